@@ -1,0 +1,21 @@
+#include "Base/Object.h"
+
+namespace VARO {
+
+void Object::AddRef()
+{
+    refCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Object::Release()
+{
+    // Decide on the value the decrement itself produced, so two threads
+    // dropping the last two references delete the object once.
+    const s32 remaining = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (remaining > 0)
+        return;
+    FinalRelease();
+    delete this;
+}
+
+} // namespace VARO

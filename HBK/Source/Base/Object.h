@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Base/Types.h"
+
+#include <atomic>
+
+namespace VARO {
+
+// Common base of counted objects. A new object starts with a count of 0, so a
+// single Release without AddRef deletes it.
+class Object
+{
+public:
+    Object() = default;
+    // A copy is a new object: it starts uncounted.
+    Object(const Object&) : refCount(0) {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() = default;
+
+    // Lets a dying object detach from others while all of it still exists.
+    virtual void FinalRelease() {}
+
+    virtual void AddRef();
+    virtual void Release();
+
+    s32 GetRefCount() const { return refCount.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<s32> refCount{0};
+};
+
+} // namespace VARO

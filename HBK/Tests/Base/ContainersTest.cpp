@@ -1,0 +1,200 @@
+#include "Base/BasicArray.h"
+#include "Base/BasicDeque.h"
+#include "Base/BasicList.h"
+#include "Base/BasicMap.h"
+#include "Base/BasicSet.h"
+#include "Base/Object.h"
+#include "Base/RefPointer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+using namespace VARO;
+
+namespace {
+
+template <class T>
+std::vector<T> Items(const BasicArray<T>& array)
+{
+    return std::vector<T>(array.begin(), array.end());
+}
+
+// Compares without case so that map tests do not need the String type.
+struct NoCaseText
+{
+    std::string text;
+    bool LessNoCase(const NoCaseText& other) const
+    {
+        return std::lexicographical_compare(text.begin(), text.end(), other.text.begin(), other.text.end(),
+                                            [](char a, char b) { return std::tolower(a) < std::tolower(b); });
+    }
+};
+
+} // namespace
+
+TEST(BasicArrayTest, GrowsByHalfOrFourWhenAppending)
+{
+    BasicArray<int> array;
+    EXPECT_EQ(array.GetCapacity(), 0u);
+    EXPECT_EQ(array.GetData(), nullptr);
+    std::vector<u32> capacities;
+    for (int i = 0; i < 28; ++i)
+    {
+        array.Append(i);
+        if (capacities.empty() || capacities.back() != array.GetCapacity())
+            capacities.push_back(array.GetCapacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<u32>{4, 6, 9, 13, 19, 28}));
+}
+
+TEST(BasicArrayTest, ReserveSetsExactCapacityAndNeverShrinks)
+{
+    BasicArray<int> array;
+    array.Reserve(8);
+    EXPECT_EQ(array.GetCapacity(), 8u);
+    const int* storage = array.GetData();
+    for (int i = 0; i < 8; ++i)
+        array.Append(i);
+    EXPECT_EQ(array.GetData(), storage);
+    array.Reserve(3);
+    EXPECT_EQ(array.GetCapacity(), 8u);
+}
+
+TEST(BasicArrayTest, InsertGrowsToAtLeastTheNeededSize)
+{
+    BasicArray<int> array{1, 2};
+    array.Reserve(2);
+    array.Insert(1, 5, 9);
+    EXPECT_EQ(Items(array), (std::vector<int>{1, 9, 9, 9, 9, 9, 2}));
+    EXPECT_EQ(array.GetCapacity(), 7u);
+    const int extra[] = {7, 8};
+    array.Insert(0, extra, extra + 2);
+    EXPECT_EQ(Items(array), (std::vector<int>{7, 8, 1, 9, 9, 9, 9, 9, 2}));
+}
+
+TEST(BasicArrayTest, AppendingAnElementOfTheArrayItselfIsSafe)
+{
+    BasicArray<std::string> array;
+    for (int i = 0; i < 4; ++i)
+        array.Append(std::string(40, static_cast<char>('a' + i)));
+    array.Append(array[0]); // forces growth while the source lives in the old storage
+    EXPECT_EQ(array.GetLast(), std::string(40, 'a'));
+}
+
+TEST(BasicArrayTest, RemovalKeepsOrDropsTheOrder)
+{
+    struct Case
+    {
+        std::vector<char> start;
+        char value;
+        bool unordered;
+        std::vector<char> expected;
+    };
+    const Case cases[] = {
+        {{'a', 'b', 'c'}, 'a', true, {'c', 'b'}},
+        {{'a', 'b', 'c'}, 'c', true, {'a', 'b'}},
+        {{'a', 'b', 'c'}, 'a', false, {'b', 'c'}},
+        {{'a', 'b', 'a'}, 'a', false, {'b', 'a'}},
+        {{'a', 'b'}, 'x', false, {'a', 'b'}},
+    };
+    for (const Case& test : cases)
+    {
+        BasicArray<char> array;
+        array.Assign(test.start.begin(), test.start.end());
+        if (test.unordered)
+            array.RemoveUnordered(test.value);
+        else
+            array.Remove(test.value);
+        EXPECT_EQ(Items(array), test.expected) << test.value;
+    }
+}
+
+TEST(BasicArrayTest, ResizeClearAndCopyHandleCountedElements)
+{
+    RefPointer<Object> object(new Object());
+    BasicArray<RefPointer<Object>> array;
+    array.Resize(3, object);
+    EXPECT_EQ(object->GetRefCount(), 4);
+    {
+        BasicArray<RefPointer<Object>> copy(array);
+        EXPECT_EQ(object->GetRefCount(), 7);
+    }
+    array.Resize(1);
+    EXPECT_EQ(object->GetRefCount(), 2);
+    const u32 capacity = array.GetCapacity();
+    array.Clear();
+    EXPECT_EQ(object->GetRefCount(), 1);
+    EXPECT_EQ(array.GetCapacity(), capacity);
+    EXPECT_TRUE(array.AppendUnique(object));
+    EXPECT_FALSE(array.AppendUnique(object));
+}
+
+TEST(BasicMapTest, CaseInsensitiveKeysAreOneKeyAndTheFirstTextStays)
+{
+    BasicMap<NoCaseText, int, StringCaseInsensitiveLess<NoCaseText>> map;
+    EXPECT_TRUE(map.Insert({NoCaseText{"Materials"}, 1}).second);
+    const auto second = map.Insert({NoCaseText{"MATERIALS"}, 2});
+    EXPECT_FALSE(second.second);
+    EXPECT_EQ(map.GetSize(), 1u);
+    EXPECT_EQ(map.begin()->first.text, "Materials");
+    EXPECT_EQ(map.begin()->second, 1);
+    EXPECT_EQ(map[NoCaseText{"materials"}], 1);
+}
+
+TEST(BasicMapTest, SubscriptInsertsADefaultValue)
+{
+    BasicMap<int, std::string> map;
+    EXPECT_EQ(map[7], "");
+    EXPECT_EQ(map.GetSize(), 1u);
+    EXPECT_EQ(map.Erase(7), 1u);
+    EXPECT_EQ(map.Erase(7), 0u);
+    EXPECT_EQ(map.Lookup(7), nullptr);
+}
+
+TEST(BasicMapTest, MultiVariantsKeepEqualKeysInInsertionOrder)
+{
+    BasicMultimap<int, char> multimap;
+    multimap.Insert(2, 'a');
+    multimap.Insert(1, 'x');
+    multimap.Insert(2, 'b');
+    std::string order;
+    for (const auto& entry : multimap)
+        order += entry.second;
+    EXPECT_EQ(order, "xab");
+    EXPECT_EQ(multimap.Erase(2), 2u);
+
+    BasicMultiset<int> multiset;
+    multiset.Insert(3);
+    multiset.Insert(3);
+    EXPECT_EQ(multiset.Count(3), 2u);
+
+    BasicSet<Pair<int, int>> set;
+    set.Insert({1, 2});
+    set.Insert({1, 1});
+    set.Insert({0, 9});
+    EXPECT_FALSE(set.Insert({1, 1}).second);
+    std::vector<int> seconds;
+    for (const auto& pair : set)
+        seconds.push_back(pair.second);
+    EXPECT_EQ(seconds, (std::vector<int>{9, 1, 2}));
+}
+
+TEST(BasicListTest, KeepsOrderAcrossInsertAndRemoval)
+{
+    BasicList<int> list;
+    list.Append(2);
+    list.Prepend(1);
+    list.Append(3);
+    list.Erase(std::next(list.begin()));
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{1, 3}));
+
+    BasicDeque<int> stack;
+    stack.Append(1);
+    stack.Append(2);
+    stack.RemoveLast();
+    EXPECT_EQ(stack.GetLast(), 1);
+}
