@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Base/Geometry/Vector3.h"
+
+namespace VARO {
+
+struct BoundingBox;
+
+// The bounding sphere used for picking.
+struct Sphere
+{
+    Vector3 center;
+    float radius = 0.0f;
+
+    Sphere() = default;
+    Sphere(const Vector3& center, float radius) : center(center), radius(radius) {}
+    explicit Sphere(float radius) : radius(radius) {}
+    // Centered on the box, reaching its corners.
+    explicit Sphere(const BoundingBox& box);
+
+    // Touching spheres intersect.
+    bool Intersects(const Sphere& other) const
+    {
+        const float reach = radius + other.radius;
+        return reach * reach >= DistanceSquared(center, other.center);
+    }
+};
+
+} // namespace VARO
