@@ -1,0 +1,59 @@
+// The choice of grid class by field type.
+
+#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
+#include "Connectivity/ConnectionFields/KinetraKnobArrayConnectionField.h"
+#include "Connectivity/ConnectionFields/KnobArrayConnectionField.h"
+#include "Connectivity/ConnectionFields/NoTubeArrayConnectionField.h"
+#include "Connectivity/ConnectionFields/SecondaryPinArrayConnectionField.h"
+#include "Connectivity/ConnectionFields/SecondaryPinConnectionField.h"
+#include "Connectivity/ConnectionFields/TubeArrayConnectionField.h"
+#include "Connectivity/ConnectionFields/TubeConnectionField.h"
+#include "Connectivity/ConnectionFields/TubeRibArrayConnectionField.h"
+
+namespace VARO {
+
+namespace {
+
+RefPointer<ConnectionFieldPlanar> MakeGrid(const Matrix3D& transformation, u32 type)
+{
+    switch (type)
+    {
+    case 3:
+        return RefPointer<ConnectionFieldPlanar>(new KnobArrayConnectionField(type, transformation));
+    case 5:
+        return RefPointer<ConnectionFieldPlanar>(new KinetraKnobArrayConnectionField(type, transformation));
+    case 10:
+        return RefPointer<ConnectionFieldPlanar>(new TubeRibArrayConnectionField(type, transformation));
+    case 12:
+        return RefPointer<ConnectionFieldPlanar>(new TubeArrayConnectionField(type, transformation));
+    case 14:
+        return RefPointer<ConnectionFieldPlanar>(new SecondaryPinArrayConnectionField(type, transformation));
+    case 16:
+        return RefPointer<ConnectionFieldPlanar>(new SecondaryPinConnectionField(type, transformation));
+    case 18:
+        return RefPointer<ConnectionFieldPlanar>(new TubeConnectionField(type, transformation));
+    case 20:
+        return RefPointer<ConnectionFieldPlanar>(new NoTubeArrayConnectionField(type, transformation));
+    case 22:
+    case 23:
+        return RefPointer<ConnectionFieldPlanar>(new CustomPlanarConnectionField(type, transformation));
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+RefPointer<ConnectionFieldPlanar> ConnectionFieldPlanar::Create(const Matrix3D& transformation, u32 type,
+                                                                u32 width, u32 height)
+{
+    if (width > MaxGridSteps || height > MaxGridSteps)
+        return nullptr;
+    RefPointer<ConnectionFieldPlanar> field = MakeGrid(transformation, type);
+    if (field)
+        field->SetSize(width, height);
+    return field;
+}
+
+} // namespace VARO

@@ -1,0 +1,195 @@
+#include "ConnectionFieldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace VARO;
+
+namespace {
+
+constexpr float Step = ConnectionFieldPlanar::GridStep;
+
+bool IsSameFrame(const Matrix3D& a, const Matrix3D& b)
+{
+    return a.IsEqual(b, 1e-4f);
+}
+
+struct SnapCase
+{
+    u32 quarter;
+    // Where b's origin snaps to, in grid steps of a.
+    s32 ix;
+    s32 iz;
+};
+
+class PlanarSnapTest : public testing::TestWithParam<SnapCase>
+{
+};
+
+// b is dragged near each quarter turn, a little turned, lifted and off the lattice: the
+// snapped frame is the exact quarter turn on the lattice, and connects there.
+TEST_P(PlanarSnapTest, SnapsNearQuarterTurnsOntoTheLattice)
+{
+    const SnapCase& test = GetParam();
+    const Matrix3D placementA = MakePlacement(0.3f, Vector3(1, 2, 3));
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(KnobArrayType, 4, 4, placementA);
+    const Matrix3D local = MakePlacement(-static_cast<float>(test.quarter) * TestPi / 2.0f + 0.1f,
+                                         Vector3(Step * test.ix + 0.1f, 0.2f, Step * test.iz - 0.05f));
+    const Matrix3D dragged = placementA * local;
+    RefPointer<ConnectionFieldPlanar> b = MakeGrid(TubeArrayType, 4, 4);
+
+    float distanceSquared = 0.0f;
+    Matrix3D snapped;
+    EXPECT_EQ(a->FindSnap(placementA, b.Get(), dragged, 1.0f, distanceSquared, snapped),
+              ConnectionResult::Rigid);
+
+    const Matrix3D expected =
+        placementA * MakeQuarterTurn(test.quarter, Vector3(Step * test.ix, 0, Step * test.iz));
+    EXPECT_TRUE(IsSameFrame(snapped, expected));
+    EXPECT_NEAR(distanceSquared, 0.01f + 0.04f + 0.0025f, 1e-4f);
+
+    ConnectionField::ConnectionIndices match;
+    EXPECT_EQ(a->TestConnection(placementA, b.Get(), snapped, match), ConnectionResult::Rigid);
+    EXPECT_EQ(match.GetSize(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, PlanarSnapTest,
+                         testing::Values(SnapCase{0, 0, 0}, SnapCase{1, 4, 0}, SnapCase{2, 4, 4},
+                                         SnapCase{3, 0, 4}));
+
+class PlanarSnapFixture : public testing::Test
+{
+protected:
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(TubeArrayType, 4, 4);
+    float distanceSquared = 0.0f;
+    Matrix3D snapped;
+};
+
+TEST_F(PlanarSnapFixture, TriesTheCoarserLatticeWhenTheFineOneBlocks)
+{
+    // Half a stud off: the fine lattice puts the studs on the walls, the coarse one fits.
+    const Matrix3D dragged = MakePlacement(0, Vector3(Step + 0.1f, 0.1f, 0));
+    EXPECT_EQ(knobs->FindSnap(Matrix3D(), tubes.Get(), dragged, 1.0f, distanceSquared, snapped),
+              ConnectionResult::Rigid);
+    EXPECT_TRUE(IsSameFrame(snapped, MakePlacement(0, Vector3(2 * Step, 0, 0))));
+}
+
+TEST_F(PlanarSnapFixture, RefusesWhatIsTooFarTiltedOrFull)
+{
+    EXPECT_EQ(knobs->FindSnap(Matrix3D(), tubes.Get(), MakePlacement(0, Vector3(0, 2, 0)), 1.0f,
+                              distanceSquared, snapped),
+              ConnectionResult::None);
+
+    Matrix3D tilted;
+    tilted.SetRotationX(TestPi / 3.0f);
+    EXPECT_EQ(knobs->FindSnap(Matrix3D(), tubes.Get(), tilted, 1.0f, distanceSquared, snapped),
+              ConnectionResult::None);
+
+    ConnectionField::ConnectionIndices match;
+    ASSERT_EQ(knobs->TestConnection(Matrix3D(), tubes.Get(), Matrix3D(), match), ConnectionResult::Rigid);
+    ConnectionField::Attributes attributes;
+    knobs->Connect(tubes.Get(), match, attributes);
+    RefPointer<ConnectionFieldPlanar> other = MakeGrid(TubeArrayType, 4, 4);
+    EXPECT_EQ(knobs->FindSnap(Matrix3D(), other.Get(), Matrix3D(), 1.0f, distanceSquared, snapped),
+              ConnectionResult::None);
+    knobs->Disconnect(tubes.Get(), match);
+}
+
+TEST_F(PlanarSnapFixture, SnapsInViewAlongTheEyeRay)
+{
+    // b floats above a at a quarter turn; the eye looks straight down through its origin.
+    const Matrix3D dragged = MakeQuarterTurn(1, Vector3(4 * Step + 0.05f, 0.5f, -0.03f));
+    const Vector3 eye(4 * Step + 0.05f, 10.0f, -0.03f);
+    EXPECT_EQ(knobs->FindSnapInView(Matrix3D(), tubes.Get(), dragged, eye, Vector3(0, -1, 0), 400.0f,
+                                    distanceSquared, snapped),
+              ConnectionResult::Rigid);
+    EXPECT_TRUE(IsSameFrame(snapped, MakeQuarterTurn(1, Vector3(4 * Step, 0, 0))));
+    EXPECT_NEAR(distanceSquared, DistanceSquared(eye, Vector3(4 * Step, 0, 0)), 1e-3f);
+
+    // Measured from the eye, the same snap is out of reach.
+    EXPECT_EQ(knobs->FindSnapInView(Matrix3D(), tubes.Get(), dragged, eye, Vector3(0, -1, 0), 50.0f,
+                                    distanceSquared, snapped),
+              ConnectionResult::None);
+}
+
+TEST_F(PlanarSnapFixture, SnapsInViewAtAnyAngleByTheOverlapOfOutlines)
+{
+    // Turned by 30° and centred over a: the overlap's middle is both grids' centre, so
+    // b snaps straight onto a at the nearest quarter turn.
+    Matrix3D turn;
+    turn.SetRotationY(-TestPi / 6.0f);
+    const Vector3 center(2 * Step, 0, 2 * Step);
+    const Matrix3D dragged =
+        MakePlacement(-TestPi / 6.0f, center + Vector3(0, 0.3f, 0) - center.GetRotated(turn));
+    const Vector3 eye(2 * Step, 10.0f, 2 * Step);
+    EXPECT_EQ(knobs->FindSnapInView(Matrix3D(), tubes.Get(), dragged, eye, Vector3(0, -1, 0), 400.0f,
+                                    distanceSquared, snapped),
+              ConnectionResult::Rigid);
+    EXPECT_TRUE(IsSameFrame(snapped, Matrix3D()));
+}
+
+TEST_F(PlanarSnapFixture, SnapsInViewNothingWhenOutlinesDoNotOverlap)
+{
+    const Matrix3D dragged = MakePlacement(-TestPi / 6.0f, Vector3(6, 0.3f, 0));
+    const Vector3 eye(2 * Step, 10.0f, 2 * Step);
+    EXPECT_EQ(knobs->FindSnapInView(Matrix3D(), tubes.Get(), dragged, eye, Vector3(0, -1, 0), 400.0f,
+                                    distanceSquared, snapped),
+              ConnectionResult::None);
+}
+
+TEST(PlanarPickTest, RayPicksTheNearestFreePickablePoint)
+{
+    RefPointer<ConnectionFieldPlanar> knobs =
+        MakeGrid(KnobArrayType, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
+    float distanceSquared = 0.0f;
+    u32 index = 0;
+    Matrix3D frame;
+    EXPECT_EQ(knobs->PickRay(knobs->GetTransformation(), Vector3(0.45f, 6, 0.41f), Vector3(0, -1, 0), 100.0f,
+                             distanceSquared, index, frame),
+              1u);
+    EXPECT_EQ(index, 6u);
+    EXPECT_NEAR(distanceSquared, 25.0f, 1e-4f);
+    EXPECT_TRUE(IsSameFrame(frame, MakePlacement(0, Vector3(Step, 0, Step))));
+
+    // The corner point of index 0 counts as no hit; off the grid and beyond reach miss.
+    EXPECT_EQ(knobs->PickRay(knobs->GetTransformation(), Vector3(0.05f, 6, 0.05f), Vector3(0, -1, 0), 100.0f,
+                             distanceSquared, index, frame),
+              0u);
+    EXPECT_EQ(knobs->PickRay(knobs->GetTransformation(), Vector3(-0.1f, 6, 0.4f), Vector3(0, -1, 0), 100.0f,
+                             distanceSquared, index, frame),
+              0u);
+    EXPECT_EQ(knobs->PickRay(knobs->GetTransformation(), Vector3(0.45f, 6, 0.41f), Vector3(0, -1, 0), 20.0f,
+                             distanceSquared, index, frame),
+              0u);
+    EXPECT_EQ(knobs->PickRay(knobs->GetTransformation(), Vector3(0.45f, 6, 0.41f), Vector3(1, 0, 0), 100.0f,
+                             distanceSquared, index, frame),
+              0u);
+}
+
+TEST(PlanarPickTest, NearPointKeepsTheNearestPointPerType)
+{
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 4, 4);
+    ConnectionField::PickerAccumulator accumulator;
+    knobs->PickNearPoint(knobs->GetTransformation(), Vector3(1.3f, 0.1f, 1.2f), 1.0f, accumulator);
+
+    const auto& planar = accumulator.GetList(ConnectionFieldKind::Planar);
+    const ConnectionField::PickerAccumulator::PickedFeature* stud = nullptr;
+    for (const auto& feature : planar)
+    {
+        EXPECT_NE(feature.key, 23u);
+        if (feature.key == 0)
+            stud = &feature;
+    }
+    ASSERT_NE(stud, nullptr);
+    EXPECT_EQ(stud->pointIndex, 18u);
+    EXPECT_EQ(stud->field, knobs.Get());
+    EXPECT_NEAR(stud->distanceSquared, 0.01f + 0.01f, 1e-5f);
+    EXPECT_TRUE(stud->frame.GetTranslation().IsEqual(Vector3(3 * Step, 0, 3 * Step), 1e-5f));
+
+    // Far from the plane, nothing is offered.
+    ConnectionField::PickerAccumulator far;
+    knobs->PickNearPoint(knobs->GetTransformation(), Vector3(1.2f, 3, 1.2f), 1.0f, far);
+    EXPECT_EQ(far.GetNearestFeature(), nullptr);
+}
+
+} // namespace
