@@ -1,0 +1,95 @@
+#include "Base/ObjectFactory.h"
+
+#include "Base/FourCharCode.h"
+#include "Base/ObjectRegistry.h"
+#include "Base/ObjectRegistryInstantiator.h"
+#include "Base/SharedMutex.h"
+
+namespace VARO {
+
+namespace {
+
+class ObjectFactoryInstantiator : public ObjectRegistryInstantiator
+{
+public:
+    RefPointer<Object> Create() override { return RefPointer<Object>(new ObjectFactory()); }
+};
+
+} // namespace
+
+RefPointer<ObjectFactory> ObjectFactory::Get()
+{
+    ObjectFactoryInstantiator instantiator;
+    const RefPointer<Object> object = ObjectRegistry::Get()->GetObject(FourCharCode("OFAC"), instantiator);
+    return RefPointer<ObjectFactory>(dynamic_cast<ObjectFactory*>(object.Get()));
+}
+
+ObjectFactory::ObjectFactory() : mutex(SharedMutex::Create())
+{
+    mutex->AddRef();
+}
+
+ObjectFactory::~ObjectFactory()
+{
+    {
+        SharedMutex::Lock lock(mutex);
+        abstractTypes.Clear();
+        concreteTypes.Clear();
+    }
+    mutex->Release();
+}
+
+Object* ObjectFactory::Create(const std::type_info& type, ObjectFactoryArgs* args)
+{
+    SharedMutex::Lock lock(mutex);
+    if (const RefPointer<SpecificObjectFactory>* creator = concreteTypes.Lookup(&type))
+        return (*creator)->Create(args);
+    if (const RefPointer<AbstractObjectFactory>* table = abstractTypes.Lookup(&type))
+        return (*table)->Create(type, args);
+    return nullptr;
+}
+
+bool ObjectFactory::Register(const std::type_info& concreteType, SpecificObjectFactory* creator,
+                             const std::type_info& abstractType)
+{
+    SharedMutex::Lock lock(mutex);
+    if (creator == nullptr || concreteTypes.Contains(&concreteType) || abstractTypes.Contains(&concreteType) ||
+        concreteTypes.Contains(&abstractType))
+        return false;
+    if (!AdmitCreator(creator))
+        return false;
+    RefPointer<AbstractObjectFactory>& table = abstractTypes[&abstractType];
+    if (!table)
+        table = new AbstractObjectFactory();
+    const RefPointer<AbstractObjectFactory> shared = table;
+    abstractTypes[&concreteType] = shared;
+    shared->AddCreator(concreteType, creator);
+    return true;
+}
+
+void ObjectFactory::RegisterSpecific(const std::type_info& concreteType, SpecificObjectFactory* creator)
+{
+    SharedMutex::Lock lock(mutex);
+    if (creator == nullptr || concreteTypes.Contains(&concreteType) || abstractTypes.Contains(&concreteType))
+        return;
+    if (!AdmitCreator(creator))
+        return;
+    concreteTypes[&concreteType] = creator;
+}
+
+bool ObjectFactory::AdmitCreator(SpecificObjectFactory* creator)
+{
+    if (creator->registrations == 0)
+    {
+        creator->SetMutex(mutex);
+        if (!creator->Initialize())
+        {
+            creator->SetMutex(nullptr);
+            return false;
+        }
+    }
+    ++creator->registrations;
+    return true;
+}
+
+} // namespace VARO

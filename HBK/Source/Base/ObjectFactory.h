@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Base/AbstractObjectFactory.h"
+#include "Base/BasicMap.h"
+#include "Base/Less.h"
+#include "Base/Object.h"
+#include "Base/RefPointer.h"
+#include "Base/SpecificObjectFactory.h"
+
+#include <typeinfo>
+
+namespace VARO {
+
+class ObjectFactoryArgs;
+class SharedMutex;
+
+// Creates implementations of abstract types through registered creators.
+// One process-wide factory lives in the registry under 'OFAC'; some
+// subsystems keep private ones. Every call holds the factory's recursive
+// mutex, creators' calls included, so a creator may call back into it.
+class ObjectFactory : public virtual Object
+{
+public:
+    // The registry's factory, made on first use.
+    static RefPointer<ObjectFactory> Get();
+
+    ObjectFactory();
+    ~ObjectFactory() override;
+    ObjectFactory(const ObjectFactory&) = delete;
+    ObjectFactory& operator=(const ObjectFactory&) = delete;
+
+    // A new object that nobody counts yet, or null.
+    Object* Create(const std::type_info& type, ObjectFactoryArgs* args);
+    // Registers a creator of a concrete type that serves an abstract type.
+    bool Register(const std::type_info& concreteType, SpecificObjectFactory* creator,
+                  const std::type_info& abstractType);
+    // Registers a creator asked for by its concrete type only.
+    void RegisterSpecific(const std::type_info& concreteType, SpecificObjectFactory* creator);
+
+    SharedMutex* GetMutex() const { return mutex; }
+
+private:
+    // Gives a creator its first registration; false when it refuses.
+    bool AdmitCreator(SpecificObjectFactory* creator);
+
+    SharedMutex* mutex;
+    BasicMap<const std::type_info*, RefPointer<AbstractObjectFactory>, TypeInfoLess> abstractTypes;
+    BasicMap<const std::type_info*, RefPointer<SpecificObjectFactory>, TypeInfoLess> concreteTypes;
+};
+
+} // namespace VARO

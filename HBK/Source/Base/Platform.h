@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Base/RefPointer.h"
+#include "Base/String.h"
+#include "Base/Types.h"
+
+#include <functional>
+#include <mutex>
+
+namespace VARO {
+
+class Directory;
+
+// The operating-system services that the core library needs, one object per
+// process. Folders as storage directories come from a provider that the
+// storage or platform layer installs at start-up, since this library sits
+// below them.
+class Platform
+{
+public:
+    // Reported as Mac OS X 10.6.0, so every "10.5 and later" path is taken.
+    u32 systemVersionMajor = 10;
+    u32 systemVersionMinor = 6;
+    u32 systemVersionPatch = 0;
+
+    using SpecialDirectoryProvider = std::function<RefPointer<Directory>(u32 id, bool userDomain)>;
+
+    static Platform& Get();
+
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Null without a provider, or when the provider cannot open the folder.
+    // A template only so that this library never needs Directory complete.
+    template <class DirectoryType = Directory>
+    RefPointer<DirectoryType> GetSpecialDirectory(u32 id, bool userDomain)
+    {
+        const SpecialDirectoryProvider provider = GetSpecialDirectoryProvider();
+        if (!provider)
+            return RefPointer<DirectoryType>();
+        return provider(id, userDomain);
+    }
+    SpecialDirectoryProvider GetSpecialDirectoryProvider() const;
+    // An empty provider removes the installed one.
+    void SetSpecialDirectoryProvider(SpecialDirectoryProvider provider);
+
+    // "/home/me/a.qbz" <-> "file/home/me/a.qbz". Pure text conversions: the
+    // native path is made absolute against the working folder and "~", "."
+    // and ".." are resolved; nothing is looked up on disk.
+    static String NativePathToPath(const String& nativePath);
+    static String PathToNativePath(const String& path);
+
+    // The user data folder is "VARO Company/<application name>" under
+    // $XDG_DATA_HOME (default ~/.local/share); its "Logs" folder holds the
+    // trace log. Both are native paths and are not created here.
+    String GetApplicationName() const;
+    void SetApplicationName(const String& name);
+    String GetUserDataFolder() const;
+    String GetLogsFolder() const;
+    // Replaces the "Logs" folder (tests); an empty path restores the default.
+    void SetLogsFolder(const String& nativePath);
+
+private:
+    Platform() = default;
+
+    mutable std::mutex mutex;
+    SpecialDirectoryProvider specialDirectoryProvider;
+    String applicationName;
+    String logsFolderOverride;
+};
+
+} // namespace VARO

@@ -1,0 +1,24 @@
+#include "Base/SpecificObjectFactory.h"
+
+#include "Base/SharedMutex.h"
+
+namespace VARO {
+
+SpecificObjectFactory::~SpecificObjectFactory()
+{
+    SetMutex(nullptr);
+}
+
+void SpecificObjectFactory::SetMutex(SharedMutex* newMutex)
+{
+    if (newMutex == mutex)
+        return;
+    if (newMutex)
+        newMutex->AddRef();
+    SharedMutex* old = mutex;
+    mutex = newMutex;
+    if (old)
+        old->Release();
+}
+
+} // namespace VARO

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Base/Object.h"
+#include "Base/Types.h"
+
+namespace VARO {
+
+class ObjectFactoryArgs;
+class SharedMutex;
+
+// The creator of one concrete type. It is initialised on its first
+// successful registration and from then on shares that factory's mutex.
+class SpecificObjectFactory : public virtual Object
+{
+public:
+    SpecificObjectFactory() = default;
+    SpecificObjectFactory(const SpecificObjectFactory&) = delete;
+    SpecificObjectFactory& operator=(const SpecificObjectFactory&) = delete;
+    ~SpecificObjectFactory() override;
+
+    // A new, uncounted object, or null when the arguments are not for it.
+    virtual Object* Create(ObjectFactoryArgs* args) = 0;
+    virtual bool Initialize() { return true; }
+    virtual void Shutdown() {}
+
+    // The factory's mutex, for creators that keep caches; null before the
+    // first registration.
+    SharedMutex* GetMutex() const { return mutex; }
+    u32 GetRegistrationCount() const { return registrations; }
+
+private:
+    friend class ObjectFactory;
+
+    void SetMutex(SharedMutex* newMutex);
+
+    SharedMutex* mutex = nullptr;
+    u32 registrations = 0;
+};
+
+} // namespace VARO

@@ -1,0 +1,65 @@
+#include "Base/SystemUpdater.h"
+
+#include "Base/FourCharCode.h"
+#include "Base/ObjectRegistry.h"
+#include "Base/ObjectRegistryInstantiator.h"
+
+namespace VARO {
+
+namespace {
+
+class SystemUpdaterInstantiator : public ObjectRegistryInstantiator
+{
+public:
+    RefPointer<Object> Create() override { return RefPointer<Object>(new SystemUpdater()); }
+};
+
+} // namespace
+
+RefPointer<Updater> SystemUpdater::Get()
+{
+    SystemUpdaterInstantiator instantiator;
+    const RefPointer<Object> object = ObjectRegistry::Get()->GetObject(FourCharCode("updr"), instantiator);
+    return RefPointer<Updater>(dynamic_cast<Updater*>(object.Get()));
+}
+
+void SystemUpdater::QueueConnect(UpdateObserver* observer)
+{
+    const RefPointer<Updater> updater = Get();
+    if (auto* systemUpdater = dynamic_cast<SystemUpdater*>(updater.Get()))
+        systemUpdater->Enqueue(observer);
+}
+
+SystemUpdater::SystemUpdater()
+{
+    queue.Reserve(8);
+}
+
+void SystemUpdater::Enqueue(UpdateObserver* observer)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    queue.Append(RefPointer<UpdateObserver>(observer));
+}
+
+void SystemUpdater::Update()
+{
+    Updater::Update();
+    ConnectQueuedObservers();
+}
+
+void SystemUpdater::ConnectQueuedObservers()
+{
+    std::unique_lock<std::recursive_mutex> lock(mutex);
+    while (!queue.IsEmpty())
+    {
+        RefPointer<UpdateObserver> observer = queue.GetFirst();
+        queue.Erase(0);
+        observer->Connect(this);
+        lock.unlock();
+        observer->Update();
+        lock.lock();
+        observer = nullptr;
+    }
+}
+
+} // namespace VARO

@@ -1,0 +1,143 @@
+#include "Base/FourCharCode.h"
+#include "Base/ObjectRegistry.h"
+#include "Base/ObjectRegistryInstantiator.h"
+#include "Base/ObjectRegistryObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace VARO;
+
+namespace {
+
+std::string CodeText(u32 code)
+{
+    return {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
+            static_cast<char>(code)};
+}
+
+// Records its unregistration and destruction in a shared log.
+class LoggingService : public ObjectRegistryObserver
+{
+public:
+    LoggingService(std::vector<std::string>& log, bool acceptRegistration = true)
+        : log(log), acceptRegistration(acceptRegistration)
+    {
+    }
+    ~LoggingService() override { log.push_back("delete " + name); }
+
+    bool OnRegister(ObjectRegistry*, u32 code) override
+    {
+        name = CodeText(code);
+        return acceptRegistration;
+    }
+    void OnUnregister(ObjectRegistry*, u32 code) override { log.push_back("unregister " + CodeText(code)); }
+
+private:
+    std::vector<std::string>& log;
+    bool acceptRegistration;
+    std::string name;
+};
+
+class CountingInstantiator : public ObjectRegistryInstantiator
+{
+public:
+    RefPointer<Object> Create() override
+    {
+        ++calls;
+        return RefPointer<Object>(new Object());
+    }
+    int calls = 0;
+};
+
+class ObjectRegistryTest : public ::testing::Test
+{
+protected:
+    RefPointer<ObjectRegistry> registry{new ObjectRegistry()};
+    std::vector<std::string> log;
+};
+
+TEST(FourCharCodeTest, FirstCharacterIsMostSignificant)
+{
+    EXPECT_EQ(FourCharCode("UPDR"), 0x55504452u);
+    EXPECT_LT(FourCharCode("UPDR"), FourCharCode("updr"));
+}
+
+TEST_F(ObjectRegistryTest, GetObjectCreatesOnceThenReturnsTheSameObject)
+{
+    CountingInstantiator instantiator;
+    const RefPointer<Object> first = registry->GetObject(FourCharCode("TEST"), instantiator);
+    const RefPointer<Object> second = registry->GetObject(FourCharCode("TEST"), instantiator);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(instantiator.calls, 1);
+    EXPECT_EQ(registry->Find(FourCharCode("TEST")), first);
+    EXPECT_FALSE(registry->Find(FourCharCode("NONE")));
+}
+
+TEST_F(ObjectRegistryTest, InstantiatorMayAskForAnotherService)
+{
+    class NestedInstantiator : public ObjectRegistryInstantiator
+    {
+    public:
+        explicit NestedInstantiator(ObjectRegistry& registry) : registry(registry) {}
+        RefPointer<Object> Create() override
+        {
+            CountingInstantiator inner;
+            registry.GetObject(FourCharCode("INNR"), inner);
+            return RefPointer<Object>(new Object());
+        }
+        ObjectRegistry& registry;
+    } nested(*registry);
+
+    EXPECT_TRUE(registry->GetObject(FourCharCode("OUTR"), nested));
+    EXPECT_TRUE(registry->Find(FourCharCode("INNR")));
+    EXPECT_TRUE(registry->Find(FourCharCode("OUTR")));
+}
+
+TEST_F(ObjectRegistryTest, TakenCodeOrRefusingObserverIsNotRegistered)
+{
+    RefPointer<Object> first(new Object());
+    RefPointer<Object> second(new Object());
+    EXPECT_TRUE(registry->Register(FourCharCode("TAKN"), first.Get()));
+    EXPECT_FALSE(registry->Register(FourCharCode("TAKN"), second.Get()));
+    EXPECT_EQ(registry->Find(FourCharCode("TAKN")), first);
+    EXPECT_EQ(second->GetRefCount(), 1);
+
+    RefPointer<Object> refusing(new LoggingService(log, false));
+    EXPECT_FALSE(registry->Register(FourCharCode("RFSE"), refusing.Get()));
+    EXPECT_EQ(refusing->GetRefCount(), 1);
+    EXPECT_FALSE(registry->Find(FourCharCode("RFSE")));
+}
+
+TEST_F(ObjectRegistryTest, RemoveAllReleasesInAscendingCodeOrder)
+{
+    for (const char* code : {"updr", "STOR", "UPDR", "OFAC"})
+    {
+        const u32 value = (static_cast<u32>(code[0]) << 24) | (static_cast<u32>(code[1]) << 16) |
+                          (static_cast<u32>(code[2]) << 8) | static_cast<u32>(code[3]);
+        ASSERT_TRUE(registry->Register(value, new LoggingService(log)));
+    }
+    registry->RemoveAll();
+    const std::vector<std::string> expected = {
+        "unregister OFAC", "delete OFAC", "unregister STOR", "delete STOR",
+        "unregister UPDR", "delete UPDR", "unregister updr", "delete updr",
+    };
+    EXPECT_EQ(log, expected);
+
+    CountingInstantiator instantiator;
+    EXPECT_TRUE(registry->GetObject(FourCharCode("OFAC"), instantiator));
+    EXPECT_EQ(instantiator.calls, 1);
+}
+
+TEST_F(ObjectRegistryTest, ReleasingTheRegistryEmptiesIt)
+{
+    registry->Register(FourCharCode("LAST"), new LoggingService(log));
+    registry = nullptr;
+    const std::vector<std::string> expected = {"unregister LAST", "delete LAST"};
+    EXPECT_EQ(log, expected);
+}
+
+} // namespace

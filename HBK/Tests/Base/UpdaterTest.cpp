@@ -1,0 +1,178 @@
+#include "Base/MainUpdater.h"
+#include "Base/ObjectRegistry.h"
+#include "Base/RunInMainThreadObserver.h"
+#include "Base/SystemUpdater.h"
+#include "Base/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace VARO;
+
+namespace {
+
+class CountingObserver : public UpdateObserver
+{
+public:
+    explicit CountingObserver(std::vector<std::string>* log = nullptr, std::string name = "")
+        : log(log), name(std::move(name))
+    {
+    }
+    void Update() override
+    {
+        ++updates;
+        if (log)
+            log->push_back(name);
+    }
+    void OnConnect(Updater* subject) override { connects.push_back(subject); }
+    void OnDisconnect(Updater* subject) override { disconnects.push_back(subject); }
+
+    std::atomic<int> updates{0};
+    std::vector<Updater*> connects;
+    std::vector<Updater*> disconnects;
+    std::vector<std::string>* log;
+    std::string name;
+};
+
+class LoggedObject : public Object
+{
+public:
+    explicit LoggedObject(std::vector<std::string>& log) : log(log) {}
+    ~LoggedObject() override { log.push_back("released"); }
+    std::vector<std::string>& log;
+};
+
+// The main thread attached and fresh updaters for every test.
+class UpdaterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mainThread.Attach());
+        ObjectRegistry::Get()->RemoveAll();
+        mainUpdater = MainUpdater::Get();
+        systemUpdater = SystemUpdater::Get();
+    }
+    void TearDown() override
+    {
+        mainUpdater = nullptr;
+        systemUpdater = nullptr;
+        ObjectRegistry::Get()->RemoveAll();
+        mainThread.Detach();
+    }
+
+    Thread mainThread;
+    RefPointer<Updater> mainUpdater;
+    RefPointer<Updater> systemUpdater;
+};
+
+TEST_F(UpdaterTest, KeptObjectsGoAfterTheMainObserversAndBeforeTheSystemTick)
+{
+    std::vector<std::string> log;
+    class HandingOver : public UpdateObserver
+    {
+    public:
+        explicit HandingOver(std::vector<std::string>& log) : log(log) {}
+        void Update() override
+        {
+            ReleaseAfterUpdate(new LoggedObject(log));
+            log.push_back("main observer");
+        }
+        std::vector<std::string>& log;
+    };
+    RefPointer<HandingOver> first(new HandingOver(log));
+    RefPointer<CountingObserver> second(new CountingObserver(&log, "second main observer"));
+    RefPointer<CountingObserver> system(new CountingObserver(&log, "system observer"));
+    first->Connect(mainUpdater.Get());
+    second->Connect(mainUpdater.Get());
+    system->Connect(systemUpdater.Get());
+
+    mainUpdater->Update();
+    systemUpdater->Update();
+    const std::vector<std::string> expected = {"main observer", "second main observer", "released",
+                                               "system observer"};
+    EXPECT_EQ(log, expected);
+    first->Disconnect();
+    second->Disconnect();
+    system->Disconnect();
+}
+
+TEST_F(UpdaterTest, ObserverConnectedDuringATickWaitsForTheNext)
+{
+    RefPointer<CountingObserver> late(new CountingObserver());
+    class Connecting : public UpdateObserver
+    {
+    public:
+        Connecting(Updater* updater, CountingObserver* late) : updater(updater), late(late) {}
+        void Update() override { late->Connect(updater); }
+        Updater* updater;
+        CountingObserver* late;
+    };
+    RefPointer<Connecting> connecting(new Connecting(mainUpdater.Get(), late.Get()));
+    connecting->Connect(mainUpdater.Get());
+    mainUpdater->Update();
+    EXPECT_EQ(late->updates, 0);
+    mainUpdater->Update();
+    EXPECT_EQ(late->updates, 1);
+    connecting->Disconnect();
+    late->Disconnect();
+}
+
+TEST_F(UpdaterTest, QueuedObserverIsMovedAndUpdatedInTheSameTick)
+{
+    RefPointer<CountingObserver> observer(new CountingObserver());
+    observer->Connect(mainUpdater.Get());
+    std::thread worker([&] { SystemUpdater::QueueConnect(observer.Get()); });
+    worker.join();
+    EXPECT_EQ(observer->updates, 0);
+
+    systemUpdater->Update();
+    EXPECT_EQ(observer->updates, 1);
+    ASSERT_EQ(observer->disconnects.size(), 1u);
+    EXPECT_EQ(observer->disconnects[0], mainUpdater.Get());
+    ASSERT_EQ(observer->connects.size(), 2u);
+    EXPECT_EQ(observer->connects[1], systemUpdater.Get());
+
+    systemUpdater->Update();
+    EXPECT_EQ(observer->updates, 2);
+    observer->Disconnect();
+}
+
+TEST_F(UpdaterTest, RunAndWaitFromAWorkerReturnsAfterTheMainThreadTick)
+{
+    class MainThreadWork : public RunInMainThreadObserver
+    {
+    public:
+        void Update() override
+        {
+            ranOnMainThread = Thread::IsMainThread();
+            RunInMainThreadObserver::Update();
+        }
+        std::atomic<bool> ranOnMainThread{false};
+    };
+    RefPointer<MainThreadWork> work(new MainThreadWork());
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        work->RunAndWait();
+        returned = true;
+    });
+    while (!returned)
+    {
+        systemUpdater->Update();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_TRUE(work->ranOnMainThread);
+    EXPECT_EQ(work->GetSubject(), nullptr);
+
+    // On the main thread it runs at once.
+    work->ranOnMainThread = false;
+    work->RunAndWait();
+    EXPECT_TRUE(work->ranOnMainThread);
+}
+
+} // namespace
