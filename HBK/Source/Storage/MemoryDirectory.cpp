@@ -1,0 +1,200 @@
+#include "Storage/MemoryDirectory.h"
+
+#include "Storage/MatchWildcard.h"
+#include "Storage/MemoryDirectoryNode.h"
+#include "Storage/MemoryFile.h"
+
+namespace VARO {
+
+namespace {
+
+// Names that could never be a single component of a path.
+bool IsStorableName(const String& name)
+{
+    return !name.IsEmpty() && name.Find(UniChar(u'/')) == String::npos &&
+           name.Find(UniChar(u'\0')) == String::npos;
+}
+
+} // namespace
+
+MemoryDirectory::MemoryDirectory(const String& name, Directory* parent, MemoryDirectoryNode* node)
+    : Directory(name, parent), node(node)
+{
+}
+
+bool MemoryDirectory::SetAttributes(const Attributes& attributes)
+{
+    node->attributes = attributes;
+    return true;
+}
+
+Attributes MemoryDirectory::GetAttributes()
+{
+    return node->attributes;
+}
+
+bool MemoryDirectory::SetTimes(const Times& times)
+{
+    node->times = times;
+    return true;
+}
+
+Times MemoryDirectory::GetTimes()
+{
+    return node->times;
+}
+
+Directory* MemoryDirectory::OpenElementDirectory(const String& name)
+{
+    MemoryDirectoryNode* child = node->FindChild(name);
+    if (child == nullptr || !child->IsDirectory())
+        return nullptr;
+    return new MemoryDirectory(child->name, this, child);
+}
+
+bool MemoryDirectory::CreateElementDirectory(const String& name)
+{
+    if (node->FindChild(name) != nullptr)
+        return true;
+    if (!IsStorableName(name))
+        return false;
+    node->AddChild(name, true);
+    return true;
+}
+
+File* MemoryDirectory::OpenElementFile(const String& name, const OpenMode& mode, bool create, const u64* size)
+{
+    MemoryDirectoryNode* child = node->FindChild(name);
+    if (child != nullptr)
+    {
+        if (child->IsDirectory() || !child->CanOpen(mode))
+            return nullptr;
+    }
+    else
+    {
+        if (!create || !IsStorableName(name))
+            return nullptr;
+        child = node->AddChild(name, false);
+    }
+    MemoryFile* file = new MemoryFile(child->name, this, mode, child);
+    if (size != nullptr && !file->SetSize(*size))
+    {
+        RefPointer<MemoryFile> discard(file);
+        return nullptr;
+    }
+    return file;
+}
+
+bool MemoryDirectory::RemoveChildNode(MemoryDirectoryNode* parentNode, const String& childName, bool force)
+{
+    RefPointer<MemoryDirectoryNode> child(parentNode->FindChild(childName));
+    if (!child || child->HasOpenHandles())
+        return false;
+    if ((child->attributes & AttributeRemovable) == 0 && !force)
+        return false;
+    while (!child->children.IsEmpty())
+    {
+        const String grandchildName = child->children.begin()->first;
+        if (!RemoveChildNode(child.Get(), grandchildName, force))
+            return false;
+    }
+    parentNode->children.Erase(childName);
+    return true;
+}
+
+bool MemoryDirectory::RemoveElement(const String& name, bool force)
+{
+    // An open directory object would be left without its node.
+    if (node->FindChild(name) == nullptr || HasCachedChild(name))
+        return false;
+    return RemoveChildNode(node, name, force);
+}
+
+bool MemoryDirectory::RenameElement(const String& name, const String& newName)
+{
+    if (!IsStorableName(newName) || node->FindChild(newName) != nullptr)
+        return false;
+    RefPointer<MemoryDirectoryNode> child(node->FindChild(name));
+    if (!child || child->HasOpenHandles() || HasCachedChild(name))
+        return false;
+    node->children.Erase(name);
+    child->name = newName;
+    node->children.Insert(newName, child);
+    return true;
+}
+
+bool MemoryDirectory::GetElementAttributes(const String& name, Attributes& out)
+{
+    MemoryDirectoryNode* child = node->FindChild(name);
+    if (child == nullptr)
+        return false;
+    out = child->attributes;
+    return true;
+}
+
+bool MemoryDirectory::SetElementAttributes(const String& name, const Attributes& attributes)
+{
+    MemoryDirectoryNode* child = node->FindChild(name);
+    if (child == nullptr)
+        return false;
+    child->attributes = attributes;
+    return true;
+}
+
+bool MemoryDirectory::GetElementTimes(const String& name, Times& out)
+{
+    MemoryDirectoryNode* child = node->FindChild(name);
+    if (child == nullptr)
+        return false;
+    out = child->times;
+    return true;
+}
+
+bool MemoryDirectory::SetElementTimes(const String& name, const Times& times)
+{
+    MemoryDirectoryNode* child = node->FindChild(name);
+    if (child == nullptr)
+        return false;
+    child->times = times;
+    return true;
+}
+
+bool MemoryDirectory::IsEmpty()
+{
+    return node->children.IsEmpty();
+}
+
+bool MemoryDirectory::ElementDirectoryExists(const BasicArray<String>& components)
+{
+    MemoryDirectoryNode* current = node;
+    for (const String& component : components)
+    {
+        current = current->FindChild(component);
+        if (current == nullptr || !current->IsDirectory())
+            return false;
+    }
+    return true;
+}
+
+bool MemoryDirectory::ElementFileExists(const String& name)
+{
+    MemoryDirectoryNode* child = node->FindChild(name);
+    return child != nullptr && !child->IsDirectory();
+}
+
+void MemoryDirectory::ListElements(const String& pattern, BasicSet<Descriptor>& out)
+{
+    for (const auto& [key, child] : node->children)
+    {
+        if (!MatchWildcard(child->name, pattern))
+            continue;
+        Descriptor entry;
+        entry.name = child->name;
+        entry.attributes = child->attributes;
+        entry.times = child->times;
+        entry.size = child->GetSize();
+        out.Insert(entry);
+    }
+}
+
+} // namespace VARO

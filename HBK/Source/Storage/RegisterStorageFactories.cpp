@@ -1,0 +1,59 @@
+#include "Storage/RegisterStorageFactories.h"
+
+#include "Base/ObjectFactory.h"
+#include "Base/RefPointer.h"
+#include "Storage/Directory.h"
+#include "Storage/File.h"
+#include "Storage/MacOSXDirectory.h"
+#include "Storage/MacOSXStorageFactory.h"
+#include "Storage/MemoryFile.h"
+#include "Storage/MemoryStorageFactory.h"
+#include "Storage/Zip/ZipStorageFactory.h"
+
+#include <typeinfo>
+
+namespace VARO {
+
+namespace {
+
+bool RegisterFactory(SpecificObjectFactory* created, const std::type_info& concreteType,
+                     const std::type_info& abstractType)
+{
+    RefPointer<SpecificObjectFactory> factory(created);
+    RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
+    return objectFactory && objectFactory->Register(concreteType, factory.Get(), abstractType);
+}
+
+using RegistrationStep = bool (*)();
+
+// In registration order: archives are probed after the native file system and
+// before the memory store.
+constexpr RegistrationStep RegistrationSteps[] = {
+    RegisterMacOSXStorageFactory,
+    RegisterZipStorageFactory,
+    RegisterMemoryStorageFactory,
+};
+
+} // namespace
+
+bool RegisterMacOSXStorageFactory()
+{
+    return RegisterFactory(new MacOSXStorageFactory(), typeid(MacOSXDirectory), typeid(Directory));
+}
+
+bool RegisterMemoryStorageFactory()
+{
+    return RegisterFactory(new MemoryStorageFactory(), typeid(MemoryFile), typeid(File));
+}
+
+bool RegisterStorageFactories()
+{
+    for (RegistrationStep step : RegistrationSteps)
+    {
+        if (!step())
+            return false;
+    }
+    return true;
+}
+
+} // namespace VARO

@@ -1,0 +1,100 @@
+#include "Storage/Zip/ZipCentralRecord.h"
+
+#include "Storage/Zip/ZipByteOrder.h"
+#include "Storage/Zip/ZipFileHeader.h"
+
+#include <cstring>
+
+namespace VARO {
+
+namespace {
+
+constexpr u8 HostMsDos = 0;
+constexpr u8 HostUnix = 3;
+constexpr u8 HostOsX = 19;
+
+} // namespace
+
+bool ZipCentralRecord::Decode(const u8 (&bytes)[FixedSize])
+{
+    if (ZipByteOrder::Read32(bytes) != Signature)
+        return false;
+    versionMadeBy = ZipByteOrder::Read16(bytes + 4);
+    versionNeeded = ZipByteOrder::Read16(bytes + 6);
+    flags = ZipByteOrder::Read16(bytes + 8);
+    method = ZipByteOrder::Read16(bytes + 10);
+    crc32 = ZipByteOrder::Read32(bytes + 16);
+    compressedSize = ZipByteOrder::Read32(bytes + 20);
+    uncompressedSize = ZipByteOrder::Read32(bytes + 24);
+    nameLength = ZipByteOrder::Read16(bytes + 28);
+    extraLength = ZipByteOrder::Read16(bytes + 30);
+    commentLength = ZipByteOrder::Read16(bytes + 32);
+    externalAttributes = ZipByteOrder::Read32(bytes + 38);
+    localOffset = ZipByteOrder::Read32(bytes + 42);
+    return true;
+}
+
+void ZipCentralRecord::Build(const ZipFileHeader& member, u16 nameLength, u8 (&bytes)[FixedSize])
+{
+    std::memset(bytes, 0, FixedSize);
+    ZipByteOrder::Write32(bytes, Signature);
+    ZipByteOrder::Write16(bytes + 4, member.versionMadeBy);
+    ZipByteOrder::Write16(bytes + 6, member.versionNeeded);
+    ZipByteOrder::Write16(bytes + 8, member.flags);
+    ZipByteOrder::Write16(bytes + 10, member.method);
+    ZipByteOrder::Write32(bytes + 16, member.crc32);
+    ZipByteOrder::Write32(bytes + 20, member.compressedSize);
+    ZipByteOrder::Write32(bytes + 24, member.uncompressedSize);
+    ZipByteOrder::Write16(bytes + 28, nameLength);
+    ZipByteOrder::Write32(bytes + 42, member.localOffset);
+}
+
+void ZipCentralRecord::CopyTo(ZipFileHeader& member) const
+{
+    member.versionMadeBy = versionMadeBy;
+    member.versionNeeded = versionNeeded;
+    member.flags = flags;
+    member.method = method;
+    member.crc32 = crc32;
+    member.compressedSize = compressedSize;
+    member.uncompressedSize = uncompressedSize;
+    member.localOffset = localOffset;
+}
+
+Attributes ZipCentralRecord::MapAttributes(u16 versionMadeBy, u32 externalAttributes, bool archiveWritable,
+                                           bool directory)
+{
+    const u8 host = static_cast<u8>(versionMadeBy >> 8);
+    Attributes attributes = 0;
+    if (host == HostUnix || host == HostOsX)
+    {
+        const u32 mode = externalAttributes >> 16;
+        if ((mode & 0400) != 0)
+            attributes |= AttributeReadable;
+        if ((mode & 0200) != 0)
+            attributes |= AttributeWritable | AttributeRemovable;
+        if ((mode & 0100) != 0)
+            attributes |= AttributeExecutable;
+    }
+    else if (host == HostMsDos)
+    {
+        attributes = AttributeReadable;
+        if ((externalAttributes & 0x01) == 0)
+            attributes |= AttributeWritable | AttributeRemovable;
+        if ((externalAttributes & 0x02) != 0)
+            attributes |= AttributeCarried;
+    }
+    else
+    {
+        attributes = AttributeReadable | AttributeWritable | AttributeRemovable;
+    }
+    if (!archiveWritable)
+        attributes &= static_cast<Attributes>(~AttributeRemovable);
+    if (directory)
+        attributes |= AttributeDirectory;
+    else
+        attributes &= static_cast<Attributes>(~AttributeDirectory);
+    return attributes;
+}
+
+} // namespace VARO
