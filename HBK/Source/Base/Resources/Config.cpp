@@ -1,0 +1,476 @@
+#include "Base/Resources/Config.h"
+
+#include "Base/Resources/ResourceFiles.h"
+#include "Base/TextEncoding.h"
+#include "Storage/Directory.h"
+#include "Storage/File.h"
+#include "Storage/ReadFileToAString.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace VARO {
+
+namespace {
+
+const OpenMode ReadMode = ModeRead | ModeShareRead;
+const OpenMode ReadWriteMode = ModeRead | ModeWrite;
+
+bool IsLineEnd(UniChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+bool IsBlankWithoutLineEnds(UniChar c)
+{
+    return c == u'\t' || c == u'\v' || c == u'\f' || c == u' ';
+}
+
+bool IsBlank(UniChar c)
+{
+    return IsBlankWithoutLineEnds(c) || IsLineEnd(c);
+}
+
+bool IsLetterNoCase(UniChar c, char lower)
+{
+    return c == static_cast<UniChar>(lower) || c == static_cast<UniChar>(lower - 'a' + 'A');
+}
+
+// Reads the INI text over one range at a time; every step moves forward, so
+// no input can make it stop in place.
+class ConfigTextReader
+{
+public:
+    ConfigTextReader(Config& config, std::u16string_view text) : config(config), text(text) {}
+
+    void Read()
+    {
+        current = config.FindSection(String());
+        if (current == nullptr)
+            current = config.AddSection(String());
+        const size_t end = text.size();
+        size_t pos = Skip(0, true, end);
+        while (pos < end)
+        {
+            const size_t next = text[pos] == u'[' ? ReadSectionHeader(pos) : ReadKeyLine(pos);
+            pos = Skip(next > pos ? next : pos + 1, true, end);
+        }
+    }
+
+private:
+    size_t LineEndFrom(size_t pos, size_t end) const
+    {
+        while (pos < end && !IsLineEnd(text[pos]))
+            ++pos;
+        return pos;
+    }
+
+    bool StartsCommentToLineEnd(size_t pos, size_t end) const
+    {
+        if (text[pos] == u';')
+            return true;
+        if (pos + 1 < end && text[pos] == u'/' && text[pos + 1] == u'/')
+            return true;
+        return pos + 3 < end && IsLetterNoCase(text[pos], 'r') && IsLetterNoCase(text[pos + 1], 'e') &&
+               IsLetterNoCase(text[pos + 2], 'm') && text[pos + 3] == u' ';
+    }
+
+    // Blanks (with or without line ends) and comments; after a comment line
+    // ends count as blanks too.
+    size_t Skip(size_t pos, bool withLineEnds, size_t end) const
+    {
+        for (;;)
+        {
+            while (pos < end && (withLineEnds ? IsBlank(text[pos]) : IsBlankWithoutLineEnds(text[pos])))
+                ++pos;
+            if (pos >= end)
+                return end;
+            if (StartsCommentToLineEnd(pos, end))
+            {
+                pos = LineEndFrom(pos, end);
+            }
+            else if (pos + 1 < end && text[pos] == u'/' && text[pos + 1] == u'*')
+            {
+                const size_t close = text.substr(0, end).find(u"*/", pos + 2);
+                if (close == std::u16string_view::npos)
+                    return end;
+                pos = close + 2;
+            }
+            else
+            {
+                return pos;
+            }
+            withLineEnds = true;
+        }
+    }
+
+    // Leading blanks and comments, trailing blanks; then one pair of
+    // enclosing quotes with the escapes that the writer puts inside them.
+    String Trimmed(size_t start, size_t end) const
+    {
+        const size_t first = Skip(start, true, end);
+        size_t last = end;
+        while (last > first && IsBlank(text[last - 1]))
+            --last;
+        if (last - first >= 2 && text[first] == u'"' && text[last - 1] == u'"')
+            return Unescaped(first + 1, last - 1);
+        return String(text.data() + first, static_cast<u32>(last - first));
+    }
+
+    String Unescaped(size_t start, size_t end) const
+    {
+        std::u16string units;
+        for (size_t pos = start; pos < end; ++pos)
+        {
+            const UniChar c = text[pos];
+            const UniChar following = pos + 1 < end ? text[pos + 1] : u'\0';
+            if (c == u'\\' && (following == u'\\' || following == u'n' || following == u'r'))
+            {
+                units.push_back(following == u'n' ? u'\n' : following == u'r' ? u'\r' : u'\\');
+                ++pos;
+            }
+            else
+            {
+                units.push_back(c);
+            }
+        }
+        return String(units.data(), static_cast<u32>(units.size()));
+    }
+
+    size_t ReadSectionHeader(size_t pos)
+    {
+        const size_t lineEnd = LineEndFrom(pos, text.size());
+        const size_t close = text.substr(0, lineEnd).rfind(u']');
+        // A line with '[' and no ']' is passed over on its own.
+        if (close == std::u16string_view::npos || close <= pos)
+            return lineEnd;
+        const String name = Trimmed(pos + 1, close);
+        current = config.FindSection(name);
+        if (current == nullptr)
+            current = config.AddSection(name);
+        return lineEnd;
+    }
+
+    size_t ReadKeyLine(size_t pos)
+    {
+        const size_t end = text.size();
+        size_t nameEnd = pos;
+        while (nameEnd < end && !IsLineEnd(text[nameEnd]) && text[nameEnd] != u'=')
+            ++nameEnd;
+        const String name = Trimmed(pos, nameEnd);
+        // A line without a key name is ignored up to its end.
+        if (name.IsEmpty())
+            return LineEndFrom(pos, end);
+        Config::Key* key = current->FindKey(name);
+        if (key == nullptr)
+            key = current->AddKey(name, String());
+        if (nameEnd >= end || text[nameEnd] != u'=')
+            return nameEnd;
+        // Only blanks are skipped here: a comment right after '=' leaves
+        // the value empty instead of taking the next line as the value.
+        size_t valueStart = nameEnd + 1;
+        while (valueStart < end && IsBlankWithoutLineEnds(text[valueStart]))
+            ++valueStart;
+        if (valueStart >= end)
+            return end;
+        const size_t valueEnd = LineEndFrom(valueStart, end);
+        key->value = Trimmed(valueStart, valueEnd);
+        return valueEnd;
+    }
+
+    Config& config;
+    std::u16string_view text;
+    Config::Section* current = nullptr;
+};
+
+bool StartsWithComment(const String& text)
+{
+    static const char* const markers[] = {";", "/*", "//"};
+    for (const char* marker : markers)
+    {
+        if (text.StartsWith(String(marker)))
+            return true;
+    }
+    return text.GetLength() >= 4 && text.EqualsNoCase(0, 4, String("rem "));
+}
+
+bool IsBlankForWriting(UniChar c)
+{
+    return IsBlank(c) || String::IsWhitespace(c);
+}
+
+// Quoted when reading would change the text: blanks at either end, line
+// breaks, a leading quote or a leading comment.
+bool NeedsQuotes(const String& text)
+{
+    if (text.IsEmpty())
+        return false;
+    if (IsBlankForWriting(text.GetAt(0)) || IsBlankForWriting(text.GetAt(text.GetLength() - 1)))
+        return true;
+    if (text.Find(u'\r') != String::npos || text.Find(u'\n') != String::npos)
+        return true;
+    return text.GetAt(0) == u'"' || StartsWithComment(text);
+}
+
+void AppendQuotedIfNeeded(String& out, const String& text)
+{
+    if (!NeedsQuotes(text))
+    {
+        out.Append(text);
+        return;
+    }
+    String escaped(text);
+    escaped.ReplaceAll(String("\\"), String("\\\\"));
+    escaped.ReplaceAll(String("\r"), String("\\r"));
+    escaped.ReplaceAll(String("\n"), String("\\n"));
+    out.Append(u'"');
+    out.Append(escaped);
+    out.Append(u'"');
+}
+
+template <class Item, class Less, class Probe>
+Item FindByName(const BasicSet<Item, Less>& index, Probe& probe)
+{
+    auto found = index.Find(&probe);
+    return found == index.end() ? nullptr : *found;
+}
+
+} // namespace
+
+Config::Section::~Section()
+{
+    for (Key* key : keys)
+        delete key;
+}
+
+Config::Key* Config::Section::FindKey(const String& keyName) const
+{
+    Key probe(keyName, String());
+    return FindByName(keyIndex, probe);
+}
+
+Config::Key* Config::Section::AddKey(const String& keyName, const String& value)
+{
+    if (keyName.IsEmpty())
+        return nullptr;
+    Key* key = new Key(keyName, value);
+    keys.Append(key);
+    keyIndex.Insert(key);
+    return key;
+}
+
+bool Config::Section::RemoveKey(const String& keyName)
+{
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+    {
+        Key* key = *it;
+        if (!key->name.EqualsNoCase(keyName))
+            continue;
+        keys.Erase(it);
+        auto indexed = keyIndex.Find(key);
+        if (indexed != keyIndex.end() && *indexed == key)
+        {
+            keyIndex.Erase(indexed);
+            // A later key of the same name, added directly, takes its place.
+            for (Key* other : keys)
+            {
+                if (other->name.EqualsNoCase(keyName))
+                {
+                    keyIndex.Insert(other);
+                    break;
+                }
+            }
+        }
+        delete key;
+        return true;
+    }
+    return false;
+}
+
+Config::~Config()
+{
+    Clear();
+}
+
+void Config::Clear()
+{
+    for (Section* section : sections)
+        delete section;
+    sections.Clear();
+    sectionIndex.Clear();
+    path = Path();
+    heldFile = nullptr;
+}
+
+Config::Section* Config::FindSection(const String& sectionName) const
+{
+    Section probe(sectionName);
+    return FindByName(sectionIndex, probe);
+}
+
+Config::Section* Config::AddSection(const String& sectionName)
+{
+    if (FindSection(sectionName) != nullptr)
+        return nullptr;
+    Section* section = new Section(sectionName);
+    sections.Append(section);
+    sectionIndex.Insert(section);
+    return section;
+}
+
+bool Config::GetValue(const String& sectionName, const String& keyName, String& value) const
+{
+    const Section* section = FindSection(sectionName);
+    const Key* key = section != nullptr ? section->FindKey(keyName) : nullptr;
+    if (key == nullptr)
+    {
+        value.Clear();
+        return false;
+    }
+    value = key->value;
+    return true;
+}
+
+bool Config::SetValue(const String& sectionName, const String& keyName, const String& value)
+{
+    if (keyName.IsEmpty())
+        return false;
+    Section* section = FindSection(sectionName);
+    if (section == nullptr)
+        section = AddSection(sectionName);
+    Key* key = section->FindKey(keyName);
+    if (key == nullptr)
+        key = section->AddKey(keyName, String());
+    key->value = value;
+    return true;
+}
+
+bool Config::RemoveKey(const String& sectionName, const String& keyName)
+{
+    Section* section = FindSection(sectionName);
+    return section != nullptr && section->RemoveKey(keyName);
+}
+
+bool Config::EnumerateKeys(const String& sectionName, KeyEnumerator& enumerator) const
+{
+    const Section* section = FindSection(sectionName);
+    if (section == nullptr)
+        return false;
+    for (const Key* key : section->GetKeys())
+    {
+        if (!enumerator.OnKey(key->name, key->value))
+            break;
+    }
+    return true;
+}
+
+void Config::ParseText(const String& text)
+{
+    const std::u16string_view units(text.GetUTF16(), text.GetLength());
+    ConfigTextReader(*this, units).Read();
+}
+
+bool Config::ParseBytes(const void* bytes, u32 count)
+{
+    const u8* data = static_cast<const u8*>(bytes);
+    String text;
+    if (count >= 2 && data[0] == 0xFE && data[1] == 0xFF)
+        text = DecodeString(TextEncoding::UTF16BigEndian, data + 2, count / 2 - 1);
+    else if (count >= 2 && data[0] == 0xFF && data[1] == 0xFE)
+        text = DecodeString(TextEncoding::UTF16LittleEndian, data + 2, count / 2 - 1);
+    else if (count != 0)
+        text = String(static_cast<const char*>(bytes),
+                      static_cast<u32>(strnlen(static_cast<const char*>(bytes), count)));
+    ParseText(text);
+    return true;
+}
+
+String Config::ToText() const
+{
+    String text;
+    for (const Section* section : sections)
+    {
+        if (!section->GetName().IsEmpty())
+        {
+            text.Append(u'[');
+            text.Append(section->GetName());
+            text.Append("]\r\n");
+        }
+        for (const Key* key : section->GetKeys())
+        {
+            AppendQuotedIfNeeded(text, key->name);
+            text.Append(u'=');
+            AppendQuotedIfNeeded(text, key->value);
+            text.Append("\r\n");
+        }
+        text.Append("\r\n");
+    }
+    return text;
+}
+
+AString Config::ToBytes() const
+{
+    const String text = ToText();
+    if (text.IsEmpty())
+        return AString();
+    if (text.IsASCII())
+        return text.ToAString();
+    AString bytes("\xFF\xFE", 2);
+    bytes.Append(EncodeString(TextEncoding::UTF16LittleEndian, text, 0, text.GetLength()));
+    return bytes;
+}
+
+bool Config::Load(const Path& newPath, bool keepOpen)
+{
+    if (heldFile)
+        return false;
+    Clear();
+    if (newPath.GetName().IsEmpty() || !newPath.GetDirectory() || !newPath.FileExists())
+        return false;
+    AddSection(String());
+    RefPointer<File> file = newPath.OpenFile(keepOpen ? ReadWriteMode : ReadMode, false);
+    if (!file)
+        return false;
+    AString bytes;
+    if (!ReadFileToAString(file.Get(), bytes))
+        return false;
+    ParseBytes(bytes.GetData(), bytes.GetLength());
+    path = newPath;
+    if (keepOpen)
+        heldFile = file;
+    return true;
+}
+
+bool Config::WriteToHeldFile(const AString& bytes)
+{
+    u64 written = 0;
+    if (!bytes.IsEmpty() &&
+        (!heldFile->WriteAt(0, bytes.GetLength(), bytes.GetData(), &written) || written != bytes.GetLength()))
+        return false;
+    return heldFile->SetSize(bytes.GetLength());
+}
+
+bool Config::Save(const Path& newPath, bool keepOpen)
+{
+    const AString bytes = ToBytes();
+    if (!heldFile && keepOpen)
+    {
+        heldFile = newPath.OpenFile(ReadWriteMode, true);
+        if (!heldFile)
+            return false;
+    }
+    if (heldFile)
+    {
+        if (!WriteToHeldFile(bytes))
+            return false;
+    }
+    else if (!ReplaceFileContents(newPath, bytes.GetData(), bytes.GetLength()))
+    {
+        return false;
+    }
+    path = newPath;
+    return true;
+}
+
+} // namespace VARO

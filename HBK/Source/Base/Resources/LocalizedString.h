@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Base/String.h"
+
+namespace VARO {
+
+// The text of one key in the current language, or "??" + key + "??" when
+// there is none; "????" without a key.
+class LocalizedString
+{
+public:
+    LocalizedString();
+    explicit LocalizedString(const String& key);
+    virtual ~LocalizedString() = default;
+
+    bool Load(const String& key);
+    const String& GetText() const { return text; }
+
+private:
+    String text;
+};
+
+} // namespace VARO

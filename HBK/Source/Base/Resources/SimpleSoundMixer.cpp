@@ -1,0 +1,164 @@
+#include "Base/Resources/SimpleSoundMixer.h"
+
+#include "Base/Resources/SimpleSound.h"
+#include "Base/SystemUpdater.h"
+#include "Base/UpdateObserver.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+
+namespace VARO {
+
+namespace {
+
+constexpr int SampleRate = 44100;
+constexpr int OutputChannels = 2;
+constexpr int ChunkFrames = 1024;
+
+// Carries the end-of-playback reports to the main thread: queued from the
+// mixer's thread, run once by the system updater, then dropped.
+class SimpleSoundFinishedDispatcher : public UpdateObserver
+{
+public:
+    void Update() override { SimpleSoundMixer::Get().DispatchFinished(); }
+};
+
+bool OpenAudioDevice()
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    return Mix_OpenAudio(SampleRate, MIX_DEFAULT_FORMAT, OutputChannels, ChunkFrames) == 0;
+}
+
+} // namespace
+
+SimpleSoundMixer& SimpleSoundMixer::Get()
+{
+    static SimpleSoundMixer* mixer = new SimpleSoundMixer();
+    return *mixer;
+}
+
+bool SimpleSoundMixer::IsOpen()
+{
+    if (!attempted)
+    {
+        attempted = true;
+        open = Open();
+    }
+    return open;
+}
+
+bool SimpleSoundMixer::Open()
+{
+    if (!OpenAudioDevice())
+    {
+        // No sound device (a server, a test run): the dummy driver plays in silence.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!OpenAudioDevice())
+            return false;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    Mix_AllocateChannels(ChannelCount);
+    Mix_ChannelFinished(&SimpleSoundMixer::OnChannelFinished);
+    return true;
+}
+
+s32 SimpleSoundMixer::FindFreeChannel()
+{
+    for (s32 channel = 0; channel < ChannelCount; ++channel)
+    {
+        if (channelPlayback[channel].load() == 0 && Mix_Playing(channel) == 0)
+            return channel;
+    }
+    return -1;
+}
+
+u64 SimpleSoundMixer::Start(SimpleSound* sound, Mix_Chunk* chunk, s32& channel)
+{
+    channel = -1;
+    if (!IsOpen() || chunk == nullptr)
+        return 0;
+    const s32 free = FindFreeChannel();
+    if (free < 0)
+        return 0;
+    const u64 playback = nextPlayback++;
+    channelPlayback[free].store(playback);
+    if (Mix_PlayChannel(free, chunk, 0) != free)
+    {
+        channelPlayback[free].store(0);
+        return 0;
+    }
+    playbacks[playback] = sound;
+    channel = free;
+    return playback;
+}
+
+void SimpleSoundMixer::Halt(u64 playback, s32 channel)
+{
+    playbacks.erase(playback);
+    if (channel < 0 || channel >= ChannelCount)
+        return;
+    u64 expected = playback;
+    if (channelPlayback[channel].compare_exchange_strong(expected, 0))
+        Mix_HaltChannel(channel);
+}
+
+bool SimpleSoundMixer::IsRunning(u64 playback, s32 channel)
+{
+    if (playback == 0 || channel < 0 || channel >= ChannelCount)
+        return false;
+    return channelPlayback[channel].load() == playback && Mix_Playing(channel) != 0;
+}
+
+void SimpleSoundMixer::Forget(SimpleSound* sound)
+{
+    for (auto it = playbacks.begin(); it != playbacks.end();)
+        it = it->second == sound ? playbacks.erase(it) : std::next(it);
+}
+
+void SimpleSoundMixer::OnChannelFinished(int channel)
+{
+    Get().QueueFinished(channel);
+}
+
+void SimpleSoundMixer::QueueFinished(int channel)
+{
+    if (channel < 0 || channel >= ChannelCount)
+        return;
+    const u64 playback = channelPlayback[channel].exchange(0);
+    if (playback == 0)
+        return;
+    bool queueDispatcher = false;
+    {
+        std::lock_guard<std::mutex> lock(finishedMutex);
+        finished.push_back(playback);
+        queueDispatcher = !dispatchQueued;
+        dispatchQueued = true;
+    }
+    if (queueDispatcher)
+        SystemUpdater::QueueConnect(new SimpleSoundFinishedDispatcher());
+}
+
+void SimpleSoundMixer::DispatchFinished()
+{
+    std::deque<u64> ended;
+    {
+        std::lock_guard<std::mutex> lock(finishedMutex);
+        ended.swap(finished);
+        dispatchQueued = false;
+    }
+    for (u64 playback : ended)
+    {
+        auto found = playbacks.find(playback);
+        if (found == playbacks.end())
+            continue;
+        SimpleSound* sound = found->second;
+        playbacks.erase(found);
+        sound->OnPlaybackFinished(playback);
+    }
+}
+
+} // namespace VARO

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Base/Types.h"
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+
+struct Mix_Chunk;
+
+namespace VARO {
+
+class SimpleSound;
+
+// The process-wide audio output of the simple sounds, opened on first use.
+// When no audio device opens, SDL's "dummy" driver stands in, so sounds
+// still load, play and end on time. The mixer reports the end of a playback
+// on its own thread; the report reaches the sound on the main thread at the
+// next system-updater tick.
+class SimpleSoundMixer
+{
+public:
+    static SimpleSoundMixer& Get();
+
+    SimpleSoundMixer(const SimpleSoundMixer&) = delete;
+    SimpleSoundMixer& operator=(const SimpleSoundMixer&) = delete;
+
+    bool IsOpen();
+
+    // A new playback of the sound on a free channel; 0 when none could start.
+    u64 Start(SimpleSound* sound, Mix_Chunk* chunk, s32& channel);
+    // Ends a playback without reporting it as finished.
+    void Halt(u64 playback, s32 channel);
+    bool IsRunning(u64 playback, s32 channel);
+    // The sound no longer hears of its playbacks.
+    void Forget(SimpleSound* sound);
+
+    // Tells the sounds of every playback that ended by itself (main thread).
+    void DispatchFinished();
+
+private:
+    static constexpr s32 ChannelCount = 32;
+
+    SimpleSoundMixer() = default;
+
+    bool Open();
+    s32 FindFreeChannel();
+    static void OnChannelFinished(int channel);
+    void QueueFinished(int channel);
+
+    bool attempted = false;
+    bool open = false;
+    u64 nextPlayback = 1;
+    // The playback each channel runs, 0 for none. Claimed before a channel
+    // starts and taken back before it is halted, so the mixer's thread
+    // reports only playbacks that ended by themselves. No mixer call is
+    // made under a lock of ours: the mixer calls back with its own lock held.
+    std::array<std::atomic<u64>, ChannelCount> channelPlayback{};
+    // Main thread only.
+    std::map<u64, SimpleSound*> playbacks;
+    std::mutex finishedMutex;
+    std::deque<u64> finished;
+    bool dispatchQueued = false;
+};
+
+} // namespace VARO

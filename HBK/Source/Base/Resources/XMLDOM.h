@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Base/AString.h"
+#include "Base/Resources/XMLDOMNode.h"
+
+namespace VARO {
+
+class File;
+class Path;
+
+// An XML document read with expat and written back as text. The document is
+// its own root element.
+class XMLDOM : public XMLDOMNode
+{
+public:
+    // Deeper documents are refused: releasing a tree recurses once per level.
+    static constexpr u32 MaximumDepth = 1024;
+
+    XMLDOM() = default;
+    explicit XMLDOM(const String& rootName);
+
+    // Builds the tree under this root from the whole UTF-8 (or declared)
+    // text. On failure the root is left without name, attributes, children
+    // and text.
+    bool Parse(const AString& text);
+    // False, document unchanged, when the file cannot be read.
+    bool Load(const Path& path);
+    bool Load(File* file);
+
+    // The declaration line and the root, UTF-8 without a byte-order mark.
+    // False, `out` untouched, when an element has no name.
+    bool ToUTF8(AString& out) const;
+    // Truncates the file and writes the text.
+    bool Save(File* file) const;
+    // Writes beside the target and replaces it only when everything was
+    // written, so a failure leaves the old file as it was.
+    bool Save(const Path& path) const;
+
+private:
+    struct ParseContext;
+
+    static void OnStartElement(void* userData, const char* tagName, const char** attributePairs);
+    static void OnEndElement(void* userData, const char* tagName);
+    static void OnCharacterData(void* userData, const char* bytes, int length);
+};
+
+} // namespace VARO

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Base/Resources/XMLDOMNodeAString.h"
+
+namespace VARO {
+
+class File;
+class Path;
+class XMLDOMNodeAStringTester;
+
+// A read-only XML document for bulk reading; the document is its own root.
+// A tester may cut the parse short after the root element's start tag.
+class XMLDOMAString : public XMLDOMNodeAString
+{
+public:
+    static constexpr u32 MaximumDepth = 1024;
+
+    // On failure (malformed text, a refusing tester) the root is emptied.
+    bool Parse(const AString& text, XMLDOMNodeAStringTester* tester);
+    bool Load(const Path& path, XMLDOMNodeAStringTester* tester);
+    bool Load(File* file, XMLDOMNodeAStringTester* tester);
+
+private:
+    struct ParseContext;
+
+    static void OnStartElement(void* userData, const char* tagName, const char** attributePairs);
+    static void OnEndElement(void* userData, const char* tagName);
+    static void OnCharacterData(void* userData, const char* bytes, int length);
+};
+
+} // namespace VARO

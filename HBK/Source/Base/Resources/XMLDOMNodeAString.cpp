@@ -1,0 +1,127 @@
+#include "Base/Resources/XMLDOMNodeAString.h"
+
+#include "Base/CString.h"
+#include "Base/TextEncoding.h"
+
+#include <cstring>
+
+namespace VARO {
+
+void XMLDOMNodeAString::GetName(String& out) const
+{
+    DecodeText(name, out);
+}
+
+void XMLDOMNodeAString::DecodeText(const AString& utf8, String& out) const
+{
+    if (utf8.IsEmpty())
+        out.Clear();
+    else
+        out = DecodeString(TextEncoding::UTF8, utf8.GetData(), utf8.GetLength());
+}
+
+bool XMLDOMNodeAString::NamesEqual(const AString& a, const AString& b)
+{
+    return a.GetLength() == b.GetLength() &&
+           (a.GetLength() == 0 || std::memcmp(a.GetData(), b.GetData(), a.GetLength()) == 0);
+}
+
+void XMLDOMNodeAString::SetAttribute(const AString& attributeName, const AString& value)
+{
+    for (Attribute& attribute : attributes)
+    {
+        if (NamesEqual(attribute.first, attributeName))
+        {
+            attribute.second = value;
+            return;
+        }
+    }
+    attributes.Append(Attribute{attributeName, value});
+}
+
+bool XMLDOMNodeAString::GetAttribute(const AString& attributeName, AString& value) const
+{
+    for (const Attribute& attribute : attributes)
+    {
+        if (NamesEqual(attribute.first, attributeName))
+        {
+            value = attribute.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XMLDOMNodeAString::GetAttribute(const AString& attributeName, String& value) const
+{
+    AString bytes;
+    if (!GetAttribute(attributeName, bytes))
+        return false;
+    DecodeText(bytes, value);
+    return true;
+}
+
+void XMLDOMNodeAString::AddChild(XMLDOMNodeAString* child)
+{
+    children.Append(RefPointer<XMLDOMNodeAString>(child));
+}
+
+XMLDOMNodeAString* XMLDOMNodeAString::FindChild(const AString& childName) const
+{
+    for (const RefPointer<XMLDOMNodeAString>& child : children)
+    {
+        if (NamesEqual(child->name, childName))
+            return child.Get();
+    }
+    return nullptr;
+}
+
+AString XMLDOMNodeAString::GetText() const
+{
+    AString text;
+    for (u32 i = 0; i < textLines.GetSize(); ++i)
+    {
+        if (i != 0)
+            text.Append("\n", 1);
+        text.Append(textLines[i]);
+    }
+    return text;
+}
+
+void XMLDOMNodeAString::GetText(String& out) const
+{
+    DecodeText(GetText(), out);
+}
+
+void XMLDOMNodeAString::SetText(const AString& text)
+{
+    textLines.Clear();
+    const char* bytes = text.GetData();
+    const u32 length = text.GetLength();
+    u32 start = 0;
+    while (start <= length)
+    {
+        u32 end = start;
+        while (end < length && bytes[end] != '\n')
+            ++end;
+        u32 first = start;
+        u32 last = end;
+        while (first < last && IsSpace(bytes[first]))
+            ++first;
+        while (last > first && IsSpace(bytes[last - 1]))
+            --last;
+        if (last > first)
+            textLines.Append(AString(bytes + first, last - first));
+        start = end + 1;
+    }
+}
+
+void XMLDOMNodeAString::RemoveContent()
+{
+    name.Clear();
+    attributes.Clear();
+    children.Clear();
+    textLines.Clear();
+}
+
+} // namespace VARO

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Base/AString.h"
+#include "Base/BasicArray.h"
+#include "Base/Object.h"
+#include "Base/Pair.h"
+#include "Base/RefPointer.h"
+#include "Base/String.h"
+
+namespace VARO {
+
+// One element of a read-only XML tree that keeps the parser's UTF-8 bytes
+// and converts to String only on request. Names compare byte by byte.
+class XMLDOMNodeAString : public virtual Object
+{
+public:
+    using Attribute = Pair<AString, AString>;
+
+    XMLDOMNodeAString() = default;
+
+    const AString& GetName() const { return name; }
+    void GetName(String& out) const;
+    void SetName(const AString& newName) { name = newName; }
+
+    // Any UTF-8 bytes of the tree as a String.
+    void DecodeText(const AString& utf8, String& out) const;
+
+    void SetAttribute(const AString& attributeName, const AString& value);
+    bool GetAttribute(const AString& attributeName, AString& value) const;
+    bool GetAttribute(const AString& attributeName, String& value) const;
+    const BasicArray<Attribute>& GetAttributes() const { return attributes; }
+
+    void AddChild(XMLDOMNodeAString* child);
+    XMLDOMNodeAString* FindChild(const AString& childName) const;
+    const BasicArray<RefPointer<XMLDOMNodeAString>>& GetChildren() const { return children; }
+
+    // The lines joined by one LF byte.
+    AString GetText() const;
+    void GetText(String& out) const;
+    void SetText(const AString& text);
+    const BasicArray<AString>& GetTextLines() const { return textLines; }
+
+protected:
+    void RemoveContent();
+
+private:
+    static bool NamesEqual(const AString& a, const AString& b);
+
+    AString name;
+    BasicArray<Attribute> attributes;
+    BasicArray<RefPointer<XMLDOMNodeAString>> children;
+    BasicArray<AString> textLines;
+};
+
+} // namespace VARO

@@ -1,0 +1,253 @@
+#include "Base/Resources/LocalizedString.h"
+
+#include "Base/FourCharCode.h"
+#include "Base/ObjectRegistry.h"
+#include "Base/Preferences.h"
+#include "Base/Resources/LocalizedTextTable.h"
+#include "Base/Resources/TextLocale.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace VARO {
+namespace {
+
+using namespace std::string_literals;
+
+std::string ToStd(const String& text)
+{
+    const AString utf8 = text.ToUTF8();
+    return std::string(utf8.GetData(), utf8.GetLength());
+}
+
+// Preferences held in memory, registered once for the whole test program.
+class MemoryPreferences : public Preferences
+{
+public:
+    static MemoryPreferences& Instance()
+    {
+        static MemoryPreferences* instance = [] {
+            auto* created = new MemoryPreferences();
+            ObjectRegistry::Get()->Register(FourCharCode("PREF"), created);
+            return created;
+        }();
+        return *instance;
+    }
+
+    bool GetPreference(const String& key, String& value) override
+    {
+        auto found = values.find(ToStd(key));
+        if (found == values.end())
+            return false;
+        value = String(found->second.c_str());
+        return true;
+    }
+
+    void SetPreference(const String& key, const String& value) override
+    {
+        values[ToStd(key)] = ToStd(value);
+        NotifyPreferenceChanged(key);
+    }
+
+    std::map<std::string, std::string> values;
+};
+
+class LocalizedStringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(assets.Get(), nullptr);
+        MemoryPreferences::Instance().values.clear();
+        RefPointer<Directory> folder(assets.Get());
+        Platform::Get().SetSpecialDirectoryProvider([folder](u32 id, bool) {
+            return id == TextLocale::AssetFolderId ? folder : RefPointer<Directory>();
+        });
+    }
+
+    void TearDown() override { Platform::Get().SetSpecialDirectoryProvider(nullptr); }
+
+    void WriteTable(const std::string& language, const std::string& bytes, const TemporaryFolder& root)
+    {
+        std::filesystem::create_directories(root.NativePath(language));
+        std::ofstream file(root.NativePath(language + "/localizedStrings.loc"), std::ios::binary);
+        file << bytes;
+    }
+
+    void WriteTable(const std::string& language, const std::string& bytes)
+    {
+        WriteTable(language, bytes, assets);
+    }
+
+    // A new locale on the current language, apart from the singleton.
+    RefPointer<TextLocale> LocaleFor(const char* language)
+    {
+        RefPointer<TextLocale> locale(new TextLocale());
+        locale->SetLanguage(String(language));
+        return locale;
+    }
+
+    std::string Lookup(TextLocale& locale, const char* key)
+    {
+        String text;
+        if (!locale.Lookup(locale.GetTablePath(), String(key), text))
+            return "<none>";
+        return ToStd(text);
+    }
+
+    TemporaryFolder assets;
+};
+
+TEST_F(LocalizedStringTest, FormatTwoDecodesUTF8AndFirstDuplicateWins)
+{
+    WriteTable("en", "2\0OK\0Okay\0ok\0other\0CAFE\0caf\xC3\xA9\0"s);
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "Ok"), "Okay");
+    EXPECT_EQ(Lookup(*locale, "cafe"), "caf\xC3\xA9");
+}
+
+TEST_F(LocalizedStringTest, FormatOneWithHeaderWhitespaceAndTrailer)
+{
+    WriteTable("en", " 1 trailing words\0KEY\0value\0"s);
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "KEY"), "value");
+}
+
+TEST_F(LocalizedStringTest, PlainKeyFirstThenTheMacKey)
+{
+    WriteTable("en", "2\0CLOSE_MAC\0Close (Mac)\0CLOSE\0Close\0QUIT_MAC\0Quit\0"s);
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "CLOSE"), "Close");
+    EXPECT_EQ(Lookup(*locale, "quit"), "Quit");
+    EXPECT_EQ(Lookup(*locale, "NOSUCHKEY"), "<none>");
+}
+
+TEST_F(LocalizedStringTest, RecordsNeedFourBytes)
+{
+    // The last record starts three bytes before the end: A, NUL, b.
+    WriteTable("en", "2\0KEY\0v\0A\0b"s);
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "KEY"), "v");
+    EXPECT_EQ(Lookup(*locale, "A"), "<none>");
+
+    // Bytes after the last NUL read as if a NUL followed them.
+    LocalizedTextMap table;
+    const std::string bytes = "2\0KEY\0value"s;
+    ASSERT_TRUE(LocalizedTextTable::Parse(bytes.data(), static_cast<u32>(bytes.size()), table));
+    ASSERT_NE(table.Lookup(String("key")), nullptr);
+    EXPECT_EQ(ToStd(*table.Lookup(String("key"))), "value");
+}
+
+TEST_F(LocalizedStringTest, UnknownFormatIsAnEmptyTableReadOnce)
+{
+    WriteTable("en", "3\0KEY\0value\0"s);
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "KEY"), "<none>");
+    // Replacing the file changes nothing: the table is not read again.
+    WriteTable("en", "2\0KEY\0value\0"s);
+    EXPECT_EQ(Lookup(*locale, "KEY"), "<none>");
+}
+
+TEST_F(LocalizedStringTest, EmptyFileIsAnEmptyTable)
+{
+    WriteTable("en", "");
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "KEY"), "<none>");
+    WriteTable("en", "2\0KEY\0value\0"s);
+    EXPECT_EQ(Lookup(*locale, "KEY"), "<none>");
+}
+
+TEST_F(LocalizedStringTest, MissingFileIsTriedAgain)
+{
+    std::filesystem::create_directories(assets.NativePath("en"));
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "KEY"), "<none>");
+    WriteTable("en", "2\0KEY\0value\0"s);
+    EXPECT_EQ(Lookup(*locale, "KEY"), "value");
+}
+
+TEST_F(LocalizedStringTest, LocalizedStringMarksMissingTexts)
+{
+    WriteTable("en", "2\0SAVE\0Save\0EMPTY\0\0PAD\0x\0"s);
+    RefPointer<TextLocale> locale = TextLocale::Get();
+    ASSERT_TRUE(locale);
+    locale->SetLanguage(String("en"));
+
+    EXPECT_EQ(ToStd(LocalizedString().GetText()), "????");
+    LocalizedString save(String("SAVE"));
+    EXPECT_EQ(ToStd(save.GetText()), "Save");
+    LocalizedString missing;
+    EXPECT_FALSE(missing.Load(String("NOSUCHKEY")));
+    EXPECT_EQ(ToStd(missing.GetText()), "??NOSUCHKEY??");
+    EXPECT_EQ(ToStd(LocalizedString(String("EMPTY")).GetText()), "??EMPTY??");
+}
+
+TEST_F(LocalizedStringTest, LanguageFolderDecidesTheTablePath)
+{
+    RefPointer<TextLocale> locale = LocaleFor("xx");
+    EXPECT_FALSE(locale->HasTablePath());
+    EXPECT_EQ(MemoryPreferences::Instance().values["language"], "xx");
+    for (const char* hostile : {"../en", "en/../..", ".."})
+    {
+        locale->SetLanguage(String(hostile));
+        EXPECT_FALSE(locale->HasTablePath()) << hostile;
+    }
+
+    std::filesystem::create_directories(assets.NativePath("fr"));
+    MemoryPreferences::Instance().values["language"] = "fr";
+    RefPointer<TextLocale> fromPreferences(new TextLocale());
+    EXPECT_EQ(ToStd(fromPreferences->GetLanguage()), "fr");
+    EXPECT_TRUE(fromPreferences->HasTablePath());
+    EXPECT_EQ(ToStd(fromPreferences->GetTablePath().GetName()), "localizedStrings.loc");
+}
+
+TEST_F(LocalizedStringTest, NoLanguageFolderShowsEveryKeyAsMissing)
+{
+    RefPointer<TextLocale> locale = TextLocale::Get();
+    locale->SetLanguage(String("none"));
+    LocalizedString text(String("SAVE"));
+    EXPECT_EQ(ToStd(text.GetText()), "??SAVE??");
+}
+
+TEST_F(LocalizedStringTest, AddTablesMergesWithoutReplacing)
+{
+    WriteTable("en", "2\0SAVE\0Save\0"s);
+    TemporaryFolder other;
+    ASSERT_NE(other.Get(), nullptr);
+    WriteTable("en", "2\0SAVE\0Other save\0RED\0Red\0"s, other);
+    RefPointer<TextLocale> locale = LocaleFor("en");
+    EXPECT_EQ(Lookup(*locale, "SAVE"), "Save");
+    EXPECT_TRUE(locale->AddTables(other.Get()));
+    EXPECT_EQ(Lookup(*locale, "SAVE"), "Save");
+    EXPECT_EQ(Lookup(*locale, "RED"), "Red");
+
+    RefPointer<TextLocale> noLanguage(new TextLocale());
+    noLanguage->SetLanguage(String("none"));
+    EXPECT_FALSE(noLanguage->AddTables(other.Get()));
+}
+
+TEST(LocalizedTextTableTest, WriteThenParseRoundTrips)
+{
+    BasicArray<Pair<String, String>> entries;
+    entries.Append(Pair<String, String>{String("HELLO"), String(u"Gr\u00FC\u00DFe\nzwei")});
+    entries.Append(Pair<String, String>{String("BYE"), String("Bye")});
+    AString bytes;
+    ASSERT_TRUE(LocalizedTextTable::Write(entries, bytes));
+    EXPECT_EQ(std::string(bytes.GetData(), 2), "2\0"s);
+    LocalizedTextMap table;
+    ASSERT_TRUE(LocalizedTextTable::Parse(bytes.GetData(), bytes.GetLength(), table));
+    ASSERT_EQ(table.GetSize(), 2u);
+    EXPECT_TRUE(*table.Lookup(String("hello")) == String(u"Gr\u00FC\u00DFe\nzwei"));
+
+    BasicArray<Pair<String, String>> bad;
+    bad.Append(Pair<String, String>{String(u"K\u00C9Y"), String("x")});
+    EXPECT_FALSE(LocalizedTextTable::Write(bad, bytes));
+}
+
+} // namespace
+} // namespace VARO

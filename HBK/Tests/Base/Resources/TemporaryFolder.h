@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Base/Platform.h"
+#include "Base/RefPointer.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace VARO {
+
+// A fresh native folder for one test, reached through the "file" volume and
+// removed with everything in it at the end.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        static const bool registered = RegisterStorageFactories();
+        (void)registered;
+        std::string pattern = (std::filesystem::temp_directory_path() / "kivmaker-resources-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            nativePath = pattern;
+        if (!nativePath.empty())
+            directory = RootDirectory::Get()->OpenDirectory(ProgramPath(""), false);
+    }
+
+    ~TemporaryFolder()
+    {
+        directory = nullptr;
+        if (!nativePath.empty())
+            std::filesystem::remove_all(nativePath);
+    }
+
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    Directory* Get() const { return directory.Get(); }
+    std::string NativePath(const std::string& name) const { return nativePath + "/" + name; }
+
+    // The program path of a native file or folder inside this folder.
+    String ProgramPath(const std::string& name) const
+    {
+        const std::string native = name.empty() ? nativePath : NativePath(name);
+        return Platform::NativePathToPath(String(native.c_str()));
+    }
+
+    // A Path naming `name` inside this folder (the file need not exist).
+    Path PathOf(const char* name) const
+    {
+        Path path;
+        path.SetFromElement(directory.Get());
+        path.Append(String(name));
+        return path;
+    }
+
+private:
+    std::string nativePath;
+    RefPointer<Directory> directory;
+};
+
+} // namespace VARO

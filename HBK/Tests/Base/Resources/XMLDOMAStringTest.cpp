@@ -1,0 +1,119 @@
+#include "Base/Resources/XMLDOMAString.h"
+
+#include "Base/Resources/XMLDOMNodeAStringTester.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace VARO {
+namespace {
+
+std::string ToStd(const AString& bytes)
+{
+    return std::string(bytes.GetData(), bytes.GetLength());
+}
+
+std::string ToStd(const String& text)
+{
+    return ToStd(text.ToUTF8());
+}
+
+// Accepts a root whose "version" attribute is at least the minimum.
+class VersionTester : public XMLDOMNodeAStringTester
+{
+public:
+    explicit VersionTester(int minimum) : minimum(minimum) {}
+
+    bool Test(XMLDOMNodeAString* root) override
+    {
+        ++calls;
+        childrenSeen = root->GetChildren().GetSize();
+        AString version;
+        return root->GetAttribute(AString("version"), version) && std::stoi(ToStd(version)) >= minimum;
+    }
+
+    int minimum;
+    int calls = 0;
+    u32 childrenSeen = 0;
+};
+
+const char* const ModelText = "<Model version=\"5\" name=\"caf\xC3\xA9\">"
+                              "<Brick id=\"1\"> a \n  b </Brick><Brick id=\"2\"/></Model>";
+
+TEST(XMLDOMAStringTest, KeepsTheParserBytes)
+{
+    XMLDOMAString document;
+    ASSERT_TRUE(document.Parse(AString(ModelText), nullptr));
+    EXPECT_EQ(ToStd(document.GetName()), "Model");
+    AString bytes;
+    ASSERT_TRUE(document.GetAttribute(AString("name"), bytes));
+    EXPECT_EQ(ToStd(bytes), "caf\xC3\xA9");
+    String decoded;
+    ASSERT_TRUE(document.GetAttribute(AString("name"), decoded));
+    EXPECT_EQ(decoded.GetLength(), 4u);
+    EXPECT_EQ(decoded.GetAt(3), u'\u00E9');
+    XMLDOMNodeAString* brick = document.FindChild(AString("Brick"));
+    ASSERT_NE(brick, nullptr);
+    EXPECT_EQ(ToStd(brick->GetText()), "a\nb");
+    EXPECT_EQ(document.FindChild(AString("brick")), nullptr);
+}
+
+TEST(XMLDOMAStringTest, TesterSeesTheRootOnceAndMayStopTheParse)
+{
+    RefPointer<VersionTester> accepting(new VersionTester(4));
+    XMLDOMAString document;
+    ASSERT_TRUE(document.Parse(AString(ModelText), accepting.Get()));
+    EXPECT_EQ(accepting->calls, 1);
+    EXPECT_EQ(accepting->childrenSeen, 0u);
+    EXPECT_EQ(document.GetChildren().GetSize(), 2u);
+
+    RefPointer<VersionTester> refusing(new VersionTester(6));
+    XMLDOMAString refused;
+    EXPECT_FALSE(refused.Parse(AString(ModelText), refusing.Get()));
+    EXPECT_EQ(refusing->calls, 1);
+    EXPECT_TRUE(refused.GetName().IsEmpty());
+    EXPECT_TRUE(refused.GetAttributes().IsEmpty());
+    EXPECT_TRUE(refused.GetChildren().IsEmpty());
+}
+
+TEST(XMLDOMAStringTest, EmptyNameMatchesEmptyName)
+{
+    XMLDOMNodeAString node;
+    node.SetAttribute(AString(), AString("value"));
+    AString value;
+    EXPECT_TRUE(node.GetAttribute(AString(""), value));
+    EXPECT_EQ(ToStd(value), "value");
+    RefPointer<XMLDOMNodeAString> child(new XMLDOMNodeAString());
+    node.AddChild(child.Get());
+    EXPECT_EQ(node.FindChild(AString()), child.Get());
+}
+
+TEST(XMLDOMAStringTest, MalformedTextEmptiesTheRoot)
+{
+    XMLDOMAString document;
+    EXPECT_FALSE(document.Parse(AString("<a><b></a>"), nullptr));
+    EXPECT_TRUE(document.GetName().IsEmpty());
+    EXPECT_FALSE(document.Parse(AString(), nullptr));
+}
+
+TEST(XMLDOMAStringTest, LoadsThroughStorage)
+{
+    TemporaryFolder folder;
+    ASSERT_NE(folder.Get(), nullptr);
+    {
+        std::ofstream file(folder.NativePath("model.xml"), std::ios::binary);
+        file << ModelText;
+    }
+    XMLDOMAString document;
+    ASSERT_TRUE(document.Load(folder.PathOf("model.xml"), nullptr));
+    String name;
+    document.GetName(name);
+    EXPECT_EQ(ToStd(name), "Model");
+    EXPECT_FALSE(document.Load(folder.PathOf("missing.xml"), nullptr));
+}
+
+} // namespace
+} // namespace VARO

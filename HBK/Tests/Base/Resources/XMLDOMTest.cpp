@@ -1,0 +1,250 @@
+#include "Base/Resources/XMLDOM.h"
+
+#include "Base/TextEncoding.h"
+#include "Storage/File.h"
+#include "Storage/ReadFileToAString.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace VARO {
+namespace {
+
+std::string ToStd(const String& text)
+{
+    const AString utf8 = text.ToUTF8();
+    return std::string(utf8.GetData(), utf8.GetLength());
+}
+
+std::string ToStd(const AString& bytes)
+{
+    return std::string(bytes.GetData(), bytes.GetLength());
+}
+
+AString Bytes(const std::string& text)
+{
+    return AString(text.data(), static_cast<u32>(text.size()));
+}
+
+std::string Written(const XMLDOM& document)
+{
+    AString out;
+    EXPECT_TRUE(document.ToUTF8(out));
+    return ToStd(out);
+}
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n";
+
+TEST(XMLDOMTest, TextBecomesTrimmedNonEmptyLines)
+{
+    XMLDOM document;
+    ASSERT_TRUE(document.Parse(Bytes("<a>  hello  \n\n  world </a>")));
+    ASSERT_EQ(document.GetTextLines().GetSize(), 2u);
+    EXPECT_EQ(ToStd(document.GetTextLines()[0]), "hello");
+    EXPECT_EQ(ToStd(document.GetTextLines()[1]), "world");
+    EXPECT_EQ(ToStd(document.GetText()), "hello\nworld");
+}
+
+TEST(XMLDOMTest, WriterLayoutUsesTabsAndCRLF)
+{
+    XMLDOM document(String("root"));
+    document.SetAttribute(String("b"), String("2"));
+    document.SetAttribute(String("a"), String("<&\"'>"));
+    RefPointer<XMLDOMNode> empty(new XMLDOMNode(String("empty")));
+    RefPointer<XMLDOMNode> single(new XMLDOMNode(String("single")));
+    single->SetText(String("one line"));
+    RefPointer<XMLDOMNode> multi(new XMLDOMNode(String("multi")));
+    multi->SetText(String("first\nsecond"));
+    RefPointer<XMLDOMNode> whitespace(new XMLDOMNode(String("blank")));
+    whitespace->SetText(String("   \n \t "));
+    document.AddChild(empty.Get());
+    document.AddChild(single.Get());
+    document.AddChild(multi.Get());
+    multi->AddChild(whitespace.Get());
+    document.SetText(String("tail"));
+
+    EXPECT_EQ(Written(document), Declaration + "<root b=\"2\" a=\"&lt;&amp;&quot;&apos;&gt;\">\r\n"
+                                               "\t<empty/>\r\n"
+                                               "\t<single>one line</single>\r\n"
+                                               "\t<multi>\r\n"
+                                               "\t\t<blank/>\r\n"
+                                               "\t\tfirst\r\n"
+                                               "\t\tsecond\r\n"
+                                               "\t</multi>\r\n"
+                                               "\ttail\r\n"
+                                               "</root>\r\n");
+    EXPECT_EQ(multi->GetParent(), static_cast<XMLDOMNode*>(&document));
+}
+
+TEST(XMLDOMTest, MixedTextFollowsTheChildren)
+{
+    XMLDOM document;
+    ASSERT_TRUE(document.Parse(Bytes("<r>x<c/>y</r>")));
+    ASSERT_EQ(document.GetTextLines().GetSize(), 1u);
+    EXPECT_EQ(ToStd(document.GetText()), "xy");
+    EXPECT_EQ(Written(document), Declaration + "<r>\r\n\t<c/>\r\n\txy\r\n</r>\r\n");
+    EXPECT_EQ(document.GetChildren()[0]->GetParent(), nullptr);
+}
+
+TEST(XMLDOMTest, ReadAndWrittenBackIsIdentical)
+{
+    const std::string text = Declaration +
+                             "<model version=\"5\" name=\"K&amp;B &lt;1&gt;\" note=\"a&#10;b&#9;c&#13;\">\r\n"
+                             "\t<brick id=\"3001\" material=\"21\"/>\r\n"
+                             "\t<brick id=\"3002\">caf\xC3\xA9 \xE2\x82\xAC</brick>\r\n"
+                             "\t<group>\r\n"
+                             "\t\t<brick id=\"1\"/>\r\n"
+                             "\t\tline one\r\n"
+                             "\t\tline &quot;two&quot; &amp; &apos;3&apos;\r\n"
+                             "\t</group>\r\n"
+                             "</model>\r\n";
+    XMLDOM document;
+    ASSERT_TRUE(document.Parse(Bytes(text)));
+    String note;
+    ASSERT_TRUE(document.GetAttribute(String("note"), note));
+    EXPECT_EQ(ToStd(note), "a\nb\tc\r");
+    EXPECT_EQ(Written(document), text);
+}
+
+TEST(XMLDOMTest, CharacterReferencesAndCDATAAreEscapedAgain)
+{
+    XMLDOM document;
+    ASSERT_TRUE(document.Parse(Bytes("<a t=\"&#x41;\"><![CDATA[<b> & c]]>&#65;</a>")));
+    EXPECT_EQ(ToStd(document.GetText()), "<b> & cA");
+    EXPECT_EQ(Written(document), Declaration + "<a t=\"A\">&lt;b&gt; &amp; cA</a>\r\n");
+}
+
+TEST(XMLDOMTest, FailuresLeaveAnEmptyRoot)
+{
+    const char* const failures[] = {"", "   \r\n ", "<a><b></a>", "<a>", "<a/><b/>", "not xml"};
+    for (const char* text : failures)
+    {
+        XMLDOM document(String("keep"));
+        document.SetAttribute(String("x"), String("1"));
+        document.SetText(String("text"));
+        EXPECT_FALSE(document.Parse(AString(text))) << text;
+        EXPECT_TRUE(document.GetName().IsEmpty()) << text;
+        EXPECT_TRUE(document.GetAttributes().IsEmpty()) << text;
+        EXPECT_TRUE(document.GetTextLines().IsEmpty()) << text;
+    }
+}
+
+TEST(XMLDOMTest, ParsingIntoAFilledDocumentMergesIntoTheRoot)
+{
+    XMLDOM document(String("old"));
+    document.SetAttribute(String("a"), String("1"));
+    document.SetAttribute(String("b"), String("2"));
+    RefPointer<XMLDOMNode> child(new XMLDOMNode(String("first")));
+    document.AddChild(child.Get());
+    document.SetText(String("old text"));
+    ASSERT_TRUE(document.Parse(Bytes("<new b=\"3\" c=\"4\"><second/></new>")));
+    EXPECT_EQ(ToStd(document.GetName()), "new");
+    ASSERT_EQ(document.GetAttributes().GetSize(), 3u);
+    EXPECT_EQ(ToStd(document.GetAttributes()[1].second), "3");
+    EXPECT_EQ(ToStd(document.GetAttributes()[2].first), "c");
+    ASSERT_EQ(document.GetChildren().GetSize(), 2u);
+    EXPECT_EQ(ToStd(document.GetChildren()[1]->GetName()), "second");
+    EXPECT_TRUE(document.GetTextLines().IsEmpty());
+}
+
+TEST(XMLDOMTest, ElementWithoutNameFailsToWrite)
+{
+    XMLDOM document(String("root"));
+    RefPointer<XMLDOMNode> unnamed(new XMLDOMNode());
+    document.AddChild(unnamed.Get());
+    AString out("untouched");
+    EXPECT_FALSE(document.ToUTF8(out));
+    EXPECT_EQ(ToStd(out), "untouched");
+}
+
+TEST(XMLDOMTest, DeepNestingIsRefused)
+{
+    std::string text;
+    for (u32 i = 0; i < XMLDOM::MaximumDepth + 1; ++i)
+        text += "<a>";
+    for (u32 i = 0; i < XMLDOM::MaximumDepth + 1; ++i)
+        text += "</a>";
+    XMLDOM document;
+    EXPECT_FALSE(document.Parse(Bytes(text)));
+    EXPECT_TRUE(document.GetChildren().IsEmpty());
+}
+
+TEST(XMLDOMTest, FindChildAndAttributesCompareExactly)
+{
+    XMLDOM document;
+    ASSERT_TRUE(document.Parse(Bytes("<r A=\"1\"><c n=\"1\"/><C/><c n=\"2\"/></r>")));
+    String value("unchanged");
+    EXPECT_FALSE(document.GetAttribute(String("a"), value));
+    EXPECT_EQ(ToStd(value), "unchanged");
+    XMLDOMNode* child = document.FindChild(String("c"));
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->GetAttribute(String("n"), value));
+    EXPECT_EQ(ToStd(value), "1");
+    EXPECT_EQ(document.FindChild(String("x")), nullptr);
+}
+
+class XMLDOMFileTest : public ::testing::Test
+{
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_F(XMLDOMFileTest, SaveAndLoadThroughStorage)
+{
+    ASSERT_NE(folder.Get(), nullptr);
+    XMLDOM document(String("doc"));
+    document.SetAttribute(String("v"), String("1"));
+    const Path path = folder.PathOf("out.xml");
+    ASSERT_TRUE(document.Save(path));
+    XMLDOM loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(Written(loaded), Declaration + "<doc v=\"1\"/>\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.NativePath("out.xml.saving~")));
+}
+
+TEST_F(XMLDOMFileTest, FailedSaveLeavesTheOldFile)
+{
+    ASSERT_NE(folder.Get(), nullptr);
+    {
+        std::ofstream old(folder.NativePath("keep.xml"), std::ios::binary);
+        old << "<old/>";
+    }
+    XMLDOM document(String("root"));
+    RefPointer<XMLDOMNode> unnamed(new XMLDOMNode());
+    document.AddChild(unnamed.Get());
+    EXPECT_FALSE(document.Save(folder.PathOf("keep.xml")));
+    AString bytes;
+    ASSERT_TRUE(ReadFileToAString(folder.PathOf("keep.xml"), bytes));
+    EXPECT_EQ(ToStd(bytes), "<old/>");
+}
+
+TEST_F(XMLDOMFileTest, FailedWriteLeavesTheOldFile)
+{
+    ASSERT_NE(folder.Get(), nullptr);
+    {
+        std::ofstream old(folder.NativePath("keep.xml"), std::ios::binary);
+        old << "<old/>";
+    }
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directories(folder.NativePath("keep.xml.saving~/blocker"));
+    XMLDOM document(String("new"));
+    EXPECT_FALSE(document.Save(folder.PathOf("keep.xml")));
+    AString bytes;
+    ASSERT_TRUE(ReadFileToAString(folder.PathOf("keep.xml"), bytes));
+    EXPECT_EQ(ToStd(bytes), "<old/>");
+}
+
+TEST_F(XMLDOMFileTest, LoadOfAMissingFileKeepsTheDocument)
+{
+    ASSERT_NE(folder.Get(), nullptr);
+    XMLDOM document(String("kept"));
+    EXPECT_FALSE(document.Load(folder.PathOf("missing.xml")));
+    EXPECT_EQ(ToStd(document.GetName()), "kept");
+}
+
+} // namespace
+} // namespace VARO
