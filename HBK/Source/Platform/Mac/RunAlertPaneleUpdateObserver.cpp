@@ -1,0 +1,89 @@
+#include "Platform/Mac/RunAlertPaneleUpdateObserver.h"
+
+#include "Platform/Mac/AlertPanelResponder.h"
+#include "Platform/Mac/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <atomic>
+
+namespace VARO {
+
+namespace {
+
+std::atomic<AlertPanelResponder*> installedResponder{nullptr};
+
+QPushButton* AddButton(QMessageBox& box, const String* text, QMessageBox::ButtonRole role)
+{
+    return text != nullptr ? box.addButton(text->GetQString(), role) : nullptr;
+}
+
+} // namespace
+
+RunAlertPaneleUpdateObserver::RunAlertPaneleUpdateObserver(const String& message, const String* title,
+                                                           const String* defaultButton,
+                                                           const String* alternateButton,
+                                                           const String* otherButton)
+    : message(message), title(title), defaultButton(defaultButton), alternateButton(alternateButton),
+      otherButton(otherButton)
+{
+}
+
+void RunAlertPaneleUpdateObserver::SetResponder(AlertPanelResponder* responder)
+{
+    installedResponder.store(responder, std::memory_order_release);
+}
+
+int RunAlertPaneleUpdateObserver::MapAnswer(int answer)
+{
+    return answer == 0 || answer == 1 ? answer : 2;
+}
+
+int RunAlertPaneleUpdateObserver::Run()
+{
+    result = -1;
+    // Widgets need the desktop application.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return 1;
+    const Application* application = Application::Get();
+    appWasRunning = application != nullptr && application->IsRunning();
+    // The panel runs its own event loop, so it needs no running main loop.
+    if (AlertPanelResponder* responder = installedResponder.load(std::memory_order_acquire))
+        result = MapAnswer(responder->Answer(*this));
+    else
+        ShowPanel();
+    return result;
+}
+
+void RunAlertPaneleUpdateObserver::ShowPanel()
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    // The message is shown as it is: never read as markup or a format.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message.GetQString());
+    if (title != nullptr)
+        box.setWindowTitle(title->GetQString());
+
+    const String standardDefault("OK");
+    QPushButton* defaultChoice =
+        AddButton(box, defaultButton != nullptr ? defaultButton : &standardDefault, QMessageBox::AcceptRole);
+    QPushButton* alternateChoice = AddButton(box, alternateButton, QMessageBox::RejectRole);
+    AddButton(box, otherButton, QMessageBox::ActionRole);
+    box.setDefaultButton(defaultChoice);
+    if (alternateChoice != nullptr)
+        box.setEscapeButton(alternateChoice);
+    box.exec();
+
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked != nullptr && clicked == defaultChoice)
+        result = 0;
+    else if (clicked != nullptr && clicked == alternateChoice)
+        result = 1;
+    else
+        result = 2;
+}
+
+} // namespace VARO

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Base/String.h"
+#include "Base/TextEncoding.h"
+#include "Storage/MacOSXStorageFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ftw.h>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+namespace VARO {
+
+inline void PrintTo(const String& text, std::ostream* stream)
+{
+    *stream << '"' << text.GetQString().toStdString() << '"';
+}
+
+namespace PlatformTest {
+
+inline String ToString(const std::string& native)
+{
+    return DecodeString(TextEncoding::UTF8, native.data(), static_cast<u32>(native.size()));
+}
+
+// A fresh native folder, removed with everything in it at the end.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        char pattern[] = "/tmp/kivmaker-platform-XXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            native = made;
+    }
+    ~TemporaryFolder()
+    {
+        if (!native.empty())
+            nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& Native() const { return native; }
+    std::string Child(const std::string& name) const { return native + "/" + name; }
+
+private:
+    static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+    std::string native;
+};
+
+// Sets (or with nullopt removes) an environment variable for one scope.
+class EnvironmentOverride
+{
+public:
+    EnvironmentOverride(const char* name, std::optional<std::string> value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous = std::string(old);
+        Apply(value);
+    }
+    ~EnvironmentOverride() { Apply(previous); }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+// Mounts the native volume "file" in the current storage tree for one scope.
+// The application releases the tree when it goes, so each test mounts anew.
+class NativeVolume
+{
+public:
+    NativeVolume() { mounted = factory.Initialize(); }
+    ~NativeVolume() { factory.Shutdown(); }
+    NativeVolume(const NativeVolume&) = delete;
+    NativeVolume& operator=(const NativeVolume&) = delete;
+
+    bool IsMounted() const { return mounted; }
+
+private:
+    MacOSXStorageFactory factory;
+    bool mounted = false;
+};
+
+} // namespace PlatformTest
+} // namespace VARO
