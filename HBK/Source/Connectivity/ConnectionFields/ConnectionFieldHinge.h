@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Connectivity/ConnectionFields/ConnectionFieldPointHelper.h"
+
+namespace VARO {
+
+// One half of a hinge: a point with a turning axis (local y) and a zero direction
+// (local x). Halves of types 2k and 2k + 1 connect free when their origins coincide and
+// their axes agree or, unless the field is oriented, oppose. The even-typed half may
+// carry turning limits, one pair for agreeing and one for opposing (flipped) axes.
+class ConnectionFieldHinge : public ConnectionFieldPointHelper
+{
+public:
+    struct Limits
+    {
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+    };
+
+    static RefPointer<ConnectionFieldHinge> Create(const Matrix3D& transformation, u32 type, bool oriented,
+                                                   bool hasLimits, float limitMinimum, float limitMaximum,
+                                                   float flippedLimitMinimum, float flippedLimitMaximum);
+
+    void Connect(ConnectionField* other, const ConnectionIndices& match, Attributes& attributes) override;
+    void Disconnect(ConnectionField* other, const ConnectionIndices& match) override;
+    RefPointer<ConnectionField> Clone() const override;
+    // Hinges are not picked by ray.
+    u32 PickRay(const Matrix3D& transformation, const Vector3& rayOrigin, const Vector3& rayDirection,
+                float maxDistanceSquared, float& distanceSquared, u32& pointIndex,
+                Matrix3D& localFrame) const override;
+    bool IsFull() const override { return occupied != 0; }
+    void GetJointFrame(bool ofThis, const ConnectionField* other, const ConnectionIndices& match,
+                       Vector3& axis, Vector3& secondaryAxis, Vector3& point) const override;
+    u32 GetConnectionFlags(const ConnectionField* other, const ConnectionIndices& match) const override;
+    bool IsRigidWith(const ConnectionField* other, const ConnectionIndices& match) const override;
+    u32 ClassifyConnection(u32 side, u32 count, const u32* records) const override;
+    u32 TestConnection(const Matrix3D& transformation, const ConnectionField* other,
+                       const Matrix3D& otherTransformation, ConnectionIndices& match) const override;
+    u32 FindSnap(const Matrix3D& transformation, const ConnectionField* other,
+                 const Matrix3D& otherTransformation, float maxDistanceSquared, float& distanceSquared,
+                 Matrix3D& snappedTransformation) const override;
+    u32 FindSnapInView(const Matrix3D& transformation, const ConnectionField* other,
+                       const Matrix3D& otherTransformation, const Vector3& eyePoint,
+                       const Vector3& viewDirection, float maxDistanceSquared, float& distanceSquared,
+                       Matrix3D& snappedTransformation) const override;
+
+    u32 GetPairIndex() const { return pairIndex; }
+    bool IsOriented() const { return oriented != 0; }
+    bool IsFlipped() const { return flipped != 0; }
+    bool HasLimits() const { return hasLimits != 0; }
+    // The limits that apply with agreeing axes, or with opposing ones when flipped.
+    Limits GetLimits(bool flippedPair) const;
+
+    // The turn of the odd-typed half against the even-typed one, from their world x axes
+    // and the even half's world y axis.
+    static float MeasureTurn(const Vector3& evenAxisX, const Vector3& oddAxisX, const Vector3& evenAxisY);
+
+protected:
+    ConnectionFieldHinge(const Matrix3D& transformation, u32 type, bool oriented, bool hasLimits,
+                         const Limits& limits, const Limits& flippedLimits);
+    ConnectionFieldHinge(const ConnectionFieldHinge& other) = default;
+
+private:
+    static const ConnectionFieldHinge* AsHinge(const ConnectionField* field);
+    static ConnectionFieldHinge* AsHinge(ConnectionField* field);
+
+    bool IsEven() const { return (GetType() & 1) == 0; }
+    // Turns other's axis onto this one's, into this one's limits, at this one's origin.
+    u32 SnapHinge(const Matrix3D& transformation, const ConnectionFieldHinge& other,
+                  const Matrix3D& otherTransformation, const Vector3& reference, float maxDistanceSquared,
+                  float& distanceSquared, Matrix3D& snappedTransformation) const;
+    // Turns snapped about its own y axis until the pair's turn lies within the limits.
+    void TurnIntoLimits(const Matrix3D& transformation, const ConnectionFieldHinge& other,
+                        Matrix3D& snapped) const;
+
+    u8 occupied = 0;
+    u32 pairIndex;
+    u8 oriented;
+    u8 flipped = 0;
+    u8 hasLimits;
+    Limits limits;
+    Limits flippedLimits;
+};
+
+} // namespace VARO
