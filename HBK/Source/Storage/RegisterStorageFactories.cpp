@@ -9,6 +9,7 @@
 #include "Storage/MemoryFile.h"
 #include "Storage/MemoryStorageFactory.h"
 #include "Storage/Zip/ZipStorageFactory.h"
+#include "Storage/Zok/ZokkStorageFactory.h"
 
 #include <typeinfo>
 
@@ -30,6 +31,7 @@ using RegistrationStep = bool (*)();
 // before the memory store.
 constexpr RegistrationStep RegistrationSteps[] = {
     RegisterMacOSXStorageFactory,
+    RegisterZokkStorageFactory,
     RegisterZipStorageFactory,
     RegisterMemoryStorageFactory,
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/RefPointer.h"
+#include "Base/Types.h"
+#include "Storage/Zok/ZokkChunk.h"
+
+namespace VARO {
+
+class MonolithTreeDirectory;
+
+// The directory tree of a ZOK archive, kept whole in one data chunk: read
+// once when the archive is mounted and written back whole after each change.
+class MonolithTree
+{
+public:
+    // Deeper trees are refused as damaged.
+    static constexpr u32 MaxDepth = 128;
+
+    explicit MonolithTree(RefPointer<ZokkChunk> treeChunk);
+    MonolithTree(const MonolithTree&) = delete;
+    MonolithTree& operator=(const MonolithTree&) = delete;
+    virtual ~MonolithTree();
+
+    bool Read();
+    bool Write();
+    // The root record in the tree's byte order.
+    bool Serialize(BasicArray<u8>& out) const;
+    // Builds the tree from a root record.
+    bool Parse(const u8* data, u64 size);
+
+    MonolithTreeDirectory* GetRoot() const { return root; }
+    bool IsLittleEndian() const { return littleEndian; }
+    void SetLittleEndian(bool value) { littleEndian = value; }
+
+private:
+    MonolithTreeDirectory* root;
+    bool littleEndian = false;
+    RefPointer<ZokkChunk> chunk;
+};
+
+} // namespace VARO

@@ -1,0 +1,200 @@
+#include "Storage/Zok/MonolithTreeDirectory.h"
+
+#include "Storage/MatchWildcard.h"
+#include "Storage/Zok/ChunkHeader.h"
+#include "Storage/Zok/MonolithTree.h"
+#include "Storage/Zok/MonolithTreeFile.h"
+#include "Storage/Zok/Stream.h"
+#include "Storage/Zok/ZokkChunk.h"
+#include "Storage/Zok/ZokkChunkTypes.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr u64 ChildCountSize = 4;
+constexpr Attributes NewEntryAttributes = AttributeReadable | AttributeWritable | AttributeRemovable;
+
+} // namespace
+
+MonolithTreeDirectory::MonolithTreeDirectory(MonolithTree* tree, MonolithTreeDirectory* parent,
+                                             const String& name, Attributes attributes)
+    : MonolithTreeEntry(tree, parent, name, static_cast<Attributes>(attributes | AttributeDirectory))
+{
+    position = children.end();
+}
+
+MonolithTreeDirectory::~MonolithTreeDirectory()
+{
+    for (MonolithTreeEntry* child : children)
+        delete child;
+}
+
+bool MonolithTreeDirectory::Read(Stream& stream)
+{
+    if (GetDepth() > MonolithTree::MaxDepth || !ReadEntryPart(stream))
+        return false;
+    u32 count = 0;
+    if (!stream.ReadU32(count))
+        return false;
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (!ReadChild(stream))
+            return false;
+    }
+    return true;
+}
+
+bool MonolithTreeDirectory::ReadChild(Stream& stream)
+{
+    u16 tag = 0;
+    if (!stream.ReadU16(tag))
+        return false;
+    MonolithTreeEntry* child = nullptr;
+    if (tag == FileTag)
+        child = new MonolithTreeFile(tree, this, String(), NewEntryAttributes);
+    else if (tag == DirectoryTag)
+        child = new MonolithTreeDirectory(tree, this, String(), NewEntryAttributes);
+    else
+        return false;
+    children.Append(child);
+    return child->Read(stream);
+}
+
+void MonolithTreeDirectory::Write(Stream& stream) const
+{
+    WriteEntryPart(stream);
+    stream.WriteU32(children.GetSize());
+    for (const MonolithTreeEntry* child : children)
+        child->Write(stream);
+}
+
+u64 MonolithTreeDirectory::GetRecordSize() const
+{
+    u64 recordSize = GetEntryPartSize() + ChildCountSize;
+    for (const MonolithTreeEntry* child : children)
+        recordSize += child->GetRecordSize();
+    return recordSize;
+}
+
+MonolithTreeEntry* MonolithTreeDirectory::Find(const String& entryName, u32* foundIndex) const
+{
+    u32 at = 0;
+    for (MonolithTreeEntry* child : children)
+    {
+        if (child->GetName().EqualsNoCase(entryName))
+        {
+            if (foundIndex != nullptr)
+                *foundIndex = at;
+            return child;
+        }
+        ++at;
+    }
+    return nullptr;
+}
+
+void MonolithTreeDirectory::AppendChild(MonolithTreeEntry* child)
+{
+    children.Append(child);
+}
+
+u32 MonolithTreeDirectory::GetDepth() const
+{
+    u32 depth = 0;
+    for (const MonolithTreeDirectory* above = parent; above != nullptr; above = above->GetParent())
+        ++depth;
+    return depth;
+}
+
+bool MonolithTreeDirectory::CreateDirectory(const String& entryName, ZokkChunk& dirChunk)
+{
+    if (Find(entryName) != nullptr || GetDepth() >= MonolithTree::MaxDepth)
+        return false;
+    if (!dirChunk.CreateChild(ZokkChunkTypes::Directory, 0, nullptr))
+        return false;
+    children.Append(new MonolithTreeDirectory(tree, this, entryName, NewEntryAttributes));
+    return Save();
+}
+
+MonolithTreeFile* MonolithTreeDirectory::CreateFile(const String& entryName, ZokkChunk& dirChunk,
+                                                    const u64* fileSize)
+{
+    if (Find(entryName) != nullptr)
+        return nullptr;
+    if (!dirChunk.CreateChild(ZokkChunkTypes::File, ChunkHeader::DataFlag, fileSize))
+        return nullptr;
+    auto* file = new MonolithTreeFile(tree, this, entryName, NewEntryAttributes);
+    file->SetSizeInMemory(fileSize != nullptr ? *fileSize : 0);
+    children.Append(file);
+    return Save() ? file : nullptr;
+}
+
+bool MonolithTreeDirectory::RemoveChild(const String& entryName, ZokkChunk& dirChunk, bool force)
+{
+    u32 at = 0;
+    MonolithTreeEntry* child = Find(entryName, &at);
+    if (child == nullptr)
+        return false;
+    if (!force && (child->GetAttributes() & AttributeWritable) == 0)
+        return false;
+    if (!child->IsDirectory() && static_cast<MonolithTreeFile*>(child)->GetOpenHandles() != 0)
+        return false;
+    if (!dirChunk.RemoveChild(at, ZokkChunkTypes::Any))
+        return false;
+    if (active && position != children.end() && *position == child)
+    {
+        ++position;
+    }
+    else if (active && at < index)
+    {
+        --index;
+    }
+    children.Remove(child);
+    delete child;
+    return Save();
+}
+
+void MonolithTreeDirectory::List(BasicSet<Descriptor>& out, const String& pattern, bool writable) const
+{
+    for (const MonolithTreeEntry* child : children)
+    {
+        if (!MatchWildcard(child->GetName(), pattern))
+            continue;
+        Descriptor descriptor;
+        descriptor.name = child->GetName();
+        descriptor.attributes = child->GetAttributes();
+        if (!writable)
+            descriptor.attributes &= static_cast<Attributes>(~(AttributeWritable | AttributeRemovable));
+        descriptor.times = child->GetTimes();
+        descriptor.size = child->GetSize();
+        out.Insert(descriptor);
+    }
+}
+
+void MonolithTreeDirectory::IterateFirst()
+{
+    active = true;
+    index = 0;
+    position = children.begin();
+    SkipDirectoryEntries();
+}
+
+void MonolithTreeDirectory::IterateNext()
+{
+    if (position == children.end())
+        return;
+    ++index;
+    ++position;
+    SkipDirectoryEntries();
+}
+
+void MonolithTreeDirectory::SkipDirectoryEntries()
+{
+    while (position != children.end() && (*position)->IsDirectory())
+    {
+        ++index;
+        ++position;
+    }
+}
+
+} // namespace VARO

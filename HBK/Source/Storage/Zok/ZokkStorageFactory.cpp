@@ -1,0 +1,101 @@
+#include "Storage/Zok/ZokkStorageFactory.h"
+
+#include "Base/ObjectFactory.h"
+#include "Storage/Directory.h"
+#include "Storage/FileSystemLock.h"
+#include "Storage/Path.h"
+#include "Storage/Zok/ZokkFile.h"
+#include "Storage/Zok/ZokkStorageDirectory.h"
+#include "Storage/Zok/ZokkStorageVolume.h"
+
+#include <typeinfo>
+
+namespace VARO {
+
+namespace {
+
+// The directory that `components` lead to from `parent`, found only among
+// open directories and plain ones: resolution offers the whole remaining path
+// first, and an archive on the way is mounted when it is offered on its own.
+RefPointer<Directory> FindPlainDirectory(Directory* parent, const BasicArray<String>& components)
+{
+    BasicArray<String> rest(components);
+    RefPointer<Directory> current = parent->FindCachedChild(rest);
+    if (!current || rest.IsEmpty())
+        return current;
+    if (!current->ElementDirectoryExists(rest))
+        return nullptr;
+    return current->OpenDirectory(rest, false);
+}
+
+// Names the archive file: the last component, or that name with ".zok" when
+// no file has the name itself and nothing is to be created.
+bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bool create, Path& path)
+{
+    BasicArray<String> folderComponents(components);
+    String name = folderComponents.GetLast();
+    folderComponents.RemoveLast();
+    RefPointer<Directory> folder = FindPlainDirectory(parent, folderComponents);
+    if (!folder || !Directory::IsSafeComponentName(name))
+        return false;
+    if (!create && !folder->FileExists(name))
+        name.Append(".zok");
+    path.SetFromElement(folder.Get());
+    return path.Append(name) && path.GetDirectory() == folder;
+}
+
+} // namespace
+
+ZokkStorageFactory::ZokkStorageFactory() = default;
+
+ZokkStorageFactory::~ZokkStorageFactory() = default;
+
+Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
+{
+    auto* openArgs = dynamic_cast<Directory::OpenArgs*>(args);
+    if (openArgs == nullptr || openArgs->parent == nullptr || openArgs->components.IsEmpty())
+        return nullptr;
+    FileSystemLock lock;
+
+    Path path;
+    if (!FindArchiveFile(openArgs->parent, openArgs->components, openArgs->create, path))
+        return nullptr;
+
+    RefPointer<ZokkFile> archive(new ZokkFile());
+    // The brick database is read far more often than patched: an existing
+    // archive stays read-only until its first change.
+    const bool opened = openArgs->create ? archive->Open(path, ModeRead | ModeWrite, true)
+                                         : archive->OpenReadOnlyUntilWritten(path);
+    if (!opened)
+        return nullptr;
+
+    RefPointer<ZokkStorageVolume> volume(new ZokkStorageVolume(archive.Get()));
+    if (!volume->Initialize(openArgs->create, path.GetName(), path.GetDirectory()))
+        return nullptr;
+    return volume->GetRootDirectory();
+}
+
+RefPointer<Directory> ZokkStorageFactory::Mount(Directory* parent, const String& name, bool create)
+{
+    FileSystemLock lock;
+    // An archive that is open already is shared, never mounted a second time.
+    RefPointer<Directory> open = parent->OpenDirectory(name, false);
+    if (dynamic_cast<ZokkStorageDirectory*>(open.Get()) != nullptr)
+        return open;
+    Directory::OpenArgs args;
+    args.parent = parent;
+    args.components.Append(name);
+    args.create = create;
+    RefPointer<ZokkStorageFactory> factory(new ZokkStorageFactory());
+    return RefPointer<Directory>(dynamic_cast<Directory*>(factory->Create(&args)));
+}
+
+bool RegisterZokkStorageFactory()
+{
+    RefPointer<SpecificObjectFactory> factory(new ZokkStorageFactory());
+    RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
+    return objectFactory &&
+           objectFactory->Register(typeid(ZokkStorageDirectory), factory.Get(), typeid(Directory));
+}
+
+} // namespace VARO

@@ -1,0 +1,150 @@
+#include "Storage/Zok/ZokkStorageVolume.h"
+
+#include "Storage/Directory.h"
+#include "Storage/Zok/ChunkHeader.h"
+#include "Storage/Zok/MonolithTree.h"
+#include "Storage/Zok/MonolithTreeDirectory.h"
+#include "Storage/Zok/Stream.h"
+#include "Storage/Zok/ZokkChunkTypes.h"
+#include "Storage/Zok/ZokkFile.h"
+#include "Storage/Zok/ZokkStorageDirectory.h"
+
+namespace VARO {
+
+namespace {
+
+const String& ArchiveExtension()
+{
+    static const String* extension = new String(".zok");
+    return *extension;
+}
+
+} // namespace
+
+ZokkStorageVolume::ZokkStorageVolume(ZokkFile* archive) : archive(archive) {}
+
+ZokkStorageVolume::~ZokkStorageVolume() = default;
+
+bool ZokkStorageVolume::Initialize(bool create, const String& name, RefPointer<Directory> parent)
+{
+    if (tree.Get() != nullptr || !archive)
+        return false;
+    rootChunk = archive->OpenChild(0, ZokkChunkTypes::Root);
+    const bool structured = rootChunk ? ReadStructure() : create && CreateStructure();
+    if (!structured)
+        return false;
+    RefPointer<ZokkChunk> directoryChunk = rootChunk->OpenChild(0, ZokkChunkTypes::Directory);
+    if (!directoryChunk || directoryChunk->IsData())
+        return false;
+
+    String baseName(name);
+    const u32 extensionLength = ArchiveExtension().GetLength();
+    if (baseName.GetLength() >= extensionLength &&
+        baseName.EqualsNoCase(baseName.GetLength() - extensionLength, extensionLength, ArchiveExtension()))
+        baseName.Erase(baseName.GetLength() - extensionLength);
+    String alias(baseName);
+    alias.Append(ArchiveExtension());
+    rootDirectory =
+        new ZokkStorageDirectory(baseName, parent.Get(), this, tree->GetRoot(), directoryChunk, &alias);
+    return true;
+}
+
+bool ZokkStorageVolume::CreateStructure()
+{
+    rootChunk = archive->CreateChild(ZokkChunkTypes::Root, 0, nullptr);
+    if (!rootChunk)
+        return false;
+    const u64 informationSize = InformationSize;
+    RefPointer<ZokkChunk> information =
+        rootChunk->CreateChild(ZokkChunkTypes::Information, ChunkHeader::DataFlag, &informationSize);
+    if (!information)
+        return false;
+    u8 bytes[InformationSize];
+    Stream stream(static_cast<void*>(bytes), sizeof(bytes), true);
+    stream.WriteU16(version);
+    stream.WriteU32(flags);
+    if (!information->WriteData(0, sizeof(bytes), bytes, nullptr))
+        return false;
+    if (!rootChunk->CreateChild(ZokkChunkTypes::Directory, 0, nullptr))
+        return false;
+    RefPointer<ZokkChunk> treeChunk =
+        rootChunk->CreateChild(ZokkChunkTypes::Tree, ChunkHeader::DataFlag, nullptr);
+    if (!treeChunk)
+        return false;
+    tree.Reset(new MonolithTree(treeChunk));
+    tree->SetLittleEndian((flags & LittleEndianFlag) != 0);
+    return tree->Write();
+}
+
+bool ZokkStorageVolume::ReadStructure()
+{
+    if (rootChunk->IsData())
+        return false;
+    RefPointer<ZokkChunk> information = rootChunk->OpenChild(0, ZokkChunkTypes::Information);
+    if (!information || !ReadInformation(*information))
+        return false;
+    RefPointer<ZokkChunk> treeChunk = rootChunk->OpenChild(0, ZokkChunkTypes::Tree);
+    if (!treeChunk || !treeChunk->IsData())
+        return false;
+    tree.Reset(new MonolithTree(treeChunk));
+    tree->SetLittleEndian((flags & LittleEndianFlag) != 0);
+    if (tree->Read())
+        return true;
+    tree.Reset();
+    return false;
+}
+
+bool ZokkStorageVolume::ReadInformation(ZokkChunk& information)
+{
+    u8 bytes[InformationSize];
+    if (!information.IsData() || information.GetDataSize() != InformationSize ||
+        !information.ReadData(0, sizeof(bytes), bytes, nullptr))
+        return false;
+    Stream stream(static_cast<const void*>(bytes), sizeof(bytes), true);
+    stream.ReadU16(version);
+    stream.ReadU32(flags);
+    return version == Version;
+}
+
+bool ZokkStorageVolume::IsWritable() const
+{
+    return archive && archive->IsWritable();
+}
+
+Attributes ZokkStorageVolume::GetEntryAttributes(const MonolithTreeEntry& entry) const
+{
+    Attributes attributes = entry.GetAttributes();
+    if (!IsWritable())
+        attributes &= static_cast<Attributes>(~(AttributeWritable | AttributeRemovable));
+    return attributes;
+}
+
+// A read-only archive refuses before anything changes, so memory never
+// drifts from what the archive holds.
+bool ZokkStorageVolume::SetEntryAttributes(MonolithTreeEntry& entry, const Attributes& attributes)
+{
+    if (!IsWritable() || (attributes & AttributeDirectory) != (entry.GetAttributes() & AttributeDirectory))
+        return false;
+    entry.SetAttributes(attributes);
+    return entry.Save();
+}
+
+bool ZokkStorageVolume::SetEntryTimes(MonolithTreeEntry& entry, const Times& times)
+{
+    if (!IsWritable())
+        return false;
+    entry.SetTimes(times);
+    return entry.Save();
+}
+
+bool ZokkStorageVolume::SetEntryInfo(MonolithTreeEntry& entry, const Attributes& attributes,
+                                     const Times& times)
+{
+    if (!IsWritable() || (attributes & AttributeDirectory) != (entry.GetAttributes() & AttributeDirectory))
+        return false;
+    entry.SetAttributes(attributes);
+    entry.SetTimes(times);
+    return entry.Save();
+}
+
+} // namespace VARO
