@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/BasicMap.h"
+#include "Base/BasicSet.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Vector2.h"
+#include "Base/Geometry/Vector3.h"
+#include "Base/Less.h"
+#include "Base/Object.h"
+#include "Base/Pair.h"
+#include "Base/RefPointer.h"
+#include "Base/String.h"
+#include "Base/Types.h"
+#include "Base/Version.h"
+#include "BrickDatabase/MaterialManual.h"
+
+namespace VARO {
+
+class BrickGeometry;
+class Directory;
+class Path;
+class Primitive;
+
+// Every brick the program knows, read once from the unpacked database folder and then
+// only read, without locks, from any thread. Bricks are looked up by design ID.
+class BrickDatabase : public virtual Object
+{
+public:
+    // Largest primitive file read; a larger one is left out.
+    static constexpr u32 MaximumPrimitiveFileSize = 64u << 20;
+
+    struct Part
+    {
+        u32 designID = 0;
+        // One per bone of the part, in bone order.
+        BasicArray<Matrix3D> boneTransforms;
+    };
+
+    // How one part of an assembly is aligned with a reference part.
+    struct AssemblyPartMapping
+    {
+        u32 referenceIndex = 0;
+        Vector3 referenceOffset;
+        u32 partIndex = 0;
+        u32 remaining = 0;
+        Vector3 offset;
+    };
+
+    struct Brick
+    {
+        Brick();
+
+        // The localised design name: "designname_" + the preferred language, else
+        // "designname", else empty.
+        String GetDesignName() const;
+
+        u32 designID = 0;
+        BasicArray<Part> parts;
+        Matrix3D defaultOrientation;
+        // x = latitude, y = longitude, radians.
+        Vector2 defaultCamera;
+        BasicMap<String, String, Less<String>> keyValues;
+        BasicArray<AssemblyPartMapping> assemblyPartMappings;
+    };
+
+    using DecorationMapping = BasicMultimap<Pair<u32, u32>, u32, Less<Pair<u32, u32>>>;
+
+    class LoadXMLOperation;
+
+    // directory is the unpacked database folder; it must not be null.
+    explicit BrickDatabase(Directory* directory);
+    ~BrickDatabase() override;
+    BrickDatabase(const BrickDatabase&) = delete;
+    BrickDatabase& operator=(const BrickDatabase&) = delete;
+
+    // Reads the primitives (parsed in parallel), then the decorations unless
+    // definitionsOnly. False only when the folder "Primitives" does not open. Assemblies
+    // are not read yet: loadAssemblies is accepted and has no effect.
+    bool Load(bool definitionsOnly, bool loadAssemblies);
+
+    const Version& GetBrickSetVersion() const { return brickSetVersion; }
+    Primitive* GetPrimitive(u32 designID) const;
+    const Brick* GetBrick(u32 designID) const;
+    String GetDesignName(u32 designID) const;
+    void GetDesignIDs(BasicArray<u32>& out) const;
+    const BasicMap<u32, u32, Less<u32>>& GetAliases() const { return aliases; }
+    const BasicMap<u32, RefPointer<Primitive>, Less<u32>>& GetPrimitives() const { return primitives; }
+
+    // Materials.
+    const MaterialManual* GetMaterials() const { return materials.Get(); }
+    bool GetMaterialProperties(u32 materialID, MaterialManual::Properties& out) const;
+    bool GetMaterialType(u32 materialID, MaterialManual::MaterialType& out) const;
+    bool HasMaterial(u32 materialID) const;
+    bool IsMaterialTransparent(u32 materialID) const;
+    bool IsMaterialRetired(u32 materialID) const;
+
+    // Decorations.
+    bool HasDecoration(u32 decorationID) const;
+    bool GetDecorationImagePath(u32 decorationID, Path& out) const;
+    bool HasDecorationSurface(u32 designID, u32 surface) const;
+    const DecorationMapping& GetDecorationMapping() const { return decorationMapping; }
+
+    // Brick meshes, read from the database on every call; null when the folder or file is
+    // missing or the file is no brick geometry.
+    RefPointer<BrickGeometry> QueryMaterialGeometry(const Primitive* primitive, u32 levelOfDetail) const;
+    RefPointer<BrickGeometry> QueryDecorationFaceGeometry(const Primitive* primitive, u32 face,
+                                                          u32 levelOfDetail) const;
+
+private:
+    void ReadInfo();
+    void QueuePrimitiveFiles(class OperationQueue& queue,
+                             BasicArray<RefPointer<LoadXMLOperation>>& operations);
+    void MergePrimitives(BasicArray<RefPointer<LoadXMLOperation>>& operations);
+    void StoreBrickRecords(const BasicArray<RefPointer<LoadXMLOperation>>& operations,
+                           const BasicSet<u32, Less<u32>>& assemblyParts);
+    void RegisterAliases(u32 designID, const BasicMap<String, String, Less<String>>& annotations);
+    void ReadDecorations();
+    void ReadDecorationImages();
+    void ReadDecorationMapping();
+    RefPointer<BrickGeometry> QueryGeometry(const Primitive* primitive, const String& suffix,
+                                            u32 levelOfDetail) const;
+
+    BasicMap<u32, Brick, Less<u32>> bricks;
+    RefPointer<MaterialManual> materials;
+    BasicMap<u32, String, Less<u32>> decorationImages;
+    RefPointer<Directory> directory;
+    RefPointer<Directory> primitivesDirectory;
+    RefPointer<Directory> decorationsDirectory;
+    Version brickSetVersion{0, 0, 0, 0};
+    DecorationMapping decorationMapping;
+    BasicMap<u32, u32, Less<u32>> aliases;
+    BasicMap<u32, RefPointer<Primitive>, Less<u32>> primitives;
+};
+
+} // namespace VARO

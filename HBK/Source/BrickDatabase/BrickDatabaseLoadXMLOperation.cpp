@@ -1,0 +1,24 @@
+#include "BrickDatabase/BrickDatabaseLoadXMLOperation.h"
+
+namespace VARO {
+
+BrickDatabase::LoadXMLOperation::LoadXMLOperation(BrickDatabase* database, u32 designID,
+                                                  const String& fileName)
+    : primitive(new Primitive(database, designID)), reader(primitive.Get()), designID(designID),
+      fileName(fileName)
+{
+}
+
+bool BrickDatabase::LoadXMLOperation::Run()
+{
+    const bool parsed = reader.Parse(text);
+    text.Clear();
+    // Filled here, while the primitive is still private to this operation, so that scenes
+    // built later on several threads only ever read the lookups.
+    if (parsed)
+        primitive->FillFeatureLookups();
+    succeeded = parsed;
+    return succeeded;
+}
+
+} // namespace VARO

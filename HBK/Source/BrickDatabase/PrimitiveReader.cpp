@@ -1,0 +1,774 @@
+#include "BrickDatabase/PrimitiveReader.h"
+
+#include "Base/CString.h"
+#include "Base/String.h"
+#include "Base/TextEncoding.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldFactory.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
+#include "Connectivity/ConnectionFields/PlanarCompatibilityTable.h"
+
+#include <expat.h>
+
+#include <climits>
+#include <cstring>
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 FlexCheckValueCount = 3;
+constexpr u32 FirstFlexibleBallType = 999000;
+constexpr u32 InertiaTensorPositions[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+
+bool NameIs(const char* name, const char* expected)
+{
+    return std::strcmp(name, expected) == 0;
+}
+
+const char* FindAttribute(const char** attributes, const char* name)
+{
+    for (const char** pair = attributes; pair[0] != nullptr; pair += 2)
+    {
+        if (NameIs(pair[0], name))
+            return pair[1];
+    }
+    return nullptr;
+}
+
+// Text that is no number reads as 0, as the format wants.
+u32 ToUInt(const char* text)
+{
+    return StrToUInt32(text, nullptr, 10);
+}
+
+float ToFloat(const char* text)
+{
+    return StrToFloat(text, nullptr);
+}
+
+u32 GetUInt(const char** attributes, const char* name, u32 fallback = 0)
+{
+    const char* value = FindAttribute(attributes, name);
+    return value ? ToUInt(value) : fallback;
+}
+
+float GetFloat(const char** attributes, const char* name, float fallback = 0.0f)
+{
+    const char* value = FindAttribute(attributes, name);
+    return value ? ToFloat(value) : fallback;
+}
+
+bool GetBool(const char** attributes, const char* name)
+{
+    return GetUInt(attributes, name) != 0;
+}
+
+Matrix3D GetTransformation(const char** attributes)
+{
+    AxisAngleTransformation record;
+    for (const char** pair = attributes; pair[0] != nullptr; pair += 2)
+        ReadTransformationAttribute(record, pair[0], pair[1]);
+    return record.ToMatrix();
+}
+
+// Numbers each followed by one separator character, which is skipped unseen. False when
+// the text ends, or holds no number, before `count` values were read.
+bool ReadUIntList(const char* text, u32* values, u32 count)
+{
+    const char* position = text;
+    for (u32 i = 0; i < count; ++i)
+    {
+        char* end = nullptr;
+        values[i] = StrToUInt32(position, &end, 10);
+        if (end == position)
+            return false;
+        position = *end != '\0' ? end + 1 : end;
+    }
+    return true;
+}
+
+bool ReadFloatList(const char* text, float* values, u32 count)
+{
+    const char* position = text;
+    for (u32 i = 0; i < count; ++i)
+    {
+        char* end = nullptr;
+        values[i] = StrToFloat(position, &end);
+        if (end == position)
+            return false;
+        position = *end != '\0' ? end + 1 : end;
+    }
+    return true;
+}
+
+// Floats separated by commas; a missing comma before any value after the first fails.
+bool ReadCommaSeparatedFloats(const char* text, float* values, u32 count)
+{
+    const char* position = text;
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (i > 0)
+        {
+            if (*position != ',')
+                return false;
+            ++position;
+        }
+        char* end = nullptr;
+        values[i] = StrToFloat(position, &end);
+        position = end;
+    }
+    return true;
+}
+
+} // namespace
+
+const Vector2& PrimitiveReader::GetDefaultCameraAngles()
+{
+    static const Vector2 angles(-0.80046701f, 0.76566267f);
+    return angles;
+}
+
+PrimitiveReader::PrimitiveReader(Primitive* primitive)
+    : primitive(primitive), defaultCamera(GetDefaultCameraAngles())
+{
+}
+
+PrimitiveReader::~PrimitiveReader() = default;
+
+bool PrimitiveReader::Parse(const AString& text)
+{
+    if (text.GetLength() > static_cast<u32>(INT_MAX))
+    {
+        Fail("the file is too large");
+        return false;
+    }
+    parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr)
+    {
+        Fail("no XML parser");
+        return false;
+    }
+    textLength = text.GetLength();
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &PrimitiveReader::OnStartElement, &PrimitiveReader::OnEndElement);
+    XML_SetCharacterDataHandler(parser, &PrimitiveReader::OnCharacterData);
+    const bool parsed =
+        XML_Parse(parser, text.GetData(), static_cast<int>(text.GetLength()), XML_TRUE) != XML_STATUS_ERROR;
+    if (!parsed && ok)
+        failureReason = XML_ErrorString(XML_GetErrorCode(parser));
+    XML_ParserFree(parser);
+    parser = nullptr;
+    collectedText.Clear();
+    customGrid = nullptr;
+    if (parsed && ok && state != Outside)
+        Fail("the root element is not closed");
+    // Without the root element there is no bone, and every user of a primitive needs one.
+    if (parsed && ok && primitive->bones.IsEmpty())
+        Fail("no \"VAROPrimitive\" element");
+    return parsed && ok;
+}
+
+void PrimitiveReader::OnStartElement(void* userData, const char* name, const char** attributes)
+{
+    PrimitiveReader* reader = static_cast<PrimitiveReader*>(userData);
+    if (reader->ok)
+        reader->StartElement(name, attributes);
+}
+
+void PrimitiveReader::OnEndElement(void* userData, const char* name)
+{
+    PrimitiveReader* reader = static_cast<PrimitiveReader*>(userData);
+    if (reader->ok)
+        reader->EndElement(name);
+}
+
+void PrimitiveReader::OnCharacterData(void* userData, const char* text, int length)
+{
+    PrimitiveReader* reader = static_cast<PrimitiveReader*>(userData);
+    if (!reader->ok || reader->textTarget == TextTarget::None || length <= 0)
+        return;
+    // Line feeds arrive as pieces of their own; the lists do not want them.
+    if (length == 1 && text[0] == '\n')
+        return;
+    reader->collectedText.Append(text, static_cast<u32>(length));
+}
+
+void PrimitiveReader::Fail(const char* reason)
+{
+    if (!ok)
+        return;
+    ok = false;
+    failureReason = reason;
+    if (parser != nullptr)
+        XML_StopParser(parser, XML_FALSE);
+}
+
+Primitive::Bone& PrimitiveReader::GetTargetBone()
+{
+    return primitive->bones[currentBone < 0 ? 0 : static_cast<u32>(currentBone)];
+}
+
+bool PrimitiveReader::Require(State needed)
+{
+    if (state == needed)
+        return true;
+    Fail("an element stands where the format does not allow it");
+    return false;
+}
+
+void PrimitiveReader::StartElement(const char* name, const char** attributes)
+{
+    u32 fieldKind = 0;
+    if (NameIs(name, "VAROPrimitive"))
+    {
+        if (Require(Outside))
+            StartPrimitive(attributes);
+    }
+    else if (NameIs(name, "Bounding"))
+    {
+        if (Require(GetBodyState()))
+            state = InBounding;
+    }
+    else if (NameIs(name, "GeometryBounding"))
+    {
+        if (Require(InPrimitive))
+            state = InGeometryBounding;
+    }
+    else if (NameIs(name, "AABB"))
+    {
+        if (state != InBounding && state != InGeometryBounding)
+            Fail("an \"AABB\" outside a bounding element");
+        else
+            ReadBox(attributes);
+    }
+    else if (NameIs(name, "Collision"))
+    {
+        if (Require(GetBodyState()))
+            state = InCollision;
+    }
+    else if (NameIs(name, "Box"))
+    {
+        if (Require(InCollision))
+            AddCollisionVolume(Primitive::CollisionVolume::Box, attributes);
+    }
+    else if (NameIs(name, "Sphere"))
+    {
+        if (Require(InCollision))
+            AddCollisionVolume(Primitive::CollisionVolume::Sphere, attributes);
+    }
+    else if (NameIs(name, "Capsule"))
+    {
+        if (Require(InCollision))
+            AddCollisionVolume(Primitive::CollisionVolume::Capsule, attributes);
+    }
+    else if (NameIs(name, "Connectivity"))
+    {
+        if (Require(GetBodyState()))
+            state = InConnectivity;
+    }
+    else if (ConnectionFieldFactory::GetKindOfElement(name, fieldKind))
+    {
+        if (Require(InConnectivity))
+            AddConnectionField(name, attributes);
+    }
+    else if (NameIs(name, "Decoration"))
+    {
+        if (Require(InPrimitive))
+            ReadDecoration(attributes);
+    }
+    else if (NameIs(name, "Paths"))
+    {
+        if (Require(InPrimitive))
+            state = InPaths;
+    }
+    else if (NameIs(name, "Path"))
+    {
+        if (Require(InPaths))
+            StartPath(attributes);
+    }
+    else if (NameIs(name, "DefaultOrientation"))
+    {
+        if (Require(InPrimitive))
+            defaultOrientation = GetTransformation(attributes);
+    }
+    else if (NameIs(name, "DefaultCamera"))
+    {
+        if (Require(InPrimitive))
+        {
+            defaultCamera.x = GetFloat(attributes, "lat", defaultCamera.x);
+            defaultCamera.y = GetFloat(attributes, "lon", defaultCamera.y);
+        }
+    }
+    else if (NameIs(name, "Flex"))
+    {
+        if (Require(InPrimitive))
+            state = InFlex;
+    }
+    else if (NameIs(name, "Bone"))
+    {
+        if (Require(InFlex))
+            StartBone(attributes);
+    }
+    else if (NameIs(name, "Annotations"))
+    {
+        if (Require(InPrimitive))
+            state = InAnnotations;
+    }
+    else if (NameIs(name, "Annotation"))
+    {
+        if (Require(InAnnotations))
+            ReadAnnotation(attributes);
+    }
+    else if (NameIs(name, "PhysicsAttributes"))
+    {
+        if (Require(GetBodyState()))
+            ReadPhysicsAttributes(attributes);
+    }
+    // Any other element is ignored; what it contains is read as if it were not there.
+}
+
+void PrimitiveReader::EndElement(const char* name)
+{
+    if (NameIs(name, "VAROPrimitive"))
+    {
+        if (Require(InPrimitive))
+            state = Outside;
+    }
+    else if (NameIs(name, "Bounding"))
+    {
+        if (Require(InBounding))
+            state = GetBodyState();
+    }
+    else if (NameIs(name, "Collision"))
+    {
+        if (Require(InCollision))
+            state = GetBodyState();
+    }
+    else if (NameIs(name, "Connectivity"))
+    {
+        if (Require(InConnectivity))
+            state = GetBodyState();
+    }
+    else if (NameIs(name, "GeometryBounding"))
+    {
+        if (Require(InGeometryBounding))
+            state = InPrimitive;
+    }
+    else if (NameIs(name, "Paths"))
+    {
+        if (Require(InPaths))
+            state = InPrimitive;
+    }
+    else if (NameIs(name, "Flex"))
+    {
+        if (Require(InFlex))
+            state = InPrimitive;
+    }
+    else if (NameIs(name, "Annotations"))
+    {
+        if (Require(InAnnotations))
+            state = InPrimitive;
+    }
+    else if (NameIs(name, "Bone"))
+    {
+        if (Require(InBone))
+        {
+            state = InFlex;
+            currentBone = -1;
+        }
+    }
+    else if (NameIs(name, "Path"))
+    {
+        if (Require(InPaths))
+            ReadPathText();
+    }
+    else if (NameIs(name, "Custom2DField"))
+    {
+        if (Require(InConnectivity))
+            ReadCustomGridText();
+    }
+}
+
+void PrimitiveReader::StartPrimitive(const char** attributes)
+{
+    const u32 major = GetUInt(attributes, "versionMajor");
+    const u32 minor = GetUInt(attributes, "versionMinor");
+    if (major != 1 || minor != 0)
+    {
+        Fail("the format version is not 1.0");
+        return;
+    }
+    BasicArray<Primitive::Bone>& bones = primitive->bones;
+    if (bones.IsEmpty())
+        bones.Append(Primitive::Bone());
+    else
+        bones.Resize(1);
+    state = InPrimitive;
+}
+
+void PrimitiveReader::ReadBox(const char** attributes)
+{
+    auto overwrite = [attributes](BoundingBox& box) {
+        box.min.x = GetFloat(attributes, "minX", box.min.x);
+        box.min.y = GetFloat(attributes, "minY", box.min.y);
+        box.min.z = GetFloat(attributes, "minZ", box.min.z);
+        box.max.x = GetFloat(attributes, "maxX", box.max.x);
+        box.max.y = GetFloat(attributes, "maxY", box.max.y);
+        box.max.z = GetFloat(attributes, "maxZ", box.max.z);
+    };
+    if (state == InGeometryBounding)
+    {
+        overwrite(primitive->boundingBox);
+        return;
+    }
+    if (currentBone >= 0)
+    {
+        overwrite(GetTargetBone().boundingBox);
+        return;
+    }
+    BoundingBox outline(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    overwrite(outline);
+    if (primitive->bones.GetSize() == 1)
+        primitive->bones[0].boundingBox = outline;
+    if (primitive->boundingBox.IsZero())
+        primitive->boundingBox = outline;
+}
+
+void PrimitiveReader::AddCollisionVolume(u32 type, const char** attributes)
+{
+    Primitive::CollisionVolume volume;
+    volume.type = type;
+    volume.transformation = GetTransformation(attributes);
+    if (type == Primitive::CollisionVolume::Box)
+        volume.size =
+            Vector3(GetFloat(attributes, "sX"), GetFloat(attributes, "sY"), GetFloat(attributes, "sZ"));
+    else if (type == Primitive::CollisionVolume::Sphere)
+        volume.size = Vector3(GetFloat(attributes, "radius"), 0.0f, 0.0f);
+    else
+        volume.size = Vector3(GetFloat(attributes, "length"), GetFloat(attributes, "radius"), 0.0f);
+    GetTargetBone().collisionVolumes.Append(volume);
+}
+
+void PrimitiveReader::AddConnectionField(const char* name, const char** attributes)
+{
+    u32 kind = 0;
+    ConnectionFieldFactory::GetKindOfElement(name, kind);
+
+    ConnectionFieldFactory::CreateArgs args;
+    args.transformation = GetTransformation(attributes);
+    args.type = GetUInt(attributes, "type");
+    args.width = GetUInt(attributes, "width");
+    args.height = GetUInt(attributes, "height");
+    args.length = GetFloat(attributes, "length");
+    args.startCapped = GetBool(attributes, "startCapped");
+    args.endCapped = GetBool(attributes, "endCapped");
+    args.grabbing = GetBool(attributes, "grabbing");
+    args.requireGrabbing = GetBool(attributes, "requireGrabbing");
+    args.oriented = GetBool(attributes, "oriented");
+    args.hasLimits = FindAttribute(attributes, "LimMin") != nullptr;
+    args.limitMinimum = GetFloat(attributes, "LimMin");
+    args.limitMaximum = GetFloat(attributes, "LimMax");
+    args.flippedLimitMinimum = GetFloat(attributes, "FlipLimMin");
+    args.flippedLimitMaximum = GetFloat(attributes, "FlipLimMax");
+    args.axes = GetUInt(attributes, "axes");
+
+    if (kind == ConnectionFieldKind::Planar && (args.width > ConnectionFieldPlanar::MaxGridSteps ||
+                                                args.height > ConnectionFieldPlanar::MaxGridSteps))
+    {
+        Fail("a grid is larger than any brick's");
+        return;
+    }
+    const char* flexAttributes = FindAttribute(attributes, "flexAttributes");
+    if (kind == ConnectionFieldKind::Ball && flexAttributes && args.type >= FirstFlexibleBallType)
+    {
+        if (!ReadFloatList(flexAttributes, args.flexAttributes, ConnectionFieldFactory::FlexAttributeCount))
+        {
+            Fail("\"flexAttributes\" holds fewer than five numbers");
+            return;
+        }
+        for (u32 i = 0; i < 3; ++i)
+            args.flexAttributes[i] *= AxisAngleTransformation::RadiansPerDegree;
+        args.hasFlexAttributes = true;
+    }
+
+    RefPointer<ConnectionField> field = ConnectionFieldFactory::Create(kind, args);
+    if (!field)
+    {
+        Fail("a connection field of an unknown type");
+        return;
+    }
+    GetTargetBone().connectionFields.Append(field);
+    if (NameIs(name, "Custom2DField"))
+    {
+        customGrid = dynamic_cast<CustomPlanarConnectionField*>(field.Get());
+        if (!customGrid)
+        {
+            Fail("a \"Custom2DField\" of a type that is no custom grid");
+            return;
+        }
+        StartTextCollection(TextTarget::CustomGrid);
+    }
+}
+
+void PrimitiveReader::ReadDecoration(const char** attributes)
+{
+    const u32 faces = GetUInt(attributes, "faces");
+    if (faces > MaximumDecorationFaces)
+    {
+        Fail("too many decoration faces");
+        return;
+    }
+    primitive->decorationFaceCount = faces;
+    BasicArray<u32>& table = primitive->subMaterialRedirectTable;
+    if (const char* list = FindAttribute(attributes, "subMaterialRedirectLookupTable"))
+    {
+        const char* position = list;
+        while (*position != '\0')
+        {
+            char* end = nullptr;
+            const u32 face = StrToUInt32(position, &end, 10);
+            if (end == position)
+            {
+                Fail("bad text in \"subMaterialRedirectLookupTable\"");
+                return;
+            }
+            // An entry past the faces would send the renderer outside the brick's surfaces.
+            if (table.GetSize() >= faces || face >= faces)
+            {
+                Fail("\"subMaterialRedirectLookupTable\" does not fit the decoration faces");
+                return;
+            }
+            table.Append(face);
+            position = *end != '\0' ? end + 1 : end;
+        }
+    }
+    for (u32 face = table.GetSize(); face < faces; ++face)
+        table.Append(face);
+}
+
+void PrimitiveReader::StartPath(const char** attributes)
+{
+    const char* typeText = FindAttribute(attributes, "type");
+    const u32 type = typeText ? ToUInt(typeText) : 0;
+    const u32 points = GetUInt(attributes, "points");
+    if (type != 1 && type != 2)
+    {
+        Fail("a path without a valid type");
+        return;
+    }
+    if (points < 2)
+    {
+        Fail("a path of fewer than two points");
+        return;
+    }
+    // The points' text is part of the file, so the file's size bounds their number.
+    if (points > MaximumPathPoints || static_cast<u64>(points) * MinimumPathPointText > textLength)
+    {
+        Fail("a path with more points than the file can hold");
+        return;
+    }
+    Primitive::Path path;
+    path.type = type;
+    path.points.Resize(points);
+    primitive->paths.Append(std::move(path));
+    StartTextCollection(TextTarget::Path);
+}
+
+void PrimitiveReader::StartBone(const char** attributes)
+{
+    const u32 boneID = GetUInt(attributes, "boneId");
+    if (boneID >= MaximumBoneCount)
+    {
+        Fail("a bone number beyond the bone limit");
+        return;
+    }
+    u32 flexCheck[FlexCheckValueCount] = {0, 0, 0};
+    if (const char* list = FindAttribute(attributes, "flexCheckConnection"))
+    {
+        if (!ReadUIntList(list, flexCheck, FlexCheckValueCount))
+        {
+            Fail("\"flexCheckConnection\" holds fewer than three numbers");
+            return;
+        }
+    }
+    const Matrix3D transformation = GetTransformation(attributes);
+
+    BasicArray<Primitive::Bone>& bones = primitive->bones;
+    if (bones.GetSize() < boneID + 1)
+        bones.Resize(boneID + 1);
+    Primitive::Bone& bone = bones[boneID];
+    bone.transformation = transformation;
+    for (u32 i = 0; i < FlexCheckValueCount; ++i)
+        bone.flexCheckConnection[i] = flexCheck[i];
+
+    BasicArray<Matrix3D>& inverses = primitive->boneInverseTransformations;
+    if (inverses.GetSize() < boneID + 1)
+        inverses.Resize(boneID + 1, Matrix3D());
+    Matrix3D inverse;
+    if (inverse.Invert(transformation))
+        inverses[boneID] = inverse;
+    currentBone = static_cast<s32>(boneID);
+    state = InBone;
+}
+
+void PrimitiveReader::ReadAnnotation(const char** attributes)
+{
+    for (const char** pair = attributes; pair[0] != nullptr; pair += 2)
+    {
+        const String key(pair[0]);
+        primitive->annotations[key] = DecodeString(TextEncoding::UTF8, pair[1], StrLen(pair[1]));
+    }
+}
+
+void PrimitiveReader::ReadPhysicsAttributes(const char** attributes)
+{
+    Primitive::Bone& bone = GetTargetBone();
+    if (const char* text = FindAttribute(attributes, "inertiaTensor"))
+    {
+        float values[9];
+        if (!ReadCommaSeparatedFloats(text, values, 9))
+        {
+            Fail("\"inertiaTensor\" holds fewer than nine numbers");
+            return;
+        }
+        for (u32 i = 0; i < 9; ++i)
+            bone.inertiaTensor.m[InertiaTensorPositions[i]] = values[i];
+    }
+    if (const char* text = FindAttribute(attributes, "centerOfMass"))
+    {
+        float values[3];
+        if (!ReadCommaSeparatedFloats(text, values, 3))
+        {
+            Fail("\"centerOfMass\" holds fewer than three numbers");
+            return;
+        }
+        bone.centerOfMass = Vector3(values[0], values[1], values[2]);
+    }
+    bone.mass = GetFloat(attributes, "mass", bone.mass);
+    bone.frictionType = GetUInt(attributes, "frictionType", bone.frictionType);
+}
+
+void PrimitiveReader::StartTextCollection(TextTarget target)
+{
+    collectedText.Clear();
+    textTarget = target;
+}
+
+void PrimitiveReader::ReadPathText()
+{
+    const bool collecting = textTarget == TextTarget::Path;
+    textTarget = TextTarget::None;
+    if (!collecting || primitive->paths.IsEmpty())
+    {
+        Fail("a path without its points");
+        return;
+    }
+    BasicArray<Vector3>& points = primitive->paths.GetLast().points;
+    const char* text = collectedText.GetData();
+    const char* textEnd = text + collectedText.GetLength();
+    const char* position = text;
+    for (Vector3& point : points)
+    {
+        for (u32 axis = 0; axis < 3; ++axis)
+        {
+            char* end = nullptr;
+            static_cast<float*>(point)[axis] = StrToFloat(position, &end);
+            // One separator follows every number; the last one may be the text's end.
+            const u64 next = static_cast<u64>(end - text) + 1;
+            const u64 length = static_cast<u64>(textEnd - text);
+            if (axis < 2 ? next >= length : next > length)
+            {
+                Fail("a path's text holds fewer points than it announces");
+                return;
+            }
+            position = text + next;
+        }
+    }
+}
+
+void PrimitiveReader::ReadCustomGridText()
+{
+    const bool collecting = textTarget == TextTarget::CustomGrid;
+    textTarget = TextTarget::None;
+    if (!collecting || !customGrid)
+    {
+        Fail("a custom grid without its points");
+        return;
+    }
+    RefPointer<CustomPlanarConnectionField> grid = std::move(customGrid);
+    const char* text = collectedText.GetData();
+    const char* textEnd = text + collectedText.GetLength();
+    const char* position = text;
+    const u32 pointCount = (grid->GetWidth() + 1) * (grid->GetHeight() + 1);
+
+    auto readByte = [&position]() {
+        char* end = nullptr;
+        const u8 value = StrToUInt8(position, &end, 10);
+        position = end;
+        return value;
+    };
+    // After the last number of an entry: true when the entry ended properly.
+    auto endEntry = [&](bool isLastEntry) {
+        if (position == textEnd)
+            return true;
+        if (*position == ',')
+        {
+            ++position;
+            return true;
+        }
+        if (!isLastEntry)
+            return false;
+        while (position < textEnd && IsSpace(*position))
+            ++position;
+        return position == textEnd;
+    };
+
+    for (u32 index = 0; index < pointCount; ++index)
+    {
+        const bool isLast = index + 1 == pointCount;
+        const u8 type = readByte();
+        if (position >= textEnd || *position != ':')
+        {
+            Fail("a custom grid entry without its capacity");
+            return;
+        }
+        ++position;
+        if (position >= textEnd)
+        {
+            Fail("a custom grid entry without its capacity");
+            return;
+        }
+        const u8 capacity = readByte();
+        u8 flags = 0;
+        u8 mark = 0;
+        if (position < textEnd && *position == ':')
+        {
+            ++position;
+            flags = readByte();
+            if (position < textEnd && *position == ':')
+            {
+                ++position;
+                mark = readByte();
+            }
+        }
+        if (!endEntry(isLast))
+        {
+            Fail("bad text between custom grid entries");
+            return;
+        }
+        if (type >= PlanarCompatibilityTable::PointTypeCount)
+        {
+            Fail("a custom grid point of an unknown type");
+            return;
+        }
+        if (!grid->AssignPoint(index, type, capacity, flags, mark))
+        {
+            Fail("a custom grid point the grid refuses");
+            return;
+        }
+    }
+}
+
+} // namespace VARO

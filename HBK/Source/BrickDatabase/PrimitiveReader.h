@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Base/AString.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Vector2.h"
+#include "Base/RefPointer.h"
+#include "Base/Types.h"
+#include "BrickDatabase/AxisAngleTransformation.h"
+#include "BrickDatabase/Primitive.h"
+
+struct XML_ParserStruct;
+
+namespace VARO {
+
+class CustomPlanarConnectionField;
+
+// Reads one primitive file ("VAROPrimitive" XML) into a primitive, streaming on expat.
+// All state lives in the reader, so readers of different files run in parallel. The
+// first violation of the format stops the parse.
+class PrimitiveReader
+{
+public:
+    // Limits a hostile file cannot push us past; real bricks stay far below them.
+    static constexpr u32 MaximumBoneCount = 1024;
+    static constexpr u32 MaximumDecorationFaces = 1024;
+    static constexpr u32 MaximumPathPoints = 1u << 20;
+    // The shortest text of one path point: three one-digit numbers and their separators.
+    static constexpr u32 MinimumPathPointText = 6;
+
+    static const Vector2& GetDefaultCameraAngles();
+
+    explicit PrimitiveReader(Primitive* primitive);
+    ~PrimitiveReader();
+    PrimitiveReader(const PrimitiveReader&) = delete;
+    PrimitiveReader& operator=(const PrimitiveReader&) = delete;
+
+    // True when the text parses and keeps every rule of the format.
+    bool Parse(const AString& text);
+
+    const Matrix3D& GetDefaultOrientation() const { return defaultOrientation; }
+    // x = latitude, y = longitude, radians.
+    const Vector2& GetDefaultCamera() const { return defaultCamera; }
+    // Why the last parse failed ("" after success); for the trace.
+    const char* GetFailureReason() const { return failureReason; }
+
+private:
+    enum State : s32
+    {
+        Outside = 0,
+        InPrimitive = 1,
+        InBounding = 2,
+        InGeometryBounding = 3,
+        InCollision = 4,
+        InConnectivity = 5,
+        InPaths = 6,
+        InFlex = 7,
+        InBone = 8,
+        InAnnotations = 9,
+    };
+
+    enum class TextTarget
+    {
+        None,
+        Path,
+        CustomGrid,
+    };
+
+    static void OnStartElement(void* userData, const char* name, const char** attributes);
+    static void OnEndElement(void* userData, const char* name);
+    static void OnCharacterData(void* userData, const char* text, int length);
+
+    void StartElement(const char* name, const char** attributes);
+    void EndElement(const char* name);
+    void Fail(const char* reason);
+
+    State GetBodyState() const { return currentBone < 0 ? InPrimitive : InBone; }
+    Primitive::Bone& GetTargetBone();
+    // False, after failing, when the state is not the needed one.
+    bool Require(State needed);
+
+    void StartPrimitive(const char** attributes);
+    void ReadBox(const char** attributes);
+    void AddCollisionVolume(u32 type, const char** attributes);
+    void AddConnectionField(const char* name, const char** attributes);
+    void ReadDecoration(const char** attributes);
+    void StartPath(const char** attributes);
+    void StartBone(const char** attributes);
+    void ReadAnnotation(const char** attributes);
+    void ReadPhysicsAttributes(const char** attributes);
+
+    void StartTextCollection(TextTarget target);
+    void ReadPathText();
+    void ReadCustomGridText();
+
+    Primitive* primitive;
+    XML_ParserStruct* parser = nullptr;
+    u32 textLength = 0;
+    Matrix3D defaultOrientation;
+    Vector2 defaultCamera;
+    bool ok = true;
+    s32 currentBone = -1;
+    State state = Outside;
+    TextTarget textTarget = TextTarget::None;
+    AString collectedText;
+    RefPointer<CustomPlanarConnectionField> customGrid;
+    const char* failureReason = "";
+};
+
+} // namespace VARO

@@ -1,0 +1,357 @@
+#include "BrickDatabase/BrickDatabase.h"
+
+#include "Base/FourCharCode.h"
+#include "Base/ObjectRegistry.h"
+#include "Base/Preferences.h"
+#include "BrickDatabase/BrickGeometry.h"
+#include "BrickDatabase/Primitive.h"
+#include "BrickDatabaseTestSupport.h"
+#include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "Storage/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace VARO;
+using namespace VARO::BrickDatabaseTest;
+
+namespace {
+
+class FakePreferences : public Preferences
+{
+public:
+    bool GetPreference(const String& key, String& value) override
+    {
+        const auto found = values.find(ToStd(key));
+        if (found == values.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetPreference(const String& key, const String& value) override { values[ToStd(key)] = value; }
+    void Remove(const char* key) { values.erase(key); }
+
+    std::map<std::string, String> values;
+};
+
+// The process keeps one preferences object; tests set and remove the keys they need.
+FakePreferences& GetFakePreferences()
+{
+    static FakePreferences* preferences = [] {
+        auto* made = new FakePreferences();
+        ObjectRegistry::Get()->Register(FourCharCode("PREF"), made);
+        return made;
+    }();
+    return *preferences;
+}
+
+const char* const GoodPrimitive =
+    "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation designname=\"Good\"/></Annotations>"
+    "<Collision><Box sX=\"1\"/></Collision></VAROPrimitive>\n";
+
+class BrickDatabaseTest : public ::testing::Test
+{
+protected:
+    RefPointer<BrickDatabase> LoadFixture(bool definitionsOnly = false)
+    {
+        RefPointer<BrickDatabase> database(new BrickDatabase(fixture.Open().Get()));
+        EXPECT_TRUE(database->Load(definitionsOnly, false));
+        return database;
+    }
+
+    static std::vector<u32> DecorationsOf(const BrickDatabase& database, u32 designID, u32 surface)
+    {
+        std::vector<u32> decorations;
+        const auto range = database.GetDecorationMapping().EqualRange(Pair<u32, u32>{designID, surface});
+        for (auto it = range.first; it != range.second; ++it)
+            decorations.push_back(it->second);
+        return decorations;
+    }
+
+    FixtureCopy fixture;
+};
+
+TEST_F(BrickDatabaseTest, FixtureLoads)
+{
+    TraceCapture trace;
+    RefPointer<BrickDatabase> database = LoadFixture();
+    EXPECT_EQ(trace.Text(), "") << "the fixture loads without a complaint";
+
+    const Version& version = database->GetBrickSetVersion();
+    EXPECT_EQ(version, (Version{4, 1, 0, 0}));
+
+    BasicArray<u32> ids;
+    database->GetDesignIDs(ids);
+    EXPECT_EQ(std::vector<u32>(ids.begin(), ids.end()), (std::vector<u32>{3001, 3040, 4000, 5000}));
+
+    const Primitive* brick = database->GetPrimitive(3001);
+    ASSERT_NE(brick, nullptr);
+    EXPECT_EQ(brick->GetDatabase(), database.Get());
+    EXPECT_FLOAT_EQ(brick->GetBoundingBox().min.x, -0.78f);
+    EXPECT_EQ(brick->GetBone(0).collisionVolumes.GetSize(), 3u);
+    EXPECT_EQ(brick->GetBone(0).connectionFields.GetSize(), 2u);
+    EXPECT_TRUE(brick->GetBone(0).featureLookup.IsFilled());
+    EXPECT_EQ(brick->GetDecorationFaceCount(), 2u);
+    EXPECT_FLOAT_EQ(brick->GetBone(0).mass, 2.5f);
+
+    const BrickDatabase::Brick* record = database->GetBrick(3001);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->parts.GetSize(), 1u);
+    ASSERT_EQ(record->parts[0].boneTransforms.GetSize(), 1u);
+    EXPECT_TRUE(record->parts[0].boneTransforms[0].IsIdentity());
+    EXPECT_FLOAT_EQ(record->defaultCamera.x, -0.5f);
+    EXPECT_FALSE(record->defaultOrientation.IsIdentity());
+    EXPECT_FLOAT_EQ(database->GetBrick(3040)->defaultCamera.y, 0.76566267f);
+
+    const BrickDatabase::Brick* hose = database->GetBrick(5000);
+    ASSERT_NE(hose, nullptr);
+    ASSERT_EQ(hose->parts[0].boneTransforms.GetSize(), 4u);
+    EXPECT_FLOAT_EQ(hose->parts[0].boneTransforms[3].GetTranslation().y, 2.4f);
+    EXPECT_EQ(database->GetPrimitive(5000)->GetPaths().GetSize(), 2u);
+
+    const Primitive* slope = database->GetPrimitive(3040);
+    ASSERT_NE(slope, nullptr);
+    // The box inside the unknown element still counts.
+    EXPECT_EQ(slope->GetBone(0).collisionVolumes.GetSize(), 1u);
+
+    EXPECT_EQ(database->GetPrimitive(3002), nullptr) << "lookups do not resolve aliases";
+}
+
+TEST_F(BrickDatabaseTest, EveryConnectionFieldKindIsRead)
+{
+    RefPointer<BrickDatabase> database = LoadFixture();
+    const Primitive* joint = database->GetPrimitive(4000);
+    ASSERT_NE(joint, nullptr);
+    const auto& fields = joint->GetBone(0).connectionFields;
+    std::vector<u32> kinds;
+    for (const RefPointer<ConnectionField>& field : fields)
+        kinds.push_back(field->GetKind());
+    EXPECT_EQ(kinds, (std::vector<u32>{ConnectionFieldKind::Axle, ConnectionFieldKind::Hinge,
+                                       ConnectionFieldKind::Slider, ConnectionFieldKind::Rail,
+                                       ConnectionFieldKind::Fixed, ConnectionFieldKind::Ball,
+                                       ConnectionFieldKind::Ball}));
+    EXPECT_EQ(database->GetPrimitive(3040)->GetBone(0).connectionFields[0]->GetKind(),
+              ConnectionFieldKind::Planar);
+}
+
+TEST_F(BrickDatabaseTest, AliasesFollowTheAnnotations)
+{
+    RefPointer<BrickDatabase> database = LoadFixture();
+    const auto& aliases = database->GetAliases();
+    EXPECT_EQ(*aliases.Lookup(3001), 3001u);
+    EXPECT_EQ(*aliases.Lookup(3002), 3001u);
+    EXPECT_EQ(*aliases.Lookup(3003), 3001u);
+    EXPECT_EQ(aliases.Lookup(0), nullptr);
+    // Both 4000 and 5000 claim 4001: the later registration wins.
+    EXPECT_EQ(*aliases.Lookup(4001), 5000u);
+    EXPECT_EQ(aliases.GetSize(), 7u);
+}
+
+TEST_F(BrickDatabaseTest, DesignNamesFollowTheLanguage)
+{
+    RefPointer<BrickDatabase> database = LoadFixture();
+    FakePreferences& preferences = GetFakePreferences();
+    preferences.SetPreference(String("language"), String("de"));
+    EXPECT_EQ(database->GetDesignName(3001), String("Stein 2x4"));
+    EXPECT_EQ(database->GetDesignName(3040), String("Roof Tile 1x2/45"));
+    preferences.Remove("language");
+    EXPECT_EQ(database->GetDesignName(3001), String("Brick 2x4"));
+    EXPECT_EQ(database->GetDesignName(9999), String());
+}
+
+TEST_F(BrickDatabaseTest, MaterialQuestions)
+{
+    RefPointer<BrickDatabase> database = LoadFixture();
+    EXPECT_TRUE(database->HasMaterial(21));
+    EXPECT_FALSE(database->IsMaterialTransparent(21));
+    EXPECT_TRUE(database->IsMaterialTransparent(40));
+    EXPECT_FALSE(database->IsMaterialTransparent(999));
+    EXPECT_FALSE(database->IsMaterialRetired(21));
+    EXPECT_TRUE(database->IsMaterialRetired(5));
+    EXPECT_TRUE(database->IsMaterialRetired(999)) << "unknown materials count as retired";
+    MaterialManual::Properties properties;
+    EXPECT_TRUE(database->GetMaterialProperties(21, properties));
+    EXPECT_FALSE(database->GetMaterialProperties(999, properties));
+}
+
+TEST_F(BrickDatabaseTest, DecorationsKeepFileOrder)
+{
+    RefPointer<BrickDatabase> database = LoadFixture();
+    EXPECT_TRUE(database->HasDecoration(11));
+    EXPECT_TRUE(database->HasDecoration(12));
+    EXPECT_TRUE(database->HasDecoration(4567));
+    EXPECT_FALSE(database->HasDecoration(99)) << "a .gif is no decoration image";
+
+    EXPECT_EQ(DecorationsOf(*database, 3001, 0), (std::vector<u32>{11, 12, 11}));
+    EXPECT_EQ(DecorationsOf(*database, 3001, 1), (std::vector<u32>{12}));
+    EXPECT_EQ(DecorationsOf(*database, 3040, 0), (std::vector<u32>{4567}));
+    EXPECT_EQ(database->GetDecorationMapping().GetSize(), 5u);
+
+    Path path;
+    ASSERT_TRUE(database->GetDecorationImagePath(4567, path));
+    EXPECT_EQ(path.GetName(), String("4567.PNG"));
+    EXPECT_TRUE(path.FileExists());
+    EXPECT_FALSE(database->GetDecorationImagePath(99, path));
+
+    EXPECT_TRUE(database->HasDecorationSurface(3001, 1));
+    EXPECT_FALSE(database->HasDecorationSurface(3001, 2));
+    EXPECT_FALSE(database->HasDecorationSurface(3002, 0));
+}
+
+TEST_F(BrickDatabaseTest, WithoutDecorationsFolderTheMappingIsNotRead)
+{
+    fixture.Remove("Decorations");
+    RefPointer<BrickDatabase> database = LoadFixture();
+    EXPECT_FALSE(database->HasDecoration(11));
+    EXPECT_TRUE(database->GetDecorationMapping().IsEmpty());
+}
+
+TEST_F(BrickDatabaseTest, DefinitionsOnlyKnowsNoDecorationsAndNoGeometry)
+{
+    fixture.Write("Primitives/Lod0/3001.g", MakePlainTriangle());
+    RefPointer<BrickDatabase> database = LoadFixture(true);
+    ASSERT_NE(database->GetPrimitive(3001), nullptr);
+    EXPECT_FALSE(database->HasDecoration(11));
+    EXPECT_TRUE(database->GetDecorationMapping().IsEmpty());
+    EXPECT_FALSE(database->QueryMaterialGeometry(database->GetPrimitive(3001), 0));
+}
+
+TEST_F(BrickDatabaseTest, GeometryQueries)
+{
+    fixture.Write("Primitives/Lod0/3001.g", MakePlainTriangle());
+    fixture.Write("Primitives/Lod0/3001.g1", MakeFullTriangle());
+    fixture.Write("Primitives/Lod0/3040.g", "not a mesh");
+    RefPointer<BrickDatabase> database = LoadFixture();
+    const Primitive* brick = database->GetPrimitive(3001);
+
+    RefPointer<BrickGeometry> main = database->QueryMaterialGeometry(brick, 0);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->GetRefCount(), 1);
+    EXPECT_EQ(main->GetVertexCount(), 3u);
+    RefPointer<BrickGeometry> face = database->QueryDecorationFaceGeometry(brick, 1, 0);
+    ASSERT_TRUE(face);
+    EXPECT_NE(face->GetNormals(), nullptr);
+    EXPECT_FALSE(database->QueryDecorationFaceGeometry(brick, 2, 0));
+    EXPECT_FALSE(database->QueryMaterialGeometry(brick, 1));
+
+    // A broken file gives nothing, and the next query reads the file again.
+    const Primitive* slope = database->GetPrimitive(3040);
+    {
+        TraceCapture trace;
+        EXPECT_FALSE(database->QueryMaterialGeometry(slope, 0));
+        EXPECT_TRUE(trace.Contains("3040.g"));
+    }
+    fixture.Write("Primitives/Lod0/3040.g", MakePlainTriangle());
+    EXPECT_TRUE(database->QueryMaterialGeometry(slope, 0));
+}
+
+TEST_F(BrickDatabaseTest, LaterFileWithTheSameIDWins)
+{
+    fixture.Write("Primitives/3001b.xml",
+                  "<VAROPrimitive versionMajor=\"1\"><Annotations>"
+                  "<Annotation designname=\"Variant\" aliases=\"7001\"/></Annotations></VAROPrimitive>\n");
+    for (int run = 0; run < 3; ++run)
+    {
+        RefPointer<BrickDatabase> database = LoadFixture();
+        EXPECT_EQ(database->GetDesignName(3001), String("Variant"));
+        EXPECT_EQ(*database->GetAliases().Lookup(7001), 3001u);
+        EXPECT_EQ(*database->GetAliases().Lookup(3002), 3001u) << "the earlier file's aliases stay";
+    }
+}
+
+TEST_F(BrickDatabaseTest, InfoVersionIsTakenFromAChildOfTheRoot)
+{
+    fixture.Write("info.xml", "<Bricks version=\"5.2\"/>");
+    EXPECT_EQ(RefPointer<BrickDatabase>(new BrickDatabase(fixture.Open().Get()))->GetBrickSetVersion(),
+              (Version{0, 0, 0, 0}));
+    fixture.Remove("info.xml");
+    EXPECT_EQ(RefPointer<BrickDatabase>(new BrickDatabase(fixture.Open().Get()))->GetBrickSetVersion(),
+              (Version{0, 0, 0, 0}));
+}
+
+TEST_F(BrickDatabaseTest, MissingOrEmptyPrimitivesFolder)
+{
+    TemporaryFolder empty;
+    {
+        TraceCapture trace;
+        RefPointer<BrickDatabase> database(new BrickDatabase(empty.Open().Get()));
+        EXPECT_FALSE(database->Load(false, false));
+        EXPECT_TRUE(trace.Contains("BrickDatabase: Could not open Primitives directory."));
+    }
+    std::filesystem::create_directories(empty.Native() / "Primitives");
+    RefPointer<BrickDatabase> database(new BrickDatabase(empty.Open().Get()));
+    EXPECT_TRUE(database->Load(false, false));
+    EXPECT_TRUE(database->GetPrimitives().IsEmpty());
+    EXPECT_TRUE(database->GetAliases().IsEmpty());
+}
+
+// Each hostile file is left out with a trace naming it; the good file beside it loads.
+TEST_F(BrickDatabaseTest, HostileFilesAreSkippedAndTraced)
+{
+    const std::string root = "<VAROPrimitive versionMajor=\"1\">";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"7001.xml", root + "<Flex><Bone boneId=\"4294967295\"/></Flex></VAROPrimitive>"},
+        {"7002.xml", root + "<Connectivity><Simple2DField type=\"3\" width=\"1000000000\" height=\"1\"/>"
+                            "</Connectivity></VAROPrimitive>"},
+        {"7003.xml",
+         root + "<Paths><Path type=\"1\" points=\"2000000000\">1,2,3 </Path></Paths></VAROPrimitive>"},
+        {"7004.xml", root + "<Flex><Bone boneId=\"1\" flexCheckConnection=\"1\"/></Flex></VAROPrimitive>"},
+        {"7005.xml", root + "<PhysicsAttributes inertiaTensor=\"1,2\"/></VAROPrimitive>"},
+        {"7006.xml", root + "<Decoration faces=\"4000000000\"/></VAROPrimitive>"},
+        {"7007.xml", root + "<Collision>"},
+        {"7008.xml", "\x01\x02 binary garbage"},
+        {"nonumber.xml", GoodPrimitive},
+    };
+    fixture.Write("Primitives/3001.xml", GoodPrimitive);
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        fixture.Write(std::string("Primitives/") + entry.name, entry.text);
+        TraceCapture trace;
+        RefPointer<BrickDatabase> database = LoadFixture();
+        EXPECT_NE(database->GetPrimitive(3001), nullptr);
+        EXPECT_NE(database->GetPrimitive(3040), nullptr);
+        EXPECT_EQ(database->GetPrimitives().GetSize(), 4u);
+        EXPECT_TRUE(trace.Contains(entry.name)) << trace.Text();
+        fixture.Remove(std::string("Primitives/") + entry.name);
+    }
+}
+
+TEST_F(BrickDatabaseTest, ParseFailureTraceNamesTheDesign)
+{
+    fixture.Write("Primitives/7001.xml", "<VAROPrimitive versionMajor=\"2\"/>");
+    TraceCapture trace;
+    RefPointer<BrickDatabase> database = LoadFixture();
+    EXPECT_TRUE(trace.Contains("BrickDatabase: Could not parse Primitive 7001"));
+    EXPECT_EQ(database->GetBrick(7001), nullptr);
+    EXPECT_EQ(database->GetAliases().Lookup(7001), nullptr);
+}
+
+TEST_F(BrickDatabaseTest, ManyFilesParseInParallel)
+{
+    for (u32 id = 10000; id < 10200; ++id)
+    {
+        std::string text =
+            "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation designname=\"P" + std::to_string(id) +
+            "\" aliases=\"" + std::to_string(id + 100000) +
+            "\"/></Annotations><Connectivity><Simple2DField type=\"3\" width=\"4\" height=\"4\"/>"
+            "</Connectivity></VAROPrimitive>\n";
+        fixture.Write("Primitives/" + std::to_string(id) + ".xml", text);
+    }
+    RefPointer<BrickDatabase> database = LoadFixture();
+    EXPECT_EQ(database->GetPrimitives().GetSize(), 204u);
+    for (u32 id = 10000; id < 10200; ++id)
+    {
+        ASSERT_EQ(*database->GetAliases().Lookup(id + 100000), id);
+        ASSERT_TRUE(database->GetPrimitive(id)->GetBone(0).featureLookup.IsFilled());
+    }
+}
+
+} // namespace
