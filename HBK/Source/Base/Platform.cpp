@@ -102,6 +102,53 @@ void Platform::SetSpecialDirectoryProvider(SpecialDirectoryProvider provider)
     specialDirectoryProvider = std::move(provider);
 }
 
+void Platform::SetSpecialDirectory(u32 id, Directory* directory, bool userDomain)
+{
+    SpecialDirectoryReplacer replacer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        replacer = specialDirectoryReplacer;
+    }
+    if (replacer)
+        replacer(id, directory, userDomain);
+}
+
+void Platform::SetSpecialDirectoryReplacer(SpecialDirectoryReplacer replacer)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    specialDirectoryReplacer = std::move(replacer);
+}
+
+DesktopProvider* Platform::GetDesktopProvider() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return desktopProvider;
+}
+
+bool Platform::OpenURL(const String& url)
+{
+    DesktopProvider* provider = GetDesktopProvider();
+    return provider && provider->OpenURL(url);
+}
+
+bool Platform::OpenPathAsURL(const Path& path)
+{
+    DesktopProvider* provider = GetDesktopProvider();
+    return provider && provider->OpenPathAsURL(path);
+}
+
+bool Platform::OpenFile(const Path& path, bool deactivate)
+{
+    DesktopProvider* provider = GetDesktopProvider();
+    return provider && provider->OpenFile(path, deactivate);
+}
+
+void Platform::SetDesktopProvider(DesktopProvider* provider)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    desktopProvider = provider;
+}
+
 String Platform::NativePathToPath(const String& nativePath)
 {
     if (nativePath.IsEmpty())

@@ -10,6 +10,17 @@
 namespace VARO {
 
 class Directory;
+class Path;
+
+// Opens URLs and files on the desktop; the platform layer installs one.
+class DesktopProvider
+{
+public:
+    virtual ~DesktopProvider() = default;
+    virtual bool OpenURL(const String& url) = 0;
+    virtual bool OpenPathAsURL(const Path& path) = 0;
+    virtual bool OpenFile(const Path& path, bool deactivate) = 0;
+};
 
 // The operating-system services that the core library needs, one object per
 // process. Folders as storage directories come from a provider that the
@@ -24,6 +35,7 @@ public:
     u32 systemVersionPatch = 0;
 
     using SpecialDirectoryProvider = std::function<RefPointer<Directory>(u32 id, bool userDomain)>;
+    using SpecialDirectoryReplacer = std::function<void(u32 id, Directory* directory, bool userDomain)>;
 
     static Platform& Get();
 
@@ -43,6 +55,17 @@ public:
     SpecialDirectoryProvider GetSpecialDirectoryProvider() const;
     // An empty provider removes the installed one.
     void SetSpecialDirectoryProvider(SpecialDirectoryProvider provider);
+    // Replaces a cached special folder (the start-up routine overrides some
+    // from the preferences); does nothing without a replacer.
+    void SetSpecialDirectory(u32 id, Directory* directory, bool userDomain);
+    void SetSpecialDirectoryReplacer(SpecialDirectoryReplacer replacer);
+
+    // False without an installed provider. The provider is not owned and
+    // must outlive its installation; null removes it.
+    bool OpenURL(const String& url);
+    bool OpenPathAsURL(const Path& path);
+    bool OpenFile(const Path& path, bool deactivate);
+    void SetDesktopProvider(DesktopProvider* provider);
 
     // "/home/me/a.qbz" <-> "file/home/me/a.qbz". Pure text conversions: the
     // native path is made absolute against the working folder and "~", "."
@@ -63,8 +86,12 @@ public:
 private:
     Platform() = default;
 
+    DesktopProvider* GetDesktopProvider() const;
+
     mutable std::mutex mutex;
     SpecialDirectoryProvider specialDirectoryProvider;
+    SpecialDirectoryReplacer specialDirectoryReplacer;
+    DesktopProvider* desktopProvider = nullptr;
     String applicationName;
     String logsFolderOverride;
 };

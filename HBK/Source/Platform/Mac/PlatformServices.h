@@ -2,7 +2,7 @@
 
 namespace VARO {
 
-// Connects the platform layer's services (the special folders) to
+// Connects the platform layer's services (special folders, opening URLs and files) to
 // VARO::Platform of the core library. Safe to call more than once.
 void InstallPlatformServices();
 

@@ -3,6 +3,7 @@
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "Platform/Mac/DesktopOpener.h"
+#include "Platform/Mac/PlatformServices.h"
 #include "Platform/Mac/PlatformTestSupport.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
@@ -90,6 +91,18 @@ TEST_F(DesktopServicesTest, OpenURLHandsOverOnlyWebPages)
         EXPECT_EQ(opener.opened.GetSize(), testCase.opened ? 1u : 0u) << testCase.url;
     }
     EXPECT_NE(GetTraceLog().Find(String("OpenURL refused: javascript:alert(1)")), String::npos);
+}
+
+TEST_F(DesktopServicesTest, ThePlatformObjectOpensThroughTheInstalledServices)
+{
+    Platform::Get().SetDesktopProvider(nullptr);
+    EXPECT_FALSE(Platform::Get().OpenURL(String("https://example.com")));
+    InstallPlatformServices();
+    EXPECT_TRUE(Platform::Get().OpenURL(String("https://example.com")));
+    EXPECT_FALSE(Platform::Get().OpenURL(String("file:///etc/passwd")));
+    MakeFile("model.qbz");
+    EXPECT_TRUE(Platform::Get().OpenFile(PathOf(folder.Child("model.qbz")), false));
+    EXPECT_EQ(opener.opened.GetSize(), 2u);
 }
 
 TEST_F(DesktopServicesTest, OpenFileHandsOverOnlyFoldersAndDocumentsThatExist)

@@ -155,6 +155,10 @@ TEST_F(SpecialDirectoriesTest, PlatformAsksTheInstalledProvider)
     const RefPointer<Directory> directory = Platform::Get().GetSpecialDirectory(2, true);
     ASSERT_TRUE(directory);
     EXPECT_EQ(directory.Get(), Get(2).Get());
+
+    const RefPointer<Directory> pictures = Get(5);
+    Platform::Get().SetSpecialDirectory(2, pictures.Get(), true);
+    EXPECT_EQ(Platform::Get().GetSpecialDirectory(2, true).Get(), pictures.Get());
 }
 
 TEST(PathConversionTest, RootAndFileVolumeConvertBothWays)
