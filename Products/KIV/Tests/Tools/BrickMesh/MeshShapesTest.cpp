@@ -1,0 +1,299 @@
+#include "BrickMesh/MeshShapes.h"
+
+#include "MeshTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+using namespace VARO;
+using namespace VARO::BrickMeshTest;
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+
+// The area of the regular polygon that a round shape of that many sides is.
+float PolygonArea(float radius, u32 sides)
+{
+    return 0.5f * static_cast<float>(sides) * radius * radius *
+           std::sin(2.0f * Pi / static_cast<float>(sides));
+}
+
+struct ClosedShapeCase
+{
+    const char* name;
+    std::function<BrickMesh()> make;
+    float volume;
+    float volumeTolerance; // relative
+    Vector3 min;
+    Vector3 max;
+};
+
+// 2x2 slope, flat for 0.96 and then down to one plate at the front: the section's area.
+constexpr float SlopeSection = 0.96f * 0.96f + 0.64f * (0.96f + 0.32f) * 0.5f;
+
+const ClosedShapeCase ClosedShapes[] = {
+    {"box",
+     [] {
+         return MeshShapes::MakeBox({0, 0, 0}, {1.6f, 0.96f, 3.2f});
+     },
+     1.6f * 0.96f * 3.2f,
+     1e-4f,
+     {0, 0, 0},
+     {1.6f, 0.96f, 3.2f}},
+    {"brick shell",
+     [] {
+         return MeshShapes::MakeHollowBox({0, 0, 0}, {1.6f, 0.96f, 3.2f}, 0.12f, 0.1f);
+     },
+     1.6f * 0.96f * 3.2f - 1.36f * 0.86f * 2.96f,
+     1e-3f,
+     {0, 0, 0},
+     {1.6f, 0.96f, 3.2f}},
+    {"cylinder",
+     [] {
+         return MeshShapes::MakeCylinder({1, 2, 3}, {0, 1, 0}, 0.24f, 1.0f, 16);
+     },
+     PolygonArea(0.24f, 16),
+     1e-4f,
+     {0.76f, 2, 2.76f},
+     {1.24f, 3, 3.24f}},
+    {"cylinder along x",
+     [] {
+         return MeshShapes::MakeCylinder({0, 0, 0}, {1, 0, 0}, 0.5f, 2.0f, 16);
+     },
+     PolygonArea(0.5f, 16) * 2.0f,
+     1e-4f,
+     {0, -0.5f, -0.5f},
+     {2, 0.5f, 0.5f}},
+    {"cylinder along -y",
+     [] {
+         return MeshShapes::MakeCylinder({0, 0, 0}, {0, -1, 0}, 0.5f, 2.0f, 12);
+     },
+     PolygonArea(0.5f, 12) * 2.0f,
+     1e-4f,
+     {-0.5f, -2, -0.5f},
+     {0.5f, 0, 0.5f}},
+    {"tube",
+     [] {
+         return MeshShapes::MakeTube({0, 0, 0}, {0, 1, 0}, 0.3255f, 0.24f, 0.86f, 16);
+     },
+     (PolygonArea(0.3255f, 16) - PolygonArea(0.24f, 16)) * 0.86f,
+     1e-3f,
+     {-0.3255f, 0, -0.3255f},
+     {0.3255f, 0.86f, 0.3255f}},
+    {"tube along z",
+     [] {
+         return MeshShapes::MakeTube({0, 0, 0}, {0, 0, 1}, 0.4f, 0.3f, 0.8f, 16);
+     },
+     (PolygonArea(0.4f, 16) - PolygonArea(0.3f, 16)) * 0.8f,
+     1e-3f,
+     {-0.4f, -0.4f, 0},
+     {0.4f, 0.4f, 0.8f}},
+    {"round brick shell",
+     [] {
+         return MeshShapes::MakeHollowCylinder({0, 0, 0}, {0, 1, 0}, 0.4f, 0.3f, 0.96f, 0.1f, 16);
+     },
+     PolygonArea(0.4f, 16) * 0.96f - PolygonArea(0.3f, 16) * 0.86f,
+     1e-3f,
+     {-0.4f, 0, -0.4f},
+     {0.4f, 0.96f, 0.4f}},
+    {"cross axle",
+     [] {
+         return MeshShapes::MakeCrossAxle({0, 0, 0}, {1, 0, 0}, 2.4f);
+     },
+     (2.0f * 0.48f * 0.18f - 0.18f * 0.18f) * 2.4f,
+     1e-3f,
+     {0, -0.24f, -0.24f},
+     {2.4f, 0.24f, 0.24f}},
+    {"sphere",
+     [] {
+         return MeshShapes::MakeSphere({0, 1, 0}, 0.32f, 16, 8);
+     },
+     4.0f / 3.0f * Pi * 0.32f * 0.32f * 0.32f,
+     0.12f,
+     {-0.32f, 0.68f, -0.32f},
+     {0.32f, 1.32f, 0.32f}},
+    {"slope",
+     [] {
+         return MeshShapes::MakeSlope({0, 0, 0}, {1.6f, 0.96f, 1.6f}, 0.32f);
+     },
+     SlopeSection * 1.6f,
+     1e-3f,
+     {0, 0, 0},
+     {1.6f, 0.96f, 1.6f}},
+    {"inverted slope",
+     [] {
+         return MeshShapes::MakeInvertedSlope({0, 0, 0}, {1.6f, 0.96f, 1.6f}, 0.32f);
+     },
+     SlopeSection * 1.6f,
+     1e-3f,
+     {0, 0, 0},
+     {1.6f, 0.96f, 1.6f}},
+    {"wheel",
+     [] {
+         return MeshShapes::MakeWheel({0, 0, 0}, {1, 0, 0}, 0.8f, 0.6f, 24);
+     },
+     (Pi * 0.8f * 0.8f - (2.0f * 0.48f * 0.18f - 0.18f * 0.18f)) * 0.6f,
+     0.03f,
+     {-0.3f, -0.8f, -0.8f},
+     {0.3f, 0.8f, 0.8f}},
+};
+
+class ClosedShapeTest : public ::testing::TestWithParam<ClosedShapeCase>
+{
+};
+
+TEST_P(ClosedShapeTest, IsWatertightOutwardAndOfTheRequestedSize)
+{
+    const ClosedShapeCase& shape = GetParam();
+    const BrickMesh mesh = shape.make();
+    ASSERT_FALSE(mesh.IsEmpty());
+    EXPECT_EQ(FindUnmatchedEdge(mesh), "");
+    EXPECT_EQ(CountTrianglesAgainstTheirNormals(mesh), 0u);
+    EXPECT_EQ(CountUnitNormals(mesh), mesh.GetVertexCount());
+    EXPECT_NEAR(mesh.GetSignedVolume(), shape.volume, shape.volume * shape.volumeTolerance);
+    ExpectBox(mesh.GetBoundingBox(), shape.min, shape.max);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ClosedShapeTest, ::testing::ValuesIn(ClosedShapes),
+                         [](const ::testing::TestParamInfo<ClosedShapeCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(MeshShapesTest, BrickShellIsOpenFromBelow)
+{
+    const BrickMesh shell = MeshShapes::MakeHollowBox({0, 0, 0}, {1.6f, 0.96f, 3.2f}, 0.12f, 0.1f);
+    const Vector3 up(0, 1, 0);
+
+    // Straight into the cavity: the first thing met is the ceiling, facing the ray.
+    const auto ceiling = CastRay(shell, {0.8f, -1.0f, 1.6f}, up);
+    ASSERT_TRUE(ceiling);
+    EXPECT_NEAR(ceiling->distance, 1.0f + 0.86f, 1e-4f);
+    EXPECT_LT(ceiling->faceNormal.y, -0.99f);
+
+    // Under a wall the rim is met at the bottom, facing down.
+    const auto rim = CastRay(shell, {0.06f, -1.0f, 1.6f}, up);
+    ASSERT_TRUE(rim);
+    EXPECT_NEAR(rim->distance, 1.0f, 1e-4f);
+    EXPECT_LT(rim->faceNormal.y, -0.99f);
+}
+
+TEST(MeshShapesTest, HollowSlopeIsOpenFromBelowAndItsCavityFollowsTheSlope)
+{
+    const BrickMesh slope = MeshShapes::MakeSlope({0, 0, 0}, {1.6f, 0.96f, 1.6f}, 0.32f, 0.12f);
+    EXPECT_EQ(FindUnmatchedEdge(slope), "");
+    EXPECT_EQ(CountTrianglesAgainstTheirNormals(slope), 0u);
+    EXPECT_GT(slope.GetSignedVolume(), 0.0f);
+    EXPECT_LT(slope.GetSignedVolume(), SlopeSection * 1.6f * 0.6f);
+    ExpectBox(slope.GetBoundingBox(), {0, 0, 0}, {1.6f, 0.96f, 1.6f});
+
+    const Vector3 up(0, 1, 0);
+    const auto underFlat = CastRay(slope, {0.8f, -1.0f, 0.5f}, up);
+    ASSERT_TRUE(underFlat);
+    EXPECT_NEAR(underFlat->distance, 1.0f + 0.96f - 0.12f, 1e-4f);
+    // Under the slope the ceiling lies one wall (square to the slope) below the outside.
+    const float z = 1.3f;
+    const float outside = 0.32f + (1.6f - z);
+    const auto underSlope = CastRay(slope, {0.8f, -1.0f, z}, up);
+    ASSERT_TRUE(underSlope);
+    EXPECT_NEAR(underSlope->distance, 1.0f + outside - 0.12f * std::numbers::sqrt2_v<float>, 1e-4f);
+    // Parallel to the slope, facing down into the cavity.
+    EXPECT_NEAR(underSlope->faceNormal.y, -std::numbers::sqrt2_v<float> / 2, 1e-4f);
+    EXPECT_NEAR(underSlope->faceNormal.z, -std::numbers::sqrt2_v<float> / 2, 1e-4f);
+}
+
+TEST(MeshShapesTest, StudStandsOnTheSurfacePointWithoutABase)
+{
+    const Vector3 point(0.4f, 0.96f, 0.4f);
+    const BrickMesh stud = MeshShapes::MakeStud(point);
+    ExpectBox(stud.GetBoundingBox(), {0.16f, 0.96f, 0.16f}, {0.64f, 0.96f + 0.17f, 0.64f});
+    EXPECT_EQ(CountTrianglesAgainstTheirNormals(stud), 0u);
+    // Nothing faces down: the surface below hides the base.
+    const auto fromBelow = CastRay(stud, {0.4f, 0.0f, 0.4f}, {0, 1, 0});
+    ASSERT_TRUE(fromBelow);
+    EXPECT_NEAR(fromBelow->distance, 0.96f + 0.17f, 1e-4f);
+    EXPECT_LE(stud.GetVertexCount(), 3u * MeshShapes::StudSegments + 1u);
+}
+
+TEST(MeshShapesTest, SocketOpensTowardsItsDirection)
+{
+    const BrickMesh socket = MeshShapes::MakeSocket({0, 0, 0}, {0, 0, 1}, 0.4f, 0.32f, Pi / 3.0f);
+    EXPECT_EQ(FindUnmatchedEdge(socket), "");
+    EXPECT_EQ(CountTrianglesAgainstTheirNormals(socket), 0u);
+    EXPECT_GT(socket.GetSignedVolume(), 0.0f);
+
+    // Through the opening the ray reaches the inside of the far wall, which faces it.
+    const auto throughOpening = CastRay(socket, {0, 0, 2}, {0, 0, -1});
+    ASSERT_TRUE(throughOpening);
+    EXPECT_NEAR(throughOpening->distance, 2.32f, 2e-3f);
+    EXPECT_GT(throughOpening->faceNormal.z, 0.9f);
+    // From the closed side the outer wall is met first.
+    const auto fromBehind = CastRay(socket, {0, 0, -2}, {0, 0, 1});
+    ASSERT_TRUE(fromBehind);
+    EXPECT_NEAR(fromBehind->distance, 1.6f, 2e-3f);
+    EXPECT_LT(fromBehind->faceNormal.z, -0.9f);
+}
+
+TEST(MeshShapesTest, WheelHoleTakesAnAxle)
+{
+    const BrickMesh wheel = MeshShapes::MakeWheel({0, 0, 0}, {0, 0, 1}, 0.8f, 0.6f);
+    const Vector3 along(0, 0, 1);
+    // Down the middle and down an arm of the + the ray passes; between two arms it hits.
+    EXPECT_FALSE(CastRay(wheel, {0, 0, -2}, along));
+    EXPECT_FALSE(CastRay(wheel, {0.2f, 0, -2}, along));
+    EXPECT_FALSE(CastRay(wheel, {0, 0.2f, -2}, along));
+    const auto betweenArms = CastRay(wheel, {0.15f, 0.15f, -2}, along);
+    ASSERT_TRUE(betweenArms);
+    EXPECT_NEAR(betweenArms->distance, 1.7f, 1e-4f);
+    // An axle fits the hole exactly.
+    const BrickMesh axle = MeshShapes::MakeCrossAxle({0, 0, -1}, along, 2.0f);
+    ExpectBox(axle.GetBoundingBox(), {-0.24f, -0.24f, -1}, {0.24f, 0.24f, 1});
+}
+
+TEST(MeshShapesTest, AxisRotationTakesUpToTheAxis)
+{
+    const Vector3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},      {0, -1, 0},
+                            {0, 0, 1}, {0, 0, -1}, {0.6f, 0.8f, 0}};
+    for (const Vector3& axis : axes)
+    {
+        const Matrix3D rotation = MeshShapes::GetAxisRotation(axis);
+        const Vector3 image = Vector3(0, 1, 0).GetRotated(rotation);
+        EXPECT_TRUE(image.IsEqual(axis, 1e-5f)) << axis.x << " " << axis.y << " " << axis.z;
+    }
+}
+
+TEST(MeshShapesTest, TwoByFourBrickStaysWithinTheVertexBudget)
+{
+    BrickMesh brick = MeshShapes::MakeHollowBox({0, 0, 0}, {1.6f, 0.96f, 3.2f}, 0.12f, 0.1f);
+    for (int x = 0; x < 2; ++x)
+        for (int z = 0; z < 4; ++z)
+            brick.Append(MeshShapes::MakeStud({0.4f + 0.8f * x, 0.96f, 0.4f + 0.8f * z}));
+    for (int z = 1; z < 4; ++z)
+        brick.Append(MeshShapes::MakeTube({0.8f, 0, 0.8f * z}, {0, 1, 0}, 0.3255f, 0.24f, 0.86f));
+    EXPECT_LT(brick.GetVertexCount(), 2000u);
+    EXPECT_LT(brick.GetTriangleCount(), 2000u);
+    ExpectBox(brick.GetBoundingBox(), {0, 0, 0}, {1.6f, 0.96f + 0.17f, 3.2f});
+}
+
+TEST(MeshShapesTest, DegenerateRequestsStillGiveClosedShapes)
+{
+    // A wall too thick for the box, or a top as high as the box, leaves a solid box.
+    const BrickMesh solid = MeshShapes::MakeHollowBox({0, 0, 0}, {0.8f, 0.32f, 0.8f}, 0.5f, 0.32f);
+    EXPECT_EQ(FindUnmatchedEdge(solid), "");
+    EXPECT_NEAR(solid.GetSignedVolume(), 0.8f * 0.32f * 0.8f, 1e-4f);
+    // A tube whose hole is wider than itself is a cylinder.
+    const BrickMesh tube = MeshShapes::MakeTube({0, 0, 0}, {0, 1, 0}, 0.2f, 0.3f, 1.0f, 2);
+    EXPECT_EQ(FindUnmatchedEdge(tube), "");
+    EXPECT_GT(tube.GetSignedVolume(), 0.0f);
+    // A slope lower than its own front is a box.
+    const BrickMesh flat = MeshShapes::MakeSlope({0, 0, 0}, {0.8f, 0.32f, 0.8f}, 0.5f);
+    EXPECT_NEAR(flat.GetSignedVolume(), 0.8f * 0.32f * 0.8f, 1e-4f);
+}
+
+} // namespace

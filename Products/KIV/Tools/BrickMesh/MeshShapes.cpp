@@ -1,0 +1,684 @@
+#include "BrickMesh/MeshShapes.h"
+
+#include "Base/Geometry/Vector2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace VARO {
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float SquareRootOfTwo = std::numbers::sqrt2_v<float>;
+
+u32 AtLeast(u32 segments, u32 minimum)
+{
+    return std::max(segments, minimum);
+}
+
+Matrix3D PlaceAlongAxis(const Vector3& origin, const Vector3& axis)
+{
+    Matrix3D placement = MeshShapes::GetAxisRotation(axis);
+    placement.SetTranslation(origin);
+    return placement;
+}
+
+// A flat quad whose winding is chosen so that its normal agrees with the outward hint:
+// callers name the side a face looks to instead of ordering its corners.
+void AddOrientedQuad(BrickMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                     const Vector3& outward)
+{
+    const Vector3 normal = (b - a).Cross(c - a) + (c - a).Cross(d - a);
+    if (normal.Dot(outward) >= 0.0f)
+        mesh.AddFlatQuad(a, b, c, d);
+    else
+        mesh.AddFlatQuad(d, c, b, a);
+}
+
+// One band of a surface of revolution about +y: from (r0, y0) to (r1, y1) in the
+// radius-height plane, with the normals (in that plane) at both ends.
+struct LatheSegment
+{
+    float r0, y0, r1, y1;
+    float nr0, ny0, nr1, ny1;
+};
+
+// A straight band; its normal is the profile direction turned clockwise, so a profile
+// that runs counter-clockwise around the solid's section faces outward.
+LatheSegment MakeHardSegment(float r0, float y0, float r1, float y1)
+{
+    const float dr = r1 - r0;
+    const float dy = y1 - y0;
+    const float length = std::sqrt(dr * dr + dy * dy);
+    const float nr = length > 0.0f ? dy / length : 0.0f;
+    const float ny = length > 0.0f ? -dr / length : 0.0f;
+    return LatheSegment{r0, y0, r1, y1, nr, ny, nr, ny};
+}
+
+class LatheBuilder
+{
+public:
+    LatheBuilder(BrickMesh& mesh, u32 sides) : mesh(mesh), sides(sides) {}
+
+    void Add(const std::vector<LatheSegment>& segments)
+    {
+        std::vector<u32> previousRing;
+        LatheSegment previous{};
+        bool hasPrevious = false;
+        for (const LatheSegment& segment : segments)
+        {
+            if (segment.r0 == segment.r1 && segment.y0 == segment.y1)
+                continue;
+            const bool continues = hasPrevious && previous.r1 == segment.r0 && previous.y1 == segment.y0 &&
+                                   previous.nr1 == segment.nr0 && previous.ny1 == segment.ny0;
+            const std::vector<u32> start =
+                continues ? previousRing : MakeRing(segment.r0, segment.y0, segment.nr0, segment.ny0);
+            const std::vector<u32> end = MakeRing(segment.r1, segment.y1, segment.nr1, segment.ny1);
+            Connect(start, segment.r0 == 0.0f, end, segment.r1 == 0.0f);
+            previousRing = end;
+            previous = segment;
+            hasPrevious = true;
+        }
+    }
+
+private:
+    std::vector<u32> MakeRing(float r, float y, float nr, float ny)
+    {
+        if (r == 0.0f)
+        {
+            Vector3 normal(0.0f, ny, 0.0f);
+            normal.Normalize();
+            return std::vector<u32>(sides, mesh.AddVertex(Vector3(0.0f, y, 0.0f), normal));
+        }
+        std::vector<u32> ring;
+        ring.reserve(sides);
+        for (u32 i = 0; i < sides; ++i)
+        {
+            const float angle = 2.0f * Pi * static_cast<float>(i) / static_cast<float>(sides);
+            const float c = std::cos(angle);
+            const float s = std::sin(angle);
+            ring.push_back(mesh.AddVertex(Vector3(r * c, y, r * s), Vector3(nr * c, ny, nr * s)));
+        }
+        return ring;
+    }
+
+    void Connect(const std::vector<u32>& start, bool startIsPole, const std::vector<u32>& end, bool endIsPole)
+    {
+        if (startIsPole && endIsPole)
+            return;
+        for (u32 i = 0; i < sides; ++i)
+        {
+            const u32 next = (i + 1) % sides;
+            if (startIsPole)
+                mesh.AddTriangle(start[i], end[i], end[next]);
+            else if (endIsPole)
+                mesh.AddTriangle(start[i], end[i], start[next]);
+            else
+                mesh.AddQuad(start[i], end[i], end[next], start[next]);
+        }
+    }
+
+    BrickMesh& mesh;
+    u32 sides;
+};
+
+BrickMesh MakeLathe(const std::vector<LatheSegment>& segments, u32 sides, const Vector3& origin,
+                    const Vector3& axis)
+{
+    BrickMesh local;
+    LatheBuilder(local, sides).Add(segments);
+    BrickMesh placed;
+    placed.Append(local, PlaceAlongAxis(origin, axis));
+    return placed;
+}
+
+// A piecewise linear height over z, points in ascending z.
+struct ProfilePoint
+{
+    float z;
+    float y;
+};
+using Profile = std::vector<ProfilePoint>;
+
+float EvaluateProfile(const Profile& profile, float z)
+{
+    if (z <= profile.front().z)
+        return profile.front().y;
+    for (size_t i = 1; i < profile.size(); ++i)
+    {
+        const ProfilePoint& a = profile[i - 1];
+        const ProfilePoint& b = profile[i];
+        if (z <= b.z)
+            return b.z > a.z ? a.y + (b.y - a.y) * (z - a.z) / (b.z - a.z) : b.y;
+    }
+    return profile.back().y;
+}
+
+std::vector<float> MergeBreakpoints(const Profile& first, const Profile& second)
+{
+    std::vector<float> breakpoints;
+    for (const ProfilePoint& point : first)
+        breakpoints.push_back(point.z);
+    for (const ProfilePoint& point : second)
+        breakpoints.push_back(point.z);
+    std::sort(breakpoints.begin(), breakpoints.end());
+    breakpoints.erase(std::unique(breakpoints.begin(), breakpoints.end(),
+                                  [](float a, float b) { return std::fabs(a - b) < 1e-6f; }),
+                      breakpoints.end());
+    return breakpoints;
+}
+
+// The solid x0..x1 by z0..z1 between a bottom and a top profile (both spanning z0..z1).
+// Inside out, it is a cavity's surface; without its bottom, it is open there.
+struct ColumnSolid
+{
+    float x0, x1;
+    Profile bottom;
+    Profile top;
+    bool withBottom = true;
+    bool insideOut = false;
+};
+
+// One quad per stretch between the breakpoints of both profiles, so that its edges meet
+// the side faces' edges exactly.
+void AddProfileSurface(BrickMesh& mesh, const ColumnSolid& solid, const Profile& profile, float side)
+{
+    const std::vector<float> breakpoints = MergeBreakpoints(solid.bottom, solid.top);
+    for (size_t i = 1; i < breakpoints.size(); ++i)
+    {
+        const float za = breakpoints[i - 1];
+        const float zb = breakpoints[i];
+        const float ya = EvaluateProfile(profile, za);
+        const float yb = EvaluateProfile(profile, zb);
+        AddOrientedQuad(mesh, Vector3(solid.x0, ya, za), Vector3(solid.x0, yb, zb), Vector3(solid.x1, yb, zb),
+                        Vector3(solid.x1, ya, za), Vector3(0.0f, side, 0.0f));
+    }
+}
+
+void AddEndFace(BrickMesh& mesh, const ColumnSolid& solid, float z, float side)
+{
+    const float bottom = EvaluateProfile(solid.bottom, z);
+    const float top = EvaluateProfile(solid.top, z);
+    if (top - bottom <= 0.0f)
+        return;
+    AddOrientedQuad(mesh, Vector3(solid.x0, bottom, z), Vector3(solid.x1, bottom, z),
+                    Vector3(solid.x1, top, z), Vector3(solid.x0, top, z), Vector3(0.0f, 0.0f, side));
+}
+
+// The flat side at x, one quad per stretch between breakpoints, vertices shared.
+void AddSideFace(BrickMesh& mesh, const ColumnSolid& solid, float x, float side)
+{
+    const std::vector<float> breakpoints = MergeBreakpoints(solid.bottom, solid.top);
+    const Vector3 normal(side, 0.0f, 0.0f);
+    std::vector<u32> lower;
+    std::vector<u32> upper;
+    for (float z : breakpoints)
+    {
+        lower.push_back(mesh.AddVertex(Vector3(x, EvaluateProfile(solid.bottom, z), z), normal));
+        upper.push_back(mesh.AddVertex(Vector3(x, EvaluateProfile(solid.top, z), z), normal));
+    }
+    for (size_t i = 1; i < breakpoints.size(); ++i)
+    {
+        if (side > 0.0f)
+            mesh.AddQuad(lower[i - 1], upper[i - 1], upper[i], lower[i]);
+        else
+            mesh.AddQuad(lower[i], upper[i], upper[i - 1], lower[i - 1]);
+    }
+}
+
+void AddColumnSolid(BrickMesh& mesh, const ColumnSolid& solid)
+{
+    const float out = solid.insideOut ? -1.0f : 1.0f;
+    AddProfileSurface(mesh, solid, solid.top, out);
+    if (solid.withBottom)
+        AddProfileSurface(mesh, solid, solid.bottom, -out);
+    AddEndFace(mesh, solid, solid.bottom.front().z, -out);
+    AddEndFace(mesh, solid, solid.bottom.back().z, out);
+    AddSideFace(mesh, solid, solid.x0, -out);
+    AddSideFace(mesh, solid, solid.x1, out);
+}
+
+Profile FlatProfile(float z0, float z1, float y)
+{
+    return Profile{{z0, y}, {z1, y}};
+}
+
+void AddOrientedTriangle(BrickMesh& mesh, const Vector3& a, const Vector3& b, const Vector3& c,
+                         const Vector3& outward)
+{
+    if ((b - a).Cross(c - a).Dot(outward) >= 0.0f)
+        mesh.AddFlatTriangle(a, b, c);
+    else
+        mesh.AddFlatTriangle(a, c, b);
+}
+
+// Triangles between two chains of points that both run the same way along z, so that the
+// strip between them shares every corner of both.
+void ZipChains(BrickMesh& mesh, const std::vector<Vector3>& outer, const std::vector<Vector3>& inner,
+               const Vector3& outward)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i + 1 < outer.size() || j + 1 < inner.size())
+    {
+        const bool advanceOuter =
+            j + 1 >= inner.size() || (i + 1 < outer.size() && outer[i + 1].z <= inner[j + 1].z);
+        if (advanceOuter)
+        {
+            AddOrientedTriangle(mesh, outer[i], inner[j], outer[i + 1], outward);
+            ++i;
+        }
+        else
+        {
+            AddOrientedTriangle(mesh, outer[i], inner[j], inner[j + 1], outward);
+            ++j;
+        }
+    }
+}
+
+std::vector<Vector3> ChainAlongZ(float x, float y, const std::vector<float>& zs)
+{
+    std::vector<Vector3> chain;
+    for (float z : zs)
+        chain.push_back(Vector3(x, y, z));
+    return chain;
+}
+
+// The ring at the open bottom (height y) between an outer column solid's footprint and its
+// cavity's, facing down; its side edges carry the same breakpoints as the side faces.
+void AddBottomRim(BrickMesh& mesh, const ColumnSolid& outer, const ColumnSolid& cavity, float y)
+{
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    const std::vector<float> outerZ = MergeBreakpoints(outer.bottom, outer.top);
+    const std::vector<float> innerZ = MergeBreakpoints(cavity.bottom, cavity.top);
+    const float z0 = outerZ.front();
+    const float z1 = outerZ.back();
+    const float iz0 = innerZ.front();
+    const float iz1 = innerZ.back();
+    ZipChains(mesh, ChainAlongZ(outer.x0, y, outerZ), ChainAlongZ(cavity.x0, y, innerZ), down);
+    ZipChains(mesh, ChainAlongZ(outer.x1, y, outerZ), ChainAlongZ(cavity.x1, y, innerZ), down);
+    AddOrientedQuad(mesh, Vector3(outer.x0, y, z0), Vector3(outer.x1, y, z0), Vector3(cavity.x1, y, iz0),
+                    Vector3(cavity.x0, y, iz0), down);
+    AddOrientedQuad(mesh, Vector3(outer.x0, y, z1), Vector3(outer.x1, y, z1), Vector3(cavity.x1, y, iz1),
+                    Vector3(cavity.x0, y, iz1), down);
+}
+
+// A hollow part: the outer solid open at the bottom, the cavity's surface inside out, and
+// the rim that joins them.
+void AddHollowColumnSolid(BrickMesh& mesh, ColumnSolid outer, ColumnSolid cavity, float bottomY)
+{
+    outer.withBottom = false;
+    outer.insideOut = false;
+    cavity.withBottom = false;
+    cavity.insideOut = true;
+    AddColumnSolid(mesh, outer);
+    AddColumnSolid(mesh, cavity);
+    AddBottomRim(mesh, outer, cavity, bottomY);
+}
+
+// The + section's outline around the origin, counter-clockwise from +x towards +z.
+std::vector<Vector2> CrossOutline(float width, float armThickness)
+{
+    const float a = width * 0.5f;
+    const float t = armThickness * 0.5f;
+    return {{a, -t}, {a, t},   {t, t},   {t, a},   {-t, a}, {-t, t},
+            {-a, t}, {-a, -t}, {-t, -t}, {-t, -a}, {t, -a}, {t, -t}};
+}
+
+// Where a ray from the origin in direction angle leaves the + section: the section is the
+// union of two rectangles that both hold the origin, so the farther exit wins.
+float CrossBoundaryDistance(float angle, float width, float armThickness)
+{
+    const float c = std::fabs(std::cos(angle));
+    const float s = std::fabs(std::sin(angle));
+    const auto exitDistance = [&](float halfX, float halfZ) {
+        const float alongX = c > 1e-7f ? halfX / c : 1e30f;
+        const float alongZ = s > 1e-7f ? halfZ / s : 1e30f;
+        return std::min(alongX, alongZ);
+    };
+    return std::max(exitDistance(width * 0.5f, armThickness * 0.5f),
+                    exitDistance(armThickness * 0.5f, width * 0.5f));
+}
+
+} // namespace
+
+Matrix3D MeshShapes::GetAxisRotation(const Vector3& axis)
+{
+    Vector3 to = axis;
+    to.Normalize();
+    const Vector3 from(0.0f, 1.0f, 0.0f);
+    const float cosine = from.Dot(to);
+    Vector3 k = from.Cross(to);
+    const float sine = k.GetLength();
+    Matrix3D rotation;
+    rotation.SetIdentity();
+    if (sine < 1e-6f)
+    {
+        if (cosine < 0.0f)
+            rotation.SetScaling(1.0f, -1.0f, -1.0f);
+        return rotation;
+    }
+    k *= 1.0f / sine;
+    // Rodrigues: each column is the image of one model axis.
+    const Vector3 axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (int column = 0; column < 3; ++column)
+    {
+        const Vector3& v = axes[column];
+        const Vector3 image = v * cosine + k.Cross(v) * sine + k * (k.Dot(v) * (1.0f - cosine));
+        rotation.m[4 * column + 0] = image.x;
+        rotation.m[4 * column + 1] = image.y;
+        rotation.m[4 * column + 2] = image.z;
+    }
+    return rotation;
+}
+
+BrickMesh MeshShapes::MakeBox(const Vector3& min, const Vector3& max)
+{
+    BrickMesh mesh;
+    AddColumnSolid(
+        mesh, ColumnSolid{min.x, max.x, FlatProfile(min.z, max.z, min.y), FlatProfile(min.z, max.z, max.y)});
+    return mesh;
+}
+
+BrickMesh MeshShapes::MakeHollowBox(const Vector3& min, const Vector3& max, float wallThickness,
+                                    float topThickness)
+{
+    const float wall = std::clamp(wallThickness, 0.0f, 0.5f * std::min(max.x - min.x, max.z - min.z));
+    const float top = std::clamp(topThickness, 0.0f, max.y - min.y);
+    if (wall <= 0.0f || top >= max.y - min.y)
+        return MakeBox(min, max);
+
+    const Vector3 innerMin(min.x + wall, min.y, min.z + wall);
+    const Vector3 innerMax(max.x - wall, max.y - top, max.z - wall);
+    BrickMesh mesh;
+    AddHollowColumnSolid(
+        mesh, ColumnSolid{min.x, max.x, FlatProfile(min.z, max.z, min.y), FlatProfile(min.z, max.z, max.y)},
+        ColumnSolid{innerMin.x, innerMax.x, FlatProfile(innerMin.z, innerMax.z, min.y),
+                    FlatProfile(innerMin.z, innerMax.z, innerMax.y)},
+        min.y);
+    return mesh;
+}
+
+BrickMesh MeshShapes::MakeCylinder(const Vector3& baseCenter, const Vector3& axis, float radius, float length,
+                                   u32 segments)
+{
+    return MakeLathe({MakeHardSegment(0.0f, 0.0f, radius, 0.0f),
+                      MakeHardSegment(radius, 0.0f, radius, length),
+                      MakeHardSegment(radius, length, 0.0f, length)},
+                     AtLeast(segments, 3), baseCenter, axis);
+}
+
+BrickMesh MeshShapes::MakeTube(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                               float innerRadius, float length, u32 segments)
+{
+    if (innerRadius <= 0.0f || innerRadius >= outerRadius)
+        return MakeCylinder(baseCenter, axis, outerRadius, length, segments);
+    return MakeLathe({MakeHardSegment(innerRadius, 0.0f, outerRadius, 0.0f),
+                      MakeHardSegment(outerRadius, 0.0f, outerRadius, length),
+                      MakeHardSegment(outerRadius, length, innerRadius, length),
+                      MakeHardSegment(innerRadius, length, innerRadius, 0.0f)},
+                     AtLeast(segments, 3), baseCenter, axis);
+}
+
+BrickMesh MeshShapes::MakeHollowCylinder(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                                         float innerRadius, float length, float topThickness, u32 segments)
+{
+    const float top = std::clamp(topThickness, 0.0f, length);
+    if (innerRadius <= 0.0f || innerRadius >= outerRadius || top >= length)
+        return MakeCylinder(baseCenter, axis, outerRadius, length, segments);
+    const float ceiling = length - top;
+    return MakeLathe({MakeHardSegment(innerRadius, 0.0f, outerRadius, 0.0f),
+                      MakeHardSegment(outerRadius, 0.0f, outerRadius, length),
+                      MakeHardSegment(outerRadius, length, 0.0f, length),
+                      MakeHardSegment(0.0f, ceiling, innerRadius, ceiling),
+                      MakeHardSegment(innerRadius, ceiling, innerRadius, 0.0f)},
+                     AtLeast(segments, 3), baseCenter, axis);
+}
+
+BrickMesh MeshShapes::MakeCrossAxle(const Vector3& baseCenter, const Vector3& axis, float length, float width,
+                                    float armThickness)
+{
+    const std::vector<Vector2> outline = CrossOutline(width, std::min(armThickness, width));
+    BrickMesh local;
+    const size_t count = outline.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector2& a = outline[i];
+        const Vector2& b = outline[(i + 1) % count];
+        const Vector3 outward((a.x + b.x) * 0.5f, 0.0f, (a.y + b.y) * 0.5f);
+        AddOrientedQuad(local, Vector3(a.x, 0.0f, a.y), Vector3(b.x, 0.0f, b.y), Vector3(b.x, length, b.y),
+                        Vector3(a.x, length, a.y), outward);
+    }
+    // The section is star-shaped about its centre, so each cap is a fan.
+    for (float y : {0.0f, length})
+    {
+        const bool top = y > 0.0f;
+        const Vector3 normal(0.0f, top ? 1.0f : -1.0f, 0.0f);
+        const u32 center = local.AddVertex(Vector3(0.0f, y, 0.0f), normal);
+        for (const Vector2& point : outline)
+            local.AddVertex(Vector3(point.x, y, point.y), normal);
+        for (u32 i = 0; i < count; ++i)
+        {
+            const u32 a = center + 1 + i;
+            const u32 b = center + 1 + static_cast<u32>((i + 1) % count);
+            if (top)
+                local.AddTriangle(center, b, a);
+            else
+                local.AddTriangle(center, a, b);
+        }
+    }
+    BrickMesh placed;
+    placed.Append(local, PlaceAlongAxis(baseCenter, axis));
+    return placed;
+}
+
+BrickMesh MeshShapes::MakeSphere(const Vector3& center, float radius, u32 segments, u32 rings)
+{
+    rings = AtLeast(rings, 2);
+    std::vector<LatheSegment> arc;
+    for (u32 i = 0; i < rings; ++i)
+    {
+        const float a0 = -0.5f * Pi + Pi * static_cast<float>(i) / static_cast<float>(rings);
+        const float a1 = -0.5f * Pi + Pi * static_cast<float>(i + 1) / static_cast<float>(rings);
+        const float c0 = i == 0 ? 0.0f : std::cos(a0);
+        const float c1 = i + 1 == rings ? 0.0f : std::cos(a1);
+        arc.push_back(LatheSegment{radius * c0, radius * std::sin(a0), radius * c1, radius * std::sin(a1), c0,
+                                   std::sin(a0), c1, std::sin(a1)});
+    }
+    return MakeLathe(arc, AtLeast(segments, 3), center, Vector3(0.0f, 1.0f, 0.0f));
+}
+
+BrickMesh MeshShapes::MakeSocket(const Vector3& center, const Vector3& openingDirection, float outerRadius,
+                                 float innerRadius, float openingHalfAngle, u32 segments, u32 rings)
+{
+    rings = AtLeast(rings, 2);
+    const float halfAngle = std::clamp(openingHalfAngle, 0.01f, Pi - 0.01f);
+    if (innerRadius <= 0.0f || innerRadius >= outerRadius)
+        innerRadius = outerRadius * 0.8f;
+    // Elevation angles from the far pole (-pi/2) up to the rim.
+    const float rimAngle = 0.5f * Pi - halfAngle;
+    const auto angleAt = [&](u32 i) {
+        return -0.5f * Pi + (rimAngle + 0.5f * Pi) * static_cast<float>(i) / static_cast<float>(rings);
+    };
+
+    std::vector<LatheSegment> profile;
+    for (u32 i = 0; i < rings; ++i)
+    {
+        const float a0 = angleAt(i);
+        const float a1 = angleAt(i + 1);
+        const float c0 = i == 0 ? 0.0f : std::cos(a0);
+        profile.push_back(LatheSegment{outerRadius * c0, outerRadius * std::sin(a0),
+                                       outerRadius * std::cos(a1), outerRadius * std::sin(a1), c0,
+                                       std::sin(a0), std::cos(a1), std::sin(a1)});
+    }
+    profile.push_back(MakeHardSegment(outerRadius * std::cos(rimAngle), outerRadius * std::sin(rimAngle),
+                                      innerRadius * std::cos(rimAngle), innerRadius * std::sin(rimAngle)));
+    for (u32 i = rings; i > 0; --i)
+    {
+        const float a0 = angleAt(i);
+        const float a1 = angleAt(i - 1);
+        const float c1 = i - 1 == 0 ? 0.0f : std::cos(a1);
+        profile.push_back(LatheSegment{innerRadius * std::cos(a0), innerRadius * std::sin(a0),
+                                       innerRadius * c1, innerRadius * std::sin(a1), -std::cos(a0),
+                                       -std::sin(a0), -c1, -std::sin(a1)});
+    }
+    return MakeLathe(profile, AtLeast(segments, 3), center, openingDirection);
+}
+
+BrickMesh MeshShapes::MakeSlope(const Vector3& min, const Vector3& max, float lowHeight, float wallThickness)
+{
+    const float low = std::clamp(lowHeight, 0.0f, max.y - min.y);
+    const float frontTop = min.y + low;
+    // Height of the 45-degree top at z; it is capped by max.y where the flat part begins.
+    const auto slopeTop = [&](float z) { return frontTop + (max.z - z); };
+    const float slopeStart = std::max(min.z, max.z - (max.y - frontTop));
+    Profile top{{min.z, std::min(max.y, slopeTop(min.z))}};
+    if (slopeStart > min.z)
+        top.push_back({slopeStart, max.y});
+    top.push_back({max.z, frontTop});
+
+    const float wall = std::clamp(wallThickness, 0.0f, 0.5f * std::min(max.x - min.x, max.z - min.z));
+    BrickMesh mesh;
+    if (wall <= 0.0f)
+    {
+        AddColumnSolid(mesh, ColumnSolid{min.x, max.x, FlatProfile(min.z, max.z, min.y), top});
+        return mesh;
+    }
+
+    // The inner top lies wall below the flat part and wall (measured square to it) below
+    // the slope; it never sinks to the open bottom.
+    const float floorClearance = 0.01f;
+    const auto innerTop = [&](float z) {
+        return std::max(min.y + floorClearance, std::min(max.y - wall, slopeTop(z) - wall * SquareRootOfTwo));
+    };
+    const float innerZ0 = min.z + wall;
+    const float innerZ1 = max.z - wall;
+    std::vector<float> innerBreaks{innerZ0, innerZ1,
+                                   max.z - (max.y - wall + wall * SquareRootOfTwo - frontTop),
+                                   max.z - (min.y + floorClearance + wall * SquareRootOfTwo - frontTop)};
+    std::sort(innerBreaks.begin(), innerBreaks.end());
+    Profile inner;
+    for (float z : innerBreaks)
+        if (z >= innerZ0 && z <= innerZ1 && (inner.empty() || z - inner.back().z > 1e-6f))
+            inner.push_back({z, innerTop(z)});
+
+    AddHollowColumnSolid(mesh, ColumnSolid{min.x, max.x, FlatProfile(min.z, max.z, min.y), top},
+                         ColumnSolid{min.x + wall, max.x - wall, FlatProfile(innerZ0, innerZ1, min.y), inner},
+                         min.y);
+    return mesh;
+}
+
+BrickMesh MeshShapes::MakeInvertedSlope(const Vector3& min, const Vector3& max, float highThickness)
+{
+    const float thickness = std::clamp(highThickness, 0.0f, max.y - min.y);
+    const float frontBottom = max.y - thickness;
+    const float slopeStart = std::max(min.z, max.z - (frontBottom - min.y));
+    Profile bottom{{min.z, std::max(min.y, frontBottom - (max.z - min.z))}};
+    if (slopeStart > min.z)
+        bottom.push_back({slopeStart, min.y});
+    bottom.push_back({max.z, frontBottom});
+    BrickMesh mesh;
+    AddColumnSolid(mesh, ColumnSolid{min.x, max.x, bottom, FlatProfile(min.z, max.z, max.y)});
+    return mesh;
+}
+
+BrickMesh MeshShapes::MakeStud(const Vector3& surfacePoint, u32 segments)
+{
+    return MakeLathe({MakeHardSegment(StudRadius, 0.0f, StudRadius, StudHeight),
+                      MakeHardSegment(StudRadius, StudHeight, 0.0f, StudHeight)},
+                     AtLeast(segments, 3), surfacePoint, Vector3(0.0f, 1.0f, 0.0f));
+}
+
+BrickMesh MeshShapes::MakeWheel(const Vector3& center, const Vector3& axis, float outerRadius, float width,
+                                u32 segments)
+{
+    segments = AtLeast(segments, 3);
+    const float holeWidth = AxleWidth;
+    const float holeArm = AxleArmThickness;
+    const std::vector<Vector2> hole = CrossOutline(holeWidth, holeArm);
+
+    // The end faces join the rim to the hole at every angle where either has a corner.
+    std::vector<float> angles;
+    for (u32 i = 0; i < segments; ++i)
+        angles.push_back(2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments));
+    for (const Vector2& corner : hole)
+    {
+        float angle = std::atan2(corner.y, corner.x);
+        if (angle < 0.0f)
+            angle += 2.0f * Pi;
+        angles.push_back(angle);
+    }
+    std::sort(angles.begin(), angles.end());
+    angles.erase(
+        std::unique(angles.begin(), angles.end(), [](float a, float b) { return std::fabs(a - b) < 1e-5f; }),
+        angles.end());
+
+    const float y0 = -0.5f * width;
+    const float y1 = 0.5f * width;
+    const size_t count = angles.size();
+    BrickMesh local;
+
+    // The tread: smooth, one ring per end.
+    std::vector<u32> lowerRim;
+    std::vector<u32> upperRim;
+    for (float angle : angles)
+    {
+        const Vector3 radial(std::cos(angle), 0.0f, std::sin(angle));
+        lowerRim.push_back(
+            local.AddVertex(Vector3(radial.x * outerRadius, y0, radial.z * outerRadius), radial));
+        upperRim.push_back(
+            local.AddVertex(Vector3(radial.x * outerRadius, y1, radial.z * outerRadius), radial));
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t next = (i + 1) % count;
+        local.AddQuad(lowerRim[i], upperRim[i], upperRim[next], lowerRim[next]);
+    }
+
+    // The hole's flat walls face the axis, split where the end faces have corners.
+    std::vector<Vector3> holePoints;
+    for (float angle : angles)
+    {
+        const float r = CrossBoundaryDistance(angle, holeWidth, holeArm);
+        holePoints.push_back(Vector3(std::cos(angle) * r, 0.0f, std::sin(angle) * r));
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3& a = holePoints[i];
+        const Vector3& b = holePoints[(i + 1) % count];
+        AddOrientedQuad(local, Vector3(a.x, y0, a.z), Vector3(b.x, y0, b.z), Vector3(b.x, y1, b.z),
+                        Vector3(a.x, y1, a.z), -(a + b));
+    }
+
+    for (float y : {y0, y1})
+    {
+        const bool top = y > 0.0f;
+        const Vector3 normal(0.0f, top ? 1.0f : -1.0f, 0.0f);
+        std::vector<u32> outer;
+        std::vector<u32> inner;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float angle = angles[i];
+            outer.push_back(local.AddVertex(
+                Vector3(std::cos(angle) * outerRadius, y, std::sin(angle) * outerRadius), normal));
+            inner.push_back(local.AddVertex(Vector3(holePoints[i].x, y, holePoints[i].z), normal));
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            const size_t next = (i + 1) % count;
+            if (top)
+                local.AddQuad(inner[i], inner[next], outer[next], outer[i]);
+            else
+                local.AddQuad(inner[i], outer[i], outer[next], inner[next]);
+        }
+    }
+
+    BrickMesh placed;
+    placed.Append(local, PlaceAlongAxis(center, axis));
+    return placed;
+}
+
+} // namespace VARO

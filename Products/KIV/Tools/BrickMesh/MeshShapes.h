@@ -1,0 +1,87 @@
+#pragma once
+
+// Shape builders in model units (stud pitch 0.8, plate 0.32, brick 0.96), y up, outward
+// normals, counter-clockwise front faces. Shapes with an axis take any unit direction; a
+// round shape's segment count is the number of sides around that axis.
+
+#include "BrickMesh/BrickMesh.h"
+
+namespace VARO {
+
+class MeshShapes
+{
+public:
+    static constexpr float StudPitch = 0.8f;
+    static constexpr float PlateHeight = 0.32f;
+    static constexpr float BrickHeight = 0.96f;
+    static constexpr float StudRadius = 0.24f;
+    static constexpr float StudHeight = 0.17f;
+    static constexpr float AxleWidth = 0.48f;
+    static constexpr float AxleArmThickness = 0.18f;
+    static constexpr u32 StudSegments = 16;
+
+    // A closed box.
+    static BrickMesh MakeBox(const Vector3& min, const Vector3& max);
+
+    // The shell of a brick: a box open at min.y, with side walls of wallThickness and a
+    // top of topThickness. The underside is a cavity, reachable from below.
+    static BrickMesh MakeHollowBox(const Vector3& min, const Vector3& max, float wallThickness,
+                                   float topThickness);
+
+    // A closed cylinder whose base centre is baseCenter and which runs length along axis.
+    static BrickMesh MakeCylinder(const Vector3& baseCenter, const Vector3& axis, float radius, float length,
+                                  u32 segments = StudSegments);
+
+    // A closed hollow cylinder: outer and inner walls joined by flat rings at both ends.
+    static BrickMesh MakeTube(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                              float innerRadius, float length, u32 segments = StudSegments);
+
+    // A round brick's shell: a cylinder open at its base with a wall and a closed top of
+    // topThickness (a cup upside down when axis is +y).
+    static BrickMesh MakeHollowCylinder(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                                        float innerRadius, float length, float topThickness,
+                                        u32 segments = StudSegments);
+
+    // A closed prism of + section (width across each arm pair, arms armThickness wide),
+    // running length along axis from baseCenter. The arms lie along the two directions
+    // perpendicular to axis that are closest to the model axes.
+    static BrickMesh MakeCrossAxle(const Vector3& baseCenter, const Vector3& axis, float length,
+                                   float width = AxleWidth, float armThickness = AxleArmThickness);
+
+    // A closed sphere of rings x segments quads (poles as triangle fans).
+    static BrickMesh MakeSphere(const Vector3& center, float radius, u32 segments = 16, u32 rings = 8);
+
+    // A ball socket: a spherical shell (outer and inner radius) with the cap around
+    // openingDirection removed; openingHalfAngle (radians, 0..pi) is the cap's half angle
+    // measured from the centre. A closed surface: the opening's rim is a flat ring.
+    static BrickMesh MakeSocket(const Vector3& center, const Vector3& openingDirection, float outerRadius,
+                                float innerRadius, float openingHalfAngle, u32 segments = 16, u32 rings = 8);
+
+    // A slope: the box min..max whose top falls at 45 degrees towards +z. The top is flat at
+    // max.y from min.z until the slope starts, and the front face at max.z is lowHeight
+    // high (measured from min.y). With wallThickness > 0 the part is hollow underneath
+    // (open at min.y), the inner top following the outer one wallThickness below it.
+    // Turn it with BrickMesh::Append for other directions.
+    static BrickMesh MakeSlope(const Vector3& min, const Vector3& max, float lowHeight,
+                               float wallThickness = 0.0f);
+
+    // An inverted slope: the box min..max whose underside rises at 45 degrees towards +z.
+    // The underside is flat at min.y from min.z until the slope starts, and the front face
+    // at max.z is highThickness high (measured down from max.y). Closed.
+    static BrickMesh MakeInvertedSlope(const Vector3& min, const Vector3& max, float highThickness);
+
+    // A stud standing on the surface point (radius 0.24, height 0.17 along +y), without the
+    // base disc that the surface hides.
+    static BrickMesh MakeStud(const Vector3& surfacePoint, u32 segments = StudSegments);
+
+    // A wheel: a thick closed tube around axis, centred at center and width long, whose
+    // hole is a + section that an axle fits.
+    static BrickMesh MakeWheel(const Vector3& center, const Vector3& axis, float outerRadius, float width,
+                               u32 segments = 24);
+
+    // The rotation taking +y to the unit direction axis (identity for +y, a half turn
+    // about x for -y); translation zero.
+    static Matrix3D GetAxisRotation(const Vector3& axis);
+};
+
+} // namespace VARO
