@@ -1,5 +1,6 @@
 #include "BrickMesh/BrickMesh.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace VARO {
@@ -88,13 +89,26 @@ void BrickMesh::AddFlatTriangle(const Vector3& a, const Vector3& b, const Vector
     AddTriangle(first, first + 1, first + 2);
 }
 
+namespace {
+
+// Grows geometrically, so that building a mesh from many small pieces stays linear.
+template <class T>
+void ReserveForAppend(BasicArray<T>& array, u32 extra)
+{
+    const u32 needed = array.GetSize() + extra;
+    if (needed > array.GetCapacity())
+        array.Reserve(std::max(needed, array.GetCapacity() * 2));
+}
+
+} // namespace
+
 void BrickMesh::Append(const BrickMesh& other)
 {
     const u32 offset = vertices.GetSize();
-    vertices.Reserve(offset + other.vertices.GetSize());
+    ReserveForAppend(vertices, other.vertices.GetSize());
     for (const BrickMeshVertex& vertex : other.vertices)
         vertices.Append(vertex);
-    indices.Reserve(indices.GetSize() + other.indices.GetSize());
+    ReserveForAppend(indices, other.indices.GetSize());
     for (u32 index : other.indices)
         indices.Append(index + offset);
 }
@@ -103,12 +117,12 @@ void BrickMesh::Append(const BrickMesh& other, const Matrix3D& transform)
 {
     const float determinantSign = Determinant3x3(transform) < 0.0f ? -1.0f : 1.0f;
     const u32 offset = vertices.GetSize();
-    vertices.Reserve(offset + other.vertices.GetSize());
+    ReserveForAppend(vertices, other.vertices.GetSize());
     for (const BrickMeshVertex& vertex : other.vertices)
         vertices.Append(BrickMeshVertex{vertex.position * transform,
                                         TransformNormal(transform, vertex.normal, determinantSign)});
     const u32 indexCount = other.indices.GetSize();
-    indices.Reserve(indices.GetSize() + indexCount);
+    ReserveForAppend(indices, indexCount);
     for (u32 i = 0; i + 2 < indexCount; i += 3)
     {
         const u32 a = other.indices[i] + offset;

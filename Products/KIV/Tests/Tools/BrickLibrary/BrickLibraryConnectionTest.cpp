@@ -1,0 +1,300 @@
+#include "GeneratedLibrary.h"
+
+#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "Connectivity/ConnectionFields/ConnectionResult.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numbers>
+
+using namespace VARO;
+using namespace VARO::BrickLibraryTest;
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+
+class BrickLibraryConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(library.loaded); }
+
+    const Primitive& Part(u32 designID) { return library.GetPrimitive(designID); }
+
+    // The one connection between the parts, of the given kind; fails when there is not
+    // exactly one connected pair or when any pair blocks.
+    FieldPairResult OnlyConnection(u32 designA, const Matrix3D& placementA, u32 designB,
+                                   const Matrix3D& placementB, u32 kind)
+    {
+        bool blocked = false;
+        const auto connected = Connections(Part(designA), placementA, Part(designB), placementB, &blocked);
+        EXPECT_FALSE(blocked);
+        EXPECT_EQ(connected.size(), 1u);
+        if (connected.empty())
+            return {0, 0, 0, ConnectionResult::None, 0};
+        EXPECT_EQ(connected[0].kind, kind);
+        return connected[0];
+    }
+
+    // Whether any field pair of the parts connects without any pair blocking.
+    bool Connects(u32 designA, const Matrix3D& placementA, u32 designB, const Matrix3D& placementB)
+    {
+        bool blocked = false;
+        const auto connected = Connections(Part(designA), placementA, Part(designB), placementB, &blocked);
+        return !blocked && !connected.empty();
+    }
+
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+};
+
+TEST_F(BrickLibraryConnectionTest, BrickOnBrickHoldsByEightStuds)
+{
+    const FieldPairResult pair = OnlyConnection(3001, Matrix3D(), 3001, PlacedAt(Vector3(0.0f, 0.96f, 0.0f)),
+                                                ConnectionFieldKind::Planar);
+    EXPECT_EQ(pair.result, ConnectionResult::Rigid);
+    EXPECT_EQ(pair.matchCount, 8u);
+    // Half a stud off the lattice the studs land on walls.
+    bool blocked = false;
+    Connections(Part(3001), Matrix3D(), Part(3001), PlacedAt(Vector3(0.4f, 0.96f, 0.0f)), &blocked);
+    EXPECT_TRUE(blocked);
+}
+
+// A 1x2 plate fits a 2x4 brick wherever both its studs find studs, either way round.
+TEST_F(BrickLibraryConnectionTest, PlateSitsOnBrickAtEveryLegalOffset)
+{
+    u32 placements = 0;
+    for (u32 quarter = 0; quarter < 2; ++quarter)
+    {
+        for (int ix = -4; ix <= 4; ++ix)
+        {
+            for (int iz = -6; iz <= 6; ++iz)
+            {
+                const Vector3 position(0.4f * ix, 0.96f, 0.4f * iz);
+                const Matrix3D placement = PlacedAt(position, quarter * Pi * 0.5f);
+                bool blocked = false;
+                const auto connected = Connections(Part(3001), Matrix3D(), Part(3023), placement, &blocked);
+                // Both studs on the brick: the plate's centre on a stud line across, between
+                // two studs along.
+                const bool alongZ = quarter == 0;
+                const int across = alongZ ? ix : iz;
+                const int along = alongZ ? iz : ix;
+                const int acrossLimit = alongZ ? 1 : 3;
+                const int alongLimit = alongZ ? 2 : 0;
+                const bool legal = (across % 2 != 0) && std::abs(across) <= acrossLimit && along % 2 == 0 &&
+                                   std::abs(along) <= alongLimit;
+                SCOPED_TRACE(testing::Message() << "quarter " << quarter << " at " << ix << ", " << iz);
+                if (legal)
+                {
+                    ++placements;
+                    EXPECT_FALSE(blocked);
+                    ASSERT_EQ(connected.size(), 1u);
+                    EXPECT_EQ(connected[0].result, ConnectionResult::Rigid);
+                    EXPECT_EQ(connected[0].matchCount, 2u);
+                }
+                else if (!connected.empty())
+                {
+                    // Only a plate hanging over the edge by one stud still holds, by one stud.
+                    EXPECT_FALSE(blocked);
+                    EXPECT_EQ(connected[0].matchCount, 1u);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(placements, 10u);
+}
+
+// An axle through a beam's hole turns and slides in it.
+TEST_F(BrickLibraryConnectionTest, AxleTurnsAndSlidesInAPinHole)
+{
+    const float holeZ = 0.8f;
+    for (const float turn : {0.0f, 0.5f, 2.0f})
+    {
+        for (const float slide : {0.0f, 0.8f, -1.6f})
+        {
+            const FieldPairResult pair =
+                OnlyConnection(32316, Matrix3D(), 3706, TurnedAboutX(turn, Vector3(slide, 0.4f, holeZ)),
+                               ConnectionFieldKind::Axle);
+            EXPECT_EQ(pair.result, ConnectionResult::Free);
+        }
+    }
+    EXPECT_FALSE(Connects(32316, Matrix3D(), 3706, PlacedAt(Vector3(0.0f, 0.5f, holeZ))));
+    EXPECT_FALSE(Connects(32316, Matrix3D(), 3706, PlacedAt(Vector3(0.0f, 0.4f, 0.4f))));
+}
+
+// An axle in an axle hole holds fast: round bricks, bushes and wheels turn with it.
+TEST_F(BrickLibraryConnectionTest, AxleHolesGripAxles)
+{
+    Matrix3D upright;
+    upright.SetRotationZ(Pi * 0.5f);
+    upright.SetTranslation(Vector3(0.0f, 0.48f, 0.0f));
+    EXPECT_EQ(OnlyConnection(3941, Matrix3D(), 3706, upright, ConnectionFieldKind::Axle).result,
+              ConnectionResult::Rigid);
+    for (u32 holder : {3713u, 32123u, 3482u, 56145u})
+    {
+        SCOPED_TRACE(holder);
+        EXPECT_EQ(OnlyConnection(holder, Matrix3D(), 3706, PlacedAt(Vector3(0.8f, 0.0f, 0.0f)),
+                                 ConnectionFieldKind::Axle)
+                      .result,
+                  ConnectionResult::Rigid);
+        // An axle turned by 45 degrees does not fit the cross.
+        bool blocked = false;
+        Connections(Part(holder), Matrix3D(), Part(3706), TurnedAboutX(Pi * 0.25f, Vector3()), &blocked);
+        EXPECT_TRUE(blocked);
+        // Nor does a round pin.
+        blocked = false;
+        Connections(Part(holder), Matrix3D(), Part(3673), Matrix3D(), &blocked);
+        EXPECT_TRUE(blocked);
+    }
+}
+
+// A pin through two beams side by side makes a hinge: the second beam turns about it.
+TEST_F(BrickLibraryConnectionTest, PinJoinsTwoBeamsAsAHinge)
+{
+    const Matrix3D pin = PlacedAt(Vector3(0.4f, 0.4f, 0.8f));
+    const Vector3 axisPoint(0.0f, 0.4f, 0.8f);
+    for (const float turn : {0.0f, 0.7f, 2.5f})
+    {
+        // The second beam beside the first, turned about the pin's axis.
+        Matrix3D toAxis;
+        toAxis.SetTranslation(-axisPoint);
+        Matrix3D back;
+        back.SetTranslation(axisPoint + Vector3(0.8f, 0.0f, 0.0f));
+        const Matrix3D second = back * TurnedAboutX(turn, Vector3()) * toAxis;
+        EXPECT_EQ(OnlyConnection(32316, Matrix3D(), 3673, pin, ConnectionFieldKind::Axle).result,
+                  ConnectionResult::Free);
+        EXPECT_EQ(OnlyConnection(32316, second, 3673, pin, ConnectionFieldKind::Axle).result,
+                  ConnectionResult::Free);
+    }
+}
+
+// The swivel plates turn about their common vertical axis within a quarter turn either way.
+TEST_F(BrickLibraryConnectionTest, SwivelPlatesTurnWithinTheirLimits)
+{
+    const Vector3 pivot(0.0f, 0.16f, 1.2f);
+    for (const float turn : {0.0f, 1.0f, -1.5f})
+        EXPECT_EQ(
+            OnlyConnection(2429, Matrix3D(), 2430, PlacedAt(pivot, turn), ConnectionFieldKind::Hinge).result,
+            ConnectionResult::Free);
+    for (const float turn : {2.0f, -1.7f})
+    {
+        const auto pairs = TestFieldPairs(Part(2429), Matrix3D(), Part(2430), PlacedAt(pivot, turn));
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_EQ(pairs[0].result, ConnectionResult::Blocked);
+    }
+    // Hinge bricks tilt about their length the same way.
+    Matrix3D tilted;
+    tilted.SetRotationZ(0.8f);
+    tilted.SetTranslation(Vector3(0.0f, 0.8f, 0.0f));
+    EXPECT_EQ(OnlyConnection(3937, Matrix3D(), 3938, tilted, ConnectionFieldKind::Hinge).result,
+              ConnectionResult::Free);
+}
+
+TEST_F(BrickLibraryConnectionTest, BallSitsInSocket)
+{
+    // The socket plate faces the ball plate, end to end.
+    const Matrix3D facing = PlacedAt(Vector3(0.0f, 0.0f, 2.48f), Pi);
+    EXPECT_EQ(OnlyConnection(14417, Matrix3D(), 14418, facing, ConnectionFieldKind::Ball).result,
+              ConnectionResult::Free);
+    EXPECT_EQ(OnlyConnection(14417, Matrix3D(), 14419, PlacedAt(Vector3(0.0f, 0.0f, 2.48f)),
+                             ConnectionFieldKind::Ball)
+                  .result,
+              ConnectionResult::Free);
+    EXPECT_FALSE(Connects(14417, Matrix3D(), 14418, PlacedAt(Vector3(0.0f, 0.0f, 2.58f), Pi)));
+    // Two balls do not connect.
+    EXPECT_FALSE(Connects(14417, Matrix3D(), 14417, facing));
+}
+
+TEST_F(BrickLibraryConnectionTest, RunnerSlidesAlongRail)
+{
+    for (const float z : {0.0f, 0.5f, -0.8f})
+        EXPECT_TRUE(ConnectionResult::IsConnected(OnlyConnection(2653, Matrix3D(), 32028,
+                                                                 PlacedAt(Vector3(0.0f, 0.32f, z)),
+                                                                 ConnectionFieldKind::Rail)
+                                                      .result));
+    EXPECT_FALSE(Connects(2653, Matrix3D(), 32028, PlacedAt(Vector3(0.0f, 0.32f, 3.4f))));
+    EXPECT_FALSE(Connects(2653, Matrix3D(), 32028, PlacedAt(Vector3(0.2f, 0.32f, 0.0f))));
+}
+
+TEST_F(BrickLibraryConnectionTest, ShockAbsorberRodSlidesInItsCylinder)
+{
+    for (const float stroke : {0.8f, 1.2f, 2.0f})
+        EXPECT_EQ(OnlyConnection(731, Matrix3D(), 732, PlacedAt(Vector3(0.0f, stroke, 0.0f)),
+                                 ConnectionFieldKind::Slider)
+                      .result,
+                  ConnectionResult::Free);
+    // A rod turned about the common axis does not slide.
+    const auto pairs =
+        TestFieldPairs(Part(731), Matrix3D(), Part(732), PlacedAt(Vector3(0.0f, 1.2f, 0.0f), Pi * 0.5f));
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].result, ConnectionResult::Blocked);
+}
+
+// The figure: legs on hips, hips under the torso, head on the neck, arms on the shoulders,
+// and the figure standing on two studs.
+TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
+{
+    const Matrix3D torso = PlacedAt(Vector3(0.0f, 1.6f, 0.0f));
+    EXPECT_EQ(OnlyConnection(3814, torso, 3815, torso, ConnectionFieldKind::Fixed).result,
+              ConnectionResult::Rigid);
+    EXPECT_EQ(
+        OnlyConnection(3815, torso, 3816, PlacedAt(Vector3(0.4f, 1.28f, 0.0f)), ConnectionFieldKind::Fixed)
+            .result,
+        ConnectionResult::Rigid);
+    EXPECT_EQ(OnlyConnection(3626, PlacedAt(Vector3(0.0f, 2.88f, 0.0f), 0.5f), 3814, torso,
+                             ConnectionFieldKind::Fixed)
+                  .result,
+              ConnectionResult::Rigid);
+    EXPECT_EQ(
+        OnlyConnection(3814, torso, 3819, PlacedAt(Vector3(0.7f, 3.03f, 0.0f)), ConnectionFieldKind::Hinge)
+            .result,
+        ConnectionResult::Free);
+    EXPECT_EQ(
+        OnlyConnection(3814, torso, 3818, PlacedAt(Vector3(-0.7f, 3.03f, 0.0f)), ConnectionFieldKind::Hinge)
+            .result,
+        ConnectionResult::Free);
+    EXPECT_EQ(OnlyConnection(3818, Matrix3D(), 3820, PlacedAt(Vector3(-0.16f, -1.0f, 0.0f)),
+                             ConnectionFieldKind::Fixed)
+                  .result,
+              ConnectionResult::Rigid);
+    EXPECT_EQ(OnlyConnection(41879, Matrix3D(), 3814, PlacedAt(Vector3(0.0f, 0.9588f, 0.0f)),
+                             ConnectionFieldKind::Fixed)
+                  .result,
+              ConnectionResult::Rigid);
+    // A leg's foot on a plate's stud turns on that one stud.
+    EXPECT_EQ(OnlyConnection(3023, Matrix3D(), 3816, PlacedAt(Vector3(0.0f, 0.32f + 1.28f, 0.4f)),
+                             ConnectionFieldKind::Planar)
+                  .result,
+              ConnectionResult::Free);
+}
+
+// The figure parts that the connectivity model watches carry their fields where it looks.
+TEST_F(BrickLibraryConnectionTest, FigureFieldsSitAtTheWatchedHeights)
+{
+    auto heightsOf = [&](u32 designID, u32 kind, u32 type) {
+        std::vector<float> heights;
+        for (const RefPointer<ConnectionField>& field : Part(designID).GetBone(0).connectionFields)
+            if (field->GetKind() == kind && field->GetType() == type)
+                heights.push_back(field->GetTransformation().GetTranslation().y);
+        return heights;
+    };
+    EXPECT_EQ(heightsOf(3814, ConnectionFieldKind::Fixed, 31), std::vector<float>({1.28f}));
+    EXPECT_EQ(heightsOf(3814, ConnectionFieldKind::Hinge, 201), std::vector<float>({1.43f, 1.43f}));
+    EXPECT_EQ(heightsOf(60115, ConnectionFieldKind::Fixed, 31), std::vector<float>({1.76f}));
+    EXPECT_EQ(heightsOf(60115, ConnectionFieldKind::Hinge, 201), std::vector<float>({1.91f, 1.91f}));
+    EXPECT_EQ(heightsOf(3815, ConnectionFieldKind::Fixed, 5), std::vector<float>({0.0f, -0.32f, -0.32f}));
+    EXPECT_EQ(heightsOf(41879, ConnectionFieldKind::Fixed, 5), std::vector<float>({0.9588f}));
+}
+
+// Play ball needs design 3 with physics; the launchers are the designs it looks for.
+TEST_F(BrickLibraryConnectionTest, PlayBallDesignsExist)
+{
+    const Primitive& ball = Part(3);
+    ASSERT_EQ(ball.GetBone(0).collisionVolumes.GetSize(), 1u);
+    EXPECT_EQ(ball.GetBone(0).collisionVolumes[0].type, Primitive::CollisionVolume::Sphere);
+    EXPECT_GT(ball.GetBone(0).mass, 0.0f);
+    EXPECT_NE(library.database->GetBrick(41533), nullptr);
+    EXPECT_NE(library.database->GetBrick(43121), nullptr);
+}
+
+} // namespace

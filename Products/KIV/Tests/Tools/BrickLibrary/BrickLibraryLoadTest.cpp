@@ -1,0 +1,286 @@
+#include "GeneratedLibrary.h"
+
+#include "Base/Platform.h"
+#include "BrickDatabase/BrickGeometry.h"
+#include "BrickLibrary/BrickLibraryWriter.h"
+#include "BrickLibrary/DecorationImages.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldRail.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldSlider.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace VARO;
+using namespace VARO::BrickLibraryTest;
+
+namespace {
+
+BoundingBox Grown(const BoundingBox& box, float margin)
+{
+    const Vector3 m(margin, margin, margin);
+    return BoundingBox(box.min.x - m.x, box.min.y - m.y, box.min.z - m.z, box.max.x + m.x, box.max.y + m.y,
+                       box.max.z + m.z);
+}
+
+bool Contains(const BoundingBox& box, const Vector3& point)
+{
+    return point.x >= box.min.x && point.x <= box.max.x && point.y >= box.min.y && point.y <= box.max.y &&
+           point.z >= box.min.z && point.z <= box.max.z;
+}
+
+Vector3 TransformedPoint(const Matrix3D& m, const Vector3& local)
+{
+    return local * m;
+}
+
+// The collision volumes of a placed part as world boxes (spheres by their cubes). The
+// library's volumes are not turned, so a part turned by quarter turns keeps exact boxes.
+std::vector<BoundingBox> WorldVolumes(const Primitive& primitive, const Matrix3D& placement)
+{
+    std::vector<BoundingBox> boxes;
+    for (const Primitive::CollisionVolume& volume : primitive.GetBone(0).collisionVolumes)
+    {
+        const Vector3 half = volume.type == Primitive::CollisionVolume::Sphere
+                                 ? Vector3(volume.size.x, volume.size.x, volume.size.x)
+                                 : volume.size;
+        const Vector3 center = volume.transformation.GetTranslation();
+        const BoundingBox local(center.x - half.x, center.y - half.y, center.z - half.z, center.x + half.x,
+                                center.y + half.y, center.z + half.z);
+        boxes.push_back(local * placement);
+    }
+    return boxes;
+}
+
+std::vector<BoundingBox> WorldVolumes(const Primitive& primitive, const Vector3& offset)
+{
+    return WorldVolumes(primitive, PlacedAt(offset));
+}
+
+bool Collide(const Primitive& a, const Primitive& b, const Matrix3D& placementOfB)
+{
+    for (const BoundingBox& x : WorldVolumes(a, Matrix3D()))
+        for (const BoundingBox& y : WorldVolumes(b, placementOfB))
+            if (x.min.x < y.max.x && y.min.x < x.max.x && x.min.y < y.max.y && y.min.y < x.max.y &&
+                x.min.z < y.max.z && y.min.z < x.max.z)
+                return true;
+    return false;
+}
+
+bool Collide(const Primitive& a, const Primitive& b, const Vector3& offsetOfB)
+{
+    return Collide(a, b, PlacedAt(offsetOfB));
+}
+
+// Upright: a part lying along x turned to stand along y, then moved.
+Matrix3D Upright(const Vector3& position)
+{
+    Matrix3D placement;
+    placement.SetRotationZ(1.5707964f);
+    placement.SetTranslation(position);
+    return placement;
+}
+
+class BrickLibraryLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(library.written) << library.writeError;
+        ASSERT_TRUE(library.loaded);
+    }
+
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+};
+
+TEST_F(BrickLibraryLoadTest, EveryDesignLoadsWithoutATrace)
+{
+    EXPECT_EQ(library.loadTrace, "");
+    const auto& designs = library.catalog.GetDesigns();
+    EXPECT_GE(designs.GetSize(), 150u);
+    std::set<u32> seen;
+    for (const BrickDesign& design : designs)
+    {
+        EXPECT_TRUE(seen.insert(design.designID).second) << "design " << design.designID << " twice";
+        EXPECT_NE(library.database->GetPrimitive(design.designID), nullptr) << design.designID;
+        EXPECT_NE(library.database->GetBrick(design.designID), nullptr) << design.designID;
+        EXPECT_EQ(library.database->GetDesignName(design.designID).ToUTF8().GetData(),
+                  std::string(design.name.GetData()));
+    }
+    EXPECT_EQ(library.database->GetPrimitives().GetSize(), designs.GetSize());
+    EXPECT_EQ(library.database->GetBrickSetVersion(), Version(1, 0, 0, 0));
+    // Older numbers of a design lead to it.
+    const u32* jumper = library.database->GetAliases().Lookup(15573);
+    ASSERT_NE(jumper, nullptr);
+    EXPECT_EQ(*jumper, 3794u);
+}
+
+TEST_F(BrickLibraryLoadTest, EveryDesignHasGeometryBoundsAndCollision)
+{
+    for (const BrickDesign& design : library.catalog.GetDesigns())
+    {
+        SCOPED_TRACE(design.designID);
+        const Primitive& primitive = library.GetPrimitive(design.designID);
+        RefPointer<BrickGeometry> geometry = library.database->QueryMaterialGeometry(&primitive, 0);
+        ASSERT_TRUE(geometry);
+        EXPECT_GT(geometry->GetVertexCount(), 0u);
+        EXPECT_GT(geometry->GetIndexCount(), 0u);
+        EXPECT_EQ(geometry->GetIndexCount() % 3, 0u);
+        EXPECT_NE(geometry->GetNormals(), nullptr);
+
+        const BoundingBox& box = primitive.GetBoundingBox();
+        EXPECT_LT(box.min.x, box.max.x);
+        EXPECT_LT(box.min.y, box.max.y);
+        EXPECT_LT(box.min.z, box.max.z);
+        // The outline lies within the geometry's box; the collision volumes within the outline.
+        const BoundingBox& outline = primitive.GetBone(0).boundingBox;
+        EXPECT_TRUE(Contains(Grown(box, 1e-4f), outline.min) && Contains(Grown(box, 1e-4f), outline.max));
+        ASSERT_FALSE(primitive.GetBone(0).collisionVolumes.IsEmpty());
+        for (const BoundingBox& volume : WorldVolumes(primitive, Vector3()))
+            EXPECT_TRUE(Contains(Grown(outline, 1e-4f), volume.min) &&
+                        Contains(Grown(outline, 1e-4f), volume.max));
+
+        EXPECT_EQ(primitive.GetDecorationFaceCount(), design.decorationSurfaces.GetSize());
+        for (u32 face = 1; face <= primitive.GetDecorationFaceCount(); ++face)
+        {
+            RefPointer<BrickGeometry> surface =
+                library.database->QueryDecorationFaceGeometry(&primitive, face, 0);
+            ASSERT_TRUE(surface);
+            EXPECT_NE(surface->GetTextureCoordinates(), nullptr);
+        }
+    }
+}
+
+// Catches fields turned the wrong way: every field starts and ends on its part.
+TEST_F(BrickLibraryLoadTest, FieldsLieOnTheirParts)
+{
+    for (const BrickDesign& design : library.catalog.GetDesigns())
+    {
+        SCOPED_TRACE(design.designID);
+        const Primitive& primitive = library.GetPrimitive(design.designID);
+        const BoundingBox box = Grown(primitive.GetBoundingBox(), 0.05f);
+        for (const RefPointer<ConnectionField>& field : primitive.GetBone(0).connectionFields)
+        {
+            const Matrix3D& frame = field->GetTransformation();
+            // A grid's corner may stand off a round part; its middle may not.
+            const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(field.Get());
+            const Vector3 reference =
+                grid ? TransformedPoint(frame, grid->GetCenter()) : frame.GetTranslation();
+            EXPECT_TRUE(Contains(box, reference)) << "field of kind " << field->GetKind();
+            Vector3 end;
+            bool hasEnd = true;
+            if (auto* axle = dynamic_cast<const ConnectionFieldAxle*>(field.Get()))
+                end = TransformedPoint(frame, Vector3(0.0f, axle->GetLength(), 0.0f));
+            else if (auto* slider = dynamic_cast<const ConnectionFieldSlider*>(field.Get()))
+                end = TransformedPoint(frame, Vector3(0.0f, slider->GetLength(), 0.0f));
+            else if (auto* rail = dynamic_cast<const ConnectionFieldRail*>(field.Get()))
+                end = TransformedPoint(frame, Vector3(0.0f, 0.0f, -rail->GetLength()));
+            else
+                hasEnd = false;
+            if (hasEnd)
+            {
+                EXPECT_TRUE(Contains(box, end)) << "end of a field of kind " << field->GetKind();
+            }
+        }
+    }
+}
+
+TEST_F(BrickLibraryLoadTest, EveryConnectionFieldKindIsUsed)
+{
+    std::set<u32> kinds;
+    for (const auto& entry : library.database->GetPrimitives())
+        for (const RefPointer<ConnectionField>& field : entry.second->GetBone(0).connectionFields)
+            kinds.insert(field->GetKind());
+    EXPECT_EQ(kinds.size(), ConnectionFieldKind::Count);
+}
+
+// Parts stacked or set side by side only touch; parts in one another collide.
+TEST_F(BrickLibraryLoadTest, CollisionVolumesFollowTheShape)
+{
+    const u32 designs[] = {3001, 3003, 3004, 3005, 3020, 3023, 3024, 3068, 3062, 3941,  4032,
+                           3039, 3040, 3660, 3700, 3701, 3709, 3867, 2429, 3937, 14417, 41533};
+    for (u32 designID : designs)
+    {
+        SCOPED_TRACE(designID);
+        const Primitive& part = library.GetPrimitive(designID);
+        const BoundingBox& outline = part.GetBone(0).boundingBox;
+        EXPECT_FALSE(Collide(part, part, Vector3(0.0f, outline.GetHeight(), 0.0f)));
+        EXPECT_FALSE(Collide(part, part, Vector3(outline.GetWidth(), 0.0f, 0.0f)));
+        EXPECT_FALSE(Collide(part, part, Vector3(0.0f, 0.0f, outline.GetDepth())));
+        EXPECT_TRUE(Collide(part, part, Vector3()));
+        EXPECT_TRUE(Collide(part, part, Vector3(0.1f, outline.GetHeight() * 0.25f, 0.1f)));
+    }
+}
+
+// Pins and axles pass through holes without touching the part around them.
+TEST_F(BrickLibraryLoadTest, HolesLeaveRoomForPinsAndAxles)
+{
+    const Primitive& beam = library.GetPrimitive(32316);
+    const Primitive& brick = library.GetPrimitive(3701);
+    const Primitive& plate = library.GetPrimitive(3709);
+    const Primitive& round = library.GetPrimitive(3941);
+    const Primitive& axle = library.GetPrimitive(3706);
+    const Primitive& pin = library.GetPrimitive(3673);
+    const Primitive& bush = library.GetPrimitive(3713);
+    const Primitive& wheel = library.GetPrimitive(56145);
+    EXPECT_FALSE(Collide(beam, axle, Vector3(0.0f, 0.4f, 0.0f)));
+    EXPECT_FALSE(Collide(beam, pin, Vector3(0.4f, 0.4f, 0.8f)));
+    EXPECT_TRUE(Collide(beam, axle, Vector3(0.0f, 0.4f, 0.4f)));
+    EXPECT_FALSE(Collide(brick, axle, Vector3(0.0f, 0.58f, 0.0f)));
+    EXPECT_FALSE(Collide(bush, axle, Vector3()));
+    EXPECT_FALSE(Collide(wheel, axle, Vector3()));
+    EXPECT_FALSE(Collide(plate, pin, Upright(Vector3(0.0f, 0.16f, 0.0f))));
+    EXPECT_TRUE(Collide(plate, pin, Upright(Vector3(0.4f, 0.16f, 0.0f))));
+    EXPECT_FALSE(Collide(round, axle, Upright(Vector3(0.0f, 0.48f, 0.0f))));
+}
+
+TEST_F(BrickLibraryLoadTest, DecorationsAreMappedToPrintableSurfaces)
+{
+    for (u32 decorationID : DecorationImages::GetDecorationIDs())
+        EXPECT_TRUE(library.database->HasDecoration(decorationID)) << decorationID;
+    const auto mappings = DecorationImages::GetMappings();
+    EXPECT_EQ(library.database->GetDecorationMapping().GetSize(), mappings.GetSize());
+    for (const DecorationImages::Mapping& m : mappings)
+        EXPECT_TRUE(library.database->HasDecorationSurface(m.designID, m.surfaceID)) << m.designID;
+}
+
+TEST_F(BrickLibraryLoadTest, MaterialsAreTheBuiltInTable)
+{
+    EXPECT_EQ(library.database->GetMaterials()->GetMaterials().GetSize(),
+              MaterialManual::BuiltInMaterialCount);
+    EXPECT_TRUE(library.database->HasMaterial(21));
+    EXPECT_FALSE(library.database->IsMaterialRetired(21));
+    EXPECT_TRUE(library.database->IsMaterialRetired(8));
+    MaterialManual::MaterialType type = MaterialManual::shinyPlastic;
+    EXPECT_TRUE(library.database->GetMaterialType(131, type));
+    EXPECT_EQ(type, MaterialManual::shinySteel);
+    EXPECT_TRUE(library.database->IsMaterialTransparent(40));
+}
+
+// The shipped archive opens as a database folder of its own.
+TEST_F(BrickLibraryLoadTest, PackedArchiveLoads)
+{
+    const std::filesystem::path archive = library.folder.parent_path() / "db.zok";
+    String error;
+    ASSERT_TRUE(
+        BrickLibraryWriter::PackArchive(String(library.folder.c_str()), String(archive.c_str()), error))
+        << error.GetQString().toStdString();
+    Path path;
+    ASSERT_TRUE(path.Append(Platform::NativePathToPath(String(archive.c_str()))));
+    RefPointer<Directory> mounted = path.OpenDirectory(false);
+    ASSERT_TRUE(mounted);
+    RefPointer<BrickDatabase> database(new BrickDatabase(mounted.Get()));
+    ASSERT_TRUE(database->Load(false, false));
+    EXPECT_EQ(database->GetPrimitives().GetSize(), library.catalog.GetDesigns().GetSize());
+    const Primitive* brick = database->GetPrimitive(3001);
+    ASSERT_NE(brick, nullptr);
+    EXPECT_TRUE(database->QueryMaterialGeometry(brick, 0));
+    EXPECT_TRUE(database->HasDecoration(90001));
+}
+
+} // namespace

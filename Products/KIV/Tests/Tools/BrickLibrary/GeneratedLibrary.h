@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/RefPointer.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
+#include "BrickLibrary/BrickCatalog.h"
+#include "Connectivity/ConnectionFields/ConnectionField.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace VARO::BrickLibraryTest {
+
+// The library generated once per test run into a temporary folder and loaded through the
+// brick database, with the trace lines the load wrote.
+class GeneratedLibrary
+{
+public:
+    static GeneratedLibrary& Get();
+
+    ~GeneratedLibrary();
+    GeneratedLibrary(const GeneratedLibrary&) = delete;
+    GeneratedLibrary& operator=(const GeneratedLibrary&) = delete;
+
+    // The primitive of a design; fails the test when it is missing.
+    const Primitive& GetPrimitive(u32 designID) const;
+
+    BrickCatalog catalog;
+    std::filesystem::path folder;
+    std::string writeError;
+    bool written = false;
+    bool loaded = false;
+    std::string loadTrace;
+    RefPointer<BrickDatabase> database;
+
+private:
+    GeneratedLibrary();
+};
+
+// A part placed in the world: turned about y, then moved.
+Matrix3D PlacedAt(const Vector3& position, float turnY = 0.0f);
+// Turned about the world x axis through the origin, then moved.
+Matrix3D TurnedAboutX(float angle, const Vector3& position);
+
+// The outcome of one field pair between two placed parts.
+struct FieldPairResult
+{
+    u32 fieldA;
+    u32 fieldB;
+    u32 kind;
+    u32 result;
+    u32 matchCount;
+};
+
+// Every pair of fields of equal kind, tested with world transforms; pairs that do not
+// interact are left out.
+std::vector<FieldPairResult> TestFieldPairs(const Primitive& a, const Matrix3D& placementA,
+                                            const Primitive& b, const Matrix3D& placementB);
+
+// The pairs that connect; none of the pairs may block.
+std::vector<FieldPairResult> Connections(const Primitive& a, const Matrix3D& placementA, const Primitive& b,
+                                         const Matrix3D& placementB, bool* anyBlocked = nullptr);
+
+} // namespace VARO::BrickLibraryTest

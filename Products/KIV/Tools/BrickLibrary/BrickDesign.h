@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Base/AString.h"
+#include "Base/BasicArray.h"
+#include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Vector3.h"
+#include "Base/Types.h"
+#include "BrickMesh/BrickMesh.h"
+
+namespace VARO {
+
+// Where an element of a primitive file sits: a turn by degrees about axis, then a move.
+struct DesignFrame
+{
+    Vector3 axis{0.0f, 1.0f, 0.0f};
+    float degrees = 0.0f;
+    Vector3 translation;
+
+    static DesignFrame At(const Vector3& translation);
+    static DesignFrame Turned(const Vector3& axis, float degrees, const Vector3& translation);
+    // A frame whose y axis (the main axis of line and point fields) runs along +x, -x or +z.
+    static DesignFrame AlongX(const Vector3& translation);
+    static DesignFrame AlongMinusX(const Vector3& translation);
+    static DesignFrame AlongZ(const Vector3& translation);
+};
+
+struct DesignAttribute
+{
+    AString name;
+    AString value;
+};
+
+// One connectivity element ("Simple2DField", "Axel", "Hinge", ...) of a design.
+struct DesignField
+{
+    AString element;
+    DesignFrame frame;
+    BasicArray<DesignAttribute> attributes;
+    // The grid text of a "Custom2DField".
+    AString text;
+
+    DesignField& Set(const char* name, const AString& value);
+    DesignField& Set(const char* name, u32 value);
+    DesignField& Set(const char* name, float value);
+};
+
+struct DesignVolume
+{
+    static constexpr u32 Box = 0;
+    static constexpr u32 Sphere = 1;
+
+    u32 type = Box;
+    // Box: half extents; sphere: the radius in x.
+    Vector3 size;
+    Vector3 center;
+};
+
+// A printable surface: the quad corner, corner + edgeU, corner + edgeU + edgeV,
+// corner + edgeV, facing along edgeU x edgeV. The image's left-right runs along edgeU.
+struct DesignDecorationSurface
+{
+    Vector3 corner;
+    Vector3 edgeU;
+    Vector3 edgeV;
+};
+
+// Everything the library says about one brick design; the writer turns it into a
+// primitive file and geometry files.
+struct BrickDesign
+{
+    u32 designID = 0;
+    AString name;
+    // Other numbers that name the same design, separated by commas.
+    AString aliases;
+    // The part without its studs, in its own coordinates.
+    BoundingBox outline;
+    BasicArray<DesignVolume> collision;
+    BasicArray<DesignField> fields;
+    BrickMesh mesh;
+    BasicArray<DesignDecorationSurface> decorationSurfaces;
+    // Mass per cubic unit of the outline; the play ball sets its own.
+    float density = 1.0f;
+};
+
+} // namespace VARO

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Base/RefPointer.h"
+#include "Base/String.h"
+
+namespace VARO {
+
+class BrickCatalog;
+class Directory;
+struct BrickDesign;
+
+// Writes the brick database folder of a catalog ("info.xml", the materials, one primitive
+// file and one mesh per design, the decorations and their mapping) and packs such a
+// folder into a ZOK archive.
+class BrickLibraryWriter
+{
+public:
+    // The brick set version written into "info.xml".
+    static constexpr const char* BrickSetVersion = "1.0.0.0";
+
+    // Registers the storage volumes; call once before anything else.
+    static bool StartStorage();
+
+    // Replaces the folder at the native path by the catalog's database. False, with
+    // error set, when something cannot be written.
+    static bool WriteDatabase(const BrickCatalog& catalog, const String& nativeFolder, String& error);
+    // Packs the folder into a new archive at the native path, replacing an older one.
+    static bool PackArchive(const String& nativeFolder, const String& nativeArchive, String& error);
+
+private:
+    static bool WriteDesign(const BrickDesign& design, Directory* primitives, Directory* meshes);
+    static bool WriteMaterials(Directory* database);
+    static bool WriteDecorations(Directory* database);
+};
+
+} // namespace VARO

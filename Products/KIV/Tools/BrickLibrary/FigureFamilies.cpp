@@ -1,0 +1,188 @@
+#include "BrickLibrary/FigureFamilies.h"
+
+#include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/DesignBuilder.h"
+#include "BrickMesh/MeshShapes.h"
+
+namespace VARO {
+
+namespace {
+
+using B = DesignBuilder;
+
+const Vector3 Up(0.0f, 1.0f, 0.0f);
+
+// Fixed joints of the figure: body to hips and legs (both axes agree), neck to head and
+// hand to arm (the head and hand may turn about y). Arms turn on hinges.
+constexpr u32 BodyUnder = 4;
+constexpr u32 BodyOver = 5;
+constexpr u32 HandSocket = 6;
+constexpr u32 WristPin = 7;
+constexpr u32 HeadUnder = 30;
+constexpr u32 Neck = 31;
+constexpr u32 ArmShoulder = 200;
+constexpr u32 BodyShoulder = 201;
+constexpr u32 BothAxes = 2;
+constexpr u32 AxisYOnly = 1;
+
+constexpr float NeckHeight = 1.28f;
+constexpr float ShoulderHeight = 1.43f;
+constexpr float SkeletonNeckHeight = 1.76f;
+constexpr float SkeletonShoulderHeight = 1.91f;
+constexpr float ShoulderX = 0.7f;
+constexpr float MiniLegsHeight = 0.9588f;
+constexpr float HipHeight = 0.32f;
+constexpr float LegHeight = 1.28f;
+constexpr float ArmLength = 1.0f;
+
+// A body with its neck at neckHeight and shoulder blocks either side of the neck, whose
+// outer faces carry the arm hinges at shoulderHeight.
+void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHeight, float shoulderHeight)
+{
+    B builder(designID, name);
+    builder.AddBlockBody(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, neckHeight, 0.3f), false);
+    const float shoulderTop = shoulderHeight + 0.12f;
+    for (float side : {-1.0f, 1.0f})
+    {
+        const Vector3 min(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.3f);
+        const Vector3 max(side > 0 ? ShoulderX : -0.42f, shoulderTop, 0.3f);
+        builder.AddBlockBody(min, max, false);
+    }
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
+    builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
+    builder.AddFixed(Neck, AxisYOnly, DesignFrame::At(Vector3(0.0f, neckHeight, 0.0f)));
+    builder.AddHinge(BodyShoulder, DesignFrame::AlongX(Vector3(ShoulderX, shoulderHeight, 0.0f)));
+    builder.AddHinge(BodyShoulder, DesignFrame::AlongMinusX(Vector3(-ShoulderX, shoulderHeight, 0.0f)));
+    builder.AddDecorationSurface(Vector3(-0.5f, 0.1f, 0.301f), Vector3(1.0f, 0.0f, 0.0f),
+                                 Vector3(0.0f, neckHeight - 0.2f, 0.0f));
+    catalog.Add(builder);
+}
+
+// The hip is placed by the middle of its top, where the body sits.
+void AddHip(BrickCatalog& catalog)
+{
+    B builder(3815, "Figure Hips");
+    builder.AddBlockBody(Vector3(-0.6f, -HipHeight, -0.3f), Vector3(0.6f, 0.0f, 0.3f), false);
+    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3()));
+    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(-0.4f, -HipHeight, 0.0f)));
+    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.4f, -HipHeight, 0.0f)));
+    catalog.Add(builder);
+}
+
+// A leg is placed by the middle of its top; its foot has one tube, so the figure stands on
+// two studs.
+void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
+{
+    B builder(designID, name);
+    builder.AddBlockBody(Vector3(-0.28f, -LegHeight + 0.16f, -0.3f), Vector3(0.28f, 0.0f, 0.3f), false);
+    builder.AddBlockBody(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + 0.16f, 0.5f), false);
+    builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
+    builder.AddBottom(-0.4f, -LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
+    catalog.Add(builder);
+}
+
+// An arm hangs from its shoulder pivot (the origin) on the side given by side (+1 right).
+void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
+{
+    B builder(designID, name);
+    const Vector3 min(side > 0 ? 0.02f : -0.3f, -ArmLength, -0.16f);
+    const Vector3 max(side > 0 ? 0.3f : -0.02f, 0.12f, 0.16f);
+    builder.AddBlockBody(min, max, false);
+    builder.AddHinge(ArmShoulder,
+                     side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()));
+    builder.AddFixed(WristPin, AxisYOnly, DesignFrame::At(Vector3(side * 0.16f, -ArmLength, 0.0f)));
+    catalog.Add(builder);
+}
+
+void AddHand(BrickCatalog& catalog)
+{
+    B builder(3820, "Figure Hand");
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -0.32f, 0.0f), Up, 0.16f, 0.1f, 0.32f));
+    builder.ExtendOutline(Vector3(-0.16f, -0.32f, -0.16f), Vector3(0.16f, 0.0f, 0.16f));
+    builder.AddCollisionBox(Vector3(-0.16f, -0.32f, -0.16f), Vector3(0.16f, 0.0f, 0.16f));
+    builder.AddFixed(HandSocket, AxisYOnly, DesignFrame::At(Vector3()));
+    catalog.Add(builder);
+}
+
+// The head sits on the neck with its origin at its underside; a stud on top takes hats.
+void AddHead(BrickCatalog& catalog)
+{
+    B builder(3626, "Figure Head");
+    const float height = 0.8f;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.4f, height, 24));
+    builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, height, 0.4f));
+    // Clear of the neck that reaches into the head.
+    builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
+    builder.AddFixed(HeadUnder, AxisYOnly, DesignFrame::At(Vector3()));
+    builder.AddStuds(-0.4f, height, -0.4f, 1, 1);
+    builder.AddDecorationSurface(Vector3(-0.3f, 0.1f, 0.401f), Vector3(0.6f, 0.0f, 0.0f),
+                                 Vector3(0.0f, 0.6f, 0.0f));
+    catalog.Add(builder);
+}
+
+// Short legs in one piece, 2x1 studs underneath; the body sits on their top.
+void AddMiniLegs(BrickCatalog& catalog)
+{
+    B builder(41879, "Figure Legs Short");
+    builder.AddBlockBody(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f), false);
+    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
+    builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, 0.0f);
+    catalog.Add(builder);
+}
+
+// The ball of play ball; the physics takes its mass from the primitive.
+void AddPlayBall(BrickCatalog& catalog)
+{
+    B builder(3, "Play Ball");
+    const float radius = 0.3f;
+    builder.AddMesh(MeshShapes::MakeSphere(Vector3(), radius, 20, 10));
+    builder.ExtendOutline(Vector3(-radius, -radius, -radius), Vector3(radius, radius, radius));
+    builder.AddCollisionSphere(Vector3(), radius);
+    builder.SetDensity(0.5f);
+    catalog.Add(builder);
+}
+
+// Launchers: play ball puts a ball on the cup of 41533 and shoots one from the barrel of
+// 43121 along +x.
+void AddLaunchers(BrickCatalog& catalog)
+{
+    {
+        B builder(41533, "Ball Launcher 2x4");
+        const float height = 2.0f * B::PlateHeight;
+        builder.AddBlockBody(Vector3(-0.4f, 0.0f, 0.0f), Vector3(1.2f, height, 3.2f), true);
+        builder.AddBottom(-0.4f, 0.0f, 0.0f, 2, 4, height - 0.1f);
+        builder.AddStuds(-0.4f, height, 2.4f, 2, 1);
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.4f, height, 1.4f), Up, 0.36f, 0.3f, 0.12f));
+        catalog.Add(builder);
+    }
+    {
+        B builder(43121, "Ball Shooter 1x3");
+        const float height = 1.12f;
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(1.6f, height, 0.0f), true);
+        builder.AddBottom(-0.8f, 0.0f, -0.8f, 3, 1, height - 0.1f);
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-0.4f, 1.54f, -0.4f), Vector3(1.0f, 0.0f, 0.0f), 0.38f,
+                                             0.32f, 2.0f));
+        builder.ExtendOutline(Vector3(-0.4f, 1.16f, -0.78f), Vector3(1.6f, 1.92f, -0.02f));
+        catalog.Add(builder);
+    }
+}
+
+} // namespace
+
+void FigureFamilies::AddTo(BrickCatalog& catalog)
+{
+    AddBody(catalog, 3814, "Figure Torso", NeckHeight, ShoulderHeight);
+    AddBody(catalog, 60115, "Figure Skeleton Torso", SkeletonNeckHeight, SkeletonShoulderHeight);
+    AddHip(catalog);
+    AddLeg(catalog, 3816, "Figure Leg Right");
+    AddLeg(catalog, 3817, "Figure Leg Left");
+    AddArm(catalog, 3818, "Figure Arm Right", -1.0f);
+    AddArm(catalog, 3819, "Figure Arm Left", 1.0f);
+    AddHand(catalog);
+    AddHead(catalog);
+    AddMiniLegs(catalog);
+    AddPlayBall(catalog);
+    AddLaunchers(catalog);
+}
+
+} // namespace VARO

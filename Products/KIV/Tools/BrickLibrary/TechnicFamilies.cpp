@@ -1,0 +1,270 @@
+#include "BrickLibrary/TechnicFamilies.h"
+
+#include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/DesignBuilder.h"
+#include "BrickMesh/MeshShapes.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace VARO {
+
+namespace {
+
+using B = DesignBuilder;
+
+const Vector3 Up(0.0f, 1.0f, 0.0f);
+const Vector3 AxisX(1.0f, 0.0f, 0.0f);
+
+// Technic bricks carry their holes this high, so that a brick and two plates put the
+// holes of stacked technic bricks two studs apart.
+constexpr float BrickHoleHeight = 0.58f;
+constexpr float BeamHeight = 0.8f;
+constexpr float PinCollarRadius = 0.3f;
+
+struct Length
+{
+    u32 designID;
+    u32 units;
+};
+
+std::string Named(const char* family, u32 units, const char* suffix = "")
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s %u%s", family, units, suffix);
+    return text;
+}
+
+// Collision of the block min..max pierced along x by round holes at holeY, one at each of
+// holeZ: slabs above and below the holes and blocks between them, each clear of the
+// holes so that pins and axles pass.
+void AddPiercedCollision(B& builder, const Vector3& min, const Vector3& max, float holeY,
+                         const std::vector<float>& holeZ)
+{
+    const float c = B::HoleClearance;
+    const float x0 = min.x + B::SideInset;
+    const float x1 = max.x - B::SideInset;
+    const float bottom = min.y + B::HeightInset;
+    const float top = max.y - B::HeightInset;
+    if (holeY - c > bottom)
+        builder.AddExactCollisionBox(Vector3(x0, bottom, min.z + B::SideInset),
+                                     Vector3(x1, holeY - c, max.z - B::SideInset));
+    if (holeY + c < top)
+        builder.AddExactCollisionBox(Vector3(x0, holeY + c, min.z + B::SideInset),
+                                     Vector3(x1, top, max.z - B::SideInset));
+    float from = min.z + B::SideInset;
+    for (float z : holeZ)
+    {
+        if (z - c > from)
+            builder.AddExactCollisionBox(Vector3(x0, holeY - c, from), Vector3(x1, holeY + c, z - c));
+        from = z + c;
+    }
+    if (max.z - B::SideInset > from)
+        builder.AddExactCollisionBox(Vector3(x0, holeY - c, from),
+                                     Vector3(x1, holeY + c, max.z - B::SideInset));
+}
+
+// Technic bricks 1xN: holes across the brick between the studs.
+void AddTechnicBricks(BrickCatalog& catalog)
+{
+    const Length bricks[] = {{3700, 2}, {3701, 4}, {3894, 6}, {3702, 8}, {2730, 10}, {3895, 12}, {3703, 16}};
+    for (const Length& brick : bricks)
+    {
+        B builder(brick.designID, Named("Technic Brick 1x", brick.units, " with Holes").c_str());
+        const float z = B::GridStep * brick.units;
+        const Vector3 min(-B::GridStep, 0.0f, -z);
+        const Vector3 max(B::GridStep, B::BrickHeight, z);
+        builder.AddMesh(MeshShapes::MakeHollowBox(min, max, 0.12f, 0.1f));
+        builder.ExtendOutline(min, max);
+        builder.AddStuds(-B::GridStep, B::BrickHeight, -z, 1, brick.units);
+        builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, B::BrickHeight - 0.1f);
+        std::vector<float> holes;
+        for (u32 k = 1; k < brick.units; ++k)
+        {
+            holes.push_back(-z + B::StudPitch * k);
+            builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holes.back()), B::StudPitch);
+        }
+        AddPiercedCollision(builder, min, max, BrickHoleHeight, holes);
+        catalog.Add(builder);
+    }
+}
+
+// Technic plates 2xN: holes downwards through the middle line, between the studs.
+void AddTechnicPlates(BrickCatalog& catalog)
+{
+    const Length plates[] = {{3709, 4}, {32001, 6}, {3738, 8}};
+    for (const Length& plate : plates)
+    {
+        B builder(plate.designID, Named("Technic Plate 2x", plate.units, " with Holes").c_str());
+        const float z = B::GridStep * plate.units;
+        const Vector3 min(-B::StudPitch, 0.0f, -z);
+        const Vector3 max(B::StudPitch, B::PlateHeight, z);
+        builder.AddMesh(MeshShapes::MakeHollowBox(min, max, 0.12f, 0.1f));
+        builder.ExtendOutline(min, max);
+        builder.AddStuds(-B::StudPitch, B::PlateHeight, -z, 2, plate.units);
+        builder.AddBottom(-B::StudPitch, 0.0f, -z, 2, plate.units, B::PlateHeight - 0.1f);
+        const float c = B::HoleClearance;
+        const float bottom = B::HeightInset;
+        const float top = B::PlateHeight - B::HeightInset;
+        builder.AddExactCollisionBox(Vector3(min.x + B::SideInset, bottom, min.z + B::SideInset),
+                                     Vector3(-c, top, max.z - B::SideInset));
+        builder.AddExactCollisionBox(Vector3(c, bottom, min.z + B::SideInset),
+                                     Vector3(max.x - B::SideInset, top, max.z - B::SideInset));
+        float from = min.z + B::SideInset;
+        for (u32 k = 1; k < plate.units; ++k)
+        {
+            const float holeZ = -z + B::StudPitch * k;
+            builder.AddAxleField(B::PinHoleType, B::PlateHeight, DesignFrame::At(Vector3(0.0f, 0.0f, holeZ)));
+            builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -0.005f, holeZ), Up, 0.3f, B::HoleRadius,
+                                                 B::PlateHeight + 0.01f));
+            builder.AddExactCollisionBox(Vector3(-c, bottom, from), Vector3(c, top, holeZ - c));
+            from = holeZ + c;
+        }
+        builder.AddExactCollisionBox(Vector3(-c, bottom, from), Vector3(c, top, max.z - B::SideInset));
+        catalog.Add(builder);
+    }
+}
+
+// Straight beams: holes across the beam, one per unit of length, the beam lying along z.
+void AddBeams(BrickCatalog& catalog)
+{
+    const Length beams[] = {{43857, 2}, {32523, 3},  {32316, 5},  {32524, 7},
+                            {40490, 9}, {32525, 11}, {41239, 13}, {32278, 15}};
+    for (const Length& beam : beams)
+    {
+        B builder(beam.designID, Named("Technic Beam", beam.units).c_str());
+        const float z = B::GridStep * beam.units;
+        const Vector3 min(-B::GridStep, 0.0f, -z);
+        const Vector3 max(B::GridStep, BeamHeight, z);
+        builder.AddMesh(MeshShapes::MakeBox(min, max));
+        builder.ExtendOutline(min, max);
+        std::vector<float> holes;
+        for (u32 k = 0; k < beam.units; ++k)
+        {
+            holes.push_back(-z + B::GridStep + B::StudPitch * k);
+            builder.AddPinHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes.back()), B::StudPitch);
+        }
+        AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
+        catalog.Add(builder);
+    }
+}
+
+// Axles lie along x, centred on the origin.
+void AddAxles(BrickCatalog& catalog)
+{
+    const Length axles[] = {{3704, 2}, {4519, 3},  {3705, 4},  {32073, 5},  {3706, 6}, {44294, 7},
+                            {3707, 8}, {60485, 9}, {3737, 10}, {23948, 11}, {3708, 12}};
+    for (const Length& axle : axles)
+    {
+        B builder(axle.designID, Named("Technic Axle", axle.units).c_str());
+        const float length = B::StudPitch * axle.units;
+        const Vector3 start(-length * 0.5f, 0.0f, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCrossAxle(start, AxisX, length));
+        const float r = MeshShapes::AxleWidth * 0.5f;
+        builder.ExtendOutline(Vector3(start.x, -r, -r), Vector3(-start.x, r, r));
+        builder.AddExactCollisionBox(Vector3(start.x + B::SideInset, -0.2f, -0.2f),
+                                     Vector3(-start.x - B::SideInset, 0.2f, 0.2f));
+        builder.AddAxleField(B::AxleType, length, DesignFrame::AlongX(start));
+        catalog.Add(builder);
+    }
+}
+
+// A round pin section from x0 to x1 (the mesh; the field is added by the caller).
+void AddPinSection(B& builder, float x0, float x1)
+{
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x0, 0.0f, 0.0f), AxisX, B::HoleRadius, x1 - x0));
+}
+
+void AddPinCollar(B& builder, float x)
+{
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x - 0.04f, 0.0f, 0.0f), AxisX, PinCollarRadius, 0.08f));
+}
+
+void FinishPin(B& builder, float x0, float x1)
+{
+    builder.ExtendOutline(Vector3(x0, -PinCollarRadius, -PinCollarRadius),
+                          Vector3(x1, PinCollarRadius, PinCollarRadius));
+    builder.AddExactCollisionBox(Vector3(x0 + B::SideInset, -0.18f, -0.18f),
+                                 Vector3(x1 - B::SideInset, 0.18f, 0.18f));
+}
+
+// Pins lie along x; the collar sits where two beams meet.
+void AddPins(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 units;
+    } pins[] = {{3673, "Technic Pin", 2},
+                {2780, "Technic Pin with Friction", 2},
+                {6558, "Technic Pin 3L with Friction", 3}};
+    for (const auto& pin : pins)
+    {
+        B builder(pin.designID, pin.name);
+        if (pin.designID == 2780)
+            builder.SetAliases("4459");
+        const float length = B::StudPitch * pin.units;
+        const float x0 = -length * 0.5f;
+        AddPinSection(builder, x0, -x0);
+        AddPinCollar(builder, x0 + B::StudPitch);
+        builder.AddAxleField(B::PinType, length, DesignFrame::AlongX(Vector3(x0, 0.0f, 0.0f)));
+        FinishPin(builder, x0, -x0);
+        catalog.Add(builder);
+    }
+
+    const struct
+    {
+        u32 designID;
+        const char* name;
+    } axlePins[] = {{3749, "Technic Axle Pin"}, {43093, "Technic Axle Pin with Friction"}};
+    for (const auto& pin : axlePins)
+    {
+        B builder(pin.designID, pin.name);
+        AddPinSection(builder, -B::StudPitch, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCrossAxle(Vector3(), AxisX, B::StudPitch));
+        AddPinCollar(builder, 0.0f);
+        builder.AddAxleField(B::PinType, B::StudPitch,
+                             DesignFrame::AlongX(Vector3(-B::StudPitch, 0.0f, 0.0f)));
+        builder.AddAxleField(B::AxleType, B::StudPitch, DesignFrame::AlongX(Vector3()));
+        FinishPin(builder, -B::StudPitch, B::StudPitch);
+        catalog.Add(builder);
+    }
+}
+
+// Bushes grip an axle; they lie along x.
+void AddBushes(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        float length;
+    } bushes[] = {{3713, "Technic Bush", B::StudPitch}, {32123, "Technic Bush 1/2", B::GridStep}};
+    for (const auto& bush : bushes)
+    {
+        B builder(bush.designID, bush.name);
+        const float radius = 0.36f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius, bush.length));
+        builder.ExtendOutline(Vector3(-bush.length * 0.5f, -radius, -radius),
+                              Vector3(bush.length * 0.5f, radius, radius));
+        builder.AddRingCollisionAlongX(Vector3(), bush.length, radius);
+        builder.AddAxleHoleAlongX(Vector3(), bush.length);
+        catalog.Add(builder);
+    }
+}
+
+} // namespace
+
+void TechnicFamilies::AddTo(BrickCatalog& catalog)
+{
+    AddTechnicBricks(catalog);
+    AddTechnicPlates(catalog);
+    AddBeams(catalog);
+    AddAxles(catalog);
+    AddPins(catalog);
+    AddBushes(catalog);
+}
+
+} // namespace VARO
