@@ -15,13 +15,25 @@ constexpr float TopThickness = 0.1f;
 constexpr float TubeOuterRadius = 0.3255f;
 constexpr float TubeInnerRadius = 0.24f;
 constexpr float RibPinRadius = 0.12f;
-constexpr float HoleRimRadius = 0.3f;
-constexpr float HoleRimOut = 0.01f;
 // Parts lower than this are solid: there is no room for a cavity.
 constexpr float LowestHollowHeight = 0.3f;
 
 const Vector3 Up(0.0f, 1.0f, 0.0f);
-const Vector3 AxisX(1.0f, 0.0f, 0.0f);
+
+// The rotation whose columns are the images of the model axes.
+Matrix3D AxesTo(const Vector3& xImage, const Vector3& yImage, const Vector3& zImage)
+{
+    Matrix3D rotation;
+    rotation.SetIdentity();
+    const Vector3* images[3] = {&xImage, &yImage, &zImage};
+    for (int column = 0; column < 3; ++column)
+    {
+        rotation.m[4 * column + 0] = images[column]->x;
+        rotation.m[4 * column + 1] = images[column]->y;
+        rotation.m[4 * column + 2] = images[column]->z;
+    }
+    return rotation;
+}
 
 } // namespace
 
@@ -137,6 +149,7 @@ void DesignBuilder::AddStuds(float cornerX, float y, float cornerZ, u32 studsX, 
         .Set("type", gridType)
         .Set("width", 2 * studsX)
         .Set("height", 2 * studsZ);
+    const u32 segments = studsX * studsZ > ManyStuds ? ManyStudSegments : MeshShapes::StudSegments;
     for (u32 i = 0; i < studsX; ++i)
     {
         for (u32 j = 0; j < studsZ; ++j)
@@ -144,9 +157,9 @@ void DesignBuilder::AddStuds(float cornerX, float y, float cornerZ, u32 studsX, 
             const Vector3 point(cornerX + GridStep + StudPitch * i, y, cornerZ + GridStep + StudPitch * j);
             if (gridType == OpenKnobGrid)
                 AddMesh(
-                    MeshShapes::MakeTube(point, Up, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight));
+                    MeshShapes::MakeTube(point, Up, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight, segments));
             else
-                AddMesh(MeshShapes::MakeStud(point));
+                AddMesh(MeshShapes::MakeStud(point, segments));
         }
     }
 }
@@ -211,9 +224,26 @@ void DesignBuilder::AddPinHoleAlongX(const Vector3& center, float length)
 {
     const Vector3 start = center - Vector3(length * 0.5f, 0.0f, 0.0f);
     AddAxleField(PinHoleType, length, DesignFrame::AlongX(start));
-    // The rims stand out a little, so that the holes read on the faces.
-    AddMesh(MeshShapes::MakeTube(start - Vector3(HoleRimOut, 0.0f, 0.0f), AxisX, HoleRimRadius, HoleRadius,
-                                 length + 2.0f * HoleRimOut));
+}
+
+void DesignBuilder::AddBodyWithHolesAlongX(const Vector3& min, const Vector3& max, float holeY,
+                                           const BasicArray<float>& holeZ, bool roundedEnds)
+{
+    // Built with the block along x and its holes along z, then turned: x to z, z to -x.
+    const BrickMesh block = MeshShapes::MakeBlockWithHoles(Vector3(min.z, min.y, -max.x),
+                                                           Vector3(max.z, max.y, -min.x), holeY, holeZ, roundedEnds);
+    AddMesh(block, AxesTo(Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f)));
+    ExtendOutline(min, max);
+}
+
+void DesignBuilder::AddBodyWithHolesAlongY(const Vector3& min, const Vector3& max, float holeX,
+                                           const BasicArray<float>& holeZ)
+{
+    // Built with the block along x and its holes along z, then turned: x to z, y to x, z to y.
+    const BrickMesh block = MeshShapes::MakeBlockWithHoles(Vector3(min.z, min.x, min.y),
+                                                           Vector3(max.z, max.x, max.y), holeX, holeZ);
+    AddMesh(block, AxesTo(Vector3(0.0f, 0.0f, 1.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)));
+    ExtendOutline(min, max);
 }
 
 void DesignBuilder::AddAxleHoleAlongX(const Vector3& center, float length)

@@ -21,6 +21,10 @@ public:
     // Round holes and axles: what a pin or axle through a part needs free.
     static constexpr float HoleRadius = 0.24f;
     static constexpr float HoleClearance = 0.26f;
+    // Parts with more studs than this draw them with fewer sides: baseplates would
+    // otherwise be mostly stud triangles.
+    static constexpr u32 ManyStuds = 64;
+    static constexpr u32 ManyStudSegments = 8;
 
     // Grid types of the planar fields.
     static constexpr u32 KnobGrid = 3;
@@ -76,8 +80,16 @@ public:
     // Line fields: a segment from frame's origin along its y axis.
     DesignField& AddLineField(const char* element, u32 type, float length, const DesignFrame& frame);
     DesignField& AddAxleField(u32 type, float length, const DesignFrame& frame);
-    // A round hole along x through a part (pin hole), with its rim drawn on both faces.
+    // A round hole along x through a part (pin hole); the part's body carries the hole.
     void AddPinHoleAlongX(const Vector3& center, float length);
+    // A solid body min..max pierced along x by pin holes at height holeY, one at each of
+    // holeZ, with collision left to the caller. With roundedEnds the ends in z are round
+    // around the end holes (a studless beam).
+    void AddBodyWithHolesAlongX(const Vector3& min, const Vector3& max, float holeY,
+                                const BasicArray<float>& holeZ, bool roundedEnds = false);
+    // A solid body min..max pierced along y by pin holes at x = holeX, one at each of holeZ.
+    void AddBodyWithHolesAlongY(const Vector3& min, const Vector3& max, float holeX,
+                                const BasicArray<float>& holeZ);
     void AddAxleHoleAlongX(const Vector3& center, float length);
 
     // Point fields.

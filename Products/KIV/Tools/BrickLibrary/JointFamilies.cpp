@@ -183,8 +183,7 @@ void AddTelescope(BrickCatalog& catalog)
     const float stroke = 1.6f;
     {
         B builder(731, "Technic Shock Absorber Cylinder");
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, eye, 0.4f)));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, eye, 0.4f));
+        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, eye, 0.4f), eye * 0.5f, {0.0f});
         builder.AddPinHoleAlongX(Vector3(0.0f, eye * 0.5f, 0.0f), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(0.0f, eye * 0.5f, 0.0f), B::StudPitch, 0.4f);
         builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, eye, 0.0f), Up, 0.3f, 0.2f, stroke));
@@ -197,9 +196,8 @@ void AddTelescope(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.12f, stroke));
         builder.ExtendOutline(Vector3(-0.12f, 0.0f, -0.12f), Vector3(0.12f, stroke, 0.12f));
         builder.AddExactCollisionBox(Vector3(-0.1f, 0.02f, -0.1f), Vector3(0.1f, stroke, 0.1f));
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.4f, stroke, -0.4f), Vector3(0.4f, stroke + eye, 0.4f)));
-        builder.ExtendOutline(Vector3(-0.4f, stroke, -0.4f), Vector3(0.4f, stroke + eye, 0.4f));
+        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, stroke, -0.4f), Vector3(0.4f, stroke + eye, 0.4f),
+                                       stroke + eye * 0.5f, {0.0f});
         builder.AddPinHoleAlongX(Vector3(0.0f, stroke + eye * 0.5f, 0.0f), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(0.0f, stroke + eye * 0.5f, 0.0f), B::StudPitch, 0.4f);
         builder.AddSlider(TelescopeRod, stroke, DesignFrame::At(Vector3()), false, false);

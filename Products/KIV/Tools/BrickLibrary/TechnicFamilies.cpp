@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace VARO {
 
@@ -22,6 +21,11 @@ const Vector3 AxisX(1.0f, 0.0f, 0.0f);
 constexpr float BrickHoleHeight = 0.58f;
 constexpr float BeamHeight = 0.8f;
 constexpr float PinCollarRadius = 0.3f;
+// Technic bricks are solid from this height up; below, side walls leave room for studs.
+constexpr float TechnicSkirtHeight = 0.26f;
+constexpr float SkirtWall = 0.12f;
+constexpr float PlateTopThickness = 0.1f;
+constexpr float PlateTubeRadius = 0.3255f;
 
 struct Length
 {
@@ -40,7 +44,7 @@ std::string Named(const char* family, u32 units, const char* suffix = "")
 // holeZ: slabs above and below the holes and blocks between them, each clear of the
 // holes so that pins and axles pass.
 void AddPiercedCollision(B& builder, const Vector3& min, const Vector3& max, float holeY,
-                         const std::vector<float>& holeZ)
+                         const BasicArray<float>& holeZ)
 {
     const float c = B::HoleClearance;
     const float x0 = min.x + B::SideInset;
@@ -65,6 +69,17 @@ void AddPiercedCollision(B& builder, const Vector3& min, const Vector3& max, flo
                                      Vector3(x1, holeY + c, max.z - B::SideInset));
 }
 
+// The four side walls of an open box min..max, each a closed box.
+void AddSkirt(B& builder, const Vector3& min, const Vector3& max)
+{
+    const float w = SkirtWall;
+    builder.ExtendOutline(min, max);
+    builder.AddMesh(MeshShapes::MakeBox(min, Vector3(min.x + w, max.y, max.z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(max.x - w, min.y, min.z), max));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(min.x + w, min.y, min.z), Vector3(max.x - w, max.y, min.z + w)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(min.x + w, min.y, max.z - w), Vector3(max.x - w, max.y, max.z)));
+}
+
 // Technic bricks 1xN: holes across the brick between the studs.
 void AddTechnicBricks(BrickCatalog& catalog)
 {
@@ -75,16 +90,17 @@ void AddTechnicBricks(BrickCatalog& catalog)
         const float z = B::GridStep * brick.units;
         const Vector3 min(-B::GridStep, 0.0f, -z);
         const Vector3 max(B::GridStep, B::BrickHeight, z);
-        builder.AddMesh(MeshShapes::MakeHollowBox(min, max, 0.12f, 0.1f));
-        builder.ExtendOutline(min, max);
-        builder.AddStuds(-B::GridStep, B::BrickHeight, -z, 1, brick.units);
-        builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, B::BrickHeight - 0.1f);
-        std::vector<float> holes;
+        BasicArray<float> holes;
         for (u32 k = 1; k < brick.units; ++k)
         {
-            holes.push_back(-z + B::StudPitch * k);
-            builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holes.back()), B::StudPitch);
+            holes.Append(-z + B::StudPitch * k);
+            builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holes.GetLast()), B::StudPitch);
         }
+        // Solid around the holes, over a skirt that leaves room for the studs underneath.
+        builder.AddBodyWithHolesAlongX(Vector3(min.x, TechnicSkirtHeight, min.z), max, BrickHoleHeight, holes);
+        AddSkirt(builder, min, Vector3(max.x, TechnicSkirtHeight, max.z));
+        builder.AddStuds(-B::GridStep, B::BrickHeight, -z, 1, brick.units);
+        builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, TechnicSkirtHeight);
         AddPiercedCollision(builder, min, max, BrickHoleHeight, holes);
         catalog.Add(builder);
     }
@@ -100,10 +116,18 @@ void AddTechnicPlates(BrickCatalog& catalog)
         const float z = B::GridStep * plate.units;
         const Vector3 min(-B::StudPitch, 0.0f, -z);
         const Vector3 max(B::StudPitch, B::PlateHeight, z);
-        builder.AddMesh(MeshShapes::MakeHollowBox(min, max, 0.12f, 0.1f));
-        builder.ExtendOutline(min, max);
+        const float skirt = B::PlateHeight - PlateTopThickness;
+        BasicArray<float> holes;
+        for (u32 k = 1; k < plate.units; ++k)
+            holes.Append(-z + B::StudPitch * k);
+        // The holes go down through the top and through the tubes under it.
+        builder.AddBodyWithHolesAlongY(Vector3(min.x, skirt, min.z), max, 0.0f, holes);
+        AddSkirt(builder, min, Vector3(max.x, skirt, max.z));
+        for (float holeZ : holes)
+            builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.0f, holeZ), Up, PlateTubeRadius,
+                                                 MeshShapes::PinHoleRadius, skirt));
         builder.AddStuds(-B::StudPitch, B::PlateHeight, -z, 2, plate.units);
-        builder.AddBottom(-B::StudPitch, 0.0f, -z, 2, plate.units, B::PlateHeight - 0.1f);
+        builder.AddBottom(-B::StudPitch, 0.0f, -z, 2, plate.units, 0.0f);
         const float c = B::HoleClearance;
         const float bottom = B::HeightInset;
         const float top = B::PlateHeight - B::HeightInset;
@@ -116,8 +140,6 @@ void AddTechnicPlates(BrickCatalog& catalog)
         {
             const float holeZ = -z + B::StudPitch * k;
             builder.AddAxleField(B::PinHoleType, B::PlateHeight, DesignFrame::At(Vector3(0.0f, 0.0f, holeZ)));
-            builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -0.005f, holeZ), Up, 0.3f, B::HoleRadius,
-                                                 B::PlateHeight + 0.01f));
             builder.AddExactCollisionBox(Vector3(-c, bottom, from), Vector3(c, top, holeZ - c));
             from = holeZ + c;
         }
@@ -137,14 +159,13 @@ void AddBeams(BrickCatalog& catalog)
         const float z = B::GridStep * beam.units;
         const Vector3 min(-B::GridStep, 0.0f, -z);
         const Vector3 max(B::GridStep, BeamHeight, z);
-        builder.AddMesh(MeshShapes::MakeBox(min, max));
-        builder.ExtendOutline(min, max);
-        std::vector<float> holes;
+        BasicArray<float> holes;
         for (u32 k = 0; k < beam.units; ++k)
         {
-            holes.push_back(-z + B::GridStep + B::StudPitch * k);
-            builder.AddPinHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes.back()), B::StudPitch);
+            holes.Append(-z + B::GridStep + B::StudPitch * k);
+            builder.AddPinHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes.GetLast()), B::StudPitch);
         }
+        builder.AddBodyWithHolesAlongX(min, max, BeamHeight * 0.5f, holes, true);
         AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
         catalog.Add(builder);
     }

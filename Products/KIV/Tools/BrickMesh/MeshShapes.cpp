@@ -345,6 +345,301 @@ float CrossBoundaryDistance(float angle, float width, float armThickness)
 
 } // namespace
 
+namespace {
+
+// A point of a pierced block's section (the xy plane), going round it counter-clockwise;
+// the wall from it to the next point is smooth (a rounded end) when the flag is set.
+struct SectionPoint
+{
+    Vector2 position;
+    bool smoothToNext = false;
+    Vector2 arcCenter;
+};
+
+struct PiercedSection
+{
+    float x0, y0, x1, y1;
+    float holeY;
+    float radius;
+    std::vector<float> holeX;
+    // Where one hole's part of the faces meets the next one's: x0, the midpoints, x1.
+    std::vector<float> cellBounds;
+    bool roundLeft = false;
+    bool roundRight = false;
+    u32 segments = 16;
+
+    float HoleAngle(u32 i) const { return 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments); }
+};
+
+// Arc points strictly between the two angles, at the hole's own angles.
+void AddArc(std::vector<SectionPoint>& outline, const PiercedSection& section, const Vector2& center,
+            float from, float to)
+{
+    const float arcRadius = 0.5f * (section.y1 - section.y0);
+    outline.back().smoothToNext = true;
+    outline.back().arcCenter = center;
+    // The hole's angles over three turns, so that any arc from -2pi to 4pi finds its points.
+    for (u32 i = 0; i < 3 * section.segments; ++i)
+    {
+        const float turn = static_cast<float>(i / section.segments) - 1.0f;
+        const float angle = section.HoleAngle(i % section.segments) + 2.0f * Pi * turn;
+        if (angle <= from + 1e-5f || angle >= to - 1e-5f)
+            continue;
+        outline.push_back(SectionPoint{center + Vector2(std::cos(angle), std::sin(angle)) * arcRadius, true, center});
+    }
+}
+
+// Coordinates in order (ascending or descending), without near repeats.
+std::vector<float> SortedUnique(std::vector<float> values, bool ascending)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end(), [](float a, float b) { return std::fabs(a - b) < 1e-5f; }),
+                 values.end());
+    if (!ascending)
+        std::reverse(values.begin(), values.end());
+    return values;
+}
+
+// Where the hole's own angles, seen from its centre, meet the flat outer sides of its
+// cell: points there keep each triangle of the face within its sector of the hole, which
+// holes close to a side need. Sides shared with a neighbouring cell get none, so that both
+// cells meet at the same corners.
+struct SideProjections
+{
+    std::vector<float> bottom, top, left, right;
+};
+
+SideProjections ProjectHoleAngles(const PiercedSection& s, size_t k)
+{
+    SideProjections result;
+    const float hx = s.holeX[k];
+    const bool first = k == 0;
+    const bool lastCell = k + 1 == s.holeX.size();
+    const float from = first && s.roundLeft ? hx : s.cellBounds[k];
+    const float to = lastCell && s.roundRight ? hx : s.cellBounds[k + 1];
+    for (u32 i = 0; i < s.segments; ++i)
+    {
+        const float angle = s.HoleAngle(i);
+        const float c = std::cos(angle);
+        const float sine = std::sin(angle);
+        if (std::fabs(sine) > 1e-6f)
+        {
+            const float t = ((sine > 0.0f ? s.y1 : s.y0) - s.holeY) / sine;
+            const float x = hx + t * c;
+            // A ray through a corner needs no point of its own.
+            if (x > from + 1e-4f && x < to - 1e-4f)
+            {
+                (sine > 0.0f ? result.top : result.bottom).push_back(x);
+                continue;
+            }
+        }
+        const bool rightEnd = lastCell && !s.roundRight && c > 1e-6f;
+        const bool leftEnd = first && !s.roundLeft && c < -1e-6f;
+        if (!rightEnd && !leftEnd)
+            continue;
+        const float y = s.holeY + ((rightEnd ? s.x1 : s.x0) - hx) / c * sine;
+        if (y > s.y0 + 1e-4f && y < s.y1 - 1e-4f)
+            (rightEnd ? result.right : result.left).push_back(y);
+    }
+    return result;
+}
+
+// The section's outline: along the bottom, up the right end, back along the top, down
+// the left end. The top and bottom carry a point above and below each hole and at each
+// cell bound, so that each hole's face part meets the walls corner to corner; the ends
+// carry a point level with the holes.
+std::vector<SectionPoint> MakeSectionOutline(const PiercedSection& s)
+{
+    const size_t count = s.holeX.size();
+    std::vector<float> bottom;
+    std::vector<float> top;
+    std::vector<float> right{s.y0, s.holeY, s.y1};
+    std::vector<float> left{s.y0, s.holeY, s.y1};
+    for (size_t k = 0; k < count; ++k)
+    {
+        for (std::vector<float>* side : {&bottom, &top})
+        {
+            side->push_back(s.holeX[k]);
+            if (k > 0)
+                side->push_back(s.cellBounds[k]);
+        }
+        const SideProjections projections = ProjectHoleAngles(s, k);
+        bottom.insert(bottom.end(), projections.bottom.begin(), projections.bottom.end());
+        top.insert(top.end(), projections.top.begin(), projections.top.end());
+        right.insert(right.end(), projections.right.begin(), projections.right.end());
+        left.insert(left.end(), projections.left.begin(), projections.left.end());
+    }
+    if (!s.roundLeft)
+    {
+        bottom.push_back(s.x0);
+        top.push_back(s.x0);
+    }
+    if (!s.roundRight)
+    {
+        bottom.push_back(s.x1);
+        top.push_back(s.x1);
+    }
+
+    std::vector<SectionPoint> outline;
+    const auto add = [&outline](float x, float y) { outline.push_back(SectionPoint{Vector2(x, y), false, Vector2()}); };
+    for (float x : SortedUnique(bottom, true))
+        add(x, s.y0);
+    if (s.roundRight)
+    {
+        AddArc(outline, s, Vector2(s.holeX[count - 1], s.holeY), -0.5f * Pi, 0.5f * Pi);
+    }
+    else
+    {
+        const std::vector<float> ys = SortedUnique(right, true);
+        for (size_t i = 1; i + 1 < ys.size(); ++i)
+            add(s.x1, ys[i]);
+    }
+    for (float x : SortedUnique(top, false))
+        add(x, s.y1);
+    if (s.roundLeft)
+    {
+        AddArc(outline, s, Vector2(s.holeX[0], s.holeY), 0.5f * Pi, 1.5f * Pi);
+    }
+    else
+    {
+        const std::vector<float> ys = SortedUnique(left, false);
+        for (size_t i = 1; i + 1 < ys.size(); ++i)
+            add(s.x0, ys[i]);
+    }
+    return outline;
+}
+
+float AngleAround(const Vector2& center, const Vector2& point)
+{
+    float angle = std::atan2(point.y - center.y, point.x - center.x);
+    if (angle < 0.0f)
+        angle += 2.0f * Pi;
+    return angle;
+}
+
+void AddTriangleFacing(BrickMesh& mesh, u32 a, u32 b, u32 c, float side)
+{
+    const auto& vertices = mesh.GetVertices();
+    const Vector3 normal =
+        (vertices[b].position - vertices[a].position).Cross(vertices[c].position - vertices[a].position);
+    if (normal.z * side >= 0.0f)
+        mesh.AddTriangle(a, b, c);
+    else
+        mesh.AddTriangle(a, c, b);
+}
+
+// One hole's part of a face at z: the ring between the cell's boundary and the hole,
+// zipped by angle around the hole (both are convex about its centre).
+void AddCellFace(BrickMesh& mesh, const PiercedSection& s, const std::vector<SectionPoint>& outline, size_t k,
+                 float z, float side)
+{
+    const Vector2 center(s.holeX[k], s.holeY);
+    const bool first = k == 0;
+    const bool lastCell = k + 1 == s.holeX.size();
+    const float from = s.cellBounds[k];
+    const float to = s.cellBounds[k + 1];
+    std::vector<std::pair<float, Vector2>> boundary;
+    for (const SectionPoint& point : outline)
+        if ((first || point.position.x >= from) && (lastCell || point.position.x <= to))
+            boundary.push_back({AngleAround(center, point.position), point.position});
+    if (!first)
+        boundary.push_back({AngleAround(center, Vector2(from, s.holeY)), Vector2(from, s.holeY)});
+    if (!lastCell)
+        boundary.push_back({0.0f, Vector2(to, s.holeY)});
+    std::sort(boundary.begin(), boundary.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const Vector3 normal(0.0f, 0.0f, side);
+    std::vector<u32> outer;
+    std::vector<float> outerAngles;
+    for (const auto& [angle, point] : boundary)
+    {
+        outer.push_back(mesh.AddVertex(Vector3(point.x, point.y, z), normal));
+        outerAngles.push_back(angle);
+    }
+    outer.push_back(outer.front());
+    outerAngles.push_back(2.0f * Pi);
+    std::vector<u32> inner;
+    std::vector<float> innerAngles;
+    for (u32 i = 0; i <= s.segments; ++i)
+    {
+        const float angle = s.HoleAngle(i % s.segments);
+        if (i < s.segments)
+            inner.push_back(mesh.AddVertex(
+                Vector3(center.x + s.radius * std::cos(angle), center.y + s.radius * std::sin(angle), z), normal));
+        else
+            inner.push_back(inner.front());
+        innerAngles.push_back(i < s.segments ? angle : 2.0f * Pi);
+    }
+
+    size_t i = 0;
+    size_t j = 0;
+    while (i + 1 < outer.size() || j + 1 < inner.size())
+    {
+        const bool advanceOuter =
+            j + 1 >= inner.size() || (i + 1 < outer.size() && outerAngles[i + 1] <= innerAngles[j + 1]);
+        if (advanceOuter)
+        {
+            AddTriangleFacing(mesh, outer[i], inner[j], outer[i + 1], side);
+            ++i;
+        }
+        else
+        {
+            AddTriangleFacing(mesh, outer[i], inner[j], inner[j + 1], side);
+            ++j;
+        }
+    }
+}
+
+void AddOuterWalls(BrickMesh& mesh, const std::vector<SectionPoint>& outline, float z0, float z1)
+{
+    const size_t count = outline.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SectionPoint& a = outline[i];
+        const Vector2& b = outline[(i + 1) % count].position;
+        const Vector2& p = a.position;
+        if (!a.smoothToNext)
+        {
+            mesh.AddFlatQuad(Vector3(p.x, p.y, z0), Vector3(b.x, b.y, z0), Vector3(b.x, b.y, z1),
+                             Vector3(p.x, p.y, z1));
+            continue;
+        }
+        Vector3 na(p.x - a.arcCenter.x, p.y - a.arcCenter.y, 0.0f);
+        Vector3 nb(b.x - a.arcCenter.x, b.y - a.arcCenter.y, 0.0f);
+        na.Normalize();
+        nb.Normalize();
+        const u32 first = mesh.AddVertex(Vector3(p.x, p.y, z0), na);
+        mesh.AddVertex(Vector3(b.x, b.y, z0), nb);
+        mesh.AddVertex(Vector3(b.x, b.y, z1), nb);
+        mesh.AddVertex(Vector3(p.x, p.y, z1), na);
+        mesh.AddQuad(first, first + 1, first + 2, first + 3);
+    }
+}
+
+// The hole's wall faces its axis.
+void AddHoleWall(BrickMesh& mesh, const PiercedSection& s, float holeX, float z0, float z1)
+{
+    std::vector<u32> front;
+    std::vector<u32> back;
+    for (u32 i = 0; i < s.segments; ++i)
+    {
+        const float angle = s.HoleAngle(i);
+        const Vector3 inward(-std::cos(angle), -std::sin(angle), 0.0f);
+        const float x = holeX + s.radius * std::cos(angle);
+        const float y = s.holeY + s.radius * std::sin(angle);
+        back.push_back(mesh.AddVertex(Vector3(x, y, z0), inward));
+        front.push_back(mesh.AddVertex(Vector3(x, y, z1), inward));
+    }
+    for (u32 i = 0; i < s.segments; ++i)
+    {
+        const u32 next = (i + 1) % s.segments;
+        mesh.AddQuad(front[i], front[next], back[next], back[i]);
+    }
+}
+
+} // namespace
+
 Matrix3D MeshShapes::GetAxisRotation(const Vector3& axis)
 {
     Vector3 to = axis;
@@ -679,6 +974,45 @@ BrickMesh MeshShapes::MakeWheel(const Vector3& center, const Vector3& axis, floa
     BrickMesh placed;
     placed.Append(local, PlaceAlongAxis(center, axis));
     return placed;
+}
+
+BrickMesh MeshShapes::MakeBlockWithHoles(const Vector3& min, const Vector3& max, float holeY,
+                                         const BasicArray<float>& holeX, bool roundedEnds, float holeRadius,
+                                         u32 segments)
+{
+    PiercedSection section{min.x, min.y, max.x, max.y, holeY, holeRadius, {}, {}};
+    section.segments = AtLeast(segments, 4);
+    const float clearance = std::min(holeY - min.y, max.y - holeY);
+    for (float x : holeX)
+        if (x - holeRadius > min.x && x + holeRadius < max.x)
+            section.holeX.push_back(x);
+    std::sort(section.holeX.begin(), section.holeX.end());
+    for (size_t k = 1; k < section.holeX.size(); ++k)
+        if (section.holeX[k] - section.holeX[k - 1] <= 2.0f * holeRadius)
+            section.holeX.clear();
+    if (section.holeX.empty() || holeRadius <= 0.0f || clearance <= holeRadius || min.z >= max.z)
+        return MakeBox(min, max);
+
+    section.cellBounds.push_back(min.x);
+    for (size_t k = 1; k < section.holeX.size(); ++k)
+        section.cellBounds.push_back(0.5f * (section.holeX[k - 1] + section.holeX[k]));
+    section.cellBounds.push_back(max.x);
+    // An end is rounded only where the half cylinder fits the block exactly.
+    const float arcRadius = 0.5f * (max.y - min.y);
+    const bool centred = std::fabs(holeY - 0.5f * (min.y + max.y)) < 1e-4f;
+    section.roundLeft = roundedEnds && centred && std::fabs(section.holeX.front() - min.x - arcRadius) < 1e-4f;
+    section.roundRight = roundedEnds && centred && std::fabs(max.x - section.holeX.back() - arcRadius) < 1e-4f;
+
+    const std::vector<SectionPoint> outline = MakeSectionOutline(section);
+    BrickMesh mesh;
+    AddOuterWalls(mesh, outline, min.z, max.z);
+    for (size_t k = 0; k < section.holeX.size(); ++k)
+    {
+        AddCellFace(mesh, section, outline, k, max.z, 1.0f);
+        AddCellFace(mesh, section, outline, k, min.z, -1.0f);
+        AddHoleWall(mesh, section, section.holeX[k], min.z, max.z);
+    }
+    return mesh;
 }
 
 } // namespace VARO

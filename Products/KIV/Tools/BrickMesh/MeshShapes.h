@@ -19,6 +19,8 @@ public:
     static constexpr float AxleWidth = 0.48f;
     static constexpr float AxleArmThickness = 0.18f;
     static constexpr u32 StudSegments = 16;
+    // A pin hole: a little wider than a pin, so that a pin's polygon fits inside the hole's.
+    static constexpr float PinHoleRadius = 0.245f;
 
     // A closed box.
     static BrickMesh MakeBox(const Vector3& min, const Vector3& max);
@@ -78,6 +80,14 @@ public:
     // hole is a + section that an axle fits.
     static BrickMesh MakeWheel(const Vector3& center, const Vector3& axis, float outerRadius, float width,
                                u32 segments = 24);
+
+    // A solid block min..max pierced along z by round holes of holeRadius whose centres lie
+    // at height holeY, one at each of holeX. With roundedEnds, and where an end hole sits
+    // half the block's height from its end at mid-height, that end is a half cylinder
+    // around the hole (a studless beam); otherwise the ends are square. Closed.
+    static BrickMesh MakeBlockWithHoles(const Vector3& min, const Vector3& max, float holeY,
+                                        const BasicArray<float>& holeX, bool roundedEnds = false,
+                                        float holeRadius = PinHoleRadius, u32 segments = StudSegments);
 
     // The rotation taking +y to the unit direction axis (identity for +y, a half turn
     // about x for -y); translation zero.

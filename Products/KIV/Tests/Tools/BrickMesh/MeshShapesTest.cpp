@@ -140,6 +140,43 @@ const ClosedShapeCase ClosedShapes[] = {
      0.03f,
      {-0.3f, -0.8f, -0.8f},
      {0.3f, 0.8f, 0.8f}},
+    {"block with holes",
+     [] {
+         return MeshShapes::MakeBlockWithHoles({-1.6f, 0.26f, -0.4f}, {1.6f, 0.96f, 0.4f}, 0.58f,
+                                               {-0.8f, 0, 0.8f});
+     },
+     (3.2f * 0.7f - 3.0f * PolygonArea(0.245f, 16)) * 0.8f,
+     1e-4f,
+     {-1.6f, 0.26f, -0.4f},
+     {1.6f, 0.96f, 0.4f}},
+    {"block with uneven holes",
+     [] {
+         return MeshShapes::MakeBlockWithHoles({-1.6f, -0.8f, 0}, {1.6f, 0.8f, 0.1f}, 0.1f, {0.8f, -0.8f}, false,
+                                               0.3f, 12);
+     },
+     (3.2f * 1.6f - 2.0f * PolygonArea(0.3f, 12)) * 0.1f,
+     1e-4f,
+     {-1.6f, -0.8f, 0},
+     {1.6f, 0.8f, 0.1f}},
+    {"beam with round ends",
+     [] {
+         // The hole's 45-degree rays run through the corners between the holes.
+         return MeshShapes::MakeBlockWithHoles({-2, 0, -0.4f}, {2, 0.8f, 0.4f}, 0.4f, {-1.6f, -0.8f, 0, 0.8f, 1.6f},
+                                               true);
+     },
+     (3.2f * 0.8f + PolygonArea(0.4f, 16) - 5.0f * PolygonArea(0.245f, 16)) * 0.8f,
+     1e-4f,
+     {-2, 0, -0.4f},
+     {2, 0.8f, 0.4f}},
+    {"one hole beam",
+     [] {
+         return MeshShapes::MakeBlockWithHoles({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, 0.4f, {0}, true, 0.245f, 10);
+     },
+     // The round ends keep their tangent points at the top and bottom besides the hole's angles.
+     (0.5f * 0.4f * 0.4f * (8.0f * std::sin(0.2f * Pi) + 4.0f * std::sin(0.1f * Pi)) - PolygonArea(0.245f, 10)) * 0.8f,
+     1e-4f,
+     {-0.4f, 0, -0.4f},
+     {0.4f, 0.8f, 0.4f}},
 };
 
 class ClosedShapeTest : public ::testing::TestWithParam<ClosedShapeCase>
@@ -256,6 +293,57 @@ TEST(MeshShapesTest, WheelHoleTakesAnAxle)
     ExpectBox(axle.GetBoundingBox(), {-0.24f, -0.24f, -1}, {0.24f, 0.24f, 1});
 }
 
+TEST(MeshShapesTest, BlockHolesGoThroughAndTakeAPin)
+{
+    for (bool rounded : {false, true})
+    {
+        const BrickMesh beam = MeshShapes::MakeBlockWithHoles({-1.2f, 0, -0.4f}, {1.2f, 0.8f, 0.4f}, 0.4f,
+                                                              {-0.8f, 0, 0.8f}, rounded);
+        const Vector3 along(0, 0, 1);
+        for (float x : {-0.8f, 0.0f, 0.8f})
+        {
+            // Down the axis, and anywhere a pin's surface runs, nothing is met.
+            EXPECT_FALSE(CastRay(beam, {x, 0.4f, -2}, along)) << x;
+            for (int k = 0; k < 16; ++k)
+            {
+                const float angle = 2.0f * Pi * (static_cast<float>(k) + 0.5f) / 16.0f;
+                const Vector3 onPin(x + 0.239f * std::cos(angle), 0.4f + 0.239f * std::sin(angle), -2);
+                EXPECT_FALSE(CastRay(beam, onPin, along)) << x << " " << k;
+            }
+            // Just outside the hole the ray meets the face, facing it.
+            const auto wall = CastRay(beam, {x + 0.26f, 0.4f, -2}, along);
+            ASSERT_TRUE(wall);
+            EXPECT_NEAR(wall->distance, 1.6f, 1e-4f);
+            EXPECT_LT(wall->faceNormal.z, -0.99f);
+        }
+        // Near the top a ray along the beam meets a square end at once, a round one later.
+        const auto end = CastRay(beam, {-2, 0.75f, 0}, {1, 0, 0});
+        ASSERT_TRUE(end);
+        if (rounded)
+            EXPECT_GT(end->distance, 0.95f);
+        else
+            EXPECT_NEAR(end->distance, 0.8f, 1e-4f);
+    }
+}
+
+TEST(MeshShapesTest, BlockFacesCoverTheWholeSection)
+{
+    // Gaps smaller than the edge check's rounding would show in the front face's area.
+    const BrickMesh beam = MeshShapes::MakeBlockWithHoles({-2.8f, 0, -0.4f}, {2.8f, 0.8f, 0.4f}, 0.4f,
+                                                          {-2.4f, -1.6f, -0.8f, 0, 0.8f, 1.6f, 2.4f}, true);
+    float frontArea = 0.0f;
+    const auto& v = beam.GetVertices();
+    const auto& idx = beam.GetIndices();
+    for (u32 t = 0; t + 2 < idx.GetSize(); t += 3)
+    {
+        const Vector3 face = (v[idx[t + 1]].position - v[idx[t]].position)
+                                 .Cross(v[idx[t + 2]].position - v[idx[t]].position);
+        if (v[idx[t]].position.z > 0.39f && face.z > 0.0f && std::fabs(face.x) + std::fabs(face.y) < 1e-6f)
+            frontArea += 0.5f * face.z;
+    }
+    EXPECT_NEAR(frontArea, 4.8f * 0.8f + PolygonArea(0.4f, 16) - 7.0f * PolygonArea(0.245f, 16), 1e-5f);
+}
+
 TEST(MeshShapesTest, AxisRotationTakesUpToTheAxis)
 {
     const Vector3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},      {0, -1, 0},
@@ -294,6 +382,19 @@ TEST(MeshShapesTest, DegenerateRequestsStillGiveClosedShapes)
     // A slope lower than its own front is a box.
     const BrickMesh flat = MeshShapes::MakeSlope({0, 0, 0}, {0.8f, 0.32f, 0.8f}, 0.5f);
     EXPECT_NEAR(flat.GetSignedVolume(), 0.8f * 0.32f * 0.8f, 1e-4f);
+    // Holes that do not fit the block, or overlap, leave it solid.
+    const struct
+    {
+        float holeY;
+        BasicArray<float> holes;
+    } unfit[] = {{0.1f, {0.0f}}, {0.4f, {-0.2f, 0.2f}}, {0.4f, {0.7f}}, {0.4f, {}}};
+    for (const auto& block : unfit)
+    {
+        const BrickMesh mesh = MeshShapes::MakeBlockWithHoles({-0.8f, 0, 0}, {0.8f, 0.8f, 0.8f}, block.holeY,
+                                                              block.holes);
+        EXPECT_EQ(FindUnmatchedEdge(mesh), "");
+        EXPECT_NEAR(mesh.GetSignedVolume(), 1.6f * 0.8f * 0.8f, 1e-4f);
+    }
 }
 
 } // namespace
