@@ -3,10 +3,10 @@
 #include "Base/ManualClock.h"
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,9 +19,8 @@ class TraceLogFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kivmaker-trace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(folder.IsCreated());
+        root = folder.Native();
         logs = root / "Logs";
         VARO::Platform::Get().SetLogsFolder(VARO::String(logs.c_str()));
         trace = VARO::TraceHook::Get();
@@ -37,7 +36,6 @@ protected:
         trace->SetFlags(savedFlags);
         trace->SetName(savedName);
         VARO::Platform::Get().SetLogsFolder(VARO::String());
-        std::filesystem::remove_all(root);
     }
 
     std::string ReadLog(const std::string& name = "TraceTest") const
@@ -49,6 +47,7 @@ protected:
     }
 
     VARO::ManualClock clock{1000000};
+    VARO::Testing::TemporaryFolder folder{"trace"};
     std::filesystem::path root;
     std::filesystem::path logs;
     VARO::RefPointer<VARO::TraceHook> trace;

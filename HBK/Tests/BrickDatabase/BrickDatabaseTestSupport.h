@@ -8,6 +8,7 @@
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,20 +67,7 @@ private:
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        char pattern[] = "/tmp/kivmaker-brickdb-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made != nullptr)
-            native = made;
-    }
-    ~TemporaryFolder()
-    {
-        if (!native.empty())
-            std::filesystem::remove_all(native);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    TemporaryFolder() : native(folder.Native()) {}
 
     const std::filesystem::path& Native() const { return native; }
 
@@ -105,6 +93,7 @@ public:
     }
 
 private:
+    Testing::TemporaryFolder folder{"brickdb"};
     std::filesystem::path native;
 };
 

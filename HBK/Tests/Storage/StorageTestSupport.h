@@ -7,12 +7,12 @@
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <ftw.h>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -67,31 +67,15 @@ inline std::string ReadAll(File* file)
 
 // A fresh native folder under the system's temporary folder, removed with
 // everything in it at the end of the test.
-class TemporaryFolder
+class TemporaryFolder : public Testing::TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        char pattern[] = "/tmp/kivmaker-storage-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made != nullptr)
-            native = made;
-    }
-    ~TemporaryFolder()
-    {
-        if (native.empty())
-            return;
-        // Make everything removable again: tests leave read-only entries behind.
-        nftw(native.c_str(), MakeWritable, 16, FTW_PHYS);
-        nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    TemporaryFolder() : Testing::TemporaryFolder("storage") {}
 
-    const std::string& Native() const { return native; }
-    std::string Native(const std::string& relative) const { return native + "/" + relative; }
+    using Testing::TemporaryFolder::Native;
+    std::string Native(const std::string& relative) const { return Child(relative); }
     // The folder's program path ("file/tmp/...").
-    String ProgramPath() const { return Platform::NativePathToPath(String(native.c_str())); }
+    String ProgramPath() const { return Platform::NativePathToPath(String(Native().c_str())); }
     String ProgramPath(const char* relative) const
     {
         String path = ProgramPath();
@@ -100,24 +84,6 @@ public:
         return path;
     }
     RefPointer<Directory> Open() const { return Root()->OpenDirectory(ProgramPath(), false); }
-
-private:
-    static int MakeWritable(const char* path, const struct stat* info, int type, struct FTW*)
-    {
-        if (type == FTW_D || type == FTW_F)
-            chmod(path, (info->st_mode & 07777) | S_IRWXU);
-        return 0;
-    }
-    static int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
-    {
-        if (type == FTW_DP)
-            rmdir(path);
-        else
-            unlink(path);
-        return 0;
-    }
-
-    std::string native;
 };
 
 // A folder of its own inside the memory volume, removed at the end of the test.

@@ -1,13 +1,14 @@
 #include "Base/Bitmap/BMPBitmapCodec.h"
 
 #include "Base/ObjectFactory.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -444,15 +445,8 @@ protected:
     {
         if (std::system("command -v identify > /dev/null 2>&1") != 0)
             GTEST_SKIP() << "ImageMagick's identify is not installed";
-        std::string pattern = (std::filesystem::temp_directory_path() / "kivmaker-bmp-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-
-    void TearDown() override
-    {
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
+        folder.emplace("bmp");
+        ASSERT_TRUE(folder->IsCreated());
     }
 
     std::string Identify(const Bitmap& bitmap, const std::string& name)
@@ -462,7 +456,7 @@ protected:
         codec->SetSource(stream.Get());
         if (!codec->Encode(bitmap, nullptr))
             return "encode failed";
-        const std::string path = folder + "/" + name;
+        const std::string path = folder->Child(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(stream->GetData()), stream->GetSize());
         const std::string command = "identify -format '%w %h %z %A' '" + path + "' 2>/dev/null";
@@ -475,7 +469,8 @@ protected:
         return std::string(line, read);
     }
 
-    std::string folder;
+    // Made only when identify is there to read the files.
+    std::optional<Testing::TemporaryFolder> folder;
 };
 
 TEST_F(BMPIdentifyTest, WrittenFilesOpenWithTheirSizeAndDepth)

@@ -6,9 +6,8 @@
 #include "Storage/Path.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/TemporaryFolder.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace VARO {
@@ -22,30 +21,23 @@ public:
     {
         static const bool registered = RegisterStorageFactories();
         (void)registered;
-        std::string pattern = (std::filesystem::temp_directory_path() / "kivmaker-resources-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            nativePath = pattern;
-        if (!nativePath.empty())
+        if (folder.IsCreated())
             directory = RootDirectory::Get()->OpenDirectory(ProgramPath(""), false);
     }
 
-    ~TemporaryFolder()
-    {
-        directory = nullptr;
-        if (!nativePath.empty())
-            std::filesystem::remove_all(nativePath);
-    }
+    // The directory goes before the folder it names.
+    ~TemporaryFolder() { directory = nullptr; }
 
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     Directory* Get() const { return directory.Get(); }
-    std::string NativePath(const std::string& name) const { return nativePath + "/" + name; }
+    std::string NativePath(const std::string& name) const { return folder.Child(name); }
 
     // The program path of a native file or folder inside this folder.
     String ProgramPath(const std::string& name) const
     {
-        const std::string native = name.empty() ? nativePath : NativePath(name);
+        const std::string native = name.empty() ? folder.Native() : NativePath(name);
         return Platform::NativePathToPath(String(native.c_str()));
     }
 
@@ -59,7 +51,7 @@ public:
     }
 
 private:
-    std::string nativePath;
+    Testing::TemporaryFolder folder{"resources"};
     RefPointer<Directory> directory;
 };
 

@@ -3,15 +3,14 @@
 #include "Base/String.h"
 #include "Base/TextEncoding.h"
 #include "Storage/MacOSXStorageFactory.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ftw.h>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 
 namespace VARO {
 
@@ -28,30 +27,10 @@ inline String ToString(const std::string& native)
 }
 
 // A fresh native folder, removed with everything in it at the end.
-class TemporaryFolder
+class TemporaryFolder : public Testing::TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        char pattern[] = "/tmp/kivmaker-platform-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            native = made;
-    }
-    ~TemporaryFolder()
-    {
-        if (!native.empty())
-            nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& Native() const { return native; }
-    std::string Child(const std::string& name) const { return native + "/" + name; }
-
-private:
-    static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-    std::string native;
+    TemporaryFolder() : Testing::TemporaryFolder("platform") {}
 };
 
 // Sets (or with nullopt removes) an environment variable for one scope.

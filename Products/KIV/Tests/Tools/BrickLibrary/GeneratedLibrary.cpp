@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace VARO::BrickLibraryTest {
 
 GeneratedLibrary& GeneratedLibrary::Get()
@@ -21,10 +19,9 @@ GeneratedLibrary& GeneratedLibrary::Get()
 
 GeneratedLibrary::GeneratedLibrary() : catalog(BrickCatalog::MakeLibrary())
 {
-    char pattern[] = "/tmp/kivmaker-bricklib-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || !BrickLibraryWriter::StartStorage())
+    if (!temporary.IsCreated() || !BrickLibraryWriter::StartStorage())
         return;
-    folder = std::filesystem::path(pattern) / "db";
+    folder = std::filesystem::path(temporary.Native()) / "db";
     String error;
     const String nativeFolder(folder.c_str());
     written = BrickLibraryWriter::WriteDatabase(catalog, nativeFolder, error);
@@ -48,9 +45,8 @@ GeneratedLibrary::GeneratedLibrary() : catalog(BrickCatalog::MakeLibrary())
 
 GeneratedLibrary::~GeneratedLibrary()
 {
+    // The database lets go of its files before the folder goes.
     database = nullptr;
-    if (!folder.empty())
-        std::filesystem::remove_all(folder.parent_path());
 }
 
 const Primitive& GeneratedLibrary::GetPrimitive(u32 designID) const

@@ -6,6 +6,7 @@
 #include "BrickDatabase/Primitive.h"
 #include "BrickLibrary/BrickCatalog.h"
 #include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "Support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <string>
@@ -28,6 +29,7 @@ public:
     const Primitive& GetPrimitive(u32 designID) const;
 
     BrickCatalog catalog;
+    // The generated database, inside a temporary folder of its own.
     std::filesystem::path folder;
     std::string writeError;
     bool written = false;
@@ -37,6 +39,8 @@ public:
 
 private:
     GeneratedLibrary();
+
+    Testing::TemporaryFolder temporary{"bricklib"};
 };
 
 // A part placed in the world: turned about y, then moved.

@@ -9,10 +9,10 @@
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,15 +31,8 @@ protected:
         // Registration answers true once per process.
         static const bool registered = RegisterStorageFactories();
         ASSERT_TRUE(registered);
-        char pattern[] = "/tmp/kivmaker-brickmesh-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
-    }
-    void TearDown() override
-    {
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
+        ASSERT_TRUE(temporary.IsCreated());
+        folder = temporary.Native();
     }
 
     RefPointer<Directory> OpenFolder() const
@@ -72,6 +65,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    Testing::TemporaryFolder temporary{"brickmesh"};
     std::filesystem::path folder;
 };
 
