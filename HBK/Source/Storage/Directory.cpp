@@ -334,6 +334,15 @@ bool Directory::ResolveParent(BasicArray<String>& components, String& name, RefP
     return static_cast<bool>(parent);
 }
 
+RefPointer<Directory> Directory::OpenParentOf(const BasicArray<String>& components, String& name, bool create)
+{
+    BasicArray<String> remaining(components);
+    RefPointer<Directory> parent;
+    if (!ResolveParent(remaining, name, parent, create))
+        return nullptr;
+    return parent;
+}
+
 RefPointer<File> Directory::OpenFile(const String& path, const OpenMode& mode, bool create, const u64* size)
 {
     BasicArray<String> components;
@@ -347,10 +356,9 @@ RefPointer<File> Directory::OpenFile(const BasicArray<String>& components, const
     if (size != nullptr && (mode & ModeWrite) == 0)
         return nullptr;
     FileSystemLock lock;
-    BasicArray<String> remaining(components);
     String name;
-    RefPointer<Directory> parent;
-    if (!ResolveParent(remaining, name, parent, create))
+    const RefPointer<Directory> parent = OpenParentOf(components, name, create);
+    if (!parent)
         return nullptr;
     return RefPointer<File>(parent->OpenElementFile(name, mode, create, size));
 }
@@ -365,10 +373,9 @@ bool Directory::FileExists(const String& path)
 bool Directory::FileExists(const BasicArray<String>& components)
 {
     FileSystemLock lock;
-    BasicArray<String> remaining(components);
     String name;
-    RefPointer<Directory> parent;
-    if (!ResolveParent(remaining, name, parent, false))
+    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
+    if (!parent)
         return false;
     return parent->ElementFileExists(name);
 }
@@ -383,10 +390,9 @@ bool Directory::Exists(const String& path)
 bool Directory::Exists(const BasicArray<String>& components)
 {
     FileSystemLock lock;
-    BasicArray<String> remaining(components);
     String name;
-    RefPointer<Directory> parent;
-    if (!ResolveParent(remaining, name, parent, false))
+    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
+    if (!parent)
         return false;
     if (parent->children.Contains(name))
         return true;
@@ -406,10 +412,9 @@ bool Directory::GetAttributes(const String& path, Attributes& out)
 bool Directory::GetAttributes(const BasicArray<String>& components, Attributes& out)
 {
     FileSystemLock lock;
-    BasicArray<String> remaining(components);
     String name;
-    RefPointer<Directory> parent;
-    if (!ResolveParent(remaining, name, parent, false))
+    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
+    if (!parent)
         return false;
     return parent->GetElementAttributes(name, out);
 }
@@ -424,10 +429,9 @@ bool Directory::SetAttributes(const String& path, const Attributes& attributes)
 bool Directory::SetAttributes(const BasicArray<String>& components, const Attributes& attributes)
 {
     FileSystemLock lock;
-    BasicArray<String> remaining(components);
     String name;
-    RefPointer<Directory> parent;
-    if (!ResolveParent(remaining, name, parent, false))
+    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
+    if (!parent)
         return false;
     return parent->SetElementAttributes(name, attributes);
 }
@@ -442,10 +446,9 @@ bool Directory::Remove(const String& path, bool force)
 bool Directory::Remove(const BasicArray<String>& components, bool force)
 {
     FileSystemLock lock;
-    BasicArray<String> remaining(components);
     String name;
-    RefPointer<Directory> parent;
-    if (!ResolveParent(remaining, name, parent, false))
+    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
+    if (!parent)
         return false;
     // An open directory is never removed.
     if (parent->children.Contains(name))

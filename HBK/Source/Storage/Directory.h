@@ -82,6 +82,8 @@ public:
     bool DirectoryExists(const String& path, RefPointer<Directory>* out);
     bool ResolveParent(BasicArray<String>& components, String& name, RefPointer<Directory>& parent,
                        bool create);
+    // The directory that holds the path's last component, which goes to name.
+    RefPointer<Directory> OpenParentOf(const BasicArray<String>& components, String& name, bool create);
     RefPointer<File> OpenFile(const String& path, const OpenMode& mode, bool create, const u64* size);
     RefPointer<File> OpenFile(const BasicArray<String>& components, const OpenMode& mode, bool create,
                               const u64* size);

@@ -2,6 +2,7 @@
 
 #include "Base/Bitmap/BitmapCodecFactoryHelper.h"
 #include "Base/Bitmap/PixelConverter.h"
+#include "Base/LittleEndian.h"
 #include "Base/ObjectFactory.h"
 
 #include <algorithm>
@@ -26,14 +27,8 @@ class HeaderBytes
 public:
     HeaderBytes(const u8* data, u32 size) : data(data), size(size) {}
 
-    u32 U16(u32 offset) const { return Fits(offset, 2) ? data[offset] | (data[offset + 1] << 8) : 0; }
-    u32 U32(u32 offset) const
-    {
-        return Fits(offset, 4) ? static_cast<u32>(data[offset]) | (static_cast<u32>(data[offset + 1]) << 8) |
-                                     (static_cast<u32>(data[offset + 2]) << 16) |
-                                     (static_cast<u32>(data[offset + 3]) << 24)
-                               : 0;
-    }
+    u32 U16(u32 offset) const { return Fits(offset, 2) ? LittleEndian::Read16(data + offset) : 0; }
+    u32 U32(u32 offset) const { return Fits(offset, 4) ? LittleEndian::Read32(data + offset) : 0; }
     s32 S32(u32 offset) const { return static_cast<s32>(U32(offset)); }
 
 private:
@@ -42,18 +37,6 @@ private:
     const u8* data;
     u32 size;
 };
-
-void Put16(u8* p, u32 value)
-{
-    p[0] = static_cast<u8>(value);
-    p[1] = static_cast<u8>(value >> 8);
-}
-
-void Put32(u8* p, u32 value)
-{
-    Put16(p, value);
-    Put16(p + 2, value >> 16);
-}
 
 bool IsKnownHeaderSize(u32 size)
 {
@@ -542,16 +525,16 @@ bool BMPBitmapCodec::Encode(const Bitmap& bitmap, const EncodeOptions*)
 
     out[0] = 'B';
     out[1] = 'M';
-    Put32(out + 2, static_cast<u32>(total));
-    Put32(out + 10, headerBytes);
-    Put32(out + 14, InfoHeaderSize);
-    Put32(out + 18, bitmap.width);
-    Put32(out + 22, bitmap.height);
-    Put16(out + 26, 1);
-    Put16(out + 28, layout.bitCount);
-    Put32(out + 38, static_cast<u32>(WrittenResolution));
-    Put32(out + 42, static_cast<u32>(WrittenResolution));
-    Put32(out + 46, paletteEntries);
+    LittleEndian::Write32(out + 2, static_cast<u32>(total));
+    LittleEndian::Write32(out + 10, headerBytes);
+    LittleEndian::Write32(out + 14, InfoHeaderSize);
+    LittleEndian::Write32(out + 18, bitmap.width);
+    LittleEndian::Write32(out + 22, bitmap.height);
+    LittleEndian::Write16(out + 26, 1);
+    LittleEndian::Write16(out + 28, layout.bitCount);
+    LittleEndian::Write32(out + 38, static_cast<u32>(WrittenResolution));
+    LittleEndian::Write32(out + 42, static_cast<u32>(WrittenResolution));
+    LittleEndian::Write32(out + 46, paletteEntries);
     if (indexed && bitmap.palette != nullptr)
     {
         u8* entry = out + FileHeaderSize + InfoHeaderSize;

@@ -1,6 +1,6 @@
 #include "Storage/Zip/ZipCentralRecord.h"
 
-#include "Storage/Zip/ZipByteOrder.h"
+#include "Base/LittleEndian.h"
 #include "Storage/Zip/ZipFileHeader.h"
 
 #include <cstring>
@@ -17,36 +17,36 @@ constexpr u8 HostOsX = 19;
 
 bool ZipCentralRecord::Decode(const u8 (&bytes)[FixedSize])
 {
-    if (ZipByteOrder::Read32(bytes) != Signature)
+    if (LittleEndian::Read32(bytes) != Signature)
         return false;
-    versionMadeBy = ZipByteOrder::Read16(bytes + 4);
-    versionNeeded = ZipByteOrder::Read16(bytes + 6);
-    flags = ZipByteOrder::Read16(bytes + 8);
-    method = ZipByteOrder::Read16(bytes + 10);
-    crc32 = ZipByteOrder::Read32(bytes + 16);
-    compressedSize = ZipByteOrder::Read32(bytes + 20);
-    uncompressedSize = ZipByteOrder::Read32(bytes + 24);
-    nameLength = ZipByteOrder::Read16(bytes + 28);
-    extraLength = ZipByteOrder::Read16(bytes + 30);
-    commentLength = ZipByteOrder::Read16(bytes + 32);
-    externalAttributes = ZipByteOrder::Read32(bytes + 38);
-    localOffset = ZipByteOrder::Read32(bytes + 42);
+    versionMadeBy = LittleEndian::Read16(bytes + 4);
+    versionNeeded = LittleEndian::Read16(bytes + 6);
+    flags = LittleEndian::Read16(bytes + 8);
+    method = LittleEndian::Read16(bytes + 10);
+    crc32 = LittleEndian::Read32(bytes + 16);
+    compressedSize = LittleEndian::Read32(bytes + 20);
+    uncompressedSize = LittleEndian::Read32(bytes + 24);
+    nameLength = LittleEndian::Read16(bytes + 28);
+    extraLength = LittleEndian::Read16(bytes + 30);
+    commentLength = LittleEndian::Read16(bytes + 32);
+    externalAttributes = LittleEndian::Read32(bytes + 38);
+    localOffset = LittleEndian::Read32(bytes + 42);
     return true;
 }
 
 void ZipCentralRecord::Build(const ZipFileHeader& member, u16 nameLength, u8 (&bytes)[FixedSize])
 {
     std::memset(bytes, 0, FixedSize);
-    ZipByteOrder::Write32(bytes, Signature);
-    ZipByteOrder::Write16(bytes + 4, member.versionMadeBy);
-    ZipByteOrder::Write16(bytes + 6, member.versionNeeded);
-    ZipByteOrder::Write16(bytes + 8, member.flags);
-    ZipByteOrder::Write16(bytes + 10, member.method);
-    ZipByteOrder::Write32(bytes + 16, member.crc32);
-    ZipByteOrder::Write32(bytes + 20, member.compressedSize);
-    ZipByteOrder::Write32(bytes + 24, member.uncompressedSize);
-    ZipByteOrder::Write16(bytes + 28, nameLength);
-    ZipByteOrder::Write32(bytes + 42, member.localOffset);
+    LittleEndian::Write32(bytes, Signature);
+    LittleEndian::Write16(bytes + 4, member.versionMadeBy);
+    LittleEndian::Write16(bytes + 6, member.versionNeeded);
+    LittleEndian::Write16(bytes + 8, member.flags);
+    LittleEndian::Write16(bytes + 10, member.method);
+    LittleEndian::Write32(bytes + 16, member.crc32);
+    LittleEndian::Write32(bytes + 20, member.compressedSize);
+    LittleEndian::Write32(bytes + 24, member.uncompressedSize);
+    LittleEndian::Write16(bytes + 28, nameLength);
+    LittleEndian::Write32(bytes + 42, member.localOffset);
 }
 
 void ZipCentralRecord::CopyTo(ZipFileHeader& member) const

@@ -1,7 +1,7 @@
 #include "Storage/Zip/ZipEndRecord.h"
 
 #include "Storage/File.h"
-#include "Storage/Zip/ZipByteOrder.h"
+#include "Base/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,14 +57,14 @@ bool ZipEndRecord::Read(File& archive, u64 archiveSize, u32 recordOffset)
     u8 bytes[FixedSize];
     if (!archive.ReadAt(recordOffset, FixedSize, bytes, nullptr))
         return false;
-    if (ZipByteOrder::Read32(bytes) != Signature)
+    if (LittleEndian::Read32(bytes) != Signature)
         return false;
-    const u16 disk = ZipByteOrder::Read16(bytes + 4);
-    const u16 centralDisk = ZipByteOrder::Read16(bytes + 6);
-    const u16 entriesOnDisk = ZipByteOrder::Read16(bytes + 8);
-    const u16 entriesTotal = ZipByteOrder::Read16(bytes + 10);
-    const u32 size = ZipByteOrder::Read32(bytes + 12);
-    const u32 start = ZipByteOrder::Read32(bytes + 16);
+    const u16 disk = LittleEndian::Read16(bytes + 4);
+    const u16 centralDisk = LittleEndian::Read16(bytes + 6);
+    const u16 entriesOnDisk = LittleEndian::Read16(bytes + 8);
+    const u16 entriesTotal = LittleEndian::Read16(bytes + 10);
+    const u32 size = LittleEndian::Read32(bytes + 12);
+    const u32 start = LittleEndian::Read32(bytes + 16);
     if (disk != 0 || centralDisk != 0 || entriesOnDisk != entriesTotal)
         return false;
     if (u64(start) + size != recordOffset)
@@ -79,15 +79,15 @@ bool ZipEndRecord::Read(File& archive, u64 archiveSize, u32 recordOffset)
 void ZipEndRecord::BuildEmpty(u8 (&bytes)[FixedSize])
 {
     std::memset(bytes, 0, FixedSize);
-    ZipByteOrder::Write32(bytes, Signature);
+    LittleEndian::Write32(bytes, Signature);
 }
 
 void ZipEndRecord::BuildCounts(u8 (&bytes)[CountsSize]) const
 {
-    ZipByteOrder::Write16(bytes, entryCount);
-    ZipByteOrder::Write16(bytes + 2, entryCount);
-    ZipByteOrder::Write32(bytes + 4, centralSize);
-    ZipByteOrder::Write32(bytes + 8, centralOffset);
+    LittleEndian::Write16(bytes, entryCount);
+    LittleEndian::Write16(bytes + 2, entryCount);
+    LittleEndian::Write32(bytes + 4, centralSize);
+    LittleEndian::Write32(bytes + 8, centralOffset);
 }
 
 } // namespace VARO

@@ -1,6 +1,6 @@
 #include "Storage/Zip/ZipLocalHeader.h"
 
-#include "Storage/Zip/ZipByteOrder.h"
+#include "Base/LittleEndian.h"
 #include "Storage/Zip/ZipFileHeader.h"
 
 #include <cstring>
@@ -9,29 +9,29 @@ namespace VARO {
 
 bool ZipLocalHeader::Decode(const u8 (&bytes)[FixedSize])
 {
-    if (ZipByteOrder::Read32(bytes) != Signature)
+    if (LittleEndian::Read32(bytes) != Signature)
         return false;
-    flags = ZipByteOrder::Read16(bytes + 6);
-    method = ZipByteOrder::Read16(bytes + 8);
-    crc32 = ZipByteOrder::Read32(bytes + 14);
-    compressedSize = ZipByteOrder::Read32(bytes + 18);
-    uncompressedSize = ZipByteOrder::Read32(bytes + 22);
-    nameLength = ZipByteOrder::Read16(bytes + 26);
-    extraLength = ZipByteOrder::Read16(bytes + 28);
+    flags = LittleEndian::Read16(bytes + 6);
+    method = LittleEndian::Read16(bytes + 8);
+    crc32 = LittleEndian::Read32(bytes + 14);
+    compressedSize = LittleEndian::Read32(bytes + 18);
+    uncompressedSize = LittleEndian::Read32(bytes + 22);
+    nameLength = LittleEndian::Read16(bytes + 26);
+    extraLength = LittleEndian::Read16(bytes + 28);
     return true;
 }
 
 void ZipLocalHeader::Build(const ZipFileHeader& member, u16 nameLength, u8 (&bytes)[FixedSize])
 {
     std::memset(bytes, 0, FixedSize);
-    ZipByteOrder::Write32(bytes, Signature);
-    ZipByteOrder::Write16(bytes + 4, member.versionNeeded);
-    ZipByteOrder::Write16(bytes + 6, member.flags);
-    ZipByteOrder::Write16(bytes + 8, member.method);
-    ZipByteOrder::Write32(bytes + 14, member.crc32);
-    ZipByteOrder::Write32(bytes + 18, member.compressedSize);
-    ZipByteOrder::Write32(bytes + 22, member.uncompressedSize);
-    ZipByteOrder::Write16(bytes + 26, nameLength);
+    LittleEndian::Write32(bytes, Signature);
+    LittleEndian::Write16(bytes + 4, member.versionNeeded);
+    LittleEndian::Write16(bytes + 6, member.flags);
+    LittleEndian::Write16(bytes + 8, member.method);
+    LittleEndian::Write32(bytes + 14, member.crc32);
+    LittleEndian::Write32(bytes + 18, member.compressedSize);
+    LittleEndian::Write32(bytes + 22, member.uncompressedSize);
+    LittleEndian::Write16(bytes + 26, nameLength);
 }
 
 bool ZipLocalHeader::Matches(const ZipFileHeader& member) const

@@ -3,7 +3,7 @@
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/FileSystemLock.h"
-#include "Storage/Zip/ZipByteOrder.h"
+#include "Base/LittleEndian.h"
 #include "Storage/Zip/ZipCentralRecord.h"
 #include "Storage/Zip/ZipCompression.h"
 #include "Storage/Zip/ZipCrc32.h"
@@ -212,7 +212,7 @@ bool ZipStorageVolume::MeasureDataDescriptor(ZipFileHeader* member)
     if (descriptor + ZipFileHeader::DataDescriptorSize > centralOffset ||
         !ReadArchive(descriptor, 4, signature))
         return false;
-    if (ZipByteOrder::Read32(signature) == ZipFileHeader::DataDescriptorSignature &&
+    if (LittleEndian::Read32(signature) == ZipFileHeader::DataDescriptorSignature &&
         descriptor + ZipFileHeader::DataDescriptorSize + 4 <= centralOffset)
         member->descriptorSize = ZipFileHeader::DataDescriptorSize + 4;
     return true;
@@ -263,7 +263,7 @@ bool ZipStorageVolume::WriteEndCounts()
 bool ZipStorageVolume::WriteLocalOffset(const ZipFileHeader* member)
 {
     u8 bytes[4];
-    ZipByteOrder::Write32(bytes, member->localOffset);
+    LittleEndian::Write32(bytes, member->localOffset);
     return WriteArchive(u64(member->centralOffset) + ZipCentralRecord::LocalOffsetOffset, sizeof(bytes),
                         bytes);
 }
@@ -428,7 +428,7 @@ bool ZipStorageVolume::ResizeEntryData(ZipFileHeader* member, u64 newSize)
         // The descriptor is gone with the old data.
         member->flags &= static_cast<u16>(~ZipFileHeader::FlagDataDescriptor);
         u8 bytes[2];
-        ZipByteOrder::Write16(bytes, member->flags);
+        LittleEndian::Write16(bytes, member->flags);
         written = WriteArchive(u64(member->localOffset) + ZipLocalHeader::FlagsOffset, 2, bytes) &&
                   WriteArchive(u64(member->centralOffset) + ZipCentralRecord::FlagsOffset, 2, bytes) &&
                   written;
@@ -662,7 +662,7 @@ bool ZipStorageVolume::FlushMember(ZipFileHeader* member)
     if (compressed.method != member->method)
     {
         u8 bytes[2];
-        ZipByteOrder::Write16(bytes, compressed.method);
+        LittleEndian::Write16(bytes, compressed.method);
         if (!WriteArchive(u64(member->localOffset) + ZipLocalHeader::MethodOffset, 2, bytes) ||
             !WriteArchive(u64(member->centralOffset) + ZipCentralRecord::MethodOffset, 2, bytes))
             return false;
@@ -670,9 +670,9 @@ bool ZipStorageVolume::FlushMember(ZipFileHeader* member)
     }
     member->crc32 = compressed.crc32;
     u8 values[12];
-    ZipByteOrder::Write32(values, member->crc32);
-    ZipByteOrder::Write32(values + 4, member->compressedSize);
-    ZipByteOrder::Write32(values + 8, member->uncompressedSize);
+    LittleEndian::Write32(values, member->crc32);
+    LittleEndian::Write32(values + 4, member->compressedSize);
+    LittleEndian::Write32(values + 8, member->uncompressedSize);
     if (!WriteArchive(u64(member->localOffset) + ZipLocalHeader::CrcOffset, sizeof(values), values) ||
         !WriteArchive(u64(member->centralOffset) + ZipCentralRecord::CrcOffset, sizeof(values), values))
         return false;

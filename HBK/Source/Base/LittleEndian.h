@@ -4,8 +4,9 @@
 
 namespace VARO {
 
-// Little-endian fields of zip records, read and written byte by byte.
-class ZipByteOrder
+// Little-endian fields of binary formats, read and written byte by byte so that
+// neither the machine's byte order nor alignment matters.
+class LittleEndian
 {
 public:
     static u16 Read16(const u8* bytes) { return static_cast<u16>(bytes[0] | (bytes[1] << 8)); }
