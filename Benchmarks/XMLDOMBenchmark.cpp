@@ -1,6 +1,6 @@
 #include "Base/AString.h"
-#include "Base/Resources/XMLDOM.h"
-#include "Base/Resources/XMLDOMAString.h"
+#include "Resources/XMLDOM.h"
+#include "Resources/XMLDOMAString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "Base/OperationQueue.h"
 #include "Base/Preferences.h"
-#include "Base/Resources/XMLDOMAString.h"
+#include "Resources/XMLDOMAString.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabaseLoadXMLOperation.h"
 #include "BrickDatabase/Primitive.h"

@@ -1,6 +1,6 @@
 // The decoration and geometry parts of BrickDatabase.
 
-#include "Base/Resources/XMLDOMAString.h"
+#include "Resources/XMLDOMAString.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/BrickGeometry.h"

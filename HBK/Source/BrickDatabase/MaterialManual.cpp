@@ -1,6 +1,6 @@
 #include "BrickDatabase/MaterialManual.h"
 
-#include "Base/Resources/XMLDOMAString.h"
+#include "Resources/XMLDOMAString.h"
 #include "Base/String.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/MaterialTables.h"

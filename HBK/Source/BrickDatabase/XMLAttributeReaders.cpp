@@ -1,7 +1,7 @@
 #include "BrickDatabase/XMLAttributeReaders.h"
 
 #include "Base/CString.h"
-#include "Base/Resources/XMLDOMNodeAString.h"
+#include "Resources/XMLDOMNodeAString.h"
 #include "Base/String.h"
 
 namespace VARO {

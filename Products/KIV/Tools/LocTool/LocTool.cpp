@@ -6,9 +6,9 @@
 
 #include "Base/AString.h"
 #include "Base/Platform.h"
-#include "Base/Resources/LocalizedTextSource.h"
-#include "Base/Resources/LocalizedTextTable.h"
-#include "Base/Resources/ResourceFiles.h"
+#include "Resources/LocalizedTextSource.h"
+#include "Resources/LocalizedTextTable.h"
+#include "Resources/ResourceFiles.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 #include "Storage/ReadFileToAString.h"

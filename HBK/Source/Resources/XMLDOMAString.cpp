@@ -1,8 +1,8 @@
-#include "Base/Resources/XMLDOMAString.h"
+#include "Resources/XMLDOMAString.h"
 
 #include "Base/BasicDeque.h"
 #include "Base/CString.h"
-#include "Base/Resources/XMLDOMNodeAStringTester.h"
+#include "Resources/XMLDOMNodeAStringTester.h"
 #include "Storage/ReadFileToAString.h"
 
 #include <expat.h>

@@ -1,4 +1,4 @@
-#include "Base/Resources/XMLDOM.h"
+#include "Resources/XMLDOM.h"
 
 #include "Base/TextEncoding.h"
 #include "Storage/File.h"

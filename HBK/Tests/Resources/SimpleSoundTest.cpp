@@ -1,6 +1,6 @@
-#include "Base/Resources/SimpleSound.h"
+#include "Resources/SimpleSound.h"
 
-#include "Base/Resources/SimpleSoundChangedNotifier.h"
+#include "Resources/SimpleSoundChangedNotifier.h"
 #include "Base/SystemUpdater.h"
 #include "TemporaryFolder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/AString.h"
-#include "Base/Resources/XMLDOMNode.h"
+#include "Resources/XMLDOMNode.h"
 
 namespace VARO {
 

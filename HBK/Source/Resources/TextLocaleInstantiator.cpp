@@ -1,6 +1,6 @@
-#include "Base/Resources/TextLocaleInstantiator.h"
+#include "Resources/TextLocaleInstantiator.h"
 
-#include "Base/Resources/TextLocale.h"
+#include "Resources/TextLocale.h"
 
 namespace VARO {
 

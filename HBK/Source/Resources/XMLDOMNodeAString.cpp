@@ -1,4 +1,4 @@
-#include "Base/Resources/XMLDOMNodeAString.h"
+#include "Resources/XMLDOMNodeAString.h"
 
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"

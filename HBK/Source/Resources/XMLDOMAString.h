@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base/Resources/XMLDOMNodeAString.h"
+#include "Resources/XMLDOMNodeAString.h"
 
 namespace VARO {
 

@@ -1,4 +1,4 @@
-#include "Base/Resources/LocalizedTextTable.h"
+#include "Resources/LocalizedTextTable.h"
 
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"

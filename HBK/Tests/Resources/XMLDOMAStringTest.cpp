@@ -1,6 +1,6 @@
-#include "Base/Resources/XMLDOMAString.h"
+#include "Resources/XMLDOMAString.h"
 
-#include "Base/Resources/XMLDOMNodeAStringTester.h"
+#include "Resources/XMLDOMNodeAStringTester.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Base/Resources/XMLDOM.h"
+#include "Resources/XMLDOM.h"
 
 #include "Base/BasicDeque.h"
 #include "Base/CString.h"
-#include "Base/Resources/ResourceFiles.h"
+#include "Resources/ResourceFiles.h"
 #include "Base/TextEncoding.h"
 #include "Storage/File.h"
 #include "Storage/Path.h"

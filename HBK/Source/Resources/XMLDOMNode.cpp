@@ -1,4 +1,4 @@
-#include "Base/Resources/XMLDOMNode.h"
+#include "Resources/XMLDOMNode.h"
 
 namespace VARO {
 

@@ -1,4 +1,4 @@
-#include "Base/Resources/Config.h"
+#include "Resources/Config.h"
 
 #include "Storage/ReadFileToAString.h"
 #include "TemporaryFolder.h"

@@ -1,10 +1,10 @@
-#include "Base/Resources/LocalizedString.h"
+#include "Resources/LocalizedString.h"
 
 #include "Base/FourCharCode.h"
 #include "Base/ObjectRegistry.h"
 #include "Base/Preferences.h"
-#include "Base/Resources/LocalizedTextTable.h"
-#include "Base/Resources/TextLocale.h"
+#include "Resources/LocalizedTextTable.h"
+#include "Resources/TextLocale.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>

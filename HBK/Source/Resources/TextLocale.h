@@ -4,7 +4,7 @@
 #include "Base/Less.h"
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
-#include "Base/Resources/LocalizedTextTable.h"
+#include "Resources/LocalizedTextTable.h"
 #include "Base/String.h"
 #include "Storage/Path.h"
 

@@ -2,7 +2,7 @@
 
 #include "Base/Notifier.h"
 #include "Base/RefPointer.h"
-#include "Base/Resources/SimpleSound.h"
+#include "Resources/SimpleSound.h"
 
 namespace VARO {
 

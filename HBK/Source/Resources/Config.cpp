@@ -1,6 +1,6 @@
-#include "Base/Resources/Config.h"
+#include "Resources/Config.h"
 
-#include "Base/Resources/ResourceFiles.h"
+#include "Resources/ResourceFiles.h"
 #include "Base/TextEncoding.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"

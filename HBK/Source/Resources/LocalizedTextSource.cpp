@@ -1,4 +1,4 @@
-#include "Base/Resources/LocalizedTextSource.h"
+#include "Resources/LocalizedTextSource.h"
 
 #include "Base/TextEncoding.h"
 

@@ -1,4 +1,4 @@
-#include "Base/Resources/ResourceFiles.h"
+#include "Resources/ResourceFiles.h"
 
 #include "Storage/Directory.h"
 #include "Storage/File.h"

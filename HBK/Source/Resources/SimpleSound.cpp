@@ -1,6 +1,6 @@
-#include "Base/Resources/SimpleSound.h"
+#include "Resources/SimpleSound.h"
 
-#include "Base/Resources/SimpleSoundMixer.h"
+#include "Resources/SimpleSoundMixer.h"
 #include "Storage/File.h"
 #include "Storage/Path.h"
 #include "Storage/ReadFileToAString.h"

@@ -1,6 +1,6 @@
-#include "Base/Resources/SimpleSoundMixer.h"
+#include "Resources/SimpleSoundMixer.h"
 
-#include "Base/Resources/SimpleSound.h"
+#include "Resources/SimpleSound.h"
 #include "Base/SystemUpdater.h"
 #include "Base/UpdateObserver.h"
 

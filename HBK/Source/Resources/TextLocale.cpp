@@ -1,10 +1,10 @@
-#include "Base/Resources/TextLocale.h"
+#include "Resources/TextLocale.h"
 
 #include "Base/FourCharCode.h"
 #include "Base/ObjectRegistry.h"
 #include "Base/Platform.h"
 #include "Base/Preferences.h"
-#include "Base/Resources/TextLocaleInstantiator.h"
+#include "Resources/TextLocaleInstantiator.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/ReadFileToAString.h"

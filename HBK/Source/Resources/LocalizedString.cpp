@@ -1,6 +1,6 @@
-#include "Base/Resources/LocalizedString.h"
+#include "Resources/LocalizedString.h"
 
-#include "Base/Resources/TextLocale.h"
+#include "Resources/TextLocale.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Notifier.h"
-#include "Base/Resources/SimpleSoundChangedObserver.h"
+#include "Resources/SimpleSoundChangedObserver.h"
 
 namespace VARO {
 
