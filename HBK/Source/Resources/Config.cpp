@@ -42,7 +42,7 @@ bool IsLetterNoCase(UniChar c, char lower)
 class ConfigTextReader
 {
 public:
-    ConfigTextReader(Config& config, std::u16string_view text) : config(config), text(text) {}
+    ConfigTextReader(Config& target, std::u16string_view source) : config(target), text(source) {}
 
     void Read()
     {

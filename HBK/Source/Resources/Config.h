@@ -19,7 +19,7 @@ public:
     class Key
     {
     public:
-        Key(const String& name, const String& value) : name(name), value(value) {}
+        Key(const String& keyName, const String& keyValue) : name(keyName), value(keyValue) {}
 
         String name;
         String value;
@@ -33,7 +33,7 @@ public:
     class Section
     {
     public:
-        explicit Section(const String& name) : name(name) {}
+        explicit Section(const String& sectionName) : name(sectionName) {}
         ~Section();
         Section(const Section&) = delete;
         Section& operator=(const Section&) = delete;

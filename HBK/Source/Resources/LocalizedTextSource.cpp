@@ -52,10 +52,10 @@ bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries,
         {
             if (earlier.first.EqualsNoCase(entry.first))
             {
-                String problem("the key ");
-                problem.Append(entry.first);
-                problem.Append(" is given twice");
-                error = LineError(i + 1, problem);
+                String repeated("the key ");
+                repeated.Append(entry.first);
+                repeated.Append(" is given twice");
+                error = LineError(i + 1, repeated);
                 return false;
             }
         }

@@ -39,6 +39,19 @@ void XMLDOMNodeAString::SetAttribute(const AString& attributeName, const AString
     attributes.Append(Attribute{attributeName, value});
 }
 
+void XMLDOMNodeAString::SetParsedAttribute(const AString& attributeName, const AString& value, u32 earlierCount)
+{
+    for (u32 i = 0; i < earlierCount; ++i)
+    {
+        if (NamesEqual(attributes[i].first, attributeName))
+        {
+            attributes[i].second = value;
+            return;
+        }
+    }
+    attributes.Append(Attribute{attributeName, value});
+}
+
 bool XMLDOMNodeAString::GetAttribute(const AString& attributeName, AString& value) const
 {
     for (const Attribute& attribute : attributes)

@@ -25,7 +25,7 @@ std::string ToStd(const String& text)
 class VersionTester : public XMLDOMNodeAStringTester
 {
 public:
-    explicit VersionTester(int minimum) : minimum(minimum) {}
+    explicit VersionTester(int lowest) : minimum(lowest) {}
 
     bool Test(XMLDOMNodeAString* root) override
     {
@@ -77,6 +77,28 @@ TEST(XMLDOMAStringTest, TesterSeesTheRootOnceAndMayStopTheParse)
     EXPECT_TRUE(refused.GetName().IsEmpty());
     EXPECT_TRUE(refused.GetAttributes().IsEmpty());
     EXPECT_TRUE(refused.GetChildren().IsEmpty());
+}
+
+TEST(XMLDOMAStringTest, RefusedRootEndsTheParseWhateverFollows)
+{
+    // An empty root element ends right after its start; a root with text
+    // or children goes on. Every shape must stop cleanly at the refusal.
+    const char* const documents[] = {
+        "<QBZML version=\"1\"/>",
+        "<QBZML version=\"1\"></QBZML>",
+        "<QBZML version=\"1\">text</QBZML>",
+        "<QBZML version=\"1\"><Child/><Child/></QBZML>",
+        "<?xml version=\"1.0\"?><QBZML version=\"1\"/><!-- after -->",
+    };
+    for (const char* text : documents)
+    {
+        RefPointer<VersionTester> refusing(new VersionTester(2));
+        XMLDOMAString document;
+        EXPECT_FALSE(document.Parse(AString(text), refusing.Get())) << text;
+        EXPECT_EQ(refusing->calls, 1) << text;
+        EXPECT_TRUE(document.GetName().IsEmpty()) << text;
+        EXPECT_TRUE(document.GetChildren().IsEmpty()) << text;
+    }
 }
 
 TEST(XMLDOMAStringTest, EmptyNameMatchesEmptyName)
