@@ -67,6 +67,12 @@ bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries,
 
 bool LocalizedTextSource::ParseLine(const String& line, Entry& entry, String& problem)
 {
+    // The table ends every key and text at a NUL.
+    if (line.Find(u'\0') != String::npos)
+    {
+        problem = String("a NUL character, which a table cannot hold");
+        return false;
+    }
     const u32 tab = line.Find(u'\t');
     if (tab == String::npos)
     {
