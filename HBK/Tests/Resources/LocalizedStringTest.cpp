@@ -127,6 +127,42 @@ TEST_F(LocalizedStringTest, PlainKeyFirstThenTheMacKey)
     EXPECT_EQ(Lookup(*locale, "NOSUCHKEY"), "<none>");
 }
 
+// What the user sees: the plain key first, the "_MAC" key only when the
+// plain one is absent, and a marked key when neither gives a text.
+TEST_F(LocalizedStringTest, UserTextsFallBackToTheMacKey)
+{
+    WriteTable("en", "2\0CLOSE_MAC\0Close (Mac)\0CLOSE\0Close\0QUIT_MAC\0Quit\0"
+                     "EMPTY\0\0EMPTY_MAC\0Not used\0ONLY_MAC_MAC\0Twice\0"s);
+    RefPointer<TextLocale> locale = TextLocale::Get();
+    ASSERT_TRUE(locale);
+    locale->SetLanguage(String("en"));
+    const struct
+    {
+        const char* key;
+        const char* shown;
+        bool found;
+    } cases[] = {
+        {"CLOSE", "Close", true},
+        {"close", "Close", true},
+        {"QUIT", "Quit", true},
+        {"Quit", "Quit", true},
+        {"QUIT_MAC", "Quit", true},
+        // An empty plain text hides the "_MAC" text and shows as missing.
+        {"EMPTY", "??EMPTY??", false},
+        {"ONLY_MAC", "Twice", true},
+        {"ONLY", "??ONLY??", false},
+        {"QUIT_", "??QUIT_??", false},
+        {"QUITMAC", "??QUITMAC??", false},
+        {"NOSUCHKEY", "??NOSUCHKEY??", false},
+    };
+    for (const auto& c : cases)
+    {
+        LocalizedString text;
+        EXPECT_EQ(text.Load(String(c.key)), c.found) << c.key;
+        EXPECT_EQ(ToStd(text.GetText()), c.shown) << c.key;
+    }
+}
+
 TEST_F(LocalizedStringTest, RecordsNeedFourBytes)
 {
     // The last record starts three bytes before the end: A, NUL, b, without
