@@ -3,6 +3,7 @@
 #include "Base/BasicDeque.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/ResourceFiles.h"
+#include "Resources/XMLNameCache.h"
 #include "Storage/File.h"
 #include "Storage/Path.h"
 #include "Storage/ReadFileToAString.h"
@@ -77,60 +78,66 @@ private:
     std::u16string units;
 };
 
-void AppendUTF8(std::string& out, char32_t code)
+char32_t CodeAt(const std::u16string& units, size_t& i)
 {
-    if (code < 0x80)
+    const char16_t unit = units[i];
+    if (unit < 0xD800 || unit > 0xDFFF)
+        return unit;
+    if (unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
     {
-        out.push_back(static_cast<char>(code));
+        ++i;
+        return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[i] - 0xDC00);
     }
-    else if (code < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-    else if (code < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
+    // A surrogate without its partner (possible only in a name, which is
+    // written as it is) becomes U+FFFD, so the bytes stay UTF-8.
+    return ReplacementCharacter;
 }
 
-// A surrogate without its partner (possible only in a name, which is
-// written as it is) becomes U+FFFD, so the bytes stay UTF-8.
-AString EncodeUTF8(const std::u16string& units)
+u32 UTF8Length(char32_t code)
 {
-    std::string bytes;
-    bytes.reserve(units.size() + units.size() / 8);
-    const size_t length = units.size();
-    for (size_t i = 0; i < length; ++i)
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+char* PutUTF8(char* out, char32_t code)
+{
+    switch (UTF8Length(code))
     {
-        const char16_t unit = units[i];
-        if (unit < 0x80)
-        {
-            bytes.push_back(static_cast<char>(unit));
-            continue;
-        }
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-        if (high && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-        {
-            AppendUTF8(bytes, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        }
-        else
-        {
-            AppendUTF8(bytes, high || low ? ReplacementCharacter : unit);
-        }
+    case 1:
+        *out++ = static_cast<char>(code);
+        break;
+    case 2:
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        break;
+    case 3:
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        break;
+    default:
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        break;
     }
-    return AString(bytes.data(), static_cast<u32>(bytes.size()));
+    return out;
+}
+
+// Measured first, so the bytes are written once into their own buffer.
+// False when they would not fit in an AString.
+bool EncodeUTF8(const std::u16string& units, AString& bytes)
+{
+    u64 length = 0;
+    for (size_t i = 0; i < units.size(); ++i)
+        length += UTF8Length(CodeAt(units, i));
+    if (length == 0 || length >= AString::npos || !bytes.Reserve(static_cast<u32>(length), true))
+        return false;
+    char* out = bytes.GetBuffer();
+    for (size_t i = 0; i < units.size(); ++i)
+        out = PutUTF8(out, CodeAt(units, i));
+    bytes.SetLength(static_cast<u32>(length));
+    return true;
 }
 
 } // namespace
@@ -159,9 +166,9 @@ public:
             stack.GetLast().element->children.Append(RefPointer<XMLDOMNode>(element));
             earlierAttributes = 0;
         }
-        element->SetName(decoder.Decode(tagName));
+        element->SetName(Name(tagName));
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-            element->SetParsedAttribute(decoder.Decode(pair[0]), decoder.Decode(pair[1]), earlierAttributes);
+            element->SetParsedAttribute(Name(pair[0]), decoder.Decode(pair[1]), earlierAttributes);
         stack.Append(OpenElement{element, std::string()});
     }
 
@@ -173,7 +180,7 @@ public:
             return;
         }
         OpenElement& open = stack.GetLast();
-        if (open.element->GetName() != decoder.Decode(tagName))
+        if (open.element->GetName() != Name(tagName))
         {
             parser.Stop("the end tag does not match the open element");
             return;
@@ -189,6 +196,11 @@ public:
     }
 
 private:
+    String Name(const char* name)
+    {
+        return names.Get(name, [this](const char* bytes, size_t length) { return decoder.Decode(bytes, length); });
+    }
+
     // Elements are owned by the tree; the document itself is not counted
     // here, so a document that lives on the stack can parse too.
     struct OpenElement
@@ -202,6 +214,7 @@ private:
     XMLDOMNode* root = nullptr;
     BasicDeque<OpenElement> stack;
     UTF8Decoder decoder;
+    XMLNameCache<String> names;
     ExpatParser parser;
 };
 
@@ -234,12 +247,17 @@ bool XMLDOM::Load(File* file)
 
 bool XMLDOM::ToUTF8(AString& out) const
 {
-    std::u16string text(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n");
+    std::u16string text;
+    text.reserve(64 + EstimateUnits(0));
+    text.append(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n");
     Replacements replaced;
     if (!WriteUnits(text, 0, replaced))
         return false;
+    AString bytes;
+    if (!EncodeUTF8(text, bytes))
+        return false;
     TraceReplaced(replaced);
-    out = EncodeUTF8(text);
+    out = bytes;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Base/CString.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/XMLDOMNodeAStringTester.h"
+#include "Resources/XMLNameCache.h"
 #include "Storage/ReadFileToAString.h"
 
 namespace VARO {
@@ -34,12 +35,9 @@ public:
             stack.GetLast().element->AddChild(element);
             earlierAttributes = 0;
         }
-        element->SetName(AString(tagName, StrLen(tagName)));
+        element->SetName(Name(tagName));
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-        {
-            element->SetParsedAttribute(AString(pair[0], StrLen(pair[0])), AString(pair[1], StrLen(pair[1])),
-                                        earlierAttributes);
-        }
+            element->SetParsedAttribute(Name(pair[0]), AString(pair[1], StrLen(pair[1])), earlierAttributes);
         if (firstElement)
         {
             firstElement = false;
@@ -79,6 +77,11 @@ public:
     }
 
 private:
+    AString Name(const char* name)
+    {
+        return names.Get(name, [](const char* bytes, size_t length) { return AString(bytes, static_cast<u32>(length)); });
+    }
+
     // Elements are owned by the tree; the document itself is not counted
     // here, so a document that lives on the stack can parse too.
     struct OpenElement
@@ -91,6 +94,7 @@ private:
     BasicDeque<OpenElement> stack;
     RefPointer<XMLDOMNodeAStringTester> tester;
     bool firstElement = true;
+    XMLNameCache<AString> names;
     ExpatParser parser;
 };
 

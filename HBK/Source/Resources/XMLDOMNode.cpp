@@ -191,6 +191,7 @@ void XMLDOMNode::RemoveContent()
 bool XMLDOMNode::Write(String& out, u32 indent) const
 {
     std::u16string units;
+    units.reserve(EstimateUnits(indent));
     Replacements replaced;
     const bool written = WriteUnits(units, indent, replaced);
     out.Append(String(units.data(), static_cast<u32>(units.size())));
@@ -258,6 +259,19 @@ bool XMLDOMNode::WriteUnits(std::u16string& out, u32 indent, XMLDOMNode::Replace
     out.append(indent, u'\t');
     AppendEndTag(out);
     return true;
+}
+
+size_t XMLDOMNode::EstimateUnits(u32 indent) const
+{
+    // Tags, indentation and line ends, and an eighth more for escapes.
+    size_t units = 2 * (static_cast<size_t>(indent) + name.GetLength()) + 8;
+    for (const Attribute& attribute : attributes)
+        units += attribute.first.GetLength() + attribute.second.GetLength() * 9 / 8 + 4;
+    for (const String& line : textLines)
+        units += indent + 1 + line.GetLength() * 9 / 8 + 2;
+    for (const RefPointer<XMLDOMNode>& child : children)
+        units += child->EstimateUnits(indent + 1);
+    return units;
 }
 
 void XMLDOMNode::AppendEndTag(std::u16string& out) const

@@ -57,6 +57,8 @@ protected:
     // As `Write`, into UTF-16 units; counts the characters it replaced.
     bool WriteUnits(std::u16string& out, u32 indent, Replacements& replaced) const;
     void TraceReplaced(const Replacements& replaced) const;
+    // About the units `WriteUnits` appends, for one allocation up front.
+    size_t EstimateUnits(u32 indent) const;
 
 private:
     friend class XMLDOM;

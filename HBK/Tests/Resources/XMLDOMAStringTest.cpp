@@ -101,6 +101,26 @@ TEST(XMLDOMAStringTest, RefusedRootEndsTheParseWhateverFollows)
     }
 }
 
+TEST(XMLDOMAStringTest, ManyDistinctNamesKeepTheirOwnBytes)
+{
+    const u32 count = 700;
+    std::string text = "<root>";
+    for (u32 i = 0; i < count; ++i)
+        text += "<e" + std::to_string(i) + " same=\"1\" a" + std::to_string(i) + "=\"2\"/>";
+    text += "</root>";
+    XMLDOMAString document;
+    ASSERT_TRUE(document.Parse(AString(text.c_str()), nullptr));
+    ASSERT_EQ(document.GetChildren().GetSize(), count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const XMLDOMNodeAString& element = *document.GetChildren()[i];
+        EXPECT_EQ(ToStd(element.GetName()), "e" + std::to_string(i));
+        ASSERT_EQ(element.GetAttributes().GetSize(), 2u);
+        EXPECT_EQ(ToStd(element.GetAttributes()[0].first), "same");
+        EXPECT_EQ(ToStd(element.GetAttributes()[1].first), "a" + std::to_string(i));
+    }
+}
+
 TEST(XMLDOMAStringTest, EmptyNameMatchesEmptyName)
 {
     XMLDOMNodeAString node;

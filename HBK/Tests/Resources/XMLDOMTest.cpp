@@ -194,6 +194,41 @@ TEST(XMLDOMTest, TheTraceNamesTheFirstReplacedCharacterAndTheCount)
         << log;
 }
 
+// More distinct names than the parser keeps at hand, long ones, and names
+// that differ only at the end, mixed with names that repeat.
+std::string ManyNamesDocument(u32 count)
+{
+    std::string text = "<root>";
+    const std::string longName(80, 'n');
+    for (u32 i = 0; i < count; ++i)
+    {
+        const std::string number = std::to_string(i);
+        text += "<e" + number + " same=\"" + number + "\" a" + number + "=\"v" + number + "\" " + longName + number +
+                "=\"l" + number + "\"/>";
+    }
+    return text + "</root>";
+}
+
+TEST(XMLDOMTest, ManyDistinctNamesKeepTheirOwnText)
+{
+    const u32 count = 700;
+    XMLDOM document;
+    ASSERT_TRUE(document.Parse(Bytes(ManyNamesDocument(count))));
+    ASSERT_EQ(document.GetChildren().GetSize(), count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const XMLDOMNode& element = *document.GetChildren()[i];
+        const std::string number = std::to_string(i);
+        EXPECT_EQ(ToStd(element.GetName()), "e" + number);
+        ASSERT_EQ(element.GetAttributes().GetSize(), 3u);
+        EXPECT_EQ(ToStd(element.GetAttributes()[0].first), "same");
+        EXPECT_EQ(ToStd(element.GetAttributes()[0].second), number);
+        EXPECT_EQ(ToStd(element.GetAttributes()[1].first), "a" + number);
+        EXPECT_EQ(ToStd(element.GetAttributes()[2].first), std::string(80, 'n') + number);
+        EXPECT_EQ(ToStd(element.GetAttributes()[2].second), "l" + number);
+    }
+}
+
 TEST(XMLDOMTest, FailuresLeaveAnEmptyRoot)
 {
     const char* const failures[] = {"", "   \r\n ", "<a><b></a>", "<a>", "<a/><b/>", "not xml"};
