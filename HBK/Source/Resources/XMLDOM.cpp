@@ -166,7 +166,7 @@ public:
             stack.GetLast().element->children.Append(RefPointer<XMLDOMNode>(element));
             earlierAttributes = 0;
         }
-        element->SetName(Name(tagName));
+        element->name = Name(tagName);
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
             element->SetParsedAttribute(Name(pair[0]), decoder.Decode(pair[1]), earlierAttributes);
         stack.Append(OpenElement{element, std::string()});

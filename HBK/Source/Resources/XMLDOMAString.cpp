@@ -35,7 +35,7 @@ public:
             stack.GetLast().element->AddChild(element);
             earlierAttributes = 0;
         }
-        element->SetName(Name(tagName));
+        element->name = Name(tagName);
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
             element->SetParsedAttribute(Name(pair[0]), AString(pair[1], StrLen(pair[1])), earlierAttributes);
         if (firstElement)

@@ -3,6 +3,7 @@
 #include "Base/TraceHook.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace VARO {
 
@@ -118,17 +119,17 @@ void XMLDOMNode::SetAttribute(const String& attributeName, const String& value)
     attributes.Append(Attribute{attributeName, value});
 }
 
-void XMLDOMNode::SetParsedAttribute(const String& attributeName, const String& value, u32 earlierCount)
+void XMLDOMNode::SetParsedAttribute(String attributeName, String value, u32 earlierCount)
 {
     for (u32 i = 0; i < earlierCount; ++i)
     {
         if (attributes[i].first == attributeName)
         {
-            attributes[i].second = value;
+            attributes[i].second = std::move(value);
             return;
         }
     }
-    attributes.Append(Attribute{attributeName, value});
+    attributes.Append(Attribute{std::move(attributeName), std::move(value)});
 }
 
 bool XMLDOMNode::GetAttribute(const String& attributeName, String& value) const
