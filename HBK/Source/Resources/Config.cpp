@@ -42,7 +42,7 @@ bool IsLetterNoCase(UniChar c, char lower)
 class ConfigTextReader
 {
 public:
-    ConfigTextReader(Config& config, std::u16string_view text) : config(config), text(text) {}
+    ConfigTextReader(Config& target, std::u16string_view source) : config(target), text(source) {}
 
     void Read()
     {
@@ -125,9 +125,9 @@ private:
         {
             const UniChar c = text[pos];
             const UniChar following = pos + 1 < end ? text[pos + 1] : u'\0';
-            if (c == u'\\' && (following == u'\\' || following == u'n' || following == u'r'))
+            if (c == u'\\' && (following == u'\\' || following == u'n' || following == u'r' || following == u'"'))
             {
-                units.push_back(following == u'n' ? u'\n' : following == u'r' ? u'\r' : u'\\');
+                units.push_back(following == u'n' ? u'\n' : following == u'r' ? u'\r' : following);
                 ++pos;
             }
             else
@@ -136,6 +136,20 @@ private:
             }
         }
         return String(units.data(), static_cast<u32>(units.size()));
+    }
+
+    // The position after the quote that closes a quoted name on this line,
+    // or `start` when the line has none.
+    size_t ClosingQuoteFrom(size_t start, size_t end) const
+    {
+        for (size_t pos = start; pos < end && !IsLineEnd(text[pos]); ++pos)
+        {
+            if (text[pos] == u'\\' && pos + 1 < end && !IsLineEnd(text[pos + 1]))
+                ++pos;
+            else if (text[pos] == u'"')
+                return pos + 1;
+        }
+        return start;
     }
 
     size_t ReadSectionHeader(size_t pos)
@@ -155,7 +169,9 @@ private:
     size_t ReadKeyLine(size_t pos)
     {
         const size_t end = text.size();
-        size_t nameEnd = pos;
+        // A quoted name may hold '=' (and starts with a quote, so a '[' in
+        // it does not open a section).
+        size_t nameEnd = text[pos] == u'"' ? ClosingQuoteFrom(pos + 1, end) : pos;
         while (nameEnd < end && !IsLineEnd(text[nameEnd]) && text[nameEnd] != u'=')
             ++nameEnd;
         const String name = Trimmed(pos, nameEnd);
@@ -213,20 +229,30 @@ bool NeedsQuotes(const String& text)
     return text.GetAt(0) == u'"' || StartsWithComment(text);
 }
 
-void AppendQuotedIfNeeded(String& out, const String& text)
+// A key name also needs quotes where it would open a section or end early.
+bool KeyNameNeedsQuotes(const String& name)
 {
-    if (!NeedsQuotes(text))
-    {
-        out.Append(text);
-        return;
-    }
+    return NeedsQuotes(name) || name.GetAt(0) == u'[' || name.Find(u'=') != String::npos;
+}
+
+void AppendQuoted(String& out, const String& text)
+{
     String escaped(text);
     escaped.ReplaceAll(String("\\"), String("\\\\"));
     escaped.ReplaceAll(String("\r"), String("\\r"));
     escaped.ReplaceAll(String("\n"), String("\\n"));
+    escaped.ReplaceAll(String("\""), String("\\\""));
     out.Append(u'"');
     out.Append(escaped);
     out.Append(u'"');
+}
+
+void AppendQuotedIfNeeded(String& out, const String& text, bool needsQuotes)
+{
+    if (needsQuotes)
+        AppendQuoted(out, text);
+    else
+        out.Append(text);
 }
 
 template <class Item, class Less, class Probe>
@@ -386,25 +412,37 @@ bool Config::ParseBytes(const void* bytes, u32 count)
     return true;
 }
 
+void Config::AppendSection(String& text, const Section& section)
+{
+    const String& name = section.GetName();
+    if (!name.IsEmpty())
+    {
+        text.Append(u'[');
+        AppendQuotedIfNeeded(text, name, NeedsQuotes(name));
+        text.Append("]\r\n");
+    }
+    for (const Key* key : section.GetKeys())
+    {
+        AppendQuotedIfNeeded(text, key->name, KeyNameNeedsQuotes(key->name));
+        text.Append(u'=');
+        AppendQuotedIfNeeded(text, key->value, NeedsQuotes(key->value));
+        text.Append("\r\n");
+    }
+    text.Append("\r\n");
+}
+
 String Config::ToText() const
 {
     String text;
+    // Keys before the first header belong to the unnamed section, so it goes
+    // first wherever it was made.
+    const Section* unnamed = FindSection(String());
+    if (unnamed != nullptr)
+        AppendSection(text, *unnamed);
     for (const Section* section : sections)
     {
-        if (!section->GetName().IsEmpty())
-        {
-            text.Append(u'[');
-            text.Append(section->GetName());
-            text.Append("]\r\n");
-        }
-        for (const Key* key : section->GetKeys())
-        {
-            AppendQuotedIfNeeded(text, key->name);
-            text.Append(u'=');
-            AppendQuotedIfNeeded(text, key->value);
-            text.Append("\r\n");
-        }
-        text.Append("\r\n");
+        if (section != unnamed)
+            AppendSection(text, *section);
     }
     return text;
 }
@@ -414,7 +452,8 @@ AString Config::ToBytes() const
     const String text = ToText();
     if (text.IsEmpty())
         return AString();
-    if (text.IsASCII())
+    // An 8-bit file ends at its first NUL.
+    if (text.IsASCII() && text.Find(u'\0') == String::npos)
         return text.ToAString();
     AString bytes("\xFF\xFE", 2);
     bytes.Append(EncodeString(TextEncoding::UTF16LittleEndian, text, 0, text.GetLength()));

@@ -19,7 +19,7 @@ public:
     class Key
     {
     public:
-        Key(const String& name, const String& value) : name(name), value(value) {}
+        Key(const String& keyName, const String& keyValue) : name(keyName), value(keyValue) {}
 
         String name;
         String value;
@@ -33,7 +33,7 @@ public:
     class Section
     {
     public:
-        explicit Section(const String& name) : name(name) {}
+        explicit Section(const String& sectionName) : name(sectionName) {}
         ~Section();
         Section(const Section&) = delete;
         Section& operator=(const Section&) = delete;
@@ -94,13 +94,17 @@ public:
     // starting in the unnamed section, which it creates when missing.
     void ParseText(const String& text);
     bool ParseBytes(const void* bytes, u32 count);
+    // Names and values that reading would change are quoted, with \\, \",
+    // \r and \n inside the quotes.
     String ToText() const;
-    // 8-bit when all text is ASCII; else FF FE and UTF-16 little-endian.
+    // 8-bit when all text is ASCII without NUL; else FF FE and UTF-16
+    // little-endian.
     AString ToBytes() const;
 
     const Path& GetPath() const { return path; }
 
 private:
+    static void AppendSection(String& text, const Section& section);
     bool WriteToHeldFile(const AString& bytes);
 
     BasicList<Section*> sections;

@@ -52,10 +52,10 @@ bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries,
         {
             if (earlier.first.EqualsNoCase(entry.first))
             {
-                String problem("the key ");
-                problem.Append(entry.first);
-                problem.Append(" is given twice");
-                error = LineError(i + 1, problem);
+                String repeated("the key ");
+                repeated.Append(entry.first);
+                repeated.Append(" is given twice");
+                error = LineError(i + 1, repeated);
                 return false;
             }
         }
@@ -67,6 +67,12 @@ bool LocalizedTextSource::Parse(const AString& utf8, BasicArray<Entry>& entries,
 
 bool LocalizedTextSource::ParseLine(const String& line, Entry& entry, String& problem)
 {
+    // The table ends every key and text at a NUL.
+    if (line.Find(u'\0') != String::npos)
+    {
+        problem = String("a NUL character, which a table cannot hold");
+        return false;
+    }
     const u32 tab = line.Find(u'\t');
     if (tab == String::npos)
     {

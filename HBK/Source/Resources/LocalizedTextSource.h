@@ -17,7 +17,7 @@ public:
     using Entry = Pair<String, String>;
 
     // False at the first bad line (no tab, an empty or non-ASCII key, a key
-    // given twice without case, an unknown escape, invalid UTF-8), with
+    // given twice without case, an unknown escape, a NUL, invalid UTF-8), with
     // `error` naming the line.
     static bool Parse(const AString& utf8, BasicArray<Entry>& entries, String& error);
 

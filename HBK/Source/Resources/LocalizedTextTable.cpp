@@ -9,7 +9,8 @@ namespace VARO {
 
 namespace {
 
-// A record needs a 1-byte key, its NUL, a 1-byte value and its NUL.
+// A record with a 1-byte key, its NUL, a 1-byte value and its NUL; from this
+// size on, a record may lack its last NUL.
 constexpr u32 MinimumRecordSize = 4;
 
 } // namespace
@@ -31,12 +32,16 @@ bool LocalizedTextTable::ReadRecords(const char* buffer, u32 size, u32 start, u3
                                      LocalizedTextMap& table)
 {
     u32 pos = start;
-    while (pos < size && size - pos >= MinimumRecordSize)
+    while (pos < size)
     {
         const char* key = buffer + pos;
         const u32 keyLength = StrLen(key);
         const char* value = key + keyLength + 1;
         const u32 valueLength = StrLen(value);
+        // A shorter tail is read only when it is a whole record, as the
+        // writer makes for a one-character key with an empty text.
+        if (size - pos < MinimumRecordSize && keyLength + 1 + valueLength + 1 > size - pos)
+            break;
         const String keyText(key, keyLength);
         if (!table.Contains(keyText))
         {

@@ -2,17 +2,86 @@
 
 #include "Base/BasicDeque.h"
 #include "Base/CString.h"
+#include "Resources/ExpatParser.h"
 #include "Resources/XMLDOMNodeAStringTester.h"
+#include "Resources/XMLNameCache.h"
 #include "Storage/ReadFileToAString.h"
-
-#include <expat.h>
-
-#include <climits>
 
 namespace VARO {
 
-struct XMLDOMAString::ParseContext
+class XMLDOMAString::ParseContext : public ExpatParser::Handler
 {
+public:
+    ParseContext(XMLDOMAString& document, XMLDOMNodeAStringTester* rootTester)
+        : root(&document), tester(rootTester), parser(*this)
+    {
+    }
+
+    bool Parse(const AString& text) { return parser.Parse(text); }
+
+    void OnStartElement(const char* tagName, const char** attributePairs) override
+    {
+        if (stack.GetSize() >= MaximumDepth)
+        {
+            parser.Stop("the elements nest too deeply");
+            return;
+        }
+        XMLDOMNodeAString* element = root;
+        // Only the root can hold attributes from before the parse.
+        u32 earlierAttributes = element->GetAttributes().GetSize();
+        if (!stack.IsEmpty())
+        {
+            element = new XMLDOMNodeAString();
+            stack.GetLast().element->AddChild(element);
+            earlierAttributes = 0;
+        }
+        element->name = Name(tagName);
+        for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
+            element->SetParsedAttribute(Name(pair[0]), AString(pair[1], StrLen(pair[1])), earlierAttributes);
+        if (firstElement)
+        {
+            firstElement = false;
+            if (tester && !tester->Test(element))
+            {
+                parser.Stop("the root element was refused");
+                return;
+            }
+        }
+        stack.Append(OpenElement{element, AString()});
+    }
+
+    void OnEndElement(const char* tagName) override
+    {
+        // Expat checks that end tags match; the stack is empty only when a
+        // start was refused, and the parser then stops.
+        if (stack.IsEmpty())
+        {
+            parser.Stop("an end tag without its start");
+            return;
+        }
+        OpenElement& open = stack.GetLast();
+        const AString& name = open.element->GetName();
+        if (name.GetLength() != StrLen(tagName) || StrNCmp(name.GetData(), tagName, name.GetLength()) != 0)
+        {
+            parser.Stop("the end tag does not match the open element");
+            return;
+        }
+        open.element->SetText(open.text);
+        stack.RemoveLast();
+    }
+
+    void OnCharacterData(const char* bytes, int length) override
+    {
+        if (!stack.IsEmpty() && length > 0)
+            stack.GetLast().text.Append(bytes, static_cast<u32>(length));
+    }
+
+private:
+    AString Name(const char* name)
+    {
+        return names.Get(name, [](const char* bytes, size_t length) { return AString(bytes, static_cast<u32>(length)); });
+    }
+
     // Elements are owned by the tree; the document itself is not counted
     // here, so a document that lives on the stack can parse too.
     struct OpenElement
@@ -23,81 +92,16 @@ struct XMLDOMAString::ParseContext
 
     XMLDOMNodeAString* root = nullptr;
     BasicDeque<OpenElement> stack;
-    XML_Parser parser = nullptr;
     RefPointer<XMLDOMNodeAStringTester> tester;
     bool firstElement = true;
+    XMLNameCache<AString> names;
+    ExpatParser parser;
 };
-
-void XMLDOMAString::OnStartElement(void* userData, const char* tagName, const char** attributePairs)
-{
-    ParseContext& context = *static_cast<ParseContext*>(userData);
-    if (context.stack.GetSize() >= MaximumDepth)
-    {
-        XML_StopParser(context.parser, XML_FALSE);
-        return;
-    }
-    XMLDOMNodeAString* element = context.root;
-    if (!context.stack.IsEmpty())
-    {
-        element = new XMLDOMNodeAString();
-        context.stack.GetLast().element->AddChild(element);
-    }
-    element->SetName(AString(tagName, StrLen(tagName)));
-    for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-        element->SetAttribute(AString(pair[0], StrLen(pair[0])), AString(pair[1], StrLen(pair[1])));
-    if (context.firstElement)
-    {
-        context.firstElement = false;
-        if (context.tester && !context.tester->Test(element))
-        {
-            XML_StopParser(context.parser, XML_FALSE);
-            return;
-        }
-    }
-    context.stack.Append(ParseContext::OpenElement{element, AString()});
-}
-
-void XMLDOMAString::OnEndElement(void* userData, const char* tagName)
-{
-    ParseContext& context = *static_cast<ParseContext*>(userData);
-    ParseContext::OpenElement& open = context.stack.GetLast();
-    const AString& name = open.element->GetName();
-    if (name.GetLength() != StrLen(tagName) || StrNCmp(name.GetData(), tagName, name.GetLength()) != 0)
-    {
-        XML_StopParser(context.parser, XML_FALSE);
-        return;
-    }
-    open.element->SetText(open.text);
-    context.stack.RemoveLast();
-}
-
-void XMLDOMAString::OnCharacterData(void* userData, const char* bytes, int length)
-{
-    ParseContext& context = *static_cast<ParseContext*>(userData);
-    if (!context.stack.IsEmpty() && length > 0)
-        context.stack.GetLast().text.Append(bytes, static_cast<u32>(length));
-}
 
 bool XMLDOMAString::Parse(const AString& text, XMLDOMNodeAStringTester* tester)
 {
-    bool parsed = false;
-    if (text.GetLength() <= static_cast<u32>(INT_MAX))
-    {
-        ParseContext context;
-        context.root = this;
-        context.tester = tester;
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        if (parser != nullptr)
-        {
-            context.parser = parser;
-            XML_SetUserData(parser, &context);
-            XML_SetElementHandler(parser, &XMLDOMAString::OnStartElement, &XMLDOMAString::OnEndElement);
-            XML_SetCharacterDataHandler(parser, &XMLDOMAString::OnCharacterData);
-            parsed = XML_Parse(parser, text.GetData(), static_cast<int>(text.GetLength()), XML_TRUE) !=
-                     XML_STATUS_ERROR;
-            XML_ParserFree(parser);
-        }
-    }
+    ParseContext context(*this, tester);
+    const bool parsed = context.Parse(text);
     if (!parsed)
         RemoveContent();
     return parsed;

@@ -21,11 +21,7 @@ public:
     bool Load(File* file, XMLDOMNodeAStringTester* tester);
 
 private:
-    struct ParseContext;
-
-    static void OnStartElement(void* userData, const char* tagName, const char** attributePairs);
-    static void OnEndElement(void* userData, const char* tagName);
-    static void OnCharacterData(void* userData, const char* bytes, int length);
+    class ParseContext;
 };
 
 } // namespace VARO

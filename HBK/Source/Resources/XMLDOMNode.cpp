@@ -1,19 +1,110 @@
 #include "Resources/XMLDOMNode.h"
 
+#include "Base/TraceHook.h"
+
+#include <cstdio>
+#include <utility>
+
 namespace VARO {
 
 namespace {
 
-const char* const LineEnd = "\r\n";
+constexpr char16_t ReplacementCharacter = u'\uFFFD';
 
-void AppendTabs(String& out, u32 count)
+void AppendString(std::u16string& out, const String& text)
 {
-    out.Append(count, u'\t');
+    out.append(text.GetUTF16(), text.GetLength());
+}
+
+void AppendLineEnd(std::u16string& out)
+{
+    out.append(u"\r\n");
+}
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The units XML 1.0 cannot hold outside a surrogate pair: most C0 controls,
+// U+FFFE and U+FFFF.
+bool IsForbiddenUnit(char16_t unit)
+{
+    return (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0xFFFE || unit == 0xFFFF;
+}
+
+// One pass over the text: markup characters become entities, characters that
+// the parser would fold (line breaks and tabs inside attribute values, CR
+// everywhere) become character references, and what XML cannot hold becomes
+// U+FFFD.
+void AppendEscaped(std::u16string& out, const String& text, bool inAttribute, XMLDOMNode::Replacements& replaced)
+{
+    const char16_t* units = text.GetUTF16();
+    const u32 length = text.GetLength();
+    for (u32 i = 0; i < length; ++i)
+    {
+        const char16_t unit = units[i];
+        switch (unit)
+        {
+        case u'&':
+            out.append(u"&amp;");
+            continue;
+        case u'<':
+            out.append(u"&lt;");
+            continue;
+        case u'>':
+            out.append(u"&gt;");
+            continue;
+        case u'\'':
+            out.append(u"&apos;");
+            continue;
+        case u'"':
+            out.append(u"&quot;");
+            continue;
+        case u'\r':
+            out.append(u"&#13;");
+            continue;
+        case u'\t':
+            if (inAttribute)
+                out.append(u"&#9;");
+            else
+                out.push_back(unit);
+            continue;
+        case u'\n':
+            if (inAttribute)
+                out.append(u"&#10;");
+            else
+                out.push_back(unit);
+            continue;
+        default:
+            break;
+        }
+        if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1]))
+        {
+            out.push_back(unit);
+            out.push_back(units[++i]);
+        }
+        else if (IsForbiddenUnit(unit) || IsHighSurrogate(unit) || IsLowSurrogate(unit))
+        {
+            out.push_back(ReplacementCharacter);
+            if (replaced.count++ == 0)
+                replaced.first = unit;
+        }
+        else
+        {
+            out.push_back(unit);
+        }
+    }
 }
 
 } // namespace
 
-XMLDOMNode::XMLDOMNode(const String& name) : name(name) {}
+XMLDOMNode::XMLDOMNode(const String& elementName) : name(elementName) {}
 
 void XMLDOMNode::SetAttribute(const String& attributeName, const String& value)
 {
@@ -26,6 +117,19 @@ void XMLDOMNode::SetAttribute(const String& attributeName, const String& value)
         }
     }
     attributes.Append(Attribute{attributeName, value});
+}
+
+void XMLDOMNode::SetParsedAttribute(String attributeName, String value, u32 earlierCount)
+{
+    for (u32 i = 0; i < earlierCount; ++i)
+    {
+        if (attributes[i].first == attributeName)
+        {
+            attributes[i].second = std::move(value);
+            return;
+        }
+    }
+    attributes.Append(Attribute{std::move(attributeName), std::move(value)});
 }
 
 bool XMLDOMNode::GetAttribute(const String& attributeName, String& value) const
@@ -85,75 +189,98 @@ void XMLDOMNode::RemoveContent()
     textLines.Clear();
 }
 
-// The parser folds line breaks and tabs inside attribute values into spaces
-// and CR into LF everywhere, so these go out as character references to come
-// back unchanged.
-void XMLDOMNode::AppendEscapedAttributeValue(String& out, const String& value)
-{
-    String escaped = value.EscapeXML();
-    escaped.ReplaceAll(String(u"\t"), String("&#9;"));
-    escaped.ReplaceAll(String(u"\n"), String("&#10;"));
-    escaped.ReplaceAll(String(u"\r"), String("&#13;"));
-    out.Append(escaped);
-}
-
-void XMLDOMNode::AppendEscapedText(String& out, const String& text)
-{
-    String escaped = text.EscapeXML();
-    escaped.ReplaceAll(String(u"\r"), String("&#13;"));
-    out.Append(escaped);
-}
-
 bool XMLDOMNode::Write(String& out, u32 indent) const
+{
+    std::u16string units;
+    units.reserve(EstimateUnits(indent));
+    Replacements replaced;
+    const bool written = WriteUnits(units, indent, replaced);
+    out.Append(String(units.data(), static_cast<u32>(units.size())));
+    TraceReplaced(replaced);
+    return written;
+}
+
+void XMLDOMNode::TraceReplaced(const Replacements& replaced) const
+{
+    if (replaced.count == 0)
+        return;
+    String line("XMLDOM: in \"");
+    line.Append(name);
+    line.Append("\", ");
+    line.Append(replaced.count);
+    line.Append(" characters that XML cannot hold (the first ");
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(replaced.first));
+    line.Append(code);
+    line.Append(") were written as U+FFFD");
+    Trace(line);
+}
+
+bool XMLDOMNode::WriteUnits(std::u16string& out, u32 indent, XMLDOMNode::Replacements& replaced) const
 {
     if (name.IsEmpty())
         return false;
-    AppendTabs(out, indent);
-    out.Append(u'<');
-    out.Append(name);
+    out.append(indent, u'\t');
+    out.push_back(u'<');
+    AppendString(out, name);
     for (const Attribute& attribute : attributes)
     {
-        out.Append(u' ');
-        out.Append(attribute.first);
-        out.Append("=\"");
-        AppendEscapedAttributeValue(out, attribute.second);
-        out.Append(u'"');
+        out.push_back(u' ');
+        AppendString(out, attribute.first);
+        out.append(u"=\"");
+        AppendEscaped(out, attribute.second, true, replaced);
+        out.push_back(u'"');
     }
     if (children.IsEmpty() && textLines.IsEmpty())
     {
-        out.Append("/>");
-        out.Append(LineEnd);
+        out.append(u"/>");
+        AppendLineEnd(out);
         return true;
     }
     if (children.IsEmpty() && textLines.GetSize() == 1)
     {
-        out.Append(u'>');
-        AppendEscapedText(out, textLines[0]);
-        out.Append("</");
-        out.Append(name);
-        out.Append(u'>');
-        out.Append(LineEnd);
+        out.push_back(u'>');
+        AppendEscaped(out, textLines[0], false, replaced);
+        AppendEndTag(out);
         return true;
     }
-    out.Append(u'>');
-    out.Append(LineEnd);
+    out.push_back(u'>');
+    AppendLineEnd(out);
     for (const RefPointer<XMLDOMNode>& child : children)
     {
-        if (!child->Write(out, indent + 1))
+        if (!child->WriteUnits(out, indent + 1, replaced))
             return false;
     }
     for (const String& line : textLines)
     {
-        AppendTabs(out, indent + 1);
-        AppendEscapedText(out, line);
-        out.Append(LineEnd);
+        out.append(indent + 1, u'\t');
+        AppendEscaped(out, line, false, replaced);
+        AppendLineEnd(out);
     }
-    AppendTabs(out, indent);
-    out.Append("</");
-    out.Append(name);
-    out.Append(u'>');
-    out.Append(LineEnd);
+    out.append(indent, u'\t');
+    AppendEndTag(out);
     return true;
+}
+
+size_t XMLDOMNode::EstimateUnits(u32 indent) const
+{
+    // Tags, indentation and line ends, and an eighth more for escapes.
+    size_t units = 2 * (static_cast<size_t>(indent) + name.GetLength()) + 8;
+    for (const Attribute& attribute : attributes)
+        units += attribute.first.GetLength() + attribute.second.GetLength() * 9 / 8 + 4;
+    for (const String& line : textLines)
+        units += indent + 1 + line.GetLength() * 9 / 8 + 2;
+    for (const RefPointer<XMLDOMNode>& child : children)
+        units += child->EstimateUnits(indent + 1);
+    return units;
+}
+
+void XMLDOMNode::AppendEndTag(std::u16string& out) const
+{
+    out.append(u"</");
+    AppendString(out, name);
+    out.push_back(u'>');
+    AppendLineEnd(out);
 }
 
 } // namespace VARO

@@ -7,6 +7,8 @@
 #include "Base/String.h"
 #include "Base/Types.h"
 
+#include <string>
+
 namespace VARO {
 
 // One element of an XML tree: name, attributes in insertion order, child
@@ -16,7 +18,14 @@ class XMLDOMNode : public virtual Object
 public:
     using Attribute = Pair<String, String>;
 
-    explicit XMLDOMNode(const String& name = String());
+    // What a write had to replace: how many characters, and the first.
+    struct Replacements
+    {
+        u32 count = 0;
+        UniChar first = 0;
+    };
+
+    explicit XMLDOMNode(const String& elementName = String());
 
     const String& GetName() const { return name; }
     void SetName(const String& newName) { name = newName; }
@@ -39,17 +48,26 @@ public:
     const BasicArray<String>& GetTextLines() const { return textLines; }
 
     // Appends the element and its subtree at `indent` tabs, lines ending in
-    // CR LF. False at the first element without a name.
+    // CR LF. False at the first element without a name. Characters that XML
+    // cannot hold in values and text are written as U+FFFD, with a trace line.
     bool Write(String& out, u32 indent) const;
 
 protected:
     void RemoveContent();
+    // As `Write`, into UTF-16 units; counts the characters it replaced.
+    bool WriteUnits(std::u16string& out, u32 indent, Replacements& replaced) const;
+    void TraceReplaced(const Replacements& replaced) const;
+    // About the units `WriteUnits` appends, for one allocation up front.
+    size_t EstimateUnits(u32 indent) const;
 
 private:
     friend class XMLDOM;
 
-    static void AppendEscapedAttributeValue(String& out, const String& value);
-    static void AppendEscapedText(String& out, const String& text);
+    // Parsed names are unique already (the parser refuses a repeated one),
+    // so only the first `earlierCount` attributes, those from before the
+    // parse, can hold the name.
+    void SetParsedAttribute(String attributeName, String value, u32 earlierCount);
+    void AppendEndTag(std::u16string& out) const;
 
     String name;
     BasicArray<Attribute> attributes;

@@ -4,6 +4,7 @@
 #include "Base/TextEncoding.h"
 
 #include <cstring>
+#include <utility>
 
 namespace VARO {
 
@@ -37,6 +38,19 @@ void XMLDOMNodeAString::SetAttribute(const AString& attributeName, const AString
         }
     }
     attributes.Append(Attribute{attributeName, value});
+}
+
+void XMLDOMNodeAString::SetParsedAttribute(AString attributeName, AString value, u32 earlierCount)
+{
+    for (u32 i = 0; i < earlierCount; ++i)
+    {
+        if (NamesEqual(attributes[i].first, attributeName))
+        {
+            attributes[i].second = std::move(value);
+            return;
+        }
+    }
+    attributes.Append(Attribute{std::move(attributeName), std::move(value)});
 }
 
 bool XMLDOMNodeAString::GetAttribute(const AString& attributeName, AString& value) const

@@ -44,6 +44,13 @@ protected:
     void RemoveContent();
 
 private:
+    friend class XMLDOMAString;
+
+    // Parsed names are unique already (the parser refuses a repeated one),
+    // so only the first `earlierCount` attributes, those from before the
+    // parse, can hold the name.
+    void SetParsedAttribute(AString attributeName, AString value, u32 earlierCount);
+
     static bool NamesEqual(const AString& a, const AString& b);
 
     AString name;

@@ -1,10 +1,12 @@
 #include "Resources/Config.h"
 
+#include "Base/TextEncoding.h"
 #include "Storage/ReadFileToAString.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,7 +27,7 @@ std::string ToStd(const AString& bytes)
 
 String Utf8(const char* text)
 {
-    return String(reinterpret_cast<const UniChar*>(QString::fromUtf8(text).utf16()));
+    return DecodeString(TextEncoding::UTF8, text, static_cast<u32>(std::strlen(text)));
 }
 
 std::string Value(const Config& config, const char* section, const char* key)
@@ -150,6 +152,62 @@ TEST(ConfigTest, AwkwardValuesSurviveWritingAndReading)
     for (u32 i = 0; i < std::size(values); ++i)
         EXPECT_EQ(Value(reread, "S", ("k" + std::to_string(i)).c_str()), values[i]) << i;
     EXPECT_EQ(Value(reread, "S", " spaced key "), "v");
+}
+
+String Units(const std::u16string& units)
+{
+    return String(units.data(), static_cast<u32>(units.size()));
+}
+
+// Every name and value that can be set comes back from the saved bytes.
+TEST(ConfigTest, EverySettableTextSurvivesARoundTrip)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        std::u16string section;
+        std::u16string key;
+        std::u16string value;
+    } cases[] = {
+        {u"", u"nul in value", u"a\0b"s},
+        {u"", u"nul\0key"s, u"v"},
+        {u"nul\0section"s, u"k", u"v"},
+        {u"", u"trailing nul", u"end\0"s},
+        {u"line\r\nbreak", u"k", u"v"},
+        {u"lf\nonly", u"k", u"v"},
+        {u" spaced ", u"k", u"v"},
+        {u"\"quoted\"", u"k", u"v"},
+        {u"; not a comment", u"k", u"v"},
+        {u"close]bracket", u"k", u"v"},
+        {u"S", u"[bracket", u"v"},
+        {u"S", u"a=b", u"c=d"},
+        {u"S", u"\"=\"", u"\""},
+        {u"S", u"x\\\"=y", u"\\"},
+        {u"S", u"=", u"="},
+        {u"S", u"key\r\nbreak", u"value\rbreak"},
+        {u"S", u"rem x", u"/* open"},
+        {u"S", u"caf\u00E9", u"\U0001F600 \xD800"},
+    };
+    Config config;
+    for (const auto& c : cases)
+        ASSERT_TRUE(config.SetValue(Units(c.section), Units(c.key), Units(c.value)));
+    // The unnamed section made last must still own its keys.
+    config.SetValue(String(), String("made last"), String("1"));
+    const AString bytes = config.ToBytes();
+    Config reread;
+    reread.ParseBytes(bytes.GetData(), bytes.GetLength());
+    for (const auto& c : cases)
+    {
+        String value;
+        EXPECT_TRUE(reread.GetValue(Units(c.section), Units(c.key), value))
+            << ToStd(Units(c.section)) << " / " << ToStd(Units(c.key));
+        EXPECT_TRUE(value == Units(c.value)) << ToStd(Units(c.key)) << " gave " << ToStd(value);
+    }
+    EXPECT_EQ(Value(reread, "", "made last"), "1");
+    // Nothing more came back than went in.
+    EXPECT_EQ(reread.GetSections().GetSize(), config.GetSections().GetSize());
+    EXPECT_EQ(KeyCount(reread, "S"), KeyCount(config, "S"));
+    EXPECT_EQ(KeyCount(reread, ""), KeyCount(config, ""));
 }
 
 TEST(ConfigTest, KeyOperations)

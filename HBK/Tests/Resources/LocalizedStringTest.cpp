@@ -127,13 +127,57 @@ TEST_F(LocalizedStringTest, PlainKeyFirstThenTheMacKey)
     EXPECT_EQ(Lookup(*locale, "NOSUCHKEY"), "<none>");
 }
 
+// What the user sees: the plain key first, the "_MAC" key only when the
+// plain one is absent, and a marked key when neither gives a text.
+TEST_F(LocalizedStringTest, UserTextsFallBackToTheMacKey)
+{
+    WriteTable("en", "2\0CLOSE_MAC\0Close (Mac)\0CLOSE\0Close\0QUIT_MAC\0Quit\0"
+                     "EMPTY\0\0EMPTY_MAC\0Not used\0ONLY_MAC_MAC\0Twice\0"s);
+    RefPointer<TextLocale> locale = TextLocale::Get();
+    ASSERT_TRUE(locale);
+    locale->SetLanguage(String("en"));
+    const struct
+    {
+        const char* key;
+        const char* shown;
+        bool found;
+    } cases[] = {
+        {"CLOSE", "Close", true},
+        {"close", "Close", true},
+        {"QUIT", "Quit", true},
+        {"Quit", "Quit", true},
+        {"QUIT_MAC", "Quit", true},
+        // An empty plain text hides the "_MAC" text and shows as missing.
+        {"EMPTY", "??EMPTY??", false},
+        {"ONLY_MAC", "Twice", true},
+        {"ONLY", "??ONLY??", false},
+        {"QUIT_", "??QUIT_??", false},
+        {"QUITMAC", "??QUITMAC??", false},
+        {"NOSUCHKEY", "??NOSUCHKEY??", false},
+    };
+    for (const auto& c : cases)
+    {
+        LocalizedString text;
+        EXPECT_EQ(text.Load(String(c.key)), c.found) << c.key;
+        EXPECT_EQ(ToStd(text.GetText()), c.shown) << c.key;
+    }
+}
+
 TEST_F(LocalizedStringTest, RecordsNeedFourBytes)
 {
-    // The last record starts three bytes before the end: A, NUL, b.
+    // The last record starts three bytes before the end: A, NUL, b, without
+    // its last NUL.
     WriteTable("en", "2\0KEY\0v\0A\0b"s);
     RefPointer<TextLocale> locale = LocaleFor("en");
     EXPECT_EQ(Lookup(*locale, "KEY"), "v");
     EXPECT_EQ(Lookup(*locale, "A"), "<none>");
+    for (const std::string& tail : {"A"s, "A\0"s, "AB"s})
+    {
+        LocalizedTextMap table;
+        const std::string bytes = "2\0"s + tail;
+        ASSERT_TRUE(LocalizedTextTable::Parse(bytes.data(), static_cast<u32>(bytes.size()), table));
+        EXPECT_EQ(table.GetSize(), 0u) << tail;
+    }
 
     // Bytes after the last NUL read as if a NUL followed them.
     LocalizedTextMap table;
@@ -247,6 +291,42 @@ TEST(LocalizedTextTableTest, WriteThenParseRoundTrips)
     BasicArray<Pair<String, String>> bad;
     bad.Append(Pair<String, String>{String(u"K\u00C9Y"), String("x")});
     EXPECT_FALSE(LocalizedTextTable::Write(bad, bytes));
+}
+
+// Whatever the writer accepts, the reader gives back, the shortest record
+// last included.
+TEST(LocalizedTextTableTest, EveryWrittenRecordIsRead)
+{
+    const struct
+    {
+        const char* key;
+        const char* text;
+    } tables[][3] = {
+        {{"K", ""}, {nullptr, nullptr}, {nullptr, nullptr}},
+        {{"LONGER", "text"}, {"K", ""}, {nullptr, nullptr}},
+        {{"A", ""}, {"B", "b"}, {"C", ""}},
+        {{"A", "a"}, {"BC", ""}, {"D", "d"}},
+    };
+    for (const auto& records : tables)
+    {
+        BasicArray<Pair<String, String>> entries;
+        for (const auto& record : records)
+        {
+            if (record.key != nullptr)
+                entries.Append(Pair<String, String>{String(record.key), String(record.text)});
+        }
+        AString bytes;
+        ASSERT_TRUE(LocalizedTextTable::Write(entries, bytes));
+        LocalizedTextMap table;
+        ASSERT_TRUE(LocalizedTextTable::Parse(bytes.GetData(), bytes.GetLength(), table));
+        EXPECT_EQ(table.GetSize(), entries.GetSize()) << entries.GetLast().first.ToAString().GetData();
+        for (const auto& entry : entries)
+        {
+            const String* text = table.Lookup(entry.first);
+            ASSERT_NE(text, nullptr) << entry.first.ToAString().GetData();
+            EXPECT_TRUE(*text == entry.second);
+        }
+    }
 }
 
 } // namespace

@@ -40,9 +40,10 @@ TEST(LocalizedTextSourceTest, LinesCommentsAndEscapes)
 
 TEST(LocalizedTextSourceTest, BadLinesNameTheirNumber)
 {
+    using namespace std::string_literals;
     const struct
     {
-        const char* text;
+        std::string text;
         const char* error;
     } cases[] = {
         {"A\tx\nno tab here\n", "line 2: no tab between key and text"},
@@ -51,6 +52,8 @@ TEST(LocalizedTextSourceTest, BadLinesNameTheirNumber)
         {"OK\tx\nok\ty\n", "line 2: the key ok is given twice"},
         {"A\tC:\\path\n", "line 1: unknown escape after a backslash"},
         {"A\t\xFF\n", "the text is not valid UTF-8"},
+        {"A\tx\nB\tnul\0inside\n"s, "line 2: a NUL character, which a table cannot hold"},
+        {"K\0EY\tx\n"s, "line 1: a NUL character, which a table cannot hold"},
     };
     for (const auto& c : cases)
     {

@@ -25,7 +25,7 @@ std::string ToStd(const String& text)
 class VersionTester : public XMLDOMNodeAStringTester
 {
 public:
-    explicit VersionTester(int minimum) : minimum(minimum) {}
+    explicit VersionTester(int lowest) : minimum(lowest) {}
 
     bool Test(XMLDOMNodeAString* root) override
     {
@@ -77,6 +77,48 @@ TEST(XMLDOMAStringTest, TesterSeesTheRootOnceAndMayStopTheParse)
     EXPECT_TRUE(refused.GetName().IsEmpty());
     EXPECT_TRUE(refused.GetAttributes().IsEmpty());
     EXPECT_TRUE(refused.GetChildren().IsEmpty());
+}
+
+TEST(XMLDOMAStringTest, RefusedRootEndsTheParseWhateverFollows)
+{
+    // An empty root element ends right after its start; a root with text
+    // or children goes on. Every shape must stop cleanly at the refusal.
+    const char* const documents[] = {
+        "<QBZML version=\"1\"/>",
+        "<QBZML version=\"1\"></QBZML>",
+        "<QBZML version=\"1\">text</QBZML>",
+        "<QBZML version=\"1\"><Child/><Child/></QBZML>",
+        "<?xml version=\"1.0\"?><QBZML version=\"1\"/><!-- after -->",
+    };
+    for (const char* text : documents)
+    {
+        RefPointer<VersionTester> refusing(new VersionTester(2));
+        XMLDOMAString document;
+        EXPECT_FALSE(document.Parse(AString(text), refusing.Get())) << text;
+        EXPECT_EQ(refusing->calls, 1) << text;
+        EXPECT_TRUE(document.GetName().IsEmpty()) << text;
+        EXPECT_TRUE(document.GetChildren().IsEmpty()) << text;
+    }
+}
+
+TEST(XMLDOMAStringTest, ManyDistinctNamesKeepTheirOwnBytes)
+{
+    const u32 count = 700;
+    std::string text = "<root>";
+    for (u32 i = 0; i < count; ++i)
+        text += "<e" + std::to_string(i) + " same=\"1\" a" + std::to_string(i) + "=\"2\"/>";
+    text += "</root>";
+    XMLDOMAString document;
+    ASSERT_TRUE(document.Parse(AString(text.c_str()), nullptr));
+    ASSERT_EQ(document.GetChildren().GetSize(), count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const XMLDOMNodeAString& element = *document.GetChildren()[i];
+        EXPECT_EQ(ToStd(element.GetName()), "e" + std::to_string(i));
+        ASSERT_EQ(element.GetAttributes().GetSize(), 2u);
+        EXPECT_EQ(ToStd(element.GetAttributes()[0].first), "same");
+        EXPECT_EQ(ToStd(element.GetAttributes()[1].first), "a" + std::to_string(i));
+    }
 }
 
 TEST(XMLDOMAStringTest, EmptyNameMatchesEmptyName)

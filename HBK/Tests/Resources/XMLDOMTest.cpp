@@ -1,6 +1,7 @@
 #include "Resources/XMLDOM.h"
 
 #include "Base/TextEncoding.h"
+#include "Base/TraceHook.h"
 #include "Storage/File.h"
 #include "Storage/ReadFileToAString.h"
 #include "TemporaryFolder.h"
@@ -116,6 +117,116 @@ TEST(XMLDOMTest, CharacterReferencesAndCDATAAreEscapedAgain)
     ASSERT_TRUE(document.Parse(Bytes("<a t=\"&#x41;\"><![CDATA[<b> & c]]>&#65;</a>")));
     EXPECT_EQ(ToStd(document.GetText()), "<b> & cA");
     EXPECT_EQ(Written(document), Declaration + "<a t=\"A\">&lt;b&gt; &amp; cA</a>\r\n");
+}
+
+TEST(XMLDOMTest, WhatXMLCannotHoldIsReplacedAndTheFileReadsBack)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        std::u16string value;
+        std::u16string readBack;
+    } cases[] = {
+        {u"a\u0001b", u"a\uFFFDb"},
+        {u"\u0000"s, u"\uFFFD"},
+        {u"x\u000By\u000Cz\u001F", u"x\uFFFDy\uFFFDz\uFFFD"},
+        {u"\uFFFE\uFFFF", u"\uFFFD\uFFFD"},
+        {u"lone \xD800 high", u"lone \uFFFD high"},
+        {u"lone \xDC00 low", u"lone \uFFFD low"},
+        {u"low \xDC00\xD800 first", u"low \uFFFD\uFFFD first"},
+        // What XML holds stays as it is.
+        {u"tab\tcr\rlf\n", u"tab\tcr\rlf\n"},
+        {u"pair \U0001F600 \uFFFD \uE000 \u0085", u"pair \U0001F600 \uFFFD \uE000 \u0085"},
+    };
+    const u32 oldFlags = GetTraceFlags();
+    for (const auto& c : cases)
+    {
+        const String value(c.value.data(), static_cast<u32>(c.value.size()));
+        XMLDOM document(String("root"));
+        document.SetAttribute(String("v"), value);
+        RefPointer<XMLDOMNode> child(new XMLDOMNode(String("child")));
+        // Text keeps no line feeds, so the text case drops them.
+        std::u16string text = c.value;
+        std::erase(text, u'\n');
+        child->SetText(String(text.data(), static_cast<u32>(text.size())));
+        document.AddChild(child.Get());
+
+        SetTraceFlags(kTraceKeepLines);
+        const size_t logBefore = ToStd(GetTraceLog()).size();
+        AString bytes;
+        ASSERT_TRUE(document.ToUTF8(bytes));
+        const std::string log = ToStd(GetTraceLog()).substr(logBefore);
+        SetTraceFlags(oldFlags);
+
+        XMLDOM reread;
+        ASSERT_TRUE(reread.Parse(bytes)) << ToStd(bytes);
+        String readValue;
+        ASSERT_TRUE(reread.GetAttribute(String("v"), readValue));
+        EXPECT_TRUE(readValue == String(c.readBack.data(), static_cast<u32>(c.readBack.size())))
+            << ToStd(readValue) << " in " << ToStd(bytes);
+        std::u16string readText = c.readBack;
+        std::erase(readText, u'\n');
+        String expectedText(readText.data(), static_cast<u32>(readText.size()));
+        expectedText.Trim();
+        EXPECT_TRUE(reread.GetChildren()[0]->GetText() == expectedText) << ToStd(reread.GetChildren()[0]->GetText());
+        if (c.value == c.readBack)
+            EXPECT_EQ(log.find("XMLDOM"), std::string::npos) << log;
+        else
+            EXPECT_NE(log.find("XMLDOM: in \"root\""), std::string::npos) << log;
+    }
+}
+
+TEST(XMLDOMTest, TheTraceNamesTheFirstReplacedCharacterAndTheCount)
+{
+    XMLDOM document(String("doc"));
+    document.SetAttribute(String("a"), String(u"\u0002\u0003"));
+    document.SetText(String(u"\uFFFF"));
+    const u32 oldFlags = GetTraceFlags();
+    SetTraceFlags(kTraceKeepLines);
+    const size_t logBefore = ToStd(GetTraceLog()).size();
+    AString bytes;
+    ASSERT_TRUE(document.ToUTF8(bytes));
+    const std::string log = ToStd(GetTraceLog()).substr(logBefore);
+    SetTraceFlags(oldFlags);
+    EXPECT_NE(log.find("XMLDOM: in \"doc\", 3 characters that XML cannot hold (the first U+0002) were written as "
+                       "U+FFFD"),
+              std::string::npos)
+        << log;
+}
+
+// More distinct names than the parser keeps at hand, long ones, and names
+// that differ only at the end, mixed with names that repeat.
+std::string ManyNamesDocument(u32 count)
+{
+    std::string text = "<root>";
+    const std::string longName(80, 'n');
+    for (u32 i = 0; i < count; ++i)
+    {
+        const std::string number = std::to_string(i);
+        text += "<e" + number + " same=\"" + number + "\" a" + number + "=\"v" + number + "\" " + longName + number +
+                "=\"l" + number + "\"/>";
+    }
+    return text + "</root>";
+}
+
+TEST(XMLDOMTest, ManyDistinctNamesKeepTheirOwnText)
+{
+    const u32 count = 700;
+    XMLDOM document;
+    ASSERT_TRUE(document.Parse(Bytes(ManyNamesDocument(count))));
+    ASSERT_EQ(document.GetChildren().GetSize(), count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const XMLDOMNode& element = *document.GetChildren()[i];
+        const std::string number = std::to_string(i);
+        EXPECT_EQ(ToStd(element.GetName()), "e" + number);
+        ASSERT_EQ(element.GetAttributes().GetSize(), 3u);
+        EXPECT_EQ(ToStd(element.GetAttributes()[0].first), "same");
+        EXPECT_EQ(ToStd(element.GetAttributes()[0].second), number);
+        EXPECT_EQ(ToStd(element.GetAttributes()[1].first), "a" + number);
+        EXPECT_EQ(ToStd(element.GetAttributes()[2].first), std::string(80, 'n') + number);
+        EXPECT_EQ(ToStd(element.GetAttributes()[2].second), "l" + number);
+    }
 }
 
 TEST(XMLDOMTest, FailuresLeaveAnEmptyRoot)
