@@ -4,15 +4,21 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureFamilies.h"
 #include "BrickLibrary/JointFamilies.h"
-#include "BrickLibrary/TechnicFamilies.h"
+#include "BrickLibrary/BeamFamilies.h"
 
 namespace VARO {
+
+namespace {
+
+const u32 RigidDesignIDs[] = {3005, 3024, 3070, 3794, 87580};
+
+} // namespace
 
 BrickCatalog BrickCatalog::MakeLibrary()
 {
     BrickCatalog catalog;
     BasicFamilies::AddTo(catalog);
-    TechnicFamilies::AddTo(catalog);
+    BeamFamilies::AddTo(catalog);
     JointFamilies::AddTo(catalog);
     FigureFamilies::AddTo(catalog);
     return catalog;
@@ -29,6 +35,18 @@ const BrickDesign* BrickCatalog::Find(u32 designID) const
         if (design.designID == designID)
             return &design;
     return nullptr;
+}
+
+} // namespace VARO
+
+namespace VARO {
+
+BasicArray<u32> BrickCatalog::GetRigidDesigns() const
+{
+    BasicArray<u32> listed;
+    for (u32 designID : RigidDesignIDs)
+        listed.Append(designID);
+    return listed;
 }
 
 } // namespace VARO

@@ -182,7 +182,7 @@ void AddTelescope(BrickCatalog& catalog)
     const float eye = 0.8f;
     const float stroke = 1.6f;
     {
-        B builder(731, "Technic Shock Absorber Cylinder");
+        B builder(731, "Shock Absorber Cylinder");
         builder.AddBodyWithHolesAlongX(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, eye, 0.4f), eye * 0.5f, {0.0f});
         builder.AddPinHoleAlongX(Vector3(0.0f, eye * 0.5f, 0.0f), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(0.0f, eye * 0.5f, 0.0f), B::StudPitch, 0.4f);
@@ -192,7 +192,7 @@ void AddTelescope(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        B builder(732, "Technic Shock Absorber Rod");
+        B builder(732, "Shock Absorber Rod");
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.12f, stroke));
         builder.ExtendOutline(Vector3(-0.12f, 0.0f, -0.12f), Vector3(0.12f, stroke, 0.12f));
         builder.AddExactCollisionBox(Vector3(-0.1f, 0.02f, -0.1f), Vector3(0.1f, stroke, 0.1f));
@@ -215,7 +215,7 @@ void AddWheels(BrickCatalog& catalog)
         float radius;
         float width;
     } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.96f},
-                  {4185, "Technic Wedge Belt Wheel", 0.96f, 0.32f},
+                  {4185, "Wedge Belt Wheel", 0.96f, 0.32f},
                   {55982, "Wheel 18x14 with Axle Hole", 0.9f, 1.4f},
                   {56145, "Wheel 30.4x20 with Axle Hole", 1.52f, 2.0f}};
     for (const auto& wheel : wheels)

@@ -61,7 +61,7 @@ LatheSegment MakeHardSegment(float r0, float y0, float r1, float y1)
 class LatheBuilder
 {
 public:
-    LatheBuilder(BrickMesh& mesh, u32 sides) : mesh(mesh), sides(sides) {}
+    LatheBuilder(BrickMesh& target, u32 sideCount) : mesh(target), sides(sideCount) {}
 
     void Add(const std::vector<LatheSegment>& segments)
     {

@@ -196,8 +196,8 @@ TEST_P(ClosedShapeTest, IsWatertightOutwardAndOfTheRequestedSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ClosedShapeTest, ::testing::ValuesIn(ClosedShapes),
-                         [](const ::testing::TestParamInfo<ClosedShapeCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<ClosedShapeCase>& shapeInfo) {
+                             std::string name = shapeInfo.param.name;
                              for (char& c : name)
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;

@@ -4,8 +4,8 @@ namespace VARO {
 
 class BrickCatalog;
 
-// Technic bricks and plates with holes, beams, axles, pins and bushes.
-class TechnicFamilies
+// Bricks with pin holes, plates with holes, beams, axles, pins and bushes.
+class BeamFamilies
 {
 public:
     static void AddTo(BrickCatalog& catalog);

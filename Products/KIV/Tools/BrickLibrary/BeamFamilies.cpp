@@ -1,4 +1,4 @@
-#include "BrickLibrary/TechnicFamilies.h"
+#include "BrickLibrary/BeamFamilies.h"
 
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
@@ -16,13 +16,13 @@ using B = DesignBuilder;
 const Vector3 Up(0.0f, 1.0f, 0.0f);
 const Vector3 AxisX(1.0f, 0.0f, 0.0f);
 
-// Technic bricks carry their holes this high, so that a brick and two plates put the
-// holes of stacked technic bricks two studs apart.
+// Bricks with pin holes carry their holes this high, so that a brick and two plates put
+// the holes of stacked bricks two studs apart.
 constexpr float BrickHoleHeight = 0.58f;
 constexpr float BeamHeight = 0.8f;
 constexpr float PinCollarRadius = 0.3f;
-// Technic bricks are solid from this height up; below, side walls leave room for studs.
-constexpr float TechnicSkirtHeight = 0.26f;
+// Bricks with pin holes are solid from this height up; below, side walls leave room for studs.
+constexpr float PinHoleBrickSkirtHeight = 0.26f;
 constexpr float SkirtWall = 0.12f;
 constexpr float PlateTopThickness = 0.1f;
 constexpr float PlateTubeRadius = 0.3255f;
@@ -80,13 +80,13 @@ void AddSkirt(B& builder, const Vector3& min, const Vector3& max)
     builder.AddMesh(MeshShapes::MakeBox(Vector3(min.x + w, min.y, max.z - w), Vector3(max.x - w, max.y, max.z)));
 }
 
-// Technic bricks 1xN: holes across the brick between the studs.
-void AddTechnicBricks(BrickCatalog& catalog)
+// Bricks with pin holes 1xN: holes across the brick between the studs.
+void AddBricksWithPinHoles(BrickCatalog& catalog)
 {
     const Length bricks[] = {{3700, 2}, {3701, 4}, {3894, 6}, {3702, 8}, {2730, 10}, {3895, 12}, {3703, 16}};
     for (const Length& brick : bricks)
     {
-        B builder(brick.designID, Named("Technic Brick 1x", brick.units, " with Holes").c_str());
+        B builder(brick.designID, Named("Brick 1x", brick.units, " with Pin Holes").c_str());
         const float z = B::GridStep * brick.units;
         const Vector3 min(-B::GridStep, 0.0f, -z);
         const Vector3 max(B::GridStep, B::BrickHeight, z);
@@ -97,22 +97,22 @@ void AddTechnicBricks(BrickCatalog& catalog)
             builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holes.GetLast()), B::StudPitch);
         }
         // Solid around the holes, over a skirt that leaves room for the studs underneath.
-        builder.AddBodyWithHolesAlongX(Vector3(min.x, TechnicSkirtHeight, min.z), max, BrickHoleHeight, holes);
-        AddSkirt(builder, min, Vector3(max.x, TechnicSkirtHeight, max.z));
+        builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight, holes);
+        AddSkirt(builder, min, Vector3(max.x, PinHoleBrickSkirtHeight, max.z));
         builder.AddStuds(-B::GridStep, B::BrickHeight, -z, 1, brick.units);
-        builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, TechnicSkirtHeight);
+        builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, PinHoleBrickSkirtHeight);
         AddPiercedCollision(builder, min, max, BrickHoleHeight, holes);
         catalog.Add(builder);
     }
 }
 
-// Technic plates 2xN: holes downwards through the middle line, between the studs.
-void AddTechnicPlates(BrickCatalog& catalog)
+// Plates with holes 2xN: holes downwards through the middle line, between the studs.
+void AddPlatesWithHoles(BrickCatalog& catalog)
 {
     const Length plates[] = {{3709, 4}, {32001, 6}, {3738, 8}};
     for (const Length& plate : plates)
     {
-        B builder(plate.designID, Named("Technic Plate 2x", plate.units, " with Holes").c_str());
+        B builder(plate.designID, Named("Plate 2x", plate.units, " with Holes").c_str());
         const float z = B::GridStep * plate.units;
         const Vector3 min(-B::StudPitch, 0.0f, -z);
         const Vector3 max(B::StudPitch, B::PlateHeight, z);
@@ -155,7 +155,7 @@ void AddBeams(BrickCatalog& catalog)
                             {40490, 9}, {32525, 11}, {41239, 13}, {32278, 15}};
     for (const Length& beam : beams)
     {
-        B builder(beam.designID, Named("Technic Beam", beam.units).c_str());
+        B builder(beam.designID, Named("Beam", beam.units).c_str());
         const float z = B::GridStep * beam.units;
         const Vector3 min(-B::GridStep, 0.0f, -z);
         const Vector3 max(B::GridStep, BeamHeight, z);
@@ -178,7 +178,7 @@ void AddAxles(BrickCatalog& catalog)
                             {3707, 8}, {60485, 9}, {3737, 10}, {23948, 11}, {3708, 12}};
     for (const Length& axle : axles)
     {
-        B builder(axle.designID, Named("Technic Axle", axle.units).c_str());
+        B builder(axle.designID, Named("Axle", axle.units).c_str());
         const float length = B::StudPitch * axle.units;
         const Vector3 start(-length * 0.5f, 0.0f, 0.0f);
         builder.AddMesh(MeshShapes::MakeCrossAxle(start, AxisX, length));
@@ -218,9 +218,9 @@ void AddPins(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         u32 units;
-    } pins[] = {{3673, "Technic Pin", 2},
-                {2780, "Technic Pin with Friction", 2},
-                {6558, "Technic Pin 3L with Friction", 3}};
+    } pins[] = {{3673, "Pin", 2},
+                {2780, "Pin with Friction", 2},
+                {6558, "Pin 3L with Friction", 3}};
     for (const auto& pin : pins)
     {
         B builder(pin.designID, pin.name);
@@ -239,7 +239,7 @@ void AddPins(BrickCatalog& catalog)
     {
         u32 designID;
         const char* name;
-    } axlePins[] = {{3749, "Technic Axle Pin"}, {43093, "Technic Axle Pin with Friction"}};
+    } axlePins[] = {{3749, "Axle Pin"}, {43093, "Axle Pin with Friction"}};
     for (const auto& pin : axlePins)
     {
         B builder(pin.designID, pin.name);
@@ -262,7 +262,7 @@ void AddBushes(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         float length;
-    } bushes[] = {{3713, "Technic Bush", B::StudPitch}, {32123, "Technic Bush 1/2", B::GridStep}};
+    } bushes[] = {{3713, "Bush", B::StudPitch}, {32123, "Bush 1/2", B::GridStep}};
     for (const auto& bush : bushes)
     {
         B builder(bush.designID, bush.name);
@@ -278,10 +278,10 @@ void AddBushes(BrickCatalog& catalog)
 
 } // namespace
 
-void TechnicFamilies::AddTo(BrickCatalog& catalog)
+void BeamFamilies::AddTo(BrickCatalog& catalog)
 {
-    AddTechnicBricks(catalog);
-    AddTechnicPlates(catalog);
+    AddBricksWithPinHoles(catalog);
+    AddPlatesWithHoles(catalog);
     AddBeams(catalog);
     AddAxles(catalog);
     AddPins(catalog);
