@@ -3,8 +3,11 @@
 #include "BrickLibrary/BasicFamilies.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureFamilies.h"
+#include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/JointFamilies.h"
 #include "BrickLibrary/BeamFamilies.h"
+
+#include <utility>
 
 namespace VARO {
 
@@ -21,12 +24,18 @@ BrickCatalog BrickCatalog::MakeLibrary()
     BeamFamilies::AddTo(catalog);
     JointFamilies::AddTo(catalog);
     FigureFamilies::AddTo(catalog);
+    FlexibleFamilies::AddTo(catalog);
     return catalog;
 }
 
 void BrickCatalog::Add(DesignBuilder& builder)
 {
     designs.Append(builder.Take());
+}
+
+void BrickCatalog::Add(BrickDesign design)
+{
+    designs.Append(std::move(design));
 }
 
 const BrickDesign* BrickCatalog::Find(u32 designID) const

@@ -16,6 +16,7 @@ public:
     static BrickCatalog MakeLibrary();
 
     void Add(DesignBuilder& builder);
+    void Add(BrickDesign design);
     const BasicArray<BrickDesign>& GetDesigns() const { return designs; }
     const BrickDesign* Find(u32 designID) const;
     // The designs whose planar connections are always made rigid: square parts that stand

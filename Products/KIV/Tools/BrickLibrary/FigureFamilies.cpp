@@ -4,6 +4,8 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
 
+#include <numbers>
+
 namespace VARO {
 
 namespace {
@@ -88,8 +90,11 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     const Vector3 min(side > 0 ? 0.02f : -0.3f, -ArmLength, -0.16f);
     const Vector3 max(side > 0 ? 0.3f : -0.02f, 0.12f, 0.16f);
     builder.AddBlockBody(min, max, false);
-    builder.AddHinge(ArmShoulder,
-                     side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()));
+    // Arms swing all the way round.
+    const float turn = std::numbers::pi_v<float>;
+    builder.AddLimitedHinge(ArmShoulder,
+                            side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()), -turn,
+                            turn, -turn, turn);
     builder.AddFixed(WristPin, AxisYOnly, DesignFrame::At(Vector3(side * 0.16f, -ArmLength, 0.0f)));
     catalog.Add(builder);
 }

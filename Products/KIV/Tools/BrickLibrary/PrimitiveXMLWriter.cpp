@@ -70,12 +70,12 @@ void AddBoxes(XMLDOMNode& root, const BrickDesign& design)
     SetBox(*AddElement(*AddElement(root, "GeometryBounding"), "AABB"), geometry);
 }
 
-void AddCollision(XMLDOMNode& root, const BrickDesign& design)
+void AddCollision(XMLDOMNode& root, const BasicArray<DesignVolume>& volumes)
 {
-    if (design.collision.IsEmpty())
+    if (volumes.IsEmpty())
         return;
     RefPointer<XMLDOMNode> collision = AddElement(root, "Collision");
-    for (const DesignVolume& volume : design.collision)
+    for (const DesignVolume& volume : volumes)
     {
         const bool sphere = volume.type == DesignVolume::Sphere;
         RefPointer<XMLDOMNode> element = AddElement(*collision, sphere ? "Sphere" : "Box");
@@ -93,12 +93,12 @@ void AddCollision(XMLDOMNode& root, const BrickDesign& design)
     }
 }
 
-void AddFields(XMLDOMNode& root, const BrickDesign& design)
+void AddFields(XMLDOMNode& root, const BasicArray<DesignField>& fields)
 {
-    if (design.fields.IsEmpty())
+    if (fields.IsEmpty())
         return;
     RefPointer<XMLDOMNode> connectivity = AddElement(root, "Connectivity");
-    for (const DesignField& field : design.fields)
+    for (const DesignField& field : fields)
     {
         RefPointer<XMLDOMNode> element = AddElement(*connectivity, field.element.GetData());
         for (const DesignAttribute& attribute : field.attributes)
@@ -110,14 +110,14 @@ void AddFields(XMLDOMNode& root, const BrickDesign& design)
 }
 
 // A solid box of the outline's size stands in for the part's mass distribution.
-void AddPhysics(XMLDOMNode& root, const BrickDesign& design)
+void AddPhysics(XMLDOMNode& root, const BoundingBox& outline, float density)
 {
-    const Vector3 size = design.outline.GetSize();
-    const float mass = design.density * size.x * size.y * size.z;
+    const Vector3 size = outline.GetSize();
+    const float mass = density * size.x * size.y * size.z;
     const float xx = mass / 12.0f * (size.y * size.y + size.z * size.z);
     const float yy = mass / 12.0f * (size.x * size.x + size.z * size.z);
     const float zz = mass / 12.0f * (size.x * size.x + size.y * size.y);
-    const Vector3 center = design.outline.GetCenter();
+    const Vector3 center = outline.GetCenter();
     String tensor = Number(xx);
     tensor += ",0,0,0,";
     tensor += Number(yy);
@@ -135,6 +135,25 @@ void AddPhysics(XMLDOMNode& root, const BrickDesign& design)
     physics->SetAttribute(String("frictionType"), String("0"));
 }
 
+// Each bone carries its own outline, volumes, fields and mass.
+void AddBones(XMLDOMNode& root, const BrickDesign& design)
+{
+    RefPointer<XMLDOMNode> flex = AddElement(root, "Flex");
+    for (u32 i = 0; i < design.bones.GetSize(); ++i)
+    {
+        const DesignBone& bone = design.bones[i];
+        RefPointer<XMLDOMNode> element = AddElement(*flex, "Bone");
+        String id;
+        id.Append(i);
+        element->SetAttribute(String("boneId"), id);
+        SetFrame(*element, bone.frame);
+        SetBox(*AddElement(*AddElement(*element, "Bounding"), "AABB"), bone.outline);
+        AddCollision(*element, bone.collision);
+        AddFields(*element, bone.fields);
+        AddPhysics(*element, bone.outline, design.density);
+    }
+}
+
 } // namespace
 
 RefPointer<XMLDOM> PrimitiveXMLWriter::MakeDocument(const BrickDesign& design)
@@ -144,15 +163,21 @@ RefPointer<XMLDOM> PrimitiveXMLWriter::MakeDocument(const BrickDesign& design)
     document->SetAttribute(String("versionMinor"), String("0"));
     AddAnnotations(*document, design);
     AddBoxes(*document, design);
-    AddCollision(*document, design);
-    AddFields(*document, design);
+    if (design.bones.IsEmpty())
+    {
+        AddCollision(*document, design.collision);
+        AddFields(*document, design.fields);
+    }
     if (!design.decorationSurfaces.IsEmpty())
     {
         String faces;
         faces.Append(design.decorationSurfaces.GetSize());
         AddElement(*document, "Decoration")->SetAttribute(String("faces"), faces);
     }
-    AddPhysics(*document, design);
+    if (design.bones.IsEmpty())
+        AddPhysics(*document, design.outline, design.density);
+    else
+        AddBones(*document, design);
     return document;
 }
 
