@@ -95,11 +95,12 @@ void AddBricksWithPinHoles(BrickCatalog& catalog)
         const Vector3 max(B::GridStep, B::BrickHeight, z);
         BasicArray<float> holes;
         // A 1x1 brick has its hole under its stud; longer ones between their studs.
-        for (u32 k = brick.units == 1 ? 0 : 1; k < std::max(brick.units, 2u); ++k)
-        {
-            holes.Append(brick.units == 1 ? 0.0f : -z + B::StudPitch * k);
-            builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holes.GetLast()), B::StudPitch);
-        }
+        if (brick.units == 1)
+            holes.Append(0.0f);
+        for (u32 k = 1; k < brick.units; ++k)
+            holes.Append(-z + B::StudPitch * k);
+        for (float holeZ : holes)
+            builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holeZ), B::StudPitch);
         // Solid around the holes, over a skirt that leaves room for the studs underneath.
         builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight, holes);
         AddSkirt(builder, min, Vector3(max.x, PinHoleBrickSkirtHeight, max.z));
@@ -343,13 +344,15 @@ void AddGears(BrickCatalog& catalog)
         u32 teeth;
     } gears[] = {{3647, "Gear 8 Tooth", 8}, {3648, "Gear 24 Tooth", 24}, {3649, "Gear 40 Tooth", 40}};
     const float width = B::GridStep;
-    const float toothHeight = 0.08f;
+    // A module of 0.1 (1 mm): the pitch circle of eight teeth is one stud across, and the
+    // teeth reach one module beyond it and one below.
+    const float module = 0.1f;
+    const float toothHeight = 2.0f * module;
     for (const auto& gear : gears)
     {
         B builder(gear.designID, gear.name);
-        // One module of 0.1: the pitch circle of eight teeth is one stud across.
-        const float pitch = 0.05f * gear.teeth;
-        const float root = pitch - toothHeight * 0.5f;
+        const float pitch = 0.5f * module * gear.teeth;
+        const float root = pitch - module;
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, root, width, std::max(24u, gear.teeth)));
         const BrickMesh tooth = MeshShapes::MakeBox(Vector3(-width * 0.5f, root - 0.02f, -0.06f),
                                                     Vector3(width * 0.5f, root + toothHeight, 0.06f));
