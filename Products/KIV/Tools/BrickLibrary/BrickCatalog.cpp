@@ -13,7 +13,10 @@ namespace VARO {
 
 namespace {
 
-const u32 RigidDesignIDs[] = {3005, 3024, 3070, 3794, 87580};
+// Square parts one stud across, which a single stud holds in the real world, and the
+// plates whose one stud on top holds what stands on it.
+const u32 RigidDesignIDs[] = {3005, 3024, 3070, 14716, 2453, 87087, 4070, 4085,
+                              61252, 6541, 54200, 3794, 87580};
 
 } // namespace
 

@@ -20,7 +20,7 @@ public:
     const BasicArray<BrickDesign>& GetDesigns() const { return designs; }
     const BrickDesign* Find(u32 designID) const;
     // The designs whose planar connections are always made rigid: square parts that stand
-    // on one stud, which would otherwise turn on it.
+    // on one stud, which would otherwise turn on it, and single-stud plates.
     BasicArray<u32> GetRigidDesigns() const;
 
 private:
