@@ -1,5 +1,7 @@
+#include "../BrickMesh/MeshTestSupport.h"
 #include "GeneratedLibrary.h"
 
+#include "BrickMesh/MeshShapes.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <vector>
 
 using namespace VARO;
@@ -69,71 +70,60 @@ bool OnPitch(float offset)
     return std::fabs(steps - std::round(steps)) < 0.01f;
 }
 
-void PrintTo(const KeyDimensions& part, std::ostream* stream)
+// One process generates the library once: the whole table is one test.
+TEST(BrickLibraryDimensionTest, KeyDimensionsMatchTheRealParts)
 {
-    *stream << "design " << part.designID;
-}
-
-class BrickLibraryDimensionTest : public ::testing::TestWithParam<KeyDimensions>
-{
-protected:
     GeneratedLibrary& library = GeneratedLibrary::Get();
-};
-
-TEST_P(BrickLibraryDimensionTest, MatchesTheRealPart)
-{
     ASSERT_TRUE(library.loaded);
-    const KeyDimensions& expected = GetParam();
-    const Primitive& primitive = library.GetPrimitive(expected.designID);
-    const BoundingBox& outline = primitive.GetBone(0).boundingBox;
-    const Vector3 size = InLDU(outline.GetSize());
-    EXPECT_NEAR(size.x, expected.width, 0.5f);
-    EXPECT_NEAR(size.y, expected.height, 0.5f);
-    EXPECT_NEAR(size.z, expected.depth, 0.5f);
+    for (const KeyDimensions& expected : Parts)
+    {
+        SCOPED_TRACE(expected.designID);
+        const Primitive& primitive = library.GetPrimitive(expected.designID);
+        const BoundingBox& outline = primitive.GetBone(0).boundingBox;
+        const Vector3 size = InLDU(outline.GetSize());
+        EXPECT_NEAR(size.x, expected.width, 0.5f);
+        EXPECT_NEAR(size.y, expected.height, 0.5f);
+        EXPECT_NEAR(size.z, expected.depth, 0.5f);
 
-    u32 studs = 0;
-    std::vector<Vector3> holes;
-    for (const RefPointer<ConnectionField>& field : primitive.GetBone(0).connectionFields)
-    {
-        const Matrix3D& frame = field->GetTransformation();
-        if (const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(field.Get()))
+        u32 studs = 0;
+        std::vector<Vector3> holes;
+        for (const RefPointer<ConnectionField>& field : primitive.GetBone(0).connectionFields)
         {
-            if (grid->GetType() != 3 && grid->GetType() != 5)
-                continue;
-            const Vector3 normal = Vector3(0, 1, 0) * frame - Vector3() * frame;
-            for (u32 z = 1; z < grid->GetHeight(); z += 2)
-                for (u32 x = 1; x < grid->GetWidth(); x += 2)
-                {
-                    ++studs;
-                    if (normal.y < 0.99f)
-                        continue;
-                    // Studs on top stand on the pitch lattice of the part's outline.
-                    const Vector3 stud = Vector3(0.4f * x, 0.0f, 0.4f * z) * frame;
-                    EXPECT_TRUE(OnPitch(stud.x - outline.min.x) && OnPitch(stud.z - outline.min.z))
-                        << "stud at " << stud.x << ", " << stud.z;
-                }
+            const Matrix3D& frame = field->GetTransformation();
+            if (const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(field.Get()))
+            {
+                if (grid->GetType() != 3 && grid->GetType() != 5)
+                    continue;
+                const Vector3 normal = Vector3(0, 1, 0) * frame - Vector3() * frame;
+                for (u32 z = 1; z < grid->GetHeight(); z += 2)
+                    for (u32 x = 1; x < grid->GetWidth(); x += 2)
+                    {
+                        ++studs;
+                        if (normal.y < 0.99f)
+                            continue;
+                        // Studs on top stand on the pitch lattice of the part's outline.
+                        const Vector3 stud = Vector3(0.4f * x, 0.0f, 0.4f * z) * frame;
+                        EXPECT_TRUE(OnPitch(stud.x - outline.min.x) && OnPitch(stud.z - outline.min.z))
+                            << "stud at " << stud.x << ", " << stud.z;
+                    }
+            }
+            else if (const auto* line = dynamic_cast<const ConnectionFieldAxle*>(field.Get()))
+            {
+                if (line->GetType() == 5 || line->GetType() == 7)
+                    holes.push_back(Vector3(0.0f, line->GetLength() * 0.5f, 0.0f) * frame);
+            }
         }
-        else if (const auto* line = dynamic_cast<const ConnectionFieldAxle*>(field.Get()))
+        EXPECT_EQ(studs, expected.studs);
+        EXPECT_EQ(holes.size(), expected.holes);
+        // Holes lie a whole number of pitches apart.
+        for (const Vector3& hole : holes)
         {
-            if (line->GetType() == 5 || line->GetType() == 7)
-                holes.push_back(Vector3(0.0f, line->GetLength() * 0.5f, 0.0f) * frame);
+            const Vector3 apart = InLDU(hole - holes.front());
+            for (const float along : {apart.x, apart.y, apart.z})
+                EXPECT_NEAR(std::fmod(std::fabs(along) + 0.5f, 20.0f), 0.5f, 0.5f) << "hole apart by " << along;
         }
-    }
-    EXPECT_EQ(studs, expected.studs);
-    EXPECT_EQ(holes.size(), expected.holes);
-    // Holes lie a whole number of pitches apart.
-    for (const Vector3& hole : holes)
-    {
-        const Vector3 apart = InLDU(hole - holes.front());
-        for (const float along : {apart.x, apart.y, apart.z})
-            EXPECT_NEAR(std::fmod(std::fabs(along) + 0.5f, 20.0f), 0.5f, 0.5f) << "hole apart by " << along;
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Parts, BrickLibraryDimensionTest, ::testing::ValuesIn(Parts),
-                         [](const ::testing::TestParamInfo<KeyDimensions>& part) {
-                             return "Design" + std::to_string(part.param.designID);
-                         });
 
 // Where the joints turn, in LDraw units above the part's bottom.
 TEST(BrickLibraryPivotTest, JointsTurnWhereTheRealPartsDo)
@@ -168,6 +158,40 @@ TEST(BrickLibraryPivotTest, JointsTurnWhereTheRealPartsDo)
     const Primitive& rod = library.GetPrimitive(731);
     EXPECT_NEAR(InLDU(cylinder.GetBone(0).boundingBox.GetSize()).y + InLDU(rod.GetBone(0).boundingBox.GetSize()).y,
                 130.0f + 30.0f, 0.5f);
+}
+
+// The slopes' shape where it matters for building: the flat top is exactly the back row
+// of studs and the front lip 4 high; inverted slopes are 4 thick at the front and hollow
+// under their back row, where the studs of the part below go.
+TEST(BrickLibrarySlopeTest, TopsLipsAndHollows)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    const Vector3 up(0.0f, 1.0f, 0.0f);
+    const auto heightAt = [&](u32 designID, float x, float z) {
+        const auto hit = BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, 5.0f, z), down);
+        return hit ? (5.0f - hit->distance) * UnitsPerModelUnit : -1.0f;
+    };
+    const auto undersideAt = [&](u32 designID, float x, float z) {
+        const auto hit = BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, -5.0f, z), up);
+        return hit ? (hit->distance - 5.0f) * UnitsPerModelUnit : -1.0f;
+    };
+    for (const u32 slope : {3040u, 3039u, 3038u, 3037u})
+    {
+        SCOPED_TRACE(slope);
+        // Flat over the back row (z from -0.8 to 0), 45 degrees down to the lip.
+        EXPECT_NEAR(heightAt(slope, 0.2f, -0.02f), 24.0f, 0.1f);
+        EXPECT_NEAR(heightAt(slope, 0.2f, 0.4f), 14.0f, 0.1f);
+        EXPECT_NEAR(heightAt(slope, 0.2f, 0.79f), 4.25f, 0.1f);
+    }
+    for (const u32 slope : {3665u, 3660u})
+    {
+        SCOPED_TRACE(slope);
+        EXPECT_NEAR(undersideAt(slope, 0.2f, 0.79f), 19.75f, 0.1f);
+        // Under the back row's stud the ray reaches the inside of the top.
+        const float studX = slope == 3660u ? 0.4f : 0.0f;
+        EXPECT_GT(undersideAt(slope, studX, -0.4f), MeshShapes::StudHeight * UnitsPerModelUnit);
+    }
 }
 
 } // namespace
