@@ -103,6 +103,9 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies)
     queue->WaitUntilAllOperationsAreFinished();
     MergePrimitives(operations);
     StoreBrickRecords(operations, assemblyParts);
+    String listError;
+    if (!rigidDesigns.Read(directory.Get(), listError))
+        Trace(String("BrickDatabase: The rigid design list could not be read: ") += listError);
 
     if (definitionsOnly)
     {

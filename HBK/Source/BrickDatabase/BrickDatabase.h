@@ -14,6 +14,7 @@
 #include "Base/Types.h"
 #include "Base/Version.h"
 #include "BrickDatabase/MaterialManual.h"
+#include "BrickDatabase/RigidDesignList.h"
 
 namespace VARO {
 
@@ -86,6 +87,8 @@ public:
     void GetDesignIDs(BasicArray<u32>& out) const;
     const BasicMap<u32, u32, Less<u32>>& GetAliases() const { return aliases; }
     const BasicMap<u32, RefPointer<Primitive>, Less<u32>>& GetPrimitives() const { return primitives; }
+    // The designs whose planar connections are always rigid; read by Load.
+    const RigidDesignList& GetRigidDesigns() const { return rigidDesigns; }
 
     // Materials.
     const MaterialManual* GetMaterials() const { return materials.Get(); }
@@ -131,6 +134,7 @@ private:
     DecorationMapping decorationMapping;
     BasicMap<u32, u32, Less<u32>> aliases;
     BasicMap<u32, RefPointer<Primitive>, Less<u32>> primitives;
+    RigidDesignList rigidDesigns;
 };
 
 } // namespace VARO

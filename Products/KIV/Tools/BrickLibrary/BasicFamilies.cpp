@@ -4,7 +4,10 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 namespace VARO {
@@ -24,6 +27,40 @@ struct BoxSize
 
 const Vector3 Up(0.0f, 1.0f, 0.0f);
 
+// The front of slopes and inverted slopes.
+constexpr float SlopeLip = 0.16f;
+// Sloped stretches are covered by this many collision boxes, each below (or above) the
+// slope along its whole depth.
+constexpr u32 CollisionSteps = 3;
+
+// Boxes from the bottom up to a falling top height over z0..z1.
+template <typename Height>
+void AddCollisionUnderTop(B& builder, float x0, float x1, float z0, float z1, Height top)
+{
+    for (u32 i = 0; i < CollisionSteps; ++i)
+    {
+        const float a = z0 + (z1 - z0) * i / CollisionSteps;
+        const float b = z0 + (z1 - z0) * (i + 1) / CollisionSteps;
+        const float height = std::min(top(a), top(b));
+        if (height > 2.0f * B::HeightInset + 0.02f)
+            builder.AddCollisionBox(Vector3(x0, 0.0f, a), Vector3(x1, height, b));
+    }
+}
+
+// Boxes from a rising bottom height over z0..z1 up to the top of a brick.
+template <typename Height>
+void AddCollisionAboveBottom(B& builder, float x0, float x1, float z0, float z1, Height bottom)
+{
+    for (u32 i = 0; i < CollisionSteps; ++i)
+    {
+        const float a = z0 + (z1 - z0) * i / CollisionSteps;
+        const float b = z0 + (z1 - z0) * (i + 1) / CollisionSteps;
+        const float low = std::max(bottom(a), bottom(b));
+        if (B::BrickHeight - low > 2.0f * B::HeightInset + 0.02f)
+            builder.AddCollisionBox(Vector3(x0, low, a), Vector3(x1, B::BrickHeight, b));
+    }
+}
+
 const BoxSize Bricks[] = {
     {3005, 1, 1},  {3004, 1, 2},  {3622, 1, 3},  {3010, 1, 4}, {3009, 1, 6},  {3008, 1, 8},
     {6111, 1, 10}, {6112, 1, 12}, {2465, 1, 16}, {3003, 2, 2}, {3002, 2, 3},  {3001, 2, 4},
@@ -33,6 +70,7 @@ const BoxSize Bricks[] = {
 const BoxSize TallBricks[] = {
     {3245, 1, 2, 2}, {22886, 1, 2, 3}, {2454, 1, 2, 5},  {3755, 1, 3, 5},
     {3754, 1, 6, 5}, {30145, 2, 2, 3}, {30144, 2, 4, 3}, {6213, 2, 6, 3},
+    {14716, 1, 1, 3}, {2453, 1, 1, 5},  {49311, 1, 4, 3},
 };
 
 const BoxSize Plates[] = {
@@ -41,11 +79,13 @@ const BoxSize Plates[] = {
     {3034, 2, 8},  {3832, 2, 10},  {2445, 2, 12}, {4282, 2, 16}, {3031, 4, 4},  {3032, 4, 6},
     {3035, 4, 8},  {3030, 4, 10},  {3029, 4, 12}, {3958, 6, 6},  {3036, 6, 8},  {3033, 6, 10},
     {3028, 6, 12}, {3456, 6, 14},  {3027, 6, 16}, {3026, 6, 24}, {41539, 8, 8}, {92438, 8, 16},
+    {11212, 3, 3},
 };
 
 const BoxSize Tiles[] = {
     {3070, 1, 1}, {3069, 1, 2}, {63864, 1, 3}, {2431, 1, 4},  {6636, 1, 6},
     {4162, 1, 8}, {3068, 2, 2}, {26603, 2, 3}, {87079, 2, 4}, {69729, 2, 6},
+    {1751, 4, 4}, {10202, 6, 6},
 };
 
 const BoxSize Baseplates[] = {{3867, 16, 16}, {3857, 16, 32}, {3811, 32, 32}};
@@ -94,13 +134,15 @@ void AddBaseplates(BrickCatalog& catalog)
         B builder(size.designID, SizeName("Baseplate", size).c_str());
         const float x = B::GridStep * size.studsX;
         const float z = B::GridStep * size.studsZ;
+        builder.SetStudSegments(B::BaseplateStudSegments);
         builder.AddBlockBody(Vector3(-x, 0.0f, -z), Vector3(x, thickness, z), false);
         builder.AddStuds(-x, thickness, -z, size.studsX, size.studsZ);
         catalog.Add(builder);
     }
 }
 
-// 45-degree slopes, two studs deep, falling towards +z; the studs stand on the back row.
+// 45-degree slopes, two studs deep, falling towards +z: the flat top is the back row of
+// studs, the front a lip 0.16 high.
 void AddSlopes(BrickCatalog& catalog)
 {
     const struct
@@ -118,18 +160,19 @@ void AddSlopes(BrickCatalog& catalog)
         const float x = B::GridStep * slope.studsX;
         const Vector3 min(-x, 0.0f, -B::StudPitch);
         const Vector3 max(x, B::BrickHeight, B::StudPitch);
-        builder.AddMesh(MeshShapes::MakeSlope(min, max, B::PlateHeight, 0.12f));
+        builder.AddMesh(MeshShapes::MakeSlope(min, max, SlopeLip, 0.12f));
         builder.ExtendOutline(min, max);
         builder.AddCollisionBox(min, Vector3(x, B::BrickHeight, 0.0f));
-        builder.AddCollisionBox(Vector3(-x, 0.0f, 0.0f), Vector3(x, B::PlateHeight + 0.16f, B::StudPitch));
+        AddCollisionUnderTop(builder, -x, x, 0.0f, B::StudPitch,
+                             [](float z) { return B::BrickHeight - z; });
         builder.AddStuds(-x, B::BrickHeight, -B::StudPitch, slope.studsX, 1);
         builder.AddBottom(-x, 0.0f, -B::StudPitch, slope.studsX, 2, B::PlateHeight);
         catalog.Add(builder);
     }
 }
 
-// Inverted slopes: studs over the whole top, the underside rising towards +z, tubes only
-// under the flat back row.
+// Inverted slopes: studs over the whole top, the underside rising at 45 degrees towards +z
+// to a front 0.16 thick; under the flat back row the part is hollow around its tubes.
 void AddInvertedSlopes(BrickCatalog& catalog)
 {
     const struct
@@ -142,14 +185,15 @@ void AddInvertedSlopes(BrickCatalog& catalog)
     {
         B builder(slope.designID, slope.name);
         const float x = B::GridStep * slope.studsX;
-        const Vector3 min(-x, 0.0f, -B::StudPitch);
-        const Vector3 max(x, B::BrickHeight, B::StudPitch);
-        builder.AddMesh(MeshShapes::MakeInvertedSlope(min, max, B::PlateHeight));
-        builder.ExtendOutline(min, max);
-        builder.AddCollisionBox(min, Vector3(x, B::BrickHeight, 0.0f));
-        builder.AddCollisionBox(Vector3(-x, B::BrickHeight - B::PlateHeight - 0.16f, 0.0f), max);
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, 0.0f),
+                                                  0.12f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeInvertedSlope(Vector3(-x, 0.0f, 0.0f),
+                                                      Vector3(x, B::BrickHeight, B::StudPitch), SlopeLip));
+        builder.ExtendOutline(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, B::StudPitch));
+        builder.AddCollisionBox(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, 0.0f));
+        AddCollisionAboveBottom(builder, -x, x, 0.0f, B::StudPitch, [](float z) { return z; });
         builder.AddStuds(-x, B::BrickHeight, -B::StudPitch, slope.studsX, 2);
-        builder.AddBottom(-x, 0.0f, -B::StudPitch, slope.studsX, 1, 0.0f);
+        builder.AddBottom(-x, 0.0f, -B::StudPitch, slope.studsX, 1, B::BrickHeight - 0.1f);
         catalog.Add(builder);
     }
 }
@@ -245,7 +289,7 @@ void AddJumpers(BrickCatalog& catalog)
         builder.SetAliases("15573");
         builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f), true);
         builder.AddCustomGrid(-0.4f, B::PlateHeight, -0.8f, 2, 4, JumperGridText(2, 4, 1, 2).c_str());
-        builder.AddMesh(MeshShapes::MakeStud(Vector3(0.0f, B::PlateHeight, 0.0f)));
+        builder.AddMesh(MeshShapes::MakeStud(Vector3(0.0f, B::PlateHeight, 0.0f), B::StudSegments));
         builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, B::PlateHeight - 0.1f);
         catalog.Add(builder);
     }
@@ -253,8 +297,265 @@ void AddJumpers(BrickCatalog& catalog)
         B builder(87580, "Plate 2x2 with 1 Stud");
         builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f), true);
         builder.AddCustomGrid(-0.8f, B::PlateHeight, -0.8f, 4, 4, JumperGridText(4, 4, 2, 2).c_str());
-        builder.AddMesh(MeshShapes::MakeStud(Vector3(0.0f, B::PlateHeight, 0.0f)));
+        builder.AddMesh(MeshShapes::MakeStud(Vector3(0.0f, B::PlateHeight, 0.0f), B::StudSegments));
         builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, B::PlateHeight - 0.1f);
+        catalog.Add(builder);
+    }
+}
+
+
+// Corner parts: an L of three studs, the missing corner at +x, +z.
+void AddCorners(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        float height;
+        bool withStuds;
+    } corners[] = {{2357, "Brick 2x2 Corner", B::BrickHeight, true},
+                   {2420, "Plate 2x2 Corner", B::PlateHeight, true},
+                   {14719, "Tile 2x2 Corner", B::PlateHeight, false}};
+    for (const auto& corner : corners)
+    {
+        B builder(corner.designID, corner.name);
+        const float cavity = corner.height - 0.1f;
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, corner.height, 0.0f), true);
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, 0.0f), Vector3(0.0f, corner.height, 0.8f), true);
+        if (corner.withStuds)
+        {
+            builder.AddStuds(-0.8f, corner.height, -0.8f, 2, 1);
+            builder.AddStuds(-0.8f, corner.height, 0.0f, 1, 1);
+        }
+        builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 1, cavity);
+        builder.AddBottom(-0.8f, 0.0f, 0.0f, 1, 1, cavity);
+        catalog.Add(builder);
+    }
+}
+
+// A solid part between a flat bottom and a top outline over z (points as (z, y)), with
+// collision under the outline and studs on the flat back rows.
+struct ProfilePart
+{
+    u32 designID;
+    const char* name;
+    u32 studsX;
+    u32 studsZ;
+    // Rows of studs on the flat top at the back (-z).
+    u32 studRows;
+};
+
+void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicArray<Vector2>& top)
+{
+    B builder(part.designID, part.name);
+    const float x = B::GridStep * part.studsX;
+    const float z = B::GridStep * part.studsZ;
+    BasicArray<Vector2> bottom;
+    bottom.Append(Vector2(-z, 0.0f));
+    bottom.Append(Vector2(z, 0.0f));
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-x, x, bottom, top));
+    float height = 0.0f;
+    for (const Vector2& point : top)
+        height = std::max(height, point.y);
+    builder.ExtendOutline(Vector3(-x, 0.0f, -z), Vector3(x, height, z));
+    // Collision in steps of a quarter stud, each below the outline over its whole depth.
+    const u32 steps = part.studsZ * 2;
+    for (u32 i = 0; i < steps; ++i)
+    {
+        const float a = -z + B::GridStep * i;
+        const float b = a + B::GridStep;
+        float low = height;
+        for (u32 k = 0; k + 1 < top.GetSize(); ++k)
+        {
+            const Vector2& p = top[k];
+            const Vector2& q = top[k + 1];
+            if (q.x < a || p.x > b)
+                continue;
+            const float from = std::max(a, p.x);
+            const float to = std::min(b, q.x);
+            const auto at = [&](float w) { return q.x > p.x ? p.y + (q.y - p.y) * (w - p.x) / (q.x - p.x) : q.y; };
+            low = std::min(low, std::min(at(from), at(to)));
+        }
+        if (low > 2.0f * B::HeightInset + 0.02f)
+            builder.AddCollisionBox(Vector3(-x, 0.0f, a), Vector3(x, low, b));
+    }
+    if (part.studRows > 0)
+        builder.AddStuds(-x, height, -z, part.studsX, part.studRows);
+    builder.AddBottom(-x, 0.0f, -z, part.studsX, part.studsZ, 0.0f);
+    catalog.Add(builder);
+}
+
+// A straight slope: flat at height over the back rows, then falling to lip at the front.
+BasicArray<Vector2> SlopeTop(u32 studsZ, u32 flatRows, float height, float lip)
+{
+    const float z = B::GridStep * studsZ;
+    BasicArray<Vector2> top;
+    top.Append(Vector2(-z, height));
+    if (flatRows > 0)
+        top.Append(Vector2(-z + B::StudPitch * flatRows, height));
+    top.Append(Vector2(z, lip));
+    return top;
+}
+
+// A curved slope: flat over the back rows, then a quarter ellipse down to lip.
+BasicArray<Vector2> CurvedTop(u32 studsZ, u32 flatRows, float height, float lip)
+{
+    const float z = B::GridStep * studsZ;
+    const float start = -z + B::StudPitch * flatRows;
+    BasicArray<Vector2> top;
+    top.Append(Vector2(-z, height));
+    const u32 steps = 8;
+    for (u32 i = flatRows > 0 ? 0 : 1; i <= steps; ++i)
+    {
+        const float angle = std::numbers::pi_v<float> * 0.5f * i / steps;
+        top.Append(Vector2(start + (z - start) * std::sin(angle), lip + (height - lip) * std::cos(angle)));
+    }
+    return top;
+}
+
+void AddSlopeFamily(BrickCatalog& catalog)
+{
+    const float third = B::PlateHeight;
+    const struct
+    {
+        ProfilePart part;
+        u32 flatRows;
+        float height;
+        float lip;
+        bool curved;
+    } slopes[] = {
+        {{54200, "Slope 30 1x1x2/3", 1, 1, 0}, 0, 2.0f * third, 0.16f, false},
+        {{85984, "Slope 30 1x2x2/3", 2, 1, 0}, 0, 2.0f * third, 0.16f, false},
+        {{4286, "Slope 33 3x1", 1, 3, 1}, 1, B::BrickHeight, 0.04f, false},
+        {{3298, "Slope 33 3x2", 2, 3, 1}, 1, B::BrickHeight, 0.04f, false},
+        {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.04f, false},
+        {{60481, "Slope 65 2x1x2", 1, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
+        {{3678, "Slope 65 2x2x2", 2, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
+        {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.04f, true},
+        {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.04f, true},
+        {{61678, "Slope Curved 4x1", 1, 4, 1}, 1, B::BrickHeight, 0.04f, true},
+        {{93606, "Slope Curved 4x2", 2, 4, 1}, 1, 2.0f * third, 0.04f, true},
+    };
+    for (const auto& slope : slopes)
+    {
+        const u32 depth = slope.part.studsZ;
+        AddProfilePart(catalog, slope.part,
+                       slope.curved ? CurvedTop(depth, slope.flatRows, slope.height, slope.lip)
+                                    : SlopeTop(depth, slope.flatRows, slope.height, slope.lip));
+    }
+    // Double slopes: a ridge along x over the middle, falling 45 degrees both ways.
+    const ProfilePart ridges[] = {{3044, "Slope 45 2x1 Double", 1, 2, 0}, {3043, "Slope 45 2x2 Double", 2, 2, 0}};
+    for (const ProfilePart& ridge : ridges)
+    {
+        BasicArray<Vector2> top;
+        top.Append(Vector2(-B::StudPitch, 0.16f));
+        top.Append(Vector2(0.0f, B::BrickHeight));
+        top.Append(Vector2(B::StudPitch, 0.16f));
+        AddProfilePart(catalog, ridge, top);
+    }
+}
+
+// Arches: a brick 1xN whose underside curves up between a pier of one stud at each end.
+void AddArches(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 units;
+        float height;
+        float rise;
+    } arches[] = {{3659, "Arch 1x4", 4, B::BrickHeight, 0.8f},
+                  {3455, "Arch 1x6", 6, B::BrickHeight, 0.8f},
+                  {6182, "Arch 1x4x2", 4, 2.0f * B::BrickHeight, 1.6f},
+                  {3307, "Arch 1x6x2", 6, 2.0f * B::BrickHeight, 1.6f}};
+    for (const auto& arch : arches)
+    {
+        B builder(arch.designID, arch.name);
+        const float z = B::GridStep * arch.units;
+        const float span = z - B::StudPitch;
+        BasicArray<Vector2> bottom;
+        bottom.Append(Vector2(-z, 0.0f));
+        const u32 steps = 12;
+        for (u32 i = 0; i <= steps; ++i)
+        {
+            const float angle = std::numbers::pi_v<float> * i / steps;
+            bottom.Append(Vector2(-span * std::cos(angle), arch.rise * std::sin(angle)));
+        }
+        bottom.Append(Vector2(z, 0.0f));
+        BasicArray<Vector2> top;
+        top.Append(Vector2(-z, arch.height));
+        top.Append(Vector2(z, arch.height));
+        builder.AddMesh(MeshShapes::MakeProfileBlock(-0.4f, 0.4f, bottom, top));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, z));
+        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, -span));
+        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, span), Vector3(0.4f, arch.height, z));
+        builder.AddCollisionBox(Vector3(-0.4f, arch.rise, -span), Vector3(0.4f, arch.height, span));
+        builder.AddStuds(-0.4f, arch.height, -z, 1, arch.units);
+        builder.AddBottom(-0.4f, 0.0f, -z, 1, 1, 0.0f);
+        builder.AddBottom(-0.4f, 0.0f, span, 1, 1, 0.0f);
+        catalog.Add(builder);
+    }
+}
+
+// A grid of studs on the face x = faceX of a part, facing +x: studsDown rows below
+// topY, studsZ along z from cornerZ.
+void AddSideStudsAlongX(B& builder, float faceX, float topY, float cornerZ, u32 studsDown, u32 studsZ, bool open)
+{
+    builder.AddField("Simple2DField", DesignFrame::AlongX(Vector3(faceX, topY, cornerZ)))
+        .Set("type", open ? B::OpenKnobGrid : B::KnobGrid)
+        .Set("width", 2 * studsDown)
+        .Set("height", 2 * studsZ);
+    const Vector3 out(1.0f, 0.0f, 0.0f);
+    for (u32 i = 0; i < studsDown; ++i)
+        for (u32 j = 0; j < studsZ; ++j)
+        {
+            const Vector3 base(faceX, topY - B::GridStep - B::StudPitch * i, cornerZ + B::GridStep + B::StudPitch * j);
+            if (open)
+                builder.AddMesh(MeshShapes::MakeTube(base, out, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight,
+                                                     B::StudSegments));
+            else
+                builder.AddMesh(MeshShapes::MakeCylinder(base, out, MeshShapes::StudRadius, MeshShapes::StudHeight,
+                                                         B::StudSegments));
+        }
+}
+
+// Bricks with a stud on the side (+x) and brackets: studs that face sideways.
+void AddSidewaysParts(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        bool open;
+    } bricks[] = {{87087, "Brick 1x1 with Stud on Side", false}, {4070, "Brick 1x1 with Headlight", true}};
+    for (const auto& brick : bricks)
+    {
+        B builder(brick.designID, brick.name);
+        builder.AddStandardBody(1, 1, B::BrickHeight, true);
+        AddSideStudsAlongX(builder, 0.4f, B::BrickHeight, -0.4f, 1, 1, brick.open);
+        catalog.Add(builder);
+    }
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 studsDown;
+        u32 studsZ;
+        // The upright plate reaches up from the plate's bottom instead of down from its top.
+        bool up;
+    } brackets[] = {{99781, "Bracket 1x2 - 1x2", 1, 2, false},
+                    {99780, "Bracket 1x2 - 1x2 Inverted", 1, 2, true},
+                    {44728, "Bracket 1x2 - 2x2", 2, 2, true}};
+    for (const auto& bracket : brackets)
+    {
+        B builder(bracket.designID, bracket.name);
+        const float z = B::GridStep * bracket.studsZ;
+        builder.AddStandardBody(1, bracket.studsZ, B::PlateHeight, true);
+        const float tall = B::StudPitch * bracket.studsDown;
+        const float top = bracket.up ? tall : B::PlateHeight;
+        builder.AddBlockBody(Vector3(0.4f, top - tall, -z), Vector3(0.4f + B::PlateHeight, top, z), false);
+        AddSideStudsAlongX(builder, 0.4f + B::PlateHeight, top, -z, bracket.studsDown, bracket.studsZ, false);
         catalog.Add(builder);
     }
 }
@@ -272,6 +573,10 @@ void BasicFamilies::AddTo(BrickCatalog& catalog)
     AddInvertedSlopes(catalog);
     AddRoundParts(catalog);
     AddJumpers(catalog);
+    AddCorners(catalog);
+    AddSlopeFamily(catalog);
+    AddArches(catalog);
+    AddSidewaysParts(catalog);
 }
 
 } // namespace VARO

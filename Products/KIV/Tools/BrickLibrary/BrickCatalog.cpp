@@ -3,18 +3,31 @@
 #include "BrickLibrary/BasicFamilies.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureFamilies.h"
+#include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/JointFamilies.h"
-#include "BrickLibrary/TechnicFamilies.h"
+#include "BrickLibrary/BeamFamilies.h"
+
+#include <utility>
 
 namespace VARO {
+
+namespace {
+
+// Square parts one stud across, which a single stud holds in the real world, and the
+// plates whose one stud on top holds what stands on it.
+const u32 RigidDesignIDs[] = {3005, 3024, 3070, 14716, 2453, 87087, 4070, 4085,
+                              61252, 6541, 54200, 3794, 87580};
+
+} // namespace
 
 BrickCatalog BrickCatalog::MakeLibrary()
 {
     BrickCatalog catalog;
     BasicFamilies::AddTo(catalog);
-    TechnicFamilies::AddTo(catalog);
+    BeamFamilies::AddTo(catalog);
     JointFamilies::AddTo(catalog);
     FigureFamilies::AddTo(catalog);
+    FlexibleFamilies::AddTo(catalog);
     return catalog;
 }
 
@@ -23,12 +36,29 @@ void BrickCatalog::Add(DesignBuilder& builder)
     designs.Append(builder.Take());
 }
 
+void BrickCatalog::Add(BrickDesign design)
+{
+    designs.Append(std::move(design));
+}
+
 const BrickDesign* BrickCatalog::Find(u32 designID) const
 {
     for (const BrickDesign& design : designs)
         if (design.designID == designID)
             return &design;
     return nullptr;
+}
+
+} // namespace VARO
+
+namespace VARO {
+
+BasicArray<u32> BrickCatalog::GetRigidDesigns() const
+{
+    BasicArray<u32> listed;
+    for (u32 designID : RigidDesignIDs)
+        listed.Append(designID);
+    return listed;
 }
 
 } // namespace VARO

@@ -11,13 +11,17 @@ class DesignBuilder;
 class BrickCatalog
 {
 public:
-    // The whole library: bricks, plates, tiles, slopes, round parts, technic parts,
+    // The whole library: bricks, plates, tiles, slopes, round parts, beams, axles, pins,
     // joints, figures and the play ball.
     static BrickCatalog MakeLibrary();
 
     void Add(DesignBuilder& builder);
+    void Add(BrickDesign design);
     const BasicArray<BrickDesign>& GetDesigns() const { return designs; }
     const BrickDesign* Find(u32 designID) const;
+    // The designs whose planar connections are always made rigid: square parts that stand
+    // on one stud, which would otherwise turn on it, and single-stud plates.
+    BasicArray<u32> GetRigidDesigns() const;
 
 private:
     BasicArray<BrickDesign> designs;

@@ -43,16 +43,16 @@ DesignField& DesignField::Set(const char* name, const AString& value)
 
 DesignField& DesignField::Set(const char* name, u32 value)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%u", value);
-    return Set(name, AString(text));
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%u", value);
+    return Set(name, AString(digits));
 }
 
 DesignField& DesignField::Set(const char* name, float value)
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.6g", static_cast<double>(value));
-    return Set(name, AString(text));
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "%.6g", static_cast<double>(value));
+    return Set(name, AString(digits));
 }
 
 } // namespace VARO

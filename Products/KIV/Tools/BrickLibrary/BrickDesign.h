@@ -64,6 +64,16 @@ struct DesignDecorationSurface
     Vector3 edgeV;
 };
 
+// One bone of a flexible part: its rest frame in the part, and its outline, volumes and
+// fields in its own coordinates.
+struct DesignBone
+{
+    DesignFrame frame;
+    BoundingBox outline;
+    BasicArray<DesignVolume> collision;
+    BasicArray<DesignField> fields;
+};
+
 // Everything the library says about one brick design; the writer turns it into a
 // primitive file and geometry files.
 struct BrickDesign
@@ -78,6 +88,9 @@ struct BrickDesign
     BasicArray<DesignField> fields;
     BrickMesh mesh;
     BasicArray<DesignDecorationSurface> decorationSurfaces;
+    // A flexible part's bones, two or more; a rigid part has none and keeps its volumes
+    // and fields above.
+    BasicArray<DesignBone> bones;
     // Mass per cubic unit of the outline; the play ball sets its own.
     float density = 1.0f;
 };

@@ -4,10 +4,12 @@
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/MaterialTables.h"
+#include "BrickDatabase/RigidDesignList.h"
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DecorationImages.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "BrickMesh/BrickMeshGeometry.h"
+#include "Resources/XMLDOM.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/Path.h"
@@ -32,7 +34,7 @@ const u32 CurrentMaterialIDs[] = {1,   5,   21,  23,  24,  26,  28,  37,  38,  4
 
 std::filesystem::path NativeOf(const String& path)
 {
-    return std::filesystem::path(path.GetQString().toStdString());
+    return std::filesystem::path(path.ToUTF8().GetData());
 }
 
 RefPointer<Directory> OpenNativeFolder(const String& nativePath, bool create)
@@ -47,16 +49,20 @@ bool WriteBytes(Directory* folder, const String& name, const void* data, u64 siz
     return file && file->Write(size, data, &done) && done == size;
 }
 
-bool WriteText(Directory* folder, const char* name, const std::string& text)
-{
-    return WriteBytes(folder, String(name), text.data(), text.size());
-}
-
 String Joined(const char* text, const String& path)
 {
     String joined(text);
     joined += path;
     return joined;
+}
+
+// The reason a file-system call gave, after what was being done.
+String Failed(const char* what, const String& path, const std::error_code& code)
+{
+    String message = Joined(what, path);
+    message += ": ";
+    message += code.message().c_str();
+    return message;
 }
 
 String NumberedName(u32 number, const char* suffix)
@@ -67,41 +73,83 @@ String NumberedName(u32 number, const char* suffix)
     return name;
 }
 
-std::string MaterialsText()
+String NumberText(u32 number)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Materials>\n";
+    String text;
+    text.Append(number);
+    return text;
+}
+
+bool WriteDocument(Directory* folder, const char* name, const XMLDOM& document)
+{
+    AString text;
+    return document.ToUTF8(text) && WriteBytes(folder, String(name), text.GetData(), text.GetLength());
+}
+
+// Appends an element named name to parent and returns it.
+XMLDOMNode& AddElement(XMLDOMNode& parent, const char* name)
+{
+    RefPointer<XMLDOMNode> element(new XMLDOMNode(String(name)));
+    parent.AddChild(element.Get());
+    return *element;
+}
+
+XMLDOM MakeInfo()
+{
+    XMLDOM document(String("Info"));
+    AddElement(document, "Bricks").SetAttribute(String("version"), String(BrickLibraryWriter::BrickSetVersion));
+    return document;
+}
+
+XMLDOM MakeMaterials()
+{
+    XMLDOM document(String("Materials"));
     const BuiltInMaterial* materials = GetBuiltInMaterials();
     for (u32 i = 0; i < MaterialManual::BuiltInMaterialCount; ++i)
     {
         const BuiltInMaterial& m = materials[i];
-        char line[200];
-        std::snprintf(line, sizeof(line), "  <Material MatID=\"%u\" Red=\"%u\" Green=\"%u\" Blue=\"%u\"",
-                      m.id, m.red, m.green, m.blue);
-        text += line;
+        XMLDOMNode& element = AddElement(document, "Material");
+        element.SetAttribute(String("MatID"), NumberText(m.id));
+        element.SetAttribute(String("Red"), NumberText(m.red));
+        element.SetAttribute(String("Green"), NumberText(m.green));
+        element.SetAttribute(String("Blue"), NumberText(m.blue));
         if (m.alpha != 255)
-            text += " Alpha=\"" + std::to_string(m.alpha) + "\"";
-        text += std::string(" MaterialType=\"") +
-                MaterialManual::GetMaterialTypeName(static_cast<MaterialManual::MaterialType>(m.type)) +
-                "\"/>\n";
+            element.SetAttribute(String("Alpha"), NumberText(m.alpha));
+        element.SetAttribute(String("MaterialType"),
+                             String(MaterialManual::GetMaterialTypeName(
+                                 static_cast<MaterialManual::MaterialType>(m.type))));
     }
-    return text + "</Materials>\n";
+    return document;
 }
 
-std::string CurrentMaterialsText()
+XMLDOM MakeCurrentMaterials()
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CurrentMaterials>\n";
+    XMLDOM document(String("CurrentMaterials"));
     for (u32 id : CurrentMaterialIDs)
-        text += "  <Material MatID=\"" + std::to_string(id) + "\"/>\n";
-    return text + "</CurrentMaterials>\n";
+        AddElement(document, "Material").SetAttribute(String("MatID"), NumberText(id));
+    return document;
 }
 
-std::string DecorationMappingText()
+XMLDOM MakeRigidDesigns(const BrickCatalog& catalog)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecorationMapping>\n";
+    XMLDOM document(String(RigidDesignList::RootElement));
+    for (u32 designID : catalog.GetRigidDesigns())
+        AddElement(document, RigidDesignList::DesignElement)
+            .SetAttribute(String(RigidDesignList::DesignIDAttribute), NumberText(designID));
+    return document;
+}
+
+XMLDOM MakeDecorationMapping()
+{
+    XMLDOM document(String("DecorationMapping"));
     for (const DecorationImages::Mapping& m : DecorationImages::GetMappings())
-        text += "  <Mapping decorationID=\"" + std::to_string(m.decorationID) + "\" designID=\"" +
-                std::to_string(m.designID) + "\" surfaceID=\"" + std::to_string(m.surfaceID) + "\"/>\n";
-    return text + "</DecorationMapping>\n";
+    {
+        XMLDOMNode& element = AddElement(document, "Mapping");
+        element.SetAttribute(String("decorationID"), NumberText(m.decorationID));
+        element.SetAttribute(String("designID"), NumberText(m.designID));
+        element.SetAttribute(String("surfaceID"), NumberText(m.surfaceID));
+    }
+    return document;
 }
 
 // The mesh of one printable surface: a textured quad, the image upright along edgeV.
@@ -146,23 +194,37 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
 {
     std::error_code code;
     std::filesystem::remove_all(NativeOf(nativeFolder), code);
-    std::filesystem::create_directories(NativeOf(nativeFolder) / "Primitives" / "Lod0", code);
-    std::filesystem::create_directories(NativeOf(nativeFolder) / "Decorations", code);
+    if (code)
+    {
+        error = Failed("cannot remove the old database folder ", nativeFolder, code);
+        return false;
+    }
+    for (const char* folder : {"Primitives/Lod0", "Decorations"})
+    {
+        std::filesystem::create_directories(NativeOf(nativeFolder) / folder, code);
+        if (code)
+        {
+            error = Failed("cannot create the database folder ", nativeFolder, code);
+            return false;
+        }
+    }
     RefPointer<Directory> database = OpenNativeFolder(nativeFolder, true);
     RefPointer<Directory> primitives =
         database ? database->OpenDirectory(String("Primitives"), true) : nullptr;
     RefPointer<Directory> meshes = primitives ? primitives->OpenDirectory(String("Lod0"), true) : nullptr;
     if (!meshes)
     {
-        error = Joined("cannot create the database folder ", nativeFolder);
+        error = Joined("cannot open the database folder ", nativeFolder);
         return false;
     }
-    const std::string info =
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info>\n  <Bricks version=\"") +
-        BrickSetVersion + "\"/>\n</Info>\n";
-    if (!WriteText(database.Get(), "info.xml", info) || !WriteMaterials(database.Get()))
+    if (!WriteDocument(database.Get(), "info.xml", MakeInfo()) || !WriteMaterials(database.Get()))
     {
         error = String("cannot write info.xml or the materials");
+        return false;
+    }
+    if (!WriteDocument(database.Get(), RigidDesignList::FileName, MakeRigidDesigns(catalog)))
+    {
+        error = String("cannot write the rigid design list");
         return false;
     }
     for (const BrickDesign& design : catalog.GetDesigns())
@@ -193,7 +255,17 @@ bool BrickLibraryWriter::PackArchive(const String& nativeFolder, const String& n
     }
     std::error_code code;
     std::filesystem::create_directories(NativeOf(nativeArchive).parent_path(), code);
+    if (code)
+    {
+        error = Failed("cannot create the folder of ", nativeArchive, code);
+        return false;
+    }
     std::filesystem::remove(NativeOf(nativeArchive), code);
+    if (code)
+    {
+        error = Failed("cannot remove the old archive ", nativeArchive, code);
+        return false;
+    }
     Path target;
     if (!target.Append(Platform::NativePathToPath(nativeArchive)) || !target.GetDirectory())
     {
@@ -207,6 +279,7 @@ bool BrickLibraryWriter::PackArchive(const String& nativeFolder, const String& n
     }
     if (!written)
     {
+        // What is left of the archive is of no use; a failure to remove it changes nothing.
         std::filesystem::remove(NativeOf(nativeArchive), code);
         error = Joined("cannot write the archive ", nativeArchive);
         return false;
@@ -216,8 +289,9 @@ bool BrickLibraryWriter::PackArchive(const String& nativeFolder, const String& n
 
 bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primitives, Directory* meshes)
 {
-    const AString text = PrimitiveXMLWriter::Write(design);
-    if (!WriteBytes(primitives, NumberedName(design.designID, ".xml"), text.GetData(), text.GetLength()))
+    AString text;
+    if (!PrimitiveXMLWriter::Write(design, text) ||
+        !WriteBytes(primitives, NumberedName(design.designID, ".xml"), text.GetData(), text.GetLength()))
         return false;
     RefPointer<BrickGeometry> geometry = ToBrickGeometry(design.mesh);
     if (!geometry || !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
@@ -236,15 +310,15 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
 
 bool BrickLibraryWriter::WriteMaterials(Directory* database)
 {
-    return WriteText(database, "Materials.xml", MaterialsText()) &&
-           WriteText(database, "CurrentMaterials.xml", CurrentMaterialsText());
+    return WriteDocument(database, "Materials.xml", MakeMaterials()) &&
+           WriteDocument(database, "CurrentMaterials.xml", MakeCurrentMaterials());
 }
 
 bool BrickLibraryWriter::WriteDecorations(Directory* database)
 {
     RefPointer<Directory> decorations = database->OpenDirectory(String("Decorations"), true);
     return decorations && DecorationImages::Write(decorations.Get()) &&
-           WriteText(database, "DecorationMapping.xml", DecorationMappingText());
+           WriteDocument(database, "DecorationMapping.xml", MakeDecorationMapping());
 }
 
 } // namespace VARO

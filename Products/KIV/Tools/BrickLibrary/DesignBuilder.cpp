@@ -149,7 +149,7 @@ void DesignBuilder::AddStuds(float cornerX, float y, float cornerZ, u32 studsX, 
         .Set("type", gridType)
         .Set("width", 2 * studsX)
         .Set("height", 2 * studsZ);
-    const u32 segments = studsX * studsZ > ManyStuds ? ManyStudSegments : MeshShapes::StudSegments;
+    const u32 segments = studSegments;
     for (u32 i = 0; i < studsX; ++i)
     {
         for (u32 j = 0; j < studsZ; ++j)
@@ -175,10 +175,11 @@ void DesignBuilder::AddBottom(float cornerX, float y, float cornerZ, u32 studsX,
         return;
     if (studsX >= 2 && studsZ >= 2)
     {
+        const u32 segments = studsX * studsZ > ManyStuds ? ManyStudTubeSegments : TubeSegments;
         for (u32 i = 1; i < studsX; ++i)
             for (u32 j = 1; j < studsZ; ++j)
                 AddMesh(MeshShapes::MakeTube(Vector3(cornerX + StudPitch * i, y, cornerZ + StudPitch * j), Up,
-                                             TubeOuterRadius, TubeInnerRadius, cavityHeight));
+                                             TubeOuterRadius, TubeInnerRadius, cavityHeight, segments));
         return;
     }
     // One stud wide: small pins between the studs hold them.

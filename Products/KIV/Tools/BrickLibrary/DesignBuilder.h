@@ -21,10 +21,15 @@ public:
     // Round holes and axles: what a pin or axle through a part needs free.
     static constexpr float HoleRadius = 0.24f;
     static constexpr float HoleClearance = 0.26f;
-    // Parts with more studs than this draw them with fewer sides: baseplates would
-    // otherwise be mostly stud triangles.
+    // Every stud of a family has the same number of sides, so that parts of one family
+    // look alike; baseplates, with up to a thousand studs, take the fewest.
+    static constexpr u32 StudSegments = 12;
+    static constexpr u32 BaseplateStudSegments = 3;
+    // Parts with more studs than this draw their tubes with fewer sides, which keeps the
+    // largest plates within their triangle budget.
     static constexpr u32 ManyStuds = 64;
-    static constexpr u32 ManyStudSegments = 8;
+    static constexpr u32 TubeSegments = 16;
+    static constexpr u32 ManyStudTubeSegments = 6;
 
     // Grid types of the planar fields.
     static constexpr u32 KnobGrid = 3;
@@ -46,6 +51,7 @@ public:
 
     void SetAliases(const char* aliases) { design.aliases = AString(aliases); }
     void SetDensity(float density) { design.density = density; }
+    void SetStudSegments(u32 segments) { studSegments = segments; }
 
     // Mesh and outline.
     void AddMesh(BrickMesh mesh);
@@ -105,10 +111,13 @@ public:
     // A printable face of the part.
     void AddDecorationSurface(const Vector3& corner, const Vector3& edgeU, const Vector3& edgeV);
 
-private:
+    // Any connectivity element; the helpers above cover the usual ones.
     DesignField& AddField(const char* element, const DesignFrame& frame);
 
+private:
+
     BrickDesign design;
+    u32 studSegments = StudSegments;
     // Mesh pieces, joined pairwise by Take: appending each piece to one growing mesh would
     // copy the mesh once per piece.
     BasicArray<BrickMesh> meshPieces;

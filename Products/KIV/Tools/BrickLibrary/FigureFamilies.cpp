@@ -4,6 +4,8 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
 
+#include <numbers>
+
 namespace VARO {
 
 namespace {
@@ -40,20 +42,37 @@ constexpr float ArmLength = 1.0f;
 void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHeight, float shoulderHeight)
 {
     B builder(designID, name);
-    builder.AddBlockBody(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, neckHeight, 0.3f), false);
-    const float shoulderTop = shoulderHeight + 0.12f;
+    // Seen from the front the torso narrows from 1.2 at the waist to 0.84 at the neck.
+    BasicArray<Vector2> waist;
+    waist.Append(Vector2(-0.6f, 0.0f));
+    waist.Append(Vector2(0.6f, 0.0f));
+    BasicArray<Vector2> outline;
+    outline.Append(Vector2(-0.6f, 0.0f));
+    outline.Append(Vector2(-0.42f, neckHeight));
+    outline.Append(Vector2(0.42f, neckHeight));
+    outline.Append(Vector2(0.6f, 0.0f));
+    Matrix3D across;
+    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-0.3f, 0.3f, waist, outline), across);
+    builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, neckHeight, 0.3f));
+    builder.AddCollisionBox(Vector3(-0.42f, 0.0f, -0.3f), Vector3(0.42f, neckHeight, 0.3f));
+    // Round shoulders either side of the neck; their outer ends carry the arm hinges.
+    const float shoulderRadius = shoulderHeight + 0.12f - neckHeight;
     for (float side : {-1.0f, 1.0f})
     {
-        const Vector3 min(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.3f);
-        const Vector3 max(side > 0 ? ShoulderX : -0.42f, shoulderTop, 0.3f);
-        builder.AddBlockBody(min, max, false);
+        const Vector3 inner(side * 0.42f, neckHeight, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCylinder(inner, Vector3(side, 0.0f, 0.0f), shoulderRadius, ShoulderX - 0.42f));
+        builder.ExtendOutline(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -shoulderRadius),
+                              Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, shoulderRadius));
+        builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
+                                Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
     }
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
     builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
     builder.AddFixed(Neck, AxisYOnly, DesignFrame::At(Vector3(0.0f, neckHeight, 0.0f)));
     builder.AddHinge(BodyShoulder, DesignFrame::AlongX(Vector3(ShoulderX, shoulderHeight, 0.0f)));
     builder.AddHinge(BodyShoulder, DesignFrame::AlongMinusX(Vector3(-ShoulderX, shoulderHeight, 0.0f)));
-    builder.AddDecorationSurface(Vector3(-0.5f, 0.1f, 0.301f), Vector3(1.0f, 0.0f, 0.0f),
+    builder.AddDecorationSurface(Vector3(-0.4f, 0.1f, 0.301f), Vector3(0.8f, 0.0f, 0.0f),
                                  Vector3(0.0f, neckHeight - 0.2f, 0.0f));
     catalog.Add(builder);
 }
@@ -62,7 +81,10 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
 void AddHip(BrickCatalog& catalog)
 {
     B builder(3815, "Figure Hips");
-    builder.AddBlockBody(Vector3(-0.6f, -HipHeight, -0.3f), Vector3(0.6f, 0.0f, 0.3f), false);
+    builder.AddBlockBody(Vector3(-0.6f, -0.16f, -0.3f), Vector3(0.6f, 0.0f, 0.3f), false);
+    // The pin the legs turn on, and the block between them.
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.6f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 1.2f));
+    builder.AddBlockBody(Vector3(-0.12f, -HipHeight, -0.3f), Vector3(0.12f, -0.16f, 0.3f), false);
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3()));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(-0.4f, -HipHeight, 0.0f)));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.4f, -HipHeight, 0.0f)));
@@ -70,12 +92,14 @@ void AddHip(BrickCatalog& catalog)
 }
 
 // A leg is placed by the middle of its top; its foot has one tube, so the figure stands on
-// two studs.
+// two studs. The top is round where the leg turns on the hips.
 void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
 {
     B builder(designID, name);
-    builder.AddBlockBody(Vector3(-0.28f, -LegHeight + 0.16f, -0.3f), Vector3(0.28f, 0.0f, 0.3f), false);
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.28f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.2f, 0.56f));
+    builder.AddBlockBody(Vector3(-0.28f, -LegHeight + 0.16f, -0.24f), Vector3(0.28f, -0.2f, 0.24f), false);
     builder.AddBlockBody(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + 0.16f, 0.5f), false);
+    builder.ExtendOutline(Vector3(-0.28f, -0.4f, -0.3f), Vector3(0.28f, 0.0f, 0.3f));
     builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
     builder.AddBottom(-0.4f, -LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     catalog.Add(builder);
@@ -85,19 +109,30 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
 void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
 {
     B builder(designID, name);
-    const Vector3 min(side > 0 ? 0.02f : -0.3f, -ArmLength, -0.16f);
-    const Vector3 max(side > 0 ? 0.3f : -0.02f, 0.12f, 0.16f);
-    builder.AddBlockBody(min, max, false);
-    builder.AddHinge(ArmShoulder,
-                     side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()));
-    builder.AddFixed(WristPin, AxisYOnly, DesignFrame::At(Vector3(side * 0.16f, -ArmLength, 0.0f)));
+    const float x = side * 0.16f;
+    // A round shoulder and an arm that tapers a little towards the wrist.
+    builder.AddMesh(MeshShapes::MakeSphere(Vector3(x, 0.0f, 0.0f), 0.15f, 12, 6));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, -ArmLength, 0.0f), Up, 0.11f, ArmLength));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, -ArmLength * 0.5f, 0.0f), Up, 0.13f, ArmLength * 0.5f));
+    const Vector3 min(side > 0 ? 0.01f : -0.31f, -ArmLength, -0.15f);
+    const Vector3 max(side > 0 ? 0.31f : -0.01f, 0.15f, 0.15f);
+    builder.ExtendOutline(min, max);
+    builder.AddCollisionBox(min, max);
+    // Arms swing all the way round.
+    const float turn = std::numbers::pi_v<float>;
+    builder.AddLimitedHinge(ArmShoulder,
+                            side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()), -turn,
+                            turn, -turn, turn);
+    builder.AddFixed(WristPin, AxisYOnly, DesignFrame::At(Vector3(x, -ArmLength, 0.0f)));
     catalog.Add(builder);
 }
 
 void AddHand(BrickCatalog& catalog)
 {
     B builder(3820, "Figure Hand");
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -0.32f, 0.0f), Up, 0.16f, 0.1f, 0.32f));
+    // A C-shaped grip under a short wrist.
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -0.32f, 0.0f), Up, 0.16f, 0.1f, 0.24f));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f, 0.0f), Up, 0.08f, 0.08f));
     builder.ExtendOutline(Vector3(-0.16f, -0.32f, -0.16f), Vector3(0.16f, 0.0f, 0.16f));
     builder.AddCollisionBox(Vector3(-0.16f, -0.32f, -0.16f), Vector3(0.16f, 0.0f, 0.16f));
     builder.AddFixed(HandSocket, AxisYOnly, DesignFrame::At(Vector3()));

@@ -4,6 +4,7 @@
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace VARO {
@@ -15,197 +16,350 @@ using B = DesignBuilder;
 const Vector3 Up(0.0f, 1.0f, 0.0f);
 const Vector3 AxisX(1.0f, 0.0f, 0.0f);
 const Vector3 AxisZ(0.0f, 0.0f, 1.0f);
-constexpr float QuarterTurn = std::numbers::pi_v<float> * 0.5f;
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float QuarterTurn = Pi * 0.5f;
 
 // Hinge pairs: the even half carries the turning limits.
 constexpr u32 SwivelHingeBase = 2;
 constexpr u32 SwivelHingeTop = 3;
 constexpr u32 BrickHingeBase = 4;
 constexpr u32 BrickHingeTop = 5;
-// Ball joints: the ball is even, its socket odd.
-constexpr u32 JointBall = 4;
-constexpr u32 JointSocket = 5;
-// The rail of a rail plate is even, the runner that rides it odd.
+constexpr u32 SwivelBrickBase = 6;
+constexpr u32 SwivelBrickTop = 7;
+constexpr u32 TurntableBase = 8;
+constexpr u32 TurntableTop = 9;
+constexpr u32 FingerHingeThree = 10;
+constexpr u32 FingerHingeTwo = 11;
+// Ball joints of the flexible range: the ball is even, its socket odd; both carry the
+// angles the joint allows.
+constexpr u32 JointBall = 999000;
+constexpr u32 JointSocket = 999001;
+// Twist from -180 to 180 degrees, a cone of 60 degrees.
+constexpr const char* JointFlex = "-180,180,60,0,0";
+// The rail of a rail plate is even, the groove that rides it odd.
 constexpr u32 DoorRail = 2;
-constexpr u32 DoorRailRunner = 3;
+constexpr u32 DoorRailGroove = 3;
 // Telescopic parts: the rod is even, the cylinder it slides in odd.
 constexpr u32 TelescopeRod = 0;
 constexpr u32 TelescopeCylinder = 1;
+// Line types of bars and the clips that hold them, which let a bar turn and slide.
+constexpr u32 BarType = 14;
+constexpr u32 ClipType = 15;
+// Fixed pairs: a tyre on its wheel (the tyre may sit at any turn about the axle), a pane
+// in its frame.
+constexpr u32 WheelRim = 40;
+constexpr u32 TyreInside = 41;
+constexpr u32 FrameSlot = 42;
+constexpr u32 PaneEdge = 43;
+constexpr u32 SmallWheelRim = 44;
+constexpr u32 SmallTyreInside = 45;
+constexpr u32 AxisYOnly = 1;
+constexpr u32 BothAxes = 2;
 
-constexpr float LobeRadius = 0.4f;
-constexpr float LobeHeight = 0.16f;
+constexpr float BarRadius = 0.16f;
 
-// Swivel plates: a 1x2 plate with a round lobe at +z; the top half turns on the lobe about
-// the vertical axis, so that together they cover 1x4 studs.
+// Swivel plates 1x4: two 1x2 plates that meet at the pivot and turn about it. Near the
+// pivot the base keeps to the lower half of the height and the top to the upper half, and
+// the rest of each stays 0.42 away from the pivot, so the halves clear each other at
+// every angle.
 void AddSwivelPlates(BrickCatalog& catalog)
 {
-    const float pivotZ = 1.2f;
+    const float pivotZ = 0.8f;
+    const float half = B::PlateHeight * 0.5f;
+    const float r = 0.26f;
     {
         B builder(2429, "Hinge Plate 1x4 Swivel Base");
-        builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        builder.AddMesh(
-            MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, pivotZ), Up, LobeRadius, LobeHeight, 24));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, 0.8f), Vector3(0.4f, LobeHeight, 1.6f));
-        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, 0.8f), Vector3(0.4f, LobeHeight, 1.6f));
-        builder.AddLimitedHinge(SwivelHingeBase, DesignFrame::At(Vector3(0.0f, LobeHeight, pivotZ)),
-                                -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.4f)));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f), Vector3(0.4f, half, pivotZ)));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, pivotZ), Up, 0.4f, half, 24));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + 0.4f));
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, pivotZ - 0.42f));
+        builder.AddExactCollisionBox(Vector3(-r, 0.04f, pivotZ - r), Vector3(r, half - 0.02f, pivotZ + r));
+        builder.AddStuds(-0.4f, B::PlateHeight, -0.8f, 1, 2);
+        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
+        builder.AddLimitedHinge(SwivelHingeBase, DesignFrame::At(Vector3(0.0f, half, pivotZ)), -QuarterTurn,
+                                QuarterTurn, -QuarterTurn, QuarterTurn);
         catalog.Add(builder);
     }
     {
-        // Placed by its pivot: the origin is the centre of the lobe's underside.
+        // Placed by its pivot at the bottom of the part.
         B builder(2430, "Hinge Plate 1x4 Swivel Top");
-        const Vector3 min(-0.4f, -LobeHeight, 0.4f);
-        const Vector3 max(0.4f, LobeHeight, 2.0f);
-        builder.AddBlockBody(min, max, true);
-        builder.AddStuds(-0.4f, LobeHeight, 0.4f, 1, 2);
-        builder.AddBottom(-0.4f, -LobeHeight, 0.4f, 1, 2, 0.22f);
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, LobeRadius, LobeHeight, 24));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, LobeHeight, 0.4f));
-        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, LobeHeight, 0.4f));
-        builder.AddHinge(SwivelHingeTop, DesignFrame::At(Vector3()));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f), Vector3(0.4f, B::PlateHeight, 1.6f)));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, half, 0.0f), Vector3(0.4f, B::PlateHeight, 0.4f)));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, half, 0.0f), Up, 0.4f, half, 24));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, B::PlateHeight, 1.6f));
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, 0.42f), Vector3(0.38f, 0.28f, 1.58f));
+        builder.AddExactCollisionBox(Vector3(-r, half + 0.02f, -r), Vector3(r, 0.28f, r));
+        builder.AddStuds(-0.4f, B::PlateHeight, 0.0f, 1, 2);
+        builder.AddBottom(-0.4f, 0.0f, 0.0f, 1, 2, 0.0f);
+        builder.AddHinge(SwivelHingeTop, DesignFrame::At(Vector3(0.0f, half, 0.0f)));
         catalog.Add(builder);
     }
 }
 
-// Hinge bricks: a low brick with a hinge along its length on top, and a plate that tilts
-// on it. The top is placed by its pivot.
-void AddHingeBricks(BrickCatalog& catalog, u32 baseID, u32 topID, u32 units, const char* baseName,
-                    const char* topName)
+// Swivel bricks 1x4: two 1x2 bricks that turn about a vertical pivot at their outer
+// corner; the top swings outwards up to a quarter turn.
+void AddSwivelBricks(BrickCatalog& catalog)
 {
-    const float z = B::GridStep * units;
-    const float bodyHeight = 0.64f;
-    const float pivotY = 0.8f;
+    const Vector3 corner(0.4f, 0.0f, 0.8f);
+    const float middle = B::BrickHeight * 0.5f;
     {
-        B builder(baseID, baseName);
-        const Vector3 min(-0.4f, 0.0f, -z);
-        const Vector3 max(0.4f, bodyHeight, z);
-        builder.AddBlockBody(min, max, true);
-        builder.AddBottom(-0.4f, 0.0f, -z, 1, units, bodyHeight - 0.1f);
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, pivotY, -z), AxisZ, 0.16f, 2.0f * z));
-        builder.ExtendOutline(Vector3(-0.16f, bodyHeight, -z), Vector3(0.16f, B::BrickHeight, z));
-        builder.AddLimitedHinge(BrickHingeBase, DesignFrame::AlongZ(Vector3(0.0f, pivotY, 0.0f)),
-                                -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
+        B builder(3831, "Hinge Brick 1x4 Swivel Base");
+        builder.AddStandardBody(1, 2, B::BrickHeight, true);
+        builder.AddMesh(MeshShapes::MakeCylinder(corner, Up, 0.12f, B::BrickHeight));
+        builder.AddLimitedHinge(SwivelBrickBase, DesignFrame::At(corner + Vector3(0.0f, middle, 0.0f)),
+                                -QuarterTurn, 0.0f, 0.0f, QuarterTurn);
         catalog.Add(builder);
     }
     {
-        B builder(topID, topName);
-        const float half = B::PlateHeight * 0.5f;
-        builder.AddBlockBody(Vector3(-0.4f, -half, -z), Vector3(0.4f, half, z), false);
-        builder.AddStuds(-0.4f, half, -z, 1, units);
+        // Placed by its pivot at the bottom of the part.
+        B builder(3830, "Hinge Brick 1x4 Swivel Top");
+        const Vector3 min(-0.8f, 0.0f, 0.0f);
+        const Vector3 max(0.0f, B::BrickHeight, 1.6f);
+        builder.AddBlockBody(min, max, true);
+        builder.AddStuds(min.x, max.y, min.z, 1, 2);
+        builder.AddBottom(min.x, 0.0f, min.z, 1, 2, B::BrickHeight - 0.1f);
+        builder.AddHinge(SwivelBrickTop, DesignFrame::At(Vector3(0.0f, middle, 0.0f)));
+        catalog.Add(builder);
+    }
+}
+
+// Hinge brick 1x2: a low base with a barrel along its length 0.56 above its bottom, and a
+// plate whose knuckles turn on the barrel. The plate's collision stays narrow enough to
+// pass above the base when it stands upright.
+void AddHingeBrick(BrickCatalog& catalog)
+{
+    const float pivotY = 0.56f;
+    const float bodyHeight = 0.4f;
+    const float barrel = 0.16f;
+    {
+        B builder(3937, "Hinge Brick 1x2 Base");
+        builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, bodyHeight, 0.8f), true);
+        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, bodyHeight - 0.1f);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.08f, bodyHeight, -0.6f), Vector3(0.08f, pivotY, 0.6f)));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, pivotY, -0.6f), AxisZ, barrel, 1.2f));
+        builder.ExtendOutline(Vector3(-barrel, bodyHeight, -0.6f), Vector3(barrel, pivotY + barrel, 0.6f));
+        builder.AddLimitedHinge(BrickHingeBase, DesignFrame::AlongZ(Vector3(0.0f, pivotY, 0.0f)), -QuarterTurn,
+                                QuarterTurn, -QuarterTurn, QuarterTurn);
+        catalog.Add(builder);
+    }
+    {
+        // Placed by its pivot.
+        B builder(3938, "Hinge Brick 1x2 Top Plate");
+        const float bottom = B::BrickHeight - B::PlateHeight - pivotY;
+        const float top = B::BrickHeight - pivotY;
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, bottom, -0.8f), Vector3(0.4f, top, 0.8f)));
+        builder.ExtendOutline(Vector3(-0.4f, -barrel, -0.8f), Vector3(0.4f, top, 0.8f));
+        for (float end : {-0.8f, 0.6f})
+        {
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, barrel, 0.2f));
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(-0.08f, 0.0f, end), Vector3(0.08f, bottom, end + 0.2f)));
+        }
+        builder.AddExactCollisionBox(Vector3(-0.18f, bottom + 0.06f, -0.78f), Vector3(0.18f, top - 0.04f, 0.78f));
+        builder.AddStuds(-0.4f, top, -0.8f, 1, 2);
         builder.AddHinge(BrickHingeTop, DesignFrame::AlongZ(Vector3()));
         catalog.Add(builder);
     }
 }
 
-// Plates with ball joints and sockets. Joints stand off the +z end (or -z, or the top).
+// Hinge plates 1x2 with fingers on the end: three fingers on one, two on the other, which
+// meet on an axis across the end, half a plate up. Each plate's collision stops short of
+// the axis so the pair folds a quarter turn either way.
+void AddFingerHinges(BrickCatalog& catalog)
+{
+    const float half = B::PlateHeight * 0.5f;
+    const float pivotZ = 1.0f;
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 type;
+        u32 fingers;
+    } plates[] = {{4275, "Hinge Plate 1x2 with 3 Fingers", FingerHingeThree, 3},
+                  {4276, "Hinge Plate 1x2 with 2 Fingers", FingerHingeTwo, 2}};
+    for (const auto& plate : plates)
+    {
+        B builder(plate.designID, plate.name);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f)));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + half));
+        const float width = 0.8f / (2.0f * plate.fingers - 1.0f);
+        for (u32 i = 0; i < plate.fingers; ++i)
+        {
+            // Two-finger plates fill the gaps of three-finger ones once turned round.
+            const float x = -0.4f + width * 2.0f * i + (plate.fingers == 2 ? width : 0.0f);
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, half, pivotZ), AxisX, half, width));
+            builder.AddMesh(MeshShapes::MakeBox(Vector3(x, 0.04f, 0.8f), Vector3(x + width, 0.28f, pivotZ)));
+        }
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, 0.78f));
+        builder.AddStuds(-0.4f, B::PlateHeight, -0.8f, 1, 2);
+        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
+        const DesignFrame axis = DesignFrame::AlongX(Vector3(0.0f, half, pivotZ));
+        if (plate.type % 2 == 0)
+            builder.AddLimitedHinge(plate.type, axis, -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
+        else
+            builder.AddHinge(plate.type, axis);
+        catalog.Add(builder);
+    }
+}
+
+// Turntable 2x2: a base plate and a round top that turns on it all the way round.
+void AddTurntable(BrickCatalog& catalog)
+{
+    {
+        B builder(3680, "Turntable 2x2 Base");
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f), true);
+        builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, B::PlateHeight - 0.1f);
+        builder.AddLimitedHinge(TurntableBase, DesignFrame::At(Vector3(0.0f, B::PlateHeight, 0.0f)), -Pi, Pi, -Pi,
+                                Pi);
+        catalog.Add(builder);
+    }
+    {
+        // Placed by the middle of its underside.
+        B builder(3679, "Turntable 2x2 Top");
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.78f, B::PlateHeight, 24));
+        builder.ExtendOutline(Vector3(-0.78f, 0.0f, -0.78f), Vector3(0.78f, B::PlateHeight, 0.78f));
+        builder.AddExactCollisionBox(Vector3(-0.52f, 0.04f, -0.52f), Vector3(0.52f, 0.28f, 0.52f));
+        builder.AddStuds(-0.8f, B::PlateHeight, -0.8f, 2, 2);
+        builder.AddHinge(TurntableTop, DesignFrame::At(Vector3()));
+        catalog.Add(builder);
+    }
+}
+
+// Plates with ball joints and sockets. Balls stand off the middle of a long side or off an
+// end; sockets have a box of their own behind the ball's place.
 void AddBallJoints(BrickCatalog& catalog)
 {
     const float ballRadius = 0.24f;
     const float jointY = B::PlateHeight * 0.5f;
-    const float jointZ = 1.24f;
-    auto addBall = [&](B& builder, float direction) {
-        const Vector3 center(0.0f, jointY, direction * jointZ);
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, jointY, direction * 0.8f), AxisZ * direction,
-                                                 0.12f, jointZ - 0.8f));
+    const float reach = 0.44f;
+    // A ball on a stalk, standing off the edge at edge along direction.
+    auto addBall = [&](B& builder, const Vector3& edge, const Vector3& direction) {
+        const Vector3 center = edge + direction * reach;
+        builder.AddMesh(MeshShapes::MakeCylinder(edge, direction, 0.12f, reach));
         builder.AddMesh(MeshShapes::MakeSphere(center, ballRadius));
         builder.ExtendOutline(center - Vector3(ballRadius, ballRadius, ballRadius),
                               center + Vector3(ballRadius, ballRadius, ballRadius));
         builder.AddCollisionSphere(center, ballRadius - 0.04f);
-        builder.AddBall(JointBall, center);
+        builder.AddBall(JointBall, center).Set("flexAttributes", AString(JointFlex));
     };
     auto addSocket = [&](B& builder, const Vector3& center, const Vector3& opening) {
-        // A short stalk joins the socket's back to the plate.
         builder.AddMesh(MeshShapes::MakeCylinder(center - opening * 0.46f, opening, 0.12f, 0.16f));
         const BrickMesh socket = MeshShapes::MakeSocket(center, opening, 0.32f, ballRadius, 0.9f);
         builder.AddMesh(socket);
         const BoundingBox box = socket.GetBoundingBox();
         builder.ExtendOutline(box.min, box.max);
-        builder.AddBall(JointSocket, center);
+        // The back of the cup, clear of the ball.
+        const Vector3 back = center - opening * 0.27f;
+        const Vector3 along(std::fabs(opening.x), std::fabs(opening.y), std::fabs(opening.z));
+        const Vector3 extent = Vector3(0.18f, 0.18f, 0.18f) - along * 0.14f;
+        builder.AddExactCollisionBox(back - extent, back + extent);
+        builder.AddBall(JointSocket, center).Set("flexAttributes", AString(JointFlex));
     };
     {
-        B builder(14417, "Plate 1x2 with Ball Joint");
+        B builder(14417, "Plate 1x2 with Ball Joint on Side");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addBall(builder, 1.0f);
+        addBall(builder, Vector3(0.4f, jointY, 0.0f), AxisX);
         catalog.Add(builder);
     }
     {
         B builder(14418, "Plate 1x2 with Ball Socket");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addSocket(builder, Vector3(0.0f, jointY, jointZ), AxisZ);
+        addSocket(builder, Vector3(0.0f, jointY, 0.8f + reach), AxisZ);
         catalog.Add(builder);
     }
     {
         B builder(14419, "Plate 1x2 with Ball Joint and Ball Socket");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addBall(builder, 1.0f);
-        addSocket(builder, Vector3(0.0f, jointY, -jointZ), -AxisZ);
+        addBall(builder, Vector3(0.0f, jointY, 0.8f), AxisZ);
+        addSocket(builder, Vector3(0.0f, jointY, -0.8f - reach), -AxisZ);
         catalog.Add(builder);
     }
     {
-        B builder(14704, "Plate 1x2 with Socket on Top");
-        builder.AddStandardBody(1, 2, B::PlateHeight, false);
-        addSocket(builder, Vector3(0.0f, B::PlateHeight + 0.3f, 0.0f), Up);
+        B builder(14704, "Plate 1x2 with Ball Socket on Side");
+        builder.AddStandardBody(1, 2, B::PlateHeight, true);
+        addSocket(builder, Vector3(0.4f + reach, jointY, 0.0f), AxisX);
         catalog.Add(builder);
     }
 }
 
-// Rail plates carry a rail along their length; a runner plate rides on it.
+// Plates with a door rail: the rail's lip stands on one long side at the top and reaches
+// 0.36 past it. A brick with a groove along the foot of one side sits beside the plate
+// with the lip in its groove and slides along it.
 void AddRails(BrickCatalog& catalog)
 {
+    const float lipOut = 0.36f;
+    const float lipBottom = B::PlateHeight - 0.1f;
+    const float railX = 0.4f + lipOut * 0.5f;
     const struct
     {
         u32 designID;
         const char* name;
         u32 units;
-    } rails[] = {{2653, "Plate 1x4 with Door Rail", 4}, {4510, "Plate 1x8 with Door Rail", 8}};
+    } rails[] = {{32028, "Plate 1x2 with Door Rail", 2}, {4510, "Plate 1x8 with Door Rail", 8}};
     for (const auto& rail : rails)
     {
         B builder(rail.designID, rail.name);
         const float z = B::GridStep * rail.units;
-        builder.AddStandardBody(1, rail.units, B::PlateHeight, false);
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.08f, B::PlateHeight, -z), Vector3(0.08f, 0.4f, z)));
+        builder.AddStandardBody(1, rail.units, B::PlateHeight, true);
+        const Vector3 lipMin(0.4f, lipBottom, -z);
+        const Vector3 lipMax(0.4f + lipOut, B::PlateHeight, z);
+        builder.AddMesh(MeshShapes::MakeBox(lipMin, lipMax));
+        builder.ExtendOutline(lipMin, lipMax);
         // Rails run along their -z axis, from the front end.
-        builder.AddRail(DoorRail, 2.0f * z, DesignFrame::At(Vector3(0.0f, B::PlateHeight, z)));
+        builder.AddRail(DoorRail, 2.0f * z, DesignFrame::At(Vector3(railX, lipBottom, z)));
         catalog.Add(builder);
     }
-    B builder(32028, "Plate 1x2 Door Rail Runner");
-    builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f), true);
-    builder.AddStuds(-0.4f, B::PlateHeight, -0.8f, 1, 2);
-    builder.AddRail(DoorRailRunner, 1.6f, DesignFrame::At(Vector3(0.0f, 0.0f, 0.8f)));
+    B builder(2653, "Brick 1x4 with Groove");
+    const float z = 1.6f;
+    const float grooveTop = B::PlateHeight + 0.02f;
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.04f, 0.0f, -z), Vector3(0.4f, grooveTop, z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, grooveTop, -z), Vector3(0.4f, B::BrickHeight, z)));
+    builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, B::BrickHeight, z));
+    builder.AddExactCollisionBox(Vector3(-0.02f, 0.04f, -z + 0.02f), Vector3(0.38f, grooveTop, z - 0.02f));
+    builder.AddExactCollisionBox(Vector3(-0.38f, grooveTop, -z + 0.02f), Vector3(0.38f, 0.92f, z - 0.02f));
+    builder.AddStuds(-0.4f, B::BrickHeight, -z, 1, 4);
+    builder.AddBottom(-0.4f, 0.0f, -z, 1, 4, 0.0f);
+    // The groove's line lies where the lip of a rail plate beside the brick runs.
+    builder.AddRail(DoorRailGroove, 2.0f * z, DesignFrame::At(Vector3(railX - 0.8f, lipBottom, z)));
     catalog.Add(builder);
 }
 
-// A telescopic shock absorber: a cylinder and the rod that slides in it, each with a pin
-// hole at its outer end. Both stand along y.
-void AddTelescope(BrickCatalog& catalog)
+// Shock absorber 6.5L: a cylinder and the rod that slides in it, each with a pin hole at
+// its outer end; fully extended the holes stand 5.2 apart. Both stand along y, placed by
+// the middle of their pin hole.
+void AddShockAbsorber(BrickCatalog& catalog)
 {
-    const float eye = 0.8f;
-    const float stroke = 1.6f;
+    const float eye = 0.4f;
+    const float tube = 2.4f;
+    const float rod = 2.4f;
     {
-        B builder(731, "Technic Shock Absorber Cylinder");
-        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, eye, 0.4f), eye * 0.5f, {0.0f});
-        builder.AddPinHoleAlongX(Vector3(0.0f, eye * 0.5f, 0.0f), B::StudPitch);
-        builder.AddRingCollisionAlongX(Vector3(0.0f, eye * 0.5f, 0.0f), B::StudPitch, 0.4f);
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, eye, 0.0f), Up, 0.3f, 0.2f, stroke));
-        builder.ExtendOutline(Vector3(-0.3f, eye, -0.3f), Vector3(0.3f, eye + stroke, 0.3f));
-        builder.AddSlider(TelescopeCylinder, stroke, DesignFrame::At(Vector3(0.0f, eye, 0.0f)), true, false);
+        B builder(4255, "Shock Absorber 6.5L Cylinder");
+        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f}, true);
+        builder.AddPinHoleAlongX(Vector3(), B::StudPitch);
+        builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, eye, 0.0f), Up, 0.3f, 0.2f, tube));
+        builder.ExtendOutline(Vector3(-0.3f, eye, -0.3f), Vector3(0.3f, eye + tube, 0.3f));
+        // The rod's end may travel from 1.2 up the cylinder to 2.48: its hole then stands
+        // 4.0 to 5.28 from the cylinder's.
+        builder.AddSlider(TelescopeCylinder, 1.28f, DesignFrame::At(Vector3(0.0f, 1.2f, 0.0f)), true, false);
         catalog.Add(builder);
     }
     {
-        B builder(732, "Technic Shock Absorber Rod");
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.12f, stroke));
-        builder.ExtendOutline(Vector3(-0.12f, 0.0f, -0.12f), Vector3(0.12f, stroke, 0.12f));
-        builder.AddExactCollisionBox(Vector3(-0.1f, 0.02f, -0.1f), Vector3(0.1f, stroke, 0.1f));
-        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, stroke, -0.4f), Vector3(0.4f, stroke + eye, 0.4f),
-                                       stroke + eye * 0.5f, {0.0f});
-        builder.AddPinHoleAlongX(Vector3(0.0f, stroke + eye * 0.5f, 0.0f), B::StudPitch);
-        builder.AddRingCollisionAlongX(Vector3(0.0f, stroke + eye * 0.5f, 0.0f), B::StudPitch, 0.4f);
-        builder.AddSlider(TelescopeRod, stroke, DesignFrame::At(Vector3()), false, false);
+        B builder(731, "Shock Absorber 6.5L Piston Rod");
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -rod - eye, 0.0f), Up, 0.12f, rod));
+        builder.ExtendOutline(Vector3(-0.12f, -rod - eye, -0.12f), Vector3(0.12f, -eye, 0.12f));
+        builder.AddExactCollisionBox(Vector3(-0.1f, -rod - eye, -0.1f), Vector3(0.1f, -eye - 0.02f, 0.1f));
+        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f}, true);
+        builder.AddPinHoleAlongX(Vector3(), B::StudPitch);
+        builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
+        builder.AddSlider(TelescopeRod, rod, DesignFrame::At(Vector3(0.0f, -rod - eye, 0.0f)), false, false);
         catalog.Add(builder);
     }
 }
 
-// Wheels turn with their axle: an axle hole along x through the hub.
+// Wheels turn with their axle: an axle hole along x through the hub. A tyre sits on a
+// wheel by a fixed pair at their common middle, free to sit at any turn.
 void AddWheels(BrickCatalog& catalog)
 {
     const struct
@@ -214,18 +368,134 @@ void AddWheels(BrickCatalog& catalog)
         const char* name;
         float radius;
         float width;
-    } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.96f},
-                  {4185, "Technic Wedge Belt Wheel", 0.96f, 0.32f},
-                  {55982, "Wheel 18x14 with Axle Hole", 0.9f, 1.4f},
-                  {56145, "Wheel 30.4x20 with Axle Hole", 1.52f, 2.0f}};
+        bool takesTyre;
+    } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.8f, false},
+                  {4185, "Wedge Belt Wheel", 1.2f, 0.4f, false},
+                  {55982, "Wheel 18x14 with Axle Hole", 0.9f, 1.4f, false},
+                  {56145, "Wheel 30.4x20 with Axle Hole", 1.52f, 2.0f, true}};
     for (const auto& wheel : wheels)
     {
         B builder(wheel.designID, wheel.name);
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, wheel.radius, wheel.width, 32));
         builder.ExtendOutline(Vector3(-wheel.width * 0.5f, -wheel.radius, -wheel.radius),
                               Vector3(wheel.width * 0.5f, wheel.radius, wheel.radius));
-        builder.AddRingCollisionAlongX(Vector3(), wheel.width, wheel.radius);
+        // The ring's boxes make a square; one that takes a tyre keeps its corners inside
+        // the rim, clear of the tyre at every turn.
+        builder.AddRingCollisionAlongX(Vector3(), wheel.width, wheel.takesTyre ? wheel.radius * 0.7f : wheel.radius);
         builder.AddAxleHoleAlongX(Vector3(), wheel.width);
+        if (wheel.takesTyre)
+            builder.AddFixed(WheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        catalog.Add(builder);
+    }
+    {
+        // A small wheel that snaps onto a pin.
+        B builder(4624, "Wheel 8x6 with Pin Hole");
+        const float radius = 0.4f;
+        const float width = 0.48f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisX, radius,
+                                             MeshShapes::PinHoleRadius, width, 24));
+        builder.ExtendOutline(Vector3(-width * 0.5f, -radius, -radius), Vector3(width * 0.5f, radius, radius));
+        builder.AddPinHoleAlongX(Vector3(), width);
+        builder.AddFixed(SmallWheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        builder.AddExactCollisionBox(Vector3(-0.2f, 0.28f, -0.1f), Vector3(0.2f, 0.38f, 0.1f));
+        catalog.Add(builder);
+    }
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        float outerRadius;
+        float innerRadius;
+        float width;
+        u32 fixedType;
+    } tyres[] = {{3641, "Tyre 8x6 Offset Tread", 0.6f, 0.4f, 0.48f, SmallTyreInside},
+                 {44309, "Tyre 43.2x22", 2.16f, 1.52f, 2.0f, TyreInside}};
+    for (const auto& tyre : tyres)
+    {
+        B builder(tyre.designID, tyre.name);
+        const float x = tyre.width * 0.5f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, tyre.outerRadius, tyre.innerRadius,
+                                             tyre.width, 32));
+        builder.ExtendOutline(Vector3(-x, -tyre.outerRadius, -tyre.outerRadius),
+                              Vector3(x, tyre.outerRadius, tyre.outerRadius));
+        // Four blocks of tread around the rim, clear of the wheel inside.
+        const float inner = tyre.innerRadius + 0.02f;
+        const float outer = tyre.outerRadius - 0.02f;
+        const float side = inner * 0.7f;
+        builder.AddExactCollisionBox(Vector3(-x + 0.02f, inner, -side), Vector3(x - 0.02f, outer, side));
+        builder.AddExactCollisionBox(Vector3(-x + 0.02f, -outer, -side), Vector3(x - 0.02f, -inner, side));
+        builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, inner), Vector3(x - 0.02f, side, outer));
+        builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, -outer), Vector3(x - 0.02f, side, -inner));
+        builder.AddFixed(tyre.fixedType, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        catalog.Add(builder);
+    }
+}
+
+// Clips hold bars: the bar turns and slides in the clip. Clips stand off the +z side of
+// a 1x1 plate, holding a bar across (along x) or upright (along y).
+void AddClipsAndBars(BrickCatalog& catalog)
+{
+    const float clipLength = 0.24f;
+    const float clipOuter = 0.24f;
+    const float clipZ = 0.4f + clipOuter;
+    const float clipY = B::PlateHeight * 0.5f;
+    {
+        B builder(4085, "Plate 1x1 with Clip Vertical");
+        builder.AddStandardBody(1, 1, B::PlateHeight, true);
+        const Vector3 center(0.0f, clipY, clipZ);
+        builder.AddMesh(MeshShapes::MakeTube(center - AxisX * (clipLength * 0.5f), AxisX, clipOuter, BarRadius,
+                                             clipLength));
+        builder.ExtendOutline(Vector3(-clipLength * 0.5f, clipY - clipOuter, 0.4f),
+                              Vector3(clipLength * 0.5f, clipY + clipOuter, clipZ + clipOuter));
+        builder.AddAxleField(ClipType, clipLength, DesignFrame::AlongX(center - AxisX * (clipLength * 0.5f)));
+        catalog.Add(builder);
+    }
+    {
+        B builder(61252, "Plate 1x1 with Clip Horizontal");
+        builder.AddStandardBody(1, 1, B::PlateHeight, true);
+        const float y0 = clipY - clipLength * 0.5f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, y0, clipZ), Up, clipOuter, BarRadius, clipLength));
+        builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f), Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
+        builder.AddAxleField(ClipType, clipLength, DesignFrame::At(Vector3(0.0f, y0, clipZ)));
+        catalog.Add(builder);
+    }
+    {
+        B builder(87994, "Bar 3L");
+        const float length = 3.0f * B::StudPitch;
+        const Vector3 start(-length * 0.5f, 0.0f, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, BarRadius, length));
+        builder.ExtendOutline(Vector3(start.x, -BarRadius, -BarRadius), Vector3(-start.x, BarRadius, BarRadius));
+        builder.AddExactCollisionBox(Vector3(start.x + 0.02f, -0.1f, -0.1f), Vector3(-start.x - 0.02f, 0.1f, 0.1f));
+        builder.AddAxleField(BarType, length, DesignFrame::AlongX(start));
+        catalog.Add(builder);
+    }
+}
+
+// A window frame 1x2x2 and its glass, which stands in the frame's slot.
+void AddWindow(BrickCatalog& catalog)
+{
+    const float height = 2.0f * B::BrickHeight;
+    {
+        B builder(60592, "Window 1x2x2 Frame");
+        const float sill = 0.16f;
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, sill, 0.8f)));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, height - sill, -0.8f), Vector3(0.4f, height, 0.8f)));
+        for (float z : {-0.8f, 0.68f})
+            builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, sill, z), Vector3(0.4f, height - sill, z + 0.12f)));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, sill, 0.78f));
+        builder.AddExactCollisionBox(Vector3(-0.38f, height - sill, -0.78f), Vector3(0.38f, height - 0.04f, 0.78f));
+        builder.AddStuds(-0.4f, height, -0.8f, 1, 2);
+        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
+        builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, sill, 0.0f)));
+        catalog.Add(builder);
+    }
+    {
+        // Placed by the middle of its lower edge.
+        B builder(60601, "Glass for Window 1x2x2");
+        const float glassHeight = height - 0.32f;
+        builder.AddBlockBody(Vector3(-0.04f, 0.0f, -0.68f), Vector3(0.04f, glassHeight, 0.68f), false);
+        builder.AddFixed(PaneEdge, BothAxes, DesignFrame::At(Vector3()));
         catalog.Add(builder);
     }
 }
@@ -235,12 +505,16 @@ void AddWheels(BrickCatalog& catalog)
 void JointFamilies::AddTo(BrickCatalog& catalog)
 {
     AddSwivelPlates(catalog);
-    AddHingeBricks(catalog, 3937, 3938, 2, "Hinge Brick 1x2 Base", "Hinge Brick 1x2 Top Plate");
-    AddHingeBricks(catalog, 3830, 3831, 4, "Hinge Brick 1x4 Base", "Hinge Brick 1x4 Top Plate");
+    AddSwivelBricks(catalog);
+    AddHingeBrick(catalog);
+    AddFingerHinges(catalog);
+    AddTurntable(catalog);
     AddBallJoints(catalog);
     AddRails(catalog);
-    AddTelescope(catalog);
+    AddShockAbsorber(catalog);
     AddWheels(catalog);
+    AddClipsAndBars(catalog);
+    AddWindow(catalog);
 }
 
 } // namespace VARO

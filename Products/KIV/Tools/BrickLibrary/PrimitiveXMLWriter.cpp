@@ -1,6 +1,8 @@
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 
+#include "Base/TextEncoding.h"
 #include "BrickLibrary/BrickDesign.h"
+#include "Resources/XMLDOM.h"
 
 #include <cstdio>
 #include <string>
@@ -9,150 +11,179 @@ namespace VARO {
 
 namespace {
 
-std::string Number(float value)
+String Number(float value)
 {
     char text[32];
     std::snprintf(text, sizeof(text), "%.6g", static_cast<double>(value == 0.0f ? 0.0f : value));
-    return text;
+    return String(text);
 }
 
-std::string Escaped(const AString& text)
+String FromUTF8(const AString& text)
 {
-    std::string out;
-    for (u32 i = 0; i < text.GetLength(); ++i)
-    {
-        const char c = text[i];
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
+    return DecodeString(TextEncoding::UTF8, text.GetData(), text.GetLength());
 }
 
-std::string Attribute(const char* name, const std::string& value)
+RefPointer<XMLDOMNode> AddElement(XMLDOMNode& parent, const char* name)
 {
-    return std::string(" ") + name + "=\"" + value + "\"";
+    RefPointer<XMLDOMNode> element(new XMLDOMNode(String(name)));
+    parent.AddChild(element.Get());
+    return element;
 }
 
-std::string BoxAttributes(const BoundingBox& box)
+void SetBox(XMLDOMNode& element, const BoundingBox& box)
 {
-    return Attribute("minX", Number(box.min.x)) + Attribute("minY", Number(box.min.y)) +
-           Attribute("minZ", Number(box.min.z)) + Attribute("maxX", Number(box.max.x)) +
-           Attribute("maxY", Number(box.max.y)) + Attribute("maxZ", Number(box.max.z));
+    element.SetAttribute(String("minX"), Number(box.min.x));
+    element.SetAttribute(String("minY"), Number(box.min.y));
+    element.SetAttribute(String("minZ"), Number(box.min.z));
+    element.SetAttribute(String("maxX"), Number(box.max.x));
+    element.SetAttribute(String("maxY"), Number(box.max.y));
+    element.SetAttribute(String("maxZ"), Number(box.max.z));
 }
 
-std::string FrameAttributes(const DesignFrame& frame)
+void SetFrame(XMLDOMNode& element, const DesignFrame& frame)
 {
-    std::string out;
     if (frame.degrees != 0.0f)
-        out += Attribute("ax", Number(frame.axis.x)) + Attribute("ay", Number(frame.axis.y)) +
-               Attribute("az", Number(frame.axis.z)) + Attribute("angle", Number(frame.degrees));
-    return out + Attribute("tx", Number(frame.translation.x)) + Attribute("ty", Number(frame.translation.y)) +
-           Attribute("tz", Number(frame.translation.z));
+    {
+        element.SetAttribute(String("ax"), Number(frame.axis.x));
+        element.SetAttribute(String("ay"), Number(frame.axis.y));
+        element.SetAttribute(String("az"), Number(frame.axis.z));
+        element.SetAttribute(String("angle"), Number(frame.degrees));
+    }
+    element.SetAttribute(String("tx"), Number(frame.translation.x));
+    element.SetAttribute(String("ty"), Number(frame.translation.y));
+    element.SetAttribute(String("tz"), Number(frame.translation.z));
 }
 
-void WriteAnnotations(const BrickDesign& design, std::string& out)
+void AddAnnotations(XMLDOMNode& root, const BrickDesign& design)
 {
-    out += "  <Annotations>\n    <Annotation" + Attribute("designname", Escaped(design.name));
+    RefPointer<XMLDOMNode> annotations = AddElement(root, "Annotations");
+    RefPointer<XMLDOMNode> annotation = AddElement(*annotations, "Annotation");
+    annotation->SetAttribute(String("designname"), FromUTF8(design.name));
     if (!design.aliases.IsEmpty())
-        out += Attribute("aliases", Escaped(design.aliases));
-    out += "/>\n  </Annotations>\n";
+        annotation->SetAttribute(String("aliases"), FromUTF8(design.aliases));
 }
 
-void WriteBoxes(const BrickDesign& design, std::string& out)
+void AddBoxes(XMLDOMNode& root, const BrickDesign& design)
 {
-    out += "  <Bounding>\n    <AABB" + BoxAttributes(design.outline) + "/>\n  </Bounding>\n";
+    SetBox(*AddElement(*AddElement(root, "Bounding"), "AABB"), design.outline);
     const BoundingBox geometry = design.mesh.IsEmpty() ? design.outline : design.mesh.GetBoundingBox();
-    out += "  <GeometryBounding>\n    <AABB" + BoxAttributes(geometry) + "/>\n  </GeometryBounding>\n";
+    SetBox(*AddElement(*AddElement(root, "GeometryBounding"), "AABB"), geometry);
 }
 
-void WriteCollision(const BrickDesign& design, std::string& out)
+void AddCollision(XMLDOMNode& root, const BasicArray<DesignVolume>& volumes)
 {
-    if (design.collision.IsEmpty())
+    if (volumes.IsEmpty())
         return;
-    out += "  <Collision>\n";
-    for (const DesignVolume& volume : design.collision)
+    RefPointer<XMLDOMNode> collision = AddElement(root, "Collision");
+    for (const DesignVolume& volume : volumes)
     {
-        const DesignFrame frame = DesignFrame::At(volume.center);
-        if (volume.type == DesignVolume::Sphere)
-            out +=
-                "    <Sphere" + Attribute("radius", Number(volume.size.x)) + FrameAttributes(frame) + "/>\n";
-        else
-            out += "    <Box" + Attribute("sX", Number(volume.size.x)) +
-                   Attribute("sY", Number(volume.size.y)) + Attribute("sZ", Number(volume.size.z)) +
-                   FrameAttributes(frame) + "/>\n";
-    }
-    out += "  </Collision>\n";
-}
-
-void WriteFields(const BrickDesign& design, std::string& out)
-{
-    if (design.fields.IsEmpty())
-        return;
-    out += "  <Connectivity>\n";
-    for (const DesignField& field : design.fields)
-    {
-        out += "    <" + std::string(field.element.GetData());
-        for (const DesignAttribute& attribute : field.attributes)
-            out += Attribute(attribute.name.GetData(), Escaped(attribute.value));
-        out += FrameAttributes(field.frame);
-        if (field.text.IsEmpty())
+        const bool sphere = volume.type == DesignVolume::Sphere;
+        RefPointer<XMLDOMNode> element = AddElement(*collision, sphere ? "Sphere" : "Box");
+        if (sphere)
         {
-            out += "/>\n";
-            continue;
+            element->SetAttribute(String("radius"), Number(volume.size.x));
         }
-        // The grid text needs white space after its last entry.
-        out += ">" + std::string(field.text.GetData()) + "\n    </" + field.element.GetData() + ">\n";
+        else
+        {
+            element->SetAttribute(String("sX"), Number(volume.size.x));
+            element->SetAttribute(String("sY"), Number(volume.size.y));
+            element->SetAttribute(String("sZ"), Number(volume.size.z));
+        }
+        SetFrame(*element, DesignFrame::At(volume.center));
     }
-    out += "  </Connectivity>\n";
+}
+
+void AddFields(XMLDOMNode& root, const BasicArray<DesignField>& fields)
+{
+    if (fields.IsEmpty())
+        return;
+    RefPointer<XMLDOMNode> connectivity = AddElement(root, "Connectivity");
+    for (const DesignField& field : fields)
+    {
+        RefPointer<XMLDOMNode> element = AddElement(*connectivity, field.element.GetData());
+        for (const DesignAttribute& attribute : field.attributes)
+            element->SetAttribute(FromUTF8(attribute.name), FromUTF8(attribute.value));
+        SetFrame(*element, field.frame);
+        if (!field.text.IsEmpty())
+            element->SetText(FromUTF8(field.text));
+    }
 }
 
 // A solid box of the outline's size stands in for the part's mass distribution.
-void WritePhysics(const BrickDesign& design, std::string& out)
+void AddPhysics(XMLDOMNode& root, const BoundingBox& outline, float density)
 {
-    const Vector3 size = design.outline.GetSize();
-    const float mass = design.density * size.x * size.y * size.z;
+    const Vector3 size = outline.GetSize();
+    const float mass = density * size.x * size.y * size.z;
     const float xx = mass / 12.0f * (size.y * size.y + size.z * size.z);
     const float yy = mass / 12.0f * (size.x * size.x + size.z * size.z);
     const float zz = mass / 12.0f * (size.x * size.x + size.y * size.y);
-    const Vector3 center = design.outline.GetCenter();
-    out += "  <PhysicsAttributes" +
-           Attribute("inertiaTensor", Number(xx) + ",0,0,0," + Number(yy) + ",0,0,0," + Number(zz)) +
-           Attribute("centerOfMass", Number(center.x) + "," + Number(center.y) + "," + Number(center.z)) +
-           Attribute("mass", Number(mass)) + Attribute("frictionType", "0") + "/>\n";
+    const Vector3 center = outline.GetCenter();
+    String tensor = Number(xx);
+    tensor += ",0,0,0,";
+    tensor += Number(yy);
+    tensor += ",0,0,0,";
+    tensor += Number(zz);
+    String centerOfMass = Number(center.x);
+    centerOfMass += ",";
+    centerOfMass += Number(center.y);
+    centerOfMass += ",";
+    centerOfMass += Number(center.z);
+    RefPointer<XMLDOMNode> physics = AddElement(root, "PhysicsAttributes");
+    physics->SetAttribute(String("inertiaTensor"), tensor);
+    physics->SetAttribute(String("centerOfMass"), centerOfMass);
+    physics->SetAttribute(String("mass"), Number(mass));
+    physics->SetAttribute(String("frictionType"), String("0"));
+}
+
+// Each bone carries its own outline, volumes, fields and mass.
+void AddBones(XMLDOMNode& root, const BrickDesign& design)
+{
+    RefPointer<XMLDOMNode> flex = AddElement(root, "Flex");
+    for (u32 i = 0; i < design.bones.GetSize(); ++i)
+    {
+        const DesignBone& bone = design.bones[i];
+        RefPointer<XMLDOMNode> element = AddElement(*flex, "Bone");
+        String id;
+        id.Append(i);
+        element->SetAttribute(String("boneId"), id);
+        SetFrame(*element, bone.frame);
+        SetBox(*AddElement(*AddElement(*element, "Bounding"), "AABB"), bone.outline);
+        AddCollision(*element, bone.collision);
+        AddFields(*element, bone.fields);
+        AddPhysics(*element, bone.outline, design.density);
+    }
 }
 
 } // namespace
 
-AString PrimitiveXMLWriter::Write(const BrickDesign& design)
+RefPointer<XMLDOM> PrimitiveXMLWriter::MakeDocument(const BrickDesign& design)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" "
-                      "versionMinor=\"0\">\n";
-    WriteAnnotations(design, out);
-    WriteBoxes(design, out);
-    WriteCollision(design, out);
-    WriteFields(design, out);
+    RefPointer<XMLDOM> document(new XMLDOM(String("VAROPrimitive")));
+    document->SetAttribute(String("versionMajor"), String("1"));
+    document->SetAttribute(String("versionMinor"), String("0"));
+    AddAnnotations(*document, design);
+    AddBoxes(*document, design);
+    if (design.bones.IsEmpty())
+    {
+        AddCollision(*document, design.collision);
+        AddFields(*document, design.fields);
+    }
     if (!design.decorationSurfaces.IsEmpty())
-        out += "  <Decoration" + Attribute("faces", std::to_string(design.decorationSurfaces.GetSize())) +
-               "/>\n";
-    WritePhysics(design, out);
-    out += "</VAROPrimitive>\n";
-    return AString(out.data(), static_cast<u32>(out.size()));
+    {
+        String faces;
+        faces.Append(design.decorationSurfaces.GetSize());
+        AddElement(*document, "Decoration")->SetAttribute(String("faces"), faces);
+    }
+    if (design.bones.IsEmpty())
+        AddPhysics(*document, design.outline, design.density);
+    else
+        AddBones(*document, design);
+    return document;
+}
+
+bool PrimitiveXMLWriter::Write(const BrickDesign& design, AString& text)
+{
+    return MakeDocument(design)->ToUTF8(text);
 }
 
 } // namespace VARO

@@ -27,8 +27,8 @@ Colour ToColour(u32 rgb)
 class Projection
 {
 public:
-    Projection(const MeshCamera& camera, u32 width, u32 height)
-        : eye(camera.eye), width(width), height(height)
+    Projection(const MeshCamera& camera, u32 pictureWidth, u32 pictureHeight)
+        : eye(camera.eye), width(pictureWidth), height(pictureHeight)
     {
         forward = camera.target - camera.eye;
         forward.Normalize();
@@ -67,9 +67,10 @@ private:
 class Rasterizer
 {
 public:
-    Rasterizer(const Projection& projection, u32 width, u32 height)
-        : projection(projection), width(width), height(height), inverseDepth(size_t(width) * height, 0.0f),
-          colours(size_t(width) * height, ToColour(MeshRenderer::BackgroundColour))
+    Rasterizer(const Projection& cameraProjection, u32 pictureWidth, u32 pictureHeight)
+        : projection(cameraProjection), width(pictureWidth), height(pictureHeight),
+          inverseDepth(size_t(pictureWidth) * pictureHeight, 0.0f),
+          colours(size_t(pictureWidth) * pictureHeight, ToColour(MeshRenderer::BackgroundColour))
     {
         headlight = -projection.GetForward();
         keyLight = projection.GetUp() * 0.8f + projection.GetRight() * -0.4f - projection.GetForward() * 0.4f;

@@ -61,7 +61,7 @@ LatheSegment MakeHardSegment(float r0, float y0, float r1, float y1)
 class LatheBuilder
 {
 public:
-    LatheBuilder(BrickMesh& mesh, u32 sides) : mesh(mesh), sides(sides) {}
+    LatheBuilder(BrickMesh& target, u32 sideCount) : mesh(target), sides(sideCount) {}
 
     void Add(const std::vector<LatheSegment>& segments)
     {
@@ -880,11 +880,52 @@ BrickMesh MeshShapes::MakeInvertedSlope(const Vector3& min, const Vector3& max, 
     return mesh;
 }
 
+BrickMesh MeshShapes::MakeProfileBlock(float x0, float x1, const BasicArray<Vector2>& bottom,
+                                       const BasicArray<Vector2>& top)
+{
+    ColumnSolid solid{x0, x1, {}, {}};
+    for (const Vector2& point : bottom)
+        solid.bottom.push_back({point.x, point.y});
+    for (const Vector2& point : top)
+        solid.top.push_back({point.x, point.y});
+    BrickMesh mesh;
+    if (solid.bottom.size() >= 2 && solid.top.size() >= 2 && x1 > x0)
+        AddColumnSolid(mesh, solid);
+    return mesh;
+}
+
 BrickMesh MeshShapes::MakeStud(const Vector3& surfacePoint, u32 segments)
 {
-    return MakeLathe({MakeHardSegment(StudRadius, 0.0f, StudRadius, StudHeight),
-                      MakeHardSegment(StudRadius, StudHeight, 0.0f, StudHeight)},
-                     AtLeast(segments, 3), surfacePoint, Vector3(0.0f, 1.0f, 0.0f));
+    // Flat caps fanned from one rim vertex: a closed stud in 4 x segments - 4 triangles,
+    // which keeps parts with hundreds of studs light.
+    segments = AtLeast(segments, 3);
+    BrickMesh mesh;
+    std::vector<u32> bottomRim;
+    std::vector<u32> topRim;
+    std::vector<u32> sideBottom;
+    std::vector<u32> sideTop;
+    for (u32 i = 0; i < segments; ++i)
+    {
+        const float angle = 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
+        const Vector3 outward(std::cos(angle), 0.0f, std::sin(angle));
+        const Vector3 bottom = surfacePoint + outward * StudRadius;
+        const Vector3 top = bottom + Vector3(0.0f, StudHeight, 0.0f);
+        bottomRim.push_back(mesh.AddVertex(bottom, Vector3(0.0f, -1.0f, 0.0f)));
+        topRim.push_back(mesh.AddVertex(top, Vector3(0.0f, 1.0f, 0.0f)));
+        sideBottom.push_back(mesh.AddVertex(bottom, outward));
+        sideTop.push_back(mesh.AddVertex(top, outward));
+    }
+    for (u32 i = 0; i < segments; ++i)
+    {
+        const u32 next = (i + 1) % segments;
+        mesh.AddQuad(sideBottom[i], sideTop[i], sideTop[next], sideBottom[next]);
+    }
+    for (u32 i = 1; i + 1 < segments; ++i)
+    {
+        mesh.AddTriangle(topRim[0], topRim[i + 1], topRim[i]);
+        mesh.AddTriangle(bottomRim[0], bottomRim[i], bottomRim[i + 1]);
+    }
+    return mesh;
 }
 
 BrickMesh MeshShapes::MakeWheel(const Vector3& center, const Vector3& axis, float outerRadius, float width,

@@ -4,6 +4,7 @@
 // normals, counter-clockwise front faces. Shapes with an axis take any unit direction; a
 // round shape's segment count is the number of sides around that axis.
 
+#include "Base/Geometry/Vector2.h"
 #include "BrickMesh/BrickMesh.h"
 
 namespace VARO {
@@ -72,8 +73,14 @@ public:
     // at max.z is highThickness high (measured down from max.y). Closed.
     static BrickMesh MakeInvertedSlope(const Vector3& min, const Vector3& max, float highThickness);
 
-    // A stud standing on the surface point (radius 0.24, height 0.17 along +y), without the
-    // base disc that the surface hides.
+    // A closed block from x0 to x1 between a bottom and a top outline in the z-y plane
+    // (points as (z, y), ascending z, both spanning the same z range, top never below
+    // bottom): slopes of any angle, curved slopes and arches.
+    static BrickMesh MakeProfileBlock(float x0, float x1, const BasicArray<Vector2>& bottom,
+                                      const BasicArray<Vector2>& top);
+
+    // A closed stud standing on the surface point (radius 0.24, height 0.17 along +y),
+    // with flat caps.
     static BrickMesh MakeStud(const Vector3& surfacePoint, u32 segments = StudSegments);
 
     // A wheel: a thick closed tube around axis, centred at center and width long, whose

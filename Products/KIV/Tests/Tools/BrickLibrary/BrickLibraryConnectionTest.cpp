@@ -168,68 +168,6 @@ TEST_F(BrickLibraryConnectionTest, PinJoinsTwoBeamsAsAHinge)
     }
 }
 
-// The swivel plates turn about their common vertical axis within a quarter turn either way.
-TEST_F(BrickLibraryConnectionTest, SwivelPlatesTurnWithinTheirLimits)
-{
-    const Vector3 pivot(0.0f, 0.16f, 1.2f);
-    for (const float turn : {0.0f, 1.0f, -1.5f})
-        EXPECT_EQ(
-            OnlyConnection(2429, Matrix3D(), 2430, PlacedAt(pivot, turn), ConnectionFieldKind::Hinge).result,
-            ConnectionResult::Free);
-    for (const float turn : {2.0f, -1.7f})
-    {
-        const auto pairs = TestFieldPairs(Part(2429), Matrix3D(), Part(2430), PlacedAt(pivot, turn));
-        ASSERT_EQ(pairs.size(), 1u);
-        EXPECT_EQ(pairs[0].result, ConnectionResult::Blocked);
-    }
-    // Hinge bricks tilt about their length the same way.
-    Matrix3D tilted;
-    tilted.SetRotationZ(0.8f);
-    tilted.SetTranslation(Vector3(0.0f, 0.8f, 0.0f));
-    EXPECT_EQ(OnlyConnection(3937, Matrix3D(), 3938, tilted, ConnectionFieldKind::Hinge).result,
-              ConnectionResult::Free);
-}
-
-TEST_F(BrickLibraryConnectionTest, BallSitsInSocket)
-{
-    // The socket plate faces the ball plate, end to end.
-    const Matrix3D facing = PlacedAt(Vector3(0.0f, 0.0f, 2.48f), Pi);
-    EXPECT_EQ(OnlyConnection(14417, Matrix3D(), 14418, facing, ConnectionFieldKind::Ball).result,
-              ConnectionResult::Free);
-    EXPECT_EQ(OnlyConnection(14417, Matrix3D(), 14419, PlacedAt(Vector3(0.0f, 0.0f, 2.48f)),
-                             ConnectionFieldKind::Ball)
-                  .result,
-              ConnectionResult::Free);
-    EXPECT_FALSE(Connects(14417, Matrix3D(), 14418, PlacedAt(Vector3(0.0f, 0.0f, 2.58f), Pi)));
-    // Two balls do not connect.
-    EXPECT_FALSE(Connects(14417, Matrix3D(), 14417, facing));
-}
-
-TEST_F(BrickLibraryConnectionTest, RunnerSlidesAlongRail)
-{
-    for (const float z : {0.0f, 0.5f, -0.8f})
-        EXPECT_TRUE(ConnectionResult::IsConnected(OnlyConnection(2653, Matrix3D(), 32028,
-                                                                 PlacedAt(Vector3(0.0f, 0.32f, z)),
-                                                                 ConnectionFieldKind::Rail)
-                                                      .result));
-    EXPECT_FALSE(Connects(2653, Matrix3D(), 32028, PlacedAt(Vector3(0.0f, 0.32f, 3.4f))));
-    EXPECT_FALSE(Connects(2653, Matrix3D(), 32028, PlacedAt(Vector3(0.2f, 0.32f, 0.0f))));
-}
-
-TEST_F(BrickLibraryConnectionTest, ShockAbsorberRodSlidesInItsCylinder)
-{
-    for (const float stroke : {0.8f, 1.2f, 2.0f})
-        EXPECT_EQ(OnlyConnection(731, Matrix3D(), 732, PlacedAt(Vector3(0.0f, stroke, 0.0f)),
-                                 ConnectionFieldKind::Slider)
-                      .result,
-                  ConnectionResult::Free);
-    // A rod turned about the common axis does not slide.
-    const auto pairs =
-        TestFieldPairs(Part(731), Matrix3D(), Part(732), PlacedAt(Vector3(0.0f, 1.2f, 0.0f), Pi * 0.5f));
-    ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_EQ(pairs[0].result, ConnectionResult::Blocked);
-}
-
 // The figure: legs on hips, hips under the torso, head on the neck, arms on the shoulders,
 // and the figure standing on two studs.
 TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)

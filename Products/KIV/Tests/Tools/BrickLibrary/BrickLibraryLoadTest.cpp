@@ -12,6 +12,8 @@
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 
+#include "../BrickMesh/MeshTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -102,7 +104,7 @@ TEST_F(BrickLibraryLoadTest, EveryDesignLoadsWithoutATrace)
 {
     EXPECT_EQ(library.loadTrace, "");
     const auto& designs = library.catalog.GetDesigns();
-    EXPECT_GE(designs.GetSize(), 150u);
+    EXPECT_GE(designs.GetSize(), 210u);
     std::set<u32> seen;
     for (const BrickDesign& design : designs)
     {
@@ -146,6 +148,7 @@ TEST_F(BrickLibraryLoadTest, EveryDesignHasGeometryBoundsAndCollision)
                         Contains(Grown(outline, 1e-4f), volume.max));
 
         EXPECT_EQ(primitive.GetDecorationFaceCount(), design.decorationSurfaces.GetSize());
+        EXPECT_EQ(primitive.GetSubMaterialRedirectTable().GetSize(), primitive.GetDecorationFaceCount());
         for (u32 face = 1; face <= primitive.GetDecorationFaceCount(); ++face)
         {
             RefPointer<BrickGeometry> surface =
@@ -187,6 +190,117 @@ TEST_F(BrickLibraryLoadTest, FieldsLieOnTheirParts)
                 EXPECT_TRUE(Contains(box, end)) << "end of a field of kind " << field->GetKind();
             }
         }
+    }
+}
+
+// Every part's mesh is closed (studs included) and within the triangle budget of a part.
+TEST_F(BrickLibraryLoadTest, MeshesAreClosedAndLight)
+{
+    for (const BrickDesign& design : library.catalog.GetDesigns())
+    {
+        SCOPED_TRACE(design.designID);
+        EXPECT_EQ(BrickMeshTest::FindUnmatchedEdge(design.mesh), "");
+        EXPECT_LE(design.mesh.GetTriangleCount(), 12000u);
+    }
+    // Plates of one family draw their studs alike, however many they have.
+    const auto studSides = [&](u32 designID) {
+        const BrickMesh& mesh = library.catalog.Find(designID)->mesh;
+        u32 top = 0;
+        for (const BrickMeshVertex& vertex : mesh.GetVertices())
+            top += vertex.position.y > 0.32f + 0.17f - 1e-4f && vertex.normal.y > 0.99f ? 1u : 0u;
+        return top;
+    };
+    EXPECT_EQ(studSides(3028) / (6 * 12), studSides(41539) / (8 * 8));
+}
+
+// The hinge halves that carry limits, and every ball, carry the angles the joint allows.
+TEST_F(BrickLibraryLoadTest, JointsCarryTheirLimits)
+{
+    const auto has = [](const DesignField& field, const char* name) {
+        for (const DesignAttribute& attribute : field.attributes)
+            if (attribute.name == AString(name))
+                return true;
+        return false;
+    };
+    const auto typeOf = [](const DesignField& field) {
+        for (const DesignAttribute& attribute : field.attributes)
+            if (attribute.name == AString("type"))
+                return static_cast<u32>(std::stoul(attribute.value.GetData()));
+        return 0u;
+    };
+    u32 hinges = 0;
+    u32 balls = 0;
+    for (const BrickDesign& design : library.catalog.GetDesigns())
+    {
+        SCOPED_TRACE(design.designID);
+        BasicArray<DesignField> fields = design.fields;
+        for (const DesignBone& bone : design.bones)
+            for (const DesignField& field : bone.fields)
+                fields.Append(field);
+        for (const DesignField& field : fields)
+        {
+            if (field.element == AString("Hinge") && typeOf(field) % 2 == 0)
+            {
+                ++hinges;
+                for (const char* limit : {"LimMin", "LimMax", "FlipLimMin", "FlipLimMax"})
+                    EXPECT_TRUE(has(field, limit)) << limit;
+            }
+            if (field.element == AString("Ball"))
+            {
+                ++balls;
+                EXPECT_GE(typeOf(field), 999000u);
+                EXPECT_TRUE(has(field, "flexAttributes"));
+            }
+        }
+    }
+    EXPECT_GE(hinges, 6u);
+    EXPECT_GE(balls, 6u);
+}
+
+// Flexible parts: bones joined ball to socket, each bone with its own volumes.
+TEST_F(BrickLibraryLoadTest, FlexiblePartsHaveBones)
+{
+    u32 flexible = 0;
+    for (const BrickDesign& design : library.catalog.GetDesigns())
+    {
+        if (design.bones.IsEmpty())
+            continue;
+        SCOPED_TRACE(design.designID);
+        ++flexible;
+        const Primitive& primitive = library.GetPrimitive(design.designID);
+        ASSERT_EQ(primitive.GetBoneCount(), design.bones.GetSize());
+        ASSERT_GE(primitive.GetBoneCount(), 2u);
+        for (u32 i = 0; i < primitive.GetBoneCount(); ++i)
+        {
+            EXPECT_FALSE(primitive.GetBone(i).collisionVolumes.IsEmpty());
+            const Vector3 start = primitive.GetBone(i).transformation.GetTranslation();
+            if (i == 0)
+                continue;
+            // Bone i starts where the ball of bone i - 1 is.
+            const Primitive::Bone& previous = primitive.GetBone(i - 1);
+            bool meets = false;
+            for (const RefPointer<ConnectionField>& field : previous.connectionFields)
+                if (field->GetKind() == ConnectionFieldKind::Ball)
+                    meets |= (field->GetTransformation().GetTranslation() * previous.transformation - start)
+                                 .GetLength() < 1e-4f;
+            EXPECT_TRUE(meets) << "bone " << i;
+        }
+    }
+    EXPECT_GE(flexible, 2u);
+}
+
+// The designs whose planar connections stay rigid are written with the library, and the
+// database reads them back.
+TEST_F(BrickLibraryLoadTest, RigidDesignListIsReadBack)
+{
+    const BasicArray<u32> listed = library.catalog.GetRigidDesigns();
+    ASSERT_FALSE(listed.IsEmpty());
+    const BasicArray<u32>& read = library.database->GetRigidDesigns().GetDesignIDs();
+    ASSERT_EQ(read.GetSize(), listed.GetSize());
+    for (u32 i = 0; i < listed.GetSize(); ++i)
+    {
+        EXPECT_EQ(read[i], listed[i]);
+        EXPECT_NE(library.catalog.Find(listed[i]), nullptr) << listed[i];
     }
 }
 
@@ -253,8 +367,11 @@ TEST_F(BrickLibraryLoadTest, MaterialsAreTheBuiltInTable)
 {
     EXPECT_EQ(library.database->GetMaterials()->GetMaterials().GetSize(),
               MaterialManual::BuiltInMaterialCount);
-    EXPECT_TRUE(library.database->HasMaterial(21));
-    EXPECT_FALSE(library.database->IsMaterialRetired(21));
+    for (const u32 material : {1u, 21u, 24u})
+    {
+        EXPECT_TRUE(library.database->HasMaterial(material)) << material;
+        EXPECT_FALSE(library.database->IsMaterialRetired(material)) << material;
+    }
     EXPECT_TRUE(library.database->IsMaterialRetired(8));
     MaterialManual::MaterialType type = MaterialManual::shinyPlastic;
     EXPECT_TRUE(library.database->GetMaterialType(131, type));

@@ -67,4 +67,19 @@ std::vector<FieldPairResult> TestFieldPairs(const Primitive& a, const Matrix3D& 
 std::vector<FieldPairResult> Connections(const Primitive& a, const Matrix3D& placementA, const Primitive& b,
                                          const Matrix3D& placementB, bool* anyBlocked = nullptr);
 
+// Whether any collision volume of a placed part overlaps one of another placed part,
+// boxes taken as turned boxes (not their axis-aligned hulls), spheres as spheres. Volumes
+// that only touch do not overlap.
+bool VolumesOverlap(const Primitive& a, const Matrix3D& placementA, const Primitive& b,
+                    const Matrix3D& placementB);
+
+// The placement of b that puts its field fieldB onto a's field fieldA, turned by angle
+// about that field's axis (its local y); flipped, b's field then faces the other way
+// (turned half round about the field's x).
+Matrix3D PlacementOnField(const Primitive& a, const Matrix3D& placementA, u32 fieldA, const Primitive& b,
+                          u32 fieldB, float angle, bool flipped = false);
+
+// The index of a part's first field of the kind and type; fails the test when it has none.
+u32 FindField(const Primitive& primitive, u32 kind, u32 type);
+
 } // namespace VARO::BrickLibraryTest

@@ -196,8 +196,8 @@ TEST_P(ClosedShapeTest, IsWatertightOutwardAndOfTheRequestedSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ClosedShapeTest, ::testing::ValuesIn(ClosedShapes),
-                         [](const ::testing::TestParamInfo<ClosedShapeCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<ClosedShapeCase>& shapeInfo) {
+                             std::string name = shapeInfo.param.name;
                              for (char& c : name)
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
@@ -245,17 +245,28 @@ TEST(MeshShapesTest, HollowSlopeIsOpenFromBelowAndItsCavityFollowsTheSlope)
     EXPECT_NEAR(underSlope->faceNormal.z, -std::numbers::sqrt2_v<float> / 2, 1e-4f);
 }
 
-TEST(MeshShapesTest, StudStandsOnTheSurfacePointWithoutABase)
+TEST(MeshShapesTest, StudIsClosedAndStandsOnTheSurfacePoint)
 {
     const Vector3 point(0.4f, 0.96f, 0.4f);
-    const BrickMesh stud = MeshShapes::MakeStud(point);
-    ExpectBox(stud.GetBoundingBox(), {0.16f, 0.96f, 0.16f}, {0.64f, 0.96f + 0.17f, 0.64f});
-    EXPECT_EQ(CountTrianglesAgainstTheirNormals(stud), 0u);
-    // Nothing faces down: the surface below hides the base.
-    const auto fromBelow = CastRay(stud, {0.4f, 0.0f, 0.4f}, {0, 1, 0});
-    ASSERT_TRUE(fromBelow);
-    EXPECT_NEAR(fromBelow->distance, 0.96f + 0.17f, 1e-4f);
-    EXPECT_LE(stud.GetVertexCount(), 3u * MeshShapes::StudSegments + 1u);
+    for (const u32 segments : {3u, 8u, MeshShapes::StudSegments})
+    {
+        SCOPED_TRACE(segments);
+        const BrickMesh stud = MeshShapes::MakeStud(point, segments);
+        const float r = MeshShapes::StudRadius;
+        // A polygon of this many sides reaches the radius at its corners.
+        const BoundingBox box = stud.GetBoundingBox();
+        EXPECT_NEAR(box.min.y, 0.96f, 1e-5f);
+        EXPECT_NEAR(box.max.y, 0.96f + 0.17f, 1e-5f);
+        EXPECT_NEAR(box.max.x, 0.4f + r, 1e-5f);
+        EXPECT_EQ(FindUnmatchedEdge(stud), "");
+        EXPECT_EQ(CountTrianglesAgainstTheirNormals(stud), 0u);
+        EXPECT_NEAR(stud.GetSignedVolume(), PolygonArea(r, segments) * 0.17f, 1e-5f);
+        EXPECT_EQ(stud.GetTriangleCount(), 4u * segments - 4u);
+        // From below the base faces down.
+        const auto fromBelow = CastRay(stud, {0.4f, 0.0f, 0.4f}, {0, 1, 0});
+        ASSERT_TRUE(fromBelow);
+        EXPECT_NEAR(fromBelow->distance, 0.96f, 1e-4f);
+    }
 }
 
 TEST(MeshShapesTest, SocketOpensTowardsItsDirection)

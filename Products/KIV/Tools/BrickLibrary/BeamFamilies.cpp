@@ -1,10 +1,12 @@
-#include "BrickLibrary/TechnicFamilies.h"
+#include "BrickLibrary/BeamFamilies.h"
 
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 namespace VARO {
@@ -16,13 +18,13 @@ using B = DesignBuilder;
 const Vector3 Up(0.0f, 1.0f, 0.0f);
 const Vector3 AxisX(1.0f, 0.0f, 0.0f);
 
-// Technic bricks carry their holes this high, so that a brick and two plates put the
-// holes of stacked technic bricks two studs apart.
+// Bricks with pin holes carry their holes this high, so that a brick and two plates put
+// the holes of stacked bricks two studs apart.
 constexpr float BrickHoleHeight = 0.58f;
 constexpr float BeamHeight = 0.8f;
 constexpr float PinCollarRadius = 0.3f;
-// Technic bricks are solid from this height up; below, side walls leave room for studs.
-constexpr float TechnicSkirtHeight = 0.26f;
+// Bricks with pin holes are solid from this height up; below, side walls leave room for studs.
+constexpr float PinHoleBrickSkirtHeight = 0.26f;
 constexpr float SkirtWall = 0.12f;
 constexpr float PlateTopThickness = 0.1f;
 constexpr float PlateTubeRadius = 0.3255f;
@@ -80,39 +82,42 @@ void AddSkirt(B& builder, const Vector3& min, const Vector3& max)
     builder.AddMesh(MeshShapes::MakeBox(Vector3(min.x + w, min.y, max.z - w), Vector3(max.x - w, max.y, max.z)));
 }
 
-// Technic bricks 1xN: holes across the brick between the studs.
-void AddTechnicBricks(BrickCatalog& catalog)
+// Bricks with pin holes 1xN: holes across the brick between the studs.
+void AddBricksWithPinHoles(BrickCatalog& catalog)
 {
-    const Length bricks[] = {{3700, 2}, {3701, 4}, {3894, 6}, {3702, 8}, {2730, 10}, {3895, 12}, {3703, 16}};
+    const Length bricks[] = {{6541, 1}, {3700, 2}, {3701, 4}, {3894, 6}, {3702, 8}, {2730, 10}, {3895, 12}, {3703, 16}};
     for (const Length& brick : bricks)
     {
-        B builder(brick.designID, Named("Technic Brick 1x", brick.units, " with Holes").c_str());
+        B builder(brick.designID,
+                  Named("Brick 1x", brick.units, brick.units == 1 ? " with Pin Hole" : " with Pin Holes").c_str());
         const float z = B::GridStep * brick.units;
         const Vector3 min(-B::GridStep, 0.0f, -z);
         const Vector3 max(B::GridStep, B::BrickHeight, z);
         BasicArray<float> holes;
+        // A 1x1 brick has its hole under its stud; longer ones between their studs.
+        if (brick.units == 1)
+            holes.Append(0.0f);
         for (u32 k = 1; k < brick.units; ++k)
-        {
             holes.Append(-z + B::StudPitch * k);
-            builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holes.GetLast()), B::StudPitch);
-        }
+        for (float holeZ : holes)
+            builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holeZ), B::StudPitch);
         // Solid around the holes, over a skirt that leaves room for the studs underneath.
-        builder.AddBodyWithHolesAlongX(Vector3(min.x, TechnicSkirtHeight, min.z), max, BrickHoleHeight, holes);
-        AddSkirt(builder, min, Vector3(max.x, TechnicSkirtHeight, max.z));
+        builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight, holes);
+        AddSkirt(builder, min, Vector3(max.x, PinHoleBrickSkirtHeight, max.z));
         builder.AddStuds(-B::GridStep, B::BrickHeight, -z, 1, brick.units);
-        builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, TechnicSkirtHeight);
+        builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, PinHoleBrickSkirtHeight);
         AddPiercedCollision(builder, min, max, BrickHoleHeight, holes);
         catalog.Add(builder);
     }
 }
 
-// Technic plates 2xN: holes downwards through the middle line, between the studs.
-void AddTechnicPlates(BrickCatalog& catalog)
+// Plates with holes 2xN: holes downwards through the middle line, between the studs.
+void AddPlatesWithHoles(BrickCatalog& catalog)
 {
     const Length plates[] = {{3709, 4}, {32001, 6}, {3738, 8}};
     for (const Length& plate : plates)
     {
-        B builder(plate.designID, Named("Technic Plate 2x", plate.units, " with Holes").c_str());
+        B builder(plate.designID, Named("Plate 2x", plate.units, " with Holes").c_str());
         const float z = B::GridStep * plate.units;
         const Vector3 min(-B::StudPitch, 0.0f, -z);
         const Vector3 max(B::StudPitch, B::PlateHeight, z);
@@ -155,7 +160,7 @@ void AddBeams(BrickCatalog& catalog)
                             {40490, 9}, {32525, 11}, {41239, 13}, {32278, 15}};
     for (const Length& beam : beams)
     {
-        B builder(beam.designID, Named("Technic Beam", beam.units).c_str());
+        B builder(beam.designID, Named("Beam", beam.units).c_str());
         const float z = B::GridStep * beam.units;
         const Vector3 min(-B::GridStep, 0.0f, -z);
         const Vector3 max(B::GridStep, BeamHeight, z);
@@ -174,11 +179,21 @@ void AddBeams(BrickCatalog& catalog)
 // Axles lie along x, centred on the origin.
 void AddAxles(BrickCatalog& catalog)
 {
-    const Length axles[] = {{3704, 2}, {4519, 3},  {3705, 4},  {32073, 5},  {3706, 6}, {44294, 7},
-                            {3707, 8}, {60485, 9}, {3737, 10}, {23948, 11}, {3708, 12}};
-    for (const Length& axle : axles)
+    const struct
     {
-        B builder(axle.designID, Named("Technic Axle", axle.units).c_str());
+        u32 designID;
+        u32 units;
+        const char* suffix;
+        // A stop at the start: the axle cannot pass through a hole beyond it.
+        bool stop;
+    } axles[] = {{3704, 2, "", false},           {32062, 2, " Notched", false}, {4519, 3, "", false},
+                 {24316, 3, " with Stop", true}, {3705, 4, "", false},          {87083, 4, " with Stop", true},
+                 {32073, 5, "", false},          {3706, 6, "", false},          {44294, 7, "", false},
+                 {3707, 8, "", false},           {55013, 8, " with Stop", true}, {60485, 9, "", false},
+                 {3737, 10, "", false},          {23948, 11, "", false},        {3708, 12, "", false}};
+    for (const auto& axle : axles)
+    {
+        B builder(axle.designID, Named("Axle", axle.units, axle.suffix).c_str());
         const float length = B::StudPitch * axle.units;
         const Vector3 start(-length * 0.5f, 0.0f, 0.0f);
         builder.AddMesh(MeshShapes::MakeCrossAxle(start, AxisX, length));
@@ -186,7 +201,13 @@ void AddAxles(BrickCatalog& catalog)
         builder.ExtendOutline(Vector3(start.x, -r, -r), Vector3(-start.x, r, r));
         builder.AddExactCollisionBox(Vector3(start.x + B::SideInset, -0.2f, -0.2f),
                                      Vector3(-start.x - B::SideInset, 0.2f, 0.2f));
-        builder.AddAxleField(B::AxleType, length, DesignFrame::AlongX(start));
+        if (axle.stop)
+        {
+            builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, PinCollarRadius, 0.08f));
+            builder.ExtendOutline(Vector3(start.x, -PinCollarRadius, -PinCollarRadius),
+                                  Vector3(start.x + 0.08f, PinCollarRadius, PinCollarRadius));
+        }
+        builder.AddAxleField(B::AxleType, length, DesignFrame::AlongX(start)).Set("startCapped", axle.stop ? 1u : 0u);
         catalog.Add(builder);
     }
 }
@@ -218,9 +239,10 @@ void AddPins(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         u32 units;
-    } pins[] = {{3673, "Technic Pin", 2},
-                {2780, "Technic Pin with Friction", 2},
-                {6558, "Technic Pin 3L with Friction", 3}};
+    } pins[] = {{3673, "Pin", 2},
+                {2780, "Pin with Friction", 2},
+                {6558, "Pin 3L with Friction", 3},
+                {32556, "Pin 3L", 3}};
     for (const auto& pin : pins)
     {
         B builder(pin.designID, pin.name);
@@ -239,7 +261,7 @@ void AddPins(BrickCatalog& catalog)
     {
         u32 designID;
         const char* name;
-    } axlePins[] = {{3749, "Technic Axle Pin"}, {43093, "Technic Axle Pin with Friction"}};
+    } axlePins[] = {{3749, "Axle Pin"}, {43093, "Axle Pin with Friction"}};
     for (const auto& pin : axlePins)
     {
         B builder(pin.designID, pin.name);
@@ -262,7 +284,7 @@ void AddBushes(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         float length;
-    } bushes[] = {{3713, "Technic Bush", B::StudPitch}, {32123, "Technic Bush 1/2", B::GridStep}};
+    } bushes[] = {{3713, "Bush", B::StudPitch}, {32123, "Bush 1/2", B::GridStep}};
     for (const auto& bush : bushes)
     {
         B builder(bush.designID, bush.name);
@@ -276,16 +298,156 @@ void AddBushes(BrickCatalog& catalog)
     }
 }
 
+// Pins that end in something other than a pin: a half pin with a stud-sized end, a
+// three-quarter pin, and a long pin with a bush that stops it.
+void AddSpecialPins(BrickCatalog& catalog)
+{
+    {
+        B builder(4274, "Pin 1/2");
+        AddPinSection(builder, -0.4f, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius, 0.32f));
+        AddPinCollar(builder, 0.04f);
+        builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-0.4f, 0.0f, 0.0f)));
+        FinishPin(builder, -0.4f, 0.4f);
+        catalog.Add(builder);
+    }
+    {
+        B builder(32002, "Pin 3/4");
+        AddPinSection(builder, -0.4f, 0.24f);
+        AddPinCollar(builder, 0.0f);
+        builder.AddAxleField(B::PinType, 0.64f, DesignFrame::AlongX(Vector3(-0.4f, 0.0f, 0.0f)));
+        FinishPin(builder, -0.4f, 0.24f);
+        catalog.Add(builder);
+    }
+    {
+        B builder(32054, "Pin 3L with Stop Bush");
+        const float x0 = -1.2f;
+        AddPinSection(builder, x0, x0 + 2.0f * B::StudPitch);
+        AddPinCollar(builder, x0 + B::StudPitch);
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x0 + 2.0f * B::StudPitch, 0.0f, 0.0f), AxisX, 0.36f,
+                                                 B::StudPitch));
+        builder.AddAxleField(B::PinType, 2.0f * B::StudPitch, DesignFrame::AlongX(Vector3(x0, 0.0f, 0.0f)))
+            .Set("endCapped", 1u);
+        builder.ExtendOutline(Vector3(-0.4f, -0.36f, -0.36f), Vector3(1.2f, 0.36f, 0.36f));
+        FinishPin(builder, x0, 1.2f);
+        catalog.Add(builder);
+    }
+}
+
+// Gears turn with their axle; they lie along x, each tooth a small block on the rim.
+void AddGears(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 teeth;
+    } gears[] = {{3647, "Gear 8 Tooth", 8}, {3648, "Gear 24 Tooth", 24}, {3649, "Gear 40 Tooth", 40}};
+    const float width = B::GridStep;
+    // A module of 0.1 (1 mm): the pitch circle of eight teeth is one stud across, and the
+    // teeth reach one module beyond it and one below.
+    const float module = 0.1f;
+    const float toothHeight = 2.0f * module;
+    for (const auto& gear : gears)
+    {
+        B builder(gear.designID, gear.name);
+        const float pitch = 0.5f * module * gear.teeth;
+        const float root = pitch - module;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, root, width, std::max(24u, gear.teeth)));
+        const BrickMesh tooth = MeshShapes::MakeBox(Vector3(-width * 0.5f, root - 0.02f, -0.06f),
+                                                    Vector3(width * 0.5f, root + toothHeight, 0.06f));
+        for (u32 k = 0; k < gear.teeth; ++k)
+        {
+            Matrix3D turn;
+            turn.SetRotationX(2.0f * std::numbers::pi_v<float> * k / gear.teeth);
+            builder.AddMesh(tooth, turn);
+        }
+        const float outer = root + toothHeight;
+        builder.ExtendOutline(Vector3(-width * 0.5f, -outer, -outer), Vector3(width * 0.5f, outer, outer));
+        builder.AddRingCollisionAlongX(Vector3(), width, root);
+        builder.AddAxleHoleAlongX(Vector3(), width);
+        catalog.Add(builder);
+    }
+}
+
+// Connectors: a smooth axle connector, and blocks that join an axle to a pin or an axle
+// at right angles. The second hole stands upright one stud from the first.
+void AddConnectors(BrickCatalog& catalog)
+{
+    {
+        B builder(59443, "Axle Connector 2L");
+        const float length = 2.0f * B::StudPitch;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, 0.36f, length));
+        builder.ExtendOutline(Vector3(-B::StudPitch, -0.36f, -0.36f), Vector3(B::StudPitch, 0.36f, 0.36f));
+        builder.AddRingCollisionAlongX(Vector3(), length, 0.36f);
+        builder.AddAxleHoleAlongX(Vector3(), length);
+        catalog.Add(builder);
+    }
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 secondHole;
+    } blocks[] = {{6536, "Axle and Pin Connector Perpendicular", B::PinHoleType},
+                  {32039, "Axle Connector Perpendicular", B::AxleHoleType}};
+    for (const auto& block : blocks)
+    {
+        B builder(block.designID, block.name);
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, 0.36f, B::StudPitch));
+        builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.36f);
+        builder.AddAxleHoleAlongX(Vector3(), B::StudPitch);
+        const Vector3 second(0.0f, -B::GridStep, B::StudPitch);
+        if (block.secondHole == B::PinHoleType)
+            builder.AddMesh(MeshShapes::MakeTube(second, Up, 0.36f, MeshShapes::PinHoleRadius, B::StudPitch));
+        else
+            builder.AddMesh(MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, 0.36f, B::StudPitch));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.2f, -0.3f, 0.3f), Vector3(0.2f, 0.3f, 0.5f)));
+        builder.AddCollisionAroundVerticalHole(Vector3(-0.36f, -B::GridStep, B::GridStep + 0.04f),
+                                               Vector3(0.36f, B::GridStep, 1.16f));
+        builder.AddAxleField(block.secondHole, B::StudPitch, DesignFrame::At(second));
+        builder.ExtendOutline(Vector3(-0.4f, -0.4f, -0.36f), Vector3(0.4f, 0.4f, 1.16f));
+        catalog.Add(builder);
+    }
+}
+
+// The L-shaped beam: four holes along z and two upwards, the corner hole shared.
+void AddLBeam(BrickCatalog& catalog)
+{
+    B builder(32140, "Beam 2x4 L-Shape");
+    const float holeY = BeamHeight * 0.5f;
+    BasicArray<float> holes;
+    for (u32 k = 0; k < 4; ++k)
+    {
+        holes.Append(B::StudPitch * k);
+        builder.AddPinHoleAlongX(Vector3(0.0f, holeY, holes.GetLast()), B::StudPitch);
+    }
+    const Vector3 min(-B::GridStep, 0.0f, -B::GridStep);
+    const Vector3 max(B::GridStep, BeamHeight, 3.0f * B::StudPitch + B::GridStep);
+    builder.AddBodyWithHolesAlongX(min, max, holeY, holes, true);
+    AddPiercedCollision(builder, min, max, holeY, holes);
+    const Vector3 upMin(-B::GridStep, BeamHeight, -B::GridStep);
+    const Vector3 upMax(B::GridStep, 2.0f * BeamHeight, B::GridStep);
+    const float upHoleY = BeamHeight + holeY;
+    builder.AddBodyWithHolesAlongX(upMin, upMax, upHoleY, {0.0f});
+    builder.AddPinHoleAlongX(Vector3(0.0f, upHoleY, 0.0f), B::StudPitch);
+    AddPiercedCollision(builder, upMin, upMax, upHoleY, {0.0f});
+    catalog.Add(builder);
+}
+
 } // namespace
 
-void TechnicFamilies::AddTo(BrickCatalog& catalog)
+void BeamFamilies::AddTo(BrickCatalog& catalog)
 {
-    AddTechnicBricks(catalog);
-    AddTechnicPlates(catalog);
+    AddBricksWithPinHoles(catalog);
+    AddPlatesWithHoles(catalog);
     AddBeams(catalog);
     AddAxles(catalog);
     AddPins(catalog);
     AddBushes(catalog);
+    AddSpecialPins(catalog);
+    AddGears(catalog);
+    AddConnectors(catalog);
+    AddLBeam(catalog);
 }
 
 } // namespace VARO

@@ -4,8 +4,8 @@ namespace VARO {
 
 class BrickCatalog;
 
-// Technic bricks and plates with holes, beams, axles, pins and bushes.
-class TechnicFamilies
+// Flexible parts: a chain of bones joined by ball joints that bend within set angles.
+class FlexibleFamilies
 {
 public:
     static void AddTo(BrickCatalog& catalog);

@@ -1,0 +1,75 @@
+#include "BrickDatabase/RigidDesignList.h"
+
+#include "Resources/XMLDOMAString.h"
+#include "Storage/Directory.h"
+#include "Storage/File.h"
+
+namespace VARO {
+
+namespace {
+
+// Decimal digits only, within 32 bits.
+bool ParseDesignID(const AString& text, u32& designID)
+{
+    if (text.IsEmpty())
+        return false;
+    u64 value = 0;
+    for (u32 i = 0; i < text.GetLength(); ++i)
+    {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<u64>(c - '0');
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    designID = static_cast<u32>(value);
+    return true;
+}
+
+bool Refuse(const char* reason, BasicArray<u32>& list, String& error)
+{
+    list.Clear();
+    error = String(reason);
+    return false;
+}
+
+} // namespace
+
+bool RigidDesignList::Read(Directory* folder, String& error)
+{
+    designIDs.Clear();
+    RefPointer<File> file = folder ? folder->OpenFile(String(FileName), ModeRead, false, nullptr) : nullptr;
+    if (!file)
+        return true;
+    if (file->GetSize() > MaximumFileSize)
+        return Refuse("the file is too large", designIDs, error);
+    XMLDOMAString document;
+    if (!document.Load(file.Get(), nullptr))
+        return Refuse("the file is no XML", designIDs, error);
+    if (document.GetName() != AString(RootElement))
+        return Refuse("the root element is not RigidDesigns", designIDs, error);
+    for (const RefPointer<XMLDOMNodeAString>& child : document.GetChildren())
+    {
+        if (child->GetName() != AString(DesignElement))
+            continue;
+        AString text;
+        u32 designID = 0;
+        if (!child->GetAttribute(AString(DesignIDAttribute), text) || !ParseDesignID(text, designID))
+            return Refuse("a Design element has no decimal designID", designIDs, error);
+        if (designIDs.GetSize() == MaximumDesigns)
+            return Refuse("the list names too many designs", designIDs, error);
+        designIDs.Append(designID);
+    }
+    return true;
+}
+
+bool RigidDesignList::Contains(u32 designID) const
+{
+    for (u32 listed : designIDs)
+        if (listed == designID)
+            return true;
+    return false;
+}
+
+} // namespace VARO

@@ -1,0 +1,197 @@
+#include "../BrickMesh/MeshTestSupport.h"
+#include "GeneratedLibrary.h"
+
+#include "BrickMesh/MeshShapes.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace VARO;
+using namespace VARO::BrickLibraryTest;
+
+namespace {
+
+// Measurements in LDraw units: one model unit is 25 of them, a stud pitch 20.
+constexpr float UnitsPerModelUnit = 25.0f;
+constexpr float Pitch = 0.8f;
+
+// A real part's size (the body without its studs), how many studs it has and how many
+// pin and axle holes.
+struct KeyDimensions
+{
+    u32 designID;
+    float width;
+    float height;
+    float depth;
+    u32 studs;
+    u32 holes;
+};
+
+const KeyDimensions Parts[] = {
+    // Bricks and plates.
+    {3005, 20, 24, 20, 1, 0},      {3004, 20, 24, 40, 2, 0},      {3010, 20, 24, 80, 4, 0},
+    {3008, 20, 24, 160, 8, 0},     {3003, 40, 24, 40, 4, 0},      {3001, 40, 24, 80, 8, 0},
+    {2456, 40, 24, 120, 12, 0},    {3245, 20, 48, 40, 2, 0},      {2454, 20, 120, 40, 2, 0},
+    {30145, 40, 72, 40, 4, 0},     {3024, 20, 8, 20, 1, 0},       {3023, 20, 8, 40, 2, 0},
+    {3020, 40, 8, 80, 8, 0},       {3958, 120, 8, 120, 36, 0},    {41539, 160, 8, 160, 64, 0},
+    {3070, 20, 8, 20, 0, 0},       {3068, 40, 8, 40, 0, 0},       {3811, 640, 4, 640, 1024, 0},
+    {2357, 40, 24, 40, 3, 0},      {2420, 40, 8, 40, 3, 0},
+    // Slopes and arches.
+    {3040, 20, 24, 40, 1, 0},      {3039, 40, 24, 40, 2, 0},      {3660, 40, 24, 40, 4, 0},
+    {54200, 20, 16, 20, 0, 0},     {3298, 40, 24, 60, 2, 0},      {3043, 40, 24, 40, 0, 0},
+    {15068, 40, 16, 40, 0, 0},     {3659, 20, 24, 80, 4, 0},      {3455, 20, 24, 120, 6, 0},
+    // Round parts, studs on the side, brackets.
+    {3062, 20, 24, 20, 1, 0},      {3941, 40, 24, 40, 4, 1},      {87087, 20, 24, 20, 2, 0},
+    {99781, 28, 20, 40, 4, 0},     {44728, 28, 40, 40, 6, 0},     {60592, 20, 48, 40, 2, 0},
+    // Joints and rails.
+    {3937, 20, 18, 40, 0, 0},      {3680, 40, 8, 40, 0, 0},       {4510, 29, 8, 160, 8, 0},
+    {32028, 29, 8, 40, 2, 0},      {2653, 20, 24, 80, 4, 0},
+    // Bricks with pin holes, beams, axles, gears and wheels.
+    {6541, 20, 24, 20, 1, 1},      {3700, 20, 24, 40, 2, 1},      {3701, 20, 24, 80, 4, 3},
+    {32316, 20, 20, 100, 0, 5},    {32524, 20, 20, 140, 0, 7},    {32140, 20, 40, 80, 0, 5},
+    {3706, 120, 12, 12, 0, 0},     {3647, 10, 25, 25, 0, 1},      {3648, 10, 65, 65, 0, 1},
+    {3649, 10, 105, 105, 0, 1},    {4185, 10, 60, 60, 0, 1},      {3482, 20, 45, 45, 0, 1},
+    {56145, 50, 76, 76, 0, 1},
+};
+
+Vector3 InLDU(const Vector3& v)
+{
+    return v * UnitsPerModelUnit;
+}
+
+bool OnPitch(float offset)
+{
+    const float steps = offset / Pitch - 0.5f;
+    return std::fabs(steps - std::round(steps)) < 0.01f;
+}
+
+// One process generates the library once: the whole table is one test.
+TEST(BrickLibraryDimensionTest, KeyDimensionsMatchTheRealParts)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    ASSERT_TRUE(library.loaded);
+    for (const KeyDimensions& expected : Parts)
+    {
+        SCOPED_TRACE(expected.designID);
+        const Primitive& primitive = library.GetPrimitive(expected.designID);
+        const BoundingBox& outline = primitive.GetBone(0).boundingBox;
+        const Vector3 size = InLDU(outline.GetSize());
+        EXPECT_NEAR(size.x, expected.width, 0.5f);
+        EXPECT_NEAR(size.y, expected.height, 0.5f);
+        EXPECT_NEAR(size.z, expected.depth, 0.5f);
+
+        u32 studs = 0;
+        std::vector<Vector3> holes;
+        for (const RefPointer<ConnectionField>& field : primitive.GetBone(0).connectionFields)
+        {
+            const Matrix3D& frame = field->GetTransformation();
+            if (const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(field.Get()))
+            {
+                if (grid->GetType() != 3 && grid->GetType() != 5)
+                    continue;
+                const Vector3 normal = Vector3(0, 1, 0) * frame - Vector3() * frame;
+                for (u32 z = 1; z < grid->GetHeight(); z += 2)
+                    for (u32 x = 1; x < grid->GetWidth(); x += 2)
+                    {
+                        ++studs;
+                        if (normal.y < 0.99f)
+                            continue;
+                        // Studs on top stand on the pitch lattice of the part's outline.
+                        const Vector3 stud = Vector3(0.4f * x, 0.0f, 0.4f * z) * frame;
+                        EXPECT_TRUE(OnPitch(stud.x - outline.min.x) && OnPitch(stud.z - outline.min.z))
+                            << "stud at " << stud.x << ", " << stud.z;
+                    }
+            }
+            else if (const auto* line = dynamic_cast<const ConnectionFieldAxle*>(field.Get()))
+            {
+                if (line->GetType() == 5 || line->GetType() == 7)
+                    holes.push_back(Vector3(0.0f, line->GetLength() * 0.5f, 0.0f) * frame);
+            }
+        }
+        EXPECT_EQ(studs, expected.studs);
+        EXPECT_EQ(holes.size(), expected.holes);
+        // Holes lie a whole number of pitches apart.
+        for (const Vector3& hole : holes)
+        {
+            const Vector3 apart = InLDU(hole - holes.front());
+            for (const float along : {apart.x, apart.y, apart.z})
+                EXPECT_NEAR(std::fmod(std::fabs(along) + 0.5f, 20.0f), 0.5f, 0.5f) << "hole apart by " << along;
+        }
+    }
+}
+
+// Where the joints turn, in LDraw units above the part's bottom.
+TEST(BrickLibraryPivotTest, JointsTurnWhereTheRealPartsDo)
+{
+    const struct
+    {
+        u32 designID;
+        u32 kind;
+        float height;
+    } pivots[] = {{3937, ConnectionFieldKind::Hinge, 14},
+                  {2429, ConnectionFieldKind::Hinge, 4},
+                  {3680, ConnectionFieldKind::Hinge, 8},
+                  {14417, ConnectionFieldKind::Ball, 4}};
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    ASSERT_TRUE(library.loaded);
+    for (const auto& pivot : pivots)
+    {
+        SCOPED_TRACE(pivot.designID);
+        const Primitive& primitive = library.GetPrimitive(pivot.designID);
+        bool found = false;
+        for (const RefPointer<ConnectionField>& field : primitive.GetBone(0).connectionFields)
+            if (field->GetKind() == pivot.kind)
+            {
+                found = true;
+                // Every one of these parts stands on y = 0.
+                EXPECT_NEAR(field->GetTransformation().GetTranslation().y * UnitsPerModelUnit, pivot.height, 0.5f);
+            }
+        EXPECT_TRUE(found);
+    }
+    // The shock absorber: 6.5 pitches between its holes when fully drawn out.
+    const Primitive& cylinder = library.GetPrimitive(4255);
+    const Primitive& rod = library.GetPrimitive(731);
+    EXPECT_NEAR(InLDU(cylinder.GetBone(0).boundingBox.GetSize()).y + InLDU(rod.GetBone(0).boundingBox.GetSize()).y,
+                130.0f + 30.0f, 0.5f);
+}
+
+// The slopes' shape where it matters for building: the flat top is exactly the back row
+// of studs and the front lip 4 high; inverted slopes are 4 thick at the front and hollow
+// under their back row, where the studs of the part below go.
+TEST(BrickLibrarySlopeTest, TopsLipsAndHollows)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    const Vector3 up(0.0f, 1.0f, 0.0f);
+    const auto heightAt = [&](u32 designID, float x, float z) {
+        const auto hit = BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, 5.0f, z), down);
+        return hit ? (5.0f - hit->distance) * UnitsPerModelUnit : -1.0f;
+    };
+    const auto undersideAt = [&](u32 designID, float x, float z) {
+        const auto hit = BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, -5.0f, z), up);
+        return hit ? (hit->distance - 5.0f) * UnitsPerModelUnit : -1.0f;
+    };
+    for (const u32 slope : {3040u, 3039u, 3038u, 3037u})
+    {
+        SCOPED_TRACE(slope);
+        // Flat over the back row (z from -0.8 to 0), 45 degrees down to the lip.
+        EXPECT_NEAR(heightAt(slope, 0.2f, -0.02f), 24.0f, 0.1f);
+        EXPECT_NEAR(heightAt(slope, 0.2f, 0.4f), 14.0f, 0.1f);
+        EXPECT_NEAR(heightAt(slope, 0.2f, 0.79f), 4.25f, 0.1f);
+    }
+    for (const u32 slope : {3665u, 3660u})
+    {
+        SCOPED_TRACE(slope);
+        EXPECT_NEAR(undersideAt(slope, 0.2f, 0.79f), 19.75f, 0.1f);
+        // Under the back row's stud the ray reaches the inside of the top.
+        const float studX = slope == 3660u ? 0.4f : 0.0f;
+        EXPECT_GT(undersideAt(slope, studX, -0.4f), MeshShapes::StudHeight * UnitsPerModelUnit);
+    }
+}
+
+} // namespace

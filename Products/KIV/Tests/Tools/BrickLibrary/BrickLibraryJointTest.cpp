@@ -1,0 +1,276 @@
+#include "GeneratedLibrary.h"
+
+#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "Connectivity/ConnectionFields/ConnectionResult.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+using namespace VARO;
+using namespace VARO::BrickLibraryTest;
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+
+class BrickLibraryJointTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(library.loaded); }
+
+    const Primitive& Part(u32 designID) { return library.GetPrimitive(designID); }
+
+    // The result of the one pair of fields of the kind that interacts; None when none does.
+    u32 PairResult(u32 designA, const Matrix3D& placementA, u32 designB, const Matrix3D& placementB, u32 kind)
+    {
+        u32 result = ConnectionResult::None;
+        u32 pairs = 0;
+        for (const FieldPairResult& pair : TestFieldPairs(Part(designA), placementA, Part(designB), placementB))
+        {
+            if (pair.kind != kind)
+                continue;
+            ++pairs;
+            result = pair.result;
+        }
+        EXPECT_LE(pairs, 1u);
+        return result;
+    }
+
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+};
+
+struct HingePair
+{
+    u32 base;
+    u32 top;
+    u32 baseType;
+    u32 topType;
+    float minimum;
+    float maximum;
+};
+
+// Every hinge and swivel, turned through its range by its fields alone: connected and
+// clear of collision at the limits and between them, blocked past them.
+TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
+{
+    const HingePair hinges[] = {
+        {2429, 2430, 2, 3, -Pi / 2, Pi / 2}, // swivel plates
+        {3831, 3830, 6, 7, 0.0f, Pi / 2},    // swivel bricks, turning outwards
+        {3937, 3938, 4, 5, -Pi / 2, Pi / 2}, // hinge brick
+        {4275, 4276, 10, 11, -Pi / 2, Pi / 2}, // hinge plates with fingers
+        {3680, 3679, 8, 9, -Pi, Pi},         // turntable
+    };
+    for (const HingePair& hinge : hinges)
+    {
+        SCOPED_TRACE(hinge.base);
+        const Primitive& base = Part(hinge.base);
+        const Primitive& top = Part(hinge.top);
+        const u32 baseField = FindField(base, ConnectionFieldKind::Hinge, hinge.baseType);
+        const u32 topField = FindField(top, ConnectionFieldKind::Hinge, hinge.topType);
+        // The finger plates meet end to end: the second is turned round.
+        const bool flipped = hinge.base == 4275;
+        for (int step = 0; step <= 8; ++step)
+        {
+            const float angle = hinge.minimum + (hinge.maximum - hinge.minimum) * step / 8.0f;
+            SCOPED_TRACE(angle);
+            const Matrix3D placement = PlacementOnField(base, Matrix3D(), baseField, top, topField, angle, flipped);
+            EXPECT_EQ(PairResult(hinge.base, Matrix3D(), hinge.top, placement, ConnectionFieldKind::Hinge),
+                      ConnectionResult::Free);
+            EXPECT_FALSE(VolumesOverlap(base, Matrix3D(), top, placement));
+        }
+        if (hinge.maximum - hinge.minimum >= 2.0f * Pi - 0.01f)
+            continue;
+        for (const float beyond : {hinge.minimum - 0.2f, hinge.maximum + 0.2f})
+        {
+            SCOPED_TRACE(beyond);
+            const Matrix3D placement = PlacementOnField(base, Matrix3D(), baseField, top, topField, beyond, flipped);
+            EXPECT_EQ(PairResult(hinge.base, Matrix3D(), hinge.top, placement, ConnectionFieldKind::Hinge),
+                      ConnectionResult::Blocked);
+        }
+    }
+}
+
+// With the swivel straight, a 1x2 plate over the joint holds on one stud of each half.
+TEST_F(BrickLibraryJointTest, PlateBridgesTheSwivelHalves)
+{
+    const Primitive& base = Part(2429);
+    const Primitive& top = Part(2430);
+    const Matrix3D straight = PlacementOnField(base, Matrix3D(), FindField(base, ConnectionFieldKind::Hinge, 2), top,
+                                               FindField(top, ConnectionFieldKind::Hinge, 3), 0.0f);
+    const Matrix3D plate = PlacedAt(Vector3(0.0f, 0.32f, 0.8f));
+    for (const auto& [half, placement] : {std::pair{2429u, Matrix3D()}, std::pair{2430u, straight}})
+    {
+        SCOPED_TRACE(half);
+        bool blocked = false;
+        const auto connected = Connections(Part(half), placement, Part(3023), plate, &blocked);
+        EXPECT_FALSE(blocked);
+        ASSERT_EQ(connected.size(), 1u);
+        EXPECT_EQ(connected[0].matchCount, 1u);
+        EXPECT_FALSE(VolumesOverlap(Part(half), placement, Part(3023), plate));
+    }
+    // The four studs keep the regular pitch: a 1x4 plate fits over all of them.
+    bool blocked = false;
+    const Matrix3D longPlate = PlacedAt(Vector3(0.0f, 0.32f, 0.8f));
+    EXPECT_EQ(Connections(base, Matrix3D(), Part(3710), longPlate, &blocked).size(), 1u);
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(Connections(top, straight, Part(3710), longPlate, &blocked).size(), 1u);
+    EXPECT_FALSE(blocked);
+}
+
+// Gears sit fast on axles, and two gears a pitch apart mesh without their volumes meeting.
+TEST_F(BrickLibraryJointTest, GearsSitOnAxles)
+{
+    for (const u32 gear : {3647u, 3648u, 3649u})
+    {
+        SCOPED_TRACE(gear);
+        for (const float turn : {0.0f, Pi / 2})
+        {
+            const Matrix3D axle = TurnedAboutX(turn, Vector3(0.4f, 0.0f, 0.0f));
+            bool blocked = false;
+            const auto connected = Connections(Part(gear), Matrix3D(), Part(3706), axle, &blocked);
+            EXPECT_FALSE(blocked);
+            ASSERT_EQ(connected.size(), 1u);
+            EXPECT_EQ(connected[0].result, ConnectionResult::Rigid);
+            EXPECT_FALSE(VolumesOverlap(Part(gear), Matrix3D(), Part(3706), axle));
+        }
+        bool blocked = false;
+        Connections(Part(gear), Matrix3D(), Part(3706), TurnedAboutX(Pi / 4, Vector3()), &blocked);
+        EXPECT_TRUE(blocked);
+    }
+    // An 8 and a 24 tooth gear on axles 1.6 apart, a 24 and a 40 tooth 3.2 apart.
+    EXPECT_FALSE(VolumesOverlap(Part(3647), Matrix3D(), Part(3648), PlacedAt(Vector3(0.0f, 0.0f, 1.6f))));
+    EXPECT_FALSE(VolumesOverlap(Part(3648), Matrix3D(), Part(3649), PlacedAt(Vector3(0.0f, 0.0f, 3.2f))));
+    EXPECT_TRUE(VolumesOverlap(Part(3648), Matrix3D(), Part(3649), PlacedAt(Vector3(0.0f, 0.0f, 2.4f))));
+}
+
+// A tyre holds on its wheel at any turn about the axle, and only on its own wheel.
+TEST_F(BrickLibraryJointTest, TyreHoldsOnItsWheel)
+{
+    const struct
+    {
+        u32 wheel;
+        u32 tyre;
+    } pairs[] = {{56145, 44309}, {4624, 3641}};
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(pair.tyre);
+        for (const float turn : {0.0f, 0.3f, Pi})
+        {
+            const Matrix3D tyre = TurnedAboutX(turn, Vector3());
+            EXPECT_EQ(PairResult(pair.wheel, Matrix3D(), pair.tyre, tyre, ConnectionFieldKind::Fixed),
+                      ConnectionResult::Rigid);
+            EXPECT_FALSE(VolumesOverlap(Part(pair.wheel), Matrix3D(), Part(pair.tyre), tyre));
+        }
+        EXPECT_EQ(PairResult(pair.wheel, Matrix3D(), pair.tyre, PlacedAt(Vector3(0.2f, 0.0f, 0.0f)),
+                             ConnectionFieldKind::Fixed),
+                  ConnectionResult::None);
+    }
+    EXPECT_NE(PairResult(56145, Matrix3D(), 3641, Matrix3D(), ConnectionFieldKind::Fixed), ConnectionResult::Rigid);
+}
+
+TEST_F(BrickLibraryJointTest, BallSitsInSocket)
+{
+    // The ball stands off the long side of 14417; the sockets of 14418 (end) and 14704
+    // (side) face it from +x.
+    const Matrix3D endSocket = PlacedAt(Vector3(0.84f + 1.24f, 0.0f, 0.0f), -Pi / 2);
+    const Matrix3D sideSocket = PlacedAt(Vector3(0.84f + 0.84f, 0.0f, 0.0f), Pi);
+    for (const auto& [socket, placement] : {std::pair{14418u, endSocket}, std::pair{14704u, sideSocket}})
+    {
+        SCOPED_TRACE(socket);
+        EXPECT_EQ(PairResult(14417, Matrix3D(), socket, placement, ConnectionFieldKind::Ball),
+                  ConnectionResult::Free);
+        EXPECT_FALSE(VolumesOverlap(Part(14417), Matrix3D(), Part(socket), placement));
+        Matrix3D off = placement;
+        off.GetTranslation() += Vector3(0.1f, 0.0f, 0.0f);
+        EXPECT_EQ(PairResult(14417, Matrix3D(), socket, off, ConnectionFieldKind::Ball), ConnectionResult::None);
+    }
+    // The socket's own volume stops a ball pushed into the back of the cup.
+    Matrix3D deep = sideSocket;
+    deep.GetTranslation() += Vector3(-0.12f, 0.0f, 0.0f);
+    EXPECT_TRUE(VolumesOverlap(Part(14417), Matrix3D(), Part(14704), deep));
+    // Two balls do not connect.
+    EXPECT_EQ(PairResult(14417, Matrix3D(), 14417, PlacedAt(Vector3(1.68f, 0.0f, 0.0f), Pi),
+                         ConnectionFieldKind::Ball),
+              ConnectionResult::None);
+}
+
+// A brick with a groove beside a rail plate slides along the rail's lip.
+TEST_F(BrickLibraryJointTest, GroovedBrickSlidesAlongTheRail)
+{
+    for (const u32 rail : {4510u, 32028u})
+    {
+        SCOPED_TRACE(rail);
+        for (const float z : {0.0f, 0.4f, -0.8f})
+        {
+            const Matrix3D brick = PlacedAt(Vector3(0.8f, 0.0f, z));
+            EXPECT_TRUE(ConnectionResult::IsConnected(
+                PairResult(rail, Matrix3D(), 2653, brick, ConnectionFieldKind::Rail)));
+            EXPECT_FALSE(VolumesOverlap(Part(rail), Matrix3D(), Part(2653), brick));
+        }
+        EXPECT_EQ(PairResult(rail, Matrix3D(), 2653, PlacedAt(Vector3(0.8f, 0.0f, 8.0f)), ConnectionFieldKind::Rail),
+                  ConnectionResult::None);
+        EXPECT_EQ(PairResult(rail, Matrix3D(), 2653, PlacedAt(Vector3(1.0f, 0.0f, 0.0f)), ConnectionFieldKind::Rail),
+                  ConnectionResult::None);
+    }
+}
+
+// The shock absorber's rod slides in its cylinder between 4.0 and 5.2 hole to hole.
+TEST_F(BrickLibraryJointTest, ShockAbsorberRodSlidesInItsCylinder)
+{
+    for (const float length : {4.0f, 4.8f, 5.2f})
+    {
+        SCOPED_TRACE(length);
+        const Matrix3D rod = PlacedAt(Vector3(0.0f, length, 0.0f));
+        EXPECT_EQ(PairResult(4255, Matrix3D(), 731, rod, ConnectionFieldKind::Slider), ConnectionResult::Free);
+        EXPECT_FALSE(VolumesOverlap(Part(4255), Matrix3D(), Part(731), rod));
+    }
+    EXPECT_FALSE(ConnectionResult::IsConnected(
+        PairResult(4255, Matrix3D(), 731, PlacedAt(Vector3(0.0f, 5.6f, 0.0f)), ConnectionFieldKind::Slider)));
+    EXPECT_FALSE(ConnectionResult::IsConnected(
+        PairResult(4255, Matrix3D(), 731, PlacedAt(Vector3(0.0f, 3.6f, 0.0f)), ConnectionFieldKind::Slider)));
+    EXPECT_EQ(PairResult(4255, Matrix3D(), 731, PlacedAt(Vector3(0.0f, 4.8f, 0.0f), Pi / 2),
+                         ConnectionFieldKind::Slider),
+              ConnectionResult::Blocked);
+}
+
+// A bar held in a clip turns and slides in it; across and upright clips both hold it.
+TEST_F(BrickLibraryJointTest, ClipsHoldBars)
+{
+    for (const float slide : {0.0f, 0.8f, -0.96f})
+        for (const float turn : {0.0f, 1.0f})
+        {
+            const Matrix3D bar = TurnedAboutX(turn, Vector3(slide, 0.16f, 0.64f));
+            EXPECT_EQ(PairResult(4085, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle), ConnectionResult::Free);
+            EXPECT_FALSE(VolumesOverlap(Part(4085), Matrix3D(), Part(87994), bar));
+        }
+    Matrix3D upright;
+    upright.SetRotationZ(Pi / 2);
+    upright.SetTranslation(Vector3(0.0f, 0.16f, 0.64f));
+    EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle), ConnectionResult::Free);
+    // A bar is no axle: it does not hold in an axle hole.
+    EXPECT_FALSE(ConnectionResult::IsConnected(
+        PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));
+}
+
+// The pane stands in its frame; the parts with studs on their side take a plate there.
+TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
+{
+    const Matrix3D glass = PlacedAt(Vector3(0.0f, 0.16f, 0.0f));
+    EXPECT_EQ(PairResult(60592, Matrix3D(), 60601, glass, ConnectionFieldKind::Fixed), ConnectionResult::Rigid);
+    EXPECT_FALSE(VolumesOverlap(Part(60592), Matrix3D(), Part(60601), glass));
+    // A 1x1 plate on the side stud: its underside faces -x, at the brick's face.
+    Matrix3D sideways;
+    sideways.SetRotationZ(-Pi / 2);
+    sideways.SetTranslation(Vector3(0.4f, 0.56f, 0.0f));
+    for (const u32 brick : {87087u, 4070u})
+    {
+        SCOPED_TRACE(brick);
+        bool blocked = false;
+        EXPECT_EQ(Connections(Part(brick), Matrix3D(), Part(3024), sideways, &blocked).size(), 1u);
+        EXPECT_FALSE(blocked);
+        EXPECT_FALSE(VolumesOverlap(Part(brick), Matrix3D(), Part(3024), sideways));
+    }
+}
+
+} // namespace

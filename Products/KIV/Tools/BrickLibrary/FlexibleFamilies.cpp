@@ -1,0 +1,139 @@
+#include "BrickLibrary/FlexibleFamilies.h"
+
+#include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/DesignBuilder.h"
+#include "BrickMesh/MeshShapes.h"
+
+namespace VARO {
+
+namespace {
+
+using B = DesignBuilder;
+
+const Vector3 AxisX(1.0f, 0.0f, 0.0f);
+
+// Neighbouring bones meet in a ball joint of the flexible range, which may bend 30
+// degrees each way and twist a little.
+constexpr u32 BoneBall = 999002;
+constexpr u32 BoneSocket = 999003;
+constexpr const char* BoneFlex = "-10,10,30,0,0";
+
+struct FlexiblePart
+{
+    u32 designID;
+    const char* name;
+    u32 bones;
+    float boneLength;
+    float radius;
+};
+
+DesignField MakeField(const char* element, const DesignFrame& frame)
+{
+    DesignField field;
+    field.element = AString(element);
+    field.frame = frame;
+    return field;
+}
+
+DesignVolume MakeBox(const Vector3& min, const Vector3& max)
+{
+    DesignVolume volume;
+    volume.type = DesignVolume::Box;
+    volume.size = (max - min) * 0.5f;
+    volume.center = (min + max) * 0.5f;
+    return volume;
+}
+
+// The bones lie along +x from the origin, each in its own coordinates from 0 to its
+// length; each bone but the last ends in a ball, each but the first starts in its socket.
+void AddBones(BrickDesign& design, const FlexiblePart& part)
+{
+    for (u32 i = 0; i < part.bones; ++i)
+    {
+        DesignBone bone;
+        bone.frame = DesignFrame::At(Vector3(part.boneLength * i, 0.0f, 0.0f));
+        const float r = part.radius;
+        bone.outline = BoundingBox(0.0f, -r, -r, part.boneLength, r, r);
+        const float inner = r * 0.7f;
+        bone.collision.Append(
+            MakeBox(Vector3(0.04f, -inner, -inner), Vector3(part.boneLength - 0.04f, inner, inner)));
+        if (i > 0)
+            bone.fields.Append(MakeField("Ball", DesignFrame::At(Vector3()))
+                                   .Set("type", BoneSocket)
+                                   .Set("flexAttributes", AString(BoneFlex)));
+        if (i + 1 < part.bones)
+            bone.fields.Append(MakeField("Ball", DesignFrame::At(Vector3(part.boneLength, 0.0f, 0.0f)))
+                                   .Set("type", BoneBall)
+                                   .Set("flexAttributes", AString(BoneFlex)));
+        design.bones.Append(bone);
+    }
+}
+
+// A hose whose ends go into pin holes like pins.
+void AddHose(BrickCatalog& catalog)
+{
+    const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.85f, 0.16f};
+    B builder(hose.designID, hose.name);
+    const float length = hose.bones * hose.boneLength;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, hose.radius, length));
+    builder.ExtendOutline(Vector3(0.0f, -hose.radius, -hose.radius), Vector3(length, hose.radius, hose.radius));
+    BrickDesign design = builder.Take();
+    AddBones(design, hose);
+    const float end = B::GridStep;
+    design.bones[0].fields.Append(MakeField("Axel", DesignFrame::AlongX(Vector3()))
+                                      .Set("type", B::PinType)
+                                      .Set("length", end));
+    design.bones.GetLast().fields.Append(
+        MakeField("Axel", DesignFrame::AlongX(Vector3(hose.boneLength - end, 0.0f, 0.0f)))
+            .Set("type", B::PinType)
+            .Set("length", end));
+    catalog.Add(std::move(design));
+}
+
+// A string with a one-stud plate at each end.
+void AddString(BrickCatalog& catalog)
+{
+    const FlexiblePart string{63141, "String 10L with End Studs", 10, B::StudPitch, 0.08f};
+    B builder(string.designID, string.name);
+    const float length = string.bones * string.boneLength;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, string.radius, length, 8));
+    builder.ExtendOutline(Vector3(0.0f, -string.radius, -string.radius),
+                          Vector3(length, string.radius, string.radius));
+    for (float x : {0.0f, length - B::StudPitch})
+    {
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(x, -B::PlateHeight * 0.5f, -B::GridStep),
+                                Vector3(x + B::StudPitch, B::PlateHeight * 0.5f, B::GridStep)));
+        builder.AddMesh(MeshShapes::MakeStud(Vector3(x + B::GridStep, B::PlateHeight * 0.5f, 0.0f), B::StudSegments));
+    }
+    builder.ExtendOutline(Vector3(0.0f, -B::PlateHeight * 0.5f, -B::GridStep),
+                          Vector3(length, B::PlateHeight * 0.5f, B::GridStep));
+    BrickDesign design = builder.Take();
+    AddBones(design, string);
+    // The end plates, in the first and the last bone's coordinates.
+    for (DesignBone* bone : {&design.bones[0], &design.bones.GetLast()})
+    {
+        const float h = B::PlateHeight * 0.5f;
+        bone->outline = BoundingBox(0.0f, -h, -B::GridStep, B::StudPitch, h, B::GridStep);
+        bone->collision.Append(MakeBox(Vector3(0.02f, -h + 0.04f, -0.38f), Vector3(0.78f, h - 0.04f, 0.38f)));
+        bone->fields.Append(MakeField("Simple2DField", DesignFrame::At(Vector3(0.0f, h, -B::GridStep)))
+                                .Set("type", B::KnobGrid)
+                                .Set("width", 2u)
+                                .Set("height", 2u));
+        bone->fields.Append(MakeField("Simple2DField", DesignFrame::At(Vector3(0.0f, -h, -B::GridStep)))
+                                .Set("type", B::SingleTubeGrid)
+                                .Set("width", 2u)
+                                .Set("height", 2u));
+    }
+    catalog.Add(std::move(design));
+}
+
+} // namespace
+
+void FlexibleFamilies::AddTo(BrickCatalog& catalog)
+{
+    AddHose(catalog);
+    AddString(catalog);
+}
+
+} // namespace VARO
