@@ -6,7 +6,6 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldMath.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace VARO {
@@ -19,10 +18,8 @@ using ConnectionFieldGeometry::RotationAbout;
 
 namespace {
 
-using CompatibilityTable =
-    std::array<std::array<u32, ConnectionFieldAxle::TypeCount>, ConnectionFieldAxle::TypeCount>;
-
-// Row = type of the first field, column = type of the second.
+// Row = type of the first field, column = type of the second. A constant, so it holds its
+// values before anyone initialises anything and no thread can race another writing it.
 constexpr u32 CompatibilityRows[ConnectionFieldAxle::TypeCount][ConnectionFieldAxle::TypeCount] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // 0
     {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, // 1
@@ -48,12 +45,6 @@ constexpr u32 CompatibilityRows[ConnectionFieldAxle::TypeCount][ConnectionFieldA
     {0, 1, 0, 1, 4, 1, 4, 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1}, // 21
 };
 
-CompatibilityTable& GetTable()
-{
-    static CompatibilityTable table{};
-    return table;
-}
-
 // Lengths along a line and the overlap at its ends are judged to this tolerance.
 constexpr float LineTolerance = 0.005f;
 // How far (squared) an axle's origin and a point 10 units along it may lie off the other's line.
@@ -64,12 +55,8 @@ constexpr float MaxCapCorrection = 0.4f;
 constexpr float PickRadiusSquared = 0.0576f;
 constexpr float InViewToleranceSquared = 0.159992f;
 
-// The smooth axle, which the stepped types (3, 19) and the flush pin meet by rules of their own.
-constexpr u32 SmoothType = 2;
-constexpr u32 FlushPinType = 17;
-// Two types that meet only at quarter turns about their common axis.
-constexpr u32 QuarterTurnTypeA = 4;
-constexpr u32 QuarterTurnTypeB = 5;
+constexpr u32 SmoothType = AxleFieldType::Smooth;
+constexpr u32 FlushPinType = AxleFieldType::FlushPin;
 
 bool IsTypePair(u32 typeA, u32 typeB, u32 first, u32 second)
 {
@@ -78,12 +65,12 @@ bool IsTypePair(u32 typeA, u32 typeB, u32 first, u32 second)
 
 bool IsSteppedType(u32 type)
 {
-    return type == 3 || type == 19;
+    return type == AxleFieldType::Stepped || type == AxleFieldType::SteppedAlternate;
 }
 
 bool IsQuarterTurnPair(u32 typeA, u32 typeB)
 {
-    return IsTypePair(typeA, typeB, QuarterTurnTypeA, QuarterTurnTypeB);
+    return IsTypePair(typeA, typeB, AxleFieldType::Axle, AxleFieldType::AxleHole);
 }
 
 bool IsQuarterTurn(float cosine, float tolerance)
@@ -223,19 +210,14 @@ RefPointer<ConnectionFieldAxle> ConnectionFieldAxle::Create(const Matrix3D& tran
 
 void ConnectionFieldAxle::InitializeCompatibilityTable()
 {
-    CompatibilityTable& table = GetTable();
-    for (u32 row = 0; row < TypeCount; ++row)
-    {
-        for (u32 column = 0; column < TypeCount; ++column)
-            table[row][column] = CompatibilityRows[row][column];
-    }
+    // The table is a constant: there is nothing left to write.
 }
 
 u32 ConnectionFieldAxle::GetCompatibility(u32 typeA, u32 typeB)
 {
     if (typeA >= TypeCount || typeB >= TypeCount)
         return ConnectionResult::None;
-    return GetTable()[typeA][typeB];
+    return CompatibilityRows[typeA][typeB];
 }
 
 bool ConnectionFieldAxle::SnapValue(float& value, float target, bool toZero)

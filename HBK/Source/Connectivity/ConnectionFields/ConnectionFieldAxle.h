@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connectivity/ConnectionFields/AxleFieldType.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldLineHelper.h"
 
 namespace VARO {
@@ -11,7 +12,7 @@ namespace VARO {
 class ConnectionFieldAxle : public ConnectionFieldLineHelper
 {
 public:
-    static constexpr u32 TypeCount = 22;
+    static constexpr u32 TypeCount = AxleFieldType::Count;
     // The spacing at which another field may sit along any type but 2.
     static constexpr float PositionStep = 0.08f;
 
@@ -46,8 +47,8 @@ public:
     static RefPointer<ConnectionFieldAxle> Create(const Matrix3D& transformation, u32 type, float length,
                                                   bool startCapped, bool endCapped, bool grabbing,
                                                   bool requireGrabbing);
-    // Writes the process-wide table of which types meet and how; writing it again
-    // writes the same values.
+    // The table of which types meet and how is a constant built at compile time; this
+    // stays for the callers that set up the tables at start-up, and does nothing.
     static void InitializeCompatibilityTable();
     // ConnectionResult::None for types outside the table.
     static u32 GetCompatibility(u32 typeA, u32 typeB);

@@ -13,10 +13,9 @@ constexpr float CoincidentDistanceSquared = 0.0016f;
 constexpr float AxisTolerance = 0.01f;
 constexpr float PickRadiusSquared = 0.16f;
 
-// Types 20 and 21 are large clips that catch a partner from afar and at a steep tilt.
 bool IsWideCatchType(u32 type)
 {
-    return type == 20 || type == 21;
+    return type == ConnectionFieldFixed::WideCatchTypeEven || type == ConnectionFieldFixed::WideCatchTypeOdd;
 }
 
 } // namespace

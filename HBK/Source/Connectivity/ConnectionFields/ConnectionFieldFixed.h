@@ -12,6 +12,10 @@ class ConnectionFieldFixed : public ConnectionFieldPointHelper
 public:
     // Only the y axes must agree; with any other axes value the x axes must as well.
     static constexpr u32 AxisYOnly = 1;
+    static constexpr u32 BothAxes = 2;
+    // Large clips that catch a partner from afar and at a steep tilt.
+    static constexpr u32 WideCatchTypeEven = 20;
+    static constexpr u32 WideCatchTypeOdd = 21;
 
     static RefPointer<ConnectionFieldFixed> Create(const Matrix3D& transformation, u32 type, u32 axes);
 

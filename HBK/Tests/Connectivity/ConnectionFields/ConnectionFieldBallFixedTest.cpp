@@ -17,7 +17,7 @@ RefPointer<ConnectionFieldBall> MakeBall(u32 type, const Matrix3D& transformatio
     return ConnectionFieldBall::Create(transformation, type);
 }
 
-RefPointer<ConnectionFieldFixed> MakeFixed(u32 type, u32 axes = 2,
+RefPointer<ConnectionFieldFixed> MakeFixed(u32 type, u32 axes = ConnectionFieldFixed::BothAxes,
                                            const Matrix3D& transformation = Matrix3D())
 {
     return ConnectionFieldFixed::Create(transformation, type, axes);
@@ -290,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixedConnectionTest, ::testing::ValuesIn(FixedCa
 
 TEST(ConnectionFieldFixedTest, SnapRangeByType)
 {
-    EXPECT_FLOAT_EQ(MakeFixed(20)->GetSnapRadiusSquared(), 16.0f);
-    EXPECT_FLOAT_EQ(MakeFixed(21)->GetMinimumCosine(), 0.19509035f);
+    EXPECT_FLOAT_EQ(MakeFixed(ConnectionFieldFixed::WideCatchTypeEven)->GetSnapRadiusSquared(), 16.0f);
+    EXPECT_FLOAT_EQ(MakeFixed(ConnectionFieldFixed::WideCatchTypeOdd)->GetMinimumCosine(), 0.19509035f);
     EXPECT_FLOAT_EQ(MakeFixed(4)->GetSnapRadiusSquared(), 0.4f);
     EXPECT_FLOAT_EQ(MakeFixed(22)->GetMinimumCosine(), 0.70710677f);
 }
@@ -329,9 +329,9 @@ TEST_P(FixedSnapTest, SnapsWithinItsReach)
 }
 
 const FixedSnapCase FixedSnapCases[] = {
-    {"WideFromAfarAndSteep", 20, Vector3(3.9f, 0, 0), 78.0f * HalfTurn / 180.0f, 2},
-    {"WideTooSteep", 20, Vector3(1, 0, 0), 80.0f * HalfTurn / 180.0f, 0},
-    {"WideTooFar", 20, Vector3(4.1f, 0, 0), 0.0f, 0},
+    {"WideFromAfarAndSteep", ConnectionFieldFixed::WideCatchTypeEven, Vector3(3.9f, 0, 0), 78.0f * HalfTurn / 180.0f, 2},
+    {"WideTooSteep", ConnectionFieldFixed::WideCatchTypeEven, Vector3(1, 0, 0), 80.0f * HalfTurn / 180.0f, 0},
+    {"WideTooFar", ConnectionFieldFixed::WideCatchTypeEven, Vector3(4.1f, 0, 0), 0.0f, 0},
     {"OrdinaryNear", 4, Vector3(0.6f, 0, 0), 0.7f, 2},
     {"OrdinaryTooFar", 4, Vector3(0.7f, 0, 0), 0.0f, 0},
     {"OrdinaryTooSteep", 4, Vector3(0.3f, 0, 0), 0.8f, 0},
@@ -387,7 +387,7 @@ TEST(ConnectionFieldFixedTest, ConnectedHalvesAreFullAndRigid)
 
 TEST(ConnectionFieldFixedTest, SnapInViewMeasuresFromTheEye)
 {
-    RefPointer<ConnectionFieldFixed> a = MakeFixed(20, 1);
+    RefPointer<ConnectionFieldFixed> a = MakeFixed(ConnectionFieldFixed::WideCatchTypeEven, ConnectionFieldFixed::AxisYOnly);
     RefPointer<ConnectionFieldFixed> b = MakeFixed(21);
     const Vector3 eye(0, 10, 0);
     float distanceSquared = 0.0f;

@@ -258,7 +258,7 @@ TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
 TEST(ConnectionFieldTest, WorldTransformationFollowsTheContext)
 {
     RefPointer<ConnectionFieldPlanar> grid =
-        MakeGrid(KnobArrayType, 2, 2, MakePlacement(0, Vector3(0, 1, 0)));
+        MakeGrid(PlanarFieldType::KnobArray, 2, 2, MakePlacement(0, Vector3(0, 1, 0)));
     EXPECT_EQ(grid->GetWorldTransformation(), grid->GetTransformation());
     FakeContext context(MakePlacement(TestPi / 2.0f, Vector3(5, 0, 0)));
     grid->SetContext(&context);
@@ -267,7 +267,7 @@ TEST(ConnectionFieldTest, WorldTransformationFollowsTheContext)
 
 TEST(ConnectionFieldTest, OnlyAxlesTestAlongALine)
 {
-    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(KnobArrayType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::KnobArray, 2, 2);
     float angle = 0.5f;
     EXPECT_EQ(grid->TestAlongLine(Matrix3D(), grid.Get(), Matrix3D(), Vector3(0, 1, 0), Vector3(), Vector3(),
                                   angle),
@@ -306,7 +306,7 @@ TEST(ConnectionFieldFactoryTest, CreatesPlanarGridsThroughTheirKind)
 {
     ConnectionFieldFactory::CreateArgs args;
     args.transformation = MakePlacement(0, Vector3(0, 1, 0));
-    args.type = TubeArrayType;
+    args.type = PlanarFieldType::TubeArray;
     args.width = 4;
     args.height = 4;
     RefPointer<ConnectionField> field = ConnectionFieldFactory::Create(ConnectionFieldKind::Planar, args);

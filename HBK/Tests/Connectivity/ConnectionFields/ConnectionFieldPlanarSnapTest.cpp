@@ -31,11 +31,11 @@ TEST_P(PlanarSnapTest, SnapsNearQuarterTurnsOntoTheLattice)
 {
     const SnapCase& test = GetParam();
     const Matrix3D placementA = MakePlacement(0.3f, Vector3(1, 2, 3));
-    RefPointer<ConnectionFieldPlanar> a = MakeGrid(KnobArrayType, 4, 4, placementA);
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(PlanarFieldType::KnobArray, 4, 4, placementA);
     const Matrix3D local = MakePlacement(-static_cast<float>(test.quarter) * TestPi / 2.0f + 0.1f,
                                          Vector3(Step * test.ix + 0.1f, 0.2f, Step * test.iz - 0.05f));
     const Matrix3D dragged = placementA * local;
-    RefPointer<ConnectionFieldPlanar> b = MakeGrid(TubeArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> b = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
 
     float distanceSquared = 0.0f;
     Matrix3D snapped;
@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Quarters, PlanarSnapTest,
 class PlanarSnapFixture : public testing::Test
 {
 protected:
-    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 4, 4);
-    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(TubeArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
+    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
     float distanceSquared = 0.0f;
     Matrix3D snapped;
 };
@@ -89,7 +89,7 @@ TEST_F(PlanarSnapFixture, RefusesWhatIsTooFarTiltedOrFull)
     ASSERT_EQ(knobs->TestConnection(Matrix3D(), tubes.Get(), Matrix3D(), match), ConnectionResult::Rigid);
     ConnectionField::Attributes attributes;
     knobs->Connect(tubes.Get(), match, attributes);
-    RefPointer<ConnectionFieldPlanar> other = MakeGrid(TubeArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> other = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
     EXPECT_EQ(knobs->FindSnap(Matrix3D(), other.Get(), Matrix3D(), 1.0f, distanceSquared, snapped),
               ConnectionResult::None);
     knobs->Disconnect(tubes.Get(), match);
@@ -140,7 +140,7 @@ TEST_F(PlanarSnapFixture, SnapsInViewNothingWhenOutlinesDoNotOverlap)
 TEST(PlanarPickTest, RayPicksTheNearestFreePickablePoint)
 {
     RefPointer<ConnectionFieldPlanar> knobs =
-        MakeGrid(KnobArrayType, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
+        MakeGrid(PlanarFieldType::KnobArray, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
     float distanceSquared = 0.0f;
     u32 index = 0;
     Matrix3D frame;
@@ -168,7 +168,7 @@ TEST(PlanarPickTest, RayPicksTheNearestFreePickablePoint)
 
 TEST(PlanarPickTest, NearPointKeepsTheNearestPointPerType)
 {
-    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     ConnectionField::PickerAccumulator accumulator;
     knobs->PickNearPoint(knobs->GetTransformation(), Vector3(1.3f, 0.1f, 1.2f), 1.0f, accumulator);
 

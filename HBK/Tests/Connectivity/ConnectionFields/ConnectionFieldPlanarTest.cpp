@@ -39,45 +39,45 @@ INSTANTIATE_TEST_SUITE_P(
     Placements, PlanarConnectTest,
     testing::Values(
         // 2 x 2 studs in 2 x 2 tube places: four free pairs hold rigidly.
-        ConnectCase{"KnobsInTubes", KnobArrayType, 4, TubeArrayType, 4, Matrix3D(), ConnectionResult::Rigid,
+        ConnectCase{"KnobsInTubes", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, Matrix3D(), ConnectionResult::Rigid,
                     4},
-        ConnectCase{"TubesOnKnobs", TubeArrayType, 4, KnobArrayType, 4, Matrix3D(), ConnectionResult::Rigid,
+        ConnectCase{"TubesOnKnobs", PlanarFieldType::TubeArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(), ConnectionResult::Rigid,
                     4},
         // One stud alone lets the brick turn.
-        ConnectCase{"SingleStud", KnobArrayType, 2, TubeArrayType, 4, Matrix3D(), ConnectionResult::Free, 1},
-        ConnectCase{"OffLattice0.1", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"SingleStud", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4, Matrix3D(), ConnectionResult::Free, 1},
+        ConnectCase{"OffLattice0.1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0.1f, 0, 0)), ConnectionResult::None, 0},
-        ConnectCase{"OffLatticeZ0.1", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"OffLatticeZ0.1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0, 0, -0.1f)), ConnectionResult::None, 0},
-        ConnectCase{"OffLattice0.05", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"OffLattice0.05", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0.05f, 0, -0.05f)), ConnectionResult::Rigid, 4},
-        ConnectCase{"OneStepAlong", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"OneStepAlong", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(2 * Step, 0, 0)), ConnectionResult::Rigid, 2},
         // The stud lands on the tube array's wall.
-        ConnectCase{"StudOnWall", KnobArrayType, 2, TubeArrayType, 4,
+        ConnectCase{"StudOnWall", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(Step, 0, Step)), ConnectionResult::Blocked, 0},
         // Half a stud off: the first stud met lands on the wall, whatever the others meet.
-        ConnectCase{"HalfStudOff", KnobArrayType, 4, TubeArrayType, 4, MakePlacement(0, Vector3(Step, 0, 0)),
+        ConnectCase{"HalfStudOff", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, MakePlacement(0, Vector3(Step, 0, 0)),
                     ConnectionResult::Blocked, 0},
         // The first stud met lands on the other plate's corner blocker.
-        ConnectCase{"StudOnBlocker", KnobArrayType, 4, KnobArrayType, 4,
+        ConnectCase{"StudOnBlocker", PlanarFieldType::KnobArray, 4, PlanarFieldType::KnobArray, 4,
                     MakePlacement(0, Vector3(Step, 0, Step)), ConnectionResult::Blocked, 0},
-        ConnectCase{"StudOnStud", KnobArrayType, 4, KnobArrayType, 4, Matrix3D(), ConnectionResult::Blocked,
+        ConnectCase{"StudOnStud", PlanarFieldType::KnobArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(), ConnectionResult::Blocked,
                     0},
-        ConnectCase{"PlaneGap", KnobArrayType, 4, TubeArrayType, 4, MakePlacement(0, Vector3(0, 0.05f, 0)),
+        ConnectCase{"PlaneGap", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, MakePlacement(0, Vector3(0, 0.05f, 0)),
                     ConnectionResult::None, 0},
-        ConnectCase{"WithinPlaneTolerance", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"WithinPlaneTolerance", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0, 0.03f, 0)), ConnectionResult::Rigid, 4},
-        ConnectCase{"FarApart", KnobArrayType, 4, TubeArrayType, 4, MakePlacement(0, Vector3(4, 0, 0)),
+        ConnectCase{"FarApart", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, MakePlacement(0, Vector3(4, 0, 0)),
                     ConnectionResult::None, 0},
-        ConnectCase{"QuarterTurn1", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"QuarterTurn1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakeQuarterTurn(1, Vector3(4 * Step, 0, 0)), ConnectionResult::Rigid, 4},
-        ConnectCase{"QuarterTurn2", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"QuarterTurn2", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakeQuarterTurn(2, Vector3(4 * Step, 0, 4 * Step)), ConnectionResult::Rigid, 4},
-        ConnectCase{"QuarterTurn3", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"QuarterTurn3", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakeQuarterTurn(3, Vector3(0, 0, 4 * Step)), ConnectionResult::Rigid, 4},
         // Turned by 45° about the stud: only the stud and one tube place meet.
-        ConnectCase{"AnyAngle", KnobArrayType, 2, TubeArrayType, 4,
+        ConnectCase{"AnyAngle", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4,
                     MakePlacement(-TestPi / 4.0f, Vector3(Step, 0, Step - Step * std::sqrt(2.0f))),
                     ConnectionResult::Free, 1}),
     [](const testing::TestParamInfo<ConnectCase>& info) {
@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlanarFieldTest, FacingNormalsMustAgree)
 {
-    RefPointer<ConnectionFieldPlanar> a = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     Matrix3D flipped;
     flipped.SetRotationX(TestPi);
-    RefPointer<ConnectionFieldPlanar> b = MakeGrid(TubeArrayType, 4, 4, flipped);
+    RefPointer<ConnectionFieldPlanar> b = MakeGrid(PlanarFieldType::TubeArray, 4, 4, flipped);
     ConnectionField::ConnectionIndices match;
     EXPECT_EQ(a->TestConnection(a->GetTransformation(), b.Get(), b->GetTransformation(), match),
               ConnectionResult::None);
@@ -103,9 +103,9 @@ TEST(PlanarFieldTest, FacingNormalsMustAgree)
 
 TEST(PlanarFieldTest, MatchListsStudsWithTheirTubePlaces)
 {
-    RefPointer<ConnectionFieldPlanar> a = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     RefPointer<ConnectionFieldPlanar> b =
-        MakeGrid(TubeArrayType, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 0, 0)));
+        MakeGrid(PlanarFieldType::TubeArray, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 0, 0)));
     ConnectionField::ConnectionIndices match;
     ASSERT_EQ(a->TestConnection(a->GetTransformation(), b.Get(), b->GetTransformation(), match),
               ConnectionResult::Rigid);
@@ -118,7 +118,7 @@ TEST(PlanarFieldTest, MatchListsStudsWithTheirTubePlaces)
 
 TEST(PlanarFieldTest, FieldsOfDifferentKindsNeverConnect)
 {
-    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     RefPointer<FakePointField> point(new FakePointField(ConnectionFieldKind::Ball, 3));
     ConnectionField::ConnectionIndices match;
     EXPECT_FALSE(grid->CanConnectType(point.Get()));
@@ -129,9 +129,9 @@ TEST(PlanarFieldTest, FieldsOfDifferentKindsNeverConnect)
 
 TEST(PlanarFieldTest, OddTypedGridsMeetEvenTypedOnes)
 {
-    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 2, 2);
-    RefPointer<ConnectionFieldPlanar> kinetra = MakeGrid(KinetraKnobArrayType, 2, 2);
-    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(TubeArrayType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 2, 2);
+    RefPointer<ConnectionFieldPlanar> kinetra = MakeGrid(PlanarFieldType::KinetraKnobArray, 2, 2);
+    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(PlanarFieldType::TubeArray, 2, 2);
     EXPECT_TRUE(knobs->CanConnectType(tubes.Get()));
     EXPECT_TRUE(tubes->CanConnectType(knobs.Get()));
     EXPECT_FALSE(knobs->CanConnectType(kinetra.Get()));
@@ -142,8 +142,8 @@ class PlanarConnectionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        knobs = MakeGrid(KnobArrayType, 4, 4);
-        tubes = MakeGrid(TubeArrayType, 4, 4);
+        knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
+        tubes = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
         knobs->SetObserver(&knobObserver);
         tubes->SetObserver(&tubeObserver);
     }
@@ -223,7 +223,7 @@ TEST_F(PlanarConnectionTest, FieldWithoutObserverConnectsQuietly)
 
 TEST_F(PlanarConnectionTest, SinglePairTakesTheTableEntry)
 {
-    RefPointer<ConnectionFieldPlanar> single = MakeGrid(KnobArrayType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> single = MakeGrid(PlanarFieldType::KnobArray, 2, 2);
     ConnectionField::ConnectionIndices match;
     ASSERT_EQ(single->TestConnection(Matrix3D(), tubes.Get(), Matrix3D(), match), ConnectionResult::Free);
     EXPECT_EQ(single->GetConnectionFlags(tubes.Get(), match), ConnectionResult::Free);
@@ -236,7 +236,7 @@ TEST_F(PlanarConnectionTest, SinglePairTakesTheTableEntry)
 TEST_F(PlanarConnectionTest, CornerTakesOnePartnerAndInteriorSeveral)
 {
     // Single tubes (capacity 4) meet a knob array's blockers: free, with the 18/x points.
-    RefPointer<ConnectionFieldPlanar> tube = MakeGrid(TubeType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> tube = MakeGrid(PlanarFieldType::Tube, 2, 2);
     ConnectionField::Attributes attributes;
 
     // The tube's point (1, 1) on the knob array's corner (0, 0).
@@ -245,7 +245,7 @@ TEST_F(PlanarConnectionTest, CornerTakesOnePartnerAndInteriorSeveral)
     ASSERT_EQ(knobs->TestConnection(Matrix3D(), tube.Get(), onCorner, match), ConnectionResult::Free);
     knobs->Connect(tube.Get(), match, attributes);
     EXPECT_TRUE(knobs->GetPoint(0).IsFull());
-    RefPointer<ConnectionFieldPlanar> secondTube = MakeGrid(TubeType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> secondTube = MakeGrid(PlanarFieldType::Tube, 2, 2);
     ConnectionField::ConnectionIndices second;
     EXPECT_EQ(knobs->TestConnection(Matrix3D(), secondTube.Get(), onCorner, second),
               ConnectionResult::Blocked);
@@ -257,9 +257,9 @@ TEST_F(PlanarConnectionTest, CornerTakesOnePartnerAndInteriorSeveral)
 TEST_F(PlanarConnectionTest, JointFrameIsAtTheFirstMatchedPoint)
 {
     RefPointer<ConnectionFieldPlanar> knobsAbove =
-        MakeGrid(KnobArrayType, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
+        MakeGrid(PlanarFieldType::KnobArray, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
     RefPointer<ConnectionFieldPlanar> turned =
-        MakeGrid(TubeArrayType, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 1, 0)));
+        MakeGrid(PlanarFieldType::TubeArray, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 1, 0)));
     ConnectionField::ConnectionIndices match;
     ASSERT_EQ(knobsAbove->TestConnection(knobsAbove->GetTransformation(), turned.Get(),
                                          turned->GetTransformation(), match),

@@ -5,6 +5,7 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldObserver.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPointHelper.h"
+#include "Connectivity/ConnectionFields/PlanarFieldType.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 namespace VARO {
 
 inline constexpr float TestPi = 3.14159265358979323846f;
-
-// Grid field types.
-inline constexpr u32 KnobArrayType = 3;
-inline constexpr u32 KinetraKnobArrayType = 5;
-inline constexpr u32 TubeRibArrayType = 10;
-inline constexpr u32 TubeArrayType = 12;
-inline constexpr u32 SecondaryPinArrayType = 14;
-inline constexpr u32 SecondaryPinType = 16;
-inline constexpr u32 TubeType = 18;
-inline constexpr u32 NoTubeArrayType = 20;
-inline constexpr u32 CustomType = 22;
 
 // A turn about y followed by a move.
 inline Matrix3D MakePlacement(float turnY, const Vector3& translation)
