@@ -95,8 +95,20 @@ ConnectionFieldPlanar::ConnectionFieldPlanar(const ConnectionFieldPlanar& other)
 
 ConnectionFieldPlanar::~ConnectionFieldPlanar() = default;
 
-void ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
+bool ConnectionFieldPlanar::HasPointsInUse() const
 {
+    for (const ConnectionPoint& point : points)
+    {
+        if (point.mate || point.free != point.capacity)
+            return true;
+    }
+    return false;
+}
+
+bool ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
+{
+    if (newWidth > MaxGridSteps || newHeight > MaxGridSteps || HasPointsInUse())
+        return false;
     width = newWidth;
     height = newHeight;
     widthVector = Vector3(GridStep * width, 0.0f, 0.0f);
@@ -117,6 +129,7 @@ void ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
         if (PlanarCompatibilityTable::IsCounted(point.type))
             ++freeCount;
     }
+    return true;
 }
 
 Vector3 ConnectionFieldPlanar::GetPointPosition(u32 index) const

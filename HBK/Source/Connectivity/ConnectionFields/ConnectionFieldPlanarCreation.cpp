@@ -49,11 +49,9 @@ RefPointer<ConnectionFieldPlanar> MakeGrid(const Matrix3D& transformation, u32 t
 RefPointer<ConnectionFieldPlanar> ConnectionFieldPlanar::Create(const Matrix3D& transformation, u32 type,
                                                                 u32 width, u32 height)
 {
-    if (width > MaxGridSteps || height > MaxGridSteps)
-        return nullptr;
     RefPointer<ConnectionFieldPlanar> field = MakeGrid(transformation, type);
-    if (field)
-        field->SetSize(width, height);
+    if (!field || !field->SetSize(width, height))
+        return nullptr;
     return field;
 }
 

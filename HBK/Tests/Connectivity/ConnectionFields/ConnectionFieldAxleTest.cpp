@@ -1,3 +1,4 @@
+#include "CompatibilityTableData.h"
 #include "FieldPlacements.h"
 
 #include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
@@ -125,19 +126,37 @@ TEST_F(ConnectionFieldAxleTest, TableEntriesFromTheRows)
             << entry.a << " / " << entry.b;
 }
 
+// Deliberately no fixture: the table must hold its values before anyone initialises it.
+TEST(ConnectionFieldAxleTableTest, EveryEntryIsTheTranscribedOneBeforeAnyInitialisation)
+{
+    const CompatibilityTableData expected = ReadAxleTableData(ConnectionFieldAxle::TypeCount);
+    for (u32 a = 0; a < ConnectionFieldAxle::TypeCount; ++a)
+    {
+        for (u32 b = 0; b < ConnectionFieldAxle::TypeCount; ++b)
+            EXPECT_EQ(ConnectionFieldAxle::GetCompatibility(a, b), expected[a][b]) << a << " / " << b;
+    }
+    // And a placed pair connects: an axle in an axle hole holds rigidly.
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Axle));
+    RefPointer<ConnectionFieldAxle> hole = MakeAxle(Axle(AxleFieldType::AxleHole));
+    ConnectionFieldIndices match;
+    EXPECT_EQ(axle->TestConnection(Matrix3D(), hole.Get(), Along(0.5f), match), ConnectionResult::Rigid);
+}
+
 TEST_F(ConnectionFieldAxleTest, TypeAnswersFollowTheTable)
 {
+    const CompatibilityTableData table = ReadAxleTableData(ConnectionFieldAxle::TypeCount);
     for (u32 a = 0; a < ConnectionFieldAxle::TypeCount; ++a)
     {
         RefPointer<ConnectionFieldAxle> first = MakeAxle(Axle(a));
         for (u32 b = 0; b < ConnectionFieldAxle::TypeCount; ++b)
         {
             RefPointer<ConnectionFieldAxle> second = MakeAxle(Axle(b));
-            const u32 value = ConnectionFieldAxle::GetCompatibility(a, b);
-            const bool connects = (value & 6) != 0;
+            const u32 value = table[a][b];
+            const bool connects = value == 2 || value == 4;
             EXPECT_EQ(first->CanConnectType(second.Get()), connects) << a << " / " << b;
-            EXPECT_EQ(first->CanConnectAt(0, second.Get(), 0), connects || (a % 2 == 0 && a == b))
-                << a << " / " << b;
+            // An even type that meets nothing may still line up with its own type.
+            const bool sameEvenType = a == b && a % 2 == 0;
+            EXPECT_EQ(first->CanConnectAt(0, second.Get(), 0), connects || sameEvenType) << a << " / " << b;
             EXPECT_EQ(first->GetConnectionFlags(second.Get(), ConnectionFieldIndices()), value);
             EXPECT_EQ(first->IsRigidWith(second.Get(), ConnectionFieldIndices()), value == 2);
         }

@@ -200,6 +200,30 @@ TEST_F(PlanarConnectionTest, ConnectUsesCapacityAndDisconnectRestoresIt)
     EXPECT_EQ(Test(Matrix3D(), again), ConnectionResult::Rigid);
 }
 
+TEST_F(PlanarConnectionTest, ConnectedGridRefusesANewSizeUntilDisconnected)
+{
+    ConnectionField::ConnectionIndices match;
+    ASSERT_EQ(Test(Matrix3D(), match), ConnectionResult::Rigid);
+    ConnectionField::Attributes attributes;
+    knobs->Connect(tubes.Get(), match, attributes);
+
+    // The tubes' mates point into the knobs' points: moving them would leave those dangling.
+    EXPECT_FALSE(knobs->SetSize(6, 6));
+    EXPECT_EQ(knobs->GetWidth(), 4u);
+    EXPECT_EQ(knobs->GetPointCount(), 25u);
+    const ConnectionPoint& place = tubes->GetPoint(match[0].second);
+    ASSERT_NE(place.mate, nullptr);
+    EXPECT_EQ(place.mate->owner, knobs.Get());
+    EXPECT_EQ(place.mate, &knobs->GetPoint(match[0].first));
+
+    knobs->Disconnect(tubes.Get(), match);
+    EXPECT_TRUE(knobs->SetSize(6, 6));
+    EXPECT_EQ(knobs->GetPointCount(), 49u);
+    EXPECT_EQ(knobs->GetFreeCount(), 9u);
+    EXPECT_FALSE(knobs->SetSize(ConnectionFieldPlanar::MaxGridSteps + 1, 2));
+    EXPECT_EQ(knobs->GetPointCount(), 49u);
+}
+
 TEST_F(PlanarConnectionTest, ObserversHearFirstFieldFirst)
 {
     ConnectionField::ConnectionIndices match;

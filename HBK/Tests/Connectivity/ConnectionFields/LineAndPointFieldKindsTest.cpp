@@ -37,7 +37,6 @@ struct KindCase
 
 std::vector<KindCase> MakeKindCases()
 {
-    ConnectionFieldAxle::InitializeCompatibilityTable();
     const Matrix3D origin;
     return {
         {"Hinge", ConnectionFieldKind::Hinge,

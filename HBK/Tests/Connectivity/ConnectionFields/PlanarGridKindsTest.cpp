@@ -1,3 +1,4 @@
+#include "CompatibilityTableData.h"
 #include "ConnectionFieldTestSupport.h"
 
 #include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
@@ -247,6 +248,17 @@ TEST(PlanarCompatibilityTableTest, HoldsTheResultsOfKnownPairs)
         EXPECT_EQ(PlanarCompatibilityTable::Get(entry.a, entry.b), entry.result)
             << entry.a << ", " << entry.b;
     EXPECT_EQ(PlanarCompatibilityTable::Get(38, 0), ConnectionResult::None);
+}
+
+TEST(PlanarCompatibilityTableTest, EveryEntryIsTheTranscribedOne)
+{
+    const u32 size = PlanarCompatibilityTable::PointTypeCount;
+    const CompatibilityTableData expected = ReadPlanarTableData(size);
+    for (u32 a = 0; a < size; ++a)
+    {
+        for (u32 b = 0; b < size; ++b)
+            EXPECT_EQ(PlanarCompatibilityTable::Get(a, b), expected[a][b]) << a << ", " << b;
+    }
 }
 
 TEST(PlanarCompatibilityTableTest, FlagsMarkCountedAndPickableTypes)
