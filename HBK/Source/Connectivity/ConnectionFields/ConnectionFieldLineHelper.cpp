@@ -15,8 +15,10 @@ void ConnectionFieldLineHelper::OfferNearestLinePoint(const Matrix3D& transforma
     const float distanceSquared = DistanceSquared(point, nearest);
     if (distanceSquared > maxDistanceSquared)
         return;
-    Matrix3D frame = transformation;
-    frame.SetTranslation(nearest);
+    // Like every picked feature, the point is given relative to its field: along its y axis.
+    const float along = Dot(nearest - start, ConnectionFieldMath::GetAxisY(transformation));
+    Matrix3D frame;
+    frame.SetTranslationMatrix(Vector3(0.0f, along, 0.0f));
     accumulator.Offer(GetKind(), this, 0, frame, GetType(), distanceSquared);
 }
 

@@ -282,9 +282,9 @@ void ConnectionFieldPlanar::PickNearPoint(const Matrix3D& transformation, const 
         const float distanceSquared = DistanceSquared(point, position * transformation);
         if (distanceSquared > maxDistanceSquared)
             continue;
-        // Grid features keep the field's rotation with the point's place in the field.
-        Matrix3D frame = transformation;
-        frame.SetTranslation(position);
+        // Relative to the field, as every picked feature: the point's place in the grid.
+        Matrix3D frame;
+        frame.SetTranslationMatrix(position);
         accumulator.Offer(ConnectionFieldKind::Planar, this, index, frame, gridPoint.type, distanceSquared);
     }
 }

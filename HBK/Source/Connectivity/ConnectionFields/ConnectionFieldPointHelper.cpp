@@ -22,7 +22,8 @@ void ConnectionFieldPointHelper::PickNearPoint(const Matrix3D& transformation, c
     const float distanceSquared = DistanceSquared(point, ConnectionFieldMath::GetOrigin(transformation));
     if (distanceSquared > maxDistanceSquared)
         return;
-    accumulator.Offer(GetKind(), this, 0, transformation, GetType(), distanceSquared);
+    // Relative to the field, the feature is the field's own origin.
+    accumulator.Offer(GetKind(), this, 0, Matrix3D(), GetType(), distanceSquared);
 }
 
 } // namespace VARO

@@ -12,7 +12,8 @@ public:
     bool CanConnectType(const ConnectionField* other) const override;
     // Indices are ignored: the single point is index 0.
     bool CanConnectAt(u32 index, const ConnectionField* other, u32 otherIndex) const override;
-    // Offers the field's origin under the field's type, unless the field is full.
+    // Offers the field's origin (the identity, relative to the field) under the field's
+    // type, unless the field is full.
     void PickNearPoint(const Matrix3D& transformation, const Vector3& point, float maxDistanceSquared,
                        PickerAccumulator& accumulator) const override;
 

@@ -360,7 +360,7 @@ TEST_F(ConnectionFieldAxleTest, PickNearPointOffersTheNearestPointOfTheSegment)
     ASSERT_EQ(list.GetSize(), 1u);
     EXPECT_EQ(list[0].key, 6u);
     EXPECT_NEAR(list[0].distanceSquared, 0.25f, 1e-5f);
-    EXPECT_TRUE(VectorNear(Origin(list[0].frame), Vector3(1, 1.2f, 0)));
+    EXPECT_TRUE(VectorNear(Origin(list[0].frame), Vector3(0, 1.2f, 0)));
 }
 
 // --- Along a line -------------------------------------------------------------------------------

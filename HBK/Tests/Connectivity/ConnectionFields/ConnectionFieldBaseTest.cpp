@@ -1,7 +1,11 @@
 #include "ConnectionFieldTestSupport.h"
 
+#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldFactory.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldFixed.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldLineHelper.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +164,48 @@ TEST(ConnectionFieldPointHelperTest, HalvesOfNeighbouringTypesMatchUntilConnecte
     ball->Disconnect(socket.Get(), match);
 }
 
-TEST(ConnectionFieldPointHelperTest, OffersItsWorldOriginUnderItsType)
+// Every kind hands its picked feature relative to the field: the field's world placement
+// followed by the feature's frame is where the feature lies. The field is turned and moved
+// so that a world frame, or a world rotation with a field translation, cannot pass.
+TEST(ConnectionFieldPickerAccumulatorTest, FeaturesAreRelativeToTheirFieldForEveryKind)
+{
+    Matrix3D tilt;
+    tilt.SetRotationX(0.4f);
+    const Matrix3D world = MakePlacement(0.5f, Vector3(2, -1, 3)) * tilt;
+    struct Case
+    {
+        const char* name;
+        RefPointer<ConnectionField> field;
+        Vector3 localQuery;
+        Vector3 localFeature;
+    };
+    const Case cases[] = {
+        {"ball", ConnectionFieldBall::Create(Matrix3D(), 4), Vector3(0.1f, 0.2f, 0), Vector3()},
+        {"fixed", ConnectionFieldFixed::Create(Matrix3D(), 4, ConnectionFieldFixed::AxisYOnly),
+         Vector3(0, 0.1f, 0.2f), Vector3()},
+        {"axle", ConnectionFieldAxle::Create(Matrix3D(), 6, 2.0f, false, false, false, false),
+         Vector3(0.3f, 1.2f, 0), Vector3(0, 1.2f, 0)},
+        {"slider", ConnectionFieldSlider::Create(Matrix3D(), 1, 2.0f, false, false), Vector3(0.2f, 0.5f, 0.1f),
+         Vector3(0, 0.5f, 0)},
+        {"grid", MakeGrid(PlanarFieldType::KnobArray, 4, 4), Vector3(0.42f, 0.05f, 0.41f),
+         Vector3(0.4f, 0, 0.4f)},
+    };
+    for (const Case& test : cases)
+    {
+        PickerAccumulator accumulator;
+        test.field->PickNearPoint(world, test.localQuery * world, 0.1f, accumulator);
+        const PickerAccumulator::PickedFeature* feature = accumulator.GetNearestFeature();
+        ASSERT_NE(feature, nullptr) << test.name;
+        Matrix3D expected;
+        expected.SetTranslationMatrix(test.localFeature);
+        EXPECT_TRUE(feature->frame.IsEqual(expected, 1e-4f)) << test.name;
+        Matrix3D placed;
+        Matrix3D::Multiply(placed, world, feature->frame);
+        EXPECT_TRUE(placed.GetTranslation().IsEqual(test.localFeature * world, 1e-4f)) << test.name;
+    }
+}
+
+TEST(ConnectionFieldPointHelperTest, OffersItsOriginUnderItsType)
 {
     RefPointer<FakePointField> ball(new FakePointField(ConnectionFieldKind::Ball, 4));
     const Matrix3D world = MakePlacement(0, Vector3(1, 0, 0));
@@ -171,7 +216,7 @@ TEST(ConnectionFieldPointHelperTest, OffersItsWorldOriginUnderItsType)
     ASSERT_EQ(balls.GetSize(), 1u);
     EXPECT_EQ(balls[0].key, 4u);
     EXPECT_FLOAT_EQ(balls[0].distanceSquared, 0.25f);
-    EXPECT_EQ(balls[0].frame, world);
+    EXPECT_EQ(balls[0].frame, Matrix3D());
 }
 
 // A segment along y of the given length; only its picking is of interest here.
@@ -239,9 +284,9 @@ TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
         Vector3 nearest;
     };
     const Case cases[] = {
-        {Vector3(0.5f, 2, 0), Vector3(0, 2, 0)},
-        {Vector3(0, -0.5f, 0.5f), Vector3(0, 1, 0)},
-        {Vector3(0, 3.5f, 0), Vector3(0, 3, 0)},
+        {Vector3(0.5f, 2, 0), Vector3(0, 1, 0)},
+        {Vector3(0, -0.5f, 0.5f), Vector3(0, 0, 0)},
+        {Vector3(0, 3.5f, 0), Vector3(0, 2, 0)},
     };
     for (const Case& test : cases)
     {
@@ -251,7 +296,7 @@ TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
         ASSERT_NE(feature, nullptr);
         EXPECT_EQ(feature->key, 6u);
         EXPECT_TRUE(feature->frame.GetTranslation().IsEqual(test.nearest, 1e-5f));
-        EXPECT_NEAR(feature->distanceSquared, DistanceSquared(test.query, test.nearest), 1e-5f);
+        EXPECT_NEAR(feature->distanceSquared, DistanceSquared(test.query, test.nearest * world), 1e-5f);
     }
 }
 
