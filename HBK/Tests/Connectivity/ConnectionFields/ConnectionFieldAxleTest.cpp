@@ -268,6 +268,21 @@ const TestCase ConnectionCases[] = {
     {"FlushPinInsideAntiparallel", Axle(17), Axle(2), Against(0.5f), 1},
     {"FlushPinBarelyInAntiparallel", Axle(17), Axle(2), Against(0.05f), 0},
     {"FlushPinSecondInOrder", Axle(2), Axle(17), Along(0.0f), 4},
+    // Antiparallel caps with a first field of length 2 and a second of length 1, on both
+    // sides of each limit, so that neither length can stand in for the other.
+    {"AntiparallelFirstStartCapKept", StartCapped(Axle(13, 2.0f)), Axle(12), Against(1.0f), 4, true},
+    {"AntiparallelFirstStartCapPassed", StartCapped(Axle(13, 2.0f)), Axle(12), Against(0.99f), 1},
+    {"AntiparallelFirstEndCapKept", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.0f), 4, true},
+    {"AntiparallelFirstEndCapPassed", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.01f), 1},
+    {"AntiparallelSecondStartCapKept", Axle(13, 2.0f), StartCapped(Axle(12)), Against(2.0f), 4, true},
+    {"AntiparallelSecondStartCapPassed", Axle(13, 2.0f), StartCapped(Axle(12)), Against(1.99f), 1},
+    {"AntiparallelSecondEndCapKept", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.0f), 4, true},
+    {"AntiparallelSecondEndCapPassed", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.01f), 1},
+    // An axle and its hole meet only within 0.01 (in the cosine) of a quarter turn.
+    {"QuarterTurnTypesJustOffStraight", Axle(4), Axle(5), Along(0.5f, 0.1f), 2},
+    {"QuarterTurnTypesTooFarOffStraight", Axle(4), Axle(5), Along(0.5f, 0.2f), 1},
+    {"QuarterTurnTypesJustOffAcross", Axle(4), Axle(5), Along(0.5f, QuarterTurn - 0.005f), 2},
+    {"QuarterTurnTypesTooFarOffAcross", Axle(4), Axle(5), Along(0.5f, QuarterTurn - 0.02f), 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxleConnectionTest, ::testing::ValuesIn(ConnectionCases),
@@ -545,12 +560,42 @@ const SnapCase SnapCases[] = {
     {"FlushPinFarFromTheStartIsRefused", Axle(17), Axle(2), Along(0.5f), 0},
     {"FlushPinAntiparallelGoesToTheEnd", Axle(2), Axle(17), Against(1.2f), 4, 1.0f, true},
     {"SteppedOnSmoothRoundsToTheSmoothStep", Axle(2, 0.8f), Axle(3, 1.6f), Along(-0.7f), 4, -0.8f},
+    // The second field's capped end: with a longer first field, the clamp goes to its
+    // far end (2 - 1) when parallel, to the second's own length when antiparallel.
+    {"SecondEndCapClampsParallel", Axle(13, 2.0f), EndCapped(Axle(12)), Along(0.7f), 4, 1.0f},
+    {"SecondEndCapClampsAntiparallel", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.3f), 4, 1.0f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxleSnapTest, ::testing::ValuesIn(SnapCases),
                          [](const ::testing::TestParamInfo<SnapCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The hole is turned onto the nearest quarter turn of the axle: from each twist, the
+// twist it ends with.
+TEST_F(ConnectionFieldAxleTest, SnapTurnsAxleAndHoleToTheNearestQuarter)
+{
+    struct Case
+    {
+        float twist;
+        float snappedTwist;
+    };
+    const Case cases[] = {
+        {0.3f, 0.0f},       {0.6f, 0.0f},         {1.0f, QuarterTurn}, {2.0f, QuarterTurn},
+        {2.5f, HalfTurn},   {-0.6f, 0.0f},        {-1.0f, -QuarterTurn}, {-2.5f, HalfTurn},
+    };
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Axle));
+    RefPointer<ConnectionFieldAxle> hole = MakeAxle(Axle(AxleFieldType::AxleHole));
+    for (const Case& test : cases)
+    {
+        float distanceSquared = 0.0f;
+        Matrix3D snapped;
+        ASSERT_EQ(axle->FindSnap(Matrix3D(), hole.Get(), Along(0.5f, test.twist), 1.0f, distanceSquared, snapped),
+                  ConnectionResult::Rigid)
+            << test.twist;
+        EXPECT_TRUE(VectorNear(AxisZ(snapped), AxisZ(Along(0.0f, test.snappedTwist)))) << test.twist;
+    }
+}
 
 TEST_F(ConnectionFieldAxleTest, SnapIsRefusedBeyondTheDistance)
 {
