@@ -1,5 +1,7 @@
 #include "ConnectionFieldTestSupport.h"
 
+#include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
+
 #include <gtest/gtest.h>
 
 using namespace VARO;
@@ -135,6 +137,36 @@ TEST(PlanarFieldTest, OddTypedGridsMeetEvenTypedOnes)
     EXPECT_TRUE(knobs->CanConnectType(tubes.Get()));
     EXPECT_TRUE(tubes->CanConnectType(knobs.Get()));
     EXPECT_FALSE(knobs->CanConnectType(kinetra.Get()));
+}
+
+// At an angle that is no quarter turn, a point of b that lies between lattice points of a
+// (0.1 to 0.3 off, along either axis) is passed over; one nearer a lattice point is judged.
+TEST(PlanarFieldTest, AtAnAngleOnlyPointsNearTheLatticeAreJudged)
+{
+    struct Case
+    {
+        Vector3 offset;
+        u32 result;
+    };
+    const Case cases[] = {
+        {Vector3(0.09f, 0, 0), ConnectionResult::Free},  {Vector3(0.11f, 0, 0), ConnectionResult::None},
+        {Vector3(-0.09f, 0, 0), ConnectionResult::Free}, {Vector3(-0.11f, 0, 0), ConnectionResult::None},
+        {Vector3(0, 0, 0.09f), ConnectionResult::Free},  {Vector3(0, 0, 0.11f), ConnectionResult::None},
+        {Vector3(0, 0, -0.09f), ConnectionResult::Free}, {Vector3(0, 0, -0.11f), ConnectionResult::None},
+    };
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
+    // A single tube point, at (1, 1) of its grid; the rest is filler that meets nothing.
+    RefPointer<ConnectionFieldPlanar> tube = MakeGrid(PlanarFieldType::Tube, 2, 2);
+    const Vector3 tubePoint = tube->GetPointPosition(4);
+    const Vector3 stud = knobs->GetPointPosition(knobs->GetPointIndex(1, 1));
+    for (const Case& test : cases)
+    {
+        Matrix3D placement = MakePlacement(0.3f, Vector3());
+        placement.SetTranslation(stud + test.offset - tubePoint.GetRotated(placement));
+        ConnectionField::ConnectionIndices match;
+        EXPECT_EQ(knobs->TestConnection(Matrix3D(), tube.Get(), placement, match), test.result)
+            << test.offset.x << ", " << test.offset.z;
+    }
 }
 
 class PlanarConnectionTest : public testing::Test
@@ -362,6 +394,45 @@ TEST_F(PlanarClassifyTest, EvenSideReadsTheValueTheMateSelects)
 
     knobs->SetPointsMarked(true);
     EXPECT_EQ(tubes->ClassifyConnection(0, 1, zero), 2u);
+}
+
+// Two grids of one rigid element, joined by points of sub-index 1: the joint counts only
+// while the grids are turned against each other by more than a rounding step and less
+// than a right angle's rounding step (|cos| strictly between 0.0175 and 0.99985).
+TEST(PlanarClassifyTurnTest, SameRigidPairCountsByTheirTurn)
+{
+    struct Case
+    {
+        float cosine;
+        bool sameRigid;
+        u32 result;
+    };
+    const Case cases[] = {
+        {0.9998f, true, 1}, {0.9999f, true, 0}, {0.018f, true, 1},
+        {0.017f, true, 0},  {0.9999f, false, 1},
+    };
+    for (const Case& test : cases)
+    {
+        RefPointer<ConnectionFieldPlanar> evenGrid = MakeGrid(PlanarFieldType::CustomEven, 2, 2);
+        RefPointer<ConnectionFieldPlanar> oddGrid = MakeGrid(PlanarFieldType::CustomOdd, 2, 2);
+        auto& even = static_cast<CustomPlanarConnectionField&>(*evenGrid);
+        auto& odd = static_cast<CustomPlanarConnectionField&>(*oddGrid);
+        const u32 subIndexOne = 1;
+        ASSERT_TRUE(even.AssignPoint(4, 15, 4, subIndexOne, 0));
+        ASSERT_TRUE(odd.AssignPoint(4, 0, 4, subIndexOne, 0));
+        ConnectionField::ConnectionIndices match;
+        ASSERT_EQ(even.TestConnection(Matrix3D(), &odd, Matrix3D(), match), ConnectionResult::Free);
+        ConnectionField::Attributes attributes;
+        even.Connect(&odd, match, attributes);
+
+        FakeContext evenContext(Matrix3D(), 0);
+        FakeContext oddContext(MakePlacement(std::acos(test.cosine), Vector3()), test.sameRigid ? 0 : 1);
+        even.SetContext(&evenContext);
+        odd.SetContext(&oddContext);
+        const u32 record[] = {4, 0, 0, 0};
+        EXPECT_EQ(even.ClassifyConnection(0, 1, record), test.result) << test.cosine;
+        even.Disconnect(&odd, match);
+    }
 }
 
 } // namespace
