@@ -93,6 +93,19 @@ public:
     // transformation when it has no context.
     Matrix3D GetWorldTransformation() const;
 
+    // field as the class Field (which names its kind as Field::Kind) when it is one; null
+    // for null, for a field of another kind, and for any other class of that kind.
+    template <class Field> static const Field* As(const ConnectionField* field)
+    {
+        if (!field || field->fieldKind != Field::Kind)
+            return nullptr;
+        return dynamic_cast<const Field*>(field);
+    }
+    template <class Field> static Field* As(ConnectionField* field)
+    {
+        return const_cast<Field*>(As<Field>(static_cast<const ConnectionField*>(field)));
+    }
+
 protected:
     ConnectionField(u32 kind, u32 type, const Matrix3D& transformation);
     ConnectionField(const ConnectionField& other) = default;

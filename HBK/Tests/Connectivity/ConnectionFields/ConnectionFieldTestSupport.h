@@ -46,8 +46,8 @@ inline RefPointer<ConnectionFieldPlanar> MakeGrid(u32 type, u32 width, u32 heigh
 class FakeContext : public ConnectionFieldContext
 {
 public:
-    explicit FakeContext(const Matrix3D& placement = Matrix3D(), int rigidGroup = 0)
-        : placement(placement), rigidGroup(rigidGroup)
+    explicit FakeContext(const Matrix3D& elementPlacement = Matrix3D(), int group = 0)
+        : placement(elementPlacement), rigidGroup(group)
     {
     }
 
@@ -66,7 +66,10 @@ public:
 class RecordingObserver : public ConnectionFieldObserver
 {
 public:
-    RecordingObserver(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    RecordingObserver(std::string observerName, std::vector<std::string>& sharedLog)
+        : name(std::move(observerName)), log(sharedLog)
+    {
+    }
 
     void OnConnect(bool isFirst, ConnectionField*, ConnectionField*, const ConnectionFieldIndices& match,
                    ConnectionFieldAttributes&) override
@@ -86,38 +89,20 @@ private:
     std::vector<std::string>& log;
 };
 
-// The smallest point field: connects when the origins coincide; stands in for the kinds
-// built elsewhere.
+// The smallest point field: connects when the origins coincide and never snaps; stands in
+// for the kinds built elsewhere. Occupancy, connecting and picking are the helper's.
 class FakePointField : public ConnectionFieldPointHelper
 {
 public:
-    FakePointField(u32 kind, u32 type, const Matrix3D& transformation = Matrix3D())
-        : ConnectionFieldPointHelper(kind, type, transformation)
+    FakePointField(u32 fieldKind, u32 fieldType, const Matrix3D& transformation = Matrix3D())
+        : ConnectionFieldPointHelper(fieldKind, fieldType, transformation)
     {
     }
 
-    void Connect(ConnectionField* other, const ConnectionIndices& match, Attributes& attributes) override
-    {
-        connected = true;
-        static_cast<FakePointField*>(other)->connected = true;
-        NotifyConnect(this, other, match, attributes);
-    }
-    void Disconnect(ConnectionField* other, const ConnectionIndices& match) override
-    {
-        connected = false;
-        static_cast<FakePointField*>(other)->connected = false;
-        NotifyDisconnect(this, other, match);
-    }
     RefPointer<ConnectionField> Clone() const override
     {
         return RefPointer<ConnectionField>(new FakePointField(*this));
     }
-    u32 PickRay(const Matrix3D&, const Vector3&, const Vector3&, float, float&, u32&,
-                Matrix3D&) const override
-    {
-        return 0;
-    }
-    bool IsFull() const override { return connected; }
     void GetJointFrame(bool, const ConnectionField*, const ConnectionIndices&, Vector3&, Vector3&,
                        Vector3&) const override
     {
@@ -138,18 +123,13 @@ public:
                    ? ConnectionResult::Rigid
                    : ConnectionResult::None;
     }
-    u32 FindSnap(const Matrix3D&, const ConnectionField*, const Matrix3D&, float, float&,
-                 Matrix3D&) const override
-    {
-        return 0;
-    }
-    u32 FindSnapInView(const Matrix3D&, const ConnectionField*, const Matrix3D&, const Vector3&,
-                       const Vector3&, float, float&, Matrix3D&) const override
-    {
-        return 0;
-    }
 
-    bool connected = false;
+protected:
+    u32 SnapOnto(const Matrix3D&, const ConnectionFieldPointHelper&, const Matrix3D&, const Vector3&, float,
+                 float&, Matrix3D&) const override
+    {
+        return ConnectionResult::None;
+    }
 };
 
 } // namespace VARO
