@@ -146,9 +146,10 @@ bool ConnectionFieldPlanar::CanConnectType(const ConnectionField* other) const
 
 bool ConnectionFieldPlanar::CanConnectAt(u32 index, const ConnectionField* other, u32 otherIndex) const
 {
-    if (!IsSameKind(other))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return false;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     if (index >= points.GetSize() || otherIndex >= grid.points.GetSize())
         return false;
     const ConnectionPoint& point = points[index];
@@ -166,9 +167,10 @@ bool ConnectionFieldPlanar::IsValidPair(const ConnectionFieldPlanar& other, cons
 void ConnectionFieldPlanar::Connect(ConnectionField* other, const ConnectionIndices& match,
                                     Attributes& attributes)
 {
-    if (!IsSameKind(other))
+    ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return;
-    auto& grid = static_cast<ConnectionFieldPlanar&>(*other);
+    auto& grid = *otherGrid;
     for (const ConnectionIndex& pair : match)
     {
         if (!IsValidPair(grid, pair))
@@ -195,9 +197,10 @@ void ConnectionFieldPlanar::Connect(ConnectionField* other, const ConnectionIndi
 
 void ConnectionFieldPlanar::Disconnect(ConnectionField* other, const ConnectionIndices& match)
 {
-    if (!IsSameKind(other))
+    ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return;
-    auto& grid = static_cast<ConnectionFieldPlanar&>(*other);
+    auto& grid = *otherGrid;
     for (const ConnectionIndex& pair : match)
     {
         if (!IsValidPair(grid, pair))
@@ -293,9 +296,10 @@ void ConnectionFieldPlanar::GetJointFrame(bool ofThis, const ConnectionField* ot
                                           const ConnectionIndices& match, Vector3& axis,
                                           Vector3& secondaryAxis, Vector3& point) const
 {
-    if (match.IsEmpty() || (!ofThis && !IsSameKind(other)))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (match.IsEmpty() || (!ofThis && !otherGrid))
         return;
-    const auto& field = ofThis ? *this : static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& field = ofThis ? *this : *otherGrid;
     const u32 index = ofThis ? match[0].first : match[0].second;
     if (index >= field.points.GetSize())
         return;
@@ -308,9 +312,10 @@ void ConnectionFieldPlanar::GetJointFrame(bool ofThis, const ConnectionField* ot
 u32 ConnectionFieldPlanar::GetConnectionFlags(const ConnectionField* other,
                                               const ConnectionIndices& match) const
 {
-    if (match.GetSize() != 1 || !IsSameKind(other))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (match.GetSize() != 1 || !otherGrid)
         return ConnectionResult::Rigid;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     if (!IsValidPair(grid, match[0]))
         return ConnectionResult::Rigid;
     return PlanarCompatibilityTable::Get(points[match[0].first].type, grid.points[match[0].second].type);
@@ -562,9 +567,10 @@ u32 ConnectionFieldPlanar::TestConnection(const Matrix3D& transformation, const 
 {
     match.Clear();
     match.flipped = 0;
-    if (!IsSameKind(other))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return ConnectionResult::None;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     Alignment alignment;
     if (!MeasureAlignment(transformation, otherTransformation, alignment))
         return ConnectionResult::None;

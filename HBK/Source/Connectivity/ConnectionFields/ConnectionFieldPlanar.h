@@ -12,6 +12,7 @@ namespace VARO {
 class ConnectionFieldPlanar : public ConnectionField
 {
 public:
+    static constexpr u32 Kind = ConnectionFieldKind::Planar;
     static constexpr float GridStep = 0.4f;
     // Larger grids are refused at creation: no brick comes near it, and a hostile
     // primitive file must not make us allocate without bound.

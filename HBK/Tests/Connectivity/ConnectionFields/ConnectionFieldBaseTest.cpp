@@ -223,30 +223,17 @@ TEST(ConnectionFieldPointHelperTest, OffersItsOriginUnderItsType)
 class FakeLineField : public ConnectionFieldLineHelper
 {
 public:
-    FakeLineField(u32 type, float length)
-        : ConnectionFieldLineHelper(ConnectionFieldKind::Axle, type, Matrix3D()), length(length)
+    FakeLineField(u32 fieldType, float fieldLength)
+        : ConnectionFieldLineHelper(ConnectionFieldKind::Axle, fieldType, Matrix3D(), fieldLength, false, false)
     {
     }
 
     bool CanConnectType(const ConnectionField*) const override { return false; }
     bool CanConnectAt(u32, const ConnectionField*, u32) const override { return false; }
-    void Connect(ConnectionField*, const ConnectionIndices&, Attributes&) override {}
-    void Disconnect(ConnectionField*, const ConnectionIndices&) override {}
     RefPointer<ConnectionField> Clone() const override
     {
         return RefPointer<ConnectionField>(new FakeLineField(*this));
     }
-    u32 PickRay(const Matrix3D&, const Vector3&, const Vector3&, float, float&, u32&,
-                Matrix3D&) const override
-    {
-        return 0;
-    }
-    void PickNearPoint(const Matrix3D& transformation, const Vector3& point, float maxDistanceSquared,
-                       PickerAccumulator& accumulator) const override
-    {
-        OfferNearestLinePoint(transformation, length, point, maxDistanceSquared, accumulator);
-    }
-    bool IsFull() const override { return false; }
     void GetJointFrame(bool, const ConnectionField*, const ConnectionIndices&, Vector3&, Vector3&,
                        Vector3&) const override
     {
@@ -259,19 +246,13 @@ public:
     {
         return 0;
     }
-    u32 FindSnap(const Matrix3D&, const ConnectionField*, const Matrix3D&, float, float&,
-                 Matrix3D&) const override
-    {
-        return 0;
-    }
-    u32 FindSnapInView(const Matrix3D&, const ConnectionField*, const Matrix3D&, const Vector3&,
-                       const Vector3&, float, float&, Matrix3D&) const override
-    {
-        return 0;
-    }
 
-private:
-    float length;
+protected:
+    u32 SnapAlongLine(const Matrix3D&, const ConnectionFieldLineHelper&, const Matrix3D&, const Approach&,
+                      Matrix3D&) const override
+    {
+        return 0;
+    }
 };
 
 TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
