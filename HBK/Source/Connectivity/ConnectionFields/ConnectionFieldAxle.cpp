@@ -414,8 +414,10 @@ u32 ConnectionFieldAxle::CheckPlacement(bool same, const Vector3& originA, const
     if (IsSteppedType(first.GetType()))
     {
         if (second.GetType() == SmoothType)
-            return CheckSteppedOnSmooth(same, d, first.GetLength(), second.GetLength(), second.step, overlap.result);
-        return CheckSteppedOnOther(same, d, first.GetLength(), second.GetLength(), second.step, overlap.result);
+            return CheckSteppedOnSmooth(same, d, first.GetLength(), second.GetLength(), second.step,
+                                        overlap.result);
+        return CheckSteppedOnOther(same, d, first.GetLength(), second.GetLength(), second.step,
+                                   overlap.result);
     }
     if (IsTypePair(GetType(), other.GetType(), FlushPinType, SmoothType))
     {
@@ -457,7 +459,8 @@ bool ConnectionFieldAxle::FindSnapPosition(const ConnectionFieldAxle& other, con
     const float offset = approach.offset;
     if (IsTypePair(GetType(), other.GetType(), FlushPinType, SmoothType))
     {
-        const float target = approach.parallel ? 0.0f : (GetType() == SmoothType ? GetLength() : other.GetLength());
+        const float target =
+            approach.parallel ? 0.0f : (GetType() == SmoothType ? GetLength() : other.GetLength());
         if (!(offset > target - MaxCapCorrection && offset < target + MaxCapCorrection))
             return false;
         position = target;
@@ -475,7 +478,8 @@ bool ConnectionFieldAxle::FindSnapPosition(const ConnectionFieldAxle& other, con
     return ClampToCaps(position, approach.parallel, GetSegment(), other.GetSegment());
 }
 
-u32 ConnectionFieldAxle::SnapAlongLine(const Matrix3D& transformation, const ConnectionFieldLineHelper& partner,
+u32 ConnectionFieldAxle::SnapAlongLine(const Matrix3D& transformation,
+                                       const ConnectionFieldLineHelper& partner,
                                        const Matrix3D& otherTransformation, const Approach& approach,
                                        Matrix3D& snappedTransformation) const
 {

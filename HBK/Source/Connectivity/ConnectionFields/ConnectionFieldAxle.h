@@ -80,7 +80,6 @@ protected:
                       Matrix3D& snappedTransformation) const override;
 
 private:
-
     // The overlap rule with the table value, then grabbing and the rules of particular types.
     u32 CheckPlacement(bool same, const Vector3& originA, const Vector3& originB, const Vector3& axisA,
                        const Vector3& axisB, const ConnectionFieldAxle& other) const;

@@ -20,7 +20,8 @@ bool IsWideCatchType(u32 type)
 } // namespace
 
 ConnectionFieldFixed::ConnectionFieldFixed(const Matrix3D& transformation, u32 type, u32 axesToMatch)
-    : ConnectionFieldPointHelper(Kind, type, transformation), axes(axesToMatch), snapRadiusSquared(IsWideCatchType(type) ? 16.0f : 0.4f),
+    : ConnectionFieldPointHelper(Kind, type, transformation), axes(axesToMatch),
+      snapRadiusSquared(IsWideCatchType(type) ? 16.0f : 0.4f),
       minimumCosine(IsWideCatchType(type) ? 0.19509035f : ConnectionFieldGeometry::Cos45)
 {
 }

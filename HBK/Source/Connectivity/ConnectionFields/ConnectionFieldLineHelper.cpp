@@ -110,8 +110,8 @@ u32 ConnectionFieldLineHelper::FindSnap(const Matrix3D& transformation, const Co
         return ConnectionResult::None;
     Approach approach;
     if (!FindApproach(GetOrigin(transformation), GetLineAxis(transformation), length,
-                      GetOrigin(otherTransformation), partner->GetLineAxis(otherTransformation), partner->length,
-                      maxDistanceSquared, approach))
+                      GetOrigin(otherTransformation), partner->GetLineAxis(otherTransformation),
+                      partner->length, maxDistanceSquared, approach))
         return ConnectionResult::None;
     distanceSquared = approach.distanceSquared;
     return SnapAlongLine(transformation, *partner, otherTransformation, approach, snappedTransformation);
@@ -136,8 +136,8 @@ u32 ConnectionFieldLineHelper::FindSnapInView(const Matrix3D& transformation, co
 }
 
 bool ConnectionFieldLineHelper::FindApproach(const Vector3& originA, const Vector3& axisA, float lengthA,
-                                       const Vector3& originB, const Vector3& axisB, float lengthB,
-                                       float maxDistanceSquared, Approach& approach)
+                                             const Vector3& originB, const Vector3& axisB, float lengthB,
+                                             float maxDistanceSquared, Approach& approach)
 {
     const float cosine = Dot(axisA, axisB);
     const bool parallel = cosine > Cos45;
@@ -155,11 +155,11 @@ bool ConnectionFieldLineHelper::FindApproach(const Vector3& originA, const Vecto
     return true;
 }
 
-bool ConnectionFieldLineHelper::FindApproachInView(const Vector3& originA, const Vector3& axisA, float lengthA,
-                                             const Vector3& originB, const Vector3& axisB, float lengthB,
-                                             const Vector3& eye, const Vector3& viewDirection,
-                                             float maxDistanceSquared, float projectedToleranceSquared,
-                                             Approach& approach)
+bool ConnectionFieldLineHelper::FindApproachInView(const Vector3& originA, const Vector3& axisA,
+                                                   float lengthA, const Vector3& originB,
+                                                   const Vector3& axisB, float lengthB, const Vector3& eye,
+                                                   const Vector3& viewDirection, float maxDistanceSquared,
+                                                   float projectedToleranceSquared, Approach& approach)
 {
     const float cosine = Dot(axisA, axisB);
     const bool parallel = cosine > Cos45;

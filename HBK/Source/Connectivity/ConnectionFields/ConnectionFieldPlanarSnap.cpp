@@ -226,10 +226,10 @@ u32 ConnectionFieldPlanar::FindSnap(const Matrix3D& transformation, const Connec
         return ConnectionResult::None;
 
     const Vector3 otherOrigin = GetOrigin(otherTransformation);
-    const float height = Dot(normal, otherOrigin - GetOrigin(transformation));
-    if (!(height * height < maxDistanceSquared))
+    const float lift = Dot(normal, otherOrigin - GetOrigin(transformation));
+    if (!(lift * lift < maxDistanceSquared))
         return ConnectionResult::None;
-    const Vector3 projected = otherOrigin - normal * height;
+    const Vector3 projected = otherOrigin - normal * lift;
     float dx = 0.0f;
     float dz = 0.0f;
     GetGridOffset(transformation, projected, dx, dz);

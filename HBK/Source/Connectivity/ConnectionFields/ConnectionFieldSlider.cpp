@@ -93,7 +93,8 @@ u32 ConnectionFieldSlider::TestConnection(const Matrix3D& transformation, const 
     return twisted ? ConnectionResult::Blocked : ConnectionResult::Free;
 }
 
-u32 ConnectionFieldSlider::SnapAlongLine(const Matrix3D& transformation, const ConnectionFieldLineHelper& other,
+u32 ConnectionFieldSlider::SnapAlongLine(const Matrix3D& transformation,
+                                         const ConnectionFieldLineHelper& other,
                                          const Matrix3D& otherTransformation, const Approach& approach,
                                          Matrix3D& snappedTransformation) const
 {

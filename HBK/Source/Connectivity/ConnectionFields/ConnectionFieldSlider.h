@@ -12,8 +12,8 @@ class ConnectionFieldSlider : public ConnectionFieldLineHelper
 public:
     static constexpr u32 Kind = ConnectionFieldKind::Slider;
 
-    static RefPointer<ConnectionFieldSlider> Create(const Matrix3D& transformation, u32 type, float sliderLength,
-                                                    bool isStartCapped, bool isEndCapped);
+    static RefPointer<ConnectionFieldSlider> Create(const Matrix3D& transformation, u32 type,
+                                                    float sliderLength, bool isStartCapped, bool isEndCapped);
 
     bool CanConnectType(const ConnectionField* other) const override;
     bool CanConnectAt(u32 index, const ConnectionField* other, u32 otherIndex) const override;

@@ -286,8 +286,8 @@ const TestCase ConnectionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxleConnectionTest, ::testing::ValuesIn(ConnectionCases),
-                         [](const ::testing::TestParamInfo<TestCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<TestCase>& testInfo) {
+                             std::string name = testInfo.param.name;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
@@ -416,7 +416,10 @@ TEST_F(ConnectionFieldAxleTest, TestAlongLine)
 class Recorder : public ConnectionFieldObserver
 {
 public:
-    Recorder(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    Recorder(std::string recorderName, std::vector<std::string>& sharedLog)
+        : name(std::move(recorderName)), log(sharedLog)
+    {
+    }
     void OnConnect(bool isFirst, ConnectionField*, ConnectionField*, const ConnectionFieldIndices&,
                    ConnectionFieldAttributes&) override
     {
@@ -567,8 +570,8 @@ const SnapCase SnapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxleSnapTest, ::testing::ValuesIn(SnapCases),
-                         [](const ::testing::TestParamInfo<SnapCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<SnapCase>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 // The hole is turned onto the nearest quarter turn of the axle: from each twist, the
@@ -581,8 +584,8 @@ TEST_F(ConnectionFieldAxleTest, SnapTurnsAxleAndHoleToTheNearestQuarter)
         float snappedTwist;
     };
     const Case cases[] = {
-        {0.3f, 0.0f},       {0.6f, 0.0f},         {1.0f, QuarterTurn}, {2.0f, QuarterTurn},
-        {2.5f, HalfTurn},   {-0.6f, 0.0f},        {-1.0f, -QuarterTurn}, {-2.5f, HalfTurn},
+        {0.3f, 0.0f},     {0.6f, 0.0f},  {1.0f, QuarterTurn},   {2.0f, QuarterTurn},
+        {2.5f, HalfTurn}, {-0.6f, 0.0f}, {-1.0f, -QuarterTurn}, {-2.5f, HalfTurn},
     };
     RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Axle));
     RefPointer<ConnectionFieldAxle> hole = MakeAxle(Axle(AxleFieldType::AxleHole));
@@ -590,8 +593,9 @@ TEST_F(ConnectionFieldAxleTest, SnapTurnsAxleAndHoleToTheNearestQuarter)
     {
         float distanceSquared = 0.0f;
         Matrix3D snapped;
-        ASSERT_EQ(axle->FindSnap(Matrix3D(), hole.Get(), Along(0.5f, test.twist), 1.0f, distanceSquared, snapped),
-                  ConnectionResult::Rigid)
+        ASSERT_EQ(
+            axle->FindSnap(Matrix3D(), hole.Get(), Along(0.5f, test.twist), 1.0f, distanceSquared, snapped),
+            ConnectionResult::Rigid)
             << test.twist;
         EXPECT_TRUE(VectorNear(AxisZ(snapped), AxisZ(Along(0.0f, test.snappedTwist)))) << test.twist;
     }

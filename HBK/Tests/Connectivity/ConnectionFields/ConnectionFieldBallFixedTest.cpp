@@ -66,8 +66,8 @@ const BallCase BallCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BallConnectionTest, ::testing::ValuesIn(BallCases),
-                         [](const ::testing::TestParamInfo<BallCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<BallCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldBallTest, FlexValuesStartDefined)
@@ -151,8 +151,8 @@ const FlexCase FlexCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BallFlexTest, ::testing::ValuesIn(FlexCases),
-                         [](const ::testing::TestParamInfo<FlexCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<FlexCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldBallTest, AConnectedBallIsFull)
@@ -284,8 +284,8 @@ const FixedCase FixedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedConnectionTest, ::testing::ValuesIn(FixedCases),
-                         [](const ::testing::TestParamInfo<FixedCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<FixedCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldFixedTest, SnapRangeByType)
@@ -329,7 +329,8 @@ TEST_P(FixedSnapTest, SnapsWithinItsReach)
 }
 
 const FixedSnapCase FixedSnapCases[] = {
-    {"WideFromAfarAndSteep", ConnectionFieldFixed::WideCatchTypeEven, Vector3(3.9f, 0, 0), 78.0f * HalfTurn / 180.0f, 2},
+    {"WideFromAfarAndSteep", ConnectionFieldFixed::WideCatchTypeEven, Vector3(3.9f, 0, 0),
+     78.0f * HalfTurn / 180.0f, 2},
     {"WideTooSteep", ConnectionFieldFixed::WideCatchTypeEven, Vector3(1, 0, 0), 80.0f * HalfTurn / 180.0f, 0},
     {"WideTooFar", ConnectionFieldFixed::WideCatchTypeEven, Vector3(4.1f, 0, 0), 0.0f, 0},
     {"OrdinaryNear", 4, Vector3(0.6f, 0, 0), 0.7f, 2},
@@ -338,8 +339,8 @@ const FixedSnapCase FixedSnapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedSnapTest, ::testing::ValuesIn(FixedSnapCases),
-                         [](const ::testing::TestParamInfo<FixedSnapCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<FixedSnapCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldFixedTest, SnapWithBothAxesTakesTheWholeFrame)
@@ -387,7 +388,8 @@ TEST(ConnectionFieldFixedTest, ConnectedHalvesAreFullAndRigid)
 
 TEST(ConnectionFieldFixedTest, SnapInViewMeasuresFromTheEye)
 {
-    RefPointer<ConnectionFieldFixed> a = MakeFixed(ConnectionFieldFixed::WideCatchTypeEven, ConnectionFieldFixed::AxisYOnly);
+    RefPointer<ConnectionFieldFixed> a =
+        MakeFixed(ConnectionFieldFixed::WideCatchTypeEven, ConnectionFieldFixed::AxisYOnly);
     RefPointer<ConnectionFieldFixed> b = MakeFixed(21);
     const Vector3 eye(0, 10, 0);
     float distanceSquared = 0.0f;

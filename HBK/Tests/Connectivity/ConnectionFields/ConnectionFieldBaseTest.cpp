@@ -185,8 +185,8 @@ TEST(ConnectionFieldPickerAccumulatorTest, FeaturesAreRelativeToTheirFieldForEve
          Vector3(0, 0.1f, 0.2f), Vector3()},
         {"axle", ConnectionFieldAxle::Create(Matrix3D(), 6, 2.0f, false, false, false, false),
          Vector3(0.3f, 1.2f, 0), Vector3(0, 1.2f, 0)},
-        {"slider", ConnectionFieldSlider::Create(Matrix3D(), 1, 2.0f, false, false), Vector3(0.2f, 0.5f, 0.1f),
-         Vector3(0, 0.5f, 0)},
+        {"slider", ConnectionFieldSlider::Create(Matrix3D(), 1, 2.0f, false, false),
+         Vector3(0.2f, 0.5f, 0.1f), Vector3(0, 0.5f, 0)},
         {"grid", MakeGrid(PlanarFieldType::KnobArray, 4, 4), Vector3(0.42f, 0.05f, 0.41f),
          Vector3(0.4f, 0, 0.4f)},
     };
@@ -223,8 +223,8 @@ TEST(ConnectionFieldPointHelperTest, OffersItsOriginUnderItsType)
 class FakeLineField : public ConnectionFieldLineHelper
 {
 public:
-    FakeLineField(u32 fieldType, float fieldLength)
-        : ConnectionFieldLineHelper(ConnectionFieldKind::Axle, fieldType, Matrix3D(), fieldLength, false, false)
+    FakeLineField(u32 type, float segmentLength)
+        : ConnectionFieldLineHelper(ConnectionFieldKind::Axle, type, Matrix3D(), segmentLength, false, false)
     {
     }
 

@@ -124,8 +124,8 @@ const HingeCase HingeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HingeConnectionTest, ::testing::ValuesIn(HingeCases),
-                         [](const ::testing::TestParamInfo<HingeCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<HingeCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldHingeTest, TurnSignFollowsTheEvenHalfsAxis)
@@ -219,8 +219,8 @@ const AttributesCase AttributesCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HingeAttributesTest, ::testing::ValuesIn(AttributesCases),
-                         [](const ::testing::TestParamInfo<AttributesCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<AttributesCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldHingeTest, JointFrameOfAFlippedHalfPointsAlongItsAxis)
@@ -305,8 +305,8 @@ const SnapCase SnapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HingeSnapTest, ::testing::ValuesIn(SnapCases),
-                         [](const ::testing::TestParamInfo<SnapCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<SnapCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldHingeTest, SnapWithoutLimitsOnlyTurnsTheAxis)

@@ -162,7 +162,8 @@ TEST_P(PlanarSnapTest, SnapsInViewPastEachQuarterTurnOntoTheLattice)
     Matrix3D snapped;
     ASSERT_EQ(a->FindSnapInView(world, b.Get(), dragged, eye, view, 400.0f, distanceSquared, snapped),
               ConnectionResult::Rigid);
-    const Matrix3D expected = world * MakeQuarterTurn(test.quarter, Vector3(Step * test.ix, 0, Step * test.iz));
+    const Matrix3D expected =
+        world * MakeQuarterTurn(test.quarter, Vector3(Step * test.ix, 0, Step * test.iz));
     EXPECT_TRUE(IsSameFrame(snapped, expected));
     EXPECT_NEAR(distanceSquared, DistanceSquared(eye, expected.GetTranslation()), 1e-3f);
 }
@@ -232,8 +233,8 @@ TEST(PlanarPickTest, RayNeverPicksTheLastRowOrColumn)
         float distanceSquared = 0.0f;
         u32 index = 0;
         Matrix3D frame;
-        ASSERT_EQ(knobs->PickRay(Matrix3D(), hit + Vector3(0, 5, 0), Vector3(0, -1, 0), 100.0f, distanceSquared,
-                                 index, frame),
+        ASSERT_EQ(knobs->PickRay(Matrix3D(), hit + Vector3(0, 5, 0), Vector3(0, -1, 0), 100.0f,
+                                 distanceSquared, index, frame),
                   1u);
         EXPECT_EQ(index, knobs->GetPointIndex(3, 3));
     }

@@ -41,12 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
     Placements, PlanarConnectTest,
     testing::Values(
         // 2 x 2 studs in 2 x 2 tube places: four free pairs hold rigidly.
-        ConnectCase{"KnobsInTubes", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, Matrix3D(), ConnectionResult::Rigid,
-                    4},
-        ConnectCase{"TubesOnKnobs", PlanarFieldType::TubeArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(), ConnectionResult::Rigid,
-                    4},
+        ConnectCase{"KnobsInTubes", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, Matrix3D(),
+                    ConnectionResult::Rigid, 4},
+        ConnectCase{"TubesOnKnobs", PlanarFieldType::TubeArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(),
+                    ConnectionResult::Rigid, 4},
         // One stud alone lets the brick turn.
-        ConnectCase{"SingleStud", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4, Matrix3D(), ConnectionResult::Free, 1},
+        ConnectCase{"SingleStud", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4, Matrix3D(),
+                    ConnectionResult::Free, 1},
         ConnectCase{"OffLattice0.1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0.1f, 0, 0)), ConnectionResult::None, 0},
         ConnectCase{"OffLatticeZ0.1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
@@ -59,19 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"StudOnWall", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(Step, 0, Step)), ConnectionResult::Blocked, 0},
         // Half a stud off: the first stud met lands on the wall, whatever the others meet.
-        ConnectCase{"HalfStudOff", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, MakePlacement(0, Vector3(Step, 0, 0)),
-                    ConnectionResult::Blocked, 0},
+        ConnectCase{"HalfStudOff", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
+                    MakePlacement(0, Vector3(Step, 0, 0)), ConnectionResult::Blocked, 0},
         // The first stud met lands on the other plate's corner blocker.
         ConnectCase{"StudOnBlocker", PlanarFieldType::KnobArray, 4, PlanarFieldType::KnobArray, 4,
                     MakePlacement(0, Vector3(Step, 0, Step)), ConnectionResult::Blocked, 0},
-        ConnectCase{"StudOnStud", PlanarFieldType::KnobArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(), ConnectionResult::Blocked,
-                    0},
-        ConnectCase{"PlaneGap", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, MakePlacement(0, Vector3(0, 0.05f, 0)),
-                    ConnectionResult::None, 0},
+        ConnectCase{"StudOnStud", PlanarFieldType::KnobArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(),
+                    ConnectionResult::Blocked, 0},
+        ConnectCase{"PlaneGap", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
+                    MakePlacement(0, Vector3(0, 0.05f, 0)), ConnectionResult::None, 0},
         ConnectCase{"WithinPlaneTolerance", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0, 0.03f, 0)), ConnectionResult::Rigid, 4},
-        ConnectCase{"FarApart", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, MakePlacement(0, Vector3(4, 0, 0)),
-                    ConnectionResult::None, 0},
+        ConnectCase{"FarApart", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
+                    MakePlacement(0, Vector3(4, 0, 0)), ConnectionResult::None, 0},
         ConnectCase{"QuarterTurn1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakeQuarterTurn(1, Vector3(4 * Step, 0, 0)), ConnectionResult::Rigid, 4},
         ConnectCase{"QuarterTurn2", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
@@ -82,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"AnyAngle", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4,
                     MakePlacement(-TestPi / 4.0f, Vector3(Step, 0, Step - Step * std::sqrt(2.0f))),
                     ConnectionResult::Free, 1}),
-    [](const testing::TestParamInfo<ConnectCase>& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<ConnectCase>& testInfo) {
+        std::string name = testInfo.param.name;
         for (char& c : name)
         {
             if (c == '.')
@@ -408,8 +409,7 @@ TEST(PlanarClassifyTurnTest, SameRigidPairCountsByTheirTurn)
         u32 result;
     };
     const Case cases[] = {
-        {0.9998f, true, 1}, {0.9999f, true, 0}, {0.018f, true, 1},
-        {0.017f, true, 0},  {0.9999f, false, 1},
+        {0.9998f, true, 1}, {0.9999f, true, 0}, {0.018f, true, 1}, {0.017f, true, 0}, {0.9999f, false, 1},
     };
     for (const Case& test : cases)
     {

@@ -74,8 +74,8 @@ const RailCase RailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RailConnectionTest, ::testing::ValuesIn(RailCases),
-                         [](const ::testing::TestParamInfo<RailCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<RailCase>& testInfo) {
+                             std::string name = testInfo.param.name;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
@@ -236,8 +236,8 @@ const SliderCase SliderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SliderConnectionTest, ::testing::ValuesIn(SliderCases),
-                         [](const ::testing::TestParamInfo<SliderCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<SliderCase>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldSliderTest, ConnectCountsAndStaysOpen)

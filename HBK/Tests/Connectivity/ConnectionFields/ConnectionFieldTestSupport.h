@@ -94,8 +94,8 @@ private:
 class FakePointField : public ConnectionFieldPointHelper
 {
 public:
-    FakePointField(u32 fieldKind, u32 fieldType, const Matrix3D& transformation = Matrix3D())
-        : ConnectionFieldPointHelper(fieldKind, fieldType, transformation)
+    FakePointField(u32 kind, u32 type, const Matrix3D& transformation = Matrix3D())
+        : ConnectionFieldPointHelper(kind, type, transformation)
     {
     }
 

@@ -80,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {12, 18, 4, false},
                     {7, 23, 4, false},
                     {11, 23, 4, false}}},
-        LayoutCase{"KinetraKnobArray", PlanarFieldType::KinetraKnobArray, 4, 4, 4, {{6, 1, 4, true}, {12, 18, 4, false}}},
+        LayoutCase{"KinetraKnobArray",
+                   PlanarFieldType::KinetraKnobArray,
+                   4,
+                   4,
+                   4,
+                   {{6, 1, 4, true}, {12, 18, 4, false}}},
         LayoutCase{"TubeArray2x2",
                    PlanarFieldType::TubeArray,
                    4,
@@ -114,8 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    9,
                    {{6, 15, 4, false}, {7, 9, 4, false}, {12, 15, 4, false}, {0, 22, 4, false}}},
-        LayoutCase{"SecondaryPinCentre", PlanarFieldType::SecondaryPin, 2, 2, 1, {{4, 9, 4, false}, {0, 29, 0, false}}},
-        LayoutCase{"SecondaryPinAt4On4x4", PlanarFieldType::SecondaryPin, 4, 4, 1, {{4, 9, 4, false}, {12, 29, 0, false}}},
+        LayoutCase{"SecondaryPinCentre",
+                   PlanarFieldType::SecondaryPin,
+                   2,
+                   2,
+                   1,
+                   {{4, 9, 4, false}, {0, 29, 0, false}}},
+        LayoutCase{"SecondaryPinAt4On4x4",
+                   PlanarFieldType::SecondaryPin,
+                   4,
+                   4,
+                   1,
+                   {{4, 9, 4, false}, {12, 29, 0, false}}},
         LayoutCase{"TubeCentre", PlanarFieldType::Tube, 2, 2, 1, {{4, 5, 4, false}, {8, 29, 0, false}}},
         LayoutCase{"TubeAt4On4x4", PlanarFieldType::Tube, 4, 4, 1, {{4, 5, 4, false}, {12, 29, 0, false}}},
         // 6 x 4: columns 1 and 5 alternate tube places and open points; inside, a checkerboard.
@@ -131,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {1 * 7 + 2, 29, 0, false},
                     {0, 22, 4, false}}},
         LayoutCase{"Custom", PlanarFieldType::CustomEven, 2, 2, 0, {{0, 29, 0, false}, {4, 29, 0, false}}}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LayoutCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(PlanarGridKindsTest, CreateRefusesTypesThatAreNoGrid)
 {
