@@ -172,8 +172,8 @@ TEST_F(ConnectionFieldAxleTest, CreateRefusesTypesBeyondTheTable)
 
 TEST_F(ConnectionFieldAxleTest, SmoothAxleStepsByItsLength)
 {
-    EXPECT_FLOAT_EQ(MakeAxle(Axle(2, 1.6f))->GetStep(), 1.6f);
-    EXPECT_FLOAT_EQ(MakeAxle(Axle(3, 1.6f))->GetStep(), 0.08f);
+    EXPECT_FLOAT_EQ(MakeAxle(Axle(AxleFieldType::Smooth, 1.6f))->GetStep(), 1.6f);
+    EXPECT_FLOAT_EQ(MakeAxle(Axle(AxleFieldType::Stepped, 1.6f))->GetStep(), 0.08f);
 }
 
 // --- The connect test ------------------------------------------------------------------------
@@ -212,77 +212,130 @@ const float QuarterTurn = HalfTurn / 2.0f;
 
 // Type 13 (odd, so first) meets type 12 freely; both of length 1 unless said otherwise.
 const TestCase ConnectionCases[] = {
-    {"OddTypesBlockEachOther", Axle(1), Axle(1), Along(0.5f), 1},
-    {"TableZeroNeverMeets", Axle(4), Axle(4), Along(0.5f), 0},
-    {"QuarterTurnTypesStraight", Axle(4), Axle(5), Along(0.5f), 2},
-    {"QuarterTurnTypesAt45DegreesBlock", Axle(4), Axle(5), Along(0.5f, HalfTurn / 4.0f), 1},
-    {"QuarterTurnTypesAt90Degrees", Axle(4), Axle(5), Along(0.5f, QuarterTurn), 2},
-    {"QuarterTurnTypesAt180Degrees", Axle(5), Axle(4), Along(0.5f, HalfTurn), 2},
-    {"ParallelFreeIsNotFlipped", Axle(13), Axle(12), Along(0.5f), 4, false},
-    {"AntiparallelFreeIsFlipped", Axle(13), Axle(12), Against(1.5f), 4, true},
-    {"AntiparallelRigidIsNotFlipped", Axle(4), Axle(5), Against(1.5f), 2, false},
-    {"OverlapOf0.004AtTheEndIsNone", Axle(13), Axle(12), Along(0.996f), 0},
-    {"OverlapOf0.006AtTheEndConnects", Axle(13), Axle(12), Along(0.994f), 4},
-    {"OverlapOf0.004AtTheStartIsNone", Axle(13), Axle(12), Along(-0.996f), 0},
-    {"OverlapOf0.006AtTheStartConnects", Axle(13), Axle(12), Along(-0.994f), 4},
-    {"AntiparallelOverlapOf0.004IsNone", Axle(13), Axle(12), Against(0.004f), 0},
-    {"AntiparallelOverlapOf0.004PastTheEndIsNone", Axle(13), Axle(12), Against(1.996f), 0},
-    {"AntiparallelOverlapOf0.006PastTheEndConnects", Axle(13), Axle(12), Against(1.994f), 4, true},
-    {"OffTheLineBy0.06IsNone", Axle(13), Axle(12), Placed(Vector3(0.06f, 0.5f, 0.0f)), 0},
-    {"OffTheLineBy0.04Connects", Axle(13), Axle(12), Placed(Vector3(0.04f, 0.5f, 0.0f)), 4},
-    {"TiltedAxisIsNone", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), 0.02f, Vector3(0, 0.5f, 0)), 0},
-    {"FirstStartCappedPassed", StartCapped(Axle(13)), Axle(12), Along(-0.3f), 1},
-    {"FirstStartCappedKept", StartCapped(Axle(13)), Axle(12), Along(0.0f), 4},
-    {"FirstStartCappedPassedAntiparallel", StartCapped(Axle(13)), Axle(12), Against(0.7f), 1},
-    {"FirstEndCappedPassed", EndCapped(Axle(13)), Axle(12), Along(0.3f), 1},
-    {"FirstEndCappedPassedAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.3f), 1},
-    {"FirstEndCappedKeptAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.0f), 4, true},
-    {"SecondStartCappedPassed", Axle(13), StartCapped(Axle(12)), Along(0.3f), 1},
-    {"SecondStartCappedKept", Axle(13), StartCapped(Axle(12)), Along(-0.3f), 4},
-    {"SecondStartCappedPassedAntiparallel", Axle(13), StartCapped(Axle(12)), Against(0.7f), 1},
-    {"SecondEndCappedPassed", Axle(13), EndCapped(Axle(12)), Along(-0.3f), 1},
-    {"SecondEndCappedPassedAntiparallel", Axle(13), EndCapped(Axle(12)), Against(1.3f), 1},
-    {"FirstRequiresGrabbingSecondDoesNot", RequiringGrabbing(Axle(13)), Axle(12), Along(0.5f), 1},
-    {"FirstRequiresGrabbingSecondGrabs", RequiringGrabbing(Axle(13)), Grabbing(Axle(12)), Along(0.5f), 4},
-    {"SecondsDemandIsNotAsked", Axle(13), RequiringGrabbing(Axle(12)), Along(0.5f), 4},
-    {"SteppedOnSmoothEqualFlush", Axle(3, 0.8f), Axle(2, 0.8f), Along(0.0f), 4},
-    {"SteppedOnSmoothEqualNotFlush", Axle(3, 0.8f), Axle(2, 0.8f), Along(0.08f), 1},
-    {"SteppedOnSmoothEqualFlushAntiparallel", Axle(3, 0.8f), Axle(2, 0.8f), Against(0.8f), 4, true},
-    {"SteppedOnSmoothLongerAtStart", Axle(3, 1.6f), Axle(2, 0.8f), Along(0.0f), 4},
-    {"SteppedOnSmoothLongerAtStep", Axle(3, 1.6f), Axle(2, 0.8f), Along(0.8f), 4},
-    {"SteppedOnSmoothLongerBetweenSteps", Axle(3, 1.6f), Axle(2, 0.8f), Along(0.4f), 1},
-    {"SteppedOnSmoothLongerAntiparallel", Axle(19, 1.6f), Axle(2, 0.8f), Against(0.8f), 4, true},
-    {"SteppedOnSmoothShorter", Axle(3, 0.8f), Axle(2, 1.6f), Along(0.0f), 1},
-    {"SteppedOnOtherEqualOneStepIn", Axle(3, 0.8f), Axle(8, 0.8f), Along(0.08f), 4},
-    {"SteppedOnOtherEqualFlush", Axle(3, 0.8f), Axle(8, 0.8f), Along(0.0f), 1},
-    {"SteppedOnOtherEqualAntiparallel", Axle(3, 0.8f), Axle(8, 0.8f), Against(0.88f), 4, true},
-    {"SteppedOnOtherLongerInside", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.4f), 4},
-    {"SteppedOnOtherLongerAtItsStart", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.0f), 1},
-    {"SteppedOnOtherLongerAtItsEnd", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.8f), 1},
-    {"SteppedOnOtherLongerOffStep", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.42f), 1},
-    {"SteppedOnOtherShorter", Axle(19, 0.8f), Axle(8, 1.6f), Along(0.08f), 1},
-    {"FlushPinAtTheStart", Axle(17), Axle(2), Along(0.0f), 4},
-    {"FlushPinInside", Axle(17), Axle(2), Along(0.5f), 1},
-    {"FlushPinNearTheEnd", Axle(17), Axle(2), Along(0.95f), 0},
-    {"FlushPinAtTheEndAntiparallel", Axle(17), Axle(2), Against(1.0f), 4, true},
-    {"FlushPinInsideAntiparallel", Axle(17), Axle(2), Against(0.5f), 1},
-    {"FlushPinBarelyInAntiparallel", Axle(17), Axle(2), Against(0.05f), 0},
-    {"FlushPinSecondInOrder", Axle(2), Axle(17), Along(0.0f), 4},
+    {"OddTypesBlockEachOther", Axle(1), Axle(1), Along(0.5f), ConnectionResult::Blocked},
+    {"TableZeroNeverMeets", Axle(AxleFieldType::Axle), Axle(AxleFieldType::Axle), Along(0.5f),
+     ConnectionResult::None},
+    {"QuarterTurnTypesStraight", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole), Along(0.5f),
+     ConnectionResult::Rigid},
+    {"QuarterTurnTypesAt45DegreesBlock", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, HalfTurn / 4.0f), ConnectionResult::Blocked},
+    {"QuarterTurnTypesAt90Degrees", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, QuarterTurn), ConnectionResult::Rigid},
+    {"QuarterTurnTypesAt180Degrees", Axle(AxleFieldType::AxleHole), Axle(AxleFieldType::Axle),
+     Along(0.5f, HalfTurn), ConnectionResult::Rigid},
+    {"ParallelFreeIsNotFlipped", Axle(13), Axle(12), Along(0.5f), ConnectionResult::Free, false},
+    {"AntiparallelFreeIsFlipped", Axle(13), Axle(12), Against(1.5f), ConnectionResult::Free, true},
+    {"AntiparallelRigidIsNotFlipped", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole), Against(1.5f),
+     ConnectionResult::Rigid, false},
+    {"OverlapOf0.004AtTheEndIsNone", Axle(13), Axle(12), Along(0.996f), ConnectionResult::None},
+    {"OverlapOf0.006AtTheEndConnects", Axle(13), Axle(12), Along(0.994f), ConnectionResult::Free},
+    {"OverlapOf0.004AtTheStartIsNone", Axle(13), Axle(12), Along(-0.996f), ConnectionResult::None},
+    {"OverlapOf0.006AtTheStartConnects", Axle(13), Axle(12), Along(-0.994f), ConnectionResult::Free},
+    {"AntiparallelOverlapOf0.004IsNone", Axle(13), Axle(12), Against(0.004f), ConnectionResult::None},
+    {"AntiparallelOverlapOf0.004PastTheEndIsNone", Axle(13), Axle(12), Against(1.996f),
+     ConnectionResult::None},
+    {"AntiparallelOverlapOf0.006PastTheEndConnects", Axle(13), Axle(12), Against(1.994f),
+     ConnectionResult::Free, true},
+    {"OffTheLineBy0.06IsNone", Axle(13), Axle(12), Placed(Vector3(0.06f, 0.5f, 0.0f)),
+     ConnectionResult::None},
+    {"OffTheLineBy0.04Connects", Axle(13), Axle(12), Placed(Vector3(0.04f, 0.5f, 0.0f)),
+     ConnectionResult::Free},
+    {"TiltedAxisIsNone", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), 0.02f, Vector3(0, 0.5f, 0)),
+     ConnectionResult::None},
+    {"FirstStartCappedPassed", StartCapped(Axle(13)), Axle(12), Along(-0.3f), ConnectionResult::Blocked},
+    {"FirstStartCappedKept", StartCapped(Axle(13)), Axle(12), Along(0.0f), ConnectionResult::Free},
+    {"FirstStartCappedPassedAntiparallel", StartCapped(Axle(13)), Axle(12), Against(0.7f),
+     ConnectionResult::Blocked},
+    {"FirstEndCappedPassed", EndCapped(Axle(13)), Axle(12), Along(0.3f), ConnectionResult::Blocked},
+    {"FirstEndCappedPassedAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.3f),
+     ConnectionResult::Blocked},
+    {"FirstEndCappedKeptAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.0f), ConnectionResult::Free,
+     true},
+    {"SecondStartCappedPassed", Axle(13), StartCapped(Axle(12)), Along(0.3f), ConnectionResult::Blocked},
+    {"SecondStartCappedKept", Axle(13), StartCapped(Axle(12)), Along(-0.3f), ConnectionResult::Free},
+    {"SecondStartCappedPassedAntiparallel", Axle(13), StartCapped(Axle(12)), Against(0.7f),
+     ConnectionResult::Blocked},
+    {"SecondEndCappedPassed", Axle(13), EndCapped(Axle(12)), Along(-0.3f), ConnectionResult::Blocked},
+    {"SecondEndCappedPassedAntiparallel", Axle(13), EndCapped(Axle(12)), Against(1.3f),
+     ConnectionResult::Blocked},
+    {"FirstRequiresGrabbingSecondDoesNot", RequiringGrabbing(Axle(13)), Axle(12), Along(0.5f),
+     ConnectionResult::Blocked},
+    {"FirstRequiresGrabbingSecondGrabs", RequiringGrabbing(Axle(13)), Grabbing(Axle(12)), Along(0.5f),
+     ConnectionResult::Free},
+    {"SecondsDemandIsNotAsked", Axle(13), RequiringGrabbing(Axle(12)), Along(0.5f), ConnectionResult::Free},
+    {"SteppedOnSmoothEqualFlush", Axle(AxleFieldType::Stepped, 0.8f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.0f), ConnectionResult::Free},
+    {"SteppedOnSmoothEqualNotFlush", Axle(AxleFieldType::Stepped, 0.8f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.08f), ConnectionResult::Blocked},
+    {"SteppedOnSmoothEqualFlushAntiparallel", Axle(AxleFieldType::Stepped, 0.8f),
+     Axle(AxleFieldType::Smooth, 0.8f), Against(0.8f), ConnectionResult::Free, true},
+    {"SteppedOnSmoothLongerAtStart", Axle(AxleFieldType::Stepped, 1.6f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.0f), ConnectionResult::Free},
+    {"SteppedOnSmoothLongerAtStep", Axle(AxleFieldType::Stepped, 1.6f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.8f), ConnectionResult::Free},
+    {"SteppedOnSmoothLongerBetweenSteps", Axle(AxleFieldType::Stepped, 1.6f),
+     Axle(AxleFieldType::Smooth, 0.8f), Along(0.4f), ConnectionResult::Blocked},
+    {"SteppedOnSmoothLongerAntiparallel", Axle(AxleFieldType::SteppedAlternate, 1.6f),
+     Axle(AxleFieldType::Smooth, 0.8f), Against(0.8f), ConnectionResult::Free, true},
+    {"SteppedOnSmoothShorter", Axle(AxleFieldType::Stepped, 0.8f), Axle(AxleFieldType::Smooth, 1.6f),
+     Along(0.0f), ConnectionResult::Blocked},
+    {"SteppedOnOtherEqualOneStepIn", Axle(AxleFieldType::Stepped, 0.8f), Axle(8, 0.8f), Along(0.08f),
+     ConnectionResult::Free},
+    {"SteppedOnOtherEqualFlush", Axle(AxleFieldType::Stepped, 0.8f), Axle(8, 0.8f), Along(0.0f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherEqualAntiparallel", Axle(AxleFieldType::Stepped, 0.8f), Axle(8, 0.8f), Against(0.88f),
+     ConnectionResult::Free, true},
+    {"SteppedOnOtherLongerInside", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.4f),
+     ConnectionResult::Free},
+    {"SteppedOnOtherLongerAtItsStart", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.0f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherLongerAtItsEnd", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.8f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherLongerOffStep", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.42f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherShorter", Axle(AxleFieldType::SteppedAlternate, 0.8f), Axle(8, 1.6f), Along(0.08f),
+     ConnectionResult::Blocked},
+    {"FlushPinAtTheStart", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.0f),
+     ConnectionResult::Free},
+    {"FlushPinInside", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.5f),
+     ConnectionResult::Blocked},
+    {"FlushPinNearTheEnd", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.95f),
+     ConnectionResult::None},
+    {"FlushPinAtTheEndAntiparallel", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth),
+     Against(1.0f), ConnectionResult::Free, true},
+    {"FlushPinInsideAntiparallel", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Against(0.5f),
+     ConnectionResult::Blocked},
+    {"FlushPinBarelyInAntiparallel", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth),
+     Against(0.05f), ConnectionResult::None},
+    {"FlushPinSecondInOrder", Axle(AxleFieldType::Smooth), Axle(AxleFieldType::FlushPin), Along(0.0f),
+     ConnectionResult::Free},
     // Antiparallel caps with a first field of length 2 and a second of length 1, on both
     // sides of each limit, so that neither length can stand in for the other.
-    {"AntiparallelFirstStartCapKept", StartCapped(Axle(13, 2.0f)), Axle(12), Against(1.0f), 4, true},
-    {"AntiparallelFirstStartCapPassed", StartCapped(Axle(13, 2.0f)), Axle(12), Against(0.99f), 1},
-    {"AntiparallelFirstEndCapKept", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.0f), 4, true},
-    {"AntiparallelFirstEndCapPassed", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.01f), 1},
-    {"AntiparallelSecondStartCapKept", Axle(13, 2.0f), StartCapped(Axle(12)), Against(2.0f), 4, true},
-    {"AntiparallelSecondStartCapPassed", Axle(13, 2.0f), StartCapped(Axle(12)), Against(1.99f), 1},
-    {"AntiparallelSecondEndCapKept", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.0f), 4, true},
-    {"AntiparallelSecondEndCapPassed", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.01f), 1},
+    {"AntiparallelFirstStartCapKept", StartCapped(Axle(13, 2.0f)), Axle(12), Against(1.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelFirstStartCapPassed", StartCapped(Axle(13, 2.0f)), Axle(12), Against(0.99f),
+     ConnectionResult::Blocked},
+    {"AntiparallelFirstEndCapKept", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelFirstEndCapPassed", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.01f),
+     ConnectionResult::Blocked},
+    {"AntiparallelSecondStartCapKept", Axle(13, 2.0f), StartCapped(Axle(12)), Against(2.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelSecondStartCapPassed", Axle(13, 2.0f), StartCapped(Axle(12)), Against(1.99f),
+     ConnectionResult::Blocked},
+    {"AntiparallelSecondEndCapKept", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelSecondEndCapPassed", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.01f),
+     ConnectionResult::Blocked},
     // An axle and its hole meet only within 0.01 (in the cosine) of a quarter turn.
-    {"QuarterTurnTypesJustOffStraight", Axle(4), Axle(5), Along(0.5f, 0.1f), 2},
-    {"QuarterTurnTypesTooFarOffStraight", Axle(4), Axle(5), Along(0.5f, 0.2f), 1},
-    {"QuarterTurnTypesJustOffAcross", Axle(4), Axle(5), Along(0.5f, QuarterTurn - 0.005f), 2},
-    {"QuarterTurnTypesTooFarOffAcross", Axle(4), Axle(5), Along(0.5f, QuarterTurn - 0.02f), 1},
+    {"QuarterTurnTypesJustOffStraight", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 0.1f), ConnectionResult::Rigid},
+    {"QuarterTurnTypesTooFarOffStraight", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 0.2f), ConnectionResult::Blocked},
+    {"QuarterTurnTypesJustOffAcross", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, QuarterTurn - 0.005f), ConnectionResult::Rigid},
+    {"QuarterTurnTypesTooFarOffAcross", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, QuarterTurn - 0.02f), ConnectionResult::Blocked},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxleConnectionTest, ::testing::ValuesIn(ConnectionCases),
@@ -336,7 +389,7 @@ TEST_F(ConnectionFieldAxleTest, RoundToStepRoundsHalfAwayFromZero)
 
 TEST_F(ConnectionFieldAxleTest, PickRaySnapsTheHitToTheStepGrid)
 {
-    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(2));
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Smooth));
     float distanceSquared = -1.0f;
     u32 index = 99;
     Matrix3D frame;
@@ -350,7 +403,7 @@ TEST_F(ConnectionFieldAxleTest, PickRaySnapsTheHitToTheStepGrid)
 
 TEST_F(ConnectionFieldAxleTest, PickRayMisses)
 {
-    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(2));
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Smooth));
     float distanceSquared = 0.0f;
     u32 index = 0;
     Matrix3D frame;
@@ -368,7 +421,7 @@ TEST_F(ConnectionFieldAxleTest, PickRayMisses)
 
 TEST_F(ConnectionFieldAxleTest, PickNearPointOffersTheNearestPointOfTheSegment)
 {
-    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(6, 2.0f));
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Pin, 2.0f));
     ConnectionField::PickerAccumulator accumulator;
     axle->PickNearPoint(Placed(Vector3(1, 0, 0)), Vector3(1.5f, 1.2f, 0), 1.0f, accumulator);
     const auto& list = accumulator.GetList(ConnectionFieldKind::Axle);
@@ -466,7 +519,7 @@ TEST_F(ConnectionFieldAxleTest, CloneCopiesEverything)
 {
     RefPointer<ConnectionFieldAxle> a =
         ConnectionFieldAxle::Create(Placed(Vector3(1, 2, 3)), 19, 1.6f, false, true, true, true);
-    RefPointer<ConnectionFieldAxle> b = MakeAxle(Axle(2));
+    RefPointer<ConnectionFieldAxle> b = MakeAxle(Axle(AxleFieldType::Smooth));
     ConnectionFieldIndices match;
     ConnectionFieldAttributes attributes;
     a->Connect(b.Get(), match, attributes);
@@ -554,15 +607,23 @@ const SnapCase SnapCases[] = {
      0.48f},
     {"AntiparallelIsTurnedAgainstTheAxle", Axle(13), Axle(12),
      Tilted(Vector3(1, 0, 0), HalfTurn - 0.3f, Vector3(0, 1.1f, 0)), 4, 1.12f, true},
-    {"AcrossIsNotSnapped", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), QuarterTurn, Vector3(0, 0.5f, 0)), 0},
-    {"QuarterTurnTypesTurnToTheNearerQuarter", Axle(4), Axle(5), Along(0.5f, 0.3f), 2, 0.48f},
-    {"QuarterTurnTypesTurnPastHalfway", Axle(4), Axle(5), Along(0.5f, 1.2f), 2, 0.48f},
+    {"AcrossIsNotSnapped", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), QuarterTurn, Vector3(0, 0.5f, 0)),
+     ConnectionResult::None},
+    {"QuarterTurnTypesTurnToTheNearerQuarter", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 0.3f), 2, 0.48f},
+    {"QuarterTurnTypesTurnPastHalfway", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 1.2f), 2, 0.48f},
     {"StartCapClampsTheSecondBack", StartCapped(Axle(13)), Axle(12), Along(-0.22f), 4, 0.0f},
-    {"StartCapRefusesALongCorrection", StartCapped(Axle(13)), Axle(12), Along(-0.62f), 0},
-    {"FlushPinGoesToTheStart", Axle(17), Axle(2), Along(0.3f), 4, 0.0f},
-    {"FlushPinFarFromTheStartIsRefused", Axle(17), Axle(2), Along(0.5f), 0},
-    {"FlushPinAntiparallelGoesToTheEnd", Axle(2), Axle(17), Against(1.2f), 4, 1.0f, true},
-    {"SteppedOnSmoothRoundsToTheSmoothStep", Axle(2, 0.8f), Axle(3, 1.6f), Along(-0.7f), 4, -0.8f},
+    {"StartCapRefusesALongCorrection", StartCapped(Axle(13)), Axle(12), Along(-0.62f),
+     ConnectionResult::None},
+    {"FlushPinGoesToTheStart", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.3f), 4,
+     0.0f},
+    {"FlushPinFarFromTheStartIsRefused", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth),
+     Along(0.5f), ConnectionResult::None},
+    {"FlushPinAntiparallelGoesToTheEnd", Axle(AxleFieldType::Smooth), Axle(AxleFieldType::FlushPin),
+     Against(1.2f), 4, 1.0f, true},
+    {"SteppedOnSmoothRoundsToTheSmoothStep", Axle(AxleFieldType::Smooth, 0.8f),
+     Axle(AxleFieldType::Stepped, 1.6f), Along(-0.7f), 4, -0.8f},
     // The second field's capped end: with a longer first field, the clamp goes to its
     // far end (2 - 1) when parallel, to the second's own length when antiparallel.
     {"SecondEndCapClampsParallel", Axle(13, 2.0f), EndCapped(Axle(12)), Along(0.7f), 4, 1.0f},
