@@ -1,4 +1,5 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/ConnectionFields/PlanarFieldType.h"
 
 #include <benchmark/benchmark.h>
 
@@ -6,8 +7,6 @@ using namespace VARO;
 
 namespace {
 
-constexpr u32 KnobArrayType = 3;
-constexpr u32 TubeArrayType = 12;
 constexpr float Step = ConnectionFieldPlanar::GridStep;
 
 // A 32 x 32 plate's studs and a 2 x 4 brick's underside.
@@ -16,8 +15,8 @@ struct PlateAndBrick
     PlateAndBrick()
     {
         ConnectionFieldPlanar::InitializeCompatibilityTable();
-        plate = ConnectionFieldPlanar::Create(Matrix3D(), KnobArrayType, 64, 64);
-        brick = ConnectionFieldPlanar::Create(Matrix3D(), TubeArrayType, 4, 8);
+        plate = ConnectionFieldPlanar::Create(Matrix3D(), PlanarFieldType::KnobArray, 64, 64);
+        brick = ConnectionFieldPlanar::Create(Matrix3D(), PlanarFieldType::TubeArray, 4, 8);
     }
 
     RefPointer<ConnectionFieldPlanar> plate;

@@ -6,7 +6,7 @@
 namespace VARO {
 
 ConnectionField::ConnectionField(u32 kind, u32 type, const Matrix3D& transformation)
-    : transformation(transformation), kind(kind), type(type)
+    : fieldTransformation(transformation), fieldKind(kind), fieldType(type)
 {
 }
 
@@ -24,30 +24,30 @@ void ConnectionField::SetPointsMarked(bool) {}
 
 Matrix3D ConnectionField::GetWorldTransformation() const
 {
-    if (!context)
-        return transformation;
+    if (!fieldContext)
+        return fieldTransformation;
     Matrix3D placement;
-    context->GetTransformation(placement);
+    fieldContext->GetTransformation(placement);
     Matrix3D world;
-    Matrix3D::Multiply(world, placement, transformation);
+    Matrix3D::Multiply(world, placement, fieldTransformation);
     return world;
 }
 
 void ConnectionField::NotifyConnect(ConnectionField* a, ConnectionField* b, const ConnectionIndices& match,
                                     Attributes& attributes)
 {
-    if (a->observer)
-        a->observer->OnConnect(true, a, b, match, attributes);
-    if (b->observer)
-        b->observer->OnConnect(false, a, b, match, attributes);
+    if (a->fieldObserver)
+        a->fieldObserver->OnConnect(true, a, b, match, attributes);
+    if (b->fieldObserver)
+        b->fieldObserver->OnConnect(false, a, b, match, attributes);
 }
 
 void ConnectionField::NotifyDisconnect(ConnectionField* a, ConnectionField* b, const ConnectionIndices& match)
 {
-    if (a->observer)
-        a->observer->OnDisconnect(true, a, b, match);
-    if (b->observer)
-        b->observer->OnDisconnect(false, a, b, match);
+    if (a->fieldObserver)
+        a->fieldObserver->OnDisconnect(true, a, b, match);
+    if (b->fieldObserver)
+        b->fieldObserver->OnDisconnect(false, a, b, match);
 }
 
 } // namespace VARO

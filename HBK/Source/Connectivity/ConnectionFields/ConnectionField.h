@@ -77,21 +77,34 @@ public:
                                Matrix3D& snappedTransformation) const = 0;
     ~ConnectionField() override;
 
-    const Matrix3D& GetTransformation() const { return transformation; }
-    ConnectionFieldContext* GetContext() const { return context; }
-    void SetContext(ConnectionFieldContext* newContext) { context = newContext; }
-    ConnectionFieldObserver* GetObserver() const { return observer; }
-    void SetObserver(ConnectionFieldObserver* newObserver) { observer = newObserver; }
-    u32 GetKind() const { return kind; }
-    u32 GetType() const { return type; }
-    u32 GetFlags() const { return flags; }
-    void SetFlags(u32 newFlags) { flags = newFlags; }
-    u32 GetIndex() const { return index; }
-    void SetIndex(u32 newIndex) { index = newIndex; }
+    const Matrix3D& GetTransformation() const { return fieldTransformation; }
+    ConnectionFieldContext* GetContext() const { return fieldContext; }
+    void SetContext(ConnectionFieldContext* newContext) { fieldContext = newContext; }
+    ConnectionFieldObserver* GetObserver() const { return fieldObserver; }
+    void SetObserver(ConnectionFieldObserver* newObserver) { fieldObserver = newObserver; }
+    u32 GetKind() const { return fieldKind; }
+    u32 GetType() const { return fieldType; }
+    u32 GetFlags() const { return fieldFlags; }
+    void SetFlags(u32 newFlags) { fieldFlags = newFlags; }
+    u32 GetIndex() const { return fieldIndex; }
+    void SetIndex(u32 newIndex) { fieldIndex = newIndex; }
 
     // This field's transformation followed by its context's placement; the field's own
     // transformation when it has no context.
     Matrix3D GetWorldTransformation() const;
+
+    // field as the class Field (which names its kind as Field::Kind) when it is one; null
+    // for null, for a field of another kind, and for any other class of that kind.
+    template <class Field> static const Field* As(const ConnectionField* field)
+    {
+        if (!field || field->fieldKind != Field::Kind)
+            return nullptr;
+        return dynamic_cast<const Field*>(field);
+    }
+    template <class Field> static Field* As(ConnectionField* field)
+    {
+        return const_cast<Field*>(As<Field>(static_cast<const ConnectionField*>(field)));
+    }
 
 protected:
     ConnectionField(u32 kind, u32 type, const Matrix3D& transformation);
@@ -103,16 +116,16 @@ protected:
                               Attributes& attributes);
     static void NotifyDisconnect(ConnectionField* a, ConnectionField* b, const ConnectionIndices& match);
 
-    bool IsSameKind(const ConnectionField* other) const { return other && other->kind == kind; }
+    bool IsSameKind(const ConnectionField* other) const { return other && other->fieldKind == fieldKind; }
 
 private:
-    Matrix3D transformation;
-    ConnectionFieldContext* context = nullptr;
-    ConnectionFieldObserver* observer = nullptr;
-    u32 kind;
-    u32 type;
-    u32 flags = 0;
-    u32 index = 0;
+    Matrix3D fieldTransformation;
+    ConnectionFieldContext* fieldContext = nullptr;
+    ConnectionFieldObserver* fieldObserver = nullptr;
+    u32 fieldKind;
+    u32 fieldType;
+    u32 fieldFlags = 0;
+    u32 fieldIndex = 0;
 };
 
 } // namespace VARO

@@ -6,7 +6,6 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldMath.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace VARO {
@@ -19,10 +18,8 @@ using ConnectionFieldGeometry::RotationAbout;
 
 namespace {
 
-using CompatibilityTable =
-    std::array<std::array<u32, ConnectionFieldAxle::TypeCount>, ConnectionFieldAxle::TypeCount>;
-
-// Row = type of the first field, column = type of the second.
+// Row = type of the first field, column = type of the second. A constant, so it holds its
+// values before anyone initialises anything and no thread can race another writing it.
 constexpr u32 CompatibilityRows[ConnectionFieldAxle::TypeCount][ConnectionFieldAxle::TypeCount] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // 0
     {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, // 1
@@ -48,12 +45,6 @@ constexpr u32 CompatibilityRows[ConnectionFieldAxle::TypeCount][ConnectionFieldA
     {0, 1, 0, 1, 4, 1, 4, 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1}, // 21
 };
 
-CompatibilityTable& GetTable()
-{
-    static CompatibilityTable table{};
-    return table;
-}
-
 // Lengths along a line and the overlap at its ends are judged to this tolerance.
 constexpr float LineTolerance = 0.005f;
 // How far (squared) an axle's origin and a point 10 units along it may lie off the other's line.
@@ -64,12 +55,8 @@ constexpr float MaxCapCorrection = 0.4f;
 constexpr float PickRadiusSquared = 0.0576f;
 constexpr float InViewToleranceSquared = 0.159992f;
 
-// The smooth axle, which the stepped types (3, 19) and the flush pin meet by rules of their own.
-constexpr u32 SmoothType = 2;
-constexpr u32 FlushPinType = 17;
-// Two types that meet only at quarter turns about their common axis.
-constexpr u32 QuarterTurnTypeA = 4;
-constexpr u32 QuarterTurnTypeB = 5;
+constexpr u32 SmoothType = AxleFieldType::Smooth;
+constexpr u32 FlushPinType = AxleFieldType::FlushPin;
 
 bool IsTypePair(u32 typeA, u32 typeB, u32 first, u32 second)
 {
@@ -78,12 +65,12 @@ bool IsTypePair(u32 typeA, u32 typeB, u32 first, u32 second)
 
 bool IsSteppedType(u32 type)
 {
-    return type == 3 || type == 19;
+    return type == AxleFieldType::Stepped || type == AxleFieldType::SteppedAlternate;
 }
 
 bool IsQuarterTurnPair(u32 typeA, u32 typeB)
 {
-    return IsTypePair(typeA, typeB, QuarterTurnTypeA, QuarterTurnTypeB);
+    return IsTypePair(typeA, typeB, AxleFieldType::Axle, AxleFieldType::AxleHole);
 }
 
 bool IsQuarterTurn(float cosine, float tolerance)
@@ -201,41 +188,36 @@ bool LowerTo(float& position, float maximum)
 
 } // namespace
 
-ConnectionFieldAxle::ConnectionFieldAxle(const Matrix3D& transformation, u32 type, float length,
-                                         bool startCapped, bool endCapped, bool grabbing,
-                                         bool requireGrabbing)
-    : ConnectionFieldLineHelper(ConnectionFieldKind::Axle, type, transformation), length(length),
-      startCapped(startCapped ? 1 : 0), endCapped(endCapped ? 1 : 0),
-      step(type == SmoothType ? length : PositionStep), grabbing(grabbing ? 1 : 0),
-      requireGrabbing(requireGrabbing ? 1 : 0)
+ConnectionFieldAxle::ConnectionFieldAxle(const Matrix3D& transformation, u32 type, float lineLength,
+                                         bool isStartCapped, bool isEndCapped, bool isGrabbing,
+                                         bool requiresGrabbing)
+    : ConnectionFieldLineHelper(Kind, type, transformation, lineLength, isStartCapped, isEndCapped),
+      step(type == SmoothType ? lineLength : PositionStep), grabbing(isGrabbing ? 1 : 0),
+      requireGrabbing(requiresGrabbing ? 1 : 0)
 {
 }
 
 RefPointer<ConnectionFieldAxle> ConnectionFieldAxle::Create(const Matrix3D& transformation, u32 type,
-                                                            float length, bool startCapped, bool endCapped,
-                                                            bool grabbing, bool requireGrabbing)
+                                                            float lineLength, bool isStartCapped,
+                                                            bool isEndCapped, bool isGrabbing,
+                                                            bool requiresGrabbing)
 {
     if (type >= TypeCount)
         return nullptr;
-    return RefPointer<ConnectionFieldAxle>(new ConnectionFieldAxle(transformation, type, length, startCapped,
-                                                                   endCapped, grabbing, requireGrabbing));
+    return RefPointer<ConnectionFieldAxle>(new ConnectionFieldAxle(
+        transformation, type, lineLength, isStartCapped, isEndCapped, isGrabbing, requiresGrabbing));
 }
 
 void ConnectionFieldAxle::InitializeCompatibilityTable()
 {
-    CompatibilityTable& table = GetTable();
-    for (u32 row = 0; row < TypeCount; ++row)
-    {
-        for (u32 column = 0; column < TypeCount; ++column)
-            table[row][column] = CompatibilityRows[row][column];
-    }
+    // The table is a constant: there is nothing left to write.
 }
 
 u32 ConnectionFieldAxle::GetCompatibility(u32 typeA, u32 typeB)
 {
     if (typeA >= TypeCount || typeB >= TypeCount)
         return ConnectionResult::None;
-    return GetTable()[typeA][typeB];
+    return CompatibilityRows[typeA][typeB];
 }
 
 bool ConnectionFieldAxle::SnapValue(float& value, float target, bool toZero)
@@ -270,74 +252,6 @@ ConnectionFieldAxle::TestLineOverlap(const Segment& a, bool same, const Vector3&
     return overlap;
 }
 
-bool ConnectionFieldAxle::FindApproach(const Vector3& originA, const Vector3& axisA, float lengthA,
-                                       const Vector3& originB, const Vector3& axisB, float lengthB,
-                                       float maxDistanceSquared, Approach& approach)
-{
-    const float cosine = Dot(axisA, axisB);
-    const bool parallel = cosine > Cos45;
-    if (!parallel && cosine > -Cos45)
-        return false;
-    float s = 0.0f;
-    float t = 0.0f;
-    ClosestParametersOnRays(originA, axisA, lengthA, originB, axisB, lengthB, s, t);
-    const float distanceSquared = DistanceSquared(originA + axisA * s, originB + axisB * t);
-    if (!(distanceSquared < maxDistanceSquared))
-        return false;
-    approach.parallel = parallel;
-    approach.offset = parallel ? s - t : s + t;
-    approach.distanceSquared = distanceSquared;
-    return true;
-}
-
-bool ConnectionFieldAxle::FindApproachInView(const Vector3& originA, const Vector3& axisA, float lengthA,
-                                             const Vector3& originB, const Vector3& axisB, float lengthB,
-                                             const Vector3& eye, const Vector3& viewDirection,
-                                             float maxDistanceSquared, float projectedToleranceSquared,
-                                             Approach& approach)
-{
-    const float cosine = Dot(axisA, axisB);
-    const bool parallel = cosine > Cos45;
-    if (!parallel && cosine > -Cos45)
-        return false;
-    if (viewDirection.IsNearZero())
-        return false;
-    Vector3 normal = viewDirection;
-    normal.Normalize();
-
-    // Project along the lines of sight onto the plane through a's origin across the view.
-    const Plane viewPlane(normal, originA);
-    const auto project = [&](const Vector3& point, Vector3& projected) {
-        return LinePlaneIntersect(eye, point - eye, viewPlane, projected);
-    };
-    Vector3 endA;
-    Vector3 startB;
-    Vector3 endB;
-    if (!project(originA + axisA * lengthA, endA) || !project(originB, startB) ||
-        !project(originB + axisB * lengthB, endB))
-        return false;
-
-    float s = 0.0f;
-    float t = 0.0f;
-    Vector3 directionA;
-    Vector3 directionB;
-    Vector3 between;
-    ClosestParametersOnSegments(originA, endA, startB, endB, s, t, directionA, directionB, between);
-    const Vector3 nearestA = originA + directionA * s;
-    const Vector3 nearestB = startB + directionB * t;
-    if (!(DistanceSquared(nearestA, nearestB) < projectedToleranceSquared))
-        return false;
-
-    const float position = s * lengthA;
-    const float distanceSquared = DistanceSquared(originA + axisA * position, eye);
-    if (!(distanceSquared < maxDistanceSquared))
-        return false;
-    approach.parallel = parallel;
-    approach.offset = parallel ? position - t * lengthB : position + t * lengthB;
-    approach.distanceSquared = distanceSquared;
-    return true;
-}
-
 float ConnectionFieldAxle::RoundToStep(float value, float step)
 {
     const float remainder = std::fmod(value, step);
@@ -362,26 +276,6 @@ bool ConnectionFieldAxle::ClampToCaps(float& position, bool parallel, const Segm
     if (b.endCapped && !(parallel ? RaiseTo(position, la - lb) : LowerTo(position, lb)))
         return false;
     return true;
-}
-
-const ConnectionFieldAxle* ConnectionFieldAxle::AsAxle(const ConnectionField* field)
-{
-    return dynamic_cast<const ConnectionFieldAxle*>(field);
-}
-
-ConnectionFieldAxle* ConnectionFieldAxle::AsAxle(ConnectionField* field)
-{
-    return dynamic_cast<ConnectionFieldAxle*>(field);
-}
-
-ConnectionFieldAxle::Segment ConnectionFieldAxle::GetSegment() const
-{
-    Segment segment;
-    segment.type = GetType();
-    segment.length = length;
-    segment.startCapped = startCapped != 0;
-    segment.endCapped = endCapped != 0;
-    return segment;
 }
 
 bool ConnectionFieldAxle::CanConnectType(const ConnectionField* other) const
@@ -430,25 +324,6 @@ u32 ConnectionFieldAxle::TestAlongLine(const Matrix3D& transformation, const Con
     return ConnectionResult::Free;
 }
 
-void ConnectionFieldAxle::Connect(ConnectionField* other, const ConnectionIndices& match,
-                                  Attributes& attributes)
-{
-    ++connectionCount;
-    if (ConnectionFieldAxle* otherAxle = AsAxle(other))
-        ++otherAxle->connectionCount;
-    NotifyConnect(this, other, match, attributes);
-}
-
-void ConnectionFieldAxle::Disconnect(ConnectionField* other, const ConnectionIndices& match)
-{
-    if (connectionCount > 0)
-        --connectionCount;
-    ConnectionFieldAxle* otherAxle = AsAxle(other);
-    if (otherAxle && otherAxle->connectionCount > 0)
-        --otherAxle->connectionCount;
-    NotifyDisconnect(this, other, match);
-}
-
 RefPointer<ConnectionField> ConnectionFieldAxle::Clone() const
 {
     return RefPointer<ConnectionField>(new ConnectionFieldAxle(*this));
@@ -463,7 +338,7 @@ u32 ConnectionFieldAxle::PickRay(const Matrix3D& transformation, const Vector3& 
     Vector3 direction = rayDirection;
     direction.Normalize();
     const Vector3 start = GetOrigin(transformation);
-    const Vector3 end = Vector3(0.0f, length, 0.0f) * transformation;
+    const Vector3 end = Vector3(0.0f, GetLength(), 0.0f) * transformation;
     if (RaySegmentDistanceSquared(rayOrigin, direction, start, end) > PickRadiusSquared)
         return 0;
 
@@ -478,7 +353,7 @@ u32 ConnectionFieldAxle::PickRay(const Matrix3D& transformation, const Vector3& 
     if (alongAxle < -0.00001f || alongAxle > 1.00001f)
         return 0;
 
-    const float position = RoundToStep(alongAxle * length, PositionStep);
+    const float position = RoundToStep(alongAxle * GetLength(), PositionStep);
     const Vector3 hit = start + Vector3(0.0f, position, 0.0f).GetRotated(transformation);
     const float hitDistanceSquared = DistanceSquared(hit, rayOrigin);
     if (maxDistanceSquared - hitDistanceSquared < -0.0064f)
@@ -489,17 +364,11 @@ u32 ConnectionFieldAxle::PickRay(const Matrix3D& transformation, const Vector3& 
     return 1;
 }
 
-void ConnectionFieldAxle::PickNearPoint(const Matrix3D& transformation, const Vector3& point,
-                                        float maxDistanceSquared, PickerAccumulator& accumulator) const
-{
-    OfferNearestLinePoint(transformation, length, point, maxDistanceSquared, accumulator);
-}
-
 void ConnectionFieldAxle::GetJointFrame(bool ofThis, const ConnectionField* other,
                                         const ConnectionIndices& match, Vector3& axis, Vector3& secondaryAxis,
                                         Vector3& point) const
 {
-    const ConnectionFieldAxle* field = ofThis ? this : AsAxle(other);
+    const ConnectionFieldAxle* field = ofThis ? this : As<ConnectionFieldAxle>(other);
     if (!field)
         return;
     // An odd-typed field of a flipped pair is entered from its far end.
@@ -509,7 +378,7 @@ void ConnectionFieldAxle::GetJointFrame(bool ofThis, const ConnectionField* othe
     secondaryAxis = Vector3(0.0f, 0.0f, 1.0f).GetRotated(frame);
     point = GetOrigin(frame);
     if (fromEnd)
-        point += Vector3(0.0f, field->length, 0.0f).GetRotated(frame);
+        point += Vector3(0.0f, field->GetLength(), 0.0f).GetRotated(frame);
 }
 
 u32 ConnectionFieldAxle::GetConnectionFlags(const ConnectionField* other, const ConnectionIndices&) const
@@ -545,12 +414,14 @@ u32 ConnectionFieldAxle::CheckPlacement(bool same, const Vector3& originA, const
     if (IsSteppedType(first.GetType()))
     {
         if (second.GetType() == SmoothType)
-            return CheckSteppedOnSmooth(same, d, first.length, second.length, second.step, overlap.result);
-        return CheckSteppedOnOther(same, d, first.length, second.length, second.step, overlap.result);
+            return CheckSteppedOnSmooth(same, d, first.GetLength(), second.GetLength(), second.step,
+                                        overlap.result);
+        return CheckSteppedOnOther(same, d, first.GetLength(), second.GetLength(), second.step,
+                                   overlap.result);
     }
     if (IsTypePair(GetType(), other.GetType(), FlushPinType, SmoothType))
     {
-        const float smoothLength = GetType() == SmoothType ? length : other.length;
+        const float smoothLength = GetType() == SmoothType ? GetLength() : other.GetLength();
         return CheckFlushPin(same, d, smoothLength);
     }
     return overlap.result;
@@ -559,7 +430,7 @@ u32 ConnectionFieldAxle::CheckPlacement(bool same, const Vector3& originA, const
 u32 ConnectionFieldAxle::TestConnection(const Matrix3D& transformation, const ConnectionField* otherField,
                                         const Matrix3D& otherTransformation, ConnectionIndices& match) const
 {
-    const ConnectionFieldAxle* other = AsAxle(otherField);
+    const ConnectionFieldAxle* other = As<ConnectionFieldAxle>(otherField);
     if (!other)
         return ConnectionResult::None;
     const Vector3 axisA = GetAxisY(transformation);
@@ -588,7 +459,8 @@ bool ConnectionFieldAxle::FindSnapPosition(const ConnectionFieldAxle& other, con
     const float offset = approach.offset;
     if (IsTypePair(GetType(), other.GetType(), FlushPinType, SmoothType))
     {
-        const float target = approach.parallel ? 0.0f : (GetType() == SmoothType ? length : other.length);
+        const float target =
+            approach.parallel ? 0.0f : (GetType() == SmoothType ? GetLength() : other.GetLength());
         if (!(offset > target - MaxCapCorrection && offset < target + MaxCapCorrection))
             return false;
         position = target;
@@ -606,10 +478,15 @@ bool ConnectionFieldAxle::FindSnapPosition(const ConnectionFieldAxle& other, con
     return ClampToCaps(position, approach.parallel, GetSegment(), other.GetSegment());
 }
 
-u32 ConnectionFieldAxle::SnapAlongAxle(const Matrix3D& transformation, const ConnectionFieldAxle& other,
+u32 ConnectionFieldAxle::SnapAlongLine(const Matrix3D& transformation,
+                                       const ConnectionFieldLineHelper& partner,
                                        const Matrix3D& otherTransformation, const Approach& approach,
                                        Matrix3D& snappedTransformation) const
 {
+    const ConnectionFieldAxle* otherAxle = As<ConnectionFieldAxle>(&partner);
+    if (!otherAxle)
+        return ConnectionResult::None;
+    const ConnectionFieldAxle& other = *otherAxle;
     const Vector3 axisA = GetAxisY(transformation);
     const Vector3 axisB = GetAxisY(otherTransformation);
     Matrix3D snapped = otherTransformation;
@@ -646,39 +523,6 @@ u32 ConnectionFieldAxle::SnapAlongAxle(const Matrix3D& transformation, const Con
     snapped.SetTranslation(snappedOrigin);
     snappedTransformation = snapped;
     return CheckPlacement(approach.parallel, originA, snappedOrigin, axisA, GetAxisY(snapped), other);
-}
-
-u32 ConnectionFieldAxle::FindSnap(const Matrix3D& transformation, const ConnectionField* otherField,
-                                  const Matrix3D& otherTransformation, float maxDistanceSquared,
-                                  float& distanceSquared, Matrix3D& snappedTransformation) const
-{
-    const ConnectionFieldAxle* other = AsAxle(otherField);
-    if (!other)
-        return ConnectionResult::None;
-    Approach approach;
-    if (!FindApproach(GetOrigin(transformation), GetAxisY(transformation), length,
-                      GetOrigin(otherTransformation), GetAxisY(otherTransformation), other->length,
-                      maxDistanceSquared, approach))
-        return ConnectionResult::None;
-    distanceSquared = approach.distanceSquared;
-    return SnapAlongAxle(transformation, *other, otherTransformation, approach, snappedTransformation);
-}
-
-u32 ConnectionFieldAxle::FindSnapInView(const Matrix3D& transformation, const ConnectionField* otherField,
-                                        const Matrix3D& otherTransformation, const Vector3& eyePoint,
-                                        const Vector3& viewDirection, float maxDistanceSquared,
-                                        float& distanceSquared, Matrix3D& snappedTransformation) const
-{
-    const ConnectionFieldAxle* other = AsAxle(otherField);
-    if (!other)
-        return ConnectionResult::None;
-    Approach approach;
-    if (!FindApproachInView(GetOrigin(transformation), GetAxisY(transformation), length,
-                            GetOrigin(otherTransformation), GetAxisY(otherTransformation), other->length,
-                            eyePoint, viewDirection, maxDistanceSquared, InViewToleranceSquared, approach))
-        return ConnectionResult::None;
-    distanceSquared = approach.distanceSquared;
-    return SnapAlongAxle(transformation, *other, otherTransformation, approach, snappedTransformation);
 }
 
 } // namespace VARO

@@ -1,28 +1,21 @@
 #pragma once
 
+#include "Connectivity/ConnectionFields/AxleFieldType.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldLineHelper.h"
 
 namespace VARO {
 
 // A segment along the field's local y axis, from its origin to length units further:
 // an axle, a hole, a pin, a bar, told apart only by the type number. Also holds the
-// line rules that rails and sliders share: the overlap-and-cap rule and the approach
-// of two segments.
+// line rules that rails and sliders share: the overlap-and-cap rule, rounding to the
+// step and the cap clamps of a snap.
 class ConnectionFieldAxle : public ConnectionFieldLineHelper
 {
 public:
-    static constexpr u32 TypeCount = 22;
+    static constexpr u32 Kind = ConnectionFieldKind::Axle;
+    static constexpr u32 TypeCount = AxleFieldType::Count;
     // The spacing at which another field may sit along any type but 2.
     static constexpr float PositionStep = 0.08f;
-
-    // What the overlap rule needs to know of one line field.
-    struct Segment
-    {
-        u32 type = 0;
-        float length = 0.0f;
-        bool startCapped = false;
-        bool endCapped = false;
-    };
 
     // The outcome of the overlap rule. The first field F is a when a's type is odd,
     // else b; the second field S is the other; d is S's origin measured along F.
@@ -33,21 +26,12 @@ public:
         float d = 0.0f;
     };
 
-    // How two segments come near each other: their axes within 45 degrees of
-    // parallel or antiparallel, and the second's origin offset along the first.
-    struct Approach
-    {
-        bool parallel = false;
-        float offset = 0.0f;
-        float distanceSquared = 0.0f;
-    };
-
     // Null when type is not below TypeCount.
-    static RefPointer<ConnectionFieldAxle> Create(const Matrix3D& transformation, u32 type, float length,
-                                                  bool startCapped, bool endCapped, bool grabbing,
-                                                  bool requireGrabbing);
-    // Writes the process-wide table of which types meet and how; writing it again
-    // writes the same values.
+    static RefPointer<ConnectionFieldAxle> Create(const Matrix3D& transformation, u32 type, float lineLength,
+                                                  bool isStartCapped, bool isEndCapped, bool isGrabbing,
+                                                  bool requiresGrabbing);
+    // The table of which types meet and how is a constant built at compile time; this
+    // stays for the callers that set up the tables at start-up, and does nothing.
     static void InitializeCompatibilityTable();
     // ConnectionResult::None for types outside the table.
     static u32 GetCompatibility(u32 typeA, u32 typeB);
@@ -58,15 +42,6 @@ public:
     // value is the result the pair would have if it overlaps within the caps.
     static Overlap TestLineOverlap(const Segment& a, bool same, const Vector3& originA, const Vector3& axisA,
                                    const Vector3& originB, const Vector3& axisB, const Segment& b, u32 value);
-    static bool FindApproach(const Vector3& originA, const Vector3& axisA, float lengthA,
-                             const Vector3& originB, const Vector3& axisB, float lengthB,
-                             float maxDistanceSquared, Approach& approach);
-    // The approach as seen from eye, in the plane through originA across the view;
-    // approach.distanceSquared is measured from eye.
-    static bool FindApproachInView(const Vector3& originA, const Vector3& axisA, float lengthA,
-                                   const Vector3& originB, const Vector3& axisB, float lengthB,
-                                   const Vector3& eye, const Vector3& viewDirection, float maxDistanceSquared,
-                                   float projectedToleranceSquared, Approach& approach);
     // The nearest multiple of step; a remainder of half a step rounds away from zero.
     static float RoundToStep(float value, float step);
     // Moves position (b's origin along a) so that neither capped end is passed; false
@@ -78,15 +53,10 @@ public:
     u32 TestAlongLine(const Matrix3D& transformation, const ConnectionField* other,
                       const Matrix3D& otherTransformation, const Vector3& direction, const Vector3& reference,
                       const Vector3& linePoint, float& angle) const override;
-    void Connect(ConnectionField* other, const ConnectionIndices& match, Attributes& attributes) override;
-    void Disconnect(ConnectionField* other, const ConnectionIndices& match) override;
     RefPointer<ConnectionField> Clone() const override;
     u32 PickRay(const Matrix3D& transformation, const Vector3& rayOrigin, const Vector3& rayDirection,
                 float maxDistanceSquared, float& distanceSquared, u32& pointIndex,
                 Matrix3D& localFrame) const override;
-    void PickNearPoint(const Matrix3D& transformation, const Vector3& point, float maxDistanceSquared,
-                       PickerAccumulator& accumulator) const override;
-    bool IsFull() const override { return false; }
     void GetJointFrame(bool ofThis, const ConnectionField* other, const ConnectionIndices& match,
                        Vector3& axis, Vector3& secondaryAxis, Vector3& point) const override;
     u32 GetConnectionFlags(const ConnectionField* other, const ConnectionIndices& match) const override;
@@ -94,48 +64,30 @@ public:
     u32 ClassifyConnection(u32 side, u32 count, const u32* records) const override;
     u32 TestConnection(const Matrix3D& transformation, const ConnectionField* other,
                        const Matrix3D& otherTransformation, ConnectionIndices& match) const override;
-    u32 FindSnap(const Matrix3D& transformation, const ConnectionField* other,
-                 const Matrix3D& otherTransformation, float maxDistanceSquared, float& distanceSquared,
-                 Matrix3D& snappedTransformation) const override;
-    u32 FindSnapInView(const Matrix3D& transformation, const ConnectionField* other,
-                       const Matrix3D& otherTransformation, const Vector3& eyePoint,
-                       const Vector3& viewDirection, float maxDistanceSquared, float& distanceSquared,
-                       Matrix3D& snappedTransformation) const override;
 
-    float GetLength() const { return length; }
-    bool IsStartCapped() const { return startCapped != 0; }
-    bool IsEndCapped() const { return endCapped != 0; }
     float GetStep() const { return step; }
     bool IsGrabbing() const { return grabbing != 0; }
     bool IsRequiringGrabbing() const { return requireGrabbing != 0; }
-    u32 GetConnectionCount() const { return connectionCount; }
-    Segment GetSegment() const;
 
 protected:
-    ConnectionFieldAxle(const Matrix3D& transformation, u32 type, float length, bool startCapped,
-                        bool endCapped, bool grabbing, bool requireGrabbing);
+    ConnectionFieldAxle(const Matrix3D& transformation, u32 type, float lineLength, bool isStartCapped,
+                        bool isEndCapped, bool isGrabbing, bool requiresGrabbing);
     ConnectionFieldAxle(const ConnectionFieldAxle& other) = default;
 
-private:
-    static const ConnectionFieldAxle* AsAxle(const ConnectionField* field);
-    static ConnectionFieldAxle* AsAxle(ConnectionField* field);
+    // Turns and moves other onto this axle; the result of the placement reached.
+    u32 SnapAlongLine(const Matrix3D& transformation, const ConnectionFieldLineHelper& other,
+                      const Matrix3D& otherTransformation, const Approach& approach,
+                      Matrix3D& snappedTransformation) const override;
 
+private:
     // The overlap rule with the table value, then grabbing and the rules of particular types.
     u32 CheckPlacement(bool same, const Vector3& originA, const Vector3& originB, const Vector3& axisA,
                        const Vector3& axisB, const ConnectionFieldAxle& other) const;
-    // Turns and moves other onto this axle; the result of the placement reached.
-    u32 SnapAlongAxle(const Matrix3D& transformation, const ConnectionFieldAxle& other,
-                      const Matrix3D& otherTransformation, const Approach& approach,
-                      Matrix3D& snappedTransformation) const;
     bool FindSnapPosition(const ConnectionFieldAxle& other, const Approach& approach, float& position) const;
 
-    float length;
-    u8 startCapped;
-    u8 endCapped;
     float step;
     u8 grabbing;
     u8 requireGrabbing;
-    u32 connectionCount = 0;
 };
 
 } // namespace VARO

@@ -12,13 +12,11 @@ namespace {
 
 // Origins closer than 0.04 coincide.
 constexpr float CoincidentDistanceSquared = 0.0016f;
-constexpr float PickRadiusSquared = 0.16f;
-constexpr float SnapDistanceSquared = 0.4f;
 
 } // namespace
 
 ConnectionFieldBall::ConnectionFieldBall(const Matrix3D& transformation, u32 type)
-    : ConnectionFieldPointHelper(ConnectionFieldKind::Ball, type, transformation), pairIndex(type >> 1),
+    : ConnectionFieldPointHelper(Kind, type, transformation),
       // The fourth value starts at zero too: a flexible ball read without flex values
       // still hands a defined value to its joint.
       flex{-Pi, Pi, Pi, 0.0f, 0.0f}
@@ -38,16 +36,6 @@ void ConnectionFieldBall::SetFlexAttributes(float flex1, float flex2, float flex
     flex[3] = flex4;
     flex[4] = flex5;
     hasFlex = 1;
-}
-
-const ConnectionFieldBall* ConnectionFieldBall::AsBall(const ConnectionField* field)
-{
-    return dynamic_cast<const ConnectionFieldBall*>(field);
-}
-
-ConnectionFieldBall* ConnectionFieldBall::AsBall(ConnectionField* field)
-{
-    return dynamic_cast<ConnectionFieldBall*>(field);
 }
 
 void ConnectionFieldBall::FillFlexJoint(const ConnectionFieldBall* other, const ConnectionIndices& match,
@@ -73,46 +61,16 @@ void ConnectionFieldBall::FillFlexJoint(const ConnectionFieldBall* other, const 
     attributes.angularValue = other->flex[2];
 }
 
-void ConnectionFieldBall::Connect(ConnectionField* other, const ConnectionIndices& match,
-                                  Attributes& attributes)
+void ConnectionFieldBall::OnConnected(ConnectionFieldPointHelper* partner, const ConnectionIndices& match,
+                                      Attributes& attributes)
 {
-    ConnectionFieldBall* otherBall = AsBall(other);
-    occupied = 1;
-    if (otherBall)
-        otherBall->occupied = 1;
     if (IsFlexible())
-        FillFlexJoint(otherBall, match, attributes);
-    NotifyConnect(this, other, match, attributes);
-}
-
-void ConnectionFieldBall::Disconnect(ConnectionField* other, const ConnectionIndices& match)
-{
-    occupied = 0;
-    if (ConnectionFieldBall* otherBall = AsBall(other))
-        otherBall->occupied = 0;
-    NotifyDisconnect(this, other, match);
+        FillFlexJoint(As<ConnectionFieldBall>(partner), match, attributes);
 }
 
 RefPointer<ConnectionField> ConnectionFieldBall::Clone() const
 {
     return RefPointer<ConnectionField>(new ConnectionFieldBall(*this));
-}
-
-u32 ConnectionFieldBall::PickRay(const Matrix3D& transformation, const Vector3& rayOrigin,
-                                 const Vector3& rayDirection, float maxDistanceSquared,
-                                 float& distanceSquared, u32& pointIndex, Matrix3D& localFrame) const
-{
-    if (IsFull())
-        return 0;
-    const Vector3 origin = GetOrigin(transformation);
-    distanceSquared = DistanceSquared(rayOrigin, origin);
-    if (!(distanceSquared < maxDistanceSquared))
-        return 0;
-    pointIndex = 0;
-    localFrame.SetIdentity();
-    Vector3 direction = rayDirection;
-    direction.Normalize();
-    return RayPointDistanceSquared(rayOrigin, direction, origin) < PickRadiusSquared ? 1 : 0;
 }
 
 void ConnectionFieldBall::GetJointFrame(bool ofThis, const ConnectionField* other, const ConnectionIndices&,
@@ -151,39 +109,20 @@ u32 ConnectionFieldBall::TestConnection(const Matrix3D& transformation, const Co
     return distanceSquared < CoincidentDistanceSquared ? ConnectionResult::Free : ConnectionResult::None;
 }
 
-u32 ConnectionFieldBall::FindSnap(const Matrix3D& transformation, const ConnectionField* other,
-                                  const Matrix3D& otherTransformation, float maxDistanceSquared,
-                                  float& distanceSquared, Matrix3D& snappedTransformation) const
+u32 ConnectionFieldBall::SnapOnto(const Matrix3D& transformation, const ConnectionFieldPointHelper& other,
+                                  const Matrix3D& otherTransformation, const Vector3& reference,
+                                  float maxDistanceSquared, float& distanceSquared,
+                                  Matrix3D& snappedTransformation) const
 {
-    if (!IsSameKind(other) || IsFull() || other->IsFull())
+    if (IsFull() || other.IsFull())
         return ConnectionResult::None;
     const Vector3 origin = GetOrigin(transformation);
-    const float originDistanceSquared = DistanceSquared(origin, GetOrigin(otherTransformation));
-    if (!(originDistanceSquared < maxDistanceSquared) || !(originDistanceSquared < SnapDistanceSquared))
+    const float referenceDistanceSquared = DistanceSquared(reference, origin);
+    if (!(referenceDistanceSquared < maxDistanceSquared))
         return ConnectionResult::None;
     snappedTransformation = otherTransformation;
     snappedTransformation.SetTranslation(origin);
-    distanceSquared = originDistanceSquared;
-    return ConnectionResult::Rigid | ConnectionResult::Free;
-}
-
-u32 ConnectionFieldBall::FindSnapInView(const Matrix3D& transformation, const ConnectionField* other,
-                                        const Matrix3D& otherTransformation, const Vector3& eyePoint,
-                                        const Vector3&, float maxDistanceSquared, float& distanceSquared,
-                                        Matrix3D& snappedTransformation) const
-{
-    if (!IsSameKind(other) || IsFull() || other->IsFull())
-        return ConnectionResult::None;
-    const Vector3 origin = GetOrigin(transformation);
-    const Vector3 otherOrigin = GetOrigin(otherTransformation);
-    if (!(ConnectionFieldGeometry::SightLineDistanceSquared(eyePoint, otherOrigin, origin) <
-          SnapDistanceSquared))
-        return ConnectionResult::None;
-    snappedTransformation = otherTransformation;
-    snappedTransformation.SetTranslation(origin);
-    distanceSquared = DistanceSquared(eyePoint, origin);
-    if (!(distanceSquared < maxDistanceSquared))
-        return ConnectionResult::None;
+    distanceSquared = referenceDistanceSquared;
     return ConnectionResult::Rigid | ConnectionResult::Free;
 }
 

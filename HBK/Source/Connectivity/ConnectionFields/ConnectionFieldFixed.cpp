@@ -11,19 +11,17 @@ namespace {
 
 constexpr float CoincidentDistanceSquared = 0.0016f;
 constexpr float AxisTolerance = 0.01f;
-constexpr float PickRadiusSquared = 0.16f;
 
-// Types 20 and 21 are large clips that catch a partner from afar and at a steep tilt.
 bool IsWideCatchType(u32 type)
 {
-    return type == 20 || type == 21;
+    return type == ConnectionFieldFixed::WideCatchTypeEven || type == ConnectionFieldFixed::WideCatchTypeOdd;
 }
 
 } // namespace
 
-ConnectionFieldFixed::ConnectionFieldFixed(const Matrix3D& transformation, u32 type, u32 axes)
-    : ConnectionFieldPointHelper(ConnectionFieldKind::Fixed, type, transformation), pairIndex(type >> 1),
-      axes(axes), snapRadiusSquared(IsWideCatchType(type) ? 16.0f : 0.4f),
+ConnectionFieldFixed::ConnectionFieldFixed(const Matrix3D& transformation, u32 type, u32 axesToMatch)
+    : ConnectionFieldPointHelper(Kind, type, transformation), axes(axesToMatch),
+      snapRadiusSquared(IsWideCatchType(type) ? 16.0f : 0.4f),
       minimumCosine(IsWideCatchType(type) ? 0.19509035f : ConnectionFieldGeometry::Cos45)
 {
 }
@@ -34,48 +32,9 @@ RefPointer<ConnectionFieldFixed> ConnectionFieldFixed::Create(const Matrix3D& tr
     return RefPointer<ConnectionFieldFixed>(new ConnectionFieldFixed(transformation, type, axes));
 }
 
-ConnectionFieldFixed* ConnectionFieldFixed::AsFixed(ConnectionField* field)
-{
-    return dynamic_cast<ConnectionFieldFixed*>(field);
-}
-
-void ConnectionFieldFixed::Connect(ConnectionField* other, const ConnectionIndices& match,
-                                   Attributes& attributes)
-{
-    occupied = 1;
-    if (ConnectionFieldFixed* otherFixed = AsFixed(other))
-        otherFixed->occupied = 1;
-    NotifyConnect(this, other, match, attributes);
-}
-
-void ConnectionFieldFixed::Disconnect(ConnectionField* other, const ConnectionIndices& match)
-{
-    occupied = 0;
-    if (ConnectionFieldFixed* otherFixed = AsFixed(other))
-        otherFixed->occupied = 0;
-    NotifyDisconnect(this, other, match);
-}
-
 RefPointer<ConnectionField> ConnectionFieldFixed::Clone() const
 {
     return RefPointer<ConnectionField>(new ConnectionFieldFixed(*this));
-}
-
-u32 ConnectionFieldFixed::PickRay(const Matrix3D& transformation, const Vector3& rayOrigin,
-                                  const Vector3& rayDirection, float maxDistanceSquared,
-                                  float& distanceSquared, u32& pointIndex, Matrix3D& localFrame) const
-{
-    if (IsFull())
-        return 0;
-    const Vector3 origin = GetOrigin(transformation);
-    distanceSquared = DistanceSquared(rayOrigin, origin);
-    if (!(distanceSquared < maxDistanceSquared))
-        return 0;
-    pointIndex = 0;
-    localFrame.SetIdentity();
-    Vector3 direction = rayDirection;
-    direction.Normalize();
-    return RayPointDistanceSquared(rayOrigin, direction, origin) < PickRadiusSquared ? 1 : 0;
 }
 
 void ConnectionFieldFixed::GetJointFrame(bool, const ConnectionField*, const ConnectionIndices&, Vector3&,
@@ -114,10 +73,10 @@ u32 ConnectionFieldFixed::TestConnection(const Matrix3D& transformation, const C
     return (GetType() ^ other->GetType()) == 1 ? ConnectionResult::Rigid : ConnectionResult::Blocked;
 }
 
-u32 ConnectionFieldFixed::SnapFixed(const Matrix3D& transformation, const ConnectionField& other,
-                                    const Matrix3D& otherTransformation, const Vector3& reference,
-                                    float maxDistanceSquared, float& distanceSquared,
-                                    Matrix3D& snappedTransformation) const
+u32 ConnectionFieldFixed::SnapOnto(const Matrix3D& transformation, const ConnectionFieldPointHelper& other,
+                                   const Matrix3D& otherTransformation, const Vector3& reference,
+                                   float maxDistanceSquared, float& distanceSquared,
+                                   Matrix3D& snappedTransformation) const
 {
     if (IsFull() || other.IsFull())
         return ConnectionResult::None;
@@ -152,35 +111,6 @@ u32 ConnectionFieldFixed::SnapFixed(const Matrix3D& transformation, const Connec
     distanceSquared = referenceDistanceSquared;
     snappedTransformation = snapped;
     return ConnectionResult::Rigid;
-}
-
-u32 ConnectionFieldFixed::FindSnap(const Matrix3D& transformation, const ConnectionField* other,
-                                   const Matrix3D& otherTransformation, float maxDistanceSquared,
-                                   float& distanceSquared, Matrix3D& snappedTransformation) const
-{
-    if (!IsSameKind(other))
-        return ConnectionResult::None;
-    const Vector3 otherOrigin = GetOrigin(otherTransformation);
-    const float originDistanceSquared = DistanceSquared(GetOrigin(transformation), otherOrigin);
-    if (!(originDistanceSquared < maxDistanceSquared) || !(originDistanceSquared < snapRadiusSquared))
-        return ConnectionResult::None;
-    return SnapFixed(transformation, *other, otherTransformation, otherOrigin, maxDistanceSquared,
-                     distanceSquared, snappedTransformation);
-}
-
-u32 ConnectionFieldFixed::FindSnapInView(const Matrix3D& transformation, const ConnectionField* other,
-                                         const Matrix3D& otherTransformation, const Vector3& eyePoint,
-                                         const Vector3&, float maxDistanceSquared, float& distanceSquared,
-                                         Matrix3D& snappedTransformation) const
-{
-    if (!IsSameKind(other))
-        return ConnectionResult::None;
-    const float offSightSquared = ConnectionFieldGeometry::SightLineDistanceSquared(
-        eyePoint, GetOrigin(otherTransformation), GetOrigin(transformation));
-    if (!(offSightSquared < snapRadiusSquared))
-        return ConnectionResult::None;
-    return SnapFixed(transformation, *other, otherTransformation, eyePoint, maxDistanceSquared,
-                     distanceSquared, snappedTransformation);
 }
 
 } // namespace VARO

@@ -17,14 +17,14 @@ constexpr float CoincidentDistanceSquared = 0.0016f;
 constexpr float AxisTolerance = 0.01f;
 // A turn may pass a limit by this much and still connect.
 constexpr float LimitTolerance = 0.001f;
-constexpr float SnapDistanceSquared = 0.4f;
 
 } // namespace
 
-ConnectionFieldHinge::ConnectionFieldHinge(const Matrix3D& transformation, u32 type, bool oriented,
-                                           bool hasLimits, const Limits& limits, const Limits& flippedLimits)
-    : ConnectionFieldPointHelper(ConnectionFieldKind::Hinge, type, transformation), pairIndex(type >> 1),
-      oriented(oriented ? 1 : 0), hasLimits(hasLimits ? 1 : 0), limits(limits), flippedLimits(flippedLimits)
+ConnectionFieldHinge::ConnectionFieldHinge(const Matrix3D& transformation, u32 type, bool isOriented,
+                                           bool withLimits, const Limits& turnLimits,
+                                           const Limits& flippedTurnLimits)
+    : ConnectionFieldPointHelper(Kind, type, transformation), oriented(isOriented ? 1 : 0),
+      hasLimits(withLimits ? 1 : 0), limits(turnLimits), flippedLimits(flippedTurnLimits)
 {
 }
 
@@ -37,16 +37,6 @@ RefPointer<ConnectionFieldHinge> ConnectionFieldHinge::Create(const Matrix3D& tr
     return RefPointer<ConnectionFieldHinge>(new ConnectionFieldHinge(
         transformation, type, oriented, hasLimits, Limits{limitMinimum, limitMaximum},
         Limits{flippedLimitMinimum, flippedLimitMaximum}));
-}
-
-const ConnectionFieldHinge* ConnectionFieldHinge::AsHinge(const ConnectionField* field)
-{
-    return dynamic_cast<const ConnectionFieldHinge*>(field);
-}
-
-ConnectionFieldHinge* ConnectionFieldHinge::AsHinge(ConnectionField* field)
-{
-    return dynamic_cast<ConnectionFieldHinge*>(field);
 }
 
 ConnectionFieldHinge::Limits ConnectionFieldHinge::GetLimits(bool flippedPair) const
@@ -63,14 +53,12 @@ float ConnectionFieldHinge::MeasureTurn(const Vector3& evenAxisX, const Vector3&
     return turnAxis.IsEqual(evenAxisY, AxisTolerance) ? -angle : angle;
 }
 
-void ConnectionFieldHinge::Connect(ConnectionField* other, const ConnectionIndices& match,
-                                   Attributes& attributes)
+void ConnectionFieldHinge::OnConnected(ConnectionFieldPointHelper* partner, const ConnectionIndices& match,
+                                       Attributes& attributes)
 {
-    ConnectionFieldHinge* otherHinge = AsHinge(other);
-    occupied = 1;
+    ConnectionFieldHinge* otherHinge = As<ConnectionFieldHinge>(partner);
     if (otherHinge)
     {
-        otherHinge->occupied = 1;
         // The limits are the even half's. Seen from the odd half the turn runs the other
         // way, so its range is mirrored.
         if (IsEven())
@@ -90,21 +78,15 @@ void ConnectionFieldHinge::Connect(ConnectionField* other, const ConnectionIndic
             attributes.angularMaximum.x = -range.minimum;
         }
     }
-    GetJointFrame(true, other, match, attributes.axisA, attributes.secondaryAxisA, attributes.pointA);
-    GetJointFrame(false, other, match, attributes.axisB, attributes.secondaryAxisB, attributes.pointB);
-    NotifyConnect(this, other, match, attributes);
+    GetJointFrame(true, otherHinge, match, attributes.axisA, attributes.secondaryAxisA, attributes.pointA);
+    GetJointFrame(false, otherHinge, match, attributes.axisB, attributes.secondaryAxisB, attributes.pointB);
 }
 
-void ConnectionFieldHinge::Disconnect(ConnectionField* other, const ConnectionIndices& match)
+void ConnectionFieldHinge::OnDisconnected(ConnectionFieldPointHelper* partner)
 {
-    occupied = 0;
     flipped = 0;
-    if (ConnectionFieldHinge* otherHinge = AsHinge(other))
-    {
-        otherHinge->occupied = 0;
+    if (ConnectionFieldHinge* otherHinge = As<ConnectionFieldHinge>(partner))
         otherHinge->flipped = 0;
-    }
-    NotifyDisconnect(this, other, match);
 }
 
 RefPointer<ConnectionField> ConnectionFieldHinge::Clone() const
@@ -121,7 +103,7 @@ u32 ConnectionFieldHinge::PickRay(const Matrix3D&, const Vector3&, const Vector3
 void ConnectionFieldHinge::GetJointFrame(bool ofThis, const ConnectionField* other, const ConnectionIndices&,
                                          Vector3& axis, Vector3& secondaryAxis, Vector3& point) const
 {
-    const ConnectionFieldHinge* field = ofThis ? this : AsHinge(other);
+    const ConnectionFieldHinge* field = ofThis ? this : As<ConnectionFieldHinge>(other);
     if (!field)
         return;
     const Matrix3D& frame = field->GetTransformation();
@@ -148,7 +130,7 @@ u32 ConnectionFieldHinge::ClassifyConnection(u32, u32, const u32*) const
 u32 ConnectionFieldHinge::TestConnection(const Matrix3D& transformation, const ConnectionField* otherField,
                                          const Matrix3D& otherTransformation, ConnectionIndices& match) const
 {
-    const ConnectionFieldHinge* other = AsHinge(otherField);
+    const ConnectionFieldHinge* other = As<ConnectionFieldHinge>(otherField);
     if (!other)
         return ConnectionResult::None;
     if (!(DistanceSquared(GetOrigin(transformation), GetOrigin(otherTransformation)) <
@@ -206,13 +188,15 @@ void ConnectionFieldHinge::TurnIntoLimits(const Matrix3D& transformation, const 
     snapped = RotationAbout(snappedAxis, delta) * snapped;
 }
 
-u32 ConnectionFieldHinge::SnapHinge(const Matrix3D& transformation, const ConnectionFieldHinge& other,
-                                    const Matrix3D& otherTransformation, const Vector3& reference,
-                                    float maxDistanceSquared, float& distanceSquared,
-                                    Matrix3D& snappedTransformation) const
+u32 ConnectionFieldHinge::SnapOnto(const Matrix3D& transformation, const ConnectionFieldPointHelper& partner,
+                                   const Matrix3D& otherTransformation, const Vector3& reference,
+                                   float maxDistanceSquared, float& distanceSquared,
+                                   Matrix3D& snappedTransformation) const
 {
-    if (IsFull() || other.IsFull())
+    const ConnectionFieldHinge* otherHinge = As<ConnectionFieldHinge>(&partner);
+    if (!otherHinge || IsFull() || partner.IsFull())
         return ConnectionResult::None;
+    const ConnectionFieldHinge& other = *otherHinge;
     const Vector3 axisA = GetAxisY(transformation);
     const Vector3 axisB = GetAxisY(otherTransformation);
     const float cosine = Dot(axisA, axisB);
@@ -239,37 +223,6 @@ u32 ConnectionFieldHinge::SnapHinge(const Matrix3D& transformation, const Connec
     distanceSquared = referenceDistanceSquared;
     snappedTransformation = snapped;
     return ConnectionResult::Rigid | ConnectionResult::Free;
-}
-
-u32 ConnectionFieldHinge::FindSnap(const Matrix3D& transformation, const ConnectionField* otherField,
-                                   const Matrix3D& otherTransformation, float maxDistanceSquared,
-                                   float& distanceSquared, Matrix3D& snappedTransformation) const
-{
-    const ConnectionFieldHinge* other = AsHinge(otherField);
-    if (!other)
-        return ConnectionResult::None;
-    const Vector3 otherOrigin = GetOrigin(otherTransformation);
-    const float originDistanceSquared = DistanceSquared(GetOrigin(transformation), otherOrigin);
-    if (!(originDistanceSquared < maxDistanceSquared) || !(originDistanceSquared < SnapDistanceSquared))
-        return ConnectionResult::None;
-    return SnapHinge(transformation, *other, otherTransformation, otherOrigin, maxDistanceSquared,
-                     distanceSquared, snappedTransformation);
-}
-
-u32 ConnectionFieldHinge::FindSnapInView(const Matrix3D& transformation, const ConnectionField* otherField,
-                                         const Matrix3D& otherTransformation, const Vector3& eyePoint,
-                                         const Vector3&, float maxDistanceSquared, float& distanceSquared,
-                                         Matrix3D& snappedTransformation) const
-{
-    const ConnectionFieldHinge* other = AsHinge(otherField);
-    if (!other)
-        return ConnectionResult::None;
-    const float offSightSquared = ConnectionFieldGeometry::SightLineDistanceSquared(
-        eyePoint, GetOrigin(otherTransformation), GetOrigin(transformation));
-    if (!(offSightSquared < SnapDistanceSquared))
-        return ConnectionResult::None;
-    return SnapHinge(transformation, *other, otherTransformation, eyePoint, maxDistanceSquared,
-                     distanceSquared, snappedTransformation);
 }
 
 } // namespace VARO

@@ -11,6 +11,8 @@ namespace VARO {
 class ConnectionFieldHinge : public ConnectionFieldPointHelper
 {
 public:
+    static constexpr u32 Kind = ConnectionFieldKind::Hinge;
+
     struct Limits
     {
         float minimum = 0.0f;
@@ -21,14 +23,11 @@ public:
                                                    bool hasLimits, float limitMinimum, float limitMaximum,
                                                    float flippedLimitMinimum, float flippedLimitMaximum);
 
-    void Connect(ConnectionField* other, const ConnectionIndices& match, Attributes& attributes) override;
-    void Disconnect(ConnectionField* other, const ConnectionIndices& match) override;
     RefPointer<ConnectionField> Clone() const override;
     // Hinges are not picked by ray.
     u32 PickRay(const Matrix3D& transformation, const Vector3& rayOrigin, const Vector3& rayDirection,
                 float maxDistanceSquared, float& distanceSquared, u32& pointIndex,
                 Matrix3D& localFrame) const override;
-    bool IsFull() const override { return occupied != 0; }
     void GetJointFrame(bool ofThis, const ConnectionField* other, const ConnectionIndices& match,
                        Vector3& axis, Vector3& secondaryAxis, Vector3& point) const override;
     u32 GetConnectionFlags(const ConnectionField* other, const ConnectionIndices& match) const override;
@@ -36,15 +35,7 @@ public:
     u32 ClassifyConnection(u32 side, u32 count, const u32* records) const override;
     u32 TestConnection(const Matrix3D& transformation, const ConnectionField* other,
                        const Matrix3D& otherTransformation, ConnectionIndices& match) const override;
-    u32 FindSnap(const Matrix3D& transformation, const ConnectionField* other,
-                 const Matrix3D& otherTransformation, float maxDistanceSquared, float& distanceSquared,
-                 Matrix3D& snappedTransformation) const override;
-    u32 FindSnapInView(const Matrix3D& transformation, const ConnectionField* other,
-                       const Matrix3D& otherTransformation, const Vector3& eyePoint,
-                       const Vector3& viewDirection, float maxDistanceSquared, float& distanceSquared,
-                       Matrix3D& snappedTransformation) const override;
 
-    u32 GetPairIndex() const { return pairIndex; }
     bool IsOriented() const { return oriented != 0; }
     bool IsFlipped() const { return flipped != 0; }
     bool HasLimits() const { return hasLimits != 0; }
@@ -56,25 +47,25 @@ public:
     static float MeasureTurn(const Vector3& evenAxisX, const Vector3& oddAxisX, const Vector3& evenAxisY);
 
 protected:
-    ConnectionFieldHinge(const Matrix3D& transformation, u32 type, bool oriented, bool hasLimits,
-                         const Limits& limits, const Limits& flippedLimits);
+    ConnectionFieldHinge(const Matrix3D& transformation, u32 type, bool isOriented, bool withLimits,
+                         const Limits& turnLimits, const Limits& flippedTurnLimits);
     ConnectionFieldHinge(const ConnectionFieldHinge& other) = default;
 
-private:
-    static const ConnectionFieldHinge* AsHinge(const ConnectionField* field);
-    static ConnectionFieldHinge* AsHinge(ConnectionField* field);
+    // The turn limits and the flipped flags reach the joint.
+    void OnConnected(ConnectionFieldPointHelper* partner, const ConnectionIndices& match,
+                     Attributes& attributes) override;
+    void OnDisconnected(ConnectionFieldPointHelper* partner) override;
+    // Turns other's axis onto this one's, into the even half's limits, at this one's origin.
+    u32 SnapOnto(const Matrix3D& transformation, const ConnectionFieldPointHelper& other,
+                 const Matrix3D& otherTransformation, const Vector3& reference, float maxDistanceSquared,
+                 float& distanceSquared, Matrix3D& snappedTransformation) const override;
 
+private:
     bool IsEven() const { return (GetType() & 1) == 0; }
-    // Turns other's axis onto this one's, into this one's limits, at this one's origin.
-    u32 SnapHinge(const Matrix3D& transformation, const ConnectionFieldHinge& other,
-                  const Matrix3D& otherTransformation, const Vector3& reference, float maxDistanceSquared,
-                  float& distanceSquared, Matrix3D& snappedTransformation) const;
     // Turns snapped about its own y axis until the pair's turn lies within the limits.
     void TurnIntoLimits(const Matrix3D& transformation, const ConnectionFieldHinge& other,
                         Matrix3D& snapped) const;
 
-    u8 occupied = 0;
-    u32 pairIndex;
     u8 oriented;
     u8 flipped = 0;
     u8 hasLimits;

@@ -17,6 +17,8 @@ public:
     {
         const ConnectionField* field = nullptr;
         u32 pointIndex = 0;
+        // Relative to the field, for every kind: the field's world transformation
+        // followed by this frame places the feature in the world.
         Matrix3D frame;
         // The field's type for line and point fields, the grid point's type for planar ones.
         u32 key = 0;

@@ -95,8 +95,20 @@ ConnectionFieldPlanar::ConnectionFieldPlanar(const ConnectionFieldPlanar& other)
 
 ConnectionFieldPlanar::~ConnectionFieldPlanar() = default;
 
-void ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
+bool ConnectionFieldPlanar::HasPointsInUse() const
 {
+    for (const ConnectionPoint& point : points)
+    {
+        if (point.mate || point.free != point.capacity)
+            return true;
+    }
+    return false;
+}
+
+bool ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
+{
+    if (newWidth > MaxGridSteps || newHeight > MaxGridSteps || HasPointsInUse())
+        return false;
     width = newWidth;
     height = newHeight;
     widthVector = Vector3(GridStep * width, 0.0f, 0.0f);
@@ -117,6 +129,7 @@ void ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
         if (PlanarCompatibilityTable::IsCounted(point.type))
             ++freeCount;
     }
+    return true;
 }
 
 Vector3 ConnectionFieldPlanar::GetPointPosition(u32 index) const
@@ -133,9 +146,10 @@ bool ConnectionFieldPlanar::CanConnectType(const ConnectionField* other) const
 
 bool ConnectionFieldPlanar::CanConnectAt(u32 index, const ConnectionField* other, u32 otherIndex) const
 {
-    if (!IsSameKind(other))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return false;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     if (index >= points.GetSize() || otherIndex >= grid.points.GetSize())
         return false;
     const ConnectionPoint& point = points[index];
@@ -153,9 +167,10 @@ bool ConnectionFieldPlanar::IsValidPair(const ConnectionFieldPlanar& other, cons
 void ConnectionFieldPlanar::Connect(ConnectionField* other, const ConnectionIndices& match,
                                     Attributes& attributes)
 {
-    if (!IsSameKind(other))
+    ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return;
-    auto& grid = static_cast<ConnectionFieldPlanar&>(*other);
+    auto& grid = *otherGrid;
     for (const ConnectionIndex& pair : match)
     {
         if (!IsValidPair(grid, pair))
@@ -182,9 +197,10 @@ void ConnectionFieldPlanar::Connect(ConnectionField* other, const ConnectionIndi
 
 void ConnectionFieldPlanar::Disconnect(ConnectionField* other, const ConnectionIndices& match)
 {
-    if (!IsSameKind(other))
+    ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return;
-    auto& grid = static_cast<ConnectionFieldPlanar&>(*other);
+    auto& grid = *otherGrid;
     for (const ConnectionIndex& pair : match)
     {
         if (!IsValidPair(grid, pair))
@@ -269,9 +285,9 @@ void ConnectionFieldPlanar::PickNearPoint(const Matrix3D& transformation, const 
         const float distanceSquared = DistanceSquared(point, position * transformation);
         if (distanceSquared > maxDistanceSquared)
             continue;
-        // Grid features keep the field's rotation with the point's place in the field.
-        Matrix3D frame = transformation;
-        frame.SetTranslation(position);
+        // Relative to the field, as every picked feature: the point's place in the grid.
+        Matrix3D frame;
+        frame.SetTranslationMatrix(position);
         accumulator.Offer(ConnectionFieldKind::Planar, this, index, frame, gridPoint.type, distanceSquared);
     }
 }
@@ -280,9 +296,10 @@ void ConnectionFieldPlanar::GetJointFrame(bool ofThis, const ConnectionField* ot
                                           const ConnectionIndices& match, Vector3& axis,
                                           Vector3& secondaryAxis, Vector3& point) const
 {
-    if (match.IsEmpty() || (!ofThis && !IsSameKind(other)))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (match.IsEmpty() || (!ofThis && !otherGrid))
         return;
-    const auto& field = ofThis ? *this : static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& field = ofThis ? *this : *otherGrid;
     const u32 index = ofThis ? match[0].first : match[0].second;
     if (index >= field.points.GetSize())
         return;
@@ -295,9 +312,10 @@ void ConnectionFieldPlanar::GetJointFrame(bool ofThis, const ConnectionField* ot
 u32 ConnectionFieldPlanar::GetConnectionFlags(const ConnectionField* other,
                                               const ConnectionIndices& match) const
 {
-    if (match.GetSize() != 1 || !IsSameKind(other))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (match.GetSize() != 1 || !otherGrid)
         return ConnectionResult::Rigid;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     if (!IsValidPair(grid, match[0]))
         return ConnectionResult::Rigid;
     return PlanarCompatibilityTable::Get(points[match[0].first].type, grid.points[match[0].second].type);
@@ -549,9 +567,10 @@ u32 ConnectionFieldPlanar::TestConnection(const Matrix3D& transformation, const 
 {
     match.Clear();
     match.flipped = 0;
-    if (!IsSameKind(other))
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid)
         return ConnectionResult::None;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     Alignment alignment;
     if (!MeasureAlignment(transformation, otherTransformation, alignment))
         return ConnectionResult::None;

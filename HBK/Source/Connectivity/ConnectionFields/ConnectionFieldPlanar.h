@@ -12,6 +12,7 @@ namespace VARO {
 class ConnectionFieldPlanar : public ConnectionField
 {
 public:
+    static constexpr u32 Kind = ConnectionFieldKind::Planar;
     static constexpr float GridStep = 0.4f;
     // Larger grids are refused at creation: no brick comes near it, and a hostile
     // primitive file must not make us allocate without bound.
@@ -50,8 +51,13 @@ public:
                        const Vector3& viewDirection, float maxDistanceSquared, float& distanceSquared,
                        Matrix3D& snappedTransformation) const override;
     ~ConnectionFieldPlanar() override;
-    // Builds the (width + 1) x (height + 1) points of the grid class and counts the free ones.
-    virtual void SetSize(u32 width, u32 height);
+    // Builds the (width + 1) x (height + 1) points of the grid class and counts the free
+    // ones. Refused (false, the grid unchanged) while any point is in use: a partner
+    // still points into the points, and its match names them by index. Also refused
+    // above MaxGridSteps.
+    virtual bool SetSize(u32 newWidth, u32 newHeight);
+    // Whether any point is linked to a partner or has given up capacity.
+    bool HasPointsInUse() const;
 
     u32 GetWidth() const { return width; }
     u32 GetHeight() const { return height; }

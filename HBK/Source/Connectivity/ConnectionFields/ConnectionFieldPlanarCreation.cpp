@@ -5,6 +5,7 @@
 #include "Connectivity/ConnectionFields/KinetraKnobArrayConnectionField.h"
 #include "Connectivity/ConnectionFields/KnobArrayConnectionField.h"
 #include "Connectivity/ConnectionFields/NoTubeArrayConnectionField.h"
+#include "Connectivity/ConnectionFields/PlanarFieldType.h"
 #include "Connectivity/ConnectionFields/SecondaryPinArrayConnectionField.h"
 #include "Connectivity/ConnectionFields/SecondaryPinConnectionField.h"
 #include "Connectivity/ConnectionFields/TubeArrayConnectionField.h"
@@ -19,24 +20,24 @@ RefPointer<ConnectionFieldPlanar> MakeGrid(const Matrix3D& transformation, u32 t
 {
     switch (type)
     {
-    case 3:
+    case PlanarFieldType::KnobArray:
         return RefPointer<ConnectionFieldPlanar>(new KnobArrayConnectionField(type, transformation));
-    case 5:
+    case PlanarFieldType::KinetraKnobArray:
         return RefPointer<ConnectionFieldPlanar>(new KinetraKnobArrayConnectionField(type, transformation));
-    case 10:
+    case PlanarFieldType::TubeRibArray:
         return RefPointer<ConnectionFieldPlanar>(new TubeRibArrayConnectionField(type, transformation));
-    case 12:
+    case PlanarFieldType::TubeArray:
         return RefPointer<ConnectionFieldPlanar>(new TubeArrayConnectionField(type, transformation));
-    case 14:
+    case PlanarFieldType::SecondaryPinArray:
         return RefPointer<ConnectionFieldPlanar>(new SecondaryPinArrayConnectionField(type, transformation));
-    case 16:
+    case PlanarFieldType::SecondaryPin:
         return RefPointer<ConnectionFieldPlanar>(new SecondaryPinConnectionField(type, transformation));
-    case 18:
+    case PlanarFieldType::Tube:
         return RefPointer<ConnectionFieldPlanar>(new TubeConnectionField(type, transformation));
-    case 20:
+    case PlanarFieldType::NoTubeArray:
         return RefPointer<ConnectionFieldPlanar>(new NoTubeArrayConnectionField(type, transformation));
-    case 22:
-    case 23:
+    case PlanarFieldType::CustomEven:
+    case PlanarFieldType::CustomOdd:
         return RefPointer<ConnectionFieldPlanar>(new CustomPlanarConnectionField(type, transformation));
     default:
         return nullptr;
@@ -48,11 +49,9 @@ RefPointer<ConnectionFieldPlanar> MakeGrid(const Matrix3D& transformation, u32 t
 RefPointer<ConnectionFieldPlanar> ConnectionFieldPlanar::Create(const Matrix3D& transformation, u32 type,
                                                                 u32 width, u32 height)
 {
-    if (width > MaxGridSteps || height > MaxGridSteps)
-        return nullptr;
     RefPointer<ConnectionFieldPlanar> field = MakeGrid(transformation, type);
-    if (field)
-        field->SetSize(width, height);
+    if (!field || !field->SetSize(width, height))
+        return nullptr;
     return field;
 }
 

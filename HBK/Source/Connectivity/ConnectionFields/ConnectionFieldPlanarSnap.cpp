@@ -217,18 +217,19 @@ u32 ConnectionFieldPlanar::FindSnap(const Matrix3D& transformation, const Connec
                                     const Matrix3D& otherTransformation, float maxDistanceSquared,
                                     float& distanceSquared, Matrix3D& snappedTransformation) const
 {
-    if (!IsSameKind(other) || IsFull() || other->IsFull())
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid || IsFull() || other->IsFull())
         return ConnectionResult::None;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     const Vector3 normal = GetAxisY(transformation);
     if (Dot(normal, GetAxisY(otherTransformation)) < MinimumNormalCosine)
         return ConnectionResult::None;
 
     const Vector3 otherOrigin = GetOrigin(otherTransformation);
-    const float height = Dot(normal, otherOrigin - GetOrigin(transformation));
-    if (!(height * height < maxDistanceSquared))
+    const float lift = Dot(normal, otherOrigin - GetOrigin(transformation));
+    if (!(lift * lift < maxDistanceSquared))
         return ConnectionResult::None;
-    const Vector3 projected = otherOrigin - normal * height;
+    const Vector3 projected = otherOrigin - normal * lift;
     float dx = 0.0f;
     float dz = 0.0f;
     GetGridOffset(transformation, projected, dx, dz);
@@ -241,9 +242,10 @@ u32 ConnectionFieldPlanar::FindSnapInView(const Matrix3D& transformation, const 
                                           const Vector3& viewDirection, float maxDistanceSquared,
                                           float& distanceSquared, Matrix3D& snappedTransformation) const
 {
-    if (!IsSameKind(other) || IsFull() || other->IsFull())
+    const ConnectionFieldPlanar* otherGrid = As<ConnectionFieldPlanar>(other);
+    if (!otherGrid || IsFull() || other->IsFull())
         return ConnectionResult::None;
-    const auto& grid = static_cast<const ConnectionFieldPlanar&>(*other);
+    const auto& grid = *otherGrid;
     const Vector3 normal = GetAxisY(transformation);
     const float normalCosine = Dot(normal, GetAxisY(otherTransformation));
     if (normalCosine < MinimumNormalCosine)

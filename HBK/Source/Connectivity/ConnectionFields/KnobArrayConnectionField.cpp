@@ -7,8 +7,8 @@ KnobArrayConnectionField::KnobArrayConnectionField(u32 type, const Matrix3D& tra
 {
 }
 
-KnobArrayConnectionField::KnobArrayConnectionField(u32 type, const Matrix3D& transformation, u8 studType)
-    : ConnectionFieldPlanar(type, transformation), studType(studType)
+KnobArrayConnectionField::KnobArrayConnectionField(u32 type, const Matrix3D& transformation, u8 studPointType)
+    : ConnectionFieldPlanar(type, transformation), studType(studPointType)
 {
 }
 

@@ -13,7 +13,7 @@ public:
     RefPointer<ConnectionField> Clone() const override;
 
 protected:
-    KnobArrayConnectionField(u32 type, const Matrix3D& transformation, u8 studType);
+    KnobArrayConnectionField(u32 type, const Matrix3D& transformation, u8 studPointType);
 
     ConnectionPoint GetFillPoint() const override;
     void LayOutPoints() override;

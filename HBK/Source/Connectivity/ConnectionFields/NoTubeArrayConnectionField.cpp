@@ -19,15 +19,15 @@ ConnectionPoint NoTubeArrayConnectionField::GetFillPoint() const
 
 void NoTubeArrayConnectionField::LayOutPoints()
 {
-    const u32 width = GetWidth();
+    const u32 lastColumn = GetWidth();
     for (u32 z = 0; z <= GetHeight(); ++z)
     {
-        for (u32 x = 0; x <= width; ++x)
+        for (u32 x = 0; x <= lastColumn; ++x)
         {
             ConnectionPoint& point = PointAt(x, z);
             if (IsBorder(x, z))
                 point = ConnectionPoint::Make(22, 4);
-            else if (x == 1 || x == width - 1)
+            else if (x == 1 || x == lastColumn - 1)
                 point = z % 2 ? ConnectionPoint::Make(15, 4) : ConnectionPoint::Make(23, 4);
             else if ((x + z) % 2 == 0)
                 point = ConnectionPoint::Make(15, 4);

@@ -1,3 +1,4 @@
+#include "CompatibilityTableData.h"
 #include "FieldPlacements.h"
 
 #include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
@@ -125,19 +126,37 @@ TEST_F(ConnectionFieldAxleTest, TableEntriesFromTheRows)
             << entry.a << " / " << entry.b;
 }
 
+// Deliberately no fixture: the table must hold its values before anyone initialises it.
+TEST(ConnectionFieldAxleTableTest, EveryEntryIsTheTranscribedOneBeforeAnyInitialisation)
+{
+    const CompatibilityTableData expected = ReadAxleTableData(ConnectionFieldAxle::TypeCount);
+    for (u32 a = 0; a < ConnectionFieldAxle::TypeCount; ++a)
+    {
+        for (u32 b = 0; b < ConnectionFieldAxle::TypeCount; ++b)
+            EXPECT_EQ(ConnectionFieldAxle::GetCompatibility(a, b), expected[a][b]) << a << " / " << b;
+    }
+    // And a placed pair connects: an axle in an axle hole holds rigidly.
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Axle));
+    RefPointer<ConnectionFieldAxle> hole = MakeAxle(Axle(AxleFieldType::AxleHole));
+    ConnectionFieldIndices match;
+    EXPECT_EQ(axle->TestConnection(Matrix3D(), hole.Get(), Along(0.5f), match), ConnectionResult::Rigid);
+}
+
 TEST_F(ConnectionFieldAxleTest, TypeAnswersFollowTheTable)
 {
+    const CompatibilityTableData table = ReadAxleTableData(ConnectionFieldAxle::TypeCount);
     for (u32 a = 0; a < ConnectionFieldAxle::TypeCount; ++a)
     {
         RefPointer<ConnectionFieldAxle> first = MakeAxle(Axle(a));
         for (u32 b = 0; b < ConnectionFieldAxle::TypeCount; ++b)
         {
             RefPointer<ConnectionFieldAxle> second = MakeAxle(Axle(b));
-            const u32 value = ConnectionFieldAxle::GetCompatibility(a, b);
-            const bool connects = (value & 6) != 0;
+            const u32 value = table[a][b];
+            const bool connects = value == 2 || value == 4;
             EXPECT_EQ(first->CanConnectType(second.Get()), connects) << a << " / " << b;
-            EXPECT_EQ(first->CanConnectAt(0, second.Get(), 0), connects || (a % 2 == 0 && a == b))
-                << a << " / " << b;
+            // An even type that meets nothing may still line up with its own type.
+            const bool sameEvenType = a == b && a % 2 == 0;
+            EXPECT_EQ(first->CanConnectAt(0, second.Get(), 0), connects || sameEvenType) << a << " / " << b;
             EXPECT_EQ(first->GetConnectionFlags(second.Get(), ConnectionFieldIndices()), value);
             EXPECT_EQ(first->IsRigidWith(second.Get(), ConnectionFieldIndices()), value == 2);
         }
@@ -153,8 +172,8 @@ TEST_F(ConnectionFieldAxleTest, CreateRefusesTypesBeyondTheTable)
 
 TEST_F(ConnectionFieldAxleTest, SmoothAxleStepsByItsLength)
 {
-    EXPECT_FLOAT_EQ(MakeAxle(Axle(2, 1.6f))->GetStep(), 1.6f);
-    EXPECT_FLOAT_EQ(MakeAxle(Axle(3, 1.6f))->GetStep(), 0.08f);
+    EXPECT_FLOAT_EQ(MakeAxle(Axle(AxleFieldType::Smooth, 1.6f))->GetStep(), 1.6f);
+    EXPECT_FLOAT_EQ(MakeAxle(Axle(AxleFieldType::Stepped, 1.6f))->GetStep(), 0.08f);
 }
 
 // --- The connect test ------------------------------------------------------------------------
@@ -193,67 +212,135 @@ const float QuarterTurn = HalfTurn / 2.0f;
 
 // Type 13 (odd, so first) meets type 12 freely; both of length 1 unless said otherwise.
 const TestCase ConnectionCases[] = {
-    {"OddTypesBlockEachOther", Axle(1), Axle(1), Along(0.5f), 1},
-    {"TableZeroNeverMeets", Axle(4), Axle(4), Along(0.5f), 0},
-    {"QuarterTurnTypesStraight", Axle(4), Axle(5), Along(0.5f), 2},
-    {"QuarterTurnTypesAt45DegreesBlock", Axle(4), Axle(5), Along(0.5f, HalfTurn / 4.0f), 1},
-    {"QuarterTurnTypesAt90Degrees", Axle(4), Axle(5), Along(0.5f, QuarterTurn), 2},
-    {"QuarterTurnTypesAt180Degrees", Axle(5), Axle(4), Along(0.5f, HalfTurn), 2},
-    {"ParallelFreeIsNotFlipped", Axle(13), Axle(12), Along(0.5f), 4, false},
-    {"AntiparallelFreeIsFlipped", Axle(13), Axle(12), Against(1.5f), 4, true},
-    {"AntiparallelRigidIsNotFlipped", Axle(4), Axle(5), Against(1.5f), 2, false},
-    {"OverlapOf0.004AtTheEndIsNone", Axle(13), Axle(12), Along(0.996f), 0},
-    {"OverlapOf0.006AtTheEndConnects", Axle(13), Axle(12), Along(0.994f), 4},
-    {"OverlapOf0.004AtTheStartIsNone", Axle(13), Axle(12), Along(-0.996f), 0},
-    {"OverlapOf0.006AtTheStartConnects", Axle(13), Axle(12), Along(-0.994f), 4},
-    {"AntiparallelOverlapOf0.004IsNone", Axle(13), Axle(12), Against(0.004f), 0},
-    {"AntiparallelOverlapOf0.004PastTheEndIsNone", Axle(13), Axle(12), Against(1.996f), 0},
-    {"AntiparallelOverlapOf0.006PastTheEndConnects", Axle(13), Axle(12), Against(1.994f), 4, true},
-    {"OffTheLineBy0.06IsNone", Axle(13), Axle(12), Placed(Vector3(0.06f, 0.5f, 0.0f)), 0},
-    {"OffTheLineBy0.04Connects", Axle(13), Axle(12), Placed(Vector3(0.04f, 0.5f, 0.0f)), 4},
-    {"TiltedAxisIsNone", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), 0.02f, Vector3(0, 0.5f, 0)), 0},
-    {"FirstStartCappedPassed", StartCapped(Axle(13)), Axle(12), Along(-0.3f), 1},
-    {"FirstStartCappedKept", StartCapped(Axle(13)), Axle(12), Along(0.0f), 4},
-    {"FirstStartCappedPassedAntiparallel", StartCapped(Axle(13)), Axle(12), Against(0.7f), 1},
-    {"FirstEndCappedPassed", EndCapped(Axle(13)), Axle(12), Along(0.3f), 1},
-    {"FirstEndCappedPassedAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.3f), 1},
-    {"FirstEndCappedKeptAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.0f), 4, true},
-    {"SecondStartCappedPassed", Axle(13), StartCapped(Axle(12)), Along(0.3f), 1},
-    {"SecondStartCappedKept", Axle(13), StartCapped(Axle(12)), Along(-0.3f), 4},
-    {"SecondStartCappedPassedAntiparallel", Axle(13), StartCapped(Axle(12)), Against(0.7f), 1},
-    {"SecondEndCappedPassed", Axle(13), EndCapped(Axle(12)), Along(-0.3f), 1},
-    {"SecondEndCappedPassedAntiparallel", Axle(13), EndCapped(Axle(12)), Against(1.3f), 1},
-    {"FirstRequiresGrabbingSecondDoesNot", RequiringGrabbing(Axle(13)), Axle(12), Along(0.5f), 1},
-    {"FirstRequiresGrabbingSecondGrabs", RequiringGrabbing(Axle(13)), Grabbing(Axle(12)), Along(0.5f), 4},
-    {"SecondsDemandIsNotAsked", Axle(13), RequiringGrabbing(Axle(12)), Along(0.5f), 4},
-    {"SteppedOnSmoothEqualFlush", Axle(3, 0.8f), Axle(2, 0.8f), Along(0.0f), 4},
-    {"SteppedOnSmoothEqualNotFlush", Axle(3, 0.8f), Axle(2, 0.8f), Along(0.08f), 1},
-    {"SteppedOnSmoothEqualFlushAntiparallel", Axle(3, 0.8f), Axle(2, 0.8f), Against(0.8f), 4, true},
-    {"SteppedOnSmoothLongerAtStart", Axle(3, 1.6f), Axle(2, 0.8f), Along(0.0f), 4},
-    {"SteppedOnSmoothLongerAtStep", Axle(3, 1.6f), Axle(2, 0.8f), Along(0.8f), 4},
-    {"SteppedOnSmoothLongerBetweenSteps", Axle(3, 1.6f), Axle(2, 0.8f), Along(0.4f), 1},
-    {"SteppedOnSmoothLongerAntiparallel", Axle(19, 1.6f), Axle(2, 0.8f), Against(0.8f), 4, true},
-    {"SteppedOnSmoothShorter", Axle(3, 0.8f), Axle(2, 1.6f), Along(0.0f), 1},
-    {"SteppedOnOtherEqualOneStepIn", Axle(3, 0.8f), Axle(8, 0.8f), Along(0.08f), 4},
-    {"SteppedOnOtherEqualFlush", Axle(3, 0.8f), Axle(8, 0.8f), Along(0.0f), 1},
-    {"SteppedOnOtherEqualAntiparallel", Axle(3, 0.8f), Axle(8, 0.8f), Against(0.88f), 4, true},
-    {"SteppedOnOtherLongerInside", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.4f), 4},
-    {"SteppedOnOtherLongerAtItsStart", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.0f), 1},
-    {"SteppedOnOtherLongerAtItsEnd", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.8f), 1},
-    {"SteppedOnOtherLongerOffStep", Axle(3, 1.6f), Axle(8, 0.8f), Along(0.42f), 1},
-    {"SteppedOnOtherShorter", Axle(19, 0.8f), Axle(8, 1.6f), Along(0.08f), 1},
-    {"FlushPinAtTheStart", Axle(17), Axle(2), Along(0.0f), 4},
-    {"FlushPinInside", Axle(17), Axle(2), Along(0.5f), 1},
-    {"FlushPinNearTheEnd", Axle(17), Axle(2), Along(0.95f), 0},
-    {"FlushPinAtTheEndAntiparallel", Axle(17), Axle(2), Against(1.0f), 4, true},
-    {"FlushPinInsideAntiparallel", Axle(17), Axle(2), Against(0.5f), 1},
-    {"FlushPinBarelyInAntiparallel", Axle(17), Axle(2), Against(0.05f), 0},
-    {"FlushPinSecondInOrder", Axle(2), Axle(17), Along(0.0f), 4},
+    {"OddTypesBlockEachOther", Axle(1), Axle(1), Along(0.5f), ConnectionResult::Blocked},
+    {"TableZeroNeverMeets", Axle(AxleFieldType::Axle), Axle(AxleFieldType::Axle), Along(0.5f),
+     ConnectionResult::None},
+    {"QuarterTurnTypesStraight", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole), Along(0.5f),
+     ConnectionResult::Rigid},
+    {"QuarterTurnTypesAt45DegreesBlock", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, HalfTurn / 4.0f), ConnectionResult::Blocked},
+    {"QuarterTurnTypesAt90Degrees", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, QuarterTurn), ConnectionResult::Rigid},
+    {"QuarterTurnTypesAt180Degrees", Axle(AxleFieldType::AxleHole), Axle(AxleFieldType::Axle),
+     Along(0.5f, HalfTurn), ConnectionResult::Rigid},
+    {"ParallelFreeIsNotFlipped", Axle(13), Axle(12), Along(0.5f), ConnectionResult::Free, false},
+    {"AntiparallelFreeIsFlipped", Axle(13), Axle(12), Against(1.5f), ConnectionResult::Free, true},
+    {"AntiparallelRigidIsNotFlipped", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole), Against(1.5f),
+     ConnectionResult::Rigid, false},
+    {"OverlapOf0.004AtTheEndIsNone", Axle(13), Axle(12), Along(0.996f), ConnectionResult::None},
+    {"OverlapOf0.006AtTheEndConnects", Axle(13), Axle(12), Along(0.994f), ConnectionResult::Free},
+    {"OverlapOf0.004AtTheStartIsNone", Axle(13), Axle(12), Along(-0.996f), ConnectionResult::None},
+    {"OverlapOf0.006AtTheStartConnects", Axle(13), Axle(12), Along(-0.994f), ConnectionResult::Free},
+    {"AntiparallelOverlapOf0.004IsNone", Axle(13), Axle(12), Against(0.004f), ConnectionResult::None},
+    {"AntiparallelOverlapOf0.004PastTheEndIsNone", Axle(13), Axle(12), Against(1.996f),
+     ConnectionResult::None},
+    {"AntiparallelOverlapOf0.006PastTheEndConnects", Axle(13), Axle(12), Against(1.994f),
+     ConnectionResult::Free, true},
+    {"OffTheLineBy0.06IsNone", Axle(13), Axle(12), Placed(Vector3(0.06f, 0.5f, 0.0f)),
+     ConnectionResult::None},
+    {"OffTheLineBy0.04Connects", Axle(13), Axle(12), Placed(Vector3(0.04f, 0.5f, 0.0f)),
+     ConnectionResult::Free},
+    {"TiltedAxisIsNone", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), 0.02f, Vector3(0, 0.5f, 0)),
+     ConnectionResult::None},
+    {"FirstStartCappedPassed", StartCapped(Axle(13)), Axle(12), Along(-0.3f), ConnectionResult::Blocked},
+    {"FirstStartCappedKept", StartCapped(Axle(13)), Axle(12), Along(0.0f), ConnectionResult::Free},
+    {"FirstStartCappedPassedAntiparallel", StartCapped(Axle(13)), Axle(12), Against(0.7f),
+     ConnectionResult::Blocked},
+    {"FirstEndCappedPassed", EndCapped(Axle(13)), Axle(12), Along(0.3f), ConnectionResult::Blocked},
+    {"FirstEndCappedPassedAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.3f),
+     ConnectionResult::Blocked},
+    {"FirstEndCappedKeptAntiparallel", EndCapped(Axle(13)), Axle(12), Against(1.0f), ConnectionResult::Free,
+     true},
+    {"SecondStartCappedPassed", Axle(13), StartCapped(Axle(12)), Along(0.3f), ConnectionResult::Blocked},
+    {"SecondStartCappedKept", Axle(13), StartCapped(Axle(12)), Along(-0.3f), ConnectionResult::Free},
+    {"SecondStartCappedPassedAntiparallel", Axle(13), StartCapped(Axle(12)), Against(0.7f),
+     ConnectionResult::Blocked},
+    {"SecondEndCappedPassed", Axle(13), EndCapped(Axle(12)), Along(-0.3f), ConnectionResult::Blocked},
+    {"SecondEndCappedPassedAntiparallel", Axle(13), EndCapped(Axle(12)), Against(1.3f),
+     ConnectionResult::Blocked},
+    {"FirstRequiresGrabbingSecondDoesNot", RequiringGrabbing(Axle(13)), Axle(12), Along(0.5f),
+     ConnectionResult::Blocked},
+    {"FirstRequiresGrabbingSecondGrabs", RequiringGrabbing(Axle(13)), Grabbing(Axle(12)), Along(0.5f),
+     ConnectionResult::Free},
+    {"SecondsDemandIsNotAsked", Axle(13), RequiringGrabbing(Axle(12)), Along(0.5f), ConnectionResult::Free},
+    {"SteppedOnSmoothEqualFlush", Axle(AxleFieldType::Stepped, 0.8f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.0f), ConnectionResult::Free},
+    {"SteppedOnSmoothEqualNotFlush", Axle(AxleFieldType::Stepped, 0.8f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.08f), ConnectionResult::Blocked},
+    {"SteppedOnSmoothEqualFlushAntiparallel", Axle(AxleFieldType::Stepped, 0.8f),
+     Axle(AxleFieldType::Smooth, 0.8f), Against(0.8f), ConnectionResult::Free, true},
+    {"SteppedOnSmoothLongerAtStart", Axle(AxleFieldType::Stepped, 1.6f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.0f), ConnectionResult::Free},
+    {"SteppedOnSmoothLongerAtStep", Axle(AxleFieldType::Stepped, 1.6f), Axle(AxleFieldType::Smooth, 0.8f),
+     Along(0.8f), ConnectionResult::Free},
+    {"SteppedOnSmoothLongerBetweenSteps", Axle(AxleFieldType::Stepped, 1.6f),
+     Axle(AxleFieldType::Smooth, 0.8f), Along(0.4f), ConnectionResult::Blocked},
+    {"SteppedOnSmoothLongerAntiparallel", Axle(AxleFieldType::SteppedAlternate, 1.6f),
+     Axle(AxleFieldType::Smooth, 0.8f), Against(0.8f), ConnectionResult::Free, true},
+    {"SteppedOnSmoothShorter", Axle(AxleFieldType::Stepped, 0.8f), Axle(AxleFieldType::Smooth, 1.6f),
+     Along(0.0f), ConnectionResult::Blocked},
+    {"SteppedOnOtherEqualOneStepIn", Axle(AxleFieldType::Stepped, 0.8f), Axle(8, 0.8f), Along(0.08f),
+     ConnectionResult::Free},
+    {"SteppedOnOtherEqualFlush", Axle(AxleFieldType::Stepped, 0.8f), Axle(8, 0.8f), Along(0.0f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherEqualAntiparallel", Axle(AxleFieldType::Stepped, 0.8f), Axle(8, 0.8f), Against(0.88f),
+     ConnectionResult::Free, true},
+    {"SteppedOnOtherLongerInside", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.4f),
+     ConnectionResult::Free},
+    {"SteppedOnOtherLongerAtItsStart", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.0f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherLongerAtItsEnd", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.8f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherLongerOffStep", Axle(AxleFieldType::Stepped, 1.6f), Axle(8, 0.8f), Along(0.42f),
+     ConnectionResult::Blocked},
+    {"SteppedOnOtherShorter", Axle(AxleFieldType::SteppedAlternate, 0.8f), Axle(8, 1.6f), Along(0.08f),
+     ConnectionResult::Blocked},
+    {"FlushPinAtTheStart", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.0f),
+     ConnectionResult::Free},
+    {"FlushPinInside", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.5f),
+     ConnectionResult::Blocked},
+    {"FlushPinNearTheEnd", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.95f),
+     ConnectionResult::None},
+    {"FlushPinAtTheEndAntiparallel", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth),
+     Against(1.0f), ConnectionResult::Free, true},
+    {"FlushPinInsideAntiparallel", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Against(0.5f),
+     ConnectionResult::Blocked},
+    {"FlushPinBarelyInAntiparallel", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth),
+     Against(0.05f), ConnectionResult::None},
+    {"FlushPinSecondInOrder", Axle(AxleFieldType::Smooth), Axle(AxleFieldType::FlushPin), Along(0.0f),
+     ConnectionResult::Free},
+    // Antiparallel caps with a first field of length 2 and a second of length 1, on both
+    // sides of each limit, so that neither length can stand in for the other.
+    {"AntiparallelFirstStartCapKept", StartCapped(Axle(13, 2.0f)), Axle(12), Against(1.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelFirstStartCapPassed", StartCapped(Axle(13, 2.0f)), Axle(12), Against(0.99f),
+     ConnectionResult::Blocked},
+    {"AntiparallelFirstEndCapKept", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelFirstEndCapPassed", EndCapped(Axle(13, 2.0f)), Axle(12), Against(2.01f),
+     ConnectionResult::Blocked},
+    {"AntiparallelSecondStartCapKept", Axle(13, 2.0f), StartCapped(Axle(12)), Against(2.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelSecondStartCapPassed", Axle(13, 2.0f), StartCapped(Axle(12)), Against(1.99f),
+     ConnectionResult::Blocked},
+    {"AntiparallelSecondEndCapKept", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.0f),
+     ConnectionResult::Free, true},
+    {"AntiparallelSecondEndCapPassed", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.01f),
+     ConnectionResult::Blocked},
+    // An axle and its hole meet only within 0.01 (in the cosine) of a quarter turn.
+    {"QuarterTurnTypesJustOffStraight", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 0.1f), ConnectionResult::Rigid},
+    {"QuarterTurnTypesTooFarOffStraight", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 0.2f), ConnectionResult::Blocked},
+    {"QuarterTurnTypesJustOffAcross", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, QuarterTurn - 0.005f), ConnectionResult::Rigid},
+    {"QuarterTurnTypesTooFarOffAcross", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, QuarterTurn - 0.02f), ConnectionResult::Blocked},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxleConnectionTest, ::testing::ValuesIn(ConnectionCases),
-                         [](const ::testing::TestParamInfo<TestCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<TestCase>& testInfo) {
+                             std::string name = testInfo.param.name;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
@@ -302,7 +389,7 @@ TEST_F(ConnectionFieldAxleTest, RoundToStepRoundsHalfAwayFromZero)
 
 TEST_F(ConnectionFieldAxleTest, PickRaySnapsTheHitToTheStepGrid)
 {
-    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(2));
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Smooth));
     float distanceSquared = -1.0f;
     u32 index = 99;
     Matrix3D frame;
@@ -316,7 +403,7 @@ TEST_F(ConnectionFieldAxleTest, PickRaySnapsTheHitToTheStepGrid)
 
 TEST_F(ConnectionFieldAxleTest, PickRayMisses)
 {
-    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(2));
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Smooth));
     float distanceSquared = 0.0f;
     u32 index = 0;
     Matrix3D frame;
@@ -334,14 +421,14 @@ TEST_F(ConnectionFieldAxleTest, PickRayMisses)
 
 TEST_F(ConnectionFieldAxleTest, PickNearPointOffersTheNearestPointOfTheSegment)
 {
-    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(6, 2.0f));
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Pin, 2.0f));
     ConnectionField::PickerAccumulator accumulator;
     axle->PickNearPoint(Placed(Vector3(1, 0, 0)), Vector3(1.5f, 1.2f, 0), 1.0f, accumulator);
     const auto& list = accumulator.GetList(ConnectionFieldKind::Axle);
     ASSERT_EQ(list.GetSize(), 1u);
     EXPECT_EQ(list[0].key, 6u);
     EXPECT_NEAR(list[0].distanceSquared, 0.25f, 1e-5f);
-    EXPECT_TRUE(VectorNear(Origin(list[0].frame), Vector3(1, 1.2f, 0)));
+    EXPECT_TRUE(VectorNear(Origin(list[0].frame), Vector3(0, 1.2f, 0)));
 }
 
 // --- Along a line -------------------------------------------------------------------------------
@@ -382,7 +469,10 @@ TEST_F(ConnectionFieldAxleTest, TestAlongLine)
 class Recorder : public ConnectionFieldObserver
 {
 public:
-    Recorder(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    Recorder(std::string recorderName, std::vector<std::string>& sharedLog)
+        : name(std::move(recorderName)), log(sharedLog)
+    {
+    }
     void OnConnect(bool isFirst, ConnectionField*, ConnectionField*, const ConnectionFieldIndices&,
                    ConnectionFieldAttributes&) override
     {
@@ -429,7 +519,7 @@ TEST_F(ConnectionFieldAxleTest, CloneCopiesEverything)
 {
     RefPointer<ConnectionFieldAxle> a =
         ConnectionFieldAxle::Create(Placed(Vector3(1, 2, 3)), 19, 1.6f, false, true, true, true);
-    RefPointer<ConnectionFieldAxle> b = MakeAxle(Axle(2));
+    RefPointer<ConnectionFieldAxle> b = MakeAxle(Axle(AxleFieldType::Smooth));
     ConnectionFieldIndices match;
     ConnectionFieldAttributes attributes;
     a->Connect(b.Get(), match, attributes);
@@ -517,21 +607,60 @@ const SnapCase SnapCases[] = {
      0.48f},
     {"AntiparallelIsTurnedAgainstTheAxle", Axle(13), Axle(12),
      Tilted(Vector3(1, 0, 0), HalfTurn - 0.3f, Vector3(0, 1.1f, 0)), 4, 1.12f, true},
-    {"AcrossIsNotSnapped", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), QuarterTurn, Vector3(0, 0.5f, 0)), 0},
-    {"QuarterTurnTypesTurnToTheNearerQuarter", Axle(4), Axle(5), Along(0.5f, 0.3f), 2, 0.48f},
-    {"QuarterTurnTypesTurnPastHalfway", Axle(4), Axle(5), Along(0.5f, 1.2f), 2, 0.48f},
+    {"AcrossIsNotSnapped", Axle(13), Axle(12), Tilted(Vector3(1, 0, 0), QuarterTurn, Vector3(0, 0.5f, 0)),
+     ConnectionResult::None},
+    {"QuarterTurnTypesTurnToTheNearerQuarter", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 0.3f), 2, 0.48f},
+    {"QuarterTurnTypesTurnPastHalfway", Axle(AxleFieldType::Axle), Axle(AxleFieldType::AxleHole),
+     Along(0.5f, 1.2f), 2, 0.48f},
     {"StartCapClampsTheSecondBack", StartCapped(Axle(13)), Axle(12), Along(-0.22f), 4, 0.0f},
-    {"StartCapRefusesALongCorrection", StartCapped(Axle(13)), Axle(12), Along(-0.62f), 0},
-    {"FlushPinGoesToTheStart", Axle(17), Axle(2), Along(0.3f), 4, 0.0f},
-    {"FlushPinFarFromTheStartIsRefused", Axle(17), Axle(2), Along(0.5f), 0},
-    {"FlushPinAntiparallelGoesToTheEnd", Axle(2), Axle(17), Against(1.2f), 4, 1.0f, true},
-    {"SteppedOnSmoothRoundsToTheSmoothStep", Axle(2, 0.8f), Axle(3, 1.6f), Along(-0.7f), 4, -0.8f},
+    {"StartCapRefusesALongCorrection", StartCapped(Axle(13)), Axle(12), Along(-0.62f),
+     ConnectionResult::None},
+    {"FlushPinGoesToTheStart", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth), Along(0.3f), 4,
+     0.0f},
+    {"FlushPinFarFromTheStartIsRefused", Axle(AxleFieldType::FlushPin), Axle(AxleFieldType::Smooth),
+     Along(0.5f), ConnectionResult::None},
+    {"FlushPinAntiparallelGoesToTheEnd", Axle(AxleFieldType::Smooth), Axle(AxleFieldType::FlushPin),
+     Against(1.2f), 4, 1.0f, true},
+    {"SteppedOnSmoothRoundsToTheSmoothStep", Axle(AxleFieldType::Smooth, 0.8f),
+     Axle(AxleFieldType::Stepped, 1.6f), Along(-0.7f), 4, -0.8f},
+    // The second field's capped end: with a longer first field, the clamp goes to its
+    // far end (2 - 1) when parallel, to the second's own length when antiparallel.
+    {"SecondEndCapClampsParallel", Axle(13, 2.0f), EndCapped(Axle(12)), Along(0.7f), 4, 1.0f},
+    {"SecondEndCapClampsAntiparallel", Axle(13, 2.0f), EndCapped(Axle(12)), Against(1.3f), 4, 1.0f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxleSnapTest, ::testing::ValuesIn(SnapCases),
-                         [](const ::testing::TestParamInfo<SnapCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<SnapCase>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
+
+// The hole is turned onto the nearest quarter turn of the axle: from each twist, the
+// twist it ends with.
+TEST_F(ConnectionFieldAxleTest, SnapTurnsAxleAndHoleToTheNearestQuarter)
+{
+    struct Case
+    {
+        float twist;
+        float snappedTwist;
+    };
+    const Case cases[] = {
+        {0.3f, 0.0f},     {0.6f, 0.0f},  {1.0f, QuarterTurn},   {2.0f, QuarterTurn},
+        {2.5f, HalfTurn}, {-0.6f, 0.0f}, {-1.0f, -QuarterTurn}, {-2.5f, HalfTurn},
+    };
+    RefPointer<ConnectionFieldAxle> axle = MakeAxle(Axle(AxleFieldType::Axle));
+    RefPointer<ConnectionFieldAxle> hole = MakeAxle(Axle(AxleFieldType::AxleHole));
+    for (const Case& test : cases)
+    {
+        float distanceSquared = 0.0f;
+        Matrix3D snapped;
+        ASSERT_EQ(
+            axle->FindSnap(Matrix3D(), hole.Get(), Along(0.5f, test.twist), 1.0f, distanceSquared, snapped),
+            ConnectionResult::Rigid)
+            << test.twist;
+        EXPECT_TRUE(VectorNear(AxisZ(snapped), AxisZ(Along(0.0f, test.snappedTwist)))) << test.twist;
+    }
+}
 
 TEST_F(ConnectionFieldAxleTest, SnapIsRefusedBeyondTheDistance)
 {

@@ -17,7 +17,7 @@ RefPointer<ConnectionFieldBall> MakeBall(u32 type, const Matrix3D& transformatio
     return ConnectionFieldBall::Create(transformation, type);
 }
 
-RefPointer<ConnectionFieldFixed> MakeFixed(u32 type, u32 axes = 2,
+RefPointer<ConnectionFieldFixed> MakeFixed(u32 type, u32 axes = ConnectionFieldFixed::BothAxes,
                                            const Matrix3D& transformation = Matrix3D())
 {
     return ConnectionFieldFixed::Create(transformation, type, axes);
@@ -56,18 +56,18 @@ TEST_P(BallConnectionTest, Result)
 }
 
 const BallCase BallCases[] = {
-    {"BallAndSocket", 6, 7, Matrix3D(), 4},
-    {"SocketAndBall", 7, 6, Matrix3D(), 4},
-    {"NeighboursOfDifferentPairs", 7, 8, Matrix3D(), 0},
-    {"TwoBalls", 6, 6, Matrix3D(), 0},
-    {"Apart0.039", 6, 7, Placed(Vector3(0.039f, 0, 0)), 4},
-    {"Apart0.041", 6, 7, Placed(Vector3(0.041f, 0, 0)), 0},
-    {"AnyOrientation", 6, 7, Tilted(Vector3(1, 1, 0), 2.0f, Vector3(0, 0.03f, 0)), 4},
+    {"BallAndSocket", 6, 7, Matrix3D(), ConnectionResult::Free},
+    {"SocketAndBall", 7, 6, Matrix3D(), ConnectionResult::Free},
+    {"NeighboursOfDifferentPairs", 7, 8, Matrix3D(), ConnectionResult::None},
+    {"TwoBalls", 6, 6, Matrix3D(), ConnectionResult::None},
+    {"Apart0.039", 6, 7, Placed(Vector3(0.039f, 0, 0)), ConnectionResult::Free},
+    {"Apart0.041", 6, 7, Placed(Vector3(0.041f, 0, 0)), ConnectionResult::None},
+    {"AnyOrientation", 6, 7, Tilted(Vector3(1, 1, 0), 2.0f, Vector3(0, 0.03f, 0)), ConnectionResult::Free},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BallConnectionTest, ::testing::ValuesIn(BallCases),
-                         [](const ::testing::TestParamInfo<BallCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<BallCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldBallTest, FlexValuesStartDefined)
@@ -151,8 +151,8 @@ const FlexCase FlexCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BallFlexTest, ::testing::ValuesIn(FlexCases),
-                         [](const ::testing::TestParamInfo<FlexCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<FlexCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldBallTest, AConnectedBallIsFull)
@@ -273,25 +273,25 @@ TEST_P(FixedConnectionTest, Result)
 const float QuarterTurn = HalfTurn / 2.0f;
 
 const FixedCase FixedCases[] = {
-    {"PairEqualFrames", 4, 2, 5, Matrix3D(), 2},
-    {"SameTypesBlock", 4, 2, 4, Matrix3D(), 1},
-    {"DifferentPairsBlock", 5, 2, 6, Matrix3D(), 1},
-    {"XAxesQuarterApart", 4, 2, 5, Placed(Vector3(), QuarterTurn), 0},
-    {"XAxesQuarterApartYOnly", 4, 1, 5, Placed(Vector3(), QuarterTurn), 2},
-    {"YAxesApart", 4, 1, 5, Tilted(Vector3(1, 0, 0), 0.05f), 0},
-    {"Apart0.039", 4, 2, 5, Placed(Vector3(0, 0, 0.039f)), 2},
-    {"Apart0.041", 4, 2, 5, Placed(Vector3(0, 0, 0.041f)), 0},
+    {"PairEqualFrames", 4, 2, 5, Matrix3D(), ConnectionResult::Rigid},
+    {"SameTypesBlock", 4, 2, 4, Matrix3D(), ConnectionResult::Blocked},
+    {"DifferentPairsBlock", 5, 2, 6, Matrix3D(), ConnectionResult::Blocked},
+    {"XAxesQuarterApart", 4, 2, 5, Placed(Vector3(), QuarterTurn), ConnectionResult::None},
+    {"XAxesQuarterApartYOnly", 4, 1, 5, Placed(Vector3(), QuarterTurn), ConnectionResult::Rigid},
+    {"YAxesApart", 4, 1, 5, Tilted(Vector3(1, 0, 0), 0.05f), ConnectionResult::None},
+    {"Apart0.039", 4, 2, 5, Placed(Vector3(0, 0, 0.039f)), ConnectionResult::Rigid},
+    {"Apart0.041", 4, 2, 5, Placed(Vector3(0, 0, 0.041f)), ConnectionResult::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedConnectionTest, ::testing::ValuesIn(FixedCases),
-                         [](const ::testing::TestParamInfo<FixedCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<FixedCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldFixedTest, SnapRangeByType)
 {
-    EXPECT_FLOAT_EQ(MakeFixed(20)->GetSnapRadiusSquared(), 16.0f);
-    EXPECT_FLOAT_EQ(MakeFixed(21)->GetMinimumCosine(), 0.19509035f);
+    EXPECT_FLOAT_EQ(MakeFixed(ConnectionFieldFixed::WideCatchTypeEven)->GetSnapRadiusSquared(), 16.0f);
+    EXPECT_FLOAT_EQ(MakeFixed(ConnectionFieldFixed::WideCatchTypeOdd)->GetMinimumCosine(), 0.19509035f);
     EXPECT_FLOAT_EQ(MakeFixed(4)->GetSnapRadiusSquared(), 0.4f);
     EXPECT_FLOAT_EQ(MakeFixed(22)->GetMinimumCosine(), 0.70710677f);
 }
@@ -329,17 +329,20 @@ TEST_P(FixedSnapTest, SnapsWithinItsReach)
 }
 
 const FixedSnapCase FixedSnapCases[] = {
-    {"WideFromAfarAndSteep", 20, Vector3(3.9f, 0, 0), 78.0f * HalfTurn / 180.0f, 2},
-    {"WideTooSteep", 20, Vector3(1, 0, 0), 80.0f * HalfTurn / 180.0f, 0},
-    {"WideTooFar", 20, Vector3(4.1f, 0, 0), 0.0f, 0},
-    {"OrdinaryNear", 4, Vector3(0.6f, 0, 0), 0.7f, 2},
-    {"OrdinaryTooFar", 4, Vector3(0.7f, 0, 0), 0.0f, 0},
-    {"OrdinaryTooSteep", 4, Vector3(0.3f, 0, 0), 0.8f, 0},
+    {"WideFromAfarAndSteep", ConnectionFieldFixed::WideCatchTypeEven, Vector3(3.9f, 0, 0),
+     78.0f * HalfTurn / 180.0f, 2},
+    {"WideTooSteep", ConnectionFieldFixed::WideCatchTypeEven, Vector3(1, 0, 0), 80.0f * HalfTurn / 180.0f,
+     ConnectionResult::None},
+    {"WideTooFar", ConnectionFieldFixed::WideCatchTypeEven, Vector3(4.1f, 0, 0), 0.0f,
+     ConnectionResult::None},
+    {"OrdinaryNear", 4, Vector3(0.6f, 0, 0), 0.7f, ConnectionResult::Rigid},
+    {"OrdinaryTooFar", 4, Vector3(0.7f, 0, 0), 0.0f, ConnectionResult::None},
+    {"OrdinaryTooSteep", 4, Vector3(0.3f, 0, 0), 0.8f, ConnectionResult::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedSnapTest, ::testing::ValuesIn(FixedSnapCases),
-                         [](const ::testing::TestParamInfo<FixedSnapCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<FixedSnapCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldFixedTest, SnapWithBothAxesTakesTheWholeFrame)
@@ -387,7 +390,8 @@ TEST(ConnectionFieldFixedTest, ConnectedHalvesAreFullAndRigid)
 
 TEST(ConnectionFieldFixedTest, SnapInViewMeasuresFromTheEye)
 {
-    RefPointer<ConnectionFieldFixed> a = MakeFixed(20, 1);
+    RefPointer<ConnectionFieldFixed> a =
+        MakeFixed(ConnectionFieldFixed::WideCatchTypeEven, ConnectionFieldFixed::AxisYOnly);
     RefPointer<ConnectionFieldFixed> b = MakeFixed(21);
     const Vector3 eye(0, 10, 0);
     float distanceSquared = 0.0f;

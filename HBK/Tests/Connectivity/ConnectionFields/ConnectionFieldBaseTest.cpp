@@ -1,7 +1,11 @@
 #include "ConnectionFieldTestSupport.h"
 
+#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldFactory.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldFixed.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldLineHelper.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +164,48 @@ TEST(ConnectionFieldPointHelperTest, HalvesOfNeighbouringTypesMatchUntilConnecte
     ball->Disconnect(socket.Get(), match);
 }
 
-TEST(ConnectionFieldPointHelperTest, OffersItsWorldOriginUnderItsType)
+// Every kind hands its picked feature relative to the field: the field's world placement
+// followed by the feature's frame is where the feature lies. The field is turned and moved
+// so that a world frame, or a world rotation with a field translation, cannot pass.
+TEST(ConnectionFieldPickerAccumulatorTest, FeaturesAreRelativeToTheirFieldForEveryKind)
+{
+    Matrix3D tilt;
+    tilt.SetRotationX(0.4f);
+    const Matrix3D world = MakePlacement(0.5f, Vector3(2, -1, 3)) * tilt;
+    struct Case
+    {
+        const char* name;
+        RefPointer<ConnectionField> field;
+        Vector3 localQuery;
+        Vector3 localFeature;
+    };
+    const Case cases[] = {
+        {"ball", ConnectionFieldBall::Create(Matrix3D(), 4), Vector3(0.1f, 0.2f, 0), Vector3()},
+        {"fixed", ConnectionFieldFixed::Create(Matrix3D(), 4, ConnectionFieldFixed::AxisYOnly),
+         Vector3(0, 0.1f, 0.2f), Vector3()},
+        {"axle", ConnectionFieldAxle::Create(Matrix3D(), 6, 2.0f, false, false, false, false),
+         Vector3(0.3f, 1.2f, 0), Vector3(0, 1.2f, 0)},
+        {"slider", ConnectionFieldSlider::Create(Matrix3D(), 1, 2.0f, false, false),
+         Vector3(0.2f, 0.5f, 0.1f), Vector3(0, 0.5f, 0)},
+        {"grid", MakeGrid(PlanarFieldType::KnobArray, 4, 4), Vector3(0.42f, 0.05f, 0.41f),
+         Vector3(0.4f, 0, 0.4f)},
+    };
+    for (const Case& test : cases)
+    {
+        PickerAccumulator accumulator;
+        test.field->PickNearPoint(world, test.localQuery * world, 0.1f, accumulator);
+        const PickerAccumulator::PickedFeature* feature = accumulator.GetNearestFeature();
+        ASSERT_NE(feature, nullptr) << test.name;
+        Matrix3D expected;
+        expected.SetTranslationMatrix(test.localFeature);
+        EXPECT_TRUE(feature->frame.IsEqual(expected, 1e-4f)) << test.name;
+        Matrix3D placed;
+        Matrix3D::Multiply(placed, world, feature->frame);
+        EXPECT_TRUE(placed.GetTranslation().IsEqual(test.localFeature * world, 1e-4f)) << test.name;
+    }
+}
+
+TEST(ConnectionFieldPointHelperTest, OffersItsOriginUnderItsType)
 {
     RefPointer<FakePointField> ball(new FakePointField(ConnectionFieldKind::Ball, 4));
     const Matrix3D world = MakePlacement(0, Vector3(1, 0, 0));
@@ -171,37 +216,24 @@ TEST(ConnectionFieldPointHelperTest, OffersItsWorldOriginUnderItsType)
     ASSERT_EQ(balls.GetSize(), 1u);
     EXPECT_EQ(balls[0].key, 4u);
     EXPECT_FLOAT_EQ(balls[0].distanceSquared, 0.25f);
-    EXPECT_EQ(balls[0].frame, world);
+    EXPECT_EQ(balls[0].frame, Matrix3D());
 }
 
 // A segment along y of the given length; only its picking is of interest here.
 class FakeLineField : public ConnectionFieldLineHelper
 {
 public:
-    FakeLineField(u32 type, float length)
-        : ConnectionFieldLineHelper(ConnectionFieldKind::Axle, type, Matrix3D()), length(length)
+    FakeLineField(u32 type, float segmentLength)
+        : ConnectionFieldLineHelper(ConnectionFieldKind::Axle, type, Matrix3D(), segmentLength, false, false)
     {
     }
 
     bool CanConnectType(const ConnectionField*) const override { return false; }
     bool CanConnectAt(u32, const ConnectionField*, u32) const override { return false; }
-    void Connect(ConnectionField*, const ConnectionIndices&, Attributes&) override {}
-    void Disconnect(ConnectionField*, const ConnectionIndices&) override {}
     RefPointer<ConnectionField> Clone() const override
     {
         return RefPointer<ConnectionField>(new FakeLineField(*this));
     }
-    u32 PickRay(const Matrix3D&, const Vector3&, const Vector3&, float, float&, u32&,
-                Matrix3D&) const override
-    {
-        return 0;
-    }
-    void PickNearPoint(const Matrix3D& transformation, const Vector3& point, float maxDistanceSquared,
-                       PickerAccumulator& accumulator) const override
-    {
-        OfferNearestLinePoint(transformation, length, point, maxDistanceSquared, accumulator);
-    }
-    bool IsFull() const override { return false; }
     void GetJointFrame(bool, const ConnectionField*, const ConnectionIndices&, Vector3&, Vector3&,
                        Vector3&) const override
     {
@@ -214,19 +246,13 @@ public:
     {
         return 0;
     }
-    u32 FindSnap(const Matrix3D&, const ConnectionField*, const Matrix3D&, float, float&,
-                 Matrix3D&) const override
-    {
-        return 0;
-    }
-    u32 FindSnapInView(const Matrix3D&, const ConnectionField*, const Matrix3D&, const Vector3&,
-                       const Vector3&, float, float&, Matrix3D&) const override
-    {
-        return 0;
-    }
 
-private:
-    float length;
+protected:
+    u32 SnapAlongLine(const Matrix3D&, const ConnectionFieldLineHelper&, const Matrix3D&, const Approach&,
+                      Matrix3D&) const override
+    {
+        return 0;
+    }
 };
 
 TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
@@ -239,9 +265,9 @@ TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
         Vector3 nearest;
     };
     const Case cases[] = {
-        {Vector3(0.5f, 2, 0), Vector3(0, 2, 0)},
-        {Vector3(0, -0.5f, 0.5f), Vector3(0, 1, 0)},
-        {Vector3(0, 3.5f, 0), Vector3(0, 3, 0)},
+        {Vector3(0.5f, 2, 0), Vector3(0, 1, 0)},
+        {Vector3(0, -0.5f, 0.5f), Vector3(0, 0, 0)},
+        {Vector3(0, 3.5f, 0), Vector3(0, 2, 0)},
     };
     for (const Case& test : cases)
     {
@@ -251,14 +277,14 @@ TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
         ASSERT_NE(feature, nullptr);
         EXPECT_EQ(feature->key, 6u);
         EXPECT_TRUE(feature->frame.GetTranslation().IsEqual(test.nearest, 1e-5f));
-        EXPECT_NEAR(feature->distanceSquared, DistanceSquared(test.query, test.nearest), 1e-5f);
+        EXPECT_NEAR(feature->distanceSquared, DistanceSquared(test.query, test.nearest * world), 1e-5f);
     }
 }
 
 TEST(ConnectionFieldTest, WorldTransformationFollowsTheContext)
 {
     RefPointer<ConnectionFieldPlanar> grid =
-        MakeGrid(KnobArrayType, 2, 2, MakePlacement(0, Vector3(0, 1, 0)));
+        MakeGrid(PlanarFieldType::KnobArray, 2, 2, MakePlacement(0, Vector3(0, 1, 0)));
     EXPECT_EQ(grid->GetWorldTransformation(), grid->GetTransformation());
     FakeContext context(MakePlacement(TestPi / 2.0f, Vector3(5, 0, 0)));
     grid->SetContext(&context);
@@ -267,7 +293,7 @@ TEST(ConnectionFieldTest, WorldTransformationFollowsTheContext)
 
 TEST(ConnectionFieldTest, OnlyAxlesTestAlongALine)
 {
-    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(KnobArrayType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::KnobArray, 2, 2);
     float angle = 0.5f;
     EXPECT_EQ(grid->TestAlongLine(Matrix3D(), grid.Get(), Matrix3D(), Vector3(0, 1, 0), Vector3(), Vector3(),
                                   angle),
@@ -306,7 +332,7 @@ TEST(ConnectionFieldFactoryTest, CreatesPlanarGridsThroughTheirKind)
 {
     ConnectionFieldFactory::CreateArgs args;
     args.transformation = MakePlacement(0, Vector3(0, 1, 0));
-    args.type = TubeArrayType;
+    args.type = PlanarFieldType::TubeArray;
     args.width = 4;
     args.height = 4;
     RefPointer<ConnectionField> field = ConnectionFieldFactory::Create(ConnectionFieldKind::Planar, args);

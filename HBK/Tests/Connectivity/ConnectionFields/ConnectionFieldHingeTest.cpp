@@ -89,31 +89,40 @@ TEST_P(HingeConnectionTest, Result)
 }
 
 const HingeCase HingeCases[] = {
-    {"PairSameAxes", Hinge(2), Hinge(3), Matrix3D(), 4},
-    {"PairOpposingAxes", Hinge(2), Hinge(3), PlacedReversed(Vector3()), 4, true},
-    {"OrientedRefusesOpposing", Oriented(Hinge(2)), Hinge(3), PlacedReversed(Vector3()), 0},
-    {"OrientedAcceptsSame", Oriented(Hinge(2)), Hinge(3), Matrix3D(), 4},
-    {"PartnersOrientationIsNotAsked", Hinge(2), Oriented(Hinge(3)), PlacedReversed(Vector3()), 4, true},
-    {"NotAPair", Hinge(2), Hinge(4), Matrix3D(), 1},
-    {"NotAPairOpposing", Hinge(2), Hinge(4), PlacedReversed(Vector3()), 1},
-    {"Apart0.039", Hinge(2), Hinge(3), Placed(Vector3(0, 0.039f, 0)), 4},
-    {"Apart0.041", Hinge(2), Hinge(3), Placed(Vector3(0, 0.041f, 0)), 0},
-    {"TiltedAxes", Hinge(2), Hinge(3), Tilted(Vector3(1, 0, 0), 0.3f), 0},
-    {"FreeTurnWithoutLimits", Hinge(2), Hinge(3), Placed(Vector3(), 2.5f), 4},
-    {"Limit0.5009", Limited(Hinge(2), HalfRadian), Hinge(3), Placed(Vector3(), 0.5009f), 4},
+    {"PairSameAxes", Hinge(2), Hinge(3), Matrix3D(), ConnectionResult::Free},
+    {"PairOpposingAxes", Hinge(2), Hinge(3), PlacedReversed(Vector3()), ConnectionResult::Free, true},
+    {"OrientedRefusesOpposing", Oriented(Hinge(2)), Hinge(3), PlacedReversed(Vector3()),
+     ConnectionResult::None},
+    {"OrientedAcceptsSame", Oriented(Hinge(2)), Hinge(3), Matrix3D(), ConnectionResult::Free},
+    {"PartnersOrientationIsNotAsked", Hinge(2), Oriented(Hinge(3)), PlacedReversed(Vector3()),
+     ConnectionResult::Free, true},
+    {"NotAPair", Hinge(2), Hinge(4), Matrix3D(), ConnectionResult::Blocked},
+    {"NotAPairOpposing", Hinge(2), Hinge(4), PlacedReversed(Vector3()), ConnectionResult::Blocked},
+    {"Apart0.039", Hinge(2), Hinge(3), Placed(Vector3(0, 0.039f, 0)), ConnectionResult::Free},
+    {"Apart0.041", Hinge(2), Hinge(3), Placed(Vector3(0, 0.041f, 0)), ConnectionResult::None},
+    {"TiltedAxes", Hinge(2), Hinge(3), Tilted(Vector3(1, 0, 0), 0.3f), ConnectionResult::None},
+    {"FreeTurnWithoutLimits", Hinge(2), Hinge(3), Placed(Vector3(), 2.5f), ConnectionResult::Free},
+    {"Limit0.5009", Limited(Hinge(2), HalfRadian), Hinge(3), Placed(Vector3(), 0.5009f),
+     ConnectionResult::Free},
     {"Limit-0.5009", Limited(Hinge(2), HalfRadian), Hinge(3), Placed(Vector3(), -0.5009f), 4},
-    {"Limit0.502", Limited(Hinge(2), HalfRadian), Hinge(3), Placed(Vector3(), 0.502f), 1},
+    {"Limit0.502", Limited(Hinge(2), HalfRadian), Hinge(3), Placed(Vector3(), 0.502f),
+     ConnectionResult::Blocked},
     {"Limit-0.502", Limited(Hinge(2), HalfRadian), Hinge(3), Placed(Vector3(), -0.502f), 1},
-    {"PartnerLimit0.5009", Hinge(3), Limited(Hinge(2), HalfRadian), Placed(Vector3(), 0.5009f), 4},
-    {"PartnerLimit0.502", Hinge(3), Limited(Hinge(2), HalfRadian), Placed(Vector3(), -0.502f), 1},
+    {"PartnerLimit0.5009", Hinge(3), Limited(Hinge(2), HalfRadian), Placed(Vector3(), 0.5009f),
+     ConnectionResult::Free},
+    {"PartnerLimit0.502", Hinge(3), Limited(Hinge(2), HalfRadian), Placed(Vector3(), -0.502f),
+     ConnectionResult::Blocked},
     {"FlippedLimitsForOpposing", Limited(Hinge(2), HalfRadian, Narrow), Hinge(3),
      PlacedReversed(Vector3(), 0.3f), 1},
     {"FlippedLimitsKept", Limited(Hinge(2), HalfRadian, Narrow), Hinge(3), PlacedReversed(Vector3(), 0.05f),
      4, true},
-    {"PlainLimitsForSame", Limited(Hinge(2), HalfRadian, Narrow), Hinge(3), Placed(Vector3(), 0.3f), 4},
+    {"PlainLimitsForSame", Limited(Hinge(2), HalfRadian, Narrow), Hinge(3), Placed(Vector3(), 0.3f),
+     ConnectionResult::Free},
     // Only the even half's limits count: here they are all zero.
-    {"OddLimitsIgnoredTwisted", Limited(Hinge(3), Limits{-1, 1}), Hinge(2), Placed(Vector3(), 0.1f), 1},
-    {"OddLimitsIgnoredStraight", Limited(Hinge(3), Limits{-1, 1}), Hinge(2), Matrix3D(), 4},
+    {"OddLimitsIgnoredTwisted", Limited(Hinge(3), Limits{-1, 1}), Hinge(2), Placed(Vector3(), 0.1f),
+     ConnectionResult::Blocked},
+    {"OddLimitsIgnoredStraight", Limited(Hinge(3), Limits{-1, 1}), Hinge(2), Matrix3D(),
+     ConnectionResult::Free},
     {"TwistBelowTheAxisToleranceSkipsLimits", Limited(Hinge(3), Limits{-1, 1}), Hinge(2),
      Placed(Vector3(), 0.000005f), 4},
     // Turns whose cosine is within 0.00001 of 1 (below about 0.0045) count as none.
@@ -124,8 +133,8 @@ const HingeCase HingeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HingeConnectionTest, ::testing::ValuesIn(HingeCases),
-                         [](const ::testing::TestParamInfo<HingeCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<HingeCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldHingeTest, TurnSignFollowsTheEvenHalfsAxis)
@@ -219,8 +228,8 @@ const AttributesCase AttributesCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HingeAttributesTest, ::testing::ValuesIn(AttributesCases),
-                         [](const ::testing::TestParamInfo<AttributesCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<AttributesCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldHingeTest, JointFrameOfAFlippedHalfPointsAlongItsAxis)
@@ -305,8 +314,8 @@ const SnapCase SnapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HingeSnapTest, ::testing::ValuesIn(SnapCases),
-                         [](const ::testing::TestParamInfo<SnapCase>& info) {
-                             return Named(info.param.name);
+                         [](const ::testing::TestParamInfo<SnapCase>& testInfo) {
+                             return Named(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldHingeTest, SnapWithoutLimitsOnlyTurnsTheAxis)

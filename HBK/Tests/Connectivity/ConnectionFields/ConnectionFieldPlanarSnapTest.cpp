@@ -1,5 +1,7 @@
 #include "ConnectionFieldTestSupport.h"
 
+#include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
+
 #include <gtest/gtest.h>
 
 using namespace VARO;
@@ -31,11 +33,11 @@ TEST_P(PlanarSnapTest, SnapsNearQuarterTurnsOntoTheLattice)
 {
     const SnapCase& test = GetParam();
     const Matrix3D placementA = MakePlacement(0.3f, Vector3(1, 2, 3));
-    RefPointer<ConnectionFieldPlanar> a = MakeGrid(KnobArrayType, 4, 4, placementA);
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(PlanarFieldType::KnobArray, 4, 4, placementA);
     const Matrix3D local = MakePlacement(-static_cast<float>(test.quarter) * TestPi / 2.0f + 0.1f,
                                          Vector3(Step * test.ix + 0.1f, 0.2f, Step * test.iz - 0.05f));
     const Matrix3D dragged = placementA * local;
-    RefPointer<ConnectionFieldPlanar> b = MakeGrid(TubeArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> b = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
 
     float distanceSquared = 0.0f;
     Matrix3D snapped;
@@ -59,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Quarters, PlanarSnapTest,
 class PlanarSnapFixture : public testing::Test
 {
 protected:
-    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 4, 4);
-    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(TubeArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
+    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
     float distanceSquared = 0.0f;
     Matrix3D snapped;
 };
@@ -89,7 +91,7 @@ TEST_F(PlanarSnapFixture, RefusesWhatIsTooFarTiltedOrFull)
     ASSERT_EQ(knobs->TestConnection(Matrix3D(), tubes.Get(), Matrix3D(), match), ConnectionResult::Rigid);
     ConnectionField::Attributes attributes;
     knobs->Connect(tubes.Get(), match, attributes);
-    RefPointer<ConnectionFieldPlanar> other = MakeGrid(TubeArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> other = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
     EXPECT_EQ(knobs->FindSnap(Matrix3D(), other.Get(), Matrix3D(), 1.0f, distanceSquared, snapped),
               ConnectionResult::None);
     knobs->Disconnect(tubes.Get(), match);
@@ -137,10 +139,64 @@ TEST_F(PlanarSnapFixture, SnapsInViewNothingWhenOutlinesDoNotOverlap)
               ConnectionResult::None);
 }
 
+// b hangs over a turned a little past each quarter turn, centred over it, and a is turned
+// and moved in the world: the snap aims at the middle of the outlines' overlap, and the
+// quarter decides how b's own point there moves b's origin onto a's lattice.
+TEST_P(PlanarSnapTest, SnapsInViewPastEachQuarterTurnOntoTheLattice)
+{
+    const SnapCase& test = GetParam();
+    Matrix3D tilt;
+    tilt.SetRotationX(0.2f);
+    const Matrix3D world = MakePlacement(0.3f, Vector3(1, 2, 3)) * tilt;
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(PlanarFieldType::KnobArray, 4, 4, world);
+    RefPointer<ConnectionFieldPlanar> b = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
+
+    const Vector3 center(2 * Step, 0, 2 * Step);
+    Matrix3D local = MakePlacement(-static_cast<float>(test.quarter) * TestPi / 2.0f - 0.15f, Vector3());
+    local.SetTranslation(center + Vector3(0, 0.3f, 0) - center.GetRotated(local));
+    const Matrix3D dragged = world * local;
+    const Vector3 eye = Vector3(2 * Step, 10.0f, 2 * Step) * world;
+    const Vector3 view = Vector3(0, -1, 0).GetRotated(world);
+
+    float distanceSquared = 0.0f;
+    Matrix3D snapped;
+    ASSERT_EQ(a->FindSnapInView(world, b.Get(), dragged, eye, view, 400.0f, distanceSquared, snapped),
+              ConnectionResult::Rigid);
+    const Matrix3D expected =
+        world * MakeQuarterTurn(test.quarter, Vector3(Step * test.ix, 0, Step * test.iz));
+    EXPECT_TRUE(IsSameFrame(snapped, expected));
+    EXPECT_NEAR(distanceSquared, DistanceSquared(eye, expected.GetTranslation()), 1e-3f);
+}
+
+TEST(PlanarSnapCoarseTest, CoarseGridsSnapOnTheCoarseLattices)
+{
+    // One coarse point each: a's at (4, 0), b's at its origin. Neither 0.8 nor 0.4 steps
+    // bring them together from 1.1 away; only the coarsest lattice of 1.6 does.
+    const Matrix3D world = MakePlacement(0.3f, Vector3(1, 2, 3));
+    RefPointer<ConnectionFieldPlanar> aGrid = MakeGrid(PlanarFieldType::CustomOdd, 4, 4, world);
+    RefPointer<ConnectionFieldPlanar> bGrid = MakeGrid(PlanarFieldType::CustomEven, 4, 4);
+    auto& a = static_cast<CustomPlanarConnectionField&>(*aGrid);
+    auto& b = static_cast<CustomPlanarConnectionField&>(*bGrid);
+    ASSERT_TRUE(a.AssignPoint(a.GetPointIndex(4, 0), 36, 4, 0, 0));
+    ASSERT_TRUE(b.AssignPoint(0, 37, 4, 0, 0));
+    ASSERT_TRUE(a.IsCoarse() && b.IsCoarse());
+
+    const Matrix3D dragged = world * MakePlacement(0, Vector3(1.1f, 0.1f, 0.1f));
+    float distanceSquared = 0.0f;
+    Matrix3D snapped;
+    ASSERT_EQ(a.FindSnap(world, &b, dragged, 1.0f, distanceSquared, snapped), ConnectionResult::Free);
+    EXPECT_TRUE(IsSameFrame(snapped, world * MakePlacement(0, Vector3(4 * Step, 0, 0))));
+    EXPECT_NEAR(distanceSquared, 0.25f + 0.01f + 0.01f, 1e-4f);
+
+    // A grid that is not coarse snaps on the fine lattices, which miss here.
+    b.SetCoarse(false);
+    EXPECT_EQ(a.FindSnap(world, &b, dragged, 1.0f, distanceSquared, snapped), ConnectionResult::None);
+}
+
 TEST(PlanarPickTest, RayPicksTheNearestFreePickablePoint)
 {
     RefPointer<ConnectionFieldPlanar> knobs =
-        MakeGrid(KnobArrayType, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
+        MakeGrid(PlanarFieldType::KnobArray, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
     float distanceSquared = 0.0f;
     u32 index = 0;
     Matrix3D frame;
@@ -166,9 +222,27 @@ TEST(PlanarPickTest, RayPicksTheNearestFreePickablePoint)
               0u);
 }
 
+TEST(PlanarPickTest, RayNeverPicksTheLastRowOrColumn)
+{
+    // Each hit lies next to a pickable border point of the last row or column (type 18 at
+    // (2, 4) and (4, 2)); the nearest point the pick may take is the stud at (3, 3).
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
+    const Vector3 hits[] = {Vector3(0.85f, 0, 1.55f), Vector3(1.55f, 0, 0.85f)};
+    for (const Vector3& hit : hits)
+    {
+        float distanceSquared = 0.0f;
+        u32 index = 0;
+        Matrix3D frame;
+        ASSERT_EQ(knobs->PickRay(Matrix3D(), hit + Vector3(0, 5, 0), Vector3(0, -1, 0), 100.0f,
+                                 distanceSquared, index, frame),
+                  1u);
+        EXPECT_EQ(index, knobs->GetPointIndex(3, 3));
+    }
+}
+
 TEST(PlanarPickTest, NearPointKeepsTheNearestPointPerType)
 {
-    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     ConnectionField::PickerAccumulator accumulator;
     knobs->PickNearPoint(knobs->GetTransformation(), Vector3(1.3f, 0.1f, 1.2f), 1.0f, accumulator);
 

@@ -1,5 +1,7 @@
 #include "ConnectionFieldTestSupport.h"
 
+#include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
+
 #include <gtest/gtest.h>
 
 using namespace VARO;
@@ -39,49 +41,50 @@ INSTANTIATE_TEST_SUITE_P(
     Placements, PlanarConnectTest,
     testing::Values(
         // 2 x 2 studs in 2 x 2 tube places: four free pairs hold rigidly.
-        ConnectCase{"KnobsInTubes", KnobArrayType, 4, TubeArrayType, 4, Matrix3D(), ConnectionResult::Rigid,
-                    4},
-        ConnectCase{"TubesOnKnobs", TubeArrayType, 4, KnobArrayType, 4, Matrix3D(), ConnectionResult::Rigid,
-                    4},
+        ConnectCase{"KnobsInTubes", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4, Matrix3D(),
+                    ConnectionResult::Rigid, 4},
+        ConnectCase{"TubesOnKnobs", PlanarFieldType::TubeArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(),
+                    ConnectionResult::Rigid, 4},
         // One stud alone lets the brick turn.
-        ConnectCase{"SingleStud", KnobArrayType, 2, TubeArrayType, 4, Matrix3D(), ConnectionResult::Free, 1},
-        ConnectCase{"OffLattice0.1", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"SingleStud", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4, Matrix3D(),
+                    ConnectionResult::Free, 1},
+        ConnectCase{"OffLattice0.1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0.1f, 0, 0)), ConnectionResult::None, 0},
-        ConnectCase{"OffLatticeZ0.1", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"OffLatticeZ0.1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0, 0, -0.1f)), ConnectionResult::None, 0},
-        ConnectCase{"OffLattice0.05", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"OffLattice0.05", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0.05f, 0, -0.05f)), ConnectionResult::Rigid, 4},
-        ConnectCase{"OneStepAlong", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"OneStepAlong", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(2 * Step, 0, 0)), ConnectionResult::Rigid, 2},
         // The stud lands on the tube array's wall.
-        ConnectCase{"StudOnWall", KnobArrayType, 2, TubeArrayType, 4,
+        ConnectCase{"StudOnWall", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(Step, 0, Step)), ConnectionResult::Blocked, 0},
         // Half a stud off: the first stud met lands on the wall, whatever the others meet.
-        ConnectCase{"HalfStudOff", KnobArrayType, 4, TubeArrayType, 4, MakePlacement(0, Vector3(Step, 0, 0)),
-                    ConnectionResult::Blocked, 0},
+        ConnectCase{"HalfStudOff", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
+                    MakePlacement(0, Vector3(Step, 0, 0)), ConnectionResult::Blocked, 0},
         // The first stud met lands on the other plate's corner blocker.
-        ConnectCase{"StudOnBlocker", KnobArrayType, 4, KnobArrayType, 4,
+        ConnectCase{"StudOnBlocker", PlanarFieldType::KnobArray, 4, PlanarFieldType::KnobArray, 4,
                     MakePlacement(0, Vector3(Step, 0, Step)), ConnectionResult::Blocked, 0},
-        ConnectCase{"StudOnStud", KnobArrayType, 4, KnobArrayType, 4, Matrix3D(), ConnectionResult::Blocked,
-                    0},
-        ConnectCase{"PlaneGap", KnobArrayType, 4, TubeArrayType, 4, MakePlacement(0, Vector3(0, 0.05f, 0)),
-                    ConnectionResult::None, 0},
-        ConnectCase{"WithinPlaneTolerance", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"StudOnStud", PlanarFieldType::KnobArray, 4, PlanarFieldType::KnobArray, 4, Matrix3D(),
+                    ConnectionResult::Blocked, 0},
+        ConnectCase{"PlaneGap", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
+                    MakePlacement(0, Vector3(0, 0.05f, 0)), ConnectionResult::None, 0},
+        ConnectCase{"WithinPlaneTolerance", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakePlacement(0, Vector3(0, 0.03f, 0)), ConnectionResult::Rigid, 4},
-        ConnectCase{"FarApart", KnobArrayType, 4, TubeArrayType, 4, MakePlacement(0, Vector3(4, 0, 0)),
-                    ConnectionResult::None, 0},
-        ConnectCase{"QuarterTurn1", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"FarApart", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
+                    MakePlacement(0, Vector3(4, 0, 0)), ConnectionResult::None, 0},
+        ConnectCase{"QuarterTurn1", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakeQuarterTurn(1, Vector3(4 * Step, 0, 0)), ConnectionResult::Rigid, 4},
-        ConnectCase{"QuarterTurn2", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"QuarterTurn2", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakeQuarterTurn(2, Vector3(4 * Step, 0, 4 * Step)), ConnectionResult::Rigid, 4},
-        ConnectCase{"QuarterTurn3", KnobArrayType, 4, TubeArrayType, 4,
+        ConnectCase{"QuarterTurn3", PlanarFieldType::KnobArray, 4, PlanarFieldType::TubeArray, 4,
                     MakeQuarterTurn(3, Vector3(0, 0, 4 * Step)), ConnectionResult::Rigid, 4},
         // Turned by 45° about the stud: only the stud and one tube place meet.
-        ConnectCase{"AnyAngle", KnobArrayType, 2, TubeArrayType, 4,
+        ConnectCase{"AnyAngle", PlanarFieldType::KnobArray, 2, PlanarFieldType::TubeArray, 4,
                     MakePlacement(-TestPi / 4.0f, Vector3(Step, 0, Step - Step * std::sqrt(2.0f))),
                     ConnectionResult::Free, 1}),
-    [](const testing::TestParamInfo<ConnectCase>& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<ConnectCase>& testInfo) {
+        std::string name = testInfo.param.name;
         for (char& c : name)
         {
             if (c == '.')
@@ -92,10 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlanarFieldTest, FacingNormalsMustAgree)
 {
-    RefPointer<ConnectionFieldPlanar> a = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     Matrix3D flipped;
     flipped.SetRotationX(TestPi);
-    RefPointer<ConnectionFieldPlanar> b = MakeGrid(TubeArrayType, 4, 4, flipped);
+    RefPointer<ConnectionFieldPlanar> b = MakeGrid(PlanarFieldType::TubeArray, 4, 4, flipped);
     ConnectionField::ConnectionIndices match;
     EXPECT_EQ(a->TestConnection(a->GetTransformation(), b.Get(), b->GetTransformation(), match),
               ConnectionResult::None);
@@ -103,9 +106,9 @@ TEST(PlanarFieldTest, FacingNormalsMustAgree)
 
 TEST(PlanarFieldTest, MatchListsStudsWithTheirTubePlaces)
 {
-    RefPointer<ConnectionFieldPlanar> a = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> a = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     RefPointer<ConnectionFieldPlanar> b =
-        MakeGrid(TubeArrayType, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 0, 0)));
+        MakeGrid(PlanarFieldType::TubeArray, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 0, 0)));
     ConnectionField::ConnectionIndices match;
     ASSERT_EQ(a->TestConnection(a->GetTransformation(), b.Get(), b->GetTransformation(), match),
               ConnectionResult::Rigid);
@@ -118,7 +121,7 @@ TEST(PlanarFieldTest, MatchListsStudsWithTheirTubePlaces)
 
 TEST(PlanarFieldTest, FieldsOfDifferentKindsNeverConnect)
 {
-    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     RefPointer<FakePointField> point(new FakePointField(ConnectionFieldKind::Ball, 3));
     ConnectionField::ConnectionIndices match;
     EXPECT_FALSE(grid->CanConnectType(point.Get()));
@@ -129,12 +132,42 @@ TEST(PlanarFieldTest, FieldsOfDifferentKindsNeverConnect)
 
 TEST(PlanarFieldTest, OddTypedGridsMeetEvenTypedOnes)
 {
-    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(KnobArrayType, 2, 2);
-    RefPointer<ConnectionFieldPlanar> kinetra = MakeGrid(KinetraKnobArrayType, 2, 2);
-    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(TubeArrayType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 2, 2);
+    RefPointer<ConnectionFieldPlanar> kinetra = MakeGrid(PlanarFieldType::KinetraKnobArray, 2, 2);
+    RefPointer<ConnectionFieldPlanar> tubes = MakeGrid(PlanarFieldType::TubeArray, 2, 2);
     EXPECT_TRUE(knobs->CanConnectType(tubes.Get()));
     EXPECT_TRUE(tubes->CanConnectType(knobs.Get()));
     EXPECT_FALSE(knobs->CanConnectType(kinetra.Get()));
+}
+
+// At an angle that is no quarter turn, a point of b that lies between lattice points of a
+// (0.1 to 0.3 off, along either axis) is passed over; one nearer a lattice point is judged.
+TEST(PlanarFieldTest, AtAnAngleOnlyPointsNearTheLatticeAreJudged)
+{
+    struct Case
+    {
+        Vector3 offset;
+        u32 result;
+    };
+    const Case cases[] = {
+        {Vector3(0.09f, 0, 0), ConnectionResult::Free},  {Vector3(0.11f, 0, 0), ConnectionResult::None},
+        {Vector3(-0.09f, 0, 0), ConnectionResult::Free}, {Vector3(-0.11f, 0, 0), ConnectionResult::None},
+        {Vector3(0, 0, 0.09f), ConnectionResult::Free},  {Vector3(0, 0, 0.11f), ConnectionResult::None},
+        {Vector3(0, 0, -0.09f), ConnectionResult::Free}, {Vector3(0, 0, -0.11f), ConnectionResult::None},
+    };
+    RefPointer<ConnectionFieldPlanar> knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
+    // A single tube point, at (1, 1) of its grid; the rest is filler that meets nothing.
+    RefPointer<ConnectionFieldPlanar> tube = MakeGrid(PlanarFieldType::Tube, 2, 2);
+    const Vector3 tubePoint = tube->GetPointPosition(4);
+    const Vector3 stud = knobs->GetPointPosition(knobs->GetPointIndex(1, 1));
+    for (const Case& test : cases)
+    {
+        Matrix3D placement = MakePlacement(0.3f, Vector3());
+        placement.SetTranslation(stud + test.offset - tubePoint.GetRotated(placement));
+        ConnectionField::ConnectionIndices match;
+        EXPECT_EQ(knobs->TestConnection(Matrix3D(), tube.Get(), placement, match), test.result)
+            << test.offset.x << ", " << test.offset.z;
+    }
 }
 
 class PlanarConnectionTest : public testing::Test
@@ -142,8 +175,8 @@ class PlanarConnectionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        knobs = MakeGrid(KnobArrayType, 4, 4);
-        tubes = MakeGrid(TubeArrayType, 4, 4);
+        knobs = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
+        tubes = MakeGrid(PlanarFieldType::TubeArray, 4, 4);
         knobs->SetObserver(&knobObserver);
         tubes->SetObserver(&tubeObserver);
     }
@@ -200,6 +233,30 @@ TEST_F(PlanarConnectionTest, ConnectUsesCapacityAndDisconnectRestoresIt)
     EXPECT_EQ(Test(Matrix3D(), again), ConnectionResult::Rigid);
 }
 
+TEST_F(PlanarConnectionTest, ConnectedGridRefusesANewSizeUntilDisconnected)
+{
+    ConnectionField::ConnectionIndices match;
+    ASSERT_EQ(Test(Matrix3D(), match), ConnectionResult::Rigid);
+    ConnectionField::Attributes attributes;
+    knobs->Connect(tubes.Get(), match, attributes);
+
+    // The tubes' mates point into the knobs' points: moving them would leave those dangling.
+    EXPECT_FALSE(knobs->SetSize(6, 6));
+    EXPECT_EQ(knobs->GetWidth(), 4u);
+    EXPECT_EQ(knobs->GetPointCount(), 25u);
+    const ConnectionPoint& place = tubes->GetPoint(match[0].second);
+    ASSERT_NE(place.mate, nullptr);
+    EXPECT_EQ(place.mate->owner, knobs.Get());
+    EXPECT_EQ(place.mate, &knobs->GetPoint(match[0].first));
+
+    knobs->Disconnect(tubes.Get(), match);
+    EXPECT_TRUE(knobs->SetSize(6, 6));
+    EXPECT_EQ(knobs->GetPointCount(), 49u);
+    EXPECT_EQ(knobs->GetFreeCount(), 9u);
+    EXPECT_FALSE(knobs->SetSize(ConnectionFieldPlanar::MaxGridSteps + 1, 2));
+    EXPECT_EQ(knobs->GetPointCount(), 49u);
+}
+
 TEST_F(PlanarConnectionTest, ObserversHearFirstFieldFirst)
 {
     ConnectionField::ConnectionIndices match;
@@ -223,7 +280,7 @@ TEST_F(PlanarConnectionTest, FieldWithoutObserverConnectsQuietly)
 
 TEST_F(PlanarConnectionTest, SinglePairTakesTheTableEntry)
 {
-    RefPointer<ConnectionFieldPlanar> single = MakeGrid(KnobArrayType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> single = MakeGrid(PlanarFieldType::KnobArray, 2, 2);
     ConnectionField::ConnectionIndices match;
     ASSERT_EQ(single->TestConnection(Matrix3D(), tubes.Get(), Matrix3D(), match), ConnectionResult::Free);
     EXPECT_EQ(single->GetConnectionFlags(tubes.Get(), match), ConnectionResult::Free);
@@ -236,7 +293,7 @@ TEST_F(PlanarConnectionTest, SinglePairTakesTheTableEntry)
 TEST_F(PlanarConnectionTest, CornerTakesOnePartnerAndInteriorSeveral)
 {
     // Single tubes (capacity 4) meet a knob array's blockers: free, with the 18/x points.
-    RefPointer<ConnectionFieldPlanar> tube = MakeGrid(TubeType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> tube = MakeGrid(PlanarFieldType::Tube, 2, 2);
     ConnectionField::Attributes attributes;
 
     // The tube's point (1, 1) on the knob array's corner (0, 0).
@@ -245,7 +302,7 @@ TEST_F(PlanarConnectionTest, CornerTakesOnePartnerAndInteriorSeveral)
     ASSERT_EQ(knobs->TestConnection(Matrix3D(), tube.Get(), onCorner, match), ConnectionResult::Free);
     knobs->Connect(tube.Get(), match, attributes);
     EXPECT_TRUE(knobs->GetPoint(0).IsFull());
-    RefPointer<ConnectionFieldPlanar> secondTube = MakeGrid(TubeType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> secondTube = MakeGrid(PlanarFieldType::Tube, 2, 2);
     ConnectionField::ConnectionIndices second;
     EXPECT_EQ(knobs->TestConnection(Matrix3D(), secondTube.Get(), onCorner, second),
               ConnectionResult::Blocked);
@@ -257,9 +314,9 @@ TEST_F(PlanarConnectionTest, CornerTakesOnePartnerAndInteriorSeveral)
 TEST_F(PlanarConnectionTest, JointFrameIsAtTheFirstMatchedPoint)
 {
     RefPointer<ConnectionFieldPlanar> knobsAbove =
-        MakeGrid(KnobArrayType, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
+        MakeGrid(PlanarFieldType::KnobArray, 4, 4, MakePlacement(0, Vector3(0, 1, 0)));
     RefPointer<ConnectionFieldPlanar> turned =
-        MakeGrid(TubeArrayType, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 1, 0)));
+        MakeGrid(PlanarFieldType::TubeArray, 4, 4, MakeQuarterTurn(1, Vector3(4 * Step, 1, 0)));
     ConnectionField::ConnectionIndices match;
     ASSERT_EQ(knobsAbove->TestConnection(knobsAbove->GetTransformation(), turned.Get(),
                                          turned->GetTransformation(), match),
@@ -338,6 +395,44 @@ TEST_F(PlanarClassifyTest, EvenSideReadsTheValueTheMateSelects)
 
     knobs->SetPointsMarked(true);
     EXPECT_EQ(tubes->ClassifyConnection(0, 1, zero), 2u);
+}
+
+// Two grids of one rigid element, joined by points of sub-index 1: the joint counts only
+// while the grids are turned against each other by more than a rounding step and less
+// than a right angle's rounding step (|cos| strictly between 0.0175 and 0.99985).
+TEST(PlanarClassifyTurnTest, SameRigidPairCountsByTheirTurn)
+{
+    struct Case
+    {
+        float cosine;
+        bool sameRigid;
+        u32 result;
+    };
+    const Case cases[] = {
+        {0.9998f, true, 1}, {0.9999f, true, 0}, {0.018f, true, 1}, {0.017f, true, 0}, {0.9999f, false, 1},
+    };
+    for (const Case& test : cases)
+    {
+        RefPointer<ConnectionFieldPlanar> evenGrid = MakeGrid(PlanarFieldType::CustomEven, 2, 2);
+        RefPointer<ConnectionFieldPlanar> oddGrid = MakeGrid(PlanarFieldType::CustomOdd, 2, 2);
+        auto& even = static_cast<CustomPlanarConnectionField&>(*evenGrid);
+        auto& odd = static_cast<CustomPlanarConnectionField&>(*oddGrid);
+        const u32 subIndexOne = 1;
+        ASSERT_TRUE(even.AssignPoint(4, 15, 4, subIndexOne, 0));
+        ASSERT_TRUE(odd.AssignPoint(4, 0, 4, subIndexOne, 0));
+        ConnectionField::ConnectionIndices match;
+        ASSERT_EQ(even.TestConnection(Matrix3D(), &odd, Matrix3D(), match), ConnectionResult::Free);
+        ConnectionField::Attributes attributes;
+        even.Connect(&odd, match, attributes);
+
+        FakeContext evenContext(Matrix3D(), 0);
+        FakeContext oddContext(MakePlacement(std::acos(test.cosine), Vector3()), test.sameRigid ? 0 : 1);
+        even.SetContext(&evenContext);
+        odd.SetContext(&oddContext);
+        const u32 record[] = {4, 0, 0, 0};
+        EXPECT_EQ(even.ClassifyConnection(0, 1, record), test.result) << test.cosine;
+        even.Disconnect(&odd, match);
+    }
 }
 
 } // namespace

@@ -61,21 +61,21 @@ TEST_P(RailConnectionTest, Result)
 }
 
 const RailCase RailCases[] = {
-    {"SameWayOverlapping", 2, 3, RailAt(-0.5f), 2},
-    {"OddFirst", 3, 2, RailAt(-0.5f), 2},
-    {"UpsideDown", 2, 3, Tilted(Vector3(0, 0, 1), HalfTurn, Vector3(0, 0, -0.5f)), 0},
-    {"SameParity", 2, 2, RailAt(-0.5f), 0},
-    {"NotAPair", 2, 5, RailAt(-0.5f), 0},
-    {"OffTheLineBy0.09", 2, 3, RailAt(-0.5f, 0.09f), 2},
-    {"OffTheLineBy0.11", 2, 3, RailAt(-0.5f, 0.11f), 0},
-    {"Apart", 2, 3, RailAt(-1.2f), 0},
-    {"FacingBackOverlapping", 2, 3, RailFacingBackAt(-1.5f), 2},
-    {"Tilted", 2, 3, Tilted(Vector3(1, 0, 0), 0.05f, Vector3(0, 0, -0.5f)), 0},
+    {"SameWayOverlapping", 2, 3, RailAt(-0.5f), ConnectionResult::Rigid},
+    {"OddFirst", 3, 2, RailAt(-0.5f), ConnectionResult::Rigid},
+    {"UpsideDown", 2, 3, Tilted(Vector3(0, 0, 1), HalfTurn, Vector3(0, 0, -0.5f)), ConnectionResult::None},
+    {"SameParity", 2, 2, RailAt(-0.5f), ConnectionResult::None},
+    {"NotAPair", 2, 5, RailAt(-0.5f), ConnectionResult::None},
+    {"OffTheLineBy0.09", 2, 3, RailAt(-0.5f, 0.09f), ConnectionResult::Rigid},
+    {"OffTheLineBy0.11", 2, 3, RailAt(-0.5f, 0.11f), ConnectionResult::None},
+    {"Apart", 2, 3, RailAt(-1.2f), ConnectionResult::None},
+    {"FacingBackOverlapping", 2, 3, RailFacingBackAt(-1.5f), ConnectionResult::Rigid},
+    {"Tilted", 2, 3, Tilted(Vector3(1, 0, 0), 0.05f, Vector3(0, 0, -0.5f)), ConnectionResult::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RailConnectionTest, ::testing::ValuesIn(RailCases),
-                         [](const ::testing::TestParamInfo<RailCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<RailCase>& testInfo) {
+                             std::string name = testInfo.param.name;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
@@ -223,21 +223,21 @@ TEST_P(SliderConnectionTest, Result)
 }
 
 const SliderCase SliderCases[] = {
-    {"CollinearOverlapping", 0, 1, Along(0.5f), 4},
-    {"TurnedQuarterAboutTheAxis", 0, 1, Along(0.5f, HalfTurn / 2.0f), 1},
-    {"TurnedALittle", 0, 1, Along(0.5f, 0.1f), 4},
-    {"TurnedABitMore", 0, 1, Along(0.5f, 0.15f), 1},
-    {"AntiparallelUntwisted", 0, 1, Against(1.5f), 4},
-    {"OffTheLine", 0, 1, Placed(Vector3(0.06f, 0.5f, 0)), 0},
-    {"Apart", 0, 1, Along(1.2f), 0},
-    {"NotAPair", 0, 2, Along(0.5f), 0},
-    {"CapPassed", 0, 1, Along(-0.3f), 1, true},
-    {"CapKept", 0, 1, Along(0.3f), 4, true},
+    {"CollinearOverlapping", 0, 1, Along(0.5f), ConnectionResult::Free},
+    {"TurnedQuarterAboutTheAxis", 0, 1, Along(0.5f, HalfTurn / 2.0f), ConnectionResult::Blocked},
+    {"TurnedALittle", 0, 1, Along(0.5f, 0.1f), ConnectionResult::Free},
+    {"TurnedABitMore", 0, 1, Along(0.5f, 0.15f), ConnectionResult::Blocked},
+    {"AntiparallelUntwisted", 0, 1, Against(1.5f), ConnectionResult::Free},
+    {"OffTheLine", 0, 1, Placed(Vector3(0.06f, 0.5f, 0)), ConnectionResult::None},
+    {"Apart", 0, 1, Along(1.2f), ConnectionResult::None},
+    {"NotAPair", 0, 2, Along(0.5f), ConnectionResult::None},
+    {"CapPassed", 0, 1, Along(-0.3f), ConnectionResult::Blocked, true},
+    {"CapKept", 0, 1, Along(0.3f), ConnectionResult::Free, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SliderConnectionTest, ::testing::ValuesIn(SliderCases),
-                         [](const ::testing::TestParamInfo<SliderCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<SliderCase>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 TEST(ConnectionFieldSliderTest, ConnectCountsAndStaysOpen)

@@ -5,6 +5,7 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldObserver.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPointHelper.h"
+#include "Connectivity/ConnectionFields/PlanarFieldType.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 namespace VARO {
 
 inline constexpr float TestPi = 3.14159265358979323846f;
-
-// Grid field types.
-inline constexpr u32 KnobArrayType = 3;
-inline constexpr u32 KinetraKnobArrayType = 5;
-inline constexpr u32 TubeRibArrayType = 10;
-inline constexpr u32 TubeArrayType = 12;
-inline constexpr u32 SecondaryPinArrayType = 14;
-inline constexpr u32 SecondaryPinType = 16;
-inline constexpr u32 TubeType = 18;
-inline constexpr u32 NoTubeArrayType = 20;
-inline constexpr u32 CustomType = 22;
 
 // A turn about y followed by a move.
 inline Matrix3D MakePlacement(float turnY, const Vector3& translation)
@@ -56,8 +46,8 @@ inline RefPointer<ConnectionFieldPlanar> MakeGrid(u32 type, u32 width, u32 heigh
 class FakeContext : public ConnectionFieldContext
 {
 public:
-    explicit FakeContext(const Matrix3D& placement = Matrix3D(), int rigidGroup = 0)
-        : placement(placement), rigidGroup(rigidGroup)
+    explicit FakeContext(const Matrix3D& elementPlacement = Matrix3D(), int group = 0)
+        : placement(elementPlacement), rigidGroup(group)
     {
     }
 
@@ -76,7 +66,10 @@ public:
 class RecordingObserver : public ConnectionFieldObserver
 {
 public:
-    RecordingObserver(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    RecordingObserver(std::string observerName, std::vector<std::string>& sharedLog)
+        : name(std::move(observerName)), log(sharedLog)
+    {
+    }
 
     void OnConnect(bool isFirst, ConnectionField*, ConnectionField*, const ConnectionFieldIndices& match,
                    ConnectionFieldAttributes&) override
@@ -96,8 +89,8 @@ private:
     std::vector<std::string>& log;
 };
 
-// The smallest point field: connects when the origins coincide; stands in for the kinds
-// built elsewhere.
+// The smallest point field: connects when the origins coincide and never snaps; stands in
+// for the kinds built elsewhere. Occupancy, connecting and picking are the helper's.
 class FakePointField : public ConnectionFieldPointHelper
 {
 public:
@@ -106,28 +99,10 @@ public:
     {
     }
 
-    void Connect(ConnectionField* other, const ConnectionIndices& match, Attributes& attributes) override
-    {
-        connected = true;
-        static_cast<FakePointField*>(other)->connected = true;
-        NotifyConnect(this, other, match, attributes);
-    }
-    void Disconnect(ConnectionField* other, const ConnectionIndices& match) override
-    {
-        connected = false;
-        static_cast<FakePointField*>(other)->connected = false;
-        NotifyDisconnect(this, other, match);
-    }
     RefPointer<ConnectionField> Clone() const override
     {
         return RefPointer<ConnectionField>(new FakePointField(*this));
     }
-    u32 PickRay(const Matrix3D&, const Vector3&, const Vector3&, float, float&, u32&,
-                Matrix3D&) const override
-    {
-        return 0;
-    }
-    bool IsFull() const override { return connected; }
     void GetJointFrame(bool, const ConnectionField*, const ConnectionIndices&, Vector3&, Vector3&,
                        Vector3&) const override
     {
@@ -148,18 +123,13 @@ public:
                    ? ConnectionResult::Rigid
                    : ConnectionResult::None;
     }
-    u32 FindSnap(const Matrix3D&, const ConnectionField*, const Matrix3D&, float, float&,
-                 Matrix3D&) const override
-    {
-        return 0;
-    }
-    u32 FindSnapInView(const Matrix3D&, const ConnectionField*, const Matrix3D&, const Vector3&,
-                       const Vector3&, float, float&, Matrix3D&) const override
-    {
-        return 0;
-    }
 
-    bool connected = false;
+protected:
+    u32 SnapOnto(const Matrix3D&, const ConnectionFieldPointHelper&, const Matrix3D&, const Vector3&, float,
+                 float&, Matrix3D&) const override
+    {
+        return ConnectionResult::None;
+    }
 };
 
 } // namespace VARO

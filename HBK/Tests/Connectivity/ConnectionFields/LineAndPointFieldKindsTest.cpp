@@ -37,7 +37,6 @@ struct KindCase
 
 std::vector<KindCase> MakeKindCases()
 {
-    ConnectionFieldAxle::InitializeCompatibilityTable();
     const Matrix3D origin;
     return {
         {"Hinge", ConnectionFieldKind::Hinge,
@@ -87,7 +86,10 @@ std::vector<KindCase> MakeKindCases()
 class Recorder : public ConnectionFieldObserver
 {
 public:
-    Recorder(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    Recorder(std::string recorderName, std::vector<std::string>& sharedLog)
+        : name(std::move(recorderName)), log(sharedLog)
+    {
+    }
     void OnConnect(bool isFirst, ConnectionField* a, ConnectionField* b, const ConnectionFieldIndices&,
                    ConnectionFieldAttributes&) override
     {
@@ -203,8 +205,8 @@ TEST_P(LineAndPointFieldKindsTest, WithoutObserversConnectsQuietly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LineAndPointFieldKindsTest, ::testing::ValuesIn(MakeKindCases()),
-                         [](const ::testing::TestParamInfo<KindCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<KindCase>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 // --- Creation from a primitive file's values ---------------------------------------------------

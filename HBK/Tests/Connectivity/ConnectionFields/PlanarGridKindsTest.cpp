@@ -1,3 +1,4 @@
+#include "CompatibilityTableData.h"
 #include "ConnectionFieldTestSupport.h"
 
 #include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, PlanarGridLayoutTest,
     testing::Values(
         LayoutCase{"KnobArray2x2",
-                   KnobArrayType,
+                   PlanarFieldType::KnobArray,
                    4,
                    4,
                    4,
@@ -79,9 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {12, 18, 4, false},
                     {7, 23, 4, false},
                     {11, 23, 4, false}}},
-        LayoutCase{"KinetraKnobArray", KinetraKnobArrayType, 4, 4, 4, {{6, 1, 4, true}, {12, 18, 4, false}}},
+        LayoutCase{"KinetraKnobArray",
+                   PlanarFieldType::KinetraKnobArray,
+                   4,
+                   4,
+                   4,
+                   {{6, 1, 4, true}, {12, 18, 4, false}}},
         LayoutCase{"TubeArray2x2",
-                   TubeArrayType,
+                   PlanarFieldType::TubeArray,
                    4,
                    4,
                    5,
@@ -95,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {7, 23, 4, false}}},
         // 8 x 8: (2,2) and (4,4) hold tubes; (2,4) and (4,2) are ribs.
         LayoutCase{"TubeRibArray",
-                   TubeRibArrayType,
+                   PlanarFieldType::TubeRibArray,
                    8,
                    8,
                    16 + 5,
@@ -108,18 +114,28 @@ INSTANTIATE_TEST_SUITE_P(
                     {1 * 9 + 2, 23, 4, false},
                     {1 * 9 + 4, 22, 4, false}}},
         LayoutCase{"SecondaryPinArray",
-                   SecondaryPinArrayType,
+                   PlanarFieldType::SecondaryPinArray,
                    4,
                    4,
                    9,
                    {{6, 15, 4, false}, {7, 9, 4, false}, {12, 15, 4, false}, {0, 22, 4, false}}},
-        LayoutCase{"SecondaryPinCentre", SecondaryPinType, 2, 2, 1, {{4, 9, 4, false}, {0, 29, 0, false}}},
-        LayoutCase{"SecondaryPinAt4On4x4", SecondaryPinType, 4, 4, 1, {{4, 9, 4, false}, {12, 29, 0, false}}},
-        LayoutCase{"TubeCentre", TubeType, 2, 2, 1, {{4, 5, 4, false}, {8, 29, 0, false}}},
-        LayoutCase{"TubeAt4On4x4", TubeType, 4, 4, 1, {{4, 5, 4, false}, {12, 29, 0, false}}},
+        LayoutCase{"SecondaryPinCentre",
+                   PlanarFieldType::SecondaryPin,
+                   2,
+                   2,
+                   1,
+                   {{4, 9, 4, false}, {0, 29, 0, false}}},
+        LayoutCase{"SecondaryPinAt4On4x4",
+                   PlanarFieldType::SecondaryPin,
+                   4,
+                   4,
+                   1,
+                   {{4, 9, 4, false}, {12, 29, 0, false}}},
+        LayoutCase{"TubeCentre", PlanarFieldType::Tube, 2, 2, 1, {{4, 5, 4, false}, {8, 29, 0, false}}},
+        LayoutCase{"TubeAt4On4x4", PlanarFieldType::Tube, 4, 4, 1, {{4, 5, 4, false}, {12, 29, 0, false}}},
         // 6 x 4: columns 1 and 5 alternate tube places and open points; inside, a checkerboard.
         LayoutCase{"NoTubeArray",
-                   NoTubeArrayType,
+                   PlanarFieldType::NoTubeArray,
                    6,
                    4,
                    4 + 4,
@@ -129,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {2 * 7 + 2, 15, 4, false},
                     {1 * 7 + 2, 29, 0, false},
                     {0, 22, 4, false}}},
-        LayoutCase{"Custom", CustomType, 2, 2, 0, {{0, 29, 0, false}, {4, 29, 0, false}}}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+        LayoutCase{"Custom", PlanarFieldType::CustomEven, 2, 2, 0, {{0, 29, 0, false}, {4, 29, 0, false}}}),
+    [](const testing::TestParamInfo<LayoutCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(PlanarGridKindsTest, CreateRefusesTypesThatAreNoGrid)
 {
@@ -144,13 +160,13 @@ TEST(PlanarGridKindsTest, CreateRefusesTypesThatAreNoGrid)
 TEST(PlanarGridKindsTest, CreateRefusesSizesNoBrickHas)
 {
     const u32 tooLarge = ConnectionFieldPlanar::MaxGridSteps + 1;
-    EXPECT_FALSE(ConnectionFieldPlanar::Create(Matrix3D(), KnobArrayType, tooLarge, 2));
-    EXPECT_FALSE(ConnectionFieldPlanar::Create(Matrix3D(), KnobArrayType, 2, 0xFFFFFFFFu));
+    EXPECT_FALSE(ConnectionFieldPlanar::Create(Matrix3D(), PlanarFieldType::KnobArray, tooLarge, 2));
+    EXPECT_FALSE(ConnectionFieldPlanar::Create(Matrix3D(), PlanarFieldType::KnobArray, 2, 0xFFFFFFFFu));
 }
 
 TEST(PlanarGridKindsTest, NewFieldHasOneReferenceHeldByTheCaller)
 {
-    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(KnobArrayType, 4, 4);
+    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
     EXPECT_EQ(grid->GetRefCount(), 1);
     RefPointer<ConnectionField> clone = grid->Clone();
     EXPECT_EQ(clone->GetRefCount(), 1);
@@ -158,7 +174,7 @@ TEST(PlanarGridKindsTest, NewFieldHasOneReferenceHeldByTheCaller)
 
 TEST(PlanarGridKindsTest, SecondaryPinOnAGridWithoutCentreStaysFiller)
 {
-    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(SecondaryPinType, 1, 1);
+    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::SecondaryPin, 1, 1);
     EXPECT_EQ(grid->GetPointCount(), 4u);
     EXPECT_EQ(grid->GetFreeCount(), 0u);
 }
@@ -166,7 +182,7 @@ TEST(PlanarGridKindsTest, SecondaryPinOnAGridWithoutCentreStaysFiller)
 TEST(PlanarGridKindsTest, CloneKeepsClassDataAndOwnsItsPoints)
 {
     RefPointer<ConnectionFieldPlanar> grid =
-        MakeGrid(KnobArrayType, 4, 2, MakePlacement(0.5f, Vector3(1, 2, 3)));
+        MakeGrid(PlanarFieldType::KnobArray, 4, 2, MakePlacement(0.5f, Vector3(1, 2, 3)));
     FakeContext context;
     grid->SetContext(&context);
     grid->SetFlags(ConnectionField::ConnectDisabledFlag);
@@ -175,7 +191,7 @@ TEST(PlanarGridKindsTest, CloneKeepsClassDataAndOwnsItsPoints)
     RefPointer<ConnectionField> copy = grid->Clone();
     auto* clone = dynamic_cast<KnobArrayConnectionField*>(copy.Get());
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(clone->GetType(), KnobArrayType);
+    EXPECT_EQ(clone->GetType(), PlanarFieldType::KnobArray);
     EXPECT_EQ(clone->GetTransformation(), grid->GetTransformation());
     EXPECT_EQ(clone->GetContext(), &context);
     EXPECT_EQ(clone->GetFlags(), ConnectionField::ConnectDisabledFlag);
@@ -191,7 +207,7 @@ TEST(PlanarGridKindsTest, CloneKeepsClassDataAndOwnsItsPoints)
 
 TEST(PlanarGridKindsTest, CustomGridIsFullUntilItsPointsAreAssigned)
 {
-    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(CustomType, 2, 2);
+    RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::CustomEven, 2, 2);
     EXPECT_TRUE(grid->IsFull());
     EXPECT_FALSE(grid->IsCoarse());
 
@@ -247,6 +263,17 @@ TEST(PlanarCompatibilityTableTest, HoldsTheResultsOfKnownPairs)
         EXPECT_EQ(PlanarCompatibilityTable::Get(entry.a, entry.b), entry.result)
             << entry.a << ", " << entry.b;
     EXPECT_EQ(PlanarCompatibilityTable::Get(38, 0), ConnectionResult::None);
+}
+
+TEST(PlanarCompatibilityTableTest, EveryEntryIsTheTranscribedOne)
+{
+    const u32 size = PlanarCompatibilityTable::PointTypeCount;
+    const CompatibilityTableData expected = ReadPlanarTableData(size);
+    for (u32 a = 0; a < size; ++a)
+    {
+        for (u32 b = 0; b < size; ++b)
+            EXPECT_EQ(PlanarCompatibilityTable::Get(a, b), expected[a][b]) << a << ", " << b;
+    }
 }
 
 TEST(PlanarCompatibilityTableTest, FlagsMarkCountedAndPickableTypes)
