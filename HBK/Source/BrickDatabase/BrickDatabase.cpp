@@ -63,12 +63,12 @@ String BrickDatabase::Brick::GetDesignName() const
     return String();
 }
 
-BrickDatabase::BrickDatabase(Directory* directory) : directory(directory)
+BrickDatabase::BrickDatabase(Directory* databaseFolder) : directory(databaseFolder)
 {
     ConnectionFieldPlanar::InitializeCompatibilityTable();
     ConnectionFieldAxle::InitializeCompatibilityTable();
     ReadInfo();
-    materials = new MaterialManual(directory);
+    materials = new MaterialManual(databaseFolder);
 }
 
 BrickDatabase::~BrickDatabase() = default;

@@ -6,7 +6,6 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldFactory.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
-#include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
 #include "Connectivity/ConnectionFields/PlanarCompatibilityTable.h"
 
 #include <expat.h>
@@ -130,8 +129,8 @@ const Vector2& PrimitiveReader::GetDefaultCameraAngles()
     return angles;
 }
 
-PrimitiveReader::PrimitiveReader(Primitive* primitive)
-    : primitive(primitive), defaultCamera(GetDefaultCameraAngles())
+PrimitiveReader::PrimitiveReader(Primitive* target)
+    : primitive(target), defaultCamera(GetDefaultCameraAngles())
 {
 }
 
@@ -151,6 +150,7 @@ bool PrimitiveReader::Parse(const AString& text)
         return false;
     }
     textLength = text.GetLength();
+    gridPoints = 0;
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &PrimitiveReader::OnStartElement, &PrimitiveReader::OnEndElement);
     XML_SetCharacterDataHandler(parser, &PrimitiveReader::OnCharacterData);
@@ -474,12 +474,8 @@ void PrimitiveReader::AddConnectionField(const char* name, const char** attribut
     args.flippedLimitMaximum = GetFloat(attributes, "FlipLimMax");
     args.axes = GetUInt(attributes, "axes");
 
-    if (kind == ConnectionFieldKind::Planar && (args.width > ConnectionFieldPlanar::MaxGridSteps ||
-                                                args.height > ConnectionFieldPlanar::MaxGridSteps))
-    {
-        Fail("a grid is larger than any brick's");
+    if (kind == ConnectionFieldKind::Planar && !ReserveGridPoints(args.width, args.height))
         return;
-    }
     const char* flexAttributes = FindAttribute(attributes, "flexAttributes");
     if (kind == ConnectionFieldKind::Ball && flexAttributes && args.type >= FirstFlexibleBallType)
     {
@@ -502,10 +498,11 @@ void PrimitiveReader::AddConnectionField(const char* name, const char** attribut
     GetTargetBone().connectionFields.Append(field);
     if (NameIs(name, "Custom2DField"))
     {
-        customGrid = dynamic_cast<CustomPlanarConnectionField*>(field.Get());
+        // Any grid type may take its points from the text, not only the custom grid types.
+        customGrid = dynamic_cast<ConnectionFieldPlanar*>(field.Get());
         if (!customGrid)
         {
-            Fail("a \"Custom2DField\" of a type that is no custom grid");
+            Fail("a \"Custom2DField\" that is no grid");
             return;
         }
         StartTextCollection(TextTarget::CustomGrid);
@@ -650,6 +647,24 @@ void PrimitiveReader::ReadPhysicsAttributes(const char** attributes)
     bone.frictionType = GetUInt(attributes, "frictionType", bone.frictionType);
 }
 
+bool PrimitiveReader::ReserveGridPoints(u32 width, u32 height)
+{
+    if (width > ConnectionFieldPlanar::MaxGridSteps || height > ConnectionFieldPlanar::MaxGridSteps)
+    {
+        Fail("a grid is larger than any brick's");
+        return false;
+    }
+    const u64 points = (static_cast<u64>(width) + 1) * (static_cast<u64>(height) + 1);
+    const u64 budget = GridPointAllowance + GridPointsPerByte * textLength;
+    if (points > budget - gridPoints)
+    {
+        Fail("the grids have more points than a file of this size can describe");
+        return false;
+    }
+    gridPoints += points;
+    return true;
+}
+
 void PrimitiveReader::StartTextCollection(TextTarget target)
 {
     collectedText.Clear();
@@ -697,7 +712,7 @@ void PrimitiveReader::ReadCustomGridText()
         Fail("a custom grid without its points");
         return;
     }
-    RefPointer<CustomPlanarConnectionField> grid = std::move(customGrid);
+    RefPointer<ConnectionFieldPlanar> grid = std::move(customGrid);
     const char* text = collectedText.GetData();
     const char* textEnd = text + collectedText.GetLength();
     const char* position = text;

@@ -577,4 +577,41 @@ u32 ConnectionFieldPlanar::TestConnection(const Matrix3D& transformation, const 
     return result;
 }
 
+bool ConnectionFieldPlanar::IsStudType(u8 type)
+{
+    switch (type)
+    {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 30:
+    case 31:
+    case 36:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ConnectionFieldPlanar::AssignPoint(u32 pointIndex, u8 type, u8 capacity, u32 flags, u8 markIndex)
+{
+    if (pointIndex >= GetPointCount() || type >= PlanarCompatibilityTable::PointTypeCount)
+        return false;
+    ConnectionPoint& point = PointAtIndex(pointIndex);
+    if (PlanarCompatibilityTable::IsCounted(point.type))
+        ChangeFreeCount(-1);
+    if (PlanarCompatibilityTable::IsCounted(type))
+        ChangeFreeCount(+1);
+    if (IsStudType(type))
+        flags |= ConnectionPoint::StudFlag;
+    point = ConnectionPoint::Make(type, capacity, flags);
+    point.markIndex = markIndex;
+    point.owner = this;
+    if (type >= FirstCoarseType)
+        SetCoarse(true);
+    return true;
+}
+
 } // namespace VARO
