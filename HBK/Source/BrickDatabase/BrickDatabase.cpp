@@ -95,6 +95,8 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies)
         return false;
     }
 
+    keptGeometryFolder = primitivesDirectory->OpenDirectory(GetGeometryFolderName(KeptLevelOfDetail), false);
+
     RefPointer<OperationQueue> queue(new OperationQueue());
     BasicArray<RefPointer<LoadXMLOperation>> operations;
     BasicSet<u32, Less<u32>> assemblyParts;
@@ -108,6 +110,7 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies)
     {
         directory = nullptr;
         primitivesDirectory = nullptr;
+        keptGeometryFolder = nullptr;
     }
     else
     {
