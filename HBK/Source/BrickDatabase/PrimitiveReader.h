@@ -96,6 +96,7 @@ private:
     // False, after failing, when the grid would take the file's grid points past its budget.
     bool ReserveGridPoints(u32 width, u32 height);
     void StartTextCollection(TextTarget target);
+    void StopTextCollection();
     void ReadPathText();
     void ReadCustomGridText();
 
