@@ -595,21 +595,22 @@ bool ConnectionFieldPlanar::IsStudType(u8 type)
     }
 }
 
-bool ConnectionFieldPlanar::AssignPoint(u32 pointIndex, u8 type, u8 capacity, u32 flags, u8 markIndex)
+bool ConnectionFieldPlanar::AssignPoint(u32 pointIndex, u8 pointType, u8 capacity, u32 pointFlags,
+                                        u8 markIndex)
 {
-    if (pointIndex >= GetPointCount() || type >= PlanarCompatibilityTable::PointTypeCount)
+    if (pointIndex >= GetPointCount() || pointType >= PlanarCompatibilityTable::PointTypeCount)
         return false;
     ConnectionPoint& point = PointAtIndex(pointIndex);
     if (PlanarCompatibilityTable::IsCounted(point.type))
         ChangeFreeCount(-1);
-    if (PlanarCompatibilityTable::IsCounted(type))
+    if (PlanarCompatibilityTable::IsCounted(pointType))
         ChangeFreeCount(+1);
-    if (IsStudType(type))
-        flags |= ConnectionPoint::StudFlag;
-    point = ConnectionPoint::Make(type, capacity, flags);
+    if (IsStudType(pointType))
+        pointFlags |= ConnectionPoint::StudFlag;
+    point = ConnectionPoint::Make(pointType, capacity, pointFlags);
     point.markIndex = markIndex;
     point.owner = this;
-    if (type >= FirstCoarseType)
+    if (pointType >= FirstCoarseType)
         SetCoarse(true);
     return true;
 }

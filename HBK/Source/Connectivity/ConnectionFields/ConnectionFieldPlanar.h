@@ -69,8 +69,8 @@ public:
     // Replaces the whole point at pointIndex, as a primitive file's grid text describes it: free
     // and capacity become capacity, the stud flag is added for the stud types, the free
     // count follows the change of type, and a coarse type makes the field coarse. False
-    // when pointIndex or type is out of range.
-    bool AssignPoint(u32 pointIndex, u8 type, u8 capacity, u32 flags, u8 markIndex);
+    // when pointIndex or pointType is out of range.
+    bool AssignPoint(u32 pointIndex, u8 pointType, u8 capacity, u32 pointFlags, u8 markIndex);
 
 protected:
     ConnectionFieldPlanar(u32 type, const Matrix3D& transformation);
