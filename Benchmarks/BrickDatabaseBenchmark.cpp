@@ -8,14 +8,17 @@
 #include "Storage/RootDirectory.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace VARO;
 
 namespace {
 
-constexpr u32 GeneratedPrimitiveCount = 3000;
+constexpr u32 FirstDesignID = 100000;
 
 // A brick of w x d studs as the brick library writes one: box, grids on top and below,
 // annotations.
@@ -54,58 +57,114 @@ std::string MakeBrickText(u32 designID, u32 width, u32 depth)
            "</VAROPrimitive>\n";
 }
 
-// One generated database in the memory volume, made once for all runs.
-RefPointer<Directory> GetGeneratedDatabase()
+std::string MakeGeneratedText(u32 index)
 {
-    static RefPointer<Directory> database = [] {
-        RegisterStorageFactories();
-        RefPointer<Directory> volume = RootDirectory::Get()->OpenDirectory(String("memory"), false);
-        RefPointer<Directory> folder = volume->OpenDirectory(String("BrickDatabaseBenchmark"), true);
-        RefPointer<Directory> primitives = folder->OpenDirectory(String("Primitives"), true);
-        for (u32 index = 0; index < GeneratedPrimitiveCount; ++index)
-        {
-            const u32 designID = 100000 + index;
-            const std::string text = MakeBrickText(designID, 1 + index % 8, 1 + (index / 8) % 16);
-            String name;
-            name.Append(designID);
-            name += ".xml";
-            RefPointer<File> file = primitives->OpenFile(name, ModeRead | ModeWrite, true, nullptr);
-            file->Write(text.size(), text.data(), nullptr);
-        }
-        return folder;
-    }();
+    return MakeBrickText(FirstDesignID + index, 1 + index % 8, 1 + (index / 8) % 16);
+}
+
+// The texts of `count` generated bricks, made once per size.
+const std::vector<AString>& GetGeneratedTexts(u32 count)
+{
+    static std::map<u32, std::vector<AString>> made;
+    std::vector<AString>& texts = made[count];
+    if (texts.empty())
+    {
+        for (u32 index = 0; index < count; ++index)
+            texts.emplace_back(MakeGeneratedText(index).c_str());
+    }
+    return texts;
+}
+
+u64 CountBytes(const std::vector<AString>& texts)
+{
+    u64 bytes = 0;
+    for (const AString& text : texts)
+        bytes += text.GetLength();
+    return bytes;
+}
+
+// A generated database of `count` bricks in the memory volume, made once per size.
+RefPointer<Directory> GetGeneratedDatabase(u32 count)
+{
+    static std::map<u32, RefPointer<Directory>> made;
+    RefPointer<Directory>& database = made[count];
+    if (database)
+        return database;
+    RegisterStorageFactories();
+    RefPointer<Directory> volume = RootDirectory::Get()->OpenDirectory(String("memory"), false);
+    String folderName("BrickDatabaseBenchmark");
+    folderName.Append(count);
+    database = volume->OpenDirectory(folderName, true);
+    RefPointer<Directory> primitives = database->OpenDirectory(String("Primitives"), true);
+    const std::vector<AString>& texts = GetGeneratedTexts(count);
+    for (u32 index = 0; index < count; ++index)
+    {
+        String name;
+        name.Append(FirstDesignID + index);
+        name += ".xml";
+        RefPointer<File> file = primitives->OpenFile(name, ModeRead | ModeWrite, true, nullptr);
+        file->Write(texts[index].GetLength(), texts[index].GetData(), nullptr);
+    }
     return database;
 }
 
 void BM_LoadGeneratedDatabase(benchmark::State& state)
 {
-    RefPointer<Directory> folder = GetGeneratedDatabase();
+    const u32 count = static_cast<u32>(state.range(0));
+    RefPointer<Directory> folder = GetGeneratedDatabase(count);
     for (auto _ : state)
     {
         RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
         const bool loaded = database->Load(false, false);
         benchmark::DoNotOptimize(loaded);
-        if (database->GetPrimitives().GetSize() != GeneratedPrimitiveCount)
+        if (database->GetPrimitives().GetSize() != count)
             state.SkipWithError("not every generated primitive loaded");
     }
-    state.SetItemsProcessed(state.iterations() * GeneratedPrimitiveCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_LoadGeneratedDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadGeneratedDatabase)->Arg(150)->Arg(1500)->Arg(15000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ParseOnePrimitive(benchmark::State& state)
+// The primitive reader on the texts of a whole database, one after the other on one thread.
+void BM_ParsePrimitives(benchmark::State& state)
 {
     ConnectionFieldPlanar::InitializeCompatibilityTable();
-    const std::string text = MakeBrickText(3001, 2, 4);
-    const AString bytes(text.c_str());
+    const std::vector<AString>& texts = GetGeneratedTexts(static_cast<u32>(state.range(0)));
     for (auto _ : state)
     {
-        RefPointer<Primitive> primitive(new Primitive(nullptr, 3001));
-        PrimitiveReader reader(primitive.Get());
-        const bool parsed = reader.Parse(bytes);
-        benchmark::DoNotOptimize(parsed);
+        for (u32 index = 0; index < texts.size(); ++index)
+        {
+            RefPointer<Primitive> primitive(new Primitive(nullptr, FirstDesignID + index));
+            PrimitiveReader reader(primitive.Get());
+            if (!reader.Parse(texts[index]))
+                state.SkipWithError("a generated primitive did not parse");
+        }
     }
-    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetBytesProcessed(state.iterations() * CountBytes(texts));
 }
-BENCHMARK(BM_ParseOnePrimitive);
+BENCHMARK(BM_ParsePrimitives)->Arg(150)->Arg(1500)->Arg(15000)->Unit(benchmark::kMillisecond);
+
+void IgnoreStart(void*, const char*, const char**) {}
+void IgnoreEnd(void*, const char*) {}
+void IgnoreText(void*, const char*, int) {}
+
+// The baseline: expat alone on the same texts, with handlers that do nothing.
+void BM_ParsePrimitivesExpatBaseline(benchmark::State& state)
+{
+    const std::vector<AString>& texts = GetGeneratedTexts(static_cast<u32>(state.range(0)));
+    for (auto _ : state)
+    {
+        for (const AString& text : texts)
+        {
+            XML_Parser parser = XML_ParserCreate(nullptr);
+            XML_SetElementHandler(parser, IgnoreStart, IgnoreEnd);
+            XML_SetCharacterDataHandler(parser, IgnoreText);
+            if (XML_Parse(parser, text.GetData(), static_cast<int>(text.GetLength()), XML_TRUE) == XML_STATUS_ERROR)
+                state.SkipWithError("a generated primitive is no XML");
+            XML_ParserFree(parser);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * CountBytes(texts));
+}
+BENCHMARK(BM_ParsePrimitivesExpatBaseline)->Arg(150)->Arg(1500)->Arg(15000)->Unit(benchmark::kMillisecond);
 
 } // namespace

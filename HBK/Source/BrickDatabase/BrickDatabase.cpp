@@ -63,12 +63,12 @@ String BrickDatabase::Brick::GetDesignName() const
     return String();
 }
 
-BrickDatabase::BrickDatabase(Directory* directory) : directory(directory)
+BrickDatabase::BrickDatabase(Directory* databaseFolder) : directory(databaseFolder)
 {
     ConnectionFieldPlanar::InitializeCompatibilityTable();
     ConnectionFieldAxle::InitializeCompatibilityTable();
     ReadInfo();
-    materials = new MaterialManual(directory);
+    materials = new MaterialManual(databaseFolder);
 }
 
 BrickDatabase::~BrickDatabase() = default;
@@ -95,6 +95,8 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies)
         return false;
     }
 
+    keptGeometryFolder = primitivesDirectory->OpenDirectory(GetGeometryFolderName(KeptLevelOfDetail), false);
+
     RefPointer<OperationQueue> queue(new OperationQueue());
     BasicArray<RefPointer<LoadXMLOperation>> operations;
     BasicSet<u32, Less<u32>> assemblyParts;
@@ -111,6 +113,7 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies)
     {
         directory = nullptr;
         primitivesDirectory = nullptr;
+        keptGeometryFolder = nullptr;
     }
     else
     {

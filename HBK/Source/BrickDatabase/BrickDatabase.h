@@ -105,12 +105,17 @@ public:
     const DecorationMapping& GetDecorationMapping() const { return decorationMapping; }
 
     // Brick meshes, read from the database on every call; null when the folder or file is
-    // missing or the file is no brick geometry.
+    // missing or the file is no brick geometry. The folder of level 0, the level the scene
+    // asks for, stays open from the load on, so a query opens only its file.
     RefPointer<BrickGeometry> QueryMaterialGeometry(const Primitive* primitive, u32 levelOfDetail) const;
     RefPointer<BrickGeometry> QueryDecorationFaceGeometry(const Primitive* primitive, u32 face,
                                                           u32 levelOfDetail) const;
 
 private:
+    static constexpr u32 KeptLevelOfDetail = 0;
+    // "Lod" and the level: the folder of a level's meshes inside "Primitives".
+    static String GetGeometryFolderName(u32 levelOfDetail);
+
     void ReadInfo();
     void QueuePrimitiveFiles(class OperationQueue& queue,
                              BasicArray<RefPointer<LoadXMLOperation>>& operations);
@@ -123,6 +128,7 @@ private:
     void ReadDecorationMapping();
     RefPointer<BrickGeometry> QueryGeometry(const Primitive* primitive, const String& suffix,
                                             u32 levelOfDetail) const;
+    RefPointer<Directory> OpenGeometryFolder(u32 levelOfDetail) const;
 
     BasicMap<u32, Brick, Less<u32>> bricks;
     RefPointer<MaterialManual> materials;
@@ -135,6 +141,9 @@ private:
     BasicMap<u32, u32, Less<u32>> aliases;
     BasicMap<u32, RefPointer<Primitive>, Less<u32>> primitives;
     RigidDesignList rigidDesigns;
+    // "Lod0" inside "Primitives". An archive's folder keeps what it learnt of its entries
+    // only while it is open: reopened for every query, it would walk its entries again.
+    RefPointer<Directory> keptGeometryFolder;
 };
 
 } // namespace VARO

@@ -118,21 +118,37 @@ RefPointer<BrickGeometry> BrickDatabase::QueryDecorationFaceGeometry(const Primi
     return QueryGeometry(primitive, suffix, levelOfDetail);
 }
 
+String BrickDatabase::GetGeometryFolderName(u32 levelOfDetail)
+{
+    String name("Lod");
+    name.Append(levelOfDetail);
+    return name;
+}
+
+RefPointer<Directory> BrickDatabase::OpenGeometryFolder(u32 levelOfDetail) const
+{
+    if (!primitivesDirectory)
+        return nullptr;
+    if (levelOfDetail == KeptLevelOfDetail)
+        return keptGeometryFolder;
+    RefPointer<Directory> folder;
+    primitivesDirectory->DirectoryExists(GetGeometryFolderName(levelOfDetail), &folder);
+    return folder;
+}
+
 RefPointer<BrickGeometry> BrickDatabase::QueryGeometry(const Primitive* primitive, const String& suffix,
                                                        u32 levelOfDetail) const
 {
-    if (!primitivesDirectory || !primitive)
+    if (!primitive)
         return nullptr;
-    String folder("Lod");
-    folder.Append(levelOfDetail);
-    if (!primitivesDirectory->DirectoryExists(folder, nullptr))
+    const RefPointer<Directory> folder = OpenGeometryFolder(levelOfDetail);
+    if (!folder)
         return nullptr;
-    String path(folder);
-    path += "/";
-    path.Append(primitive->GetDesignID());
-    path += ".g";
-    path += suffix;
-    RefPointer<File> file = primitivesDirectory->OpenFile(path, ModeRead, false, nullptr);
+    String name;
+    name.Append(primitive->GetDesignID());
+    name += ".g";
+    name += suffix;
+    RefPointer<File> file = folder->OpenFile(name, ModeRead, false, nullptr);
     if (!file)
         return nullptr;
     RefPointer<BrickGeometry> geometry(new BrickGeometry());

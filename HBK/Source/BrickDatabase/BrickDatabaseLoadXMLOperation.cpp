@@ -2,10 +2,9 @@
 
 namespace VARO {
 
-BrickDatabase::LoadXMLOperation::LoadXMLOperation(BrickDatabase* database, u32 designID,
-                                                  const String& fileName)
-    : primitive(new Primitive(database, designID)), reader(primitive.Get()), designID(designID),
-      fileName(fileName)
+BrickDatabase::LoadXMLOperation::LoadXMLOperation(BrickDatabase* database, u32 design,
+                                                  const String& name)
+    : primitive(new Primitive(database, design)), reader(primitive.Get()), designID(design), fileName(name)
 {
 }
 

@@ -77,10 +77,10 @@ u64 GetMinimumBodySize(u32 vertexCount, u32 indexCount, u32 flags)
 class BrickGeometry::BodyReader
 {
 public:
-    explicit BodyReader(File* file) : file(file)
+    explicit BodyReader(File* source) : file(source)
     {
-        const u64 size = file->GetSize();
-        const u64 position = file->GetPosition();
+        const u64 size = source->GetSize();
+        const u64 position = source->GetPosition();
         remaining = size > position ? size - position : 0;
     }
 

@@ -40,7 +40,7 @@ Primitive::Bone::Bone()
     boundingBox = BoundingBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-Primitive::Primitive(BrickDatabase* database, u32 designID) : database(database), designID(designID)
+Primitive::Primitive(BrickDatabase* owner, u32 design) : database(owner), designID(design)
 {
     boundingBox = BoundingBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }

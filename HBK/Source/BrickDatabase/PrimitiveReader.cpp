@@ -6,7 +6,6 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldFactory.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
-#include "Connectivity/ConnectionFields/CustomPlanarConnectionField.h"
 #include "Connectivity/ConnectionFields/PlanarCompatibilityTable.h"
 
 #include <expat.h>
@@ -60,17 +59,112 @@ float GetFloat(const char** attributes, const char* name, float fallback = 0.0f)
     return value ? ToFloat(value) : fallback;
 }
 
-bool GetBool(const char** attributes, const char* name)
+// "ax", "ay", "az", "tx", "ty", "tz" or "angle": checked by hand, since most elements carry
+// more other attributes than these and every name would otherwise be compared seven times.
+bool IsTransformationName(const char* name)
 {
-    return GetUInt(attributes, name) != 0;
+    if ((name[0] == 'a' || name[0] == 't') && name[1] >= 'x' && name[1] <= 'z' && name[2] == '\0')
+        return true;
+    return name[0] == 'a' && NameIs(name, "angle");
 }
 
 Matrix3D GetTransformation(const char** attributes)
 {
     AxisAngleTransformation record;
     for (const char** pair = attributes; pair[0] != nullptr; pair += 2)
-        ReadTransformationAttribute(record, pair[0], pair[1]);
+    {
+        if (IsTransformationName(pair[0]))
+            ReadTransformationAttribute(record, pair[0], pair[1]);
+    }
     return record.ToMatrix();
+}
+
+// One attribute of a connectivity element into the creation values; false for a name no
+// field kind reads. The transformation is read apart.
+bool ReadFieldAttribute(const char* name, const char* value, ConnectionFieldFactory::CreateArgs& args,
+                        const char*& flexAttributes)
+{
+    switch (name[0])
+    {
+    case 't':
+        if (!NameIs(name, "type"))
+            return false;
+        args.type = ToUInt(value);
+        return true;
+    case 'w':
+        if (!NameIs(name, "width"))
+            return false;
+        args.width = ToUInt(value);
+        return true;
+    case 'h':
+        if (!NameIs(name, "height"))
+            return false;
+        args.height = ToUInt(value);
+        return true;
+    case 'l':
+        if (!NameIs(name, "length"))
+            return false;
+        args.length = ToFloat(value);
+        return true;
+    case 's':
+        if (!NameIs(name, "startCapped"))
+            return false;
+        args.startCapped = ToUInt(value) != 0;
+        return true;
+    case 'e':
+        if (!NameIs(name, "endCapped"))
+            return false;
+        args.endCapped = ToUInt(value) != 0;
+        return true;
+    case 'g':
+        if (!NameIs(name, "grabbing"))
+            return false;
+        args.grabbing = ToUInt(value) != 0;
+        return true;
+    case 'r':
+        if (!NameIs(name, "requireGrabbing"))
+            return false;
+        args.requireGrabbing = ToUInt(value) != 0;
+        return true;
+    case 'o':
+        if (!NameIs(name, "oriented"))
+            return false;
+        args.oriented = ToUInt(value) != 0;
+        return true;
+    case 'L':
+        if (NameIs(name, "LimMin"))
+        {
+            args.hasLimits = true;
+            args.limitMinimum = ToFloat(value);
+            return true;
+        }
+        if (!NameIs(name, "LimMax"))
+            return false;
+        args.limitMaximum = ToFloat(value);
+        return true;
+    case 'F':
+        if (NameIs(name, "FlipLimMin"))
+        {
+            args.flippedLimitMinimum = ToFloat(value);
+            return true;
+        }
+        if (!NameIs(name, "FlipLimMax"))
+            return false;
+        args.flippedLimitMaximum = ToFloat(value);
+        return true;
+    case 'a':
+        if (!NameIs(name, "axes"))
+            return false;
+        args.axes = ToUInt(value);
+        return true;
+    case 'f':
+        if (!NameIs(name, "flexAttributes"))
+            return false;
+        flexAttributes = value;
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Numbers each followed by one separator character, which is skipped unseen. False when
@@ -130,8 +224,8 @@ const Vector2& PrimitiveReader::GetDefaultCameraAngles()
     return angles;
 }
 
-PrimitiveReader::PrimitiveReader(Primitive* primitive)
-    : primitive(primitive), defaultCamera(GetDefaultCameraAngles())
+PrimitiveReader::PrimitiveReader(Primitive* target)
+    : primitive(target), defaultCamera(GetDefaultCameraAngles())
 {
 }
 
@@ -151,9 +245,9 @@ bool PrimitiveReader::Parse(const AString& text)
         return false;
     }
     textLength = text.GetLength();
+    gridPoints = 0;
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &PrimitiveReader::OnStartElement, &PrimitiveReader::OnEndElement);
-    XML_SetCharacterDataHandler(parser, &PrimitiveReader::OnCharacterData);
     const bool parsed =
         XML_Parse(parser, text.GetData(), static_cast<int>(text.GetLength()), XML_TRUE) != XML_STATUS_ERROR;
     if (!parsed && ok)
@@ -456,31 +550,22 @@ void PrimitiveReader::AddConnectionField(const char* name, const char** attribut
     u32 kind = 0;
     ConnectionFieldFactory::GetKindOfElement(name, kind);
 
+    // One pass over the attributes: a field element carries a dozen, and looking each name
+    // up in turn was most of the reader's time.
     ConnectionFieldFactory::CreateArgs args;
-    args.transformation = GetTransformation(attributes);
-    args.type = GetUInt(attributes, "type");
-    args.width = GetUInt(attributes, "width");
-    args.height = GetUInt(attributes, "height");
-    args.length = GetFloat(attributes, "length");
-    args.startCapped = GetBool(attributes, "startCapped");
-    args.endCapped = GetBool(attributes, "endCapped");
-    args.grabbing = GetBool(attributes, "grabbing");
-    args.requireGrabbing = GetBool(attributes, "requireGrabbing");
-    args.oriented = GetBool(attributes, "oriented");
-    args.hasLimits = FindAttribute(attributes, "LimMin") != nullptr;
-    args.limitMinimum = GetFloat(attributes, "LimMin");
-    args.limitMaximum = GetFloat(attributes, "LimMax");
-    args.flippedLimitMinimum = GetFloat(attributes, "FlipLimMin");
-    args.flippedLimitMaximum = GetFloat(attributes, "FlipLimMax");
-    args.axes = GetUInt(attributes, "axes");
-
-    if (kind == ConnectionFieldKind::Planar && (args.width > ConnectionFieldPlanar::MaxGridSteps ||
-                                                args.height > ConnectionFieldPlanar::MaxGridSteps))
+    AxisAngleTransformation transformation;
+    const char* flexAttributes = nullptr;
+    for (const char** pair = attributes; pair[0] != nullptr; pair += 2)
     {
-        Fail("a grid is larger than any brick's");
-        return;
+        if (IsTransformationName(pair[0]))
+            ReadTransformationAttribute(transformation, pair[0], pair[1]);
+        else
+            ReadFieldAttribute(pair[0], pair[1], args, flexAttributes);
     }
-    const char* flexAttributes = FindAttribute(attributes, "flexAttributes");
+    args.transformation = transformation.ToMatrix();
+
+    if (kind == ConnectionFieldKind::Planar && !ReserveGridPoints(args.width, args.height))
+        return;
     if (kind == ConnectionFieldKind::Ball && flexAttributes && args.type >= FirstFlexibleBallType)
     {
         if (!ReadFloatList(flexAttributes, args.flexAttributes, ConnectionFieldFactory::FlexAttributeCount))
@@ -502,10 +587,11 @@ void PrimitiveReader::AddConnectionField(const char* name, const char** attribut
     GetTargetBone().connectionFields.Append(field);
     if (NameIs(name, "Custom2DField"))
     {
-        customGrid = dynamic_cast<CustomPlanarConnectionField*>(field.Get());
+        // Any grid type may take its points from the text, not only the custom grid types.
+        customGrid = dynamic_cast<ConnectionFieldPlanar*>(field.Get());
         if (!customGrid)
         {
-            Fail("a \"Custom2DField\" of a type that is no custom grid");
+            Fail("a \"Custom2DField\" that is no grid");
             return;
         }
         StartTextCollection(TextTarget::CustomGrid);
@@ -650,16 +736,43 @@ void PrimitiveReader::ReadPhysicsAttributes(const char** attributes)
     bone.frictionType = GetUInt(attributes, "frictionType", bone.frictionType);
 }
 
+bool PrimitiveReader::ReserveGridPoints(u32 width, u32 height)
+{
+    if (width > ConnectionFieldPlanar::MaxGridSteps || height > ConnectionFieldPlanar::MaxGridSteps)
+    {
+        Fail("a grid is larger than any brick's");
+        return false;
+    }
+    const u64 points = (static_cast<u64>(width) + 1) * (static_cast<u64>(height) + 1);
+    const u64 budget = GridPointAllowance + GridPointsPerByte * textLength;
+    if (points > budget - gridPoints)
+    {
+        Fail("the grids have more points than a file of this size can describe");
+        return false;
+    }
+    gridPoints += points;
+    return true;
+}
+
+// The text handler is installed only while a text is wanted: expat then passes over the
+// white space between elements without a call.
 void PrimitiveReader::StartTextCollection(TextTarget target)
 {
     collectedText.Clear();
     textTarget = target;
+    XML_SetCharacterDataHandler(parser, &PrimitiveReader::OnCharacterData);
+}
+
+void PrimitiveReader::StopTextCollection()
+{
+    textTarget = TextTarget::None;
+    XML_SetCharacterDataHandler(parser, nullptr);
 }
 
 void PrimitiveReader::ReadPathText()
 {
     const bool collecting = textTarget == TextTarget::Path;
-    textTarget = TextTarget::None;
+    StopTextCollection();
     if (!collecting || primitive->paths.IsEmpty())
     {
         Fail("a path without its points");
@@ -691,13 +804,13 @@ void PrimitiveReader::ReadPathText()
 void PrimitiveReader::ReadCustomGridText()
 {
     const bool collecting = textTarget == TextTarget::CustomGrid;
-    textTarget = TextTarget::None;
+    StopTextCollection();
     if (!collecting || !customGrid)
     {
         Fail("a custom grid without its points");
         return;
     }
-    RefPointer<CustomPlanarConnectionField> grid = std::move(customGrid);
+    RefPointer<ConnectionFieldPlanar> grid = std::move(customGrid);
     const char* text = collectedText.GetData();
     const char* textEnd = text + collectedText.GetLength();
     const char* position = text;

@@ -12,7 +12,7 @@ struct XML_ParserStruct;
 
 namespace VARO {
 
-class CustomPlanarConnectionField;
+class ConnectionFieldPlanar;
 
 // Reads one primitive file ("VAROPrimitive" XML) into a primitive, streaming on expat.
 // All state lives in the reader, so readers of different files run in parallel. The
@@ -26,6 +26,11 @@ public:
     static constexpr u32 MaximumPathPoints = 1u << 20;
     // The shortest text of one path point: three one-digit numbers and their separators.
     static constexpr u32 MinimumPathPointText = 6;
+    // A grid element of a few dozen bytes can ask for a million points, so the points of
+    // all grids together are bounded by the file's size: a fixed allowance (a grid of
+    // 255 x 255 steps) plus a number per byte. Real bricks stay below 16 per byte.
+    static constexpr u64 GridPointAllowance = 1u << 16;
+    static constexpr u64 GridPointsPerByte = 64;
 
     static const Vector2& GetDefaultCameraAngles();
 
@@ -88,13 +93,17 @@ private:
     void ReadAnnotation(const char** attributes);
     void ReadPhysicsAttributes(const char** attributes);
 
+    // False, after failing, when the grid would take the file's grid points past its budget.
+    bool ReserveGridPoints(u32 width, u32 height);
     void StartTextCollection(TextTarget target);
+    void StopTextCollection();
     void ReadPathText();
     void ReadCustomGridText();
 
     Primitive* primitive;
     XML_ParserStruct* parser = nullptr;
     u32 textLength = 0;
+    u64 gridPoints = 0;
     Matrix3D defaultOrientation;
     Vector2 defaultCamera;
     bool ok = true;
@@ -102,7 +111,7 @@ private:
     State state = Outside;
     TextTarget textTarget = TextTarget::None;
     AString collectedText;
-    RefPointer<CustomPlanarConnectionField> customGrid;
+    RefPointer<ConnectionFieldPlanar> customGrid;
     const char* failureReason = "";
 };
 

@@ -7,6 +7,13 @@
 #include "BrickDatabase/Primitive.h"
 #include "BrickDatabaseTestSupport.h"
 #include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldFixed.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldHinge.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldRail.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldSlider.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
 #include "Storage/Path.h"
 
@@ -103,6 +110,7 @@ TEST_F(BrickDatabaseTest, FixtureLoads)
     ASSERT_EQ(record->parts[0].boneTransforms.GetSize(), 1u);
     EXPECT_TRUE(record->parts[0].boneTransforms[0].IsIdentity());
     EXPECT_FLOAT_EQ(record->defaultCamera.x, -0.5f);
+    EXPECT_FLOAT_EQ(record->defaultCamera.y, 0.25f);
     EXPECT_FALSE(record->defaultOrientation.IsIdentity());
     EXPECT_FLOAT_EQ(database->GetBrick(3040)->defaultCamera.y, 0.76566267f);
 
@@ -137,6 +145,52 @@ TEST_F(BrickDatabaseTest, EveryConnectionFieldKindIsRead)
               ConnectionFieldKind::Planar);
 }
 
+// Each attribute is read from its own name: a field built from a neighbour's value shows here.
+TEST_F(BrickDatabaseTest, ConnectionFieldAttributesReachTheFields)
+{
+    RefPointer<BrickDatabase> database = LoadFixture();
+    const auto& fields = database->GetPrimitive(4000)->GetBone(0).connectionFields;
+    ASSERT_EQ(fields.GetSize(), 7u);
+
+    const auto& axle = static_cast<const ConnectionFieldAxle&>(*fields[0]);
+    EXPECT_FLOAT_EQ(axle.GetLength(), 1.6f);
+    EXPECT_TRUE(axle.IsGrabbing());
+    EXPECT_FALSE(axle.IsRequiringGrabbing());
+    EXPECT_TRUE(axle.IsStartCapped());
+    EXPECT_FALSE(axle.IsEndCapped());
+
+    const auto& hinge = static_cast<const ConnectionFieldHinge&>(*fields[1]);
+    EXPECT_TRUE(hinge.IsOriented());
+    EXPECT_TRUE(hinge.HasLimits());
+    // Limits are radians: the fixture's quarter turn either way, and an uneven flipped pair.
+    EXPECT_FLOAT_EQ(hinge.GetLimits(false).minimum, -1.5708f);
+    EXPECT_FLOAT_EQ(hinge.GetLimits(false).maximum, 1.5708f);
+    EXPECT_FLOAT_EQ(hinge.GetLimits(true).minimum, -0.7854f);
+    EXPECT_FLOAT_EQ(hinge.GetLimits(true).maximum, 0.6f);
+
+    const auto& slider = static_cast<const ConnectionFieldSlider&>(*fields[2]);
+    EXPECT_FLOAT_EQ(slider.GetLength(), 2.4f);
+    EXPECT_FALSE(slider.IsStartCapped());
+    EXPECT_TRUE(slider.IsEndCapped());
+
+    EXPECT_FLOAT_EQ(static_cast<const ConnectionFieldRail&>(*fields[3]).GetLength(), 3.2f);
+    EXPECT_EQ(static_cast<const ConnectionFieldFixed&>(*fields[4]).GetAxes(), 2u);
+
+    // The first three flex values are written in degrees and kept in radians.
+    const auto& flexible = static_cast<const ConnectionFieldBall&>(*fields[5]);
+    ASSERT_TRUE(flexible.HasFlex());
+    const float expectedFlex[] = {1.5707963f, 0.7853982f, 3.1415927f, 0.5f, 0.25f};
+    for (u32 i = 0; i < 5; ++i)
+        EXPECT_NEAR(flexible.GetFlexValue(i), expectedFlex[i], 1e-6f) << "flex value " << i;
+    EXPECT_FALSE(static_cast<const ConnectionFieldBall&>(*fields[6]).HasFlex());
+
+    const auto& grid = static_cast<const ConnectionFieldPlanar&>(
+        *database->GetPrimitive(3040)->GetBone(0).connectionFields[0]);
+    EXPECT_EQ(grid.GetWidth(), 2u);
+    EXPECT_EQ(grid.GetHeight(), 2u);
+    EXPECT_EQ(grid.GetPoint(4).markIndex, 7);
+}
+
 TEST_F(BrickDatabaseTest, AliasesFollowTheAnnotations)
 {
     RefPointer<BrickDatabase> database = LoadFixture();
@@ -148,6 +202,22 @@ TEST_F(BrickDatabaseTest, AliasesFollowTheAnnotations)
     // Both 4000 and 5000 claim 4001: the later registration wins.
     EXPECT_EQ(*aliases.Lookup(4001), 5000u);
     EXPECT_EQ(aliases.GetSize(), 7u);
+}
+
+// A number too large for 32 bits is passed over; the numbers after it still count.
+TEST_F(BrickDatabaseTest, AnAliasTooLargeIsSkipped)
+{
+    fixture.Write("Primitives/6000.xml",
+                  "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation "
+                  "aliases=\"4294967296, 6001 99999999999999999999999;6002;\"/></Annotations></VAROPrimitive>\n");
+    RefPointer<BrickDatabase> database = LoadFixture();
+    const auto& aliases = database->GetAliases();
+    EXPECT_EQ(*aliases.Lookup(6000), 6000u);
+    ASSERT_NE(aliases.Lookup(6001), nullptr);
+    EXPECT_EQ(*aliases.Lookup(6001), 6000u);
+    ASSERT_NE(aliases.Lookup(6002), nullptr);
+    EXPECT_EQ(*aliases.Lookup(6002), 6000u);
+    EXPECT_EQ(aliases.GetSize(), 10u) << "nothing else, no wrapped-around number";
 }
 
 TEST_F(BrickDatabaseTest, DesignNamesFollowTheLanguage)
@@ -257,6 +327,10 @@ TEST_F(BrickDatabaseTest, LaterFileWithTheSameIDWins)
     {
         RefPointer<BrickDatabase> database = LoadFixture();
         EXPECT_EQ(database->GetDesignName(3001), String("Variant"));
+        const Primitive* primitive = database->GetPrimitive(3001);
+        ASSERT_NE(primitive, nullptr);
+        EXPECT_EQ(*primitive->GetAnnotations().Lookup(String("designname")), String("Variant"));
+        EXPECT_TRUE(primitive->GetBone(0).collisionVolumes.IsEmpty()) << "the earlier primitive's box is gone";
         EXPECT_EQ(*database->GetAliases().Lookup(7001), 3001u);
         EXPECT_EQ(*database->GetAliases().Lookup(3002), 3001u) << "the earlier file's aliases stay";
     }

@@ -287,11 +287,62 @@ TEST_F(PrimitiveReaderTest, HugeGridsAreRefused)
                      .ok);
 }
 
+// A Custom2DField of a plain grid type is made as that grid, and its text still sets the points.
+TEST_F(PrimitiveReaderTest, CustomGridTextAppliesToAnyGridType)
+{
+    Parsed parsed = Read(InRoot("<Connectivity><Custom2DField type=\"3\" width=\"1\" height=\"1\">"
+                                "22:4,0:1,0:1,31:2:0:5\n</Custom2DField></Connectivity>"));
+    ASSERT_TRUE(parsed.ok) << parsed.reader->GetFailureReason();
+    const auto* grid =
+        dynamic_cast<const ConnectionFieldPlanar*>(parsed.primitive->GetBone(0).connectionFields[0].Get());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetType(), 3u);
+    EXPECT_EQ(grid->GetPoint(0).type, 22);
+    EXPECT_EQ(grid->GetPoint(0).capacity, 4);
+    EXPECT_EQ(grid->GetPoint(0).flags, 0u);
+    EXPECT_EQ(grid->GetPoint(3).type, 31);
+    EXPECT_EQ(grid->GetPoint(3).markIndex, 5);
+    EXPECT_EQ(grid->GetPoint(3).flags, ConnectionPoint::StudFlag);
+    EXPECT_TRUE(grid->IsCoarse());
+
+    EXPECT_FALSE(Read(InRoot("<Connectivity><Custom2DField type=\"9999\" width=\"1\" height=\"1\">"
+                             "0:1,0:1,0:1,0:1\n</Custom2DField></Connectivity>"))
+                     .ok)
+        << "a type no grid knows is still refused";
+}
+
+// A few dozen bytes may ask for a grid of a million points: the file's size bounds the
+// points of all its grids together.
+TEST_F(PrimitiveReaderTest, GridPointsAreBoundedByTheFileSize)
+{
+    const std::string largest = "<Simple2DField type=\"3\" width=\"1024\" height=\"1024\"/>";
+    const std::string baseplate = "<Simple2DField type=\"3\" width=\"96\" height=\"96\"/>";
+    std::string twelveLargest;
+    for (int i = 0; i < 12; ++i)
+        twelveLargest += largest;
+    const std::string padding =
+        "<Annotations><Annotation note=\"" + std::string(20000, 'x') + "\"/></Annotations>";
+    const struct
+    {
+        const char* name;
+        std::string body;
+        bool ok;
+    } cases[] = {
+        {"twelve largest grids in a short file", "<Connectivity>" + twelveLargest + "</Connectivity>", false},
+        {"one largest grid in a short file", "<Connectivity>" + largest + "</Connectivity>", false},
+        {"one largest grid in a long file", padding + "<Connectivity>" + largest + "</Connectivity>", true},
+        {"a large baseplate's two grids", "<Connectivity>" + baseplate + baseplate + "</Connectivity>", true},
+    };
+    for (const auto& entry : cases)
+    {
+        Parsed parsed = Read(InRoot(entry.body));
+        EXPECT_EQ(parsed.ok, entry.ok) << entry.name << ": " << parsed.reader->GetFailureReason();
+    }
+    EXPECT_LT(InRoot(cases[0].body).size(), 800u);
+}
+
 TEST_F(PrimitiveReaderTest, FieldsInsideABoneGoToThatBone)
 {
-    ConnectionFieldFactory::CreateArgs probe;
-    if (!ConnectionFieldFactory::Create(ConnectionFieldKind::Hinge, probe))
-        GTEST_SKIP() << "the hinge field's creator is not linked in yet";
     Parsed parsed =
         Read(InRoot("<Flex><Bone boneId=\"1\"><Connectivity><Hinge type=\"0\"/></Connectivity></Bone>"
                     "</Flex>"));

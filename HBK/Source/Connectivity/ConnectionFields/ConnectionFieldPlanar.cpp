@@ -596,4 +596,42 @@ u32 ConnectionFieldPlanar::TestConnection(const Matrix3D& transformation, const 
     return result;
 }
 
+bool ConnectionFieldPlanar::IsStudType(u8 type)
+{
+    switch (type)
+    {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 30:
+    case 31:
+    case 36:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ConnectionFieldPlanar::AssignPoint(u32 pointIndex, u8 pointType, u8 capacity, u32 pointFlags,
+                                        u8 markIndex)
+{
+    if (pointIndex >= GetPointCount() || pointType >= PlanarCompatibilityTable::PointTypeCount)
+        return false;
+    ConnectionPoint& point = PointAtIndex(pointIndex);
+    if (PlanarCompatibilityTable::IsCounted(point.type))
+        ChangeFreeCount(-1);
+    if (PlanarCompatibilityTable::IsCounted(pointType))
+        ChangeFreeCount(+1);
+    if (IsStudType(pointType))
+        pointFlags |= ConnectionPoint::StudFlag;
+    point = ConnectionPoint::Make(pointType, capacity, pointFlags);
+    point.markIndex = markIndex;
+    point.owner = this;
+    if (pointType >= FirstCoarseType)
+        SetCoarse(true);
+    return true;
+}
+
 } // namespace VARO

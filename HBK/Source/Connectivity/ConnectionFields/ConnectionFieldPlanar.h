@@ -17,6 +17,8 @@ public:
     // Larger grids are refused at creation: no brick comes near it, and a hostile
     // primitive file must not make us allocate without bound.
     static constexpr u32 MaxGridSteps = 1024;
+    // Point types from which a grid snaps on the coarse lattice.
+    static constexpr u8 FirstCoarseType = 30;
 
     static void InitializeCompatibilityTable();
     // Builds the grid class of the field type and lays out its points; null for a type
@@ -70,6 +72,11 @@ public:
     bool IsCoarse() const { return coarse != 0; }
     void SetCoarse(bool on) { coarse = on ? 1 : 0; }
     const Vector3& GetCenter() const { return center; }
+    // Replaces the whole point at pointIndex, as a primitive file's grid text describes it: free
+    // and capacity become capacity, the stud flag is added for the stud types, the free
+    // count follows the change of type, and a coarse type makes the field coarse. False
+    // when pointIndex or pointType is out of range.
+    bool AssignPoint(u32 pointIndex, u8 pointType, u8 capacity, u32 pointFlags, u8 markIndex);
 
 protected:
     ConnectionFieldPlanar(u32 type, const Matrix3D& transformation);
@@ -92,6 +99,8 @@ protected:
     }
 
 private:
+    static bool IsStudType(u8 type);
+
     // How other lies on this grid: a quarter turn with a lattice offset, or any angle.
     struct Alignment
     {
