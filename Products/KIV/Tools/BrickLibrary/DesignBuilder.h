@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BrickLibrary/BrickDesign.h"
+#include "Connectivity/ConnectionFields/AxleFieldType.h"
+#include "Connectivity/ConnectionFields/PlanarFieldType.h"
 
 namespace VARO {
 
@@ -32,17 +34,17 @@ public:
     static constexpr u32 ManyStudTubeSegments = 6;
 
     // Grid types of the planar fields.
-    static constexpr u32 KnobGrid = 3;
-    static constexpr u32 OpenKnobGrid = 5;
-    static constexpr u32 TubeGrid = 12;
-    static constexpr u32 SingleTubeGrid = 18;
-    static constexpr u32 CustomKnobGrid = 23;
+    static constexpr u32 KnobGrid = PlanarFieldType::KnobArray;
+    static constexpr u32 OpenKnobGrid = PlanarFieldType::KinetraKnobArray;
+    static constexpr u32 TubeGrid = PlanarFieldType::TubeArray;
+    static constexpr u32 SingleTubeGrid = PlanarFieldType::Tube;
+    static constexpr u32 CustomKnobGrid = PlanarFieldType::CustomOdd;
 
     // Line field types: what meets what follows the axle table.
-    static constexpr u32 AxleType = 4;
-    static constexpr u32 AxleHoleType = 5;
-    static constexpr u32 PinType = 6;
-    static constexpr u32 PinHoleType = 7;
+    static constexpr u32 AxleType = AxleFieldType::Axle;
+    static constexpr u32 AxleHoleType = AxleFieldType::AxleHole;
+    static constexpr u32 PinType = AxleFieldType::Pin;
+    static constexpr u32 PinHoleType = AxleFieldType::PinHole;
 
     DesignBuilder(u32 designID, const char* name);
 

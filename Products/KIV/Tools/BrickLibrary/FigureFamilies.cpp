@@ -3,6 +3,7 @@
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldFixed.h"
 
 #include <numbers>
 
@@ -24,8 +25,8 @@ constexpr u32 HeadUnder = 30;
 constexpr u32 Neck = 31;
 constexpr u32 ArmShoulder = 200;
 constexpr u32 BodyShoulder = 201;
-constexpr u32 BothAxes = 2;
-constexpr u32 AxisYOnly = 1;
+constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
+constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
 
 constexpr float NeckHeight = 1.28f;
 constexpr float ShoulderHeight = 1.43f;

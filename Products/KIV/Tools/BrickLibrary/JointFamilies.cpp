@@ -3,6 +3,7 @@
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldFixed.h"
 
 #include <cmath>
 #include <numbers>
@@ -53,8 +54,8 @@ constexpr u32 FrameSlot = 42;
 constexpr u32 PaneEdge = 43;
 constexpr u32 SmallWheelRim = 44;
 constexpr u32 SmallTyreInside = 45;
-constexpr u32 AxisYOnly = 1;
-constexpr u32 BothAxes = 2;
+constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
+constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
 
 constexpr float BarRadius = 0.16f;
 
