@@ -238,7 +238,7 @@ bool Directory::Copy(const BasicArray<String>& sourceComponents, Directory* dest
 
 void Directory::BeginIteration()
 {
-    FileSystemLock::Lock();
+    iterationLock.emplace();
     IterateFirst();
 }
 
@@ -260,7 +260,7 @@ bool Directory::IsAtEnd()
 void Directory::EndIteration()
 {
     IterateClear();
-    FileSystemLock::Unlock();
+    iterationLock.reset();
 }
 
 void Directory::IterateFirst()

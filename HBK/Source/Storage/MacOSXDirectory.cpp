@@ -2,6 +2,7 @@
 
 #include "Base/AString.h"
 
+#include "Storage/FileSystemLock.h"
 #include "Storage/MacOSXFile.h"
 #include "Storage/MacOSXNativePath.h"
 #include "Storage/MacOSXOpenPaths.h"
@@ -133,6 +134,15 @@ bool MacOSXDirectory::RenameElement(const String& name, const String& newName)
     if (to == from)
         return true;
     return MacOSXNativePath::Rename(from, to);
+}
+
+bool MacOSXDirectory::ReplaceElementFile(const String& name, const void* bytes, u64 count)
+{
+    FileSystemLock lock;
+    std::string childPath;
+    if (!ChildPath(name, childPath))
+        return false;
+    return MacOSXNativePath::ReplaceContents(childPath, bytes, count);
 }
 
 bool MacOSXDirectory::GetElementAttributes(const String& name, Attributes& out)

@@ -43,37 +43,10 @@ MemoryDirectoryNode* MemoryDirectoryNode::AddChild(const String& childName, bool
 
 bool MemoryDirectoryNode::CanOpen(const OpenMode& mode) const
 {
-    if ((mode & ModeRead) != 0 && noShareReadHandles > 0)
+    // A borrowed block belongs to the caller and is read-only to us.
+    if ((mode & ModeWrite) != 0 && ((attributes & AttributeWritable) == 0 || HasBorrowedBytes()))
         return false;
-    if ((mode & ModeWrite) != 0)
-    {
-        // A borrowed block belongs to the caller and is read-only to us.
-        if (noShareWriteHandles > 0 || (attributes & AttributeWritable) == 0 || HasBorrowedBytes())
-            return false;
-    }
-    if ((mode & ModeShareRead) == 0 && readHandles > 0)
-        return false;
-    if ((mode & ModeShareWrite) == 0 && writeHandles > 0)
-        return false;
-    return true;
-}
-
-void MemoryDirectoryNode::CountOpen(const OpenMode& mode)
-{
-    ++openHandles;
-    readHandles += (mode & ModeRead) != 0 ? 1 : 0;
-    writeHandles += (mode & ModeWrite) != 0 ? 1 : 0;
-    noShareReadHandles += (mode & ModeShareRead) == 0 ? 1 : 0;
-    noShareWriteHandles += (mode & ModeShareWrite) == 0 ? 1 : 0;
-}
-
-void MemoryDirectoryNode::CountClose(const OpenMode& mode)
-{
-    --openHandles;
-    readHandles -= (mode & ModeRead) != 0 ? 1 : 0;
-    writeHandles -= (mode & ModeWrite) != 0 ? 1 : 0;
-    noShareReadHandles -= (mode & ModeShareRead) == 0 ? 1 : 0;
-    noShareWriteHandles -= (mode & ModeShareWrite) == 0 ? 1 : 0;
+    return handles.Allows(mode);
 }
 
 u32 MemoryDirectoryNode::GetCapacity() const

@@ -19,15 +19,9 @@ void Discard(Object* object)
 
 bool CanOpen(const ZipFileHeader& member, const OpenMode& mode)
 {
-    if ((mode & ModeRead) != 0 && member.denyRead > 0)
+    if ((mode & ModeWrite) != 0 && (member.attributes & AttributeWritable) == 0)
         return false;
-    if ((mode & ModeWrite) != 0 && (member.denyWrite > 0 || (member.attributes & AttributeWritable) == 0))
-        return false;
-    if ((mode & ModeShareRead) == 0 && member.readers > 0)
-        return false;
-    if ((mode & ModeShareWrite) == 0 && member.writers > 0)
-        return false;
-    return true;
+    return member.handles.Allows(mode);
 }
 
 } // namespace
@@ -127,7 +121,7 @@ File* ZipStorageDirectory::OpenExistingMember(ZipTreeNode* child, const OpenMode
 
     ZipStorageFile* file = new ZipStorageFile(child->GetName(), this, mode, volume.Get(), child);
     // A handle that empties the member at once needs none of its old bytes.
-    const bool discardsData = size != nullptr && *size == 0 && member->openCount == 1 && !member->HasData();
+    const bool discardsData = size != nullptr && *size == 0 && member->handles.GetOpenHandles() == 1 && !member->HasData();
     const bool readsArchiveDirectly =
         (mode & ModeWrite) == 0 && member->method == ZipFileHeader::MethodStored && !member->IsEncrypted();
     bool ready = true;

@@ -24,31 +24,15 @@ ZipStorageFile::ZipStorageFile(const String& name, Directory* parent, const Open
     : File(name, parent, mode), volume(volume), node(node), member(node->GetHeader())
 {
     FileSystemLock lock;
-    member->openCount += 1;
-    if ((mode & ModeRead) != 0)
-        member->readers += 1;
-    if ((mode & ModeWrite) != 0)
-        member->writers += 1;
-    if ((mode & ModeShareRead) == 0)
-        member->denyRead += 1;
-    if ((mode & ModeShareWrite) == 0)
-        member->denyWrite += 1;
+    member->handles.Add(mode);
 }
 
 ZipStorageFile::~ZipStorageFile()
 {
     FileSystemLock lock;
-    member->openCount -= 1;
-    if ((mode & ModeRead) != 0)
-        member->readers -= 1;
-    if ((mode & ModeWrite) != 0)
-        member->writers -= 1;
-    if ((mode & ModeShareRead) == 0)
-        member->denyRead -= 1;
-    if ((mode & ModeShareWrite) == 0)
-        member->denyWrite -= 1;
+    member->handles.Remove(mode);
     // Changes that could not be written stay in memory for a retry.
-    if (member->openCount == 0 && !member->dirty)
+    if (!member->IsOpen() && !member->dirty)
     {
         member->FreeSegments();
         member->dataOffset = 0;
@@ -60,7 +44,7 @@ void ZipStorageFile::FinalRelease()
     {
         FileSystemLock lock;
         // The last writer writes back, whatever readers remain.
-        if (member->dirty && (mode & ModeWrite) != 0 && member->writers == 1)
+        if (member->dirty && (mode & ModeWrite) != 0 && member->handles.GetWriters() == 1)
             volume->FlushMember(member.Get());
     }
     File::FinalRelease();

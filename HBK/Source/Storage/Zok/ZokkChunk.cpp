@@ -217,14 +217,24 @@ bool ZokkChunk::FindChildHeader(u32 index, const ChunkType& type, u64& childOffs
     }
     u32 matches = 0;
     u64 position = 0;
-    for (const Pair<u64, ChunkHeader>& entry : headerCache)
+    if (type.IsAny())
     {
-        position = entry.first + entry.second.totalSize;
-        if (entry.second.type.Matches(type) && matches++ == index)
+        // Every cached child comes before the one asked for: go on after them.
+        matches = headerCache.GetSize();
+        if (!headerCache.IsEmpty())
+            position = headerCache.GetLast().first + headerCache.GetLast().second.totalSize;
+    }
+    else
+    {
+        for (const Pair<u64, ChunkHeader>& entry : headerCache)
         {
-            childOffset = entry.first;
-            childHeader = entry.second;
-            return true;
+            position = entry.first + entry.second.totalSize;
+            if (entry.second.type.Matches(type) && matches++ == index)
+            {
+                childOffset = entry.first;
+                childHeader = entry.second;
+                return true;
+            }
         }
     }
 

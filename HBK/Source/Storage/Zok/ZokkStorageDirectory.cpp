@@ -52,11 +52,16 @@ Directory* ZokkStorageDirectory::OpenElementDirectory(const String& name)
     MonolithTreeEntry* child = entry->Find(name, &index);
     if (child == nullptr || !child->IsDirectory())
         return nullptr;
-    RefPointer<ZokkChunk> childChunk = OpenEntryChunk(index, ZokkChunkTypes::Directory);
+    auto* childEntry = static_cast<MonolithTreeDirectory*>(child);
+    RefPointer<ZokkChunk> childChunk = volume->FindDirectoryChunk(childEntry);
     if (!childChunk)
-        return nullptr;
-    return new ZokkStorageDirectory(name, this, volume.Get(), static_cast<MonolithTreeDirectory*>(child),
-                                    childChunk, nullptr);
+    {
+        childChunk = OpenEntryChunk(index, ZokkChunkTypes::Directory);
+        if (!childChunk)
+            return nullptr;
+        volume->KeepDirectoryChunk(childEntry, childChunk);
+    }
+    return new ZokkStorageDirectory(name, this, volume.Get(), childEntry, childChunk, nullptr);
 }
 
 bool ZokkStorageDirectory::CreateElementDirectory(const String& name)
@@ -110,7 +115,12 @@ RefPointer<ZokkChunk> ZokkStorageDirectory::OpenEntryChunk(u32 index, const Chun
 
 bool ZokkStorageDirectory::RemoveElement(const String& name, bool force)
 {
-    return volume->IsWritable() && entry->RemoveChild(name, *chunk, force);
+    if (!volume->IsWritable())
+        return false;
+    const MonolithTreeEntry* child = entry->Find(name);
+    if (child != nullptr && child->IsDirectory())
+        volume->ForgetDirectoryChunks(static_cast<const MonolithTreeDirectory*>(child));
+    return entry->RemoveChild(name, *chunk, force);
 }
 
 bool ZokkStorageDirectory::GetElementAttributes(const String& name, Attributes& out)

@@ -28,8 +28,16 @@ RefPointer<Directory> FindPlainDirectory(Directory* parent, const BasicArray<Str
     return current->OpenDirectory(rest, false);
 }
 
-// Names the archive file: the last component, or that name with ".zok" when
-// no file has the name itself and nothing is to be created.
+bool EndsWithZokExtension(const String& name)
+{
+    const String extension(".zok");
+    const u32 length = extension.GetLength();
+    return name.GetLength() > length && name.EqualsNoCase(name.GetLength() - length, length, extension);
+}
+
+// Names the archive file: the last component when it ends in ".zok", else
+// that name with ".zok" (only to open one: a file of another name is never
+// taken or made into an archive).
 bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bool create, Path& path)
 {
     BasicArray<String> folderComponents(components);
@@ -38,8 +46,12 @@ bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bo
     RefPointer<Directory> folder = FindPlainDirectory(parent, folderComponents);
     if (!folder || !Directory::IsSafeComponentName(name))
         return false;
-    if (!create && !folder->FileExists(name))
+    if (!EndsWithZokExtension(name))
+    {
+        if (create)
+            return false;
         name.Append(".zok");
+    }
     path.SetFromElement(folder.Get());
     return path.Append(name) && path.GetDirectory() == folder;
 }

@@ -147,4 +147,36 @@ bool ZokkStorageVolume::SetEntryInfo(MonolithTreeEntry& entry, const Attributes&
     return entry.Save();
 }
 
+RefPointer<ZokkChunk> ZokkStorageVolume::FindDirectoryChunk(const MonolithTreeDirectory* directory) const
+{
+    const RefPointer<ZokkChunk>* kept = directoryChunks.Lookup(directory);
+    return kept != nullptr ? *kept : nullptr;
+}
+
+void ZokkStorageVolume::KeepDirectoryChunk(const MonolithTreeDirectory* directory,
+                                           const RefPointer<ZokkChunk>& chunk)
+{
+    if (!directoryChunks.Contains(directory))
+        directoryChunks.Insert(directory, chunk);
+}
+
+void ZokkStorageVolume::ForgetDirectoryChunks(const MonolithTreeDirectory* directory)
+{
+    auto isAtOrBelow = [directory](const MonolithTreeDirectory* candidate) {
+        for (const MonolithTreeDirectory* level = candidate; level != nullptr; level = level->GetParent())
+        {
+            if (level == directory)
+                return true;
+        }
+        return false;
+    };
+    for (auto kept = directoryChunks.begin(); kept != directoryChunks.end();)
+    {
+        if (isAtOrBelow(kept->first))
+            kept = directoryChunks.Erase(kept);
+        else
+            ++kept;
+    }
+}
+
 } // namespace VARO

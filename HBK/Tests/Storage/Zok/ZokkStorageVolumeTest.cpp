@@ -116,8 +116,8 @@ TEST_F(ZokkStorageVolumeTest, ARequestForDbMountsDbZokUnderBothNames)
     // Once let go, the archive leaves the cache and mounts again on demand.
     info = nullptr;
     db = nullptr;
-    EXPECT_FALSE(folder->HasCachedChild(String("db")));
-    EXPECT_FALSE(folder->HasCachedChild(String("db.zok")));
+    EXPECT_FALSE(IsCachedChild(folder.Get(), "db"));
+    EXPECT_FALSE(IsCachedChild(folder.Get(), "db.zok"));
     EXPECT_TRUE(folder->FileExists(String("db.zok/INFO.XML")));
 }
 
