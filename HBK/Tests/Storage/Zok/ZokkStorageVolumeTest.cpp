@@ -266,6 +266,41 @@ TEST_F(ZokkStorageVolumeTest, EntriesKeepArchiveOrderAndIgnoreCase)
     EXPECT_FALSE(archive->DirectoryExists(String("sub"), nullptr));
 }
 
+TEST_F(ZokkStorageVolumeTest, NamesAndFoldersStayFoundAcrossChanges)
+{
+    MakeArchive("n.zok", {{"a", "1"}, {"b", "22"}, {"c", "333"}});
+    RefPointer<Directory> archive = folder->OpenDirectory(String("n"), false);
+    ASSERT_TRUE(archive);
+    auto read = [&archive](const char* path) {
+        RefPointer<File> file = archive->OpenFile(String(path), ReadShared, false, nullptr);
+        return file ? ReadAll(file.Get()) : std::string("<none>");
+    };
+    auto write = [&archive](const char* path, const std::string& bytes) {
+        RefPointer<File> file = archive->OpenFile(String(path), ReadWrite, true, nullptr);
+        return file && WriteAll(file.Get(), bytes);
+    };
+
+    ASSERT_TRUE(archive->Remove(String("A"), false));
+    EXPECT_EQ(read("C"), "333");
+    EXPECT_EQ(read("b"), "22");
+    EXPECT_EQ(read("a"), "<none>");
+
+    // A folder let go between changes through its path stays in step with them.
+    ASSERT_TRUE(archive->OpenDirectory(String("sub"), true));
+    ASSERT_TRUE(write("sub/x", "x"));
+    ASSERT_TRUE(write("sub/y", "yy"));
+    ASSERT_TRUE(write("b", "grown past its old size"));
+    EXPECT_EQ(read("SUB/x"), "x");
+    EXPECT_EQ(read("sub/Y"), "yy");
+    EXPECT_EQ(read("c"), "333");
+
+    ASSERT_TRUE(archive->Remove(String("sub"), true));
+    ASSERT_TRUE(archive->OpenDirectory(String("sub"), true));
+    EXPECT_EQ(read("sub/x"), "<none>");
+    ASSERT_TRUE(write("sub/z", "z"));
+    EXPECT_EQ(read("sub/z"), "z");
+}
+
 TEST_F(ZokkStorageVolumeTest, AnArchiveInsideAnArchiveOpensAlongOnePath)
 {
     MakeArchive("inner.zok", {{"x.xml", "<x/>"}});
