@@ -7,10 +7,14 @@ namespace VARO {
 
 void TraceRefusal(const char* reader, DirectoryElement* element, const char* reason)
 {
+    TraceRefusal(reader, element != nullptr ? element->GetName(true) : String(), reason);
+}
+
+void TraceRefusal(const char* reader, const String& path, const char* reason)
+{
     String line(reader);
     line += ": Could not read \"";
-    if (element != nullptr)
-        line += element->GetName(true);
+    line += path;
     line += "\": ";
     line += reason;
     Trace(line);

@@ -4,6 +4,7 @@
 #include "Storage/Directory.h"
 #include "Storage/FileSystemLock.h"
 #include "Storage/Path.h"
+#include "Storage/RefusalTrace.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
 #include "Storage/Zok/ZokkStorageVolume.h"
@@ -79,7 +80,12 @@ Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
     const bool opened = openArgs->create ? archive->Open(path, ModeRead | ModeWrite, true)
                                          : archive->OpenReadOnlyUntilWritten(path);
     if (!opened)
+    {
+        // A file that is not there is simply no archive; one that is there is refused.
+        if (path.FileExists())
+            TraceRefusal("ZokkStorageFactory", path.GetString(true), "the file is no ZOK archive (header or size wrong)");
         return nullptr;
+    }
 
     RefPointer<ZokkStorageVolume> volume(new ZokkStorageVolume(archive.Get()));
     if (!volume->Initialize(openArgs->create, path.GetName(), path.GetDirectory()))

@@ -63,6 +63,8 @@ private:
     bool CreateStructure();
     bool ReadStructure();
     bool ReadInformation(ZokkChunk& information);
+    // Traces why the archive is refused; false.
+    bool Refuse(const char* reason) const;
 
     u16 version = Version;
     u32 flags = 0;

@@ -1,5 +1,6 @@
 #include "Storage/Zok/ZokkStorageVolume.h"
 
+#include "Base/TraceHook.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
 #include "ZokTestSupport.h"
@@ -337,28 +338,40 @@ TEST_F(ZokkStorageVolumeTest, DamagedArchivesAreRefused)
     {
         const char* what;
         std::string bytes;
+        const char* reason;
     } unmountable[] = {
-        {"not an archive", "plain text, not an archive at all"},
-        {"no content", FileHeader(18)},
-        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3))},
-        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3))},
-        {"a cut record", VolumeArchive(good, 1, goodRecord.substr(0, 14))},
-        {"information version 2", Archive(Container(1, 1,
-                                                    DataChunk(1, 2, BigEndian(2, 2) + BigEndian(0, 4)) +
-                                                        Container(1, 3, "") + DataChunk(1, 5, EmptyTree())))},
+        {"not an archive", "plain text, not an archive at all", "no ZOK archive"},
+        {"no content", FileHeader(18), "no root chunk"},
+        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3)), "tree is damaged"},
+        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3)), "tree is damaged"},
+        {"a cut record", VolumeArchive(good, 1, goodRecord.substr(0, 14)), "tree is damaged"},
+        {"information version 2",
+         Archive(Container(1, 1,
+                           DataChunk(1, 2, BigEndian(2, 2) + BigEndian(0, 4)) + Container(1, 3, "") +
+                               DataChunk(1, 5, EmptyTree()))),
+         "another version"},
         {"short information",
          Archive(Container(
-             1, 1, DataChunk(1, 2, BigEndian(1, 2)) + Container(1, 3, "") + DataChunk(1, 5, EmptyTree())))},
+             1, 1, DataChunk(1, 2, BigEndian(1, 2)) + Container(1, 3, "") + DataChunk(1, 5, EmptyTree()))),
+         "information chunk is damaged"},
         {"no tree",
-         Archive(Container(1, 1, DataChunk(1, 2, BigEndian(1, 2) + BigEndian(0, 4)) + Container(1, 3, "")))},
-        {"a root chunk that is data", Archive(DataChunk(1, 1, std::string(30, '\0')))},
+         Archive(Container(1, 1, DataChunk(1, 2, BigEndian(1, 2) + BigEndian(0, 4)) + Container(1, 3, ""))),
+         "tree chunk is missing"},
+        {"a root chunk that is data", Archive(DataChunk(1, 1, std::string(30, '\0'))), "holds data"},
     };
+    const u32 savedFlags = GetTraceFlags();
+    SetTraceFlags(kTraceKeepLines);
     for (const auto& test : unmountable)
     {
+        GetTraceLog().Clear();
         WriteNative(temporary.Native("bad.zok"), test.bytes);
         EXPECT_FALSE(folder->OpenDirectory(String("bad"), false)) << test.what;
         EXPECT_FALSE(folder->FileExists(String("bad.zok/a"))) << test.what;
+        const std::string log = GetTraceLog().ToAString().GetData();
+        EXPECT_NE(log.find("bad.zok\": "), std::string::npos) << test.what << ": " << log;
+        EXPECT_NE(log.find(test.reason), std::string::npos) << test.what << ": " << log;
     }
+    SetTraceFlags(savedFlags);
 
     const struct
     {
