@@ -28,7 +28,8 @@ class NativeFolder
 public:
     explicit NativeFolder(const char* prefix)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) != nullptr)
             native = pattern;
     }
@@ -61,8 +62,9 @@ inline void WriteNative(const std::string& path, const std::string& bytes)
 // Text-like bytes that deflate about as well as the program's XML files.
 inline std::string SampleText(size_t size, unsigned seed)
 {
-    static const char* const words[] = {"<brick ", "id=\"", "3001\" ", "/>\n", "<field ", "type=\"", "axle\" ",
-                                        "pos=\"", "0.4 ", "-1.2 ", "0 ",  "\" ",   "angle=\"", "90\" "};
+    static const char* const words[] = {"<brick ", "id=\"",   "3001\" ",  "/>\n", "<field ",
+                                        "type=\"", "axle\" ", "pos=\"",   "0.4 ", "-1.2 ",
+                                        "0 ",      "\" ",     "angle=\"", "90\" "};
     std::string text;
     text.reserve(size + 16);
     unsigned state = seed * 2654435761u + 1;

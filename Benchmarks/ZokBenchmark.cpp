@@ -152,13 +152,15 @@ public:
     {
         std::filesystem::create_directories(folder.Native("extracted/parts"));
         for (s64 i = 0; i < count; ++i)
-            StorageBenchmark::WriteNative(folder.Native("extracted/" + PartPath(i)),
-                                          StorageBenchmark::SampleText(ByNameFileSize, static_cast<unsigned>(i)));
+            StorageBenchmark::WriteNative(
+                folder.Native("extracted/" + PartPath(i)),
+                StorageBenchmark::SampleText(ByNameFileSize, static_cast<unsigned>(i)));
         RefPointer<Directory> root = StorageBenchmark::Root();
         RefPointer<Directory> extracted = root->OpenDirectory(folder.ProgramPath("extracted"), false);
         ZokkArchiveBuilder builder;
         builder.AddTree(extracted.Get());
-        RefPointer<File> target = root->OpenFile(folder.ProgramPath("db.zok"), ModeRead | ModeWrite, true, nullptr);
+        RefPointer<File> target =
+            root->OpenFile(folder.ProgramPath("db.zok"), ModeRead | ModeWrite, true, nullptr);
         builder.Write(target.Get());
     }
     std::string Native(const std::string& relative) const { return folder.Native(relative); }
@@ -207,7 +209,8 @@ void BM_ZokBaselineReadExtractedFolder(benchmark::State& state)
         for (const std::string& path : paths)
         {
             const int handle = open(path.c_str(), O_RDONLY);
-            if (handle < 0 || read(handle, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
+            if (handle < 0 ||
+                read(handle, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
                 state.SkipWithError("a file does not read");
             close(handle);
         }

@@ -36,16 +36,16 @@ void RemoveTemporaryFile(Directory& directory, const String& name)
 
 } // namespace
 
-bool Directory::ReplaceElementFile(const String& name, const void* bytes, u64 count)
+bool Directory::ReplaceElementFile(const String& childName, const void* bytes, u64 count)
 {
     FileSystemLock lock;
-    if (!IsSafeComponentName(name))
+    if (!IsSafeComponentName(childName))
         return false;
-    const String temporaryName = SiblingName(name, ".saving~");
-    const String backupName = SiblingName(name, ".replaced~");
-    const bool hadTarget = ElementFileExists(name);
+    const String temporaryName = SiblingName(childName, ".saving~");
+    const String backupName = SiblingName(childName, ".replaced~");
+    const bool hadTarget = ElementFileExists(childName);
     Attributes oldAttributes = 0;
-    if (hadTarget && !GetElementAttributes(name, oldAttributes))
+    if (hadTarget && !GetElementAttributes(childName, oldAttributes))
         return false;
     RemoveTemporaryFile(*this, temporaryName);
     if (!WriteWholeFile(*this, temporaryName, bytes, count) ||
@@ -59,16 +59,16 @@ bool Directory::ReplaceElementFile(const String& name, const void* bytes, u64 co
     if (hadTarget)
     {
         RemoveTemporaryFile(*this, backupName);
-        if (!RenameElement(name, backupName))
+        if (!RenameElement(childName, backupName))
         {
             RemoveTemporaryFile(*this, temporaryName);
             return false;
         }
     }
-    if (!RenameElement(temporaryName, name))
+    if (!RenameElement(temporaryName, childName))
     {
         if (hadTarget)
-            RenameElement(backupName, name);
+            RenameElement(backupName, childName);
         RemoveTemporaryFile(*this, temporaryName);
         return false;
     }

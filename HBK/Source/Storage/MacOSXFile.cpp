@@ -24,11 +24,11 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-MacOSXFile::MacOSXFile(const String& name, Directory* parent, const OpenMode& mode, const std::string& path,
-                       int handle)
-    : File(name, parent, mode), path(path), handle(handle)
+MacOSXFile::MacOSXFile(const String& elementName, Directory* parentDirectory, const OpenMode& openMode,
+                       const std::string& nativePath, int openHandle)
+    : File(elementName, parentDirectory, openMode), path(nativePath), handle(openHandle)
 {
-    MacOSXOpenPaths::Add(path);
+    MacOSXOpenPaths::Add(nativePath);
 }
 
 MacOSXFile::~MacOSXFile()
@@ -65,8 +65,8 @@ bool MacOSXFile::ReadFrom(u64 from, u64 size, void* buffer, u64& total)
     total = 0;
     while (total < size)
     {
-        const ssize_t count =
-            pread(handle, target + total, std::min(size - total, TransferStep), static_cast<off_t>(from + total));
+        const ssize_t count = pread(handle, target + total, std::min(size - total, TransferStep),
+                                    static_cast<off_t>(from + total));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -85,8 +85,8 @@ bool MacOSXFile::WriteFrom(u64 from, u64 size, const void* data, u64& total)
     // Short writes go on where they stopped; a full disk or any other error fails.
     while (total < size)
     {
-        const ssize_t count =
-            pwrite(handle, source + total, std::min(size - total, TransferStep), static_cast<off_t>(from + total));
+        const ssize_t count = pwrite(handle, source + total, std::min(size - total, TransferStep),
+                                     static_cast<off_t>(from + total));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)

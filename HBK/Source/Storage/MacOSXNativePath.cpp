@@ -342,8 +342,8 @@ bool MacOSXNativePath::ReplaceContents(const std::string& path, const void* byte
     const int handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (handle < 0)
         return false;
-    const bool written = (!hadTarget || TakeOverPermissions(handle, old)) && WriteWhole(handle, bytes, count) &&
-                         fsync(handle) == 0;
+    const bool written = (!hadTarget || TakeOverPermissions(handle, old)) &&
+                         WriteWhole(handle, bytes, count) && fsync(handle) == 0;
     const bool closed = close(handle) == 0;
     if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0)
     {

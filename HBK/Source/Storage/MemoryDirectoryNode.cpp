@@ -19,12 +19,13 @@ u64 RoundUp(u64 value, u64 unit)
 
 } // namespace
 
-MemoryDirectoryNode::MemoryDirectoryNode(const String& name, MemoryDirectoryNode* parent, bool isDirectory)
-    : name(name), parent(parent), attributes(AttributeReadable | AttributeWritable)
+MemoryDirectoryNode::MemoryDirectoryNode(const String& elementName, MemoryDirectoryNode* parentNode,
+                                         bool isDirectory)
+    : name(elementName), parent(parentNode), attributes(AttributeReadable | AttributeWritable)
 {
     if (isDirectory)
         attributes |= AttributeDirectory;
-    if (parent != nullptr)
+    if (parentNode != nullptr)
         attributes |= AttributeRemovable;
 }
 

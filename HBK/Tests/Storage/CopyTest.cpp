@@ -202,10 +202,10 @@ public:
 
     void ListElements(const String&, BasicSet<Descriptor>& out) override
     {
-        for (const char* name : {"..", "a/../../escape", "x\\y", "."})
+        for (const char* entryName : {"..", "a/../../escape", "x\\y", "."})
         {
             Descriptor entry;
-            entry.name = String(name);
+            entry.name = String(entryName);
             out.Insert(entry);
         }
     }

@@ -20,11 +20,11 @@ TEST(ShareModeCountsTest, ANewHandleJoinsOnlyWhatSharesWithIt)
         bool allowed;
     } cases[] = {
         {ReadShared, ReadShared, true},
-        {Read, ReadShared, false},             // the open reader does not share reading
-        {ReadShared, Read, false},             // the newcomer would not share with a reader
+        {Read, ReadShared, false}, // the open reader does not share reading
+        {ReadShared, Read, false}, // the newcomer would not share with a reader
         {ReadSharingAll, WriteSharingAll, true},
-        {ReadShared, WriteSharingAll, false},  // the reader does not share writing
-        {WriteSharingAll, ReadShared, false},  // the newcomer does not share writing
+        {ReadShared, WriteSharingAll, false}, // the reader does not share writing
+        {WriteSharingAll, ReadShared, false}, // the newcomer does not share writing
         {WriteSharingAll, WriteSharingAll, true},
         {Write | ModeShareWrite, ReadSharingAll, false},
     };

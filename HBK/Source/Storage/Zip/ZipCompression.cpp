@@ -73,7 +73,7 @@ bool DeflateInto(const ZipFileHeader& member, u8* output, u32& compressedSize, u
 class GrowingOutput
 {
 public:
-    explicit GrowingOutput(ZipFileHeader& member) : member(member) {}
+    explicit GrowingOutput(ZipFileHeader& inflatedMember) : member(inflatedMember) {}
 
     // The writable bytes at `produced`, allocating the next step when needed.
     bool NextRoom(u64 produced, u64 expected, u8*& target, u64& room)

@@ -19,12 +19,14 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-ZipStorageFile::ZipStorageFile(const String& name, Directory* parent, const OpenMode& mode,
-                               ZipStorageVolume* volume, ZipTreeNode* node)
-    : File(name, parent, mode), volume(volume), node(node), member(node->GetHeader())
+ZipStorageFile::ZipStorageFile(const String& elementName, Directory* parentDirectory,
+                               const OpenMode& openMode, ZipStorageVolume* owningVolume,
+                               ZipTreeNode* treeNode)
+    : File(elementName, parentDirectory, openMode), volume(owningVolume), node(treeNode),
+      member(treeNode->GetHeader())
 {
     FileSystemLock lock;
-    member->handles.Add(mode);
+    member->handles.Add(openMode);
 }
 
 ZipStorageFile::~ZipStorageFile()

@@ -41,7 +41,7 @@ String WithoutZipExtension(const String& name)
     return name;
 }
 
-#define VARO_ASSERT_FILE_SYSTEM_LOCKED() \
+#define VARO_ASSERT_FILE_SYSTEM_LOCKED()                                                                     \
     VARO_ASSERT(FileSystemLock::IsHeldByThisThread(), "the zip volume is used without the file-system lock")
 
 // Bytes of the archive from a start position, read a window at a time, so
@@ -49,7 +49,7 @@ String WithoutZipExtension(const String& name)
 class ArchiveWindow
 {
 public:
-    ArchiveWindow(File& archive, u64 archiveSize) : archive(archive), archiveSize(archiveSize) {}
+    ArchiveWindow(File& archiveFile, u64 sizeOfArchive) : archive(archiveFile), archiveSize(sizeOfArchive) {}
 
     // The `count` bytes at `position`, or null when they lie past the archive
     // or cannot be read.
@@ -80,11 +80,11 @@ private:
 
 } // namespace
 
-ZipStorageVolume::ZipStorageVolume(File* archive, const Path& archivePath)
-    : archive(archive), archivePath(archivePath)
+ZipStorageVolume::ZipStorageVolume(File* archiveFile, const Path& pathOfArchive)
+    : archive(archiveFile), archivePath(pathOfArchive)
 {
-    writable = archive != nullptr &&
-               ((archive->GetMode() & ModeWrite) != 0 || (archive->GetAttributes() & AttributeWritable) != 0);
+    writable = archiveFile != nullptr && ((archiveFile->GetMode() & ModeWrite) != 0 ||
+                                          (archiveFile->GetAttributes() & AttributeWritable) != 0);
 }
 
 ZipStorageVolume::~ZipStorageVolume() = default;

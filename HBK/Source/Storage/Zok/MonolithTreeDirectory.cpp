@@ -17,9 +17,10 @@ constexpr Attributes NewEntryAttributes = AttributeReadable | AttributeWritable 
 
 } // namespace
 
-MonolithTreeDirectory::MonolithTreeDirectory(MonolithTree* tree, MonolithTreeDirectory* parent,
-                                             const String& name, Attributes attributes)
-    : MonolithTreeEntry(tree, parent, name, static_cast<Attributes>(attributes | AttributeDirectory))
+MonolithTreeDirectory::MonolithTreeDirectory(MonolithTree* owningTree, MonolithTreeDirectory* parentDirectory,
+                                             const String& elementName, Attributes entryAttributes)
+    : MonolithTreeEntry(owningTree, parentDirectory, elementName,
+                        static_cast<Attributes>(entryAttributes | AttributeDirectory))
 {
 }
 

@@ -10,9 +10,10 @@ constexpr u64 TimesSize = 24;
 
 } // namespace
 
-MonolithTreeFile::MonolithTreeFile(MonolithTree* tree, MonolithTreeDirectory* parent, const String& name,
-                                   Attributes attributes)
-    : MonolithTreeEntry(tree, parent, name, static_cast<Attributes>(attributes & ~AttributeDirectory))
+MonolithTreeFile::MonolithTreeFile(MonolithTree* owningTree, MonolithTreeDirectory* parentDirectory,
+                                   const String& elementName, Attributes entryAttributes)
+    : MonolithTreeEntry(owningTree, parentDirectory, elementName,
+                        static_cast<Attributes>(entryAttributes & ~AttributeDirectory))
 {
 }
 

@@ -17,13 +17,15 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-ZokkChunk::ZokkChunk(u64 headerSize, ZokkFile* archive) : headerSize(headerSize), archive(archive)
+ZokkChunk::ZokkChunk(u64 sizeOfHeader, ZokkFile* owningArchive)
+    : headerSize(sizeOfHeader), archive(owningArchive)
 {
-    header.totalSize = headerSize;
+    header.totalSize = sizeOfHeader;
 }
 
-ZokkChunk::ZokkChunk(const ChunkHeader& header, ZokkChunk* parent, u64 offset)
-    : header(header), headerSize(ChunkHeader::Size), parent(parent), archive(parent->archive), offset(offset)
+ZokkChunk::ZokkChunk(const ChunkHeader& chunkHeader, ZokkChunk* parentChunk, u64 chunkOffset)
+    : header(chunkHeader), headerSize(ChunkHeader::Size), parent(parentChunk), archive(parentChunk->archive),
+      offset(chunkOffset)
 {
 }
 

@@ -83,7 +83,8 @@ Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
     {
         // A file that is not there is simply no archive; one that is there is refused.
         if (path.FileExists())
-            TraceRefusal("ZokkStorageFactory", path.GetString(true), "the file is no ZOK archive (header or size wrong)");
+            TraceRefusal("ZokkStorageFactory", path.GetString(true),
+                         "the file is no ZOK archive (header or size wrong)");
         return nullptr;
     }
 

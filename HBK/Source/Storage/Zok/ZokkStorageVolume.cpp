@@ -23,7 +23,7 @@ const String& ArchiveExtension()
 
 } // namespace
 
-ZokkStorageVolume::ZokkStorageVolume(ZokkFile* archive) : archive(archive) {}
+ZokkStorageVolume::ZokkStorageVolume(ZokkFile* archiveFile) : archive(archiveFile) {}
 
 ZokkStorageVolume::~ZokkStorageVolume() = default;
 

@@ -44,7 +44,8 @@ std::string StoredArchive(const std::vector<Member>& members)
     std::string central;
     for (const Member& member : members)
     {
-        const u32 crc = member.deflated ? member.claimedCrc : ZipCrc32::Compute(member.data.data(), member.data.size());
+        const u32 crc =
+            member.deflated ? member.claimedCrc : ZipCrc32::Compute(member.data.data(), member.data.size());
         const u32 size = member.deflated ? member.claimedSize : static_cast<u32>(member.data.size());
         const u16 method = member.deflated ? 8 : 0;
         const u32 offset = static_cast<u32>(local.size());

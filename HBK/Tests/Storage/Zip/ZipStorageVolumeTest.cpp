@@ -272,7 +272,7 @@ TEST_F(ZipStorageVolumeTest, OnlyAnArchiveExtensionMakesAnEmptyFileAnArchive)
         const char* name;
         bool isArchive;
     } cases[] = {
-        {"notes.txt", false}, {"plain", false}, {"pack.zip.bak", false}, {"zip", false},
+        {"notes.txt", false}, {"plain", false},   {"pack.zip.bak", false}, {"zip", false},
         {"pack.zip", true},   {"PACK.ZIP", true}, {"model.qbz", true},
     };
     for (const auto& example : cases)
@@ -280,13 +280,14 @@ TEST_F(ZipStorageVolumeTest, OnlyAnArchiveExtensionMakesAnEmptyFileAnArchive)
         WriteNative(temporary.Native(example.name), "");
         const std::string through = std::string(example.name) + "/member.txt";
         const u64 size = 4;
-        RefPointer<File> written = root->OpenFile(temporary.ProgramPath(through.c_str()), ModeRead | ModeWrite,
-                                                  true, &size);
+        RefPointer<File> written =
+            root->OpenFile(temporary.ProgramPath(through.c_str()), ModeRead | ModeWrite, true, &size);
         EXPECT_EQ(static_cast<bool>(written), example.isArchive) << example.name;
         written = nullptr;
         if (!example.isArchive)
         {
-            EXPECT_EQ(ReadNative(temporary.Native(example.name)), "") << example.name << " stays an empty file";
+            EXPECT_EQ(ReadNative(temporary.Native(example.name)), "")
+                << example.name << " stays an empty file";
         }
         std::remove(temporary.Native(example.name).c_str());
     }
