@@ -48,7 +48,7 @@ String FileName(s64 index)
 class ScratchFolder
 {
 public:
-    explicit ScratchFolder(const char* name) : name(name)
+    explicit ScratchFolder(const char* folderName) : name(folderName)
     {
         folder = Memory()->OpenDirectory(this->name, true);
     }
