@@ -33,12 +33,11 @@ ZipStorageFile::~ZipStorageFile()
 {
     FileSystemLock lock;
     member->handles.Remove(mode);
-    // Changes that could not be written stay in memory for a retry.
+    // Changes that could not be written stay in memory for a retry. Where the
+    // data begins stays known (every edit keeps it up to date), so opening the
+    // member again reads no local header.
     if (!member->IsOpen() && !member->dirty)
-    {
         member->FreeSegments();
-        member->dataOffset = 0;
-    }
 }
 
 void ZipStorageFile::FinalRelease()

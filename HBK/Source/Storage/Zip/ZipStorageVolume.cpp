@@ -780,10 +780,7 @@ bool ZipStorageVolume::WriteBackUnwritten()
             continue;
         }
         if (!member->IsOpen())
-        {
             member->FreeSegments();
-            member->dataOffset = 0;
-        }
     }
     return allWritten;
 }
