@@ -4,10 +4,15 @@
 #include "Storage/RootDirectory.h"
 #include "Storage/Zok/ZokkArchiveBuilder.h"
 #include "Storage/Zok/ZokkStorageFactory.h"
+#include "StorageBenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 // Packing N files into a ZOK archive entry by entry through a mounted volume
 // rewrites the whole tree and moves everything behind each change, so its
@@ -25,7 +30,6 @@ RefPointer<Directory> Memory()
 {
     static const bool registered = [] {
         RegisterStorageFactories();
-        RegisterZokkStorageFactory();
         return true;
     }();
     (void)registered;
@@ -44,7 +48,7 @@ String FileName(s64 index)
 class ScratchFolder
 {
 public:
-    explicit ScratchFolder(const char* name) : name(name)
+    explicit ScratchFolder(const char* folderName) : name(folderName)
     {
         folder = Memory()->OpenDirectory(this->name, true);
     }
@@ -127,5 +131,93 @@ void BM_ZokReadBack(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ZokReadBack)->RangeMultiplier(2)->Range(128, 2048)->Complexity();
+
+// Reading every file of an archive folder by name, the way brick-geometry
+// queries do (each open goes through the folder's path), next to open(2),
+// read(2) and close(2) of the same files extracted into a native folder.
+// Both sides read from the page cache.
+
+constexpr size_t ByNameFileSize = 1024;
+
+std::string PartPath(s64 index)
+{
+    return "parts/part" + std::to_string(index) + ".xml";
+}
+
+// A native folder holding db.zok and the same files extracted under "extracted".
+class ByNameFixture
+{
+public:
+    explicit ByNameFixture(s64 count) : folder("kivmaker-zok-by-name")
+    {
+        std::filesystem::create_directories(folder.Native("extracted/parts"));
+        for (s64 i = 0; i < count; ++i)
+            StorageBenchmark::WriteNative(
+                folder.Native("extracted/" + PartPath(i)),
+                StorageBenchmark::SampleText(ByNameFileSize, static_cast<unsigned>(i)));
+        RefPointer<Directory> root = StorageBenchmark::Root();
+        RefPointer<Directory> extracted = root->OpenDirectory(folder.ProgramPath("extracted"), false);
+        ZokkArchiveBuilder builder;
+        builder.AddTree(extracted.Get());
+        RefPointer<File> target =
+            root->OpenFile(folder.ProgramPath("db.zok"), ModeRead | ModeWrite, true, nullptr);
+        builder.Write(target.Get());
+    }
+    std::string Native(const std::string& relative) const { return folder.Native(relative); }
+    String ProgramPath(const std::string& relative) const { return folder.ProgramPath(relative); }
+
+private:
+    StorageBenchmark::NativeFolder folder;
+};
+
+void BM_ZokReadEveryFileByName(benchmark::State& state)
+{
+    ByNameFixture fixture(state.range(0));
+    RefPointer<Directory> archive = StorageBenchmark::Root()->OpenDirectory(fixture.ProgramPath("db"), false);
+    if (!archive)
+    {
+        state.SkipWithError("the archive does not open");
+        return;
+    }
+    std::vector<String> names;
+    for (s64 i = 0; i < state.range(0); ++i)
+        names.push_back(String(PartPath(i).c_str()));
+    std::string buffer(ByNameFileSize, '\0');
+    for (auto _ : state)
+    {
+        for (const String& name : names)
+        {
+            RefPointer<File> file = archive->OpenFile(name, ModeRead | ModeShareRead, false, nullptr);
+            if (!file || !file->ReadAt(0, buffer.size(), buffer.data(), nullptr))
+                state.SkipWithError("a file does not read");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ZokReadEveryFileByName)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+
+void BM_ZokBaselineReadExtractedFolder(benchmark::State& state)
+{
+    ByNameFixture fixture(state.range(0));
+    std::vector<std::string> paths;
+    for (s64 i = 0; i < state.range(0); ++i)
+        paths.push_back(fixture.Native("extracted/" + PartPath(i)));
+    std::string buffer(ByNameFileSize, '\0');
+    for (auto _ : state)
+    {
+        for (const std::string& path : paths)
+        {
+            const int handle = open(path.c_str(), O_RDONLY);
+            if (handle < 0 ||
+                read(handle, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
+                state.SkipWithError("a file does not read");
+            close(handle);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ZokBaselineReadExtractedFolder)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 } // namespace

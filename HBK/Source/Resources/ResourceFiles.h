@@ -6,9 +6,9 @@ namespace VARO {
 
 class Path;
 
-// Writes the bytes to a temporary file beside the target and renames it to
-// the target's name only when every byte was written. On failure the target
-// is left as it was and the temporary file is removed.
+// Saves the bytes as the whole content of the file at `path` with the storage
+// layer's safe save: at every moment either the old or the new file is whole.
+// On failure the target is left as it was and no temporary file remains.
 bool ReplaceFileContents(const Path& path, const void* bytes, u32 count);
 
 } // namespace VARO

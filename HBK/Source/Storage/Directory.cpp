@@ -30,13 +30,14 @@ void SetOut(RefPointer<Directory>* out, const RefPointer<Directory>& value)
 
 } // namespace
 
-Directory::Directory(const String& name, Directory* parent) : DirectoryElement(name, parent)
+Directory::Directory(const String& elementName, Directory* parentDirectory)
+    : DirectoryElement(elementName, parentDirectory)
 {
     position = listing.end();
-    if (parent != nullptr)
+    if (parentDirectory != nullptr)
     {
         FileSystemLock lock;
-        parent->children.Insert(name, this);
+        parentDirectory->children.Insert(elementName, this);
     }
 }
 
@@ -91,17 +92,17 @@ bool Directory::RemoveElement(const String&, bool)
     return false;
 }
 
-bool Directory::RenameElement(const String& name, const String& newName)
+bool Directory::RenameElement(const String& childName, const String& newName)
 {
-    return MoveElement(name, this, newName, false, false);
+    return MoveElement(childName, this, newName, false, false);
 }
 
-bool Directory::MoveElement(const String& name, Directory* destination, const String& newName, bool overwrite,
-                            bool force)
+bool Directory::MoveElement(const String& childName, Directory* destination, const String& newName,
+                            bool overwrite, bool force)
 {
-    if (!CopyElement(name, destination, newName, overwrite, force))
+    if (!CopyElement(childName, destination, newName, overwrite, force))
         return false;
-    return RemoveElement(name, true);
+    return RemoveElement(childName, true);
 }
 
 bool Directory::GetElementAttributes(const String&, Attributes&)
@@ -151,10 +152,10 @@ bool Directory::AddAlias(const String& alias)
     return true;
 }
 
-bool Directory::HasCachedChild(const String& name)
+bool Directory::HasCachedChild(const String& childName)
 {
     FileSystemLock lock;
-    return children.Contains(name);
+    return children.Contains(childName);
 }
 
 bool Directory::IsSafeComponentName(const String& name)
@@ -319,28 +320,29 @@ bool Directory::DirectoryExists(const String& path, RefPointer<Directory>* out)
     return OpenSubDirectory(components, out);
 }
 
-bool Directory::ResolveParent(BasicArray<String>& components, String& name, RefPointer<Directory>& parent,
-                              bool create)
+bool Directory::ResolveParent(BasicArray<String>& components, String& childName,
+                              RefPointer<Directory>& parentDirectory, bool create)
 {
     FileSystemLock lock;
     NormalizeComponents(components);
     if (components.IsEmpty())
         return false;
-    name = components.GetLast();
-    if (name == DotDotName())
+    childName = components.GetLast();
+    if (childName == DotDotName())
         return false;
     components.RemoveLast();
-    parent = OpenDirectory(components, create);
-    return static_cast<bool>(parent);
+    parentDirectory = OpenDirectory(components, create);
+    return static_cast<bool>(parentDirectory);
 }
 
-RefPointer<Directory> Directory::OpenParentOf(const BasicArray<String>& components, String& name, bool create)
+RefPointer<Directory> Directory::OpenParentOf(const BasicArray<String>& components, String& childName,
+                                              bool create)
 {
     BasicArray<String> remaining(components);
-    RefPointer<Directory> parent;
-    if (!ResolveParent(remaining, name, parent, create))
+    RefPointer<Directory> parentDirectory;
+    if (!ResolveParent(remaining, childName, parentDirectory, create))
         return nullptr;
-    return parent;
+    return parentDirectory;
 }
 
 RefPointer<File> Directory::OpenFile(const String& path, const OpenMode& mode, bool create, const u64* size)
@@ -356,11 +358,11 @@ RefPointer<File> Directory::OpenFile(const BasicArray<String>& components, const
     if (size != nullptr && (mode & ModeWrite) == 0)
         return nullptr;
     FileSystemLock lock;
-    String name;
-    const RefPointer<Directory> parent = OpenParentOf(components, name, create);
-    if (!parent)
+    String childName;
+    const RefPointer<Directory> parentDirectory = OpenParentOf(components, childName, create);
+    if (!parentDirectory)
         return nullptr;
-    return RefPointer<File>(parent->OpenElementFile(name, mode, create, size));
+    return RefPointer<File>(parentDirectory->OpenElementFile(childName, mode, create, size));
 }
 
 bool Directory::FileExists(const String& path)
@@ -373,11 +375,11 @@ bool Directory::FileExists(const String& path)
 bool Directory::FileExists(const BasicArray<String>& components)
 {
     FileSystemLock lock;
-    String name;
-    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
-    if (!parent)
+    String childName;
+    const RefPointer<Directory> parentDirectory = OpenParentOf(components, childName, false);
+    if (!parentDirectory)
         return false;
-    return parent->ElementFileExists(name);
+    return parentDirectory->ElementFileExists(childName);
 }
 
 bool Directory::Exists(const String& path)
@@ -390,16 +392,16 @@ bool Directory::Exists(const String& path)
 bool Directory::Exists(const BasicArray<String>& components)
 {
     FileSystemLock lock;
-    String name;
-    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
-    if (!parent)
+    String childName;
+    const RefPointer<Directory> parentDirectory = OpenParentOf(components, childName, false);
+    if (!parentDirectory)
         return false;
-    if (parent->children.Contains(name))
+    if (parentDirectory->children.Contains(childName))
         return true;
-    if (parent->ElementFileExists(name))
+    if (parentDirectory->ElementFileExists(childName))
         return true;
-    BasicArray<String> single{name};
-    return parent->OpenSubDirectory(single, nullptr);
+    BasicArray<String> single{childName};
+    return parentDirectory->OpenSubDirectory(single, nullptr);
 }
 
 bool Directory::GetAttributes(const String& path, Attributes& out)
@@ -412,11 +414,11 @@ bool Directory::GetAttributes(const String& path, Attributes& out)
 bool Directory::GetAttributes(const BasicArray<String>& components, Attributes& out)
 {
     FileSystemLock lock;
-    String name;
-    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
-    if (!parent)
+    String childName;
+    const RefPointer<Directory> parentDirectory = OpenParentOf(components, childName, false);
+    if (!parentDirectory)
         return false;
-    return parent->GetElementAttributes(name, out);
+    return parentDirectory->GetElementAttributes(childName, out);
 }
 
 bool Directory::SetAttributes(const String& path, const Attributes& attributes)
@@ -429,11 +431,11 @@ bool Directory::SetAttributes(const String& path, const Attributes& attributes)
 bool Directory::SetAttributes(const BasicArray<String>& components, const Attributes& attributes)
 {
     FileSystemLock lock;
-    String name;
-    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
-    if (!parent)
+    String childName;
+    const RefPointer<Directory> parentDirectory = OpenParentOf(components, childName, false);
+    if (!parentDirectory)
         return false;
-    return parent->SetElementAttributes(name, attributes);
+    return parentDirectory->SetElementAttributes(childName, attributes);
 }
 
 bool Directory::Remove(const String& path, bool force)
@@ -446,14 +448,14 @@ bool Directory::Remove(const String& path, bool force)
 bool Directory::Remove(const BasicArray<String>& components, bool force)
 {
     FileSystemLock lock;
-    String name;
-    const RefPointer<Directory> parent = OpenParentOf(components, name, false);
-    if (!parent)
+    String childName;
+    const RefPointer<Directory> parentDirectory = OpenParentOf(components, childName, false);
+    if (!parentDirectory)
         return false;
     // An open directory is never removed.
-    if (parent->children.Contains(name))
+    if (parentDirectory->children.Contains(childName))
         return false;
-    return parent->RemoveElement(name, force);
+    return parentDirectory->RemoveElement(childName, force);
 }
 
 } // namespace VARO

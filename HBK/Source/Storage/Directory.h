@@ -9,7 +9,10 @@
 #include "Base/String.h"
 #include "Storage/Descriptor.h"
 #include "Storage/DirectoryElement.h"
+#include "Storage/FileSystemLock.h"
 #include "Storage/OpenMode.h"
+
+#include <optional>
 
 namespace VARO {
 
@@ -72,6 +75,14 @@ public:
     virtual bool IterateIsActive();
     virtual void IterateClear();
 
+    // Saves the bytes as the whole content of the child file `name`, made
+    // when missing, so that the old content stays whole until the new is:
+    // the bytes go to a temporary file beside it, which then takes the old
+    // file's place (and attributes). On failure the old file is untouched and
+    // no temporary file remains. Volumes that can replace in one atomic,
+    // durable step do so; this default replaces by renames that can be undone.
+    virtual bool ReplaceElementFile(const String& name, const void* bytes, u64 count);
+
     // Enters this directory in its parent's cache under a further name.
     bool AddAlias(const String& alias);
 
@@ -82,8 +93,6 @@ public:
     bool DirectoryExists(const String& path, RefPointer<Directory>* out);
     bool ResolveParent(BasicArray<String>& components, String& name, RefPointer<Directory>& parent,
                        bool create);
-    // The directory that holds the path's last component, which goes to name.
-    RefPointer<Directory> OpenParentOf(const BasicArray<String>& components, String& name, bool create);
     RefPointer<File> OpenFile(const String& path, const OpenMode& mode, bool create, const u64* size);
     RefPointer<File> OpenFile(const BasicArray<String>& components, const OpenMode& mode, bool create,
                               const u64* size);
@@ -107,7 +116,8 @@ public:
     bool Copy(const BasicArray<String>& sourceComponents, Directory* destination,
               const BasicArray<String>& destinationComponents, bool overwrite, bool force);
 
-    // Iteration: BeginIteration holds the file-system mutex until EndIteration.
+    // Iteration: the directory holds the file-system mutex from BeginIteration
+    // until EndIteration, or until it goes away.
     void BeginIteration();
     RefPointer<File> OpenCurrentFile(const OpenMode& mode, const u64* size);
     void NextFile();
@@ -117,12 +127,16 @@ public:
     // Whether a name from outside may become one path component: not empty,
     // not "." or "..", and without "/", "\" or NUL.
     static bool IsSafeComponentName(const String& name);
-    // Whether an open child directory is cached under this name (any case).
-    bool HasCachedChild(const String& name);
 
     static void SplitPath(const String& path, BasicArray<String>& out);
 
+protected:
+    // Whether an open child directory is cached under this name (any case).
+    bool HasCachedChild(const String& name);
+
 private:
+    // The directory that holds the path's last component, which goes to name.
+    RefPointer<Directory> OpenParentOf(const BasicArray<String>& components, String& name, bool create);
     bool CopyDirectoryElement(Directory* source, Directory* destination, const String& newName,
                               bool overwrite, bool force);
     bool CopyFileElement(File* source, Directory* destination, const String& newName, bool overwrite,
@@ -135,6 +149,7 @@ private:
     BasicSet<Descriptor> listing;
     BasicSet<Descriptor>::iterator position;
     bool iterating = false;
+    std::optional<FileSystemLock> iterationLock;
     BasicArray<String> aliases;
 };
 

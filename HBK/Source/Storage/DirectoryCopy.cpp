@@ -60,19 +60,19 @@ void Directory::List(const String& patternPath, BasicSet<Descriptor>& out)
     directory->ListElements(pattern, out);
 }
 
-bool Directory::CopyElement(const String& name, Directory* destination, const String& newName, bool overwrite,
-                            bool force)
+bool Directory::CopyElement(const String& childName, Directory* destination, const String& newName,
+                            bool overwrite, bool force)
 {
     // Names may come from archives or model files: neither may reach outside
     // the destination.
-    if (destination == nullptr || !IsSafeComponentName(name) || !IsSafeComponentName(newName))
+    if (destination == nullptr || !IsSafeComponentName(childName) || !IsSafeComponentName(newName))
         return false;
-    RefPointer<File> sourceFile = OpenFile(name, CopySourceMode, false, nullptr);
+    RefPointer<File> sourceFile = OpenFile(childName, CopySourceMode, false, nullptr);
     if (sourceFile)
         return CopyFileElement(sourceFile.Get(), destination, newName, overwrite, force);
 
     RefPointer<Directory> sourceDirectory;
-    if (!DirectoryExists(name, &sourceDirectory) || !sourceDirectory)
+    if (!DirectoryExists(childName, &sourceDirectory) || !sourceDirectory)
         return false;
     return CopyDirectoryElement(sourceDirectory.Get(), destination, newName, overwrite, force);
 }
@@ -238,7 +238,7 @@ bool Directory::Copy(const BasicArray<String>& sourceComponents, Directory* dest
 
 void Directory::BeginIteration()
 {
-    FileSystemLock::Lock();
+    iterationLock.emplace();
     IterateFirst();
 }
 
@@ -260,7 +260,7 @@ bool Directory::IsAtEnd()
 void Directory::EndIteration()
 {
     IterateClear();
-    FileSystemLock::Unlock();
+    iterationLock.reset();
 }
 
 void Directory::IterateFirst()

@@ -5,7 +5,10 @@
 
 namespace VARO {
 
-DirectoryElement::DirectoryElement(const String& name, Directory* parent) : name(name), parent(parent) {}
+DirectoryElement::DirectoryElement(const String& elementName, Directory* parentDirectory)
+    : name(elementName), parent(parentDirectory)
+{
+}
 
 DirectoryElement::~DirectoryElement() = default;
 

@@ -14,8 +14,8 @@ constexpr u64 MoveBlockSize = 0x20000;
 
 } // namespace
 
-File::File(const String& name, Directory* parent, const OpenMode& mode)
-    : DirectoryElement(name, parent), mode(mode)
+File::File(const String& elementName, Directory* parentDirectory, const OpenMode& openMode)
+    : DirectoryElement(elementName, parentDirectory), mode(openMode)
 {
 }
 

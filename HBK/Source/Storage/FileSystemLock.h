@@ -13,8 +13,13 @@ public:
     FileSystemLock(const FileSystemLock&) = delete;
     FileSystemLock& operator=(const FileSystemLock&) = delete;
 
-    static void Lock() { GetMutex().lock(); }
-    static void Unlock() { GetMutex().unlock(); }
+    // Whether the calling thread holds the mutex, for checks of code that
+    // expects its caller to hold it.
+    static bool IsHeldByThisThread();
+
+private:
+    static void Lock();
+    static void Unlock();
     static std::recursive_mutex& GetMutex();
 };
 

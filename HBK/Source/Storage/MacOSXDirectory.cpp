@@ -2,6 +2,7 @@
 
 #include "Base/AString.h"
 
+#include "Storage/FileSystemLock.h"
 #include "Storage/MacOSXFile.h"
 #include "Storage/MacOSXNativePath.h"
 #include "Storage/MacOSXOpenPaths.h"
@@ -12,10 +13,11 @@
 
 namespace VARO {
 
-MacOSXDirectory::MacOSXDirectory(const String& name, Directory* parent, const std::string& path)
-    : Directory(name, parent), path(path)
+MacOSXDirectory::MacOSXDirectory(const String& elementName, Directory* parentDirectory,
+                                 const std::string& nativePath)
+    : Directory(elementName, parentDirectory), path(nativePath)
 {
-    MacOSXOpenPaths::Add(path);
+    MacOSXOpenPaths::Add(nativePath);
 }
 
 MacOSXDirectory::~MacOSXDirectory()
@@ -23,11 +25,11 @@ MacOSXDirectory::~MacOSXDirectory()
     MacOSXOpenPaths::Remove(path);
 }
 
-bool MacOSXDirectory::ChildPath(const String& name, std::string& childPath, String* actualName) const
+bool MacOSXDirectory::ChildPath(const String& childName, std::string& childPath, String* actualName) const
 {
-    if (!MacOSXNativePath::IsComponentName(name))
+    if (!MacOSXNativePath::IsComponentName(childName))
         return false;
-    childPath = MacOSXNativePath::ResolveChild(path, name, actualName);
+    childPath = MacOSXNativePath::ResolveChild(path, childName, actualName);
     return true;
 }
 
@@ -53,28 +55,29 @@ Times MacOSXDirectory::GetTimes()
     return times;
 }
 
-Directory* MacOSXDirectory::OpenElementDirectory(const String& name)
+Directory* MacOSXDirectory::OpenElementDirectory(const String& childName)
 {
     std::string childPath;
     String actualName;
-    if (!ChildPath(name, childPath, &actualName))
+    if (!ChildPath(childName, childPath, &actualName))
         return nullptr;
     return new MacOSXDirectory(actualName, this, childPath);
 }
 
-bool MacOSXDirectory::CreateElementDirectory(const String& name)
+bool MacOSXDirectory::CreateElementDirectory(const String& childName)
 {
     std::string childPath;
-    if (!ChildPath(name, childPath))
+    if (!ChildPath(childName, childPath))
         return false;
     return mkdir(childPath.c_str(), 0777) == 0;
 }
 
-File* MacOSXDirectory::OpenElementFile(const String& name, const OpenMode& mode, bool create, const u64* size)
+File* MacOSXDirectory::OpenElementFile(const String& childName, const OpenMode& mode, bool create,
+                                       const u64* size)
 {
     std::string childPath;
     String actualName;
-    if (!ChildPath(name, childPath, &actualName))
+    if (!ChildPath(childName, childPath, &actualName))
         return nullptr;
     int handle = MacOSXNativePath::OpenHandle(childPath, mode);
     // An existing file is never replaced: creating happens only when nothing is there.
@@ -92,10 +95,10 @@ File* MacOSXDirectory::OpenElementFile(const String& name, const OpenMode& mode,
     return new MacOSXFile(actualName, this, mode, childPath, handle);
 }
 
-bool MacOSXDirectory::RemoveElement(const String& name, bool force)
+bool MacOSXDirectory::RemoveElement(const String& childName, bool force)
 {
     std::string childPath;
-    if (!ChildPath(name, childPath) || MacOSXOpenPaths::Contains(childPath))
+    if (!ChildPath(childName, childPath) || MacOSXOpenPaths::Contains(childPath))
         return false;
     struct stat info;
     if (lstat(childPath.c_str(), &info) != 0)
@@ -103,19 +106,19 @@ bool MacOSXDirectory::RemoveElement(const String& name, bool force)
     if (force && !S_ISLNK(info.st_mode))
     {
         Attributes attributes = 0;
-        if (!GetElementAttributes(name, attributes))
+        if (!GetElementAttributes(childName, attributes))
             return false;
         if ((attributes & AttributeRemovable) == 0 &&
-            !SetElementAttributes(name, attributes | AttributeRemovable))
+            !SetElementAttributes(childName, attributes | AttributeRemovable))
             return false;
     }
     return MacOSXNativePath::RemoveTree(childPath, force);
 }
 
-bool MacOSXDirectory::RenameElement(const String& name, const String& newName)
+bool MacOSXDirectory::RenameElement(const String& childName, const String& newName)
 {
     std::string from;
-    if (!ChildPath(name, from) || !MacOSXNativePath::IsComponentName(newName))
+    if (!ChildPath(childName, from) || !MacOSXNativePath::IsComponentName(newName))
         return false;
     struct stat source;
     struct stat existing;
@@ -135,31 +138,40 @@ bool MacOSXDirectory::RenameElement(const String& name, const String& newName)
     return MacOSXNativePath::Rename(from, to);
 }
 
-bool MacOSXDirectory::GetElementAttributes(const String& name, Attributes& out)
+bool MacOSXDirectory::ReplaceElementFile(const String& childName, const void* bytes, u64 count)
+{
+    FileSystemLock lock;
+    std::string childPath;
+    if (!ChildPath(childName, childPath))
+        return false;
+    return MacOSXNativePath::ReplaceContents(childPath, bytes, count);
+}
+
+bool MacOSXDirectory::GetElementAttributes(const String& childName, Attributes& out)
 {
     std::string childPath;
-    if (!ChildPath(name, childPath) || !MacOSXNativePath::Exists(childPath))
+    if (!ChildPath(childName, childPath) || !MacOSXNativePath::Exists(childPath))
         return false;
     out = MacOSXNativePath::ReadAttributes(childPath);
     return true;
 }
 
-bool MacOSXDirectory::SetElementAttributes(const String& name, const Attributes& attributes)
+bool MacOSXDirectory::SetElementAttributes(const String& childName, const Attributes& attributes)
 {
     std::string childPath;
-    return ChildPath(name, childPath) && MacOSXNativePath::WriteAttributes(childPath, attributes);
+    return ChildPath(childName, childPath) && MacOSXNativePath::WriteAttributes(childPath, attributes);
 }
 
-bool MacOSXDirectory::GetElementTimes(const String& name, Times& out)
+bool MacOSXDirectory::GetElementTimes(const String& childName, Times& out)
 {
     std::string childPath;
-    return ChildPath(name, childPath) && MacOSXNativePath::ReadTimes(childPath, out);
+    return ChildPath(childName, childPath) && MacOSXNativePath::ReadTimes(childPath, out);
 }
 
-bool MacOSXDirectory::SetElementTimes(const String& name, const Times& times)
+bool MacOSXDirectory::SetElementTimes(const String& childName, const Times& times)
 {
     std::string childPath;
-    return ChildPath(name, childPath) && MacOSXNativePath::WriteTimes(childPath, times);
+    return ChildPath(childName, childPath) && MacOSXNativePath::WriteTimes(childPath, times);
 }
 
 bool MacOSXDirectory::IsEmpty()
@@ -180,10 +192,10 @@ bool MacOSXDirectory::ElementDirectoryExists(const BasicArray<String>& component
     return MacOSXNativePath::IsDirectory(current);
 }
 
-bool MacOSXDirectory::ElementFileExists(const String& name)
+bool MacOSXDirectory::ElementFileExists(const String& childName)
 {
     std::string childPath;
-    return ChildPath(name, childPath) && MacOSXNativePath::Exists(childPath) &&
+    return ChildPath(childName, childPath) && MacOSXNativePath::Exists(childPath) &&
            !MacOSXNativePath::IsDirectory(childPath);
 }
 
@@ -194,13 +206,13 @@ void MacOSXDirectory::ListElements(const String& pattern, BasicSet<Descriptor>& 
         return;
     for (const std::string& bytes : names)
     {
-        const String name = MacOSXNativePath::DecodeName(bytes);
+        const String childName = MacOSXNativePath::DecodeName(bytes);
         // A name that is not valid UTF-8 cannot be named by the program.
-        if (name.IsEmpty() || !MatchWildcard(name, pattern))
+        if (childName.IsEmpty() || !MatchWildcard(childName, pattern))
             continue;
         const std::string childPath = MacOSXNativePath::Append(path, bytes);
         Descriptor entry;
-        entry.name = name;
+        entry.name = childName;
         entry.attributes = MacOSXNativePath::ReadAttributes(childPath);
         MacOSXNativePath::ReadTimes(childPath, entry.times);
         if ((entry.attributes & AttributeDirectory) == 0)

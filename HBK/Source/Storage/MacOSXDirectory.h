@@ -27,6 +27,8 @@ public:
     File* OpenElementFile(const String& name, const OpenMode& mode, bool create, const u64* size) override;
     bool RemoveElement(const String& name, bool force) override;
     bool RenameElement(const String& name, const String& newName) override;
+    // One atomic, durable replacement (the renames of this volume never replace).
+    bool ReplaceElementFile(const String& name, const void* bytes, u64 count) override;
     bool GetElementAttributes(const String& name, Attributes& out) override;
     bool SetElementAttributes(const String& name, const Attributes& attributes) override;
     bool GetElementTimes(const String& name, Times& out) override;

@@ -24,11 +24,11 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-MacOSXFile::MacOSXFile(const String& name, Directory* parent, const OpenMode& mode, const std::string& path,
-                       int handle)
-    : File(name, parent, mode), path(path), handle(handle)
+MacOSXFile::MacOSXFile(const String& elementName, Directory* parentDirectory, const OpenMode& openMode,
+                       const std::string& nativePath, int openHandle)
+    : File(elementName, parentDirectory, openMode), path(nativePath), handle(openHandle)
 {
-    MacOSXOpenPaths::Add(path);
+    MacOSXOpenPaths::Add(nativePath);
 }
 
 MacOSXFile::~MacOSXFile()
@@ -59,63 +59,101 @@ Times MacOSXFile::GetTimes()
     return times;
 }
 
-bool MacOSXFile::DoReadAt(u64 position, u64 size, void* buffer, u64* done)
-{
-    SetDone(done, 0);
-    if (!Seek(position))
-        return false;
-    return Read(size, buffer, done);
-}
-
-bool MacOSXFile::DoWriteAt(u64 position, u64 size, const void* data, u64* done)
-{
-    SetDone(done, 0);
-    if (!Seek(position))
-        return false;
-    return Write(size, data, done);
-}
-
-bool MacOSXFile::DoRead(u64 size, void* buffer, u64* done)
+bool MacOSXFile::ReadFrom(u64 from, u64 size, void* buffer, u64& total)
 {
     u8* target = static_cast<u8*>(buffer);
-    u64 total = 0;
+    total = 0;
     while (total < size)
     {
-        const ssize_t count = read(handle, target + total, std::min(size - total, TransferStep));
+        const ssize_t count = pread(handle, target + total, std::min(size - total, TransferStep),
+                                    static_cast<off_t>(from + total));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-        {
-            SetDone(done, total);
             return false;
-        }
         if (count == 0)
             break;
         total += static_cast<u64>(count);
     }
-    SetDone(done, total);
     return total == size;
+}
+
+bool MacOSXFile::WriteFrom(u64 from, u64 size, const void* data, u64& total)
+{
+    const u8* source = static_cast<const u8*>(data);
+    total = 0;
+    // Short writes go on where they stopped; a full disk or any other error fails.
+    while (total < size)
+    {
+        const ssize_t count = pwrite(handle, source + total, std::min(size - total, TransferStep),
+                                     static_cast<off_t>(from + total));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        total += static_cast<u64>(count);
+    }
+    NoteWrittenUpTo(from + total);
+    return total == size;
+}
+
+bool MacOSXFile::MayStartAt(u64 from)
+{
+    if (sizeKnown && from <= knownSize)
+        return true;
+    return from <= DoGetSize();
+}
+
+void MacOSXFile::NoteWrittenUpTo(u64 end)
+{
+    if (sizeKnown && end > knownSize)
+        knownSize = end;
+}
+
+bool MacOSXFile::DoReadAt(u64 at, u64 size, void* buffer, u64* done)
+{
+    SetDone(done, 0);
+    if (at > LargestOffset)
+        return false;
+    u64 total = 0;
+    const bool complete = ReadFrom(at, size, buffer, total);
+    // Nothing read may mean a start past the end, which moves nothing.
+    if (total == 0 && !MayStartAt(at))
+        return false;
+    position = at + total;
+    SetDone(done, total);
+    return complete;
+}
+
+bool MacOSXFile::DoWriteAt(u64 at, u64 size, const void* data, u64* done)
+{
+    SetDone(done, 0);
+    // No holes: a write starts inside the file or at its end.
+    if (at > LargestOffset || !MayStartAt(at))
+        return false;
+    u64 total = 0;
+    const bool complete = WriteFrom(at, size, data, total);
+    position = at + total;
+    SetDone(done, total);
+    return complete;
+}
+
+bool MacOSXFile::DoRead(u64 size, void* buffer, u64* done)
+{
+    u64 total = 0;
+    const bool complete = ReadFrom(position, size, buffer, total);
+    position += total;
+    SetDone(done, total);
+    return complete;
 }
 
 bool MacOSXFile::DoWrite(u64 size, const void* data, u64* done)
 {
-    const u8* source = static_cast<const u8*>(data);
     u64 total = 0;
-    // Short writes go on where they stopped; a full disk or any other error fails.
-    while (total < size)
-    {
-        const ssize_t count = write(handle, source + total, std::min(size - total, TransferStep));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-        {
-            SetDone(done, total);
-            return false;
-        }
-        total += static_cast<u64>(count);
-    }
+    const bool complete = WriteFrom(position, size, data, total);
+    position += total;
     SetDone(done, total);
-    return true;
+    return complete;
 }
 
 u64 MacOSXFile::DoGetSize()
@@ -123,31 +161,35 @@ u64 MacOSXFile::DoGetSize()
     struct stat info;
     if (fstat(handle, &info) != 0)
         return 0;
-    return static_cast<u64>(info.st_size);
+    knownSize = static_cast<u64>(info.st_size);
+    sizeKnown = true;
+    return knownSize;
 }
 
 bool MacOSXFile::DoSetSize(u64 size)
 {
-    const u64 position = DoGetPosition();
     if (size > LargestOffset || ftruncate(handle, static_cast<off_t>(size)) != 0)
     {
-        lseek(handle, static_cast<off_t>(position), SEEK_SET);
+        sizeKnown = false;
         return false;
     }
-    return lseek(handle, static_cast<off_t>(std::min(position, size)), SEEK_SET) >= 0;
+    knownSize = size;
+    sizeKnown = true;
+    position = std::min(position, size);
+    return true;
 }
 
 u64 MacOSXFile::DoGetPosition()
 {
-    const off_t position = lseek(handle, 0, SEEK_CUR);
-    return position < 0 ? 0 : static_cast<u64>(position);
+    return position;
 }
 
-bool MacOSXFile::DoSeek(u64 position)
+bool MacOSXFile::DoSeek(u64 to)
 {
-    if (position > DoGetSize())
+    if (to > DoGetSize())
         return false;
-    return lseek(handle, static_cast<off_t>(position), SEEK_SET) >= 0;
+    position = to;
+    return true;
 }
 
 } // namespace VARO

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -269,6 +270,88 @@ bool MacOSXNativePath::Rename(const std::string& from, const std::string& to)
     if (lstat(to.c_str(), &info) == 0)
         return false;
     return rename(from.c_str(), to.c_str()) == 0;
+}
+
+namespace {
+
+bool WriteWhole(int handle, const void* bytes, u64 count)
+{
+    const u8* source = static_cast<const u8*>(bytes);
+    u64 total = 0;
+    while (total < count)
+    {
+        const ssize_t written = write(handle, source + total, count - total);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        total += static_cast<u64>(written);
+    }
+    return true;
+}
+
+bool SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = fsync(handle) == 0;
+    close(handle);
+    return synced;
+}
+
+// The new file gets what the old one had: its owner and group where the
+// process may give them, and its permission bits (a private file must not
+// become readable by others through a save).
+bool TakeOverPermissions(int handle, const struct stat& old)
+{
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(handle, old.st_uid, old.st_gid) != 0)
+    {
+        // Only a privileged process may give a file away; the bits still hold.
+    }
+    return fchmod(handle, old.st_mode & 07777) == 0;
+}
+
+} // namespace
+
+bool MacOSXNativePath::ReplaceContents(const std::string& path, const void* bytes, u64 count)
+{
+    // A link is kept: what it leads to is replaced.
+    std::string target = path;
+    struct stat old;
+    const bool hadTarget = lstat(path.c_str(), &old) == 0;
+    if (hadTarget && S_ISLNK(old.st_mode))
+    {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved == nullptr)
+            return false;
+        target = resolved;
+        std::free(resolved);
+        if (stat(target.c_str(), &old) != 0)
+            return false;
+    }
+    if (hadTarget && !S_ISREG(old.st_mode))
+        return false;
+
+    const std::string temporary = target + ".saving~";
+    struct stat stale;
+    if (lstat(temporary.c_str(), &stale) == 0 && S_ISREG(stale.st_mode))
+        unlink(temporary.c_str());
+    const int handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (handle < 0)
+        return false;
+    const bool written = (!hadTarget || TakeOverPermissions(handle, old)) &&
+                         WriteWhole(handle, bytes, count) && fsync(handle) == 0;
+    const bool closed = close(handle) == 0;
+    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename is durable only once the folder is on disk.
+    return SyncFolderOf(target);
 }
 
 bool MacOSXNativePath::ReadNames(const std::string& path, std::vector<std::string>& names)

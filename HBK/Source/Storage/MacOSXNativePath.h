@@ -50,6 +50,12 @@ public:
     // writable first.
     static bool RemoveTree(const std::string& path, bool force);
     static bool Rename(const std::string& from, const std::string& to);
+    // Replaces the file at `path` (or makes it) with the bytes so that a crash
+    // at any moment leaves either the old or the new file whole: a temporary
+    // file in the same folder is written, flushed, given the old file's
+    // permissions and renamed over the old one, then the folder is flushed.
+    // On failure the old file is untouched and the temporary file is gone.
+    static bool ReplaceContents(const std::string& path, const void* bytes, u64 count);
 
     // Entry names of a directory, without "." and ".."; false when it cannot be read.
     static bool ReadNames(const std::string& path, std::vector<std::string>& names);

@@ -17,8 +17,9 @@ bool IsStorableName(const String& name)
 
 } // namespace
 
-MemoryDirectory::MemoryDirectory(const String& name, Directory* parent, MemoryDirectoryNode* node)
-    : Directory(name, parent), node(node)
+MemoryDirectory::MemoryDirectory(const String& elementName, Directory* parentDirectory,
+                                 MemoryDirectoryNode* memoryNode)
+    : Directory(elementName, parentDirectory), node(memoryNode)
 {
 }
 
@@ -44,27 +45,28 @@ Times MemoryDirectory::GetTimes()
     return node->times;
 }
 
-Directory* MemoryDirectory::OpenElementDirectory(const String& name)
+Directory* MemoryDirectory::OpenElementDirectory(const String& childName)
 {
-    MemoryDirectoryNode* child = node->FindChild(name);
+    MemoryDirectoryNode* child = node->FindChild(childName);
     if (child == nullptr || !child->IsDirectory())
         return nullptr;
     return new MemoryDirectory(child->name, this, child);
 }
 
-bool MemoryDirectory::CreateElementDirectory(const String& name)
+bool MemoryDirectory::CreateElementDirectory(const String& childName)
 {
-    if (node->FindChild(name) != nullptr)
+    if (node->FindChild(childName) != nullptr)
         return true;
-    if (!IsStorableName(name))
+    if (!IsStorableName(childName))
         return false;
-    node->AddChild(name, true);
+    node->AddChild(childName, true);
     return true;
 }
 
-File* MemoryDirectory::OpenElementFile(const String& name, const OpenMode& mode, bool create, const u64* size)
+File* MemoryDirectory::OpenElementFile(const String& childName, const OpenMode& mode, bool create,
+                                       const u64* size)
 {
-    MemoryDirectoryNode* child = node->FindChild(name);
+    MemoryDirectoryNode* child = node->FindChild(childName);
     if (child != nullptr)
     {
         if (child->IsDirectory() || !child->CanOpen(mode))
@@ -72,9 +74,9 @@ File* MemoryDirectory::OpenElementFile(const String& name, const OpenMode& mode,
     }
     else
     {
-        if (!create || !IsStorableName(name))
+        if (!create || !IsStorableName(childName))
             return nullptr;
-        child = node->AddChild(name, false);
+        child = node->AddChild(childName, false);
     }
     MemoryFile* file = new MemoryFile(child->name, this, mode, child);
     if (size != nullptr && !file->SetSize(*size))
@@ -102,57 +104,57 @@ bool MemoryDirectory::RemoveChildNode(MemoryDirectoryNode* parentNode, const Str
     return true;
 }
 
-bool MemoryDirectory::RemoveElement(const String& name, bool force)
+bool MemoryDirectory::RemoveElement(const String& childName, bool force)
 {
     // An open directory object would be left without its node.
-    if (node->FindChild(name) == nullptr || HasCachedChild(name))
+    if (node->FindChild(childName) == nullptr || HasCachedChild(childName))
         return false;
-    return RemoveChildNode(node, name, force);
+    return RemoveChildNode(node, childName, force);
 }
 
-bool MemoryDirectory::RenameElement(const String& name, const String& newName)
+bool MemoryDirectory::RenameElement(const String& childName, const String& newName)
 {
     if (!IsStorableName(newName) || node->FindChild(newName) != nullptr)
         return false;
-    RefPointer<MemoryDirectoryNode> child(node->FindChild(name));
-    if (!child || child->HasOpenHandles() || HasCachedChild(name))
+    RefPointer<MemoryDirectoryNode> child(node->FindChild(childName));
+    if (!child || child->HasOpenHandles() || HasCachedChild(childName))
         return false;
-    node->children.Erase(name);
+    node->children.Erase(childName);
     child->name = newName;
     node->children.Insert(newName, child);
     return true;
 }
 
-bool MemoryDirectory::GetElementAttributes(const String& name, Attributes& out)
+bool MemoryDirectory::GetElementAttributes(const String& childName, Attributes& out)
 {
-    MemoryDirectoryNode* child = node->FindChild(name);
+    MemoryDirectoryNode* child = node->FindChild(childName);
     if (child == nullptr)
         return false;
     out = child->attributes;
     return true;
 }
 
-bool MemoryDirectory::SetElementAttributes(const String& name, const Attributes& attributes)
+bool MemoryDirectory::SetElementAttributes(const String& childName, const Attributes& attributes)
 {
-    MemoryDirectoryNode* child = node->FindChild(name);
+    MemoryDirectoryNode* child = node->FindChild(childName);
     if (child == nullptr)
         return false;
     child->attributes = attributes;
     return true;
 }
 
-bool MemoryDirectory::GetElementTimes(const String& name, Times& out)
+bool MemoryDirectory::GetElementTimes(const String& childName, Times& out)
 {
-    MemoryDirectoryNode* child = node->FindChild(name);
+    MemoryDirectoryNode* child = node->FindChild(childName);
     if (child == nullptr)
         return false;
     out = child->times;
     return true;
 }
 
-bool MemoryDirectory::SetElementTimes(const String& name, const Times& times)
+bool MemoryDirectory::SetElementTimes(const String& childName, const Times& times)
 {
-    MemoryDirectoryNode* child = node->FindChild(name);
+    MemoryDirectoryNode* child = node->FindChild(childName);
     if (child == nullptr)
         return false;
     child->times = times;
@@ -176,9 +178,9 @@ bool MemoryDirectory::ElementDirectoryExists(const BasicArray<String>& component
     return true;
 }
 
-bool MemoryDirectory::ElementFileExists(const String& name)
+bool MemoryDirectory::ElementFileExists(const String& childName)
 {
-    MemoryDirectoryNode* child = node->FindChild(name);
+    MemoryDirectoryNode* child = node->FindChild(childName);
     return child != nullptr && !child->IsDirectory();
 }
 

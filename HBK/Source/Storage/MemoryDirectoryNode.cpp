@@ -19,12 +19,13 @@ u64 RoundUp(u64 value, u64 unit)
 
 } // namespace
 
-MemoryDirectoryNode::MemoryDirectoryNode(const String& name, MemoryDirectoryNode* parent, bool isDirectory)
-    : name(name), parent(parent), attributes(AttributeReadable | AttributeWritable)
+MemoryDirectoryNode::MemoryDirectoryNode(const String& elementName, MemoryDirectoryNode* parentNode,
+                                         bool isDirectory)
+    : name(elementName), parent(parentNode), attributes(AttributeReadable | AttributeWritable)
 {
     if (isDirectory)
         attributes |= AttributeDirectory;
-    if (parent != nullptr)
+    if (parentNode != nullptr)
         attributes |= AttributeRemovable;
 }
 
@@ -43,37 +44,10 @@ MemoryDirectoryNode* MemoryDirectoryNode::AddChild(const String& childName, bool
 
 bool MemoryDirectoryNode::CanOpen(const OpenMode& mode) const
 {
-    if ((mode & ModeRead) != 0 && noShareReadHandles > 0)
+    // A borrowed block belongs to the caller and is read-only to us.
+    if ((mode & ModeWrite) != 0 && ((attributes & AttributeWritable) == 0 || HasBorrowedBytes()))
         return false;
-    if ((mode & ModeWrite) != 0)
-    {
-        // A borrowed block belongs to the caller and is read-only to us.
-        if (noShareWriteHandles > 0 || (attributes & AttributeWritable) == 0 || HasBorrowedBytes())
-            return false;
-    }
-    if ((mode & ModeShareRead) == 0 && readHandles > 0)
-        return false;
-    if ((mode & ModeShareWrite) == 0 && writeHandles > 0)
-        return false;
-    return true;
-}
-
-void MemoryDirectoryNode::CountOpen(const OpenMode& mode)
-{
-    ++openHandles;
-    readHandles += (mode & ModeRead) != 0 ? 1 : 0;
-    writeHandles += (mode & ModeWrite) != 0 ? 1 : 0;
-    noShareReadHandles += (mode & ModeShareRead) == 0 ? 1 : 0;
-    noShareWriteHandles += (mode & ModeShareWrite) == 0 ? 1 : 0;
-}
-
-void MemoryDirectoryNode::CountClose(const OpenMode& mode)
-{
-    --openHandles;
-    readHandles -= (mode & ModeRead) != 0 ? 1 : 0;
-    writeHandles -= (mode & ModeWrite) != 0 ? 1 : 0;
-    noShareReadHandles -= (mode & ModeShareRead) == 0 ? 1 : 0;
-    noShareWriteHandles -= (mode & ModeShareWrite) == 0 ? 1 : 0;
+    return handles.Allows(mode);
 }
 
 u32 MemoryDirectoryNode::GetCapacity() const

@@ -7,6 +7,7 @@
 #include "Base/String.h"
 #include "Storage/Attributes.h"
 #include "Storage/OpenMode.h"
+#include "Storage/ShareModeCounts.h"
 #include "Storage/Times.h"
 
 #include <memory>
@@ -39,9 +40,9 @@ public:
 
     // Sharing rules against the handles already open on this file.
     bool CanOpen(const OpenMode& mode) const;
-    void CountOpen(const OpenMode& mode);
-    void CountClose(const OpenMode& mode);
-    bool HasOpenHandles() const { return openHandles > 0; }
+    void CountOpen(const OpenMode& mode) { handles.Add(mode); }
+    void CountClose(const OpenMode& mode) { handles.Remove(mode); }
+    bool HasOpenHandles() const { return handles.GetOpenHandles() > 0; }
 
     u32 GetSize() const { return size; }
     // Growing zero-fills the new bytes; false when memory runs out (the size
@@ -69,11 +70,7 @@ private:
     // piece of [position, position + count).
     template <class Visit> void VisitRange(u32 position, u32 count, Visit visit) const;
 
-    u32 openHandles = 0;
-    u32 readHandles = 0;
-    u32 writeHandles = 0;
-    u32 noShareReadHandles = 0;
-    u32 noShareWriteHandles = 0;
+    ShareModeCounts handles;
     std::vector<FileDataSegment> segments;
     u32 size = 0;
 };

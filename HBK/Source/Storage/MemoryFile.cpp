@@ -16,10 +16,11 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-MemoryFile::MemoryFile(const String& name, Directory* parent, const OpenMode& mode, MemoryDirectoryNode* node)
-    : File(name, parent, mode), node(node)
+MemoryFile::MemoryFile(const String& elementName, Directory* parentDirectory, const OpenMode& openMode,
+                       MemoryDirectoryNode* memoryNode)
+    : File(elementName, parentDirectory, openMode), node(memoryNode)
 {
-    node->CountOpen(mode);
+    memoryNode->CountOpen(openMode);
 }
 
 MemoryFile::~MemoryFile()

@@ -9,14 +9,15 @@
 
 namespace VARO {
 
-MemoryProtocolDirectory::MemoryProtocolDirectory(const String& name, Directory* parent)
-    : MemoryProtocolDirectory(name, parent, new MemoryDirectoryNode(name, nullptr, true))
+MemoryProtocolDirectory::MemoryProtocolDirectory(const String& elementName, Directory* parentDirectory)
+    : MemoryProtocolDirectory(elementName, parentDirectory,
+                              new MemoryDirectoryNode(elementName, nullptr, true))
 {
 }
 
-MemoryProtocolDirectory::MemoryProtocolDirectory(const String& name, Directory* parent,
-                                                 MemoryDirectoryNode* rootNode)
-    : MemoryDirectory(name, parent, rootNode), rootNode(rootNode)
+MemoryProtocolDirectory::MemoryProtocolDirectory(const String& elementName, Directory* parentDirectory,
+                                                 MemoryDirectoryNode* treeRoot)
+    : MemoryDirectory(elementName, parentDirectory, treeRoot), rootNode(treeRoot)
 {
 }
 
@@ -40,14 +41,14 @@ String MemoryProtocolDirectory::MakeWrapName()
 
 MemoryFile* MemoryProtocolDirectory::WrapFile(const void* data, u32 size)
 {
-    const String name = MakeWrapName();
-    if (node->FindChild(name) != nullptr)
+    const String childName = MakeWrapName();
+    if (node->FindChild(childName) != nullptr)
         return nullptr;
-    MemoryDirectoryNode* child = node->AddChild(name, false);
+    MemoryDirectoryNode* child = node->AddChild(childName, false);
     child->Borrow(data, size);
     // The bytes are the caller's: they can be read, never written.
     child->attributes &= static_cast<Attributes>(~AttributeWritable);
-    return new MemoryFile(name, this, ModeRead, child);
+    return new MemoryFile(childName, this, ModeRead, child);
 }
 
 } // namespace VARO

@@ -1,5 +1,6 @@
 #include "Storage/Directory.h"
 
+#include "Storage/FileSystemLock.h"
 #include "Storage/MemoryDirectory.h"
 #include "StorageTestSupport.h"
 
@@ -168,7 +169,9 @@ TEST_F(CopyTest, IterationVisitsFilesInNameOrderAndSkipsDirectories)
     ASSERT_TRUE(memory->OpenDirectory(String("a-folder"), true));
 
     std::string visited;
+    EXPECT_FALSE(FileSystemLock::IsHeldByThisThread());
     memory->BeginIteration();
+    EXPECT_TRUE(FileSystemLock::IsHeldByThisThread()) << "the iteration holds the file system";
     while (!memory->IsAtEnd())
     {
         RefPointer<File> file = memory->OpenCurrentFile(ModeRead | ModeShareRead, nullptr);
@@ -180,7 +183,15 @@ TEST_F(CopyTest, IterationVisitsFilesInNameOrderAndSkipsDirectories)
     EXPECT_TRUE(memory->IterateIsActive());
     memory->EndIteration();
     EXPECT_FALSE(memory->IterateIsActive());
+    EXPECT_FALSE(FileSystemLock::IsHeldByThisThread());
     EXPECT_EQ(visited, "12");
+
+    // A directory that goes away in the middle of an iteration lets go of the file system.
+    {
+        RefPointer<Directory> folder = memory->OpenDirectory(String("a-folder"), false);
+        folder->BeginIteration();
+    }
+    EXPECT_FALSE(FileSystemLock::IsHeldByThisThread());
 }
 
 // A volume whose listing carries names from outside, as an archive could.
@@ -191,10 +202,10 @@ public:
 
     void ListElements(const String&, BasicSet<Descriptor>& out) override
     {
-        for (const char* name : {"..", "a/../../escape", "x\\y", "."})
+        for (const char* entryName : {"..", "a/../../escape", "x\\y", "."})
         {
             Descriptor entry;
-            entry.name = String(name);
+            entry.name = String(entryName);
             out.Insert(entry);
         }
     }

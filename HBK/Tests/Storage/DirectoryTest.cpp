@@ -57,10 +57,10 @@ TEST_F(DirectoryTest, ACachedDirectoryLeavesTheCacheWithItsLastReference)
 {
     ASSERT_TRUE(folder->OpenDirectory(String("Data"), true));
     RefPointer<Directory> data = folder->OpenDirectory(String("Data"), false);
-    EXPECT_TRUE(folder->HasCachedChild(String("data")));
+    EXPECT_TRUE(IsCachedChild(folder.Get(), "data"));
     EXPECT_EQ(data->GetName(), String("Data"));
     data = nullptr;
-    EXPECT_FALSE(folder->HasCachedChild(String("data")));
+    EXPECT_FALSE(IsCachedChild(folder.Get(), "data"));
     EXPECT_TRUE(folder->OpenDirectory(String("data"), false));
 }
 
@@ -110,7 +110,7 @@ TEST_F(DirectoryTest, AnAliasFindsTheDirectoryUntilItGoes)
     EXPECT_FALSE(archive->AddAlias(String("MODELS.ZIP")));
     EXPECT_EQ(folder->OpenDirectory(String("Models.zip"), false), archive);
     archive = nullptr;
-    EXPECT_FALSE(folder->HasCachedChild(String("models.zip")));
+    EXPECT_FALSE(IsCachedChild(folder.Get(), "models.zip"));
 }
 
 class MoveDataTest : public ::testing::Test

@@ -109,9 +109,23 @@ TEST_F(MacOSXVolumeTest, FilesOpenedAndReleasedOnManyThreadsKeepTheOpenPathsRigh
     EXPECT_TRUE(folder->Remove(String("shared"), false));
 }
 
-TEST_F(MacOSXVolumeTest, CreatingNeverReplacesAnExistingFile)
+TEST_F(MacOSXVolumeTest, CreatingNeverReplacesAnExistingEntry)
 {
+    // Opening with `create` opens what is there, as it is.
     WriteNative(temporary.Native("kept"), "precious");
+    {
+        RefPointer<File> kept = folder->OpenFile(String("kept"), ModeRead | ModeWrite, true, nullptr);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(ReadAll(kept.Get()), "precious");
+    }
+    // An entry that the plain open refuses, for every user (root included),
+    // is not opened or replaced by the creating step either: a pipe is no file.
+    ASSERT_EQ(mkfifo(temporary.Native("pipe").c_str(), 0666), 0);
+    EXPECT_FALSE(folder->OpenFile(String("pipe"), ModeRead | ModeWrite, true, nullptr));
+    struct stat info;
+    ASSERT_EQ(lstat(temporary.Native("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    // A file without write permission is refused for writing, for every user.
     ASSERT_EQ(chmod(temporary.Native("kept").c_str(), 0444), 0);
     EXPECT_FALSE(folder->OpenFile(String("kept"), ModeWrite, true, nullptr));
     EXPECT_EQ(ReadNative(temporary.Native("kept")), "precious");

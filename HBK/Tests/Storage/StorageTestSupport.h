@@ -65,6 +65,13 @@ inline std::string ReadAll(File* file)
     return bytes;
 }
 
+// Whether `parent` keeps an open child directory under `name` (any case).
+inline bool IsCachedChild(Directory* parent, const char* name)
+{
+    BasicArray<String> components{String(name)};
+    return parent->FindCachedChild(components) && components.IsEmpty();
+}
+
 // A fresh native folder under the system's temporary folder, removed with
 // everything in it at the end of the test.
 class TemporaryFolder : public Testing::TemporaryFolder

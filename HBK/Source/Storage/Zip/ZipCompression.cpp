@@ -66,6 +66,43 @@ bool DeflateInto(const ZipFileHeader& member, u8* output, u32& compressedSize, u
     return ended && !failed;
 }
 
+// Hands out the member's memory as inflate fills it. Blocks are allocated in
+// steps that grow with the output already produced, so a member that claims
+// far more than its stream holds gets memory only for what the stream holds,
+// while a genuine large member needs few allocations.
+class GrowingOutput
+{
+public:
+    explicit GrowingOutput(ZipFileHeader& inflatedMember) : member(inflatedMember) {}
+
+    // The writable bytes at `produced`, allocating the next step when needed.
+    bool NextRoom(u64 produced, u64 expected, u8*& target, u64& room)
+    {
+        if (member.GetCapacity() <= produced)
+        {
+            const u64 step = std::min(expected - produced, std::max(FirstInflateStep, produced));
+            if (!member.AppendCapacity(step))
+                return false;
+        }
+        while (segment < member.segments.GetSize() &&
+               u64(member.segments[segment].offset) + member.segments[segment].length <= produced)
+            ++segment;
+        if (segment == member.segments.GetSize())
+            return false;
+        const ZipFileHeader::FileDataSegment& current = member.segments[segment];
+        const u64 inside = produced - current.offset;
+        target = current.data + inside;
+        room = std::min<u64>(current.length - inside, expected - produced);
+        return true;
+    }
+
+private:
+    static constexpr u64 FirstInflateStep = 65536;
+
+    ZipFileHeader& member;
+    u32 segment = 0;
+};
+
 } // namespace
 
 ZipCompression::Compressed ZipCompression::Deflate(const ZipFileHeader& member)
@@ -98,25 +135,29 @@ bool ZipCompression::Inflate(const u8* compressed, u32 compressedSize, ZipFileHe
         return false;
     stream.next_in = const_cast<u8*>(compressed);
     stream.avail_in = compressedSize;
-    u64 outstanding = member.uncompressedSize;
-    int result = Z_OK;
-    for (ZipFileHeader::FileDataSegment& segment : member.segments)
+    const u64 expected = member.uncompressedSize;
+    GrowingOutput output(member);
+    // Output past the declared size lands here and fails the load.
+    u8 beyondEnd = 0;
+    bool ended = false;
+    for (;;)
     {
-        if (outstanding == 0 || result == Z_STREAM_END)
+        u8* target = &beyondEnd;
+        u64 room = 1;
+        if (stream.total_out < expected && !output.NextRoom(stream.total_out, expected, target, room))
             break;
-        const u32 piece = static_cast<u32>(std::min<u64>(outstanding, segment.length));
-        outstanding -= piece;
-        const int flush = outstanding == 0 ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_out = segment.data;
-        stream.avail_out = piece;
-        do
+        stream.next_out = target;
+        stream.avail_out = static_cast<uInt>(std::min<u64>(room, UINT32_MAX));
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
         {
-            result = inflate(&stream, flush);
-        } while (result == Z_OK && stream.avail_out > 0 && stream.avail_in > 0);
-        if (result != Z_OK && result != Z_STREAM_END)
+            ended = true;
+            break;
+        }
+        if (result != Z_OK)
             break;
     }
-    const bool complete = result == Z_STREAM_END && stream.total_out == member.uncompressedSize;
+    const bool complete = ended && stream.total_out == expected;
     inflateEnd(&stream);
     return complete;
 }

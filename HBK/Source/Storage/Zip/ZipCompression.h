@@ -24,8 +24,9 @@ public:
     // Compresses the member's data in memory; stores it when compression
     // does not pay or fails. The CRC-32 is always of the whole data.
     static Compressed Deflate(const ZipFileHeader& member);
-    // Expands `compressed` into the member's segments; true only when the
-    // stream ended exactly at the member's size.
+    // Expands `compressed` into segments appended to the member (which has
+    // none yet) as the output arrives; true only when the stream ended
+    // exactly at the member's size.
     static bool Inflate(const u8* compressed, u32 compressedSize, ZipFileHeader& member);
 };
 

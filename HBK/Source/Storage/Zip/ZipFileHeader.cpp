@@ -3,6 +3,7 @@
 #include "Storage/Zip/ZipCrc32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,7 +16,34 @@ constexpr u64 SmallestSplitBlock = 16383;
 // Deflate cannot expand data by more than this factor.
 constexpr u64 DeflateLargestRatio = 1032;
 
+std::atomic<u64> heldBlockBytes{0};
+std::atomic<u64> peakBlockBytes{0};
+
+void CountBlock(u64 size)
+{
+    const u64 held = heldBlockBytes.fetch_add(size) + size;
+    u64 peak = peakBlockBytes.load();
+    while (held > peak && !peakBlockBytes.compare_exchange_weak(peak, held))
+    {
+    }
+}
+
+void UncountBlock(u64 size)
+{
+    heldBlockBytes.fetch_sub(size);
+}
+
 } // namespace
+
+u64 ZipFileHeader::GetPeakBlockBytes()
+{
+    return peakBlockBytes.load();
+}
+
+void ZipFileHeader::ResetPeakBlockBytes()
+{
+    peakBlockBytes.store(heldBlockBytes.load());
+}
 
 ZipFileHeader::~ZipFileHeader()
 {
@@ -58,10 +86,11 @@ bool ZipFileHeader::AllocateBlocks(u64 size)
 
 bool ZipFileHeader::AllocateBlock(u64 size)
 {
-    // Zero-filled: bytes added by growing a member read as zeros.
-    u8* block = static_cast<u8*>(std::calloc(size, 1));
+    // Not cleared: loading overwrites the bytes, and growing clears what it adds.
+    u8* block = static_cast<u8*>(std::malloc(size));
     if (block == nullptr)
         return false;
+    CountBlock(size);
     FileDataSegment segment;
     segment.offset = static_cast<u32>(GetCapacity());
     segment.length = static_cast<u32>(size);
@@ -76,7 +105,10 @@ void ZipFileHeader::TrimSegments(u64 size)
     while (!segments.IsEmpty() && segments.GetLast().offset >= size)
     {
         if (segments.GetLast().owned)
+        {
+            UncountBlock(segments.GetLast().length);
             std::free(segments.GetLast().data);
+        }
         segments.RemoveLast();
     }
 }

@@ -4,6 +4,7 @@
 #include "Base/Object.h"
 #include "Base/Types.h"
 #include "Storage/Attributes.h"
+#include "Storage/ShareModeCounts.h"
 #include "Storage/Times.h"
 
 namespace VARO {
@@ -44,12 +45,12 @@ public:
     // Whether the uncompressed size is believable for the stored bytes, so
     // that a hostile record cannot make us allocate gigabytes.
     bool HasPlausibleSizes() const;
-    bool IsOpen() const { return openCount > 0; }
+    bool IsOpen() const { return handles.GetOpenHandles() > 0; }
 
     // Data in memory.
     bool HasData() const { return !segments.IsEmpty(); }
     u64 GetCapacity() const;
-    // Appends zero-filled blocks for at least `size` more bytes.
+    // Appends blocks for at least `size` more bytes; their bytes are undefined.
     bool AppendCapacity(u64 size);
     // Frees the blocks that begin at or after `size`.
     void TrimSegments(u64 size);
@@ -59,6 +60,11 @@ public:
     void Zero(u64 from, u64 to);
     // The finished CRC-32 of the first uncompressedSize bytes in memory.
     u32 ComputeCrc() const;
+
+    // The most bytes that member blocks of the whole process held at once
+    // since the last reset; shows what hostile archives can make us allocate.
+    static u64 GetPeakBlockBytes();
+    static void ResetPeakBlockBytes();
 
     u32 centralOffset = 0;
     u16 versionMadeBy = 20;
@@ -76,11 +82,7 @@ public:
     u32 dataOffset = 0;
     BasicArray<FileDataSegment> segments;
     bool dirty = false;
-    u32 openCount = 0;
-    u32 readers = 0;
-    u32 writers = 0;
-    u32 denyRead = 0;
-    u32 denyWrite = 0;
+    ShareModeCounts handles;
 
 private:
     bool AllocateBlocks(u64 size);

@@ -19,22 +19,16 @@ void Discard(Object* object)
 
 bool CanOpen(const ZipFileHeader& member, const OpenMode& mode)
 {
-    if ((mode & ModeRead) != 0 && member.denyRead > 0)
+    if ((mode & ModeWrite) != 0 && (member.attributes & AttributeWritable) == 0)
         return false;
-    if ((mode & ModeWrite) != 0 && (member.denyWrite > 0 || (member.attributes & AttributeWritable) == 0))
-        return false;
-    if ((mode & ModeShareRead) == 0 && member.readers > 0)
-        return false;
-    if ((mode & ModeShareWrite) == 0 && member.writers > 0)
-        return false;
-    return true;
+    return member.handles.Allows(mode);
 }
 
 } // namespace
 
-ZipStorageDirectory::ZipStorageDirectory(const String& name, Directory* parent, ZipStorageVolume* volume,
-                                         ZipTreeNode* node)
-    : Directory(name, parent), volume(volume), node(node)
+ZipStorageDirectory::ZipStorageDirectory(const String& elementName, Directory* parentDirectory,
+                                         ZipStorageVolume* owningVolume, ZipTreeNode* treeNode)
+    : Directory(elementName, parentDirectory), volume(owningVolume), node(treeNode)
 {
 }
 
@@ -68,40 +62,40 @@ Times ZipStorageDirectory::GetTimes()
     return node->GetTimes();
 }
 
-Directory* ZipStorageDirectory::OpenElementDirectory(const String& name)
+Directory* ZipStorageDirectory::OpenElementDirectory(const String& childName)
 {
     FileSystemLock lock;
-    ZipTreeNode* child = node->FindChild(name);
+    ZipTreeNode* child = node->FindChild(childName);
     if (child == nullptr || !child->IsDirectory())
         return nullptr;
     return new ZipStorageDirectory(child->GetName(), this, volume.Get(), child);
 }
 
-bool ZipStorageDirectory::CreateElementDirectory(const String& name)
+bool ZipStorageDirectory::CreateElementDirectory(const String& childName)
 {
     FileSystemLock lock;
-    if (!volume->IsWritable() || !IsSafeComponentName(name) || node->FindChild(name) != nullptr)
+    if (!volume->IsWritable() || !IsSafeComponentName(childName) || node->FindChild(childName) != nullptr)
         return false;
-    return volume->AddEntry(name, true, node.Get(), nullptr, nullptr) != nullptr;
+    return volume->AddEntry(childName, true, node.Get(), nullptr, nullptr) != nullptr;
 }
 
-File* ZipStorageDirectory::OpenElementFile(const String& name, const OpenMode& mode, bool create,
+File* ZipStorageDirectory::OpenElementFile(const String& childName, const OpenMode& mode, bool create,
                                            const u64* size)
 {
     FileSystemLock lock;
-    if (ZipTreeNode* child = node->FindChild(name))
+    if (ZipTreeNode* child = node->FindChild(childName))
         return OpenExistingMember(child, mode, size);
     if (!create)
         return nullptr;
-    return OpenNewMember(name, mode, size);
+    return OpenNewMember(childName, mode, size);
 }
 
-File* ZipStorageDirectory::OpenNewMember(const String& name, const OpenMode& mode, const u64* size)
+File* ZipStorageDirectory::OpenNewMember(const String& childName, const OpenMode& mode, const u64* size)
 {
-    if (!volume->IsWritable() || !IsSafeComponentName(name))
+    if (!volume->IsWritable() || !IsSafeComponentName(childName))
         return nullptr;
     u32 localSize = 0;
-    ZipTreeNode* made = volume->AddEntry(name, false, node.Get(), &localSize, nullptr);
+    ZipTreeNode* made = volume->AddEntry(childName, false, node.Get(), &localSize, nullptr);
     if (made == nullptr)
         return nullptr;
     ZipFileHeader* member = made->GetHeader();
@@ -127,7 +121,8 @@ File* ZipStorageDirectory::OpenExistingMember(ZipTreeNode* child, const OpenMode
 
     ZipStorageFile* file = new ZipStorageFile(child->GetName(), this, mode, volume.Get(), child);
     // A handle that empties the member at once needs none of its old bytes.
-    const bool discardsData = size != nullptr && *size == 0 && member->openCount == 1 && !member->HasData();
+    const bool discardsData =
+        size != nullptr && *size == 0 && member->handles.GetOpenHandles() == 1 && !member->HasData();
     const bool readsArchiveDirectly =
         (mode & ModeWrite) == 0 && member->method == ZipFileHeader::MethodStored && !member->IsEncrypted();
     bool ready = true;
@@ -147,10 +142,10 @@ File* ZipStorageDirectory::OpenExistingMember(ZipTreeNode* child, const OpenMode
     return file;
 }
 
-bool ZipStorageDirectory::RemoveElement(const String& name, bool force)
+bool ZipStorageDirectory::RemoveElement(const String& childName, bool force)
 {
     FileSystemLock lock;
-    ZipTreeNode* found = node->FindChild(name);
+    ZipTreeNode* found = node->FindChild(childName);
     if (!volume->IsWritable() || found == nullptr)
         return false;
     RefPointer<ZipTreeNode> child(found);
@@ -160,20 +155,20 @@ bool ZipStorageDirectory::RemoveElement(const String& name, bool force)
     return volume->RemoveTree(child.Get(), force) && volume->RemoveEntry(child.Get());
 }
 
-bool ZipStorageDirectory::GetElementAttributes(const String& name, Attributes& out)
+bool ZipStorageDirectory::GetElementAttributes(const String& childName, Attributes& out)
 {
     FileSystemLock lock;
-    const ZipTreeNode* child = node->FindChild(name);
+    const ZipTreeNode* child = node->FindChild(childName);
     if (child == nullptr)
         return false;
     out = child->GetAttributes();
     return true;
 }
 
-bool ZipStorageDirectory::SetElementAttributes(const String& name, const Attributes& attributes)
+bool ZipStorageDirectory::SetElementAttributes(const String& childName, const Attributes& attributes)
 {
     FileSystemLock lock;
-    const ZipTreeNode* child = node->FindChild(name);
+    const ZipTreeNode* child = node->FindChild(childName);
     if (child == nullptr || child->GetHeader() == nullptr)
         return false;
     ZipFileHeader* member = child->GetHeader();
@@ -183,20 +178,20 @@ bool ZipStorageDirectory::SetElementAttributes(const String& name, const Attribu
     return true;
 }
 
-bool ZipStorageDirectory::GetElementTimes(const String& name, Times& out)
+bool ZipStorageDirectory::GetElementTimes(const String& childName, Times& out)
 {
     FileSystemLock lock;
-    const ZipTreeNode* child = node->FindChild(name);
+    const ZipTreeNode* child = node->FindChild(childName);
     if (child == nullptr)
         return false;
     out = child->GetTimes();
     return true;
 }
 
-bool ZipStorageDirectory::SetElementTimes(const String& name, const Times& times)
+bool ZipStorageDirectory::SetElementTimes(const String& childName, const Times& times)
 {
     FileSystemLock lock;
-    const ZipTreeNode* child = node->FindChild(name);
+    const ZipTreeNode* child = node->FindChild(childName);
     if (child == nullptr || child->GetHeader() == nullptr)
         return false;
     child->GetHeader()->times = times;
@@ -222,10 +217,10 @@ bool ZipStorageDirectory::ElementDirectoryExists(const BasicArray<String>& compo
     return true;
 }
 
-bool ZipStorageDirectory::ElementFileExists(const String& name)
+bool ZipStorageDirectory::ElementFileExists(const String& childName)
 {
     FileSystemLock lock;
-    const ZipTreeNode* child = node->FindChild(name);
+    const ZipTreeNode* child = node->FindChild(childName);
     return child != nullptr && !child->IsDirectory();
 }
 
@@ -250,14 +245,14 @@ void ZipStorageDirectory::ListElements(const String& pattern, BasicSet<Descripto
 
 void ZipStorageDirectory::SeekIterationFile(const String& from, bool skipFrom)
 {
-    ZipTreeNode::Children& children = node->GetChildren();
-    auto position = children.LowerBound(from);
-    if (skipFrom && position != children.end() && position->first.EqualsNoCase(from))
-        ++position;
-    while (position != children.end() && position->second->IsDirectory())
-        ++position;
-    node->iterationAtEnd = position == children.end();
-    node->iterationName = node->iterationAtEnd ? String() : position->first;
+    ZipTreeNode::Children& nodeChildren = node->GetChildren();
+    auto found = nodeChildren.LowerBound(from);
+    if (skipFrom && found != nodeChildren.end() && found->first.EqualsNoCase(from))
+        ++found;
+    while (found != nodeChildren.end() && found->second->IsDirectory())
+        ++found;
+    node->iterationAtEnd = found == nodeChildren.end();
+    node->iterationName = node->iterationAtEnd ? String() : found->first;
 }
 
 void ZipStorageDirectory::IterateFirst()

@@ -15,23 +15,35 @@ namespace VARO {
 
 namespace {
 
+bool EndsWithNoCase(const String& name, const char* extension)
+{
+    const String suffix(extension);
+    const u32 length = suffix.GetLength();
+    return name.GetLength() > length && name.EqualsNoCase(name.GetLength() - length, length, suffix);
+}
+
+// Only a name whose extension names a zip archive is one: anything else,
+// even an empty file, stays a plain file that a write never turns into an archive.
+bool NamesZipArchive(const String& name)
+{
+    return EndsWithNoCase(name, ".zip") || EndsWithNoCase(name, ".qbz");
+}
+
 // The file named by `components` from `parent`, or with ".zip" appended to
-// the last component when only that one exists.
+// the last component when that names an existing archive.
 bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bool create, Path& path)
 {
-    path.SetFromElement(parent);
-    if (!path.Append(components))
+    if (NamesZipArchive(components.GetLast()))
+    {
+        path.SetFromElement(parent);
+        return path.Append(components) && (create || path.FileExists());
+    }
+    if (create)
         return false;
-    if (create || path.FileExists())
-        return true;
     BasicArray<String> withExtension(components);
     withExtension.GetLast().Append(".zip");
-    Path other;
-    other.SetFromElement(parent);
-    if (!other.Append(withExtension) || !other.FileExists())
-        return false;
-    path = other;
-    return true;
+    path.SetFromElement(parent);
+    return path.Append(withExtension) && path.FileExists();
 }
 
 } // namespace

@@ -19,40 +19,25 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-ZipStorageFile::ZipStorageFile(const String& name, Directory* parent, const OpenMode& mode,
-                               ZipStorageVolume* volume, ZipTreeNode* node)
-    : File(name, parent, mode), volume(volume), node(node), member(node->GetHeader())
+ZipStorageFile::ZipStorageFile(const String& elementName, Directory* parentDirectory,
+                               const OpenMode& openMode, ZipStorageVolume* owningVolume,
+                               ZipTreeNode* treeNode)
+    : File(elementName, parentDirectory, openMode), volume(owningVolume), node(treeNode),
+      member(treeNode->GetHeader())
 {
     FileSystemLock lock;
-    member->openCount += 1;
-    if ((mode & ModeRead) != 0)
-        member->readers += 1;
-    if ((mode & ModeWrite) != 0)
-        member->writers += 1;
-    if ((mode & ModeShareRead) == 0)
-        member->denyRead += 1;
-    if ((mode & ModeShareWrite) == 0)
-        member->denyWrite += 1;
+    member->handles.Add(openMode);
 }
 
 ZipStorageFile::~ZipStorageFile()
 {
     FileSystemLock lock;
-    member->openCount -= 1;
-    if ((mode & ModeRead) != 0)
-        member->readers -= 1;
-    if ((mode & ModeWrite) != 0)
-        member->writers -= 1;
-    if ((mode & ModeShareRead) == 0)
-        member->denyRead -= 1;
-    if ((mode & ModeShareWrite) == 0)
-        member->denyWrite -= 1;
-    // Changes that could not be written stay in memory for a retry.
-    if (member->openCount == 0 && !member->dirty)
-    {
+    member->handles.Remove(mode);
+    // Changes that could not be written stay in memory for a retry. Where the
+    // data begins stays known (every edit keeps it up to date), so opening the
+    // member again reads no local header.
+    if (!member->IsOpen() && !member->dirty)
         member->FreeSegments();
-        member->dataOffset = 0;
-    }
 }
 
 void ZipStorageFile::FinalRelease()
@@ -60,7 +45,7 @@ void ZipStorageFile::FinalRelease()
     {
         FileSystemLock lock;
         // The last writer writes back, whatever readers remain.
-        if (member->dirty && (mode & ModeWrite) != 0 && member->writers == 1)
+        if (member->dirty && (mode & ModeWrite) != 0 && member->handles.GetWriters() == 1)
             volume->FlushMember(member.Get());
     }
     File::FinalRelease();

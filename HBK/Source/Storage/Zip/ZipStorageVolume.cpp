@@ -1,9 +1,11 @@
 #include "Storage/Zip/ZipStorageVolume.h"
 
+#include "Base/Assertions.h"
+#include "Base/LittleEndian.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/FileSystemLock.h"
-#include "Base/LittleEndian.h"
+#include "Storage/RefusalTrace.h"
 #include "Storage/Zip/ZipCentralRecord.h"
 #include "Storage/Zip/ZipCompression.h"
 #include "Storage/Zip/ZipCrc32.h"
@@ -22,6 +24,8 @@ namespace VARO {
 namespace {
 
 constexpr u64 VerifyChunkSize = 65536;
+// The central directory is read in windows of this size (or one record, when larger).
+constexpr u64 CentralWindowSize = 262144;
 
 const String& ZipExtension()
 {
@@ -37,13 +41,50 @@ String WithoutZipExtension(const String& name)
     return name;
 }
 
+#define VARO_ASSERT_FILE_SYSTEM_LOCKED()                                                                     \
+    VARO_ASSERT(FileSystemLock::IsHeldByThisThread(), "the zip volume is used without the file-system lock")
+
+// Bytes of the archive from a start position, read a window at a time, so
+// that the central directory costs one read per window, not two per record.
+class ArchiveWindow
+{
+public:
+    ArchiveWindow(File& archiveFile, u64 sizeOfArchive) : archive(archiveFile), archiveSize(sizeOfArchive) {}
+
+    // The `count` bytes at `position`, or null when they lie past the archive
+    // or cannot be read.
+    const u8* Get(u64 position, u64 count)
+    {
+        if (position + count > archiveSize)
+            return nullptr;
+        if (position < start || position + count > start + bytes.size())
+        {
+            const u64 size = std::min(std::max(count, CentralWindowSize), archiveSize - position);
+            bytes.resize(size);
+            start = position;
+            if (!archive.ReadAt(position, size, bytes.data(), nullptr))
+            {
+                bytes.clear();
+                return nullptr;
+            }
+        }
+        return bytes.data() + (position - start);
+    }
+
+private:
+    File& archive;
+    u64 archiveSize;
+    u64 start = 0;
+    std::vector<u8> bytes;
+};
+
 } // namespace
 
-ZipStorageVolume::ZipStorageVolume(File* archive, const Path& archivePath)
-    : archive(archive), archivePath(archivePath)
+ZipStorageVolume::ZipStorageVolume(File* archiveFile, const Path& pathOfArchive)
+    : archive(archiveFile), archivePath(pathOfArchive)
 {
-    writable = archive != nullptr &&
-               ((archive->GetMode() & ModeWrite) != 0 || (archive->GetAttributes() & AttributeWritable) != 0);
+    writable = archiveFile != nullptr && ((archiveFile->GetMode() & ModeWrite) != 0 ||
+                                          (archiveFile->GetAttributes() & AttributeWritable) != 0);
 }
 
 ZipStorageVolume::~ZipStorageVolume() = default;
@@ -56,13 +97,21 @@ void ZipStorageVolume::FinalRelease()
 
 // Archive access -----------------------------------------------------------
 
+bool ZipStorageVolume::Refuse(const char* reason)
+{
+    TraceRefusal("ZipStorageVolume", archive.Get(), reason);
+    return false;
+}
+
 bool ZipStorageVolume::ReadArchive(u64 position, u64 size, void* buffer)
 {
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
     return archive && archive->ReadAt(position, size, buffer, nullptr);
 }
 
 bool ZipStorageVolume::WriteArchive(u64 position, u64 size, const void* data)
 {
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
     return archive && (archive->GetMode() & ModeWrite) != 0 &&
            archive->WriteAt(position, size, data, nullptr);
 }
@@ -109,16 +158,19 @@ ZipStorageDirectory* ZipStorageVolume::Load(const String& name, Directory* paren
     {
         u32 recordOffset = 0;
         ZipEndRecord endRecord;
-        if (!ZipEndRecord::Find(*archive, archiveSize, recordOffset) ||
-            !endRecord.Read(*archive, archiveSize, recordOffset))
-            return nullptr;
+        if (!ZipEndRecord::Find(*archive, archiveSize, recordOffset))
+            return RefuseNull("no end record");
+        if (!endRecord.Read(*archive, archiveSize, recordOffset))
+            return RefuseNull("the end record is damaged or spans disks");
         entryCount = endRecord.entryCount;
         centralSize = endRecord.centralSize;
         centralOffset = endRecord.centralOffset;
         endRecordOffset = endRecord.offset;
         centralEnd = endRecordOffset;
-        if (!ReadCentralDirectory(archiveSize) || !HaveSeparateExtents())
+        if (!ReadCentralDirectory(archiveSize))
             return nullptr;
+        if (!HaveSeparateExtents())
+            return RefuseNull("two members share bytes");
     }
 
     const String rootName = WithoutZipExtension(name);
@@ -131,42 +183,43 @@ ZipStorageDirectory* ZipStorageVolume::Load(const String& name, Directory* paren
 
 bool ZipStorageVolume::ReadCentralDirectory(u64 archiveSize)
 {
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
+    ArchiveWindow window(*archive, archiveSize);
     u64 position = centralOffset;
     while (position < endRecordOffset)
     {
-        u8 fixed[ZipCentralRecord::FixedSize];
-        if (position + sizeof(fixed) > archiveSize || !ReadArchive(position, sizeof(fixed), fixed))
-            return false;
+        const u8* fixed = window.Get(position, ZipCentralRecord::FixedSize);
+        if (fixed == nullptr)
+            return Refuse("a central record runs past the archive");
         ZipCentralRecord record;
-        if (!record.Decode(fixed))
+        if (!record.Decode(*reinterpret_cast<const u8(*)[ZipCentralRecord::FixedSize]>(fixed)))
         {
             // Whatever lies between here and the end record is not ours.
             centralEnd = static_cast<u32>(position);
             return true;
         }
-        if (position + record.GetExtent() > endRecordOffset || record.nameLength == 0)
-            return false;
+        if (position + record.GetExtent() > endRecordOffset)
+            return Refuse("a central record runs into the end record");
+        if (record.nameLength == 0)
+            return Refuse("a member without a name");
         // Members lie before the central directory; checked before anything
         // is allocated for them.
         const u64 dataExtent =
             u64(ZipLocalHeader::FixedSize) + record.compressedSize +
             ((record.flags & ZipFileHeader::FlagDataDescriptor) != 0 ? ZipFileHeader::DataDescriptorSize : 0);
         if (u64(record.localOffset) + dataExtent > centralOffset)
-            return false;
+            return Refuse("a member's data runs past the central directory");
 
-        std::vector<u8> nameBytes(record.nameLength);
-        if (!ReadArchive(position + sizeof(fixed), nameBytes.size(), nameBytes.data()))
-            return false;
-        for (u8 byte : nameBytes)
-        {
-            if (byte == 0)
-                return false;
-        }
-        const String name = ZipMemberName::Decode(nameBytes.data(), record.nameLength);
+        const u8* nameBytes = window.Get(position + ZipCentralRecord::FixedSize, record.nameLength);
+        if (nameBytes == nullptr)
+            return Refuse("a member name could not be read");
+        if (std::find(nameBytes, nameBytes + record.nameLength, u8(0)) != nameBytes + record.nameLength)
+            return Refuse("a member name holds NUL");
+        const String name = ZipMemberName::Decode(nameBytes, record.nameLength);
         BasicArray<String> components;
         bool isDirectory = false;
         if (!ZipMemberName::Split(name, components, isDirectory))
-            return false;
+            return Refuse("a member name leads outside the archive or is malformed");
 
         RefPointer<ZipFileHeader> member(new ZipFileHeader());
         record.CopyTo(*member);
@@ -174,7 +227,7 @@ bool ZipStorageVolume::ReadCentralDirectory(u64 archiveSize)
         member->attributes = ZipCentralRecord::MapAttributes(record.versionMadeBy, record.externalAttributes,
                                                              writable, isDirectory);
         if (member->HasDataDescriptor() && !MeasureDataDescriptor(member.Get()))
-            return false;
+            return Refuse("a member's data descriptor lies past its data");
         if (!AddLoadedMember(member.Get(), isDirectory, components))
             return false;
         position += record.GetExtent();
@@ -537,69 +590,89 @@ bool ZipStorageVolume::RemoveTree(ZipTreeNode* node, bool force)
 
 bool ZipStorageVolume::PrepareMember(ZipFileHeader* member)
 {
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
     if (member->dataOffset != 0)
         return true;
     if (!member->HasPlausibleSizes())
-        return false;
+        return Refuse("a member's sizes do not fit its method");
     u8 fixed[ZipLocalHeader::FixedSize];
     ZipLocalHeader header;
-    if (!ReadArchive(member->localOffset, sizeof(fixed), fixed) || !header.Decode(fixed) ||
-        !header.Matches(*member))
-        return false;
+    if (!ReadArchive(member->localOffset, sizeof(fixed), fixed) || !header.Decode(fixed))
+        return Refuse("a member's local header is missing");
+    if (!header.Matches(*member))
+        return Refuse("a member's local header disagrees with its central record");
     const u64 dataStart = u64(member->localOffset) + header.GetDataStart();
     if (dataStart + member->GetStoredExtent() > centralOffset)
-        return false;
+        return Refuse("a member's data runs past the central directory");
     member->dataOffset = static_cast<u32>(dataStart);
     return true;
 }
 
 bool ZipStorageVolume::LoadMemberData(ZipFileHeader* member)
 {
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
     if (member->uncompressedSize == 0 || member->HasData())
         return true;
-    if (member->IsEncrypted() || member->dataOffset == 0)
+    if (member->IsEncrypted())
+        return Refuse("a member is encrypted");
+    if (member->dataOffset == 0)
         return false;
-    if (!member->AppendCapacity(member->uncompressedSize))
+    bool loaded = false;
+    if (member->method == ZipFileHeader::MethodStored)
+        loaded = LoadStoredData(member);
+    else if (member->method == ZipFileHeader::MethodDeflated)
+        loaded = LoadDeflatedData(member);
+    else
+        return Refuse("a member's compression method is not supported");
+    if (!loaded)
     {
         member->FreeSegments();
         return false;
-    }
-    bool loaded = true;
-    if (member->method == ZipFileHeader::MethodStored)
-    {
-        u64 outstanding = member->uncompressedSize;
-        u64 position = member->dataOffset;
-        for (const ZipFileHeader::FileDataSegment& segment : member->segments)
-        {
-            const u64 piece = std::min<u64>(outstanding, segment.length);
-            if (piece == 0)
-                break;
-            if (!ReadArchive(position, piece, segment.data))
-            {
-                loaded = false;
-                break;
-            }
-            position += piece;
-            outstanding -= piece;
-        }
-    }
-    else
-    {
-        std::unique_ptr<u8[]> compressed(new (std::nothrow) u8[member->compressedSize]);
-        loaded = compressed && ReadArchive(member->dataOffset, member->compressedSize, compressed.get()) &&
-                 ZipCompression::Inflate(compressed.get(), member->compressedSize, *member);
     }
     // A member whose bytes do not give its CRC-32 is damaged: refuse it.
-    if (!loaded || member->ComputeCrc() != member->crc32)
+    if (member->ComputeCrc() != member->crc32)
     {
         member->FreeSegments();
-        return false;
+        return Refuse("a member's data does not match its CRC-32");
     }
+    return true;
+}
+
+bool ZipStorageVolume::LoadStoredData(ZipFileHeader* member)
+{
+    // Stored sizes equal the bytes in the archive, so this asks for no more than the file holds.
+    if (!member->AppendCapacity(member->uncompressedSize))
+        return Refuse("no memory for a member's data");
+    u64 outstanding = member->uncompressedSize;
+    u64 position = member->dataOffset;
+    for (const ZipFileHeader::FileDataSegment& segment : member->segments)
+    {
+        const u64 piece = std::min<u64>(outstanding, segment.length);
+        if (piece == 0)
+            break;
+        if (!ReadArchive(position, piece, segment.data))
+            return Refuse("a member's data could not be read");
+        position += piece;
+        outstanding -= piece;
+    }
+    return true;
+}
+
+bool ZipStorageVolume::LoadDeflatedData(ZipFileHeader* member)
+{
+    std::unique_ptr<u8[]> compressed(new (std::nothrow) u8[member->compressedSize]);
+    if (!compressed)
+        return Refuse("no memory for a member's compressed data");
+    if (!ReadArchive(member->dataOffset, member->compressedSize, compressed.get()))
+        return Refuse("a member's data could not be read");
+    if (!ZipCompression::Inflate(compressed.get(), member->compressedSize, *member))
+        return Refuse("a member's data does not inflate to its size");
     return true;
 }
 
 bool ZipStorageVolume::VerifyStoredMember(ZipFileHeader* member)
 {
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
     if (member->dataOffset == 0)
         return false;
     std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[VerifyChunkSize]);
@@ -617,12 +690,15 @@ bool ZipStorageVolume::VerifyStoredMember(ZipFileHeader* member)
         position += piece;
         outstanding -= piece;
     }
-    return ZipCrc32::Finish(crc) == member->crc32;
+    if (ZipCrc32::Finish(crc) != member->crc32)
+        return Refuse("a member's data does not match its CRC-32");
+    return true;
 }
 
 bool ZipStorageVolume::ReadMemberData(const ZipFileHeader* member, u64 position, u64 size, void* buffer,
                                       u64* done)
 {
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
     if (!archive || member->dataOffset == 0)
         return false;
     return archive->ReadAt(u64(member->dataOffset) + position, size, buffer, done);
@@ -684,7 +760,7 @@ bool ZipStorageVolume::HasUnwrittenChanges() const
 {
     for (const RefPointer<ZipFileHeader>& member : members)
     {
-        if (member->dirty && member->writers == 0)
+        if (member->dirty && member->handles.GetWriters() == 0)
             return true;
     }
     return false;
@@ -696,18 +772,15 @@ bool ZipStorageVolume::WriteBackUnwritten()
     bool allWritten = true;
     for (RefPointer<ZipFileHeader>& member : members)
     {
-        if (!member->dirty || member->writers > 0)
+        if (!member->dirty || member->handles.GetWriters() > 0)
             continue;
         if (!FlushMember(member.Get()))
         {
             allWritten = false;
             continue;
         }
-        if (member->openCount == 0)
-        {
+        if (!member->IsOpen())
             member->FreeSegments();
-            member->dataOffset = 0;
-        }
     }
     return allWritten;
 }

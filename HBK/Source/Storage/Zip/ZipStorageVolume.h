@@ -71,6 +71,15 @@ public:
     u32 GetMemberCount() const { return members.GetSize(); }
 
 private:
+    // Traces why the archive or one of its members is refused; false.
+    bool Refuse(const char* reason);
+    ZipStorageDirectory* RefuseNull(const char* reason)
+    {
+        Refuse(reason);
+        return nullptr;
+    }
+    bool LoadStoredData(ZipFileHeader* member);
+    bool LoadDeflatedData(ZipFileHeader* member);
     bool ReadArchive(u64 position, u64 size, void* buffer);
     bool WriteArchive(u64 position, u64 size, const void* data);
     u64 GetArchiveSize();

@@ -2,8 +2,8 @@
 
 namespace VARO {
 
-ZipTreeNode::ZipTreeNode(const String& name, ZipTreeNode* parent, ZipFileHeader* header)
-    : name(name), header(header), parent(parent)
+ZipTreeNode::ZipTreeNode(const String& elementName, ZipTreeNode* parentNode, ZipFileHeader* memberHeader)
+    : name(elementName), header(memberHeader), parent(parentNode)
 {
 }
 

@@ -17,11 +17,11 @@ constexpr Attributes NewEntryAttributes = AttributeReadable | AttributeWritable 
 
 } // namespace
 
-MonolithTreeDirectory::MonolithTreeDirectory(MonolithTree* tree, MonolithTreeDirectory* parent,
-                                             const String& name, Attributes attributes)
-    : MonolithTreeEntry(tree, parent, name, static_cast<Attributes>(attributes | AttributeDirectory))
+MonolithTreeDirectory::MonolithTreeDirectory(MonolithTree* owningTree, MonolithTreeDirectory* parentDirectory,
+                                             const String& elementName, Attributes entryAttributes)
+    : MonolithTreeEntry(owningTree, parentDirectory, elementName,
+                        static_cast<Attributes>(entryAttributes | AttributeDirectory))
 {
-    position = children.end();
 }
 
 MonolithTreeDirectory::~MonolithTreeDirectory()
@@ -42,6 +42,7 @@ bool MonolithTreeDirectory::Read(Stream& stream)
         if (!ReadChild(stream))
             return false;
     }
+    RebuildIndex();
     return true;
 }
 
@@ -79,23 +80,32 @@ u64 MonolithTreeDirectory::GetRecordSize() const
 
 MonolithTreeEntry* MonolithTreeDirectory::Find(const String& entryName, u32* foundIndex) const
 {
-    u32 at = 0;
-    for (MonolithTreeEntry* child : children)
-    {
-        if (child->GetName().EqualsNoCase(entryName))
-        {
-            if (foundIndex != nullptr)
-                *foundIndex = at;
-            return child;
-        }
-        ++at;
-    }
-    return nullptr;
+    const u32* at = positions.Lookup(entryName);
+    if (at == nullptr)
+        return nullptr;
+    if (foundIndex != nullptr)
+        *foundIndex = *at;
+    return children[*at];
 }
 
 void MonolithTreeDirectory::AppendChild(MonolithTreeEntry* child)
 {
     children.Append(child);
+    IndexChild(children.GetSize() - 1);
+}
+
+void MonolithTreeDirectory::IndexChild(u32 at)
+{
+    const String& childName = children[at]->GetName();
+    if (!positions.Contains(childName))
+        positions.Insert(childName, at);
+}
+
+void MonolithTreeDirectory::RebuildIndex()
+{
+    positions.Clear();
+    for (u32 at = 0; at < children.GetSize(); ++at)
+        IndexChild(at);
 }
 
 u32 MonolithTreeDirectory::GetDepth() const
@@ -112,7 +122,7 @@ bool MonolithTreeDirectory::CreateDirectory(const String& entryName, ZokkChunk& 
         return false;
     if (!dirChunk.CreateChild(ZokkChunkTypes::Directory, 0, nullptr))
         return false;
-    children.Append(new MonolithTreeDirectory(tree, this, entryName, NewEntryAttributes));
+    AppendChild(new MonolithTreeDirectory(tree, this, entryName, NewEntryAttributes));
     return Save();
 }
 
@@ -125,7 +135,7 @@ MonolithTreeFile* MonolithTreeDirectory::CreateFile(const String& entryName, Zok
         return nullptr;
     auto* file = new MonolithTreeFile(tree, this, entryName, NewEntryAttributes);
     file->SetSizeInMemory(fileSize != nullptr ? *fileSize : 0);
-    children.Append(file);
+    AppendChild(file);
     return Save() ? file : nullptr;
 }
 
@@ -141,16 +151,12 @@ bool MonolithTreeDirectory::RemoveChild(const String& entryName, ZokkChunk& dirC
         return false;
     if (!dirChunk.RemoveChild(at, ZokkChunkTypes::Any))
         return false;
-    if (active && position != children.end() && *position == child)
-    {
-        ++position;
-    }
-    else if (active && at < index)
-    {
+    // An iteration standing on the removed entry moves on to the next one.
+    if (active && at < index)
         --index;
-    }
-    children.Remove(child);
+    children.Erase(at);
     delete child;
+    RebuildIndex();
     return Save();
 }
 
@@ -175,26 +181,21 @@ void MonolithTreeDirectory::IterateFirst()
 {
     active = true;
     index = 0;
-    position = children.begin();
     SkipDirectoryEntries();
 }
 
 void MonolithTreeDirectory::IterateNext()
 {
-    if (position == children.end())
+    if (IterateIsAtEnd())
         return;
     ++index;
-    ++position;
     SkipDirectoryEntries();
 }
 
 void MonolithTreeDirectory::SkipDirectoryEntries()
 {
-    while (position != children.end() && (*position)->IsDirectory())
-    {
+    while (!IterateIsAtEnd() && children[index]->IsDirectory())
         ++index;
-        ++position;
-    }
 }
 
 } // namespace VARO

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "Base/BasicList.h"
+#include "Base/BasicArray.h"
+#include "Base/BasicMap.h"
 #include "Base/BasicSet.h"
+#include "Base/Less.h"
 #include "Storage/Descriptor.h"
 #include "Storage/Zok/MonolithTreeEntry.h"
 
@@ -12,11 +14,12 @@ class ZokkChunk;
 
 // A directory of the tree. Its i-th entry belongs to the i-th child chunk of
 // its directory chunk, so adding or removing an entry adds or removes the
-// chunk at the same position. Names compare without case.
+// chunk at the same position. Names compare without case; an index of the
+// names finds an entry without walking the list.
 class MonolithTreeDirectory : public MonolithTreeEntry
 {
 public:
-    using Children = BasicList<MonolithTreeEntry*>;
+    using Children = BasicArray<MonolithTreeEntry*>;
 
     MonolithTreeDirectory(MonolithTree* tree, MonolithTreeDirectory* parent, const String& name,
                           Attributes attributes);
@@ -45,19 +48,22 @@ public:
     // of this archive directory.
     void IterateFirst();
     void IterateNext();
-    bool IterateIsAtEnd() const { return position == children.end(); }
+    bool IterateIsAtEnd() const { return index >= children.GetSize(); }
     bool IterateIsActive() const { return active; }
     void IterateClear() { active = false; }
-    MonolithTreeEntry* IterateCurrent() const { return IterateIsAtEnd() ? nullptr : *position; }
+    MonolithTreeEntry* IterateCurrent() const { return IterateIsAtEnd() ? nullptr : children[index]; }
     u32 IterateIndex() const { return index; }
 
 private:
     bool ReadChild(Stream& stream);
     void SkipDirectoryEntries();
+    // The first entry of a name is the one found, as a walk of the list would.
+    void IndexChild(u32 at);
+    void RebuildIndex();
 
     Children children;
+    BasicMap<String, u32, StringCaseInsensitiveLess<String>> positions;
     u32 index = 0;
-    Children::iterator position;
     bool active = false;
 };
 

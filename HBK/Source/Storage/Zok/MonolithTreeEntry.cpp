@@ -25,9 +25,9 @@ Attributes FlagsToAttributes(u32 flags)
 
 } // namespace
 
-MonolithTreeEntry::MonolithTreeEntry(MonolithTree* tree, MonolithTreeDirectory* parent, const String& name,
-                                     Attributes attributes)
-    : attributes(attributes), name(name), tree(tree), parent(parent)
+MonolithTreeEntry::MonolithTreeEntry(MonolithTree* owningTree, MonolithTreeDirectory* parentDirectory,
+                                     const String& elementName, Attributes entryAttributes)
+    : attributes(entryAttributes), name(elementName), tree(owningTree), parent(parentDirectory)
 {
 }
 

@@ -10,9 +10,10 @@ constexpr u64 TimesSize = 24;
 
 } // namespace
 
-MonolithTreeFile::MonolithTreeFile(MonolithTree* tree, MonolithTreeDirectory* parent, const String& name,
-                                   Attributes attributes)
-    : MonolithTreeEntry(tree, parent, name, static_cast<Attributes>(attributes & ~AttributeDirectory))
+MonolithTreeFile::MonolithTreeFile(MonolithTree* owningTree, MonolithTreeDirectory* parentDirectory,
+                                   const String& elementName, Attributes entryAttributes)
+    : MonolithTreeEntry(owningTree, parentDirectory, elementName,
+                        static_cast<Attributes>(entryAttributes & ~AttributeDirectory))
 {
 }
 
@@ -39,37 +40,6 @@ bool MonolithTreeFile::SetSize(u64 newSize)
 {
     size = newSize;
     return Save();
-}
-
-bool MonolithTreeFile::AllowsOpening(const OpenMode& mode) const
-{
-    if ((mode & ModeRead) != 0 && notSharingRead > 0)
-        return false;
-    if ((mode & ModeWrite) != 0 && notSharingWrite > 0)
-        return false;
-    if ((mode & ModeShareRead) == 0 && readers > 0)
-        return false;
-    if ((mode & ModeShareWrite) == 0 && writers > 0)
-        return false;
-    return true;
-}
-
-void MonolithTreeFile::AddHandle(const OpenMode& mode)
-{
-    ++openHandles;
-    readers += (mode & ModeRead) != 0 ? 1 : 0;
-    writers += (mode & ModeWrite) != 0 ? 1 : 0;
-    notSharingRead += (mode & ModeShareRead) == 0 ? 1 : 0;
-    notSharingWrite += (mode & ModeShareWrite) == 0 ? 1 : 0;
-}
-
-void MonolithTreeFile::RemoveHandle(const OpenMode& mode)
-{
-    --openHandles;
-    readers -= (mode & ModeRead) != 0 ? 1 : 0;
-    writers -= (mode & ModeWrite) != 0 ? 1 : 0;
-    notSharingRead -= (mode & ModeShareRead) == 0 ? 1 : 0;
-    notSharingWrite -= (mode & ModeShareWrite) == 0 ? 1 : 0;
 }
 
 } // namespace VARO

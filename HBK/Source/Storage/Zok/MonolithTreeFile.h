@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Storage/OpenMode.h"
+#include "Storage/ShareModeCounts.h"
 #include "Storage/Zok/MonolithTreeEntry.h"
 
 namespace VARO {
@@ -21,17 +22,13 @@ public:
     void SetSizeInMemory(u64 newSize) { size = newSize; }
 
     // Whether a handle with `mode` may join the handles open now.
-    bool AllowsOpening(const OpenMode& mode) const;
-    void AddHandle(const OpenMode& mode);
-    void RemoveHandle(const OpenMode& mode);
-    u32 GetOpenHandles() const { return openHandles; }
+    bool AllowsOpening(const OpenMode& mode) const { return handles.Allows(mode); }
+    void AddHandle(const OpenMode& mode) { handles.Add(mode); }
+    void RemoveHandle(const OpenMode& mode) { handles.Remove(mode); }
+    u32 GetOpenHandles() const { return handles.GetOpenHandles(); }
 
 private:
-    u32 openHandles = 0;
-    u32 readers = 0;
-    u32 writers = 0;
-    u32 notSharingRead = 0;
-    u32 notSharingWrite = 0;
+    ShareModeCounts handles;
 };
 
 } // namespace VARO

@@ -2,13 +2,14 @@
 
 namespace VARO {
 
-Stream::Stream(void* data, u32 size, bool bigEndian)
-    : writable(static_cast<u8*>(data)), data(static_cast<const u8*>(data)), size(size), bigEndian(bigEndian)
+Stream::Stream(void* buffer, u32 bufferSize, bool isBigEndian)
+    : writable(static_cast<u8*>(buffer)), data(static_cast<const u8*>(buffer)), size(bufferSize),
+      bigEndian(isBigEndian)
 {
 }
 
-Stream::Stream(const void* data, u32 size, bool bigEndian)
-    : data(static_cast<const u8*>(data)), size(size), bigEndian(bigEndian)
+Stream::Stream(const void* buffer, u32 bufferSize, bool isBigEndian)
+    : data(static_cast<const u8*>(buffer)), size(bufferSize), bigEndian(isBigEndian)
 {
 }
 

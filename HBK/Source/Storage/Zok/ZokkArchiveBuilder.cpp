@@ -39,7 +39,7 @@ u64 ChunkSize(const MonolithTreeEntry& entry)
 class ZokkArchiveBuilder::Writer
 {
 public:
-    explicit Writer(File* target) : target(target) { buffer.reserve(BufferSize); }
+    explicit Writer(File* targetFile) : target(targetFile) { buffer.reserve(BufferSize); }
 
     bool Append(const void* data, u64 size)
     {

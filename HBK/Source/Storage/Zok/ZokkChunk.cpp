@@ -17,13 +17,15 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-ZokkChunk::ZokkChunk(u64 headerSize, ZokkFile* archive) : headerSize(headerSize), archive(archive)
+ZokkChunk::ZokkChunk(u64 sizeOfHeader, ZokkFile* owningArchive)
+    : headerSize(sizeOfHeader), archive(owningArchive)
 {
-    header.totalSize = headerSize;
+    header.totalSize = sizeOfHeader;
 }
 
-ZokkChunk::ZokkChunk(const ChunkHeader& header, ZokkChunk* parent, u64 offset)
-    : header(header), headerSize(ChunkHeader::Size), parent(parent), archive(parent->archive), offset(offset)
+ZokkChunk::ZokkChunk(const ChunkHeader& chunkHeader, ZokkChunk* parentChunk, u64 chunkOffset)
+    : header(chunkHeader), headerSize(ChunkHeader::Size), parent(parentChunk), archive(parentChunk->archive),
+      offset(chunkOffset)
 {
 }
 
@@ -217,14 +219,24 @@ bool ZokkChunk::FindChildHeader(u32 index, const ChunkType& type, u64& childOffs
     }
     u32 matches = 0;
     u64 position = 0;
-    for (const Pair<u64, ChunkHeader>& entry : headerCache)
+    if (type.IsAny())
     {
-        position = entry.first + entry.second.totalSize;
-        if (entry.second.type.Matches(type) && matches++ == index)
+        // Every cached child comes before the one asked for: go on after them.
+        matches = headerCache.GetSize();
+        if (!headerCache.IsEmpty())
+            position = headerCache.GetLast().first + headerCache.GetLast().second.totalSize;
+    }
+    else
+    {
+        for (const Pair<u64, ChunkHeader>& entry : headerCache)
         {
-            childOffset = entry.first;
-            childHeader = entry.second;
-            return true;
+            position = entry.first + entry.second.totalSize;
+            if (entry.second.type.Matches(type) && matches++ == index)
+            {
+                childOffset = entry.first;
+                childHeader = entry.second;
+                return true;
+            }
         }
     }
 

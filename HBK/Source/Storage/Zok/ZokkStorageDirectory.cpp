@@ -10,10 +10,11 @@
 
 namespace VARO {
 
-ZokkStorageDirectory::ZokkStorageDirectory(const String& name, Directory* parent, ZokkStorageVolume* volume,
-                                           MonolithTreeDirectory* entry, RefPointer<ZokkChunk> chunk,
-                                           const String* alias)
-    : Directory(name, parent), volume(volume), entry(entry), chunk(std::move(chunk))
+ZokkStorageDirectory::ZokkStorageDirectory(const String& elementName, Directory* parentDirectory,
+                                           ZokkStorageVolume* owningVolume, MonolithTreeDirectory* treeEntry,
+                                           RefPointer<ZokkChunk> directoryChunk, const String* alias)
+    : Directory(elementName, parentDirectory), volume(owningVolume), entry(treeEntry),
+      chunk(std::move(directoryChunk))
 {
     if (alias != nullptr)
         AddAlias(*alias);
@@ -46,35 +47,41 @@ bool ZokkStorageDirectory::SetInfo(const Attributes& attributes, const Times& ti
     return volume->SetEntryInfo(*entry, attributes, times);
 }
 
-Directory* ZokkStorageDirectory::OpenElementDirectory(const String& name)
+Directory* ZokkStorageDirectory::OpenElementDirectory(const String& childName)
 {
     u32 index = 0;
-    MonolithTreeEntry* child = entry->Find(name, &index);
+    MonolithTreeEntry* child = entry->Find(childName, &index);
     if (child == nullptr || !child->IsDirectory())
         return nullptr;
-    RefPointer<ZokkChunk> childChunk = OpenEntryChunk(index, ZokkChunkTypes::Directory);
+    auto* childEntry = static_cast<MonolithTreeDirectory*>(child);
+    RefPointer<ZokkChunk> childChunk = volume->FindDirectoryChunk(childEntry);
     if (!childChunk)
-        return nullptr;
-    return new ZokkStorageDirectory(name, this, volume.Get(), static_cast<MonolithTreeDirectory*>(child),
-                                    childChunk, nullptr);
+    {
+        childChunk = OpenEntryChunk(index, ZokkChunkTypes::Directory);
+        if (!childChunk)
+            return nullptr;
+        volume->KeepDirectoryChunk(childEntry, childChunk);
+    }
+    return new ZokkStorageDirectory(childName, this, volume.Get(), childEntry, childChunk, nullptr);
 }
 
-bool ZokkStorageDirectory::CreateElementDirectory(const String& name)
+bool ZokkStorageDirectory::CreateElementDirectory(const String& childName)
 {
-    return volume->IsWritable() && IsSafeComponentName(name) && entry->CreateDirectory(name, *chunk);
+    return volume->IsWritable() && IsSafeComponentName(childName) &&
+           entry->CreateDirectory(childName, *chunk);
 }
 
-File* ZokkStorageDirectory::OpenElementFile(const String& name, const OpenMode& mode, bool create,
+File* ZokkStorageDirectory::OpenElementFile(const String& childName, const OpenMode& mode, bool create,
                                             const u64* size)
 {
     u32 index = 0;
-    MonolithTreeEntry* child = entry->Find(name, &index);
+    MonolithTreeEntry* child = entry->Find(childName, &index);
     if (child != nullptr)
         return child->IsDirectory() ? nullptr
                                     : OpenFileEntry(static_cast<MonolithTreeFile*>(child), index, mode, size);
-    if (!create || !volume->IsWritable() || !IsSafeComponentName(name))
+    if (!create || !volume->IsWritable() || !IsSafeComponentName(childName))
         return nullptr;
-    MonolithTreeFile* created = entry->CreateFile(name, *chunk, size);
+    MonolithTreeFile* created = entry->CreateFile(childName, *chunk, size);
     if (created == nullptr)
         return nullptr;
     return OpenFileEntry(created, entry->GetChildren().GetSize() - 1, mode, size);
@@ -108,38 +115,43 @@ RefPointer<ZokkChunk> ZokkStorageDirectory::OpenEntryChunk(u32 index, const Chun
     return childChunk;
 }
 
-bool ZokkStorageDirectory::RemoveElement(const String& name, bool force)
+bool ZokkStorageDirectory::RemoveElement(const String& childName, bool force)
 {
-    return volume->IsWritable() && entry->RemoveChild(name, *chunk, force);
+    if (!volume->IsWritable())
+        return false;
+    const MonolithTreeEntry* child = entry->Find(childName);
+    if (child != nullptr && child->IsDirectory())
+        volume->ForgetDirectoryChunks(static_cast<const MonolithTreeDirectory*>(child));
+    return entry->RemoveChild(childName, *chunk, force);
 }
 
-bool ZokkStorageDirectory::GetElementAttributes(const String& name, Attributes& out)
+bool ZokkStorageDirectory::GetElementAttributes(const String& childName, Attributes& out)
 {
-    const MonolithTreeEntry* child = entry->Find(name);
+    const MonolithTreeEntry* child = entry->Find(childName);
     if (child == nullptr)
         return false;
     out = volume->GetEntryAttributes(*child);
     return true;
 }
 
-bool ZokkStorageDirectory::SetElementAttributes(const String& name, const Attributes& attributes)
+bool ZokkStorageDirectory::SetElementAttributes(const String& childName, const Attributes& attributes)
 {
-    MonolithTreeEntry* child = entry->Find(name);
+    MonolithTreeEntry* child = entry->Find(childName);
     return child != nullptr && volume->SetEntryAttributes(*child, attributes);
 }
 
-bool ZokkStorageDirectory::GetElementTimes(const String& name, Times& out)
+bool ZokkStorageDirectory::GetElementTimes(const String& childName, Times& out)
 {
-    const MonolithTreeEntry* child = entry->Find(name);
+    const MonolithTreeEntry* child = entry->Find(childName);
     if (child == nullptr)
         return false;
     out = child->GetTimes();
     return true;
 }
 
-bool ZokkStorageDirectory::SetElementTimes(const String& name, const Times& times)
+bool ZokkStorageDirectory::SetElementTimes(const String& childName, const Times& times)
 {
-    MonolithTreeEntry* child = entry->Find(name);
+    MonolithTreeEntry* child = entry->Find(childName);
     return child != nullptr && volume->SetEntryTimes(*child, times);
 }
 
@@ -161,9 +173,9 @@ bool ZokkStorageDirectory::ElementDirectoryExists(const BasicArray<String>& comp
     return true;
 }
 
-bool ZokkStorageDirectory::ElementFileExists(const String& name)
+bool ZokkStorageDirectory::ElementFileExists(const String& childName)
 {
-    const MonolithTreeEntry* child = entry->Find(name);
+    const MonolithTreeEntry* child = entry->Find(childName);
     return child != nullptr && !child->IsDirectory();
 }
 

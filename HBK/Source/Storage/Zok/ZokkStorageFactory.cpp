@@ -4,6 +4,7 @@
 #include "Storage/Directory.h"
 #include "Storage/FileSystemLock.h"
 #include "Storage/Path.h"
+#include "Storage/RefusalTrace.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
 #include "Storage/Zok/ZokkStorageVolume.h"
@@ -28,8 +29,16 @@ RefPointer<Directory> FindPlainDirectory(Directory* parent, const BasicArray<Str
     return current->OpenDirectory(rest, false);
 }
 
-// Names the archive file: the last component, or that name with ".zok" when
-// no file has the name itself and nothing is to be created.
+bool EndsWithZokExtension(const String& name)
+{
+    const String extension(".zok");
+    const u32 length = extension.GetLength();
+    return name.GetLength() > length && name.EqualsNoCase(name.GetLength() - length, length, extension);
+}
+
+// Names the archive file: the last component when it ends in ".zok", else
+// that name with ".zok" (only to open one: a file of another name is never
+// taken or made into an archive).
 bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bool create, Path& path)
 {
     BasicArray<String> folderComponents(components);
@@ -38,8 +47,12 @@ bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bo
     RefPointer<Directory> folder = FindPlainDirectory(parent, folderComponents);
     if (!folder || !Directory::IsSafeComponentName(name))
         return false;
-    if (!create && !folder->FileExists(name))
+    if (!EndsWithZokExtension(name))
+    {
+        if (create)
+            return false;
         name.Append(".zok");
+    }
     path.SetFromElement(folder.Get());
     return path.Append(name) && path.GetDirectory() == folder;
 }
@@ -67,7 +80,13 @@ Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
     const bool opened = openArgs->create ? archive->Open(path, ModeRead | ModeWrite, true)
                                          : archive->OpenReadOnlyUntilWritten(path);
     if (!opened)
+    {
+        // A file that is not there is simply no archive; one that is there is refused.
+        if (path.FileExists())
+            TraceRefusal("ZokkStorageFactory", path.GetString(true),
+                         "the file is no ZOK archive (header or size wrong)");
         return nullptr;
+    }
 
     RefPointer<ZokkStorageVolume> volume(new ZokkStorageVolume(archive.Get()));
     if (!volume->Initialize(openArgs->create, path.GetName(), path.GetDirectory()))

@@ -16,11 +16,13 @@ void SetDone(u64* done, u64 value)
 
 } // namespace
 
-ZokkStorageFile::ZokkStorageFile(Directory* parent, const OpenMode& mode, ZokkStorageVolume* volume,
-                                 MonolithTreeFile* entry, RefPointer<ZokkChunk> dataChunk)
-    : File(entry->GetName(), parent, mode), volume(volume), entry(entry), dataChunk(std::move(dataChunk))
+ZokkStorageFile::ZokkStorageFile(Directory* parentDirectory, const OpenMode& openMode,
+                                 ZokkStorageVolume* owningVolume, MonolithTreeFile* treeEntry,
+                                 RefPointer<ZokkChunk> fileChunk)
+    : File(treeEntry->GetName(), parentDirectory, openMode), volume(owningVolume), entry(treeEntry),
+      dataChunk(std::move(fileChunk))
 {
-    entry->AddHandle(mode);
+    treeEntry->AddHandle(openMode);
 }
 
 ZokkStorageFile::~ZokkStorageFile()

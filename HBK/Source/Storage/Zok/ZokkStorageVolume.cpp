@@ -1,6 +1,8 @@
 #include "Storage/Zok/ZokkStorageVolume.h"
 
 #include "Storage/Directory.h"
+#include "Storage/File.h"
+#include "Storage/RefusalTrace.h"
 #include "Storage/Zok/ChunkHeader.h"
 #include "Storage/Zok/MonolithTree.h"
 #include "Storage/Zok/MonolithTreeDirectory.h"
@@ -21,7 +23,7 @@ const String& ArchiveExtension()
 
 } // namespace
 
-ZokkStorageVolume::ZokkStorageVolume(ZokkFile* archive) : archive(archive) {}
+ZokkStorageVolume::ZokkStorageVolume(ZokkFile* archiveFile) : archive(archiveFile) {}
 
 ZokkStorageVolume::~ZokkStorageVolume() = default;
 
@@ -30,12 +32,14 @@ bool ZokkStorageVolume::Initialize(bool create, const String& name, RefPointer<D
     if (tree.Get() != nullptr || !archive)
         return false;
     rootChunk = archive->OpenChild(0, ZokkChunkTypes::Root);
-    const bool structured = rootChunk ? ReadStructure() : create && CreateStructure();
+    if (!rootChunk && !create)
+        return Refuse("the archive has no root chunk");
+    const bool structured = rootChunk ? ReadStructure() : CreateStructure();
     if (!structured)
         return false;
     RefPointer<ZokkChunk> directoryChunk = rootChunk->OpenChild(0, ZokkChunkTypes::Directory);
     if (!directoryChunk || directoryChunk->IsData())
-        return false;
+        return Refuse("the root directory chunk is missing");
 
     String baseName(name);
     const u32 extensionLength = ArchiveExtension().GetLength();
@@ -73,24 +77,32 @@ bool ZokkStorageVolume::CreateStructure()
         return false;
     tree.Reset(new MonolithTree(treeChunk));
     tree->SetLittleEndian((flags & LittleEndianFlag) != 0);
-    return tree->Write();
+    return tree->Write() || Refuse("the new archive's structure could not be written");
 }
 
 bool ZokkStorageVolume::ReadStructure()
 {
     if (rootChunk->IsData())
-        return false;
+        return Refuse("the root chunk holds data, not chunks");
     RefPointer<ZokkChunk> information = rootChunk->OpenChild(0, ZokkChunkTypes::Information);
-    if (!information || !ReadInformation(*information))
-        return false;
+    if (!information)
+        return Refuse("the information chunk is missing");
+    if (!ReadInformation(*information))
+        return Refuse("the information chunk is damaged or of another version");
     RefPointer<ZokkChunk> treeChunk = rootChunk->OpenChild(0, ZokkChunkTypes::Tree);
     if (!treeChunk || !treeChunk->IsData())
-        return false;
+        return Refuse("the directory tree chunk is missing");
     tree.Reset(new MonolithTree(treeChunk));
     tree->SetLittleEndian((flags & LittleEndianFlag) != 0);
     if (tree->Read())
         return true;
     tree.Reset();
+    return Refuse("the directory tree is damaged");
+}
+
+bool ZokkStorageVolume::Refuse(const char* reason) const
+{
+    TraceRefusal("ZokkStorageVolume", archive ? archive->GetFile().Get() : nullptr, reason);
     return false;
 }
 
@@ -145,6 +157,38 @@ bool ZokkStorageVolume::SetEntryInfo(MonolithTreeEntry& entry, const Attributes&
     entry.SetAttributes(attributes);
     entry.SetTimes(times);
     return entry.Save();
+}
+
+RefPointer<ZokkChunk> ZokkStorageVolume::FindDirectoryChunk(const MonolithTreeDirectory* directory) const
+{
+    const RefPointer<ZokkChunk>* kept = directoryChunks.Lookup(directory);
+    return kept != nullptr ? *kept : nullptr;
+}
+
+void ZokkStorageVolume::KeepDirectoryChunk(const MonolithTreeDirectory* directory,
+                                           const RefPointer<ZokkChunk>& chunk)
+{
+    if (!directoryChunks.Contains(directory))
+        directoryChunks.Insert(directory, chunk);
+}
+
+void ZokkStorageVolume::ForgetDirectoryChunks(const MonolithTreeDirectory* directory)
+{
+    auto isAtOrBelow = [directory](const MonolithTreeDirectory* candidate) {
+        for (const MonolithTreeDirectory* level = candidate; level != nullptr; level = level->GetParent())
+        {
+            if (level == directory)
+                return true;
+        }
+        return false;
+    };
+    for (auto kept = directoryChunks.begin(); kept != directoryChunks.end();)
+    {
+        if (isAtOrBelow(kept->first))
+            kept = directoryChunks.Erase(kept);
+        else
+            ++kept;
+    }
 }
 
 } // namespace VARO

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Base/AutoPointer.h"
+#include "Base/BasicMap.h"
+#include "Base/Less.h"
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
@@ -11,6 +13,7 @@ namespace VARO {
 
 class Directory;
 class MonolithTree;
+class MonolithTreeDirectory;
 class MonolithTreeEntry;
 class ZokkChunk;
 class ZokkFile;
@@ -47,10 +50,21 @@ public:
     bool SetEntryTimes(MonolithTreeEntry& entry, const Times& times);
     bool SetEntryInfo(MonolithTreeEntry& entry, const Attributes& attributes, const Times& times);
 
+    // The chunks of archive directories opened so far stay open with the
+    // archive, so that a folder opened again finds its children's offsets
+    // known and reads no chunk header twice.
+    RefPointer<ZokkChunk> FindDirectoryChunk(const MonolithTreeDirectory* directory) const;
+    void KeepDirectoryChunk(const MonolithTreeDirectory* directory, const RefPointer<ZokkChunk>& chunk);
+    // Lets go of the kept chunks of `directory` and of every directory below
+    // it, before it is removed.
+    void ForgetDirectoryChunks(const MonolithTreeDirectory* directory);
+
 private:
     bool CreateStructure();
     bool ReadStructure();
     bool ReadInformation(ZokkChunk& information);
+    // Traces why the archive is refused; false.
+    bool Refuse(const char* reason) const;
 
     u16 version = Version;
     u32 flags = 0;
@@ -59,6 +73,8 @@ private:
     AutoPointer<MonolithTree> tree;
     RefPointer<ZokkChunk> rootChunk;
     RefPointer<ZokkFile> archive;
+    BasicMap<const MonolithTreeDirectory*, RefPointer<ZokkChunk>, Less<const MonolithTreeDirectory*>>
+        directoryChunks;
 };
 
 } // namespace VARO

@@ -1,4 +1,6 @@
+#include "Base/TraceHook.h"
 #include "Storage/Zip/ZipCrc32.h"
+#include "Storage/Zip/ZipFileHeader.h"
 #include "ZipTestSupport.h"
 
 namespace VARO {
@@ -28,25 +30,33 @@ struct Member
 {
     std::string name;
     std::string data;
+    // For a deflated member: its method 8 bytes, and the size and CRC-32 it claims.
+    bool deflated = false;
+    u32 claimedSize = 0;
+    u32 claimedCrc = 0;
 };
 
-// A stored archive made byte by byte, independent of the code under test.
+// An archive made byte by byte, independent of the code under test. Members
+// are stored unless they say they are deflated.
 std::string StoredArchive(const std::vector<Member>& members)
 {
     std::string local;
     std::string central;
     for (const Member& member : members)
     {
-        const u32 crc = ZipCrc32::Compute(member.data.data(), member.data.size());
+        const u32 crc =
+            member.deflated ? member.claimedCrc : ZipCrc32::Compute(member.data.data(), member.data.size());
+        const u32 size = member.deflated ? member.claimedSize : static_cast<u32>(member.data.size());
+        const u16 method = member.deflated ? 8 : 0;
         const u32 offset = static_cast<u32>(local.size());
         Put32(local, 0x04034B50);
         Put16(local, 20);
         Put16(local, 0);
-        Put16(local, 0);
+        Put16(local, method);
         Put32(local, 0);
         Put32(local, crc);
         Put32(local, static_cast<u32>(member.data.size()));
-        Put32(local, static_cast<u32>(member.data.size()));
+        Put32(local, size);
         Put16(local, static_cast<u16>(member.name.size()));
         Put16(local, 0);
         local += member.name + member.data;
@@ -55,11 +65,11 @@ std::string StoredArchive(const std::vector<Member>& members)
         Put16(central, 20);
         Put16(central, 20);
         Put16(central, 0);
-        Put16(central, 0);
+        Put16(central, method);
         Put32(central, 0);
         Put32(central, crc);
         Put32(central, static_cast<u32>(member.data.size()));
-        Put32(central, static_cast<u32>(member.data.size()));
+        Put32(central, size);
         Put16(central, static_cast<u16>(member.name.size()));
         Put32(central, 0);
         Put32(central, 0);
@@ -189,6 +199,51 @@ TEST_F(ZipBadInputTest, DamagedMembersFailToOpenWhileTheRestStaysUsable)
         notDeflate[at] = 8;
     EXPECT_EQ(ReadBack(notDeflate, "a.txt"), "<open failed>") << "bytes that do not inflate";
     EXPECT_EQ(ReadBack(notDeflate, "b.txt"), "world");
+}
+
+TEST_F(ZipBadInputTest, AMemberClaimingFarMoreThanItsStreamHoldsGetsNoMemoryForIt)
+{
+    // A deflate stream of five bytes ("hello" in one stored block), padded to
+    // 64 KiB, in a member that claims 64 MiB: within deflate's largest ratio.
+    std::string stream("\x01\x05\x00\xFA\xFFhello", 10);
+    stream.resize(65536, '\0');
+    Member hostile{"big.txt", stream, true, 64u << 20, 0};
+    const std::string archive = StoredArchive({hostile, {"fine.txt", "fine"}});
+
+    ZipFileHeader::ResetPeakBlockBytes();
+    EXPECT_EQ(ReadBack(archive, "big.txt"), "<open failed>");
+    EXPECT_LT(ZipFileHeader::GetPeakBlockBytes(), 1u << 20);
+    EXPECT_EQ(ReadBack(archive, "fine.txt"), "fine");
+}
+
+TEST_F(ZipBadInputTest, RefusalsSayWhyInTheTrace)
+{
+    const u32 savedFlags = GetTraceFlags();
+    SetTraceFlags(kTraceKeepLines);
+    const std::string good = StoredArchive({{"a.txt", "hello"}});
+    std::string wrongData = good;
+    wrongData[30 + 5] = 'j';
+    std::string hostileName = StoredArchive({{"../evil.txt", "evil"}});
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"just some text, no archive", "no end record"},
+        {good.substr(0, good.size() - 10), "the end record is damaged"},
+        {hostileName, "a member name leads outside the archive"},
+        {wrongData, "a member's data does not match its CRC-32"},
+    };
+    for (const auto& example : cases)
+    {
+        GetTraceLog().Clear();
+        ReadBack(example.bytes, "a.txt");
+        const std::string log = GetTraceLog().ToAString().GetData();
+        EXPECT_NE(log.find("ZipStorageVolume: Could not read"), std::string::npos) << log;
+        EXPECT_NE(log.find("bad.zip"), std::string::npos) << log;
+        EXPECT_NE(log.find(example.reason), std::string::npos) << log;
+    }
+    SetTraceFlags(savedFlags);
 }
 
 TEST_F(ZipBadInputTest, ADamagedMemberCanBeReplaced)

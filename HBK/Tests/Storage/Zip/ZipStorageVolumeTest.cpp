@@ -84,7 +84,7 @@ TEST_F(ZipStorageVolumeTest, AModelFilePathOpensForReadingAndWriting)
 {
     WriteNative(temporary.Native("x.qbz"), "");
     const String modelPath = temporary.ProgramPath("x.qbz/IMAGE100.QBZML");
-    const std::string model = "<?xml version=\"1.0\"?><LXFML>" + Repeated("<Brick/>", 200) + "</LXFML>";
+    const std::string model = "<?xml version=\"1.0\"?><QBZML>" + Repeated("<Brick/>", 200) + "</QBZML>";
     {
         RefPointer<File> file = root->OpenFile(modelPath, ModeWrite, true, nullptr);
         ASSERT_TRUE(file);
@@ -263,6 +263,34 @@ TEST_F(ZipStorageVolumeTest, ProbingAFileThatIsNoArchiveLeavesItUntouched)
     EXPECT_EQ(after.st_size, 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(ZipStorageVolumeTest, OnlyAnArchiveExtensionMakesAnEmptyFileAnArchive)
+{
+    const struct
+    {
+        const char* name;
+        bool isArchive;
+    } cases[] = {
+        {"notes.txt", false}, {"plain", false},   {"pack.zip.bak", false}, {"zip", false},
+        {"pack.zip", true},   {"PACK.ZIP", true}, {"model.qbz", true},
+    };
+    for (const auto& example : cases)
+    {
+        WriteNative(temporary.Native(example.name), "");
+        const std::string through = std::string(example.name) + "/member.txt";
+        const u64 size = 4;
+        RefPointer<File> written =
+            root->OpenFile(temporary.ProgramPath(through.c_str()), ModeRead | ModeWrite, true, &size);
+        EXPECT_EQ(static_cast<bool>(written), example.isArchive) << example.name;
+        written = nullptr;
+        if (!example.isArchive)
+        {
+            EXPECT_EQ(ReadNative(temporary.Native(example.name)), "")
+                << example.name << " stays an empty file";
+        }
+        std::remove(temporary.Native(example.name).c_str());
+    }
 }
 
 TEST_F(ZipStorageVolumeTest, AnArchiveNamedWithoutItsExtensionIsFound)

@@ -77,7 +77,7 @@ protected:
         for (int i = 0; i < 150; ++i)
             add("Primitives/" + std::to_string(3000 + i) + ".xml", 50 + (i * 37) % 700);
         for (int i = 0; i < 60; ++i)
-            add("Assemblies/Sub/Deep/a" + std::to_string(i) + ".lxfml", (i * 101) % 2000);
+            add("Assemblies/Sub/Deep/a" + std::to_string(i) + ".qbzml", (i * 101) % 2000);
         for (int i = 0; i < 60; ++i)
             add("Decorations/d" + std::to_string(i) + ".png", i % 5 == 0 ? 0 : 300 + i);
         for (int i = 0; i < 10; ++i)

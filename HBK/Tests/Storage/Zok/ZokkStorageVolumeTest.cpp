@@ -1,5 +1,6 @@
 #include "Storage/Zok/ZokkStorageVolume.h"
 
+#include "Base/TraceHook.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
 #include "ZokTestSupport.h"
@@ -116,8 +117,8 @@ TEST_F(ZokkStorageVolumeTest, ARequestForDbMountsDbZokUnderBothNames)
     // Once let go, the archive leaves the cache and mounts again on demand.
     info = nullptr;
     db = nullptr;
-    EXPECT_FALSE(folder->HasCachedChild(String("db")));
-    EXPECT_FALSE(folder->HasCachedChild(String("db.zok")));
+    EXPECT_FALSE(IsCachedChild(folder.Get(), "db"));
+    EXPECT_FALSE(IsCachedChild(folder.Get(), "db.zok"));
     EXPECT_TRUE(folder->FileExists(String("db.zok/INFO.XML")));
 }
 
@@ -266,6 +267,41 @@ TEST_F(ZokkStorageVolumeTest, EntriesKeepArchiveOrderAndIgnoreCase)
     EXPECT_FALSE(archive->DirectoryExists(String("sub"), nullptr));
 }
 
+TEST_F(ZokkStorageVolumeTest, NamesAndFoldersStayFoundAcrossChanges)
+{
+    MakeArchive("n.zok", {{"a", "1"}, {"b", "22"}, {"c", "333"}});
+    RefPointer<Directory> archive = folder->OpenDirectory(String("n"), false);
+    ASSERT_TRUE(archive);
+    auto read = [&archive](const char* path) {
+        RefPointer<File> file = archive->OpenFile(String(path), ReadShared, false, nullptr);
+        return file ? ReadAll(file.Get()) : std::string("<none>");
+    };
+    auto write = [&archive](const char* path, const std::string& bytes) {
+        RefPointer<File> file = archive->OpenFile(String(path), ReadWrite, true, nullptr);
+        return file && WriteAll(file.Get(), bytes);
+    };
+
+    ASSERT_TRUE(archive->Remove(String("A"), false));
+    EXPECT_EQ(read("C"), "333");
+    EXPECT_EQ(read("b"), "22");
+    EXPECT_EQ(read("a"), "<none>");
+
+    // A folder let go between changes through its path stays in step with them.
+    ASSERT_TRUE(archive->OpenDirectory(String("sub"), true));
+    ASSERT_TRUE(write("sub/x", "x"));
+    ASSERT_TRUE(write("sub/y", "yy"));
+    ASSERT_TRUE(write("b", "grown past its old size"));
+    EXPECT_EQ(read("SUB/x"), "x");
+    EXPECT_EQ(read("sub/Y"), "yy");
+    EXPECT_EQ(read("c"), "333");
+
+    ASSERT_TRUE(archive->Remove(String("sub"), true));
+    ASSERT_TRUE(archive->OpenDirectory(String("sub"), true));
+    EXPECT_EQ(read("sub/x"), "<none>");
+    ASSERT_TRUE(write("sub/z", "z"));
+    EXPECT_EQ(read("sub/z"), "z");
+}
+
 TEST_F(ZokkStorageVolumeTest, AnArchiveInsideAnArchiveOpensAlongOnePath)
 {
     MakeArchive("inner.zok", {{"x.xml", "<x/>"}});
@@ -302,28 +338,40 @@ TEST_F(ZokkStorageVolumeTest, DamagedArchivesAreRefused)
     {
         const char* what;
         std::string bytes;
+        const char* reason;
     } unmountable[] = {
-        {"not an archive", "plain text, not an archive at all"},
-        {"no content", FileHeader(18)},
-        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3))},
-        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3))},
-        {"a cut record", VolumeArchive(good, 1, goodRecord.substr(0, 14))},
-        {"information version 2", Archive(Container(1, 1,
-                                                    DataChunk(1, 2, BigEndian(2, 2) + BigEndian(0, 4)) +
-                                                        Container(1, 3, "") + DataChunk(1, 5, EmptyTree())))},
+        {"not an archive", "plain text, not an archive at all", "no ZOK archive"},
+        {"no content", FileHeader(18), "no root chunk"},
+        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3)), "tree is damaged"},
+        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3)), "tree is damaged"},
+        {"a cut record", VolumeArchive(good, 1, goodRecord.substr(0, 14)), "tree is damaged"},
+        {"information version 2",
+         Archive(Container(1, 1,
+                           DataChunk(1, 2, BigEndian(2, 2) + BigEndian(0, 4)) + Container(1, 3, "") +
+                               DataChunk(1, 5, EmptyTree()))),
+         "another version"},
         {"short information",
          Archive(Container(
-             1, 1, DataChunk(1, 2, BigEndian(1, 2)) + Container(1, 3, "") + DataChunk(1, 5, EmptyTree())))},
+             1, 1, DataChunk(1, 2, BigEndian(1, 2)) + Container(1, 3, "") + DataChunk(1, 5, EmptyTree()))),
+         "information chunk is damaged"},
         {"no tree",
-         Archive(Container(1, 1, DataChunk(1, 2, BigEndian(1, 2) + BigEndian(0, 4)) + Container(1, 3, "")))},
-        {"a root chunk that is data", Archive(DataChunk(1, 1, std::string(30, '\0')))},
+         Archive(Container(1, 1, DataChunk(1, 2, BigEndian(1, 2) + BigEndian(0, 4)) + Container(1, 3, ""))),
+         "tree chunk is missing"},
+        {"a root chunk that is data", Archive(DataChunk(1, 1, std::string(30, '\0'))), "holds data"},
     };
+    const u32 savedFlags = GetTraceFlags();
+    SetTraceFlags(kTraceKeepLines);
     for (const auto& test : unmountable)
     {
+        GetTraceLog().Clear();
         WriteNative(temporary.Native("bad.zok"), test.bytes);
         EXPECT_FALSE(folder->OpenDirectory(String("bad"), false)) << test.what;
         EXPECT_FALSE(folder->FileExists(String("bad.zok/a"))) << test.what;
+        const std::string log = GetTraceLog().ToAString().GetData();
+        EXPECT_NE(log.find("bad.zok\": "), std::string::npos) << test.what << ": " << log;
+        EXPECT_NE(log.find(test.reason), std::string::npos) << test.what << ": " << log;
     }
+    SetTraceFlags(savedFlags);
 
     const struct
     {
