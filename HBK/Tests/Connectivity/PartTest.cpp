@@ -89,18 +89,20 @@ TEST(PartTest, SettingASurfaceFollowsTheRedirectTable)
         bool hookCalled;
     };
     const Case cases[] = {
-        {"no table: the surface itself", 4, "", 2, Red, {0, 0, Red, 0}, true},
-        {"a group: every surface of it", 4, "0,3,3,2", 1, Red, {0, Red, Red, 0}, true},
-        {"a group of one", 4, "0,3,3,2", 3, Red, {0, 0, 0, Red}, true},
-        {"group 0: the main material", 4, "0,3,3,2", 0, Red, {Red, 0, 0, 0}, true},
-        {"group 0 and material 0: nothing", 4, "0,3,3,2", 0, 0, {0, 0, 0, 0}, false},
-        {"the same material: nothing", 4, "", 2, 0, {0, 0, 0, 0}, false},
+        {"no table: the surface itself", 4, "", 2, Red, {White, White, Red, White}, true},
+        {"a group: every surface of it", 4, "0,3,3,2", 1, Red, {White, Red, Red, White}, true},
+        {"a group of one", 4, "0,3,3,2", 3, Red, {White, White, White, Red}, true},
+        {"group 0: the main material", 4, "0,3,3,2", 0, Red, {Red, White, White, White}, true},
+        {"group 0 and material 0: nothing", 4, "0,3,3,2", 0, 0, {White, White, White, White}, false},
+        {"the same material: nothing", 4, "", 2, White, {White, White, White, White}, false},
     };
     for (const Case& testCase : cases)
     {
         SCOPED_TRACE(testCase.name);
         RefPointer<Primitive> primitive = MakePrimitive(7000, PrimitiveBody(testCase.faces, testCase.redirects));
         RefPointer<RecordingPart> part(new RecordingPart(primitive.Get()));
+        part->SetMaterials(BasicArray<u32>{White, White, White, White});
+        part->materialCalls.clear();
         part->SetSubMaterial(testCase.surface, testCase.material);
         EXPECT_EQ(Materials(*part), testCase.expected);
         EXPECT_EQ(part->materialCalls.size(), testCase.hookCalled ? 1u : 0u);
