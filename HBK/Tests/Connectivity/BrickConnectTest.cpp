@@ -155,6 +155,7 @@ TEST(BrickConnectTest, ShapesAskedForByManyThreadsAtOnceAreMadeOnce)
 {
     SceneWorld world;
     const u32 presetBoxes = world.physics->boxesMade.load();
+    world.physics->pauseInCreation = true;
     constexpr int threadCount = 8;
     std::vector<std::thread> threads;
     std::vector<PhysicsGeometrySphere*> spheres(threadCount);
@@ -162,7 +163,7 @@ TEST(BrickConnectTest, ShapesAskedForByManyThreadsAtOnceAreMadeOnce)
     for (int i = 0; i < threadCount; ++i)
     {
         threads.emplace_back([&, i] {
-            for (int round = 0; round < 200; ++round)
+            for (int round = 0; round < 20; ++round)
             {
                 spheres[i] = world.creator->GetSharedSphere(0.25f + 0.001f * static_cast<float>(round % 5));
                 boxes[i] = world.creator->GetSharedBox(Vector3(0.1f, 0.2f, 0.3f));

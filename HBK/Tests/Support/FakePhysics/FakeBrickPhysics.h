@@ -9,6 +9,8 @@
 #include "Support/FakePhysics/FakeRigidElement.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace VARO::Testing {
 
@@ -38,6 +40,7 @@ public:
     }
     PhysicsGeometryBox* CreateBox(const Vector3& halfExtents) override
     {
+        PauseIfAsked();
         ++boxesMade;
         return new FakeGeometryBox(halfExtents);
     }
@@ -47,6 +50,7 @@ public:
     }
     PhysicsGeometrySphere* CreateSphere(float radius) override
     {
+        PauseIfAsked();
         ++spheresMade;
         return new FakeGeometrySphere(radius);
     }
@@ -91,10 +95,19 @@ public:
     }
 
     bool refuseScenes = false;
+    // Makes shape creation slow, so that threads asking at once overlap inside it.
+    bool pauseInCreation = false;
     std::atomic<u32> scenesMade{0};
     std::atomic<u32> boxesMade{0};
     std::atomic<u32> spheresMade{0};
     std::atomic<u32> capsulesMade{0};
+
+private:
+    void PauseIfAsked() const
+    {
+        if (pauseInCreation)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 };
 
 } // namespace VARO::Testing
