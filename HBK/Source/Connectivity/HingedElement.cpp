@@ -33,4 +33,6 @@ void HingedElement::ReleaseRigidElements()
     rigidElements.Clear();
 }
 
+HingedElement::~HingedElement() = default;
+
 } // namespace VARO

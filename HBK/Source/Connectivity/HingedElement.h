@@ -13,6 +13,7 @@ class HingedElement : public Element
 {
 public:
     explicit HingedElement(Scene* owner) : scene(owner) {}
+    ~HingedElement() override;
 
     // The union of its rigid elements' boxes.
     void GetBoundingBox(BoundingBox& box, bool world) override;

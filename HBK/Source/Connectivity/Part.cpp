@@ -204,4 +204,6 @@ void Part::SetElement(u32 bone, PrimitiveElement* element)
         element->SetPart(this);
 }
 
+Part::~Part() = default;
+
 } // namespace VARO

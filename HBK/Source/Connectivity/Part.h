@@ -24,6 +24,7 @@ public:
     static constexpr u32 TransparentMark = 0x100;
 
     explicit Part(Primitive* primitive);
+    ~Part() override;
 
     u32 GetDesignID() override;
     u32 GetNumberOfMaterials() override { return materials.GetSize(); }

@@ -65,4 +65,6 @@ void PrimitiveRigidElement::AddPrimitiveElement(PrimitiveElement* element)
         rigidElement->OnPrimitiveRigidElementChanged(this);
 }
 
+PrimitiveRigidElement::~PrimitiveRigidElement() = default;
+
 } // namespace VARO

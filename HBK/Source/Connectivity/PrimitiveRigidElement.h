@@ -17,6 +17,7 @@ class PrimitiveRigidElement : public Element
 {
 public:
     PrimitiveRigidElement() { boundingBox.SetEmpty(); }
+    ~PrimitiveRigidElement() override;
 
     // The union of its elements' boxes, in its own frame or in world coordinates.
     void GetBoundingBox(BoundingBox& box, bool world) override;

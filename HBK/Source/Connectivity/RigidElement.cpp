@@ -101,4 +101,6 @@ void RigidElement::GrowBounds(PrimitiveRigidElement* element)
     boundingSphere = Sphere(boundingBox);
 }
 
+RigidElement::~RigidElement() = default;
+
 } // namespace VARO

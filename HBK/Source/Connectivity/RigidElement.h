@@ -20,6 +20,7 @@ class RigidElement : public Element
 public:
     // Takes over the physics rigid element (already standing in the scene's physics).
     explicit RigidElement(InterfacePointer<BaseBrickPhysicsRigidElement> physics);
+    ~RigidElement() override;
 
     void GetBoundingBox(BoundingBox& box, bool world) override;
     Scene* GetScene() override;
