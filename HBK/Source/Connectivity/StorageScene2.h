@@ -22,6 +22,26 @@ public:
         String name;
         BasicArray<Attribute> attributes;
     };
+
+    // A named record of key-value attributes that a saved model carries beside its bricks.
+    struct Meta
+    {
+        Meta() = default;
+        // An empty value text and the one attribute.
+        Meta(const String& metaName, const String& key, const String& attributeValue)
+            : name(metaName), attributes{Attribute{key, attributeValue}}
+        {
+        }
+
+        void AddAttribute(const String& key, const String& attributeValue)
+        {
+            attributes.Append(Attribute{key, attributeValue});
+        }
+
+        BasicArray<Attribute> attributes;
+        String name;
+        String value;
+    };
 };
 
 } // namespace VARO

@@ -118,5 +118,17 @@ TEST_F(BrickGroupTest, BehavioursAreCopiedAsNewEqualObjectsAfterTheTargetsOwn)
     EXPECT_EQ(stored[0].attributes[1].value, String("2"));
 }
 
+TEST(StorageMetaTest, AMetaRecordStartsWithItsOneAttributeAndAnEmptyValue)
+{
+    StorageScene2::Meta meta(String("BrickSet"), String("version"), String("5"));
+    meta.AddAttribute(String("date"), String("today"));
+    EXPECT_EQ(meta.name, String("BrickSet"));
+    EXPECT_TRUE(meta.value.IsEmpty());
+    ASSERT_EQ(meta.attributes.GetSize(), 2u);
+    EXPECT_EQ(meta.attributes[0].key, String("version"));
+    EXPECT_EQ(meta.attributes[0].value, String("5"));
+    EXPECT_EQ(meta.attributes[1].key, String("date"));
+}
+
 } // namespace
 } // namespace VARO
