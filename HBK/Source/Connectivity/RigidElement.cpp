@@ -33,6 +33,7 @@ Scene* RigidElement::GetScene()
 
 void RigidElement::FinalRelease()
 {
+    TakePrimitivesOutOfTheBody();
     for (const RefPointer<PrimitiveRigidElement>& element : primitiveRigidElements)
     {
         if (element->GetRigidElement() == this)
@@ -46,6 +47,22 @@ void RigidElement::FinalRelease()
         physicsElement->SetOwner(nullptr);
     }
     Element::FinalRelease();
+}
+
+void RigidElement::TakePrimitivesOutOfTheBody()
+{
+    // The primitives may outlive the body: none may keep pointing at it.
+    if (!physicsElement || !physicsElement->GetScene())
+        return;
+    for (const RefPointer<PrimitiveRigidElement>& element : primitiveRigidElements)
+    {
+        for (const RefPointer<PrimitiveElement>& primitive : element->GetPrimitiveElements())
+        {
+            BaseBrickPhysicsPrimitiveElement* volumes = primitive->GetPhysicsElement();
+            if (volumes && volumes->GetRigidElement() == physicsElement.Get())
+                physicsElement->RemovePrimitiveElement(volumes);
+        }
+    }
 }
 
 void RigidElement::GetWorldTransformation(Matrix3D& out) const

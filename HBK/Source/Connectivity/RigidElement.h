@@ -45,6 +45,7 @@ public:
 
 private:
     void PlacePrimitives(PrimitiveRigidElement* element);
+    void TakePrimitivesOutOfTheBody();
     void GrowBounds(PrimitiveRigidElement* element);
 
     HingedElement* hingedElement = nullptr;

@@ -29,7 +29,7 @@ public:
         Meta() = default;
         // An empty value text and the one attribute.
         Meta(const String& metaName, const String& key, const String& attributeValue)
-            : name(metaName), attributes{Attribute{key, attributeValue}}
+            : attributes{Attribute{key, attributeValue}}, name(metaName)
         {
         }
 

@@ -204,6 +204,18 @@ TEST_F(SceneUpdateTest, AnObserverThatLeavesDuringANotificationDoesNotSilenceThe
                                 "b rigid 1 0 0", "c rigid 1 0 0"}));
 }
 
+TEST_F(SceneUpdateTest, AClearedSceneLeavesNoPrimitiveInADeadBody)
+{
+    Matrix3D at;
+    RefPointer<PrimitiveElement> element(world.creator->CreatePrimitiveElement(primitive.Get(), 0, at));
+    world.Place(element.Get());
+    ASSERT_NE(element->GetPhysicsElement()->GetRigidElement(), nullptr);
+    world.scene->Clear();
+    EXPECT_EQ(element->GetPhysicsElement()->GetRigidElement(), nullptr);
+    EXPECT_TRUE(world.PhysicsScene().GetElements().IsEmpty());
+    EXPECT_TRUE(world.scene->IsEmpty());
+}
+
 TEST_F(SceneUpdateTest, TheLastReleaseTellsEveryObserverGoodbyeLastConnectedFirst)
 {
     Watch("a");
