@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/RefPointer.h"
+#include "Connectivity/Element.h"
+
+namespace VARO {
+
+class RigidElement;
+
+// Rigid elements joined by movable connections: the top of a scene's structure.
+class HingedElement : public Element
+{
+public:
+    explicit HingedElement(Scene* owner) : scene(owner) {}
+    ~HingedElement() override;
+
+    // The union of its rigid elements' boxes.
+    void GetBoundingBox(BoundingBox& box, bool world) override;
+    Scene* GetScene() override { return scene; }
+
+    void AddRigidElement(RigidElement* element);
+    // Releases the rigid elements, breaking the links back to this one.
+    void ReleaseRigidElements();
+
+    const BasicArray<RefPointer<RigidElement>>& GetRigidElements() const { return rigidElements; }
+
+private:
+    Scene* scene;
+    BasicArray<RefPointer<RigidElement>> rigidElements;
+};
+
+} // namespace VARO

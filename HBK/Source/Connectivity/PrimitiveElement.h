@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Sphere.h"
+#include "Base/Pair.h"
+#include "Base/RefPointer.h"
+#include "Connectivity/BehaviorElement.h"
+#include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldContext.h"
+#include "Connectivity/ElementType.h"
+#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "Physics/Interfaces/InterfacePointer.h"
+
+namespace VARO {
+
+class BrickConnect;
+class Part;
+class Primitive;
+class PrimitiveRigidElement;
+
+// One bone of a primitive, placed: its connection fields and its physics volumes. Its
+// stored transformation is relative to its primitive rigid element when it is in one,
+// its world placement otherwise.
+class PrimitiveElement : public BehaviorElement, public ConnectionFieldContext
+{
+public:
+    // Clones the bone's fields and makes the physics element from the bone's collision
+    // volumes with the creator's shared shapes.
+    PrimitiveElement(Primitive* primitive, u32 bone, const Matrix3D& transformation, BrickConnect* creator);
+
+    u32 GetType() override { return ElementType::PrimitiveElement; }
+    // The bone's own box, untransformed, whatever the flag.
+    void GetBoundingBox(BoundingBox& box, bool world) override;
+    Scene* GetScene() override;
+    // The world transformation through the primitive rigid and rigid elements that hold it.
+    void GetTransformation(Matrix3D& out) override;
+    bool IsSameRigid(ConnectionFieldContext* other) override;
+    // The fields' context names the rendering layer's class, which the scene does not
+    // know; the scene's debugger is reached through the scene.
+    RenderVisualDebugger* GetVisualDebugger() override { return nullptr; }
+
+    // The part's surfaces changed material: the grid points take the new transparency.
+    virtual void OnMaterialsChanged(const BasicArray<Pair<bool, u32>>& changes);
+    // mark: the scene tracks hidden changes, so the rigid element is marked changed.
+    void SetHidden(bool hide, bool mark, Scene* scene);
+
+    Primitive* GetPrimitive() const { return primitive.Get(); }
+    u32 GetBone() const { return bone; }
+    Part* GetPart() const { return part; }
+    void SetPart(Part* owner) { part = owner; }
+    const Matrix3D& GetStoredTransformation() const { return transformation; }
+    void SetStoredTransformation(const Matrix3D& stored) { transformation = stored; }
+    PrimitiveRigidElement* GetPrimitiveRigidElement() const { return primitiveRigidElement; }
+    void SetPrimitiveRigidElement(PrimitiveRigidElement* owner) { primitiveRigidElement = owner; }
+    const BasicArray<RefPointer<ConnectionField>>& GetFields() const { return fields; }
+    BaseBrickPhysicsPrimitiveElement* GetPhysicsElement() const { return physicsElement.Get(); }
+    bool IsHidden() const { return hidden; }
+    // In the element's own frame.
+    const Sphere& GetBoundingSphere() const { return boundingSphere; }
+
+private:
+    void MakePhysicsElement(BrickConnect* creator);
+
+    RefPointer<Primitive> primitive;
+    u32 bone;
+    Part* part = nullptr;
+    Matrix3D transformation;
+    PrimitiveRigidElement* primitiveRigidElement = nullptr;
+    BasicArray<RefPointer<ConnectionField>> fields;
+    Sphere boundingSphere;
+    InterfacePointer<BaseBrickPhysicsPrimitiveElement> physicsElement;
+    bool hidden = false;
+};
+
+} // namespace VARO

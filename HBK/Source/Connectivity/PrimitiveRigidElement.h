@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Sphere.h"
+#include "Base/RefPointer.h"
+#include "Connectivity/Element.h"
+
+namespace VARO {
+
+class PrimitiveElement;
+class RigidElement;
+
+// Primitive elements welded together; placed inside one rigid element.
+class PrimitiveRigidElement : public Element
+{
+public:
+    PrimitiveRigidElement() { boundingBox.SetEmpty(); }
+    ~PrimitiveRigidElement() override;
+
+    // The union of its elements' boxes, in its own frame or in world coordinates.
+    void GetBoundingBox(BoundingBox& box, bool world) override;
+    Scene* GetScene() override;
+    // Releases the elements it holds, so that no cycle between the levels keeps them.
+    void FinalRelease() override;
+
+    // The element becomes part of this one at its present world placement.
+    void AddPrimitiveElement(PrimitiveElement* element);
+    void GetWorldTransformation(Matrix3D& out) const;
+
+    RigidElement* GetRigidElement() const { return rigidElement; }
+    void SetRigidElement(RigidElement* owner) { rigidElement = owner; }
+    // Relative to its rigid element, or world when it is in none.
+    const Matrix3D& GetTransformation() const { return transformation; }
+    void SetTransformation(const Matrix3D& relative) { transformation = relative; }
+    const BasicArray<RefPointer<PrimitiveElement>>& GetPrimitiveElements() const { return primitiveElements; }
+    const Sphere& GetBoundingSphere() const { return boundingSphere; }
+
+private:
+    RigidElement* rigidElement = nullptr;
+    Matrix3D transformation;
+    BoundingBox boundingBox;
+    Sphere boundingSphere;
+    BasicArray<RefPointer<PrimitiveElement>> primitiveElements;
+};
+
+} // namespace VARO

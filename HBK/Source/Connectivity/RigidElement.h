@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Sphere.h"
+#include "Base/RefPointer.h"
+#include "Connectivity/Element.h"
+#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
+#include "Physics/Interfaces/InterfacePointer.h"
+
+namespace VARO {
+
+class HingedElement;
+class PrimitiveRigidElement;
+
+// Bricks that cannot move against each other: one physics body.
+class RigidElement : public Element
+{
+public:
+    // Takes over the physics rigid element (already standing in the scene's physics).
+    explicit RigidElement(InterfacePointer<BaseBrickPhysicsRigidElement> physics);
+    ~RigidElement() override;
+
+    void GetBoundingBox(BoundingBox& box, bool world) override;
+    Scene* GetScene() override;
+    // Takes the body out of the physics scene while the element still exists.
+    void FinalRelease() override;
+
+    // Places it at its present world transformation and puts its primitives into the body.
+    void AddPrimitiveRigidElement(PrimitiveRigidElement* element);
+    // A held primitive rigid element grew: the bounds follow and the scene hears of it.
+    void OnPrimitiveRigidElementChanged(PrimitiveRigidElement* element);
+    // The body's world transformation.
+    void GetWorldTransformation(Matrix3D& out) const;
+
+    HingedElement* GetHingedElement() const { return hingedElement; }
+    void SetHingedElement(HingedElement* owner) { hingedElement = owner; }
+    BaseBrickPhysicsRigidElement* GetPhysicsElement() const { return physicsElement.Get(); }
+    const BasicArray<RefPointer<PrimitiveRigidElement>>& GetPrimitiveRigidElements() const
+    {
+        return primitiveRigidElements;
+    }
+    const Sphere& GetBoundingSphere() const { return boundingSphere; }
+
+private:
+    void PlacePrimitives(PrimitiveRigidElement* element);
+    void TakePrimitivesOutOfTheBody();
+    void GrowBounds(PrimitiveRigidElement* element);
+
+    HingedElement* hingedElement = nullptr;
+    BoundingBox boundingBox;
+    Sphere boundingSphere;
+    BasicArray<RefPointer<PrimitiveRigidElement>> primitiveRigidElements;
+    InterfacePointer<BaseBrickPhysicsRigidElement> physicsElement;
+};
+
+} // namespace VARO

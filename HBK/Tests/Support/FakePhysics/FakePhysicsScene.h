@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/Geometry/Vector3.h"
+#include "Physics/Interfaces/BaseBrickPhysicsScene.h"
+#include "Physics/Interfaces/PhysicsSceneryElement.h"
+#include "Support/FakePhysics/FakeSnapshot.h"
+
+namespace VARO::Testing {
+
+// A physics scene that finds no collision unless told to (collides), records the body
+// modes the solvers ask for, and keeps scenery in a list.
+class FakePhysicsScene : public BaseBrickPhysicsScene
+{
+public:
+    using BaseBrickPhysicsScene::BaseBrickPhysicsScene;
+
+    void* GetUniverse() override { return nullptr; }
+    PhysicsSceneDebugInfo* CreateDebugInfo() override { return nullptr; }
+    void SetSharedGeometryMargin(bool shrink) override { sharedMarginShrunk = shrink; }
+    bool TestInsertPrimitiveElements(u32, BaseBrickPhysicsPrimitiveElement* const*, const Matrix3D*,
+                                     PhysicsCollisionCallback*, PhysicsProgressCallback*) override
+    {
+        ++collisionTests;
+        return !collides;
+    }
+    bool TestInsertScene(PhysicsScene*, const Matrix3D&, PhysicsCollisionCallback*) override
+    {
+        ++collisionTests;
+        return !collides;
+    }
+    bool BeginHitTest(PhysicsScene*) override { return true; }
+    bool HitTest(const Matrix3D&, PhysicsCollisionCallback*) override
+    {
+        ++collisionTests;
+        return !collides;
+    }
+    bool EndHitTest() override { return true; }
+    bool TerrainCastScene(const Matrix3D&, const Vector3&, float*, bool) override { return false; }
+    bool TestCastPrimitiveElement(PhysicsPrimitiveElement*, const Vector3&, PhysicsCollisionCallback*) override
+    {
+        ++collisionTests;
+        return !collides;
+    }
+    PhysicsSnapshot* CreateSnapshot(BaseBrickPhysicsRigidElement* const* members, u32 memberCount) override
+    {
+        auto* snapshot = new FakeSnapshot(this, members, memberCount);
+        AddSnapshot(snapshot);
+        snapshot->Capture();
+        return snapshot;
+    }
+    MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement*, const Vector3&, const Vector3&,
+                                            const Vector3&, BaseBrickPhysicsRigidElement*, const Vector3&,
+                                            const Vector3&, const Vector3&, float, float, float,
+                                            PhysicsSolverCallback*) override
+    {
+        return nullptr;
+    }
+    AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback*) override { return nullptr; }
+    void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D&, u32) override
+    {
+        scenery.Append(element);
+    }
+    void RemoveSceneryElement(PhysicsSceneryElement* element) override { scenery.Remove(element); }
+    u32 CountSceneryElements(u32) override { return scenery.GetSize(); }
+    PhysicsSceneryElement* GetSceneryElement(u32 index, u32) override
+    {
+        return index < scenery.GetSize() ? scenery[index] : nullptr;
+    }
+    void SetGravity(const Vector3& newGravity) override { gravity = newGravity; }
+    void EnableElementMotion(BaseBrickPhysicsRigidElement* element) override { moving.AppendUnique(element); }
+    void PrepareElementMove(BaseBrickPhysicsRigidElement*) override {}
+    void FreezeElement(BaseBrickPhysicsRigidElement* element) override
+    {
+        moving.Remove(element);
+        frozen.Append(element);
+    }
+    void ReleaseElement(BaseBrickPhysicsRigidElement* element) override { moving.Remove(element); }
+    void RestoreSnapshot(PhysicsSnapshot* snapshot) override
+    {
+        auto* fake = static_cast<FakeSnapshot*>(snapshot);
+        for (u32 i = 0; i < fake->elements.GetSize() && i < fake->transformations.GetSize(); ++i)
+            fake->elements[i]->SetTransformation(fake->transformations[i]);
+    }
+
+    bool collides = false;
+    u32 collisionTests = 0;
+    bool sharedMarginShrunk = false;
+    Vector3 gravity;
+    BasicArray<BaseBrickPhysicsRigidElement*> moving;
+    BasicArray<BaseBrickPhysicsRigidElement*> frozen;
+    BasicArray<PhysicsSceneryElement*> scenery;
+};
+
+} // namespace VARO::Testing
