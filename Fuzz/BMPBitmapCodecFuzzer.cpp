@@ -50,7 +50,8 @@ RefPointer<BitmapCodec> ReaderFor(const void* bytes, u32 size)
 void CheckEncodeDecodeAgree(const Image& decoded)
 {
     BitmapCodec::SaveArgs save;
-    RefPointer<BitmapCodec> writer(dynamic_cast<BitmapCodec*>(ObjectFactory::Get()->Create(typeid(BitmapCodec), &save)));
+    RefPointer<BitmapCodec> writer(
+        dynamic_cast<BitmapCodec*>(ObjectFactory::Get()->Create(typeid(BitmapCodec), &save)));
     Fuzz::Check(static_cast<bool>(writer), "the factory makes a BMP writer");
     RefPointer<DataStream> stream = DataStream::Create(writer->GetEncodedSize(decoded.bitmap));
     writer->SetSource(stream.Get());

@@ -18,8 +18,13 @@ using namespace VARO;
 
 namespace {
 
-const char* const FileNames[] = {"info.xml", "Materials.xml", "CurrentMaterials.xml", "DecorationMapping.xml",
-                                 "Primitives/3001.xml", "Primitives/3002.xml", "Primitives/Lod0/3001.g"};
+const char* const FileNames[] = {"info.xml",
+                                 "Materials.xml",
+                                 "CurrentMaterials.xml",
+                                 "DecorationMapping.xml",
+                                 "Primitives/3001.xml",
+                                 "Primitives/3002.xml",
+                                 "Primitives/Lod0/3001.g"};
 constexpr std::string_view Separator = "\n--\n";
 
 bool WriteFolder(Fuzz::FuzzMemoryFolder& folder, std::string_view input)
@@ -55,14 +60,16 @@ void QueryEverything(const BrickDatabase& database)
     for (const auto& material : database.GetMaterials()->GetMaterials())
     {
         MaterialManual::Properties properties;
-        Fuzz::Check(database.GetMaterialProperties(material.first, properties), "a listed material has properties");
+        Fuzz::Check(database.GetMaterialProperties(material.first, properties),
+                    "a listed material has properties");
         database.IsMaterialTransparent(material.first);
         database.IsMaterialRetired(material.first);
     }
     for (const auto& mapping : database.GetDecorationMapping())
     {
         Path image;
-        Fuzz::Check(database.GetDecorationImagePath(mapping.second, image), "a mapped decoration has an image");
+        Fuzz::Check(database.GetDecorationImagePath(mapping.second, image),
+                    "a mapped decoration has an image");
     }
 }
 

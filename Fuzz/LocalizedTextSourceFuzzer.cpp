@@ -32,7 +32,8 @@ bool SameEntries(const Entries& a, const Entries& b)
 void CheckTableKeepsEntries(const Entries& entries)
 {
     AString table;
-    Fuzz::Check(LocalizedTextTable::Write(entries, table), "every entry of a source can be stored in a table");
+    Fuzz::Check(LocalizedTextTable::Write(entries, table),
+                "every entry of a source can be stored in a table");
     LocalizedTextMap texts;
     Fuzz::Check(LocalizedTextTable::Parse(table.GetData(), table.GetLength(), texts), "a built table reads");
     Fuzz::Check(texts.GetSize() == entries.GetSize(), "a built table holds every entry of its source");

@@ -52,6 +52,7 @@ KIVMAKER_FUZZ_TARGET(LocalizedTextTableFuzzer)
     if (!LocalizedTextTable::Write(entries, written))
         return;
     LocalizedTextMap again;
-    Fuzz::Check(LocalizedTextTable::Parse(written.GetData(), written.GetLength(), again), "a written table reads");
+    Fuzz::Check(LocalizedTextTable::Parse(written.GetData(), written.GetLength(), again),
+                "a written table reads");
     Fuzz::Check(SameTexts(texts, again), "a written table reads back to the same texts");
 }

@@ -31,21 +31,13 @@ namespace {
 // Reading at every position of a long text repeats what shorter inputs try.
 constexpr u32 MaximumPositions = 96;
 
-void CheckPosition(const String& text, u32 pos, const char* reader)
-{
-    if (pos > text.GetLength())
-    {
-        std::fprintf(stderr, "%s left the position at %u in a text of %u\n", reader, pos, text.GetLength());
-        Fuzz::Check(false, "a value reader leaves the position inside the text");
-    }
-}
-
-// Runs `read(pos)` at `start` and checks where it leaves the position.
-template <class Read> bool ReadAt(const String& text, u32 start, const char* reader, Read read)
+// Runs `read(pos)` at `start` and checks where it leaves the position; `reason`
+// names the reader.
+template <class Read> bool ReadAt(const String& text, u32 start, const char* reason, Read read)
 {
     u32 pos = start;
     const bool ok = read(pos);
-    CheckPosition(text, pos, reader);
+    Fuzz::Check(pos <= text.GetLength(), reason);
     return ok;
 }
 
@@ -71,13 +63,18 @@ void CheckVersionRoundTrip(const Version& version)
 void ReadValuesAt(const String& text, u32 start)
 {
     float four[4] = {};
-    ReadAt(text, start, "four floats", [&](u32& pos) { return FromString(four, text, pos); });
-    ReadAt(text, start, "four floats or keep", [&](u32& pos) { return FromStringOrKeep(four, text, pos); });
+    ReadAt(text, start, "reading four floats leaves the position inside the text",
+           [&](u32& pos) { return FromString(four, text, pos); });
+    ReadAt(text, start, "reading four floats or keep leaves the position inside the text",
+           [&](u32& pos) { return FromStringOrKeep(four, text, pos); });
     float single = 0;
-    ReadAt(text, start, "a float", [&](u32& pos) { return FromString(single, text, pos); });
-    ReadAt(text, start, "a float or keep", [&](u32& pos) { return FromStringOrKeep(single, text, pos); });
+    ReadAt(text, start, "reading a float leaves the position inside the text",
+           [&](u32& pos) { return FromString(single, text, pos); });
+    ReadAt(text, start, "reading a float or keep leaves the position inside the text",
+           [&](u32& pos) { return FromStringOrKeep(single, text, pos); });
     u32 number = 0;
-    if (ReadAt(text, start, "a u32", [&](u32& pos) { return FromString(number, text, pos); }))
+    if (ReadAt(text, start, "reading a u32 leaves the position inside the text",
+               [&](u32& pos) { return FromString(number, text, pos); }))
     {
         String written;
         ToString(number, written);
@@ -85,29 +82,40 @@ void ReadValuesAt(const String& text, u32 start)
         Fuzz::Check(FromString(again, written) && again == number, "a written number reads back");
     }
     u8 byte = 0;
-    ReadAt(text, start, "a u8", [&](u32& pos) { return FromString(byte, text, pos); });
+    ReadAt(text, start, "reading a u8 leaves the position inside the text",
+           [&](u32& pos) { return FromString(byte, text, pos); });
     bool flag = false;
-    ReadAt(text, start, "a bool", [&](u32& pos) { return FromString(flag, text, pos); });
+    ReadAt(text, start, "reading a bool leaves the position inside the text",
+           [&](u32& pos) { return FromString(flag, text, pos); });
     String rest;
-    ReadAt(text, start, "a string", [&](u32& pos) { return FromString(rest, text, pos); });
-    ReadAt(text, start, "a token", [&](u32& pos) { return MatchToken(String("yes"), text, pos, ','); });
+    ReadAt(text, start, "reading a string leaves the position inside the text",
+           [&](u32& pos) { return FromString(rest, text, pos); });
+    ReadAt(text, start, "reading a token leaves the position inside the text",
+           [&](u32& pos) { return MatchToken(String("yes"), text, pos, ','); });
 
     Color color;
-    ReadAt(text, start, "a colour", [&](u32& pos) { return FromString(color, text, pos); });
-    ReadAt(text, start, "a colour or keep", [&](u32& pos) { return FromStringOrKeep(color, text, pos); });
+    ReadAt(text, start, "reading a colour leaves the position inside the text",
+           [&](u32& pos) { return FromString(color, text, pos); });
+    ReadAt(text, start, "reading a colour or keep leaves the position inside the text",
+           [&](u32& pos) { return FromStringOrKeep(color, text, pos); });
     Vector2 vector2;
-    ReadAt(text, start, "a 2D vector", [&](u32& pos) { return FromString(vector2, text, pos); });
+    ReadAt(text, start, "reading a 2D vector leaves the position inside the text",
+           [&](u32& pos) { return FromString(vector2, text, pos); });
     Vector3 vector3;
-    ReadAt(text, start, "a 3D vector", [&](u32& pos) { return FromString(vector3, text, pos); });
+    ReadAt(text, start, "reading a 3D vector leaves the position inside the text",
+           [&](u32& pos) { return FromString(vector3, text, pos); });
 
     Guid guid;
-    if (ReadAt(text, start, "an identifier", [&](u32& pos) { return FromString(guid, text, pos); }))
+    if (ReadAt(text, start, "reading an identifier leaves the position inside the text",
+               [&](u32& pos) { return FromString(guid, text, pos); }))
         CheckGuidRoundTrip(guid);
     Version version{0, 0, 0, 0};
-    if (ReadAt(text, start, "a version", [&](u32& pos) { return FromString(version, text, pos); }))
+    if (ReadAt(text, start, "reading a version leaves the position inside the text",
+               [&](u32& pos) { return FromString(version, text, pos); }))
         CheckVersionRoundTrip(version);
     KIVBrands brand = KIVBrand;
-    if (ReadAt(text, start, "a brand", [&](u32& pos) { return FromString(brand, text, pos); }))
+    if (ReadAt(text, start, "reading a brand leaves the position inside the text",
+               [&](u32& pos) { return FromString(brand, text, pos); }))
     {
         String name;
         ToString(brand, name);
@@ -137,7 +145,8 @@ void CheckUTF8RoundTrip(const std::uint8_t* data, std::size_t size, const String
     if (decoded.IsEmpty() || std::memchr(data, 0, size) != nullptr)
         return;
     const AString encoded = EncodeString(TextEncoding::UTF8, decoded, 0, decoded.GetLength());
-    Fuzz::Check(encoded == AString(data, static_cast<u32>(size)), "valid UTF-8 decodes and encodes to itself");
+    Fuzz::Check(encoded == AString(data, static_cast<u32>(size)),
+                "valid UTF-8 decodes and encodes to itself");
 }
 
 void CheckUTF16RoundTrip(TextEncoding encoding, const std::uint8_t* data, u32 units, const String& decoded)

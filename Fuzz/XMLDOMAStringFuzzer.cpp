@@ -19,7 +19,8 @@ class AcceptingTester : public XMLDOMNodeAStringTester
 public:
     bool Test(XMLDOMNodeAString* root) override
     {
-        Fuzz::Check(root != nullptr && root->GetChildren().IsEmpty(), "the tester sees the root before its children");
+        Fuzz::Check(root != nullptr && root->GetChildren().IsEmpty(),
+                    "the tester sees the root before its children");
         ++calls;
         return true;
     }

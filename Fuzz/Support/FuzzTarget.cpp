@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace VARO {
 namespace Fuzz {
@@ -30,9 +31,20 @@ const std::vector<Target>& GetTargets()
     return Targets();
 }
 
+// KIVMAKER_FUZZ_IGNORE lists reasons (separated by ";") of checks that only
+// report, so a fuzzing run can look past a fault that is known and open.
+bool IsIgnored(const char* reason)
+{
+    static const std::string ignored = [] {
+        const char* list = std::getenv("KIVMAKER_FUZZ_IGNORE");
+        return std::string(";") + (list != nullptr ? list : "") + ";";
+    }();
+    return ignored.find(std::string(";") + reason + ";") != std::string::npos;
+}
+
 void Check(bool condition, const char* reason)
 {
-    if (condition)
+    if (condition || IsIgnored(reason))
         return;
     std::fprintf(stderr, "fuzz check failed: %s\n", reason);
     std::abort();

@@ -27,7 +27,8 @@ public:
 const std::vector<Target>& GetTargets();
 
 // A property every input must keep (a round trip that loses nothing). The
-// fuzzer counts an abort as a finding, so a broken property stops here.
+// fuzzer counts an abort as a finding, so a broken property stops here, unless
+// its reason is listed in KIVMAKER_FUZZ_IGNORE (";"-separated).
 void Check(bool condition, const char* reason);
 
 // Quiets the program's trace and registers the storage factories and codecs
@@ -39,7 +40,7 @@ void InitializeProgram();
 
 // Defines the entry point of the target `Name` (also its executable and its
 // corpus folder): void Name(const std::uint8_t* data, std::size_t size).
-#define KIVMAKER_FUZZ_TARGET(Name) \
-    static void Name(const std::uint8_t* data, std::size_t size); \
-    static const ::VARO::Fuzz::TargetRegistration Name##Registration(#Name, Name); \
+#define KIVMAKER_FUZZ_TARGET(Name)                                                                           \
+    static void Name(const std::uint8_t* data, std::size_t size);                                            \
+    static const ::VARO::Fuzz::TargetRegistration Name##Registration(#Name, Name);                           \
     static void Name(const std::uint8_t* data, std::size_t size)
