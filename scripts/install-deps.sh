@@ -10,6 +10,7 @@ packages=(
     libsdl2-mixer-dev qt6-svg-dev
     xvfb xauth fonts-dejavu-core
     zip unzip python3 imagemagick
+    clang libclang-rt-14-dev
 )
 
 missing=()
