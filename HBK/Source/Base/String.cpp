@@ -271,8 +271,12 @@ String::String(const UniChar* units, u32 len)
 
 String::String(const UniChar* units)
 {
+    // Taken as they stand: a leading U+FEFF or U+FFFE is text, not a byte-order mark.
     if (units != nullptr)
-        text = QString::fromUtf16(units);
+    {
+        const std::size_t length = std::char_traits<char16_t>::length(units);
+        text = QString(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(length));
+    }
 }
 
 String::String(const char* ascii) : text(AsciiToQString(ascii)) {}

@@ -22,12 +22,12 @@ QPushButton* AddButton(QMessageBox& box, const String* text, QMessageBox::Button
 
 } // namespace
 
-RunAlertPaneleUpdateObserver::RunAlertPaneleUpdateObserver(const String& message, const String* title,
-                                                           const String* defaultButton,
-                                                           const String* alternateButton,
-                                                           const String* otherButton)
-    : message(message), title(title), defaultButton(defaultButton), alternateButton(alternateButton),
-      otherButton(otherButton)
+RunAlertPaneleUpdateObserver::RunAlertPaneleUpdateObserver(const String& messageText, const String* titleText,
+                                                           const String* defaultTitle,
+                                                           const String* alternateTitle,
+                                                           const String* otherTitle)
+    : message(messageText), title(titleText), defaultButton(defaultTitle), alternateButton(alternateTitle),
+      otherButton(otherTitle)
 {
 }
 

@@ -28,7 +28,7 @@ void TickSystemUpdater()
 
 } // namespace
 
-VAROApplicationDelegate::VAROApplicationDelegate(Application& application) : application(application)
+VAROApplicationDelegate::VAROApplicationDelegate(Application& owner) : application(owner)
 {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(kTickMilliseconds);

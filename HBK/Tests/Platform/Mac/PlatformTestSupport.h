@@ -37,7 +37,7 @@ public:
 class EnvironmentOverride
 {
 public:
-    EnvironmentOverride(const char* name, std::optional<std::string> value) : name(name)
+    EnvironmentOverride(const char* variable, std::optional<std::string> value) : name(variable)
     {
         if (const char* old = std::getenv(name))
             previous = std::string(old);
