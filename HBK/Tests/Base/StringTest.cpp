@@ -271,7 +271,7 @@ TEST(StringTest, Split)
     {
         BasicArray<String> pieces = Strings({"stale"});
         String(c.text).Split(String(c.separator), pieces);
-        ASSERT_EQ(c.expected.size(), pieces.GetSize()) << String(c.text).GetQString().toStdString();
+        ASSERT_EQ(c.expected.size(), pieces.GetSize()) << String(c.text).ToUTF8().GetData();
         for (u32 i = 0; i < pieces.GetSize(); ++i)
             EXPECT_EQ(String(c.expected[i]), pieces[i]);
     }

@@ -1,10 +1,13 @@
 #include "Resources/Config.h"
 
+#include "Base/TextEncoding.h"
+
 #include "Storage/ReadFileToAString.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,7 +28,7 @@ std::string ToStd(const AString& bytes)
 
 String Utf8(const char* text)
 {
-    return String(reinterpret_cast<const UniChar*>(QString::fromUtf8(text).utf16()));
+    return DecodeString(TextEncoding::UTF8, text, static_cast<u32>(std::strlen(text)));
 }
 
 std::string Value(const Config& config, const char* section, const char* key)

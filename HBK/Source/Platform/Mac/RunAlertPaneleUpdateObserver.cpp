@@ -2,6 +2,7 @@
 
 #include "Platform/Mac/AlertPanelResponder.h"
 #include "Platform/Mac/Application.h"
+#include "Platform/Mac/QtStrings.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,7 +18,7 @@ std::atomic<AlertPanelResponder*> installedResponder{nullptr};
 
 QPushButton* AddButton(QMessageBox& box, const String* text, QMessageBox::ButtonRole role)
 {
-    return text != nullptr ? box.addButton(text->GetQString(), role) : nullptr;
+    return text != nullptr ? box.addButton(ToQString(*text), role) : nullptr;
 }
 
 } // namespace
@@ -63,9 +64,9 @@ void RunAlertPaneleUpdateObserver::ShowPanel()
     box.setIcon(QMessageBox::Warning);
     // The message is shown as it is: never read as markup or a format.
     box.setTextFormat(Qt::PlainText);
-    box.setText(message.GetQString());
+    box.setText(ToQString(message));
     if (title != nullptr)
-        box.setWindowTitle(title->GetQString());
+        box.setWindowTitle(ToQString(*title));
 
     const String standardDefault("OK");
     QPushButton* defaultChoice =

@@ -63,7 +63,7 @@ void VAROApplicationDelegate::Launch()
     if (QCoreApplication::instance() == nullptr)
         CreateQtApplication();
     QCoreApplication* qtApplication = QCoreApplication::instance();
-    QCoreApplication::setApplicationName(application.GetName().GetQString());
+    QCoreApplication::setApplicationName(ToQString(application.GetName()));
     if (auto* guiApplication = qobject_cast<QGuiApplication*>(qtApplication))
         guiApplication->setQuitOnLastWindowClosed(false);
     qtApplication->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include "Platform/Mac/Main.h"
 #include "Platform/Mac/PlatformTestApplication.h"
 #include "Platform/Mac/PlatformTestSupport.h"
+#include "Platform/Mac/QtStrings.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 
@@ -253,7 +254,7 @@ TEST(ApplicationTest, FilesOpenedBeforeLaunchAreRecordedAndAfterwardsOpened)
     EXPECT_TRUE(application.openedFiles.IsEmpty());
 
     const String native = PlatformTest::ToString(folder.Child("model.qbz"));
-    QFileOpenEvent request(native.GetQString());
+    QFileOpenEvent request(ToQString(native));
     QCoreApplication::sendEvent(QCoreApplication::instance(), &request);
     ASSERT_EQ(application.openedFiles.GetSize(), 1u);
     EXPECT_EQ(application.openedFiles[0], Platform::NativePathToPath(native));

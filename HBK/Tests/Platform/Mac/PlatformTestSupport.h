@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/AString.h"
 #include "Base/String.h"
 #include "Base/TextEncoding.h"
 #include "Storage/MacOSXStorageFactory.h"
@@ -16,7 +17,7 @@ namespace VARO {
 
 inline void PrintTo(const String& text, std::ostream* stream)
 {
-    *stream << '"' << text.GetQString().toStdString() << '"';
+    *stream << '"' << text.ToUTF8().GetData() << '"';
 }
 
 namespace PlatformTest {

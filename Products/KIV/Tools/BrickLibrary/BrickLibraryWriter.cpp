@@ -32,7 +32,7 @@ const u32 CurrentMaterialIDs[] = {1,   5,   21,  23,  24,  26,  28,  37,  38,  4
 
 std::filesystem::path NativeOf(const String& path)
 {
-    return std::filesystem::path(path.GetQString().toStdString());
+    return std::filesystem::path(path.ToUTF8().GetData());
 }
 
 RefPointer<Directory> OpenNativeFolder(const String& nativePath, bool create)

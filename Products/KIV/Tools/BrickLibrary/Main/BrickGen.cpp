@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     if (!BrickLibraryWriter::WriteDatabase(catalog, FromArgument(argv[1]), error) ||
         !BrickLibraryWriter::PackArchive(FromArgument(argv[1]), FromArgument(argv[2]), error))
     {
-        std::fprintf(stderr, "brickgen: %s\n", error.GetQString().toUtf8().constData());
+        std::fprintf(stderr, "brickgen: %s\n", error.ToUTF8().GetData());
         return 1;
     }
     std::printf("brickgen: %u designs written to %s\n", catalog.GetDesigns().GetSize(), argv[2]);
