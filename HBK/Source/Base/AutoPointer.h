@@ -6,12 +6,11 @@ namespace VARO {
 
 // Carries an uncounted object; deletes it when it owns it. Moving hands the
 // ownership over; copying is not offered.
-template <class T>
-class AutoPointer
+template <class T> class AutoPointer
 {
 public:
     AutoPointer() = default;
-    explicit AutoPointer(T* object, bool owner = true) : pointer(object), owner(owner) {}
+    explicit AutoPointer(T* object, bool takesOwnership = true) : pointer(object), owner(takesOwnership) {}
     AutoPointer(const AutoPointer&) = delete;
     AutoPointer& operator=(const AutoPointer&) = delete;
     AutoPointer(AutoPointer&& other) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Assertions.h"
 #include "Base/Types.h"
 
 #include <algorithm>
@@ -58,12 +59,36 @@ public:
     u32 GetCapacity() const { return static_cast<u32>(storageEnd - first); }
     bool IsEmpty() const { return first == last; }
 
-    T& operator[](u32 index) { return first[index]; }
-    const T& operator[](u32 index) const { return first[index]; }
-    T& GetFirst() { return *first; }
-    const T& GetFirst() const { return *first; }
-    T& GetLast() { return *(last - 1); }
-    const T& GetLast() const { return *(last - 1); }
+    T& operator[](u32 index)
+    {
+        VARO_ASSERT(index < GetSize(), "array index past the end");
+        return first[index];
+    }
+    const T& operator[](u32 index) const
+    {
+        VARO_ASSERT(index < GetSize(), "array index past the end");
+        return first[index];
+    }
+    T& GetFirst()
+    {
+        VARO_ASSERT(first != last, "first element of an empty array");
+        return *first;
+    }
+    const T& GetFirst() const
+    {
+        VARO_ASSERT(first != last, "first element of an empty array");
+        return *first;
+    }
+    T& GetLast()
+    {
+        VARO_ASSERT(first != last, "last element of an empty array");
+        return *(last - 1);
+    }
+    const T& GetLast() const
+    {
+        VARO_ASSERT(first != last, "last element of an empty array");
+        return *(last - 1);
+    }
     T* GetData() { return first; }
     const T* GetData() const { return first; }
 
@@ -171,6 +196,7 @@ public:
     // Keeps the order of the remaining elements.
     void Erase(u32 position)
     {
+        VARO_ASSERT(position < GetSize(), "erasing past the end of an array");
         std::move(first + position + 1, last, first + position);
         --last;
         std::destroy_at(last);
@@ -180,6 +206,7 @@ public:
     {
         if (count == 0)
             return;
+        VARO_ASSERT(position <= GetSize() && count <= GetSize() - position, "erasing past the end of an array");
         std::move(first + position + count, last, first + position);
         std::destroy(last - count, last);
         last -= count;
@@ -188,6 +215,7 @@ public:
     // Constant time: the last element takes the removed one's place.
     void EraseUnordered(u32 position)
     {
+        VARO_ASSERT(position < GetSize(), "erasing past the end of an array");
         if (first + position != last - 1)
             first[position] = std::move(*(last - 1));
         --last;
@@ -196,6 +224,7 @@ public:
 
     void RemoveLast()
     {
+        VARO_ASSERT(first != last, "removing the last element of an empty array");
         --last;
         std::destroy_at(last);
     }
@@ -261,6 +290,7 @@ private:
     void OpenGap(u32 position, u32 count)
     {
         const u32 size = GetSize();
+        VARO_ASSERT(position <= size, "inserting past the end of an array");
         if (size + count > GetCapacity())
         {
             const u32 capacity = GetCapacity();

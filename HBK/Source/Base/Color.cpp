@@ -37,8 +37,8 @@ template <class ReadChannel> bool ReadChannels(Color& value, const String& text,
 
 } // namespace
 
-Color::Color(u8 r, u8 g, u8 b, u8 a)
-    : r(ByteToChannel(r)), g(ByteToChannel(g)), b(ByteToChannel(b)), a(ByteToChannel(a))
+Color::Color(u8 red, u8 green, u8 blue, u8 alpha)
+    : r(ByteToChannel(red)), g(ByteToChannel(green)), b(ByteToChannel(blue)), a(ByteToChannel(alpha))
 {
 }
 

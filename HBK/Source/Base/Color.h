@@ -18,7 +18,7 @@ struct Color
     float a = 1.0f;
 
     Color() = default;
-    Color(float r, float g, float b, float a) : r(r), g(g), b(b), a(a) {}
+    Color(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), a(alpha) {}
     Color(u8 r, u8 g, u8 b, u8 a);
     static Color FromBytes(u8 r, u8 g, u8 b, u8 a) { return Color(r, g, b, a); }
 

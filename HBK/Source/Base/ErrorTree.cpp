@@ -4,8 +4,8 @@
 
 namespace VARO {
 
-ErrorTree::ErrorTree(u64 code, const String& description, bool isScope)
-    : code(code), description(description), isScope(isScope)
+ErrorTree::ErrorTree(u64 errorCode, const String& text, bool scope)
+    : code(errorCode), description(text), isScope(scope)
 {
 }
 

@@ -9,12 +9,11 @@ namespace VARO {
 
 // A counted reference that keeps the object's Object part at hand, so
 // releasing needs no walk to a virtual base.
-template <class T>
-class ObjectRefPointer
+template <class T> class ObjectRefPointer
 {
 public:
     ObjectRefPointer() = default;
-    ObjectRefPointer(T* object) : pointer(object), object(object) { AddRefIfSet(); }
+    ObjectRefPointer(T* target) : pointer(target), object(target) { AddRefIfSet(); }
     ObjectRefPointer(const ObjectRefPointer& other) : pointer(other.pointer), object(other.object)
     {
         AddRefIfSet();

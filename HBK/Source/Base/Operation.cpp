@@ -11,7 +11,11 @@ Operation::~Operation()
         OperationEngine::Lock lock(OperationEngine::GetSchedulingMutex());
         linked = !dependents.IsEmpty() || !dependencies.IsEmpty();
         for (Operation* dependent : dependents)
+        {
             dependent->dependencies.Remove(this);
+            if (dependent->dependencies.IsEmpty())
+                OperationEngine::NotifyReady(dependent);
+        }
         for (Operation* dependency : dependencies)
             dependency->dependents.Remove(this);
         dependents.Clear();
@@ -36,6 +40,10 @@ void Operation::AddDependency(Operation* other)
 void Operation::Cancel()
 {
     cancelled.store(true, std::memory_order_release);
+    {
+        OperationEngine::Lock lock(OperationEngine::GetSchedulingMutex());
+        OperationEngine::NotifyCancelled(this);
+    }
     OperationEngine::WakeAllEngines();
 }
 
@@ -43,6 +51,8 @@ void Operation::SetPriority(s32 newPriority)
 {
     OperationEngine::Lock lock(OperationEngine::GetSchedulingMutex());
     priority = newPriority;
+    if (dependencies.IsEmpty())
+        OperationEngine::NotifyReady(this);
 }
 
 s32 Operation::GetPriority() const

@@ -62,6 +62,8 @@ private:
     std::atomic<bool> failed{false};
     std::atomic<bool> dependencyFailed{false};
     s32 priority = 0;
+    // Order of addition across all queues; set when added.
+    u64 serial = 0;
 };
 
 } // namespace VARO

@@ -49,31 +49,57 @@ void OperationEngine::WakeAllEngines()
     PlatformOperationEngine::WakeIfCreated();
 }
 
+void OperationEngine::NotifyReady(Operation* operation)
+{
+    if (IsPending(operation))
+        operation->engine->OnReady(*operation);
+}
+
+void OperationEngine::NotifyCancelled(Operation* operation)
+{
+    if (IsPending(operation))
+        operation->engine->OnCancelled(*operation);
+}
+
 void OperationEngine::CancelAllOperations(OperationQueue& queue)
 {
     {
         Lock lock(GetSchedulingMutex());
-        for (RefPointer<Operation>& operation : queue.operations)
+        // Notifying may drop an operation from the queue: work on a copy.
+        BasicArray<RefPointer<Operation>> operations;
+        for (auto& entry : queue.operations)
+            operations.Append(entry.second);
+        for (RefPointer<Operation>& operation : operations)
+        {
             operation->cancelled.store(true, std::memory_order_release);
+            NotifyCancelled(operation.Get());
+        }
     }
     WakeAllEngines();
 }
 
 void OperationEngine::AttachToQueue(OperationQueue& queue, Operation* operation, OperationEngine* engine)
 {
+    static u64 lastSerial = 0;
+    operation->serial = ++lastSerial;
     operation->queue = &queue;
     operation->engine = engine;
-    queue.operations.Append(RefPointer<Operation>(operation));
+    queue.operations.Insert(operation->serial, RefPointer<Operation>(operation));
 }
 
-BasicArray<RefPointer<Operation>>& OperationEngine::GetOperations(OperationQueue& queue)
+QueueOperations& OperationEngine::GetOperations(OperationQueue& queue)
 {
     return queue.operations;
 }
 
-const BasicArray<RefPointer<Operation>>& OperationEngine::GetOperations(const OperationQueue& queue)
+const QueueOperations& OperationEngine::GetOperations(const OperationQueue& queue)
 {
     return queue.operations;
+}
+
+OperationQueue* OperationEngine::GetQueue(const Operation* operation)
+{
+    return operation->queue;
 }
 
 bool OperationEngine::IsReady(const Operation* operation)
@@ -91,9 +117,20 @@ bool OperationEngine::IsExecuting(const Operation* operation)
     return operation->executing;
 }
 
+bool OperationEngine::IsPending(const Operation* operation)
+{
+    return operation->engine != nullptr && !operation->executing && !operation->finished &&
+           !operation->dropped;
+}
+
 s32 OperationEngine::GetPriority(const Operation* operation)
 {
     return operation->priority;
+}
+
+u64 OperationEngine::GetSerial(const Operation* operation)
+{
+    return operation->serial;
 }
 
 void OperationEngine::Unlink(Operation* operation)
@@ -104,6 +141,8 @@ void OperationEngine::Unlink(Operation* operation)
         dependent->dependencies.Remove(operation);
         if (failed)
             dependent->dependencyFailed.store(true, std::memory_order_release);
+        if (dependent->dependencies.IsEmpty())
+            NotifyReady(dependent);
     }
     operation->dependents.Clear();
 }
@@ -116,13 +155,13 @@ void OperationEngine::RemoveFromQueue(Operation* operation)
     // The queue's reference may be the last one.
     const RefPointer<Operation> hold(operation);
     operation->queue = nullptr;
-    queue->operations.Remove(hold);
+    queue->operations.Erase(operation->serial);
 }
 
 void OperationEngine::ForgetQueue(OperationQueue& queue)
 {
-    for (RefPointer<Operation>& operation : queue.operations)
-        operation->queue = nullptr;
+    for (auto& entry : queue.operations)
+        entry.second->queue = nullptr;
     queue.operations.Clear();
 }
 
@@ -134,17 +173,27 @@ void OperationEngine::Drop(Operation* operation)
     RemoveFromQueue(operation);
 }
 
-void OperationEngine::RunOperation(const RefPointer<Operation>& operation, Lock& lock, bool& changed)
+void OperationEngine::MarkExecuting(Operation* operation)
 {
     operation->executing = true;
-    Unlock(lock, changed);
-    const bool succeeded = InvokeRun(*operation);
-    lock.lock();
+}
+
+void OperationEngine::MarkFinished(Operation* operation, bool succeeded)
+{
     operation->executing = false;
     operation->finished = true;
     operation->failed.store(!succeeded, std::memory_order_release);
-    Unlink(operation.Get());
-    RemoveFromQueue(operation.Get());
+    Unlink(operation);
+    RemoveFromQueue(operation);
+}
+
+void OperationEngine::RunOperation(const RefPointer<Operation>& operation, Lock& lock, bool& changed)
+{
+    MarkExecuting(operation.Get());
+    Unlock(lock, changed);
+    const bool succeeded = InvokeRun(*operation);
+    lock.lock();
+    MarkFinished(operation.Get(), succeeded);
     changed = true;
 }
 

@@ -112,6 +112,13 @@ void OperationManager::WakeAll()
     WakeWaiters();
 }
 
+void OperationManager::OnReady(Operation& /*operation*/)
+{
+    WakeAll();
+}
+
+void OperationManager::OnCancelled(Operation& /*operation*/) {}
+
 void OperationManager::WakeWaiters()
 {
     std::lock_guard<std::mutex> lock(wakeMutex);
@@ -176,17 +183,17 @@ void OperationManager::WaitUntilAllOperationsAreFinished(OperationQueue& queue)
 {
     Lock lock(GetSchedulingMutex());
     bool changed = false;
-    BasicArray<RefPointer<Operation>>& operations = GetOperations(queue);
+    QueueOperations& operations = GetOperations(queue);
     for (;;)
     {
         const u64 seenWakeUps = GetWakeUpCount();
         bool progressed = false;
-        for (u32 i = 0; i < operations.GetSize();)
+        for (auto entry = operations.begin(); entry != operations.end();)
         {
-            Operation* operation = operations[i].Get();
+            Operation* operation = entry->second.Get();
             if (IsExecuting(operation) || (!IsCancelled(operation) && !IsReady(operation)))
             {
-                ++i;
+                ++entry;
                 continue;
             }
             const RefPointer<Operation> hold(operation);
@@ -194,6 +201,8 @@ void OperationManager::WaitUntilAllOperationsAreFinished(OperationQueue& queue)
             progressed = true;
             if (IsCancelled(operation))
             {
+                // Dropping removes this entry only.
+                ++entry;
                 Drop(operation);
                 changed = true;
                 continue;

@@ -36,11 +36,17 @@ public:
     void StartThreads();
     u32 GetWorkerCount();
 
+protected:
+    // The workers rescan on every wake-up, so a ready or cancelled operation
+    // needs nothing more than one.
+    void OnReady(Operation& operation) override;
+    void OnCancelled(Operation& operation) override;
+
 private:
     class OperationThread : public Thread
     {
     public:
-        explicit OperationThread(OperationManager& manager) : manager(manager) {}
+        explicit OperationThread(OperationManager& owner) : manager(owner) {}
         void Wake();
         // Returns once woken (or spuriously).
         void WaitForWake();

@@ -5,11 +5,9 @@
 
 namespace VARO {
 
-OperationQueue::OperationQueue() : OperationQueue(OperationEngine::GetDefault())
-{
-}
+OperationQueue::OperationQueue() : OperationQueue(OperationEngine::GetDefault()) {}
 
-OperationQueue::OperationQueue(OperationEngine& engine) : engine(engine)
+OperationQueue::OperationQueue(OperationEngine& runningEngine) : engine(runningEngine)
 {
     engine.OnQueueCreated(*this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base/BasicArray.h"
+#include "Base/BasicMap.h"
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
@@ -10,6 +10,9 @@ namespace VARO {
 class Operation;
 class OperationEngine;
 
+// A queue's operations by their serial, which is their order of addition.
+using QueueOperations = BasicMap<u64, RefPointer<Operation>>;
+
 // Runs operations on worker threads. The queue holds a counted reference to
 // each operation until it has finished or has been dropped after a cancel.
 class OperationQueue : public virtual Object
@@ -17,7 +20,7 @@ class OperationQueue : public virtual Object
 public:
     // On the process's engine (see OperationEngine::GetDefault).
     OperationQueue();
-    explicit OperationQueue(OperationEngine& engine);
+    explicit OperationQueue(OperationEngine& runningEngine);
     // The manager engine waits for the operations; the platform engine lets
     // them run on without the queue.
     ~OperationQueue() override;
@@ -39,7 +42,7 @@ private:
     OperationEngine& engine;
     // Added and neither finished nor dropped, in order of addition; guarded
     // by the scheduling mutex.
-    BasicArray<RefPointer<Operation>> operations;
+    QueueOperations operations;
 };
 
 } // namespace VARO

@@ -19,6 +19,35 @@ u32 GetPoolSize()
 
 } // namespace
 
+bool PlatformOperationEngine::ReadyHeap::StartsLater(const Entry& first, const Entry& second)
+{
+    if (first.priority != second.priority)
+        return first.priority < second.priority;
+    return first.serial > second.serial;
+}
+
+void PlatformOperationEngine::ReadyHeap::Add(Operation& operation, s32 priority, u64 serial)
+{
+    entries.push_back(Entry{priority, serial, RefPointer<Operation>(&operation)});
+    std::push_heap(entries.begin(), entries.end(), &StartsLater);
+}
+
+RefPointer<Operation> PlatformOperationEngine::ReadyHeap::TakeFirst()
+{
+    while (!entries.empty())
+    {
+        std::pop_heap(entries.begin(), entries.end(), &StartsLater);
+        // Moved out before the entry goes: releasing it may destroy the
+        // operation, whose destructor may add entries.
+        Entry entry = std::move(entries.back());
+        entries.pop_back();
+        Operation* operation = entry.operation.Get();
+        if (IsPending(operation) && IsReady(operation) && GetPriority(operation) == entry.priority)
+            return std::move(entry.operation);
+    }
+    return RefPointer<Operation>();
+}
+
 PlatformOperationEngine& PlatformOperationEngine::Get()
 {
     static PlatformOperationEngine engine;
@@ -43,17 +72,18 @@ PlatformOperationEngine::~PlatformOperationEngine()
         Lock lock(GetSchedulingMutex());
         shuttingDown = true;
     }
-    wakeCondition.notify_all();
+    workAvailable.notify_all();
     // Workers finish the operation they run; the rest is released unrun.
     for (std::thread& worker : workers)
         worker.join();
     Lock lock(GetSchedulingMutex());
-    pending.Clear();
+    ready.Clear();
+    cancelled.clear();
+    waiters.clear();
+    pending.clear();
 }
 
-void PlatformOperationEngine::OnQueueCreated(OperationQueue& /*queue*/)
-{
-}
+void PlatformOperationEngine::OnQueueCreated(OperationQueue& /*queue*/) {}
 
 void PlatformOperationEngine::OnQueueDestroyed(OperationQueue& queue)
 {
@@ -63,28 +93,57 @@ void PlatformOperationEngine::OnQueueDestroyed(OperationQueue& queue)
 
 void PlatformOperationEngine::AddOperation(OperationQueue& queue, Operation* operation)
 {
-    {
-        Lock lock(GetSchedulingMutex());
-        StartWorkersIfNeeded();
-        AttachToQueue(queue, operation, this);
-        pending.Append(RefPointer<Operation>(operation));
-    }
-    WakeAllEngines();
+    Lock lock(GetSchedulingMutex());
+    StartWorkersIfNeeded();
+    AttachToQueue(queue, operation, this);
+    pending.emplace(operation, RefPointer<Operation>(operation));
+    if (IsCancelled(operation))
+        OnCancelled(*operation);
+    else if (IsReady(operation))
+        OnReady(*operation);
 }
 
 void PlatformOperationEngine::WakeAll()
 {
-    // Taking the lock orders the wake-up after a waiter's last scan.
+    // Taking the lock orders the wake-up after a waiter's last look.
     {
         Lock lock(GetSchedulingMutex());
     }
-    wakeCondition.notify_all();
+    workAvailable.notify_all();
+    waiterWake.notify_all();
 }
 
 u32 PlatformOperationEngine::GetWorkerCount()
 {
     Lock lock(GetSchedulingMutex());
     return static_cast<u32>(workers.size());
+}
+
+void PlatformOperationEngine::OnReady(Operation& operation)
+{
+    const s32 priority = GetPriority(&operation);
+    const u64 serial = GetSerial(&operation);
+    ready.Add(operation, priority, serial);
+    if (OperationQueue* queue = GetQueue(&operation))
+    {
+        const auto found = waiters.find(queue);
+        if (found != waiters.end())
+        {
+            found->second.ready.Add(operation, priority, serial);
+            waiterWake.notify_all();
+        }
+    }
+    if (idleWorkers != 0)
+        workAvailable.notify_one();
+}
+
+void PlatformOperationEngine::OnCancelled(Operation& operation)
+{
+    cancelled.push_back(RefPointer<Operation>(&operation));
+    if (idleWorkers != 0)
+        workAvailable.notify_one();
+    if (!waiters.empty())
+        waiterWake.notify_all();
 }
 
 void PlatformOperationEngine::StartWorkersIfNeeded()
@@ -96,90 +155,118 @@ void PlatformOperationEngine::StartWorkersIfNeeded()
         workers.emplace_back([this] { WorkerLoop(); });
 }
 
-void PlatformOperationEngine::DropCancelledPending()
+void PlatformOperationEngine::DropCancelled()
 {
-    for (u32 i = 0; i < pending.GetSize();)
+    while (!cancelled.empty())
     {
-        Operation* operation = pending[i].Get();
-        if (!IsCancelled(operation))
-        {
-            ++i;
+        const RefPointer<Operation> operation = std::move(cancelled.back());
+        cancelled.pop_back();
+        if (!IsPending(operation.Get()))
             continue;
-        }
-        const RefPointer<Operation> hold(operation);
-        pending.Erase(i);
-        Drop(operation);
+        OperationQueue* queue = GetQueue(operation.Get());
+        pending.erase(operation.Get());
+        Drop(operation.Get());
+        WakeWaitersIfEmptied(queue);
     }
 }
 
-u32 PlatformOperationEngine::FindNextReady(const OperationQueue* queue) const
+RefPointer<Operation> PlatformOperationEngine::TakeNextReady(ReadyHeap& heap)
 {
-    u32 best = BasicArray<RefPointer<Operation>>::npos;
-    for (u32 i = 0; i < pending.GetSize(); ++i)
+    DropCancelled();
+    for (;;)
     {
-        const Operation* operation = pending[i].Get();
-        if (!IsReady(operation))
-            continue;
-        if (queue != nullptr && !GetOperations(*queue).Contains(pending[i]))
-            continue;
-        if (best == BasicArray<RefPointer<Operation>>::npos || GetPriority(operation) > GetPriority(pending[best].Get()))
-            best = i;
+        RefPointer<Operation> next = heap.TakeFirst();
+        if (next.Get() == nullptr || !IsCancelled(next.Get()))
+        {
+            if (next.Get() != nullptr)
+                pending.erase(next.Get());
+            return next;
+        }
+        // Cancelled since the last look; its cancel entry finds it gone.
+        OperationQueue* queue = GetQueue(next.Get());
+        pending.erase(next.Get());
+        Drop(next.Get());
+        WakeWaitersIfEmptied(queue);
     }
-    return best;
+}
+
+void PlatformOperationEngine::RunTaken(const RefPointer<Operation>& operation, Lock& lock)
+{
+    MarkExecuting(operation.Get());
+    lock.unlock();
+    const bool succeeded = InvokeRun(*operation);
+    lock.lock();
+    OperationQueue* queue = GetQueue(operation.Get());
+    MarkFinished(operation.Get(), succeeded);
+    WakeWaitersIfEmptied(queue);
+}
+
+void PlatformOperationEngine::WakeWaitersIfEmptied(OperationQueue* queue)
+{
+    if (queue != nullptr && GetOperations(*queue).IsEmpty() && waiters.count(queue) != 0)
+        waiterWake.notify_all();
+}
+
+PlatformOperationEngine::QueueWaiters& PlatformOperationEngine::StartWaiting(OperationQueue& queue)
+{
+    QueueWaiters& queueWaiters = waiters[&queue];
+    if (queueWaiters.count++ == 0)
+    {
+        // From now on OnReady adds this queue's operations here as well.
+        for (auto& entry : GetOperations(queue))
+        {
+            Operation* operation = entry.second.Get();
+            if (IsPending(operation) && IsReady(operation))
+                queueWaiters.ready.Add(*operation, GetPriority(operation), GetSerial(operation));
+        }
+    }
+    return queueWaiters;
+}
+
+void PlatformOperationEngine::StopWaiting(OperationQueue& queue)
+{
+    const auto found = waiters.find(&queue);
+    if (found != waiters.end() && --found->second.count == 0)
+        waiters.erase(found);
 }
 
 void PlatformOperationEngine::WorkerLoop()
 {
     Lock lock(GetSchedulingMutex());
-    bool changed = false;
     while (!shuttingDown)
     {
-        DropCancelledPending();
-        const u32 next = FindNextReady(nullptr);
-        if (next == BasicArray<RefPointer<Operation>>::npos)
+        const RefPointer<Operation> next = TakeNextReady(ready);
+        if (next.Get() != nullptr)
         {
-            if (changed)
-            {
-                Unlock(lock, changed);
-                lock.lock();
-                continue;
-            }
-            wakeCondition.wait(lock);
+            RunTaken(next, lock);
             continue;
         }
-        const RefPointer<Operation> running = pending[next];
-        pending.Erase(next);
-        RunOperation(running, lock, changed);
+        ++idleWorkers;
+        workAvailable.wait(lock);
+        --idleWorkers;
     }
 }
 
 void PlatformOperationEngine::WaitUntilAllOperationsAreFinished(OperationQueue& queue)
 {
     Lock lock(GetSchedulingMutex());
-    bool changed = false;
-    const BasicArray<RefPointer<Operation>>& operations = GetOperations(queue);
+    const QueueOperations& operations = GetOperations(queue);
+    if (operations.IsEmpty())
+        return;
+    // References to the entries of an unordered map survive its rehashing.
+    QueueWaiters& queueWaiters = StartWaiting(queue);
     while (!operations.IsEmpty())
     {
-        DropCancelledPending();
-        const u32 next = FindNextReady(&queue);
-        if (next != BasicArray<RefPointer<Operation>>::npos)
+        const RefPointer<Operation> next = TakeNextReady(queueWaiters.ready);
+        if (next.Get() != nullptr)
         {
-            const RefPointer<Operation> running = pending[next];
-            pending.Erase(next);
-            RunOperation(running, lock, changed);
+            RunTaken(next, lock);
             continue;
         }
-        if (operations.IsEmpty())
-            break;
-        if (changed)
-        {
-            Unlock(lock, changed);
-            lock.lock();
-            continue;
-        }
-        wakeCondition.wait(lock);
+        if (!operations.IsEmpty())
+            waiterWake.wait(lock);
     }
-    Unlock(lock, changed);
+    StopWaiting(queue);
 }
 
 } // namespace VARO

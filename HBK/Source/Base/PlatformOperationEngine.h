@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Base/BasicArray.h"
 #include "Base/OperationEngine.h"
 #include "Base/RefPointer.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace VARO {
@@ -18,6 +18,10 @@ class TraceHook;
 // priority, then in order of addition. A thread waiting for a queue runs that
 // queue's ready operations itself. A queue destroyed before its operations
 // ran leaves them to the pool.
+//
+// Scheduling costs O(log n) per operation: an operation enters the ready
+// heap when its last dependency goes, and only the threads that can use it
+// are woken.
 class PlatformOperationEngine : public OperationEngine
 {
 public:
@@ -34,19 +38,63 @@ public:
 
     u32 GetWorkerCount();
 
+protected:
+    void OnReady(Operation& operation) override;
+    void OnCancelled(Operation& operation) override;
+
 private:
+    // Ready operations, highest priority first, then in order of addition.
+    // An entry goes stale when its operation starts, is dropped, waits for a
+    // new dependency or changes its priority; stale entries are skipped when
+    // taken, so nothing has to be searched for.
+    class ReadyHeap
+    {
+    public:
+        void Add(Operation& operation, s32 priority, u64 serial);
+        // The first entry that is still valid, or null.
+        RefPointer<Operation> TakeFirst();
+        void Clear() { entries.clear(); }
+
+    private:
+        struct Entry
+        {
+            s32 priority;
+            u64 serial;
+            RefPointer<Operation> operation;
+        };
+        static bool StartsLater(const Entry& first, const Entry& second);
+
+        std::vector<Entry> entries;
+    };
+
+    // The threads waiting for one queue share a heap of its ready operations.
+    struct QueueWaiters
+    {
+        u32 count = 0;
+        ReadyHeap ready;
+    };
+
     PlatformOperationEngine();
 
     // With the lock held.
     void StartWorkersIfNeeded();
-    void DropCancelledPending();
-    // The index in `pending` of the ready operation to run next, or npos;
-    // with a queue, only that queue's operations count.
-    u32 FindNextReady(const OperationQueue* queue) const;
+    void DropCancelled();
+    RefPointer<Operation> TakeNextReady(ReadyHeap& heap);
+    void RunTaken(const RefPointer<Operation>& operation, Lock& lock);
+    void WakeWaitersIfEmptied(OperationQueue* queue);
+    QueueWaiters& StartWaiting(OperationQueue& queue);
+    void StopWaiting(OperationQueue& queue);
     void WorkerLoop();
 
-    std::condition_variable_any wakeCondition;
-    BasicArray<RefPointer<Operation>> pending;
+    std::condition_variable_any workAvailable;
+    std::condition_variable_any waiterWake;
+    u32 idleWorkers = 0;
+    // Every operation added and neither started nor dropped.
+    std::unordered_map<Operation*, RefPointer<Operation>> pending;
+    ReadyHeap ready;
+    // Cancelled before they started; dropped by the next thread to look.
+    std::vector<RefPointer<Operation>> cancelled;
+    std::unordered_map<const OperationQueue*, QueueWaiters> waiters;
     std::vector<std::thread> workers;
     bool shuttingDown = false;
     RefPointer<TraceHook> trace;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/Assertions.h"
+
 #include <cstddef>
 #include <utility>
 
@@ -41,8 +43,16 @@ public:
     }
 
     T* Get() const { return pointer; }
-    T* operator->() const { return pointer; }
-    T& operator*() const { return *pointer; }
+    T* operator->() const
+    {
+        VARO_ASSERT(pointer != nullptr, "dereference of a null RefPointer");
+        return pointer;
+    }
+    T& operator*() const
+    {
+        VARO_ASSERT(pointer != nullptr, "dereference of a null RefPointer");
+        return *pointer;
+    }
     explicit operator bool() const { return pointer != nullptr; }
     bool IsNull() const { return pointer == nullptr; }
 

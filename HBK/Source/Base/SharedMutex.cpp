@@ -33,10 +33,10 @@ void SharedMutex::DropUseAndUnlock()
         delete this;
 }
 
-SharedMutex::Lock::Lock(SharedMutex* mutex) : mutex(mutex)
+SharedMutex::Lock::Lock(SharedMutex* shared) : mutex(shared)
 {
-    mutex->mutex.lock();
-    ++mutex->useCount;
+    shared->mutex.lock();
+    ++shared->useCount;
 }
 
 SharedMutex::Lock::~Lock()

@@ -1,6 +1,7 @@
 #include "Base/String.h"
 
 #include "Base/AString.h"
+#include "Base/StringQt.h"
 #include "Base/TextEncoding.h"
 
 #include <QStringView>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -261,33 +263,116 @@ bool ConvertDecimalNumber(const std::string& number, Real& out, Convert convert)
 
 } // namespace
 
-String::String(const String& source, u32 pos, u32 len) : text(source.SubString(pos, len).text) {}
+static_assert(sizeof(QString) == 3 * sizeof(void*) && alignof(QString) <= alignof(void*),
+              "String's storage must fit the platform's string");
 
-String::String(const UniChar* units, u32 len)
+QString& String::Text()
+{
+    return *std::launder(reinterpret_cast<QString*>(storage));
+}
+
+const QString& String::Text() const
+{
+    return *std::launder(reinterpret_cast<const QString*>(storage));
+}
+
+String::String()
+{
+    ::new (static_cast<void*>(storage)) QString();
+}
+
+String::String(const String& other)
+{
+    ::new (static_cast<void*>(storage)) QString(other.Text());
+}
+
+String::String(String&& other) noexcept
+{
+    ::new (static_cast<void*>(storage)) QString(std::move(other.Text()));
+}
+
+String::~String()
+{
+    Text().~QString();
+}
+
+String& String::operator=(const String& other)
+{
+    Text() = other.Text();
+    return *this;
+}
+
+String& String::operator=(String&& other) noexcept
+{
+    Text() = std::move(other.Text());
+    return *this;
+}
+
+u32 String::GetLength() const
+{
+    return static_cast<u32>(Text().size());
+}
+
+bool String::IsEmpty() const
+{
+    return Text().isEmpty();
+}
+
+UniChar String::GetAt(u32 index) const
+{
+    return Text().at(index).unicode();
+}
+
+bool String::operator==(const String& other) const
+{
+    return Text() == other.Text();
+}
+
+bool String::operator<(const String& other) const
+{
+    return Text() < other.Text();
+}
+
+String::String(const String& source, u32 pos, u32 len) : String()
+{
+    Text() = source.SubString(pos, len).Text();
+}
+
+String::String(const UniChar* units, u32 len) : String()
 {
     if (units != nullptr && len != 0)
-        text = QString(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(len));
+        Text() = QString(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(len));
 }
 
-String::String(const UniChar* units)
+String::String(const UniChar* units) : String()
 {
+    // Taken as they stand: a leading U+FEFF or U+FFFE is text, not a byte-order mark.
     if (units != nullptr)
-        text = QString::fromUtf16(units);
+    {
+        const std::size_t length = std::char_traits<char16_t>::length(units);
+        Text() = QString(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(length));
+    }
 }
 
-String::String(const char* ascii) : text(AsciiToQString(ascii)) {}
+String::String(const char* ascii) : String()
+{
+    Text() = AsciiToQString(ascii);
+}
 
-String::String(const char* ascii, u32 len)
+String::String(const char* ascii, u32 len) : String()
 {
     Assign(ascii, len);
 }
 
-String::String(const AString& ascii) : text(AsciiToQString(ascii)) {}
+String::String(const AString& ascii) : String()
+{
+    Text() = AsciiToQString(ascii);
+}
 
-String::String(u32 count, UniChar c)
+String::String(u32 count, UniChar c) : String()
 {
     if (count != 0)
-        text = QString(static_cast<qsizetype>(count), QChar(c));
+        Text() = QString(static_cast<qsizetype>(count), QChar(c));
 }
 
 String& String::operator=(const char* ascii)
@@ -297,19 +382,19 @@ String& String::operator=(const char* ascii)
 
 String& String::operator=(const AString& ascii)
 {
-    text = AsciiToQString(ascii);
+    Text() = AsciiToQString(ascii);
     return *this;
 }
 
 String& String::Assign(const String& source, u32 pos, u32 len)
 {
-    text = source.SubString(pos, len).text;
+    Text() = source.SubString(pos, len).Text();
     return *this;
 }
 
 String& String::Assign(const char* ascii)
 {
-    text = AsciiToQString(ascii);
+    Text() = AsciiToQString(ascii);
     return *this;
 }
 
@@ -323,18 +408,18 @@ String& String::Assign(const char* ascii, u32 len)
     // The text ends at a NUL inside the range.
     const void* nul = std::memchr(ascii, 0, len);
     const u32 count = nul != nullptr ? static_cast<u32>(static_cast<const char*>(nul) - ascii) : len;
-    text = AsciiToQString(ascii, count);
+    Text() = AsciiToQString(ascii, count);
     return *this;
 }
 
 void String::Clear()
 {
-    text = QString();
+    Text() = QString();
 }
 
 bool String::IsCharAt(u32 pos, UniChar c) const
 {
-    if (text.isEmpty())
+    if (Text().isEmpty())
         return false;
     if (pos == npos)
         pos = GetLength() - 1;
@@ -343,7 +428,7 @@ bool String::IsCharAt(u32 pos, UniChar c) const
 
 bool String::IsWhitespaceAt(u32 pos) const
 {
-    if (text.isEmpty())
+    if (Text().isEmpty())
         return false;
     if (pos == npos)
         pos = GetLength() - 1;
@@ -363,20 +448,20 @@ bool String::IsDigit(UniChar c)
 const UniChar* String::GetUTF16() const
 {
     // A null platform string would allocate to hand out its terminator.
-    if (text.isEmpty())
+    if (Text().isEmpty())
         return u"";
-    return reinterpret_cast<const UniChar*>(text.utf16());
+    return reinterpret_cast<const UniChar*>(Text().utf16());
 }
 
 bool String::IsASCII() const
 {
-    const std::u16string_view units = ViewOf(text);
+    const std::u16string_view units = ViewOf(Text());
     return std::all_of(units.begin(), units.end(), [](UniChar c) { return c < 0x80; });
 }
 
 AString String::ToAString() const
 {
-    if (text.isEmpty() || !IsASCII())
+    if (Text().isEmpty() || !IsASCII())
         return AString();
     const u32 length = GetLength();
     AString result;
@@ -390,7 +475,7 @@ AString String::ToAString() const
 
 AString String::ToUTF8() const
 {
-    if (text.isEmpty())
+    if (Text().isEmpty())
         return AString();
     return EncodeString(TextEncoding::UTF8, *this, 0, npos);
 }
@@ -403,7 +488,7 @@ String String::SubString(u32 pos, u32 len) const
     if (pos == 0 && len >= length)
         return *this;
     String result;
-    result.text = text.mid(pos, std::min(len, length - pos));
+    result.Text() = Text().mid(pos, std::min(len, length - pos));
     return result;
 }
 
@@ -414,7 +499,7 @@ bool String::EqualsNoCase(const String& other) const
 
 s32 String::CompareNoCase(const String& other) const
 {
-    return Sign(QString::compare(text, other.text, Qt::CaseInsensitive));
+    return Sign(QString::compare(Text(), other.Text(), Qt::CaseInsensitive));
 }
 
 bool String::LessNoCase(const String& other) const
@@ -424,7 +509,7 @@ bool String::LessNoCase(const String& other) const
 
 s32 String::CompareNoCase(u32 pos, u32 len, const String& other) const
 {
-    return Sign(ClampedRange(text, pos, len).compare(QStringView(other.text), Qt::CaseInsensitive));
+    return Sign(ClampedRange(Text(), pos, len).compare(QStringView(other.Text()), Qt::CaseInsensitive));
 }
 
 bool String::EqualsNoCase(u32 pos, u32 len, const String& other) const
@@ -444,48 +529,48 @@ bool String::EqualsNoCase(u32 pos, u32 len, const String& other, u32 pos2, u32 l
 
 bool String::StartsWith(const String& prefix) const
 {
-    return ViewOf(text).starts_with(ViewOf(prefix.text));
+    return ViewOf(Text()).starts_with(ViewOf(prefix.Text()));
 }
 
 bool String::StartsWith(const UniChar* units, u32 count) const
 {
-    return ViewOf(text).starts_with(ViewOf(units, count));
+    return ViewOf(Text()).starts_with(ViewOf(units, count));
 }
 
 bool String::StartsWith(UniChar c) const
 {
-    return !text.isEmpty() && GetAt(0) == c;
+    return !Text().isEmpty() && GetAt(0) == c;
 }
 
 bool String::EndsWith(const UniChar* units, u32 count) const
 {
-    return ViewOf(text).ends_with(ViewOf(units, count));
+    return ViewOf(Text()).ends_with(ViewOf(units, count));
 }
 
 bool String::EndsWith(UniChar c) const
 {
-    return !text.isEmpty() && GetAt(GetLength() - 1) == c;
+    return !Text().isEmpty() && GetAt(GetLength() - 1) == c;
 }
 
 u32 String::Find(const String& s, u32 pos) const
 {
     if (pos >= GetLength())
         return npos;
-    return ToPosition(text.indexOf(s.text, pos));
+    return ToPosition(Text().indexOf(s.Text(), pos));
 }
 
 u32 String::FindNoCase(const String& s, u32 pos) const
 {
     if (pos >= GetLength())
         return npos;
-    return ToPosition(text.indexOf(s.text, pos, Qt::CaseInsensitive));
+    return ToPosition(Text().indexOf(s.Text(), pos, Qt::CaseInsensitive));
 }
 
 u32 String::Find(UniChar c, u32 pos) const
 {
     if (pos >= GetLength())
         return npos;
-    return ToPosition(text.indexOf(QChar(c), pos));
+    return ToPosition(Text().indexOf(QChar(c), pos));
 }
 
 u32 String::ReverseFind(const UniChar* units, u32 pos, u32 count) const
@@ -494,7 +579,7 @@ u32 String::ReverseFind(const UniChar* units, u32 pos, u32 count) const
     if (count > length || (units == nullptr && count != 0))
         return npos;
     const std::u16string_view sought = ViewOf(units, count);
-    const std::u16string_view all = ViewOf(text);
+    const std::u16string_view all = ViewOf(Text());
     for (u32 start = std::min(pos, length - count) + 1; start-- > 0;)
     {
         if (all.substr(start, count) == sought)
@@ -512,103 +597,103 @@ u32 String::FindFirstOf(const String& set, u32 pos) const
 {
     if (set.IsEmpty() || pos >= GetLength())
         return npos;
-    const std::u16string_view all = ViewOf(text);
-    const std::size_t found = all.find_first_of(ViewOf(set.text), pos);
+    const std::u16string_view all = ViewOf(Text());
+    const std::size_t found = all.find_first_of(ViewOf(set.Text()), pos);
     return found == std::u16string_view::npos ? npos : static_cast<u32>(found);
 }
 
 u32 String::FindLastOf(const String& set, u32 pos) const
 {
-    return LastOf(ViewOf(text), ViewOf(set.text), pos);
+    return LastOf(ViewOf(Text()), ViewOf(set.Text()), pos);
 }
 
 u32 String::FindLastOf(const UniChar* set, u32 pos, u32 count) const
 {
-    return LastOf(ViewOf(text), ViewOf(set, count), pos);
+    return LastOf(ViewOf(Text()), ViewOf(set, count), pos);
 }
 
 u32 String::FindLastOf(UniChar c, u32 pos) const
 {
-    return LastOf(ViewOf(text), std::u16string_view(&c, 1), pos);
+    return LastOf(ViewOf(Text()), std::u16string_view(&c, 1), pos);
 }
 
 u32 String::FindFirstNotOf(const String& set, u32 pos) const
 {
-    return FirstNotOf(ViewOf(text), ViewOf(set.text), pos);
+    return FirstNotOf(ViewOf(Text()), ViewOf(set.Text()), pos);
 }
 
 u32 String::FindFirstNotOf(const UniChar* set, u32 pos, u32 count) const
 {
-    return FirstNotOf(ViewOf(text), ViewOf(set, count), pos);
+    return FirstNotOf(ViewOf(Text()), ViewOf(set, count), pos);
 }
 
 u32 String::FindFirstNotOf(const UniChar* set, u32 pos) const
 {
-    return FirstNotOf(ViewOf(text), ViewOf(set), pos);
+    return FirstNotOf(ViewOf(Text()), ViewOf(set), pos);
 }
 
 u32 String::FindLastNotOf(const String& set, u32 pos) const
 {
-    return LastNotOf(ViewOf(text), ViewOf(set.text), pos);
+    return LastNotOf(ViewOf(Text()), ViewOf(set.Text()), pos);
 }
 
 u32 String::FindLastNotOf(const UniChar* set, u32 pos, u32 count) const
 {
-    return LastNotOf(ViewOf(text), ViewOf(set, count), pos);
+    return LastNotOf(ViewOf(Text()), ViewOf(set, count), pos);
 }
 
 u32 String::FindLastNotOf(const UniChar* set, u32 pos) const
 {
-    return LastNotOf(ViewOf(text), ViewOf(set), pos);
+    return LastNotOf(ViewOf(Text()), ViewOf(set), pos);
 }
 
 String& String::Append(const String& s)
 {
-    text.append(s.text);
+    Text().append(s.Text());
     return *this;
 }
 
 String& String::Append(const char* ascii)
 {
-    text.append(AsciiToQString(ascii));
+    Text().append(AsciiToQString(ascii));
     return *this;
 }
 
 String& String::Append(const AString& ascii)
 {
-    text.append(AsciiToQString(ascii));
+    Text().append(AsciiToQString(ascii));
     return *this;
 }
 
 String& String::Append(UniChar c)
 {
-    text.append(QChar(c));
+    Text().append(QChar(c));
     return *this;
 }
 
 String& String::Append(char asciiChar)
 {
-    text.append(AsciiToQChar(asciiChar));
+    Text().append(AsciiToQChar(asciiChar));
     return *this;
 }
 
 String& String::Append(u32 count, UniChar c)
 {
     if (count != 0)
-        text.append(QString(static_cast<qsizetype>(count), QChar(c)));
+        Text().append(QString(static_cast<qsizetype>(count), QChar(c)));
     return *this;
 }
 
 String& String::Insert(u32 pos, const String& s)
 {
-    text.insert(std::min(pos, GetLength()), s.text);
+    Text().insert(std::min(pos, GetLength()), s.Text());
     return *this;
 }
 
 String& String::Insert(u32 pos, u32 count, UniChar c)
 {
     if (count != 0)
-        text.insert(std::min(pos, GetLength()), QString(static_cast<qsizetype>(count), QChar(c)));
+        Text().insert(std::min(pos, GetLength()), QString(static_cast<qsizetype>(count), QChar(c)));
     return *this;
 }
 
@@ -617,7 +702,7 @@ String& String::Replace(u32 pos, u32 len, const String& with)
     const u32 length = GetLength();
     if (pos >= length)
         return Append(with);
-    text.replace(pos, std::min(len, length - pos), with.text);
+    Text().replace(pos, std::min(len, length - pos), with.Text());
     return *this;
 }
 
@@ -625,7 +710,7 @@ String& String::Erase(u32 pos, u32 len)
 {
     const u32 length = GetLength();
     if (pos < length && len != 0)
-        text.remove(pos, std::min(len, length - pos));
+        Text().remove(pos, std::min(len, length - pos));
     return *this;
 }
 
@@ -633,7 +718,7 @@ String& String::ReplaceAll(const String& find, const String& with)
 {
     // An empty pattern occurs everywhere; replacing it would be meaningless.
     if (!find.IsEmpty())
-        text.replace(find.text, with.text, Qt::CaseSensitive);
+        Text().replace(find.Text(), with.Text(), Qt::CaseSensitive);
     return *this;
 }
 
@@ -644,7 +729,7 @@ String& String::ReplaceAll(const String& find, u32 pos1, u32 len1, const String&
 
 String& String::Trim()
 {
-    const std::u16string_view units = ViewOf(text);
+    const std::u16string_view units = ViewOf(Text());
     u32 first = 0;
     u32 last = static_cast<u32>(units.size());
     while (first < last && IsWhitespaceOrLineEnd(units[first]))
@@ -654,7 +739,7 @@ String& String::Trim()
     if (first == last)
         Clear();
     else if (first != 0 || last != units.size())
-        text = text.mid(first, last - first);
+        Text() = Text().mid(first, last - first);
     return *this;
 }
 
@@ -664,43 +749,43 @@ String& String::TrimRight(const String& set)
     if (last == npos)
         Clear();
     else
-        text.truncate(last + 1);
+        Text().truncate(last + 1);
     return *this;
 }
 
 String& String::ToLower()
 {
-    text = text.toLower();
+    Text() = Text().toLower();
     return *this;
 }
 
 String& String::Append(u32 value)
 {
-    AppendDecimal(text, value);
+    AppendDecimal(Text(), value);
     return *this;
 }
 
 String& String::Append(u16 value)
 {
-    AppendDecimal(text, value);
+    AppendDecimal(Text(), value);
     return *this;
 }
 
 String& String::Append(u64 value)
 {
-    AppendDecimal(text, value);
+    AppendDecimal(Text(), value);
     return *this;
 }
 
 String& String::Append(s32 value)
 {
-    AppendDecimal(text, value);
+    AppendDecimal(Text(), value);
     return *this;
 }
 
 String& String::Append(s64 value)
 {
-    AppendDecimal(text, value);
+    AppendDecimal(Text(), value);
     return *this;
 }
 
@@ -708,7 +793,7 @@ String& String::Append(float value)
 {
     if (std::fabs(value) < kSmallestWrittenFloat)
         return Append('0');
-    AppendGeneralFormat(text, static_cast<double>(value), 30);
+    AppendGeneralFormat(Text(), static_cast<double>(value), 30);
     return *this;
 }
 
@@ -716,7 +801,7 @@ String& String::Append(double value)
 {
     if (std::fabs(value) < kSmallestWrittenDouble)
         return Append('0');
-    AppendGeneralFormat(text, value, 60);
+    AppendGeneralFormat(Text(), value, 60);
     return *this;
 }
 
@@ -727,7 +812,7 @@ String& String::Append(bool value)
 
 bool String::ParseBool(bool& out, u32& pos) const
 {
-    if (text.isEmpty())
+    if (Text().isEmpty())
     {
         out = false;
         return false;
@@ -835,7 +920,7 @@ bool String::ParseDouble(double& out, u32& pos) const
 void String::Split(const String& separator, BasicArray<String>& out) const
 {
     out.Clear();
-    if (text.isEmpty())
+    if (Text().isEmpty())
         return;
     if (separator.IsEmpty())
     {
@@ -847,8 +932,8 @@ void String::Split(const String& separator, BasicArray<String>& out) const
         out.Append(String());
         return;
     }
-    const std::u16string_view units = ViewOf(text);
-    const std::u16string_view sought = ViewOf(separator.text);
+    const std::u16string_view units = ViewOf(Text());
+    const std::u16string_view sought = ViewOf(separator.Text());
 
     u32 pieces = 1;
     for (std::size_t at = units.find(sought); at != std::u16string_view::npos;
@@ -876,8 +961,8 @@ String& String::Join(const String& separator, const BasicArray<String>& parts)
     for (u32 i = 0; i < parts.GetSize(); ++i)
     {
         if (i != 0)
-            text.append(separator.text);
-        text.append(parts[i].text);
+            Text().append(separator.Text());
+        Text().append(parts[i].Text());
     }
     return *this;
 }

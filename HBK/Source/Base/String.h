@@ -3,7 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/Types.h"
 
-#include <QString>
+class QString;
 
 namespace VARO {
 
@@ -11,15 +11,17 @@ class AString;
 
 // The program-wide text: UTF-16 code units held in the platform's shared
 // string, so copies are cheap and an empty String allocates nothing.
-// 8-bit text enters and leaves as ASCII.
+// 8-bit text enters and leaves as ASCII. The platform's string stays out of
+// this header, which nearly every file includes; the core library and the
+// platform layer reach it through "Base/StringQt.h".
 class String
 {
 public:
     static constexpr u32 npos = 0xFFFFFFFF;
 
-    String() = default;
-    String(const String& other) = default;
-    String(String&& other) noexcept = default;
+    String();
+    String(const String& other);
+    String(String&& other) noexcept;
     String(const String& source, u32 pos, u32 len);
     String(const UniChar* units, u32 len);
     String(const UniChar* units);
@@ -27,10 +29,10 @@ public:
     String(const char* ascii, u32 len);
     String(const AString& ascii);
     String(u32 count, UniChar c);
-    ~String() = default;
+    ~String();
 
-    String& operator=(const String& other) = default;
-    String& operator=(String&& other) noexcept = default;
+    String& operator=(const String& other);
+    String& operator=(String&& other) noexcept;
     String& operator=(const char* ascii);
     String& operator=(const AString& ascii);
     String& Assign(const String& source, u32 pos, u32 len);
@@ -39,26 +41,24 @@ public:
     void Clear();
 
     // Access.
-    u32 GetLength() const { return static_cast<u32>(text.size()); }
-    bool IsEmpty() const { return text.isEmpty(); }
-    UniChar GetAt(u32 index) const { return text.at(index).unicode(); }
+    u32 GetLength() const;
+    bool IsEmpty() const;
+    UniChar GetAt(u32 index) const;
     bool IsCharAt(u32 pos, UniChar c) const;
     bool IsWhitespaceAt(u32 pos) const;
     static bool IsWhitespace(UniChar c);
     static bool IsDigit(UniChar c);
     // Zero-terminated; valid until this String is next edited, assigned or destroyed.
     const UniChar* GetUTF16() const;
-    // For the platform layer only.
-    const QString& GetQString() const { return text; }
     bool IsASCII() const;
     AString ToAString() const;
     AString ToUTF8() const;
     String SubString(u32 pos, u32 len = npos) const;
 
     // Ordinal comparison by code-unit value.
-    bool operator==(const String& other) const { return text == other.text; }
-    bool operator!=(const String& other) const { return text != other.text; }
-    bool operator<(const String& other) const { return text < other.text; }
+    bool operator==(const String& other) const;
+    bool operator!=(const String& other) const { return !(*this == other); }
+    bool operator<(const String& other) const;
 
     // Comparison without case, by Unicode case folding.
     bool EqualsNoCase(const String& other) const;
@@ -142,7 +142,14 @@ public:
     String EscapeXML() const;
 
 private:
-    QString text;
+    friend class StringQt;
+
+    QString& Text();
+    const QString& Text() const;
+
+    // The platform's string (a shared-data pointer, a data pointer and a
+    // length), built in place by String.cpp.
+    alignas(void*) unsigned char storage[3 * sizeof(void*)];
 };
 
 } // namespace VARO

@@ -15,8 +15,8 @@ std::atomic<bool> reportingEnabled{true};
 
 } // namespace
 
-TimeSampler::TimeSampler(const String& name, bool listSamples)
-    : start(Clock::NowMicroseconds()), name(name), listSamples(listSamples), trace(TraceHook::Get())
+TimeSampler::TimeSampler(const String& samplerName, bool listEach)
+    : start(Clock::NowMicroseconds()), name(samplerName), listSamples(listEach), trace(TraceHook::Get())
 {
 }
 

@@ -7,13 +7,19 @@ namespace VARO {
 namespace {
 
 // Reads `count` fields with one separating character skipped between them;
-// stops at the first field that fails.
-template <class ReadField> bool ReadSeparatedFields(float* values, u32 count, u32& pos, ReadField readField)
+// stops at the first field that fails. The position never passes the end of
+// the text, so a caller that reads on after a failure stays inside it.
+template <class ReadField>
+bool ReadSeparatedFields(float* values, u32 count, const String& text, u32& pos, ReadField readField)
 {
     for (u32 i = 0; i < count; ++i)
     {
         if (i != 0)
+        {
+            if (pos >= text.GetLength())
+                return false;
             ++pos;
+        }
         if (!readField(values[i], pos))
             return false;
     }
@@ -143,7 +149,7 @@ bool FromString(bool& value, const String& text)
 
 bool FromString(float (&value)[4], const String& text, u32& pos)
 {
-    return ReadSeparatedFields(value, 4, pos,
+    return ReadSeparatedFields(value, 4, text, pos,
                                [&text](float& field, u32& at) { return text.ParseFloat(field, at); });
 }
 
@@ -169,7 +175,7 @@ bool FromStringOrKeep(float& value, const String& text, u32& pos)
 
 bool FromStringOrKeep(float (&value)[4], const String& text, u32& pos)
 {
-    return ReadSeparatedFields(value, 4, pos,
+    return ReadSeparatedFields(value, 4, text, pos,
                                [&text](float& field, u32& at) { return FromStringOrKeep(field, text, at); });
 }
 

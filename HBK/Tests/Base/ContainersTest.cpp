@@ -8,17 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace VARO;
 
 namespace {
 
-template <class T>
-std::vector<T> Items(const BasicArray<T>& array)
+template <class T> std::vector<T> Items(const BasicArray<T>& array)
 {
     return std::vector<T>(array.begin(), array.end());
 }
@@ -95,10 +95,8 @@ TEST(BasicArrayTest, RemovalKeepsOrDropsTheOrder)
         std::vector<char> expected;
     };
     const Case cases[] = {
-        {{'a', 'b', 'c'}, 'a', true, {'c', 'b'}},
-        {{'a', 'b', 'c'}, 'c', true, {'a', 'b'}},
-        {{'a', 'b', 'c'}, 'a', false, {'b', 'c'}},
-        {{'a', 'b', 'a'}, 'a', false, {'b', 'a'}},
+        {{'a', 'b', 'c'}, 'a', true, {'c', 'b'}},  {{'a', 'b', 'c'}, 'c', true, {'a', 'b'}},
+        {{'a', 'b', 'c'}, 'a', false, {'b', 'c'}}, {{'a', 'b', 'a'}, 'a', false, {'b', 'a'}},
         {{'a', 'b'}, 'x', false, {'a', 'b'}},
     };
     for (const Case& test : cases)
@@ -132,6 +130,55 @@ TEST(BasicArrayTest, ResizeClearAndCopyHandleCountedElements)
     EXPECT_TRUE(array.AppendUnique(object));
     EXPECT_FALSE(array.AppendUnique(object));
 }
+
+#ifndef NDEBUG
+TEST(BasicArrayDeathTest, BrokenInvariantsStopAtTheirCause)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* reason;
+        void (*breakIt)(BasicArray<int>& array);
+    };
+    const Case cases[] = {
+        {"array index past the end", [](BasicArray<int>& array) { array[array.GetSize()] = 0; }},
+        {"array index past the end",
+         [](BasicArray<int>& array) { static_cast<void>(std::as_const(array)[array.GetSize()]); }},
+        {"first element of an empty array",
+         [](BasicArray<int>& array) {
+             array.Clear();
+             array.GetFirst();
+         }},
+        {"last element of an empty array",
+         [](BasicArray<int>& array) {
+             array.Clear();
+             array.GetLast();
+         }},
+        {"erasing past the end", [](BasicArray<int>& array) { array.Erase(array.GetSize()); }},
+        {"erasing past the end", [](BasicArray<int>& array) { array.Erase(1, array.GetSize()); }},
+        {"erasing past the end", [](BasicArray<int>& array) { array.EraseUnordered(array.GetSize()); }},
+        {"removing the last element of an empty array",
+         [](BasicArray<int>& array) {
+             array.Clear();
+             array.RemoveLast();
+         }},
+        {"inserting past the end", [](BasicArray<int>& array) { array.Insert(array.GetSize() + 1, 7); }},
+    };
+    for (const Case& c : cases)
+    {
+        BasicArray<int> array{1, 2, 3};
+        EXPECT_DEATH(c.breakIt(array), c.reason) << c.reason;
+    }
+}
+
+TEST(RefPointerDeathTest, DereferencingNullStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const RefPointer<Object> empty;
+    EXPECT_DEATH(empty->GetRefCount(), "dereference of a null RefPointer");
+    EXPECT_DEATH((*empty).GetRefCount(), "dereference of a null RefPointer");
+}
+#endif
 
 TEST(BasicMapTest, CaseInsensitiveKeysAreOneKeyAndTheFirstTextStays)
 {

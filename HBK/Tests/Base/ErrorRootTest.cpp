@@ -17,7 +17,10 @@ namespace {
 class RecordingHandler : public ErrorHandler
 {
 public:
-    void HandleError(ErrorTree* node) override { seen.push_back(node->GetDescription()->ToAString().GetData()); }
+    void HandleError(ErrorTree* node) override
+    {
+        seen.push_back(node->GetDescription()->ToAString().GetData());
+    }
     void HandleNode(ErrorTree*) override {}
     std::vector<std::string> seen;
 };
@@ -43,8 +46,8 @@ protected:
 
 TEST_F(ErrorRootTest, TraceHandlerWritesOneBlockAndDropsTheReport)
 {
-    ErrorRoot& root = thread.GetErrorRoot();
-    root.AddTraceHandler();
+    ErrorRoot& errorRoot = thread.GetErrorRoot();
+    errorRoot.AddTraceHandler();
     clock.AdvanceMilliseconds(7);
     ReportError(MakeCoreErrorCode(3), String("disk full"));
 
@@ -55,32 +58,32 @@ TEST_F(ErrorRootTest, TraceHandlerWritesOneBlockAndDropsTheReport)
                                  " Ident: 4712 Handled: false Description: disk full\n"
                                  "Elapsed(7) --------------------End----------------------\n";
     EXPECT_EQ(ReadLog(), expected);
-    EXPECT_EQ(root.GetRoot()->GetFirstChild(), nullptr);
+    EXPECT_EQ(errorRoot.GetRoot()->GetFirstChild(), nullptr);
 }
 
 TEST_F(ErrorRootTest, UnhandledReportsAreOfferedAgainNewestFirst)
 {
     RecordingHandler handler;
-    ErrorRoot& root = thread.GetErrorRoot();
-    root.AddHandler(&handler);
-    root.Report(0, String("first"));
-    root.Report(0, String("second"));
+    ErrorRoot& errorRoot = thread.GetErrorRoot();
+    errorRoot.AddHandler(&handler);
+    errorRoot.Report(0, String("first"));
+    errorRoot.Report(0, String("second"));
     const std::vector<std::string> expected = {"first", "second", "first"};
     EXPECT_EQ(handler.seen, expected);
-    EXPECT_FALSE(root.GetRoot()->IsHandled());
+    EXPECT_FALSE(errorRoot.GetRoot()->IsHandled());
 }
 
 TEST_F(ErrorRootTest, TraceHandlerRunsOnceAfterTheOthers)
 {
     RecordingHandler handler;
-    ErrorRoot& root = thread.GetErrorRoot();
-    root.AddTraceHandler();
-    root.AddHandler(&handler);
-    root.AddTraceHandler();
-    root.Report(0, String("once"));
+    ErrorRoot& errorRoot = thread.GetErrorRoot();
+    errorRoot.AddTraceHandler();
+    errorRoot.AddHandler(&handler);
+    errorRoot.AddTraceHandler();
+    errorRoot.Report(0, String("once"));
     EXPECT_EQ(handler.seen.size(), 1u);
     // The trace handler came last and marked it handled: it is gone.
-    EXPECT_EQ(root.GetRoot()->GetFirstChild(), nullptr);
+    EXPECT_EQ(errorRoot.GetRoot()->GetFirstChild(), nullptr);
     const std::string log = ReadLog();
     EXPECT_EQ(log.find("Begin"), log.rfind("Begin"));
 }
@@ -97,7 +100,8 @@ TEST(ErrorFormatTest, FieldsOfTheCodeAreSpelledAsTheTraceShowsThem)
          " Fac: 0 Value: 0 Severity: errSeverityWarning Type: errTypeGeneric Ident: 0"},
         {MakeErrorCode(255, 9, 0x4B49564Du, 17),
          " Fac: 39917803085 Value: 17 Severity: errSeverityOther Type: errTypeApplication Ident: 'KIVM'"},
-        {MakeErrorCode(2, 12, 0x00414243u, 1), " Fac: 51543884355 Value: 1 Severity:  Type: 12 Ident: 4276803"},
+        {MakeErrorCode(2, 12, 0x00414243u, 1),
+         " Fac: 51543884355 Value: 1 Severity:  Type: 12 Ident: 4276803"},
     };
     for (const Case& c : cases)
     {

@@ -33,7 +33,7 @@ TEST(KIVBrandsTest, ReadingNamesAndOlderNames)
 
 TEST(KIVBrandsTest, UnknownNamesChangeNothing)
 {
-    for (const char* text : {"Quorviks", "Quorvik2", "", "Lego", "KI"})
+    for (const char* text : {"Quorviks", "Quorvik2", "", "Bricks", "Sempr", "KI"})
     {
         KIVBrands brand = QuorvikBrand;
         u32 pos = 0;

@@ -16,8 +16,8 @@ class TestSubject;
 class TestObserver : public Observer<TestSubject, TestObserver>
 {
 public:
-    explicit TestObserver(std::string name, std::vector<std::string>* log = nullptr)
-        : name(std::move(name)), log(log)
+    explicit TestObserver(std::string givenName, std::vector<std::string>* sharedLog = nullptr)
+        : name(std::move(givenName)), log(sharedLog)
     {
     }
 
@@ -111,11 +111,18 @@ TEST(NotifierTest, RemovingDuringANotificationKeepsEveryoneElseCalledOnce)
         Names after;
     };
     const Case cases[] = {
-        {"A removes B", [](Fixture& f) { f.a->onEvent = [&f] { f.b->Disconnect(); }; }, {"A", "C"}, {"A", "C"}},
-        {"B removes itself", [](Fixture& f) { f.b->onEvent = [&f] { f.b->Disconnect(); }; }, {"A", "B", "C"},
+        {"A removes B",
+         [](Fixture& f) { f.a->onEvent = [&f] { f.b->Disconnect(); }; },
+         {"A", "C"},
+         {"A", "C"}},
+        {"B removes itself",
+         [](Fixture& f) { f.b->onEvent = [&f] { f.b->Disconnect(); }; },
+         {"A", "B", "C"},
          {"A", "C"}},
         {"C removes A, already called",
-         [](Fixture& f) { f.c->onEvent = [&f] { f.a->Disconnect(); }; }, {"A", "B", "C"}, {"B", "C"}},
+         [](Fixture& f) { f.c->onEvent = [&f] { f.a->Disconnect(); }; },
+         {"A", "B", "C"},
+         {"B", "C"}},
         {"B removes and re-attaches A",
          [](Fixture& f) {
              f.b->onEvent = [&f] {
@@ -123,7 +130,8 @@ TEST(NotifierTest, RemovingDuringANotificationKeepsEveryoneElseCalledOnce)
                  f.a->Connect(f.subject.Get());
              };
          },
-         {"A", "B", "C"}, {"B", "C", "A"}},
+         {"A", "B", "C"},
+         {"B", "C", "A"}},
     };
     for (const Case& test : cases)
     {

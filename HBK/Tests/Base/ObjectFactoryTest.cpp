@@ -26,11 +26,10 @@ struct SquareArgs : ObjectFactoryArgs
 {
 };
 
-template <class Made, class Accepted>
-class ShapeCreator : public SpecificObjectFactory
+template <class Made, class Accepted> class ShapeCreator : public SpecificObjectFactory
 {
 public:
-    explicit ShapeCreator(bool initializes = true) : initializes(initializes) {}
+    explicit ShapeCreator(bool initialisesObjects = true) : initializes(initialisesObjects) {}
     Object* Create(ObjectFactoryArgs* args) override
     {
         ++calls;
@@ -52,8 +51,7 @@ using CircleCreator = ShapeCreator<Circle, CircleArgs>;
 using SquareCreator = ShapeCreator<Square, SquareArgs>;
 
 // Takes the first count of a new object, so that nothing leaks.
-template <class T>
-RefPointer<T> Take(Object* object)
+template <class T> RefPointer<T> Take(Object* object)
 {
     const RefPointer<Object> owner(object);
     return RefPointer<T>(dynamic_cast<T*>(object));

@@ -1,5 +1,5 @@
-#include "Base/FourCharCode.h"
 #include "Base/ObjectRegistry.h"
+#include "Base/FourCharCode.h"
 #include "Base/ObjectRegistryInstantiator.h"
 #include "Base/ObjectRegistryObserver.h"
 
@@ -22,8 +22,8 @@ std::string CodeText(u32 code)
 class LoggingService : public ObjectRegistryObserver
 {
 public:
-    LoggingService(std::vector<std::string>& log, bool acceptRegistration = true)
-        : log(log), acceptRegistration(acceptRegistration)
+    LoggingService(std::vector<std::string>& sharedLog, bool accepts = true)
+        : log(sharedLog), acceptRegistration(accepts)
     {
     }
     ~LoggingService() override { log.push_back("delete " + name); }
@@ -82,7 +82,7 @@ TEST_F(ObjectRegistryTest, InstantiatorMayAskForAnotherService)
     class NestedInstantiator : public ObjectRegistryInstantiator
     {
     public:
-        explicit NestedInstantiator(ObjectRegistry& registry) : registry(registry) {}
+        explicit NestedInstantiator(ObjectRegistry& ownerRegistry) : registry(ownerRegistry) {}
         RefPointer<Object> Create() override
         {
             CountingInstantiator inner;

@@ -1,5 +1,5 @@
-#include "Base/AutoPointer.h"
 #include "Base/Object.h"
+#include "Base/AutoPointer.h"
 #include "Base/ObjectRefPointer.h"
 #include "Base/RefPointer.h"
 #include "Base/SharedMutex.h"
@@ -18,7 +18,7 @@ namespace {
 class Tracked : public Object
 {
 public:
-    explicit Tracked(std::vector<std::string>& log) : log(log) {}
+    explicit Tracked(std::vector<std::string>& sharedLog) : log(sharedLog) {}
     ~Tracked() override { log.push_back("destructor"); }
     void FinalRelease() override { log.push_back("final:" + Name()); }
     virtual std::string Name() const { return "base"; }

@@ -1,16 +1,20 @@
+#include "Base/OperationQueue.h"
+#include "Base/AString.h"
+#include "Base/ErrorTree.h"
 #include "Base/Operation.h"
 #include "Base/OperationManager.h"
-#include "Base/OperationQueue.h"
 #include "Base/PlatformOperationEngine.h"
 #include "Base/Thread.h"
+#include "StringPrinter.h"
+#include "TraceLogFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -36,6 +40,12 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         condition.wait(lock, [this] { return open; });
     }
+    // False when the gate stayed shut for the whole time-out.
+    bool PassWithin(std::chrono::seconds timeOut)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return condition.wait_for(lock, timeOut, [this] { return open; });
+    }
 
 private:
     std::mutex mutex;
@@ -47,8 +57,9 @@ private:
 class LoggingOperation : public Operation
 {
 public:
-    LoggingOperation(std::string name, std::vector<std::string>& log, std::mutex& logMutex, Gate* gate = nullptr)
-        : name(std::move(name)), log(log), logMutex(logMutex), gate(gate)
+    LoggingOperation(std::string givenName, std::vector<std::string>& sharedLog, std::mutex& sharedLogMutex,
+                     Gate* holdingGate = nullptr)
+        : name(std::move(givenName)), log(sharedLog), logMutex(sharedLogMutex), gate(holdingGate)
     {
     }
     bool Run() override
@@ -77,10 +88,18 @@ public:
     bool Run() override { throw std::runtime_error("broken"); }
 };
 
-void WaitUntil(const std::function<bool()>& condition)
+// Polls until the condition holds; false when it did not within ten seconds,
+// so a broken engine fails the test instead of hanging it.
+[[nodiscard]] bool WaitUntil(const std::function<bool()>& condition)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return true;
 }
 
 enum class EngineKind
@@ -89,15 +108,46 @@ enum class EngineKind
     Platform,
 };
 
+u32 WorkerCountOf(EngineKind kind)
+{
+    return kind == EngineKind::Manager ? 2 : std::max(2u, std::thread::hardware_concurrency());
+}
+
+OperationEngine& EngineOf(EngineKind kind)
+{
+    if (kind == EngineKind::Manager)
+        return OperationManager::Get();
+    return PlatformOperationEngine::Get();
+}
+
+// Holds every worker of the engine in Run until the gate opens.
+std::vector<RefPointer<LoggingOperation>> OccupyEveryWorker(EngineKind kind, OperationQueue& busy, Gate& gate,
+                                                            std::vector<std::string>& log,
+                                                            std::mutex& logMutex)
+{
+    std::vector<RefPointer<LoggingOperation>> blockers;
+    for (u32 i = 0; i < WorkerCountOf(kind); ++i)
+    {
+        blockers.push_back(
+            RefPointer<LoggingOperation>(new LoggingOperation("blocker", log, logMutex, &gate)));
+        busy.AddOperation(blockers.back().Get());
+    }
+    const bool allStarted = WaitUntil([&] {
+        for (auto& blocker : blockers)
+        {
+            if (!blocker->started)
+                return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(allStarted);
+    return blockers;
+}
+
 class OperationQueueTest : public ::testing::TestWithParam<EngineKind>
 {
 protected:
-    OperationEngine& Engine() const
-    {
-        if (GetParam() == EngineKind::Manager)
-            return OperationManager::Get();
-        return PlatformOperationEngine::Get();
-    }
+    OperationEngine& Engine() const { return EngineOf(GetParam()); }
 
     RefPointer<LoggingOperation> Make(const std::string& name, Gate* gate = nullptr)
     {
@@ -108,6 +158,11 @@ protected:
     {
         std::lock_guard<std::mutex> lock(logMutex);
         return log;
+    }
+
+    std::vector<RefPointer<LoggingOperation>> OccupyEveryWorker(OperationQueue& busy, Gate& gate)
+    {
+        return ::OccupyEveryWorker(GetParam(), busy, gate, log, logMutex);
     }
 
     std::vector<std::string> log;
@@ -124,12 +179,17 @@ TEST_P(OperationQueueTest, DependentStartsOnlyAfterItsDependencyReturned)
     // Added after the dependency was queued but before it finishes.
     b->AddDependency(a.Get());
     queue->AddOperation(b.Get());
-    WaitUntil([&] { return a->started.load(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return a->started.load(); }));
+    // C, added after B, has run to its end on another worker: B was looked
+    // at before C and left waiting.
+    RefPointer<LoggingOperation> c = Make("C");
+    queue->AddOperation(c.Get());
+    ASSERT_TRUE(WaitUntil([&] { return c->IsFinished(); }));
     EXPECT_FALSE(b->started);
+    EXPECT_EQ(queue->GetOperationCount(), 2u);
     gate.Open();
     queue->WaitUntilAllOperationsAreFinished();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"C", "A", "B"}));
     EXPECT_TRUE(b->IsFinished());
     EXPECT_EQ(queue->GetOperationCount(), 0u);
 }
@@ -164,7 +224,7 @@ TEST_P(OperationQueueTest, CancellingARunningOperationOnlyRaisesTheFlag)
     Gate gate;
     RefPointer<LoggingOperation> a = Make("A", &gate);
     queue->AddOperation(a.Get());
-    WaitUntil([&] { return a->started.load(); });
+    ASSERT_TRUE(WaitUntil([&] { return a->started.load(); }));
     queue->CancelAllOperations();
     gate.Open();
     queue->WaitUntilAllOperationsAreFinished();
@@ -197,23 +257,8 @@ TEST_P(OperationQueueTest, WaiterRunsReadyOperationsOfItsQueueItself)
 {
     RefPointer<OperationQueue> busy(new OperationQueue(Engine()));
     RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
-    // Occupy every worker.
     Gate gate;
-    const u32 workers = GetParam() == EngineKind::Manager ? 2 : std::max(2u, std::thread::hardware_concurrency());
-    std::vector<RefPointer<LoggingOperation>> blockers;
-    for (u32 i = 0; i < workers; ++i)
-    {
-        blockers.push_back(Make("blocker", &gate));
-        busy->AddOperation(blockers.back().Get());
-    }
-    WaitUntil([&] {
-        for (auto& blocker : blockers)
-        {
-            if (!blocker->started)
-                return false;
-        }
-        return true;
-    });
+    const std::vector<RefPointer<LoggingOperation>> blockers = OccupyEveryWorker(*busy, gate);
     RefPointer<LoggingOperation> first = Make("first");
     RefPointer<LoggingOperation> second = Make("second");
     second->AddDependency(first.Get());
@@ -242,14 +287,31 @@ TEST_P(OperationQueueTest, ThrowingRunFailsItsDependentsAndSparesTheWorker)
     // The workers still run work afterwards.
     RefPointer<LoggingOperation> later = Make("later");
     queue->AddOperation(later.Get());
-    WaitUntil([&] { return later->IsFinished(); });
+    EXPECT_TRUE(WaitUntil([&] { return later->IsFinished(); }));
 }
 
-TEST_P(OperationQueueTest, WaitingOnAnEmptyQueueReturnsAtOnce)
+TEST_P(OperationQueueTest, WaitingOnAnEmptyQueueDoesNotWaitForOtherQueues)
 {
+    RefPointer<OperationQueue> busy(new OperationQueue(Engine()));
     RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    Gate gate;
+    RefPointer<LoggingOperation> held = Make("held", &gate);
+    busy->AddOperation(held.Get());
+    ASSERT_TRUE(WaitUntil([&] { return held->started.load(); }));
+    // Should the wait below hang on the other queue, the held operation is
+    // let go after a while, and the checks fail instead of the test hanging.
+    Gate waited;
+    std::thread rescue([&] {
+        if (!waited.PassWithin(std::chrono::seconds(10)))
+            gate.Open();
+    });
     queue->WaitUntilAllOperationsAreFinished();
-    EXPECT_EQ(queue->GetOperationCount(), 0u);
+    EXPECT_FALSE(held->IsFinished());
+    EXPECT_EQ(busy->GetOperationCount(), 1u);
+    waited.Open();
+    rescue.join();
+    gate.Open();
+    busy->WaitUntilAllOperationsAreFinished();
 }
 
 TEST_P(OperationQueueTest, DestroyedDependencyReleasesItsDependent)
@@ -296,9 +358,59 @@ TEST_P(OperationQueueTest, ManyOperationsAcrossQueuesAllRun)
 
 INSTANTIATE_TEST_SUITE_P(Engines, OperationQueueTest,
                          ::testing::Values(EngineKind::Manager, EngineKind::Platform),
-                         [](const ::testing::TestParamInfo<EngineKind>& info) {
-                             return info.param == EngineKind::Manager ? std::string("Manager")
-                                                                      : std::string("Platform");
+                         [](const ::testing::TestParamInfo<EngineKind>& paramInfo) {
+                             return paramInfo.param == EngineKind::Manager ? std::string("Manager")
+                                                                           : std::string("Platform");
+                         });
+
+// The failing operation runs on the thread that waits for its queue, so the
+// report lands in that thread's own error root.
+class ThrowingRunReportTest : public TraceLogFixture, public ::testing::WithParamInterface<EngineKind>
+{
+protected:
+    void SetUp() override
+    {
+        TraceLogFixture::SetUp();
+        ASSERT_TRUE(thread.Attach());
+    }
+    void TearDown() override
+    {
+        thread.Detach();
+        TraceLogFixture::TearDown();
+    }
+
+    Thread thread;
+    std::vector<std::string> log;
+    std::mutex logMutex;
+};
+
+TEST_P(ThrowingRunReportTest, FailureIsReportedToTheErrorRootAndTraced)
+{
+    RefPointer<OperationQueue> busy(new OperationQueue(EngineOf(GetParam())));
+    RefPointer<OperationQueue> queue(new OperationQueue(EngineOf(GetParam())));
+    Gate gate;
+    const std::vector<RefPointer<LoggingOperation>> blockers =
+        OccupyEveryWorker(GetParam(), *busy, gate, log, logMutex);
+    RefPointer<ThrowingOperation> broken(new ThrowingOperation());
+    queue->AddOperation(broken.Get());
+    queue->WaitUntilAllOperationsAreFinished();
+    gate.Open();
+    busy->WaitUntilAllOperationsAreFinished();
+
+    const String expected("Operation::Run ended with an exception: broken");
+    const ErrorTree* report = thread.GetErrorRoot().GetRoot()->GetFirstChild();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetCode(), MakeCoreErrorCode(2));
+    EXPECT_EQ(*report->GetDescription(), expected);
+    EXPECT_EQ(report->GetNext(), nullptr);
+    EXPECT_NE(ReadLog().find(expected.ToAString().GetData()), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ThrowingRunReportTest,
+                         ::testing::Values(EngineKind::Manager, EngineKind::Platform),
+                         [](const ::testing::TestParamInfo<EngineKind>& paramInfo) {
+                             return paramInfo.param == EngineKind::Manager ? std::string("Manager")
+                                                                           : std::string("Platform");
                          });
 
 TEST(OperationEngineTest, ThePlatformEngineServesTheProcess)
@@ -314,20 +426,8 @@ TEST(OperationEngineTest, ReadyOperationsStartByPriorityOnThePlatformEngine)
     RefPointer<OperationQueue> busy(new OperationQueue(engine));
     RefPointer<OperationQueue> queue(new OperationQueue(engine));
     Gate gate;
-    std::vector<RefPointer<LoggingOperation>> blockers;
-    for (u32 i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-    {
-        blockers.push_back(RefPointer<LoggingOperation>(new LoggingOperation("blocker", log, logMutex, &gate)));
-        busy->AddOperation(blockers.back().Get());
-    }
-    WaitUntil([&] {
-        for (auto& blocker : blockers)
-        {
-            if (!blocker->started)
-                return false;
-        }
-        return true;
-    });
+    const std::vector<RefPointer<LoggingOperation>> blockers =
+        OccupyEveryWorker(EngineKind::Platform, *busy, gate, log, logMutex);
     // Every worker is held: the waiter alone runs them, in priority order.
     const std::pair<const char*, s32> named[] = {{"low", -4}, {"high", 8}, {"middle", 0}, {"also middle", 0}};
     std::vector<RefPointer<LoggingOperation>> operations;

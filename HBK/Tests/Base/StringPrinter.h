@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/AString.h"
 #include "Base/String.h"
 
 #include <ostream>
@@ -9,7 +10,7 @@ namespace VARO {
 // Lets test failures show a String's text.
 inline void PrintTo(const String& text, std::ostream* stream)
 {
-    *stream << '"' << text.GetQString().toStdString() << '"';
+    *stream << '"' << text.ToUTF8().GetData() << '"';
 }
 
 } // namespace VARO

@@ -37,6 +37,27 @@ TEST(StringTest, EmptyStringsFromEveryConstructor)
     }
 }
 
+TEST(StringTest, ZeroTerminatedUnitsAreTakenAsTheyStand)
+{
+    // Leading marks that look like byte-order marks are ordinary units.
+    const UniChar withMark[] = {0xFEFF, u'a', u'b', 0};
+    const UniChar swappedMark[] = {0xFFFE, 0x6100, u'b', 0};
+    const UniChar stopsAtZero[] = {u'a', 0, u'b', 0};
+    struct Case
+    {
+        const UniChar* units;
+        std::vector<UniChar> expected;
+    };
+    for (const Case& c : {Case{withMark, {0xFEFF, u'a', u'b'}}, Case{swappedMark, {0xFFFE, 0x6100, u'b'}},
+                          Case{stopsAtZero, {u'a'}}})
+    {
+        const String text(c.units);
+        ASSERT_EQ(c.expected.size(), text.GetLength());
+        for (u32 i = 0; i < text.GetLength(); ++i)
+            EXPECT_EQ(c.expected[i], text.GetAt(i)) << i;
+    }
+}
+
 TEST(StringTest, AsciiConversionsStopAtNulAndReplaceHighBytes)
 {
     EXPECT_EQ(String(u"ab"), String("ab\0cd", 5));
@@ -250,7 +271,7 @@ TEST(StringTest, Split)
     {
         BasicArray<String> pieces = Strings({"stale"});
         String(c.text).Split(String(c.separator), pieces);
-        ASSERT_EQ(c.expected.size(), pieces.GetSize()) << String(c.text).GetQString().toStdString();
+        ASSERT_EQ(c.expected.size(), pieces.GetSize()) << String(c.text).ToUTF8().GetData();
         for (u32 i = 0; i < pieces.GetSize(); ++i)
             EXPECT_EQ(String(c.expected[i]), pieces[i]);
     }

@@ -13,7 +13,7 @@ namespace {
 class FlagObject : public Object
 {
 public:
-    explicit FlagObject(std::vector<std::string>& log) : log(log) {}
+    explicit FlagObject(std::vector<std::string>& sharedLog) : log(sharedLog) {}
     ~FlagObject() override { log.push_back("kept object released"); }
     std::vector<std::string>& log;
 };
@@ -21,7 +21,7 @@ public:
 class RecordingThread : public Thread
 {
 public:
-    explicit RecordingThread(bool result = true) : result(result) {}
+    explicit RecordingThread(bool succeeds = true) : result(succeeds) {}
     std::vector<std::string> log;
     std::atomic<Thread*> seenCurrent{nullptr};
     std::atomic<bool> sawMainThread{true};

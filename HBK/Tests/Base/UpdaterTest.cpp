@@ -18,8 +18,8 @@ namespace {
 class CountingObserver : public UpdateObserver
 {
 public:
-    explicit CountingObserver(std::vector<std::string>* log = nullptr, std::string name = "")
-        : log(log), name(std::move(name))
+    explicit CountingObserver(std::vector<std::string>* sharedLog = nullptr, std::string givenName = "")
+        : log(sharedLog), name(std::move(givenName))
     {
     }
     void Update() override
@@ -28,8 +28,8 @@ public:
         if (log)
             log->push_back(name);
     }
-    void OnConnect(Updater* subject) override { connects.push_back(subject); }
-    void OnDisconnect(Updater* subject) override { disconnects.push_back(subject); }
+    void OnConnect(Updater* updater) override { connects.push_back(updater); }
+    void OnDisconnect(Updater* updater) override { disconnects.push_back(updater); }
 
     std::atomic<int> updates{0};
     std::vector<Updater*> connects;
@@ -41,7 +41,7 @@ public:
 class LoggedObject : public Object
 {
 public:
-    explicit LoggedObject(std::vector<std::string>& log) : log(log) {}
+    explicit LoggedObject(std::vector<std::string>& sharedLog) : log(sharedLog) {}
     ~LoggedObject() override { log.push_back("released"); }
     std::vector<std::string>& log;
 };
@@ -76,7 +76,7 @@ TEST_F(UpdaterTest, KeptObjectsGoAfterTheMainObserversAndBeforeTheSystemTick)
     class HandingOver : public UpdateObserver
     {
     public:
-        explicit HandingOver(std::vector<std::string>& log) : log(log) {}
+        explicit HandingOver(std::vector<std::string>& sharedLog) : log(sharedLog) {}
         void Update() override
         {
             ReleaseAfterUpdate(new LoggedObject(log));
@@ -107,7 +107,7 @@ TEST_F(UpdaterTest, ObserverConnectedDuringATickWaitsForTheNext)
     class Connecting : public UpdateObserver
     {
     public:
-        Connecting(Updater* updater, CountingObserver* late) : updater(updater), late(late) {}
+        Connecting(Updater* target, CountingObserver* lateObserver) : updater(target), late(lateObserver) {}
         void Update() override { late->Connect(updater); }
         Updater* updater;
         CountingObserver* late;

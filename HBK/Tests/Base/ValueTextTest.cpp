@@ -287,5 +287,24 @@ TEST(ValueTextTest, FourFloats)
     EXPECT_FALSE(FromString(read, String("1 2 x 4"), pos));
 }
 
+TEST(ValueTextTest, FourFloatsThatRunOutLeaveThePositionInsideTheText)
+{
+    struct Case
+    {
+        const char* text;
+        bool keepForm;
+    };
+    for (const Case& c : {Case{"1", false}, Case{"1 2", false}, Case{"1 2 3", false}, Case{"1 2 3 ", false},
+                          Case{"#", true}, Case{"1,#", true}, Case{"1,#,3", true}})
+    {
+        const String text(c.text);
+        float values[4] = {};
+        u32 pos = 0;
+        const bool read = c.keepForm ? FromStringOrKeep(values, text, pos) : FromString(values, text, pos);
+        EXPECT_FALSE(read) << c.text;
+        EXPECT_LE(pos, text.GetLength()) << c.text;
+    }
+}
+
 } // namespace
 } // namespace VARO

@@ -24,7 +24,7 @@ namespace VARO {
 
 inline void PrintTo(const String& text, std::ostream* stream)
 {
-    *stream << '"' << text.GetQString().toStdString() << '"';
+    *stream << '"' << text.ToUTF8().GetData() << '"';
 }
 
 namespace BrickDatabaseTest {
@@ -38,7 +38,7 @@ inline RefPointer<Directory> Root()
 
 inline std::string ToStd(const String& text)
 {
-    return text.GetQString().toStdString();
+    return text.ToUTF8().GetData();
 }
 
 // Keeps the trace lines written while it lives.

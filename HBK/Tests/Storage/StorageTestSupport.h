@@ -22,7 +22,7 @@ namespace VARO {
 
 inline void PrintTo(const String& text, std::ostream* stream)
 {
-    *stream << '"' << text.GetQString().toStdString() << '"';
+    *stream << '"' << text.ToUTF8().GetData() << '"';
 }
 
 namespace StorageTest {

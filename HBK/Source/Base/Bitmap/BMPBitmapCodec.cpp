@@ -25,7 +25,7 @@ constexpr s32 WrittenResolution = 2795;
 class HeaderBytes
 {
 public:
-    HeaderBytes(const u8* data, u32 size) : data(data), size(size) {}
+    HeaderBytes(const u8* bytes, u32 byteCount) : data(bytes), size(byteCount) {}
 
     u32 U16(u32 offset) const { return Fits(offset, 2) ? LittleEndian::Read16(data + offset) : 0; }
     u32 U32(u32 offset) const { return Fits(offset, 4) ? LittleEndian::Read32(data + offset) : 0; }
@@ -175,8 +175,10 @@ void ReadInfoHeader(const HeaderBytes& bytes, BMPBitmapCodec::BMPHeader& h)
 class RunLengthExpander
 {
 public:
-    RunLengthExpander(const u8* data, u32 size, u32 bits, u32 width, u32 height, u32 pitch, u8* out)
-        : data(data), size(size), bits(bits), width(width), height(height), pitch(pitch), out(out)
+    RunLengthExpander(const u8* bytes, u32 byteCount, u32 bitsPerPixel, u32 pixelWidth, u32 pixelHeight,
+                      u32 rowPitch, u8* target)
+        : data(bytes), size(byteCount), bits(bitsPerPixel), width(pixelWidth), height(pixelHeight),
+          pitch(rowPitch), out(target)
     {
     }
 

@@ -38,7 +38,7 @@ public:
     class LoadArgs : public ObjectFactoryArgs
     {
     public:
-        explicit LoadArgs(DataStream* source) : source(source) {}
+        explicit LoadArgs(DataStream* encoded) : source(encoded) {}
 
         // The whole encoded file; never null.
         RefPointer<DataStream> source;

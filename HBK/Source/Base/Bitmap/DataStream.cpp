@@ -4,7 +4,10 @@
 
 namespace VARO {
 
-DataStream::DataStream(u8* data, u32 size, bool owns) : data(data), size(size), owns(owns) {}
+DataStream::DataStream(u8* bytes, u32 byteCount, bool ownsBytes)
+    : data(bytes), size(byteCount), owns(ownsBytes)
+{
+}
 
 DataStream::~DataStream()
 {

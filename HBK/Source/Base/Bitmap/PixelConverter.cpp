@@ -336,9 +336,9 @@ bool Convert24To24(u32 width, u32 height, const PixelSource& source, const Pixel
 class Ditherer
 {
 public:
-    Ditherer(u32 width, const PixelSource& source, const PixelTarget& target)
-        : width(width), source(source), target(target),
-          errors((static_cast<size_t>(width) + 2) * ColorChannels, 0)
+    Ditherer(u32 pixelWidth, const PixelSource& pixelSource, const PixelTarget& pixelTarget)
+        : width(pixelWidth), source(pixelSource), target(pixelTarget),
+          errors((static_cast<size_t>(pixelWidth) + 2) * ColorChannels, 0)
     {
         for (u32 c = 0; c < ColorChannels; ++c)
             keyPixel |= Narrow(KeyByte(source, c), target.info, c);

@@ -6,9 +6,9 @@
 
 namespace VARO {
 
-Cone::Cone(const Vector3& apex, const Vector3& axis, float angle)
-    : apex(apex), axis(axis), angle(angle), cos(std::cos(angle)), sin(std::sin(angle)), cosSquared(cos * cos),
-      sinSquared(sin * sin), inverseSin(1.0f / sin)
+Cone::Cone(const Vector3& tip, const Vector3& direction, float halfAngle)
+    : apex(tip), axis(direction), angle(halfAngle), cos(std::cos(halfAngle)), sin(std::sin(halfAngle)),
+      cosSquared(cos * cos), sinSquared(sin * sin), inverseSin(1.0f / sin)
 {
 }
 

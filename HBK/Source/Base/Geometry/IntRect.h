@@ -15,7 +15,10 @@ struct IntRect
     s32 bottom = 0;
 
     IntRect() = default;
-    IntRect(s32 left, s32 top, s32 right, s32 bottom) : left(left), top(top), right(right), bottom(bottom) {}
+    IntRect(s32 leftEdge, s32 topEdge, s32 rightEdge, s32 bottomEdge)
+        : left(leftEdge), top(topEdge), right(rightEdge), bottom(bottomEdge)
+    {
+    }
 
     s32 GetWidth() const { return right - left; }
     s32 GetHeight() const { return bottom - top; }

@@ -11,7 +11,7 @@ struct IntVector2
     s32 y = 0;
 
     IntVector2() = default;
-    IntVector2(s32 x, s32 y) : x(x), y(y) {}
+    IntVector2(s32 xValue, s32 yValue) : x(xValue), y(yValue) {}
     IntVector2(const IntVector2&) = default;
     IntVector2& operator=(const IntVector2&) = default;
 

@@ -11,8 +11,10 @@ struct Plane
     float d = 0.0f;
 
     Plane() = default;
-    Plane(float a, float b, float c, float d) : normal(a, b, c), d(d) {}
-    Plane(const Vector3& normal, const Vector3& point) : normal(normal), d(-normal.Dot(point)) {}
+    Plane(float a, float b, float c, float distance) : normal(a, b, c), d(distance) {}
+    Plane(const Vector3& planeNormal, const Vector3& point) : normal(planeNormal), d(-planeNormal.Dot(point))
+    {
+    }
     // Collinear points give the zero normal and d = 0.
     Plane(const Vector3& p0, const Vector3& p1, const Vector3& p2);
 

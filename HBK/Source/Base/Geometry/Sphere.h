@@ -13,8 +13,8 @@ struct Sphere
     float radius = 0.0f;
 
     Sphere() = default;
-    Sphere(const Vector3& center, float radius) : center(center), radius(radius) {}
-    explicit Sphere(float radius) : radius(radius) {}
+    Sphere(const Vector3& centre, float sphereRadius) : center(centre), radius(sphereRadius) {}
+    explicit Sphere(float sphereRadius) : radius(sphereRadius) {}
     // Centered on the box, reaching its corners.
     explicit Sphere(const BoundingBox& box);
 

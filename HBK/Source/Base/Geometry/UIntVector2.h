@@ -11,7 +11,7 @@ struct UIntVector2
     u32 y = 0;
 
     UIntVector2() = default;
-    UIntVector2(u32 x, u32 y) : x(x), y(y) {}
+    UIntVector2(u32 xValue, u32 yValue) : x(xValue), y(yValue) {}
     UIntVector2(const UIntVector2&) = default;
     UIntVector2& operator=(const UIntVector2&) = default;
 

@@ -13,7 +13,7 @@ struct Vector2
     float y = 0.0f;
 
     Vector2() = default;
-    Vector2(float x, float y) : x(x), y(y) {}
+    Vector2(float xValue, float yValue) : x(xValue), y(yValue) {}
     Vector2(const Vector2&) = default;
     Vector2& operator=(const Vector2&) = default;
 

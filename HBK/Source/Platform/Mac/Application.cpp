@@ -21,13 +21,14 @@ constexpr u32 kApplicationSupportFolder = 2;
 
 std::atomic<Application*> Application::instance{nullptr};
 
-Application::Application(const String& name, const BasicArray<String>& arguments, ApplicationStartup* startup)
-    : arguments(&arguments), name(name)
+Application::Application(const String& applicationName, const BasicArray<String>& commandLine,
+                         ApplicationStartup* startup)
+    : arguments(&commandLine), name(applicationName)
 {
     if (startup != nullptr)
-        startup->LoadPreferences(name, arguments);
+        startup->LoadPreferences(applicationName, commandLine);
     instance.store(this, std::memory_order_release);
-    Platform::Get().SetApplicationName(name);
+    Platform::Get().SetApplicationName(applicationName);
     InstallPlatformServices();
     StartDesktopApplication();
     SetLanguage(startup);
@@ -165,6 +166,11 @@ void Application::Quit(u8 code)
 bool Application::IsRunning() const
 {
     return running;
+}
+
+u32 Application::GetTickInterval() const
+{
+    return static_cast<u32>(delegate->GetTickInterval());
 }
 
 void Application::ModalRun(ModalWindow* window, ModalUpdateReciever* receiver)

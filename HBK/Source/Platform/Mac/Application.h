@@ -72,6 +72,8 @@ public:
     // Leaves the main loop (and any modal run inside it); ignored outside Run.
     virtual void Quit(u8 exitCode);
     virtual bool IsRunning() const;
+    // The main loop's tick interval in milliseconds while the loop runs, else 0.
+    u32 GetTickInterval() const;
 
     // Runs the window modally until ModalStop; the main updater stands still
     // meanwhile while the window, the receiver (may be null) and the system

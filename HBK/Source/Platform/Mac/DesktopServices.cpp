@@ -26,7 +26,7 @@ class QtDesktopOpener : public DesktopOpener
 public:
     bool Open(const String& url) override
     {
-        return QDesktopServices::openUrl(QUrl(url.GetQString(), QUrl::StrictMode));
+        return QDesktopServices::openUrl(QUrl(ToQString(url), QUrl::StrictMode));
     }
 };
 
@@ -85,7 +85,7 @@ std::string ResolveOpenablePath(const Path& path)
 
 bool DesktopServices::OpenURL(const String& url)
 {
-    const QUrl parsed(url.GetQString(), QUrl::StrictMode);
+    const QUrl parsed(ToQString(url), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     const bool isWebPage = parsed.isValid() && !parsed.host().isEmpty() &&
                            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));

@@ -1,15 +1,18 @@
 #pragma once
 
-#include "Base/String.h"
-
-#include <QString>
+#include "Base/StringQt.h"
 
 namespace VARO {
 
-// Text coming back from Qt; the platform layer's own helper.
+// Text going to and coming back from Qt; the platform layer's own helpers.
+inline const QString& ToQString(const String& text)
+{
+    return StringQt::Get(text);
+}
+
 inline String FromQString(const QString& text)
 {
-    return String(reinterpret_cast<const UniChar*>(text.utf16()), static_cast<u32>(text.size()));
+    return StringQt::Make(text);
 }
 
 } // namespace VARO

@@ -2,6 +2,7 @@
 
 #include "Platform/Mac/AlertPanelResponder.h"
 #include "Platform/Mac/Application.h"
+#include "Platform/Mac/QtStrings.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,17 +18,17 @@ std::atomic<AlertPanelResponder*> installedResponder{nullptr};
 
 QPushButton* AddButton(QMessageBox& box, const String* text, QMessageBox::ButtonRole role)
 {
-    return text != nullptr ? box.addButton(text->GetQString(), role) : nullptr;
+    return text != nullptr ? box.addButton(ToQString(*text), role) : nullptr;
 }
 
 } // namespace
 
-RunAlertPaneleUpdateObserver::RunAlertPaneleUpdateObserver(const String& message, const String* title,
-                                                           const String* defaultButton,
-                                                           const String* alternateButton,
-                                                           const String* otherButton)
-    : message(message), title(title), defaultButton(defaultButton), alternateButton(alternateButton),
-      otherButton(otherButton)
+RunAlertPaneleUpdateObserver::RunAlertPaneleUpdateObserver(const String& messageText, const String* titleText,
+                                                           const String* defaultTitle,
+                                                           const String* alternateTitle,
+                                                           const String* otherTitle)
+    : message(messageText), title(titleText), defaultButton(defaultTitle), alternateButton(alternateTitle),
+      otherButton(otherTitle)
 {
 }
 
@@ -63,9 +64,9 @@ void RunAlertPaneleUpdateObserver::ShowPanel()
     box.setIcon(QMessageBox::Warning);
     // The message is shown as it is: never read as markup or a format.
     box.setTextFormat(Qt::PlainText);
-    box.setText(message.GetQString());
+    box.setText(ToQString(message));
     if (title != nullptr)
-        box.setWindowTitle(title->GetQString());
+        box.setWindowTitle(ToQString(*title));
 
     const String standardDefault("OK");
     QPushButton* defaultChoice =

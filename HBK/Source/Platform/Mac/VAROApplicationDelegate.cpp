@@ -28,7 +28,7 @@ void TickSystemUpdater()
 
 } // namespace
 
-VAROApplicationDelegate::VAROApplicationDelegate(Application& application) : application(application)
+VAROApplicationDelegate::VAROApplicationDelegate(Application& owner) : application(owner)
 {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(kTickMilliseconds);
@@ -63,7 +63,7 @@ void VAROApplicationDelegate::Launch()
     if (QCoreApplication::instance() == nullptr)
         CreateQtApplication();
     QCoreApplication* qtApplication = QCoreApplication::instance();
-    QCoreApplication::setApplicationName(application.GetName().GetQString());
+    QCoreApplication::setApplicationName(ToQString(application.GetName()));
     if (auto* guiApplication = qobject_cast<QGuiApplication*>(qtApplication))
         guiApplication->setQuitOnLastWindowClosed(false);
     qtApplication->installEventFilter(this);

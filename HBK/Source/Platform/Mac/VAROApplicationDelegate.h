@@ -34,6 +34,8 @@ public:
     bool HasFinishedLaunching() const { return finishedLaunching; }
 
     bool IsRunLoopRunning() const { return runLoopRunning; }
+    // The main timer's interval while it ticks, else 0.
+    int GetTickInterval() const { return timer.isActive() ? timer.interval() : 0; }
     // Ticks until StopRunloop; returns at once when already inside.
     void StartRunloop();
     void StopRunloop();

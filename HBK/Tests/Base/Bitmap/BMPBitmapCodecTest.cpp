@@ -19,8 +19,9 @@ namespace {
 class BMPFile
 {
 public:
-    BMPFile(u32 headerSize, s32 width, s32 height, u16 bits, u32 compression = 0)
-        : headerSize(headerSize), width(width), height(height), bits(bits), compression(compression)
+    BMPFile(u32 headerBytes, s32 widthValue, s32 heightValue, u16 bitsValue, u32 compressionValue = 0)
+        : headerSize(headerBytes), width(widthValue), height(heightValue), bits(bitsValue),
+          compression(compressionValue)
     {
     }
 

@@ -8,6 +8,7 @@
 #include "Platform/Mac/Main.h"
 #include "Platform/Mac/PlatformTestApplication.h"
 #include "Platform/Mac/PlatformTestSupport.h"
+#include "Platform/Mac/QtStrings.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 
@@ -30,7 +31,7 @@ using PlatformTest::TickObserver;
 class FakePreferences : public Preferences
 {
 public:
-    explicit FakePreferences(bool& released) : released(released) {}
+    explicit FakePreferences(bool& releasedFlag) : released(releasedFlag) {}
     ~FakePreferences() override { released = true; }
 
     bool GetPreference(const String& key, String& value) override
@@ -129,6 +130,7 @@ int HeartbeatBody(const BasicArray<String>&);
 struct HeartbeatRecord
 {
     BasicArray<char> ticks; // 'M' main updater, 'S' system updater
+    u32 intervalWhileRunning = 0;
     int exitCode = -1;
 };
 HeartbeatRecord* heartbeat = nullptr;
@@ -137,13 +139,19 @@ int HeartbeatBody(const BasicArray<String>&)
 {
     TestApplication application;
     const RefPointer<TickObserver> main = ConnectTo(MainUpdater::Get(), [] { heartbeat->ticks.Append('M'); });
-    const RefPointer<TickObserver> system =
-        ConnectTo(SystemUpdater::Get(), [] { heartbeat->ticks.Append('S'); });
-    After(500, [&application] { application.Quit(5); });
+    // Three whole ticks, however long a loaded machine takes for them.
+    const RefPointer<TickObserver> system = ConnectTo(SystemUpdater::Get(), [&application] {
+        heartbeat->ticks.Append('S');
+        if (heartbeat->ticks.GetSize() == 6)
+        {
+            heartbeat->intervalWhileRunning = application.GetTickInterval();
+            application.Quit(5);
+        }
+    });
     return application.Run();
 }
 
-TEST(ApplicationTest, HeartbeatTicksTheMainUpdaterThenTheSystemUpdaterAboutAHundredTimesASecond)
+TEST(ApplicationTest, HeartbeatTicksTheMainUpdaterThenTheSystemUpdaterEveryTenMilliseconds)
 {
     HeartbeatRecord record;
     heartbeat = &record;
@@ -152,10 +160,9 @@ TEST(ApplicationTest, HeartbeatTicksTheMainUpdaterThenTheSystemUpdaterAboutAHund
 
     EXPECT_EQ(RunMain(1, argv, &HeartbeatBody), 5);
 
-    const u32 ticks = record.ticks.GetSize() / 2;
-    // 50 ticks are expected in half a second; a loaded machine may lose many.
-    EXPECT_GE(ticks, 10u);
-    EXPECT_LE(ticks, 80u);
+    // The rate is the timer's: counting ticks would measure the machine's load.
+    EXPECT_EQ(record.intervalWhileRunning, 10u);
+    EXPECT_GE(record.ticks.GetSize(), 6u);
     ASSERT_EQ(record.ticks.GetSize() % 2, 0u);
     for (u32 index = 0; index < record.ticks.GetSize(); index += 2)
     {
@@ -247,7 +254,7 @@ TEST(ApplicationTest, FilesOpenedBeforeLaunchAreRecordedAndAfterwardsOpened)
     EXPECT_TRUE(application.openedFiles.IsEmpty());
 
     const String native = PlatformTest::ToString(folder.Child("model.qbz"));
-    QFileOpenEvent request(native.GetQString());
+    QFileOpenEvent request(ToQString(native));
     QCoreApplication::sendEvent(QCoreApplication::instance(), &request);
     ASSERT_EQ(application.openedFiles.GetSize(), 1u);
     EXPECT_EQ(application.openedFiles[0], Platform::NativePathToPath(native));

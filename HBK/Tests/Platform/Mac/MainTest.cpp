@@ -1,5 +1,6 @@
 #include "Platform/Mac/Main.h"
 
+#include "Base/AString.h"
 #include "Base/Thread.h"
 #include "Base/TraceHook.h"
 #include "Platform/Mac/PlatformTestSupport.h"
@@ -86,7 +87,7 @@ TEST(RunMainTest, PreparesTheProcessAndReturnsTheBodysResult)
 
     ASSERT_EQ(record.arguments.GetSize(), 4u);
     EXPECT_EQ(record.arguments[0], String("/opt/kiv/Kivmaker"));
-    EXPECT_EQ(record.arguments[3].GetQString(), QString::fromUtf8("mod\xc3\xa8le.qbz"));
+    EXPECT_STREQ(record.arguments[3].ToUTF8().GetData(), "mod\xc3\xa8le.qbz");
     EXPECT_TRUE(record.hadThread);
     EXPECT_EQ(record.numericLocale, "C");
     EXPECT_EQ(Thread::GetCurrent(), nullptr) << "the main thread's Thread is detached after the body";

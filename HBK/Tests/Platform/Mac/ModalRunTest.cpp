@@ -28,7 +28,7 @@ struct TickLog
 class FakeModalWindow : public ModalWindow
 {
 public:
-    FakeModalWindow(TickLog& log, char letter) : log(log), letter(letter) {}
+    FakeModalWindow(TickLog& sharedLog, char mark) : log(sharedLog), letter(mark) {}
 
     void Invalidate() override { ++invalidations; }
     void ModalUpdate() override { log.Add(letter); }
@@ -45,8 +45,8 @@ private:
 class FakeReceiver : public ModalUpdateReciever
 {
 public:
-    FakeReceiver(TickLog& log, char letter, std::function<void(int tick)> onTick = nullptr)
-        : log(log), letter(letter), onTick(std::move(onTick))
+    FakeReceiver(TickLog& sharedLog, char mark, std::function<void(int tick)> tickAction = nullptr)
+        : log(sharedLog), letter(mark), onTick(std::move(tickAction))
     {
     }
 

@@ -19,7 +19,7 @@ namespace VARO::PlatformTest {
 class TickObserver : public UpdateObserver
 {
 public:
-    explicit TickObserver(std::function<void()> onTick) : onTick(std::move(onTick)) {}
+    explicit TickObserver(std::function<void()> tickAction) : onTick(std::move(tickAction)) {}
     void Update() override { onTick(); }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/AString.h"
 #include "Base/String.h"
 #include "Base/TextEncoding.h"
 #include "Storage/MacOSXStorageFactory.h"
@@ -16,7 +17,7 @@ namespace VARO {
 
 inline void PrintTo(const String& text, std::ostream* stream)
 {
-    *stream << '"' << text.GetQString().toStdString() << '"';
+    *stream << '"' << text.ToUTF8().GetData() << '"';
 }
 
 namespace PlatformTest {
@@ -37,7 +38,7 @@ public:
 class EnvironmentOverride
 {
 public:
-    EnvironmentOverride(const char* name, std::optional<std::string> value) : name(name)
+    EnvironmentOverride(const char* variable, std::optional<std::string> value) : name(variable)
     {
         if (const char* old = std::getenv(name))
             previous = std::string(old);

@@ -33,7 +33,7 @@ void Collect(Directory* directory, const std::string& prefix, Tree& out)
     directory->List(String("*"), entries);
     for (const Descriptor& entry : entries)
     {
-        const std::string path = prefix + entry.name.GetQString().toStdString();
+        const std::string path = prefix + entry.name.ToUTF8().GetData();
         if ((entry.attributes & AttributeDirectory) != 0)
         {
             out[path + "/"] = "";

@@ -258,7 +258,7 @@ TEST_F(ZokkStorageVolumeTest, EntriesKeepArchiveOrderAndIgnoreCase)
     {
         RefPointer<File> file = archive->OpenCurrentFile(ReadShared, nullptr);
         ASSERT_TRUE(file);
-        visited += file->GetName().GetQString().toStdString();
+        visited += file->GetName().ToUTF8().GetData();
     }
     archive->EndIteration();
     EXPECT_EQ(visited, "bac");

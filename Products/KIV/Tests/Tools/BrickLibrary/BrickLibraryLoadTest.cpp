@@ -386,7 +386,7 @@ TEST_F(BrickLibraryLoadTest, PackedArchiveLoads)
     String error;
     ASSERT_TRUE(
         BrickLibraryWriter::PackArchive(String(library.folder.c_str()), String(archive.c_str()), error))
-        << error.GetQString().toStdString();
+        << error.ToUTF8().GetData();
     Path path;
     ASSERT_TRUE(path.Append(Platform::NativePathToPath(String(archive.c_str()))));
     RefPointer<Directory> mounted = path.OpenDirectory(false);

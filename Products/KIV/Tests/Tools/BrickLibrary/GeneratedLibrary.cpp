@@ -29,7 +29,7 @@ GeneratedLibrary::GeneratedLibrary() : catalog(BrickCatalog::MakeLibrary())
     String error;
     const String nativeFolder(folder.c_str());
     written = BrickLibraryWriter::WriteDatabase(catalog, nativeFolder, error);
-    writeError = error.GetQString().toStdString();
+    writeError = error.ToUTF8().GetData();
     if (!written)
         return;
 
@@ -43,7 +43,7 @@ GeneratedLibrary::GeneratedLibrary() : catalog(BrickCatalog::MakeLibrary())
         database = RefPointer<BrickDatabase>(new BrickDatabase(directory.Get()));
         loaded = database->Load(false, true);
     }
-    loadTrace = GetTraceLog().SubString(start).GetQString().toStdString();
+    loadTrace = GetTraceLog().SubString(start).ToUTF8().GetData();
     SetTraceFlags(savedFlags);
 }
 

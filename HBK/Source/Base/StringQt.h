@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Base/String.h"
+
+#include <QString>
+
+namespace VARO {
+
+// The QString inside a String, for the core library's own sources and the
+// platform layer only; everything else sees String.
+class StringQt
+{
+public:
+    static const QString& Get(const String& text) { return text.Text(); }
+    static String Make(const QString& text)
+    {
+        String result;
+        result.Text() = text;
+        return result;
+    }
+};
+
+} // namespace VARO
