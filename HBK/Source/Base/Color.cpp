@@ -25,14 +25,7 @@ float ByteToChannel(u8 value)
 template <class ReadChannel> bool ReadChannels(Color& value, const String& text, u32& pos, ReadChannel read)
 {
     float* channels[4] = {&value.r, &value.g, &value.b, &value.a};
-    for (int i = 0; i < 4; ++i)
-    {
-        if (i > 0)
-            ++pos;
-        if (!read(*channels[i], text, pos))
-            return false;
-    }
-    return true;
+    return ReadSeparatedFields(4, text, pos, [&](u32 index, u32& at) { return read(*channels[index], text, at); });
 }
 
 } // namespace

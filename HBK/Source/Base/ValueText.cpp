@@ -4,30 +4,6 @@
 
 namespace VARO {
 
-namespace {
-
-// Reads `count` fields with one separating character skipped between them;
-// stops at the first field that fails. The position never passes the end of
-// the text, so a caller that reads on after a failure stays inside it.
-template <class ReadField>
-bool ReadSeparatedFields(float* values, u32 count, const String& text, u32& pos, ReadField readField)
-{
-    for (u32 i = 0; i < count; ++i)
-    {
-        if (i != 0)
-        {
-            if (pos >= text.GetLength())
-                return false;
-            ++pos;
-        }
-        if (!readField(values[i], pos))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void ToString(const String& value, String& text)
 {
     text.Append(value);
@@ -149,8 +125,7 @@ bool FromString(bool& value, const String& text)
 
 bool FromString(float (&value)[4], const String& text, u32& pos)
 {
-    return ReadSeparatedFields(value, 4, text, pos,
-                               [&text](float& field, u32& at) { return text.ParseFloat(field, at); });
+    return ReadSeparatedFields(4, text, pos, [&](u32 index, u32& at) { return text.ParseFloat(value[index], at); });
 }
 
 bool MatchToken(const String& token, const String& text, u32& pos, UniChar delimiter)
@@ -175,8 +150,7 @@ bool FromStringOrKeep(float& value, const String& text, u32& pos)
 
 bool FromStringOrKeep(float (&value)[4], const String& text, u32& pos)
 {
-    return ReadSeparatedFields(value, 4, text, pos,
-                               [&text](float& field, u32& at) { return FromStringOrKeep(field, text, at); });
+    return ReadSeparatedFields(4, text, pos, [&](u32 index, u32& at) { return FromStringOrKeep(value[index], text, at); });
 }
 
 } // namespace VARO

@@ -34,6 +34,26 @@ bool FromString(bool& value, const String& text);
 // Four floats, any one character between them.
 bool FromString(float (&value)[4], const String& text, u32& pos);
 
+// Reads `count` fields with readField(index, pos), stepping over one
+// separator character between them; stops at the first field that fails.
+// The position never passes the end of the text, so a caller that reads on
+// after a failure stays inside it.
+template <class ReadField> bool ReadSeparatedFields(u32 count, const String& text, u32& pos, ReadField readField)
+{
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (i != 0)
+        {
+            if (pos >= text.GetLength())
+                return false;
+            ++pos;
+        }
+        if (!readField(i, pos))
+            return false;
+    }
+    return true;
+}
+
 // True when `token` stands at `pos` (without case) followed by the end, by
 // `delimiter` or by white space; `pos` then moves just past the token.
 bool MatchToken(const String& token, const String& text, u32& pos, UniChar delimiter);

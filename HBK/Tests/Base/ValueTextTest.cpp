@@ -1,4 +1,7 @@
 #include "Base/ValueText.h"
+
+#include "Base/Color.h"
+#include "Base/Geometry/VectorText.h"
 #include "Base/String.h"
 #include "StringPrinter.h"
 
@@ -303,6 +306,25 @@ TEST(ValueTextTest, FourFloatsThatRunOutLeaveThePositionInsideTheText)
         const bool read = c.keepForm ? FromStringOrKeep(values, text, pos) : FromString(values, text, pos);
         EXPECT_FALSE(read) << c.text;
         EXPECT_LE(pos, text.GetLength()) << c.text;
+    }
+}
+
+TEST(ValueTextTest, ColoursAndVectorsThatRunOutLeaveThePositionInsideTheText)
+{
+    for (const char* source : {"1", "1 2", "1 2 ", "D", "D#", "1,#,3"})
+    {
+        const String text(source);
+        Color colour;
+        Vector3 vector;
+        u32 pos = 0;
+        EXPECT_FALSE(FromString(colour, text, pos)) << source;
+        EXPECT_LE(pos, text.GetLength()) << source;
+        pos = 0;
+        EXPECT_FALSE(FromStringOrKeep(colour, text, pos)) << source;
+        EXPECT_LE(pos, text.GetLength()) << source;
+        pos = 0;
+        EXPECT_FALSE(FromString(vector, text, pos)) << source;
+        EXPECT_LE(pos, text.GetLength()) << source;
     }
 }
 

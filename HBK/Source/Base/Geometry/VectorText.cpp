@@ -7,17 +7,9 @@ namespace VARO {
 
 namespace {
 
-// Reads count floats at pos, stepping over one separator character between them.
-bool ReadSeparatedFloats(float* values, int count, const String& text, u32& pos)
+bool ReadSeparatedFloats(float* const* values, u32 count, const String& text, u32& pos)
 {
-    for (int i = 0; i < count; ++i)
-    {
-        if (i > 0)
-            ++pos;
-        if (!FromString(values[i], text, pos))
-            return false;
-    }
-    return true;
+    return ReadSeparatedFields(count, text, pos, [&](u32 index, u32& at) { return FromString(*values[index], text, at); });
 }
 
 } // namespace
@@ -31,12 +23,14 @@ void ToString(const Vector2& value, String& text)
 
 bool FromString(Vector2& value, const String& text, u32& pos)
 {
-    return ReadSeparatedFloats(&value.x, 2, text, pos);
+    float* const fields[] = {&value.x, &value.y};
+    return ReadSeparatedFloats(fields, 2, text, pos);
 }
 
 bool FromString(Vector3& value, const String& text, u32& pos)
 {
-    return ReadSeparatedFloats(&value.x, 3, text, pos);
+    float* const fields[] = {&value.x, &value.y, &value.z};
+    return ReadSeparatedFloats(fields, 3, text, pos);
 }
 
 } // namespace VARO
