@@ -8,7 +8,6 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
 #include "Connectivity/ConnectionFields/PlanarCompatibilityTable.h"
 
-#include <expat.h>
 
 #include <climits>
 #include <cstring>
@@ -238,21 +237,14 @@ bool PrimitiveReader::Parse(const AString& text)
         Fail("the file is too large");
         return false;
     }
-    parser = XML_ParserCreate(nullptr);
-    if (parser == nullptr)
-    {
-        Fail("no XML parser");
-        return false;
-    }
+    ExpatParser expat(*this);
+    parser = &expat;
+    expat.SetCharacterDataWanted(false);
     textLength = text.GetLength();
     gridPoints = 0;
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, &PrimitiveReader::OnStartElement, &PrimitiveReader::OnEndElement);
-    const bool parsed =
-        XML_Parse(parser, text.GetData(), static_cast<int>(text.GetLength()), XML_TRUE) != XML_STATUS_ERROR;
+    const bool parsed = expat.Parse(text);
     if (!parsed && ok)
-        failureReason = XML_ErrorString(XML_GetErrorCode(parser));
-    XML_ParserFree(parser);
+        failureReason = expat.GetErrorText().ToUTF8();
     parser = nullptr;
     collectedText.Clear();
     customGrid = nullptr;
@@ -264,29 +256,26 @@ bool PrimitiveReader::Parse(const AString& text)
     return parsed && ok;
 }
 
-void PrimitiveReader::OnStartElement(void* userData, const char* name, const char** attributes)
+void PrimitiveReader::OnStartElement(const char* name, const char** attributes)
 {
-    PrimitiveReader* reader = static_cast<PrimitiveReader*>(userData);
-    if (reader->ok)
-        reader->StartElement(name, attributes);
+    if (ok)
+        StartElement(name, attributes);
 }
 
-void PrimitiveReader::OnEndElement(void* userData, const char* name)
+void PrimitiveReader::OnEndElement(const char* name)
 {
-    PrimitiveReader* reader = static_cast<PrimitiveReader*>(userData);
-    if (reader->ok)
-        reader->EndElement(name);
+    if (ok)
+        EndElement(name);
 }
 
-void PrimitiveReader::OnCharacterData(void* userData, const char* text, int length)
+void PrimitiveReader::OnCharacterData(const char* text, int length)
 {
-    PrimitiveReader* reader = static_cast<PrimitiveReader*>(userData);
-    if (!reader->ok || reader->textTarget == TextTarget::None || length <= 0)
+    if (!ok || textTarget == TextTarget::None || length <= 0)
         return;
     // Line feeds arrive as pieces of their own; the lists do not want them.
     if (length == 1 && text[0] == '\n')
         return;
-    reader->collectedText.Append(text, static_cast<u32>(length));
+    collectedText.Append(text, static_cast<u32>(length));
 }
 
 void PrimitiveReader::Fail(const char* reason)
@@ -294,9 +283,9 @@ void PrimitiveReader::Fail(const char* reason)
     if (!ok)
         return;
     ok = false;
-    failureReason = reason;
+    failureReason = AString(reason);
     if (parser != nullptr)
-        XML_StopParser(parser, XML_FALSE);
+        parser->Stop(reason);
 }
 
 Primitive::Bone& PrimitiveReader::GetTargetBone()
@@ -760,13 +749,15 @@ void PrimitiveReader::StartTextCollection(TextTarget target)
 {
     collectedText.Clear();
     textTarget = target;
-    XML_SetCharacterDataHandler(parser, &PrimitiveReader::OnCharacterData);
+    if (parser != nullptr)
+        parser->SetCharacterDataWanted(true);
 }
 
 void PrimitiveReader::StopTextCollection()
 {
     textTarget = TextTarget::None;
-    XML_SetCharacterDataHandler(parser, nullptr);
+    if (parser != nullptr)
+        parser->SetCharacterDataWanted(false);
 }
 
 void PrimitiveReader::ReadPathText()

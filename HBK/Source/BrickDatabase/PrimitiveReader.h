@@ -7,8 +7,7 @@
 #include "Base/Types.h"
 #include "BrickDatabase/AxisAngleTransformation.h"
 #include "BrickDatabase/Primitive.h"
-
-struct XML_ParserStruct;
+#include "Resources/ExpatParser.h"
 
 namespace VARO {
 
@@ -17,7 +16,7 @@ class ConnectionFieldPlanar;
 // Reads one primitive file ("VAROPrimitive" XML) into a primitive, streaming on expat.
 // All state lives in the reader, so readers of different files run in parallel. The
 // first violation of the format stops the parse.
-class PrimitiveReader
+class PrimitiveReader : private ExpatParser::Handler
 {
 public:
     // Limits a hostile file cannot push us past; real bricks stay far below them.
@@ -46,7 +45,7 @@ public:
     // x = latitude, y = longitude, radians.
     const Vector2& GetDefaultCamera() const { return defaultCamera; }
     // Why the last parse failed ("" after success); for the trace.
-    const char* GetFailureReason() const { return failureReason; }
+    const char* GetFailureReason() const { return failureReason.GetData(); }
 
 private:
     enum State : s32
@@ -70,9 +69,9 @@ private:
         CustomGrid,
     };
 
-    static void OnStartElement(void* userData, const char* name, const char** attributes);
-    static void OnEndElement(void* userData, const char* name);
-    static void OnCharacterData(void* userData, const char* text, int length);
+    void OnStartElement(const char* name, const char** attributes) override;
+    void OnEndElement(const char* name) override;
+    void OnCharacterData(const char* text, int length) override;
 
     void StartElement(const char* name, const char** attributes);
     void EndElement(const char* name);
@@ -101,7 +100,7 @@ private:
     void ReadCustomGridText();
 
     Primitive* primitive;
-    XML_ParserStruct* parser = nullptr;
+    ExpatParser* parser = nullptr;
     u32 textLength = 0;
     u64 gridPoints = 0;
     Matrix3D defaultOrientation;
@@ -112,7 +111,7 @@ private:
     TextTarget textTarget = TextTarget::None;
     AString collectedText;
     RefPointer<ConnectionFieldPlanar> customGrid;
-    const char* failureReason = "";
+    AString failureReason;
 };
 
 } // namespace VARO

@@ -52,6 +52,12 @@ bool ExpatParser::Feed(const char* bytes, u32 length, bool isLast)
     return false;
 }
 
+void ExpatParser::SetCharacterDataWanted(bool wanted)
+{
+    if (parser != nullptr)
+        XML_SetCharacterDataHandler(parser, wanted ? &ExpatParser::CharacterData : nullptr);
+}
+
 void ExpatParser::Stop(const char* reason)
 {
     if (stopped)

@@ -38,6 +38,10 @@ public:
     // could be made; the parse cannot go on after that.
     bool Feed(const char* bytes, u32 length, bool isLast);
 
+    // Text events cost a call for every run of white space between elements;
+    // a reader that wants text only inside some elements turns them on there.
+    void SetCharacterDataWanted(bool wanted);
+
     // For handlers: ends the parse; no further event reaches the handler,
     // and the reason becomes the error text.
     void Stop(const char* reason);
