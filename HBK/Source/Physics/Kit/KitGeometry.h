@@ -25,7 +25,7 @@ enum class KitGeometryKind
 // and so that the kit's conventions hold where Bullet's differ: a capsule runs from local
 // (0,0,0) to (height,0,0), a height field keeps its heights absolute.
 // Shared between collision geometries; the last holder deletes it.
-class KitGeometry
+class KitGeometry : public std::enable_shared_from_this<KitGeometry>
 {
 public:
     static std::shared_ptr<KitGeometry> MakeBox(double edgeX, double edgeY, double edgeZ);
