@@ -25,34 +25,51 @@ KitTransform HeightFieldPlacement(const KitGeometry& field, const KitTransform& 
     return placement * centre * KitTransform::QuarterTurnY(-1) * KitTransform::QuarterTurnX(-1);
 }
 
+const BulletPhysicsGeometryConfigable::Configuration* EntriesOf(BulletPhysicsGeometry& geometry, u32 configuration)
+{
+    auto* configable = dynamic_cast<BulletPhysicsGeometryConfigable*>(&geometry);
+    return configable ? configable->GetConfiguration(configuration) : nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<KitCollisionGeometry> BulletCollisionGeometryMaker::Make(BulletPhysicsGeometry& geometry,
                                                                          u32 configuration,
                                                                          const Matrix3D& placement)
 {
-    const KitTransform transform = KitTransform::FromMatrix(placement);
     if (KitGeometry* kitGeometry = geometry.GetKitGeometry())
     {
         auto made = std::make_unique<KitCollisionGeometry>(kitGeometry->shared_from_this());
-        const bool isField = kitGeometry->GetKind() == KitGeometryKind::HeightField;
-        made->SetTransform(isField ? HeightFieldPlacement(*kitGeometry, transform) : transform);
+        Place(*made, geometry, placement);
         return made;
     }
 
-    auto* configable = dynamic_cast<BulletPhysicsGeometryConfigable*>(&geometry);
-    const BulletPhysicsGeometryConfigable::Configuration* entries =
-        configable ? configable->GetConfiguration(configuration) : nullptr;
+    const BulletPhysicsGeometryConfigable::Configuration* entries = EntriesOf(geometry, configuration);
     const u32 entryCount = entries ? static_cast<u32>(entries->size()) : 0;
     auto composite = std::make_unique<KitCollisionGeometry>(std::max<u32>(2, entryCount));
-    for (u32 i = 0; i < entryCount; ++i)
-    {
-        const BulletPhysicsGeometryConfigable::PlacedGeometry& entry = (*entries)[i];
-        composite->AddChild(Make(*entry.geometry, configuration, entry.placement));
-    }
-    composite->SetTransform(transform);
+    AddConfigurationChildren(*composite, geometry, configuration);
+    Place(*composite, geometry, placement);
     composite->SetState(composite->GetChildCount() > 0 ? KitGeometryState::Enabled : KitGeometryState::Off);
     return composite;
+}
+
+void BulletCollisionGeometryMaker::Place(KitCollisionGeometry& made, BulletPhysicsGeometry& geometry,
+                                         const Matrix3D& placement)
+{
+    const KitTransform transform = KitTransform::FromMatrix(placement);
+    const KitGeometry* kitGeometry = geometry.GetKitGeometry();
+    const bool isField = kitGeometry && kitGeometry->GetKind() == KitGeometryKind::HeightField;
+    made.SetTransform(isField ? HeightFieldPlacement(*kitGeometry, transform) : transform);
+}
+
+void BulletCollisionGeometryMaker::AddConfigurationChildren(KitCollisionGeometry& composite,
+                                                           BulletPhysicsGeometry& geometry, u32 configuration)
+{
+    const BulletPhysicsGeometryConfigable::Configuration* entries = EntriesOf(geometry, configuration);
+    if (!entries)
+        return;
+    for (const BulletPhysicsGeometryConfigable::PlacedGeometry& entry : *entries)
+        composite.AddChild(Make(*entry.geometry, configuration, entry.placement));
 }
 
 } // namespace VARO

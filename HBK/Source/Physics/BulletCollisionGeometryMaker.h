@@ -18,6 +18,11 @@ class BulletCollisionGeometryMaker
 public:
     static std::unique_ptr<KitCollisionGeometry> Make(BulletPhysicsGeometry& geometry, u32 configuration,
                                                       const Matrix3D& placement);
+    // Moves a made geometry to another placement.
+    static void Place(KitCollisionGeometry& made, BulletPhysicsGeometry& geometry, const Matrix3D& placement);
+    // Adds a child for every entry of the configuration of a configurable geometry.
+    static void AddConfigurationChildren(KitCollisionGeometry& composite, BulletPhysicsGeometry& geometry,
+                                         u32 configuration);
 };
 
 } // namespace VARO

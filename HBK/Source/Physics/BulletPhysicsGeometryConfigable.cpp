@@ -28,13 +28,14 @@ bool BulletPhysicsGeometryConfigable::SetConfiguration(u32 id, const PhysicsPlac
     if (!entries)
         return false;
 
-    // A geometry without a kit side could not be placed; take all entries or none.
+    // A geometry without a kit side could not be placed, and one holding itself would never
+    // end being made; take all entries or none.
     Configuration answered;
     answered.reserve(count);
     for (u32 i = 0; i < count; ++i)
     {
         void* kitSide = nullptr;
-        if (!entries[i].geometry ||
+        if (!entries[i].geometry || entries[i].geometry == static_cast<PhysicsGeometry*>(this) ||
             entries[i].geometry->QueryInterface(BulletPhysicsGeometry::GetInterfaceId(), &kitSide) !=
                 InterfaceResult::Ok)
         {

@@ -183,6 +183,9 @@ TEST_F(BulletPhysicsGeometryTest, AConfigurationTakesAllItsEntriesOrNone)
     EXPECT_FALSE(configable->SetConfiguration(1, entries, 2));
     EXPECT_EQ(configable->GetGeometryCount(1), 0u);
     EXPECT_FALSE(configable->SetConfiguration(1, nullptr, 2));
+    entries[1].geometry = configable;
+    EXPECT_FALSE(configable->SetConfiguration(1, entries, 2));
+    EXPECT_EQ(configable->GetGeometryCount(1), 0u);
     EXPECT_EQ(box->Release(), 0u);
     configable->Release();
 }
