@@ -1,0 +1,135 @@
+#include "Physics/BulletBrickPhysics.h"
+
+#include "Physics/BulletPhysicsGeometryBox.h"
+#include "Physics/BulletPhysicsGeometryCapsule.h"
+#include "Physics/BulletPhysicsGeometryConfigable.h"
+#include "Physics/BulletPhysicsGeometryCylinder.h"
+#include "Physics/BulletPhysicsGeometrySampledHeightField.h"
+#include "Physics/BulletPhysicsGeometrySphere.h"
+#include "Physics/BulletSharedGeometryList.h"
+#include "Physics/Kit/KitMessages.h"
+
+namespace VARO {
+
+namespace {
+
+// Not guarded: the building view asks once, on the main thread, at start-up.
+BulletBrickPhysics* instance = nullptr;
+
+template <class Geometry>
+Geometry* Shared(Geometry* geometry, const std::shared_ptr<BulletSharedGeometryList>& list)
+{
+    geometry->JoinSharedList(list);
+    return geometry;
+}
+
+} // namespace
+
+BulletBrickPhysics* BulletBrickPhysics::GetInstance()
+{
+    KitMessages::SilenceAll();
+    if (instance)
+    {
+        instance->AddRef();
+        return instance;
+    }
+    instance = new BulletBrickPhysics();
+    return instance;
+}
+
+BulletBrickPhysics::BulletBrickPhysics() : sharedGeometries(std::make_shared<BulletSharedGeometryList>()) {}
+
+BulletBrickPhysics::~BulletBrickPhysics()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+// The scene, the elements and the connections on Bullet are not built yet; their
+// creators answer null, as the further creators do.
+BaseBrickPhysicsScene* BulletBrickPhysics::CreatePhysicsScene(void*)
+{
+    return nullptr;
+}
+
+BaseBrickPhysicsRigidElement* BulletBrickPhysics::CreateRigidElement()
+{
+    return nullptr;
+}
+
+BaseBrickPhysicsPrimitiveElement* BulletBrickPhysics::CreatePrimitiveElement(const PhysicsShape*, u32,
+                                                                             const PhysicsElementDescription&)
+{
+    return nullptr;
+}
+
+PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsShape*, u32, const Matrix3D&)
+{
+    return nullptr;
+}
+
+PhysicsGeometryBox* BulletBrickPhysics::CreateBox(const Vector3& halfExtents)
+{
+    return Shared(new BulletPhysicsGeometryBox(halfExtents), sharedGeometries);
+}
+
+PhysicsGeometryCylinder* BulletBrickPhysics::CreateCylinder(float radius, float height)
+{
+    return Shared(new BulletPhysicsGeometryCylinder(radius, height), sharedGeometries);
+}
+
+PhysicsGeometrySphere* BulletBrickPhysics::CreateSphere(float radius)
+{
+    return Shared(new BulletPhysicsGeometrySphere(radius), sharedGeometries);
+}
+
+PhysicsGeometryCapsule* BulletBrickPhysics::CreateCapsule(float radius, float height)
+{
+    return Shared(new BulletPhysicsGeometryCapsule(radius, height), sharedGeometries);
+}
+
+PhysicsGeometryConfigable* BulletBrickPhysics::CreateConfigable()
+{
+    return new BulletPhysicsGeometryConfigable();
+}
+
+PhysicsGeometrySampledHeightField* BulletBrickPhysics::CreateSampledHeightField(const UIntVector2& counts,
+                                                                             const Vector3& cellSize, bool flag,
+                                                                             const float* heights)
+{
+    return BulletPhysicsGeometrySampledHeightField::Create(counts, cellSize, flag, heights);
+}
+
+PhysicsFreeConnection* BulletBrickPhysics::CreateFreeConnection(BaseBrickPhysicsRigidElement*,
+                                                                BaseBrickPhysicsRigidElement*)
+{
+    return nullptr;
+}
+
+PhysicsHingeConnection* BulletBrickPhysics::CreateHingeConnection(BaseBrickPhysicsRigidElement*, const Vector3&,
+                                                                  const Vector3&, const Vector3&,
+                                                                  BaseBrickPhysicsRigidElement*, const Vector3&,
+                                                                  const Vector3&, const Vector3&)
+{
+    return nullptr;
+}
+
+PhysicsSlideHingeConnection* BulletBrickPhysics::CreateSlideHingeConnection(BaseBrickPhysicsRigidElement*,
+                                                                            const Vector3&, const Vector3&,
+                                                                            const Vector3&,
+                                                                            BaseBrickPhysicsRigidElement*,
+                                                                            const Vector3&, const Vector3&,
+                                                                            const Vector3&)
+{
+    return nullptr;
+}
+
+PhysicsBallConnection* BulletBrickPhysics::CreateBallConnection(BaseBrickPhysicsRigidElement*, const Vector3&,
+                                                                const Vector3&, const Vector3&,
+                                                                BaseBrickPhysicsRigidElement*, const Vector3&,
+                                                                const Vector3&, const Vector3&)
+{
+    return nullptr;
+}
+
+} // namespace VARO

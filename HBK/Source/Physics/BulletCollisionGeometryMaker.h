@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Base/Types.h"
+
+#include <memory>
+
+namespace VARO {
+
+class BulletPhysicsGeometry;
+class KitCollisionGeometry;
+class Matrix3D;
+
+// Makes the kit collision geometry that puts a shared geometry at a placement: a height
+// field turned so its samples run along x and z with y up, its first sample at the
+// placement; a configurable geometry as a composite of the given configuration.
+class BulletCollisionGeometryMaker
+{
+public:
+    static std::unique_ptr<KitCollisionGeometry> Make(BulletPhysicsGeometry& geometry, u32 configuration,
+                                                      const Matrix3D& placement);
+    // Moves a made geometry to another placement.
+    static void Place(KitCollisionGeometry& made, BulletPhysicsGeometry& geometry, const Matrix3D& placement);
+    // Adds a child for every entry of the configuration of a configurable geometry.
+    static void AddConfigurationChildren(KitCollisionGeometry& composite, BulletPhysicsGeometry& geometry,
+                                         u32 configuration);
+};
+
+} // namespace VARO

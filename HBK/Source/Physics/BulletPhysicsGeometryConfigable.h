@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Base/Geometry/Matrix3D.h"
+#include "Physics/BulletPhysicsGeometryCommon.h"
+#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
+
+#include <vector>
+
+namespace VARO {
+
+// Numbered sets of placed geometries; each set is filled once. Holds a reference on every
+// geometry it names. Has no kit shape of its own and no margin.
+class BulletPhysicsGeometryConfigable : public BulletPhysicsGeometryCommon<PhysicsGeometryConfigable>
+{
+public:
+    struct PlacedGeometry
+    {
+        BulletPhysicsGeometry* geometry = nullptr;
+        Matrix3D placement;
+    };
+    using Configuration = std::vector<PlacedGeometry>;
+
+    BulletPhysicsGeometryConfigable();
+
+    u32 GetType() override { return PhysicsGeometryType::Configable; }
+    bool SetConfiguration(u32 id, const PhysicsPlacedGeometry* entries, u32 count) override;
+    u32 GetConfigurationCount() override;
+    u32 GetGeometryCount(u32 id) override;
+    bool GetGeometry(u32 id, u32 index, PhysicsPlacedGeometry& out) override;
+
+    void Inflate(float) override {}
+    void Restore() override {}
+
+    // Null when id is out of range.
+    const Configuration* GetConfiguration(u32 id) const;
+
+protected:
+    ~BulletPhysicsGeometryConfigable() override;
+
+private:
+    std::vector<Configuration> configurations;
+};
+
+} // namespace VARO

@@ -1,0 +1,73 @@
+#include "Physics/BulletPhysicsPlacedGeometry.h"
+
+#include "Physics/BulletCollisionGeometryMaker.h"
+#include "Physics/BulletPhysicsGeometry.h"
+#include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitMessages.h"
+
+namespace VARO {
+
+BulletPhysicsPlacedGeometry::BulletPhysicsPlacedGeometry(u32 shapeKind, BulletPhysicsGeometry* shared,
+                                                         const Matrix3D& where, u32 shown)
+    : kind(shapeKind), placement(where), configuration(shown), geometry(shared)
+{
+    geometry->AddRef();
+}
+
+BulletPhysicsPlacedGeometry::BulletPhysicsPlacedGeometry(const BulletPhysicsPlacedGeometry& other)
+    : kind(other.kind), enabled(other.enabled), placement(other.placement), configuration(other.configuration),
+      geometry(other.geometry)
+{
+    geometry->AddRef();
+}
+
+BulletPhysicsPlacedGeometry::~BulletPhysicsPlacedGeometry()
+{
+    collisionGeometry.reset();
+    geometry->Release();
+}
+
+KitCollisionGeometry& BulletPhysicsPlacedGeometry::UseCollisionGeometry()
+{
+    if (!collisionGeometry)
+        collisionGeometry = BulletCollisionGeometryMaker::Make(*geometry, configuration, placement);
+    return *collisionGeometry;
+}
+
+void BulletPhysicsPlacedGeometry::SetEnabled(bool enable)
+{
+    enabled = enable;
+    if (collisionGeometry)
+        UpdateTransformation();
+    KitCollisionGeometry& made = UseCollisionGeometry();
+    made.SetState(enabled ? KitGeometryState::Enabled : KitGeometryState::Disabled);
+}
+
+void BulletPhysicsPlacedGeometry::UpdateTransformation()
+{
+    if (!collisionGeometry)
+        return;
+    BulletCollisionGeometryMaker::Place(*collisionGeometry, *geometry, placement);
+}
+
+void BulletPhysicsPlacedGeometry::setConfiguration(u32 id)
+{
+    if (geometry->GetKitGeometry())
+    {
+        KitMessages::Write(KitMessageChannel::Warning,
+                           "BulletPhysicsPlacedGeometry::setConfiguration: was called on a non-configable geometry.\n");
+        return;
+    }
+    configuration = id;
+    if (!collisionGeometry)
+        return;
+    while (collisionGeometry->TakeLastChild())
+    {
+    }
+    if (id != 0)
+        BulletCollisionGeometryMaker::AddConfigurationChildren(*collisionGeometry, *geometry, id);
+    collisionGeometry->SetState(collisionGeometry->GetChildCount() > 0 ? KitGeometryState::Enabled
+                                                                        : KitGeometryState::Off);
+}
+
+} // namespace VARO

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Types.h"
+
+#include <memory>
+
+namespace VARO {
+
+class BulletPhysicsGeometry;
+class KitCollisionGeometry;
+
+// One shared geometry at a placement inside an element. Holds a reference on the geometry
+// and owns the kit collision geometry made from it, which exists from its first use on.
+class BulletPhysicsPlacedGeometry
+{
+public:
+    BulletPhysicsPlacedGeometry(u32 kind, BulletPhysicsGeometry* geometry, const Matrix3D& placement,
+                                u32 configuration);
+    // Copies all but the kit collision geometry, which the copy makes afresh when used.
+    BulletPhysicsPlacedGeometry(const BulletPhysicsPlacedGeometry& other);
+    BulletPhysicsPlacedGeometry& operator=(const BulletPhysicsPlacedGeometry&) = delete;
+    virtual ~BulletPhysicsPlacedGeometry();
+
+    u32 GetKind() const { return kind; }
+    bool IsEnabled() const { return enabled; }
+    const Matrix3D& GetPlacement() const { return placement; }
+    void SetPlacement(const Matrix3D& newPlacement) { placement = newPlacement; }
+    u32 GetConfiguration() const { return configuration; }
+    BulletPhysicsGeometry* GetGeometry() const { return geometry; }
+    // Null before the first use.
+    KitCollisionGeometry* GetCollisionGeometry() const { return collisionGeometry.get(); }
+
+    // Makes the kit collision geometry when there is none.
+    KitCollisionGeometry& UseCollisionGeometry();
+    void SetEnabled(bool enable);
+    void UpdateTransformation();
+    // Shows another configuration of a configurable geometry; other geometries only warn.
+    void setConfiguration(u32 id);
+
+private:
+    u32 kind;
+    bool enabled = true;
+    Matrix3D placement;
+    u32 configuration;
+    std::unique_ptr<KitCollisionGeometry> collisionGeometry;
+    BulletPhysicsGeometry* geometry;
+};
+
+} // namespace VARO

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Base/Types.h"
+
+#include <mutex>
+#include <vector>
+
+namespace VARO {
+
+class BulletPhysicsGeometry;
+
+// The geometries whose margin a physics scene shrinks and restores. Holds no references:
+// a geometry leaves the list when it dies, so the list never names freed memory. Shared
+// between the physics object and its geometries, so either may go first.
+class BulletSharedGeometryList
+{
+public:
+    void Add(BulletPhysicsGeometry* geometry);
+    void Remove(BulletPhysicsGeometry* geometry);
+    u32 GetCount() const;
+    bool Contains(const BulletPhysicsGeometry* geometry) const;
+    void InflateAll(float delta);
+    void RestoreAll();
+
+private:
+    mutable std::mutex mutex;
+    std::vector<BulletPhysicsGeometry*> geometries;
+};
+
+} // namespace VARO

@@ -1,0 +1,83 @@
+#include "Physics/Kit/KitOperations.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr KitOperationStatus Provided = KitOperationStatus::Provided;
+constexpr KitOperationStatus Dropped = KitOperationStatus::Dropped;
+constexpr KitOperationStatus NotYetBuilt = KitOperationStatus::NotYetBuilt;
+
+const KitOperation operations[] = {
+    // Frame and messages.
+    {"frame created on first use", Dropped, "Bullet needs no process-wide frame; each world stands alone"},
+    {"frame setting cleared", Dropped, "a setting of the original kit's frame only"},
+    {"global kit flag cleared", Dropped, "a setting of the original kit only"},
+    {"start-up registration", Dropped, "Bullet registers nothing at start-up"},
+    {"message settings set to 0", Dropped, "Bullet has no message levels; the handlers decide"},
+    {"message handlers replaced", Provided, "KitMessages::SetHandler, KitMessages::SilenceAll"},
+    {"message function", Provided, "KitMessages::Write"},
+    // Universe and mechanisms.
+    {"universe per physics scene", Provided, "KitUniverse"},
+    {"universe added to and removed from the frame", Dropped, "no frame; the scene owns its world"},
+    {"universe virtual setting and flag", Dropped, "settings of the original kit's universe only"},
+    {"gravity", Provided, "KitUniverse::SetGravity"},
+    {"automatic sleeping", Provided, "KitUniverse::SetAutomaticSleeping"},
+    {"mechanism holding bodies and constraints", NotYetBuilt, "with the physics scene"},
+    {"outside mechanisms installed", NotYetBuilt, "with the physics scene"},
+    // Parts and collision geometry.
+    {"box geometry", Provided, "KitGeometry::MakeBox"},
+    {"sphere geometry", Provided, "KitGeometry::MakeSphere"},
+    {"capsule geometry", Provided, "KitGeometry::MakeCapsule"},
+    {"cylinder geometry", Provided, "KitGeometry::MakeCylinder"},
+    {"height field geometry", Provided, "KitGeometry::MakeHeightField"},
+    {"geometry resized", Provided, "KitGeometry::SetBoxEdges, SetRadius, SetHeight"},
+    {"geometry reference count", Provided, "shared ownership of KitGeometry"},
+    {"collision geometry placed", Provided, "KitCollisionGeometry::SetTransform"},
+    {"composite collision geometry", Provided, "KitCollisionGeometry composite, AddChild, TakeLastChild"},
+    {"collision geometry state", Provided, "KitCollisionGeometry::SetState"},
+    {"collision geometry option switched off", Dropped, "an option of the original kit only"},
+    {"geometry user data", Provided, "KitCollisionGeometry::SetUserData"},
+    {"part per element", NotYetBuilt, "with the physics elements"},
+    {"part transformation in double precision", NotYetBuilt, "with the physics elements"},
+    {"part velocities", NotYetBuilt, "with the physics elements"},
+    {"part freezing", NotYetBuilt, "with the physics elements"},
+    {"part control mode", NotYetBuilt, "with the physics elements"},
+    {"part mass and damping", NotYetBuilt, "with the physics elements"},
+    {"part user data", NotYetBuilt, "with the physics elements"},
+    // Constraints.
+    {"hinge constraint", NotYetBuilt, "with the physics connections"},
+    {"cylindrical constraint", NotYetBuilt, "with the physics connections"},
+    {"ball and socket constraint", NotYetBuilt, "with the physics connections"},
+    {"motor constraint", NotYetBuilt, "with the solvers"},
+    {"cone constraint", NotYetBuilt, "with the physics connections"},
+    {"angular one position three constraint", NotYetBuilt, "with the solvers"},
+    {"RPRO constraint", NotYetBuilt, "with the solvers"},
+    {"spring constraint", NotYetBuilt, "with the spring mirrors"},
+    {"linear two constraint", NotYetBuilt, "with the solvers"},
+    {"constraint attachments", NotYetBuilt, "with the physics connections"},
+    {"coordinate control, lock, limits, motor and friction", NotYetBuilt, "with the physics connections"},
+    {"equation relaxation and force limits", NotYetBuilt, "with the physics connections"},
+    {"constraint added, removed and deleted", NotYetBuilt, "with the physics connections"},
+    // Intersection queries.
+    {"pairwise intersection of two geometries", Provided, "KitUniverse::Intersect"},
+    {"contact penetration", Provided, "KitIntersection::deepestPenetration"},
+    {"universe intersect subscribers", NotYetBuilt, "with the physics scene"},
+    {"line segment intersection", NotYetBuilt, "with the hit tests"},
+    {"intersect filter", NotYetBuilt, "with the physics scene"},
+    {"pair request contact and group limits", Dropped, "the original kit's contact table; Bullet reports every contact"},
+    // Update subscribers and stepping.
+    {"assembly update subscriber", NotYetBuilt, "with the point pull"},
+    {"time step", NotYetBuilt, "with stepping"},
+    {"collision and dynamics passes with their times", NotYetBuilt, "with stepping"},
+};
+
+} // namespace
+
+const KitOperation* KitOperations::GetAll(int& count)
+{
+    count = static_cast<int>(sizeof(operations) / sizeof(operations[0]));
+    return operations;
+}
+
+} // namespace VARO
