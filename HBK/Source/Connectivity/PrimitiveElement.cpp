@@ -3,11 +3,15 @@
 #include "Base/Assertions.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
+#include "Connectivity/PrimitiveConnection.h"
+#include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Physics/Interfaces/BaseBrickPhysics.h"
 #include "Physics/Interfaces/PhysicsGeometry.h"
+
+#include <utility>
 
 namespace VARO {
 
@@ -105,6 +109,88 @@ void PrimitiveElement::SetHidden(bool hide, bool mark, Scene* scene)
         field->SetPointsMarked(hide);
     if (mark && scene && primitiveRigidElement)
         scene->MarkRigidElementChanged(primitiveRigidElement->GetRigidElement());
+}
+
+void PrimitiveElement::FinalRelease()
+{
+    fields.Clear();
+    // The map entries are the owning references: take them out before releasing them.
+    BasicArray<PrimitiveElement*> others(std::move(connectedElements));
+    BasicArray<RefPointer<PrimitiveConnection>> held(std::move(connections));
+    connectedElements.Clear();
+    connections.Clear();
+    for (PrimitiveElement* other : others)
+        other->EraseConnection(this);
+    held.Clear();
+    BehaviorElement::FinalRelease();
+}
+
+PrimitiveElement::AddConnectionResult PrimitiveElement::AddConnection(const PrimitiveConnectionInfo& info,
+                                                                      PrimitiveElement* other)
+{
+    VARO_ASSERT(info.elementA == this && info.elementB == other, "a pair handed to the wrong element");
+    ConnectionField::Attributes attributes;
+    info.fieldA->Connect(info.fieldB, info.indices, attributes);
+
+    AddConnectionResult result;
+    if (PrimitiveConnection* existing = FindConnection(other))
+    {
+        result.connection = existing;
+        result.changed = existing->AddConnection(info, attributes);
+        return result;
+    }
+    result.connection = new PrimitiveConnection(info, attributes);
+    result.changed = true;
+    return result;
+}
+
+PrimitiveConnection* PrimitiveElement::FindConnection(const PrimitiveElement* other) const
+{
+    for (u32 i = 0; i < connectedElements.GetSize(); ++i)
+    {
+        if (connectedElements[i] == other)
+            return connections[i].Get();
+    }
+    return nullptr;
+}
+
+void PrimitiveElement::SetConnection(PrimitiveElement* other, PrimitiveConnection* connection)
+{
+    for (u32 i = 0; i < connectedElements.GetSize(); ++i)
+    {
+        if (connectedElements[i] == other)
+        {
+            connections[i] = RefPointer<PrimitiveConnection>(connection);
+            return;
+        }
+    }
+    connectedElements.Append(other);
+    connections.Append(RefPointer<PrimitiveConnection>(connection));
+}
+
+void PrimitiveElement::EraseConnection(const PrimitiveElement* other)
+{
+    for (u32 i = 0; i < connectedElements.GetSize(); ++i)
+    {
+        if (connectedElements[i] == other)
+        {
+            // Held until both arrays agree again: its release may reach this element.
+            RefPointer<PrimitiveConnection> leaving = connections[i];
+            connectedElements.Erase(i);
+            connections.Erase(i);
+            return;
+        }
+    }
+}
+
+bool PrimitiveElement::AllFieldsFull() const
+{
+    for (const RefPointer<ConnectionField>& field : fields)
+    {
+        if (!field->IsFull())
+            return false;
+    }
+    return true;
 }
 
 } // namespace VARO
