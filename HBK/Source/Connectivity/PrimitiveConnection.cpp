@@ -6,22 +6,10 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldLineHelper.h"
 #include "Connectivity/PrimitiveElement.h"
 
-#include <cmath>
 
 namespace VARO {
 
 namespace {
-
-constexpr float LineTolerance = 0.01f;
-// Two balls closer than this share one centre.
-constexpr float SameBallCentre = 0.4f;
-constexpr float ParallelTolerance = 0.001f;
-
-Vector3 Normalized(Vector3 vector)
-{
-    vector.Normalize();
-    return vector;
-}
 
 bool HasLimits(const ConnectionField::Attributes& attributes)
 {
@@ -66,15 +54,21 @@ bool PrimitiveConnection::AddConnection(const PrimitiveConnectionInfo& info,
         ConnectionField::Attributes::Transform(pairAttributes, true, Matrix3D(), Matrix3D(), mirrored.attributes);
         connections.Append(mirrored);
     }
-    const u32 formerType = jointType;
+    const u32 formerType = joint.GetType();
     ComputeJointAxes();
-    return jointType != formerType || HasLimits(pairAttributes);
+    return joint.GetType() != formerType || HasLimits(pairAttributes);
 }
 
 void PrimitiveConnection::ForceRigid()
 {
-    jointType = PrimitiveJointType::Rigid;
+    joint.Start(PrimitiveJointType::Rigid, JointFrame{}, JointFrame{});
     attributes.Clear();
+}
+
+JointFrame PrimitiveConnection::GetJointFrame(const PrimitiveElement* element) const
+{
+    const JointFrame& frame = element == elementA ? joint.GetSideA() : joint.GetSideB();
+    return frame.TransformedBy(element->GetStoredTransformation());
 }
 
 u32 PrimitiveConnection::JointTypeOfPair(const Connection& pair)
@@ -102,19 +96,22 @@ void PrimitiveConnection::ComputeJointAxes()
         return;
     attributes.Clear();
     VARO_ASSERT(!connections.IsEmpty(), "a connection without field pairs");
-    const Connection& first = connections[0];
-    jointType = JointTypeOfPair(first);
-    if (jointType == PrimitiveJointType::Rigid)
-        return;
-    first.fieldA->GetJointFrame(true, first.fieldB, first.indices, axisA, secondaryAxisA, pointA);
-    ComputeSideB(first);
+    JointFrame sideA;
+    JointFrame sideB;
+    const u32 firstType = JointTypeOfPair(connections[0]);
+    if (firstType != PrimitiveJointType::Rigid)
+        GetPairFrames(connections[0], sideA, sideB);
+    joint.Start(firstType, sideA, sideB);
 
-    for (u32 i = 1; i < connections.GetSize(); ++i)
+    for (u32 i = 1; i < connections.GetSize() && !joint.IsRigid(); ++i)
     {
-        jointType = CombineWith(connections[i]);
-        if (jointType == PrimitiveJointType::Rigid)
-            return;
+        const u32 candidateType = JointTypeOfPair(connections[i]);
+        if (candidateType != PrimitiveJointType::Rigid)
+            GetPairFrames(connections[i], sideA, sideB);
+        joint.Combine(candidateType, sideA, sideB);
     }
+    if (joint.IsRigid())
+        return;
     for (const Connection& pair : connections)
     {
         if (HasLimits(pair.attributes))
@@ -122,68 +119,15 @@ void PrimitiveConnection::ComputeJointAxes()
     }
 }
 
-u32 PrimitiveConnection::CombineWith(const Connection& pair)
+void PrimitiveConnection::GetPairFrames(const Connection& pair, JointFrame& sideA, JointFrame& sideB)
 {
-    using namespace PrimitiveJointType;
-    const u32 candidate = JointTypeOfPair(pair);
-    if (candidate == Rigid)
-        return Rigid;
-    Vector3 c;
-    Vector3 s;
-    Vector3 p;
-    pair.fieldA->GetJointFrame(true, pair.fieldB, pair.indices, c, s, p);
-
-    if (jointType == Hinge)
-    {
-        if (candidate == Hinge)
-            return IsSameLine(pointA, axisA, p, c, LineTolerance) ? Hinge : Rigid;
-        if (candidate == Ball)
-            return IsPointNearLine(pointA, axisA, p, LineTolerance) ? Hinge : Rigid;
-        return Rigid;
-    }
-    if (jointType == Ball)
-    {
-        if (candidate == Hinge)
-        {
-            if (!IsPointNearLine(p, c, pointA, LineTolerance))
-                return Rigid;
-            axisA = c;
-            secondaryAxisA = s;
-            pointA = p;
-            ComputeSideB(pair);
-            return Hinge;
-        }
-        if (candidate == Ball)
-        {
-            if (Distance(pointA, p) < SameBallCentre)
-                return Ball;
-            Vector3 otherAxis;
-            Vector3 otherSecondary;
-            Vector3 q;
-            pair.fieldA->GetJointFrame(false, pair.fieldB, pair.indices, otherAxis, otherSecondary, q);
-            axisA = Normalized(p - pointA);
-            secondaryAxisA = Normalized(axisA.GetPerpendicular());
-            axisB = Normalized(q - pointB);
-            secondaryAxisB = Normalized(axisB.GetPerpendicular());
-            return Hinge;
-        }
-        return Rigid;
-    }
-    // A second rail keeps the slide only when it runs parallel to the first; both axes
-    // are taken on side A so that they are in one frame.
-    if (jointType == SlideHinge && candidate == SlideHinge)
-        return std::fabs(std::fabs(c.Dot(axisA)) - 1.0f) <= ParallelTolerance ? SlideHinge : Rigid;
-    return Rigid;
-}
-
-void PrimitiveConnection::ComputeSideB(const Connection& pair)
-{
-    pair.fieldA->GetJointFrame(false, pair.fieldB, pair.indices, axisB, secondaryAxisB, pointB);
+    pair.fieldA->GetJointFrame(true, pair.fieldB, pair.indices, sideA.axis, sideA.secondaryAxis, sideA.point);
+    pair.fieldA->GetJointFrame(false, pair.fieldB, pair.indices, sideB.axis, sideB.secondaryAxis, sideB.point);
     if (pair.fieldA->GetKind() == ConnectionFieldKind::Axle)
-        MoveAxlePointsOntoOverlap(pair);
+        MoveAxlePointsOntoOverlap(pair, sideA, sideB);
 }
 
-void PrimitiveConnection::MoveAxlePointsOntoOverlap(const Connection& pair)
+void PrimitiveConnection::MoveAxlePointsOntoOverlap(const Connection& pair, JointFrame& sideA, JointFrame& sideB)
 {
     const auto* axleA = dynamic_cast<const ConnectionFieldLineHelper*>(pair.fieldA);
     const auto* axleB = dynamic_cast<const ConnectionFieldLineHelper*>(pair.fieldB);
@@ -195,10 +139,9 @@ void PrimitiveConnection::MoveAxlePointsOntoOverlap(const Connection& pair)
     float alongA = 0.0f;
     float alongB = 0.0f;
     ClosestParametersOnRays(worldA.GetTranslation(), up.GetRotated(worldA), axleA->GetLength(),
-                            worldB.GetTranslation(), up.GetRotated(worldB), axleB->GetLength(), alongA,
-                            alongB);
-    pointA = Vector3(0.0f, alongA, 0.0f) * pair.fieldA->GetTransformation();
-    pointB = Vector3(0.0f, alongB, 0.0f) * pair.fieldB->GetTransformation();
+                            worldB.GetTranslation(), up.GetRotated(worldB), axleB->GetLength(), alongA, alongB);
+    sideA.point = Vector3(0.0f, alongA, 0.0f) * pair.fieldA->GetTransformation();
+    sideB.point = Vector3(0.0f, alongB, 0.0f) * pair.fieldB->GetTransformation();
 }
 
 } // namespace VARO

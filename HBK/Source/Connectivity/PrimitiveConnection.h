@@ -4,6 +4,7 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Object.h"
 #include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "Connectivity/JointCombination.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveJointType.h"
 
@@ -46,14 +47,13 @@ public:
         return element == elementA ? elementB : elementA;
     }
     const BasicArray<Connection>& GetConnections() const { return connections; }
-    u32 GetJointType() const { return jointType; }
+    u32 GetJointType() const { return joint.GetType(); }
     const BasicArray<ConnectionField::Attributes>& GetAttributes() const { return attributes; }
-    const Vector3& GetAxisA() const { return axisA; }
-    const Vector3& GetSecondaryAxisA() const { return secondaryAxisA; }
-    const Vector3& GetPointA() const { return pointA; }
-    const Vector3& GetAxisB() const { return axisB; }
-    const Vector3& GetSecondaryAxisB() const { return secondaryAxisB; }
-    const Vector3& GetPointB() const { return pointB; }
+    // In elementA's and elementB's own coordinates.
+    const JointFrame& GetFrameA() const { return joint.GetSideA(); }
+    const JointFrame& GetFrameB() const { return joint.GetSideB(); }
+    // The frame of element's side, placed in element's primitive rigid element.
+    JointFrame GetJointFrame(const PrimitiveElement* element) const;
     PrimitiveRigidConnection* GetPrimitiveRigidConnection() const { return primitiveRigidConnection; }
     void SetPrimitiveRigidConnection(PrimitiveRigidConnection* owner) { primitiveRigidConnection = owner; }
     // While non-zero the joint is held as it stands.
@@ -65,22 +65,15 @@ public:
 private:
     // The joint type a single pair allows on its own.
     static u32 JointTypeOfPair(const Connection& pair);
-    void ComputeSideB(const Connection& pair);
-    void MoveAxlePointsOntoOverlap(const Connection& pair);
-    // The joint after combining the current joint with one further pair.
-    u32 CombineWith(const Connection& pair);
+    // Both sides' frames of one pair, each in its element's coordinates.
+    static void GetPairFrames(const Connection& pair, JointFrame& sideA, JointFrame& sideB);
+    static void MoveAxlePointsOntoOverlap(const Connection& pair, JointFrame& sideA, JointFrame& sideB);
 
     BasicArray<Connection> connections;
     PrimitiveElement* elementA = nullptr;
     PrimitiveElement* elementB = nullptr;
-    Vector3 axisA;
-    Vector3 secondaryAxisA;
-    Vector3 pointA;
-    Vector3 axisB;
-    Vector3 secondaryAxisB;
-    Vector3 pointB;
+    JointCombination joint;
     PrimitiveRigidConnection* primitiveRigidConnection = nullptr;
-    u32 jointType = PrimitiveJointType::Rigid;
     BasicArray<ConnectionField::Attributes> attributes;
     u32 lockState = 0;
 };

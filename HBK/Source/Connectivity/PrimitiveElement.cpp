@@ -3,7 +3,6 @@
 #include "Base/Assertions.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
-#include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
@@ -11,7 +10,6 @@
 #include "Physics/Interfaces/BaseBrickPhysics.h"
 #include "Physics/Interfaces/PhysicsGeometry.h"
 
-#include <utility>
 
 namespace VARO {
 
@@ -115,10 +113,9 @@ void PrimitiveElement::FinalRelease()
 {
     fields.Clear();
     // The map entries are the owning references: take them out before releasing them.
-    BasicArray<PrimitiveElement*> others(std::move(connectedElements));
-    BasicArray<RefPointer<PrimitiveConnection>> held(std::move(connections));
-    connectedElements.Clear();
-    connections.Clear();
+    BasicArray<PrimitiveElement*> others;
+    BasicArray<RefPointer<PrimitiveConnection>> held;
+    connections.TakeAll(others, held);
     for (PrimitiveElement* other : others)
         other->EraseConnection(this);
     held.Clear();
@@ -133,7 +130,7 @@ PrimitiveElement::AddConnectionResult PrimitiveElement::AddConnection(const Prim
     info.fieldA->Connect(info.fieldB, info.indices, attributes);
 
     AddConnectionResult result;
-    if (PrimitiveConnection* existing = FindConnection(other))
+    if (PrimitiveConnection* existing = connections.Find(other))
     {
         result.connection = existing;
         result.changed = existing->AddConnection(info, attributes);
@@ -146,41 +143,17 @@ PrimitiveElement::AddConnectionResult PrimitiveElement::AddConnection(const Prim
 
 PrimitiveConnection* PrimitiveElement::FindConnection(const PrimitiveElement* other) const
 {
-    for (u32 i = 0; i < connectedElements.GetSize(); ++i)
-    {
-        if (connectedElements[i] == other)
-            return connections[i].Get();
-    }
-    return nullptr;
+    return connections.Find(other);
 }
 
 void PrimitiveElement::SetConnection(PrimitiveElement* other, PrimitiveConnection* connection)
 {
-    for (u32 i = 0; i < connectedElements.GetSize(); ++i)
-    {
-        if (connectedElements[i] == other)
-        {
-            connections[i] = RefPointer<PrimitiveConnection>(connection);
-            return;
-        }
-    }
-    connectedElements.Append(other);
-    connections.Append(RefPointer<PrimitiveConnection>(connection));
+    connections.Set(other, connection);
 }
 
 void PrimitiveElement::EraseConnection(const PrimitiveElement* other)
 {
-    for (u32 i = 0; i < connectedElements.GetSize(); ++i)
-    {
-        if (connectedElements[i] == other)
-        {
-            // Held until both arrays agree again: its release may reach this element.
-            RefPointer<PrimitiveConnection> leaving = connections[i];
-            connectedElements.Erase(i);
-            connections.Erase(i);
-            return;
-        }
-    }
+    connections.Erase(other);
 }
 
 bool PrimitiveElement::AllFieldsFull() const

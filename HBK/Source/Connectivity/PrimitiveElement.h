@@ -6,6 +6,8 @@
 #include "Base/Pair.h"
 #include "Base/RefPointer.h"
 #include "Connectivity/BehaviorElement.h"
+#include "Connectivity/ConnectionMap.h"
+#include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/ConnectionFields/ConnectionField.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldContext.h"
 #include "Connectivity/ElementType.h"
@@ -17,7 +19,6 @@ namespace VARO {
 class BrickConnect;
 class Part;
 class Primitive;
-class PrimitiveConnection;
 class PrimitiveRigidElement;
 struct PrimitiveConnectionInfo;
 
@@ -70,7 +71,7 @@ public:
     // Forgets the connection to other in this element's map only.
     void EraseConnection(const PrimitiveElement* other);
     // Every connection of this element, in the order they were made.
-    const BasicArray<RefPointer<PrimitiveConnection>>& GetConnections() const { return connections; }
+    const ConnectionMap<PrimitiveElement, PrimitiveConnection>& GetConnections() const { return connections; }
     bool AllFieldsFull() const;
 
     Primitive* GetPrimitive() const { return primitive.Get(); }
@@ -96,9 +97,7 @@ private:
     Matrix3D transformation;
     PrimitiveRigidElement* primitiveRigidElement = nullptr;
     BasicArray<RefPointer<ConnectionField>> fields;
-    // Keyed by the other element; looked up by that element, in order of making.
-    BasicArray<PrimitiveElement*> connectedElements;
-    BasicArray<RefPointer<PrimitiveConnection>> connections;
+    ConnectionMap<PrimitiveElement, PrimitiveConnection> connections;
     Sphere boundingSphere;
     InterfacePointer<BaseBrickPhysicsPrimitiveElement> physicsElement;
     bool hidden = false;

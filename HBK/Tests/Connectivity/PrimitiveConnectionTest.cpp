@@ -151,11 +151,11 @@ TEST_F(PrimitiveConnectionTest, TwoDistantBallsMakeAHingeThroughBothCentres)
     Connect(a.Get(), b.Get(), {Kind::Ball, Along(Up, Vector3(1.0f, 0.0f, 2.0f))});
     PrimitiveConnection* connection = a->FindConnection(b.Get());
     ASSERT_EQ(connection->GetJointType(), Joint::Hinge);
-    EXPECT_EQ(connection->GetAxisA(), Forward);
-    EXPECT_EQ(connection->GetPointA(), Vector3(1.0f, 0.0f, 0.0f));
-    EXPECT_EQ(connection->GetAxisB(), Forward);
-    EXPECT_NEAR(connection->GetSecondaryAxisA().Dot(Forward), 0.0f, 1e-6f);
-    EXPECT_NEAR(connection->GetSecondaryAxisA().GetLength(), 1.0f, 1e-6f);
+    EXPECT_EQ(connection->GetFrameA().axis, Forward);
+    EXPECT_EQ(connection->GetFrameA().point, Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(connection->GetFrameB().axis, Forward);
+    EXPECT_NEAR(connection->GetFrameA().secondaryAxis.Dot(Forward), 0.0f, 1e-6f);
+    EXPECT_NEAR(connection->GetFrameA().secondaryAxis.GetLength(), 1.0f, 1e-6f);
 }
 
 TEST_F(PrimitiveConnectionTest, AHingeThroughTheBallCentreTakesOverTheFrame)
@@ -166,9 +166,9 @@ TEST_F(PrimitiveConnectionTest, AHingeThroughTheBallCentreTakesOverTheFrame)
     Connect(a.Get(), b.Get(), {Kind::Hinge, Along(Right, Vector3(3.0f, 1.0f, 0.0f))});
     PrimitiveConnection* connection = a->FindConnection(b.Get());
     ASSERT_EQ(connection->GetJointType(), Joint::Hinge);
-    EXPECT_EQ(connection->GetAxisA(), Right);
-    EXPECT_EQ(connection->GetPointA(), Vector3(3.0f, 1.0f, 0.0f));
-    EXPECT_EQ(connection->GetPointB(), Vector3(3.0f, 1.0f, 0.0f));
+    EXPECT_EQ(connection->GetFrameA().axis, Right);
+    EXPECT_EQ(connection->GetFrameA().point, Vector3(3.0f, 1.0f, 0.0f));
+    EXPECT_EQ(connection->GetFrameB().point, Vector3(3.0f, 1.0f, 0.0f));
 }
 
 TEST_F(PrimitiveConnectionTest, APairFoundFromTheOtherSideIsStoredMirrored)
