@@ -124,6 +124,9 @@ TEST_F(PrimitiveConnectionTest, PairsCombineIntoOneJoint)
          Joint::SlideHinge},
         {"antiparallel rails", {{Kind::Rail, Along(Right, origin)}, {Kind::Rail, Along(-Right, origin)}},
          Joint::SlideHinge},
+        {"rails slightly askew",
+         {{Kind::Rail, Along(Right, origin)}, {Kind::Rail, Along(Vector3(1.0f, 0.05f, 0.0f).Normalize(), origin)}},
+         Joint::Rigid},
         {"crossed rails", {{Kind::Rail, Along(Right, origin)}, {Kind::Rail, Along(Forward, origin)}}, Joint::Rigid},
     };
     for (const Case& testCase : cases)
