@@ -23,6 +23,8 @@ Scene* PrimitiveRigidElement::GetScene()
 
 void PrimitiveRigidElement::FinalRelease()
 {
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
     for (const RefPointer<PrimitiveElement>& element : primitiveElements)
     {
         if (element->GetPrimitiveRigidElement() == this)

@@ -5,7 +5,9 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/RefPointer.h"
+#include "Connectivity/ConnectionMap.h"
 #include "Connectivity/Element.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
 
 namespace VARO {
 
@@ -37,9 +39,18 @@ public:
     const BasicArray<RefPointer<PrimitiveElement>>& GetPrimitiveElements() const { return primitiveElements; }
     const Sphere& GetBoundingSphere() const { return boundingSphere; }
 
+    // Null when there is none to other.
+    PrimitiveRigidConnection* FindConnection(const PrimitiveRigidElement* other) const { return connections.Find(other); }
+    // Stores connection under other, releasing what stood there.
+    void SetConnection(PrimitiveRigidElement* other, PrimitiveRigidConnection* connection) { connections.Set(other, connection); }
+    // Forgets the connection to other in this map only.
+    void EraseConnection(const PrimitiveRigidElement* other) { connections.Erase(other); }
+    const ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection>& GetConnections() const { return connections; }
+
 private:
     RigidElement* rigidElement = nullptr;
     Matrix3D transformation;
+    ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection> connections;
     BoundingBox boundingBox;
     Sphere boundingSphere;
     BasicArray<RefPointer<PrimitiveElement>> primitiveElements;

@@ -33,6 +33,8 @@ Scene* RigidElement::GetScene()
 
 void RigidElement::FinalRelease()
 {
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
     TakePrimitivesOutOfTheBody();
     for (const RefPointer<PrimitiveRigidElement>& element : primitiveRigidElements)
     {

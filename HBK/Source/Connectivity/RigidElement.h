@@ -5,7 +5,9 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/RefPointer.h"
+#include "Connectivity/ConnectionMap.h"
 #include "Connectivity/Element.h"
+#include "Connectivity/RigidConnection.h"
 #include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
 #include "Physics/Interfaces/InterfacePointer.h"
 
@@ -43,12 +45,21 @@ public:
     }
     const Sphere& GetBoundingSphere() const { return boundingSphere; }
 
+    // Null when there is none to other.
+    RigidConnection* FindConnection(const RigidElement* other) const { return connections.Find(other); }
+    // Stores connection under other, releasing what stood there.
+    void SetConnection(RigidElement* other, RigidConnection* connection) { connections.Set(other, connection); }
+    // Forgets the connection to other in this map only.
+    void EraseConnection(const RigidElement* other) { connections.Erase(other); }
+    const ConnectionMap<RigidElement, RigidConnection>& GetConnections() const { return connections; }
+
 private:
     void PlacePrimitives(PrimitiveRigidElement* element);
     void TakePrimitivesOutOfTheBody();
     void GrowBounds(PrimitiveRigidElement* element);
 
     HingedElement* hingedElement = nullptr;
+    ConnectionMap<RigidElement, RigidConnection> connections;
     BoundingBox boundingBox;
     Sphere boundingSphere;
     BasicArray<RefPointer<PrimitiveRigidElement>> primitiveRigidElements;
