@@ -36,3 +36,31 @@ void HingedElement::ReleaseRigidElements()
 HingedElement::~HingedElement() = default;
 
 } // namespace VARO
+
+namespace VARO {
+
+void HingedElement::RemoveRigidElement(RigidElement* element)
+{
+    RefPointer<RigidElement> keep(element);
+    if (rigidElements.RemoveUnordered(keep) && element->GetHingedElement() == this)
+        element->SetHingedElement(nullptr);
+}
+
+HingedElement* HingedElement::Merge(HingedElement* other)
+{
+    if (other == this)
+        return other;
+    HingedElement* survivor = rigidElements.GetSize() > other->rigidElements.GetSize() ? this : other;
+    RefPointer<HingedElement> absorbed(survivor == this ? other : this);
+    for (const RefPointer<RigidElement>& element : absorbed->rigidElements)
+    {
+        survivor->rigidElements.Append(element);
+        element->SetHingedElement(survivor);
+    }
+    absorbed->rigidElements.Clear();
+    if (absorbed->scene)
+        absorbed->scene->RemoveHingedElement(absorbed.Get());
+    return survivor;
+}
+
+} // namespace VARO

@@ -19,6 +19,7 @@ class PrimitiveRigidElement : public Element
 {
 public:
     PrimitiveRigidElement() { boundingBox.SetEmpty(); }
+    explicit PrimitiveRigidElement(const Matrix3D& placement) : transformation(placement) { boundingBox.SetEmpty(); }
     ~PrimitiveRigidElement() override;
 
     // The union of its elements' boxes, in its own frame or in world coordinates.
@@ -30,6 +31,16 @@ public:
     // The element becomes part of this one at its present world placement.
     void AddPrimitiveElement(PrimitiveElement* element);
     void GetWorldTransformation(Matrix3D& out) const;
+    // Merges the two into the one with more elements (other on a tie) and returns it; the
+    // rigid elements merge too. Links whose joint changed go to changedLinks, the rigid
+    // connections of the surviving rigid element to changedRigidConnections.
+    PrimitiveRigidElement* Merge(PrimitiveRigidElement* other,
+                                 BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks,
+                                 BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    // Takes element out without touching its connections; the box is left as it is.
+    void RemovePrimitiveElement(PrimitiveElement* element);
+    // Recomputes the box and sphere from the elements.
+    void RecomputeBounds();
 
     RigidElement* GetRigidElement() const { return rigidElement; }
     void SetRigidElement(RigidElement* owner) { rigidElement = owner; }
@@ -38,6 +49,8 @@ public:
     void SetTransformation(const Matrix3D& relative) { transformation = relative; }
     const BasicArray<RefPointer<PrimitiveElement>>& GetPrimitiveElements() const { return primitiveElements; }
     const Sphere& GetBoundingSphere() const { return boundingSphere; }
+    // The mark of the graph walks.
+    bool visited = false;
 
     // Null when there is none to other.
     PrimitiveRigidConnection* FindConnection(const PrimitiveRigidElement* other) const { return connections.Find(other); }
@@ -48,6 +61,9 @@ public:
     const ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection>& GetConnections() const { return connections; }
 
 private:
+    void TakeOverElements(PrimitiveRigidElement* absorbed, const Matrix3D& toSurvivor);
+    void TakeOverLinks(PrimitiveRigidElement* absorbed, BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks);
+
     RigidElement* rigidElement = nullptr;
     Matrix3D transformation;
     ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection> connections;

@@ -2,7 +2,9 @@
 
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
 #include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidConnection.h"
 #include "Connectivity/Scene.h"
 #include "Physics/Interfaces/BaseBrickPhysicsScene.h"
 
@@ -117,6 +119,111 @@ void RigidElement::GrowBounds(PrimitiveRigidElement* element)
     if (element->GetPrimitiveElements().IsEmpty())
         return;
     boundingBox.Union(elementBox * element->GetTransformation());
+    boundingSphere = Sphere(boundingBox);
+}
+
+RigidElement* RigidElement::Merge(RigidElement* other, BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+{
+    if (other == this)
+        return other;
+    RigidElement* survivor = primitiveRigidElements.GetSize() > other->primitiveRigidElements.GetSize() ? this : other;
+    RefPointer<RigidElement> absorbed(survivor == this ? other : this);
+
+    Matrix3D survivorPlacement;
+    Matrix3D absorbedPlacement;
+    survivor->GetWorldTransformation(survivorPlacement);
+    absorbed->GetWorldTransformation(absorbedPlacement);
+    Matrix3D inverse;
+    if (!inverse.Invert(survivorPlacement))
+        inverse.SetIdentity();
+    const Matrix3D toSurvivor = inverse * absorbedPlacement;
+    if (!absorbed->primitiveRigidElements.IsEmpty())
+    {
+        survivor->boundingBox.Union(absorbed->boundingBox * toSurvivor);
+        survivor->boundingSphere = Sphere(survivor->boundingBox);
+    }
+    survivor->TakeOverPrimitiveRigidElements(absorbed.Get(), toSurvivor);
+    survivor->TakeOverConnections(absorbed.Get());
+    for (const RefPointer<RigidConnection>& connection : survivor->connections.GetConnections())
+        changedRigidConnections.AppendUnique(connection);
+
+    if (Scene* scene = survivor->GetScene())
+    {
+        scene->MarkRigidElementChanged(survivor);
+        scene->MarkRigidElementRemoved(absorbed.Get());
+    }
+    if (absorbed->physicsElement)
+    {
+        if (BaseBrickPhysicsScene* physicsScene = absorbed->physicsElement->GetScene())
+            physicsScene->RemoveRigidElement(absorbed->physicsElement.Get());
+    }
+    HingedElement* absorbedHinged = absorbed->hingedElement;
+    if (absorbedHinged)
+    {
+        RefPointer<HingedElement> keepHinged(absorbedHinged);
+        absorbedHinged->RemoveRigidElement(absorbed.Get());
+        if (survivor->hingedElement)
+            survivor->hingedElement->Merge(absorbedHinged);
+    }
+    return survivor;
+}
+
+void RigidElement::TakeOverPrimitiveRigidElements(RigidElement* absorbed, const Matrix3D& toSurvivor)
+{
+    BaseBrickPhysicsRigidElement* fromBody = absorbed->physicsElement.Get();
+    BaseBrickPhysicsRigidElement* toBody = physicsElement.Get();
+    for (const RefPointer<PrimitiveRigidElement>& group : absorbed->primitiveRigidElements)
+    {
+        group->SetRigidElement(this);
+        primitiveRigidElements.Append(group);
+        group->SetTransformation(toSurvivor * group->GetTransformation());
+        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+        {
+            BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
+            if (!volumes)
+                continue;
+            if (fromBody && volumes->GetRigidElement() == fromBody)
+                fromBody->RemovePrimitiveElement(volumes);
+            if (toBody && toBody->GetScene())
+                toBody->AddPrimitiveElement(volumes, group->GetTransformation() * element->GetStoredTransformation());
+        }
+    }
+    absorbed->primitiveRigidElements.Clear();
+}
+
+void RigidElement::TakeOverConnections(RigidElement* absorbed)
+{
+    while (!absorbed->connections.IsEmpty())
+    {
+        RefPointer<RigidConnection> connection(absorbed->connections.GetConnection(0));
+        RigidElement* far = absorbed->connections.GetKey(0);
+        if (far == this)
+            connection->Dissolve();
+        else if (RigidConnection* existing = connections.Find(far))
+            existing->Merge(connection.Get());
+        else
+            connection->SetRigidElements(this, far);
+    }
+}
+
+void RigidElement::RemovePrimitiveRigidElement(PrimitiveRigidElement* element)
+{
+    RefPointer<PrimitiveRigidElement> keep(element);
+    if (primitiveRigidElements.RemoveUnordered(keep) && element->GetRigidElement() == this)
+        element->SetRigidElement(nullptr);
+}
+
+void RigidElement::RecomputeBounds()
+{
+    boundingBox.SetEmpty();
+    for (const RefPointer<PrimitiveRigidElement>& group : primitiveRigidElements)
+    {
+        if (group->GetPrimitiveElements().IsEmpty())
+            continue;
+        BoundingBox groupBox;
+        group->GetBoundingBox(groupBox, false);
+        boundingBox.Union(groupBox * group->GetTransformation());
+    }
     boundingSphere = Sphere(boundingBox);
 }
 

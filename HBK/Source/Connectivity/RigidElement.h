@@ -33,6 +33,14 @@ public:
     void AddPrimitiveRigidElement(PrimitiveRigidElement* element);
     // A held primitive rigid element grew: the bounds follow and the scene hears of it.
     void OnPrimitiveRigidElementChanged(PrimitiveRigidElement* element);
+    // Merges the two into the one with more primitive rigid elements (other on a tie)
+    // and returns it; the hinged elements merge too. The survivor's rigid connections go
+    // to changedRigidConnections.
+    RigidElement* Merge(RigidElement* other, BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    // Takes element out (unordered) without touching its links or the body.
+    void RemovePrimitiveRigidElement(PrimitiveRigidElement* element);
+    // Recomputes the box and sphere from the primitive rigid elements.
+    void RecomputeBounds();
     // The body's world transformation.
     void GetWorldTransformation(Matrix3D& out) const;
 
@@ -44,6 +52,8 @@ public:
         return primitiveRigidElements;
     }
     const Sphere& GetBoundingSphere() const { return boundingSphere; }
+    // The mark of the graph walks.
+    bool visited = false;
 
     // Null when there is none to other.
     RigidConnection* FindConnection(const RigidElement* other) const { return connections.Find(other); }
@@ -54,6 +64,9 @@ public:
     const ConnectionMap<RigidElement, RigidConnection>& GetConnections() const { return connections; }
 
 private:
+    void TakeOverPrimitiveRigidElements(RigidElement* absorbed, const Matrix3D& toSurvivor);
+    void TakeOverConnections(RigidElement* absorbed);
+
     void PlacePrimitives(PrimitiveRigidElement* element);
     void TakePrimitivesOutOfTheBody();
     void GrowBounds(PrimitiveRigidElement* element);
