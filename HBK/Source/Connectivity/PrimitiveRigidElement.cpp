@@ -1,6 +1,7 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 
 #include "Base/Assertions.h"
+#include "Connectivity/ConnectedComponents.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveRigidConnection.h"
@@ -180,6 +181,80 @@ void PrimitiveRigidElement::RecomputeBounds()
         boundingBox.Union(elementBox * element->GetStoredTransformation());
     }
     boundingSphere = Sphere(boundingBox);
+}
+
+void PrimitiveRigidElement::SplitIntoConnectedParts(RigidElement*& structureChanged, RigidElement*& boxChanged)
+{
+    RefPointer<PrimitiveRigidElement> keep(this);
+    if (primitiveElements.IsEmpty())
+    {
+        structureChanged = rigidElement;
+        if (rigidElement)
+            rigidElement->RemovePrimitiveRigidElement(this);
+        return;
+    }
+    std::vector<BasicArray<RefPointer<PrimitiveElement>>> components = FindConnectedComponents(
+        primitiveElements, [](PrimitiveElement* element, BasicArray<PrimitiveElement*>& out) {
+            const auto& elementConnections = element->GetConnections();
+            for (u32 i = 0; i < elementConnections.GetSize(); ++i)
+            {
+                if (elementConnections.GetConnection(i)->GetJointType() == PrimitiveJointType::Rigid)
+                    out.Append(elementConnections.GetKey(i));
+            }
+        });
+    if (components.size() == 1)
+    {
+        TakeComponent(components[0]);
+        boxChanged = rigidElement;
+        return;
+    }
+    structureChanged = rigidElement;
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
+    TakeComponent(components[0]);
+    BasicArray<RefPointer<PrimitiveRigidElement>> parts;
+    parts.Append(keep);
+    for (std::size_t i = 1; i < components.size(); ++i)
+    {
+        RefPointer<PrimitiveRigidElement> part(new PrimitiveRigidElement(transformation));
+        part->rigidElement = rigidElement;
+        if (rigidElement)
+            rigidElement->AppendSplitPart(part.Get());
+        part->TakeComponent(components[i]);
+        parts.Append(part);
+    }
+    for (const RefPointer<PrimitiveRigidElement>& part : parts)
+        part->LinkLooseConnections();
+}
+
+void PrimitiveRigidElement::TakeComponent(const BasicArray<RefPointer<PrimitiveElement>>& component)
+{
+    primitiveElements = component;
+    for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+        element->SetPrimitiveRigidElement(this);
+    RecomputeBounds();
+}
+
+void PrimitiveRigidElement::LinkLooseConnections()
+{
+    for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+    {
+        const auto& elementConnections = element->GetConnections();
+        for (u32 i = 0; i < elementConnections.GetSize(); ++i)
+        {
+            PrimitiveConnection* connection = elementConnections.GetConnection(i);
+            if (connection->GetPrimitiveRigidConnection())
+                continue;
+            PrimitiveRigidElement* groupA = connection->GetElementA()->GetPrimitiveRigidElement();
+            PrimitiveRigidElement* groupB = connection->GetElementB()->GetPrimitiveRigidElement();
+            if (!groupA || !groupB || groupA == groupB)
+                continue;
+            if (PrimitiveRigidConnection* link = groupA->FindConnection(groupB))
+                link->AddPrimitiveConnection(connection);
+            else
+                RefPointer<PrimitiveRigidConnection> made(new PrimitiveRigidConnection(connection));
+        }
+    }
 }
 
 PrimitiveRigidElement::~PrimitiveRigidElement() = default;

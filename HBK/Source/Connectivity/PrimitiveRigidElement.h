@@ -37,6 +37,10 @@ public:
     PrimitiveRigidElement* Merge(PrimitiveRigidElement* other,
                                  BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks,
                                  BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    // After elements were removed: splits into the rigidly joined parts. The rigid
+    // element goes to structureChanged when this was emptied or split (it must split in
+    // turn), else to boxChanged.
+    void SplitIntoConnectedParts(RigidElement*& structureChanged, RigidElement*& boxChanged);
     // Takes element out without touching its connections; the box is left as it is.
     void RemovePrimitiveElement(PrimitiveElement* element);
     // Recomputes the box and sphere from the elements.
@@ -61,6 +65,9 @@ public:
     const ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection>& GetConnections() const { return connections; }
 
 private:
+    void TakeComponent(const BasicArray<RefPointer<PrimitiveElement>>& component);
+    // Gives every primitive connection between different groups that has no link one.
+    void LinkLooseConnections();
     void TakeOverElements(PrimitiveRigidElement* absorbed, const Matrix3D& toSurvivor);
     void TakeOverLinks(PrimitiveRigidElement* absorbed, BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks);
 

@@ -1,5 +1,6 @@
 #include "Connectivity/RigidElement.h"
 
+#include "Connectivity/ConnectedComponents.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveRigidConnection.h"
@@ -225,6 +226,119 @@ void RigidElement::RecomputeBounds()
         boundingBox.Union(groupBox * group->GetTransformation());
     }
     boundingSphere = Sphere(boundingBox);
+}
+
+void RigidElement::AppendSplitPart(PrimitiveRigidElement* element)
+{
+    primitiveRigidElements.Append(RefPointer<PrimitiveRigidElement>(element));
+    element->SetRigidElement(this);
+}
+
+void RigidElement::SplitIntoConnectedParts(HingedElement*& hingedToSplit,
+                                           BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+{
+    RefPointer<RigidElement> keep(this);
+    if (primitiveRigidElements.IsEmpty())
+    {
+        hingedToSplit = hingedElement;
+        LeaveScene();
+        return;
+    }
+    std::vector<BasicArray<RefPointer<PrimitiveRigidElement>>> components = FindConnectedComponents(
+        primitiveRigidElements, [](PrimitiveRigidElement* group, BasicArray<PrimitiveRigidElement*>& out) {
+            const auto& links = group->GetConnections();
+            for (u32 i = 0; i < links.GetSize(); ++i)
+            {
+                if (links.GetConnection(i)->GetJointType() == PrimitiveJointType::Rigid)
+                    out.Append(links.GetKey(i));
+            }
+        });
+    if (components.size() == 1)
+    {
+        TakeComponent(components[0]);
+        return;
+    }
+    hingedToSplit = hingedElement;
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
+    TakeComponent(components[0]);
+    Scene* scene = GetScene();
+    if (scene)
+        scene->MarkRigidElementChanged(this);
+    BasicArray<RefPointer<RigidElement>> parts;
+    parts.Append(keep);
+    Matrix3D placement;
+    GetWorldTransformation(placement);
+    for (std::size_t i = 1; i < components.size() && scene; ++i)
+    {
+        RefPointer<RigidElement> part(scene->CreateRigidElement(placement));
+        if (hingedElement)
+            hingedElement->AddRigidElement(part.Get());
+        BaseBrickPhysicsRigidElement* toBody = part->physicsElement.Get();
+        for (const RefPointer<PrimitiveRigidElement>& group : components[i])
+        {
+            for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+            {
+                BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
+                if (!volumes)
+                    continue;
+                if (physicsElement && volumes->GetRigidElement() == physicsElement.Get())
+                    physicsElement->RemovePrimitiveElement(volumes);
+                if (toBody && toBody->GetScene())
+                    toBody->AddPrimitiveElement(volumes, group->GetTransformation() * element->GetStoredTransformation());
+            }
+        }
+        part->TakeComponent(components[i]);
+        parts.Append(part);
+    }
+    for (const RefPointer<RigidElement>& part : parts)
+        part->LinkLooseLinks(changedRigidConnections);
+}
+
+void RigidElement::TakeComponent(const BasicArray<RefPointer<PrimitiveRigidElement>>& component)
+{
+    primitiveRigidElements = component;
+    for (const RefPointer<PrimitiveRigidElement>& group : primitiveRigidElements)
+        group->SetRigidElement(this);
+    RecomputeBounds();
+}
+
+void RigidElement::LinkLooseLinks(BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+{
+    for (const RefPointer<PrimitiveRigidElement>& group : primitiveRigidElements)
+    {
+        const auto& links = group->GetConnections();
+        for (u32 i = 0; i < links.GetSize(); ++i)
+        {
+            PrimitiveRigidConnection* link = links.GetConnection(i);
+            if (link->GetRigidConnection())
+                continue;
+            RigidElement* rigidA = link->GetRigidA()->GetRigidElement();
+            RigidElement* rigidB = link->GetRigidB()->GetRigidElement();
+            if (!rigidA || !rigidB || rigidA == rigidB)
+                continue;
+            RefPointer<RigidConnection> connection(rigidA->FindConnection(rigidB));
+            if (connection)
+                connection->AddPrimitiveRigidConnection(link);
+            else
+                connection = new RigidConnection(link);
+            changedRigidConnections.AppendUnique(connection);
+        }
+    }
+}
+
+void RigidElement::LeaveScene()
+{
+    RefPointer<RigidElement> keep(this);
+    if (Scene* scene = GetScene())
+        scene->MarkRigidElementRemoved(this);
+    if (physicsElement)
+    {
+        if (BaseBrickPhysicsScene* physicsScene = physicsElement->GetScene())
+            physicsScene->RemoveRigidElement(physicsElement.Get());
+    }
+    if (hingedElement)
+        hingedElement->RemoveRigidElement(this);
 }
 
 RigidElement::~RigidElement() = default;

@@ -37,6 +37,13 @@ public:
     // and returns it; the hinged elements merge too. The survivor's rigid connections go
     // to changedRigidConnections.
     RigidElement* Merge(RigidElement* other, BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    // A part split off one of its primitive rigid elements: same placement, same body.
+    void AppendSplitPart(PrimitiveRigidElement* element);
+    // After groups were split or removed: splits into the rigidly joined parts, each
+    // with a body of its own. The hinged element goes to hingedToSplit when this was
+    // emptied or split; rigid connections made anew go to changedRigidConnections.
+    void SplitIntoConnectedParts(HingedElement*& hingedToSplit,
+                                 BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
     // Takes element out (unordered) without touching its links or the body.
     void RemovePrimitiveRigidElement(PrimitiveRigidElement* element);
     // Recomputes the box and sphere from the primitive rigid elements.
@@ -64,6 +71,9 @@ public:
     const ConnectionMap<RigidElement, RigidConnection>& GetConnections() const { return connections; }
 
 private:
+    void TakeComponent(const BasicArray<RefPointer<PrimitiveRigidElement>>& component);
+    void LinkLooseLinks(BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    void LeaveScene();
     void TakeOverPrimitiveRigidElements(RigidElement* absorbed, const Matrix3D& toSurvivor);
     void TakeOverConnections(RigidElement* absorbed);
 
