@@ -1,5 +1,6 @@
 #include "Connectivity/RigidElement.h"
 
+#include "Base/Assertions.h"
 #include "Connectivity/ConnectedComponents.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveElement.h"
@@ -253,8 +254,16 @@ void RigidElement::SplitIntoConnectedParts(HingedElement*& hingedToSplit,
                     out.Append(links.GetKey(i));
             }
         });
-    if (components.size() == 1)
+    Scene* scene = GetScene();
+    VARO_ASSERT(components.size() == 1 || scene, "a rigid element splits only inside a scene");
+    if (components.size() == 1 || !scene)
     {
+        // Without a scene no body can be made for a part: all stay together.
+        for (std::size_t i = 1; i < components.size(); ++i)
+        {
+            for (const RefPointer<PrimitiveRigidElement>& group : components[i])
+                components[0].Append(group);
+        }
         TakeComponent(components[0]);
         return;
     }
@@ -262,14 +271,12 @@ void RigidElement::SplitIntoConnectedParts(HingedElement*& hingedToSplit,
     while (!connections.IsEmpty())
         connections.GetConnection(0)->Dissolve();
     TakeComponent(components[0]);
-    Scene* scene = GetScene();
-    if (scene)
-        scene->MarkRigidElementChanged(this);
+    scene->MarkRigidElementChanged(this);
     BasicArray<RefPointer<RigidElement>> parts;
     parts.Append(keep);
     Matrix3D placement;
     GetWorldTransformation(placement);
-    for (std::size_t i = 1; i < components.size() && scene; ++i)
+    for (std::size_t i = 1; i < components.size(); ++i)
     {
         RefPointer<RigidElement> part(scene->CreateRigidElement(placement));
         if (hingedElement)
