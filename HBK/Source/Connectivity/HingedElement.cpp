@@ -1,6 +1,8 @@
 #include "Connectivity/HingedElement.h"
 
 #include "Base/Geometry/BoundingBox.h"
+#include "Connectivity/ConnectedComponents.h"
+#include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 
@@ -34,5 +36,59 @@ void HingedElement::ReleaseRigidElements()
 }
 
 HingedElement::~HingedElement() = default;
+
+} // namespace VARO
+
+namespace VARO {
+
+void HingedElement::RemoveRigidElement(RigidElement* element)
+{
+    RefPointer<RigidElement> keep(element);
+    if (rigidElements.RemoveUnordered(keep) && element->GetHingedElement() == this)
+        element->SetHingedElement(nullptr);
+}
+
+void HingedElement::SplitIntoConnectedParts()
+{
+    RefPointer<HingedElement> keep(this);
+    if (rigidElements.IsEmpty())
+    {
+        if (scene)
+            scene->RemoveHingedElement(this);
+        return;
+    }
+    std::vector<BasicArray<RefPointer<RigidElement>>> components = FindConnectedComponents(
+        rigidElements, [](RigidElement* element, BasicArray<RigidElement*>& out) {
+            const auto& connections = element->GetConnections();
+            for (u32 i = 0; i < connections.GetSize(); ++i)
+                out.Append(connections.GetKey(i));
+        });
+    rigidElements = components[0];
+    for (std::size_t i = 1; i < components.size(); ++i)
+    {
+        RefPointer<HingedElement> part(new HingedElement(scene));
+        for (const RefPointer<RigidElement>& element : components[i])
+            part->AddRigidElement(element.Get());
+        if (scene)
+            scene->AddHingedElement(part.Get());
+    }
+}
+
+HingedElement* HingedElement::Merge(HingedElement* other)
+{
+    if (other == this)
+        return other;
+    HingedElement* survivor = rigidElements.GetSize() > other->rigidElements.GetSize() ? this : other;
+    RefPointer<HingedElement> absorbed(survivor == this ? other : this);
+    for (const RefPointer<RigidElement>& element : absorbed->rigidElements)
+    {
+        survivor->rigidElements.Append(element);
+        element->SetHingedElement(survivor);
+    }
+    absorbed->rigidElements.Clear();
+    if (absorbed->scene)
+        absorbed->scene->RemoveHingedElement(absorbed.Get());
+    return survivor;
+}
 
 } // namespace VARO

@@ -20,6 +20,14 @@ public:
     Scene* GetScene() override { return scene; }
 
     void AddRigidElement(RigidElement* element);
+    // Takes element out (unordered); its hinged element is cleared.
+    void RemoveRigidElement(RigidElement* element);
+    // Merges the two into the one with more rigid elements (other on a tie), which it
+    // returns; the other leaves the scene's list.
+    HingedElement* Merge(HingedElement* other);
+    // After rigid elements were split or removed: splits into the parts that rigid
+    // connections of any joint hold together; new hinged elements join the scene's list.
+    void SplitIntoConnectedParts();
     // Releases the rigid elements, breaking the links back to this one.
     void ReleaseRigidElements();
 

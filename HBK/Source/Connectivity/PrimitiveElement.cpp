@@ -3,11 +3,13 @@
 #include "Base/Assertions.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
+#include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Physics/Interfaces/BaseBrickPhysics.h"
 #include "Physics/Interfaces/PhysicsGeometry.h"
+
 
 namespace VARO {
 
@@ -105,6 +107,63 @@ void PrimitiveElement::SetHidden(bool hide, bool mark, Scene* scene)
         field->SetPointsMarked(hide);
     if (mark && scene && primitiveRigidElement)
         scene->MarkRigidElementChanged(primitiveRigidElement->GetRigidElement());
+}
+
+void PrimitiveElement::FinalRelease()
+{
+    fields.Clear();
+    // The map entries are the owning references: take them out before releasing them.
+    BasicArray<PrimitiveElement*> others;
+    BasicArray<RefPointer<PrimitiveConnection>> held;
+    connections.TakeAll(others, held);
+    for (PrimitiveElement* other : others)
+        other->EraseConnection(this);
+    held.Clear();
+    BehaviorElement::FinalRelease();
+}
+
+PrimitiveElement::AddConnectionResult PrimitiveElement::AddConnection(const PrimitiveConnectionInfo& info,
+                                                                      PrimitiveElement* other)
+{
+    VARO_ASSERT(info.elementA == this && info.elementB == other, "a pair handed to the wrong element");
+    ConnectionField::Attributes attributes;
+    info.fieldA->Connect(info.fieldB, info.indices, attributes);
+
+    AddConnectionResult result;
+    if (PrimitiveConnection* existing = connections.Find(other))
+    {
+        result.connection = existing;
+        result.changed = existing->AddConnection(info, attributes);
+        return result;
+    }
+    result.connection = new PrimitiveConnection(info, attributes);
+    result.changed = true;
+    return result;
+}
+
+PrimitiveConnection* PrimitiveElement::FindConnection(const PrimitiveElement* other) const
+{
+    return connections.Find(other);
+}
+
+void PrimitiveElement::SetConnection(PrimitiveElement* other, PrimitiveConnection* connection)
+{
+    connections.Set(other, connection);
+}
+
+void PrimitiveElement::EraseConnection(const PrimitiveElement* other)
+{
+    connections.Erase(other);
+}
+
+bool PrimitiveElement::AllFieldsFull() const
+{
+    for (const RefPointer<ConnectionField>& field : fields)
+    {
+        if (!field->IsFull())
+            return false;
+    }
+    return true;
 }
 
 } // namespace VARO

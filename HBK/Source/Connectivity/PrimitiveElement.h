@@ -6,6 +6,8 @@
 #include "Base/Pair.h"
 #include "Base/RefPointer.h"
 #include "Connectivity/BehaviorElement.h"
+#include "Connectivity/ConnectionMap.h"
+#include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/ConnectionFields/ConnectionField.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldContext.h"
 #include "Connectivity/ElementType.h"
@@ -18,6 +20,7 @@ class BrickConnect;
 class Part;
 class Primitive;
 class PrimitiveRigidElement;
+struct PrimitiveConnectionInfo;
 
 // One bone of a primitive, placed: its connection fields and its physics volumes. Its
 // stored transformation is relative to its primitive rigid element when it is in one,
@@ -28,6 +31,14 @@ public:
     // Clones the bone's fields and makes the physics element from the bone's collision
     // volumes with the creator's shared shapes.
     PrimitiveElement(Primitive* primitive, u32 bone, const Matrix3D& transformation, BrickConnect* creator);
+
+    // What AddConnection made: the connection holding the pair (a held reference, so
+    // the caller cannot leak it) and whether the structure above must follow.
+    struct AddConnectionResult
+    {
+        RefPointer<PrimitiveConnection> connection;
+        bool changed = false;
+    };
 
     u32 GetType() override { return ElementType::PrimitiveElement; }
     // The bone's own box, untransformed, whatever the flag.
@@ -44,6 +55,24 @@ public:
     virtual void OnMaterialsChanged(const BasicArray<Pair<bool, u32>>& changes);
     // mark: the scene tracks hidden changes, so the rigid element is marked changed.
     void SetHidden(bool hide, bool mark, Scene* scene);
+
+    // Releases fields and connections; the other ends forget the connections too, so
+    // that none keeps pointing at this element.
+    void FinalRelease() override;
+
+    // Connects the pair's fields (this is info.elementA, other info.elementB) and adds the
+    // pair to the connection between the two, made when there is none. changed is true
+    // for a new connection, else what PrimitiveConnection::AddConnection answered.
+    AddConnectionResult AddConnection(const PrimitiveConnectionInfo& info, PrimitiveElement* other);
+    // Null when the two are not connected.
+    PrimitiveConnection* FindConnection(const PrimitiveElement* other) const;
+    // Stores connection under other, replacing (and releasing) what stood there.
+    void SetConnection(PrimitiveElement* other, PrimitiveConnection* connection);
+    // Forgets the connection to other in this element's map only.
+    void EraseConnection(const PrimitiveElement* other);
+    // Every connection of this element, in the order they were made.
+    const ConnectionMap<PrimitiveElement, PrimitiveConnection>& GetConnections() const { return connections; }
+    bool AllFieldsFull() const;
 
     Primitive* GetPrimitive() const { return primitive.Get(); }
     u32 GetBone() const { return bone; }
@@ -68,6 +97,7 @@ private:
     Matrix3D transformation;
     PrimitiveRigidElement* primitiveRigidElement = nullptr;
     BasicArray<RefPointer<ConnectionField>> fields;
+    ConnectionMap<PrimitiveElement, PrimitiveConnection> connections;
     Sphere boundingSphere;
     InterfacePointer<BaseBrickPhysicsPrimitiveElement> physicsElement;
     bool hidden = false;

@@ -1,6 +1,11 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 
+#include "Base/Assertions.h"
+#include "Connectivity/ConnectedComponents.h"
+#include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
+#include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 
@@ -23,6 +28,8 @@ Scene* PrimitiveRigidElement::GetScene()
 
 void PrimitiveRigidElement::FinalRelease()
 {
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
     for (const RefPointer<PrimitiveElement>& element : primitiveElements)
     {
         if (element->GetPrimitiveRigidElement() == this)
@@ -61,8 +68,193 @@ void PrimitiveRigidElement::AddPrimitiveElement(PrimitiveElement* element)
     element->GetBoundingBox(elementBox, false);
     boundingBox.Union(elementBox * element->GetStoredTransformation());
     boundingSphere = Sphere(boundingBox);
-    if (rigidElement)
-        rigidElement->OnPrimitiveRigidElementChanged(this);
+    if (!rigidElement)
+        return;
+    BaseBrickPhysicsRigidElement* body = rigidElement->GetPhysicsElement();
+    if (element->GetPhysicsElement() && body && body->GetScene())
+        body->AddPrimitiveElement(element->GetPhysicsElement(), transformation * element->GetStoredTransformation());
+    rigidElement->OnPrimitiveRigidElementChanged(this);
+}
+
+namespace {
+
+// The transform that takes from's frame into to's: to⁻¹ · from.
+Matrix3D Relative(const Matrix3D& to, const Matrix3D& from)
+{
+    Matrix3D inverse;
+    if (!inverse.Invert(to))
+        inverse.SetIdentity();
+    return inverse * from;
+}
+
+} // namespace
+
+PrimitiveRigidElement* PrimitiveRigidElement::Merge(PrimitiveRigidElement* other,
+                                                    BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks,
+                                                    BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+{
+    if (other == this)
+        return other;
+    VARO_ASSERT(rigidElement && other->rigidElement, "merged primitive rigid elements belong to rigid elements");
+    PrimitiveRigidElement* survivor =
+        primitiveElements.GetSize() > other->primitiveElements.GetSize() ? this : other;
+    RefPointer<PrimitiveRigidElement> absorbed(survivor == this ? other : this);
+
+    Matrix3D survivorPlacement;
+    Matrix3D absorbedPlacement;
+    survivor->GetWorldTransformation(survivorPlacement);
+    absorbed->GetWorldTransformation(absorbedPlacement);
+    const Matrix3D toSurvivor = Relative(survivorPlacement, absorbedPlacement);
+    if (!absorbed->primitiveElements.IsEmpty())
+    {
+        survivor->boundingBox.Union(absorbed->boundingBox * toSurvivor);
+        survivor->boundingSphere = Sphere(survivor->boundingBox);
+    }
+    survivor->TakeOverElements(absorbed.Get(), toSurvivor);
+    survivor->TakeOverLinks(absorbed.Get(), changedLinks);
+
+    RigidElement* absorbedRigid = absorbed->rigidElement;
+    RefPointer<RigidElement> keepRigid(absorbedRigid);
+    absorbedRigid->RemovePrimitiveRigidElement(absorbed.Get());
+    survivor->rigidElement->Merge(absorbedRigid, changedRigidConnections);
+    return survivor;
+}
+
+void PrimitiveRigidElement::TakeOverElements(PrimitiveRigidElement* absorbed, const Matrix3D& toSurvivor)
+{
+    BaseBrickPhysicsRigidElement* fromBody = absorbed->rigidElement->GetPhysicsElement();
+    BaseBrickPhysicsRigidElement* toBody = rigidElement->GetPhysicsElement();
+    for (const RefPointer<PrimitiveElement>& element : absorbed->primitiveElements)
+    {
+        element->SetPrimitiveRigidElement(this);
+        primitiveElements.Append(element);
+        element->SetStoredTransformation(toSurvivor * element->GetStoredTransformation());
+        BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
+        if (!volumes)
+            continue;
+        if (fromBody && volumes->GetRigidElement() == fromBody)
+            fromBody->RemovePrimitiveElement(volumes);
+        if (toBody && toBody->GetScene())
+            toBody->AddPrimitiveElement(volumes, transformation * element->GetStoredTransformation());
+    }
+    absorbed->primitiveElements.Clear();
+}
+
+void PrimitiveRigidElement::TakeOverLinks(PrimitiveRigidElement* absorbed,
+                                          BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks)
+{
+    while (!absorbed->connections.IsEmpty())
+    {
+        RefPointer<PrimitiveRigidConnection> link(absorbed->connections.GetConnection(0));
+        PrimitiveRigidElement* far = absorbed->connections.GetKey(0);
+        if (far == this)
+        {
+            // Both ends are now one: its connections lie inside this element.
+            link->Dissolve();
+        }
+        else if (PrimitiveRigidConnection* existing = connections.Find(far))
+        {
+            if (existing->Merge(link.Get()))
+                changedLinks.AppendUnique(RefPointer<PrimitiveRigidConnection>(existing));
+        }
+        else
+        {
+            link->SetRigidElements(this, far);
+        }
+    }
+}
+
+void PrimitiveRigidElement::RemovePrimitiveElement(PrimitiveElement* element)
+{
+    RefPointer<PrimitiveElement> keep(element);
+    if (primitiveElements.Remove(keep) && element->GetPrimitiveRigidElement() == this)
+        element->SetPrimitiveRigidElement(nullptr);
+}
+
+void PrimitiveRigidElement::RecomputeBounds()
+{
+    boundingBox.SetEmpty();
+    for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+    {
+        BoundingBox elementBox;
+        element->GetBoundingBox(elementBox, false);
+        boundingBox.Union(elementBox * element->GetStoredTransformation());
+    }
+    boundingSphere = Sphere(boundingBox);
+}
+
+void PrimitiveRigidElement::SplitIntoConnectedParts(RigidElement*& structureChanged, RigidElement*& boxChanged)
+{
+    RefPointer<PrimitiveRigidElement> keep(this);
+    if (primitiveElements.IsEmpty())
+    {
+        structureChanged = rigidElement;
+        if (rigidElement)
+            rigidElement->RemovePrimitiveRigidElement(this);
+        return;
+    }
+    std::vector<BasicArray<RefPointer<PrimitiveElement>>> components = FindConnectedComponents(
+        primitiveElements, [](PrimitiveElement* element, BasicArray<PrimitiveElement*>& out) {
+            const auto& elementConnections = element->GetConnections();
+            for (u32 i = 0; i < elementConnections.GetSize(); ++i)
+            {
+                if (elementConnections.GetConnection(i)->GetJointType() == PrimitiveJointType::Rigid)
+                    out.Append(elementConnections.GetKey(i));
+            }
+        });
+    if (components.size() == 1)
+    {
+        TakeComponent(components[0]);
+        boxChanged = rigidElement;
+        return;
+    }
+    structureChanged = rigidElement;
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
+    TakeComponent(components[0]);
+    BasicArray<RefPointer<PrimitiveRigidElement>> parts;
+    parts.Append(keep);
+    for (std::size_t i = 1; i < components.size(); ++i)
+    {
+        RefPointer<PrimitiveRigidElement> part(new PrimitiveRigidElement(transformation));
+        part->rigidElement = rigidElement;
+        if (rigidElement)
+            rigidElement->AppendSplitPart(part.Get());
+        part->TakeComponent(components[i]);
+        parts.Append(part);
+    }
+    for (const RefPointer<PrimitiveRigidElement>& part : parts)
+        part->LinkLooseConnections();
+}
+
+void PrimitiveRigidElement::TakeComponent(const BasicArray<RefPointer<PrimitiveElement>>& component)
+{
+    primitiveElements = component;
+    for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+        element->SetPrimitiveRigidElement(this);
+    RecomputeBounds();
+}
+
+void PrimitiveRigidElement::LinkLooseConnections()
+{
+    for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+    {
+        const auto& elementConnections = element->GetConnections();
+        for (u32 i = 0; i < elementConnections.GetSize(); ++i)
+        {
+            PrimitiveConnection* connection = elementConnections.GetConnection(i);
+            if (connection->GetPrimitiveRigidConnection())
+                continue;
+            PrimitiveRigidElement* groupA = connection->GetElementA()->GetPrimitiveRigidElement();
+            PrimitiveRigidElement* groupB = connection->GetElementB()->GetPrimitiveRigidElement();
+            if (!groupA || !groupB || groupA == groupB)
+                continue;
+            if (PrimitiveRigidConnection* link = groupA->FindConnection(groupB))
+                link->AddPrimitiveConnection(connection);
+            else
+                RefPointer<PrimitiveRigidConnection> made(new PrimitiveRigidConnection(connection));
+        }
+    }
 }
 
 PrimitiveRigidElement::~PrimitiveRigidElement() = default;

@@ -5,7 +5,9 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/RefPointer.h"
+#include "Connectivity/ConnectionMap.h"
 #include "Connectivity/Element.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
 
 namespace VARO {
 
@@ -17,6 +19,7 @@ class PrimitiveRigidElement : public Element
 {
 public:
     PrimitiveRigidElement() { boundingBox.SetEmpty(); }
+    explicit PrimitiveRigidElement(const Matrix3D& placement) : transformation(placement) { boundingBox.SetEmpty(); }
     ~PrimitiveRigidElement() override;
 
     // The union of its elements' boxes, in its own frame or in world coordinates.
@@ -28,6 +31,20 @@ public:
     // The element becomes part of this one at its present world placement.
     void AddPrimitiveElement(PrimitiveElement* element);
     void GetWorldTransformation(Matrix3D& out) const;
+    // Merges the two into the one with more elements (other on a tie) and returns it; the
+    // rigid elements merge too. Links whose joint changed go to changedLinks, the rigid
+    // connections of the surviving rigid element to changedRigidConnections.
+    PrimitiveRigidElement* Merge(PrimitiveRigidElement* other,
+                                 BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks,
+                                 BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    // After elements were removed: splits into the rigidly joined parts. The rigid
+    // element goes to structureChanged when this was emptied or split (it must split in
+    // turn), else to boxChanged.
+    void SplitIntoConnectedParts(RigidElement*& structureChanged, RigidElement*& boxChanged);
+    // Takes element out without touching its connections; the box is left as it is.
+    void RemovePrimitiveElement(PrimitiveElement* element);
+    // Recomputes the box and sphere from the elements.
+    void RecomputeBounds();
 
     RigidElement* GetRigidElement() const { return rigidElement; }
     void SetRigidElement(RigidElement* owner) { rigidElement = owner; }
@@ -36,10 +53,27 @@ public:
     void SetTransformation(const Matrix3D& relative) { transformation = relative; }
     const BasicArray<RefPointer<PrimitiveElement>>& GetPrimitiveElements() const { return primitiveElements; }
     const Sphere& GetBoundingSphere() const { return boundingSphere; }
+    // The mark of the graph walks.
+    bool visited = false;
+
+    // Null when there is none to other.
+    PrimitiveRigidConnection* FindConnection(const PrimitiveRigidElement* other) const { return connections.Find(other); }
+    // Stores connection under other, releasing what stood there.
+    void SetConnection(PrimitiveRigidElement* other, PrimitiveRigidConnection* connection) { connections.Set(other, connection); }
+    // Forgets the connection to other in this map only.
+    void EraseConnection(const PrimitiveRigidElement* other) { connections.Erase(other); }
+    const ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection>& GetConnections() const { return connections; }
 
 private:
+    void TakeComponent(const BasicArray<RefPointer<PrimitiveElement>>& component);
+    // Gives every primitive connection between different groups that has no link one.
+    void LinkLooseConnections();
+    void TakeOverElements(PrimitiveRigidElement* absorbed, const Matrix3D& toSurvivor);
+    void TakeOverLinks(PrimitiveRigidElement* absorbed, BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks);
+
     RigidElement* rigidElement = nullptr;
     Matrix3D transformation;
+    ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection> connections;
     BoundingBox boundingBox;
     Sphere boundingSphere;
     BasicArray<RefPointer<PrimitiveElement>> primitiveElements;

@@ -1,8 +1,12 @@
 #include "Connectivity/RigidElement.h"
 
+#include "Base/Assertions.h"
+#include "Connectivity/ConnectedComponents.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
 #include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidConnection.h"
 #include "Connectivity/Scene.h"
 #include "Physics/Interfaces/BaseBrickPhysicsScene.h"
 
@@ -33,6 +37,8 @@ Scene* RigidElement::GetScene()
 
 void RigidElement::FinalRelease()
 {
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
     TakePrimitivesOutOfTheBody();
     for (const RefPointer<PrimitiveRigidElement>& element : primitiveRigidElements)
     {
@@ -116,6 +122,230 @@ void RigidElement::GrowBounds(PrimitiveRigidElement* element)
         return;
     boundingBox.Union(elementBox * element->GetTransformation());
     boundingSphere = Sphere(boundingBox);
+}
+
+RigidElement* RigidElement::Merge(RigidElement* other, BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+{
+    if (other == this)
+        return other;
+    RigidElement* survivor = primitiveRigidElements.GetSize() > other->primitiveRigidElements.GetSize() ? this : other;
+    RefPointer<RigidElement> absorbed(survivor == this ? other : this);
+
+    Matrix3D survivorPlacement;
+    Matrix3D absorbedPlacement;
+    survivor->GetWorldTransformation(survivorPlacement);
+    absorbed->GetWorldTransformation(absorbedPlacement);
+    Matrix3D inverse;
+    if (!inverse.Invert(survivorPlacement))
+        inverse.SetIdentity();
+    const Matrix3D toSurvivor = inverse * absorbedPlacement;
+    if (!absorbed->primitiveRigidElements.IsEmpty())
+    {
+        survivor->boundingBox.Union(absorbed->boundingBox * toSurvivor);
+        survivor->boundingSphere = Sphere(survivor->boundingBox);
+    }
+    survivor->TakeOverPrimitiveRigidElements(absorbed.Get(), toSurvivor);
+    survivor->TakeOverConnections(absorbed.Get());
+    for (const RefPointer<RigidConnection>& connection : survivor->connections.GetConnections())
+        changedRigidConnections.AppendUnique(connection);
+
+    if (Scene* scene = survivor->GetScene())
+    {
+        scene->MarkRigidElementChanged(survivor);
+        scene->MarkRigidElementRemoved(absorbed.Get());
+    }
+    if (absorbed->physicsElement)
+    {
+        if (BaseBrickPhysicsScene* physicsScene = absorbed->physicsElement->GetScene())
+            physicsScene->RemoveRigidElement(absorbed->physicsElement.Get());
+    }
+    HingedElement* absorbedHinged = absorbed->hingedElement;
+    if (absorbedHinged)
+    {
+        RefPointer<HingedElement> keepHinged(absorbedHinged);
+        absorbedHinged->RemoveRigidElement(absorbed.Get());
+        if (survivor->hingedElement)
+            survivor->hingedElement->Merge(absorbedHinged);
+    }
+    return survivor;
+}
+
+void RigidElement::TakeOverPrimitiveRigidElements(RigidElement* absorbed, const Matrix3D& toSurvivor)
+{
+    BaseBrickPhysicsRigidElement* fromBody = absorbed->physicsElement.Get();
+    BaseBrickPhysicsRigidElement* toBody = physicsElement.Get();
+    for (const RefPointer<PrimitiveRigidElement>& group : absorbed->primitiveRigidElements)
+    {
+        group->SetRigidElement(this);
+        primitiveRigidElements.Append(group);
+        group->SetTransformation(toSurvivor * group->GetTransformation());
+        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+        {
+            BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
+            if (!volumes)
+                continue;
+            if (fromBody && volumes->GetRigidElement() == fromBody)
+                fromBody->RemovePrimitiveElement(volumes);
+            if (toBody && toBody->GetScene())
+                toBody->AddPrimitiveElement(volumes, group->GetTransformation() * element->GetStoredTransformation());
+        }
+    }
+    absorbed->primitiveRigidElements.Clear();
+}
+
+void RigidElement::TakeOverConnections(RigidElement* absorbed)
+{
+    while (!absorbed->connections.IsEmpty())
+    {
+        RefPointer<RigidConnection> connection(absorbed->connections.GetConnection(0));
+        RigidElement* far = absorbed->connections.GetKey(0);
+        if (far == this)
+            connection->Dissolve();
+        else if (RigidConnection* existing = connections.Find(far))
+            existing->Merge(connection.Get());
+        else
+            connection->SetRigidElements(this, far);
+    }
+}
+
+void RigidElement::RemovePrimitiveRigidElement(PrimitiveRigidElement* element)
+{
+    RefPointer<PrimitiveRigidElement> keep(element);
+    if (primitiveRigidElements.RemoveUnordered(keep) && element->GetRigidElement() == this)
+        element->SetRigidElement(nullptr);
+}
+
+void RigidElement::RecomputeBounds()
+{
+    boundingBox.SetEmpty();
+    for (const RefPointer<PrimitiveRigidElement>& group : primitiveRigidElements)
+    {
+        if (group->GetPrimitiveElements().IsEmpty())
+            continue;
+        BoundingBox groupBox;
+        group->GetBoundingBox(groupBox, false);
+        boundingBox.Union(groupBox * group->GetTransformation());
+    }
+    boundingSphere = Sphere(boundingBox);
+}
+
+void RigidElement::AppendSplitPart(PrimitiveRigidElement* element)
+{
+    primitiveRigidElements.Append(RefPointer<PrimitiveRigidElement>(element));
+    element->SetRigidElement(this);
+}
+
+void RigidElement::SplitIntoConnectedParts(HingedElement*& hingedToSplit,
+                                           BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+{
+    RefPointer<RigidElement> keep(this);
+    if (primitiveRigidElements.IsEmpty())
+    {
+        hingedToSplit = hingedElement;
+        LeaveScene();
+        return;
+    }
+    std::vector<BasicArray<RefPointer<PrimitiveRigidElement>>> components = FindConnectedComponents(
+        primitiveRigidElements, [](PrimitiveRigidElement* group, BasicArray<PrimitiveRigidElement*>& out) {
+            const auto& links = group->GetConnections();
+            for (u32 i = 0; i < links.GetSize(); ++i)
+            {
+                if (links.GetConnection(i)->GetJointType() == PrimitiveJointType::Rigid)
+                    out.Append(links.GetKey(i));
+            }
+        });
+    Scene* scene = GetScene();
+    VARO_ASSERT(components.size() == 1 || scene, "a rigid element splits only inside a scene");
+    if (components.size() == 1 || !scene)
+    {
+        // Without a scene no body can be made for a part: all stay together.
+        for (std::size_t i = 1; i < components.size(); ++i)
+        {
+            for (const RefPointer<PrimitiveRigidElement>& group : components[i])
+                components[0].Append(group);
+        }
+        TakeComponent(components[0]);
+        return;
+    }
+    hingedToSplit = hingedElement;
+    while (!connections.IsEmpty())
+        connections.GetConnection(0)->Dissolve();
+    TakeComponent(components[0]);
+    scene->MarkRigidElementChanged(this);
+    BasicArray<RefPointer<RigidElement>> parts;
+    parts.Append(keep);
+    Matrix3D placement;
+    GetWorldTransformation(placement);
+    for (std::size_t i = 1; i < components.size(); ++i)
+    {
+        RefPointer<RigidElement> part(scene->CreateRigidElement(placement));
+        if (hingedElement)
+            hingedElement->AddRigidElement(part.Get());
+        BaseBrickPhysicsRigidElement* toBody = part->physicsElement.Get();
+        for (const RefPointer<PrimitiveRigidElement>& group : components[i])
+        {
+            for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+            {
+                BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
+                if (!volumes)
+                    continue;
+                if (physicsElement && volumes->GetRigidElement() == physicsElement.Get())
+                    physicsElement->RemovePrimitiveElement(volumes);
+                if (toBody && toBody->GetScene())
+                    toBody->AddPrimitiveElement(volumes, group->GetTransformation() * element->GetStoredTransformation());
+            }
+        }
+        part->TakeComponent(components[i]);
+        parts.Append(part);
+    }
+    for (const RefPointer<RigidElement>& part : parts)
+        part->LinkLooseLinks(changedRigidConnections);
+}
+
+void RigidElement::TakeComponent(const BasicArray<RefPointer<PrimitiveRigidElement>>& component)
+{
+    primitiveRigidElements = component;
+    for (const RefPointer<PrimitiveRigidElement>& group : primitiveRigidElements)
+        group->SetRigidElement(this);
+    RecomputeBounds();
+}
+
+void RigidElement::LinkLooseLinks(BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+{
+    for (const RefPointer<PrimitiveRigidElement>& group : primitiveRigidElements)
+    {
+        const auto& links = group->GetConnections();
+        for (u32 i = 0; i < links.GetSize(); ++i)
+        {
+            PrimitiveRigidConnection* link = links.GetConnection(i);
+            if (link->GetRigidConnection())
+                continue;
+            RigidElement* rigidA = link->GetRigidA()->GetRigidElement();
+            RigidElement* rigidB = link->GetRigidB()->GetRigidElement();
+            if (!rigidA || !rigidB || rigidA == rigidB)
+                continue;
+            RefPointer<RigidConnection> connection(rigidA->FindConnection(rigidB));
+            if (connection)
+                connection->AddPrimitiveRigidConnection(link);
+            else
+                connection = new RigidConnection(link);
+            changedRigidConnections.AppendUnique(connection);
+        }
+    }
+}
+
+void RigidElement::LeaveScene()
+{
+    RefPointer<RigidElement> keep(this);
+    if (Scene* scene = GetScene())
+        scene->MarkRigidElementRemoved(this);
+    if (physicsElement)
+    {
+        if (BaseBrickPhysicsScene* physicsScene = physicsElement->GetScene())
+            physicsScene->RemoveRigidElement(physicsElement.Get());
+    }
+    if (hingedElement)
+        hingedElement->RemoveRigidElement(this);
 }
 
 RigidElement::~RigidElement() = default;

@@ -5,7 +5,9 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/RefPointer.h"
+#include "Connectivity/ConnectionMap.h"
 #include "Connectivity/Element.h"
+#include "Connectivity/RigidConnection.h"
 #include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
 #include "Physics/Interfaces/InterfacePointer.h"
 
@@ -31,6 +33,21 @@ public:
     void AddPrimitiveRigidElement(PrimitiveRigidElement* element);
     // A held primitive rigid element grew: the bounds follow and the scene hears of it.
     void OnPrimitiveRigidElementChanged(PrimitiveRigidElement* element);
+    // Merges the two into the one with more primitive rigid elements (other on a tie)
+    // and returns it; the hinged elements merge too. The survivor's rigid connections go
+    // to changedRigidConnections.
+    RigidElement* Merge(RigidElement* other, BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    // A part split off one of its primitive rigid elements: same placement, same body.
+    void AppendSplitPart(PrimitiveRigidElement* element);
+    // After groups were split or removed: splits into the rigidly joined parts, each
+    // with a body of its own. The hinged element goes to hingedToSplit when this was
+    // emptied or split; rigid connections made anew go to changedRigidConnections.
+    void SplitIntoConnectedParts(HingedElement*& hingedToSplit,
+                                 BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    // Takes element out (unordered) without touching its links or the body.
+    void RemovePrimitiveRigidElement(PrimitiveRigidElement* element);
+    // Recomputes the box and sphere from the primitive rigid elements.
+    void RecomputeBounds();
     // The body's world transformation.
     void GetWorldTransformation(Matrix3D& out) const;
 
@@ -42,13 +59,30 @@ public:
         return primitiveRigidElements;
     }
     const Sphere& GetBoundingSphere() const { return boundingSphere; }
+    // The mark of the graph walks.
+    bool visited = false;
+
+    // Null when there is none to other.
+    RigidConnection* FindConnection(const RigidElement* other) const { return connections.Find(other); }
+    // Stores connection under other, releasing what stood there.
+    void SetConnection(RigidElement* other, RigidConnection* connection) { connections.Set(other, connection); }
+    // Forgets the connection to other in this map only.
+    void EraseConnection(const RigidElement* other) { connections.Erase(other); }
+    const ConnectionMap<RigidElement, RigidConnection>& GetConnections() const { return connections; }
 
 private:
+    void TakeComponent(const BasicArray<RefPointer<PrimitiveRigidElement>>& component);
+    void LinkLooseLinks(BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    void LeaveScene();
+    void TakeOverPrimitiveRigidElements(RigidElement* absorbed, const Matrix3D& toSurvivor);
+    void TakeOverConnections(RigidElement* absorbed);
+
     void PlacePrimitives(PrimitiveRigidElement* element);
     void TakePrimitivesOutOfTheBody();
     void GrowBounds(PrimitiveRigidElement* element);
 
     HingedElement* hingedElement = nullptr;
+    ConnectionMap<RigidElement, RigidConnection> connections;
     BoundingBox boundingBox;
     Sphere boundingSphere;
     BasicArray<RefPointer<PrimitiveRigidElement>> primitiveRigidElements;

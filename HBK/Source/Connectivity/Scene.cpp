@@ -238,6 +238,13 @@ void Scene::AddHingedElement(HingedElement* element)
     elementsChanged = true;
 }
 
+void Scene::RemoveHingedElement(HingedElement* element)
+{
+    RefPointer<HingedElement> keep(element);
+    if (hingedElements.RemoveUnordered(keep))
+        elementsChanged = true;
+}
+
 void Scene::Clear()
 {
     BeginUpdate();

@@ -93,6 +93,8 @@ public:
     void UnregisterBehavior(Behavior* behavior);
 
     void AddHingedElement(HingedElement* element);
+    // Unordered: the last entry takes its place.
+    void RemoveHingedElement(HingedElement* element);
     // Drops everything placed, every group and behaviour inside a bracket.
     void Clear();
     bool IsEmpty() const { return hingedElements.IsEmpty(); }

@@ -1,0 +1,196 @@
+#include "Connectivity/HingedElement.h"
+#include "Connectivity/PrimitiveConnection.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidConnection.h"
+#include "Connectivity/RigidElement.h"
+#include "SceneTestSupport.h"
+#include "ScriptedField.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace VARO::Testing {
+
+namespace {
+
+const Vector3 Up(0.0f, 1.0f, 0.0f);
+
+Matrix3D At(float x, float y, float z)
+{
+    Matrix3D placement;
+    placement.SetTranslationMatrix(Vector3(x, y, z));
+    return placement;
+}
+
+class RigidElementMergeTest : public ::testing::Test
+{
+protected:
+    RefPointer<PrimitiveElement> NewElement(const Matrix3D& placement)
+    {
+        static RefPointer<Primitive> primitive = MakePrimitive(7402, R"(
+          <Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="0.96" maxZ="0.4"/></Bounding>
+          <Collision><Box sX="0.39" sY="0.47" sZ="0.39" ty="0.48"/></Collision>)");
+        RefPointer<PrimitiveElement> element(
+            new PrimitiveElement(primitive.Get(), 0, placement, world.creator.Get()));
+        elements.push_back(element);
+        return element;
+    }
+
+    // A primitive rigid element of count elements in a rigid element and hinged element
+    // of its own, standing at x.
+    PrimitiveRigidElement* NewGroup(u32 count, float x)
+    {
+        RefPointer<PrimitiveElement> first = NewElement(At(x, 0, 0));
+        world.Place(first.Get());
+        PrimitiveRigidElement* group = first->GetPrimitiveRigidElement();
+        for (u32 i = 1; i < count; ++i)
+            group->AddPrimitiveElement(NewElement(At(x, 0.96f * static_cast<float>(i), 0.5f)).Get());
+        return group;
+    }
+
+    // A hinge between the first elements of two groups, with its link and rigid connection.
+    PrimitiveConnection* Hinge(PrimitiveRigidElement* a, PrimitiveRigidElement* b)
+    {
+        PrimitiveElement* elementA = a->GetPrimitiveElements()[0].Get();
+        PrimitiveElement* elementB = b->GetPrimitiveElements()[0].Get();
+        const ScriptedField::Frame frame{Up, Up.GetPerpendicular(), Vector3()};
+        RefPointer<ScriptedField> fieldA = ScriptedField::Make(ConnectionFieldKind::Hinge, frame, frame);
+        RefPointer<ScriptedField> fieldB = ScriptedField::Make(ConnectionFieldKind::Hinge, frame, frame);
+        fields.push_back(fieldA);
+        fields.push_back(fieldB);
+        PrimitiveConnectionInfo info{elementA, elementB, fieldA.Get(), fieldB.Get(), {}};
+        PrimitiveConnection* connection = elementA->AddConnection(info, elementB).connection.Get();
+        RefPointer<PrimitiveRigidConnection> link(new PrimitiveRigidConnection(connection));
+        RefPointer<RigidConnection> rigid(new RigidConnection(link.Get()));
+        return connection;
+    }
+
+    SceneWorld world;
+    std::vector<RefPointer<PrimitiveElement>> elements;
+    std::vector<RefPointer<ScriptedField>> fields;
+    BasicArray<RefPointer<PrimitiveRigidConnection>> changedLinks;
+    BasicArray<RefPointer<RigidConnection>> changedRigidConnections;
+};
+
+TEST_F(RigidElementMergeTest, TheLargerSideSurvivesAndOtherWinsATie)
+{
+    struct Case
+    {
+        u32 countThis;
+        u32 countOther;
+        bool otherSurvives;
+    };
+    const Case cases[] = {{3, 3, true}, {4, 2, false}, {1, 2, true}};
+    for (const Case& testCase : cases)
+    {
+        PrimitiveRigidElement* mine = NewGroup(testCase.countThis, 0.0f);
+        PrimitiveRigidElement* other = NewGroup(testCase.countOther, 5.0f);
+        RefPointer<PrimitiveRigidElement> keepMine(mine);
+        RefPointer<PrimitiveRigidElement> keepOther(other);
+        RigidElement* rigidOfAbsorbed = (testCase.otherSurvives ? mine : other)->GetRigidElement();
+        RefPointer<RigidElement> keepRigid(rigidOfAbsorbed);
+        std::vector<Matrix3D> before;
+        for (const RefPointer<PrimitiveElement>& element : elements)
+        {
+            before.emplace_back();
+            element->GetTransformation(before.back());
+        }
+        const std::size_t hingedBefore = world.scene->GetHingedElements().GetSize();
+
+        PrimitiveRigidElement* survivor = mine->Merge(other, changedLinks, changedRigidConnections);
+
+        const std::string name = std::to_string(testCase.countThis) + "+" + std::to_string(testCase.countOther);
+        EXPECT_EQ(survivor, testCase.otherSurvives ? other : mine) << name;
+        EXPECT_EQ(survivor->GetPrimitiveElements().GetSize(), testCase.countThis + testCase.countOther) << name;
+        RigidElement* rigid = survivor->GetRigidElement();
+        ASSERT_NE(rigid, nullptr) << name;
+        EXPECT_EQ(rigid->GetPrimitiveRigidElements().GetSize(), 1u) << name;
+        EXPECT_EQ(rigidOfAbsorbed->GetPhysicsElement()->GetScene(), nullptr) << name << ": the absorbed body left";
+        EXPECT_EQ(world.scene->GetHingedElements().GetSize(), hingedBefore - 1) << name;
+        for (u32 i = 0; i < elements.size(); ++i)
+        {
+            if (elements[i]->GetPrimitiveRigidElement() != survivor)
+                continue;
+            EXPECT_EQ(elements[i]->GetPhysicsElement()->GetRigidElement(), rigid->GetPhysicsElement()) << name;
+            Matrix3D after;
+            elements[i]->GetTransformation(after);
+            EXPECT_LT(TranslationDistanceSquared(after, before[i]), 1e-8f) << name << ": element " << i << " moved";
+        }
+    }
+}
+
+TEST_F(RigidElementMergeTest, MergingWithItselfChangesNothing)
+{
+    PrimitiveRigidElement* group = NewGroup(2, 0.0f);
+    RigidElement* rigid = group->GetRigidElement();
+    EXPECT_EQ(group->Merge(group, changedLinks, changedRigidConnections), group);
+    EXPECT_EQ(rigid->Merge(rigid, changedRigidConnections), rigid);
+    EXPECT_EQ(group->GetPrimitiveElements().GetSize(), 2u);
+    EXPECT_EQ(group->GetRigidElement(), rigid);
+}
+
+TEST_F(RigidElementMergeTest, LinksFollowTheSurvivorAndTheLinkBetweenTheTwoGoes)
+{
+    PrimitiveRigidElement* a = NewGroup(1, 0.0f);
+    PrimitiveRigidElement* b = NewGroup(1, 2.0f);
+    PrimitiveRigidElement* c = NewGroup(1, 4.0f);
+    PrimitiveConnection* betweenAB = Hinge(a, b);
+    PrimitiveConnection* betweenAC = Hinge(a, c);
+    PrimitiveConnection* betweenBC = Hinge(b, c);
+    RefPointer<PrimitiveRigidElement> keepA(a);
+
+    PrimitiveRigidElement* survivor = a->Merge(b, changedLinks, changedRigidConnections);
+    ASSERT_EQ(survivor, b);
+    EXPECT_EQ(betweenAB->GetPrimitiveRigidConnection(), nullptr);
+    EXPECT_TRUE(a->GetConnections().IsEmpty());
+    ASSERT_EQ(b->GetConnections().GetSize(), 1u);
+    ASSERT_EQ(c->GetConnections().GetSize(), 1u);
+    PrimitiveRigidConnection* link = b->FindConnection(c);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(c->FindConnection(b), link);
+    EXPECT_EQ(betweenAC->GetPrimitiveRigidConnection(), link);
+    EXPECT_EQ(betweenBC->GetPrimitiveRigidConnection(), link);
+    EXPECT_EQ(link->GetPrimitiveConnections().GetSize(), 2u);
+
+    RigidElement* rigidB = b->GetRigidElement();
+    RigidElement* rigidC = c->GetRigidElement();
+    ASSERT_EQ(rigidB->GetConnections().GetSize(), 1u);
+    RigidConnection* rigidConnection = rigidB->FindConnection(rigidC);
+    ASSERT_NE(rigidConnection, nullptr);
+    EXPECT_EQ(rigidC->FindConnection(rigidB), rigidConnection);
+    EXPECT_EQ(link->GetRigidConnection(), rigidConnection);
+    EXPECT_EQ(rigidConnection->GetPrimitiveRigidConnections().GetSize(), 1u);
+    EXPECT_EQ(rigidConnection->GetJointType(), PrimitiveJointType::Rigid)
+        << "the two hinges now stand on parallel axes two apart";
+    EXPECT_EQ(changedRigidConnections.GetSize(), 1u);
+}
+
+TEST_F(RigidElementMergeTest, HingedElementsMergeIntoTheSecondOnATie)
+{
+    PrimitiveRigidElement* groups[4];
+    for (int i = 0; i < 4; ++i)
+        groups[i] = NewGroup(1, 2.0f * static_cast<float>(i));
+    HingedElement* first = groups[0]->GetRigidElement()->GetHingedElement();
+    HingedElement* second = groups[2]->GetRigidElement()->GetHingedElement();
+    first->Merge(groups[1]->GetRigidElement()->GetHingedElement());
+    second->Merge(groups[3]->GetRigidElement()->GetHingedElement());
+    first = groups[0]->GetRigidElement()->GetHingedElement();
+    second = groups[2]->GetRigidElement()->GetHingedElement();
+    RefPointer<HingedElement> keepFirst(first);
+    ASSERT_EQ(first->GetRigidElements().GetSize(), 2u);
+    ASSERT_EQ(world.scene->GetHingedElements().GetSize(), 2u);
+
+    EXPECT_EQ(first->Merge(second), second);
+    EXPECT_EQ(second->GetRigidElements().GetSize(), 4u);
+    EXPECT_TRUE(first->GetRigidElements().IsEmpty());
+    ASSERT_EQ(world.scene->GetHingedElements().GetSize(), 1u);
+    EXPECT_EQ(world.scene->GetHingedElements()[0].Get(), second);
+    for (PrimitiveRigidElement* group : groups)
+        EXPECT_EQ(group->GetRigidElement()->GetHingedElement(), second);
+}
+
+} // namespace
+
+} // namespace VARO::Testing
