@@ -28,12 +28,19 @@ bool SameKeys(const Config::Section& a, const Config::Section& b)
 }
 
 // Loading adds an empty unnamed section when the file has none; it holds nothing.
+// Keys above the first header belong to the unnamed section, so a save writes it
+// first wherever it was made: it is compared first.
 BasicArray<const Config::Section*> SectionsWithContent(const Config& config)
 {
     BasicArray<const Config::Section*> sections;
     for (const Config::Section* section : config.GetSections())
     {
-        if (!section->GetName().IsEmpty() || !section->GetKeys().IsEmpty())
+        if (section->GetName().IsEmpty() && !section->GetKeys().IsEmpty())
+            sections.Append(section);
+    }
+    for (const Config::Section* section : config.GetSections())
+    {
+        if (!section->GetName().IsEmpty())
             sections.Append(section);
     }
     return sections;
