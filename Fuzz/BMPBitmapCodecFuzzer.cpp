@@ -78,10 +78,8 @@ KIVMAKER_FUZZ_TARGET(BMPBitmapCodecFuzzer)
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("image.bmp", data, size))
         return;
-    Path path;
-    path.SetFromElement(folder.Get());
     AString bytes;
-    if (!path.Append(String("image.bmp")) || !ReadFileToAString(path, bytes))
+    if (!ReadFileToAString(folder.PathTo("image.bmp"), bytes))
         return;
 
     RefPointer<BitmapCodec> codec = ReaderFor(bytes.GetData(), bytes.GetLength());

@@ -60,14 +60,6 @@ bool SameSections(const Config& a, const Config& b)
     return true;
 }
 
-Path PathIn(Fuzz::FuzzMemoryFolder& folder, const char* name)
-{
-    Path path;
-    path.SetFromElement(folder.Get());
-    Fuzz::Check(path.Append(String(name)), "a path names a file of the memory folder");
-    return path;
-}
-
 void CheckSetValuesSave(Fuzz::FuzzMemoryFolder& folder, const String& fields)
 {
     BasicArray<String> parts;
@@ -76,7 +68,7 @@ void CheckSetValuesSave(Fuzz::FuzzMemoryFolder& folder, const String& fields)
     for (u32 i = 0; i + 2 < parts.GetSize(); i += 3)
         config.SetValue(parts[i], parts[i + 1], parts[i + 2]);
 
-    const Path saved = PathIn(folder, "set.ini");
+    const Path saved = folder.PathTo("set.ini");
     // The format may refuse what it cannot hold; what it saves must load as it was set.
     if (!config.Save(saved, false))
         return;
@@ -94,10 +86,10 @@ KIVMAKER_FUZZ_TARGET(ConfigFuzzer)
     if (!folder.WriteFile("settings.ini", data, size))
         return;
     Config config;
-    if (!config.Load(PathIn(folder, "settings.ini"), false))
+    if (!config.Load(folder.PathTo("settings.ini"), false))
         return;
 
-    const Path saved = PathIn(folder, "saved.ini");
+    const Path saved = folder.PathTo("saved.ini");
     Fuzz::Check(config.Save(saved, false), "a configuration that was read saves");
     Config again;
     Fuzz::Check(again.Load(saved, false), "a saved configuration loads");

@@ -39,14 +39,6 @@ bool SameTree(const XMLDOMNode& a, const XMLDOMNode& b)
     return true;
 }
 
-Path PathIn(Fuzz::FuzzMemoryFolder& folder, const char* name)
-{
-    Path path;
-    path.SetFromElement(folder.Get());
-    Fuzz::Check(path.Append(String(name)), "a path names a file of the memory folder");
-    return path;
-}
-
 void CheckUserTextSaves(Fuzz::FuzzMemoryFolder& folder, const String& userText)
 {
     XMLDOM document(String("Model"));
@@ -55,7 +47,7 @@ void CheckUserTextSaves(Fuzz::FuzzMemoryFolder& folder, const String& userText)
     note->SetText(userText);
     document.AddChild(note.Get());
 
-    const Path saved = PathIn(folder, "user.xml");
+    const Path saved = folder.PathTo("user.xml");
     Fuzz::Check(document.Save(saved), "a document holding a user's text saves");
     XMLDOM again;
     Fuzz::Check(again.Load(saved), "a saved document holding a user's text reads back");
@@ -72,12 +64,12 @@ KIVMAKER_FUZZ_TARGET(XMLDOMFuzzer)
     if (!folder.WriteFile("document.xml", data, size))
         return;
     XMLDOM document;
-    if (!document.Load(PathIn(folder, "document.xml")))
+    if (!document.Load(folder.PathTo("document.xml")))
         return;
     AString text;
     Fuzz::Check(document.ToUTF8(text), "a document that was read writes as text");
 
-    const Path saved = PathIn(folder, "saved.xml");
+    const Path saved = folder.PathTo("saved.xml");
     Fuzz::Check(document.Save(saved), "a document that was read saves");
     XMLDOM again;
     Fuzz::Check(again.Load(saved), "a saved document reads back");

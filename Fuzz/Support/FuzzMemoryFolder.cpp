@@ -46,6 +46,14 @@ String FuzzMemoryFolder::ProgramPath(const char* relative) const
     return path;
 }
 
+Path FuzzMemoryFolder::PathTo(const char* fileName) const
+{
+    Path path;
+    path.SetFromElement(folder.Get());
+    Check(path.Append(String(fileName)), "a path names a file of the memory folder");
+    return path;
+}
+
 bool FuzzMemoryFolder::WriteFile(const char* relative, const void* bytes, std::size_t size)
 {
     BasicArray<String> components;

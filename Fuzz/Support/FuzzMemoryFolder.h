@@ -3,6 +3,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Storage/Directory.h"
+#include "Storage/Path.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,8 @@ public:
     Directory* Get() const { return folder.Get(); }
     // "memory/<folder>/<relative>", the way the program names files.
     String ProgramPath(const char* relative) const;
+    // The path of a file directly in the folder.
+    Path PathTo(const char* name) const;
     // Creates the file, and the folders on the way, with these bytes.
     bool WriteFile(const char* relative, const void* bytes, std::size_t size);
 
