@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Base/Object.h"
+#include "Base/String.h"
+
+namespace VARO {
+
+class Control;
+
+// A named add-on of one control; the control's map holds it counted.
+class ControlAugmentation : public virtual Object
+{
+public:
+    explicit ControlAugmentation(const String& name);
+    ~ControlAugmentation() override;
+
+    const String& GetName() const { return name; }
+    Control* GetControl() const { return control; }
+
+    // False, unattached, when the control holds another augmentation of the name.
+    bool Attach(Control* target);
+    // Leaves the control, which drops its reference: this may be the last one.
+    void Detach();
+
+private:
+    Control* control = nullptr;
+    String name;
+};
+
+} // namespace VARO
