@@ -511,6 +511,15 @@ bool Control::HasKeyboardFocus() const
     return manager->GetKeyboardFocus() == this;
 }
 
+// To the nearest ancestor that can take the focus; without one the focus is
+// cleared, so that a hidden or disabled control never keeps it.
+void Control::MoveFocusAway()
+{
+    if (!manager->SetKeyboardFocus(parent, parent != nullptr, false) && !manager->IsFocusChangeRunning() &&
+        HasKeyboardFocus())
+        manager->SetKeyboardFocus(nullptr, false, false);
+}
+
 void Control::SetAttached()
 {
     SetState(StateAttached, true);
@@ -541,7 +550,7 @@ void Control::UpdateEffectiveVisible()
     {
         LoseMouse();
         if (HasKeyboardFocus())
-            manager->SetKeyboardFocus(parent, parent != nullptr, false);
+            MoveFocusAway();
         OnHidden();
     }
     else
@@ -562,7 +571,7 @@ void Control::UpdateEffectiveEnabled()
     {
         pressedButtons = 0;
         if (HasKeyboardFocus())
-            manager->SetKeyboardFocus(parent, parent != nullptr, false);
+            MoveFocusAway();
         OnDisabled();
     }
     else
@@ -924,7 +933,7 @@ bool Control::SetInteractionFlags(u32 flags)
     }
     if ((changed & InteractionKeyboardFocus) && IsAttached() && !(flags & InteractionKeyboardFocus) &&
         HasKeyboardFocus())
-        manager->SetKeyboardFocus(parent, parent != nullptr, false);
+        MoveFocusAway();
     if (changed & InteractionBuffered)
     {
         Invalidate(false);

@@ -257,6 +257,7 @@ private:
     bool AreaShowsInParent() const;
     void AskParentToRedraw();
     void MarkMouseOverDirtyIfAttached();
+    void MoveFocusAway();
     void Unlink();
     void LinkInto(Control* newParent, Control* after);
     void LinkAsLayer(int layer);

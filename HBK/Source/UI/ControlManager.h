@@ -42,6 +42,7 @@ public:
     bool SetKeyboardFocus(Control* control, bool searchAncestors, bool byMouse);
     bool SetFocus(Control* control) { return SetKeyboardFocus(control, false, false); }
     Control* GetKeyboardFocus() const { return keyboardFocus; }
+    bool IsFocusChangeRunning() const { return focusChangeRunning; }
 
     bool SetModal(bool modal, Control* control);
     Control* GetModalControl() const { return modalControl; }
