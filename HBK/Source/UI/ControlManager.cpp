@@ -235,9 +235,9 @@ void ControlManager::RunMouseOverPass()
 {
     Control* candidate = FindMouseCandidate();
     Control* old = mouseControl;
-    if (old && old == candidate)
+    if (old == candidate)
     {
-        if (!old->IsMouseInside())
+        if (old && !old->IsMouseInside())
         {
             old->SetMouseInside(true);
             const Vector2 local = GetLocalMousePosition(old);
