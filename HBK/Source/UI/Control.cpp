@@ -71,6 +71,9 @@ void Control::LinkAsLayer(int layer)
 
 void Control::FinalRelease()
 {
+    // Handlers called below may hold the control for a moment; the count
+    // must not reach zero a second time. The object goes anyway afterwards.
+    AddRef();
     while (!augmentations.IsEmpty())
     {
         RefPointer<ControlAugmentation> first = augmentations.begin()->second;
@@ -360,6 +363,9 @@ bool Control::SetParent(Control* newParent, Control* after)
         return false;
     if (!newParent && after)
         newParent = after->parent;
+    // A sibling elsewhere would splice the control into another parent's chain.
+    if (newParent && after && after != newParent && after->parent != newParent)
+        return false;
     if (newParent == parent)
         return !newParent || MoveAfter(after);
     for (const Control* ancestor = newParent; ancestor; ancestor = ancestor->parent)

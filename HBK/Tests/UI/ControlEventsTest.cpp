@@ -129,6 +129,26 @@ TEST_F(ControlEventsTest, ConnectingTellsTheObserverAndAGoingControlDisconnectsL
     EXPECT_TRUE(first->GetSubjects().IsEmpty());
 }
 
+// An observer may hold a going control for a moment without ending it twice.
+TEST_F(ControlEventsTest, AHandlerMayHoldAControlThatIsGoingAway)
+{
+    struct Holder : ControlObserver
+    {
+        int disconnects = 0;
+        void OnDisconnected(Control* control) override
+        {
+            RefPointer<Control> held(control);
+            ++disconnects;
+        }
+    };
+    RefPointer<Holder> holder(new Holder());
+    RefPointer<Control> control = Make(Background(), Rect(0, 0, 10, 10));
+    holder->Connect(control.Get());
+    control = nullptr;
+    EXPECT_EQ(holder->disconnects, 1);
+    EXPECT_TRUE(holder->GetSubjects().IsEmpty());
+}
+
 // Puts a control under the mouse at root (25, 35), so it becomes the mouse control.
 class MouseFixture : public ControlFixture
 {

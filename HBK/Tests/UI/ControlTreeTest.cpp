@@ -107,7 +107,11 @@ TEST_F(ControlTreeTest, SiblingOrderFollowsTheAfterArgument)
 
     RefPointer<Control> stranger = Make(c.Get(), Rect(0, 0, 1, 1));
     EXPECT_FALSE(a->MoveAfterSibling(stranger.Get()));
+    RefPointer<Control> other = Make(Background(), Rect(0, 0, 10, 10));
+    ASSERT_TRUE(other->SetParent(nullptr, nullptr));
+    EXPECT_FALSE(other->SetParent(Background(), stranger.Get()));
     EXPECT_EQ(Children(Background()), (std::vector<const Control*>{c.Get(), a.Get(), b.Get()}));
+    EXPECT_EQ(Children(c.Get()), (std::vector<const Control*>{stranger.Get()}));
 }
 
 TEST_F(ControlTreeTest, AControlCannotBecomeItsOwnDescendant)
