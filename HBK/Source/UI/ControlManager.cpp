@@ -145,6 +145,8 @@ bool ControlManager::SetModal(bool modal, Control* control)
         UpdateMouseOver();
         return true;
     }
+    if (!control)
+        return false;
     modalControl = control;
     if (mouseControl && !IsInsideModal(mouseControl))
     {

@@ -391,6 +391,8 @@ TEST_F(ControlEventsTest, AModalControlThatIsDetachedEndsTheModality)
     RefPointer<Control> outside = Make(Background(), Rect(0, 0, 10, 10), 7 | Control::StyleKeyboardFocus);
     RefPointer<Control> dialog = Make(Background(), Rect(0, 0, 100, 100));
     ASSERT_TRUE(outside->HasKeyboardFocus());
+    EXPECT_FALSE(manager->SetModal(true, nullptr));
+    EXPECT_TRUE(outside->HasKeyboardFocus());
     ASSERT_TRUE(manager->SetModal(true, dialog.Get()));
     EXPECT_FALSE(outside->HasKeyboardFocus());
     EXPECT_FALSE(outside->SetFocus(true));
