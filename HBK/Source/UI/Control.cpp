@@ -165,7 +165,8 @@ void Control::OnSiblingOrderChanged()
 
 void Control::OnRectangleChanged(const Vector2& oldPosition, const Vector2& oldSize)
 {
-    ForEachObserver([&](ControlObserver* observer) { observer->OnRectangleChanged(this, oldPosition, oldSize); });
+    ForEachObserver(
+        [&](ControlObserver* observer) { observer->OnRectangleChanged(this, oldPosition, oldSize); });
     ReapplyDependents();
 }
 
@@ -263,8 +264,9 @@ void Control::OnMouseCaptureLost()
 
 void Control::OnKeyboardFocusGained(bool byMouse, Control* previousFocus, u32 modifiers)
 {
-    ForEachObserver(
-        [&](ControlObserver* observer) { observer->OnKeyboardFocusGained(this, byMouse, previousFocus, modifiers); });
+    ForEachObserver([&](ControlObserver* observer) {
+        observer->OnKeyboardFocusGained(this, byMouse, previousFocus, modifiers);
+    });
 }
 
 void Control::OnKeyboardFocusLost(Control* newFocus)
@@ -313,7 +315,8 @@ void Control::BeginBufferRender(ControlRenderContext& /*context*/) {}
 
 // ---- Creation and the tree ----------------------------------------------
 
-bool Control::Create(Control* newParent, Control* after, u32 style, const Rect& rectangle, u32 flags, bool hittable)
+bool Control::Create(Control* newParent, Control* after, u32 style, const Rect& rectangle, u32 flags,
+                     bool hittable)
 {
     const u32 focusFlag = (style & StyleKeyboardFocus) ? InteractionKeyboardFocus : 0;
     if (!SetInteractionFlags(interactionFlags | flags | focusFlag))
@@ -347,7 +350,8 @@ bool Control::Create(Control* newParent, Control* after, u32 style, const Rect& 
     const bool wantsFocus = (style & StyleKeyboardFocus) != 0;
     if (IsAttached())
     {
-        if (wantsFocus != HasKeyboardFocus() && !manager->SetKeyboardFocus(wantsFocus ? this : nullptr, false, false))
+        if (wantsFocus != HasKeyboardFocus() &&
+            !manager->SetKeyboardFocus(wantsFocus ? this : nullptr, false, false))
             return false;
     }
     else if (wantsFocus)
@@ -742,7 +746,8 @@ bool Control::SetMaxSize(const Vector2& maximum)
     return true;
 }
 
-void Control::SetRectangle(const Vector2& requestedPosition, const Vector2& requestedSize, bool reapplyDependents)
+void Control::SetRectangle(const Vector2& requestedPosition, const Vector2& requestedSize,
+                           bool reapplyDependents)
 {
     const Vector2 oldPosition = position;
     const Vector2 oldSize = size;
@@ -1076,7 +1081,8 @@ int EdgeIndex(int axis, bool nearEdge)
 } // namespace
 
 void Control::AnchorEdge::Set(float ownFractionValue, float ownOffsetValue, float dependentFractionValue,
-                              float dependentOffsetValue, float offsetValue, Control* dependentControl, bool relative)
+                              float dependentOffsetValue, float offsetValue, Control* dependentControl,
+                              bool relative)
 {
     ownFraction = ownFractionValue;
     ownOffset = ownOffsetValue;
@@ -1108,8 +1114,8 @@ void Control::StoreEdge(int index, float ownFraction, float ownOffset, float dep
         dependentChanged = true;
     }
     edge.relativeToParent = relativeToParent;
-    if (dependentChanged || !SameValue(edge.ownFraction, ownFraction) || !SameValue(edge.ownOffset, ownOffset) ||
-        !SameValue(edge.dependentFraction, dependentFraction) ||
+    if (dependentChanged || !SameValue(edge.ownFraction, ownFraction) ||
+        !SameValue(edge.ownOffset, ownOffset) || !SameValue(edge.dependentFraction, dependentFraction) ||
         !SameValue(edge.dependentOffset, dependentOffset) || !SameValue(edge.offset, offset))
     {
         edge.ownFraction = ownFraction;
@@ -1156,17 +1162,20 @@ void Control::SetAnchors(const AnchorEdge* xNear, const AnchorEdge* xFar, const 
     FinishAnchorChange(dependentChanged, valueChanged);
 }
 
-void Control::SetAxisAnchors(int axis, float nearOwnFraction, float nearOwnOffset, float nearDependentFraction,
-                             float nearDependentOffset, float nearOffset, Control* nearDependent,
-                             float farOwnFraction, float farOwnOffset, float farDependentFraction,
-                             float farDependentOffset, float farOffset, Control* farDependent)
+void Control::SetAxisAnchors(int axis, float nearOwnFraction, float nearOwnOffset,
+                             float nearDependentFraction, float nearDependentOffset, float nearOffset,
+                             Control* nearDependent, float farOwnFraction, float farOwnOffset,
+                             float farDependentFraction, float farDependentOffset, float farOffset,
+                             Control* farDependent)
 {
     bool dependentChanged = false;
     bool valueChanged = false;
-    StoreEdge(EdgeIndex(axis, true), nearOwnFraction, nearOwnOffset, nearDependentFraction, nearDependentOffset,
-              nearOffset, ChooseDependent(nearDependent), nearDependent == nullptr, dependentChanged, valueChanged);
+    StoreEdge(EdgeIndex(axis, true), nearOwnFraction, nearOwnOffset, nearDependentFraction,
+              nearDependentOffset, nearOffset, ChooseDependent(nearDependent), nearDependent == nullptr,
+              dependentChanged, valueChanged);
     StoreEdge(EdgeIndex(axis, false), farOwnFraction, farOwnOffset, farDependentFraction, farDependentOffset,
-              farOffset, ChooseDependent(farDependent), farDependent == nullptr, dependentChanged, valueChanged);
+              farOffset, ChooseDependent(farDependent), farDependent == nullptr, dependentChanged,
+              valueChanged);
     FinishAnchorChange(dependentChanged, valueChanged);
 }
 
@@ -1179,8 +1188,9 @@ void Control::SetAllAnchors(const AnchorEdge& xNear, const AnchorEdge& xFar, con
     for (int index = 0; index < 4; ++index)
     {
         const AnchorEdge& edge = *descriptions[index];
-        StoreEdge(index, edge.ownFraction, edge.ownOffset, edge.dependentFraction, edge.dependentOffset, edge.offset,
-                  ChooseDependent(edge.dependent), edge.dependent == nullptr, dependentChanged, valueChanged);
+        StoreEdge(index, edge.ownFraction, edge.ownOffset, edge.dependentFraction, edge.dependentOffset,
+                  edge.offset, ChooseDependent(edge.dependent), edge.dependent == nullptr, dependentChanged,
+                  valueChanged);
     }
     FinishAnchorChange(dependentChanged, valueChanged);
 }
@@ -1206,8 +1216,8 @@ void Control::SetAnchorRange(int axis, int nearOwnCode, int nearDependentCode, f
               AlignmentFraction(static_cast<u32>(nearDependentCode)), 0.0f, nearOffset,
               ChooseDependent(nearDependent), nearDependent == nullptr, dependentChanged, valueChanged);
     StoreEdge(EdgeIndex(axis, false), AlignmentFraction(static_cast<u32>(farOwnCode)), 0.0f,
-              AlignmentFraction(static_cast<u32>(farDependentCode)), 0.0f, farOffset, ChooseDependent(farDependent),
-              farDependent == nullptr, dependentChanged, valueChanged);
+              AlignmentFraction(static_cast<u32>(farDependentCode)), 0.0f, farOffset,
+              ChooseDependent(farDependent), farDependent == nullptr, dependentChanged, valueChanged);
     FinishAnchorChange(dependentChanged, valueChanged);
 }
 
@@ -1220,8 +1230,9 @@ void Control::SetPositionAnchors(u32 ownCodes, u32 dependentCodes, float offsetX
     StoreEdge(EdgeIndex(0, true), AlignmentFraction(ownCodes), 0.0f, AlignmentFraction(dependentCodes), 0.0f,
               offsetX, chosen, dependent == nullptr, dependentChanged, valueChanged);
     ClearEdge(EdgeIndex(0, false), dependentChanged);
-    StoreEdge(EdgeIndex(1, true), AlignmentFraction(ownCodes >> 4), 0.0f, AlignmentFraction(dependentCodes >> 4),
-              0.0f, offsetY, chosen, dependent == nullptr, dependentChanged, valueChanged);
+    StoreEdge(EdgeIndex(1, true), AlignmentFraction(ownCodes >> 4), 0.0f,
+              AlignmentFraction(dependentCodes >> 4), 0.0f, offsetY, chosen, dependent == nullptr,
+              dependentChanged, valueChanged);
     ClearEdge(EdgeIndex(1, false), dependentChanged);
     FinishAnchorChange(dependentChanged, valueChanged);
 }
@@ -1336,9 +1347,11 @@ float ConvertDown(const Control* ancestor, const Control* control, int axis, flo
 float Control::GetAnchorPoint(int axis, const AnchorEdge& edge) const
 {
     const Control* dependent = edge.dependent;
-    float value = (dependent->size[axis] * edge.dependentFraction + edge.dependentOffset) * dependent->scale[axis] +
-                  dependent->position[axis];
-    for (const Control* ancestor = dependent->parent; ancestor != edge.commonAncestor; ancestor = ancestor->parent)
+    float value =
+        (dependent->size[axis] * edge.dependentFraction + edge.dependentOffset) * dependent->scale[axis] +
+        dependent->position[axis];
+    for (const Control* ancestor = dependent->parent; ancestor != edge.commonAncestor;
+         ancestor = ancestor->parent)
         value = value * ancestor->scale[axis] + ancestor->position[axis];
     return ConvertDown(edge.commonAncestor, parent, axis, value);
 }
@@ -1376,8 +1389,8 @@ Control::AxisSolution Control::SolveAxis(int axis, float requestedPosition, floa
     else if (nearActive || farActive)
     {
         const AnchorEdge& edge = nearActive ? nearEdge : farEdge;
-        solvedPosition =
-            GetAnchorPoint(axis, edge) - (edge.ownFraction * requestedSize + edge.ownOffset) * k - edge.offset;
+        solvedPosition = GetAnchorPoint(axis, edge) -
+                         (edge.ownFraction * requestedSize + edge.ownOffset) * k - edge.offset;
     }
     return AxisSolution{RoundHalfUp(solvedPosition),
                         LimitAndRound(solvedSize, minimumSize[axis], maximumSize[axis])};
@@ -1443,7 +1456,8 @@ void Control::ExpandToChildren(bool top, bool left, bool bottom, bool right)
                   right && bounds.max.x > size.x);
 }
 
-void Control::FitToChildrenWithMargins(const float* top, const float* left, const float* bottom, const float* right)
+void Control::FitToChildrenWithMargins(const float* top, const float* left, const float* bottom,
+                                       const float* right)
 {
     Rect bounds;
     if (!GetChildrenBounds(bounds))

@@ -154,19 +154,22 @@ public:
 
     // Anchors. A null dependent means the parent, followed on re-parenting.
     AnchorEdge* GetAnchorEdge(int axis, bool nearEdge);
-    void SetAnchors(const AnchorEdge* xNear, const AnchorEdge* xFar, const AnchorEdge* yNear, const AnchorEdge* yFar);
+    void SetAnchors(const AnchorEdge* xNear, const AnchorEdge* xFar, const AnchorEdge* yNear,
+                    const AnchorEdge* yFar);
     void SetAxisAnchors(int axis, float nearOwnFraction, float nearOwnOffset, float nearDependentFraction,
-                        float nearDependentOffset, float nearOffset, Control* nearDependent, float farOwnFraction,
-                        float farOwnOffset, float farDependentFraction, float farDependentOffset, float farOffset,
-                        Control* farDependent);
+                        float nearDependentOffset, float nearOffset, Control* nearDependent,
+                        float farOwnFraction, float farOwnOffset, float farDependentFraction,
+                        float farDependentOffset, float farOffset, Control* farDependent);
     void SetAllAnchors(const AnchorEdge& xNear, const AnchorEdge& xFar, const AnchorEdge& yNear,
                        const AnchorEdge& yFar);
     // Alignment codes: 1 near (0.0), 2 middle (0.5), 3 far (1.0); 0 is near too.
     void SetAnchor(int axis, int ownCode, int dependentCode, float offset, Control* dependent);
-    void SetAnchorRange(int axis, int nearOwnCode, int nearDependentCode, float nearOffset, Control* nearDependent,
-                        int farOwnCode, int farDependentCode, float farOffset, Control* farDependent);
+    void SetAnchorRange(int axis, int nearOwnCode, int nearDependentCode, float nearOffset,
+                        Control* nearDependent, int farOwnCode, int farDependentCode, float farOffset,
+                        Control* farDependent);
     // Packed codes: x in bits 0 and 1, y in bits 4 and 5.
-    void SetPositionAnchors(u32 ownCodes, u32 dependentCodes, float offsetX, float offsetY, Control* dependent);
+    void SetPositionAnchors(u32 ownCodes, u32 dependentCodes, float offsetX, float offsetY,
+                            Control* dependent);
     // Insets of m on every side are (-m, m, -m, m).
     void SetMarginAnchors(float left, float right, float top, float bottom, Control* dependent);
     void SetAxisMarginAnchors(int axis, float nearMargin, float farMargin, Control* dependent);
@@ -175,8 +178,10 @@ public:
     // Fitting; note the order of the sides: top, left, bottom, right.
     void FitToChildren(bool top, bool left, bool bottom, bool right);
     void ExpandToChildren(bool top, bool left, bool bottom, bool right);
-    void FitToChildrenWithMargins(const float* top, const float* left, const float* bottom, const float* right);
-    void FitToRect(Rect& rectangle, const float* top, const float* left, const float* bottom, const float* right);
+    void FitToChildrenWithMargins(const float* top, const float* left, const float* bottom,
+                                  const float* right);
+    void FitToRect(Rect& rectangle, const float* top, const float* left, const float* bottom,
+                   const float* right);
     bool MoveInsideParent();
 
     ControlManager* GetManager() const { return manager; }
@@ -278,9 +283,9 @@ private:
     Control* FindCommonAncestor(const Control* dependent);
     void RegisterEdge(AnchorEdge& edge);
     Control* ChooseDependent(Control* dependent) const;
-    void StoreEdge(int index, float ownFraction, float ownOffset, float dependentFraction, float dependentOffset,
-                   float offset, Control* dependent, bool relativeToParent, bool& dependentChanged,
-                   bool& valueChanged);
+    void StoreEdge(int index, float ownFraction, float ownOffset, float dependentFraction,
+                   float dependentOffset, float offset, Control* dependent, bool relativeToParent,
+                   bool& dependentChanged, bool& valueChanged);
     void ClearEdge(int index, bool& dependentChanged);
     void FinishAnchorChange(bool dependentChanged, bool valueChanged);
     bool GetChildrenBounds(Rect& bounds) const;

@@ -141,7 +141,8 @@ bool ControlManager::SetModal(bool modal, Control* control)
         if (!control || control != modalControl)
             return false;
         modalControl = nullptr;
-        ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerModalControl(false, control); });
+        ForEachObserver(
+            [&](ControlManagerObserver* observer) { observer->OnManagerModalControl(false, control); });
         UpdateMouseOver();
         return true;
     }
@@ -162,7 +163,8 @@ bool ControlManager::SetModal(bool modal, Control* control)
     }
     if (keyboardFocus && !IsInsideModal(keyboardFocus))
         SetKeyboardFocus(nullptr, false, false);
-    ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerModalControl(true, control); });
+    ForEachObserver(
+        [&](ControlManagerObserver* observer) { observer->OnManagerModalControl(true, control); });
     return true;
 }
 
@@ -394,18 +396,21 @@ void ControlManager::NotifyResized()
 
 void ControlManager::NotifyMouseEnter(Control* control, const Vector2& localPoint)
 {
-    ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerMouseEnter(control, localPoint); });
+    ForEachObserver(
+        [&](ControlManagerObserver* observer) { observer->OnManagerMouseEnter(control, localPoint); });
 }
 
 void ControlManager::NotifyMouseLeave(Control* control, const Vector2& localPoint)
 {
-    ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerMouseLeave(control, localPoint); });
+    ForEachObserver(
+        [&](ControlManagerObserver* observer) { observer->OnManagerMouseLeave(control, localPoint); });
 }
 
 void ControlManager::NotifyMouseOverChanged(Control* oldControl, Control* newControl)
 {
-    ForEachObserver(
-        [&](ControlManagerObserver* observer) { observer->OnManagerMouseOverChanged(oldControl, newControl); });
+    ForEachObserver([&](ControlManagerObserver* observer) {
+        observer->OnManagerMouseOverChanged(oldControl, newControl);
+    });
 }
 
 void ControlManager::NotifyKeyboardFocusChanged(bool byMouse, Control* oldFocus, Control* newFocus)

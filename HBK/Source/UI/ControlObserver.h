@@ -24,7 +24,10 @@ public:
     virtual void OnDetached(Control* /*control*/) {}
     virtual void OnParentChanged(Control* /*control*/) {}
     virtual void OnSiblingOrderChanged(Control* /*control*/) {}
-    virtual void OnRectangleChanged(Control* /*control*/, const Vector2& /*oldPosition*/, const Vector2& /*oldSize*/) {}
+    virtual void OnRectangleChanged(Control* /*control*/, const Vector2& /*oldPosition*/,
+                                    const Vector2& /*oldSize*/)
+    {
+    }
     virtual void OnScaleChanged(Control* /*control*/, const Vector2& /*oldScale*/) {}
     virtual void OnShown(Control* /*control*/) {}
     virtual void OnHidden(Control* /*control*/) {}

@@ -196,8 +196,9 @@ TEST_F(ControlAnchorsTest, MovingInsideTheParentFavoursTheTopLeft)
         Vector2 end;
     };
     RefPointer<Control> parent = Make(Background(), Rect(0, 0, 300, 200));
-    for (const Case& c : {Case{Rect(20, 0, 520, 10), Vector2(0, 0)}, Case{Rect(250, 190, 300, 220), Vector2(250, 170)},
-                          Case{Rect(-5, -5, 5, 5), Vector2(0, 0)}, Case{Rect(10, 10, 20, 20), Vector2(10, 10)}})
+    for (const Case& c :
+         {Case{Rect(20, 0, 520, 10), Vector2(0, 0)}, Case{Rect(250, 190, 300, 220), Vector2(250, 170)},
+          Case{Rect(-5, -5, 5, 5), Vector2(0, 0)}, Case{Rect(10, 10, 20, 20), Vector2(10, 10)}})
     {
         RefPointer<Control> control = Make(parent.Get(), c.start);
         EXPECT_TRUE(control->MoveInsideParent());

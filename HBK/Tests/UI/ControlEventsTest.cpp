@@ -65,7 +65,8 @@ TEST_F(ControlEventsTest, DisconnectingDuringANotificationSkipsAndRepeatsNoObser
     for (Who who : {Self, Earlier})
     {
         ObserverTrio trio;
-        RefPointer<Control> control = Make(Background(), Rect(0, 0, 10, 10), Control::StyleEnabled | Control::StyleActive);
+        RefPointer<Control> control =
+            Make(Background(), Rect(0, 0, 10, 10), Control::StyleEnabled | Control::StyleActive);
         trio.a->Connect(control.Get());
         trio.b->Connect(control.Get());
         trio.c->Connect(control.Get());
@@ -84,7 +85,8 @@ TEST_F(ControlEventsTest, DisconnectingDuringANotificationSkipsAndRepeatsNoObser
 TEST_F(ControlEventsTest, TheFirstRefusalOfActivationStopsTheNotification)
 {
     ObserverTrio trio;
-    RefPointer<Control> control = Make(Background(), Rect(0, 0, 10, 10), Control::StyleEnabled | Control::StyleVisible);
+    RefPointer<Control> control =
+        Make(Background(), Rect(0, 0, 10, 10), Control::StyleEnabled | Control::StyleVisible);
     trio.a->Connect(control.Get());
     trio.b->Connect(control.Get());
     trio.a->refuse = true;
@@ -170,10 +172,14 @@ protected:
     struct ManagerLog : ControlManagerObserver
     {
         std::vector<std::string> lines;
-        void OnManagerMouseLeave(Control*, const Vector2& p) override { lines.push_back("Leave" + EventLog::Point(p)); }
+        void OnManagerMouseLeave(Control*, const Vector2& p) override
+        {
+            lines.push_back("Leave" + EventLog::Point(p));
+        }
         void OnManagerMouseOverChanged(Control* oldControl, Control* newControl) override
         {
-            lines.push_back(std::string("OverChanged ") + (oldControl ? "c" : "null") + "->" + (newControl ? "c" : "null"));
+            lines.push_back(std::string("OverChanged ") + (oldControl ? "c" : "null") + "->" +
+                            (newControl ? "c" : "null"));
         }
     };
 

@@ -46,7 +46,10 @@ public:
     void OnDetached(Control* c) override { Add("Detached", c); }
     void OnParentChanged(Control* c) override { Add("ParentChanged", c); }
     void OnSiblingOrderChanged(Control* c) override { Add("SiblingOrderChanged", c); }
-    void OnRectangleChanged(Control* c, const Vector2&, const Vector2&) override { Add("RectangleChanged", c); }
+    void OnRectangleChanged(Control* c, const Vector2&, const Vector2&) override
+    {
+        Add("RectangleChanged", c);
+    }
     void OnScaleChanged(Control* c, const Vector2&) override { Add("ScaleChanged", c); }
     void OnShown(Control* c) override { Add("Shown", c); }
     void OnHidden(Control* c) override { Add("Hidden", c); }
@@ -73,7 +76,8 @@ public:
 
     static std::string Point(const Vector2& p)
     {
-        return "(" + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)) + ")";
+        return "(" + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)) +
+               ")";
     }
 
 private:

@@ -23,7 +23,8 @@ TEST_F(ControlTreeTest, LayersFormTheTreeAndStartAttachedVisibleEnabledActive)
     {
         EXPECT_TRUE(layer->IsLayer());
         EXPECT_TRUE(layer->IsAttached());
-        EXPECT_TRUE(layer->IsEffectivelyVisible() && layer->IsEffectivelyEnabled() && layer->IsEffectivelyActive());
+        EXPECT_TRUE(layer->IsEffectivelyVisible() && layer->IsEffectivelyEnabled() &&
+                    layer->IsEffectivelyActive());
         EXPECT_EQ(layer->GetSize(), Vector2(800.0f, 600.0f));
     }
     EXPECT_TRUE(root->IsBufferActive());
@@ -37,7 +38,8 @@ TEST_F(ControlTreeTest, AttachingASubtreeSendsAttachedThenActivatedEnabledShown)
     RefPointer<EventLog> log(new EventLog());
     RefPointer<Control> top = Make(nullptr, Rect(0, 0, 50, 50));
     RefPointer<Control> shown = Make(top.Get(), Rect(0, 0, 10, 10));
-    RefPointer<Control> hidden = Make(top.Get(), Rect(0, 0, 10, 10), Control::StyleEnabled | Control::StyleActive);
+    RefPointer<Control> hidden =
+        Make(top.Get(), Rect(0, 0, 10, 10), Control::StyleEnabled | Control::StyleActive);
     RefPointer<Control> underHidden = Make(hidden.Get(), Rect(0, 0, 5, 5));
     EXPECT_FALSE(top->IsAttached());
     EXPECT_FALSE(shown->IsEffectivelyVisible());
@@ -50,10 +52,9 @@ TEST_F(ControlTreeTest, AttachingASubtreeSendsAttachedThenActivatedEnabledShown)
     ASSERT_TRUE(top->SetParent(Background(), nullptr));
 
     const std::vector<std::string> expected{
-        "Attached:top",     "Attached:shown",     "Attached:hidden",     "Attached:under",
-        "Activated:top",    "Activated:shown",    "Activated:hidden",    "Activated:under",
-        "Enabled:top",      "Enabled:shown",      "Enabled:hidden",      "Enabled:under",
-        "Shown:top",        "Shown:shown",        "ParentChanged:top",
+        "Attached:top",    "Attached:shown",   "Attached:hidden", "Attached:under", "Activated:top",
+        "Activated:shown", "Activated:hidden", "Activated:under", "Enabled:top",    "Enabled:shown",
+        "Enabled:hidden",  "Enabled:under",    "Shown:top",       "Shown:shown",    "ParentChanged:top",
     };
     EXPECT_EQ(log->lines, expected);
     EXPECT_TRUE(underHidden->IsAttached());
@@ -82,7 +83,8 @@ TEST_F(ControlTreeTest, MovingBetweenDetachedParentsKeepsEffectiveBits)
     log->Clear();
     ASSERT_TRUE(child->SetParent(second.Get(), nullptr));
     EXPECT_EQ(log->lines, (std::vector<std::string>{"ParentChanged:child"}));
-    EXPECT_FALSE(child->IsEffectivelyVisible() || child->IsEffectivelyEnabled() || child->IsEffectivelyActive());
+    EXPECT_FALSE(child->IsEffectivelyVisible() || child->IsEffectivelyEnabled() ||
+                 child->IsEffectivelyActive());
     EXPECT_EQ(child->GetParent(), second.Get());
 }
 
@@ -289,7 +291,10 @@ public:
         log.lines.push_back("Draw:" + name + Describe(context));
         Control::Draw(context);
     }
-    void DrawBuffer(ControlRenderContext& context) override { log.lines.push_back("DrawBuffer:" + name + Describe(context)); }
+    void DrawBuffer(ControlRenderContext& context) override
+    {
+        log.lines.push_back("DrawBuffer:" + name + Describe(context));
+    }
     void BeginBufferRender(ControlRenderContext& context) override
     {
         log.lines.push_back("BeginBufferRender:" + name + Describe(context));
@@ -299,7 +304,8 @@ private:
     static std::string Describe(const ControlRenderContext& c)
     {
         return " offset" + EventLog::Point(c.offset) + " scale" + EventLog::Point(c.scale) + " clip" +
-               EventLog::Point(c.clip.min) + EventLog::Point(c.clip.max) + " size" + EventLog::Point(c.controlSize);
+               EventLog::Point(c.clip.min) + EventLog::Point(c.clip.max) + " size" +
+               EventLog::Point(c.controlSize);
     }
 
     DrawLog& log;
