@@ -1,10 +1,37 @@
 #include "Render/OpenGLRender/OpenGLDispatch.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace VARO {
 
 namespace {
+
+[[noreturn]] void ThrowMissing(const char* name)
+{
+    throw std::runtime_error(std::string("the OpenGL context has no entry point ") + name);
+}
+
+#define VARO_OPENGL_MISSING_ENTRY(Result, Name, Parameters, Arguments) \
+    Result GLAPIENTRY Missing##Name Parameters \
+    { \
+        ThrowMissing("gl" #Name); \
+    }
+// The parameters of the throwing entry points are unused by design.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+VARO_OPENGL_ENTRY_POINTS(VARO_OPENGL_MISSING_ENTRY)
+#pragma GCC diagnostic pop
+#undef VARO_OPENGL_MISSING_ENTRY
+
+void FillMissingEntries(OpenGLDispatch& dispatch)
+{
+#define VARO_OPENGL_FILL_MISSING(Result, Name, Parameters, Arguments) \
+    if (dispatch.Name == nullptr) \
+        dispatch.Name = &Missing##Name;
+    VARO_OPENGL_ENTRY_POINTS(VARO_OPENGL_FILL_MISSING)
+#undef VARO_OPENGL_FILL_MISSING
+}
 
 template <class Entry>
 void Resolve(Entry& entry, const OpenGLProcAddressFunction& getProcAddress, const char* name)
@@ -26,7 +53,10 @@ bool LoadOpenGLDispatch(OpenGLDispatch& dispatch, const OpenGLProcAddressFunctio
 {
     dispatch = OpenGLDispatch();
     if (!getProcAddress)
+    {
+        FillMissingEntries(dispatch);
         return false;
+    }
     bool complete = true;
 #define VARO_OPENGL_LOAD_REQUIRED(Result, Name, Parameters, Arguments) \
     Resolve(dispatch.Name, getProcAddress, "gl" #Name); \
@@ -37,7 +67,15 @@ bool LoadOpenGLDispatch(OpenGLDispatch& dispatch, const OpenGLProcAddressFunctio
     ResolveWithSuffix(dispatch.Name, getProcAddress, "gl" #Name);
     VARO_OPENGL_EXTENSION_ENTRY_POINTS(VARO_OPENGL_LOAD_EXTENSION)
 #undef VARO_OPENGL_LOAD_EXTENSION
+    FillMissingEntries(dispatch);
     return complete;
+}
+
+OpenGLDispatch MakeMissingOpenGLDispatch()
+{
+    OpenGLDispatch dispatch;
+    FillMissingEntries(dispatch);
+    return dispatch;
 }
 
 } // namespace VARO

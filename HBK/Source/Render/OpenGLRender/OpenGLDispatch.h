@@ -100,8 +100,13 @@ struct OpenGLDispatch
 // its OpenGL name, or null.
 using OpenGLProcAddressFunction = std::function<void*(const char* name)>;
 
-// Fills every entry from the context's lookup. False when an OpenGL 1.1 entry
-// point is missing; extension entries may stay null.
+// Fills every entry from the context's lookup. An entry point the context
+// does not have is filled with one that throws, so that calling it is a failure
+// the crash guard catches rather than a jump to address 0. False when an
+// OpenGL 1.1 entry point is missing (extension entry points may be).
 bool LoadOpenGLDispatch(OpenGLDispatch& dispatch, const OpenGLProcAddressFunction& getProcAddress);
+
+// A table whose every entry throws: what a renderer without a context draws with.
+OpenGLDispatch MakeMissingOpenGLDispatch();
 
 } // namespace VARO

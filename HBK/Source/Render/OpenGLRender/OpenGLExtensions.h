@@ -12,6 +12,8 @@ struct OpenGLDispatch;
 class OpenGLExtensions
 {
 public:
+    // Every flag false, both versions 0.
+    OpenGLExtensions() = default;
     // Reads the strings through the table, on the current context. A driver that
     // gives no extension string leaves every flag false and both versions 0.
     OpenGLExtensions(u32 compatibilityModeLevel, const OpenGLDispatch& gl);
