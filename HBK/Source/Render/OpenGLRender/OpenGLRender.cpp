@@ -3,6 +3,8 @@
 #include "Base/ObjectFactory.h"
 #include "Render/OpenGLRender/Material.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
+#include "Render/OpenGLRender/OpenGLVertexBuffer.h"
+#include "Render/OpenGLRender/OpenGLVertexBufferFactory.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/Texture.h"
@@ -112,6 +114,7 @@ bool OpenGLRender::Initialize()
 
 void OpenGLRender::RegisterCreators()
 {
+    objectFactory->Register(typeid(OpenGLVertexBuffer), new OpenGLVertexBufferFactory(this), typeid(VertexBuffer));
 }
 
 void OpenGLRender::SetDefaultState()
