@@ -387,3 +387,57 @@ TEST_F(RendererTest, MatricesLoadViewTimesWorldAsModelview)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RendererTest, LightsSetWhatTheirTypeUsesAndNullSwitchesOff)
+{
+    Render::Light light;
+    light.type = Render::kPointLight;
+    light.constantAttenuation = 0.5f;
+    render->SetLight(&light, 2);
+    EXPECT_TRUE(recorder.Contains(Call::Call("glLightf", GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0.5f)));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glLightf", GL_LIGHT2, GL_SPOT_CUTOFF, 180.0f)));
+    EXPECT_EQ(recorder.GetCalls().back(), Call::Call("glEnable", GL_LIGHT2));
+
+    recorder.ClearCalls();
+    light.type = Render::kDirectional;
+    render->SetLight(&light, 0);
+    EXPECT_EQ(recorder.CountCalls("glLightf"), 0u);
+    EXPECT_EQ(recorder.CountCalls("glLightfv"), 4u);
+
+    recorder.ClearCalls();
+    render->SetLight(nullptr, 3);
+    EXPECT_EQ(recorder.GetCalls(), std::vector<std::string>{Call::Call("glDisable", GL_LIGHT3)});
+}
+
+TEST_F(RendererTest, ClipPlanesAreGivenUnderTheViewMatrixAndTheMatrixModeReturns)
+{
+    recorder.SetInteger(GL_MATRIX_MODE, GL_PROJECTION);
+    render->SetClipPlane(Plane(0.0f, 1.0f, 0.0f, -2.0f), 1);
+    const std::vector<std::string> names = recorder.GetCallNames();
+    EXPECT_EQ(names, (std::vector<std::string>{"glGetIntegerv", "glMatrixMode", "glPushMatrix", "glLoadMatrixf",
+                                               "glClipPlane", "glPopMatrix", "glMatrixMode"}));
+    EXPECT_EQ(recorder.GetCalls().back(), Call::Call("glMatrixMode", GL_PROJECTION));
+
+    recorder.ClearCalls();
+    recorder.FailOn("glGetIntegerv");
+    EXPECT_EQ(render->GetMaxClipPlanes(), 0);
+}
+
+TEST_F(RendererTest, BoxesSendSixFacesAfterTheMaterialColours)
+{
+    render->DrawBox(Vector3(0, 0, 0), Vector3(1, 2, 3), true);
+    EXPECT_EQ(recorder.GetCalls().front(), Call::Call("glColor4ub", 255, 255, 255, 255));
+    EXPECT_EQ(recorder.CountCalls("glBegin"), 6u);
+    EXPECT_TRUE(recorder.Contains(Call::Call("glBegin", GL_LINE_LOOP)));
+    EXPECT_EQ(recorder.CountCalls("glVertex3f"), 24u);
+    EXPECT_EQ(recorder.CountCalls("glEnd"), 6u);
+    recorder.ClearCalls();
+    render->DrawSphere(Vector3(1, 1, 1), 2.0f, false);
+    EXPECT_EQ(recorder.CountCalls("glBegin"), recorder.CountCalls("glEnd"));
+    EXPECT_EQ(recorder.CountCalls("glPushMatrix"), 1u);
+    EXPECT_EQ(recorder.CountCalls("glPopMatrix"), 1u);
+}
+
+} // namespace
