@@ -69,11 +69,13 @@ void HandleOpenGLCrash(const char* file, u32 line)
     {
         const u32 level = ReadCompatibilityModeLevel();
         TraceCrash(file, line, level);
-        // The next start runs on the simplest path, whatever the handler does.
-        if (level < kCompatibilityModeLevelAfterFailure)
-            WriteCompatibilityModeLevel(kCompatibilityModeLevelAfterFailure);
+        // The handler sees the level the run started with, so it can tell the
+        // user what happens next; the next start runs on the simplest path
+        // whatever the handler did.
         if (const GraphicsFailureHandler handler = GetHandler())
             handler(file, line);
+        if (ReadCompatibilityModeLevel() < kCompatibilityModeLevelAfterFailure)
+            WriteCompatibilityModeLevel(kCompatibilityModeLevelAfterFailure);
     }
     catch (...)
     {

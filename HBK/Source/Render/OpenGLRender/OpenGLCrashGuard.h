@@ -14,9 +14,9 @@ using GraphicsFailureHandler = std::function<void(const char* file, u32 line)>;
 void SetGraphicsFailureHandler(GraphicsFailureHandler handler);
 
 // Called by every guard that caught a failure. Only the first call of a run
-// acts: it traces where the failure happened, sets the preference
-// "CompatibilityModeLevel" to 100 for the next start, and calls the
-// application's handler. Never throws.
+// acts: it traces where the failure happened, calls the application's
+// handler, and makes sure the preference "CompatibilityModeLevel" is at least
+// 100 for the next start. Never throws.
 void HandleOpenGLCrash(const char* file, u32 line);
 
 // Whether a failure was reported in this run; tests start a new "run" with the reset.

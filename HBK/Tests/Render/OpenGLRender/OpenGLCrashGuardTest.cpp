@@ -45,7 +45,11 @@ TEST(OpenGLCrashGuardTest, TheFirstFailureIsReportedOnceAndTheLevelBecomes100)
     preferences->values["CompatibilityModeLevel"] = String("20");
     TraceCapture trace;
     std::vector<std::string> handled;
-    SetGraphicsFailureHandler([&](const char* file, u32 line) { handled.push_back(std::string(file) + ":" + std::to_string(line)); });
+    SetGraphicsFailureHandler([&](const char* file, u32 line) {
+        // The handler still sees the level of this run.
+        handled.push_back(std::string(file) + ":" + std::to_string(line) + " at " +
+                          preferences->values["CompatibilityModeLevel"].ToUTF8().GetData());
+    });
 
     OpenGLRecorder recorder;
     recorder.FailOn("glEnable");
@@ -61,7 +65,7 @@ TEST(OpenGLCrashGuardTest, TheFirstFailureIsReportedOnceAndTheLevelBecomes100)
     EXPECT_FALSE(second);
     EXPECT_FALSE(reachedAfterFailure);
     EXPECT_TRUE(HasReportedOpenGLCrash());
-    EXPECT_EQ(handled, std::vector<std::string>{"Render/Example.cpp:42"});
+    EXPECT_EQ(handled, std::vector<std::string>{"Render/Example.cpp:42 at 20"});
     EXPECT_EQ(CountOccurrences(trace.Text(), "Detected OpenGL crash"), 1u);
     EXPECT_NE(trace.Text().find(
                   "Detected OpenGL crash when called from: Render/Example.cpp, 42, compatibility mode level: 20."),
