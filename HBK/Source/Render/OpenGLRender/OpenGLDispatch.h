@@ -1,0 +1,112 @@
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <functional>
+
+namespace VARO {
+
+// Every OpenGL entry point the rendering code calls, as
+// ENTRY(result, name, parameters, arguments). The first block is OpenGL 1.1 and
+// must be present; the second comes from extensions and may be missing.
+#define VARO_OPENGL_REQUIRED_ENTRY_POINTS(ENTRY) \
+    ENTRY(const GLubyte*, GetString, (GLenum name), (name)) \
+    ENTRY(void, GetIntegerv, (GLenum name, GLint* values), (name, values)) \
+    ENTRY(void, GetFloatv, (GLenum name, GLfloat* values), (name, values)) \
+    ENTRY(GLenum, GetError, (), ()) \
+    ENTRY(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
+    ENTRY(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
+    ENTRY(void, Enable, (GLenum capability), (capability)) \
+    ENTRY(void, Disable, (GLenum capability), (capability)) \
+    ENTRY(void, ClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha), (red, green, blue, alpha)) \
+    ENTRY(void, Clear, (GLbitfield mask), (mask)) \
+    ENTRY(void, CullFace, (GLenum mode), (mode)) \
+    ENTRY(void, PolygonMode, (GLenum face, GLenum mode), (face, mode)) \
+    ENTRY(void, FrontFace, (GLenum mode), (mode)) \
+    ENTRY(void, LineWidth, (GLfloat width), (width)) \
+    ENTRY(void, DepthFunc, (GLenum function), (function)) \
+    ENTRY(void, PolygonOffset, (GLfloat factor, GLfloat units), (factor, units)) \
+    ENTRY(void, AlphaFunc, (GLenum function, GLclampf reference), (function, reference)) \
+    ENTRY(void, BlendFunc, (GLenum source, GLenum destination), (source, destination)) \
+    ENTRY(void, ClipPlane, (GLenum plane, const GLdouble* equation), (plane, equation)) \
+    ENTRY(void, LightModeli, (GLenum name, GLint value), (name, value)) \
+    ENTRY(void, ColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha), \
+          (red, green, blue, alpha)) \
+    ENTRY(void, DepthMask, (GLboolean flag), (flag)) \
+    ENTRY(void, MatrixMode, (GLenum mode), (mode)) \
+    ENTRY(void, LoadMatrixf, (const GLfloat* matrix), (matrix)) \
+    ENTRY(void, LoadIdentity, (), ()) \
+    ENTRY(void, PushMatrix, (), ()) \
+    ENTRY(void, PopMatrix, (), ()) \
+    ENTRY(void, Lightfv, (GLenum light, GLenum name, const GLfloat* values), (light, name, values)) \
+    ENTRY(void, Lightf, (GLenum light, GLenum name, GLfloat value), (light, name, value)) \
+    ENTRY(void, Color4ub, (GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha), (red, green, blue, alpha)) \
+    ENTRY(void, Color4f, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha), (red, green, blue, alpha)) \
+    ENTRY(void, Color4fv, (const GLfloat* color), (color)) \
+    ENTRY(void, Materialfv, (GLenum face, GLenum name, const GLfloat* values), (face, name, values)) \
+    ENTRY(void, Materialf, (GLenum face, GLenum name, GLfloat value), (face, name, value)) \
+    ENTRY(void, TexEnvi, (GLenum target, GLenum name, GLint value), (target, name, value)) \
+    ENTRY(void, BindTexture, (GLenum target, GLuint texture), (target, texture)) \
+    ENTRY(void, Begin, (GLenum mode), (mode)) \
+    ENTRY(void, End, (), ()) \
+    ENTRY(void, Normal3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+    ENTRY(void, Vertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+    ENTRY(void, EnableClientState, (GLenum array), (array)) \
+    ENTRY(void, DisableClientState, (GLenum array), (array)) \
+    ENTRY(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+          (size, type, stride, pointer)) \
+    ENTRY(void, NormalPointer, (GLenum type, GLsizei stride, const void* pointer), (type, stride, pointer)) \
+    ENTRY(void, ColorPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+          (size, type, stride, pointer)) \
+    ENTRY(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* pointer), \
+          (size, type, stride, pointer)) \
+    ENTRY(void, ColorMaterial, (GLenum face, GLenum mode), (face, mode)) \
+    ENTRY(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), \
+          (mode, count, type, indices)) \
+    ENTRY(void, Flush, (), ()) \
+    ENTRY(void, Finish, (), ()) \
+    ENTRY(void, ReadPixels, \
+          (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels), \
+          (x, y, width, height, format, type, pixels))
+
+// Each is looked up under its core name first, then with the suffix "ARB".
+#define VARO_OPENGL_EXTENSION_ENTRY_POINTS(ENTRY) \
+    ENTRY(void, ActiveTexture, (GLenum unit), (unit)) \
+    ENTRY(void, ClientActiveTexture, (GLenum unit), (unit)) \
+    ENTRY(void, GenBuffers, (GLsizei count, GLuint* names), (count, names)) \
+    ENTRY(void, DeleteBuffers, (GLsizei count, const GLuint* names), (count, names)) \
+    ENTRY(void, BindBuffer, (GLenum target, GLuint name), (target, name)) \
+    ENTRY(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), \
+          (target, size, data, usage)) \
+    ENTRY(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), \
+          (target, offset, size, data))
+
+#define VARO_OPENGL_ENTRY_POINTS(ENTRY) \
+    VARO_OPENGL_REQUIRED_ENTRY_POINTS(ENTRY) \
+    VARO_OPENGL_EXTENSION_ENTRY_POINTS(ENTRY)
+
+// The one table through which the rendering code reaches OpenGL. The renderer
+// fills it from the drawing context at start-up; tests fill it with recording
+// entry points instead, so no code here depends on a GPU or a windowing library.
+struct OpenGLDispatch
+{
+#define VARO_OPENGL_DECLARE_ENTRY(Result, Name, Parameters, Arguments) Result(GLAPIENTRY* Name) Parameters = nullptr;
+    VARO_OPENGL_ENTRY_POINTS(VARO_OPENGL_DECLARE_ENTRY)
+#undef VARO_OPENGL_DECLARE_ENTRY
+};
+
+// The drawing context's "get proc address": the address of an entry point by
+// its OpenGL name, or null.
+using OpenGLProcAddressFunction = std::function<void*(const char* name)>;
+
+// Fills every entry from the context's lookup. An entry point the context
+// does not have is filled with one that throws, so that calling it is a failure
+// the crash guard catches rather than a jump to address 0. False when an
+// OpenGL 1.1 entry point is missing (extension entry points may be).
+bool LoadOpenGLDispatch(OpenGLDispatch& dispatch, const OpenGLProcAddressFunction& getProcAddress);
+
+// A table whose every entry throws: what a renderer without a context draws with.
+OpenGLDispatch MakeMissingOpenGLDispatch();
+
+} // namespace VARO

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Render/OpenGLRender/OpenGLDispatch.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace VARO {
+
+// An OpenGL dispatch table that draws nothing: every call is written down as
+// text such as "glViewport(10, 530, 100, 50)", so that tests see which calls a
+// piece of code makes without a GPU. Queries answer what the test set; a call
+// named by FailOn throws, as a failing driver would. Only one recorder is
+// active at a time: the one made last and not yet destroyed.
+class OpenGLRecorder
+{
+public:
+    OpenGLRecorder();
+    ~OpenGLRecorder();
+    OpenGLRecorder(const OpenGLRecorder&) = delete;
+    OpenGLRecorder& operator=(const OpenGLRecorder&) = delete;
+
+    const OpenGLDispatch& GetDispatch() const { return dispatch; }
+
+    // Answers of glGetString and glGetIntegerv; unknown names answer null and 0.
+    void SetString(GLenum name, const std::string& text);
+    void SetInteger(GLenum name, GLint value);
+    // glGetError answers the queued errors in turn, then GL_NO_ERROR.
+    void QueueError(GLenum error);
+    // Every later call of the named entry point ("glDrawElements") throws.
+    void FailOn(const std::string& callName);
+
+    const std::vector<std::string>& GetCalls() const { return calls; }
+    std::vector<std::string> GetCallNames() const;
+    bool Contains(const std::string& call) const;
+    std::size_t CountCalls(const std::string& callName) const;
+    void ClearCalls() { calls.clear(); }
+
+    // The text a call with these arguments is recorded as.
+    template <class... Arguments>
+    static std::string Call(const char* name, Arguments... arguments)
+    {
+        std::string text(name);
+        text += '(';
+        [[maybe_unused]] bool first = true;
+        (AppendArgument(text, arguments, first), ...);
+        text += ')';
+        return text;
+    }
+    // How a pointer argument is written.
+    static std::string Address(const void* pointer);
+
+    // Used by the recording entry points.
+    static OpenGLRecorder& Active();
+    void Record(std::string call);
+    const GLubyte* AnswerString(GLenum name) const;
+    GLint AnswerInteger(GLenum name) const;
+    GLenum NextError();
+    GLuint NextBufferName() { return ++lastBufferName; }
+
+private:
+    template <class T>
+    static void AppendArgument(std::string& text, T value, bool& first)
+    {
+        if (!first)
+            text += ", ";
+        first = false;
+        if constexpr (std::is_pointer_v<T>)
+            text += Address(value);
+        else if constexpr (std::is_floating_point_v<T>)
+            text += FormatFloat(static_cast<double>(value));
+        else
+            text += std::to_string(static_cast<long long>(value));
+    }
+    static std::string FormatFloat(double value);
+
+    OpenGLDispatch dispatch;
+    OpenGLRecorder* previous = nullptr;
+    std::vector<std::string> calls;
+    std::map<GLenum, std::string> strings;
+    std::map<GLenum, GLint> integers;
+    std::vector<GLenum> errors;
+    std::vector<std::string> failingCalls;
+    GLuint lastBufferName = 0;
+};
+
+} // namespace VARO

@@ -1,0 +1,737 @@
+#include "Render/OpenGLRender/OpenGLRender.h"
+
+#include "Base/ObjectFactory.h"
+#include "Render/OpenGLRender/Material.h"
+#include "Render/OpenGLRender/OpenGLCrashGuard.h"
+#include "Render/OpenGLRender/OpenGLVertexBuffer.h"
+#include "Render/OpenGLRender/OpenGLVertexBufferFactory.h"
+#include "Render/OpenGLRender/RenderQueue.h"
+#include "Render/OpenGLRender/Shader.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numbers>
+
+namespace VARO {
+
+namespace {
+
+constexpr GLenum kCompareFunctions[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+constexpr GLenum kBlendFactors[] = {GL_ZERO,
+                                    GL_ONE,
+                                    GL_SRC_ALPHA,
+                                    GL_ONE_MINUS_SRC_ALPHA,
+                                    GL_DST_ALPHA,
+                                    GL_ONE_MINUS_DST_ALPHA,
+                                    GL_DST_COLOR,
+                                    GL_ONE_MINUS_DST_COLOR,
+                                    GL_SRC_COLOR,
+                                    GL_ONE_MINUS_SRC_COLOR,
+                                    GL_CONSTANT_COLOR,
+                                    GL_ONE_MINUS_CONSTANT_COLOR,
+                                    GL_CONSTANT_ALPHA,
+                                    GL_ONE_MINUS_CONSTANT_ALPHA};
+constexpr GLenum kPolygonModes[] = {GL_POINT, GL_LINE, GL_FILL};
+constexpr GLenum kFrontFaces[] = {GL_CW, GL_CCW};
+
+// The OpenGL constant of an enumeration value, or false for a value outside it.
+template <std::size_t Size>
+bool LookUp(const GLenum (&table)[Size], s32 value, GLenum& constant)
+{
+    if (value < 0 || static_cast<std::size_t>(value) >= Size)
+        return false;
+    constant = table[value];
+    return true;
+}
+
+GLenum TargetOfKind(s32 kind)
+{
+    switch (kind)
+    {
+    case Texture::kThreeDimensional:
+        return GL_TEXTURE_3D;
+    case Texture::kCube:
+        return GL_TEXTURE_CUBE_MAP;
+    default:
+        return GL_TEXTURE_2D;
+    }
+}
+
+// The largest power of two not above the value (which is positive).
+s32 FloorPowerOfTwo(s32 value)
+{
+    s32 power = 1;
+    while (power <= value / 2)
+        power *= 2;
+    return power;
+}
+
+constexpr Version kOpenGL11{1, 1, 0, 0};
+constexpr u32 kSphereSlices = 32;
+constexpr u32 kSphereStacks = 32;
+
+} // namespace
+
+OpenGLRender::OpenGLRender(u32 level, const OpenGLProcAddressFunction& getProcAddress)
+    : compatibilityModeLevel(level), dispatchComplete(LoadOpenGLDispatch(gl, getProcAddress))
+{
+    DetectExtensions();
+}
+
+OpenGLRender::OpenGLRender(u32 level, const OpenGLDispatch& dispatch)
+    : compatibilityModeLevel(level), gl(dispatch), dispatchComplete(true)
+{
+    DetectExtensions();
+}
+
+OpenGLRender::~OpenGLRender() = default;
+
+void OpenGLRender::DetectExtensions()
+{
+    extensions = std::make_unique<OpenGLExtensions>();
+    if (!dispatchComplete)
+        return;
+    VARO_OPENGL_GUARDED({ extensions = std::make_unique<OpenGLExtensions>(compatibilityModeLevel, gl); });
+}
+
+bool OpenGLRender::Initialize()
+{
+    if (!dispatchComplete)
+        return false;
+    bool succeeded = false;
+    VARO_OPENGL_GUARDED({
+        objectFactory = new ObjectFactory();
+        RegisterCreators();
+        SetDefaultState();
+        succeeded = ReadLimits() && extensions->glVersion >= kOpenGL11;
+    });
+    return succeeded;
+}
+
+void OpenGLRender::RegisterCreators()
+{
+    objectFactory->Register(typeid(OpenGLVertexBuffer), new OpenGLVertexBufferFactory(this), typeid(VertexBuffer));
+}
+
+void OpenGLRender::SetDefaultState()
+{
+    gl.Disable(GL_LIGHTING);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_TRUE);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+GLint OpenGLRender::ReadInteger(GLenum name)
+{
+    GLint value = 0;
+    gl.GetIntegerv(name, &value);
+    return value;
+}
+
+bool OpenGLRender::ReadLimits()
+{
+    const GLint maxTextureSize = ReadInteger(GL_MAX_TEXTURE_SIZE);
+    if (maxTextureSize <= 0)
+        return false;
+    limits.maxTextureSize = FloorPowerOfTwo(maxTextureSize);
+    if (extensions->framebufferObject)
+        limits.maxColorAttachments = ReadInteger(GL_MAX_COLOR_ATTACHMENTS_EXT);
+    if (extensions->textureFloat)
+        limits.maxVertexTextureUnits = ReadInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS);
+    if (extensions->glsl120)
+    {
+        limits.maxTextureUnits = ReadInteger(GL_MAX_TEXTURE_IMAGE_UNITS);
+        limits.maxCombinedTextureUnits = ReadInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+        limits.maxFragmentUniformComponents = ReadInteger(GL_MAX_FRAGMENT_UNIFORM_COMPONENTS);
+        limits.maxVertexUniformComponents = ReadInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+        limits.maxVaryingFloats = ReadInteger(GL_MAX_VARYING_FLOATS);
+    }
+    return true;
+}
+
+void OpenGLRender::FinalRelease()
+{
+    renderQueues.Clear();
+    Render::FinalRelease();
+}
+
+void OpenGLRender::OnResize(const Vector2&, const Vector2& contentSize)
+{
+    drawingSize = contentSize;
+}
+
+void OpenGLRender::OnClose()
+{
+    VARO_OPENGL_GUARDED({
+        for (Texture* texture : registeredTextures)
+            texture->ReleaseResources();
+    });
+}
+
+void OpenGLRender::RegisterTexture(Texture* texture)
+{
+    registeredTextures.Append(texture);
+}
+
+void OpenGLRender::UnregisterTexture(Texture* texture)
+{
+    registeredTextures.RemoveUnordered(texture);
+}
+
+ObjectFactory* OpenGLRender::GetObjectFactory() const
+{
+    return objectFactory.Get();
+}
+
+float OpenGLRender::GetDestinationHeight() const
+{
+    const float height = renderTarget != nullptr ? renderTarget->GetStorageSize().y : drawingSize.y;
+    return std::floor(height + 0.5f);
+}
+
+void OpenGLRender::ToWindowCoordinates(const Rect& rect, GLint (&box)[4]) const
+{
+    const GLint top = static_cast<GLint>(std::floor(rect.min.y));
+    const GLint height = static_cast<GLint>(std::ceil(rect.GetHeight()));
+    box[0] = static_cast<GLint>(std::floor(rect.min.x));
+    box[1] = static_cast<GLint>(GetDestinationHeight()) - (top + height);
+    box[2] = static_cast<GLint>(std::ceil(rect.GetWidth()));
+    box[3] = height;
+}
+
+void OpenGLRender::SetViewport(const Rect& rect)
+{
+    GLint box[4];
+    if (VARO_OPENGL_GUARDED({
+            ToWindowCoordinates(rect, box);
+            gl.Viewport(box[0], box[1], box[2], box[3]);
+        }))
+        viewport = rect;
+}
+
+void OpenGLRender::SetScissor(const Rect& rect)
+{
+    GLint box[4];
+    if (VARO_OPENGL_GUARDED({
+            ToWindowCoordinates(rect, box);
+            gl.Scissor(box[0], box[1], box[2], box[3]);
+            gl.Enable(GL_SCISSOR_TEST);
+        }))
+        scissor = rect;
+}
+
+void OpenGLRender::DisableScissor()
+{
+    VARO_OPENGL_GUARDED({ gl.Disable(GL_SCISSOR_TEST); });
+}
+
+void OpenGLRender::SetClearColor(const Color& color)
+{
+    VARO_OPENGL_GUARDED({ gl.ClearColor(color.r, color.g, color.b, color.a); });
+}
+
+void OpenGLRender::Clear(u32 flags)
+{
+    GLbitfield mask = 0;
+    if (flags & kClearColor)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & kClearDepth)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & kClearStencil)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    if (mask == 0)
+        return;
+    VARO_OPENGL_GUARDED({ gl.Clear(mask); });
+}
+
+bool OpenGLRender::BeginFrame()
+{
+    inFrame = true;
+    return true;
+}
+
+void OpenGLRender::EndFrame()
+{
+    ResetBindings();
+}
+
+void OpenGLRender::Present()
+{
+    // The platform layer presents the window; what is queued only has to reach it.
+    VARO_OPENGL_GUARDED({ gl.Flush(); });
+}
+
+void OpenGLRender::SetCapability(GLenum capability, bool enable)
+{
+    VARO_OPENGL_GUARDED({
+        if (enable)
+            gl.Enable(capability);
+        else
+            gl.Disable(capability);
+    });
+}
+
+void OpenGLRender::SetCullMode(s32 mode)
+{
+    VARO_OPENGL_GUARDED({
+        if (mode == kCullNone)
+        {
+            gl.Disable(GL_CULL_FACE);
+            return;
+        }
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(mode == kCullBack ? GL_BACK : GL_FRONT);
+    });
+}
+
+void OpenGLRender::SetPolygonMode(s32 mode)
+{
+    GLenum constant = 0;
+    if (LookUp(kPolygonModes, mode, constant))
+        VARO_OPENGL_GUARDED({ gl.PolygonMode(GL_FRONT_AND_BACK, constant); });
+}
+
+void OpenGLRender::SetFrontFace(s32 face)
+{
+    GLenum constant = 0;
+    if (LookUp(kFrontFaces, face, constant))
+        VARO_OPENGL_GUARDED({ gl.FrontFace(constant); });
+}
+
+void OpenGLRender::SetLineWidth(u32 width)
+{
+    VARO_OPENGL_GUARDED({ gl.LineWidth(static_cast<GLfloat>(width)); });
+}
+
+void OpenGLRender::SetDepthFunction(s32 function)
+{
+    GLenum constant = 0;
+    if (LookUp(kCompareFunctions, function, constant))
+        VARO_OPENGL_GUARDED({ gl.DepthFunc(constant); });
+}
+
+void OpenGLRender::SetPolygonOffset(float factor, float units)
+{
+    VARO_OPENGL_GUARDED({ gl.PolygonOffset(factor, units); });
+}
+
+void OpenGLRender::SetAlphaFunction(s32 function, float reference)
+{
+    GLenum constant = 0;
+    if (LookUp(kCompareFunctions, function, constant))
+        VARO_OPENGL_GUARDED({ gl.AlphaFunc(constant, reference * renderAlpha); });
+}
+
+void OpenGLRender::SetBlendFunction(s32 source, s32 destination)
+{
+    GLenum sourceFactor = 0;
+    GLenum destinationFactor = 0;
+    if (LookUp(kBlendFactors, source, sourceFactor) && LookUp(kBlendFactors, destination, destinationFactor))
+        VARO_OPENGL_GUARDED({ gl.BlendFunc(sourceFactor, destinationFactor); });
+}
+
+s32 OpenGLRender::GetMaxClipPlanes()
+{
+    s32 planes = 0;
+    VARO_OPENGL_GUARDED({ planes = ReadInteger(GL_MAX_CLIP_PLANES); });
+    return planes;
+}
+
+void OpenGLRender::SetClipPlane(const Plane& plane, u32 index)
+{
+    const GLdouble equation[4] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.d};
+    VARO_OPENGL_GUARDED({
+        const GLint mode = ReadInteger(GL_MATRIX_MODE);
+        const bool otherMode = mode != GL_MODELVIEW;
+        if (otherMode)
+            gl.MatrixMode(GL_MODELVIEW);
+        gl.PushMatrix();
+        gl.LoadMatrixf(viewMatrix.m);
+        gl.ClipPlane(GL_CLIP_PLANE0 + index, equation);
+        gl.PopMatrix();
+        if (otherMode)
+            gl.MatrixMode(static_cast<GLenum>(mode));
+    });
+}
+
+void OpenGLRender::EnableBlending(bool enable)
+{
+    SetCapability(GL_BLEND, enable);
+}
+
+void OpenGLRender::EnableLighting(bool enable)
+{
+    lighting = enable;
+    SetCapability(GL_LIGHTING, enable);
+}
+
+void OpenGLRender::EnableLocalViewer(bool enable)
+{
+    VARO_OPENGL_GUARDED({ gl.LightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, enable ? GL_TRUE : GL_FALSE); });
+}
+
+void OpenGLRender::ApplyColorMask()
+{
+    const GLboolean rgb = colorWrite ? GL_TRUE : GL_FALSE;
+    VARO_OPENGL_GUARDED({ gl.ColorMask(rgb, rgb, rgb, alphaWrite ? GL_TRUE : GL_FALSE); });
+}
+
+void OpenGLRender::SetColorWrite(bool enable)
+{
+    colorWrite = enable;
+    ApplyColorMask();
+}
+
+void OpenGLRender::SetAlphaWrite(bool enable)
+{
+    alphaWrite = enable;
+    ApplyColorMask();
+}
+
+void OpenGLRender::EnableAlphaTest(bool enable)
+{
+    SetCapability(GL_ALPHA_TEST, enable);
+}
+
+void OpenGLRender::EnableDepthTest(bool enable)
+{
+    SetCapability(GL_DEPTH_TEST, enable);
+}
+
+void OpenGLRender::SetDepthWrite(bool enable)
+{
+    VARO_OPENGL_GUARDED({ gl.DepthMask(enable ? GL_TRUE : GL_FALSE); });
+}
+
+void OpenGLRender::EnablePolygonOffsetFill(bool enable)
+{
+    SetCapability(GL_POLYGON_OFFSET_FILL, enable);
+}
+
+void OpenGLRender::EnableClipPlane(bool enable, u32 index)
+{
+    SetCapability(GL_CLIP_PLANE0 + index, enable);
+}
+
+void OpenGLRender::EnableFog(bool enable)
+{
+    SetCapability(GL_FOG, enable);
+}
+
+RenderQueue* OpenGLRender::GetRenderQueue(u32 id)
+{
+    if (RefPointer<RenderQueue>* found = renderQueues.Lookup(id))
+        return found->Get();
+    RefPointer<RenderQueue> queue(new RenderQueue(this, RenderQueue::kDefaultReserve));
+    renderQueues[id] = queue;
+    return queue.Get();
+}
+
+void OpenGLRender::SetProjectionMatrix(const Matrix3D& matrix)
+{
+    projectionMatrix = matrix;
+    VARO_OPENGL_GUARDED({
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(projectionMatrix.m);
+    });
+}
+
+void OpenGLRender::SetViewMatrix(const Matrix3D& matrix)
+{
+    viewMatrix = matrix;
+    worldMatrix.SetIdentity();
+    VARO_OPENGL_GUARDED({
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadMatrixf(viewMatrix.m);
+    });
+}
+
+void OpenGLRender::SetWorldMatrix(const Matrix3D& matrix)
+{
+    worldMatrix = matrix;
+    const Matrix3D modelView = viewMatrix * worldMatrix;
+    VARO_OPENGL_GUARDED({
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadMatrixf(modelView.m);
+    });
+}
+
+void OpenGLRender::SetLight(const Light* light, u32 index)
+{
+    const GLenum name = GL_LIGHT0 + index;
+    VARO_OPENGL_GUARDED({
+        if (light == nullptr)
+        {
+            gl.Disable(name);
+            return;
+        }
+        gl.Lightfv(name, GL_DIFFUSE, &light->diffuse.r);
+        gl.Lightfv(name, GL_AMBIENT, &light->ambient.r);
+        gl.Lightfv(name, GL_SPECULAR, &light->specular.r);
+        const GLfloat direction[4] = {light->direction.x, light->direction.y, light->direction.z, 0.0f};
+        const GLfloat position[4] = {light->position.x, light->position.y, light->position.z, 1.0f};
+        switch (light->type)
+        {
+        case kDirectional:
+            gl.Lightfv(name, GL_POSITION, direction);
+            break;
+        case kPointLight:
+            gl.Lightf(name, GL_CONSTANT_ATTENUATION, light->constantAttenuation);
+            gl.Lightf(name, GL_LINEAR_ATTENUATION, light->linearAttenuation);
+            gl.Lightf(name, GL_QUADRATIC_ATTENUATION, light->quadraticAttenuation);
+            gl.Lightf(name, GL_SPOT_CUTOFF, 180.0f);
+            gl.Lightfv(name, GL_POSITION, position);
+            break;
+        case kSpot:
+            gl.Lightf(name, GL_CONSTANT_ATTENUATION, light->constantAttenuation);
+            gl.Lightf(name, GL_LINEAR_ATTENUATION, light->linearAttenuation);
+            gl.Lightf(name, GL_QUADRATIC_ATTENUATION, light->quadraticAttenuation);
+            gl.Lightf(name, GL_SPOT_CUTOFF, light->spotCutoff);
+            gl.Lightf(name, GL_SPOT_EXPONENT, light->spotExponent);
+            gl.Lightfv(name, GL_SPOT_DIRECTION, direction);
+            gl.Lightfv(name, GL_POSITION, position);
+            break;
+        default:
+            break;
+        }
+        gl.Enable(name);
+    });
+}
+
+void OpenGLRender::SetAlpha(float alpha)
+{
+    renderAlpha = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+Texture* OpenGLRender::GetTexture(u32 unit) const
+{
+    return unit < kTextureUnitCount ? textureUnits[unit].texture : nullptr;
+}
+
+void OpenGLRender::BindTextureOnUnit(TextureUnit& unit, Texture* texture, u32 frame, bool setEnvironment)
+{
+    const u32 unitIndex = static_cast<u32>(&unit - textureUnits);
+    VARO_OPENGL_GUARDED({
+        if (extensions->multitexture)
+            gl.ActiveTexture(GL_TEXTURE0 + unitIndex);
+        const s32 kind = texture != nullptr ? texture->GetType() : -1;
+        if (kind != unit.kind)
+        {
+            if (unit.target != 0)
+                gl.Disable(unit.target);
+            if (texture != nullptr)
+            {
+                const GLenum generation[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
+                if (unit.kind == Texture::kCube)
+                    std::for_each(std::begin(generation), std::end(generation), [&](GLenum g) { gl.Disable(g); });
+                if (kind == Texture::kCube)
+                    std::for_each(std::begin(generation), std::end(generation), [&](GLenum g) { gl.Enable(g); });
+                unit.kind = kind;
+            }
+        }
+        if (texture != nullptr)
+        {
+            unit.target = TargetOfKind(kind);
+            if (setEnvironment)
+                gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            gl.Enable(unit.target);
+            gl.BindTexture(unit.target, texture->GetHandle(frame));
+        }
+        else
+        {
+            if (unit.target != 0)
+                gl.BindTexture(unit.target, 0);
+            unit.target = 0;
+        }
+    });
+}
+
+void OpenGLRender::SetTexture(Texture* texture, u32 frame, u32 unitIndex)
+{
+    if (unitIndex >= kTextureUnitCount)
+        return;
+    TextureUnit& unit = textureUnits[unitIndex];
+    if (unit.texture == texture && unit.frame == frame)
+        return;
+    unit.texture = texture;
+    unit.frame = frame;
+    BindTextureOnUnit(unit, texture, frame, true);
+}
+
+void OpenGLRender::SetTexture(Texture* texture, u32 unitIndex)
+{
+    if (unitIndex >= kTextureUnitCount)
+        return;
+    TextureUnit& unit = textureUnits[unitIndex];
+    if (unit.texture == texture)
+        return;
+    unit.texture = texture;
+    BindTextureOnUnit(unit, texture, 0, false);
+}
+
+void OpenGLRender::SetShader(Shader* shader)
+{
+    if (shader == currentShader)
+        return;
+    VARO_OPENGL_GUARDED({
+        if (currentShader != nullptr)
+            currentShader->Unbind(this);
+        currentShader = shader;
+        if (shader != nullptr)
+            shader->Bind(this);
+    });
+}
+
+void OpenGLRender::SetVertexBuffer(VertexBuffer* buffer)
+{
+    if (buffer == currentVertexBuffer)
+        return;
+    currentVertexBuffer = buffer;
+    if (buffer != nullptr)
+        VARO_OPENGL_GUARDED({ buffer->Bind(); });
+}
+
+void OpenGLRender::BindDataTextures(VertexBuffer* buffer)
+{
+    if (buffer != nullptr)
+        VARO_OPENGL_GUARDED({ buffer->BindDataTextures(); });
+}
+
+void OpenGLRender::UnbindDataTextures(VertexBuffer* buffer)
+{
+    if (buffer != nullptr)
+        VARO_OPENGL_GUARDED({ buffer->UnbindDataTextures(); });
+}
+
+void OpenGLRender::SetMaterial(Material* material)
+{
+    VARO_OPENGL_GUARDED({
+        if (currentMaterial != nullptr)
+            currentMaterial->Unapply(this);
+        currentMaterial = material;
+        if (material != nullptr)
+            material->Apply(this);
+    });
+}
+
+void OpenGLRender::ApplyOverrideMaterial()
+{
+    SetMaterial(overrideMaterial);
+}
+
+void OpenGLRender::ApplyMaterialColors()
+{
+    if (currentShader != nullptr && useShaderColors)
+        return;
+    if (!lighting)
+    {
+        gl.Color4ub(255, 255, 255, 255);
+        return;
+    }
+    Color diffuse = materialColor.diffuse;
+    diffuse.a *= renderAlpha;
+    gl.Color4f(diffuse.r, diffuse.g, diffuse.b, diffuse.a);
+    gl.Materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &diffuse.r);
+    gl.Materialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &materialColor.ambient.r);
+    gl.Materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, &materialColor.specular.r);
+    gl.Materialfv(GL_FRONT_AND_BACK, GL_EMISSION, &materialColor.emissive.r);
+    gl.Materialf(GL_FRONT_AND_BACK, GL_SHININESS, materialColor.shininess);
+}
+
+void OpenGLRender::DrawSphere(const Vector3& center, float radius, bool wireframe)
+{
+    Matrix3D translation;
+    translation.SetTranslationMatrix(center);
+    const Matrix3D modelView = viewMatrix * translation;
+    // Stacks from the +z pole to the -z pole, slices around z, as a quadric sphere.
+    const auto point = [](u32 stack, u32 slice) {
+        const float rho = std::numbers::pi_v<float> * static_cast<float>(stack) / kSphereStacks;
+        const float theta = 2.0f * std::numbers::pi_v<float> * static_cast<float>(slice) / kSphereSlices;
+        return Vector3(-std::sin(theta) * std::sin(rho), std::cos(theta) * std::sin(rho), std::cos(rho));
+    };
+    VARO_OPENGL_GUARDED({
+        ApplyMaterialColors();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.PushMatrix();
+        gl.LoadMatrixf(modelView.m);
+        for (u32 stack = 0; stack < kSphereStacks; ++stack)
+        {
+            gl.Begin(wireframe ? GL_LINE_LOOP : GL_QUAD_STRIP);
+            for (u32 slice = 0; slice <= kSphereSlices; ++slice)
+            {
+                if (wireframe && slice == kSphereSlices)
+                    break;
+                for (u32 row = stack; row <= stack + (wireframe ? 0u : 1u); ++row)
+                {
+                    const Vector3 normal = point(row, slice);
+                    gl.Normal3f(normal.x, normal.y, normal.z);
+                    gl.Vertex3f(normal.x * radius, normal.y * radius, normal.z * radius);
+                }
+            }
+            gl.End();
+        }
+        gl.PopMatrix();
+    });
+}
+
+void OpenGLRender::DrawBox(const Vector3& a, const Vector3& b, bool wireframe)
+{
+    struct Face
+    {
+        Vector3 normal;
+        Vector3 corners[4];
+    };
+    const Face faces[6] = {
+        {{0, 0, -1}, {{a.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, a.y, a.z}}},
+        {{0, 0, 1}, {{b.x, b.y, b.z}, {a.x, b.y, b.z}, {a.x, a.y, b.z}, {b.x, a.y, b.z}}},
+        {{1, 0, 0}, {{b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}, {b.x, a.y, a.z}}},
+        {{-1, 0, 0}, {{a.x, b.y, a.z}, {a.x, a.y, a.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z}}},
+        {{0, 1, 0}, {{b.x, b.y, b.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}}},
+        {{0, -1, 0}, {{b.x, a.y, b.z}, {a.x, a.y, b.z}, {a.x, a.y, a.z}, {b.x, a.y, a.z}}},
+    };
+    VARO_OPENGL_GUARDED({
+        ApplyMaterialColors();
+        for (const Face& face : faces)
+        {
+            gl.Begin(wireframe ? GL_LINE_LOOP : GL_QUADS);
+            gl.Normal3f(face.normal.x, face.normal.y, face.normal.z);
+            for (const Vector3& corner : face.corners)
+                gl.Vertex3f(corner.x, corner.y, corner.z);
+            gl.End();
+        }
+    });
+}
+
+void OpenGLRender::DrawVertexBuffer()
+{
+    if (currentVertexBuffer != nullptr)
+        VARO_OPENGL_GUARDED({ currentVertexBuffer->Draw(); });
+}
+
+void OpenGLRender::SetColor(const Color& color)
+{
+    // Callers make this call outside any stretch of their own, so it carries one.
+    VARO_OPENGL_GUARDED({ gl.Color4fv(&color.r); });
+}
+
+bool OpenGLRender::SupportsShaders() const
+{
+    return gpuProcessing && (extensions->openGL20 || extensions->shaderObjects);
+}
+
+void OpenGLRender::ResetBindings()
+{
+    SetShader(nullptr);
+    SetMaterial(nullptr);
+    for (u32 unit = 0; unit < kTextureUnitCount; ++unit)
+        SetTexture(nullptr, unit);
+    currentVertexBuffer = nullptr;
+    inFrame = false;
+}
+
+} // namespace VARO

@@ -1,0 +1,46 @@
+#include "Render/OpenGLRender/OpenGLVertexBufferFactory.h"
+
+#include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/OpenGLVertexBufferVBO.h"
+
+namespace VARO {
+
+namespace {
+
+// The allocated buffer, still uncounted, or null. A refused buffer is
+// destroyed, which frees whatever it made before it failed.
+OpenGLVertexBuffer* Allocated(OpenGLVertexBuffer* buffer, const VertexBuffer::CreateArgs& args)
+{
+    if (buffer->Allocate(args.normals, args.textureCoordinateComponents, args.frameCount))
+        return buffer;
+    buffer->AddRef();
+    buffer->Release();
+    return nullptr;
+}
+
+} // namespace
+
+Object* OpenGLVertexBufferFactory::Create(ObjectFactoryArgs* arguments)
+{
+    // Round-edge buffers need the shader-drawn kind, which this renderer does not make yet.
+    if (dynamic_cast<VertexBuffer::CreateArgsRoundEdge*>(arguments) != nullptr)
+        return nullptr;
+    const auto* args = dynamic_cast<VertexBuffer::CreateArgs*>(arguments);
+    if (args == nullptr)
+        return nullptr;
+    const OpenGLExtensions& extensions = render->GetExtensions();
+    if (args->textureCoordinateComponents.GetSize() > 1 && !extensions.multitexture)
+        return nullptr;
+    if (!args->dynamic && extensions.vertexBufferObject)
+    {
+        if (OpenGLVertexBuffer* buffer = Allocated(
+                new OpenGLVertexBufferVBO(render, args->vertexCount, args->indexCount, args->colorFrameCount, false),
+                *args))
+            return buffer;
+    }
+    return Allocated(
+        new OpenGLVertexBuffer(render, args->vertexCount, args->indexCount, args->colorFrameCount, args->dynamic),
+        *args);
+}
+
+} // namespace VARO

@@ -1,0 +1,238 @@
+#include "Render/OpenGLRender/OpenGLVertexBufferVBO.h"
+
+#include "Render/OpenGLRender/OpenGLCrashGuard.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace VARO {
+
+namespace {
+
+// A byte offset inside a bound buffer object, as OpenGL's pointer arguments take it.
+const void* BufferOffset(u64 offset)
+{
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+}
+
+} // namespace
+
+OpenGLVertexBufferVBO::OpenGLVertexBufferVBO(OpenGLRender* owner, u32 vertexCount, u32 indexCount, u32 colorFrames,
+                                             bool isDynamic)
+    : OpenGLVertexBuffer(owner, vertexCount, indexCount, colorFrames, isDynamic)
+{
+}
+
+OpenGLVertexBufferVBO::~OpenGLVertexBufferVBO() = default;
+
+u64 OpenGLVertexBufferVBO::LayOut()
+{
+    const u64 vertices = allocatedVertexCount;
+    u64 end = vertices * 12;
+    if (HasNormals())
+    {
+        normalsOffset = static_cast<u32>(end);
+        end += vertices * 12;
+    }
+    if (HasColors())
+    {
+        colorsOffset = static_cast<u32>(end);
+        end += vertices * 16;
+    }
+    textureCoordinateOffsets.Resize(GetTextureCoordinateSetCount());
+    for (u32 set = 0; set < GetTextureCoordinateSetCount(); ++set)
+    {
+        textureCoordinateOffsets[set] = static_cast<u32>(end);
+        end += vertices * textureCoordinateSets[set].components * 4;
+    }
+    return end;
+}
+
+bool OpenGLVertexBufferVBO::CreateBufferObject(GLenum target, GLuint& name, u64 size)
+{
+    const OpenGLDispatch& gl = GL();
+    gl.GenBuffers(1, &name);
+    gl.BindBuffer(target, name);
+    gl.BufferData(target, static_cast<GLsizeiptr>(size), nullptr,
+                  dynamic ? GL_DYNAMIC_DRAW_ARB : GL_STATIC_DRAW_ARB);
+    return gl.GetError() == GL_NO_ERROR;
+}
+
+bool OpenGLVertexBufferVBO::Allocate(bool normals, const BasicArray<u32>& textureCoordinateComponents, u32 frames)
+{
+    if (!OpenGLVertexBuffer::Allocate(normals, textureCoordinateComponents, frames))
+        return false;
+    const u64 vertexBytes = LayOut();
+    const u64 indexBytes = static_cast<u64>(allocatedIndexCount) * 4;
+    // Offsets are kept in 32 bits.
+    if (vertexBytes > std::numeric_limits<u32>::max() || indexBytes > std::numeric_limits<u32>::max())
+        return false;
+    bool created = false;
+    VARO_OPENGL_GUARDED({
+        const OpenGLDispatch& gl = GL();
+        created = CreateBufferObject(GL_ARRAY_BUFFER_ARB, vertexBufferName, vertexBytes) &&
+                  CreateBufferObject(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName, indexBytes);
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    });
+    return created;
+}
+
+bool OpenGLVertexBufferVBO::Upload(GLenum target, GLuint name, u64 offset, u64 size, const void* source)
+{
+    if (size == 0)
+        return true;
+    return VARO_OPENGL_GUARDED({
+        const OpenGLDispatch& gl = GL();
+        gl.BindBuffer(target, name);
+        gl.BufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), source);
+        gl.BindBuffer(target, 0);
+    });
+}
+
+bool OpenGLVertexBufferVBO::SetPositions(const void* data, u32 first, u32 count, u32 frame, bool nativeByteOrder)
+{
+    if (!OpenGLVertexBuffer::SetPositions(data, first, count, frame, nativeByteOrder))
+        return false;
+    // The buffer object holds frame 0 only.
+    if (frame != 0)
+        return true;
+    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, static_cast<u64>(first) * 12, static_cast<u64>(count) * 12,
+                  positionValues.data() + static_cast<u64>(first) * 3);
+}
+
+bool OpenGLVertexBufferVBO::SetNormals(const float* data, u32 first, u32 count)
+{
+    if (!OpenGLVertexBuffer::SetNormals(data, first, count))
+        return false;
+    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, normalsOffset + static_cast<u64>(first) * 12,
+                  static_cast<u64>(count) * 12, normalValues.data() + static_cast<u64>(first) * 3);
+}
+
+bool OpenGLVertexBufferVBO::SetNormals(const void* data, bool nativeByteOrder)
+{
+    if (!OpenGLVertexBuffer::SetNormals(data, nativeByteOrder))
+        return false;
+    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, normalsOffset, static_cast<u64>(vertexCountInUse) * 12,
+                  normalValues.data());
+}
+
+bool OpenGLVertexBufferVBO::SetColors(const float* data, u32 first, u32 count, u32 frame)
+{
+    if (!OpenGLVertexBuffer::SetColors(data, first, count, frame))
+        return false;
+    if (frame != 0)
+        return true;
+    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, colorsOffset + static_cast<u64>(first) * 16,
+                  static_cast<u64>(count) * 16, colorValues.data() + static_cast<u64>(first) * 4);
+}
+
+bool OpenGLVertexBufferVBO::SetTextureCoordinates(const void* data, u32 set, bool nativeByteOrder)
+{
+    if (!OpenGLVertexBuffer::SetTextureCoordinates(data, set, nativeByteOrder))
+        return false;
+    const TextureCoordinateSet& source = textureCoordinateSets[set];
+    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, textureCoordinateOffsets[set],
+                  static_cast<u64>(vertexCountInUse) * source.components * 4, source.values.data());
+}
+
+bool OpenGLVertexBufferVBO::SetIndices(const u32* data, u32 first, u32 count, u32 baseVertex)
+{
+    if (!OpenGLVertexBuffer::SetIndices(data, first, count, baseVertex))
+        return false;
+    return Upload(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName, static_cast<u64>(first) * 4,
+                  static_cast<u64>(count) * 4, indexValues.data() + first);
+}
+
+void OpenGLVertexBufferVBO::Draw()
+{
+    if (vertexBufferName == 0 || indexBufferName == 0)
+        return;
+    VARO_OPENGL_GUARDED({
+        const OpenGLDispatch& gl = GL();
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, vertexBufferName);
+        if (HasNormals())
+        {
+            gl.EnableClientState(GL_NORMAL_ARRAY);
+            gl.NormalPointer(GL_FLOAT, 0, BufferOffset(normalsOffset));
+        }
+        else
+        {
+            gl.DisableClientState(GL_NORMAL_ARRAY);
+        }
+        if (HasColors())
+        {
+            gl.EnableClientState(GL_COLOR_ARRAY);
+            gl.ColorPointer(4, GL_FLOAT, 0, BufferOffset(colorsOffset));
+            gl.ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+            gl.Enable(GL_COLOR_MATERIAL);
+        }
+        else
+        {
+            gl.Disable(GL_COLOR_MATERIAL);
+            gl.DisableClientState(GL_COLOR_ARRAY);
+        }
+        const u32 sets = GetTextureCoordinateSetCount();
+        if (sets == 0)
+        {
+            gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        else if (sets == 1)
+        {
+            gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl.TexCoordPointer(static_cast<GLint>(textureCoordinateSets[0].components), GL_FLOAT, 0,
+                               BufferOffset(textureCoordinateOffsets[0]));
+        }
+        else
+        {
+            for (u32 set = 0; set < sets; ++set)
+            {
+                gl.ClientActiveTexture(GL_TEXTURE0 + set);
+                gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+                gl.TexCoordPointer(static_cast<GLint>(textureCoordinateSets[set].components), GL_FLOAT, 0,
+                                   BufferOffset(textureCoordinateOffsets[set]));
+            }
+        }
+        gl.VertexPointer(3, GL_FLOAT, 0, BufferOffset(0));
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName);
+        render->ApplyMaterialColors();
+        gl.DrawElements(primitive, static_cast<GLsizei>(indexCountInUse), GL_UNSIGNED_INT, BufferOffset(0));
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        if (sets > 1)
+        {
+            for (u32 set = sets - 1; set >= 1; --set)
+            {
+                gl.ClientActiveTexture(GL_TEXTURE0 + set);
+                gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+            }
+            gl.ClientActiveTexture(GL_TEXTURE0);
+        }
+        if (sets > 0)
+            gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    });
+}
+
+void OpenGLVertexBufferVBO::Free()
+{
+    VARO_OPENGL_GUARDED({
+        const OpenGLDispatch& gl = GL();
+        if (vertexBufferName != 0)
+        {
+            const GLuint name = vertexBufferName;
+            vertexBufferName = 0;
+            gl.DeleteBuffers(1, &name);
+        }
+        if (indexBufferName != 0)
+        {
+            const GLuint name = indexBufferName;
+            indexBufferName = 0;
+            gl.DeleteBuffers(1, &name);
+        }
+    });
+    OpenGLVertexBuffer::Free();
+}
+
+} // namespace VARO

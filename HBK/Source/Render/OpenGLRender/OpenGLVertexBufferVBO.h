@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Render/OpenGLRender/OpenGLVertexBuffer.h"
+
+namespace VARO {
+
+// A vertex buffer whose frame 0 is mirrored into two OpenGL buffer objects, one
+// for the vertex data (positions, normals, colours and texture coordinates one
+// block after another) and one for the indices. Each setter uploads the range
+// it changed.
+class OpenGLVertexBufferVBO : public OpenGLVertexBuffer
+{
+public:
+    OpenGLVertexBufferVBO(OpenGLRender* render, u32 vertexCount, u32 indexCount, u32 colorFrameCount, bool dynamic);
+    ~OpenGLVertexBufferVBO() override;
+
+    bool SetPositions(const void* data, u32 first, u32 count, u32 frame, bool nativeByteOrder) override;
+    bool SetNormals(const float* data, u32 first, u32 count) override;
+    bool SetNormals(const void* data, bool nativeByteOrder) override;
+    bool SetColors(const float* data, u32 first, u32 count, u32 frame) override;
+    bool SetTextureCoordinates(const void* data, u32 set, bool nativeByteOrder) override;
+    bool SetIndices(const u32* data, u32 first, u32 count, u32 baseVertex) override;
+
+    bool Allocate(bool normals, const BasicArray<u32>& textureCoordinateComponents, u32 frames) override;
+    void Bind() override {}
+    void Draw() override;
+    void Free() override;
+
+    GLuint GetVertexBufferName() const { return vertexBufferName; }
+    GLuint GetIndexBufferName() const { return indexBufferName; }
+    u32 GetNormalsOffset() const { return normalsOffset; }
+    u32 GetColorsOffset() const { return colorsOffset; }
+    u32 GetTextureCoordinatesOffset(u32 set) const { return textureCoordinateOffsets[set]; }
+
+    using OpenGLVertexBuffer::SetPositions;
+    using OpenGLVertexBuffer::SetTextureCoordinates;
+
+private:
+    // Block offsets; the total size of the vertex buffer object.
+    u64 LayOut();
+    bool CreateBufferObject(GLenum target, GLuint& name, u64 size);
+    // Copies a range of the client copy into a buffer object; false when OpenGL fails.
+    bool Upload(GLenum target, GLuint name, u64 offset, u64 size, const void* source);
+
+    GLuint vertexBufferName = 0;
+    GLuint indexBufferName = 0;
+    u32 normalsOffset = 0;
+    u32 colorsOffset = 0;
+    BasicArray<u32> textureCoordinateOffsets;
+};
+
+} // namespace VARO

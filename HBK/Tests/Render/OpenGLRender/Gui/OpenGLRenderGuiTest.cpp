@@ -1,0 +1,162 @@
+#include "Render/OpenGLRender/OpenGLRender.h"
+
+#include "Base/AString.h"
+#include "Base/ObjectFactory.h"
+#include "Render/OpenGLRender/OpenGLCrashGuard.h"
+#include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
+#include "Render/OpenGLRender/OpenGLVertexBufferVBO.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
+#include "OpenGLTestContext.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace VARO;
+using namespace VARO::Testing;
+
+namespace {
+
+class OpenGLRenderGuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetOpenGLCrashReport();
+        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+    }
+    void TearDown() override
+    {
+        if (render)
+            render->FinalRelease();
+        render = nullptr;
+        EXPECT_FALSE(HasReportedOpenGLCrash());
+        ResetOpenGLCrashReport();
+    }
+
+    void StartRenderer(u32 level)
+    {
+        render = new OpenGLRender(level, context.GetProcAddress());
+        ASSERT_TRUE(render->Initialize());
+    }
+
+    // A red triangle over the middle of a size x size destination, drawn
+    // through a vertex buffer made by the renderer's factory.
+    RefPointer<VertexBuffer> MakeTriangle(bool dynamic, float size)
+    {
+        VertexBuffer::CreateArgs args;
+        args.vertexCount = 3;
+        args.indexCount = 3;
+        args.dynamic = dynamic;
+        args.colorFrameCount = 1;
+        RefPointer<VertexBuffer> buffer(
+            dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args)));
+        if (!buffer)
+            return buffer;
+        const float positions[9] = {0.1f * size, 0.1f * size, 0.0f, 0.9f * size, 0.1f * size, 0.0f,
+                                    0.5f * size, 0.9f * size, 0.0f};
+        const float colors[12] = {1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1};
+        const u32 indices[3] = {0, 1, 2};
+        EXPECT_TRUE(buffer->SetPositions(positions, 0, 3, 0));
+        EXPECT_TRUE(buffer->SetColors(colors, 0, 3, 0));
+        EXPECT_TRUE(buffer->SetIndices(indices, 0, 3, 0));
+        return buffer;
+    }
+
+    // Sets a top-left pixel projection over the destination and clears it black.
+    void BeginDrawing(float size)
+    {
+        render->OnResize(Vector2(size, size), Vector2(size, size));
+        EXPECT_TRUE(render->BeginFrame());
+        render->SetViewport(Rect(0.0f, 0.0f, size, size));
+        Matrix3D projection;
+        projection.SetOrthographic(Rect(0.0f, 0.0f, size, size), -1.0f, 1.0f);
+        render->SetProjectionMatrix(projection);
+        render->SetViewMatrix(Matrix3D());
+        render->SetClearColor(Color::Black());
+        render->Clear(Render::kClearColor | Render::kClearDepth);
+    }
+
+    OpenGLTestContext context;
+    RefPointer<OpenGLRender> render;
+};
+
+TEST_F(OpenGLRenderGuiTest, MesaStartsWithShadersAndFramebufferObjects)
+{
+    StartRenderer(0);
+    const OpenGLExtensions& extensions = render->GetExtensions();
+    EXPECT_TRUE(extensions.framebufferObject);
+    EXPECT_TRUE(extensions.vertexBufferObject);
+    EXPECT_TRUE(extensions.multitexture);
+    EXPECT_TRUE(extensions.openGL20);
+    EXPECT_TRUE(extensions.glsl120);
+    EXPECT_TRUE(render->SupportsShaders());
+    EXPECT_GE(render->GetMaxTextureSize(), 1024);
+    EXPECT_GT(render->GetMaxColorAttachments(), 0);
+    EXPECT_GT(render->GetMaxTextureUnits(), 0);
+
+    RefPointer<OpenGLGraphicsCardInfo> info(new OpenGLGraphicsCardInfo(render.Get()));
+    const std::string report = info->ToString().ToUTF8().GetData();
+    EXPECT_EQ(report.find("OpenGL version: 0\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("GLSL version: 0\n"), std::string::npos) << report;
+}
+
+TEST_F(OpenGLRenderGuiTest, ATriangleFromAVertexBufferReadsBackInItsColour)
+{
+    struct Case
+    {
+        const char* name;
+        u32 level;
+        bool dynamic;
+        bool bufferObjects;
+    };
+    const Case cases[] = {
+        {"buffer objects", 0, false, true},
+        {"dynamic client arrays", 0, true, false},
+        {"client arrays at level 60", 60, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        StartRenderer(c.level);
+        constexpr int kSize = 64;
+        QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kSize, kSize);
+        BeginDrawing(kSize);
+        RefPointer<VertexBuffer> triangle = MakeTriangle(c.dynamic, kSize);
+        ASSERT_TRUE(triangle) << c.name;
+        EXPECT_EQ(dynamic_cast<OpenGLVertexBufferVBO*>(triangle.Get()) != nullptr, c.bufferObjects) << c.name;
+        render->SetVertexBuffer(triangle.Get());
+        render->DrawVertexBuffer();
+        render->EndFrame();
+        render->Present();
+
+        const QImage image = framebuffer.toImage();
+        EXPECT_EQ(image.pixel(kSize / 2, kSize / 2), qRgb(255, 0, 0)) << c.name;
+        EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0)) << c.name;
+        triangle = nullptr;
+        render->FinalRelease();
+        render = nullptr;
+    }
+}
+
+TEST_F(OpenGLRenderGuiTest, AViewportGivenFromTheTopLeftDrawsAtTheTopLeft)
+{
+    StartRenderer(0);
+    constexpr int kSize = 64;
+    QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kSize, kSize);
+    BeginDrawing(kSize);
+    // The whole projection squeezed into the top-left quarter.
+    render->SetViewport(Rect(0.0f, 0.0f, kSize / 2.0f, kSize / 2.0f));
+    RefPointer<VertexBuffer> triangle = MakeTriangle(false, kSize);
+    ASSERT_TRUE(triangle);
+    render->SetVertexBuffer(triangle.Get());
+    render->DrawVertexBuffer();
+    render->EndFrame();
+
+    const QImage image = framebuffer.toImage();
+    EXPECT_EQ(image.pixel(kSize / 4, kSize / 4), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(3 * kSize / 4, 3 * kSize / 4), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(kSize / 4, 3 * kSize / 4), qRgb(0, 0, 0));
+}
+
+} // namespace

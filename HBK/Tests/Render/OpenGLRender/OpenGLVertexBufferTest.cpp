@@ -1,0 +1,292 @@
+#include "Render/OpenGLRender/OpenGLVertexBuffer.h"
+
+#include "Base/ObjectFactory.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/OpenGLVertexBufferVBO.h"
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace VARO;
+using namespace VARO::Testing;
+using Call = OpenGLRecorder;
+
+namespace {
+
+VertexBuffer::CreateArgs Args(u32 vertices, u32 indices, bool dynamic = false, bool normals = false, u32 colors = 0,
+                              BasicArray<u32> sets = {})
+{
+    VertexBuffer::CreateArgs args;
+    args.vertexCount = vertices;
+    args.indexCount = indices;
+    args.dynamic = dynamic;
+    args.normals = normals;
+    args.colorFrameCount = colors;
+    args.textureCoordinateComponents = sets;
+    return args;
+}
+
+class VertexBufferTest : public ::testing::Test
+{
+protected:
+    explicit VertexBufferTest(u32 level = 0) { Start(level); }
+    ~VertexBufferTest() override { Stop(); }
+
+    void Start(u32 level)
+    {
+        AnswerAsCapableDriver(recorder);
+        render = new OpenGLRender(level, recorder.GetDispatch());
+        EXPECT_TRUE(render->Initialize());
+        recorder.ClearCalls();
+    }
+    void Stop()
+    {
+        if (render)
+            render->FinalRelease();
+        render = nullptr;
+    }
+
+    RefPointer<VertexBuffer> Make(VertexBuffer::CreateArgs args)
+    {
+        Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
+        return RefPointer<VertexBuffer>(dynamic_cast<VertexBuffer*>(made));
+    }
+
+    PreferencesScope preferences;
+    OpenGLRecorder recorder;
+    RefPointer<OpenGLRender> render;
+};
+
+enum class Kind
+{
+    None,
+    ClientArrays,
+    BufferObjects,
+};
+
+Kind KindOf(const RefPointer<VertexBuffer>& buffer)
+{
+    if (!buffer)
+        return Kind::None;
+    return dynamic_cast<OpenGLVertexBufferVBO*>(buffer.Get()) != nullptr ? Kind::BufferObjects : Kind::ClientArrays;
+}
+
+TEST_F(VertexBufferTest, TheFactoryChoosesTheKindByArgumentsAndCapabilities)
+{
+    struct Case
+    {
+        const char* name;
+        u32 level;
+        VertexBuffer::CreateArgs args;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"static", 0, Args(8, 24), Kind::BufferObjects},
+        {"dynamic", 0, Args(8, 24, true), Kind::ClientArrays},
+        {"no vertices", 0, Args(0, 24), Kind::None},
+        {"no indices", 0, Args(8, 0), Kind::None},
+        {"no buffer objects", 60, Args(8, 24), Kind::ClientArrays},
+        {"two sets", 0, Args(8, 24, false, false, 0, {2, 2}), Kind::BufferObjects},
+        {"two sets without multitexturing", 80, Args(8, 24, false, false, 0, {2, 2}), Kind::None},
+    };
+    for (const Case& c : cases)
+    {
+        Stop();
+        Start(c.level);
+        EXPECT_EQ(KindOf(Make(c.args)), c.kind) << c.name;
+    }
+    VertexBuffer::CreateArgsRoundEdge roundEdge;
+    roundEdge.vertexCount = 8;
+    roundEdge.indexCount = 24;
+    EXPECT_EQ(render->GetObjectFactory()->Create(typeid(VertexBuffer), &roundEdge), nullptr);
+    ObjectFactoryArgs other;
+    EXPECT_EQ(render->GetObjectFactory()->Create(typeid(VertexBuffer), &other), nullptr);
+}
+
+TEST_F(VertexBufferTest, AFailedBufferObjectFallsBackToClientArraysAndDeletesItsNames)
+{
+    recorder.QueueError(GL_OUT_OF_MEMORY);
+    RefPointer<VertexBuffer> buffer = Make(Args(4, 6));
+    EXPECT_EQ(KindOf(buffer), Kind::ClientArrays);
+    EXPECT_EQ(recorder.CountCalls("glGenBuffers"), 1u);
+    EXPECT_EQ(recorder.CountCalls("glDeleteBuffers"), 1u);
+    const float positions[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    EXPECT_TRUE(buffer->SetPositions(positions, 0, 4, 0));
+}
+
+TEST_F(VertexBufferTest, BufferObjectsLayTheirBlocksOutOneAfterAnother)
+{
+    RefPointer<VertexBuffer> buffer = Make(Args(10, 6, false, true, 1, {2, 3}));
+    auto* vbo = dynamic_cast<OpenGLVertexBufferVBO*>(buffer.Get());
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(vbo->GetNormalsOffset(), 120u);
+    EXPECT_EQ(vbo->GetColorsOffset(), 240u);
+    EXPECT_EQ(vbo->GetTextureCoordinatesOffset(0), 400u);
+    EXPECT_EQ(vbo->GetTextureCoordinatesOffset(1), 480u);
+    EXPECT_TRUE(recorder.Contains(
+        Call::Call("glBufferData", GL_ARRAY_BUFFER_ARB, 600, static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferData", GL_ELEMENT_ARRAY_BUFFER_ARB, 24,
+                                             static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
+    EXPECT_EQ(buffer->GetFrameCount(), 1u);
+}
+
+TEST_F(VertexBufferTest, SettersCopyIntoTheClientCopyAndUploadFrameZeroOnly)
+{
+    VertexBuffer::CreateArgs args = Args(4, 6);
+    args.frameCount = 2;
+    RefPointer<VertexBuffer> buffer = Make(args);
+    ASSERT_EQ(KindOf(buffer), Kind::BufferObjects);
+    const float positions[6] = {1, 2, 3, 4, 5, 6};
+    recorder.ClearCalls();
+    EXPECT_TRUE(buffer->SetPositions(positions, 1, 2, 1));
+    EXPECT_EQ(recorder.CountCalls("glBufferSubData"), 0u);
+    u32 stride = 0;
+    EXPECT_EQ(std::vector<float>(buffer->GetPositions(stride, 1) + 3, buffer->GetPositions(stride, 1) + 9),
+              std::vector<float>(positions, positions + 6));
+    EXPECT_EQ(stride, 12u);
+    EXPECT_EQ(buffer->GetPositions(stride, 0)[3], 0.0f);
+
+    EXPECT_TRUE(buffer->SetPositions(positions, 1, 2, 0));
+    const float* uploaded = buffer->GetPositions(stride, 0) + 3;
+    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferSubData", GL_ARRAY_BUFFER_ARB, 12, 24,
+                                             static_cast<const void*>(uploaded))));
+
+    const u32 indices[3] = {0, 1, 2};
+    EXPECT_TRUE(buffer->SetIndices(indices, 3, 3, 1));
+    EXPECT_EQ(std::vector<u32>(buffer->GetIndices() + 3, buffer->GetIndices() + 6), (std::vector<u32>{1, 2, 3}));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferSubData", GL_ELEMENT_ARRAY_BUFFER_ARB, 12, 12,
+                                             static_cast<const void*>(buffer->GetIndices() + 3))));
+}
+
+TEST_F(VertexBufferTest, ByteOrderFormsSwapEveryWord)
+{
+    RefPointer<VertexBuffer> buffer = Make(Args(1, 1, true, true));
+    const float values[3] = {1.0f, -2.5f, 1e-3f};
+    u32 swapped[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        std::memcpy(&swapped[i], &values[i], 4);
+        swapped[i] = __builtin_bswap32(swapped[i]);
+    }
+    EXPECT_TRUE(buffer->SetPositions(swapped, 0, 1, 0, false));
+    EXPECT_TRUE(buffer->SetNormals(static_cast<const void*>(swapped), false));
+    u32 stride = 0;
+    EXPECT_EQ(std::vector<float>(buffer->GetPositions(stride, 0), buffer->GetPositions(stride, 0) + 3),
+              std::vector<float>(values, values + 3));
+    EXPECT_EQ(std::vector<float>(buffer->GetNormals(stride), buffer->GetNormals(stride) + 3),
+              std::vector<float>(values, values + 3));
+}
+
+TEST_F(VertexBufferTest, SettersRefuseWhatLiesOutsideTheAllocation)
+{
+    for (bool dynamic : {false, true})
+    {
+        RefPointer<VertexBuffer> buffer = Make(Args(4, 6, dynamic, false, 1, {2}));
+        ASSERT_TRUE(buffer);
+        const float floats[64] = {};
+        const u32 indices[6] = {0, 1, 2, 3, 0, 4};
+        const u32 hugeIndex[1] = {0xFFFFFFFFu};
+        EXPECT_FALSE(buffer->SetPositions(floats, 3, 2, 0));
+        EXPECT_FALSE(buffer->SetPositions(floats, 0xFFFFFFFFu, 2, 0));
+        EXPECT_FALSE(buffer->SetPositions(floats, 0, 1, 1));
+        EXPECT_FALSE(buffer->SetNormals(floats, 0, 1));
+        EXPECT_FALSE(buffer->SetNormals(static_cast<const void*>(floats), true));
+        EXPECT_FALSE(buffer->SetColors(floats, 2, 3, 0));
+        EXPECT_FALSE(buffer->SetColors(floats, 0, 1, 1));
+        EXPECT_FALSE(buffer->SetTextureCoordinates(floats, 1));
+        EXPECT_FALSE(buffer->SetIndices(indices, 4, 3, 0));
+        // Indices that name no vertex, also through the base vertex.
+        EXPECT_FALSE(buffer->SetIndices(indices, 0, 6, 0));
+        EXPECT_FALSE(buffer->SetIndices(indices, 0, 3, 2));
+        EXPECT_FALSE(buffer->SetIndices(hugeIndex, 0, 1, 1));
+        EXPECT_FALSE(buffer->SetVertexCount(5));
+        EXPECT_FALSE(buffer->SetIndexCount(7));
+        EXPECT_FALSE(buffer->SetPrimitiveType(static_cast<VertexBuffer::PrimitiveType>(6)));
+        u32 stride = 0;
+        EXPECT_EQ(buffer->GetPositions(stride, 1), nullptr);
+        EXPECT_EQ(buffer->GetTextureCoordinates(stride, 1), nullptr);
+        EXPECT_EQ(buffer->GetNormals(stride), nullptr);
+
+        EXPECT_TRUE(buffer->SetPositions(floats, 2, 2, 0));
+        EXPECT_TRUE(buffer->SetColors(floats, 0, 4, 0));
+        EXPECT_TRUE(buffer->SetTextureCoordinates(floats, 0));
+        EXPECT_TRUE(buffer->SetIndices(indices, 0, 3, 1));
+        EXPECT_EQ(std::vector<u32>(buffer->GetIndices(), buffer->GetIndices() + 3), (std::vector<u32>{1, 2, 3}));
+        EXPECT_TRUE(buffer->SetVertexCount(4));
+        EXPECT_TRUE(buffer->SetIndexCount(0));
+    }
+}
+
+TEST_F(VertexBufferTest, ClientArraysBindWhatTheyHaveAndDrawTheIndicesInUse)
+{
+    RefPointer<VertexBuffer> buffer = Make(Args(8, 24, true));
+    ASSERT_TRUE(buffer);
+    EXPECT_TRUE(buffer->SetPrimitiveType(VertexBuffer::kLines));
+    EXPECT_TRUE(buffer->SetIndexCount(6));
+    u32 stride = 0;
+    render->SetVertexBuffer(buffer.Get());
+    render->SetVertexBuffer(buffer.Get());
+    render->DrawVertexBuffer();
+    EXPECT_EQ(recorder.GetCalls(),
+              (std::vector<std::string>{
+                  Call::Call("glEnableClientState", GL_VERTEX_ARRAY),
+                  Call::Call("glVertexPointer", 3, GL_FLOAT, 0, static_cast<const void*>(buffer->GetPositions(stride, 0))),
+                  Call::Call("glDisableClientState", GL_NORMAL_ARRAY), Call::Call("glDisable", GL_COLOR_MATERIAL),
+                  Call::Call("glDisableClientState", GL_COLOR_ARRAY),
+                  Call::Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY),
+                  Call::Call("glColor4ub", 255, 255, 255, 255),
+                  Call::Call("glDrawElements", GL_LINES, 6, GL_UNSIGNED_INT,
+                             static_cast<const void*>(buffer->GetIndices()))}));
+}
+
+TEST_F(VertexBufferTest, BufferObjectsDrawEachSetOnItsOwnClientUnit)
+{
+    RefPointer<VertexBuffer> buffer = Make(Args(4, 6, false, false, 0, {2, 2}));
+    ASSERT_EQ(KindOf(buffer), Kind::BufferObjects);
+    render->SetVertexBuffer(buffer.Get());
+    render->DrawVertexBuffer();
+    const std::vector<std::string> calls = recorder.GetCalls();
+    const auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    const std::string unit1 = Call::Call("glClientActiveTexture", GL_TEXTURE0 + 1);
+    const std::string set1 = Call::Call("glTexCoordPointer", 2, GL_FLOAT, 0, reinterpret_cast<const void*>(80));
+    ASSERT_TRUE(recorder.Contains(set1));
+    EXPECT_LT(at(unit1), at(set1));
+    EXPECT_EQ(recorder.CountCalls("glDrawElements"), 1u);
+    EXPECT_EQ(calls.back(), Call::Call("glDisableClientState", GL_TEXTURE_COORD_ARRAY));
+}
+
+TEST_F(VertexBufferTest, FreeingTwiceDeletesEachNameOnce)
+{
+    RefPointer<VertexBuffer> buffer = Make(Args(4, 6));
+    ASSERT_EQ(KindOf(buffer), Kind::BufferObjects);
+    buffer->Free();
+    buffer->Free();
+    EXPECT_EQ(recorder.CountCalls("glDeleteBuffers"), 2u);
+    EXPECT_EQ(buffer->GetIndices(), nullptr);
+    // A freed buffer draws nothing rather than reading freed memory.
+    render->SetVertexBuffer(buffer.Get());
+    render->DrawVertexBuffer();
+    EXPECT_EQ(recorder.CountCalls("glDrawElements"), 0u);
+    buffer = nullptr;
+    EXPECT_EQ(recorder.CountCalls("glDeleteBuffers"), 2u);
+}
+
+TEST_F(VertexBufferTest, AFailedUploadIsReportedAndTheSetterAnswersFalse)
+{
+    RefPointer<VertexBuffer> buffer = Make(Args(4, 6));
+    recorder.FailOn("glBufferSubData");
+    const float positions[3] = {1, 2, 3};
+    EXPECT_FALSE(buffer->SetPositions(positions, 0, 1, 0));
+    EXPECT_TRUE(HasReportedOpenGLCrash());
+    u32 stride = 0;
+    // The client copy still has the data, so it can be read back.
+    EXPECT_EQ(buffer->GetPositions(stride, 0)[2], 3.0f);
+}
+
+} // namespace
