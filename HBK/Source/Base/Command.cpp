@@ -2,7 +2,7 @@
 
 namespace VARO {
 
-Command::Command(bool enabledAtStart, bool isToggleable) : enabled(enabledAtStart), toggleable(isToggleable)
+Command::Command(bool enabledAtStart, bool isToggleable) : enabledFlag(enabledAtStart), toggleableFlag(isToggleable)
 {
 }
 
@@ -12,17 +12,17 @@ void Command::Do()
 
 void Command::SetEnable(bool value)
 {
-    if (value == enabled)
+    if (value == enabledFlag)
         return;
-    enabled = value;
+    enabledFlag = value;
     // The flag is read anew for every observer, so that a nested change made
     // by one of them reaches the rest with the newer value.
-    ForEachObserver([this](CommandObserver* observer) { observer->OnCommandEnabled(enabled); });
+    ForEachObserver([this](CommandObserver* observer) { observer->OnCommandEnabled(enabledFlag); });
 }
 
 bool Command::GetEnable()
 {
-    return enabled;
+    return enabledFlag;
 }
 
 void Command::UpdateCommandEnable()
@@ -32,10 +32,10 @@ void Command::UpdateCommandEnable()
 
 void Command::SetToggled(bool value)
 {
-    if (value == toggled)
+    if (value == toggledFlag)
         return;
-    toggled = value;
-    ForEachObserver([this](CommandObserver* observer) { observer->OnCommandToggled(toggled); });
+    toggledFlag = value;
+    ForEachObserver([this](CommandObserver* observer) { observer->OnCommandToggled(toggledFlag); });
 }
 
 } // namespace VARO

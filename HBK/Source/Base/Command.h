@@ -22,15 +22,15 @@ public:
     // it simply enables the command.
     virtual void UpdateCommandEnable();
 
-    bool GetToggleable() const { return toggleable; }
-    bool GetToggled() const { return toggled; }
+    bool GetToggleable() const { return toggleableFlag; }
+    bool GetToggled() const { return toggledFlag; }
     // The toggleable flag is not consulted.
     void SetToggled(bool toggled);
 
 private:
-    bool enabled;
-    bool toggled = false;
-    const bool toggleable;
+    bool enabledFlag;
+    bool toggledFlag = false;
+    const bool toggleableFlag;
 };
 
 } // namespace VARO
