@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <numbers>
 
 namespace VARO {
@@ -453,17 +452,18 @@ bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
     bool result = true;
     for (const RefPointer<Element>& child : element.GetChildren())
         result = ReadBehavior(*child, brick->behaviors) && result;
+    BasicArray<PartIDs> partIDs;
     for (const RefPointer<Element>& child : element.GetChildren())
     {
         if (NameIs(*child, "Part"))
-            result = ReadPart(*child, *brick) && result;
+            result = ReadPart(*child, *brick, partIDs) && result;
     }
     brick->designID = ReplaceOutdatedDesign(brick->designID);
-    SplitBrick(target, *brick, id);
+    SplitBrick(target, *brick, id, partIDs);
     return result;
 }
 
-bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick)
+bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick, BasicArray<PartIDs>& ids)
 {
     u32 id = 0;
     if (!GetNumber(element, "refID", id))
@@ -495,6 +495,8 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
     partMap[id] = part.Get();
     part->brick = &brick;
     brick.parts.Append(part);
+    ids.Append(PartIDs{part.Get(), id, {}});
+    BasicArray<u32>& boneIDs = ids.GetLast().boneIDs;
 
     bool result = true;
     for (const RefPointer<Element>& child : element.GetChildren())
@@ -502,14 +504,14 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
     for (const RefPointer<Element>& child : element.GetChildren())
     {
         if (NameIs(*child, "Bone"))
-            result = ReadBone(*child, *part) && result;
+            result = ReadBone(*child, *part, boneIDs) && result;
     }
     part->designID = ReplaceOutdatedDesign(part->designID);
     FixPart(*part);
     return result;
 }
 
-bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& part)
+bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& part, BasicArray<u32>& ids)
 {
     u32 id = 0;
     if (!GetNumber(element, "refID", id))
@@ -524,6 +526,7 @@ bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& pa
     }
     RefPointer<Scene::Bone> bone(new Scene::Bone());
     boneMap[id] = bone.Get();
+    ids.Append(id);
     bone->part = &part;
     part.bones.Append(bone);
     ReadTransformation(element, bone->transformation);
@@ -798,7 +801,8 @@ bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element, RefPointer<Stor
     return true;
 }
 
-void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID)
+void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID,
+                                   const BasicArray<PartIDs>& ids)
 {
     if (brick.designID != SplitDesign)
         return;
@@ -819,10 +823,12 @@ void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& 
             holder->parts.Append(part);
         }
         else
-        {
             part->brick = nullptr;
-            ForgetPart(*part);
-        }
+    }
+    for (const PartIDs& entry : ids)
+    {
+        if (entry.part->brick == nullptr)
+            ForgetIDs(entry);
     }
     brick.parts.Clear();
     brickMap.Erase(brickID);
@@ -839,12 +845,11 @@ void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& 
 }
 
 // Later references to a dropped part or its bones name no record.
-void ModelLoaderQBZML5::ForgetPart(const StorageScene2::Part& part)
+void ModelLoaderQBZML5::ForgetIDs(const PartIDs& ids)
 {
-    for (auto entry = partMap.begin(); entry != partMap.end();)
-        entry = entry->second == &part ? partMap.Erase(entry) : std::next(entry);
-    for (auto entry = boneMap.begin(); entry != boneMap.end();)
-        entry = entry->second->part == &part ? boneMap.Erase(entry) : std::next(entry);
+    partMap.Erase(ids.partID);
+    for (u32 boneID : ids.boneIDs)
+        boneMap.Erase(boneID);
 }
 
 void ModelLoaderQBZML5::FixPart(StorageScene2::Part& part) const

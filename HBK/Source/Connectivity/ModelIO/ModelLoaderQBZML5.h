@@ -42,6 +42,14 @@ private:
     using Element = XMLDOMNodeAString;
     using Events = BasicArray<RefPointer<StorageScene2::BIEvent>>;
 
+    // The IDs under which a part of the brick being read and its bones were entered.
+    struct PartIDs
+    {
+        const StorageScene2::Part* part;
+        u32 partID;
+        BasicArray<u32> boneIDs;
+    };
+
     void Reset();
     void ClearMaps();
     bool ReadDocument(const Element& root, StorageScene2& target, u32 options);
@@ -53,8 +61,8 @@ private:
     bool ReadModelBehaviors(const Element& root, StorageScene2& target);
     bool ReadBricks(const Element& root, StorageScene2& target);
     bool ReadBrick(const Element& element, StorageScene2& target);
-    bool ReadPart(const Element& element, StorageScene2::Brick& brick);
-    bool ReadBone(const Element& element, StorageScene2::Part& part);
+    bool ReadPart(const Element& element, StorageScene2::Brick& brick, BasicArray<PartIDs>& ids);
+    bool ReadBone(const Element& element, StorageScene2::Part& part, BasicArray<u32>& ids);
     bool ReadGroupSystems(const Element& root, StorageScene2& target);
     bool ReadGroup(const Element& element, BasicArray<RefPointer<StorageScene2::Group>>& groups, u32 depth);
     bool ReadRigidSystems(const Element& root, StorageScene2& target, u32 options);
@@ -72,8 +80,8 @@ private:
     bool ResolveCameraRef(const Element& element, RefPointer<StorageScene2::Camera>& camera) const;
 
     // Design corrections.
-    void SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID);
-    void ForgetPart(const StorageScene2::Part& part);
+    void SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID, const BasicArray<PartIDs>& ids);
+    void ForgetIDs(const PartIDs& ids);
     void FixPart(StorageScene2::Part& part) const;
     void CompleteFlexiblePart(StorageScene2::Part& part) const;
 
