@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Base/AString.h"
+#include "Base/BasicArray.h"
+#include "Base/Object.h"
+#include "Base/RefPointer.h"
+#include "Base/Types.h"
+
+namespace VARO {
+
+class Path;
+class StorageScene2;
+
+// The base of every model-file reader: reads a file whole, hands its bytes to the format's
+// Read, and keeps the typed error records of the last read with a flag word of their kinds.
+class ModelLoader : public Object
+{
+public:
+    // Load options, handed unchanged to Read.
+    static constexpr u32 LoadSkipJoints = 1;
+    static constexpr u32 LoadQuietInstructionCameras = 2;
+
+    // Error kinds, one bit each.
+    static constexpr u32 noError = 0;
+    static constexpr u32 pathError = 1;
+    static constexpr u32 versionError = 2;
+    static constexpr u32 jointError = 4;
+    static constexpr u32 cameraError = 8;
+    static constexpr u32 brickError = 16;
+    static constexpr u32 partError = 32;
+    static constexpr u32 boneError = 64;
+    static constexpr u32 rigidError = 128;
+    static constexpr u32 biError = 256;
+    static constexpr u32 parserError = 512;
+    static constexpr u32 contentError = 1024;
+    static constexpr u32 miscError = 2048;
+
+    class Error;
+    class PathError;
+    class ContentError;
+    class VersionError;
+    class ParserError;
+    class JointError;
+    class CameraError;
+    class BIError;
+    class BrickError;
+    class BoneError;
+    class RigidError;
+    class PartError;
+
+    ModelLoader();
+    ~ModelLoader() override;
+    ModelLoader(const ModelLoader&) = delete;
+    ModelLoader& operator=(const ModelLoader&) = delete;
+
+    // True only when the file was read and Read succeeded. A file that cannot be read or
+    // holds no bytes is recorded here, and then Read is not called and `target` not touched.
+    bool Load(const Path& path, StorageScene2& target, u32 options);
+
+    // Fills `target` from the file's bytes as stored. Every implementation starts by
+    // emptying the records, so they always belong to the last read.
+    virtual bool Read(const AString& data, StorageScene2& target, u32 options) = 0;
+
+    const BasicArray<RefPointer<Error>>& GetErrors() const { return errors; }
+    u32 GetErrorFlags() const { return errorFlags; }
+
+protected:
+    void ResetErrors();
+    // Appends the record and ORs its kind into the flag word.
+    void RecordError(Error* record);
+
+private:
+    BasicArray<RefPointer<Error>> errors;
+    u32 errorFlags = 0;
+};
+
+} // namespace VARO

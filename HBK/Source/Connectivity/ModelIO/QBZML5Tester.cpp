@@ -1,0 +1,12 @@
+#include "Connectivity/ModelIO/QBZML5Tester.h"
+
+#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+
+namespace VARO {
+
+bool QBZML5Tester::Test(XMLDOMNodeAString* root)
+{
+    return root != nullptr && loader.CheckRoot(*root);
+}
+
+} // namespace VARO

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Base/AString.h"
+#include "Base/Platform.h"
+#include "Base/String.h"
+#include "Connectivity/ModelIO/ModelLoader.h"
+#include "Connectivity/ModelIO/ModelLoaderError.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace VARO {
+
+inline void PrintTo(const String& text, std::ostream* stream)
+{
+    *stream << '"' << text.ToUTF8().GetData() << '"';
+}
+
+namespace ModelIOTest {
+
+inline std::string ToStd(const String& text)
+{
+    return text.ToUTF8().GetData();
+}
+
+inline RefPointer<Directory> OpenNativeFolder(const std::string& native)
+{
+    static const bool registered = RegisterStorageFactories();
+    EXPECT_TRUE(registered);
+    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
+}
+
+inline Path PathIn(const std::string& nativeFolder, const std::string& name)
+{
+    Path path;
+    RefPointer<Directory> folder = OpenNativeFolder(nativeFolder);
+    EXPECT_TRUE(folder);
+    path.SetFromElement(folder.Get());
+    EXPECT_TRUE(path.Append(String(name.c_str())));
+    return path;
+}
+
+inline std::string FixtureFolder()
+{
+    return std::string(KIVMAKER_TEST_DATA) + "/ModelIO";
+}
+
+inline Path FixturePath(const std::string& name)
+{
+    return PathIn(FixtureFolder(), name);
+}
+
+// A fresh native folder for files a test writes.
+class ScratchFolder
+{
+public:
+    const std::string& Native() const { return folder.Native(); }
+
+    Path Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(std::filesystem::path(folder.Native()) / name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        return PathIn(folder.Native(), name);
+    }
+
+private:
+    Testing::TemporaryFolder folder{"modelio"};
+};
+
+inline std::string RecordText(const ModelLoader::Error& record)
+{
+    String text;
+    record.AppendDescription(text);
+    return ToStd(text);
+}
+
+inline std::vector<std::string> RecordTexts(const ModelLoader& loader)
+{
+    std::vector<std::string> texts;
+    for (const RefPointer<ModelLoader::Error>& record : loader.GetErrors())
+        texts.push_back(RecordText(*record));
+    return texts;
+}
+
+// A model document of version 5 around `body`.
+inline AString Model(const std::string& body, const std::string& rootAttributes = "")
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QBZML versionMajor=\"5\" versionMinor=\"0\"" +
+                             rootAttributes + ">" + body + "</QBZML>";
+    return AString(text.c_str());
+}
+
+} // namespace ModelIOTest
+} // namespace VARO

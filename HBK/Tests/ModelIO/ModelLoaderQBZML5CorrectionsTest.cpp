@@ -1,0 +1,254 @@
+#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+
+#include "BrickDatabase/BrickDatabase.h"
+#include "Connectivity/StorageScene2.h"
+#include "ModelIO/ModelIOTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace ModelIOTest;
+using Scene = StorageScene2;
+
+constexpr u32 FlexibleDesign = 90003;
+constexpr u32 TwoBoneDesign = 90002;
+constexpr u32 RigidDesign = 3001;
+
+// A database of three primitives: a flexible design of three bones, one of two bones and
+// a rigid brick of one bone.
+class FakeDatabase
+{
+public:
+    FakeDatabase()
+    {
+        WritePrimitive(FlexibleDesign, R"(<Bone boneId="0" tx="0.5"/><Bone boneId="1" ty="1"/><Bone boneId="2" ty="2"/>)");
+        WritePrimitive(TwoBoneDesign, R"(<Bone boneId="0"/><Bone boneId="1" ty="1"/>)");
+        WritePrimitive(RigidDesign, R"(<Bone boneId="0"/>)");
+        RefPointer<Directory> directory = OpenNativeFolder(folder.Native());
+        database = new BrickDatabase(directory.Get());
+        EXPECT_TRUE(database->Load(true, false));
+    }
+
+    BrickDatabase* Get() const { return database.Get(); }
+
+private:
+    void WritePrimitive(u32 designID, const std::string& bones) const
+    {
+        const std::filesystem::path primitives = std::filesystem::path(folder.Native()) / "Primitives";
+        std::filesystem::create_directories(primitives);
+        std::ofstream out(primitives / (std::to_string(designID) + ".xml"));
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex>"
+            << bones << "</Flex></VAROPrimitive>\n";
+    }
+
+    Testing::TemporaryFolder folder{"modelio-database"};
+    RefPointer<BrickDatabase> database;
+};
+
+std::string BrickSet(const char* version)
+{
+    return version == nullptr ? std::string() : std::string("<Meta><BrickSet version=\"") + version + "\"/></Meta>";
+}
+
+std::string OnePartBrick(u32 designID, const std::string& bones)
+{
+    const std::string design = std::to_string(designID);
+    return "<Brick refID=\"0\" designID=\"" + design + "\"><Part refID=\"0\" designID=\"" + design +
+           "\" materials=\"1\">" + bones + "</Part></Brick>";
+}
+
+class ModelLoaderQBZML5CorrectionsTest : public ::testing::Test
+{
+protected:
+    bool ReadBody(const std::string& body) { return loader->Read(Model(body), *tree, 0); }
+
+    RefPointer<ModelLoaderQBZML5> loader{new ModelLoaderQBZML5()};
+    RefPointer<Scene> tree{new Scene()};
+};
+
+TEST_F(ModelLoaderQBZML5CorrectionsTest, OutdatedDesignsAreReplacedOnce)
+{
+    const u32 table[][2] = {
+        {30007, 4215},  {32239, 6588},  {41070, 32008}, {45173, 42060}, {46212, 2454},  {47577, 93565},
+        {52035, 89536}, {57722, 71986}, {59577, 57558}, {60677, 55676}, {60700, 6015},  {61988, 53788},
+        {63021, 62699}, {63153, 61804}, {64871, 32278}, {82610, 4034},  {86209, 60601}, {86210, 60603},
+        {88513, 53451}, {88701, 87777}, {89500, 85961},
+    };
+    for (const auto& entry : table)
+    {
+        EXPECT_EQ(ModelLoaderQBZML5::ReplaceOutdatedDesign(entry[0]), entry[1]) << entry[0];
+        EXPECT_EQ(ModelLoaderQBZML5::ReplaceOutdatedDesign(entry[1]), entry[1]) << entry[1];
+    }
+
+    ASSERT_TRUE(ReadBody(R"(<Bricks><Brick refID="0" designID="30007">
+        <Part refID="0" designID="46212" materials="1"/><Part refID="1" designID="4215" materials="1"/>
+      </Brick></Bricks>)"));
+    const Scene::Brick& brick = *tree->bricks[0];
+    EXPECT_EQ(brick.designID, 4215u);
+    EXPECT_EQ(brick.parts[0]->designID, 2454u);
+    EXPECT_EQ(brick.parts[1]->designID, 4215u);
+}
+
+TEST_F(ModelLoaderQBZML5CorrectionsTest, TheOldTwoPartBrickIsSplitIntoTwoBricks)
+{
+    EXPECT_FALSE(ReadBody(R"(<Bricks>
+        <Brick refID="0" designID="74340">
+          <Behavior BehaviorName="Swing"/>
+          <Part refID="0" designID="3679" materials="1"><Bone refID="0"/></Part>
+          <Part refID="1" designID="3680" materials="2"><Bone refID="1"/></Part>
+          <Part refID="2" designID="3001" materials="3"><Bone refID="2"/></Part>
+        </Brick>
+        <Brick refID="1" designID="3001"/>
+      </Bricks>
+      <GroupSystems><GroupSystem><Group partRefs="0,2,1"/></GroupSystem></GroupSystems>
+      <RigidSystems><RigidSystem><Rigid refID="0" boneRefs="2,1"/></RigidSystem></RigidSystems>
+      <BuildingInstructions><BuildingInstruction><Step><PartRef partRef="2"/><PartRef partRef="0"/></Step></BuildingInstruction></BuildingInstructions>)"));
+    // Only the reference to the dropped part in a step is an error.
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"biError error detail nonExistingPart"});
+
+    // The new bricks take the old one's place at the end of the bricks read so far.
+    ASSERT_EQ(tree->bricks.GetSize(), 3u);
+    const Scene::Brick& first = *tree->bricks[0];
+    const Scene::Brick& second = *tree->bricks[1];
+    EXPECT_EQ(tree->bricks[2]->designID, 3001u);
+    EXPECT_EQ(first.designID, 3679u);
+    EXPECT_EQ(second.designID, 3680u);
+    for (const Scene::Brick* brick : {&first, &second})
+    {
+        ASSERT_EQ(brick->parts.GetSize(), 1u);
+        EXPECT_EQ(brick->parts[0]->brick, brick);
+        EXPECT_TRUE(brick->itemNos.IsEmpty());
+        ASSERT_EQ(brick->behaviors.GetSize(), 1u);
+        EXPECT_EQ(brick->behaviors[0].name, String("Swing"));
+    }
+    EXPECT_EQ(first.parts[0]->designID, 3679u);
+    EXPECT_EQ(second.parts[0]->designID, 3680u);
+
+    const auto& groupParts = tree->groupSystems[0].groups[0]->parts;
+    ASSERT_EQ(groupParts.GetSize(), 3u);
+    EXPECT_EQ(groupParts[0].Get(), first.parts[0].Get());
+    EXPECT_TRUE(groupParts[1].IsNull());
+    EXPECT_EQ(groupParts[2].Get(), second.parts[0].Get());
+    const auto& rigidBones = tree->rigidSystems[0].rigids[0]->bones;
+    ASSERT_EQ(rigidBones.GetSize(), 2u);
+    EXPECT_TRUE(rigidBones[0].IsNull());
+    EXPECT_EQ(rigidBones[1].Get(), second.parts[0]->bones[0].Get());
+    const auto& step = static_cast<const Scene::BIStep&>(*tree->buildingInstructions[0].events[0]);
+    ASSERT_EQ(step.events.GetSize(), 1u);
+}
+
+TEST_F(ModelLoaderQBZML5CorrectionsTest, AnEmptyOldTwoPartBrickBecomesTwoEmptyBricks)
+{
+    ASSERT_TRUE(ReadBody(R"(<Bricks><Brick refID="0" designID="74340"/></Bricks>)"));
+    ASSERT_EQ(tree->bricks.GetSize(), 2u);
+    EXPECT_EQ(tree->bricks[0]->designID, 3679u);
+    EXPECT_EQ(tree->bricks[1]->designID, 3680u);
+    EXPECT_TRUE(tree->bricks[0]->parts.IsEmpty() && tree->bricks[1]->parts.IsEmpty());
+}
+
+struct PlacementCase
+{
+    const char* brickSet;
+    u32 designID;
+    // Where the bone's own (0, 1, 0) lands; the stored bone is a quarter turn about z, so
+    // a move in the bone's frame shows turned.
+    Vector3 expected;
+};
+
+TEST_F(ModelLoaderQBZML5CorrectionsTest, OldBrickSetsMovePartsInTheBonesOwnFrame)
+{
+    const float cos15 = std::cos(0.2617994f);
+    const float sin15 = std::sin(0.2617994f);
+    const Vector3 unmoved(-1.0f, 0.0f, 0.0f);
+    const PlacementCase cases[] = {
+        {"200", 3896, Vector3(-1.96f, 0.0f, 0.0f)},
+        {"279", 3896, Vector3(-1.96f, 0.0f, 0.0f)},
+        {"279.0.0.1", 3896, unmoved},
+        {"300", 3896, unmoved},
+        {nullptr, 3896, unmoved},
+        {"200", 87556, Vector3(-0.946f, 0.0f, 0.0f)},
+        {"68", 32059, Vector3(-1.0f, 0.0f, -0.4f)},
+        {"68", 30249, Vector3(-1.0f, 0.0f, -0.4f)},
+        {"68.0.0.1", 32059, unmoved},
+        {"12", 3001, unmoved},
+        // Turned about the bone's x axis first: (0, 1, 0) goes to (0, cos, sin), then moved.
+        {"200", 6131, Vector3(-(cos15 + 0.367f), 0.0f, sin15 + 0.097f)},
+        {"200", 85945, Vector3(-1.14f, 0.0f, 0.002f)},
+    };
+    for (const PlacementCase& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (entry.brickSet ? entry.brickSet : "none") << " " << entry.designID);
+        ASSERT_TRUE(ReadBody(BrickSet(entry.brickSet) + "<Bricks>" +
+                             OnePartBrick(entry.designID, R"(<Bone refID="0" transformation="0,1,0,-1,0,0,0,0,1,0,0,0"/>)") +
+                             "</Bricks>"));
+        const Matrix3D& bone = tree->bricks[0]->parts[0]->bones[0]->transformation;
+        EXPECT_TRUE((Vector3(0.0f, 1.0f, 0.0f) * bone).IsEqual(entry.expected, 1e-5f))
+            << (Vector3(0.0f, 1.0f, 0.0f) * bone).x << " " << (Vector3(0.0f, 1.0f, 0.0f) * bone).z;
+    }
+}
+
+TEST_F(ModelLoaderQBZML5CorrectionsTest, AFlexiblePartStoredWithOneBoneGetsTheBonesOfItsDesign)
+{
+    FakeDatabase database;
+    loader = new ModelLoaderQBZML5(database.Get());
+    // A quarter turn about z, moved to (10, 0, 0).
+    const std::string oneBone = R"(<Bone refID="0" transformation="0,1,0,-1,0,0,0,0,1,10,0,0"/>)";
+    ASSERT_TRUE(ReadBody(BrickSet("1000") + "<Bricks>" + OnePartBrick(FlexibleDesign, oneBone) + "</Bricks>"));
+    const Scene::Part& part = *tree->bricks[0]->parts[0];
+    ASSERT_EQ(part.bones.GetSize(), 3u);
+    const Vector3 expected[] = {Vector3(10.0f, 0.5f, 0.0f), Vector3(9.0f, 0.0f, 0.0f), Vector3(8.0f, 0.0f, 0.0f)};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(part.bones[i]->part, &part);
+        EXPECT_TRUE(part.bones[i]->transformation.GetTranslation().IsEqual(expected[i], 1e-5f)) << i;
+    }
+    // The stored bone keeps its place and its references.
+    ASSERT_TRUE(ReadBody(BrickSet("1000") + "<Bricks>" + OnePartBrick(FlexibleDesign, oneBone) +
+                         R"(</Bricks><RigidSystems><RigidSystem><Rigid refID="0" boneRefs="0"/></RigidSystem></RigidSystems>)"));
+    EXPECT_EQ(tree->rigidSystems[0].rigids[0]->bones[0].Get(), tree->bricks[0]->parts[0]->bones[0].Get());
+}
+
+TEST_F(ModelLoaderQBZML5CorrectionsTest, OnlyAFlexiblePartWithOneBoneOfAKnownBrickSetIsCompleted)
+{
+    FakeDatabase database;
+    struct CompletionCase
+    {
+        const char* label;
+        BrickDatabase* database;
+        const char* brickSet;
+        u32 designID;
+        const char* bones;
+        u32 boneCount;
+    };
+    const char* const one = R"(<Bone refID="0"/>)";
+    const char* const two = R"(<Bone refID="0"/><Bone refID="1"/>)";
+    const CompletionCase cases[] = {
+        {"completed", database.Get(), "1000", FlexibleDesign, one, 3},
+        {"two of three bones stored", database.Get(), "1000", FlexibleDesign, two, 2},
+        {"two-bone design", database.Get(), "1000", TwoBoneDesign, one, 2},
+        {"rigid design", database.Get(), "1000", RigidDesign, one, 1},
+        {"design unknown to the database", database.Get(), "1000", 3002, one, 1},
+        {"no bones stored", database.Get(), "1000", FlexibleDesign, "", 0},
+        {"no database", nullptr, "1000", FlexibleDesign, one, 1},
+        {"no brick set", database.Get(), nullptr, FlexibleDesign, one, 1},
+    };
+    for (const CompletionCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.label);
+        loader = new ModelLoaderQBZML5(entry.database);
+        ASSERT_TRUE(ReadBody(BrickSet(entry.brickSet) + "<Bricks>" + OnePartBrick(entry.designID, entry.bones) +
+                             "</Bricks>"));
+        EXPECT_EQ(tree->bricks[0]->parts[0]->bones.GetSize(), entry.boneCount);
+    }
+}
+
+} // namespace
+} // namespace VARO

@@ -1,0 +1,197 @@
+#include "Connectivity/ModelIO/ModelLoader.h"
+
+#include "Base/Version.h"
+#include "Connectivity/ModelIO/ModelLoaderError.h"
+#include "Connectivity/StorageScene2.h"
+#include "ModelIO/ModelIOTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace ModelIOTest;
+
+// Records what it was handed; fails with one record when told to.
+class ScriptedLoader : public ModelLoader
+{
+public:
+    bool Read(const AString& data, StorageScene2& target, u32 options) override
+    {
+        ResetErrors();
+        ++reads;
+        lastData = data.GetData();
+        lastOptions = options;
+        target.name = String("read");
+        if (fail)
+            RecordError(new ParserError());
+        return !fail;
+    }
+
+    bool fail = false;
+    int reads = 0;
+    std::string lastData;
+    u32 lastOptions = 0;
+};
+
+TEST(ModelLoaderTest, AMissingFileGivesOnePathErrorWithTheFullPath)
+{
+    ScratchFolder folder;
+    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    const Path missing = PathIn(folder.Native(), "missing.qbzml");
+
+    EXPECT_FALSE(loader->Load(missing, *tree, 0));
+    EXPECT_EQ(loader->reads, 0);
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::pathError);
+    const std::string folderText = ToStd(Platform::NativePathToPath(String(folder.Native().c_str())));
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"pathError path " + folderText + "/missing.qbzml"});
+    EXPECT_TRUE(tree->IsEmpty());
+}
+
+TEST(ModelLoaderTest, AnEmptyFileGivesOneContentErrorAndIsNeverRead)
+{
+    ScratchFolder folder;
+    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<StorageScene2> tree(new StorageScene2());
+
+    EXPECT_FALSE(loader->Load(folder.Write("empty.qbzml", ""), *tree, 0));
+    EXPECT_EQ(loader->reads, 0);
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::contentError);
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"unknown error detail empty"});
+    EXPECT_TRUE(tree->IsEmpty());
+}
+
+TEST(ModelLoaderTest, AReadableFileIsHandedToReadWithTheOptions)
+{
+    ScratchFolder folder;
+    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<StorageScene2> tree(new StorageScene2());
+
+    EXPECT_TRUE(loader->Load(folder.Write("model.qbzml", "<QBZML/>"), *tree, ModelLoader::LoadSkipJoints));
+    EXPECT_EQ(loader->reads, 1);
+    EXPECT_EQ(loader->lastData, "<QBZML/>");
+    EXPECT_EQ(loader->lastOptions, ModelLoader::LoadSkipJoints);
+    EXPECT_EQ(loader->GetErrorFlags(), 0u);
+    EXPECT_TRUE(loader->GetErrors().IsEmpty());
+
+    loader->fail = true;
+    EXPECT_FALSE(loader->Load(folder.Write("model.qbzml", "<QBZML/>"), *tree, 0));
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::parserError);
+}
+
+TEST(ModelLoaderTest, EveryLoadStartsWithoutTheRecordsOfTheLastOne)
+{
+    ScratchFolder folder;
+    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    const Path empty = folder.Write("empty.qbzml", "");
+    const Path missing = PathIn(folder.Native(), "missing.qbzml");
+
+    EXPECT_FALSE(loader->Load(missing, *tree, 0));
+    EXPECT_FALSE(loader->Load(empty, *tree, 0));
+    EXPECT_EQ(loader->GetErrors().GetSize(), 1u);
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::contentError);
+
+    EXPECT_TRUE(loader->Load(folder.Write("model.qbzml", "x"), *tree, 0));
+    EXPECT_TRUE(loader->GetErrors().IsEmpty());
+    EXPECT_EQ(loader->GetErrorFlags(), 0u);
+}
+
+struct RecordTextCase
+{
+    const char* label;
+    RefPointer<ModelLoader::Error> record;
+    std::string text;
+};
+
+TEST(ModelLoaderErrorTest, EveryRecordWritesItsText)
+{
+    RefPointer<StorageScene2::Part> part(new StorageScene2::Part(3001));
+    const RecordTextCase cases[] = {
+        {"plain noError", new ModelLoader::Error(ModelLoader::noError, String()), "noError"},
+        {"plain miscError with description",
+         new ModelLoader::Error(ModelLoader::miscError, String("Could not open assets directory")),
+         "miscError Description: Could not open assets directory"},
+        {"plain unlisted kind", new ModelLoader::Error(3, String()), "unknown"},
+        {"plain contentError kind", new ModelLoader::Error(ModelLoader::contentError, String()), "unknown"},
+        {"content empty", new ModelLoader::ContentError(ModelLoader::ContentError::empty),
+         "unknown error detail empty"},
+        {"content missingQBZMLTag", new ModelLoader::ContentError(ModelLoader::ContentError::missingQBZMLTag),
+         "unknown error detail missingQBZMLTag"},
+        {"content missingBricks", new ModelLoader::ContentError(ModelLoader::ContentError::missingBricks),
+         "unknown error detail missingBricks"},
+        {"content missingBehaviorName",
+         new ModelLoader::ContentError(ModelLoader::ContentError::missingBehaviorName),
+         "unknown error detail missingBehaviorName"},
+        {"content emptyAttributeKey", new ModelLoader::ContentError(ModelLoader::ContentError::emptyAttributeKey),
+         "unknown error detail emptyAttributeKey"},
+        {"content nestingTooDeep", new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep),
+         "unknown error detail nestingTooDeep"},
+        {"content past the table", new ModelLoader::ContentError(6), "unknown error detail unknown"},
+        {"version", new ModelLoader::VersionError(Version{5, 0, 0, 0}, Version{4, 0, 0, 0}),
+         "versionError expected Version 5 actual Version 4"},
+        {"version with minor parts", new ModelLoader::VersionError(Version{5, 0, 0, 0}, Version{5, 0, 0, 7}),
+         "versionError expected Version 5 actual Version 5.0.0.7"},
+        {"parser", new ModelLoader::ParserError(), "parserError"},
+        {"joint", new ModelLoader::JointError(), "jointError"},
+        {"camera nonExistingCamera", new ModelLoader::CameraError(0), "cameraError error detail nonExistingCamera"},
+        {"camera missingRefID", new ModelLoader::CameraError(1), "cameraError error detail missingRefID"},
+        {"camera reusedRefID", new ModelLoader::CameraError(2), "cameraError error detail reusedRefID"},
+        {"camera past the table", new ModelLoader::CameraError(3), "cameraError error detail unknown"},
+        {"bi nonExistingCamera", new ModelLoader::BIError(0), "biError error detail nonExistingCamera"},
+        {"bi nonExistingPart", new ModelLoader::BIError(1), "biError error detail nonExistingPart"},
+        {"bi past the table", new ModelLoader::BIError(2), "biError error detail unknown"},
+        {"brick missingRefID", new ModelLoader::BrickError(0), "brickError error detail missingRefID"},
+        {"brick reusedRefID", new ModelLoader::BrickError(1), "brickError error detail reusedRefID"},
+        {"brick missingDesignID", new ModelLoader::BrickError(2), "brickError error detail missingDesignID"},
+        {"brick past the table", new ModelLoader::BrickError(3), "brickError error detail unknown"},
+        {"bone missingRefID", new ModelLoader::BoneError(0), "boneError error detail missingRefID"},
+        {"bone reusedRefID", new ModelLoader::BoneError(1), "boneError error detail reusedRefID"},
+        {"bone past the table", new ModelLoader::BoneError(3), "boneError error detail unknown"},
+        {"rigid missingRefID", new ModelLoader::RigidError(0), "rigidError error detail missingRefID"},
+        {"rigid reusedRefID", new ModelLoader::RigidError(1), "rigidError error detail reusedRefID"},
+        {"rigid past the table", new ModelLoader::RigidError(2), "rigidError error detail unknown"},
+        {"part without part", new ModelLoader::PartError(nullptr, 6), "partError error detail notOneMaterial"},
+        {"part missingRefID", new ModelLoader::PartError(nullptr, 0), "partError error detail missingRefID"},
+        {"part reusedRefID", new ModelLoader::PartError(nullptr, 1), "partError error detail reusedRefID"},
+        {"part missingDesignID", new ModelLoader::PartError(nullptr, 2), "partError error detail missingDesignID"},
+        {"part missingMaterial", new ModelLoader::PartError(part.Get(), 3),
+         "partError error detail missingMaterial design id 3001"},
+        {"part wrongMaterial", new ModelLoader::PartError(part.Get(), 4),
+         "partError error detail wrongMaterial design id 3001"},
+        {"part wrongDecoration", new ModelLoader::PartError(part.Get(), 5),
+         "partError error detail wrongDecoration design id 3001"},
+        {"part assembly", new ModelLoader::PartError(nullptr, 7), "partError error detail assembly"},
+        {"part flex", new ModelLoader::PartError(nullptr, 8), "partError error detail flex"},
+        {"part misc", new ModelLoader::PartError(nullptr, 9), "partError error detail misc"},
+        {"part past the table", new ModelLoader::PartError(part.Get(), 10),
+         "partError error detail unknown design id 3001"},
+    };
+    for (const RecordTextCase& entry : cases)
+        EXPECT_EQ(RecordText(*entry.record), entry.text) << entry.label;
+}
+
+TEST(ModelLoaderErrorTest, TheTextIsAppendedToWhatTheStringHolds)
+{
+    RefPointer<ModelLoader::Error> record(new ModelLoader::BrickError(0));
+    String text("Loader error: ");
+    record->AppendDescription(text);
+    EXPECT_EQ(ToStd(text), "Loader error: brickError error detail missingRefID");
+}
+
+TEST(ModelLoaderErrorTest, APartErrorKeepsItsPartAlive)
+{
+    RefPointer<ModelLoader::Error> record;
+    {
+        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(3001));
+        record = new ModelLoader::PartError(part.Get(), ModelLoader::PartError::wrongMaterial);
+    }
+    EXPECT_EQ(RecordText(*record), "partError error detail wrongMaterial design id 3001");
+}
+
+} // namespace
+} // namespace VARO
