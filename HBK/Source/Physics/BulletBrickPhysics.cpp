@@ -6,6 +6,9 @@
 #include "Physics/BulletPhysicsGeometryCylinder.h"
 #include "Physics/BulletPhysicsGeometrySampledHeightField.h"
 #include "Physics/BulletPhysicsGeometrySphere.h"
+#include "Physics/BulletPhysicsPrimitiveElement.h"
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsScene.h"
 #include "Physics/BulletSharedGeometryList.h"
 #include "Physics/Kit/KitMessages.h"
 
@@ -45,24 +48,26 @@ BulletBrickPhysics::~BulletBrickPhysics()
         instance = nullptr;
 }
 
-// The scene, the elements and the connections on Bullet are not built yet; their
-// creators answer null, as the further creators do.
+// Each scene has a world of its own; the argument names none to share.
 BaseBrickPhysicsScene* BulletBrickPhysics::CreatePhysicsScene(void*)
 {
-    return nullptr;
+    return new BulletPhysicsScene(this);
 }
 
 BaseBrickPhysicsRigidElement* BulletBrickPhysics::CreateRigidElement()
 {
-    return nullptr;
+    return new BulletPhysicsRigidElement();
 }
 
-BaseBrickPhysicsPrimitiveElement* BulletBrickPhysics::CreatePrimitiveElement(const PhysicsShape*, u32,
-                                                                             const PhysicsElementDescription&)
+BaseBrickPhysicsPrimitiveElement* BulletBrickPhysics::CreatePrimitiveElement(const PhysicsShape* shapes, u32 count,
+                                                                             const PhysicsElementDescription& description)
 {
-    return nullptr;
+    if (!shapes)
+        count = 0;
+    return new BulletPhysicsPrimitiveElement(shapes, count, description);
 }
 
+// Scenery bodies come with the physics scene proper.
 PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsShape*, u32, const Matrix3D&)
 {
     return nullptr;

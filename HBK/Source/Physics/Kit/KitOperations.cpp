@@ -23,7 +23,7 @@ const KitOperation operations[] = {
     {"universe virtual setting and flag", Dropped, "settings of the original kit's universe only"},
     {"gravity", Provided, "KitUniverse::SetGravity"},
     {"automatic sleeping", Provided, "KitUniverse::SetAutomaticSleeping"},
-    {"mechanism holding bodies and constraints", NotYetBuilt, "with the physics scene"},
+    {"mechanism holding bodies and constraints", Provided, "KitUniverse::AddPart, AddJoint"},
     {"outside mechanisms installed", NotYetBuilt, "with the physics scene"},
     // Parts and collision geometry.
     {"box geometry", Provided, "KitGeometry::MakeBox"},
@@ -38,13 +38,13 @@ const KitOperation operations[] = {
     {"collision geometry state", Provided, "KitCollisionGeometry::SetState"},
     {"collision geometry option switched off", Dropped, "an option of the original kit only"},
     {"geometry user data", Provided, "KitCollisionGeometry::SetUserData"},
-    {"part per element", NotYetBuilt, "with the physics elements"},
-    {"part transformation in double precision", NotYetBuilt, "with the physics elements"},
-    {"part velocities", NotYetBuilt, "with the physics elements"},
-    {"part freezing", NotYetBuilt, "with the physics elements"},
-    {"part control mode", NotYetBuilt, "with the physics elements"},
-    {"part mass and damping", NotYetBuilt, "with the physics elements"},
-    {"part user data", NotYetBuilt, "with the physics elements"},
+    {"part per element", Provided, "KitPart"},
+    {"part transformation in double precision", Provided, "KitPart::SetTransform, GetTransform"},
+    {"part velocities", Provided, "KitPart::SetLinearVelocity, SetAngularVelocity"},
+    {"part freezing", Provided, "KitPart::Freeze, our own: static in Bullet while frozen"},
+    {"part control mode", Provided, "KitPart::SetControl"},
+    {"part mass and damping", Provided, "KitPart::SetMass, ComputeMassProperties, SetDamping"},
+    {"part user data", Provided, "KitPart::SetUserData"},
     // Constraints.
     {"hinge constraint", NotYetBuilt, "with the physics connections"},
     {"cylindrical constraint", NotYetBuilt, "with the physics connections"},
@@ -68,7 +68,7 @@ const KitOperation operations[] = {
     {"pair request contact and group limits", Dropped, "the original kit's contact table; Bullet reports every contact"},
     // Update subscribers and stepping.
     {"assembly update subscriber", NotYetBuilt, "with the point pull"},
-    {"time step", NotYetBuilt, "with stepping"},
+    {"time step", Provided, "KitUniverse::Step"},
     {"collision and dynamics passes with their times", NotYetBuilt, "with stepping"},
 };
 
