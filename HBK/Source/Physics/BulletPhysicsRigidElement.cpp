@@ -68,6 +68,12 @@ KitTransform BulletPhysicsRigidElement::GetPose()
     return KitTransform::FromMatrix(transformation);
 }
 
+void BulletPhysicsRigidElement::TakeBodyPose()
+{
+    if (part)
+        StoredTransformation() = part->GetTransform().ToMatrix();
+}
+
 void BulletPhysicsRigidElement::RestorePose(const KitTransform& pose, const Matrix3D& transformation)
 {
     SetTransformation(transformation);

@@ -28,6 +28,8 @@ public:
 
     // The body's full pose; without a body, the stored transformation's.
     KitTransform GetPose();
+    // The stored transformation becomes the body's present pose; the body stays.
+    void TakeBodyPose();
     // Puts the body at pose exactly and stores transformation.
     void RestorePose(const KitTransform& pose, const Matrix3D& transformation);
 
