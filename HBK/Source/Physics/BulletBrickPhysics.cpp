@@ -6,9 +6,13 @@
 #include "Physics/BulletPhysicsGeometryCylinder.h"
 #include "Physics/BulletPhysicsGeometrySampledHeightField.h"
 #include "Physics/BulletPhysicsGeometrySphere.h"
+#include "Physics/BulletPhysicsBallConnection.h"
+#include "Physics/BulletPhysicsFreeConnection.h"
+#include "Physics/BulletPhysicsHingeConnection.h"
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsScene.h"
+#include "Physics/BulletPhysicsSlideHingeConnection.h"
 #include "Physics/BulletSharedGeometryList.h"
 #include "Physics/Kit/KitMessages.h"
 
@@ -105,36 +109,40 @@ PhysicsGeometrySampledHeightField* BulletBrickPhysics::CreateSampledHeightField(
     return BulletPhysicsGeometrySampledHeightField::Create(counts, cellSize, flag, heights);
 }
 
-PhysicsFreeConnection* BulletBrickPhysics::CreateFreeConnection(BaseBrickPhysicsRigidElement*,
-                                                                BaseBrickPhysicsRigidElement*)
+PhysicsFreeConnection* BulletBrickPhysics::CreateFreeConnection(BaseBrickPhysicsRigidElement* element1,
+                                                                BaseBrickPhysicsRigidElement* element2)
 {
-    return nullptr;
+    return new BulletPhysicsFreeConnection(element1, element2);
 }
 
-PhysicsHingeConnection* BulletBrickPhysics::CreateHingeConnection(BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                  const Vector3&, const Vector3&,
-                                                                  BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                  const Vector3&, const Vector3&)
+PhysicsHingeConnection* BulletBrickPhysics::CreateHingeConnection(BaseBrickPhysicsRigidElement* element1,
+                                                                  const Vector3& axis1, const Vector3& zeroDirection1,
+                                                                  const Vector3& point1,
+                                                                  BaseBrickPhysicsRigidElement* element2,
+                                                                  const Vector3& axis2, const Vector3& zeroDirection2,
+                                                                  const Vector3& point2)
 {
-    return nullptr;
+    return new BulletPhysicsHingeConnection(element1, axis1, zeroDirection1, point1, element2, axis2, zeroDirection2,
+                                            point2);
 }
 
-PhysicsSlideHingeConnection* BulletBrickPhysics::CreateSlideHingeConnection(BaseBrickPhysicsRigidElement*,
-                                                                            const Vector3&, const Vector3&,
-                                                                            const Vector3&,
-                                                                            BaseBrickPhysicsRigidElement*,
-                                                                            const Vector3&, const Vector3&,
-                                                                            const Vector3&)
+PhysicsSlideHingeConnection* BulletBrickPhysics::CreateSlideHingeConnection(
+    BaseBrickPhysicsRigidElement* element1, const Vector3& axis1, const Vector3& zeroDirection1, const Vector3& point1,
+    BaseBrickPhysicsRigidElement* element2, const Vector3& axis2, const Vector3& zeroDirection2, const Vector3& point2)
 {
-    return nullptr;
+    return new BulletPhysicsSlideHingeConnection(element1, axis1, zeroDirection1, point1, element2, axis2,
+                                                 zeroDirection2, point2);
 }
 
-PhysicsBallConnection* BulletBrickPhysics::CreateBallConnection(BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                const Vector3&, const Vector3&,
-                                                                BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                const Vector3&, const Vector3&)
+PhysicsBallConnection* BulletBrickPhysics::CreateBallConnection(BaseBrickPhysicsRigidElement* element1,
+                                                                const Vector3& axis1, const Vector3& zeroDirection1,
+                                                                const Vector3& point1,
+                                                                BaseBrickPhysicsRigidElement* element2,
+                                                                const Vector3& axis2, const Vector3& zeroDirection2,
+                                                                const Vector3& point2)
 {
-    return nullptr;
+    return new BulletPhysicsBallConnection(element1, axis1, zeroDirection1, point1, element2, axis2, zeroDirection2,
+                                           point2);
 }
 
 } // namespace VARO

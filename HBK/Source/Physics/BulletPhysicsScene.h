@@ -64,6 +64,14 @@ public:
 
     KitUniverse& GetKitUniverse() { return universe; }
 
+    // Turns the moving side of a connection by angle about axis through point (both in the
+    // moving element's frame), with everything hanging from it; side true moves the first
+    // element. Until the hinge solvers come with the scene proper this is a plain rigid
+    // turn: it stops the active solver, refuses (false) a connection that lies on a closed
+    // loop, and does not yet test the turned bricks for collisions.
+    bool TurnConnection(BaseBrickPhysicsConnectionHelper* helper, bool side, float angle, const Vector3& axis,
+                        const Vector3& point);
+
     ~BulletPhysicsScene() override;
 
 private:

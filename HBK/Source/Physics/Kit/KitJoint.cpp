@@ -37,6 +37,12 @@ btTransform FrameTransform(const KitJointFrame& frame)
     return btTransform(basis, Vector(frame.point));
 }
 
+// Bullet measures the turns of the six-way joint the other way round from the kit.
+bool IsTurn(int coordinate)
+{
+    return coordinate >= KitJointCoordinate::AboutAxis;
+}
+
 } // namespace
 
 // Caps every equation's impulse at the joint's force limit over one step.
@@ -133,7 +139,11 @@ void KitJoint::SetLocked(int coordinate)
 
 void KitJoint::SetLimits(int coordinate, double lower, double upper)
 {
-    if (sixWay)
+    if (!sixWay)
+        return;
+    if (IsTurn(coordinate))
+        sixWay->setLimit(coordinate, -upper, -lower);
+    else
         sixWay->setLimit(coordinate, lower, upper);
 }
 
@@ -144,7 +154,7 @@ void KitJoint::SetSpring(int coordinate, double stiffness, double damping, doubl
     sixWay->enableSpring(coordinate, true);
     sixWay->setStiffness(coordinate, stiffness);
     sixWay->setDamping(coordinate, damping);
-    sixWay->setEquilibriumPoint(coordinate, position);
+    sixWay->setEquilibriumPoint(coordinate, IsTurn(coordinate) ? -position : position);
 }
 
 void KitJoint::SetForceLimit(double limit)
@@ -157,7 +167,7 @@ double KitJoint::GetPosition(int coordinate) const
     if (!sixWay || !first)
         return 0.0;
     sixWay->calculateTransforms();
-    return coordinate < 3 ? sixWay->getRelativePivotPosition(coordinate) : sixWay->getAngle(coordinate - 3);
+    return IsTurn(coordinate) ? -sixWay->getAngle(coordinate - 3) : sixWay->getRelativePivotPosition(coordinate);
 }
 
 } // namespace VARO

@@ -21,7 +21,8 @@ struct KitJointFrame
 };
 
 // Coordinates of a six-way joint, in the first part's frame: moves along and turns about
-// the axis, the zero direction and their cross product.
+// the axis, the zero direction and their cross product. A turn counts positive when the
+// second part turns right-handed about the axis against the first.
 namespace KitJointCoordinate {
 
 inline constexpr int AlongAxis = 0;
