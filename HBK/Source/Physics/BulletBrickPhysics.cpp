@@ -12,6 +12,7 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsScene.h"
+#include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSlideHingeConnection.h"
 #include "Physics/BulletSharedGeometryList.h"
 #include "Physics/Kit/KitMessages.h"
@@ -71,10 +72,10 @@ BaseBrickPhysicsPrimitiveElement* BulletBrickPhysics::CreatePrimitiveElement(con
     return new BulletPhysicsPrimitiveElement(shapes, count, description);
 }
 
-// Scenery bodies come with the physics scene proper.
-PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsShape*, u32, const Matrix3D&)
+PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsShape* shapes, u32 count,
+                                                                const Matrix3D& transformation)
 {
-    return nullptr;
+    return new BulletPhysicsSceneryElement(shapes, count, transformation);
 }
 
 PhysicsGeometryBox* BulletBrickPhysics::CreateBox(const Vector3& halfExtents)

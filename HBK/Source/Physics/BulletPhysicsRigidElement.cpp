@@ -51,9 +51,8 @@ void BulletPhysicsRigidElement::SetTransformation(const Matrix3D& transformation
 {
     if (part)
     {
+        // Placing the part brings its collision bounds along.
         part->SetTransform(KitTransform::FromMatrix(transformation));
-        if (!part->IsFrozen())
-            part->UpdateGeometry();
         part->Wake();
     }
     StoredTransformation() = transformation;

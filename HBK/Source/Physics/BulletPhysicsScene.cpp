@@ -2,6 +2,7 @@
 
 #include "Base/Geometry/Vector3.h"
 #include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
 #include "Physics/Interfaces/BaseBrickPhysicsSimulationSolver.h"
 #include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
@@ -57,9 +58,11 @@ void BulletPhysicsScene::RestoreSnapshot(PhysicsSnapshot* snapshot)
         solver->OnSnapshotRestored();
 }
 
-void BulletPhysicsScene::AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D&, u32 flags)
+void BulletPhysicsScene::AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation, u32 flags)
 {
     scenery.push_back(Scenery{element, flags});
+    if (auto* kitElement = dynamic_cast<BulletPhysicsSceneryElement*>(element))
+        kitElement->AddToScene(this, transformation, flags);
     if (BaseBrickPhysicsSimulationSolver* solver = GetActiveSimulationSolver())
         solver->OnSceneryAdded();
 }
@@ -68,6 +71,9 @@ void BulletPhysicsScene::RemoveSceneryElement(PhysicsSceneryElement* element)
 {
     if (BaseBrickPhysicsSimulationSolver* solver = GetActiveSimulationSolver())
         solver->OnSceneryRemoved();
+    if (auto* kitElement = dynamic_cast<BulletPhysicsSceneryElement*>(element))
+        if (kitElement->GetSceneryScene() == this)
+            kitElement->RemoveFromScene();
     std::erase_if(scenery, [element](const Scenery& entry) { return entry.element == element; });
 }
 

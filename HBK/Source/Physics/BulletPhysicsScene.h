@@ -11,7 +11,7 @@ class BulletPhysicsRigidElement;
 
 // A physics scene on Bullet: its world, the bodies of its rigid elements and the
 // constraints of its connections. So far it keeps bodies, body modes, snapshots and
-// stepping; the collision tests, casts, debug view, scenery bodies and the kit solvers
+// stepping, and scenery bodies; the collision tests, casts, debug view and the kit solvers
 // come with the scene proper and answer as noted until then.
 class BulletPhysicsScene : public BaseBrickPhysicsScene
 {
@@ -49,7 +49,7 @@ public:
         return nullptr;
     }
     AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback*) override { return nullptr; }
-    // Scenery elements are listed by their flags; their bodies come with the scene proper.
+    // Scenery elements are listed with their flags; ours get their bodies here.
     void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation, u32 flags) override;
     void RemoveSceneryElement(PhysicsSceneryElement* element) override;
     u32 CountSceneryElements(u32 mask) override;
