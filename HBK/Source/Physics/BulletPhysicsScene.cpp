@@ -51,8 +51,10 @@ void BulletPhysicsScene::RestoreSnapshot(PhysicsSnapshot* snapshot)
     // Another scene's snapshot names elements this scene does not hold.
     if (!kitSnapshot || kitSnapshot->GetScene() != this)
         return;
+    // An element removed from the scene since may be gone altogether.
     for (const BulletPhysicsSnapshot::Entry& entry : kitSnapshot->GetEntries())
-        entry.element->RestorePose(entry.pose, entry.transformation);
+        if (GetElements().Contains(entry.element))
+            entry.element->RestorePose(entry.pose, entry.transformation);
     universe.UpdateDynamicParts();
     if (BaseBrickPhysicsSimulationSolver* solver = GetActiveSimulationSolver())
         solver->OnSnapshotRestored();

@@ -23,8 +23,12 @@ BulletPhysicsSnapshot::~BulletPhysicsSnapshot() = default;
 
 void BulletPhysicsSnapshot::Capture()
 {
+    BaseBrickPhysicsScene* scene = GetScene();
     for (Entry& entry : entries)
     {
+        // An element removed from the scene since may be gone altogether.
+        if (!scene || !scene->GetElements().Contains(entry.element))
+            continue;
         entry.pose = entry.element->GetPose();
         entry.transformation = entry.pose.ToMatrix();
     }

@@ -128,5 +128,20 @@ TEST_F(BulletPhysicsSnapshotTest, ADeadSnapshotLeavesItsSceneAndAForeignOneIsIgn
     EXPECT_EQ(Poses(), now);
 }
 
+TEST_F(BulletPhysicsSnapshotTest, AnElementGoneSinceIsLeftAlone)
+{
+    InterfacePointer<PhysicsSnapshot> snapshot = Snapshot();
+    const auto before = Poses();
+    Scene().RemoveRigidElement(bodies[1]);
+    elements[1].Reset();
+    bodies.erase(bodies.begin() + 1);
+    Run(10);
+    snapshot->Capture();
+    Scene().RestoreSnapshot(snapshot.Get());
+    // The two left were captured where they had fallen to.
+    EXPECT_NE(Poses()[0], before[0]);
+    EXPECT_EQ(Poses().size(), 2u);
+}
+
 } // namespace
 } // namespace VARO

@@ -27,7 +27,7 @@ protected:
     {
         connections.clear();
         for (auto& element : elements)
-            if (element->GetScene())
+            if (element && element->GetScene())
                 scene->RemoveRigidElement(element.Get());
         elements.clear();
         primitives.clear();

@@ -15,7 +15,8 @@ class KitCollisionGeometry;
 class KitJoint;
 class KitUniverse;
 
-// How the kit moves a part: not at all, only where it is put, or under forces.
+// How the kit moves a part: not at all, along its own velocities whatever pushes it, or
+// under forces.
 enum class KitControl : u32
 {
     Static = 0,

@@ -97,6 +97,18 @@ void KitUniverse::RemoveJoint(KitJoint& joint)
 
 void KitUniverse::Step(double timeStep)
 {
+    // Bullet moves kinematic bodies only where they are put: motorised parts are carried by
+    // their velocities here, and Bullet takes the velocities back from the move.
+    for (KitPart* part : parts)
+    {
+        if (part->GetControl() != KitControl::Motorised || part->IsFrozen())
+            continue;
+        btRigidBody* body = part->GetBody();
+        btTransform moved;
+        btTransformUtil::integrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
+                                            body->getAngularVelocity(), timeStep, moved);
+        body->setWorldTransform(moved);
+    }
     world->stepSimulation(timeStep, 0, timeStep);
 }
 
