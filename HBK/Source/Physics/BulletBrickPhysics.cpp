@@ -6,6 +6,14 @@
 #include "Physics/BulletPhysicsGeometryCylinder.h"
 #include "Physics/BulletPhysicsGeometrySampledHeightField.h"
 #include "Physics/BulletPhysicsGeometrySphere.h"
+#include "Physics/BulletPhysicsBallConnection.h"
+#include "Physics/BulletPhysicsFreeConnection.h"
+#include "Physics/BulletPhysicsHingeConnection.h"
+#include "Physics/BulletPhysicsPrimitiveElement.h"
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsScene.h"
+#include "Physics/BulletPhysicsSceneryElement.h"
+#include "Physics/BulletPhysicsSlideHingeConnection.h"
 #include "Physics/BulletSharedGeometryList.h"
 #include "Physics/Kit/KitMessages.h"
 
@@ -45,27 +53,29 @@ BulletBrickPhysics::~BulletBrickPhysics()
         instance = nullptr;
 }
 
-// The scene, the elements and the connections on Bullet are not built yet; their
-// creators answer null, as the further creators do.
+// Each scene has a world of its own; the argument names none to share.
 BaseBrickPhysicsScene* BulletBrickPhysics::CreatePhysicsScene(void*)
 {
-    return nullptr;
+    return new BulletPhysicsScene(this);
 }
 
 BaseBrickPhysicsRigidElement* BulletBrickPhysics::CreateRigidElement()
 {
-    return nullptr;
+    return new BulletPhysicsRigidElement();
 }
 
-BaseBrickPhysicsPrimitiveElement* BulletBrickPhysics::CreatePrimitiveElement(const PhysicsShape*, u32,
-                                                                             const PhysicsElementDescription&)
+BaseBrickPhysicsPrimitiveElement* BulletBrickPhysics::CreatePrimitiveElement(const PhysicsShape* shapes, u32 count,
+                                                                             const PhysicsElementDescription& description)
 {
-    return nullptr;
+    if (!shapes)
+        count = 0;
+    return new BulletPhysicsPrimitiveElement(shapes, count, description);
 }
 
-PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsShape*, u32, const Matrix3D&)
+PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsShape* shapes, u32 count,
+                                                                const Matrix3D& transformation)
 {
-    return nullptr;
+    return new BulletPhysicsSceneryElement(shapes, count, transformation);
 }
 
 PhysicsGeometryBox* BulletBrickPhysics::CreateBox(const Vector3& halfExtents)
@@ -100,36 +110,40 @@ PhysicsGeometrySampledHeightField* BulletBrickPhysics::CreateSampledHeightField(
     return BulletPhysicsGeometrySampledHeightField::Create(counts, cellSize, flag, heights);
 }
 
-PhysicsFreeConnection* BulletBrickPhysics::CreateFreeConnection(BaseBrickPhysicsRigidElement*,
-                                                                BaseBrickPhysicsRigidElement*)
+PhysicsFreeConnection* BulletBrickPhysics::CreateFreeConnection(BaseBrickPhysicsRigidElement* element1,
+                                                                BaseBrickPhysicsRigidElement* element2)
 {
-    return nullptr;
+    return new BulletPhysicsFreeConnection(element1, element2);
 }
 
-PhysicsHingeConnection* BulletBrickPhysics::CreateHingeConnection(BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                  const Vector3&, const Vector3&,
-                                                                  BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                  const Vector3&, const Vector3&)
+PhysicsHingeConnection* BulletBrickPhysics::CreateHingeConnection(BaseBrickPhysicsRigidElement* element1,
+                                                                  const Vector3& axis1, const Vector3& zeroDirection1,
+                                                                  const Vector3& point1,
+                                                                  BaseBrickPhysicsRigidElement* element2,
+                                                                  const Vector3& axis2, const Vector3& zeroDirection2,
+                                                                  const Vector3& point2)
 {
-    return nullptr;
+    return new BulletPhysicsHingeConnection(element1, axis1, zeroDirection1, point1, element2, axis2, zeroDirection2,
+                                            point2);
 }
 
-PhysicsSlideHingeConnection* BulletBrickPhysics::CreateSlideHingeConnection(BaseBrickPhysicsRigidElement*,
-                                                                            const Vector3&, const Vector3&,
-                                                                            const Vector3&,
-                                                                            BaseBrickPhysicsRigidElement*,
-                                                                            const Vector3&, const Vector3&,
-                                                                            const Vector3&)
+PhysicsSlideHingeConnection* BulletBrickPhysics::CreateSlideHingeConnection(
+    BaseBrickPhysicsRigidElement* element1, const Vector3& axis1, const Vector3& zeroDirection1, const Vector3& point1,
+    BaseBrickPhysicsRigidElement* element2, const Vector3& axis2, const Vector3& zeroDirection2, const Vector3& point2)
 {
-    return nullptr;
+    return new BulletPhysicsSlideHingeConnection(element1, axis1, zeroDirection1, point1, element2, axis2,
+                                                 zeroDirection2, point2);
 }
 
-PhysicsBallConnection* BulletBrickPhysics::CreateBallConnection(BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                const Vector3&, const Vector3&,
-                                                                BaseBrickPhysicsRigidElement*, const Vector3&,
-                                                                const Vector3&, const Vector3&)
+PhysicsBallConnection* BulletBrickPhysics::CreateBallConnection(BaseBrickPhysicsRigidElement* element1,
+                                                                const Vector3& axis1, const Vector3& zeroDirection1,
+                                                                const Vector3& point1,
+                                                                BaseBrickPhysicsRigidElement* element2,
+                                                                const Vector3& axis2, const Vector3& zeroDirection2,
+                                                                const Vector3& point2)
 {
-    return nullptr;
+    return new BulletPhysicsBallConnection(element1, axis1, zeroDirection1, point1, element2, axis2, zeroDirection2,
+                                           point2);
 }
 
 } // namespace VARO

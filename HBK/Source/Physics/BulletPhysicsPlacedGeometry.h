@@ -23,6 +23,8 @@ public:
     virtual ~BulletPhysicsPlacedGeometry();
 
     u32 GetKind() const { return kind; }
+    // Scenery shapes take their element's flags as their kind.
+    void SetKind(u32 newKind) { kind = newKind; }
     bool IsEnabled() const { return enabled; }
     const Matrix3D& GetPlacement() const { return placement; }
     void SetPlacement(const Matrix3D& newPlacement) { placement = newPlacement; }

@@ -44,6 +44,9 @@ public:
     void SetPending(bool value) { pending = value; }
     u32 GetMark() const { return mark; }
     void SetMark(u32 newMark) { mark = newMark; }
+    // Consecutive failed checks of the joint.
+    u32 GetMissCount() const { return missCount; }
+    void SetMissCount(u32 count) { missCount = count; }
 
 private:
     // One element and its frame, in that element's coordinates.

@@ -14,17 +14,25 @@ KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
     object->setUserPointer(this);
 }
 
-KitCollisionGeometry::KitCollisionGeometry(u32 capacity)
-    : composite(std::make_unique<btCompoundShape>(false, static_cast<int>(capacity))),
+KitCollisionGeometry::KitCollisionGeometry(u32 room)
+    : composite(std::make_unique<btCompoundShape>(false, static_cast<int>(room))),
+      capacity(room),
       object(std::make_unique<btCollisionObject>())
 {
     composite->setMargin(0.0);
-    children.reserve(capacity);
+    children.reserve(room);
     object->setCollisionShape(composite.get());
     object->setUserPointer(this);
 }
 
-KitCollisionGeometry::~KitCollisionGeometry() = default;
+KitCollisionGeometry::~KitCollisionGeometry()
+{
+    // A lent geometry that dies first must not stay behind in its composite.
+    if (parent)
+        parent->RemoveChild(this);
+    for (Child& child : children)
+        child.geometry->parent = nullptr;
+}
 
 void KitCollisionGeometry::SetTransform(const KitTransform& newTransform)
 {
@@ -34,18 +42,60 @@ void KitCollisionGeometry::SetTransform(const KitTransform& newTransform)
 
 void KitCollisionGeometry::AddChild(std::unique_ptr<KitCollisionGeometry> child)
 {
-    children.push_back(std::move(child));
+    KitCollisionGeometry* added = child.get();
+    AppendChild(added, std::move(child));
+}
+
+void KitCollisionGeometry::AddBorrowedChild(KitCollisionGeometry* child)
+{
+    AppendChild(child, nullptr);
+}
+
+void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child, std::unique_ptr<KitCollisionGeometry> owned)
+{
+    child->parent = this;
+    children.push_back(Child{child, std::move(owned)});
     RebuildComposite();
 }
 
 std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
 {
-    if (children.empty())
+    if (children.empty() || !children.back().owned)
         return nullptr;
-    std::unique_ptr<KitCollisionGeometry> child = std::move(children.back());
+    std::unique_ptr<KitCollisionGeometry> child = std::move(children.back().owned);
     children.pop_back();
+    child->parent = nullptr;
     RebuildComposite();
     return child;
+}
+
+bool KitCollisionGeometry::RemoveChild(KitCollisionGeometry* child)
+{
+    for (auto it = children.begin(); it != children.end(); ++it)
+    {
+        if (it->geometry != child)
+            continue;
+        child->parent = nullptr;
+        children.erase(it);
+        RebuildComposite();
+        return true;
+    }
+    return false;
+}
+
+void KitCollisionGeometry::Refresh()
+{
+    for (Child& child : children)
+        child.geometry->Refresh();
+    RebuildComposite();
+}
+
+KitPart* KitCollisionGeometry::GetPart() const
+{
+    for (const KitCollisionGeometry* level = this; level; level = level->parent)
+        if (level->part)
+            return level->part;
+    return nullptr;
 }
 
 // Children carry their own composites or geometries; the compound only points at their
@@ -56,9 +106,9 @@ void KitCollisionGeometry::RebuildComposite()
         return;
     while (composite->getNumChildShapes() > 0)
         composite->removeChildShapeByIndex(composite->getNumChildShapes() - 1);
-    for (const auto& child : children)
-        composite->addChildShape(ToBulletTransform(child->GetTransform()),
-                                 child->GetCollisionObject()->getCollisionShape());
+    for (const Child& child : children)
+        composite->addChildShape(ToBulletTransform(child.geometry->GetTransform()),
+                                 child.geometry->GetCollisionObject()->getCollisionShape());
 }
 
 } // namespace VARO

@@ -12,6 +12,7 @@ class btCompoundShape;
 namespace VARO {
 
 class KitGeometry;
+class KitPart;
 
 // States of a collision geometry.
 namespace KitGeometryState {
@@ -24,7 +25,9 @@ inline constexpr u32 Off = 2;
 } // namespace KitGeometryState
 
 // A kit geometry placed in the world, or a composite of such placed children. Only an
-// enabled geometry takes part in intersections. Owns its children; shares its geometry.
+// enabled geometry takes part in intersections. Shares its geometry. A composite owns
+// the children it is given and borrows the ones it is lent: a shape's own geometry moves
+// between bodies and dies only with its shape.
 class KitCollisionGeometry
 {
 public:
@@ -49,19 +52,44 @@ public:
     void* GetUserData() const { return userData; }
 
     void AddChild(std::unique_ptr<KitCollisionGeometry> child);
-    // The last child, handed back to the caller; null when there is none.
+    // The caller keeps the child alive until it is removed again.
+    void AddBorrowedChild(KitCollisionGeometry* child);
+    // The last child, handed back to the caller; null when there is none or it was lent.
     std::unique_ptr<KitCollisionGeometry> TakeLastChild();
+    // Takes a child out; an owned one is deleted. False when it is not a child.
+    bool RemoveChild(KitCollisionGeometry* child);
     u32 GetChildCount() const { return static_cast<u32>(children.size()); }
-    KitCollisionGeometry* GetChild(u32 index) const { return children[index].get(); }
+    KitCollisionGeometry* GetChild(u32 index) const { return children[index].geometry; }
+    // A composite made with room for capacity children; 0 means no bound.
+    bool IsFull() const { return capacity != 0 && children.size() >= capacity; }
+    // Brings the composite's shape up to date after its children moved or changed.
+    void Refresh();
+
+    // The composite the geometry sits in, or none.
+    KitCollisionGeometry* GetParent() const { return parent; }
+    // The body the geometry belongs to, directly or through its composite; none when free.
+    KitPart* GetPart() const;
+    void SetPart(KitPart* body) { part = body; }
 
     btCollisionObject* GetCollisionObject() const { return object.get(); }
 
 private:
+    struct Child
+    {
+        KitCollisionGeometry* geometry;
+        // Null for a lent child.
+        std::unique_ptr<KitCollisionGeometry> owned;
+    };
+
+    void AppendChild(KitCollisionGeometry* child, std::unique_ptr<KitCollisionGeometry> owned);
     void RebuildComposite();
 
     std::shared_ptr<KitGeometry> geometry;
     std::unique_ptr<btCompoundShape> composite;
-    std::vector<std::unique_ptr<KitCollisionGeometry>> children;
+    std::vector<Child> children;
+    u32 capacity = 0;
+    KitCollisionGeometry* parent = nullptr;
+    KitPart* part = nullptr;
     std::unique_ptr<btCollisionObject> object;
     KitTransform transform;
     u32 state = KitGeometryState::Enabled;

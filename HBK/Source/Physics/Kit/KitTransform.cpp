@@ -8,13 +8,29 @@ namespace VARO {
 
 namespace {
 
-void Normalise(double* column)
+// False when the column is too short to have a direction.
+bool Normalise(double* column)
 {
     const double length = std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]);
-    if (length == 0.0)
-        return;
+    if (!(length > 1e-12) || !std::isfinite(length))
+        return false;
     for (int i = 0; i < 3; ++i)
         column[i] /= length;
+    return true;
+}
+
+// Some unit column square to the unit column x.
+void SquareTo(const double* x, double* y)
+{
+    const int smallest = std::fabs(x[0]) <= std::fabs(x[1]) && std::fabs(x[0]) <= std::fabs(x[2]) ? 0
+                         : std::fabs(x[1]) <= std::fabs(x[2])                                   ? 1
+                                                                                                : 2;
+    double axis[3] = {0, 0, 0};
+    axis[smallest] = 1.0;
+    y[0] = x[1] * axis[2] - x[2] * axis[1];
+    y[1] = x[2] * axis[0] - x[0] * axis[2];
+    y[2] = x[0] * axis[1] - x[1] * axis[0];
+    Normalise(y);
 }
 
 double Dot(const double* a, const double* b)
@@ -28,11 +44,16 @@ void Orthonormalise(double* m)
     double* x = m;
     double* y = m + 4;
     double* z = m + 8;
-    Normalise(x);
+    if (!Normalise(x))
+    {
+        x[0] = 1.0;
+        x[1] = x[2] = 0.0;
+    }
     const double along = Dot(x, y);
     for (int i = 0; i < 3; ++i)
         y[i] -= along * x[i];
-    Normalise(y);
+    if (!Normalise(y))
+        SquareTo(x, y);
     z[0] = x[1] * y[2] - x[2] * y[1];
     z[1] = x[2] * y[0] - x[0] * y[2];
     z[2] = x[0] * y[1] - x[1] * y[0];
@@ -58,6 +79,14 @@ KitTransform KitTransform::FromMatrix(const Matrix3D& matrix)
     result.m[3] = result.m[7] = result.m[11] = 0.0;
     result.m[15] = 1.0;
     Orthonormalise(result.m);
+    return result;
+}
+
+Matrix3D KitTransform::ToMatrix() const
+{
+    Matrix3D result;
+    for (int i = 0; i < 16; ++i)
+        result.m[i] = static_cast<float>(m[i]);
     return result;
 }
 

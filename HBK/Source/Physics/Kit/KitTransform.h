@@ -10,8 +10,12 @@ struct KitTransform
 {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-    // Widened to double and re-orthonormalised: program matrices drift in single precision.
+    // Widened to double and re-orthonormalised: program matrices drift in single precision,
+    // and Bullet takes rigid transforms only. Scale, shear and mirroring are dropped; a
+    // collapsed axis is replaced by a square one.
     static KitTransform FromMatrix(const Matrix3D& matrix);
+    // Narrowed to single precision.
+    Matrix3D ToMatrix() const;
     static KitTransform Translation(double x, double y, double z);
     // Turns about the axes, right-handed, by a quarter turn times quarters.
     static KitTransform QuarterTurnX(int quarters);

@@ -14,4 +14,19 @@ inline btTransform ToBulletTransform(const KitTransform& transform)
     return btTransform(basis, btVector3(m[12], m[13], m[14]));
 }
 
+// Kit layer only: a Bullet transform as a kit transform, every digit kept.
+inline KitTransform FromBulletTransform(const btTransform& transform)
+{
+    KitTransform result;
+    const btMatrix3x3& basis = transform.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            result.m[4 * column + row] = basis[row][column];
+    const btVector3& origin = transform.getOrigin();
+    result.m[12] = origin.x();
+    result.m[13] = origin.y();
+    result.m[14] = origin.z();
+    return result;
+}
+
 } // namespace VARO

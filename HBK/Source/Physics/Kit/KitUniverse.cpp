@@ -1,6 +1,8 @@
 #include "Physics/Kit/KitUniverse.h"
 
 #include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitJoint.h"
+#include "Physics/Kit/KitPart.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -36,7 +38,84 @@ KitUniverse::KitUniverse()
 {
 }
 
-KitUniverse::~KitUniverse() = default;
+KitUniverse::~KitUniverse()
+{
+    while (!joints.empty())
+        RemoveJoint(*joints.back());
+    while (!parts.empty())
+        RemovePart(*parts.back());
+}
+
+void KitUniverse::AddPart(KitPart& part)
+{
+    if (part.universe == this)
+        return;
+    if (part.universe)
+        part.universe->RemovePart(part);
+    btRigidBody* body = part.GetBody();
+    if (!automaticSleeping)
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    world->addRigidBody(body);
+    part.universe = this;
+    parts.push_back(&part);
+}
+
+void KitUniverse::RemovePart(KitPart& part)
+{
+    if (part.universe != this)
+        return;
+    world->removeRigidBody(part.GetBody());
+    part.universe = nullptr;
+    std::erase(parts, &part);
+}
+
+void KitUniverse::UpdateBounds(KitPart& part)
+{
+    if (part.universe == this)
+        world->updateSingleAabb(part.GetBody());
+}
+
+void KitUniverse::AddJoint(KitJoint& joint)
+{
+    if (joint.universe == this || !joint.HoldsParts())
+        return;
+    if (joint.universe)
+        joint.universe->RemoveJoint(joint);
+    world->addConstraint(joint.GetConstraint(), true);
+    joint.universe = this;
+    joints.push_back(&joint);
+}
+
+void KitUniverse::RemoveJoint(KitJoint& joint)
+{
+    if (joint.universe != this)
+        return;
+    world->removeConstraint(joint.GetConstraint());
+    joint.universe = nullptr;
+    std::erase(joints, &joint);
+}
+
+void KitUniverse::Step(double timeStep)
+{
+    // Bullet moves kinematic bodies only where they are put: motorised parts are carried by
+    // their velocities here, and Bullet takes the velocities back from the move.
+    for (KitPart* part : parts)
+    {
+        if (part->GetControl() != KitControl::Motorised || part->IsFrozen())
+            continue;
+        btRigidBody* body = part->GetBody();
+        btTransform moved;
+        btTransformUtil::integrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
+                                            body->getAngularVelocity(), timeStep, moved);
+        body->setWorldTransform(moved);
+    }
+    world->stepSimulation(timeStep, 0, timeStep);
+}
+
+void KitUniverse::UpdateDynamicParts()
+{
+    world->updateAabbs();
+}
 
 void KitUniverse::SetGravity(double x, double y, double z)
 {

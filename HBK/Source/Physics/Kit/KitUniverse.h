@@ -3,6 +3,7 @@
 #include "Base/Types.h"
 
 #include <memory>
+#include <vector>
 
 class btBroadphaseInterface;
 class btCollisionConfiguration;
@@ -13,6 +14,8 @@ class btDiscreteDynamicsWorld;
 namespace VARO {
 
 class KitCollisionGeometry;
+class KitJoint;
+class KitPart;
 
 // What a pairwise intersection found.
 struct KitIntersection
@@ -22,7 +25,9 @@ struct KitIntersection
     double deepestPenetration = 0.0;
 };
 
-// One Bullet world: a physics scene's universe.
+// One Bullet world: a physics scene's universe and the mechanism of its bodies and
+// constraints. It does not own them; each leaves the world when it dies, and the ones
+// still in it when the world dies are let go.
 class KitUniverse
 {
 public:
@@ -40,6 +45,21 @@ public:
     // enabled never intersect.
     KitIntersection Intersect(const KitCollisionGeometry& first, const KitCollisionGeometry& second) const;
 
+    void AddPart(KitPart& part);
+    void RemovePart(KitPart& part);
+    // After a part was placed by hand.
+    void UpdateBounds(KitPart& part);
+    // Parts of one joint do not collide with each other.
+    void AddJoint(KitJoint& joint);
+    void RemoveJoint(KitJoint& joint);
+    u32 GetPartCount() const { return static_cast<u32>(parts.size()); }
+    u32 GetJointCount() const { return static_cast<u32>(joints.size()); }
+
+    // One fixed step of the dynamics.
+    void Step(double timeStep);
+    // Brings the collision bounds of every part up to date with its pose.
+    void UpdateDynamicParts();
+
 private:
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -47,6 +67,8 @@ private:
     std::unique_ptr<btConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     bool automaticSleeping = false;
+    std::vector<KitPart*> parts;
+    std::vector<KitJoint*> joints;
 };
 
 } // namespace VARO

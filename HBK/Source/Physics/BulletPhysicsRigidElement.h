@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Physics/BulletPhysicsSceneElement.h"
+#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
+#include "Physics/Kit/KitTransform.h"
+
+namespace VARO {
+
+class BulletPhysicsScene;
+
+// A rigid element on the kit: one body holding the shapes of all its primitive elements,
+// built at the scene's flush. Its mass is 1 whatever its size.
+class BulletPhysicsRigidElement : public BaseBrickPhysicsRigidElement, public BulletPhysicsSceneElement
+{
+public:
+    BulletPhysicsRigidElement();
+
+    void AddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive, const Matrix3D& placement) override;
+    void ReadTransformation(Matrix3D* out) override;
+    void SetTransformation(const Matrix3D& transformation) override;
+    // Only while it both moves and turns: a body that only turns does not count.
+    bool IsMoving() override;
+    void ClearDamping() override;
+    void OnAddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
+    void OnRemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
+    void Build() override;
+    void DestroyBody() override { DestroyPart(); }
+
+    // The body's full pose; without a body, the stored transformation's.
+    KitTransform GetPose();
+    // The stored transformation becomes the body's present pose; the body stays.
+    void TakeBodyPose();
+    // Puts the body at pose exactly and stores transformation.
+    void RestorePose(const KitTransform& pose, const Matrix3D& transformation);
+
+    ~BulletPhysicsRigidElement() override;
+
+private:
+    void CreateBody();
+    BulletPhysicsScene* GetBulletScene() const;
+};
+
+} // namespace VARO

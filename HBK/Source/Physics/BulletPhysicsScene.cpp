@@ -1,0 +1,179 @@
+#include "Physics/BulletPhysicsScene.h"
+
+#include "Base/Geometry/Vector3.h"
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsSceneryElement.h"
+#include "Physics/BulletPhysicsSnapshot.h"
+#include "Physics/Interfaces/BaseBrickPhysicsSimulationSolver.h"
+#include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "Physics/Kit/KitPart.h"
+#include "Physics/LoopGroups.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace VARO {
+
+namespace {
+
+KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
+{
+    auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element);
+    return kitElement ? kitElement->GetPart() : nullptr;
+}
+
+} // namespace
+
+BulletPhysicsScene::BulletPhysicsScene(BaseBrickPhysics* creator) : BaseBrickPhysicsScene(creator)
+{
+    // Bricks stand still until a solver gives them gravity.
+    universe.SetGravity(0, 0, 0);
+}
+
+BulletPhysicsScene::~BulletPhysicsScene() = default;
+
+PhysicsSnapshot* BulletPhysicsScene::CreateSnapshot(BaseBrickPhysicsRigidElement* const* recorded, u32 count)
+{
+    std::vector<BulletPhysicsRigidElement*> kitElements;
+    kitElements.reserve(count);
+    for (u32 i = 0; i < count; ++i)
+        if (auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(recorded[i]))
+            kitElements.push_back(kitElement);
+    auto* snapshot =
+        new BulletPhysicsSnapshot(this, kitElements.data(), static_cast<u32>(kitElements.size()));
+    AddSnapshot(snapshot);
+    return snapshot;
+}
+
+void BulletPhysicsScene::RestoreSnapshot(PhysicsSnapshot* snapshot)
+{
+    auto* kitSnapshot = dynamic_cast<BulletPhysicsSnapshot*>(snapshot);
+    // Another scene's snapshot names elements this scene does not hold.
+    if (!kitSnapshot || kitSnapshot->GetScene() != this)
+        return;
+    // An element removed from the scene since may be gone altogether.
+    for (const BulletPhysicsSnapshot::Entry& entry : kitSnapshot->GetEntries())
+        if (GetElements().Contains(entry.element))
+            entry.element->RestorePose(entry.pose, entry.transformation);
+    universe.UpdateDynamicParts();
+    if (BaseBrickPhysicsSimulationSolver* solver = GetActiveSimulationSolver())
+        solver->OnSnapshotRestored();
+}
+
+void BulletPhysicsScene::AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation, u32 flags)
+{
+    scenery.push_back(Scenery{element, flags});
+    if (auto* kitElement = dynamic_cast<BulletPhysicsSceneryElement*>(element))
+        kitElement->AddToScene(this, transformation, flags);
+    if (BaseBrickPhysicsSimulationSolver* solver = GetActiveSimulationSolver())
+        solver->OnSceneryAdded();
+}
+
+void BulletPhysicsScene::RemoveSceneryElement(PhysicsSceneryElement* element)
+{
+    if (BaseBrickPhysicsSimulationSolver* solver = GetActiveSimulationSolver())
+        solver->OnSceneryRemoved();
+    if (auto* kitElement = dynamic_cast<BulletPhysicsSceneryElement*>(element))
+        if (kitElement->GetSceneryScene() == this)
+            kitElement->RemoveFromScene();
+    std::erase_if(scenery, [element](const Scenery& entry) { return entry.element == element; });
+}
+
+u32 BulletPhysicsScene::CountSceneryElements(u32 mask)
+{
+    return static_cast<u32>(
+        std::count_if(scenery.begin(), scenery.end(), [mask](const Scenery& entry) { return entry.flags & mask; }));
+}
+
+PhysicsSceneryElement* BulletPhysicsScene::GetSceneryElement(u32 index, u32 mask)
+{
+    for (const Scenery& entry : scenery)
+        if ((entry.flags & mask) && index-- == 0)
+            return entry.element;
+    return nullptr;
+}
+
+void BulletPhysicsScene::SetGravity(const Vector3& gravity)
+{
+    universe.SetGravity(gravity.x, gravity.y, gravity.z);
+}
+
+void BulletPhysicsScene::EnableElementMotion(BaseBrickPhysicsRigidElement* element)
+{
+    if (KitPart* part = BodyOf(element))
+        part->Freeze(false);
+}
+
+void BulletPhysicsScene::PrepareElementMove(BaseBrickPhysicsRigidElement* element)
+{
+    if (KitPart* part = BodyOf(element))
+        part->Freeze(false);
+}
+
+void BulletPhysicsScene::FreezeElement(BaseBrickPhysicsRigidElement* element)
+{
+    KitPart* part = BodyOf(element);
+    if (!part)
+        return;
+    part->SetControl(KitControl::Dynamic);
+    part->SetLinearVelocity(0, 0, 0);
+    part->SetAngularVelocity(0, 0, 0);
+    part->Freeze(true);
+}
+
+void BulletPhysicsScene::ReleaseElement(BaseBrickPhysicsRigidElement* element)
+{
+    KitPart* part = BodyOf(element);
+    if (!part)
+        return;
+    part->SetControl(KitControl::Static);
+    part->Freeze(false);
+}
+
+void BulletPhysicsScene::StepPhysics(float timeStep)
+{
+    BaseBrickPhysicsScene::StepPhysics(timeStep);
+    universe.Step(timeStep);
+}
+
+} // namespace VARO
+
+namespace VARO {
+
+bool BulletPhysicsScene::TurnConnection(BaseBrickPhysicsConnectionHelper* helper, bool side, float angle,
+                                        const Vector3& axis, const Vector3& point)
+{
+    StopSolver(false);
+    BaseBrickPhysicsRigidElement* moving = side ? helper->GetFirstElement() : helper->GetSecondElement();
+    BaseBrickPhysicsRigidElement* fixed = side ? helper->GetSecondElement() : helper->GetFirstElement();
+    if (!moving)
+        return false;
+    BasicArray<BaseBrickPhysicsConnectionHelper*> group;
+    BasicArray<ActiveRigidElement> active;
+    FindLoopGroup(this, helper, moving, group, active);
+    RemoveActiveElement(active, fixed);
+    if (group.GetSize() != 1)
+        return false;
+
+    Matrix3D turn;
+    turn.SetRotation(axis, angle, Vector3(), point);
+    Matrix3D turned;
+    moving->GetTransformation(turned);
+    turned = turned * turn;
+
+    const auto eachElement = [&active](auto&& action) {
+        for (const ActiveRigidElement& record : active)
+        {
+            action(record.element);
+            for (const TransformedElement& entry : record.attached)
+                action(entry.element);
+        }
+    };
+    eachElement([this](BaseBrickPhysicsRigidElement* element) { PrepareElementMove(element); });
+    moving->SetTransformation(turned);
+    MoveAttachedAll(active);
+    eachElement([this](BaseBrickPhysicsRigidElement* element) { FreezeElement(element); });
+    return true;
+}
+
+} // namespace VARO

@@ -1,0 +1,79 @@
+#include "Physics/BulletPhysicsSceneElement.h"
+
+#include "Physics/BulletPhysicsPlacedGeometry.h"
+#include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitMessages.h"
+#include "Physics/Kit/KitPart.h"
+
+namespace VARO {
+
+BulletPhysicsSceneElement::BulletPhysicsSceneElement(u32 bodyKind) : kind(bodyKind) {}
+
+BulletPhysicsSceneElement::~BulletPhysicsSceneElement()
+{
+    DestroyPart();
+}
+
+void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter, const Matrix3D* transformation,
+                                            BulletPhysicsPlacedGeometry& shape, bool refresh)
+{
+    KitCollisionGeometry& geometry = shape.UseCollisionGeometry();
+    shape.UpdateTransformation();
+    if (KitPart* holder = geometry.GetPart())
+    {
+        KitMessages::Write(KitMessageChannel::Warning,
+                           holder == part.get()
+                               ? "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
+                               : "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
+        return;
+    }
+    if (transformation)
+        geometry.SetTransform(KitTransform::FromMatrix(*transformation) * geometry.GetTransform());
+    if (!grouped)
+    {
+        geometry.SetUserData(filter);
+        for (u32 i = 0; i < geometry.GetChildCount(); ++i)
+            geometry.GetChild(i)->SetUserData(filter);
+        part->AddBorrowedGeometry(&geometry);
+    }
+    else
+    {
+        KitCollisionGeometry* composite = part->GetLastGeometry();
+        if (!composite || !composite->IsComposite() || composite->IsFull())
+        {
+            auto made = std::make_unique<KitCollisionGeometry>(compositeCapacity);
+            made->SetUserData(filter);
+            composite = made.get();
+            part->AddOwnedGeometry(std::move(made));
+        }
+        composite->AddBorrowedChild(&geometry);
+    }
+    if (refresh)
+        part->UpdateGeometry();
+}
+
+void BulletPhysicsSceneElement::DetachShape(BulletPhysicsPlacedGeometry& shape)
+{
+    KitCollisionGeometry* geometry = shape.GetCollisionGeometry();
+    if (!part || !geometry || geometry->GetPart() != part.get())
+        return;
+    if (!part->RemoveGeometry(geometry))
+    {
+        KitCollisionGeometry* composite = geometry->GetParent();
+        composite->RemoveChild(geometry);
+        if (composite->GetChildCount() == 0)
+        {
+            composite->SetUserData(nullptr);
+            part->RemoveGeometry(composite);
+        }
+    }
+    part->UpdateGeometry();
+}
+
+void BulletPhysicsSceneElement::DestroyPart()
+{
+    // The part lets go of the shapes' geometries and deletes its own composites.
+    part.reset();
+}
+
+} // namespace VARO

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Physics/BulletPhysicsJointConnection.h"
+#include "Physics/Interfaces/BaseBrickPhysicsConnectionSlideHinge.h"
+
+namespace VARO {
+
+// A slide hinge on the kit: the second element turns about and slides along the first's
+// axis.
+class BulletPhysicsSlideHingeConnection
+    : public BulletPhysicsJointConnection<BaseBrickPhysicsConnectionSlideHinge, BulletJointKind::SlideHinge>
+{
+public:
+    using BulletPhysicsJointConnection::BulletPhysicsJointConnection;
+
+    // The solvers never wait for a slide hinge.
+    u32 Check(const Tolerances&) { return JointCheck::Fulfilled; }
+};
+
+} // namespace VARO

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Base/Types.h"
+
+#include <memory>
+
+class btTypedConstraint;
+
+namespace VARO {
+
+class KitPart;
+class KitUniverse;
+
+// Where a joint holds a part, in the part's own coordinates: its point, its axis and
+// the direction from which its angles are measured.
+struct KitJointFrame
+{
+    double point[3] = {0, 0, 0};
+    double axis[3] = {1, 0, 0};
+    double zeroDirection[3] = {0, 1, 0};
+};
+
+// Coordinates of a six-way joint, in the first part's frame: moves along and turns about
+// the axis, the zero direction and their cross product. A turn counts positive when the
+// second part turns right-handed about the axis against the first.
+namespace KitJointCoordinate {
+
+inline constexpr int AlongAxis = 0;
+inline constexpr int AlongZero = 1;
+inline constexpr int AlongNormal = 2;
+inline constexpr int AboutAxis = 3;
+inline constexpr int AboutZero = 4;
+inline constexpr int AboutNormal = 5;
+
+} // namespace KitJointCoordinate
+
+// A constraint between two parts. The six-way joint is Bullet's six-degree-of-freedom
+// spring constraint, every coordinate free at first; each of its equations pushes with at
+// most the joint's force limit, which Bullet itself does not know. The cone joint keeps
+// the angle between the two axes within a cone and lets both turn about their axes.
+// A part that dies takes its joints out of the world; they then hold nothing.
+class KitJoint
+{
+public:
+    static std::unique_ptr<KitJoint> MakeSixWay(KitPart& first, const KitJointFrame& firstFrame, KitPart& second,
+                                                const KitJointFrame& secondFrame);
+    static std::unique_ptr<KitJoint> MakeCone(KitPart& first, const KitJointFrame& firstFrame, KitPart& second,
+                                              const KitJointFrame& secondFrame, double coneAngle);
+    ~KitJoint();
+    KitJoint(const KitJoint&) = delete;
+    KitJoint& operator=(const KitJoint&) = delete;
+
+    // Six-way joints only.
+    void SetFree(int coordinate);
+    void SetLocked(int coordinate);
+    // Free between lower and upper (lower below upper).
+    void SetLimits(int coordinate, double lower, double upper);
+    // A relaxed equation: pulls the coordinate towards position like a spring.
+    void SetSpring(int coordinate, double stiffness, double damping, double position);
+    void SetForceLimit(double limit);
+    double GetForceLimit() const { return forceLimit; }
+    // The present value of a coordinate, from the parts' poses.
+    double GetPosition(int coordinate) const;
+
+    void SetUserData(void* data) { userData = data; }
+    void* GetUserData() const { return userData; }
+    KitPart* GetPart(int index) const { return index == 0 ? first : second; }
+    bool HoldsParts() const { return first != nullptr; }
+    // A dying part calls this.
+    void ForgetParts();
+
+    btTypedConstraint* GetConstraint() const { return constraint.get(); }
+    KitUniverse* GetUniverse() const { return universe; }
+
+private:
+    friend class KitUniverse;
+
+    KitJoint(KitPart& first, KitPart& second);
+    class CappedSixWay;
+
+    KitPart* first;
+    KitPart* second;
+    std::unique_ptr<btTypedConstraint> constraint;
+    CappedSixWay* sixWay = nullptr;
+    double forceLimit = 1e10;
+    void* userData = nullptr;
+    KitUniverse* universe = nullptr;
+};
+
+} // namespace VARO

@@ -1,0 +1,235 @@
+#include "Physics/Kit/KitPart.h"
+
+#include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitJoint.h"
+#include "Physics/Kit/KitTransformConversion.h"
+#include "Physics/Kit/KitUniverse.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace VARO {
+
+namespace {
+
+btVector3 Vector(const double v[3])
+{
+    return btVector3(v[0], v[1], v[2]);
+}
+
+void Store(const btVector3& v, double out[3])
+{
+    out[0] = v.x();
+    out[1] = v.y();
+    out[2] = v.z();
+}
+
+} // namespace
+
+KitPart::KitPart()
+    : root(std::make_unique<KitCollisionGeometry>(0u)), emptyShape(std::make_unique<btEmptyShape>())
+{
+    root->SetPart(this);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, emptyShape.get(), Vector(unitInertia));
+    body = std::make_unique<btRigidBody>(info);
+    body->setUserPointer(this);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    ApplyMotion();
+}
+
+KitPart::~KitPart()
+{
+    // Joints outlive neither part in Bullet: they let go of it here.
+    while (!joints.empty())
+        joints.back()->ForgetParts();
+    if (universe)
+        universe->RemovePart(*this);
+    root.reset();
+}
+
+void KitPart::SetTransform(const KitTransform& transform)
+{
+    const btTransform pose = ToBulletTransform(transform);
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    if (universe)
+        universe->UpdateBounds(*this);
+}
+
+KitTransform KitPart::GetTransform() const
+{
+    return FromBulletTransform(body->getWorldTransform());
+}
+
+void KitPart::SetControl(KitControl newControl)
+{
+    control = newControl;
+    ApplyMotion();
+}
+
+void KitPart::Freeze(bool freeze)
+{
+    if (frozen == freeze)
+        return;
+    frozen = freeze;
+    ApplyMotion();
+}
+
+bool KitPart::IsDynamic() const
+{
+    return control == KitControl::Dynamic && !frozen;
+}
+
+void KitPart::ApplyMotion()
+{
+    KitUniverse* inWorld = universe;
+    if (inWorld)
+        inWorld->RemovePart(*this);
+    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (IsDynamic())
+    {
+        body->setMassProps(mass, btVector3(unitInertia[0], unitInertia[1], unitInertia[2]) * mass);
+    }
+    else
+    {
+        body->setMassProps(0.0, btVector3(0, 0, 0));
+        flags |= control == KitControl::Motorised && !frozen ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                              : btCollisionObject::CF_STATIC_OBJECT;
+    }
+    body->setCollisionFlags(flags);
+    body->updateInertiaTensor();
+    if (frozen)
+    {
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (inWorld)
+        inWorld->AddPart(*this);
+}
+
+void KitPart::SetLinearVelocity(double x, double y, double z)
+{
+    body->setLinearVelocity(btVector3(x, y, z));
+}
+
+void KitPart::SetAngularVelocity(double x, double y, double z)
+{
+    body->setAngularVelocity(btVector3(x, y, z));
+}
+
+void KitPart::GetLinearVelocity(double out[3]) const
+{
+    Store(body->getLinearVelocity(), out);
+}
+
+void KitPart::GetAngularVelocity(double out[3]) const
+{
+    Store(body->getAngularVelocity(), out);
+}
+
+void KitPart::SetDamping(double linear, double angular)
+{
+    body->setDamping(linear, angular);
+}
+
+double KitPart::GetLinearDamping() const
+{
+    return body->getLinearDamping();
+}
+
+double KitPart::GetAngularDamping() const
+{
+    return body->getAngularDamping();
+}
+
+void KitPart::AddForceAtPosition(const double force[3], const double position[3])
+{
+    if (!IsDynamic())
+        return;
+    body->applyForce(Vector(force), Vector(position) - body->getWorldTransform().getOrigin());
+    Wake();
+}
+
+void KitPart::AddTorque(const double torque[3])
+{
+    if (!IsDynamic())
+        return;
+    body->applyTorque(Vector(torque));
+    Wake();
+}
+
+void KitPart::SetMass(double newMass)
+{
+    mass = newMass;
+    ApplyMotion();
+}
+
+void KitPart::ComputeMassProperties()
+{
+    // An empty compound has no bounds to take inertia from.
+    if (root->GetChildCount() == 0)
+    {
+        unitInertia[0] = unitInertia[1] = unitInertia[2] = 1.0;
+    }
+    else
+    {
+        btVector3 inertia;
+        root->GetCollisionObject()->getCollisionShape()->calculateLocalInertia(1.0, inertia);
+        Store(inertia, unitInertia);
+    }
+    ApplyMotion();
+}
+
+void KitPart::Wake()
+{
+    body->activate(true);
+}
+
+void KitPart::AddOwnedGeometry(std::unique_ptr<KitCollisionGeometry> geometry)
+{
+    root->AddChild(std::move(geometry));
+}
+
+void KitPart::AddBorrowedGeometry(KitCollisionGeometry* geometry)
+{
+    root->AddBorrowedChild(geometry);
+}
+
+bool KitPart::RemoveGeometry(KitCollisionGeometry* geometry)
+{
+    return root->RemoveChild(geometry);
+}
+
+u32 KitPart::GetGeometryCount() const
+{
+    return root->GetChildCount();
+}
+
+KitCollisionGeometry* KitPart::GetGeometry(u32 index) const
+{
+    return root->GetChild(index);
+}
+
+KitCollisionGeometry* KitPart::GetLastGeometry() const
+{
+    return root->GetChildCount() == 0 ? nullptr : root->GetChild(root->GetChildCount() - 1);
+}
+
+void KitPart::UpdateGeometry()
+{
+    root->Refresh();
+    UseShape();
+}
+
+void KitPart::UseShape()
+{
+    btCollisionShape* shape =
+        root->GetChildCount() == 0 ? emptyShape.get() : root->GetCollisionObject()->getCollisionShape();
+    KitUniverse* inWorld = universe;
+    if (inWorld)
+        inWorld->RemovePart(*this);
+    body->setCollisionShape(shape);
+    if (inWorld)
+        inWorld->AddPart(*this);
+}
+
+} // namespace VARO

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Base/Types.h"
+#include "Physics/Kit/KitTransform.h"
+
+#include <memory>
+#include <vector>
+
+class btCollisionShape;
+class btRigidBody;
+
+namespace VARO {
+
+class KitCollisionGeometry;
+class KitJoint;
+class KitUniverse;
+
+// How the kit moves a part: not at all, along its own velocities whatever pushes it, or
+// under forces.
+enum class KitControl : u32
+{
+    Static = 0,
+    Motorised = 1,
+    Dynamic = 2,
+};
+
+// One rigid body. Its collision geometries sit in one root composite; the part owns the
+// composites it is given and borrows the shapes' own geometries. A frozen part stays where
+// it is whatever its control says: Bullet has no such state, so a frozen part is static
+// in Bullet until it thaws. The body's origin is its centre of mass.
+class KitPart
+{
+public:
+    KitPart();
+    ~KitPart();
+    KitPart(const KitPart&) = delete;
+    KitPart& operator=(const KitPart&) = delete;
+
+    // Only rigid transforms reach Bullet: KitTransform::FromMatrix re-orthonormalises.
+    void SetTransform(const KitTransform& transform);
+    KitTransform GetTransform() const;
+
+    void SetControl(KitControl newControl);
+    KitControl GetControl() const { return control; }
+    void Freeze(bool freeze);
+    bool IsFrozen() const { return frozen; }
+    // Whether Bullet moves it under forces now.
+    bool IsDynamic() const;
+
+    void SetLinearVelocity(double x, double y, double z);
+    void SetAngularVelocity(double x, double y, double z);
+    void GetLinearVelocity(double out[3]) const;
+    void GetAngularVelocity(double out[3]) const;
+    void SetDamping(double linear, double angular);
+    double GetLinearDamping() const;
+    double GetAngularDamping() const;
+    void AddForceAtPosition(const double force[3], const double position[3]);
+    void AddTorque(const double torque[3]);
+
+    // The inertia follows the mass in the proportions the geometry gave.
+    void SetMass(double newMass);
+    double GetMass() const { return mass; }
+    // Inertia from the present geometry, for the present mass.
+    void ComputeMassProperties();
+    void Wake();
+
+    // The top-level geometries: composites the part owns, or lent shapes.
+    void AddOwnedGeometry(std::unique_ptr<KitCollisionGeometry> geometry);
+    void AddBorrowedGeometry(KitCollisionGeometry* geometry);
+    // Owned ones are deleted. False when it is not a top-level geometry of this part.
+    bool RemoveGeometry(KitCollisionGeometry* geometry);
+    u32 GetGeometryCount() const;
+    KitCollisionGeometry* GetGeometry(u32 index) const;
+    KitCollisionGeometry* GetLastGeometry() const;
+    // Takes in every change of the geometries below.
+    void UpdateGeometry();
+
+    void SetUserData(void* data) { userData = data; }
+    void* GetUserData() const { return userData; }
+
+    KitUniverse* GetUniverse() const { return universe; }
+    btRigidBody* GetBody() const { return body.get(); }
+
+private:
+    friend class KitJoint;
+    friend class KitUniverse;
+
+    // Bullet takes changes of mass and flags only for bodies outside the world.
+    void ApplyMotion();
+    void UseShape();
+
+    std::unique_ptr<KitCollisionGeometry> root;
+    std::unique_ptr<btCollisionShape> emptyShape;
+    std::unique_ptr<btRigidBody> body;
+    KitControl control = KitControl::Dynamic;
+    bool frozen = false;
+    double mass = 1.0;
+    // Inertia for unit mass.
+    double unitInertia[3] = {1, 1, 1};
+    void* userData = nullptr;
+    KitUniverse* universe = nullptr;
+    std::vector<KitJoint*> joints;
+};
+
+} // namespace VARO
