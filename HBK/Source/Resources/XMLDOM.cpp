@@ -1,6 +1,5 @@
 #include "Resources/XMLDOM.h"
 
-#include "Base/BasicDeque.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/ResourceFiles.h"
 #include "Resources/XMLNameCache.h"
@@ -9,6 +8,8 @@
 #include "Storage/ReadFileToAString.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace VARO {
 
@@ -140,6 +141,12 @@ bool EncodeUTF8(const std::u16string& units, AString& bytes)
     return true;
 }
 
+// What String::Trim takes off that is also one byte of UTF-8.
+bool IsASCIITrimmed(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
 } // namespace
 
 class XMLDOM::ParseContext : public ExpatParser::Handler
@@ -151,7 +158,7 @@ public:
 
     void OnStartElement(const char* tagName, const char** attributePairs) override
     {
-        if (stack.GetSize() >= MaximumDepth)
+        if (depth >= MaximumDepth)
         {
             parser.Stop("the elements nest too deeply");
             return;
@@ -159,50 +166,47 @@ public:
         XMLDOMNode* element = root;
         // Only the root can hold attributes from before the parse.
         u32 earlierAttributes = element->attributes.GetSize();
-        if (!stack.IsEmpty())
+        if (depth != 0)
         {
             element = new XMLDOMNode();
             // Elements made by parsing keep a null parent.
-            stack.GetLast().element->children.Append(RefPointer<XMLDOMNode>(element));
+            open[depth - 1].element->children.Append(RefPointer<XMLDOMNode>(element));
             earlierAttributes = 0;
         }
         element->name = Name(tagName);
+        u32 attributeCount = 0;
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-            element->SetParsedAttribute(Name(pair[0]), decoder.Decode(pair[1]), earlierAttributes);
-        stack.Append(OpenElement{element, std::string()});
+            ++attributeCount;
+        element->attributes.Reserve(earlierAttributes + attributeCount);
+        for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
+            element->SetParsedAttribute(Name(pair[0]), Value(pair[1]), earlierAttributes);
+        Push(element);
     }
 
-    void OnEndElement(const char* tagName) override
+    // The parser has checked that the end tag matches its start.
+    void OnEndElement(const char*) override
     {
-        if (stack.IsEmpty())
+        if (depth == 0)
         {
             parser.Stop("an end tag without its start");
             return;
         }
-        OpenElement& open = stack.GetLast();
-        if (open.element->GetName() != Name(tagName))
-        {
-            parser.Stop("the end tag does not match the open element");
-            return;
-        }
-        open.element->SetText(decoder.Decode(open.text.data(), open.text.size()));
-        stack.RemoveLast();
+        OpenElement& top = open[--depth];
+        SetTextLines(*top.element, top.text);
+        top.text.clear();
     }
 
     void OnCharacterData(const char* bytes, int length) override
     {
-        if (!stack.IsEmpty() && length > 0)
-            stack.GetLast().text.append(bytes, static_cast<size_t>(length));
+        if (depth != 0 && length > 0)
+            open[depth - 1].text.append(bytes, static_cast<size_t>(length));
     }
 
 private:
-    String Name(const char* name)
-    {
-        return names.Get(name, [this](const char* bytes, size_t length) { return decoder.Decode(bytes, length); });
-    }
-
     // Elements are owned by the tree; the document itself is not counted
-    // here, so a document that lives on the stack can parse too.
+    // here, so a document that lives on the stack can parse too. Entries stay
+    // when their element ends, so the next element at that depth reuses the
+    // text's storage.
     struct OpenElement
     {
         XMLDOMNode* element = nullptr;
@@ -211,8 +215,63 @@ private:
         std::string text;
     };
 
+    void Push(XMLDOMNode* element)
+    {
+        if (depth == open.size())
+            open.emplace_back();
+        open[depth++].element = element;
+    }
+
+    String Name(const char* name)
+    {
+        return names.Get(name, [this](const char* bytes, size_t length) { return decoder.Decode(bytes, length); });
+    }
+
+    // Most values are ASCII, which needs no decoding.
+    String Value(const char* value)
+    {
+        unsigned char bits = 0;
+        size_t length = 0;
+        for (; value[length] != 0; ++length)
+            bits |= static_cast<unsigned char>(value[length]);
+        if (bits < 0x80)
+            return String(value, static_cast<u32>(length));
+        return decoder.Decode(value, length);
+    }
+
+    // As SetText on the decoded text, without decoding the lines that are
+    // only white space: most text between elements is indentation.
+    void SetTextLines(XMLDOMNode& element, const std::string& text)
+    {
+        element.textLines.Clear();
+        const char* bytes = text.data();
+        const size_t length = text.size();
+        size_t start = 0;
+        while (start <= length)
+        {
+            size_t end = start;
+            while (end < length && bytes[end] != '\n')
+                ++end;
+            size_t first = start;
+            size_t last = end;
+            while (first < last && IsASCIITrimmed(bytes[first]))
+                ++first;
+            while (last > first && IsASCIITrimmed(bytes[last - 1]))
+                --last;
+            if (last > first)
+            {
+                String line = decoder.Decode(bytes + first, last - first);
+                line.Trim();
+                if (!line.IsEmpty())
+                    element.textLines.Append(std::move(line));
+            }
+            start = end + 1;
+        }
+    }
+
     XMLDOMNode* root = nullptr;
-    BasicDeque<OpenElement> stack;
+    std::vector<OpenElement> open;
+    u32 depth = 0;
     UTF8Decoder decoder;
     XMLNameCache<String> names;
     ExpatParser parser;

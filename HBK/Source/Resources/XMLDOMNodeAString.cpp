@@ -109,9 +109,12 @@ void XMLDOMNodeAString::GetText(String& out) const
 
 void XMLDOMNodeAString::SetText(const AString& text)
 {
+    SetTextBytes(text.GetData(), text.GetLength());
+}
+
+void XMLDOMNodeAString::SetTextBytes(const char* bytes, u32 length)
+{
     textLines.Clear();
-    const char* bytes = text.GetData();
-    const u32 length = text.GetLength();
     u32 start = 0;
     while (start <= length)
     {

@@ -81,6 +81,61 @@ TEST(XMLDOMTest, WriterLayoutUsesTabsAndCRLF)
     EXPECT_EQ(multi->GetParent(), static_cast<XMLDOMNode*>(&document));
 }
 
+// Parsed text keeps what SetText makes of the same characters, whatever
+// white space ends its lines.
+TEST(XMLDOMTest, ParsedTextMatchesSetText)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::u16string characters;
+    };
+    const Case cases[] = {
+        {"plain", u"plain"},
+        {"  \r\n\t \n", u"  \n\t \n"},
+        {"\xC2\xA0 spaced \xE3\x80\x80\n\xE2\x80\x83\n", u"\u00A0 spaced \u3000\n\u2003\n"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80\r\n  two\t", u"caf\u00E9 \U0001F600\n  two\t"},
+        {"a&amp;b&#xA0;\n&#x20;&#9;", u"a&b\u00A0\n \t"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text(c.utf8);
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes("<r>" + text + "<c/>" + text + "</r>"))) << text;
+        XMLDOMNode expected;
+        const std::u16string twice = c.characters + c.characters;
+        expected.SetText(String(twice.data(), static_cast<u32>(twice.size())));
+        EXPECT_EQ(document.GetTextLines().GetSize(), expected.GetTextLines().GetSize()) << text;
+        EXPECT_TRUE(document.GetText() == expected.GetText()) << text << ": " << ToStd(document.GetText());
+    }
+}
+
+TEST(XMLDOMTest, AttributeValuesKeepTheirCharacters)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::u16string characters;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"3001", u"3001"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", u"caf\u00E9 \U0001F600"},
+        {"a&amp;b&#xA0;&#9;&lt;", u"a&b\u00A0\t<"},
+        {"\xE2\x80\x83x", u"\u2003x"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string value(c.utf8);
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes("<r><c v=\"" + value + "\"/></r>"))) << value;
+        String attribute;
+        ASSERT_TRUE(document.GetChildren()[0]->GetAttribute(String("v"), attribute));
+        EXPECT_TRUE(attribute == String(c.characters.data(), static_cast<u32>(c.characters.size())))
+            << value << ": " << ToStd(attribute);
+    }
+}
+
 TEST(XMLDOMTest, MixedTextFollowsTheChildren)
 {
     XMLDOM document;
