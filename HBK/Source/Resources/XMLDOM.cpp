@@ -1,5 +1,6 @@
 #include "Resources/XMLDOM.h"
 
+#include "Base/StringQt.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/ResourceFiles.h"
 #include "Resources/XMLNameCache.h"
@@ -7,6 +8,9 @@
 #include "Storage/Path.h"
 #include "Storage/ReadFileToAString.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +28,13 @@ class UTF8Decoder
 public:
     String Decode(const char* bytes, size_t length)
     {
+        DecodeUnits(bytes, length);
+        return String(units.data(), static_cast<u32>(units.size()));
+    }
+
+    // Valid until the next call.
+    const std::u16string& DecodeUnits(const char* bytes, size_t length)
+    {
         units.clear();
         const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes);
         size_t i = 0;
@@ -38,10 +49,8 @@ public:
             }
             i += DecodeSequence(data + i, length - i);
         }
-        return String(units.data(), static_cast<u32>(units.size()));
+        return units;
     }
-
-    String Decode(const char* text) { return Decode(text, std::char_traits<char>::length(text)); }
 
 private:
     size_t DecodeSequence(const unsigned char* data, size_t available)
@@ -141,6 +150,70 @@ bool EncodeUTF8(const std::u16string& units, AString& bytes)
     return true;
 }
 
+// The parsed values and text lines of one document share a few large blocks
+// of the platform's string instead of one allocation each. Every String counts
+// its own reference to its block, so it outlives the document like any other
+// String, and a change to a shared one copies it out first.
+class TextBlocks
+{
+public:
+    String FromASCII(const char* bytes, size_t length)
+    {
+        if (length > LargestShared)
+            return String(bytes, static_cast<u32>(length));
+        if (length == 0)
+            return String();
+        char16_t* start = Room(length);
+        for (size_t i = 0; i < length; ++i)
+            start[i] = static_cast<unsigned char>(bytes[i]);
+        return Share(start, length);
+    }
+
+    String FromUnits(const std::u16string& units)
+    {
+        if (units.size() > LargestShared)
+            return String(units.data(), static_cast<u32>(units.size()));
+        if (units.empty())
+            return String();
+        char16_t* start = Room(units.size());
+        std::copy(units.begin(), units.end(), start);
+        return Share(start, units.size());
+    }
+
+private:
+    static constexpr size_t BlockUnits = 4096;
+    // Longer texts get their own allocation, so a block wastes little.
+    static constexpr size_t LargestShared = 256;
+
+    // Room for `length` units and the terminator the platform's string
+    // expects after them.
+    char16_t* Room(size_t length)
+    {
+        if (static_cast<size_t>(end - next) < length + 1)
+        {
+            // Our reference to the old block goes; the Strings keep theirs.
+            block = QString(static_cast<qsizetype>(BlockUnits), Qt::Uninitialized);
+            next = block.data_ptr().data();
+            end = next + BlockUnits;
+        }
+        char16_t* start = next;
+        next += length + 1;
+        return start;
+    }
+
+    String Share(char16_t* start, size_t length)
+    {
+        start[length] = u'\0';
+        QStringPrivate& whole = block.data_ptr();
+        whole.d->ref();
+        return StringQt::Make(QString(QStringPrivate(whole.d, start, static_cast<qsizetype>(length))));
+    }
+
+    QString block;
+    char16_t* next = nullptr;
+    char16_t* end = nullptr;
+};
+
 // What String::Trim takes off that is also one byte of UTF-8.
 bool IsASCIITrimmed(char byte)
 {
@@ -179,7 +252,7 @@ public:
             ++attributeCount;
         element->attributes.Reserve(earlierAttributes + attributeCount);
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-            element->SetParsedAttribute(Name(pair[0]), Value(pair[1]), earlierAttributes);
+            element->SetParsedAttribute(Attribute{Name(pair[0]), Value(pair[1])}, earlierAttributes);
         Push(element);
     }
 
@@ -235,8 +308,8 @@ private:
         for (; value[length] != 0; ++length)
             bits |= static_cast<unsigned char>(value[length]);
         if (bits < 0x80)
-            return String(value, static_cast<u32>(length));
-        return decoder.Decode(value, length);
+            return texts.FromASCII(value, length);
+        return texts.FromUnits(decoder.DecodeUnits(value, length));
     }
 
     // As SetText on the decoded text, without decoding the lines that are
@@ -260,7 +333,7 @@ private:
                 --last;
             if (last > first)
             {
-                String line = decoder.Decode(bytes + first, last - first);
+                String line = texts.FromUnits(decoder.DecodeUnits(bytes + first, last - first));
                 line.Trim();
                 if (!line.IsEmpty())
                     element.textLines.Append(std::move(line));
@@ -273,6 +346,7 @@ private:
     std::vector<OpenElement> open;
     u32 depth = 0;
     UTF8Decoder decoder;
+    TextBlocks texts;
     XMLNameCache<String> names;
     ExpatParser parser;
 };

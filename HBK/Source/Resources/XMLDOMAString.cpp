@@ -43,7 +43,7 @@ public:
             ++attributeCount;
         element->attributes.Reserve(earlierAttributes + attributeCount);
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-            element->SetParsedAttribute(Name(pair[0]), AString(pair[1], StrLen(pair[1])), earlierAttributes);
+            element->SetParsedAttribute(Attribute{Name(pair[0]), AString(pair[1], StrLen(pair[1]))}, earlierAttributes);
         if (firstElement)
         {
             firstElement = false;

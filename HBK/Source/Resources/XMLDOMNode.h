@@ -66,7 +66,7 @@ private:
     // Parsed names are unique already (the parser refuses a repeated one),
     // so only the first `earlierCount` attributes, those from before the
     // parse, can hold the name.
-    void SetParsedAttribute(String attributeName, String value, u32 earlierCount);
+    void SetParsedAttribute(Attribute&& attribute, u32 earlierCount);
     void AppendEndTag(std::u16string& out) const;
 
     String name;

@@ -49,7 +49,7 @@ private:
     // Parsed names are unique already (the parser refuses a repeated one),
     // so only the first `earlierCount` attributes, those from before the
     // parse, can hold the name.
-    void SetParsedAttribute(AString attributeName, AString value, u32 earlierCount);
+    void SetParsedAttribute(Attribute&& attribute, u32 earlierCount);
     void SetTextBytes(const char* bytes, u32 length);
 
     static bool NamesEqual(const AString& a, const AString& b);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -133,6 +134,41 @@ TEST(XMLDOMTest, AttributeValuesKeepTheirCharacters)
         ASSERT_TRUE(document.GetChildren()[0]->GetAttribute(String("v"), attribute));
         EXPECT_TRUE(attribute == String(c.characters.data(), static_cast<u32>(c.characters.size())))
             << value << ": " << ToStd(attribute);
+    }
+}
+
+// Parsed values share storage: each must still end where its text ends, live
+// on after the document and change alone.
+TEST(XMLDOMTest, ParsedValuesOutliveTheDocumentAndChangeAlone)
+{
+    const std::string longValue(300, 'L');
+    std::string text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<c v=\"value " + std::to_string(i) + "\" w=\"" + (i % 500 == 0 ? longValue : "\xC3\xA9") + "\">line " +
+                std::to_string(i) + "</c>";
+    text += "</r>";
+    std::vector<String> values;
+    {
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes(text)));
+        for (const RefPointer<XMLDOMNode>& child : document.GetChildren())
+        {
+            for (const XMLDOMNode::Attribute& attribute : child->GetAttributes())
+                values.push_back(attribute.second);
+            values.push_back(child->GetText());
+        }
+    }
+    ASSERT_EQ(values.size(), 9000u);
+    values[3].Append("+");
+    values[4].Append("+");
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string number = std::to_string(i);
+        const std::string suffix = i == 1 ? "+" : "";
+        const std::u16string wide = i % 500 == 0 ? std::u16string(300, u'L') : u"\u00E9";
+        EXPECT_EQ(ToStd(String(values[3 * i].GetUTF16())), "value " + number + suffix);
+        EXPECT_TRUE(std::u16string(values[3 * i + 1].GetUTF16()) == wide + (i == 1 ? u"+" : u"")) << i;
+        EXPECT_EQ(ToStd(String(values[3 * i + 2].GetUTF16())), "line " + number);
     }
 }
 
