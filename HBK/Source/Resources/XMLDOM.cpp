@@ -150,10 +150,75 @@ bool EncodeUTF8(const std::u16string& units, AString& bytes)
     return true;
 }
 
+// Hands out Strings that share one platform string without counting each on
+// the way out: the count is raised once by a reserve, and what was not handed
+// out is given back when the text is let go. Each String still drops its own
+// count when it goes, so the text lives exactly as long as the last of them,
+// and a change to one copies it out first.
+class SharedText
+{
+public:
+    SharedText() = default;
+    explicit SharedText(QString&& text) : whole(std::move(text))
+    {
+        if (QArrayData* data = whole.data_ptr().d)
+        {
+            data->ref_.fetchAndAddRelaxed(Reserve);
+            unused = Reserve;
+        }
+    }
+    SharedText(SharedText&& other) noexcept
+        : whole(std::move(other.whole)), unused(std::exchange(other.unused, 0))
+    {
+    }
+    SharedText& operator=(SharedText&& other) noexcept
+    {
+        if (this != &other)
+        {
+            GiveBackReserve();
+            whole = std::move(other.whole);
+            unused = std::exchange(other.unused, 0);
+        }
+        return *this;
+    }
+    ~SharedText() { GiveBackReserve(); }
+
+    // The text's own units, to fill before they are shared.
+    char16_t* Units() { return whole.data_ptr().data(); }
+
+    // `length` units from `start`, which lies in the text and has a
+    // terminator after them.
+    String Share(const char16_t* start, size_t length)
+    {
+        QStringPrivate& data = whole.data_ptr();
+        if (data.d == nullptr)
+            return String();
+        if (unused != 0)
+            --unused;
+        else
+            data.d->ref();
+        return StringQt::Make(
+            QString(QStringPrivate(data.d, const_cast<char16_t*>(start), static_cast<qsizetype>(length))));
+    }
+
+    String ShareAll() { return Share(whole.data_ptr().data(), static_cast<size_t>(whole.size())); }
+
+private:
+    static constexpr int Reserve = 1 << 24;
+
+    void GiveBackReserve()
+    {
+        if (unused != 0)
+            whole.data_ptr().d->ref_.fetchAndAddOrdered(-unused);
+        unused = 0;
+    }
+
+    QString whole;
+    int unused = 0;
+};
+
 // The parsed values and text lines of one document share a few large blocks
-// of the platform's string instead of one allocation each. Every String counts
-// its own reference to its block, so it outlives the document like any other
-// String, and a change to a shared one copies it out first.
+// instead of one allocation each.
 class TextBlocks
 {
 public:
@@ -191,9 +256,9 @@ private:
     {
         if (static_cast<size_t>(end - next) < length + 1)
         {
-            // Our reference to the old block goes; the Strings keep theirs.
-            block = QString(static_cast<qsizetype>(BlockUnits), Qt::Uninitialized);
-            next = block.data_ptr().data();
+            // The Strings keep the old block as long as they need it.
+            block = SharedText(QString(static_cast<qsizetype>(BlockUnits), Qt::Uninitialized));
+            next = block.Units();
             end = next + BlockUnits;
         }
         char16_t* start = next;
@@ -204,12 +269,10 @@ private:
     String Share(char16_t* start, size_t length)
     {
         start[length] = u'\0';
-        QStringPrivate& whole = block.data_ptr();
-        whole.d->ref();
-        return StringQt::Make(QString(QStringPrivate(whole.d, start, static_cast<qsizetype>(length))));
+        return block.Share(start, length);
     }
 
-    QString block;
+    SharedText block;
     char16_t* next = nullptr;
     char16_t* end = nullptr;
 };
@@ -241,7 +304,7 @@ public:
         u32 earlierAttributes = element->attributes.GetSize();
         if (depth != 0)
         {
-            element = new XMLDOMNode();
+            element = new (arena) XMLDOMNode();
             // Elements made by parsing keep a null parent.
             open[depth - 1].element->children.Append(RefPointer<XMLDOMNode>(element));
             earlierAttributes = 0;
@@ -297,7 +360,11 @@ private:
 
     String Name(const char* name)
     {
-        return names.Get(name, [this](const char* bytes, size_t length) { return decoder.Decode(bytes, length); });
+        return names
+            .Get(name,
+                 [this](const char* bytes, size_t length)
+                 { return SharedText(QString(StringQt::Get(decoder.Decode(bytes, length)))); })
+            .ShareAll();
     }
 
     // Most values are ASCII, which needs no decoding.
@@ -343,11 +410,12 @@ private:
     }
 
     XMLDOMNode* root = nullptr;
+    XMLDOMNodeArena arena;
     std::vector<OpenElement> open;
     u32 depth = 0;
     UTF8Decoder decoder;
     TextBlocks texts;
-    XMLNameCache<String> names;
+    XMLNameCache<SharedText> names;
     ExpatParser parser;
 };
 

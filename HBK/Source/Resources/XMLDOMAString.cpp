@@ -33,7 +33,7 @@ public:
         u32 earlierAttributes = element->GetAttributes().GetSize();
         if (depth != 0)
         {
-            element = new XMLDOMNodeAString();
+            element = new (arena) XMLDOMNodeAString();
             open[depth - 1].element->AddChild(element);
             earlierAttributes = 0;
         }
@@ -100,6 +100,7 @@ private:
     };
 
     XMLDOMNodeAString* root = nullptr;
+    XMLDOMNodeArena arena;
     std::vector<OpenElement> open;
     u32 depth = 0;
     RefPointer<XMLDOMNodeAStringTester> tester;

@@ -23,9 +23,10 @@ public:
     static constexpr size_t SlotCount = 256;
     static constexpr size_t MaximumLength = 64;
 
-    // `make(bytes, length)` makes the text of a name not held yet.
+    // `make(bytes, length)` makes the text of a name not held yet. The text
+    // stays until the next call.
     template <class Make>
-    Text Get(const char* name, Make&& make)
+    Text& Get(const char* name, Make&& make)
     {
         if (entries.empty())
         {
@@ -38,7 +39,10 @@ public:
             return last.slot->text;
         const std::string_view bytes(name);
         if (bytes.size() > MaximumLength)
-            return make(bytes.data(), bytes.size());
+        {
+            uncached = make(bytes.data(), bytes.size());
+            return uncached;
+        }
         Slot& slot = entries[SlotOf(bytes)];
         if (!slot.used || slot.bytes != bytes)
         {
@@ -80,6 +84,7 @@ private:
 
     std::vector<Slot> entries;
     std::vector<Seen> seen;
+    Text uncached;
 };
 
 } // namespace VARO
