@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,16 +223,27 @@ private:
 class TextBlocks
 {
 public:
-    String FromASCII(const char* bytes, size_t length)
+    // Most values are ASCII: those are widened as they are read, the rest
+    // go through the decoder.
+    String FromUTF8(const char* bytes, size_t length, UTF8Decoder& decoder)
     {
-        if (length > LargestShared)
-            return String(bytes, static_cast<u32>(length));
         if (length == 0)
             return String();
-        char16_t* start = Room(length);
-        for (size_t i = 0; i < length; ++i)
-            start[i] = static_cast<unsigned char>(bytes[i]);
-        return Share(start, length);
+        if (length <= LargestShared)
+        {
+            char16_t* start = Room(length);
+            unsigned char bits = 0;
+            for (size_t i = 0; i < length; ++i)
+            {
+                const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+                bits |= byte;
+                start[i] = byte;
+            }
+            if (bits < 0x80)
+                return Share(start, length);
+            next = start;
+        }
+        return FromUnits(decoder.DecodeUnits(bytes, length));
     }
 
     String FromUnits(const std::u16string& units)
@@ -367,17 +379,7 @@ private:
             .ShareAll();
     }
 
-    // Most values are ASCII, which needs no decoding.
-    String Value(const char* value)
-    {
-        unsigned char bits = 0;
-        size_t length = 0;
-        for (; value[length] != 0; ++length)
-            bits |= static_cast<unsigned char>(value[length]);
-        if (bits < 0x80)
-            return texts.FromASCII(value, length);
-        return texts.FromUnits(decoder.DecodeUnits(value, length));
-    }
+    String Value(const char* value) { return texts.FromUTF8(value, std::strlen(value), decoder); }
 
     // As SetText on the decoded text, without decoding the lines that are
     // only white space: most text between elements is indentation.
@@ -400,7 +402,7 @@ private:
                 --last;
             if (last > first)
             {
-                String line = texts.FromUnits(decoder.DecodeUnits(bytes + first, last - first));
+                String line = texts.FromUTF8(bytes + first, last - first, decoder);
                 line.Trim();
                 if (!line.IsEmpty())
                     element.textLines.Append(std::move(line));
