@@ -172,6 +172,30 @@ TEST(XMLDOMTest, ParsedValuesOutliveTheDocumentAndChangeAlone)
     }
 }
 
+TEST(XMLDOMTest, ElementsKeptAfterTheirDocumentStayWhole)
+{
+    std::string text = "<root>";
+    for (int i = 0; i < 2000; ++i)
+        text += "<e n=\"" + std::to_string(i) + "\"><inner/></e>";
+    text += "</root>";
+    std::vector<RefPointer<XMLDOMNode>> kept;
+    {
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes(text)));
+        for (u32 i = 0; i < document.GetChildren().GetSize(); i += 97)
+            kept.push_back(document.GetChildren()[i]);
+        document.GetChildren()[0]->AddChild(new XMLDOMNode(String("made")));
+    }
+    for (size_t k = 0; k < kept.size(); ++k)
+    {
+        String number;
+        ASSERT_TRUE(kept[k]->GetAttribute(String("n"), number));
+        EXPECT_EQ(ToStd(number), std::to_string(97 * k));
+        ASSERT_EQ(kept[k]->GetChildren().GetSize(), k == 0 ? 2u : 1u);
+        EXPECT_EQ(ToStd(kept[k]->GetChildren().GetLast()->GetName()), k == 0 ? "made" : "inner");
+    }
+}
+
 TEST(XMLDOMTest, MixedTextFollowsTheChildren)
 {
     XMLDOM document;
