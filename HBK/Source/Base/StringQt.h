@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace VARO {
 
 // The QString inside a String, for the core library's own sources and the
@@ -16,6 +18,12 @@ public:
     {
         String result;
         result.Text() = text;
+        return result;
+    }
+    static String Make(QString&& text)
+    {
+        String result;
+        result.Text() = std::move(text);
         return result;
     }
 };

@@ -1,6 +1,6 @@
 #include "Resources/XMLDOM.h"
 
-#include "Base/BasicDeque.h"
+#include "Base/StringQt.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/ResourceFiles.h"
 #include "Resources/XMLNameCache.h"
@@ -8,7 +8,13 @@
 #include "Storage/Path.h"
 #include "Storage/ReadFileToAString.h"
 
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace VARO {
 
@@ -22,6 +28,13 @@ class UTF8Decoder
 {
 public:
     String Decode(const char* bytes, size_t length)
+    {
+        DecodeUnits(bytes, length);
+        return String(units.data(), static_cast<u32>(units.size()));
+    }
+
+    // Valid until the next call.
+    const std::u16string& DecodeUnits(const char* bytes, size_t length)
     {
         units.clear();
         const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes);
@@ -37,10 +50,8 @@ public:
             }
             i += DecodeSequence(data + i, length - i);
         }
-        return String(units.data(), static_cast<u32>(units.size()));
+        return units;
     }
-
-    String Decode(const char* text) { return Decode(text, std::char_traits<char>::length(text)); }
 
 private:
     size_t DecodeSequence(const unsigned char* data, size_t available)
@@ -140,6 +151,150 @@ bool EncodeUTF8(const std::u16string& units, AString& bytes)
     return true;
 }
 
+// Hands out Strings that share one platform string without counting each on
+// the way out: the count is raised once by a reserve, and what was not handed
+// out is given back when the text is let go. Each String still drops its own
+// count when it goes, so the text lives exactly as long as the last of them,
+// and a change to one copies it out first.
+class SharedText
+{
+public:
+    SharedText() = default;
+    explicit SharedText(QString&& text) : whole(std::move(text))
+    {
+        if (QArrayData* data = whole.data_ptr().d)
+        {
+            data->ref_.fetchAndAddRelaxed(Reserve);
+            unused = Reserve;
+        }
+    }
+    SharedText(SharedText&& other) noexcept
+        : whole(std::move(other.whole)), unused(std::exchange(other.unused, 0))
+    {
+    }
+    SharedText& operator=(SharedText&& other) noexcept
+    {
+        if (this != &other)
+        {
+            GiveBackReserve();
+            whole = std::move(other.whole);
+            unused = std::exchange(other.unused, 0);
+        }
+        return *this;
+    }
+    ~SharedText() { GiveBackReserve(); }
+
+    // The text's own units, to fill before they are shared.
+    char16_t* Units() { return whole.data_ptr().data(); }
+
+    // `length` units from `start`, which lies in the text and has a
+    // terminator after them.
+    String Share(const char16_t* start, size_t length)
+    {
+        QStringPrivate& data = whole.data_ptr();
+        if (data.d == nullptr)
+            return String();
+        if (unused != 0)
+            --unused;
+        else
+            data.d->ref();
+        return StringQt::Make(
+            QString(QStringPrivate(data.d, const_cast<char16_t*>(start), static_cast<qsizetype>(length))));
+    }
+
+    String ShareAll() { return Share(whole.data_ptr().data(), static_cast<size_t>(whole.size())); }
+
+private:
+    static constexpr int Reserve = 1 << 24;
+
+    void GiveBackReserve()
+    {
+        if (unused != 0)
+            whole.data_ptr().d->ref_.fetchAndAddOrdered(-unused);
+        unused = 0;
+    }
+
+    QString whole;
+    int unused = 0;
+};
+
+// The parsed values and text lines of one document share a few large blocks
+// instead of one allocation each.
+class TextBlocks
+{
+public:
+    // Most values are ASCII: those are widened as they are read, the rest
+    // go through the decoder.
+    String FromUTF8(const char* bytes, size_t length, UTF8Decoder& decoder)
+    {
+        if (length == 0)
+            return String();
+        if (length <= LargestShared)
+        {
+            char16_t* start = Room(length);
+            unsigned char bits = 0;
+            for (size_t i = 0; i < length; ++i)
+            {
+                const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+                bits |= byte;
+                start[i] = byte;
+            }
+            if (bits < 0x80)
+                return Share(start, length);
+            next = start;
+        }
+        return FromUnits(decoder.DecodeUnits(bytes, length));
+    }
+
+    String FromUnits(const std::u16string& units)
+    {
+        if (units.size() > LargestShared)
+            return String(units.data(), static_cast<u32>(units.size()));
+        if (units.empty())
+            return String();
+        char16_t* start = Room(units.size());
+        std::copy(units.begin(), units.end(), start);
+        return Share(start, units.size());
+    }
+
+private:
+    static constexpr size_t BlockUnits = 4096;
+    // Longer texts get their own allocation, so a block wastes little.
+    static constexpr size_t LargestShared = 256;
+
+    // Room for `length` units and the terminator the platform's string
+    // expects after them.
+    char16_t* Room(size_t length)
+    {
+        if (static_cast<size_t>(end - next) < length + 1)
+        {
+            // The Strings keep the old block as long as they need it.
+            block = SharedText(QString(static_cast<qsizetype>(BlockUnits), Qt::Uninitialized));
+            next = block.Units();
+            end = next + BlockUnits;
+        }
+        char16_t* start = next;
+        next += length + 1;
+        return start;
+    }
+
+    String Share(char16_t* start, size_t length)
+    {
+        start[length] = u'\0';
+        return block.Share(start, length);
+    }
+
+    SharedText block;
+    char16_t* next = nullptr;
+    char16_t* end = nullptr;
+};
+
+// What String::Trim takes off that is also one byte of UTF-8.
+bool IsASCIITrimmed(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
 } // namespace
 
 class XMLDOM::ParseContext : public ExpatParser::Handler
@@ -151,7 +306,7 @@ public:
 
     void OnStartElement(const char* tagName, const char** attributePairs) override
     {
-        if (stack.GetSize() >= MaximumDepth)
+        if (depth >= MaximumDepth)
         {
             parser.Stop("the elements nest too deeply");
             return;
@@ -159,50 +314,47 @@ public:
         XMLDOMNode* element = root;
         // Only the root can hold attributes from before the parse.
         u32 earlierAttributes = element->attributes.GetSize();
-        if (!stack.IsEmpty())
+        if (depth != 0)
         {
-            element = new XMLDOMNode();
+            element = new (arena) XMLDOMNode();
             // Elements made by parsing keep a null parent.
-            stack.GetLast().element->children.Append(RefPointer<XMLDOMNode>(element));
+            open[depth - 1].element->children.Append(RefPointer<XMLDOMNode>(element));
             earlierAttributes = 0;
         }
         element->name = Name(tagName);
+        u32 attributeCount = 0;
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-            element->SetParsedAttribute(Name(pair[0]), decoder.Decode(pair[1]), earlierAttributes);
-        stack.Append(OpenElement{element, std::string()});
+            ++attributeCount;
+        element->attributes.Reserve(earlierAttributes + attributeCount);
+        for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
+            element->SetParsedAttribute(Attribute{Name(pair[0]), Value(pair[1])}, earlierAttributes);
+        Push(element);
     }
 
-    void OnEndElement(const char* tagName) override
+    // The parser has checked that the end tag matches its start.
+    void OnEndElement(const char*) override
     {
-        if (stack.IsEmpty())
+        if (depth == 0)
         {
             parser.Stop("an end tag without its start");
             return;
         }
-        OpenElement& open = stack.GetLast();
-        if (open.element->GetName() != Name(tagName))
-        {
-            parser.Stop("the end tag does not match the open element");
-            return;
-        }
-        open.element->SetText(decoder.Decode(open.text.data(), open.text.size()));
-        stack.RemoveLast();
+        OpenElement& top = open[--depth];
+        SetTextLines(*top.element, top.text);
+        top.text.clear();
     }
 
     void OnCharacterData(const char* bytes, int length) override
     {
-        if (!stack.IsEmpty() && length > 0)
-            stack.GetLast().text.append(bytes, static_cast<size_t>(length));
+        if (depth != 0 && length > 0)
+            open[depth - 1].text.append(bytes, static_cast<size_t>(length));
     }
 
 private:
-    String Name(const char* name)
-    {
-        return names.Get(name, [this](const char* bytes, size_t length) { return decoder.Decode(bytes, length); });
-    }
-
     // Elements are owned by the tree; the document itself is not counted
-    // here, so a document that lives on the stack can parse too.
+    // here, so a document that lives on the stack can parse too. Entries stay
+    // when their element ends, so the next element at that depth reuses the
+    // text's storage.
     struct OpenElement
     {
         XMLDOMNode* element = nullptr;
@@ -211,10 +363,61 @@ private:
         std::string text;
     };
 
+    void Push(XMLDOMNode* element)
+    {
+        if (depth == open.size())
+            open.emplace_back();
+        open[depth++].element = element;
+    }
+
+    String Name(const char* name)
+    {
+        return names
+            .Get(name,
+                 [this](const char* bytes, size_t length)
+                 { return SharedText(QString(StringQt::Get(decoder.Decode(bytes, length)))); })
+            .ShareAll();
+    }
+
+    String Value(const char* value) { return texts.FromUTF8(value, std::strlen(value), decoder); }
+
+    // As SetText on the decoded text, without decoding the lines that are
+    // only white space: most text between elements is indentation.
+    void SetTextLines(XMLDOMNode& element, const std::string& text)
+    {
+        element.textLines.Clear();
+        const char* bytes = text.data();
+        const size_t length = text.size();
+        size_t start = 0;
+        while (start <= length)
+        {
+            size_t end = start;
+            while (end < length && bytes[end] != '\n')
+                ++end;
+            size_t first = start;
+            size_t last = end;
+            while (first < last && IsASCIITrimmed(bytes[first]))
+                ++first;
+            while (last > first && IsASCIITrimmed(bytes[last - 1]))
+                --last;
+            if (last > first)
+            {
+                String line = texts.FromUTF8(bytes + first, last - first, decoder);
+                line.Trim();
+                if (!line.IsEmpty())
+                    element.textLines.Append(std::move(line));
+            }
+            start = end + 1;
+        }
+    }
+
     XMLDOMNode* root = nullptr;
-    BasicDeque<OpenElement> stack;
+    XMLDOMNodeArena arena;
+    std::vector<OpenElement> open;
+    u32 depth = 0;
     UTF8Decoder decoder;
-    XMLNameCache<String> names;
+    TextBlocks texts;
+    XMLNameCache<SharedText> names;
     ExpatParser parser;
 };
 

@@ -1,11 +1,13 @@
 #include "Resources/XMLDOMAString.h"
 
-#include "Base/BasicDeque.h"
 #include "Base/CString.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/XMLDOMNodeAStringTester.h"
 #include "Resources/XMLNameCache.h"
 #include "Storage/ReadFileToAString.h"
+
+#include <string>
+#include <vector>
 
 namespace VARO {
 
@@ -21,7 +23,7 @@ public:
 
     void OnStartElement(const char* tagName, const char** attributePairs) override
     {
-        if (stack.GetSize() >= MaximumDepth)
+        if (depth >= MaximumDepth)
         {
             parser.Stop("the elements nest too deeply");
             return;
@@ -29,15 +31,19 @@ public:
         XMLDOMNodeAString* element = root;
         // Only the root can hold attributes from before the parse.
         u32 earlierAttributes = element->GetAttributes().GetSize();
-        if (!stack.IsEmpty())
+        if (depth != 0)
         {
-            element = new XMLDOMNodeAString();
-            stack.GetLast().element->AddChild(element);
+            element = new (arena) XMLDOMNodeAString();
+            open[depth - 1].element->AddChild(element);
             earlierAttributes = 0;
         }
         element->name = Name(tagName);
+        u32 attributeCount = 0;
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-            element->SetParsedAttribute(Name(pair[0]), AString(pair[1], StrLen(pair[1])), earlierAttributes);
+            ++attributeCount;
+        element->attributes.Reserve(earlierAttributes + attributeCount);
+        for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
+            element->SetParsedAttribute(Attribute{Name(pair[0]), AString(pair[1], StrLen(pair[1]))}, earlierAttributes);
         if (firstElement)
         {
             firstElement = false;
@@ -47,33 +53,27 @@ public:
                 return;
             }
         }
-        stack.Append(OpenElement{element, AString()});
+        Push(element);
     }
 
-    void OnEndElement(const char* tagName) override
+    // The parser has checked that the end tag matches its start; the stack
+    // is empty only when a start was refused, and the parser then stops.
+    void OnEndElement(const char*) override
     {
-        // Expat checks that end tags match; the stack is empty only when a
-        // start was refused, and the parser then stops.
-        if (stack.IsEmpty())
+        if (depth == 0)
         {
             parser.Stop("an end tag without its start");
             return;
         }
-        OpenElement& open = stack.GetLast();
-        const AString& name = open.element->GetName();
-        if (name.GetLength() != StrLen(tagName) || StrNCmp(name.GetData(), tagName, name.GetLength()) != 0)
-        {
-            parser.Stop("the end tag does not match the open element");
-            return;
-        }
-        open.element->SetText(open.text);
-        stack.RemoveLast();
+        OpenElement& top = open[--depth];
+        top.element->SetTextBytes(top.text.data(), static_cast<u32>(top.text.size()));
+        top.text.clear();
     }
 
     void OnCharacterData(const char* bytes, int length) override
     {
-        if (!stack.IsEmpty() && length > 0)
-            stack.GetLast().text.Append(bytes, static_cast<u32>(length));
+        if (depth != 0 && length > 0)
+            open[depth - 1].text.append(bytes, static_cast<size_t>(length));
     }
 
 private:
@@ -82,16 +82,27 @@ private:
         return names.Get(name, [](const char* bytes, size_t length) { return AString(bytes, static_cast<u32>(length)); });
     }
 
+    void Push(XMLDOMNodeAString* element)
+    {
+        if (depth == open.size())
+            open.emplace_back();
+        open[depth++].element = element;
+    }
+
     // Elements are owned by the tree; the document itself is not counted
-    // here, so a document that lives on the stack can parse too.
+    // here, so a document that lives on the stack can parse too. Entries stay
+    // when their element ends, so the next element at that depth reuses the
+    // text's storage.
     struct OpenElement
     {
         XMLDOMNodeAString* element = nullptr;
-        AString text;
+        std::string text;
     };
 
     XMLDOMNodeAString* root = nullptr;
-    BasicDeque<OpenElement> stack;
+    XMLDOMNodeArena arena;
+    std::vector<OpenElement> open;
+    u32 depth = 0;
     RefPointer<XMLDOMNodeAStringTester> tester;
     bool firstElement = true;
     XMLNameCache<AString> names;

@@ -119,17 +119,17 @@ void XMLDOMNode::SetAttribute(const String& attributeName, const String& value)
     attributes.Append(Attribute{attributeName, value});
 }
 
-void XMLDOMNode::SetParsedAttribute(String attributeName, String value, u32 earlierCount)
+void XMLDOMNode::SetParsedAttribute(Attribute&& attribute, u32 earlierCount)
 {
     for (u32 i = 0; i < earlierCount; ++i)
     {
-        if (attributes[i].first == attributeName)
+        if (attributes[i].first == attribute.first)
         {
-            attributes[i].second = std::move(value);
+            attributes[i].second = std::move(attribute.second);
             return;
         }
     }
-    attributes.Append(Attribute{std::move(attributeName), std::move(value)});
+    attributes.Append(std::move(attribute));
 }
 
 bool XMLDOMNode::GetAttribute(const String& attributeName, String& value) const

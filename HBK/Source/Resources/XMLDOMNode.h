@@ -6,7 +6,9 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Base/Types.h"
+#include "Resources/XMLDOMNodeArena.h"
 
+#include <cstddef>
 #include <string>
 
 namespace VARO {
@@ -16,6 +18,10 @@ namespace VARO {
 class XMLDOMNode : public virtual Object
 {
 public:
+    // Parsed elements come from their document's arena, others stand alone.
+    static void* operator new(std::size_t size) { return XMLDOMNodeArena::AllocateAlone(size); }
+    static void operator delete(void* memory) { XMLDOMNodeArena::Free(memory); }
+
     using Attribute = Pair<String, String>;
 
     // What a write had to replace: how many characters, and the first.
@@ -61,12 +67,15 @@ protected:
     size_t EstimateUnits(u32 indent) const;
 
 private:
+    static void* operator new(std::size_t size, XMLDOMNodeArena& arena) { return arena.Allocate(size); }
+    static void operator delete(void* memory, XMLDOMNodeArena&) { XMLDOMNodeArena::Free(memory); }
+
     friend class XMLDOM;
 
     // Parsed names are unique already (the parser refuses a repeated one),
     // so only the first `earlierCount` attributes, those from before the
     // parse, can hold the name.
-    void SetParsedAttribute(String attributeName, String value, u32 earlierCount);
+    void SetParsedAttribute(Attribute&& attribute, u32 earlierCount);
     void AppendEndTag(std::u16string& out) const;
 
     String name;

@@ -40,17 +40,17 @@ void XMLDOMNodeAString::SetAttribute(const AString& attributeName, const AString
     attributes.Append(Attribute{attributeName, value});
 }
 
-void XMLDOMNodeAString::SetParsedAttribute(AString attributeName, AString value, u32 earlierCount)
+void XMLDOMNodeAString::SetParsedAttribute(Attribute&& attribute, u32 earlierCount)
 {
     for (u32 i = 0; i < earlierCount; ++i)
     {
-        if (NamesEqual(attributes[i].first, attributeName))
+        if (NamesEqual(attributes[i].first, attribute.first))
         {
-            attributes[i].second = std::move(value);
+            attributes[i].second = std::move(attribute.second);
             return;
         }
     }
-    attributes.Append(Attribute{std::move(attributeName), std::move(value)});
+    attributes.Append(std::move(attribute));
 }
 
 bool XMLDOMNodeAString::GetAttribute(const AString& attributeName, AString& value) const
@@ -109,9 +109,12 @@ void XMLDOMNodeAString::GetText(String& out) const
 
 void XMLDOMNodeAString::SetText(const AString& text)
 {
+    SetTextBytes(text.GetData(), text.GetLength());
+}
+
+void XMLDOMNodeAString::SetTextBytes(const char* bytes, u32 length)
+{
     textLines.Clear();
-    const char* bytes = text.GetData();
-    const u32 length = text.GetLength();
     u32 start = 0;
     while (start <= length)
     {

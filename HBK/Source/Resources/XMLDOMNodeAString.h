@@ -6,6 +6,9 @@
 #include "Base/Pair.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
+#include "Resources/XMLDOMNodeArena.h"
+
+#include <cstddef>
 
 namespace VARO {
 
@@ -14,6 +17,10 @@ namespace VARO {
 class XMLDOMNodeAString : public virtual Object
 {
 public:
+    // Parsed elements come from their document's arena, others stand alone.
+    static void* operator new(std::size_t size) { return XMLDOMNodeArena::AllocateAlone(size); }
+    static void operator delete(void* memory) { XMLDOMNodeArena::Free(memory); }
+
     using Attribute = Pair<AString, AString>;
 
     XMLDOMNodeAString() = default;
@@ -44,12 +51,16 @@ protected:
     void RemoveContent();
 
 private:
+    static void* operator new(std::size_t size, XMLDOMNodeArena& arena) { return arena.Allocate(size); }
+    static void operator delete(void* memory, XMLDOMNodeArena&) { XMLDOMNodeArena::Free(memory); }
+
     friend class XMLDOMAString;
 
     // Parsed names are unique already (the parser refuses a repeated one),
     // so only the first `earlierCount` attributes, those from before the
     // parse, can hold the name.
-    void SetParsedAttribute(AString attributeName, AString value, u32 earlierCount);
+    void SetParsedAttribute(Attribute&& attribute, u32 earlierCount);
+    void SetTextBytes(const char* bytes, u32 length);
 
     static bool NamesEqual(const AString& a, const AString& b);
 

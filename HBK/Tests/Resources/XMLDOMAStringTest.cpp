@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -119,6 +120,36 @@ TEST(XMLDOMAStringTest, ManyDistinctNamesKeepTheirOwnBytes)
         EXPECT_EQ(ToStd(element.GetAttributes()[0].first), "same");
         EXPECT_EQ(ToStd(element.GetAttributes()[1].first), "a" + std::to_string(i));
     }
+}
+
+// Parsed elements share their storage: any of them, kept after its document,
+// still holds its content, and an element made apart mixes with them.
+TEST(XMLDOMAStringTest, ElementsKeptAfterTheirDocumentStayWhole)
+{
+    std::string text = "<root>";
+    for (int i = 0; i < 2000; ++i)
+        text += "<e n=\"" + std::to_string(i) + "\"><inner/></e>";
+    text += "</root>";
+    std::vector<RefPointer<XMLDOMNodeAString>> kept;
+    {
+        XMLDOMAString document;
+        ASSERT_TRUE(document.Parse(AString(text.c_str()), nullptr));
+        for (u32 i = 0; i < document.GetChildren().GetSize(); i += 97)
+            kept.push_back(document.GetChildren()[i]);
+        document.GetChildren()[0]->AddChild(new XMLDOMNodeAString());
+    }
+    for (size_t k = 0; k < kept.size(); ++k)
+    {
+        AString number;
+        ASSERT_TRUE(kept[k]->GetAttribute(AString("n"), number));
+        EXPECT_EQ(ToStd(number), std::to_string(97 * k));
+        ASSERT_EQ(kept[k]->GetChildren().GetSize(), k == 0 ? 2u : 1u);
+        EXPECT_EQ(ToStd(kept[k]->GetChildren()[0]->GetName()), "inner");
+    }
+    // A failed parse frees what it had made while it still makes more.
+    XMLDOMAString failed;
+    EXPECT_FALSE(failed.Parse(AString((text + "<broken").c_str()), nullptr));
+    EXPECT_TRUE(failed.GetChildren().IsEmpty());
 }
 
 TEST(XMLDOMAStringTest, EmptyNameMatchesEmptyName)

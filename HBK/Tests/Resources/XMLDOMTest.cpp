@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -79,6 +80,120 @@ TEST(XMLDOMTest, WriterLayoutUsesTabsAndCRLF)
                                                "\ttail\r\n"
                                                "</root>\r\n");
     EXPECT_EQ(multi->GetParent(), static_cast<XMLDOMNode*>(&document));
+}
+
+// Parsed text keeps what SetText makes of the same characters, whatever
+// white space ends its lines.
+TEST(XMLDOMTest, ParsedTextMatchesSetText)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::u16string characters;
+    };
+    const Case cases[] = {
+        {"plain", u"plain"},
+        {"  \r\n\t \n", u"  \n\t \n"},
+        {"\xC2\xA0 spaced \xE3\x80\x80\n\xE2\x80\x83\n", u"\u00A0 spaced \u3000\n\u2003\n"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80\r\n  two\t", u"caf\u00E9 \U0001F600\n  two\t"},
+        {"a&amp;b&#xA0;\n&#x20;&#9;", u"a&b\u00A0\n \t"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text(c.utf8);
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes("<r>" + text + "<c/>" + text + "</r>"))) << text;
+        XMLDOMNode expected;
+        const std::u16string twice = c.characters + c.characters;
+        expected.SetText(String(twice.data(), static_cast<u32>(twice.size())));
+        EXPECT_EQ(document.GetTextLines().GetSize(), expected.GetTextLines().GetSize()) << text;
+        EXPECT_TRUE(document.GetText() == expected.GetText()) << text << ": " << ToStd(document.GetText());
+    }
+}
+
+TEST(XMLDOMTest, AttributeValuesKeepTheirCharacters)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::u16string characters;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"3001", u"3001"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", u"caf\u00E9 \U0001F600"},
+        {"a&amp;b&#xA0;&#9;&lt;", u"a&b\u00A0\t<"},
+        {"\xE2\x80\x83x", u"\u2003x"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string value(c.utf8);
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes("<r><c v=\"" + value + "\"/></r>"))) << value;
+        String attribute;
+        ASSERT_TRUE(document.GetChildren()[0]->GetAttribute(String("v"), attribute));
+        EXPECT_TRUE(attribute == String(c.characters.data(), static_cast<u32>(c.characters.size())))
+            << value << ": " << ToStd(attribute);
+    }
+}
+
+// Parsed values share storage: each must still end where its text ends, live
+// on after the document and change alone.
+TEST(XMLDOMTest, ParsedValuesOutliveTheDocumentAndChangeAlone)
+{
+    const std::string longValue(300, 'L');
+    std::string text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<c v=\"value " + std::to_string(i) + "\" w=\"" + (i % 500 == 0 ? longValue : "\xC3\xA9") + "\">line " +
+                std::to_string(i) + "</c>";
+    text += "</r>";
+    std::vector<String> values;
+    {
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes(text)));
+        for (const RefPointer<XMLDOMNode>& child : document.GetChildren())
+        {
+            for (const XMLDOMNode::Attribute& attribute : child->GetAttributes())
+                values.push_back(attribute.second);
+            values.push_back(child->GetText());
+        }
+    }
+    ASSERT_EQ(values.size(), 9000u);
+    values[3].Append("+");
+    values[4].Append("+");
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string number = std::to_string(i);
+        const std::string suffix = i == 1 ? "+" : "";
+        const std::u16string wide = i % 500 == 0 ? std::u16string(300, u'L') : u"\u00E9";
+        EXPECT_EQ(ToStd(String(values[3 * i].GetUTF16())), "value " + number + suffix);
+        EXPECT_TRUE(std::u16string(values[3 * i + 1].GetUTF16()) == wide + (i == 1 ? u"+" : u"")) << i;
+        EXPECT_EQ(ToStd(String(values[3 * i + 2].GetUTF16())), "line " + number);
+    }
+}
+
+TEST(XMLDOMTest, ElementsKeptAfterTheirDocumentStayWhole)
+{
+    std::string text = "<root>";
+    for (int i = 0; i < 2000; ++i)
+        text += "<e n=\"" + std::to_string(i) + "\"><inner/></e>";
+    text += "</root>";
+    std::vector<RefPointer<XMLDOMNode>> kept;
+    {
+        XMLDOM document;
+        ASSERT_TRUE(document.Parse(Bytes(text)));
+        for (u32 i = 0; i < document.GetChildren().GetSize(); i += 97)
+            kept.push_back(document.GetChildren()[i]);
+        document.GetChildren()[0]->AddChild(new XMLDOMNode(String("made")));
+    }
+    for (size_t k = 0; k < kept.size(); ++k)
+    {
+        String number;
+        ASSERT_TRUE(kept[k]->GetAttribute(String("n"), number));
+        EXPECT_EQ(ToStd(number), std::to_string(97 * k));
+        ASSERT_EQ(kept[k]->GetChildren().GetSize(), k == 0 ? 2u : 1u);
+        EXPECT_EQ(ToStd(kept[k]->GetChildren().GetLast()->GetName()), k == 0 ? "made" : "inner");
+    }
 }
 
 TEST(XMLDOMTest, MixedTextFollowsTheChildren)
