@@ -26,6 +26,12 @@ void OpenGLWindow::DropRenderView()
     delete dropped;
 }
 
+void OpenGLWindow::ForgetRenderView(const VAROOpenGLView* goingView)
+{
+    if (view == goingView)
+        view = nullptr;
+}
+
 void OpenGLWindow::Destroy()
 {
     DropRenderView();

@@ -43,6 +43,8 @@ public:
     static ProcAddress GetProcAddress(const char* name);
 
     VAROOpenGLView* GetRenderView() const { return view; }
+    // Called by a view that goes with its native window.
+    void ForgetRenderView(const VAROOpenGLView* goingView);
 
 protected:
     void DropRenderView();

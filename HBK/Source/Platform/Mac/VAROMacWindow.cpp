@@ -126,18 +126,20 @@ void VAROMacWindow::Restore()
     showNormal();
 }
 
+// Qt takes a new modality only while a window is hidden, and hiding a shown
+// window would cost it the keyboard: a shown one is kept in front instead.
 void VAROMacWindow::SetApplicationModal(bool modal)
 {
-    const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
-    if (windowModality() == wanted)
+    if (!isVisible())
+    {
+        setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
         return;
-    // Qt takes a new modality only while the window is hidden.
-    const bool wasVisible = isVisible();
-    if (wasVisible)
-        hide();
-    setWindowModality(wanted);
-    if (wasVisible)
-        show();
+    }
+    if (modal)
+    {
+        raise();
+        activateWindow();
+    }
 }
 
 // Changing window flags hides a shown window; show it again as it was.

@@ -34,7 +34,11 @@ VAROOpenGLView::VAROOpenGLView(OpenGLWindow* owner, const QSurfaceFormat& format
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
-VAROOpenGLView::~VAROOpenGLView() = default;
+VAROOpenGLView::~VAROOpenGLView()
+{
+    if (window != nullptr)
+        window->ForgetRenderView(this);
+}
 
 const int* VAROOpenGLView::GetDepthCandidates(int& count)
 {
