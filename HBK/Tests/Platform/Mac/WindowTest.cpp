@@ -1,16 +1,24 @@
 #include "Platform/Mac/Window.h"
 
 #include "Base/MainUpdater.h"
+#include "Base/Platform.h"
 #include "Platform/Mac/PlatformTestApplication.h"
+#include "Platform/Mac/PlatformTestSupport.h"
+#include "Platform/Mac/HitTester.h"
 #include "Platform/Mac/VAROMacContentView.h"
+#include "Platform/Mac/VAROMacDrawingView.h"
 #include "Platform/Mac/VAROMacWindow.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
 #include "Platform/Mac/WindowTestSupport.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -301,6 +309,75 @@ TEST_F(WindowTest, DestroyTellsEveryObserverLastFirst)
     EXPECT_EQ(observer->GetSubject(), nullptr);
     EXPECT_EQ(second->GetSubject(), nullptr);
     EXPECT_EQ(observer->Only("close"), (Events{"close"}));
+}
+
+TEST_F(WindowTest, RepresentedPathsSetTheTitle)
+{
+    Path nothing;
+    EXPECT_FALSE(window->SetRepresentedPath(nothing));
+    ASSERT_TRUE(window->SetStyle(HiddenStyle()));
+
+    EXPECT_TRUE(window->SetRepresentedPath(nothing));
+    EXPECT_EQ(window->GetStyle().title, String());
+
+    PlatformTest::TemporaryFolder folder;
+    PlatformTest::NativeVolume volume;
+    ASSERT_TRUE(volume.IsMounted());
+    std::ofstream(folder.Child("castle.qbz")) << "model";
+    const String folderPath = Platform::NativePathToPath(PlatformTest::ToString(folder.Native()));
+    const struct
+    {
+        const char* name;
+        const char* title;
+        bool shownAsFile;
+    } cases[] = {{"castle.qbz", "castle.qbz", true}, {"missing.qbz", "missing.qbz", false}};
+    for (const auto& testCase : cases)
+    {
+        String pathText = folderPath;
+        pathText += String("/");
+        pathText += String(testCase.name);
+        Path path;
+        ASSERT_TRUE(path.Append(pathText));
+        EXPECT_TRUE(window->SetRepresentedPath(path));
+        EXPECT_EQ(window->GetRepresentedPath(), String(testCase.name));
+        EXPECT_EQ(window->GetStyle().title, String(testCase.title));
+        EXPECT_EQ(window->GetNativeWindow()->windowTitle(), QString(testCase.title));
+        EXPECT_EQ(!window->GetNativeWindow()->windowFilePath().isEmpty(), testCase.shownAsFile) << testCase.name;
+    }
+    window->Destroy();
+}
+
+class RefusingHitTester : public HitTester
+{
+public:
+    bool HitTest(const Vector2& point) override { return point.x < 50.0f; }
+    bool ResignFocus() override { return true; }
+};
+
+TEST_F(WindowTest, TheHitTesterLetsClicksThroughAndFocusComesBack)
+{
+    ASSERT_TRUE(window->SetStyle(HiddenStyle()));
+    RefPointer<RefusingHitTester> tester(new RefusingHitTester);
+    window->SetHitTester(tester.Get());
+    QWidget* drawingView = window->GetNativeWindow()->GetContentView()->GetDrawingView();
+    for (const double x : {10.0, 80.0})
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, 5), drawingView->mapToGlobal(QPointF(x, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(drawingView, &press);
+    }
+    window->Update();
+    EXPECT_EQ(observer->Only("down"), (Events{"down 10,5 0"}));
+
+    RefPointer<NativeControlKeyboardFocusObserver> focus(new NativeControlKeyboardFocusObserver);
+    focus->ReleaseNativeFocus();
+    window->SetNativeControlKeyboardFocusObserver(focus.Get());
+    EXPECT_EQ(focus->GetWindow(), window.Get());
+    VAROMacContentView* content = window->GetNativeWindow()->GetContentView();
+    content->ToggleFirstResponder(true);
+    EXPECT_NE(window->GetNativeWindow()->focusWidget(), drawingView);
+    focus->ReleaseNativeFocus();
+    EXPECT_EQ(window->GetNativeWindow()->focusWidget(), drawingView);
 }
 
 } // namespace
