@@ -21,6 +21,13 @@ QSurfaceFormat MakeFormat(int depthBits)
     return format;
 }
 
+bool CanMakeContext(const QSurfaceFormat& format)
+{
+    QOpenGLContext probe;
+    probe.setFormat(format);
+    return probe.create() && probe.format().depthBufferSize() >= format.depthBufferSize();
+}
+
 } // namespace
 
 VAROOpenGLView::VAROOpenGLView(OpenGLWindow* owner, const QSurfaceFormat& format, QWidget* parent)
@@ -40,25 +47,15 @@ VAROOpenGLView::~VAROOpenGLView()
         window->ForgetRenderView(this);
 }
 
-const int* VAROOpenGLView::GetDepthCandidates(int& count)
+bool VAROOpenGLView::ChooseFormat(QSurfaceFormat& format, const FormatProbe& probe)
 {
+    // The depth buffer asks for bits of its own, not the display's bits per
+    // pixel, which would ask 32-bit displays for a depth few systems have.
     static const int depths[] = {24, 16};
-    count = 2;
-    return depths;
-}
-
-bool VAROOpenGLView::ChooseFormat(QSurfaceFormat& format)
-{
-    int count = 0;
-    const int* depths = GetDepthCandidates(count);
-    for (int index = 0; index < count; ++index)
+    for (const int depth : depths)
     {
-        const QSurfaceFormat candidate = MakeFormat(depths[index]);
-        QOpenGLContext probe;
-        probe.setFormat(candidate);
-        if (!probe.create())
-            continue;
-        if (probe.format().depthBufferSize() < depths[index] && index + 1 < count)
+        const QSurfaceFormat candidate = MakeFormat(depth);
+        if (probe ? !probe(candidate) : !CanMakeContext(candidate))
             continue;
         format = candidate;
         return true;

@@ -155,6 +155,22 @@ TEST_F(KIVWindowGuiTest, TheMainWindowDrawsThroughACompatibilityContextWithADept
     EXPECT_EQ(OpenGLWindow::GetProcAddress("glClear"), nullptr) << "no context is current";
 }
 
+TEST(OpenGLFormatGuiTest, TheDepthBufferAsksFor24BitsAndFallsBackTo16)
+{
+    QSurfaceFormat format;
+    ASSERT_TRUE(VAROOpenGLView::ChooseFormat(format));
+    EXPECT_EQ(format.depthBufferSize(), 24);
+    EXPECT_EQ(format.profile(), QSurfaceFormat::CompatibilityProfile);
+    EXPECT_EQ(format.alphaBufferSize(), 8);
+
+    ASSERT_TRUE(VAROOpenGLView::ChooseFormat(format, [](const QSurfaceFormat& candidate) {
+        return candidate.depthBufferSize() < 24;
+    }));
+    EXPECT_EQ(format.depthBufferSize(), 16);
+    EXPECT_FALSE(VAROOpenGLView::ChooseFormat(format, [](const QSurfaceFormat&) { return false; }));
+    EXPECT_EQ(format.depthBufferSize(), 16) << "a refused choice leaves the format as it was";
+}
+
 TEST_F(KIVWindowGuiTest, FullScreenMakesANewNativeWindowAndAWindowedResizeKeepsTheView)
 {
     ASSERT_TRUE(window->SetStyle(ShownStyle()));
