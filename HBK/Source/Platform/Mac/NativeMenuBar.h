@@ -45,6 +45,7 @@ public:
     // is the menu already shown. The bar keeps the menu alive.
     void SetMenu(const Menu* menu);
     const Menu* GetMenu() const { return menu.Get(); }
+    QMenuBar* GetBar() const { return bar.data(); }
 
     // Applies the blocked state and every command's enabled state now.
     void Refresh();

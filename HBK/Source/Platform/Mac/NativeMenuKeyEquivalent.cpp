@@ -1,12 +1,10 @@
 #include "Platform/Mac/NativeMenuKeyEquivalent.h"
 
+#include "Base/Key.h"
+
 namespace VARO {
 
 namespace {
-
-constexpr u32 kModifierCommand = 1;
-constexpr u32 kModifierShift = 2;
-constexpr u32 kModifierOption = 4;
 
 bool Lookup(const std::function<bool(u32, char16_t&)>& map, u32 key, char16_t& character)
 {
@@ -60,12 +58,12 @@ int QtKeyOf(char16_t character, bool& impliesShift)
 
 NativeMenuKeyEquivalent::NativeMenuKeyEquivalent(u32 key, u32 keyModifiers, const NativeMenuKeyCharacters& characters)
 {
-    if ((keyModifiers & kModifierCommand) != 0)
+    if ((keyModifiers & KeyModifierCommand) != 0)
         modifierMask |= kCommandMask;
-    if ((keyModifiers & kModifierOption) != 0)
+    if ((keyModifiers & KeyModifierOption) != 0)
         modifierMask |= kOptionMask;
     char16_t found = 0;
-    if ((keyModifiers & kModifierShift) != 0)
+    if ((keyModifiers & KeyModifierShift) != 0)
     {
         if (Lookup(characters.shifted, key, found))
             character = found;

@@ -3,9 +3,12 @@
 #include "Base/Assertions.h"
 #include "Base/ErrorRoot.h"
 #include "Base/MainUpdater.h"
+#include "Base/Menu.h"
 #include "Base/Platform.h"
 #include "Platform/Mac/HitTester.h"
 #include "Platform/Mac/KeyboardMapping.h"
+#include "Platform/Mac/MenuKeyShortcuts.h"
+#include "Platform/Mac/NativeMenuBar.h"
 #include "Platform/Mac/QtStrings.h"
 #include "Platform/Mac/VAROMacContentView.h"
 #include "Platform/Mac/VAROMacDrawingView.h"
@@ -254,6 +257,8 @@ bool Window::CreateNativeWindow()
     nativeWindow->SetContentView(keptView);
     if (keptMenuBar != nullptr)
         nativeWindow->setMenuBar(keptMenuBar);
+    else
+        ShowMenuInNativeBar();
     keptView->UpdateInitialFirstResponder();
     SetTitle(style.title);
     if (!style.fullScreen)
@@ -362,6 +367,7 @@ void Window::Destroy()
     if (destroyed)
         return;
     destroyed = true;
+    nativeMenuBar.reset();
     CloseNativeWindow();
     ReleaseDisplays();
     NotifierT<Window, WindowObserver>::DetachAllObservers();
@@ -602,6 +608,57 @@ void Window::HandleMenuShortcut(Key key, u32 modifiers)
     const RefPointer<KeyShortcuts> shortcuts = keyShortcuts;
     const bool nativeMenuRuns = (modifiers & KeyModifierCommand) != 0 || KeyboardMapping::IsMenuFunctionKey(key);
     shortcuts->FindShortcut(key, modifiers, !nativeMenuRuns);
+}
+
+void Window::SetMenu(const Menu* newMenu)
+{
+    VARO_ASSERT(newMenu != nullptr, "a window's menu is never null");
+    if (newMenu == nullptr)
+        return;
+    menu = const_cast<Menu*>(newMenu);
+    SetKeyShortcuts(new MenuKeyShortcuts(newMenu));
+    ShowMenuInNativeBar();
+}
+
+namespace {
+
+NativeMenuKeyCharacters MenuKeyCharacters()
+{
+    NativeMenuKeyCharacters characters;
+    characters.unshifted = [](u32 key, char16_t& character) {
+        u16 unit = 0;
+        if (!KeyboardMapping::FindKeyCharacter(static_cast<Key>(key), unit))
+            return false;
+        character = unit;
+        return true;
+    };
+    characters.shifted = [](u32 key, char16_t& character) {
+        u16 unit = 0;
+        if (!KeyboardMapping::FindShiftedKeyCharacter(static_cast<Key>(key), unit))
+            return false;
+        character = unit;
+        return true;
+    };
+    return characters;
+}
+
+} // namespace
+
+// The bar is built on the native window's own menu bar, which moves with the
+// content view when the native window is made anew; a new native window
+// without one gets the menu built again.
+void Window::ShowMenuInNativeBar()
+{
+    if (!menu || nativeWindow == nullptr)
+        return;
+    QMenuBar* bar = nativeWindow->menuBar();
+    if (!nativeMenuBar || nativeMenuBar->GetBar() != bar)
+    {
+        nativeMenuBar = std::make_unique<NativeMenuBar>(bar);
+        nativeMenuBar->SetKeyCharacters(MenuKeyCharacters());
+        nativeMenuBar->SetBlockedQuery([this] { return modalDepth != 0 || NativeMenuBar::IsApplicationModal(); });
+    }
+    nativeMenuBar->SetMenu(menu.Get());
 }
 
 void Window::Invalidate(const Rect* rect)

@@ -18,9 +18,13 @@
 #include "Platform/Mac/WindowObserver.h"
 #include "Platform/Mac/WindowStyle.h"
 
+#include <memory>
+
 namespace VARO {
 
 class HitTester;
+class Menu;
+class NativeMenuBar;
 class Path;
 class VAROMacWindow;
 
@@ -173,6 +177,10 @@ public:
     // hangs on the native window (GetNativeWindow), which keeps it when the
     // native window is made anew.
     void SetKeyShortcuts(KeyShortcuts* shortcuts) { keyShortcuts = shortcuts; }
+    // Shows the menu in the native menu bar and makes its shortcuts the
+    // window's; an empty menu clears the bar. The menu must not be null.
+    void SetMenu(const Menu* menu);
+    const Menu* GetMenu() const { return menu.Get(); }
     KeyShortcuts* GetKeyShortcuts() const { return keyShortcuts.Get(); }
 
     // Whether the key is held down now, as the native layer saw it.
@@ -194,6 +202,7 @@ private:
     void ApplyWindowedFrame();
     void OrderFront();
     void HandleMenuShortcut(Key key, u32 modifiers);
+    void ShowMenuInNativeBar();
     bool AskEveryObserver(bool (WindowObserver::*request)());
     void HandOut(const Message& message);
     void AttachToMainUpdater();
@@ -202,6 +211,8 @@ private:
     Vector2 lastMousePosition{-30000.0f, -30000.0f};
     bool cursorVisible = true;
     RefPointer<KeyShortcuts> keyShortcuts;
+    RefPointer<Menu> menu;
+    std::unique_ptr<NativeMenuBar> nativeMenuBar;
     String representedPath;
     u32 modalDepth = 0;
     ModalUpdateReciever* modalUpdateReciever = nullptr;

@@ -1,6 +1,9 @@
 #include "Platform/Mac/Window.h"
 
+#include "Base/Command.h"
 #include "Base/MainUpdater.h"
+#include "Base/Menu.h"
+#include "Base/MenuItem.h"
 #include "Base/Platform.h"
 #include "Platform/Mac/PlatformTestApplication.h"
 #include "Platform/Mac/PlatformTestSupport.h"
@@ -14,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -208,6 +213,71 @@ TEST_F(WindowTest, NoKeyShortcutWhileModalRefusedOrWithoutAKey)
     window->OnKeyDown(Key::S, 0, false);
     window->Update();
     EXPECT_EQ(shortcuts->runs, 1);
+}
+
+class CountingCommand : public Command
+{
+public:
+    CountingCommand() : Command(true, false) {}
+    void Do() override { ++runs; }
+    int runs = 0;
+};
+
+// File > Save (Command+S); the shortcut of the sub-menu is found from the bar.
+RefPointer<Menu> MakeFileMenu(Command* save)
+{
+    RefPointer<Menu> file(new Menu);
+    file->AppendItem(new MenuItem(String("Save"), save, static_cast<u32>(Key::S), KeyModifierCommand, nullptr));
+    RefPointer<Menu> bar(new Menu);
+    bar->AppendItem(new MenuItem(String("File"), file.Get()));
+    return bar;
+}
+
+TEST_F(WindowTest, TheMenuShowsInTheNativeBarAndSurvivesANewNativeWindow)
+{
+    RefPointer<CountingCommand> save(new CountingCommand);
+    ASSERT_TRUE(window->SetStyle(HiddenStyle()));
+    window->SetMenu(MakeFileMenu(save.Get()).Get());
+
+    const auto saveAction = [this]() -> QAction* {
+        const QList<QAction*> menus = window->GetNativeWindow()->menuBar()->actions();
+        if (menus.size() != 1 || menus[0]->menu() == nullptr || menus[0]->menu()->actions().size() != 1)
+            return nullptr;
+        return menus[0]->menu()->actions()[0];
+    };
+    ASSERT_NE(saveAction(), nullptr);
+    EXPECT_EQ(saveAction()->text(), QString("Save"));
+    EXPECT_EQ(saveAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    WindowStyle untitled = HiddenStyle();
+    untitled.titled = false;
+    ASSERT_TRUE(window->SetStyle(untitled));
+    ASSERT_NE(saveAction(), nullptr) << "the bar moves into the new native window";
+    saveAction()->trigger();
+    EXPECT_EQ(save->runs, 1);
+
+    window->SetMenu(RefPointer<Menu>(new Menu).Get());
+    EXPECT_TRUE(window->GetNativeWindow()->menuBar()->actions().isEmpty());
+}
+
+TEST_F(WindowTest, MenuShortcutsAreFoundInSubMenusAndOnlyWhenEnabled)
+{
+    RefPointer<CountingCommand> save(new CountingCommand);
+    RefPointer<Menu> menu = MakeFileMenu(save.Get());
+    window->SetMenu(menu.Get());
+    KeyShortcuts* shortcuts = window->GetKeyShortcuts();
+    ASSERT_NE(shortcuts, nullptr);
+
+    EXPECT_FALSE(shortcuts->FindShortcut(Key::S, 0, true));
+    EXPECT_FALSE(shortcuts->FindShortcut(Key::S, KeyModifierCommand | KeyModifierShift, true));
+    EXPECT_TRUE(shortcuts->FindShortcut(Key::S, KeyModifierCommand, false));
+    EXPECT_EQ(save->runs, 0);
+    EXPECT_TRUE(shortcuts->FindShortcut(Key::S, KeyModifierCommand, true));
+    EXPECT_EQ(save->runs, 1);
+
+    save->SetEnable(false);
+    EXPECT_FALSE(shortcuts->FindShortcut(Key::S, KeyModifierCommand, true));
+    EXPECT_EQ(save->runs, 1);
 }
 
 TEST_F(WindowTest, StylesAreAdjustedBeforeTheyApply)
