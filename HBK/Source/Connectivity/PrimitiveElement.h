@@ -64,6 +64,10 @@ public:
     // pair to the connection between the two, made when there is none. changed is true
     // for a new connection, else what PrimitiveConnection::AddConnection answered.
     AddConnectionResult AddConnection(const PrimitiveConnectionInfo& info, PrimitiveElement* other);
+    // Breaks every field link of connection (this is its elementA), lets the two
+    // physics elements collide again where a pair had kept them apart, gives the grid
+    // points their free shapes back and empties the pair list.
+    void DisconnectFields(PrimitiveConnection* connection);
     // Null when the two are not connected.
     PrimitiveConnection* FindConnection(const PrimitiveElement* other) const;
     // Stores connection under other, replacing (and releasing) what stood there.
@@ -73,6 +77,12 @@ public:
     // Every connection of this element, in the order they were made.
     const ConnectionMap<PrimitiveElement, PrimitiveConnection>& GetConnections() const { return connections; }
     bool AllFieldsFull() const;
+    // The physics shape that stands for a stud point of a grid, or NoFeatureShape.
+    static constexpr u32 NoFeatureShape = 0xFFFFFFFFu;
+    u32 GetFeatureShape(u32 fieldIndex, u32 pointIndex) const;
+    // Appends (physics element, shape) when the point has a shape of its own.
+    void GetFeatureForCollisionVolume(u32 fieldIndex, u32 pointIndex,
+                                      BasicArray<Pair<BaseBrickPhysicsPrimitiveElement*, u32>>& out) const;
 
     Primitive* GetPrimitive() const { return primitive.Get(); }
     u32 GetBone() const { return bone; }
@@ -90,6 +100,12 @@ public:
 
 private:
     void MakePhysicsElement(BrickConnect* creator);
+    void AppendFeatureShapes(BrickConnect* creator, BasicArray<PhysicsShape>& shapes);
+    // Covered stud points stop colliding, or collide only as the point under them allows.
+    static void CoverFeaturePoints(const PrimitiveConnectionInfo& info);
+    // The covered stud points of a pair take their free shapes back.
+    static void UncoverFeaturePoints(const PrimitiveConnection::Connection& pair, PrimitiveElement* elementA,
+                                     PrimitiveElement* elementB);
 
     RefPointer<Primitive> primitive;
     u32 bone;
@@ -100,6 +116,9 @@ private:
     ConnectionMap<PrimitiveElement, PrimitiveConnection> connections;
     Sphere boundingSphere;
     InterfacePointer<BaseBrickPhysicsPrimitiveElement> physicsElement;
+    // Where the stud shapes begin among the physics element's shapes; they follow in the
+    // order of the bone's feature lookup.
+    u32 firstFeatureShape = 0;
     bool hidden = false;
 };
 
