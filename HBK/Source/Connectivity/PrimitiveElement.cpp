@@ -4,6 +4,7 @@
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/FigureConnectionFieldObserver.h"
 #include "Connectivity/GridPointShape.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveRigidElement.h"
@@ -78,6 +79,9 @@ PrimitiveElement::PrimitiveElement(Primitive* definition, u32 boneIndex, const M
     }
     if (creator)
         MakePhysicsElement(creator);
+    if (FilterConnectionFieldObserver* observer =
+            FigureConnectionFieldObserver::ForDesign(definition->GetDesignID(), boneRecord))
+        observer->Attach(fields);
 }
 
 void PrimitiveElement::MakePhysicsElement(BrickConnect* creator)
