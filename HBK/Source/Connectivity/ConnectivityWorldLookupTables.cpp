@@ -21,8 +21,7 @@ const String* FindWireValue(const BasicMap<String, String, Less<String>>& keyVal
     return nullptr;
 }
 
-// Yaw, pitch and roll in degrees, then the translation; each number is followed by one
-// separator character.
+// The marker's six numbers as the trace names them.
 constexpr const char16_t* MarkerValueNames[6] = {u"yaw",           u"pitch",         u"roll",
                                                   u"translation.x", u"translation.y", u"translation.z"};
 
@@ -52,15 +51,37 @@ void ConnectivityWorldLookupTables::ProcessBrick(const BrickDatabase::Brick* rec
 
 void ConnectivityWorldLookupTables::ReadWire(const BrickDatabase::Brick& record)
 {
-    const String& value = *FindWireValue(record.keyValues);
-    BasicArray<u32>& parts = wires[record.designID];
+    ParseWire(*FindWireValue(record.keyValues), wires[record.designID]);
+}
+
+void ConnectivityWorldLookupTables::ParseWire(const String& value, BasicArray<u32>& out)
+{
     u32 position = 0;
     u32 designID = 0;
     while (value.ParseUInt32(designID, position) && designID != 0)
     {
-        parts.Append(designID);
+        out.Append(designID);
         ++position;
     }
+}
+
+bool ConnectivityWorldLookupTables::ParseWireMarker(const String& value, Matrix3D& out, u32& failedNumber)
+{
+    float numbers[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    u32 position = 0;
+    for (u32 i = 0; i < 6; ++i)
+    {
+        if (!value.ParseFloat(numbers[i], position))
+        {
+            failedNumber = i;
+            return false;
+        }
+        ++position;
+    }
+    const float degrees = std::numbers::pi_v<float> / 180.0f;
+    out.SetEulerRotation(numbers[0] * degrees, numbers[1] * degrees, numbers[2] * degrees);
+    out.SetTranslation(Vector3(numbers[3], numbers[4], numbers[5]));
+    return true;
 }
 
 void ConnectivityWorldLookupTables::ReadWireMarker(u32 partDesignID)
@@ -71,30 +92,21 @@ void ConnectivityWorldLookupTables::ReadWireMarker(u32 partDesignID)
     const String* found = primitive->GetAnnotations().Lookup(String("wireMarker"));
     if (!found)
         return;
-    const String& value = *found;
-    float numbers[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    u32 position = 0;
-    for (u32 i = 0; i < 6; ++i)
-    {
-        if (!value.ParseFloat(numbers[i], position))
-        {
-            String message(u"Error decoding ");
-            message += String(MarkerValueNames[i]);
-            message += String(u" part wire marker for part: ");
-            message.Append(partDesignID);
-            message += String(u", data is '");
-            message += value;
-            message += String(u"'");
-            Trace(message);
-            return;
-        }
-        ++position;
-    }
-    const float degrees = std::numbers::pi_v<float> / 180.0f;
     Matrix3D marker;
-    marker.SetEulerRotation(numbers[0] * degrees, numbers[1] * degrees, numbers[2] * degrees);
-    marker.SetTranslation(Vector3(numbers[3], numbers[4], numbers[5]));
-    wireMarkers[partDesignID] = marker;
+    u32 failedNumber = 0;
+    if (ParseWireMarker(*found, marker, failedNumber))
+    {
+        wireMarkers[partDesignID] = marker;
+        return;
+    }
+    String message(u"Error decoding ");
+    message += String(MarkerValueNames[failedNumber]);
+    message += String(u" part wire marker for part: ");
+    message.Append(partDesignID);
+    message += String(u", data is '");
+    message += *found;
+    message += String(u"'");
+    Trace(message);
 }
 
 const BasicArray<u32>* ConnectivityWorldLookupTables::FindWire(u32 designID) const

@@ -26,6 +26,13 @@ public:
     // False, leaving out as it was, for a design without a marker.
     bool GetWireMarkerTransformation(u32 designID, Matrix3D& out) const;
 
+    // The design IDs of a "wire" value, up to the first that is not a number above 0.
+    static void ParseWire(const String& value, BasicArray<u32>& out);
+    // The frame of a "wireMarker" value: yaw, pitch and roll in degrees, then the
+    // translation, each number followed by one separator. False, with the index of the
+    // first number that could not be read, when there are not six.
+    static bool ParseWireMarker(const String& value, Matrix3D& out, u32& failedNumber);
+
 private:
     void ReadWire(const BrickDatabase::Brick& record);
     void ReadWireMarker(u32 partDesignID);

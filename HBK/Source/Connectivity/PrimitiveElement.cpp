@@ -186,8 +186,8 @@ bool PrimitiveElement::IsSameRigid(ConnectionFieldContext* other)
     auto* otherElement = static_cast<PrimitiveElement*>(other);
     if (!primitiveRigidElement || !otherElement || !otherElement->primitiveRigidElement)
         return false;
-    RigidElement* rigid = primitiveRigidElement->GetRigidElement();
-    return rigid && rigid == otherElement->primitiveRigidElement->GetRigidElement();
+    // Two groups not yet placed in rigid elements count as one rigid body too.
+    return primitiveRigidElement->GetRigidElement() == otherElement->primitiveRigidElement->GetRigidElement();
 }
 
 void PrimitiveElement::OnMaterialsChanged(const BasicArray<Pair<bool, u32>>& changes)
