@@ -12,6 +12,10 @@
 #include "Connectivity/Scene.h"
 #include "Physics/Interfaces/BaseBrickPhysics.h"
 #include "Physics/Interfaces/PhysicsGeometry.h"
+#include "Physics/Interfaces/PhysicsGeometryBox.h"
+#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
+#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
+#include "Physics/Interfaces/PhysicsGeometrySphere.h"
 
 
 namespace VARO {
@@ -156,7 +160,56 @@ void PrimitiveElement::GetFeatureForCollisionVolume(
 {
     const u32 shape = GetFeatureShape(fieldIndex, pointIndex);
     if (shape != NoFeatureShape && physicsElement)
-        out.Append(Pair<BaseBrickPhysicsPrimitiveElement*, u32>(physicsElement.Get(), shape));
+        out.Append(Pair<BaseBrickPhysicsPrimitiveElement*, u32>{physicsElement.Get(), shape});
+}
+
+void PrimitiveElement::VisitCollisionVolumes(CollisionVolumeVisitor& visitor, const Matrix3D& placement) const
+{
+    if (!physicsElement)
+        return;
+    const u32 count = physicsElement->GetShapeCount();
+    for (u32 index = 0; index < count; ++index)
+    {
+        PhysicsShape shape;
+        if (!physicsElement->GetShape(index, shape) || !shape.geometry)
+            continue;
+        // GetShape hands over a reference.
+        const auto geometry = InterfacePointer<PhysicsGeometry>::Adopt(shape.geometry);
+        VisitCollisionGeometry(visitor, geometry.Get(), shape.configuration, placement * shape.placement);
+    }
+}
+
+void PrimitiveElement::VisitCollisionGeometry(CollisionVolumeVisitor& visitor, PhysicsGeometry* geometry,
+                                              u32 configuration, const Matrix3D& world)
+{
+    switch (geometry->GetType())
+    {
+    case PhysicsGeometryType::Box:
+        visitor.VisitBox(static_cast<PhysicsGeometryBox*>(geometry), world);
+        break;
+    case PhysicsGeometryType::Sphere:
+        visitor.VisitSphere(static_cast<PhysicsGeometrySphere*>(geometry), world);
+        break;
+    case PhysicsGeometryType::Capsule:
+        visitor.VisitCapsule(static_cast<PhysicsGeometryCapsule*>(geometry), world);
+        break;
+    case PhysicsGeometryType::Configable:
+    {
+        // Configuration 0 shows nothing: a covered stud.
+        auto* configurable = static_cast<PhysicsGeometryConfigable*>(geometry);
+        const u32 members = configuration == 0 ? 0 : configurable->GetGeometryCount(configuration);
+        for (u32 i = 0; i < members; ++i)
+        {
+            PhysicsPlacedGeometry member;
+            if (configurable->GetGeometry(configuration, i, member) && member.geometry)
+                VisitCollisionGeometry(visitor, member.geometry, 0, world * member.placement);
+        }
+        break;
+    }
+    default:
+        // Cylinders and height fields are no volumes of a primitive.
+        break;
+    }
 }
 
 void PrimitiveElement::GetBoundingBox(BoundingBox& box, bool /*world*/)

@@ -18,6 +18,10 @@ namespace VARO {
 
 class BrickConnect;
 class Part;
+class PhysicsGeometry;
+class PhysicsGeometryBox;
+class PhysicsGeometryCapsule;
+class PhysicsGeometrySphere;
 class Primitive;
 class PrimitiveRigidElement;
 struct PrimitiveConnectionInfo;
@@ -28,6 +32,19 @@ struct PrimitiveConnectionInfo;
 class PrimitiveElement : public BehaviorElement, public ConnectionFieldContext
 {
 public:
+    // Hears of the collision volumes that take part in collisions, each with its world
+    // placement.
+    class CollisionVolumeVisitor
+    {
+    public:
+        virtual void VisitBox(PhysicsGeometryBox* box, const Matrix3D& world) = 0;
+        virtual void VisitSphere(PhysicsGeometrySphere* sphere, const Matrix3D& world) = 0;
+        virtual void VisitCapsule(PhysicsGeometryCapsule* capsule, const Matrix3D& world) = 0;
+
+    protected:
+        ~CollisionVolumeVisitor() = default;
+    };
+
     // Clones the bone's fields and makes the physics element from the bone's collision
     // volumes with the creator's shared shapes.
     PrimitiveElement(Primitive* primitive, u32 bone, const Matrix3D& transformation, BrickConnect* creator);
@@ -77,6 +94,10 @@ public:
     // Every connection of this element, in the order they were made.
     const ConnectionMap<PrimitiveElement, PrimitiveConnection>& GetConnections() const { return connections; }
     bool AllFieldsFull() const;
+    // Every volume of the physics element that collides (a stud shape showing no
+    // configuration does not), placed by placement; the shapes of a configuration are
+    // visited one by one.
+    void VisitCollisionVolumes(CollisionVolumeVisitor& visitor, const Matrix3D& placement) const;
     // The physics shape that stands for a stud point of a grid, or NoFeatureShape.
     static constexpr u32 NoFeatureShape = 0xFFFFFFFFu;
     u32 GetFeatureShape(u32 fieldIndex, u32 pointIndex) const;
@@ -101,6 +122,8 @@ public:
 private:
     void MakePhysicsElement(BrickConnect* creator);
     void AppendFeatureShapes(BrickConnect* creator, BasicArray<PhysicsShape>& shapes);
+    static void VisitCollisionGeometry(CollisionVolumeVisitor& visitor, PhysicsGeometry* geometry, u32 configuration,
+                                       const Matrix3D& world);
     // Covered stud points stop colliding, or collide only as the point under them allows.
     static void CoverFeaturePoints(const PrimitiveConnectionInfo& info);
     // The covered stud points of a pair take their free shapes back.

@@ -3,6 +3,7 @@
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "SceneTestSupport.h"
 #include "Support/FakePhysics/FakePrimitiveElement.h"
+#include "Physics/Interfaces/PhysicsGeometryBox.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,13 @@ TEST_F(FeaturePointShapeTest, StudsGetTheShapeOfTheirTypeOrFlagsAfterTheBoneVolu
     // Point 16 stands in column 4 of row 2, on the grid at height 0.32.
     EXPECT_LT((physics.shapes[8].placement.GetTranslation() - Vector3(1.6f, 0.32f, 0.8f)).GetLength(), 1e-5f);
     EXPECT_EQ(bottom->GetFeatureShape(0, 0), PrimitiveElement::NoFeatureShape) << "border points have no shape";
+    BasicArray<Pair<BaseBrickPhysicsPrimitiveElement*, u32>> features;
+    bottom->GetFeatureForCollisionVolume(0, 0, features);
+    bottom->GetFeatureForCollisionVolume(0, 9, features);
+    bottom->GetFeatureForCollisionVolume(1, 9, features);
+    ASSERT_EQ(features.GetSize(), 1u);
+    EXPECT_EQ(features[0].first, bottom->GetPhysicsElement());
+    EXPECT_EQ(features[0].second, 3u);
     EXPECT_EQ(Physics(top.Get()).shapes.GetSize(), 1u) << "a tube grid carries no stud shapes";
 }
 
@@ -137,6 +145,55 @@ TEST_F(FeaturePointShapeTest, APairThatKeepsTheElementsApartLetsThemCollideAgain
     bottom->DisconnectFields(connection.Get());
     EXPECT_TRUE(Physics(bottom.Get()).linked.IsEmpty());
     EXPECT_EQ(StudConfigurations(), studs) << "a pair of other fields changes no grid point's shape";
+}
+
+} // namespace
+
+} // namespace VARO::Testing
+
+namespace VARO::Testing {
+
+namespace {
+
+// Counts the volumes handed over and keeps the placement of the bone's box.
+class CountingVisitor : public PrimitiveElement::CollisionVolumeVisitor
+{
+public:
+    void VisitBox(PhysicsGeometryBox* box, const Matrix3D& world) override
+    {
+        if (boxes++ == 0)
+        {
+            firstBox = world;
+            firstHalfExtents = box->GetHalfExtents();
+        }
+    }
+    void VisitSphere(PhysicsGeometrySphere*, const Matrix3D&) override { ++spheres; }
+    void VisitCapsule(PhysicsGeometryCapsule*, const Matrix3D&) override { ++capsules; }
+
+    u32 boxes = 0;
+    u32 spheres = 0;
+    u32 capsules = 0;
+    Matrix3D firstBox;
+    Vector3 firstHalfExtents;
+};
+
+TEST_F(FeaturePointShapeTest, VisitingHandsOverTheVolumesThatCollide)
+{
+    Matrix3D away;
+    away.SetTranslationMatrix(Vector3(10.0f, 0.0f, 0.0f));
+    CountingVisitor free;
+    bottom->VisitCollisionVolumes(free, away);
+    // The box, then the boxes of the studs' shapes: 5, 6, 7, 2, 3, 4, 1 and 2 hold 1, 4, 2,
+    // 4, 3, 1, 1 and 4 boxes.
+    EXPECT_EQ(free.boxes, 1u + 20u);
+    EXPECT_EQ(free.spheres + free.capsules, 0u);
+    EXPECT_LT((free.firstBox.GetTranslation() - Vector3(11.0f, 0.16f, 0.6f)).GetLength(), 1e-5f);
+
+    PressTogether();
+    CountingVisitor covered;
+    bottom->VisitCollisionVolumes(covered, away);
+    // Left showing: 2, 6, 2 and 4; the hidden studs give nothing.
+    EXPECT_EQ(covered.boxes, 1u + 13u);
 }
 
 } // namespace
