@@ -4,6 +4,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/BrickGroup.h"
+#include "Connectivity/ConnectivityWorldLookupTables.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
@@ -76,6 +77,7 @@ BrickConnect::BrickConnect(BaseBrickPhysics* physicsObject, BrickDatabase* datab
     VARO_ASSERT(physicsObject && database, "the creator needs its physics and its brick database");
     physics = InterfacePointer<BaseBrickPhysics>(physicsObject);
     RegisterPresetConfigurations();
+    lookupTables = new ConnectivityWorldLookupTables(database);
 }
 
 BrickConnect::~BrickConnect()
@@ -85,6 +87,7 @@ BrickConnect::~BrickConnect()
     capsules.Clear();
     configurableGeometry.Reset();
     physics.Reset();
+    lookupTables = nullptr;
     brickDatabase = nullptr;
 }
 

@@ -20,6 +20,7 @@ namespace VARO {
 class Brick;
 class BrickDatabase;
 class BrickGroup;
+class ConnectivityWorldLookupTables;
 class Part;
 class Primitive;
 class PrimitiveElement;
@@ -66,12 +67,15 @@ public:
     BaseBrickPhysics* GetPhysics() const { return physics.Get(); }
     BrickDatabase* GetBrickDatabase() const { return brickDatabase.Get(); }
     PhysicsGeometryConfigable* GetConfigurableGeometry() const { return configurableGeometry.Get(); }
+    // The wires and wire markers of the database, read when the creator was made.
+    const ConnectivityWorldLookupTables* GetLookupTables() const { return lookupTables.Get(); }
 
 private:
     void RegisterPresetConfigurations();
 
     InterfacePointer<BaseBrickPhysics> physics;
     RefPointer<BrickDatabase> brickDatabase;
+    RefPointer<ConnectivityWorldLookupTables> lookupTables;
     InterfacePointer<PhysicsGeometryConfigable> configurableGeometry;
     std::recursive_mutex cacheMutex;
     BasicMap<ShapeCacheKey, InterfacePointer<PhysicsGeometryBox>, Less<ShapeCacheKey>> boxes;

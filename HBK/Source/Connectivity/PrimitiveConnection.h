@@ -38,6 +38,8 @@ public:
     bool AddConnection(const PrimitiveConnectionInfo& info, const ConnectionField::Attributes& attributes);
     // Recomputes the joint type, its frame and its limits from all pairs.
     void ComputeJointAxes();
+    // Forgets every pair once the fields were disconnected; the joint stands as it was.
+    void ClearConnections() { connections.Clear(); }
 
     PrimitiveElement* GetElementA() const { return elementA; }
     PrimitiveElement* GetElementB() const { return elementB; }

@@ -3,15 +3,69 @@
 #include "Base/Assertions.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
+#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/FigureConnectionFieldObserver.h"
+#include "Connectivity/GridPointShape.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Physics/Interfaces/BaseBrickPhysics.h"
 #include "Physics/Interfaces/PhysicsGeometry.h"
+#include "Physics/Interfaces/PhysicsGeometryBox.h"
+#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
+#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
+#include "Physics/Interfaces/PhysicsGeometrySphere.h"
 
 
 namespace VARO {
+
+namespace {
+
+// The side of a planar pair whose grid carries the stud shapes: the grid of odd type.
+struct FeatureSide
+{
+    ConnectionFieldPlanar* studs = nullptr;
+    ConnectionFieldPlanar* opposite = nullptr;
+    PrimitiveElement* element = nullptr;
+    // Whether the stud grid's points are the first of each index pair.
+    bool first = true;
+};
+
+bool FindFeatureSide(ConnectionField* fieldA, ConnectionField* fieldB, PrimitiveElement* elementA,
+                     PrimitiveElement* elementB, FeatureSide& side)
+{
+    auto* gridA = ConnectionField::As<ConnectionFieldPlanar>(fieldA);
+    auto* gridB = ConnectionField::As<ConnectionFieldPlanar>(fieldB);
+    if (!gridA || !gridB)
+        return false;
+    const bool studsOnA = (gridA->GetType() & 1) != 0;
+    side.studs = studsOnA ? gridA : gridB;
+    side.opposite = studsOnA ? gridB : gridA;
+    side.element = studsOnA ? elementA : elementB;
+    side.first = studsOnA;
+    return side.element != nullptr;
+}
+
+// What a covered stud collides as: a point of type 9 or 11 that leaves room under it
+// keeps an edge, type 16 leaves the stud as it was, anything else hides it.
+constexpr u32 KeepShape = 0xFFFFFFFFu;
+u32 ConfigurationWhenCovered(const ConnectionPoint& opposite)
+{
+    constexpr u32 RoomUnderFlag = 0x20;
+    if ((opposite.type == 9 || opposite.type == 11) && (opposite.flags & RoomUnderFlag) != 0)
+        return 2;
+    if (opposite.type == 16)
+        return KeepShape;
+    return 0;
+}
+
+bool IsStudPoint(const ConnectionPoint& point)
+{
+    return (point.flags & ConnectionPoint::StudFlag) != 0;
+}
+
+} // namespace
 
 PrimitiveElement::PrimitiveElement(Primitive* definition, u32 boneIndex, const Matrix3D& placement,
                                    BrickConnect* creator)
@@ -29,6 +83,9 @@ PrimitiveElement::PrimitiveElement(Primitive* definition, u32 boneIndex, const M
     }
     if (creator)
         MakePhysicsElement(creator);
+    if (FilterConnectionFieldObserver* observer =
+            FigureConnectionFieldObserver::ForDesign(definition->GetDesignID(), boneRecord))
+        observer->Attach(fields);
 }
 
 void PrimitiveElement::MakePhysicsElement(BrickConnect* creator)
@@ -47,12 +104,112 @@ void PrimitiveElement::MakePhysicsElement(BrickConnect* creator)
         if (shape.geometry)
             shapes.Append(shape);
     }
+    AppendFeatureShapes(creator, shapes);
     PhysicsElementDescription description;
     description.frame = transformation;
     physicsElement = InterfacePointer<BaseBrickPhysicsPrimitiveElement>::Adopt(
         creator->GetPhysics()->CreatePrimitiveElement(shapes.GetData(), shapes.GetSize(), description));
     if (physicsElement)
         physicsElement->SetOwner(this);
+}
+
+void PrimitiveElement::AppendFeatureShapes(BrickConnect* creator, BasicArray<PhysicsShape>& shapes)
+{
+    firstFeatureShape = shapes.GetSize();
+    const Primitive::CollisionVolumeToAndFromFeatureLookup& lookup = primitive->GetBone(bone).featureLookup;
+    // The database fills the lookups while it loads, so that scenes built on several
+    // threads only read them.
+    VARO_ASSERT(lookup.IsFilled(), "a primitive element of a primitive whose feature lookups were never filled");
+    PhysicsGeometryConfigable* studShape = creator->GetConfigurableGeometry();
+    if (!lookup.IsFilled() || !studShape)
+        return;
+    for (const Primitive::CollisionVolumeToAndFromFeatureLookup::Feature& feature : lookup.features)
+    {
+        const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(fields[feature.fieldIndex].Get());
+        VARO_ASSERT(grid && feature.pointIndex < grid->GetPointCount(), "a feature names no grid point");
+        const u32 row = feature.pointIndex / (grid->GetWidth() + 1);
+        const u32 column = feature.pointIndex % (grid->GetWidth() + 1);
+        Matrix3D offset;
+        offset.SetTranslationMatrix(Vector3(static_cast<float>(column) * ConnectionFieldPlanar::GridStep, 0.0f,
+                                            static_cast<float>(row) * ConnectionFieldPlanar::GridStep));
+        const ConnectionPoint& point = grid->GetPoint(feature.pointIndex);
+        PhysicsShape shape;
+        shape.geometry = studShape;
+        shape.placement = grid->GetTransformation() * offset;
+        shape.configuration = GridPointShape::ConfigurationAfterDisconnect(point.type, point.flags);
+        shapes.Append(shape);
+    }
+}
+
+u32 PrimitiveElement::GetFeatureShape(u32 fieldIndex, u32 pointIndex) const
+{
+    const Primitive::CollisionVolumeToAndFromFeatureLookup& lookup = primitive->GetBone(bone).featureLookup;
+    if (!lookup.IsFilled() || fieldIndex >= lookup.fieldPointVolumes.GetSize())
+        return NoFeatureShape;
+    const BasicArray<u32>& pointVolumes = lookup.fieldPointVolumes[fieldIndex];
+    if (pointIndex >= pointVolumes.GetSize())
+        return NoFeatureShape;
+    const u32 volume = pointVolumes[pointIndex];
+    if (volume == Primitive::CollisionVolumeToAndFromFeatureLookup::NoVolume)
+        return NoFeatureShape;
+    return volume - static_cast<u32>(lookup.featureBase) + firstFeatureShape;
+}
+
+void PrimitiveElement::GetFeatureForCollisionVolume(
+    u32 fieldIndex, u32 pointIndex, BasicArray<Pair<BaseBrickPhysicsPrimitiveElement*, u32>>& out) const
+{
+    const u32 shape = GetFeatureShape(fieldIndex, pointIndex);
+    if (shape != NoFeatureShape && physicsElement)
+        out.Append(Pair<BaseBrickPhysicsPrimitiveElement*, u32>{physicsElement.Get(), shape});
+}
+
+void PrimitiveElement::VisitCollisionVolumes(CollisionVolumeVisitor& visitor, const Matrix3D& placement) const
+{
+    if (!physicsElement)
+        return;
+    const u32 count = physicsElement->GetShapeCount();
+    for (u32 index = 0; index < count; ++index)
+    {
+        PhysicsShape shape;
+        if (!physicsElement->GetShape(index, shape) || !shape.geometry)
+            continue;
+        // GetShape hands over a reference.
+        const auto geometry = InterfacePointer<PhysicsGeometry>::Adopt(shape.geometry);
+        VisitCollisionGeometry(visitor, geometry.Get(), shape.configuration, placement * shape.placement);
+    }
+}
+
+void PrimitiveElement::VisitCollisionGeometry(CollisionVolumeVisitor& visitor, PhysicsGeometry* geometry,
+                                              u32 configuration, const Matrix3D& world)
+{
+    switch (geometry->GetType())
+    {
+    case PhysicsGeometryType::Box:
+        visitor.VisitBox(static_cast<PhysicsGeometryBox*>(geometry), world);
+        break;
+    case PhysicsGeometryType::Sphere:
+        visitor.VisitSphere(static_cast<PhysicsGeometrySphere*>(geometry), world);
+        break;
+    case PhysicsGeometryType::Capsule:
+        visitor.VisitCapsule(static_cast<PhysicsGeometryCapsule*>(geometry), world);
+        break;
+    case PhysicsGeometryType::Configable:
+    {
+        // Configuration 0 shows nothing: a covered stud.
+        auto* configurable = static_cast<PhysicsGeometryConfigable*>(geometry);
+        const u32 members = configuration == 0 ? 0 : configurable->GetGeometryCount(configuration);
+        for (u32 i = 0; i < members; ++i)
+        {
+            PhysicsPlacedGeometry member;
+            if (configurable->GetGeometry(configuration, i, member) && member.geometry)
+                VisitCollisionGeometry(visitor, member.geometry, 0, world * member.placement);
+        }
+        break;
+    }
+    default:
+        // Cylinders and height fields are no volumes of a primitive.
+        break;
+    }
 }
 
 void PrimitiveElement::GetBoundingBox(BoundingBox& box, bool /*world*/)
@@ -82,8 +239,8 @@ bool PrimitiveElement::IsSameRigid(ConnectionFieldContext* other)
     auto* otherElement = static_cast<PrimitiveElement*>(other);
     if (!primitiveRigidElement || !otherElement || !otherElement->primitiveRigidElement)
         return false;
-    RigidElement* rigid = primitiveRigidElement->GetRigidElement();
-    return rigid && rigid == otherElement->primitiveRigidElement->GetRigidElement();
+    // Two groups not yet placed in rigid elements count as one rigid body too.
+    return primitiveRigidElement->GetRigidElement() == otherElement->primitiveRigidElement->GetRigidElement();
 }
 
 void PrimitiveElement::OnMaterialsChanged(const BasicArray<Pair<bool, u32>>& changes)
@@ -128,6 +285,9 @@ PrimitiveElement::AddConnectionResult PrimitiveElement::AddConnection(const Prim
     VARO_ASSERT(info.elementA == this && info.elementB == other, "a pair handed to the wrong element");
     ConnectionField::Attributes attributes;
     info.fieldA->Connect(info.fieldB, info.indices, attributes);
+    if (attributes.excludeCollision && physicsElement && other->physicsElement)
+        physicsElement->Link(other->physicsElement.Get());
+    CoverFeaturePoints(info);
 
     AddConnectionResult result;
     if (PrimitiveConnection* existing = connections.Find(other))
@@ -139,6 +299,58 @@ PrimitiveElement::AddConnectionResult PrimitiveElement::AddConnection(const Prim
     result.connection = new PrimitiveConnection(info, attributes);
     result.changed = true;
     return result;
+}
+
+void PrimitiveElement::CoverFeaturePoints(const PrimitiveConnectionInfo& info)
+{
+    FeatureSide side;
+    if (!FindFeatureSide(info.fieldA, info.fieldB, info.elementA, info.elementB, side) || !side.element->physicsElement)
+        return;
+    for (const ConnectionFieldIndex& pair : info.indices)
+    {
+        const u32 studIndex = side.first ? pair.first : pair.second;
+        const u32 oppositeIndex = side.first ? pair.second : pair.first;
+        if (studIndex >= side.studs->GetPointCount() || oppositeIndex >= side.opposite->GetPointCount() ||
+            !IsStudPoint(side.studs->GetPoint(studIndex)))
+            continue;
+        const u32 shape = side.element->GetFeatureShape(side.studs->GetIndex(), studIndex);
+        const u32 configuration = ConfigurationWhenCovered(side.opposite->GetPoint(oppositeIndex));
+        if (shape != NoFeatureShape && configuration != KeepShape)
+            side.element->physicsElement->SetShapeConfiguration(shape, configuration);
+    }
+}
+
+void PrimitiveElement::UncoverFeaturePoints(const PrimitiveConnection::Connection& pair, PrimitiveElement* elementA,
+                                            PrimitiveElement* elementB)
+{
+    FeatureSide side;
+    if (!FindFeatureSide(pair.fieldA, pair.fieldB, elementA, elementB, side) || !side.element->physicsElement)
+        return;
+    for (const ConnectionFieldIndex& index : pair.indices)
+    {
+        const u32 studIndex = side.first ? index.first : index.second;
+        if (studIndex >= side.studs->GetPointCount())
+            continue;
+        const ConnectionPoint& point = side.studs->GetPoint(studIndex);
+        const u32 shape = side.element->GetFeatureShape(side.studs->GetIndex(), studIndex);
+        if (IsStudPoint(point) && shape != NoFeatureShape)
+            side.element->physicsElement->SetShapeConfiguration(
+                shape, GridPointShape::ConfigurationAfterDisconnect(point.type, point.flags));
+    }
+}
+
+void PrimitiveElement::DisconnectFields(PrimitiveConnection* connection)
+{
+    VARO_ASSERT(connection && connection->GetElementA() == this, "fields disconnected through the wrong element");
+    PrimitiveElement* other = connection->GetElementB();
+    for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
+    {
+        pair.fieldA->Disconnect(pair.fieldB, pair.indices);
+        if (pair.attributes.excludeCollision && physicsElement && other->physicsElement)
+            physicsElement->Unlink(other->physicsElement.Get());
+        UncoverFeaturePoints(pair, this, other);
+    }
+    connection->ClearConnections();
 }
 
 PrimitiveConnection* PrimitiveElement::FindConnection(const PrimitiveElement* other) const

@@ -18,6 +18,10 @@ namespace VARO {
 
 class BrickConnect;
 class Part;
+class PhysicsGeometry;
+class PhysicsGeometryBox;
+class PhysicsGeometryCapsule;
+class PhysicsGeometrySphere;
 class Primitive;
 class PrimitiveRigidElement;
 struct PrimitiveConnectionInfo;
@@ -28,6 +32,19 @@ struct PrimitiveConnectionInfo;
 class PrimitiveElement : public BehaviorElement, public ConnectionFieldContext
 {
 public:
+    // Hears of the collision volumes that take part in collisions, each with its world
+    // placement.
+    class CollisionVolumeVisitor
+    {
+    public:
+        virtual void VisitBox(PhysicsGeometryBox* box, const Matrix3D& world) = 0;
+        virtual void VisitSphere(PhysicsGeometrySphere* sphere, const Matrix3D& world) = 0;
+        virtual void VisitCapsule(PhysicsGeometryCapsule* capsule, const Matrix3D& world) = 0;
+
+    protected:
+        ~CollisionVolumeVisitor() = default;
+    };
+
     // Clones the bone's fields and makes the physics element from the bone's collision
     // volumes with the creator's shared shapes.
     PrimitiveElement(Primitive* primitive, u32 bone, const Matrix3D& transformation, BrickConnect* creator);
@@ -64,6 +81,10 @@ public:
     // pair to the connection between the two, made when there is none. changed is true
     // for a new connection, else what PrimitiveConnection::AddConnection answered.
     AddConnectionResult AddConnection(const PrimitiveConnectionInfo& info, PrimitiveElement* other);
+    // Breaks every field link of connection (this is its elementA), lets the two
+    // physics elements collide again where a pair had kept them apart, gives the grid
+    // points their free shapes back and empties the pair list.
+    void DisconnectFields(PrimitiveConnection* connection);
     // Null when the two are not connected.
     PrimitiveConnection* FindConnection(const PrimitiveElement* other) const;
     // Stores connection under other, replacing (and releasing) what stood there.
@@ -73,6 +94,16 @@ public:
     // Every connection of this element, in the order they were made.
     const ConnectionMap<PrimitiveElement, PrimitiveConnection>& GetConnections() const { return connections; }
     bool AllFieldsFull() const;
+    // Every volume of the physics element that collides (a stud shape showing no
+    // configuration does not), placed by placement; the shapes of a configuration are
+    // visited one by one.
+    void VisitCollisionVolumes(CollisionVolumeVisitor& visitor, const Matrix3D& placement) const;
+    // The physics shape that stands for a stud point of a grid, or NoFeatureShape.
+    static constexpr u32 NoFeatureShape = 0xFFFFFFFFu;
+    u32 GetFeatureShape(u32 fieldIndex, u32 pointIndex) const;
+    // Appends (physics element, shape) when the point has a shape of its own.
+    void GetFeatureForCollisionVolume(u32 fieldIndex, u32 pointIndex,
+                                      BasicArray<Pair<BaseBrickPhysicsPrimitiveElement*, u32>>& out) const;
 
     Primitive* GetPrimitive() const { return primitive.Get(); }
     u32 GetBone() const { return bone; }
@@ -90,6 +121,14 @@ public:
 
 private:
     void MakePhysicsElement(BrickConnect* creator);
+    void AppendFeatureShapes(BrickConnect* creator, BasicArray<PhysicsShape>& shapes);
+    static void VisitCollisionGeometry(CollisionVolumeVisitor& visitor, PhysicsGeometry* geometry, u32 configuration,
+                                       const Matrix3D& world);
+    // Covered stud points stop colliding, or collide only as the point under them allows.
+    static void CoverFeaturePoints(const PrimitiveConnectionInfo& info);
+    // The covered stud points of a pair take their free shapes back.
+    static void UncoverFeaturePoints(const PrimitiveConnection::Connection& pair, PrimitiveElement* elementA,
+                                     PrimitiveElement* elementB);
 
     RefPointer<Primitive> primitive;
     u32 bone;
@@ -100,6 +139,9 @@ private:
     ConnectionMap<PrimitiveElement, PrimitiveConnection> connections;
     Sphere boundingSphere;
     InterfacePointer<BaseBrickPhysicsPrimitiveElement> physicsElement;
+    // Where the stud shapes begin among the physics element's shapes; they follow in the
+    // order of the bone's feature lookup.
+    u32 firstFeatureShape = 0;
     bool hidden = false;
 };
 

@@ -30,7 +30,10 @@ void PrimitiveRigidConnection::Register()
 
 bool PrimitiveRigidConnection::AddPrimitiveConnection(PrimitiveConnection* connection)
 {
-    primitiveConnections.Append(connection);
+    // A connection already held may come again when a pair was added to it: its joint
+    // is then taken in anew.
+    if (connection->GetPrimitiveRigidConnection() != this)
+        primitiveConnections.Append(connection);
     connection->SetPrimitiveRigidConnection(this);
     const u32 formerType = joint.GetType();
     Update();

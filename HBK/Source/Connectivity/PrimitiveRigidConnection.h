@@ -21,7 +21,8 @@ public:
     explicit PrimitiveRigidConnection(PrimitiveConnection* first);
     ~PrimitiveRigidConnection() override;
 
-    // True when the joint type changed or the connection carries limits.
+    // Holds connection once, however often it is added. True when the joint type changed
+    // or the connection carries limits.
     bool AddPrimitiveConnection(PrimitiveConnection* connection);
     // Takes over other's primitive connections; other leaves both maps and its rigid
     // connection. True when the joint type changed.

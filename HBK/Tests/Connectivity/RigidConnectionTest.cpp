@@ -174,3 +174,32 @@ TEST_F(RigidConnectionTest, AReleasedElementDissolvesItsConnections)
 } // namespace
 
 } // namespace VARO::Testing
+
+namespace VARO::Testing {
+
+namespace {
+
+// A connection that gained a pair is handed to its link again: the link takes in its new
+// joint but keeps holding it once.
+TEST_F(RigidConnectionTest, AConnectionAddedToItsLinkAgainIsHeldOnce)
+{
+    PrimitiveElement* a = elementsA[0].Get();
+    RefPointer<PrimitiveRigidConnection> link = Link(a, Kind::Hinge, Along(Up, Vector3()));
+    PrimitiveConnection* connection = a->FindConnection(b.Get());
+    const Frame higher = Along(Up, Vector3(0.0f, 0.5f, 0.0f));
+    RefPointer<ScriptedField> fieldA = ScriptedField::Make(Kind::Hinge, higher, higher);
+    RefPointer<ScriptedField> fieldB = ScriptedField::Make(Kind::Hinge, higher, higher);
+    fields.push_back(fieldA);
+    fields.push_back(fieldB);
+    PrimitiveConnectionInfo info{a, b.Get(), fieldA.Get(), fieldB.Get(), {}};
+    ASSERT_EQ(a->AddConnection(info, b.Get()).connection.Get(), connection);
+
+    link->AddPrimitiveConnection(connection);
+    EXPECT_EQ(link->GetPrimitiveConnections().GetSize(), 1u);
+    EXPECT_EQ(link->GetJointType(), Joint::Hinge) << "two hinges on one line stay a hinge";
+    EXPECT_TRUE(link->RemovePrimitiveConnection(connection)) << "the one removal empties the link";
+}
+
+} // namespace
+
+} // namespace VARO::Testing

@@ -52,6 +52,8 @@ inline RefPointer<Primitive> MakePrimitive(u32 designID, const std::string& body
                              "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">" +
                              body + "</VAROPrimitive>";
     EXPECT_TRUE(reader.Parse(AString(text.c_str()))) << reader.GetFailureReason();
+    // As the database does while it loads.
+    primitive->FillFeatureLookups();
     return primitive;
 }
 
