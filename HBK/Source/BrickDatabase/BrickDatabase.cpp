@@ -28,8 +28,9 @@ String Quoted(const String& text)
     return quoted;
 }
 
-// The first decimal number in a file name: 3001.xml and 3001b.xml both name design 3001.
-bool GetNumberInName(const String& name, u32& number)
+} // namespace
+
+bool BrickDatabase::GetNumberInName(const String& name, u32& number)
 {
     u32 position = 0;
     while (position < name.GetLength())
@@ -42,8 +43,6 @@ bool GetNumberInName(const String& name, u32& number)
     }
     return false;
 }
-
-} // namespace
 
 BrickDatabase::Brick::Brick() : defaultCamera(PrimitiveReader::GetDefaultCameraAngles()) {}
 
@@ -85,9 +84,8 @@ void BrickDatabase::ReadInfo()
         GetXMLAttributeVersion(*bricksElement, AString("version"), brickSetVersion);
 }
 
-bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies)
+bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies, const ModelReaders& modelReaders)
 {
-    (void)loadAssemblies;
     primitivesDirectory = directory->OpenDirectory(String("Primitives"), false);
     if (!primitivesDirectory)
     {
@@ -104,6 +102,8 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies)
     QueuePrimitiveFiles(*queue, operations);
     queue->WaitUntilAllOperationsAreFinished();
     MergePrimitives(operations);
+    if (loadAssemblies)
+        LoadAssemblies(String("Assemblies"), modelReaders, assemblyParts);
     StoreBrickRecords(operations, assemblyParts);
     String listError;
     if (!rigidDesigns.Read(directory.Get(), listError))

@@ -15,11 +15,14 @@
 #include "Base/Version.h"
 #include "BrickDatabase/MaterialManual.h"
 #include "BrickDatabase/RigidDesignList.h"
+#include "BrickDatabase/StoredModelReader.h"
+#include "BrickDatabase/StoredModelView.h"
 
 namespace VARO {
 
 class BrickGeometry;
 class Directory;
+class File;
 class Path;
 class Primitive;
 
@@ -66,6 +69,33 @@ public:
     };
 
     using DecorationMapping = BasicMultimap<Pair<u32, u32>, u32, Less<Pair<u32, u32>>>;
+    using ModelReaders = BasicArray<RefPointer<StoredModelReader>>;
+
+    // Where the parts of one design stand in an assembly's sorted part list, while the
+    // assembly's part maps are read.
+    struct DesignIndex
+    {
+        u32 first = 0;
+        // The next part of the design still to be mapped.
+        u32 next = 0;
+        // How many of its parts are not mapped yet.
+        u32 count = 0;
+    };
+    using DesignIndexTable = BasicMap<u32, DesignIndex, Less<u32>>;
+
+    // Why a stored brick does not match the database.
+    enum class BrickValidation
+    {
+        Valid,
+        UnknownDesign,
+        UnknownPart,
+        PartCountDiffers,
+        PartsDoNotMatch,
+        NotAligned,
+    };
+
+    // Largest assembly file read; a larger one is left out.
+    static constexpr u32 MaximumAssemblyFileSize = 16u << 20;
 
     class LoadXMLOperation;
 
@@ -75,10 +105,10 @@ public:
     BrickDatabase(const BrickDatabase&) = delete;
     BrickDatabase& operator=(const BrickDatabase&) = delete;
 
-    // Reads the primitives (parsed in parallel), then the decorations unless
-    // definitionsOnly. False only when the folder "Primitives" does not open. Assemblies
-    // are not read yet: loadAssemblies is accepted and has no effect.
-    bool Load(bool definitionsOnly, bool loadAssemblies);
+    // Reads the primitives (parsed in parallel), then the assemblies when loadAssemblies
+    // (each file read by the first of modelReaders that accepts it), then the decorations
+    // unless definitionsOnly. False only when the folder "Primitives" does not open.
+    bool Load(bool definitionsOnly, bool loadAssemblies, const ModelReaders& modelReaders = ModelReaders());
 
     const Version& GetBrickSetVersion() const { return brickSetVersion; }
     Primitive* GetPrimitive(u32 designID) const;
@@ -104,6 +134,25 @@ public:
     bool HasDecorationSurface(u32 designID, u32 surface) const;
     const DecorationMapping& GetDecorationMapping() const { return decorationMapping; }
 
+    // Brings a brick of a stored model into the form this database expects: canonical
+    // design IDs, one material per surface, no more decorations than decoration surfaces,
+    // the parts in the order of the design's record. Works on a copy: `brick` is changed
+    // only when the result is Valid. Safe from several threads at once.
+    BrickValidation ValidateBrick(StoredModelView::Brick& brick) const;
+    static const char* GetValidationText(BrickValidation result);
+
+    // Assemblies. Reads one "PartMap" record's attributes into a mapping of the next
+    // unmapped part of its design; false, adding nothing, when the record names a design
+    // the assembly lacks or one whose parts are all mapped.
+    static bool ReadAssemblyPartMap(const BasicArray<StoredModelView::Attribute>& attributes, DesignIndexTable& designs,
+                                    BasicArray<AssemblyPartMapping>& mappings);
+    // Swaps into the mapped position the first part of the mapped design whose offset point
+    // lies within 0.1 of the reference point. False when no part does, or when the mapping
+    // names a part outside `parts` or one without bones.
+    static bool AlignAssemblyPart(BasicArray<StoredModelView::Part>& parts, const AssemblyPartMapping& mapping);
+    // True when every part the mapping names lies inside a list of `partCount` parts.
+    static bool IsMappingInside(const AssemblyPartMapping& mapping, u32 partCount);
+
     // Brick meshes, read from the database on every call; null when the folder or file is
     // missing or the file is no brick geometry. The folder of level 0, the level the scene
     // asks for, stays open from the load on, so a query opens only its file.
@@ -116,7 +165,18 @@ private:
     // "Lod" and the level: the folder of a level's meshes inside "Primitives".
     static String GetGeometryFolderName(u32 levelOfDetail);
 
+    // The first decimal number in a file name: 3001.xml and 3001b.xml both name design 3001.
+    static bool GetNumberInName(const String& name, u32& number);
+
     void ReadInfo();
+    // Reads every assembly file of the folder into a brick record and adds the designs of
+    // their parts to `assemblyParts`.
+    bool LoadAssemblies(const String& folderName, const ModelReaders& modelReaders,
+                        BasicSet<u32, Less<u32>>& assemblyParts);
+    void LoadAssembly(File& file, const ModelReaders& modelReaders, BasicSet<u32, Less<u32>>& assemblyParts);
+    bool ReadAssemblyModel(File& file, const ModelReaders& modelReaders, StoredModelView& model) const;
+    bool BuildAssemblyRecord(Brick& record, BasicArray<StoredModelView::Part>& parts,
+                             const StoredModelView& model) const;
     void QueuePrimitiveFiles(class OperationQueue& queue,
                              BasicArray<RefPointer<LoadXMLOperation>>& operations);
     void MergePrimitives(BasicArray<RefPointer<LoadXMLOperation>>& operations);
