@@ -128,6 +128,7 @@ KIVMAKER_FUZZ_TARGET(QBZML4ReaderFuzzer)
         CheckRecords(*loader);
         if (!result)
         {
+            Fuzz::Check(!loader->GetErrors().IsEmpty(), "a failed read says why");
             Fuzz::Check(tree->name == String("untouched") && tree->bricks.IsEmpty(), "a failed read changes nothing");
             continue;
         }

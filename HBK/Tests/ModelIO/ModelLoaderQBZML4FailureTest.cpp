@@ -95,8 +95,8 @@ const std::vector<FailureCase>& FailureCases()
              EXPECT_TRUE(instruction.steps[0]->camera.IsNull());
              EXPECT_EQ(instruction.steps[0]->parts.GetSize(), 1u);
          }},
-        // The check of the flexible elements fails without a record.
-        {"flex-incomplete.qbzml", 0, {},
+        // The check of the flexible elements at the end of the document.
+        {"flex-incomplete.qbzml", ModelLoader::partError, {"partError error detail flex"},
          [](const Old& scene) {
              const Old::Rigid& group = *OnlyModel(scene).rigids[0];
              ASSERT_EQ(group.parts.GetSize(), 2u);
@@ -106,7 +106,7 @@ const std::vector<FailureCase>& FailureCases()
              EXPECT_EQ(flex.parts[1], nullptr);
              EXPECT_EQ(flex.parts[2], group.parts[1].Get());
          }},
-        {"flex-two-assemblies.qbzml", 0, {},
+        {"flex-two-assemblies.qbzml", ModelLoader::partError, {"partError error detail flex"},
          [](const Old& scene) {
              const Old::Rigid& group = *OnlyModel(scene).rigids[0];
              ASSERT_EQ(group.parts.GetSize(), 2u);
@@ -174,9 +174,9 @@ TEST(ModelLoaderQBZML4FailureTest, EachReadStartsWithNoRecords)
     RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
     RefPointer<StorageScene2> tree(new StorageScene2());
     EXPECT_FALSE(loader->Load(FixturePath("QBZML4Failures/part-errors.qbzml"), *tree, 0));
-    EXPECT_FALSE(loader->Load(FixturePath("QBZML4Failures/flex-incomplete.qbzml"), *tree, 0));
-    EXPECT_TRUE(loader->GetErrors().IsEmpty());
-    EXPECT_EQ(loader->GetErrorFlags(), 0u);
+    EXPECT_FALSE(loader->Load(FixturePath("QBZML4Failures/joint-errors.qbzml"), *tree, 0));
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::jointError);
+    EXPECT_EQ(loader->GetErrors().GetSize(), 6u);
 }
 
 } // namespace

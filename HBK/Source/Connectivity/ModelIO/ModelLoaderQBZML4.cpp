@@ -824,7 +824,13 @@ bool ModelLoaderQBZML4::ReadStorageScene(const AString& text, StorageScene& scen
         RecordError(new ContentError(ContentError::missingQBZMLTag));
         return false;
     }
-    return context.CheckFlexibleElements();
+    // A read that fails says why, so that the caller does not take the model for empty.
+    if (!context.CheckFlexibleElements())
+    {
+        RecordError(new PartError(nullptr, PartError::flex));
+        return false;
+    }
+    return true;
 }
 
 } // namespace VARO

@@ -15,7 +15,7 @@ public:
     ~ModelLoaderQBZML4() override;
 
     // True when the document was read without any problem and every flexible element has
-    // all its control points, in one assembly or in none.
+    // all its control points, in one assembly or in none (else a PartError of detail flex).
     bool ReadStorageScene(const AString& text, StorageScene& scene, u32 options) override;
 
 private:
