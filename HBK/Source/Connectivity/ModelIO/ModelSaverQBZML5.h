@@ -12,7 +12,7 @@
 namespace VARO {
 
 class Matrix3D;
-class Vector3;
+struct Vector3;
 
 // Writes the stored model tree as a QBZML version 5 document. The text is built by hand in
 // one buffer (fixed element and attribute order, two spaces of indentation per level, CR LF
