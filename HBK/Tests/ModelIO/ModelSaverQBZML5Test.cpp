@@ -3,6 +3,7 @@
 #include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"
+#include "Storage/Descriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -919,6 +920,33 @@ TEST_F(ModelSaverQBZML5SaveTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone
     // The next save that succeeds forgets the message.
     EXPECT_TRUE(saver->Save(PathIn(folder.Native(), "free.qbzml"), *tree));
     EXPECT_TRUE(saver->GetErrorText().IsEmpty());
+}
+
+// The application saves a QBZ file as the member "IMAGE100.QBZML" of a zip volume.
+TEST_F(ModelSaverQBZML5SaveTest, AModelIsSavedAsTheMemberOfAnArchive)
+{
+    auto memberOf = [this](bool create) {
+        RefPointer<Directory> archive = OpenNativeFolder(folder.Native())->OpenDirectory(String("model.qbz"), create);
+        EXPECT_TRUE(archive);
+        Path path;
+        path.SetFromElement(archive.Get());
+        EXPECT_TRUE(path.Append(String("IMAGE100.QBZML")));
+        return path;
+    };
+    RefPointer<Scene> tree = RichTree();
+    {
+        const Path member = memberOf(true);
+        ASSERT_TRUE(saver->Save(member, *tree)) << ToStd(saver->GetErrorText());
+        ASSERT_TRUE(saver->Save(member, *tree)) << ToStd(saver->GetErrorText());
+        BasicSet<Descriptor> members;
+        member.GetDirectory()->ListElements(String("*"), members);
+        ASSERT_EQ(members.GetSize(), 1u);
+        EXPECT_EQ(members.begin()->name, String("IMAGE100.QBZML"));
+    }
+    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
+    RefPointer<Scene> read(new Scene());
+    ASSERT_TRUE(loader->Load(memberOf(false), *read, 0));
+    TreeComparison(*tree, *read);
 }
 
 } // namespace
