@@ -37,7 +37,8 @@ bool NearlyEqual(float expected, float actual)
 
 bool NearlyEqual(const Vector3& expected, const Vector3& actual)
 {
-    return NearlyEqual(expected.x, actual.x) && NearlyEqual(expected.y, actual.y) && NearlyEqual(expected.z, actual.z);
+    return NearlyEqual(expected.x, actual.x) && NearlyEqual(expected.y, actual.y) &&
+           NearlyEqual(expected.z, actual.z);
 }
 
 bool NearlyEqual(const Matrix3D& expected, const Matrix3D& actual)
@@ -56,7 +57,8 @@ bool SameBehaviors(const BasicArray<Scene::Behavior>& expected, const BasicArray
         return false;
     for (u32 i = 0; i < expected.GetSize(); ++i)
     {
-        if (expected[i].name != actual[i].name || expected[i].attributes.GetSize() != actual[i].attributes.GetSize())
+        if (expected[i].name != actual[i].name ||
+            expected[i].attributes.GetSize() != actual[i].attributes.GetSize())
             return false;
         for (u32 a = 0; a < expected[i].attributes.GetSize(); ++a)
         {
@@ -111,20 +113,21 @@ private:
 class RoundTripComparison
 {
 public:
-    RoundTripComparison(const Scene& written, const Scene& read) : expectedOrdinals(written), actualOrdinals(read)
+    RoundTripComparison(const Scene& written, const Scene& read)
+        : expectedOrdinals(written), actualOrdinals(read)
     {
         CompareHeader(written, read);
         CompareBricks(written, read);
         CompareRigidSystems(written, read);
-        Fuzz::Check(written.groupSystems.GetSize() == read.groupSystems.GetSize(), "every group system comes back");
+        Fuzz::Check(written.groupSystems.GetSize() == read.groupSystems.GetSize(),
+                    "every group system comes back");
         for (u32 i = 0; i < written.groupSystems.GetSize(); ++i)
             CompareGroups(written.groupSystems[i].groups, read.groupSystems[i].groups);
         CompareInstructions(written, read);
     }
 
 private:
-    template <class Record>
-    bool SameReference(const Record* expected, const Record* actual) const
+    template <class Record> bool SameReference(const Record* expected, const Record* actual) const
     {
         return expectedOrdinals.Of(expected) == actualOrdinals.Of(actual);
     }
@@ -154,8 +157,10 @@ private:
         {
             const Scene::Meta& want = expected.metas[i];
             const Scene::Meta& got = actual.metas[i];
-            Fuzz::Check(want.name == got.name && want.value == got.value, "a meta record keeps its name and text");
-            Fuzz::Check(want.attributes.GetSize() == got.attributes.GetSize(), "a meta record keeps its attributes");
+            Fuzz::Check(want.name == got.name && want.value == got.value,
+                        "a meta record keeps its name and text");
+            Fuzz::Check(want.attributes.GetSize() == got.attributes.GetSize(),
+                        "a meta record keeps its attributes");
             for (u32 a = 0; a < want.attributes.GetSize(); ++a)
             {
                 Fuzz::Check(want.attributes[a].key == got.attributes[a].key &&
@@ -169,7 +174,8 @@ private:
             const Scene::Camera& want = *expected.cameras[i];
             const Scene::Camera& got = *actual.cameras[i];
             const float distance = want.distance > SmallestWrittenFloat ? want.distance : 0.0f;
-            Fuzz::Check(want.name == got.name && want.orthographic == got.orthographic, "a camera keeps its name");
+            Fuzz::Check(want.name == got.name && want.orthographic == got.orthographic,
+                        "a camera keeps its name");
             Fuzz::Check(NearlyEqual(distance, got.distance) && NearlyEqual(want.fieldOfView, got.fieldOfView),
                         "a camera keeps its distance and field of view");
             Fuzz::Check(NearlyEqual(want.transformation, got.transformation), "a camera keeps its placement");
@@ -185,7 +191,8 @@ private:
         {
             const Scene::Brick& want = *expected.bricks[i];
             const Scene::Brick& got = *actual.bricks[i];
-            Fuzz::Check(want.designID == got.designID && want.itemNos == got.itemNos, "a brick keeps its design");
+            Fuzz::Check(want.designID == got.designID && want.itemNos == got.itemNos,
+                        "a brick keeps its design");
             Fuzz::Check(SameBehaviors(want.behaviors, got.behaviors), "a brick keeps its behaviours");
             Fuzz::Check(want.parts.GetSize() == got.parts.GetSize(), "a brick keeps its parts");
             for (u32 p = 0; p < want.parts.GetSize(); ++p)
@@ -214,7 +221,8 @@ private:
 
     void CompareRigidSystems(const Scene& expected, const Scene& actual)
     {
-        Fuzz::Check(expected.rigidSystems.GetSize() == actual.rigidSystems.GetSize(), "every rigid system comes back");
+        Fuzz::Check(expected.rigidSystems.GetSize() == actual.rigidSystems.GetSize(),
+                    "every rigid system comes back");
         for (u32 i = 0; i < expected.rigidSystems.GetSize(); ++i)
         {
             const Scene::RigidSystem& want = expected.rigidSystems[i];
@@ -224,7 +232,8 @@ private:
             {
                 Fuzz::Check(NearlyEqual(want.rigids[r]->transformation, got.rigids[r]->transformation),
                             "a rigid keeps its placement");
-                Fuzz::Check(SameReferences(want.rigids[r]->bones, got.rigids[r]->bones), "a rigid keeps its bones");
+                Fuzz::Check(SameReferences(want.rigids[r]->bones, got.rigids[r]->bones),
+                            "a rigid keeps its bones");
             }
             Fuzz::Check(want.joints.GetSize() == got.joints.GetSize(), "a rigid system keeps its joints");
             for (u32 j = 0; j < want.joints.GetSize(); ++j)
@@ -236,10 +245,11 @@ private:
                 Fuzz::Check(SameReference(wantJoint.rigid1.Get(), gotJoint.rigid1.Get()) &&
                                 SameReference(wantJoint.rigid2.Get(), gotJoint.rigid2.Get()),
                             "a joint keeps its rigids");
-                Fuzz::Check(NearlyEqual(wantJoint.a1, gotJoint.a1) && NearlyEqual(wantJoint.z1, gotJoint.z1) &&
-                                NearlyEqual(wantJoint.t1, gotJoint.t1) && NearlyEqual(wantJoint.a2, gotJoint.a2) &&
-                                NearlyEqual(wantJoint.z2, gotJoint.z2) && NearlyEqual(wantJoint.t2, gotJoint.t2),
-                            "a joint keeps its axes");
+                Fuzz::Check(
+                    NearlyEqual(wantJoint.a1, gotJoint.a1) && NearlyEqual(wantJoint.z1, gotJoint.z1) &&
+                        NearlyEqual(wantJoint.t1, gotJoint.t1) && NearlyEqual(wantJoint.a2, gotJoint.a2) &&
+                        NearlyEqual(wantJoint.z2, gotJoint.z2) && NearlyEqual(wantJoint.t2, gotJoint.t2),
+                    "a joint keeps its axes");
             }
         }
     }
@@ -252,7 +262,8 @@ private:
         {
             const Scene::Group& want = *expected[i];
             const Scene::Group& got = *actual[i];
-            Fuzz::Check(want.name == got.name && NearlyEqual(want.pivot, got.pivot), "a group keeps its name and pivot");
+            Fuzz::Check(want.name == got.name && NearlyEqual(want.pivot, got.pivot),
+                        "a group keeps its name and pivot");
             Fuzz::Check(NearlyEqual(want.transformation, got.transformation), "a group keeps its frame");
             Fuzz::Check(SameReferences(want.parts, got.parts), "a group keeps its parts");
             Fuzz::Check(SameBehaviors(want.behaviors, got.behaviors), "a group keeps its behaviours");
@@ -268,7 +279,8 @@ private:
         {
             if (want.events.IsEmpty())
                 continue;
-            Fuzz::Check(next < actual.buildingInstructions.GetSize(), "every instruction with events comes back");
+            Fuzz::Check(next < actual.buildingInstructions.GetSize(),
+                        "every instruction with events comes back");
             const Scene::BI& got = actual.buildingInstructions[next++];
             String name = want.name;
             if (name.IsEmpty())
@@ -293,7 +305,8 @@ private:
                 const auto& want = static_cast<const Scene::BIStep&>(*expected[i]);
                 const auto& got = static_cast<const Scene::BIStep&>(*actual[i]);
                 Fuzz::Check(want.name == got.name && want.exploded == got.exploded, "a step keeps its name");
-                Fuzz::Check(NearlyEqual(want.explodeDirection, got.explodeDirection), "a step keeps its direction");
+                Fuzz::Check(NearlyEqual(want.explodeDirection, got.explodeDirection),
+                            "a step keeps its direction");
                 CompareEvents(want.events, got.events);
             }
             else if (expected[i]->kind == Scene::BIEvent::CameraKind)
@@ -308,7 +321,8 @@ private:
                 const auto& got = static_cast<const Scene::BIPart&>(*actual[i]);
                 Fuzz::Check(SameReference(want.part.Get(), got.part.Get()) && want.exploded == got.exploded,
                             "a part event keeps its part");
-                Fuzz::Check(NearlyEqual(want.transformation, got.transformation), "a part event keeps its placement");
+                Fuzz::Check(NearlyEqual(want.transformation, got.transformation),
+                            "a part event keeps its placement");
             }
         }
     }

@@ -102,7 +102,8 @@ RefPointer<Scene::Camera> AddCamera(Scene& tree, const char* name)
     return camera;
 }
 
-Scene::Behavior MakeBehavior(const char* name, std::initializer_list<std::pair<const char*, const char*>> attributes = {})
+Scene::Behavior MakeBehavior(const char* name,
+                             std::initializer_list<std::pair<const char*, const char*>> attributes = {})
 {
     Scene::Behavior behavior;
     behavior.name = name;
@@ -187,64 +188,66 @@ TEST(ModelSaverQBZML5Test, AnEmptyTreeIsTheDeclarationTheRootAndAnEmptyBricksSec
 
 TEST(ModelSaverQBZML5Test, EveryElementIsWrittenWithItsAttributesInOrderAndIndentedByLevel)
 {
-    EXPECT_EQ(Write(*OrderTree()),
-              Lines({
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
-                  "<QBZML versionMajor=\"5\" versionMinor=\"0\" name=\"M\">",
-                  "  <Meta>",
-                  "    <Application name=\"Kivmaker\" versionMajor=\"1\"/>",
-                  "    <Notes>",
-                  "a&lt;b</Notes>",
-                  "  </Meta>",
-                  "  <Cameras>",
-                  "    <Camera refID=\"0\" name=\"v\" fieldOfView=\"80\" orthographic=\"true\" distance=\"2\" "
-                  "transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/>",
-                  "  </Cameras>",
-                  "  <Behaviors>",
-                  "    <Behavior BehaviorName=\"S\">",
-                  "      <Attribute Key=\"k\" Value=\"v\"/>",
-                  "    </Behavior>",
-                  "  </Behaviors>",
-                  "  <Bricks cameraRef=\"0\">",
-                  "    <Brick refID=\"0\" designID=\"3001\" itemNos=\"x\">",
-                  "      <Behavior BehaviorName=\"B\">",
-                  "      </Behavior>",
-                  "      <Part refID=\"0\" designID=\"3001\" materials=\"21,5\" decoration=\"7\">",
-                  "        <Behavior BehaviorName=\"P\">",
-                  "        </Behavior>",
-                  "        <Bone refID=\"0\" transformation=\"1,0,0,0,1,0,0,0,1,1,2,3\">",
-                  "          <Behavior BehaviorName=\"N\">",
-                  "          </Behavior>",
-                  "        </Bone>",
-                  "      </Part>",
-                  "    </Brick>",
-                  "  </Bricks>",
-                  "  <RigidSystems>",
-                  "    <RigidSystem>",
-                  "      <Rigid refID=\"0\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" boneRefs=\"0\"/>",
-                  "      <Joint name=\"j\" type=\"hinge\">",
-                  "        <RigidRef rigidRef=\"0\" a=\"0,1,0\" z=\"0,0,1\" t=\"0,0,0\"/>",
-                  "        <RigidRef a=\"0,1,0\" z=\"0,0,1\" t=\"0,0,0\"/>",
-                  "      </Joint>",
-                  "    </RigidSystem>",
-                  "  </RigidSystems>",
-                  "  <GroupSystems>",
-                  "    <GroupSystem>",
-                  "      <Group name=\"g\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"0\">",
-                  "        <Group transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"\"/>",
-                  "      </Group>",
-                  "    </GroupSystem>",
-                  "  </GroupSystems>",
-                  "  <BuildingInstructions>",
-                  "    <BuildingInstruction name=\"BuildingGuide1\">",
-                  "      <Camera cameraRef=\"0\"/>",
-                  "      <Step name=\"s\" exploded=\"true\" a=\"0,0,1\">",
-                  "          <PartRef partRef=\"0\" exploded=\"true\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/>",
-                  "      </Step>",
-                  "    </BuildingInstruction>",
-                  "  </BuildingInstructions>",
-                  "</QBZML>",
-              }));
+    EXPECT_EQ(
+        Write(*OrderTree()),
+        Lines({
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
+            "<QBZML versionMajor=\"5\" versionMinor=\"0\" name=\"M\">",
+            "  <Meta>",
+            "    <Application name=\"Kivmaker\" versionMajor=\"1\"/>",
+            "    <Notes>",
+            "a&lt;b</Notes>",
+            "  </Meta>",
+            "  <Cameras>",
+            "    <Camera refID=\"0\" name=\"v\" fieldOfView=\"80\" orthographic=\"true\" distance=\"2\" "
+            "transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/>",
+            "  </Cameras>",
+            "  <Behaviors>",
+            "    <Behavior BehaviorName=\"S\">",
+            "      <Attribute Key=\"k\" Value=\"v\"/>",
+            "    </Behavior>",
+            "  </Behaviors>",
+            "  <Bricks cameraRef=\"0\">",
+            "    <Brick refID=\"0\" designID=\"3001\" itemNos=\"x\">",
+            "      <Behavior BehaviorName=\"B\">",
+            "      </Behavior>",
+            "      <Part refID=\"0\" designID=\"3001\" materials=\"21,5\" decoration=\"7\">",
+            "        <Behavior BehaviorName=\"P\">",
+            "        </Behavior>",
+            "        <Bone refID=\"0\" transformation=\"1,0,0,0,1,0,0,0,1,1,2,3\">",
+            "          <Behavior BehaviorName=\"N\">",
+            "          </Behavior>",
+            "        </Bone>",
+            "      </Part>",
+            "    </Brick>",
+            "  </Bricks>",
+            "  <RigidSystems>",
+            "    <RigidSystem>",
+            "      <Rigid refID=\"0\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" boneRefs=\"0\"/>",
+            "      <Joint name=\"j\" type=\"hinge\">",
+            "        <RigidRef rigidRef=\"0\" a=\"0,1,0\" z=\"0,0,1\" t=\"0,0,0\"/>",
+            "        <RigidRef a=\"0,1,0\" z=\"0,0,1\" t=\"0,0,0\"/>",
+            "      </Joint>",
+            "    </RigidSystem>",
+            "  </RigidSystems>",
+            "  <GroupSystems>",
+            "    <GroupSystem>",
+            "      <Group name=\"g\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" "
+            "partRefs=\"0\">",
+            "        <Group transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"\"/>",
+            "      </Group>",
+            "    </GroupSystem>",
+            "  </GroupSystems>",
+            "  <BuildingInstructions>",
+            "    <BuildingInstruction name=\"BuildingGuide1\">",
+            "      <Camera cameraRef=\"0\"/>",
+            "      <Step name=\"s\" exploded=\"true\" a=\"0,0,1\">",
+            "          <PartRef partRef=\"0\" exploded=\"true\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/>",
+            "      </Step>",
+            "    </BuildingInstruction>",
+            "  </BuildingInstructions>",
+            "</QBZML>",
+        }));
 }
 
 TEST(ModelSaverQBZML5Test, FloatsAreExactOrZeroBelowTheSmallestWrittenMagnitude)
@@ -283,19 +286,28 @@ TEST(ModelSaverQBZML5Test, OptionalAttributesAreWrittenOnlyWhenTheyHoldSomething
         const char* written;
     } cases[] = {
         {"no distance", [](Scene& tree) { AddCamera(tree, ""); }, "distance", "<absent>"},
-        {"the smallest distance", [](Scene& tree) { AddCamera(tree, "")->distance = 1e-5f; }, "distance", "<absent>"},
-        {"a negative distance", [](Scene& tree) { AddCamera(tree, "")->distance = -3.0f; }, "distance", "<absent>"},
+        {"the smallest distance", [](Scene& tree) { AddCamera(tree, "")->distance = 1e-5f; }, "distance",
+         "<absent>"},
+        {"a negative distance", [](Scene& tree) { AddCamera(tree, "")->distance = -3.0f; }, "distance",
+         "<absent>"},
         {"a distance", [](Scene& tree) { AddCamera(tree, "")->distance = 12.5f; }, "distance", "12.5"},
         {"a perspective camera", [](Scene& tree) { AddCamera(tree, ""); }, "orthographic", "<absent>"},
         {"an unnamed camera", [](Scene& tree) { AddCamera(tree, ""); }, "name", "<absent>"},
         {"no item numbers", [](Scene& tree) { AddBrick(tree, 1); }, "itemNos", "<absent>"},
         {"no materials", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {}); }, "materials", ""},
-        {"no decorations", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {4}); }, "decoration", "<absent>"},
+        {"no decorations", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {4}); }, "decoration",
+         "<absent>"},
         {"surface 0 alone", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {4})->decorations = {0}; },
          "decoration", "<absent>"},
-        {"decorations", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {4})->decorations = {0, 5, 7}; },
+        {"decorations",
+         [](Scene& tree) {
+             AddPart(*AddBrick(tree, 1), 1, {4})->decorations = {0, 5, 7};
+         },
          "decoration", "5,7"},
-        {"large numbers", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 4294967295u, {4294967295u, 0}); },
+        {"large numbers",
+         [](Scene& tree) {
+             AddPart(*AddBrick(tree, 1), 4294967295u, {4294967295u, 0});
+         },
          "materials", "4294967295,0"},
         {"a joint of no known kind",
          [](Scene& tree) {
@@ -313,7 +325,9 @@ TEST(ModelSaverQBZML5Test, OptionalAttributesAreWrittenOnlyWhenTheyHoldSomething
          },
          "type", "ball"},
         {"a step that is not exploded",
-         [](Scene& tree) { tree.buildingInstructions.Append(Scene::BI{"b", {AsEvent(new Scene::BIStep())}}); },
+         [](Scene& tree) {
+             tree.buildingInstructions.Append(Scene::BI{"b", {AsEvent(new Scene::BIStep())}});
+         },
          "exploded", "<absent>"},
         {"a view camera that is not among the cameras",
          [](Scene& tree) { tree.camera = new Scene::Camera(); }, "cameraRef", "<absent>"},
@@ -337,12 +351,14 @@ TEST(ModelSaverQBZML5Test, AGroupWithoutBehaviorsOrSubGroupsIsSelfClosingEvenWit
     tree->groupSystems.Append(Scene::GroupSystem{{group, withBehavior}});
 
     const std::string document = Write(*tree);
-    EXPECT_NE(document.find("      <Group transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"0\"/>\r\n"
-                            "      <Group transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"\">\r\n"
-                            "        <Behavior BehaviorName=\"Glow\">\r\n"
-                            "        </Behavior>\r\n"
-                            "      </Group>\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        document.find(
+            "      <Group transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"0\"/>\r\n"
+            "      <Group transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"\">\r\n"
+            "        <Behavior BehaviorName=\"Glow\">\r\n"
+            "        </Behavior>\r\n"
+            "      </Group>\r\n"),
+        std::string::npos)
         << document;
 }
 
@@ -370,7 +386,8 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
 
     RefPointer<Scene::BIStep> step(new Scene::BIStep());
     step->events = {AsEvent(new Scene::BIPart(elsewhere.Get())), AsEvent(new Scene::BIPart(nullptr)),
-                    AsEvent(new Scene::BICamera(strayCamera.Get())), AsEvent(new Scene::BIPart(written.Get()))};
+                    AsEvent(new Scene::BICamera(strayCamera.Get())),
+                    AsEvent(new Scene::BIPart(written.Get()))};
     tree->buildingInstructions.Append(Scene::BI{"b", {AsEvent(step.Get())}});
 
     const std::string document = Write(*tree);
@@ -385,7 +402,8 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
     // What was written reads back without an error.
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
     RefPointer<Scene> read(new Scene());
-    EXPECT_TRUE(loader->Read(AString(document.c_str()), *read, 0)) << ::testing::PrintToString(RecordTexts(*loader));
+    EXPECT_TRUE(loader->Read(AString(document.c_str()), *read, 0))
+        << ::testing::PrintToString(RecordTexts(*loader));
 }
 
 // Written twice, a record would take two IDs, the second shared with the next record.
@@ -410,7 +428,8 @@ TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
     const std::string document = Write(*tree);
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
     RefPointer<Scene> read(new Scene());
-    ASSERT_TRUE(loader->Read(AString(document.c_str()), *read, 0)) << ::testing::PrintToString(RecordTexts(*loader));
+    ASSERT_TRUE(loader->Read(AString(document.c_str()), *read, 0))
+        << ::testing::PrintToString(RecordTexts(*loader));
     EXPECT_EQ(read->cameras.GetSize(), 2u);
     ASSERT_EQ(read->bricks.GetSize(), 2u);
     EXPECT_EQ(read->bricks[0]->parts.GetSize(), 1u);
@@ -421,11 +440,9 @@ TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
 TEST(ModelSaverQBZML5Test, UnnamedInstructionsAreNumberedAndThoseWithoutEventsLeftOut)
 {
     RefPointer<Scene> tree(new Scene());
-    auto instruction = [](const char* name) {
-        return Scene::BI{name, {AsEvent(new Scene::BIStep())}};
-    };
-    tree->buildingInstructions = {Scene::BI{"", {}}, instruction(""), instruction("Named"), Scene::BI{"Empty", {}},
-                                  instruction("")};
+    auto instruction = [](const char* name) { return Scene::BI{name, {AsEvent(new Scene::BIStep())}}; };
+    tree->buildingInstructions = {Scene::BI{"", {}}, instruction(""), instruction("Named"),
+                                  Scene::BI{"Empty", {}}, instruction("")};
     const std::string document = Write(*tree);
     std::vector<std::string> names;
     for (size_t at = document.find("<BuildingInstruction "); at != std::string::npos;
@@ -448,7 +465,8 @@ TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
 
     const std::string document = Write(*tree);
     EXPECT_EQ(AttributeValue(document, "name"), "a&amp;b&lt;c&gt;d&apos;e&quot;f");
-    EXPECT_NE(document.find("\r\nif a &lt; b &amp;&amp; c &gt; d\nthen\t&quot;e&quot;</Notes>\r\n"), std::string::npos);
+    EXPECT_NE(document.find("\r\nif a &lt; b &amp;&amp; c &gt; d\nthen\t&quot;e&quot;</Notes>\r\n"),
+              std::string::npos);
     EXPECT_NE(document.find("name=\"tab&#9;here&#10;line&#13;return\""), std::string::npos);
     // Characters XML cannot hold at all would make the whole file unreadable.
     EXPECT_EQ(AttributeValue(document, "itemNos"), "x\xEF\xBF\xBDy\xEF\xBF\xBDz");
@@ -515,13 +533,14 @@ private:
         ASSERT_EQ(static_cast<bool>(expected), static_cast<bool>(actual)) << what;
         if (expected)
         {
-            EXPECT_EQ(expectedIndex.ordinals.at(expected.Get()), actualIndex.ordinals.at(actual.Get())) << what;
+            EXPECT_EQ(expectedIndex.ordinals.at(expected.Get()), actualIndex.ordinals.at(actual.Get()))
+                << what;
         }
     }
 
     template <class Record>
-    void SameReferences(const BasicArray<RefPointer<Record>>& expected, const BasicArray<RefPointer<Record>>& actual,
-                        const char* what)
+    void SameReferences(const BasicArray<RefPointer<Record>>& expected,
+                        const BasicArray<RefPointer<Record>>& actual, const char* what)
     {
         ASSERT_EQ(expected.GetSize(), actual.GetSize()) << what;
         for (u32 i = 0; i < expected.GetSize(); ++i)
@@ -538,7 +557,8 @@ private:
         EXPECT_TRUE(expected.IsEqual(actual, 0.0f)) << what;
     }
 
-    static void SameBehaviors(const BasicArray<Scene::Behavior>& expected, const BasicArray<Scene::Behavior>& actual)
+    static void SameBehaviors(const BasicArray<Scene::Behavior>& expected,
+                              const BasicArray<Scene::Behavior>& actual)
     {
         ASSERT_EQ(expected.GetSize(), actual.GetSize());
         for (u32 i = 0; i < expected.GetSize(); ++i)
@@ -926,7 +946,8 @@ TEST_F(ModelSaverQBZML5SaveTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone
 TEST_F(ModelSaverQBZML5SaveTest, AModelIsSavedAsTheMemberOfAnArchive)
 {
     auto memberOf = [this](bool create) {
-        RefPointer<Directory> archive = OpenNativeFolder(folder.Native())->OpenDirectory(String("model.qbz"), create);
+        RefPointer<Directory> archive =
+            OpenNativeFolder(folder.Native())->OpenDirectory(String("model.qbz"), create);
         EXPECT_TRUE(archive);
         Path path;
         path.SetFromElement(archive.Get());

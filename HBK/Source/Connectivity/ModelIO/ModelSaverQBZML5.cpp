@@ -29,7 +29,8 @@ bool IsLowSurrogate(UniChar unit)
 // The units XML 1.0 cannot hold outside a surrogate pair.
 bool IsForbiddenUnit(UniChar unit)
 {
-    return (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0xFFFE || unit == 0xFFFF;
+    return (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0xFFFE ||
+           unit == 0xFFFF;
 }
 
 // The markup characters become entities. So that the text reads back as it was written,
@@ -373,8 +374,8 @@ void ModelSaverQBZML5::WriteJoint(const Scene::Joint& joint, u32 indent)
     WriteEndTag("Joint", indent);
 }
 
-void ModelSaverQBZML5::WriteRigidRef(const Scene::Rigid* rigid, const Vector3& a, const Vector3& z, const Vector3& t,
-                                     u32 indent)
+void ModelSaverQBZML5::WriteRigidRef(const Scene::Rigid* rigid, const Vector3& a, const Vector3& z,
+                                     const Vector3& t, u32 indent)
 {
     OpenStartTag("RigidRef", indent);
     // Without an ID the side reads back without a body, as it was.
@@ -490,8 +491,7 @@ void ModelSaverQBZML5::WriteEvents(const Events& events, u32 indent)
     }
 }
 
-template <class Name>
-void ModelSaverQBZML5::OpenStartTag(const Name& name, u32 indent)
+template <class Name> void ModelSaverQBZML5::OpenStartTag(const Name& name, u32 indent)
 {
     AppendIndent(text, indent);
     text.Append('<');
@@ -510,8 +510,7 @@ void ModelSaverQBZML5::CloseEmptyTag()
     text.Append(LineEnd);
 }
 
-template <class Name>
-void ModelSaverQBZML5::WriteEndTag(const Name& name, u32 indent)
+template <class Name> void ModelSaverQBZML5::WriteEndTag(const Name& name, u32 indent)
 {
     AppendIndent(text, indent);
     text.Append("</");
@@ -520,8 +519,7 @@ void ModelSaverQBZML5::WriteEndTag(const Name& name, u32 indent)
     text.Append(LineEnd);
 }
 
-template <class Name>
-void ModelSaverQBZML5::WriteAttribute(const Name& name, const String& value)
+template <class Name> void ModelSaverQBZML5::WriteAttribute(const Name& name, const String& value)
 {
     text.Append(' ');
     text.Append(name);

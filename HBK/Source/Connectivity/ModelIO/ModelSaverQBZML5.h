@@ -55,7 +55,8 @@ private:
     void WriteRigidSystem(const Scene::RigidSystem& system, u32 indent);
     void WriteRigid(const Scene::Rigid& rigid, u32 indent);
     void WriteJoint(const Scene::Joint& joint, u32 indent);
-    void WriteRigidRef(const Scene::Rigid* rigid, const Vector3& a, const Vector3& z, const Vector3& t, u32 indent);
+    void WriteRigidRef(const Scene::Rigid* rigid, const Vector3& a, const Vector3& z, const Vector3& t,
+                       u32 indent);
     void WriteGroupSystem(const Scene::GroupSystem& system, u32 indent);
     void WriteGroup(const Scene::Group& group, u32 indent);
     void WriteBuildingInstructions(const BasicArray<Scene::BI>& instructions, u32 indent);
@@ -63,16 +64,13 @@ private:
 
     // Tags.
     // Names are written as they are; those of meta records come from the tree.
-    template <class Name>
-    void OpenStartTag(const Name& name, u32 indent);
+    template <class Name> void OpenStartTag(const Name& name, u32 indent);
     void CloseStartTag();
     void CloseEmptyTag();
-    template <class Name>
-    void WriteEndTag(const Name& name, u32 indent);
+    template <class Name> void WriteEndTag(const Name& name, u32 indent);
 
     // Value writers; every value is escaped.
-    template <class Name>
-    void WriteAttribute(const Name& name, const String& value);
+    template <class Name> void WriteAttribute(const Name& name, const String& value);
     void WriteAttribute(const char* name, u32 value);
     void WriteAttribute(const char* name, float value);
     void WriteFlag(const char* name);
