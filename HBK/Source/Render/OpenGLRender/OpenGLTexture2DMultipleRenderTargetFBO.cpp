@@ -53,6 +53,9 @@ bool OpenGLTexture2DMultipleRenderTargetFBO::Create(const MultipleRenderTargetCr
         gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, render->GetWindowFramebuffer());
         created = true;
     });
+    // A refused target leaves drawing on the window, as a made one does.
+    if (!created && framebuffer != 0)
+        VARO_OPENGL_GUARDED({ GL().BindFramebuffer(GL_FRAMEBUFFER_EXT, render->GetWindowFramebuffer()); });
     return created;
 }
 

@@ -45,6 +45,9 @@ bool OpenGLTexture2DRenderTargetFBO::Create(const RenderTargetCreateArgs2D& args
         gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, render->GetWindowFramebuffer());
         created = true;
     });
+    // A refused target leaves drawing on the window, as a made one does.
+    if (!created && framebuffer != 0)
+        VARO_OPENGL_GUARDED({ GL().BindFramebuffer(GL_FRAMEBUFFER_EXT, render->GetWindowFramebuffer()); });
     return created;
 }
 
