@@ -45,6 +45,8 @@ void ResolveWithSuffix(Entry& entry, const OpenGLProcAddressFunction& getProcAdd
     Resolve(entry, getProcAddress, name);
     if (entry == nullptr)
         Resolve(entry, getProcAddress, (std::string(name) + "ARB").c_str());
+    if (entry == nullptr)
+        Resolve(entry, getProcAddress, (std::string(name) + "EXT").c_str());
 }
 
 } // namespace

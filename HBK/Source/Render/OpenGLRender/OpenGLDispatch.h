@@ -68,9 +68,26 @@ namespace VARO {
     ENTRY(void, Finish, (), ()) \
     ENTRY(void, ReadPixels, \
           (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels), \
-          (x, y, width, height, format, type, pixels))
+          (x, y, width, height, format, type, pixels)) \
+    ENTRY(void, ReadBuffer, (GLenum mode), (mode)) \
+    ENTRY(void, PixelStorei, (GLenum name, GLint value), (name, value)) \
+    ENTRY(void, GenTextures, (GLsizei count, GLuint* names), (count, names)) \
+    ENTRY(void, DeleteTextures, (GLsizei count, const GLuint* names), (count, names)) \
+    ENTRY(void, PrioritizeTextures, (GLsizei count, const GLuint* names, const GLclampf* priorities), \
+          (count, names, priorities)) \
+    ENTRY(void, TexParameteri, (GLenum target, GLenum name, GLint value), (target, name, value)) \
+    ENTRY(void, TexGeni, (GLenum coordinate, GLenum name, GLint value), (coordinate, name, value)) \
+    ENTRY(void, TexImage2D, \
+          (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border, \
+           GLenum format, GLenum type, const void* pixels), \
+          (target, level, internalFormat, width, height, border, format, type, pixels)) \
+    ENTRY(void, TexSubImage2D, \
+          (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, \
+           GLenum type, const void* pixels), \
+          (target, level, x, y, width, height, format, type, pixels))
 
-// Each is looked up under its core name first, then with the suffix "ARB".
+// Each is looked up under its core name first, then with the suffix "ARB",
+// then "EXT".
 #define VARO_OPENGL_EXTENSION_ENTRY_POINTS(ENTRY) \
     ENTRY(void, ActiveTexture, (GLenum unit), (unit)) \
     ENTRY(void, ClientActiveTexture, (GLenum unit), (unit)) \
@@ -80,7 +97,25 @@ namespace VARO {
     ENTRY(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage), \
           (target, size, data, usage)) \
     ENTRY(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), \
-          (target, offset, size, data))
+          (target, offset, size, data)) \
+    ENTRY(void, TexImage3D, \
+          (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLsizei depth, \
+           GLint border, GLenum format, GLenum type, const void* pixels), \
+          (target, level, internalFormat, width, height, depth, border, format, type, pixels)) \
+    ENTRY(void, GenFramebuffers, (GLsizei count, GLuint* names), (count, names)) \
+    ENTRY(void, DeleteFramebuffers, (GLsizei count, const GLuint* names), (count, names)) \
+    ENTRY(void, BindFramebuffer, (GLenum target, GLuint name), (target, name)) \
+    ENTRY(void, FramebufferTexture2D, \
+          (GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level), \
+          (target, attachment, textureTarget, texture, level)) \
+    ENTRY(GLenum, CheckFramebufferStatus, (GLenum target), (target)) \
+    ENTRY(void, DrawBuffers, (GLsizei count, const GLenum* buffers), (count, buffers)) \
+    ENTRY(void, GenQueries, (GLsizei count, GLuint* names), (count, names)) \
+    ENTRY(void, DeleteQueries, (GLsizei count, const GLuint* names), (count, names)) \
+    ENTRY(void, BeginQuery, (GLenum target, GLuint name), (target, name)) \
+    ENTRY(void, EndQuery, (GLenum target), (target)) \
+    ENTRY(void, GetQueryiv, (GLenum target, GLenum name, GLint* values), (target, name, values)) \
+    ENTRY(void, GetQueryObjectuiv, (GLuint query, GLenum name, GLuint* values), (query, name, values))
 
 #define VARO_OPENGL_ENTRY_POINTS(ENTRY) \
     VARO_OPENGL_REQUIRED_ENTRY_POINTS(ENTRY) \

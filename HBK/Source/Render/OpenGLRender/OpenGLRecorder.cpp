@@ -65,7 +65,135 @@ void GLAPIENTRY AnswerGenBuffers(GLsizei count, GLuint* names)
         names[i] = OpenGLRecorder::Active().NextBufferName();
 }
 
+void GLAPIENTRY AnswerGenTextures(GLsizei count, GLuint* names)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGenTextures", count));
+    for (GLsizei i = 0; i < count; ++i)
+        names[i] = OpenGLRecorder::Active().NextTextureName();
+}
+
+void GLAPIENTRY AnswerGenFramebuffers(GLsizei count, GLuint* names)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGenFramebuffers", count));
+    for (GLsizei i = 0; i < count; ++i)
+        names[i] = OpenGLRecorder::Active().NextBufferName();
+}
+
+void GLAPIENTRY AnswerGenQueries(GLsizei count, GLuint* names)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGenQueries", count));
+    for (GLsizei i = 0; i < count; ++i)
+        names[i] = OpenGLRecorder::Active().NextBufferName();
+}
+
+// Deletions are written with the first name, which is what tests look for.
+void GLAPIENTRY AnswerDeleteTextures(GLsizei count, const GLuint* names)
+{
+    Recorded<void>(OpenGLRecorder::Call("glDeleteTextures", count, count > 0 ? names[0] : 0u));
+}
+
+void GLAPIENTRY AnswerDeleteFramebuffers(GLsizei count, const GLuint* names)
+{
+    Recorded<void>(OpenGLRecorder::Call("glDeleteFramebuffers", count, count > 0 ? names[0] : 0u));
+}
+
+void GLAPIENTRY AnswerPrioritizeTextures(GLsizei count, const GLuint* names, const GLclampf* priorities)
+{
+    Recorded<void>(
+        OpenGLRecorder::Call("glPrioritizeTextures", count, count > 0 ? names[0] : 0u, count > 0 ? priorities[0] : 0.0f));
+}
+
+void GLAPIENTRY AnswerDrawBuffers(GLsizei count, const GLenum*)
+{
+    Recorded<void>(OpenGLRecorder::Call("glDrawBuffers", count));
+}
+
+GLenum GLAPIENTRY AnswerCheckFramebufferStatus(GLenum target)
+{
+    Recorded<void>(OpenGLRecorder::Call("glCheckFramebufferStatus", target));
+    return OpenGLRecorder::Active().GetFramebufferStatus();
+}
+
+void GLAPIENTRY AnswerGetQueryiv(GLenum target, GLenum name, GLint* values)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetQueryiv", target, name));
+    values[0] = OpenGLRecorder::Active().AnswerInteger(name);
+}
+
+void GLAPIENTRY AnswerGetQueryObjectuiv(GLuint query, GLenum name, GLuint* values)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetQueryObjectuiv", query, name));
+    const OpenGLRecorder& recorder = OpenGLRecorder::Active();
+    values[0] = name == GL_QUERY_RESULT_AVAILABLE ? recorder.GetQueryAvailable() : recorder.GetQueryResult();
+}
+
+void GLAPIENTRY AnswerPixelStorei(GLenum name, GLint value)
+{
+    Recorded<void>(OpenGLRecorder::Call("glPixelStorei", name, value));
+    OpenGLRecorder::Active().SetUnpack(name, value);
+}
+
+std::size_t BytesPerPixel(GLenum format, GLenum type)
+{
+    std::size_t components = 4;
+    if (format == GL_LUMINANCE)
+        components = 1;
+    else if (format == GL_RGB || format == GL_BGR)
+        components = 3;
+    switch (type)
+    {
+    case GL_FLOAT:
+        return components * 4;
+    case GL_HALF_FLOAT_ARB:
+        return components * 2;
+    case GL_UNSIGNED_INT_8_8_8_8_REV:
+        return 4;
+    default:
+        return components;
+    }
+}
+
+// Copies what a driver would read for an upload of width x height pixels.
+void CopyUpload(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+    OpenGLRecorder& recorder = OpenGLRecorder::Active();
+    const std::size_t pixelBytes = BytesPerPixel(format, type);
+    const GLint rowLength = recorder.GetUnpack(GL_UNPACK_ROW_LENGTH);
+    const GLint alignment = std::max(1, recorder.GetUnpack(GL_UNPACK_ALIGNMENT));
+    std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(rowLength > 0 ? rowLength : width);
+    rowBytes = (rowBytes + alignment - 1) / alignment * alignment;
+    const std::size_t total = rowBytes * static_cast<std::size_t>(height - 1) + pixelBytes * width;
+    const auto* bytes = static_cast<const std::uint8_t*>(pixels);
+    recorder.AddUpload(std::vector<std::uint8_t>(bytes, bytes + total));
+}
+
+void GLAPIENTRY AnswerTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                                 GLint border, GLenum format, GLenum type, const void* pixels)
+{
+    Recorded<void>(OpenGLRecorder::Call("glTexImage2D", target, level, internalFormat, width, height, border, format,
+                                        type, pixels == nullptr ? 0 : 1));
+    CopyUpload(width, height, format, type, pixels);
+}
+
+void GLAPIENTRY AnswerTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                    GLenum format, GLenum type, const void* pixels)
+{
+    Recorded<void>(
+        OpenGLRecorder::Call("glTexSubImage2D", target, level, x, y, width, height, format, type, pixels == nullptr ? 0 : 1));
+    CopyUpload(width, height, format, type, pixels);
+}
+
 } // namespace
+
+GLint OpenGLRecorder::GetUnpack(GLenum name) const
+{
+    const auto found = unpack.find(name);
+    if (found != unpack.end())
+        return found->second;
+    return name == GL_UNPACK_ALIGNMENT ? 4 : 0;
+}
 
 OpenGLRecorder::OpenGLRecorder() : previous(ActiveRecorder())
 {
@@ -78,6 +206,19 @@ OpenGLRecorder::OpenGLRecorder() : previous(ActiveRecorder())
     dispatch.GetFloatv = &AnswerGetFloatv;
     dispatch.GetError = &AnswerGetError;
     dispatch.GenBuffers = &AnswerGenBuffers;
+    dispatch.GenTextures = &AnswerGenTextures;
+    dispatch.GenFramebuffers = &AnswerGenFramebuffers;
+    dispatch.GenQueries = &AnswerGenQueries;
+    dispatch.DeleteTextures = &AnswerDeleteTextures;
+    dispatch.DeleteFramebuffers = &AnswerDeleteFramebuffers;
+    dispatch.PrioritizeTextures = &AnswerPrioritizeTextures;
+    dispatch.DrawBuffers = &AnswerDrawBuffers;
+    dispatch.CheckFramebufferStatus = &AnswerCheckFramebufferStatus;
+    dispatch.GetQueryiv = &AnswerGetQueryiv;
+    dispatch.GetQueryObjectuiv = &AnswerGetQueryObjectuiv;
+    dispatch.PixelStorei = &AnswerPixelStorei;
+    dispatch.TexImage2D = &AnswerTexImage2D;
+    dispatch.TexSubImage2D = &AnswerTexSubImage2D;
 }
 
 OpenGLRecorder::~OpenGLRecorder()

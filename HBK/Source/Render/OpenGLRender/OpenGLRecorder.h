@@ -32,6 +32,18 @@ public:
     void QueueError(GLenum error);
     // Every later call of the named entry point ("glDrawElements") throws.
     void FailOn(const std::string& callName);
+    // What glCheckFramebufferStatus answers (complete unless set).
+    void SetFramebufferStatus(GLenum status) { framebufferStatus = status; }
+    // What glGetQueryObjectuiv answers for the availability and the result of
+    // a query (available, 0 samples unless set).
+    void SetQueryAnswer(GLuint available, GLuint result)
+    {
+        queryAvailable = available;
+        queryResult = result;
+    }
+    // Whatever the pixel uploads read, copied (so reading past a buffer shows
+    // under the address sanitizer), in call order.
+    const std::vector<std::vector<std::uint8_t>>& GetUploads() const { return uploads; }
 
     const std::vector<std::string>& GetCalls() const { return calls; }
     std::vector<std::string> GetCallNames() const;
@@ -60,6 +72,13 @@ public:
     GLint AnswerInteger(GLenum name) const;
     GLenum NextError();
     GLuint NextBufferName() { return ++lastBufferName; }
+    GLuint NextTextureName() { return ++lastTextureName; }
+    GLenum GetFramebufferStatus() const { return framebufferStatus; }
+    GLuint GetQueryAvailable() const { return queryAvailable; }
+    GLuint GetQueryResult() const { return queryResult; }
+    void SetUnpack(GLenum name, GLint value) { unpack[name] = value; }
+    GLint GetUnpack(GLenum name) const;
+    void AddUpload(std::vector<std::uint8_t> bytes) { uploads.push_back(std::move(bytes)); }
 
 private:
     template <class T>
@@ -85,6 +104,12 @@ private:
     std::vector<GLenum> errors;
     std::vector<std::string> failingCalls;
     GLuint lastBufferName = 0;
+    GLuint lastTextureName = 0;
+    GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE_EXT;
+    GLuint queryAvailable = 1;
+    GLuint queryResult = 0;
+    std::map<GLenum, GLint> unpack;
+    std::vector<std::vector<std::uint8_t>> uploads;
 };
 
 } // namespace VARO

@@ -1,10 +1,18 @@
 #include "Render/OpenGLRender/OpenGLRender.h"
 
 #include "Base/ObjectFactory.h"
+#include "Base/Clock.h"
+#include "Platform/Mac/FontPlatformFactory.h"
 #include "Render/OpenGLRender/Material.h"
+#include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLVertexBuffer.h"
+#include "Render/OpenGLRender/OpenGLTexture2DMultipleRenderTargetFBO.h"
+#include "Render/OpenGLRender/OpenGLTexture2DRenderTargetFBO.h"
+#include "Render/OpenGLRender/OpenGLTextureFactory.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferFactory.h"
+#include "Render/OpenGLRender/PlatformTextLayout.h"
+#include "Render/OpenGLRender/PlatformTextLayoutFactory.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/Texture.h"
@@ -14,6 +22,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <vector>
 
 namespace VARO {
 
@@ -115,6 +124,11 @@ bool OpenGLRender::Initialize()
 void OpenGLRender::RegisterCreators()
 {
     objectFactory->Register(typeid(OpenGLVertexBuffer), new OpenGLVertexBufferFactory(this), typeid(VertexBuffer));
+    objectFactory->Register(typeid(OpenGLTexture), new OpenGLTextureFactory(this), typeid(Texture));
+    objectFactory->Register(typeid(FontPlatform), new FontPlatformFactory(), typeid(Font));
+    RefPointer<PlatformTextLayoutFactory> textLayouts(new PlatformTextLayoutFactory(this));
+    objectFactory->Register(typeid(PlatformTextLayout), textLayouts.Get(), typeid(TextLayout));
+    objectFactory->Register(typeid(TextLayoutRender), textLayouts.Get(), typeid(TextLayout));
 }
 
 void OpenGLRender::SetDefaultState()
@@ -732,6 +746,218 @@ void OpenGLRender::ResetBindings()
         SetTexture(nullptr, unit);
     currentVertexBuffer = nullptr;
     inFrame = false;
+}
+
+void OpenGLRender::UpdateTextureImage(GLenum target, GLenum faceTarget, u32 name, s32 level, GLenum pixelFormat,
+                                      GLenum pixelType, const BitmapData& bitmap, u32 storageWidth)
+{
+    if (extensions->multitexture)
+        gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(target, name);
+    // Rows are rounded up to four pixels; a texture narrower than that takes
+    // only the columns it has, reading the rows at their real distance.
+    const u32 roundedWidth = (bitmap.width + 3) / 4 * 4;
+    const u32 uploadWidth = std::min(roundedWidth, storageWidth);
+    if (uploadWidth != roundedWidth)
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(roundedWidth));
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(faceTarget, level, 0, 0, static_cast<GLsizei>(uploadWidth), static_cast<GLsizei>(bitmap.height),
+                     pixelFormat, pixelType, bitmap.pixels);
+    if (uploadWidth != roundedWidth)
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const TextureUnit& unit = textureUnits[0];
+    if (unit.texture != nullptr)
+        gl.BindTexture(unit.target, unit.texture->GetHandle(unit.frame));
+    else
+        gl.BindTexture(target, 0);
+}
+
+GLuint OpenGLRender::GetFramebufferOf(Texture* target) const
+{
+    if (auto* single = dynamic_cast<OpenGLTexture2DRenderTargetFBO*>(target))
+        return single->GetFramebuffer();
+    if (auto* multiple = dynamic_cast<OpenGLTexture2DMultipleRenderTargetFBO*>(target))
+        return multiple->GetFramebuffer();
+    return GetWindowFramebuffer();
+}
+
+namespace {
+
+// The depth buffer attached to a render target, or null for any other texture.
+Texture* AttachedDepthBuffer(Texture* target)
+{
+    if (auto* single = dynamic_cast<OpenGLTexture2DRenderTargetFBO*>(target))
+        return single->GetDepthBuffer();
+    if (auto* multiple = dynamic_cast<OpenGLTexture2DMultipleRenderTargetFBO*>(target))
+        return multiple->GetDepthBuffer();
+    return nullptr;
+}
+
+bool IsRenderTarget(Texture* target)
+{
+    return dynamic_cast<OpenGLTexture2DRenderTargetFBO*>(target) != nullptr ||
+           dynamic_cast<OpenGLTexture2DMultipleRenderTargetFBO*>(target) != nullptr;
+}
+
+} // namespace
+
+void OpenGLRender::SetRenderTarget(Texture* target)
+{
+    if (target == renderTarget)
+        return;
+    VARO_OPENGL_GUARDED({ SwitchRenderTarget(target); });
+}
+
+void OpenGLRender::SwitchRenderTarget(Texture* target)
+{
+    const bool wasInFrame = inFrame;
+    if (wasInFrame)
+        ResetBindings();
+    Texture* previous = renderTarget;
+    if (!extensions->framebufferObject)
+    {
+        if (previous != nullptr)
+            gl.Flush();
+        renderTarget = target;
+        if (previous != nullptr)
+            previous->Update(0);
+        inFrame = wasInFrame;
+        return;
+    }
+    auto* multiple = dynamic_cast<OpenGLTexture2DMultipleRenderTargetFBO*>(target);
+    auto* single = dynamic_cast<OpenGLTexture2DRenderTargetFBO*>(target);
+    gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, GetFramebufferOf(target));
+    renderTarget = target;
+    if (multiple != nullptr)
+    {
+        // Only the attachments the target has; selecting a missing one leaves
+        // the framebuffer incomplete.
+        const GLenum buffers[4] = {GL_COLOR_ATTACHMENT0_EXT, GL_COLOR_ATTACHMENT1_EXT, GL_COLOR_ATTACHMENT2_EXT,
+                                   GL_COLOR_ATTACHMENT3_EXT};
+        gl.DrawBuffers(static_cast<GLsizei>(multiple->GetCount()), buffers);
+    }
+    // Those who sample the target we leave hear that it holds new pixels.
+    if ((multiple != nullptr || single != nullptr) && previous != nullptr)
+    {
+        previous->Update(0);
+        if (Texture* depthBuffer = AttachedDepthBuffer(previous))
+            depthBuffer->Update(0);
+    }
+    inFrame = wasInFrame;
+}
+
+Texture* OpenGLRender::GetDepthBuffer(Texture* target)
+{
+    if (IsRenderTarget(target))
+        return AttachedDepthBuffer(target);
+    return AttachedDepthBuffer(renderTarget);
+}
+
+void OpenGLRender::SetDepthBuffer(Texture* target, Texture* depthBuffer)
+{
+    auto* single = dynamic_cast<OpenGLTexture2DRenderTargetFBO*>(target);
+    if (single == nullptr)
+        single = dynamic_cast<OpenGLTexture2DRenderTargetFBO*>(renderTarget);
+    if (single != nullptr)
+        single->SetDepthBuffer(depthBuffer);
+}
+
+void OpenGLRender::ReadPixels(void* destination, u32 width, u32 height, u32, u32, bool fromBackBuffer,
+                              bool withAlpha)
+{
+    if (destination == nullptr || width == 0 || height == 0)
+        return;
+    VARO_OPENGL_GUARDED({
+        gl.Flush();
+        gl.Finish();
+        const std::size_t bytesPerPixel = withAlpha ? 4 : 3;
+        const std::size_t readWidth = (static_cast<std::size_t>(width) + 1) / 2 * 2;
+        std::vector<u8> buffer(readWidth * bytesPerPixel * height);
+        const bool fromFramebuffer = extensions->framebufferObject &&
+                                     (renderTarget != nullptr || GetWindowFramebuffer() != 0);
+        if (fromFramebuffer)
+            gl.ReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+        else
+            gl.ReadBuffer(fromBackBuffer ? GL_BACK : GL_FRONT);
+        const GLint destinationHeight = static_cast<GLint>(GetDestinationHeight());
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.ReadPixels(0, destinationHeight - static_cast<GLint>(height), static_cast<GLsizei>(readWidth),
+                      static_cast<GLsizei>(height), withAlpha ? GL_BGRA : GL_RGB, GL_UNSIGNED_BYTE, buffer.data());
+        const std::size_t rowLength = width * bytesPerPixel;
+        auto* rows = static_cast<u8*>(destination);
+        for (u32 row = 0; row < height; ++row)
+            std::copy_n(buffer.data() + readWidth * bytesPerPixel * (height - 1 - row), rowLength,
+                        rows + rowLength * row);
+    });
+}
+
+bool OpenGLRender::IsOcclusionQuerySupported() const
+{
+    if (!extensions->occlusionQuery)
+        return extensions->occlusionQueryNV || extensions->occlusionTestHP;
+    GLint bits = 0;
+    VARO_OPENGL_GUARDED({ gl.GetQueryiv(GL_SAMPLES_PASSED_ARB, GL_QUERY_COUNTER_BITS_ARB, &bits); });
+    return bits > 0;
+}
+
+Texture* OpenGLRender::BeginOcclusionQueries(Texture* target)
+{
+    if (!IsOcclusionQuerySupported())
+        return nullptr;
+    BeginFrame();
+    Texture* previous = GetRenderTarget();
+    SetRenderTarget(target);
+    const Vector2 targetSize = target != nullptr ? target->GetSize() : drawingSize;
+    SetViewport(Rect(0.0f, 0.0f, targetSize.x, targetSize.y));
+    DisableScissor();
+    SetClearColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    SetMaterial(nullptr);
+    SetTexture(nullptr, 0);
+    SetDepthWrite(true);
+    EnableDepthTest(true);
+    EnableLighting(false);
+    SetCullMode(kCullBack);
+    return previous;
+}
+
+u32 OpenGLRender::CountVisibleSamples(Mesh* mesh, const Matrix3D& world)
+{
+    if (!extensions->occlusionQuery)
+        return 0;
+    GLuint count = 0;
+    VARO_OPENGL_GUARDED({
+        GLuint query = 0;
+        gl.GenQueries(1, &query);
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl.DepthMask(GL_FALSE);
+        gl.BeginQuery(GL_SAMPLES_PASSED_ARB, query);
+        RenderQueue* queue = GetRenderQueue(0);
+        queue->Add(mesh, world, 0.0f, 0, 1.0f);
+        queue->Draw(0.1f, true, true);
+        queue->Clear();
+        gl.EndQuery(GL_SAMPLES_PASSED_ARB);
+        // A driver that never answers must not hang the program.
+        GLuint available = 0;
+        const u64 deadline = Clock::NowMilliseconds() + kOcclusionWaitMilliseconds;
+        for (u32 poll = 0; available == 0 && poll < kOcclusionMaximumPolls; ++poll)
+        {
+            gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE_ARB, &available);
+            if (available == 0 && Clock::NowMilliseconds() > deadline)
+                break;
+        }
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.DepthMask(GL_TRUE);
+        if (available != 0)
+            gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_ARB, &count);
+        gl.DeleteQueries(1, &query);
+    });
+    return count;
+}
+
+void OpenGLRender::EndOcclusionQueries(Texture* previousTarget)
+{
+    SetRenderTarget(previousTarget);
+    EndFrame();
 }
 
 } // namespace VARO

@@ -3,10 +3,12 @@
 #include "Base/BasicArray.h"
 #include "Base/BasicMap.h"
 #include "Base/RefPointer.h"
+#include "Render/OpenGLRender/BitmapData.h"
 #include "Render/OpenGLRender/OpenGLDispatch.h"
 #include "Render/OpenGLRender/OpenGLExtensions.h"
 #include "Render/OpenGLRender/Render.h"
 
+#include <functional>
 #include <memory>
 
 namespace VARO {
@@ -49,6 +51,17 @@ public:
     void ApplyMaterialColors();
     void RegisterTexture(Texture* texture);
     void UnregisterTexture(Texture* texture);
+    // Uploads a mutable texture's bitmap on unit 0 and binds back what unit 0
+    // had. Not guarded itself.
+    void UpdateTextureImage(GLenum target, GLenum faceTarget, u32 name, s32 level, GLenum pixelFormat,
+                            GLenum pixelType, const BitmapData& bitmap, u32 storageWidth);
+
+    // The window's own framebuffer (the platform's view may draw into one of
+    // its own); 0 until a source is set.
+    void SetWindowFramebufferSource(std::function<u32()> source) { windowFramebuffer = std::move(source); }
+    GLuint GetWindowFramebuffer() const { return windowFramebuffer ? windowFramebuffer() : 0; }
+    // The framebuffer a target draws into: its own, or the window's.
+    GLuint GetFramebufferOf(Texture* target) const;
 
     // Render
     ObjectFactory* GetObjectFactory() const override;
@@ -87,6 +100,15 @@ public:
     RenderQueue* GetRenderQueue(u32 id) override;
     const char* GetName() const override { return "OpenGL"; }
     Texture* GetRenderTarget() const override { return renderTarget; }
+    void SetRenderTarget(Texture* target) override;
+    Texture* GetDepthBuffer(Texture* target) override;
+    void SetDepthBuffer(Texture* target, Texture* depthBuffer) override;
+    void ReadPixels(void* destination, u32 width, u32 height, u32 unused1, u32 unused2, bool fromBackBuffer,
+                    bool withAlpha) override;
+    bool IsOcclusionQuerySupported() const override;
+    Texture* BeginOcclusionQueries(Texture* target) override;
+    u32 CountVisibleSamples(Mesh* mesh, const Matrix3D& world) override;
+    void EndOcclusionQueries(Texture* previousTarget) override;
     void SetProjectionMatrix(const Matrix3D& matrix) override;
     void SetViewMatrix(const Matrix3D& matrix) override;
     void SetWorldMatrix(const Matrix3D& matrix) override;
@@ -163,6 +185,10 @@ private:
     void BindTextureOnUnit(TextureUnit& unit, Texture* texture, u32 frame, bool setEnvironment);
     void ResetBindings();
     GLint ReadInteger(GLenum name);
+    void SwitchRenderTarget(Texture* target);
+    // Waits at most this long for an occlusion query's answer.
+    static constexpr u32 kOcclusionWaitMilliseconds = 2000;
+    static constexpr u32 kOcclusionMaximumPolls = 100000;
 
     u32 compatibilityModeLevel;
     OpenGLDispatch gl;
@@ -193,6 +219,7 @@ private:
     Limits limits;
     bool lighting = false;
     bool useShaderColors = false;
+    std::function<u32()> windowFramebuffer;
 };
 
 } // namespace VARO

@@ -13,6 +13,7 @@
 namespace VARO {
 
 class Material;
+class Mesh;
 class ObjectFactory;
 class RenderQueue;
 class Shader;
@@ -143,6 +144,22 @@ public:
     virtual const char* GetName() const = 0;
     // Null: the window.
     virtual Texture* GetRenderTarget() const = 0;
+    virtual void SetRenderTarget(Texture* target) = 0;
+    // The depth buffer of the target, or of the current target when that is
+    // not a render target; null when neither has one.
+    virtual Texture* GetDepthBuffer(Texture* target) = 0;
+    virtual void SetDepthBuffer(Texture* target, Texture* depthBuffer) = 0;
+    // Copies the top `height` rows of the destination, top row first, into
+    // width × height × (4 with alpha, else 3) bytes; with alpha the bytes are
+    // blue, green, red, alpha, else red, green, blue.
+    virtual void ReadPixels(void* destination, u32 width, u32 height, u32 unused1, u32 unused2,
+                            bool fromBackBuffer, bool withAlpha) = 0;
+    // Starts drawing into the target for occlusion tests; answers the target
+    // to return to, or null (with nothing changed) without occlusion queries.
+    virtual Texture* BeginOcclusionQueries(Texture* target) = 0;
+    // The samples of the mesh that pass the depth test against what was drawn.
+    virtual u32 CountVisibleSamples(Mesh* mesh, const Matrix3D& world) = 0;
+    virtual void EndOcclusionQueries(Texture* previousTarget) = 0;
     virtual void SetProjectionMatrix(const Matrix3D& matrix) = 0;
     // Resets the world matrix to the identity.
     virtual void SetViewMatrix(const Matrix3D& matrix) = 0;

@@ -25,6 +25,11 @@ public:
     s32 GetType() const override { return kind; }
     u32 GetHandle(u32 frame) const override { return handle + frame; }
     Vector2 GetStorageSize() const override { return Vector2(64.0f, 64.0f); }
+    Vector2 GetSize() const override { return Vector2(64.0f, 64.0f); }
+    bool IsMutable() const override { return false; }
+    u32 GetAlphaMode() const override { return 0; }
+    RefPointer<BitmapObject> GetBitmap(u32) override { return RefPointer<BitmapObject>(); }
+    void Update(u32) override {}
     void ReleaseResources() override { ++releases; }
 
     s32 kind;

@@ -1,0 +1,154 @@
+#include "Render/OpenGLRender/OpenGLTextureFactory.h"
+
+#include "Base/TraceHook.h"
+#include "Storage/Directory.h"
+#include "Storage/File.h"
+#include "Storage/MemoryStorageFactory.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "TextureTestSupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace VARO;
+using namespace VARO::Testing;
+using Call = OpenGLRecorder;
+
+namespace {
+
+QByteArray EncodePNG(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray PlainPNG(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    return EncodePNG(image);
+}
+
+class TextureFactoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterStorageFactories();
+        RefPointer<Directory> volume =
+            RootDirectory::Get()->OpenDirectory(String(MemoryStorageFactory::GetVolumeName()), false);
+        ASSERT_TRUE(volume);
+        static u32 serial = 0;
+        folderName = "textures";
+        folderName.Append(++serial);
+        folder = volume->OpenDirectory(folderName, true);
+        ASSERT_TRUE(folder);
+    }
+    void TearDown() override
+    {
+        folder = nullptr;
+        if (RefPointer<Directory> volume =
+                RootDirectory::Get()->OpenDirectory(String(MemoryStorageFactory::GetVolumeName()), false))
+            volume->Remove(folderName, true);
+    }
+
+    void Write(const char* name, const QByteArray& bytes)
+    {
+        RefPointer<File> file = folder->OpenFile(String(name), ModeRead | ModeWrite, true, nullptr);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteAt(0, static_cast<u64>(bytes.size()), bytes.constData(), nullptr));
+    }
+
+    Texture::LoadArgs2D Load(const char* name)
+    {
+        Texture::LoadArgs2D args;
+        args.path.SetFromElement(folder.Get());
+        EXPECT_TRUE(args.path.Append(String(name)));
+        return args;
+    }
+
+    RecordedRenderer driver;
+    OpenGLRecorder& recorder = driver.recorder;
+    String folderName;
+    RefPointer<Directory> folder;
+};
+
+TEST_F(TextureFactoryTest, AnImageLoadsOncePerNameInAnyCase)
+{
+    Write("Button.png", PlainPNG(100, 60));
+    RefPointer<Texture> first = driver.Make(Load("Button.png"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetSize(), Vector2(100.0f, 60.0f));
+    EXPECT_EQ(first->GetStorageSize(), Vector2(128.0f, 64.0f));
+    EXPECT_EQ(first->GetAlphaMode(), 2u);
+    recorder.ClearCalls();
+    EXPECT_EQ(driver.Make(Load("Button.png")), first);
+    EXPECT_EQ(driver.Make(Load("BUTTON.PNG")), first);
+    EXPECT_TRUE(recorder.GetCalls().empty()) << "a cached image is neither decoded nor uploaded again";
+
+    first = nullptr;
+    RefPointer<Texture> again = driver.Make(Load("button.png"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(recorder.CountCalls("glTexImage2D"), 1u) << "a released image is decoded again";
+}
+
+TEST_F(TextureFactoryTest, ImagesAboveTheLimitAreRefusedWithATraceLine)
+{
+    Write("edge.png", PlainPNG(1024, 1024));
+    Write("wide.png", PlainPNG(1025, 10));
+    Write("tall.png", PlainPNG(10, 1025));
+    EXPECT_TRUE(driver.Make(Load("edge.png")));
+    const u32 savedFlags = GetTraceFlags();
+    SetTraceFlags(kTraceKeepLines);
+    const u32 start = GetTraceLog().GetLength();
+    EXPECT_FALSE(driver.Make(Load("wide.png")));
+    EXPECT_FALSE(driver.Make(Load("tall.png")));
+    const std::string log = GetTraceLog().SubString(start).ToUTF8().GetData();
+    SetTraceFlags(savedFlags);
+    EXPECT_NE(log.find("Images should not be larger than 1024 pixels: "), std::string::npos) << log;
+    EXPECT_NE(log.find("wide.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("tall.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("Elapsed("), std::string::npos) << log;
+}
+
+TEST_F(TextureFactoryTest, FilesThatAreNotImagesOrAreMissingGiveNothing)
+{
+    Write("notes.png", QByteArray("this is no picture"));
+    QByteArray truncated = PlainPNG(32, 32);
+    truncated.truncate(truncated.size() / 2);
+    Write("cut.png", truncated);
+    for (const char* name : {"notes.png", "cut.png", "missing.png"})
+    {
+        recorder.ClearCalls();
+        EXPECT_FALSE(driver.Make(Load(name))) << name;
+        EXPECT_EQ(recorder.CountCalls("glGenTextures"), 0u) << name;
+    }
+}
+
+TEST_F(TextureFactoryTest, TransparentImagesArePremultipliedBlueGreenRedAlpha)
+{
+    QImage image(300, 200, QImage::Format_ARGB32);
+    image.fill(QColor(200, 100, 50, 128));
+    Write("glass.png", EncodePNG(image));
+    recorder.ClearCalls();
+    RefPointer<Texture> texture = driver.Make(Load("glass.png"));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->GetStorageSize(), Vector2(512.0f, 256.0f));
+    EXPECT_TRUE(recorder.Contains(
+        Call::Call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA8, 512, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, 1)));
+    ASSERT_EQ(recorder.GetUploads().size(), 1u);
+    const std::vector<u8>& pixel = recorder.GetUploads()[0];
+    EXPECT_NEAR(pixel[0], 50 * 128 / 255, 1);
+    EXPECT_NEAR(pixel[1], 100 * 128 / 255, 1);
+    EXPECT_NEAR(pixel[2], 200 * 128 / 255, 1);
+    EXPECT_EQ(pixel[3], 128);
+}
+
+} // namespace
