@@ -128,6 +128,11 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    void Remove(const std::string& relative) const
+    {
+        std::filesystem::remove_all(std::filesystem::path(folder.Native()) / relative);
+    }
+
     bool Exists(const std::string& relative) const
     {
         return std::filesystem::exists(std::filesystem::path(folder.Native()) / relative);
