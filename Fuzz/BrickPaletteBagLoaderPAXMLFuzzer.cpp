@@ -28,7 +28,8 @@ std::string Primitive(const char* annotation, const char* rest)
 {
     return std::string("<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Annotations><Annotation ") +
            annotation +
-           "/></Annotations><Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"2\"/>"
+           "/></Annotations><Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" "
+           "maxZ=\"2\"/>"
            "</Bounding>" +
            rest + "</VAROPrimitive>";
 }
@@ -41,22 +42,26 @@ struct FixedDatabase
     {
         const std::string files[][2] = {
             {"info.xml", "<Info><Bricks version=\"4.1\"/></Info>"},
-            {"Materials.xml", "<Materials><Material MatID=\"1\"/><Material MatID=\"21\" MaterialType=\"shinyPlastic\"/>"
-                              "<Material MatID=\"40\" Alpha=\"150\"/>"
-                              "<Material MatID=\"131\" MaterialType=\"shinySteel\"/></Materials>"},
+            {"Materials.xml",
+             "<Materials><Material MatID=\"1\"/><Material MatID=\"21\" MaterialType=\"shinyPlastic\"/>"
+             "<Material MatID=\"40\" Alpha=\"150\"/>"
+             "<Material MatID=\"131\" MaterialType=\"shinySteel\"/></Materials>"},
             {"CurrentMaterials.xml", "<CurrentMaterials><Material MatID=\"1\"/><Material MatID=\"21\"/>"
                                      "<Material MatID=\"131\"/></CurrentMaterials>"},
             {"DecorationMapping.xml", "<DecorationMapping/>"},
             {"Decorations/11.png", ""},
             {"Primitives/3001.xml",
-             Primitive("maingroupid=\"5\"", "<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,\"/>")},
+             Primitive("maingroupid=\"5\"",
+                       "<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,\"/>")},
             {"Primitives/3040.xml",
-             Primitive("maingroupid=\"7\"", "<Decoration faces=\"3\" subMaterialRedirectLookupTable=\"1,2,\"/>")},
+             Primitive("maingroupid=\"7\"",
+                       "<Decoration faces=\"3\" subMaterialRedirectLookupTable=\"1,2,\"/>")},
             {"Primitives/6000.xml",
              Primitive("", "<Flex><Bone boneId=\"0\"/><Bone boneId=\"1\"/><Bone boneId=\"2\"/></Flex>")},
         };
         for (const auto& file : files)
-            Fuzz::Check(folder.WriteFile(file[0].c_str(), file[1].data(), file[1].size()), "the database is written");
+            Fuzz::Check(folder.WriteFile(file[0].c_str(), file[1].data(), file[1].size()),
+                        "the database is written");
         database = new BrickDatabase(folder.Get());
         Fuzz::Check(database->Load(false, false), "the fixed database loads");
     }

@@ -15,7 +15,8 @@ PrimitiveElementBrick::PrimitiveElementBrick(AbstractPaletteBrick* brick, const 
     SetDefaultTransformations(placement);
 }
 
-PrimitiveElementBrick::PrimitiveElementBrick(Brick* sceneBrick, AbstractPaletteBrick* brick) : paletteBrick(brick)
+PrimitiveElementBrick::PrimitiveElementBrick(Brick* sceneBrick, AbstractPaletteBrick* brick)
+    : paletteBrick(brick)
 {
     VARO_ASSERT(brick != nullptr, "a brick record needs its palette brick");
     const u32 partCount = sceneBrick->GetNumberOfParts();
@@ -96,8 +97,7 @@ const PrimitiveElementBrick::Behaviors& PrimitiveElementBrick::GetBoneBehaviors(
     return boneBehaviors[part][bone];
 }
 
-template <class T>
-void PrimitiveElementBrick::ResizeToPartCount(BasicArray<BasicArray<T>>& lists) const
+template <class T> void PrimitiveElementBrick::ResizeToPartCount(BasicArray<BasicArray<T>>& lists) const
 {
     lists.Resize(paletteBrick->GetNumberOfParts());
 }
@@ -169,7 +169,8 @@ int PrimitiveElementBrick::CompareMaterials(const PrimitiveElementBrick& a, cons
     return 0;
 }
 
-bool PrimitiveElementBrick::BrickLess::operator()(const PrimitiveElementBrick* a, const PrimitiveElementBrick* b) const
+bool PrimitiveElementBrick::BrickLess::operator()(const PrimitiveElementBrick* a,
+                                                  const PrimitiveElementBrick* b) const
 {
     if (!a || !b)
         return false;

@@ -26,7 +26,8 @@ public:
     struct BrickLess
     {
         bool operator()(const PrimitiveElementBrick* a, const PrimitiveElementBrick* b) const;
-        bool operator()(const RefPointer<PrimitiveElementBrick>& a, const RefPointer<PrimitiveElementBrick>& b) const
+        bool operator()(const RefPointer<PrimitiveElementBrick>& a,
+                        const RefPointer<PrimitiveElementBrick>& b) const
         {
             return (*this)(a.Get(), b.Get());
         }
@@ -66,8 +67,7 @@ public:
     void ClearPartDecoration(u32 part, u32 surface);
 
 private:
-    template <class T>
-    void ResizeToPartCount(BasicArray<BasicArray<T>>& lists) const;
+    template <class T> void ResizeToPartCount(BasicArray<BasicArray<T>>& lists) const;
     // Which of the two orders first by reported materials, part by part: <0, 0 or >0.
     static int CompareMaterials(const PrimitiveElementBrick& a, const PrimitiveElementBrick& b);
     static const Behaviors& EmptyBehaviors();

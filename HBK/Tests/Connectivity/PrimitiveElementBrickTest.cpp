@@ -1,7 +1,7 @@
+#include "Connectivity/PrimitiveElementBrick.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/PaletteBrickPart.h"
 #include "Connectivity/Part.h"
-#include "Connectivity/PrimitiveElementBrick.h"
 #include "Connectivity/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ class FakePaletteBrick : public AbstractPaletteBrick
 public:
     explicit FakePaletteBrick(const char* keyText) : key(keyText) {}
 
-    PaletteBrickPart& AddPart(u32 design, const std::vector<u32>& materials, const std::vector<u32>& decorations,
-                              u32 bones)
+    PaletteBrickPart& AddPart(u32 design, const std::vector<u32>& materials,
+                              const std::vector<u32>& decorations, u32 bones)
     {
         RefPointer<PaletteBrickPart> part(new PaletteBrickPart);
         part->designID = design;

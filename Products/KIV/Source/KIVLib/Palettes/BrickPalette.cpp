@@ -352,7 +352,8 @@ const BrickPalette::Brick* BrickPalette::FindBrickForBucket(const Brick& brick, 
     return FindKey(key, bucket);
 }
 
-const BrickPalette::Brick* BrickPalette::FindSceneBrick(const PrimitiveElementBrick& element, BrickDatabase& database)
+const BrickPalette::Brick* BrickPalette::FindSceneBrick(const PrimitiveElementBrick& element,
+                                                        BrickDatabase& database)
 {
     return FindSceneBrickForBucket(element, database, currentBucket);
 }
@@ -361,7 +362,8 @@ namespace {
 
 // The key of a brick record: order, size, design and part count from its palette brick,
 // colours and decorations from the record.
-bool MakeElementKey(const PrimitiveElementBrick& element, String& out, BrickDatabase& database, bool withParts)
+bool MakeElementKey(const PrimitiveElementBrick& element, String& out, BrickDatabase& database,
+                    bool withParts)
 {
     const auto* brick = dynamic_cast<const BrickPalette::Brick*>(element.GetPaletteBrick());
     if (!brick)

@@ -227,7 +227,8 @@ void BrickPaletteBagLoaderPAXML::ParseState::StartRoot(const char** attributes)
     Push(Level::PAXML);
 }
 
-void BrickPaletteBagLoaderPAXML::ParseState::ReportInvalidMaterial(u32 material, const char* palette, u32 design)
+void BrickPaletteBagLoaderPAXML::ParseState::ReportInvalidMaterial(u32 material, const char* palette,
+                                                                   u32 design)
 {
     String line("Invalid material used: ");
     line.Append(material);
@@ -309,7 +310,8 @@ void BrickPaletteBagLoaderPAXML::ParseState::StartAssembly(const char** attribut
     Drop();
 }
 
-void BrickPaletteBagLoaderPAXML::ParseState::SetDecoration(BrickPalette::Part& part, u32 surface, u32 decoration)
+void BrickPaletteBagLoaderPAXML::ParseState::SetDecoration(BrickPalette::Part& part, u32 surface,
+                                                           u32 decoration)
 {
     if (part.decorations.GetSize() < surface + 1)
         part.decorations.Resize(surface + 1, 0);
@@ -495,12 +497,13 @@ bool BrickPaletteBagLoaderPAXML::ReadBagInfo(Directory& folder, BrickPalette::Ba
     bool flag = false;
     bag.countable = description->GetAttribute(String("countable"), text) && FromString(flag, text) && flag;
     flag = false;
-    bag.brandFilter = description->GetAttribute(String("brandFilter"), text) && FromString(flag, text) && flag;
+    bag.brandFilter =
+        description->GetAttribute(String("brandFilter"), text) && FromString(flag, text) && flag;
     return true;
 }
 
-bool BrickPaletteBagLoaderPAXML::CreateParts(BrickDatabase& database, BrickPalette::Brick& brick, const u32* material,
-                                             const String& itemNos)
+bool BrickPaletteBagLoaderPAXML::CreateParts(BrickDatabase& database, BrickPalette::Brick& brick,
+                                             const u32* material, const String& itemNos)
 {
     brick.itemNos = itemNos;
     const BrickDatabase::Brick* record = database.GetBrick(static_cast<u32>(brick.designID));
@@ -520,7 +523,8 @@ bool BrickPaletteBagLoaderPAXML::CreateParts(BrickDatabase& database, BrickPalet
     return !brick.parts.IsEmpty();
 }
 
-bool BrickPaletteBagLoaderPAXML::ParseBagFile(const AString& text, BrickPalette::Bag& bag, BrickDatabase& database)
+bool BrickPaletteBagLoaderPAXML::ParseBagFile(const AString& text, BrickPalette::Bag& bag,
+                                              BrickDatabase& database)
 {
     ParseState state(bag, database);
     return state.Parse(text);

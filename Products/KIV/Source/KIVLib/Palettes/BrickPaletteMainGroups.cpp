@@ -95,8 +95,8 @@ bool ReadOrderList(const XMLDOMNode& root)
 
 bool BrickPalette::LoadMainGroupMap(Directory& databaseFolder)
 {
-    RefPointer<File> file = databaseFolder.OpenFile(String("MainGroupDividers/MainGroups.xml"), ModeRead, false,
-                                                    nullptr);
+    RefPointer<File> file =
+        databaseFolder.OpenFile(String("MainGroupDividers/MainGroups.xml"), ModeRead, false, nullptr);
     RefPointer<XMLDOM> document(new XMLDOM);
     if (!file || !document->Load(file.Get()))
         return false;

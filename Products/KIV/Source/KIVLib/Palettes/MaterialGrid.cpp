@@ -21,8 +21,9 @@ void MaterialGrid::Clear()
 
 bool MaterialGrid::IsEmpty() const
 {
-    return solidRows.IsEmpty() && transparentRows.IsEmpty() && metallicRows.IsEmpty() && legacyRows.IsEmpty() &&
-           solid.IsEmpty() && transparent.IsEmpty() && metallic.IsEmpty() && legacy.IsEmpty();
+    return solidRows.IsEmpty() && transparentRows.IsEmpty() && metallicRows.IsEmpty() &&
+           legacyRows.IsEmpty() && solid.IsEmpty() && transparent.IsEmpty() && metallic.IsEmpty() &&
+           legacy.IsEmpty();
 }
 
 bool MaterialGrid::HasCurrentRows() const

@@ -78,7 +78,8 @@ String GetBrickDescription(BrickDatabase* database, const BrickPalette::Brick* b
     AppendHeader(out, database, *brick);
     const bool assembly = brick->GetNumberOfParts() >= 2;
     for (const RefPointer<BrickPalette::Part>& part : brick->parts)
-        AppendPartBlock(out, assembly ? part->designID : 0, part->materials, part->decorations, assembly ? 2 : 0);
+        AppendPartBlock(out, assembly ? part->designID : 0, part->materials, part->decorations,
+                        assembly ? 2 : 0);
     return out;
 }
 

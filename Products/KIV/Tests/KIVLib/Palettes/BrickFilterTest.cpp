@@ -33,13 +33,13 @@ TEST(StringMatchTest, SearchesAllowOneOrdinaryMistakeButNoneInNumbers)
         {"7", "a7", true},
         {"7", "7", true},
         {"brick", "plate 2x2 brick", true},
-        {"brick", "plate brik 2x2", true},   // one letter missing in the text
-        {"bricck", "the brick", true},       // one letter too many in the search
-        {"brack", "the brick", true},        // one letter wrong
+        {"brick", "plate brik 2x2", true}, // one letter missing in the text
+        {"bricck", "the brick", true},     // one letter too many in the search
+        {"brack", "the brick", true},      // one letter wrong
         {"brock", "the brack", true},
-        {"brcek", "the brick", false},       // two letters wrong
-        {"brick2x4", "brick 2x4", true},     // a space missing
-        {"brick  2x4", "brick2x4", true},    // two spaces added
+        {"brcek", "the brick", false},    // two letters wrong
+        {"brick2x4", "brick 2x4", true},  // a space missing
+        {"brick  2x4", "brick2x4", true}, // two spaces added
         {"2x4", "brick 2x4", true},
         {"2x4", "brick 2x6", false},
         {"2x4", "brick 2 4", false},
@@ -174,8 +174,9 @@ TEST_F(BrickFilterTest, DescriptionsNameTheBrickItsGroupsColoursAndDecorations)
     const std::string material21 = ToStd(LocalizedString(String("Material21")).GetText());
     const std::string material1 = ToStd(LocalizedString(String("Material1")).GetText());
     EXPECT_EQ(text, "Slope 45 2x1\r\nPart: 3040 (12) \r\nMaingroup: 7 (7)\r\n"
-                    "Material: 21 - " + material21 + "\r\nMaterial: 21 - " + material21 +
-                        "\r\nMaterial: 1 - " + material1 + "\r\nDeco: 1, 11\r\n");
+                    "Material: 21 - " +
+                        material21 + "\r\nMaterial: 21 - " + material21 + "\r\nMaterial: 1 - " + material1 +
+                        "\r\nDeco: 1, 11\r\n");
 
     RefPointer<BrickPalette::Brick> assembly = MakeBrick(Database(), Hose, {Red});
     assembly->parts.Append(assembly->parts[0]);

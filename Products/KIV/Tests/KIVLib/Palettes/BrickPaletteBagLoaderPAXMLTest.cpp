@@ -1,5 +1,5 @@
-#include "Base/TextEncoding.h"
 #include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
+#include "Base/TextEncoding.h"
 
 #include "PaletteTestSupport.h"
 
@@ -17,7 +17,8 @@ const char* const KIVInfo =
     "<BAXML versionMajor=\"1\" versionMinor=\"3\"><Bag name=\"Basic\" brand=\"KIV\" version=\"2.1\" "
     "countable=\"yes\"/></BAXML>";
 
-std::string BagFile(const std::string& body, const char* root = "<PAXML versionMajor=\"1\" versionMinor=\"0\">")
+std::string BagFile(const std::string& body,
+                    const char* root = "<PAXML versionMajor=\"1\" versionMinor=\"0\">")
 {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n") + root +
            "\r\n\t<Bag>\r\n" + body + "\t</Bag>\r\n</PAXML>\r\n";
@@ -89,7 +90,8 @@ TEST_F(BagLoaderTest, ABagDescriptionIsReadOrRejectedBeforeAnyBagFile)
         folder.Write("bags/basic/Info.baxml", c.info ? c.info : "");
         if (!c.info)
             folder.Remove("bags/basic/Info.baxml");
-        folder.Write("bags/basic/a.paxml", BagFile("\t\t<Brick designID=\"3001\" materialID=\"21\" quantity=\"1\"/>\r\n"));
+        folder.Write("bags/basic/a.paxml",
+                     BagFile("\t\t<Brick designID=\"3001\" materialID=\"21\" quantity=\"1\"/>\r\n"));
         EXPECT_EQ(Load(), c.loads);
         EXPECT_EQ(bag.IsEmpty(), !c.loads);
     }
@@ -103,24 +105,25 @@ TEST_F(BagLoaderTest, ABagDescriptionIsReadOrRejectedBeforeAnyBagFile)
 TEST_F(BagLoaderTest, AFolderLoadsDroppingEachBadBrickWithARecord)
 {
     folder.Write("bags/basic/Info.baxml", KIVInfo);
-    folder.Write("bags/basic/Basic.PAXML",
-                 BagFile("\t\t<Meta><Anything/></Meta>\r\n"
-                         "\t\t<Brick designID=\"3001\" materialID=\"21\" quantity=\"2\" ItemNos=\"300121\"/>\r\n"
-                         "\t\t<Brick designID=\"3001\" materialID=\"21\" quantity=\"3\"/>\r\n"
-                         "\t\t<Brick designID=\"9999\" materialID=\"21\" quantity=\"1\"/>\r\n"
-                         "\t\t<Brick designID=\"3003\" materialID=\"77\" quantity=\"1\"/>\r\n"
-                         "\t\t<Brick designID=\"3040\" materialID=\"1\" quantity=\"1\">\r\n"
-                         "\t\t\t<SubMaterial surfaceID=\"3\" materialID=\"21\"/>\r\n"
-                         "\t\t</Brick>\r\n"
-                         "\t\t<Brick designID=\"3040\" materialID=\"1\" quantity=\"4\">\r\n"
-                         "\t\t\t<SubMaterial surfaceID=\"2\" materialID=\"21\"/>\r\n"
-                         "\t\t\t<Decoration surfaceID=\"1\" decorationID=\"11\"/>\r\n"
-                         "\t\t</Brick>\r\n"
-                         "\t\t<Brick designID=\"3003\" materialID=\"1\" quantity=\"1\">\r\n"
-                         "\t\t\t<Decoration surfaceID=\"0\" decorationID=\"11\"/>\r\n"
-                         "\t\t</Brick>\r\n"
-                         "\t\t<Assembly designID=\"3001\" quantity=\"1\"/>\r\n"
-                         "\t\t<Unknown><Brick designID=\"3003\" materialID=\"1\" quantity=\"1\"/></Unknown>\r\n"));
+    folder.Write(
+        "bags/basic/Basic.PAXML",
+        BagFile("\t\t<Meta><Anything/></Meta>\r\n"
+                "\t\t<Brick designID=\"3001\" materialID=\"21\" quantity=\"2\" ItemNos=\"300121\"/>\r\n"
+                "\t\t<Brick designID=\"3001\" materialID=\"21\" quantity=\"3\"/>\r\n"
+                "\t\t<Brick designID=\"9999\" materialID=\"21\" quantity=\"1\"/>\r\n"
+                "\t\t<Brick designID=\"3003\" materialID=\"77\" quantity=\"1\"/>\r\n"
+                "\t\t<Brick designID=\"3040\" materialID=\"1\" quantity=\"1\">\r\n"
+                "\t\t\t<SubMaterial surfaceID=\"3\" materialID=\"21\"/>\r\n"
+                "\t\t</Brick>\r\n"
+                "\t\t<Brick designID=\"3040\" materialID=\"1\" quantity=\"4\">\r\n"
+                "\t\t\t<SubMaterial surfaceID=\"2\" materialID=\"21\"/>\r\n"
+                "\t\t\t<Decoration surfaceID=\"1\" decorationID=\"11\"/>\r\n"
+                "\t\t</Brick>\r\n"
+                "\t\t<Brick designID=\"3003\" materialID=\"1\" quantity=\"1\">\r\n"
+                "\t\t\t<Decoration surfaceID=\"0\" decorationID=\"11\"/>\r\n"
+                "\t\t</Brick>\r\n"
+                "\t\t<Assembly designID=\"3001\" quantity=\"1\"/>\r\n"
+                "\t\t<Unknown><Brick designID=\"3003\" materialID=\"1\" quantity=\"1\"/></Unknown>\r\n"));
     folder.Write("bags/basic/notes.txt", "<not a bag file>");
     TraceCapture trace;
     ASSERT_TRUE(Load());
@@ -129,7 +132,8 @@ TEST_F(BagLoaderTest, AFolderLoadsDroppingEachBadBrickWithARecord)
     EXPECT_TRUE(trace.Contains("Cannot create brick: 9999 from palette: Basic"));
     EXPECT_TRUE(trace.Contains("Invalid material used: 77 from palette: Basic - possibly for brick: 3003"));
     EXPECT_TRUE(trace.Contains("Brick: 3040 is missing surface: 3 in palette: Basic"));
-    EXPECT_TRUE(trace.Contains("Decoration error on part: 3003 on surface: 0 decoration: 11 from palette: Basic"));
+    EXPECT_TRUE(
+        trace.Contains("Decoration error on part: 3003 on surface: 0 decoration: 11 from palette: Basic"));
     EXPECT_TRUE(trace.Contains("Brick : 3001 is not multi part in palette: Basic as described in database."));
     ASSERT_EQ(descriptors.GetSize(), 1u);
     EXPECT_EQ(descriptors.begin()->name, String("basic"));
@@ -167,8 +171,9 @@ TEST_F(BagLoaderTest, BagFilesThatFailStopTheLoad)
 
 TEST_F(BagLoaderTest, TheBrandSetsTheDefaultColourAndOnlyBrandBagsReadTheirGrid)
 {
-    folder.Write("bags/brontel/Info.baxml",
-                 "<BAXML versionMajor=\"1\"><Bag name=\"B\" brand=\"Brontel\" brandFilter=\"true\"/></BAXML>");
+    folder.Write(
+        "bags/brontel/Info.baxml",
+        "<BAXML versionMajor=\"1\"><Bag name=\"B\" brand=\"Brontel\" brandFilter=\"true\"/></BAXML>");
     folder.Write("bags/brontel/a.paxml", BagFile("\t\t<Brick designID=\"3003\"/>\r\n"));
     folder.Write("bags/brontel/MaterialSelector.xml", "<S><Grid><Material id=\"23\"/></Grid></S>");
     ASSERT_TRUE(Load("bags/brontel"));
@@ -180,7 +185,8 @@ TEST_F(BagLoaderTest, TheBrandSetsTheDefaultColourAndOnlyBrandBagsReadTheirGrid)
     folder.Write("bags/kiv/Info.baxml", KIVInfo);
     folder.Write("bags/kiv/a.paxml", BagFile("\t\t<Brick designID=\"3003\"/>\r\n"));
     folder.Write("bags/kiv/MaterialSelector.xml", "<S><Grid><Material id=\"23\"/></Grid></S>");
-    ASSERT_TRUE(BrickPaletteBagLoaderPAXML().Load(*folder.Open("bags/kiv"), other, folder.Database(), descriptors));
+    ASSERT_TRUE(
+        BrickPaletteBagLoaderPAXML().Load(*folder.Open("bags/kiv"), other, folder.Database(), descriptors));
     // Colour 0, the default outside Brontel bags, is no material of the database.
     EXPECT_TRUE(Describe(other).empty());
     EXPECT_TRUE(other.materialGrid.IsEmpty());
@@ -190,7 +196,8 @@ TEST_F(BagLoaderTest, TheBrandSetsTheDefaultColourAndOnlyBrandBagsReadTheirGrid)
                  "<BAXML versionMajor=\"1\"><Bag name=\"C\" brand=\"KIV\" brandFilter=\"1\"/></BAXML>");
     folder.Write("bags/case/materialselector.xml", "<S><Grid><Material id=\"23\"/></Grid></S>");
     BrickPalette::Bag cased;
-    ASSERT_TRUE(BrickPaletteBagLoaderPAXML().Load(*folder.Open("bags/case"), cased, folder.Database(), descriptors));
+    ASSERT_TRUE(
+        BrickPaletteBagLoaderPAXML().Load(*folder.Open("bags/case"), cased, folder.Database(), descriptors));
     EXPECT_TRUE(cased.materialGrid.IsEmpty());
     EXPECT_EQ(descriptors.GetSize(), 3u);
 }
@@ -210,7 +217,8 @@ TEST_F(BagLoaderTest, ABagSavesBackByteForByte)
     ASSERT_EQ(bag.GetBricks().GetSize(), 2u);
     // Item numbers are UTF-8 text both ways.
     const BrickPalette::Brick& first = *bag.GetBricks().begin()->first;
-    const BrickPalette::Brick& brick2x4 = first.GetDesignID() == 3001 ? first : *(++bag.GetBricks().begin())->first;
+    const BrickPalette::Brick& brick2x4 =
+        first.GetDesignID() == 3001 ? first : *(++bag.GetBricks().begin())->first;
     EXPECT_EQ(brick2x4.itemNos, DecodeString(TextEncoding::UTF8, "300121 & \"x\" \xC3\xA9", 15));
 
     Path target;
@@ -241,9 +249,10 @@ TEST_F(BagLoaderTest, EveryPartWithChildRowsIsWrittenWithItsRows)
     part.decorations = {0, 0, 0, 0, 11};
     String decorated;
     BrickPaletteBagLoaderPAXML::WritePartElement(decorated, part, true, 7, String("a\tb"));
-    EXPECT_EQ(ToStd(decorated), "\t\t<Brick designID=\"3040\" materialID=\"1\" quantity=\"7\" ItemNos=\"a&#9;b\">\r\n"
-                                "\t\t\t<Decoration surfaceID=\"4\" decorationID=\"11\"/>\r\n"
-                                "\t\t</Brick>\r\n");
+    EXPECT_EQ(ToStd(decorated),
+              "\t\t<Brick designID=\"3040\" materialID=\"1\" quantity=\"7\" ItemNos=\"a&#9;b\">\r\n"
+              "\t\t\t<Decoration surfaceID=\"4\" decorationID=\"11\"/>\r\n"
+              "\t\t</Brick>\r\n");
 }
 
 } // namespace

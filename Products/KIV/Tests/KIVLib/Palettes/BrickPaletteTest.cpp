@@ -1,6 +1,8 @@
-#include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Palettes/BrickPalette.h"
+#include "Connectivity/PrimitiveElementBrick.h"
+#include "KIVLib/Application/KIVBrick.h"
 #include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/Palettes/SceneBrickRecord.h"
 #include "PaletteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +116,9 @@ TEST_F(BrickPaletteTest, KeysOrderByMainGroupThenSizeThenDesignThenColour)
     // and four digits. Fields that outgrow their usual width must not shift the next ones.
     auto key = [&](u32 design, u32 colour) { return MakeBrick(Database(), design, {colour}); };
     RefPointer<BrickPalette::Brick> inOrder[] = {
-        key(Slope, Red),          key(Slope, 500),          key(Slope, 2000),          key(SixDigitDesign, Red),
-        key(WideDesign, Red),     key(Brick2x2, White),     key(Brick2x4, White),      key(LargeBrick, Red),
-        key(HugeBrick, Red),      key(Hose, Red)};
+        key(Slope, Red),      key(Slope, 500),      key(Slope, 2000),     key(SixDigitDesign, Red),
+        key(WideDesign, Red), key(Brick2x2, White), key(Brick2x4, White), key(LargeBrick, Red),
+        key(HugeBrick, Red),  key(Hose, Red)};
     std::vector<String> keys;
     for (const auto& brick : inOrder)
     {
@@ -274,6 +276,37 @@ TEST_F(BrickPaletteTest, BrickRecordsFindThePaletteBrickOfTheirColours)
     EXPECT_EQ(palette->FindSceneBrick(*record, Database()), nullptr);
     // The Brontel bucket knows the design whatever its colour.
     EXPECT_NE(palette->FindSceneBrickForBucket(*record, Database(), 1), nullptr);
+}
+
+} // namespace
+} // namespace VARO
+
+namespace VARO {
+namespace {
+
+class OtherPaletteBrick : public PaletteBrick
+{
+public:
+    const String& GetItemNos() const override { return itemNos; }
+    String itemNos;
+};
+
+TEST(SceneBrickRecordTest, OnlyBricksMadeFromThisPalettesBricksAreRecorded)
+{
+    RefPointer<KIVBrick> brick(new KIVBrick(3001));
+    EXPECT_FALSE(RecordSceneBrick(brick.Get()));
+    EXPECT_FALSE(RecordSceneBrick(nullptr));
+    RefPointer<OtherPaletteBrick> other(new OtherPaletteBrick);
+    brick->SetPaletteBrick(other.Get());
+    EXPECT_FALSE(RecordSceneBrick(brick.Get()));
+
+    RefPointer<BrickPalette::Brick> paletteBrick(new BrickPalette::Brick);
+    paletteBrick->itemNos = "300121";
+    brick->SetPaletteBrick(paletteBrick.Get());
+    RefPointer<PrimitiveElementBrick> record = RecordSceneBrick(brick.Get());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->GetPaletteBrick(), paletteBrick.Get());
+    EXPECT_EQ(brick->GetItemNos(), String("300121"));
 }
 
 } // namespace

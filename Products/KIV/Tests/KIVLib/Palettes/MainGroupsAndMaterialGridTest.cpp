@@ -26,7 +26,8 @@ std::map<u32, u32> DisplayMap()
 
 std::vector<u32> OrderList()
 {
-    return std::vector<u32>(BrickPalette::MainGroupOrderList().begin(), BrickPalette::MainGroupOrderList().end());
+    return std::vector<u32>(BrickPalette::MainGroupOrderList().begin(),
+                            BrickPalette::MainGroupOrderList().end());
 }
 
 class MainGroupsTest : public ::testing::Test
@@ -44,8 +45,9 @@ protected:
 
 TEST_F(MainGroupsTest, MergeListsMapEveryNumberToTheirValueAndTheOrderFollowsTheList)
 {
-    EXPECT_TRUE(Load("<Groups><Merge value=\"10\" merge=\"11, 12 0,13\"/><Merge value=\"12\" merge=\"14 15\"/>"
-                     "<Other/><OrderList order=\"12, 10,12 0 7\"/><OrderList order=\"99\"/></Groups>"));
+    EXPECT_TRUE(
+        Load("<Groups><Merge value=\"10\" merge=\"11, 12 0,13\"/><Merge value=\"12\" merge=\"14 15\"/>"
+             "<Other/><OrderList order=\"12, 10,12 0 7\"/><OrderList order=\"99\"/></Groups>"));
     // 12 was merged under 10 first, then became a value of its own.
     EXPECT_EQ(DisplayMap(), (std::map<u32, u32>{{10, 10}, {11, 10}, {12, 12}, {13, 10}, {14, 12}, {15, 12}}));
     EXPECT_EQ(OrderList(), (std::vector<u32>{12, 10, 7}));
@@ -66,7 +68,8 @@ TEST_F(MainGroupsTest, AFaultyFileStopsWhereItFailsAndKeepsWhatCameBefore)
     const Case cases[] = {
         {"no file", nullptr, {}},
         {"not XML", "<Groups>", {}},
-        {"a value of 0", "<G><Merge value=\"1\" merge=\"2\"/><Merge value=\"0\" merge=\"3\"/><OrderList order=\"1\"/></G>",
+        {"a value of 0",
+         "<G><Merge value=\"1\" merge=\"2\"/><Merge value=\"0\" merge=\"3\"/><OrderList order=\"1\"/></G>",
          {{1, 1}, {2, 1}}},
         {"an empty merge", "<G><Merge value=\"4\" merge=\"\"/><OrderList order=\"1\"/></G>", {}},
         {"no order list", "<G><Merge value=\"4\" merge=\"5\"/></G>", {{4, 4}, {5, 4}}},
@@ -130,7 +133,8 @@ protected:
 
 TEST_F(MaterialGridTest, TenSolidColoursMakeARowOfEightAndOneOfTwoFilledWithZeros)
 {
-    const MaterialGrid grid = Read("<S><Grid>" + Materials({2, 3, 4, 5, 6, 7, 1, 21, 23, 26}) + "</Grid></S>");
+    const MaterialGrid grid =
+        Read("<S><Grid>" + Materials({2, 3, 4, 5, 6, 7, 1, 21, 23, 26}) + "</Grid></S>");
     const auto rows = Rows(grid.solidRows);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].size(), 8u);
@@ -153,7 +157,8 @@ TEST_F(MaterialGridTest, WidthsAndGroups)
     const Case cases[] = {
         {"no width", "<S><Grid>" + Materials({1}) + "</Grid></S>", 8},
         {"the later width", "<S><Grid width=\"3\">" + Materials({1}) + "</Grid><Grid width=\"5\"/></S>", 5},
-        {"an unreadable width", "<S><Grid width=\"4\"/><Grid width=\"wide\">" + Materials({1}) + "</Grid></S>", 4},
+        {"an unreadable width",
+         "<S><Grid width=\"4\"/><Grid width=\"wide\">" + Materials({1}) + "</Grid></S>", 4},
         {"a width of 0", "<S><Grid width=\"0\">" + Materials({1}) + "</Grid></S>", 8},
     };
     for (const Case& c : cases)
@@ -164,9 +169,9 @@ TEST_F(MaterialGridTest, WidthsAndGroups)
         EXPECT_EQ(grid.solidRows[0].GetSize(), c.rowWidth);
     }
 
-    const MaterialGrid grid = Read("<S><Grid width=\"2\">" + Materials({Steel, Glass, OldBrown, Red, Red, 0}) +
-                                   "<Material/><Material id=\"x\"/><Other id=\"1\"/></Grid><Grid>" +
-                                   Materials({Red}) + "</Grid></S>");
+    const MaterialGrid grid = Read(
+        "<S><Grid width=\"2\">" + Materials({Steel, Glass, OldBrown, Red, Red, 0}) +
+        "<Material/><Material id=\"x\"/><Other id=\"1\"/></Grid><Grid>" + Materials({Red}) + "</Grid></S>");
     EXPECT_EQ(Rows(grid.solidRows), (std::vector<std::vector<u32>>{{Red, 0}}));
     EXPECT_EQ(Rows(grid.transparentRows), (std::vector<std::vector<u32>>{{Glass, 0}}));
     EXPECT_EQ(Rows(grid.metallicRows), (std::vector<std::vector<u32>>{{Steel, 0}}));

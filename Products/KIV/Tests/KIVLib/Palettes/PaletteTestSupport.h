@@ -61,7 +61,8 @@ inline std::string Primitive(const std::string& annotation, const std::string& b
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
            "<Annotations><Annotation " +
-           annotation + "/></Annotations><Bounding><AABB " + box + "/></Bounding>" + rest + "</VAROPrimitive>";
+           annotation + "/></Annotations><Bounding><AABB " + box + "/></Bounding>" + rest +
+           "</VAROPrimitive>";
 }
 
 // A brick database and a palette folder written into a fresh temporary folder.
@@ -73,7 +74,8 @@ public:
         EXPECT_TRUE(RegisterStorageFactories());
         std::string materials = "<Materials>";
         for (u32 id : {White, Red, Blue, Black, OldBrown, 2u, 3u, 4u, 5u, 6u, 7u, 500u, 2000u})
-            materials += "<Material MatID=\"" + std::to_string(id) + "\" Red=\"9\" MaterialType=\"shinyPlastic\"/>";
+            materials +=
+                "<Material MatID=\"" + std::to_string(id) + "\" Red=\"9\" MaterialType=\"shinyPlastic\"/>";
         materials += "<Material MatID=\"40\" Red=\"238\" Alpha=\"150\"/>"
                      "<Material MatID=\"131\" Red=\"160\" MaterialType=\"shinySteel\"/></Materials>";
         Write("db/Materials.xml", materials);
@@ -94,7 +96,8 @@ public:
                         "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
                         "<Decoration faces=\"3\" subMaterialRedirectLookupTable=\"1,2,\"/>"));
         Write("db/Primitives/6000.xml",
-              Primitive("designname=\"Hose\"", "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
+              Primitive("designname=\"Hose\"",
+                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
                         "<Flex><Bone boneId=\"0\"/><Bone boneId=\"1\"/><Bone boneId=\"2\"/></Flex>"));
         Write("db/Primitives/1000001.xml",
               Primitive("designname=\"Wide\" maingroupid=\"5\"",
