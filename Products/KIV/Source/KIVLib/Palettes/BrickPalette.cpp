@@ -306,28 +306,43 @@ void BrickPalette::AddModel(StorageScene2* model, const Path& path)
     KIVBrands brand = KIVBrand;
     if (!model || !ReadBrandFromMeta(*model, brand))
         return;
-    models[RefPointer<StorageScene2>(model)] = path;
+    const u32 index = FindModel(model);
+    if (index == Models::npos)
+        models.Append(MakePair(RefPointer<StorageScene2>(model), path));
+    else
+        models[index].second = path;
     if (!updatesHeld && brand == currentBrand)
         Notify(&BrickPaletteObserver::OnModelAdded, static_cast<const StorageScene2*>(model));
 }
 
 bool BrickPalette::RemoveModel(const StorageScene2* model)
 {
-    const auto entry = models.Find(RefPointer<StorageScene2>(const_cast<StorageScene2*>(model)));
-    if (entry == models.end())
+    const u32 index = FindModel(model);
+    if (index == Models::npos)
         return true;
-    const bool removed = entry->second.Remove(false);
+    const Path path = models[index].second;
+    const bool removed = path.Remove(false);
     if (!removed)
     {
         String line("BrickPalette: Could not delete the model file ");
-        line += entry->second.GetString(true);
+        line += path.GetString(true);
         Trace(line);
     }
     // The entry holds the model's last palette reference: keep it alive for the observers.
-    RefPointer<StorageScene2> keep = entry->first;
-    models.Erase(entry);
+    RefPointer<StorageScene2> keep = models[index].first;
+    models.Erase(index);
     Notify(&BrickPaletteObserver::OnModelRemoved, model);
     return removed;
+}
+
+u32 BrickPalette::FindModel(const StorageScene2* model) const
+{
+    for (u32 i = 0; i < models.GetSize(); ++i)
+    {
+        if (models[i].first.Get() == model)
+            return i;
+    }
+    return Models::npos;
 }
 
 const BrickPalette::Brick* BrickPalette::FindKey(const String& key, BrickPaletteBuckets bucket)

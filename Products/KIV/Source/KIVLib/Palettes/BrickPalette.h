@@ -6,6 +6,7 @@
 #include "Base/KIVBrands.h"
 #include "Base/Less.h"
 #include "Base/Notifier.h"
+#include "Base/Pair.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Base/Types.h"
@@ -125,7 +126,8 @@ public:
 
     using Bags = BasicArray<RefPointer<Bag>>;
     using Bricks = BasicSet<RefPointer<Brick>, BrickLess>;
-    using Models = BasicMap<RefPointer<StorageScene2>, Path>;
+    // Saved models with their files, in the order they were first added.
+    using Models = BasicArray<Pair<RefPointer<StorageScene2>, Path>>;
 
     // Starts with the bucket of the brand the application runs as.
     explicit BrickPalette(KIVBrands currentBrand);
@@ -188,6 +190,7 @@ private:
     void AddBagToBucket(const Bag& bag, BrickPaletteBuckets bucket);
     Brick* AddBrickToBucket(Brick& brick, BrickPaletteBuckets bucket);
     const Brick* FindKey(const String& key, BrickPaletteBuckets bucket);
+    u32 FindModel(const StorageScene2* model) const;
     bool IsNotifying(BrickPaletteBuckets bucket) const { return !updatesHeld && bucket == currentBucket; }
 
     KIVBrands currentBrand;
