@@ -222,6 +222,22 @@ TEST_F(BrickPaletteTest, RemovingAModelDeletesItsFileAndReportsAFailedDelete)
     EXPECT_EQ(observer->events.back(), "model-");
 }
 
+TEST_F(BrickPaletteTest, ModelsKeepTheOrderTheyCameInAndTheirLatestPath)
+{
+    RefPointer<StorageScene2> first = MakeModel("KIV");
+    RefPointer<StorageScene2> second = MakeModel("Quorvik");
+    Path one;
+    one.SetFromElement(folder.Open("db").Get());
+    ASSERT_TRUE(one.Append(String("one.qbz")));
+    palette->AddModel(second.Get(), Path());
+    palette->AddModel(first.Get(), Path());
+    palette->AddModel(second.Get(), one);
+    ASSERT_EQ(std::distance(palette->GetModelsBegin(), palette->GetModelsEnd()), 2);
+    EXPECT_EQ(palette->GetModelsBegin()->first.Get(), second.Get());
+    EXPECT_EQ(palette->GetModelsBegin()->second.GetName(), String("one.qbz"));
+    EXPECT_EQ((palette->GetModelsBegin() + 1)->first.Get(), first.Get());
+}
+
 TEST_F(BrickPaletteTest, TheDefaultGridHoldsTheColoursOfTheCurrentBucketUntilABrandBagBringsOne)
 {
     palette->AddBag(*MakeBag(KIVBrand, {{Brick2x4, Red}, {Slope, Glass}, {Brick2x2, Steel}}));
