@@ -1,0 +1,16 @@
+#include "KIVLib/Palettes/SceneBrickRecord.h"
+
+#include "KIVLib/Application/KIVBrick.h"
+#include "KIVLib/Palettes/BrickPalette.h"
+
+namespace VARO {
+
+RefPointer<PrimitiveElementBrick> RecordSceneBrick(KIVBrick* brick)
+{
+    auto* paletteBrick = dynamic_cast<BrickPalette::Brick*>(brick ? brick->GetPaletteBrick() : nullptr);
+    if (!paletteBrick)
+        return nullptr;
+    return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick, paletteBrick));
+}
+
+} // namespace VARO
