@@ -5,6 +5,7 @@
 #include "UI/ControlManager.h"
 #include "UI/ControlObserver.h"
 #include "UI/ControlRenderContext.h"
+#include "Platform/Mac/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,13 @@
 
 namespace VARO::Testing {
 
-// A manager whose control "under the mouse" the test chooses.
-class TestControlManager : public ControlManager
+// A window without a native side whose content size the test chooses.
+class FakeWindow : public Window
 {
 public:
-    Control* underMouse = nullptr;
+    Vector2 contentSize{800.0f, 600.0f};
 
-protected:
-    Control* FindControlUnderMouse() override { return underMouse; }
+    Vector2 GetContentSize() override { return contentSize; }
 };
 
 // Writes "Event:name" for every event of the controls it watches.
@@ -92,11 +92,7 @@ private:
 class ControlFixture : public ::testing::Test
 {
 protected:
-    ControlFixture()
-    {
-        manager->Initialize();
-        manager->SetSize(Vector2(800.0f, 600.0f));
-    }
+    ControlFixture() { manager->Initialize(); }
 
     Control* Background() const { return manager->GetBackground(); }
 
@@ -115,7 +111,8 @@ protected:
         manager->Draw(context);
     }
 
-    RefPointer<TestControlManager> manager{new TestControlManager()};
+    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<ControlManager> manager{new ControlManager(window.Get())};
 };
 
 } // namespace VARO::Testing

@@ -1,0 +1,19 @@
+#include "UI/Cursor.h"
+
+#include "UI/ControlManager.h"
+
+namespace VARO {
+
+void Cursor::Activate()
+{
+    if (ControlManager* manager = GetControlManager())
+        manager->SetCursor(this);
+}
+
+void Cursor::Deactivate()
+{
+    if (ControlManager* manager = GetControlManager())
+        manager->RemoveCursor(this);
+}
+
+} // namespace VARO
