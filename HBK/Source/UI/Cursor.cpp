@@ -4,6 +4,12 @@
 
 namespace VARO {
 
+void Cursor::FinalRelease()
+{
+    Deactivate();
+    Object::FinalRelease();
+}
+
 void Cursor::Activate()
 {
     if (ControlManager* manager = GetControlManager())

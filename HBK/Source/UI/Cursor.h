@@ -12,6 +12,9 @@ class ControlManager;
 class Cursor : public virtual Object
 {
 public:
+    // A going cursor stops being its manager's, which holds it uncounted.
+    void FinalRelease() override;
+
     virtual ControlManager* GetControlManager() const = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual void SetPosition(const Vector2& rootPosition) = 0;
