@@ -80,6 +80,8 @@ public:
 
     Window* GetWindow() const { return window.Get(); }
     ObjectFactory* GetObjectFactory() const { return objectFactory.Get(); }
+    // The hit tester handed to the window by Initialize.
+    NativeControlHitTester* GetNativeHitTester() const { return hitTester.Get(); }
     Control* GetLayer(int index) const;
     Control* GetRootLayer() const { return GetLayer(0); }
     Control* GetBackground() const { return GetLayer(1); }

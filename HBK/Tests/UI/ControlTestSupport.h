@@ -196,6 +196,13 @@ public:
     {
         calls.push_back("Shape" + std::to_string(shape) + "," + std::to_string(flag));
     }
+    void Deactivate() override
+    {
+        calls.push_back("Deactivate");
+        Cursor::Deactivate();
+    }
+    // For a manager that went first: a real cursor control keeps its manager alive.
+    void ForgetManager() { manager = nullptr; }
 
 private:
     ControlManager* manager;
