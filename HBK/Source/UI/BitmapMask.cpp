@@ -5,7 +5,6 @@
 #include "Storage/File.h"
 #include "UI/BitmapMaskFactory.h"
 
-
 namespace VARO {
 
 namespace {
@@ -125,8 +124,7 @@ u8 BitmapMask::FindValue(s64 column, s64 row) const
             break;
         case 1:
             return 0;
-        case 2:
-        {
+        case 2: {
             if (position + 2 > size)
                 return 0;
             const u8 right = data[position];
@@ -140,8 +138,7 @@ u8 BitmapMask::FindValue(s64 column, s64 row) const
                 return 0;
             break;
         }
-        default:
-        {
+        default: {
             const u64 literalCount = value;
             if (currentRow == row && column < currentColumn + value)
             {

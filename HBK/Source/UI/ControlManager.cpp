@@ -166,8 +166,9 @@ void ControlManager::OnActivate(bool active, u32 newModifiers, u32 third)
             return;
         RestoreSavedFocus();
     }
-    ForEachObserver(
-        [&](ControlManagerObserver* observer) { observer->OnManagerWindowKeyboardFocusChanged(active, modifiers); });
+    ForEachObserver([&](ControlManagerObserver* observer) {
+        observer->OnManagerWindowKeyboardFocusChanged(active, modifiers);
+    });
 }
 
 void ControlManager::SaveAndClearFocus()
@@ -308,7 +309,8 @@ bool ControlManager::SetModal(bool modal, Control* control)
     KeepInsideModal();
     if (!wasModal)
         window->SetModal(true);
-    ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerModalControl(true, control); });
+    ForEachObserver(
+        [&](ControlManagerObserver* observer) { observer->OnManagerModalControl(true, control); });
     return true;
 }
 
@@ -347,13 +349,15 @@ void ControlManager::OnMouseMove(const Vector2& position)
 void ControlManager::OnMouseDown(const Vector2& position, u32 button)
 {
     HandleMouseButton(position, button, true, false);
-    ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerMousePressed(position, button); });
+    ForEachObserver(
+        [&](ControlManagerObserver* observer) { observer->OnManagerMousePressed(position, button); });
 }
 
 void ControlManager::OnMouseUp(const Vector2& position, u32 button)
 {
     HandleMouseButton(position, button, false, false);
-    ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerMouseReleased(position, button); });
+    ForEachObserver(
+        [&](ControlManagerObserver* observer) { observer->OnManagerMouseReleased(position, button); });
 }
 
 void ControlManager::OnMouseDoubleClick(const Vector2& position, u32 button)
@@ -681,7 +685,8 @@ void ControlManager::OnKeyUp(KeyCode key, u32 newModifiers)
         RefPointer<Control> held(keyboardFocus);
         held->OnKeyReleased(key, newModifiers);
     }
-    ForEachObserver([&](ControlManagerObserver* observer) { observer->OnManagerKeyReleased(key, newModifiers); });
+    ForEachObserver(
+        [&](ControlManagerObserver* observer) { observer->OnManagerKeyReleased(key, newModifiers); });
 }
 
 void ControlManager::OnCharacter(u16 character, u32 newModifiers, bool repeat)

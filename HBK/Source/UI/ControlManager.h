@@ -104,7 +104,10 @@ public:
     bool SetModal(bool modal, Control* control);
     Control* GetModalControl() const { return modalControl; }
     u32 GetModalDepth() const { return modalControls.GetSize(); }
-    bool IsModal(const Control* control) const { return modalControls.Contains(const_cast<Control*>(control)); }
+    bool IsModal(const Control* control) const
+    {
+        return modalControls.Contains(const_cast<Control*>(control));
+    }
     // Whether a modal control leaves the control reachable.
     bool IsInsideModal(const Control* control) const;
 

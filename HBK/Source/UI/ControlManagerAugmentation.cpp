@@ -5,7 +5,10 @@
 
 namespace VARO {
 
-ControlManagerAugmentation::ControlManagerAugmentation(const String& augmentationName) : name(augmentationName) {}
+ControlManagerAugmentation::ControlManagerAugmentation(const String& augmentationName)
+    : name(augmentationName)
+{
+}
 
 void ControlManagerAugmentation::FinalRelease()
 {

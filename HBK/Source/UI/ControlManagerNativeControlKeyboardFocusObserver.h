@@ -11,7 +11,8 @@ class ControlManagerNativeControlKeyboardFocusObserver : public NativeControlKey
                                                          public ControlManagerObserver
 {
 public:
-    void OnManagerKeyboardFocusChanged(bool byMouse, Control* oldFocus, Control* newFocus, u32 modifiers) override;
+    void OnManagerKeyboardFocusChanged(bool byMouse, Control* oldFocus, Control* newFocus,
+                                       u32 modifiers) override;
     void FinalRelease() override;
 };
 

@@ -94,7 +94,9 @@ protected:
     void TearDown() override
     {
         folder = nullptr;
-        RootDirectory::Get()->OpenDirectory(String(MemoryStorageFactory::GetVolumeName()), false)->Remove(folderName, true);
+        RootDirectory::Get()
+            ->OpenDirectory(String(MemoryStorageFactory::GetVolumeName()), false)
+            ->Remove(folderName, true);
     }
 
     Path Write(const char* relative, const Bytes& bytes)
@@ -148,7 +150,8 @@ TEST_F(BitmapMaskTest, DeltasLiteralsAndTheEndOfTheStream)
     BMPHeader header;
     header.width = 8;
     header.height = 4;
-    RefPointer<BitmapMask> mask = Load({3, 1, 0, 2, 2, 1, 2, 4, 0, 0, 0, 3, 1, 2, 3, 0, 5, 9, 0, 0, 2, 6}, header);
+    RefPointer<BitmapMask> mask =
+        Load({3, 1, 0, 2, 2, 1, 2, 4, 0, 0, 0, 3, 1, 2, 3, 0, 5, 9, 0, 0, 2, 6}, header);
     struct Case
     {
         float x;
@@ -156,12 +159,12 @@ TEST_F(BitmapMaskTest, DeltasLiteralsAndTheEndOfTheStream)
         u8 expected;
     };
     const Case cases[] = {
-        {0, 3, 1}, {2, 3, 1}, {3, 3, 0}, {7, 3, 0},  // the delta jumped over the rest of row 3
-        {0, 2, 0}, {4, 2, 0},                        // skipped by the delta on row 2
-        {5, 2, 4}, {6, 2, 4}, {7, 2, 0},             // the run, then the end of the line
-        {0, 1, 1}, {1, 1, 2}, {2, 1, 3},             // the literal run
-        {3, 1, 9}, {7, 1, 9},                        // read after the pad byte
-        {1, 0, 6}, {2, 0, 0},                        // the stream ends
+        {0, 3, 1}, {2, 3, 1}, {3, 3, 0}, {7, 3, 0}, // the delta jumped over the rest of row 3
+        {0, 2, 0}, {4, 2, 0},                       // skipped by the delta on row 2
+        {5, 2, 4}, {6, 2, 4}, {7, 2, 0},            // the run, then the end of the line
+        {0, 1, 1}, {1, 1, 2}, {2, 1, 3},            // the literal run
+        {3, 1, 9}, {7, 1, 9},                       // read after the pad byte
+        {1, 0, 6}, {2, 0, 0},                       // the stream ends
     };
     for (const Case& test : cases)
         EXPECT_EQ(mask->Contains(Vector2(test.x, test.y)), test.expected) << test.x << "," << test.y;

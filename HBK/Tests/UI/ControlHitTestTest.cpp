@@ -41,14 +41,14 @@ TEST_F(ControlHitTestTest, TheSearchFindsTheTopMostControlThatTakesThePoint)
         Control* expected;
     };
     const Case cases[] = {
-        {Vector2(130, 130), child.Get()},      // (15, 15) in the parent
-        {Vector2(150, 150), above.Get()},      // (25, 25): the later sibling is on top
-        {Vector2(120, 120), child.Get()},      // a child's minimum edge belongs to it
-        {Vector2(160, 160), above.Get()},      // (30, 30): the child's maximum edge does not
-        {Vector2(110, 110), parent.Get()},     // (5, 5): only the parent
-        {Vector2(100, 100), parent.Get()},     // the parent's own minimum edge
-        {Vector2(300, 300), nullptr},          // (100, 100): the parent's maximum edge
-        {Vector2(310, 310), nullptr},          // inside a child that sticks out, outside the parent
+        {Vector2(130, 130), child.Get()},  // (15, 15) in the parent
+        {Vector2(150, 150), above.Get()},  // (25, 25): the later sibling is on top
+        {Vector2(120, 120), child.Get()},  // a child's minimum edge belongs to it
+        {Vector2(160, 160), above.Get()},  // (30, 30): the child's maximum edge does not
+        {Vector2(110, 110), parent.Get()}, // (5, 5): only the parent
+        {Vector2(100, 100), parent.Get()}, // the parent's own minimum edge
+        {Vector2(300, 300), nullptr},      // (100, 100): the parent's maximum edge
+        {Vector2(310, 310), nullptr},      // inside a child that sticks out, outside the parent
         {Vector2(99.5f, 150), nullptr},
     };
     for (const Case& test : cases)
@@ -70,8 +70,8 @@ TEST_F(ControlHitTestTest, TheWindowsHitTesterLeavesNativeControlsToTheNativeVie
     ASSERT_NE(tester, nullptr);
     RefPointer<Control> button = Make(Background(), Rect(10, 10, 50, 50));
     RefPointer<Control> field(new NativeFieldControl(manager.Get()));
-    ASSERT_TRUE(field->Create(Background(), nullptr, 7, Rect(100, 10, 300, 40), Control::InteractionKeyboardFocus,
-                              true));
+    ASSERT_TRUE(field->Create(Background(), nullptr, 7, Rect(100, 10, 300, 40),
+                              Control::InteractionKeyboardFocus, true));
 
     EXPECT_TRUE(tester->HitTest(Vector2(20, 20)));
     EXPECT_FALSE(tester->HitTest(Vector2(400, 400)));
@@ -102,12 +102,10 @@ TEST_F(ControlHitTestTest, FocusLeavingANativeControlForADrawnOneOrNoneGivesTheK
         int releases;
     };
     const Step steps[] = {
-        {drawn.Get(), 0},      // drawn to native: nothing to give back
-        {field.Get(), 0},
-        {otherField.Get(), 0}, // native to native
-        {drawn.Get(), 1},      // native to drawn
-        {otherField.Get(), 1},
-        {nullptr, 2},          // native to none
+        {drawn.Get(), 0},                             // drawn to native: nothing to give back
+        {field.Get(), 0},      {otherField.Get(), 0}, // native to native
+        {drawn.Get(), 1},                             // native to drawn
+        {otherField.Get(), 1}, {nullptr, 2},          // native to none
     };
     for (const Step& step : steps)
     {

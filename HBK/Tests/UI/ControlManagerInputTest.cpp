@@ -100,9 +100,9 @@ TEST_F(ControlManagerInputTest, ADoubleClickPressesTwiceAndTellsObserversOfTheFi
     Up(150, 120);
     DoubleClick(150, 120);
     Up(150, 120);
-    EXPECT_EQ(log->lines,
-              (Lines{"MousePressed(50,20):b", "MouseReleased(50,20):b", "MouseClicked(50,20):b", "MousePressed(50,20):b",
-                     "MouseDoubleClicked(50,20):b", "MouseReleased(50,20):b", "MouseClicked(50,20):b"}));
+    EXPECT_EQ(log->lines, (Lines{"MousePressed(50,20):b", "MouseReleased(50,20):b", "MouseClicked(50,20):b",
+                                 "MousePressed(50,20):b", "MouseDoubleClicked(50,20):b",
+                                 "MouseReleased(50,20):b", "MouseClicked(50,20):b"}));
     EXPECT_EQ(managerLog->lines, (Lines{"Pressed(150,120)0", "Released(150,120)0", "Released(150,120)0"}));
 }
 
@@ -241,7 +241,8 @@ TEST_F(ControlManagerInputTest, AControlHidingOnEnterIsLeftAtOnceAndTheUpdateSto
     RefPointer<FakeCursor> cursor(new FakeCursor(manager.Get()));
     ASSERT_TRUE(manager->SetCursor(cursor.Get()));
     RefPointer<Control> shy(new ShyControl(manager.Get()));
-    ASSERT_TRUE(shy->Create(Background(), nullptr, 7, Rect(500, 300, 600, 400), Control::InteractionMouse, true));
+    ASSERT_TRUE(
+        shy->Create(Background(), nullptr, 7, Rect(500, 300, 600, 400), Control::InteractionMouse, true));
     log->Watch(shy.Get(), "shy");
     managerLog->names[shy.Get()] = "shy";
     cursor->calls.clear();

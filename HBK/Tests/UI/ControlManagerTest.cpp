@@ -174,7 +174,8 @@ TEST_F(ControlManagerTest, AModalControlClearsOutsideFocusAndCaptureAndRefusesTo
     EXPECT_TRUE(manager->SetModal(false, dialog.Get()));
     EXPECT_EQ(window->GetModalDepth(), 0u);
     EXPECT_TRUE(window->OnCloseRequest());
-    EXPECT_NE(std::find(managerLog->lines.begin(), managerLog->lines.end(), "Modal dialog"), managerLog->lines.end());
+    EXPECT_NE(std::find(managerLog->lines.begin(), managerLog->lines.end(), "Modal dialog"),
+              managerLog->lines.end());
     EXPECT_EQ(managerLog->lines[managerLog->lines.size() - 3], "Modeless dialog");
     EXPECT_EQ(manager->GetMouseControl(), first.Get());
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Base/RefPointer.h"
+#include "Platform/Mac/Window.h"
 #include "UI/Control.h"
 #include "UI/ControlManager.h"
 #include "UI/ControlObserver.h"
 #include "UI/ControlRenderContext.h"
 #include "UI/Cursor.h"
-#include "Platform/Mac/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,10 @@ public:
     void OnMousePressed(Control* c, const Vector2& p, int) override { Add("MousePressed" + Point(p), c); }
     void OnMouseReleased(Control* c, const Vector2& p, int) override { Add("MouseReleased" + Point(p), c); }
     void OnMouseClicked(Control* c, const Vector2& p, int) override { Add("MouseClicked" + Point(p), c); }
-    void OnMouseDoubleClicked(Control* c, const Vector2& p, int) override { Add("MouseDoubleClicked" + Point(p), c); }
+    void OnMouseDoubleClicked(Control* c, const Vector2& p, int) override
+    {
+        Add("MouseDoubleClicked" + Point(p), c);
+    }
     void OnMouseWheel(Control* c, int axis, float) override { Add("MouseWheel" + std::to_string(axis), c); }
     void OnKeyPressed(Control* c, KeyCode key, u32, bool) override
     {
@@ -149,7 +152,8 @@ public:
     }
     void OnManagerKeyboardFocusChanged(bool byMouse, Control* oldFocus, Control* newFocus, u32) override
     {
-        lines.push_back(std::string("Focus ") + (byMouse ? "mouse " : "") + Name(oldFocus) + "->" + Name(newFocus));
+        lines.push_back(std::string("Focus ") + (byMouse ? "mouse " : "") + Name(oldFocus) + "->" +
+                        Name(newFocus));
     }
     void OnManagerKeyPressed(KeyCode key, u32, bool) override
     {
@@ -159,7 +163,10 @@ public:
     {
         lines.push_back("KeyReleased" + std::to_string(static_cast<int>(key)));
     }
-    void OnManagerChar(u16 character, u32, bool) override { lines.push_back("Char" + std::to_string(character)); }
+    void OnManagerChar(u16 character, u32, bool) override
+    {
+        lines.push_back("Char" + std::to_string(character));
+    }
     void OnManagerModalControl(bool modal, Control* c) override
     {
         lines.push_back(std::string(modal ? "Modal " : "Modeless ") + Name(c));
