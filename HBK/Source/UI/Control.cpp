@@ -404,7 +404,7 @@ bool Control::SetParent(Control* newParent, Control* after)
     {
         if (wasAttached)
         {
-            if (manager->GetModalControl() == this)
+            if (manager->IsModal(this))
                 manager->SetModal(false, this);
             UpdateEffectiveVisible();
             UpdateEffectiveEnabled();

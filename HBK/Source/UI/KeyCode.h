@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Base/Types.h"
+#include "Base/Key.h"
 
 namespace VARO {
 
 // A key as the window's input delivers it.
-using KeyCode = u32;
+using KeyCode = Key;
 
 } // namespace VARO

@@ -71,7 +71,8 @@ TEST_F(ControlAnchorsTest, AnAnchorReadsThroughPositionsAndScalesOnBothSides)
 
 TEST_F(ControlAnchorsTest, AnchorsOutsideTheTreeHaveNoEffect)
 {
-    RefPointer<TestControlManager> otherManager(new TestControlManager());
+    RefPointer<FakeWindow> otherWindow(new FakeWindow());
+    RefPointer<ControlManager> otherManager(new ControlManager(otherWindow.Get()));
     otherManager->Initialize();
     otherManager->SetSize(Vector2(100, 100));
     RefPointer<Control> foreign(new Control(otherManager.Get()));

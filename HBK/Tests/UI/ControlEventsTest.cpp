@@ -162,7 +162,6 @@ protected:
         log->Watch(control.Get(), "c");
         managerLog->Connect(manager.Get());
         manager->SetMousePosition(Vector2(25, 35));
-        manager->underMouse = control.Get();
         manager->UpdateMouseOver();
         manager->Update();
         log->Clear();

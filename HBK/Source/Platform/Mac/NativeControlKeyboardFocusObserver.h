@@ -13,7 +13,7 @@ class NativeControlKeyboardFocusObserver : public virtual Object
 public:
     ~NativeControlKeyboardFocusObserver() override = default;
 
-    void ReleaseNativeFocus();
+    virtual void ReleaseNativeFocus();
 
     void SetWindow(Window* newWindow) { window = newWindow; }
     Window* GetWindow() const { return window; }

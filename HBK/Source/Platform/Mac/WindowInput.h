@@ -27,6 +27,9 @@ public:
     virtual void OnRedrawAll() {}
     virtual void OnRedraw(u32 /*code*/) {}
     virtual void OnHide(bool /*hidden*/) {}
+    // Around a menu loop; this platform's window never sends them.
+    virtual void OnEnterMenuLoop() {}
+    virtual void OnExitMenuLoop() {}
     virtual void OnMouseEnter() {}
     virtual void OnMouseLeave() {}
 };
