@@ -145,7 +145,7 @@ const std::string FarPartMap =
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenAssemblies,
     ::testing::Values(
-        BrokenAssembly{"9400.qbzml", "<QBZML versionMajor=\"4\" versionMinor=\"0\"><Bricks/></QBZML>",
+        BrokenAssembly{"9400.qbzml", "<QBZML versionMajor=\"3\" versionMinor=\"0\"><Bricks/></QBZML>",
                        "9400.qbzml\" could not be loaded."},
         BrokenAssembly{"9401.qbzml", "", "9401.qbzml\" could not be loaded. Could not open file"},
         BrokenAssembly{"9402.qbzml", "<NotAModel/>", "9402.qbzml\" could not be loaded."},
@@ -213,6 +213,19 @@ TEST(BrickDatabaseAssemblies, ReadersAreTriedInOrder)
     EXPECT_EQ(DesignsOf(database->GetBrick(9501)->parts), (std::vector<u32>{7, 7}));
     EXPECT_EQ(newer->calls, 2);
     EXPECT_EQ(older->calls, 1) << "the older reader is asked only when the newer refuses";
+}
+
+TEST(BrickDatabaseAssemblies, TheProgramsReadersTakeAnAssemblyInTheOlderFormatToo)
+{
+    AssemblyFolder folder;
+    folder.Write("Assemblies/9200.qbzml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QBZML versionMajor=\"4\" versionMinor=\"0\">"
+                 "<Scene><Model><Group refID=\"0\"><Part refID=\"0\" designID=\"7\" materialID=\"21\"/>"
+                 "<Part refID=\"1\" designID=\"3\" materialID=\"21\"/></Group></Model></Scene></QBZML>");
+
+    RefPointer<BrickDatabase> database = folder.Load();
+    ASSERT_NE(database->GetBrick(9200), nullptr);
+    EXPECT_EQ(DesignsOf(database->GetBrick(9200)->parts), (std::vector<u32>{3, 7}));
 }
 
 TEST(BrickDatabaseAssemblies, WithoutReadersNoAssemblyLoads)

@@ -1,5 +1,6 @@
 #include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
 
+#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
 #include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 #include "Connectivity/ModelIO/StoredModelValidator.h"
@@ -22,6 +23,7 @@ BrickDatabase::ModelReaders ModelLoaderStoredModelReader::MakeModelReaders()
 {
     BrickDatabase::ModelReaders readers;
     readers.Append(RefPointer<StoredModelReader>(new ModelLoaderStoredModelReader(new ModelLoaderQBZML5())));
+    readers.Append(RefPointer<StoredModelReader>(new ModelLoaderStoredModelReader(new ModelLoaderQBZML4())));
     return readers;
 }
 
