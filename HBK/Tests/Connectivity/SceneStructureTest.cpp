@@ -207,6 +207,23 @@ TEST(SceneCollisionCallbackTest, ContactsOnConnectingStudsAreAllowedOthersCollid
         At(Vector3(0.4f, BrickHeight, 0.4f)));
     EXPECT_EQ(helper.IsAllowed(lowerBody, studShape, upperBody, 0), 0u);
 
+    // A 1x2 plate standing on two of the eight studs: only those two are allowed.
+    RefPointer<Brick> plate = world.Make(Plate1x2, At(Vector3(0.4f, BrickHeight, 0)));
+    PrimitiveElement* small = world.ElementOf(plate.Get());
+    world.StandAlone(small, At(Vector3(0.4f, BrickHeight, 0)));
+    u32 covered = 0;
+    u32 studs = 0;
+    for (u32 point = 0; point < 64; ++point)
+    {
+        const u32 shape = lower->GetFeatureShape(field, point);
+        if (shape == PrimitiveElement::NoFeatureShape)
+            continue;
+        ++studs;
+        covered += helper.IsAllowed(lowerBody, shape, small->GetPhysicsElement(), 0) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(studs, 8u);
+    EXPECT_EQ(covered, 2u);
+
     BasicArray<PrimitiveConnectionInfo> none;
     CanConnectPhysicsCollisionCallback empty(&none);
     EXPECT_EQ(empty.IsAllowed(lowerBody, studShape, upperBody, 0), 0u) << "no connection of the placement";
