@@ -77,7 +77,9 @@ TEST(SceneCanConnectTest, StudsInTubesConnectAndOverlapIsRefused)
     const Case cases[] = {
         {"a 2x4 brick square on top", Brick2x4, At(Vector3(0, BrickHeight, 0)), true, 8},
         {"a 1x2 plate on two studs", Plate1x2, At(Vector3(0.4f, BrickHeight, 0)), true, 2},
-        {"a 1x2 plate half a stud off", Plate1x2, At(Vector3(0.4f, BrickHeight, 0.4f)), false, 0},
+        {"a 1x2 plate half a stud off on the studs", Plate1x2, At(Vector3(0.4f, BrickHeight, 0.4f)), false, 0},
+        {"a 1x2 plate half a stud off below, its studs in the tubes", Plate1x2,
+         At(Vector3(0, -PlateHeight, 0.4f)), true, 2},
         {"a 2x4 brick in the same place", Brick2x4, At(Vector3()), false, 0},
         {"a 2x4 brick standing apart", Brick2x4, At(Vector3(5, 0, 0)), true, 0},
     };
@@ -245,6 +247,17 @@ TEST(SceneStructureTest, ABrickOnABrickWeldsIntoOneRigidElement)
     EXPECT_EQ(world.scene->GetHingedElements().GetSize(), 1u);
     EXPECT_EQ(RigidElementsOf(world).size(), 1u);
     EXPECT_EQ(world.elements[0]->GetPrimitiveRigidElement(), world.elements[1]->GetPrimitiveRigidElement());
+}
+
+TEST(SceneStructureTest, APlateHalfAStudOffWeldsWhereItsStudsMeetTubes)
+{
+    LibraryScene world;
+    RefPointer<Brick> brick = world.Put(Brick2x4, At(Vector3()));
+    RefPointer<Brick> plate = world.Put(Plate1x2, At(Vector3(0, -PlateHeight, 0.4f)));
+    ASSERT_EQ(world.elements.size(), 2u);
+    EXPECT_EQ(world.RigidOf(plate.Get()), world.RigidOf(brick.Get()));
+    EXPECT_EQ(world.scene->GetHingedElements().GetSize(), 1u);
+    EXPECT_EQ(world.Faults(), std::vector<std::string>{});
 }
 
 TEST(SceneStructureTest, OneStudHingesUnlessTheDesignIsListedRigid)
