@@ -7,7 +7,8 @@
 
 namespace VARO {
 
-PrimitiveElement* CanConnectPhysicsCollisionCallbackHelper::GetSceneElement(BaseBrickPhysicsPrimitiveElement* element)
+PrimitiveElement*
+CanConnectPhysicsCollisionCallbackHelper::GetSceneElement(BaseBrickPhysicsPrimitiveElement* element)
 {
     return element ? static_cast<PrimitiveElement*>(element->GetOwner()) : nullptr;
 }
@@ -54,8 +55,8 @@ bool CanConnectPhysicsCollisionCallbackHelper::IsOnConnectingPoint(PrimitiveElem
         if (candidate->GetKind() != ConnectionFieldKind::Planar || (candidate->GetType() & 1) != 0)
             continue;
         ConnectionField::ConnectionIndices match;
-        const u32 result =
-            field->TestConnection(fieldWorld, candidate.Get(), otherWorld * candidate->GetTransformation(), match);
+        const u32 result = field->TestConnection(fieldWorld, candidate.Get(),
+                                                 otherWorld * candidate->GetTransformation(), match);
         if (ConnectionResult::IsConnected(result))
         {
             for (const ConnectionFieldIndex& pair : match)

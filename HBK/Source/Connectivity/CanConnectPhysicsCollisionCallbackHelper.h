@@ -15,8 +15,8 @@ class CanConnectPhysicsCollisionCallbackHelper : public PhysicsCollisionCallback
 public:
     // Zero: the contact between the two volumes (shape indices of the physics elements)
     // is a collision; non-zero: it is allowed.
-    virtual u32 IsAllowed(BaseBrickPhysicsPrimitiveElement* a, u32 volumeA, BaseBrickPhysicsPrimitiveElement* b,
-                          u32 volumeB);
+    virtual u32 IsAllowed(BaseBrickPhysicsPrimitiveElement* a, u32 volumeA,
+                          BaseBrickPhysicsPrimitiveElement* b, u32 volumeB);
 
     // Whether one of the two volumes is a stud shape of a grid point that connects with a
     // planar field of the other element where both stand now.

@@ -74,14 +74,16 @@ public:
 
         struct DistanceLess
         {
-            bool operator()(const PrimitiveElementWithDistance& a, const PrimitiveElementWithDistance& b) const
+            bool operator()(const PrimitiveElementWithDistance& a,
+                            const PrimitiveElementWithDistance& b) const
             {
                 return a.distance < b.distance;
             }
         };
     };
     // A multiset inserts after equal keys, so ties stay in walk order.
-    using ElementsByDistance = std::multiset<PrimitiveElementWithDistance, PrimitiveElementWithDistance::DistanceLess>;
+    using ElementsByDistance =
+        std::multiset<PrimitiveElementWithDistance, PrimitiveElementWithDistance::DistanceLess>;
     using PlacedElements = BasicArray<Pair<PrimitiveElement*, Matrix3D>>;
 
     // A field point a ray hit, with the point's frame relative to its field.
@@ -177,7 +179,8 @@ public:
     bool GetConnectionsAt(const BasicArray<RigidElement*>& rigidElements, ConnectionResult& result);
     // False at the first field pair that blocks; connections found so far stay appended.
     bool TestFieldConnections(PrimitiveElement* element, const Matrix3D& transformation,
-                              const PlacedElements& candidates, BasicArray<PrimitiveConnectionInfo>& connections);
+                              const PlacedElements& candidates,
+                              BasicArray<PrimitiveConnectionInfo>& connections);
     // Times every CanConnect.
     static TimeSampler& GetCanConnectSampler();
 
@@ -185,7 +188,8 @@ public:
     // connections and welds, links and hinges the levels above. An element being placed
     // must already carry its new world transformation.
     void AddPrimitiveConnections(const BasicArray<PrimitiveConnectionInfo>& infos);
-    PrimitiveRigidElement* CreatePrimitiveRigidElement(PrimitiveElement* element, const Matrix3D& transformation);
+    PrimitiveRigidElement* CreatePrimitiveRigidElement(PrimitiveElement* element,
+                                                       const Matrix3D& transformation);
     RigidElement* CreateRigidElementFor(PrimitiveRigidElement* element, const Matrix3D& transformation,
                                         HingedElement* owner);
     // Closed loops of movable connections may lock rigid elements together.
@@ -193,11 +197,12 @@ public:
 
     // Taking the structure apart (SceneSplit.cpp). Every element must be in this scene's
     // structure; each keeps its world transformation and leaves without connections.
-    void DetachPrimitiveElements(const BasicArray<RefPointer<PrimitiveElement>>& elements, bool physicsBracket);
+    void DetachPrimitiveElements(const BasicArray<RefPointer<PrimitiveElement>>& elements,
+                                 bool physicsBracket);
     // Drops the connections and splits what falls apart; nothing for an empty array.
     void UpdatePrimitiveConnections(const BasicArray<PrimitiveConnection*>& connections);
-    void SplitStructure(BasicArray<PrimitiveRigidElement*>& primitiveRigids, BasicArray<RigidElement*>& rigids,
-                        BasicArray<HingedElement*>& hingeds);
+    void SplitStructure(BasicArray<PrimitiveRigidElement*>& primitiveRigids,
+                        BasicArray<RigidElement*>& rigids, BasicArray<HingedElement*>& hingeds);
     // What moves when connection turns with element held: the connections of the loops
     // through it (it first) and the active rigid elements with their followers. Both
     // arrays must be empty.
@@ -213,8 +218,8 @@ public:
     bool IsWireDesign(u32 designID) const;
     // Widens a selection to whole bricks (wire bricks to their wire parts) and whole
     // groups; in and out may be the same array.
-    void ExpandParts(const BasicArray<RefPointer<Part>>& in, BasicArray<RefPointer<Part>>& out, bool wholeBricks,
-                     bool wholeGroups, bool wires);
+    void ExpandParts(const BasicArray<RefPointer<Part>>& in, BasicArray<RefPointer<Part>>& out,
+                     bool wholeBricks, bool wholeGroups, bool wires);
     // Puts a group (back) under parent (null: top level) with the parts and sub-groups given.
     void InsertBrickGroup(BrickGroup* group, BrickGroup* parent, const BasicArray<RefPointer<Part>>* parts,
                           const BasicArray<RefPointer<BrickGroup>>* subGroups);
@@ -251,7 +256,8 @@ private:
                                     BasicArray<RefPointer<RigidConnection>>& pendingRigid);
     void JoinRigidElements(BasicArray<RefPointer<PrimitiveRigidConnection>>& pendingPrimitive,
                            BasicArray<RefPointer<RigidConnection>>& pendingRigid);
-    void TestRigidConnectionLoop(RigidConnection* connection, BasicArray<RefPointer<RigidConnection>>& newPending);
+    void TestRigidConnectionLoop(RigidConnection* connection,
+                                 BasicArray<RefPointer<RigidConnection>>& newPending);
     bool IsRigidDesign(u32 designID) const;
     static void DropPrimitiveConnection(PrimitiveConnection* connection);
 

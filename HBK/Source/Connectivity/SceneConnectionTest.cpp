@@ -49,7 +49,8 @@ TimeSampler& Scene::GetCanConnectSampler()
 }
 
 bool Scene::TestFieldConnections(PrimitiveElement* element, const Matrix3D& transformation,
-                                 const PlacedElements& candidates, BasicArray<PrimitiveConnectionInfo>& connections)
+                                 const PlacedElements& candidates,
+                                 BasicArray<PrimitiveConnectionInfo>& connections)
 {
     connections.Reserve(connections.GetSize() + ReservedConnections);
     for (const RefPointer<ConnectionField>& field : element->GetFields())
@@ -63,8 +64,9 @@ bool Scene::TestFieldConnections(PrimitiveElement* element, const Matrix3D& tran
             for (const RefPointer<ConnectionField>& otherField : other->GetFields())
             {
                 PrimitiveConnectionInfo info{element, other, field.Get(), otherField.Get(), {}};
-                const u32 answer = field->TestConnection(
-                    fieldWorld, otherField.Get(), candidate.second * otherField->GetTransformation(), info.indices);
+                const u32 answer =
+                    field->TestConnection(fieldWorld, otherField.Get(),
+                                          candidate.second * otherField->GetTransformation(), info.indices);
                 if (VARO::ConnectionResult::IsConnected(answer))
                     connections.Append(info);
                 else if (answer == VARO::ConnectionResult::Blocked)
@@ -122,8 +124,8 @@ bool Scene::TestInsertWithConnections(Brick* brick, const Matrix3D& transformati
     if (collisionTestEnabled)
     {
         CanConnectPhysicsCollisionCallback collisions(&result.connections);
-        if (!physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(), placements.GetData(),
-                                                       &collisions, nullptr))
+        if (!physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(),
+                                                       placements.GetData(), &collisions, nullptr))
         {
             Refuse(result);
             return false;
@@ -150,7 +152,8 @@ bool Scene::GetConnectionsAt(const BasicArray<RigidElement*>& rigidElements, Con
         {
             for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
             {
-                const Matrix3D placed = rigidWorld * group->GetTransformation() * element->GetStoredTransformation();
+                const Matrix3D placed =
+                    rigidWorld * group->GetTransformation() * element->GetStoredTransformation();
                 PlacedElements candidates;
                 PrimitiveSpherePicker picker(PlacedSphere(element.Get(), placed), &candidates);
                 PickExcluding(picker, excluded);

@@ -13,8 +13,8 @@ bool Scene::HideAwareSamePlaceFeaturesPicker::IntersectsSphere(const Sphere& sph
     return RayPointDistanceSquared(origin, direction, sphere.center) < sphere.radius * sphere.radius;
 }
 
-void Scene::HideAwareSamePlaceFeaturesPicker::AddElement(PrimitiveElement* element, const Matrix3D& transformation,
-                                                         const Sphere&)
+void Scene::HideAwareSamePlaceFeaturesPicker::AddElement(PrimitiveElement* element,
+                                                         const Matrix3D& transformation, const Sphere&)
 {
     if (element->IsHidden())
         return;
@@ -24,7 +24,8 @@ void Scene::HideAwareSamePlaceFeaturesPicker::AddElement(PrimitiveElement* eleme
         float distanceSquared = 0.0f;
         u32 pointIndex = 0;
         Matrix3D frame;
-        if (field->PickRay(fieldWorld, origin, direction, nearest * nearest, distanceSquared, pointIndex, frame) == 0)
+        if (field->PickRay(fieldWorld, origin, direction, nearest * nearest, distanceSquared, pointIndex,
+                           frame) == 0)
             continue;
         AddHit(Feature{element, field.Get(), pointIndex, frame}, std::sqrt(distanceSquared));
     }

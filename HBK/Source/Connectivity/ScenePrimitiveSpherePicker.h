@@ -9,7 +9,9 @@ namespace VARO {
 class Scene::PrimitiveSpherePicker : public Scene::SpherePicker
 {
 public:
-    PrimitiveSpherePicker(const Sphere& volume, PlacedElements* found) : SpherePicker(volume), result(found) {}
+    PrimitiveSpherePicker(const Sphere& volume, PlacedElements* found) : SpherePicker(volume), result(found)
+    {
+    }
 
     void AddElement(PrimitiveElement* element, const Matrix3D& transformation, const Sphere&) override
     {

@@ -44,8 +44,8 @@ bool Scene::IsWireDesign(u32 designID) const
     return tables && tables->FindWire(designID);
 }
 
-void Scene::ExpandParts(const BasicArray<RefPointer<Part>>& in, BasicArray<RefPointer<Part>>& out, bool wholeBricks,
-                        bool wholeGroups, bool wires)
+void Scene::ExpandParts(const BasicArray<RefPointer<Part>>& in, BasicArray<RefPointer<Part>>& out,
+                        bool wholeBricks, bool wholeGroups, bool wires)
 {
     if (!wholeBricks && !wholeGroups)
     {

@@ -67,7 +67,8 @@ void Scene::DropPrimitiveConnection(PrimitiveConnection* connection)
     second->EraseConnection(first);
 }
 
-void Scene::DetachPrimitiveElements(const BasicArray<RefPointer<PrimitiveElement>>& elements, bool physicsBracket)
+void Scene::DetachPrimitiveElements(const BasicArray<RefPointer<PrimitiveElement>>& elements,
+                                    bool physicsBracket)
 {
     if (physicsBracket)
         physicsScene->BeginUpdate();
@@ -179,8 +180,8 @@ void Scene::UpdatePrimitiveConnections(const BasicArray<PrimitiveConnection*>& c
     EndUpdate();
 }
 
-void Scene::SplitStructure(BasicArray<PrimitiveRigidElement*>& primitiveRigids, BasicArray<RigidElement*>& rigids,
-                           BasicArray<HingedElement*>& hingeds)
+void Scene::SplitStructure(BasicArray<PrimitiveRigidElement*>& primitiveRigids,
+                           BasicArray<RigidElement*>& rigids, BasicArray<HingedElement*>& hingeds)
 {
     // Splits may release what the lists name; merges of the rigid stage may too.
     const BasicArray<RefPointer<PrimitiveRigidElement>> heldGroups = Held(primitiveRigids);

@@ -32,7 +32,8 @@ struct WorldJoint
 
 WorldJoint GetWorldJoint(RigidConnection* connection, RigidElement* side)
 {
-    const JointFrame& local = side == connection->GetRigidA() ? connection->GetFrameA() : connection->GetFrameB();
+    const JointFrame& local =
+        side == connection->GetRigidA() ? connection->GetFrameA() : connection->GetFrameB();
     Matrix3D world;
     side->GetWorldTransformation(world);
     const JointFrame placed = local.TransformedBy(world);
@@ -219,7 +220,8 @@ void Scene::ResolveRigidConnections(BasicArray<RefPointer<RigidConnection>>& pen
     }
 }
 
-void Scene::TestRigidConnectionLoop(RigidConnection* connection, BasicArray<RefPointer<RigidConnection>>& newPending)
+void Scene::TestRigidConnectionLoop(RigidConnection* connection,
+                                    BasicArray<RefPointer<RigidConnection>>& newPending)
 {
     RigidElement* a = connection->GetRigidA();
     RigidElement* b = connection->GetRigidB();
@@ -269,7 +271,8 @@ void Scene::TestRigidConnectionLoop(RigidConnection* connection, BasicArray<RefP
     }
 }
 
-PrimitiveRigidElement* Scene::CreatePrimitiveRigidElement(PrimitiveElement* element, const Matrix3D& transformation)
+PrimitiveRigidElement* Scene::CreatePrimitiveRigidElement(PrimitiveElement* element,
+                                                          const Matrix3D& transformation)
 {
     auto* created = new PrimitiveRigidElement(transformation);
     // Free, the element's stored transformation is its world one: at the new group's

@@ -35,10 +35,11 @@ inline BrickDatabase* GetLibraryDatabase()
     static RefPointer<BrickDatabase> database = [] {
         // Another fixture may have registered them already.
         RegisterStorageFactories();
-        RefPointer<Directory> assets =
-            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_LIBRARY_FOLDER)), false);
+        RefPointer<Directory> assets = RootDirectory::Get()->OpenDirectory(
+            Platform::NativePathToPath(String(KIVMAKER_LIBRARY_FOLDER)), false);
         EXPECT_TRUE(assets) << KIVMAKER_LIBRARY_FOLDER;
-        RefPointer<Directory> archive = assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
+        RefPointer<Directory> archive =
+            assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
         EXPECT_TRUE(archive) << "no db.zok in " << KIVMAKER_LIBRARY_FOLDER;
         RefPointer<BrickDatabase> loaded(new BrickDatabase(archive.Get()));
         EXPECT_TRUE(archive && loaded->Load(true, false));
@@ -142,7 +143,10 @@ struct LibraryScene
         scene->CreateRigidElementFor(group.Get(), world, hinged.Get());
     }
 
-    RigidElement* RigidOf(Brick* brick) { return ElementOf(brick)->GetPrimitiveRigidElement()->GetRigidElement(); }
+    RigidElement* RigidOf(Brick* brick)
+    {
+        return ElementOf(brick)->GetPrimitiveRigidElement()->GetRigidElement();
+    }
 
     std::vector<std::string> Faults() { return ConnectivityInvariants::Check(*scene, elements); }
 
@@ -151,7 +155,8 @@ struct LibraryScene
         elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
     }
 
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<BrickConnect> creator;
     RefPointer<Scene> scene;
     std::vector<PrimitiveElement*> elements;

@@ -26,7 +26,8 @@ protected:
           <Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="0.96" maxZ="0.4"/></Bounding>)");
         Matrix3D placement;
         placement.SetTranslationMatrix(position);
-        RefPointer<PrimitiveElement> element(world.creator->CreatePrimitiveElement(primitive.Get(), 0, placement));
+        RefPointer<PrimitiveElement> element(
+            world.creator->CreatePrimitiveElement(primitive.Get(), 0, placement));
         world.Place(element.Get());
         elements.push_back(element);
         return element.Get();
@@ -41,10 +42,10 @@ protected:
         Matrix3D bt;
         b->GetTransformation(bt);
         const Vector3 side = axis.GetPerpendicular();
-        RefPointer<ScriptedField> fieldA =
-            ScriptedField::Make(kind, {axis, side, point - at.GetTranslation()}, {axis, side, point - bt.GetTranslation()});
-        RefPointer<ScriptedField> fieldB =
-            ScriptedField::Make(kind, {axis, side, point - bt.GetTranslation()}, {axis, side, point - at.GetTranslation()});
+        RefPointer<ScriptedField> fieldA = ScriptedField::Make(
+            kind, {axis, side, point - at.GetTranslation()}, {axis, side, point - bt.GetTranslation()});
+        RefPointer<ScriptedField> fieldB = ScriptedField::Make(
+            kind, {axis, side, point - bt.GetTranslation()}, {axis, side, point - at.GetTranslation()});
         fields.push_back(fieldA);
         fields.push_back(fieldB);
         return PrimitiveConnectionInfo{a, b, fieldA.Get(), fieldB.Get(), {}};
@@ -60,7 +61,10 @@ protected:
         world.scene->EndUpdate();
     }
 
-    RigidElement* RigidOf(PrimitiveElement* element) { return element->GetPrimitiveRigidElement()->GetRigidElement(); }
+    RigidElement* RigidOf(PrimitiveElement* element)
+    {
+        return element->GetPrimitiveRigidElement()->GetRigidElement();
+    }
 
     u32 RigidCount()
     {
@@ -130,7 +134,8 @@ TEST_F(SceneJointTest, TriangleLoopsLockWhereTheirJointLinesDisagree)
         {"one line 0.11 away locks its pair", Y, Vector3(), Y, Vector3(), Y, Vector3(0.11f, 0, 0), 2},
         {"one tilted axis locks its pair", Y, Vector3(), Y, Vector3(), X, Vector3(), 2},
         {"three different axes lock all three", X, Vector3(), Y, Vector3(), Z, Vector3(), 1},
-        {"balls never lock", X, Vector3(), Y, Vector3(1, 0, 0), Z, Vector3(0, 0, 1), 3, ConnectionFieldKind::Ball},
+        {"balls never lock", X, Vector3(), Y, Vector3(1, 0, 0), Z, Vector3(0, 0, 1), 3,
+         ConnectionFieldKind::Ball},
     };
     for (const Case& test : cases)
     {
@@ -139,7 +144,8 @@ TEST_F(SceneJointTest, TriangleLoopsLockWhereTheirJointLinesDisagree)
         PrimitiveElement* a = Element(Vector3(0, 0, 0));
         PrimitiveElement* b = Element(Vector3(4, 0, 0));
         PrimitiveElement* x = Element(Vector3(0, 0, 4));
-        Connect({Joint(a, b, test.kind, test.axisAB, test.pointAB), Joint(b, x, test.kind, test.axisBX, test.pointBX),
+        Connect({Joint(a, b, test.kind, test.axisAB, test.pointAB),
+                 Joint(b, x, test.kind, test.axisBX, test.pointBX),
                  Joint(x, a, test.kind, test.axisXA, test.pointXA)});
         EXPECT_EQ(Faults(true), std::vector<std::string>{});
         EXPECT_EQ(RigidCount(), test.rigidElements);
@@ -267,7 +273,8 @@ TEST_F(SceneJointTest, AFourBarLinkageIsOneLoop)
 struct CountingObserver : SceneObserver
 {
     void OnElementsChanged() override { ++elementsChanged; }
-    void OnRigidElementsChanged(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
+    void OnRigidElementsChanged(const BasicArray<RigidElement*>& added,
+                                const BasicArray<RigidElement*>& changed,
                                 const BasicArray<RigidElement*>& removed) override
     {
         ++rigidCalls;

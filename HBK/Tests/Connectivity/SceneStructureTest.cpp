@@ -53,10 +53,12 @@ Matrix3D TopOnBase(const Matrix3D& base)
 {
     Primitive* basePrimitive = LibraryScene::Design(HingeBase);
     Primitive* topPrimitive = LibraryScene::Design(HingeTop);
-    const Matrix3D& baseField =
-        basePrimitive->GetBone(0).connectionFields[FirstField(basePrimitive, ConnectionFieldKind::Hinge)]->GetTransformation();
-    const Matrix3D& topField =
-        topPrimitive->GetBone(0).connectionFields[FirstField(topPrimitive, ConnectionFieldKind::Hinge)]->GetTransformation();
+    const Matrix3D& baseField = basePrimitive->GetBone(0)
+                                    .connectionFields[FirstField(basePrimitive, ConnectionFieldKind::Hinge)]
+                                    ->GetTransformation();
+    const Matrix3D& topField = topPrimitive->GetBone(0)
+                                   .connectionFields[FirstField(topPrimitive, ConnectionFieldKind::Hinge)]
+                                   ->GetTransformation();
     Matrix3D inverse;
     inverse.Invert(topField);
     return base * baseField * inverse;
@@ -77,7 +79,8 @@ TEST(SceneCanConnectTest, StudsInTubesConnectAndOverlapIsRefused)
     const Case cases[] = {
         {"a 2x4 brick square on top", Brick2x4, At(Vector3(0, BrickHeight, 0)), true, 8},
         {"a 1x2 plate on two studs", Plate1x2, At(Vector3(0.4f, BrickHeight, 0)), true, 2},
-        {"a 1x2 plate half a stud off on the studs", Plate1x2, At(Vector3(0.4f, BrickHeight, 0.4f)), false, 0},
+        {"a 1x2 plate half a stud off on the studs", Plate1x2, At(Vector3(0.4f, BrickHeight, 0.4f)), false,
+         0},
         {"a 1x2 plate half a stud off below, its studs in the tubes", Plate1x2,
          At(Vector3(0, -PlateHeight, 0.4f)), true, 2},
         {"a 2x4 brick in the same place", Brick2x4, At(Vector3()), false, 0},
@@ -89,7 +92,8 @@ TEST(SceneCanConnectTest, StudsInTubesConnectAndOverlapIsRefused)
         RefPointer<Brick> brick = world.Make(test.design, test.placement);
         Scene::ConnectionResult result;
         result.connections.Append(PrimitiveConnectionInfo{});
-        EXPECT_EQ(world.scene->CanConnect(world.ElementOf(brick.Get()), test.placement, result), test.allowed);
+        EXPECT_EQ(world.scene->CanConnect(world.ElementOf(brick.Get()), test.placement, result),
+                  test.allowed);
         EXPECT_EQ(CountPairs(result), test.pairs);
         EXPECT_EQ(result.transformation, test.allowed ? test.placement : Matrix3D());
         for (const PrimitiveConnectionInfo& info : result.connections)
@@ -230,7 +234,8 @@ TEST(SceneCollisionCallbackTest, ContactsOnConnectingStudsAreAllowedOthersCollid
     CanConnectPhysicsCollisionCallback empty(&none);
     EXPECT_EQ(empty.IsAllowed(lowerBody, studShape, upperBody, 0), 0u) << "no connection of the placement";
     BasicArray<PrimitiveConnectionInfo> found;
-    PrimitiveConnectionInfo info{upper, lower, upper->GetFields()[0].Get(), lower->GetFields()[field].Get(), {}};
+    PrimitiveConnectionInfo info{
+        upper, lower, upper->GetFields()[0].Get(), lower->GetFields()[field].Get(), {}};
     info.indices.Append(ConnectionFieldIndex{0, studPoint});
     found.Append(info);
     CanConnectPhysicsCollisionCallback placement(&found);

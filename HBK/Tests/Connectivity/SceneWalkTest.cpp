@@ -45,8 +45,8 @@ TEST_F(ScenePickTest, AnEmptySceneLeavesEveryResultEmpty)
     Scene::ElementsByDistance found;
     world.scene->PickRay(Vector3(), Vector3(1, 0, 0), &found);
     Frustum everything;
-    everything.Set(Vector3(0, 0, 10), Vector3(-100, 100, -100), Vector3(100, 100, -100), Vector3(100, -100, -100),
-                   Vector3(-100, -100, -100));
+    everything.Set(Vector3(0, 0, 10), Vector3(-100, 100, -100), Vector3(100, 100, -100),
+                   Vector3(100, -100, -100), Vector3(-100, -100, -100));
     world.scene->PickFrustum(everything, &found);
     Scene::PlacedElements near;
     Scene::PrimitiveSpherePicker picker(Sphere(Vector3(), 100), &near);
@@ -69,7 +69,8 @@ TEST_F(ScenePickTest, ARayFindsNearestFirstAndTiesInWalkOrder)
     world.bricks[1]->SetHidden(true);
     found.clear();
     world.scene->PickRay(Vector3(0, 0.5f, 0), Vector3(1, 0, 0), &found);
-    EXPECT_EQ(InOrder(found), (std::vector<PrimitiveElement*>{twin, far})) << "hidden elements are passed over";
+    EXPECT_EQ(InOrder(found), (std::vector<PrimitiveElement*>{twin, far}))
+        << "hidden elements are passed over";
 
     Scene::ElementsByDistance all;
     Scene::RayPicker plain(Vector3(0, 0.5f, 0), Vector3(1, 0, 0), &all);
@@ -131,7 +132,8 @@ TEST_F(ScenePickTest, AFrustumTakesOnlyElementsWhoseBoxesLieInside)
         const float w = test.halfWidth * scale;
         const float h = 100.0f;
         Frustum frustum;
-        frustum.Set(apex, Vector3(-w, h, -1000), Vector3(w, h, -1000), Vector3(w, -h, -1000), Vector3(-w, -h, -1000));
+        frustum.Set(apex, Vector3(-w, h, -1000), Vector3(w, h, -1000), Vector3(w, -h, -1000),
+                    Vector3(-w, -h, -1000));
         (void)spread;
         Scene::ElementsByDistance found;
         world.scene->PickFrustum(frustum, &found);
@@ -298,8 +300,10 @@ TEST(SceneSelectionWithoutBricksTest, PartsComeFromTheElementsOnce)
 
 struct GroupObserver : SceneObserver
 {
-    void OnBrickGroupsChanged(const BasicArray<RefPointer<BrickGroup>>& added, const BasicArray<RefPointer<BrickGroup>>&,
-                              const BasicArray<RefPointer<BrickGroup>>&, const BasicArray<RefPointer<BrickGroup>>&) override
+    void OnBrickGroupsChanged(const BasicArray<RefPointer<BrickGroup>>& added,
+                              const BasicArray<RefPointer<BrickGroup>>&,
+                              const BasicArray<RefPointer<BrickGroup>>&,
+                              const BasicArray<RefPointer<BrickGroup>>&) override
     {
         for (const RefPointer<BrickGroup>& group : added)
             addedGroups.push_back(group.Get());
