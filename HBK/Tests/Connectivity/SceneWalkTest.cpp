@@ -1,6 +1,7 @@
 #include "Base/Geometry/Frustum.h"
 #include "Connectivity/BrickGroup.h"
 #include "Connectivity/ConnectivityWorldLookupTables.h"
+#include "Connectivity/SceneHideAwareConePicker.h"
 #include "Connectivity/SceneHideAwareFrustumPicker.h"
 #include "Connectivity/SceneHideAwareOrderedElementsSpherePicker.h"
 #include "Connectivity/SceneHideAwareRayPicker.h"
@@ -102,6 +103,27 @@ TEST_F(ScenePickTest, SpherePicksAndExclusions)
     EXPECT_EQ(InOrder(ordered), (std::vector<PrimitiveElement*>{second, first}));
 }
 
+TEST_F(ScenePickTest, AConeFindsNearestToItsApexFirst)
+{
+    PrimitiveElement* far = Put(Brick1x1, Vector3(8, 0, 0));
+    PrimitiveElement* near = Put(Brick1x1, Vector3(4, 0, 0));
+    Put(Brick1x1, Vector3(4, 0, 6));
+    const Cone cone(Vector3(0, 0.5f, 0), Vector3(1, 0, 0), 0.2f);
+    Scene::ElementsByDistance found;
+    Scene::HideAwareConePicker picker(cone, &found);
+    world.scene->Pick(picker);
+    EXPECT_EQ(InOrder(found), (std::vector<PrimitiveElement*>{near, far}));
+
+    world.bricks[1]->SetHidden(true);
+    found.clear();
+    world.scene->Pick(picker);
+    EXPECT_EQ(InOrder(found), (std::vector<PrimitiveElement*>{far}));
+    Scene::ElementsByDistance all;
+    Scene::ConePicker plain(cone, &all);
+    world.scene->Pick(plain);
+    EXPECT_EQ(all.size(), 2u);
+}
+
 TEST_F(ScenePickTest, AFrustumTakesOnlyElementsWhoseBoxesLieInside)
 {
     // The 2x4 brick's sphere reaches past its box's corners.
@@ -126,7 +148,6 @@ TEST_F(ScenePickTest, AFrustumTakesOnlyElementsWhoseBoxesLieInside)
         // A box-shaped tube along -z around the brick: apex far behind, so the sides are
         // nearly parallel.
         const Vector3 apex(0, 0.5f, 1000);
-        const float spread = test.halfWidth * 2.0f;
         const float depth = 1000 + 20;
         const float scale = (depth + 1000) / depth;
         const float w = test.halfWidth * scale;
@@ -134,7 +155,6 @@ TEST_F(ScenePickTest, AFrustumTakesOnlyElementsWhoseBoxesLieInside)
         Frustum frustum;
         frustum.Set(apex, Vector3(-w, h, -1000), Vector3(w, h, -1000), Vector3(w, -h, -1000),
                     Vector3(-w, -h, -1000));
-        (void)spread;
         Scene::ElementsByDistance found;
         world.scene->PickFrustum(frustum, &found);
         EXPECT_EQ(found.size(), test.taken ? 1u : 0u);
