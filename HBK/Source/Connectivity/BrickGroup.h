@@ -23,6 +23,8 @@ public:
     // The union of its parts' and then its sub-groups' boxes.
     void GetBoundingBox(BoundingBox& box, bool world) override;
     Scene* GetScene() override { return scene; }
+    // A group put back into a scene (undo) takes that scene.
+    void SetScene(Scene* owner) { scene = owner; }
 
     // Neither touches the part's group field: Part::SetGroup does.
     void AddPart(Part* part);

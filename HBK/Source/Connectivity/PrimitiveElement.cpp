@@ -155,6 +155,25 @@ u32 PrimitiveElement::GetFeatureShape(u32 fieldIndex, u32 pointIndex) const
     return volume - static_cast<u32>(lookup.featureBase) + firstFeatureShape;
 }
 
+bool PrimitiveElement::GetFieldPointOfShape(u32 shape, u32& fieldIndex, u32& pointIndex) const
+{
+    const Primitive::CollisionVolumeToAndFromFeatureLookup& lookup = primitive->GetBone(bone).featureLookup;
+    if (!lookup.IsFilled() || shape < firstFeatureShape)
+        return false;
+    const u32 entry = shape - firstFeatureShape;
+    if (entry >= lookup.features.GetSize())
+        return false;
+    const Primitive::CollisionVolumeToAndFromFeatureLookup::Feature& feature = lookup.features[entry];
+    if (feature.fieldIndex >= fields.GetSize())
+        return false;
+    const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(fields[feature.fieldIndex].Get());
+    if (grid && feature.pointIndex >= grid->GetPointCount())
+        return false;
+    fieldIndex = feature.fieldIndex;
+    pointIndex = feature.pointIndex;
+    return true;
+}
+
 void PrimitiveElement::GetFeatureForCollisionVolume(
     u32 fieldIndex, u32 pointIndex, BasicArray<Pair<BaseBrickPhysicsPrimitiveElement*, u32>>& out) const
 {

@@ -101,6 +101,10 @@ public:
     // The physics shape that stands for a stud point of a grid, or NoFeatureShape.
     static constexpr u32 NoFeatureShape = 0xFFFFFFFFu;
     u32 GetFeatureShape(u32 fieldIndex, u32 pointIndex) const;
+    // The grid point a stud shape of the physics element stands for. False for an
+    // ordinary collision volume, and for a table entry that names no field or point of
+    // this element (the tables come with the database and are not trusted).
+    bool GetFieldPointOfShape(u32 shape, u32& fieldIndex, u32& pointIndex) const;
     // Appends (physics element, shape) when the point has a shape of its own.
     void GetFeatureForCollisionVolume(u32 fieldIndex, u32 pointIndex,
                                       BasicArray<Pair<BaseBrickPhysicsPrimitiveElement*, u32>>& out) const;

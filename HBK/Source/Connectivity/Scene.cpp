@@ -97,17 +97,6 @@ void Scene::EndUpdate()
         UpdateStructure();
 }
 
-void Scene::UpdateStructure()
-{
-    if (elementsChanged)
-    {
-        elementsChanged = false;
-        Notify(&SceneObserver::OnElementsChanged);
-    }
-    NotifyRigidElementChanges();
-    NotifyGroupChanges();
-}
-
 void Scene::NotifyElementsMoved()
 {
     Notify(&SceneObserver::OnElementsMoved);
@@ -140,8 +129,6 @@ void Scene::MarkRigidElementRemoved(RigidElement* element)
 
 void Scene::NotifyRigidElementChanges()
 {
-    if (newRigidElements.IsEmpty() && changedRigidElements.IsEmpty() && removedRigidElements.IsEmpty())
-        return;
     // Taken out first: what the observers mark while they are told goes to the next round.
     const BasicArray<RigidElement*> added = std::move(newRigidElements);
     const BasicArray<RigidElement*> changed = std::move(changedRigidElements);

@@ -2,24 +2,37 @@
 
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Sphere.h"
 #include "Base/Notifier.h"
+#include "Base/Pair.h"
 #include "Base/RefPointer.h"
 #include "Connectivity/BehaviorElement.h"
 #include "Connectivity/ElementType.h"
+#include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/SceneObserver.h"
 #include "Physics/Interfaces/BaseBrickPhysics.h"
 #include "Physics/Interfaces/BaseBrickPhysicsScene.h"
 #include "Physics/Interfaces/InterfacePointer.h"
+
+#include <set>
 
 namespace VARO {
 
 class Brick;
 class BrickConnect;
 class BrickGroup;
+class ConnectionField;
 class HingedElement;
+class Part;
+class PrimitiveRigidConnection;
+class PrimitiveConnection;
+class PrimitiveRigidElement;
 class PrimitiveElement;
+class RigidConnection;
 class RigidElement;
+class TimeSampler;
 class VisualDebugger;
+struct Frustum;
 
 // One model: its placed bricks, the structure connections weld them into, the user's
 // groups and the physics scene that tests and moves them. Edits run inside the nestable
@@ -40,8 +53,62 @@ public:
     // Spatial queries: whether a bounding sphere is worth descending into, and what to
     // do with an element that survives (ScenePicker.h and the picker kinds).
     class Picker;
+    class SpherePicker;
+    class PrimitiveSpherePicker;
+    class HideAwareOrderedElementsSpherePicker;
+    class RayPicker;
+    class HideAwareRayPicker;
     class FrustumPicker;
+    class HideAwareFrustumPicker;
+    class ConePicker;
+    class HideAwareConePicker;
     class HideAwareSamePlaceFeaturesPicker;
+
+    // An element a pick found, with its squared distance from the pick's origin and its
+    // world bounding sphere. Equal distances keep the order the walk met them in.
+    struct PrimitiveElementWithDistance
+    {
+        PrimitiveElement* element = nullptr;
+        float distance = 0.0f;
+        Sphere sphere;
+
+        struct DistanceLess
+        {
+            bool operator()(const PrimitiveElementWithDistance& a,
+                            const PrimitiveElementWithDistance& b) const
+            {
+                return a.distance < b.distance;
+            }
+        };
+    };
+    // A multiset inserts after equal keys, so ties stay in walk order.
+    using ElementsByDistance =
+        std::multiset<PrimitiveElementWithDistance, PrimitiveElementWithDistance::DistanceLess>;
+    using PlacedElements = BasicArray<Pair<PrimitiveElement*, Matrix3D>>;
+
+    // A field point a ray hit, with the point's frame relative to its field.
+    struct Feature
+    {
+        PrimitiveElement* element = nullptr;
+        ConnectionField* field = nullptr;
+        u32 index = 0;
+        Matrix3D transformation;
+    };
+
+    // The answer of a placement test: the transformation tested (identity after a
+    // refusal) and the field connections the placement would make.
+    struct ConnectionResult
+    {
+        Matrix3D transformation;
+        BasicArray<PrimitiveConnectionInfo> connections;
+    };
+
+    // A rigid element that moves when a connection turns, and those that hang from it.
+    struct ActiveRigidElement
+    {
+        RigidElement* element = nullptr;
+        BasicArray<RigidElement*> followers;
+    };
 
     // Only the creator makes scenes.
     Scene(BrickConnect* creator, BaseBrickPhysics* physics, BaseBrickPhysicsScene* physicsScene);
@@ -92,6 +159,77 @@ public:
     void RegisterBehavior(Behavior* behavior);
     void UnregisterBehavior(Behavior* behavior);
 
+    // Spatial queries (ScenePick.cpp): every rigid element, primitive rigid element and
+    // element whose bounding sphere the picker accepts, in list order.
+    void Pick(Picker& picker);
+    // The same walk, passing over the excluded rigid elements.
+    void PickExcluding(Picker& picker, const BasicArray<RigidElement*>& excluded);
+    // Visible elements the ray passes near, nearest first.
+    void PickRay(const Vector3& origin, const Vector3& direction, ElementsByDistance* result);
+    // Visible elements whose boxes lie wholly inside the frustum, nearest to its apex first.
+    void PickFrustum(const Frustum& frustum, ElementsByDistance* result);
+
+    // Placement tests (SceneConnectionTest.cpp). A refusal is an answer, not an error.
+    // The field test of one element at a world transformation; no collision test.
+    bool CanConnect(PrimitiveElement* element, const Matrix3D& transformation, ConnectionResult& result);
+    // A brick not yet in the scene, moved by transformation: fields, then collisions.
+    bool TestInsertWithConnections(Brick* brick, const Matrix3D& transformation, ConnectionResult& result);
+    // The connections rigid elements of this scene make where they stand; result is
+    // left untouched on a refusal.
+    bool GetConnectionsAt(const BasicArray<RigidElement*>& rigidElements, ConnectionResult& result);
+    // False at the first field pair that blocks; connections found so far stay appended.
+    bool TestFieldConnections(PrimitiveElement* element, const Matrix3D& transformation,
+                              const PlacedElements& candidates,
+                              BasicArray<PrimitiveConnectionInfo>& connections);
+    // Times every CanConnect.
+    static TimeSampler& GetCanConnectSampler();
+
+    // Building the structure (SceneStructureUpdate.cpp). Connects along the field
+    // connections and welds, links and hinges the levels above. An element being placed
+    // must already carry its new world transformation.
+    void AddPrimitiveConnections(const BasicArray<PrimitiveConnectionInfo>& infos);
+    PrimitiveRigidElement* CreatePrimitiveRigidElement(PrimitiveElement* element,
+                                                       const Matrix3D& transformation);
+    RigidElement* CreateRigidElementFor(PrimitiveRigidElement* element, const Matrix3D& transformation,
+                                        HingedElement* owner);
+    // Closed loops of movable connections may lock rigid elements together.
+    void ResolveRigidConnections(BasicArray<RefPointer<RigidConnection>>& pending);
+
+    // Taking the structure apart (SceneSplit.cpp). Every element must be in this scene's
+    // structure; each keeps its world transformation and leaves without connections.
+    void DetachPrimitiveElements(const BasicArray<RefPointer<PrimitiveElement>>& elements,
+                                 bool physicsBracket);
+    // Drops the connections and splits what falls apart; nothing for an empty array.
+    void UpdatePrimitiveConnections(const BasicArray<PrimitiveConnection*>& connections);
+    void SplitStructure(BasicArray<PrimitiveRigidElement*>& primitiveRigids,
+                        BasicArray<RigidElement*>& rigids, BasicArray<HingedElement*>& hingeds);
+    // What moves when connection turns with element held: the connections of the loops
+    // through it (it first) and the active rigid elements with their followers. Both
+    // arrays must be empty.
+    void CollectRigidElementsBeyond(RigidConnection* connection, RigidElement* element,
+                                    BasicArray<RigidConnection*>& loopConnections,
+                                    BasicArray<ActiveRigidElement>& active);
+
+    // Selection and groups (SceneSelection.cpp).
+    void GetParts(BasicArray<RefPointer<Part>>& out);
+    static void CollectElementsOfParts(const BasicArray<RefPointer<Part>>& parts,
+                                       BasicArray<RefPointer<PrimitiveElement>>& out);
+    // Whether the design has wire data in the creator's lookup tables.
+    bool IsWireDesign(u32 designID) const;
+    // Widens a selection to whole bricks (wire bricks to their wire parts) and whole
+    // groups; in and out may be the same array.
+    void ExpandParts(const BasicArray<RefPointer<Part>>& in, BasicArray<RefPointer<Part>>& out,
+                     bool wholeBricks, bool wholeGroups, bool wires);
+    // Puts a group (back) under parent (null: top level) with the parts and sub-groups given.
+    void InsertBrickGroup(BrickGroup* group, BrickGroup* parent, const BasicArray<RefPointer<Part>>* parts,
+                          const BasicArray<RefPointer<BrickGroup>>* subGroups);
+    // Part i goes into group i (null: none); groups has at least as many entries.
+    void SetPartGroups(const BasicArray<RefPointer<Part>>& parts, const BasicArray<BrickGroup*>& groups);
+
+    // The scene's lists; the structure is not touched.
+    void AddToPrimitiveElementList(PrimitiveElement* element);
+    void AddToBrickList(Brick* brick);
+
     void AddHingedElement(HingedElement* element);
     // Unordered: the last entry takes its place.
     void RemoveHingedElement(HingedElement* element);
@@ -113,8 +251,15 @@ public:
     u32 GetUpdateDepth() const { return updateDepth; }
 
 private:
-    // Observers may release the scene's last outside reference while they are told.
-    void SendRigidElementChanges();
+    void JoinPrimitiveRigidElements(const BasicArray<PrimitiveConnection*>& movable,
+                                    BasicArray<RefPointer<PrimitiveRigidConnection>>& pendingPrimitive,
+                                    BasicArray<RefPointer<RigidConnection>>& pendingRigid);
+    void JoinRigidElements(BasicArray<RefPointer<PrimitiveRigidConnection>>& pendingPrimitive,
+                           BasicArray<RefPointer<RigidConnection>>& pendingRigid);
+    void TestRigidConnectionLoop(RigidConnection* connection,
+                                 BasicArray<RefPointer<RigidConnection>>& newPending);
+    bool IsRigidDesign(u32 designID) const;
+    static void DropPrimitiveConnection(PrimitiveConnection* connection);
 
     VisualDebugger* visualDebugger = nullptr;
     RefPointer<BrickConnect> brickConnect;

@@ -59,27 +59,13 @@ TEST(IntersectRayAABBTest, AnOriginInsideIsTheHitWhateverTheDirection)
     }
 }
 
-// The pickers' element handling belongs to the walk; these tests need only the sphere test.
-class TestFrustumPicker : public Scene::FrustumPicker
-{
-public:
-    using FrustumPicker::FrustumPicker;
-    void AddElement(PrimitiveElement*, const Matrix3D&, const Sphere&) override {}
-};
-
-class TestSamePlacePicker : public Scene::HideAwareSamePlaceFeaturesPicker
-{
-public:
-    using HideAwareSamePlaceFeaturesPicker::HideAwareSamePlaceFeaturesPicker;
-    void AddElement(PrimitiveElement*, const Matrix3D&, const Sphere&) override {}
-};
-
 TEST(ScenePickerTest, TheFrustumPickerKeepsTheClassOfTheLastSphere)
 {
     // A pyramid from the origin along -z, its sides at 45 degrees.
     Frustum frustum;
     frustum.Set(Vector3(), Vector3(-1, 1, -1), Vector3(1, 1, -1), Vector3(1, -1, -1), Vector3(-1, -1, -1));
-    TestFrustumPicker picker(frustum);
+    Scene::ElementsByDistance found;
+    Scene::FrustumPicker picker(frustum, &found);
     struct Case
     {
         const char* name;
@@ -103,7 +89,8 @@ TEST(ScenePickerTest, TheFrustumPickerKeepsTheClassOfTheLastSphere)
 
 TEST(ScenePickerTest, TheSamePlacePickerTakesSpheresStrictlyCloserToTheRayThanTheirRadius)
 {
-    TestSamePlacePicker picker(Vector3(0, 0, 0), Vector3(1, 0, 0), 100);
+    BasicArray<Scene::Feature> found;
+    Scene::HideAwareSamePlaceFeaturesPicker picker(&found, Vector3(0, 0, 0), Vector3(1, 0, 0), 100);
     struct Case
     {
         const char* name;

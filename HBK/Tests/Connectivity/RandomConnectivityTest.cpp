@@ -188,8 +188,17 @@ protected:
         ConnectionField* fieldA = elements[pair.a]->GetFields()[pair.fieldA].Get();
         ConnectionField* fieldB = elements[pair.b]->GetFields()[pair.fieldB].Get();
         PrimitiveConnectionInfo info{a, b, swapped ? fieldB : fieldA, swapped ? fieldA : fieldB, match};
-        const PrimitiveElement::AddConnectionResult result = a->AddConnection(info, b);
         connectedPairs[Key(a, b)].push_back(index);
+        if (throughScene)
+        {
+            BasicArray<PrimitiveConnectionInfo> infos;
+            infos.Append(info);
+            world.scene->BeginUpdate();
+            world.scene->AddPrimitiveConnections(infos);
+            world.scene->EndUpdate();
+            return;
+        }
+        const PrimitiveElement::AddConnectionResult result = a->AddConnection(info, b);
 
         BasicArray<RefPointer<PrimitiveRigidConnection>> pendingLinks;
         BasicArray<RefPointer<RigidConnection>> pendingRigid;
@@ -284,6 +293,14 @@ protected:
         RefPointer<PrimitiveConnection> keep(connection);
         PrimitiveElement* a = connection->GetElementA();
         PrimitiveElement* b = connection->GetElementB();
+        if (throughScene)
+        {
+            connectedPairs.erase(Key(a, b));
+            BasicArray<PrimitiveConnection*> dropped;
+            dropped.Append(connection);
+            world.scene->UpdatePrimitiveConnections(dropped);
+            return;
+        }
         a->DisconnectFields(connection);
         if (PrimitiveRigidConnection* link = connection->GetPrimitiveRigidConnection())
             link->RemovePrimitiveConnection(connection);
@@ -336,7 +353,8 @@ protected:
         for (const RefPointer<PrimitiveElement>& element : elements)
             placed.push_back(element.Get());
         std::string text;
-        for (const std::string& fault : ConnectivityInvariants::Check(*world.scene, placed))
+        // The scene locks closed loops of movable joints into one rigid element.
+        for (const std::string& fault : ConnectivityInvariants::Check(*world.scene, placed, throughScene))
             text += fault + "\n";
         return text;
     }
@@ -348,6 +366,52 @@ protected:
                std::find(found->second.begin(), found->second.end(), index) != found->second.end();
     }
 
+    void RunSequences()
+    {
+        for (u32 seed : {1u, 2u, 3u, 4u, 5u})
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            Build(seed);
+            ASSERT_GE(pairs.size(), 20u) << elements.size()
+                                         << " bricks: the layout must give the sequence something to connect";
+            u32 welds = 0;
+            u32 hinges = 0;
+            for (u32 step = 0; step < 1500; ++step)
+            {
+                const std::vector<PrimitiveConnection*> connections = Connections();
+                std::vector<u32> free;
+                for (u32 i = 0; i < pairs.size(); ++i)
+                {
+                    if (!IsConnected(i))
+                        free.push_back(i);
+                }
+                if (!free.empty() && (connections.empty() || Pick(5) < 3))
+                    Connect(free[Pick(free.size())]);
+                else if (!connections.empty())
+                    Disconnect(connections[Pick(connections.size())]);
+                const std::string faults = Faults();
+                ASSERT_EQ(faults, "") << "after step " << step;
+                for (PrimitiveConnection* connection : Connections())
+                    (connection->GetJointType() == PrimitiveJointType::Rigid ? welds : hinges) += 1;
+            }
+            EXPECT_GT(welds, 0u);
+            EXPECT_GT(hinges, 0u) << "single studs must make movable joints along the way";
+            // Everything apart again: one structure per brick.
+            for (PrimitiveConnection* connection : Connections())
+                Disconnect(connection);
+            ASSERT_EQ(Faults(), "");
+            EXPECT_EQ(world.scene->GetHingedElements().GetSize(), elements.size());
+
+            world.scene->Clear();
+            elements.clear();
+            placements.clear();
+            pairs.clear();
+            connectedPairs.clear();
+        }
+    }
+
+    // Connect and disconnect through the scene's own structure update and split.
+    bool throughScene = false;
     std::mt19937 random;
     SceneWorld world;
     std::vector<RefPointer<PrimitiveElement>> elements;
@@ -357,45 +421,13 @@ protected:
 
 TEST_F(RandomConnectivityTest, LongRandomSequencesKeepTheStructureSound)
 {
-    for (u32 seed : {1u, 2u, 3u, 4u, 5u})
-    {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Build(seed);
-        ASSERT_GE(pairs.size(), 20u) << elements.size() << " bricks: the layout must give the sequence something to connect";
-        u32 welds = 0;
-        u32 hinges = 0;
-        for (u32 step = 0; step < 1500; ++step)
-        {
-            const std::vector<PrimitiveConnection*> connections = Connections();
-            std::vector<u32> free;
-            for (u32 i = 0; i < pairs.size(); ++i)
-            {
-                if (!IsConnected(i))
-                    free.push_back(i);
-            }
-            if (!free.empty() && (connections.empty() || Pick(5) < 3))
-                Connect(free[Pick(free.size())]);
-            else if (!connections.empty())
-                Disconnect(connections[Pick(connections.size())]);
-            const std::string faults = Faults();
-            ASSERT_EQ(faults, "") << "after step " << step;
-            for (PrimitiveConnection* connection : Connections())
-                (connection->GetJointType() == PrimitiveJointType::Rigid ? welds : hinges) += 1;
-        }
-        EXPECT_GT(welds, 0u);
-        EXPECT_GT(hinges, 0u) << "single studs must make movable joints along the way";
-        // Everything apart again: one structure per brick.
-        for (PrimitiveConnection* connection : Connections())
-            Disconnect(connection);
-        ASSERT_EQ(Faults(), "");
-        EXPECT_EQ(world.scene->GetHingedElements().GetSize(), elements.size());
+    RunSequences();
+}
 
-        world.scene->Clear();
-        elements.clear();
-        placements.clear();
-        pairs.clear();
-        connectedPairs.clear();
-    }
+TEST_F(RandomConnectivityTest, LongRandomSequencesThroughTheSceneKeepTheStructureSound)
+{
+    throughScene = true;
+    RunSequences();
 }
 
 } // namespace

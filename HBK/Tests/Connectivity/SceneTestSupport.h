@@ -32,7 +32,8 @@ inline constexpr u32 ClearGlass = 40;
 inline BrickDatabase* GetFixtureDatabase()
 {
     static RefPointer<BrickDatabase> database = [] {
-        EXPECT_TRUE(RegisterStorageFactories());
+        // Registered once per process; another fixture of the run may have done it first.
+        RegisterStorageFactories();
         const std::string folder = std::string(KIVMAKER_TEST_DATA) + "/BrickDatabase";
         RefPointer<Directory> directory =
             RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.c_str())), false);

@@ -28,9 +28,13 @@ namespace VARO::Testing {
 class ConnectivityInvariants
 {
 public:
-    static std::vector<std::string> Check(Scene& scene, const std::vector<PrimitiveElement*>& elements)
+    // lockedLoops: rigid elements that closed loops of movable joints locked together may
+    // hold parts joined movably.
+    static std::vector<std::string> Check(Scene& scene, const std::vector<PrimitiveElement*>& elements,
+                                          bool lockedLoops = false)
     {
         ConnectivityInvariants checker;
+        checker.allowLockedLoops = lockedLoops;
         checker.CheckElements(elements);
         checker.CheckPrimitiveRigidElements();
         checker.CheckRigidElements();
@@ -231,12 +235,13 @@ private:
                 if (group->GetRigidElement() != rigid)
                     Fault("a rigid element lists a primitive rigid element that names another owner");
             }
-            if (!HoldsTogether<PrimitiveRigidElement>(members, [](PrimitiveRigidElement* group,
-                                                                   std::vector<PrimitiveRigidElement*>& out) {
+            const bool anyLink = allowLockedLoops;
+            if (!HoldsTogether<PrimitiveRigidElement>(members, [anyLink](PrimitiveRigidElement* group,
+                                                                          std::vector<PrimitiveRigidElement*>& out) {
                     const auto& links = group->GetConnections();
                     for (u32 i = 0; i < links.GetSize(); ++i)
                     {
-                        if (links.GetConnection(i)->GetJointType() == PrimitiveJointType::Rigid)
+                        if (anyLink || links.GetConnection(i)->GetJointType() == PrimitiveJointType::Rigid)
                             out.push_back(links.GetKey(i));
                     }
                 }))
@@ -310,6 +315,7 @@ private:
                   " hinged elements where the elements use " + std::to_string(hingeds.size()));
     }
 
+    bool allowLockedLoops = false;
     std::set<PrimitiveRigidElement*> groups;
     std::set<RigidElement*> rigids;
     std::set<HingedElement*> hingeds;
