@@ -1,5 +1,6 @@
 #include "Base/AString.h"
 
+#include "Base/AStringPool.h"
 #include "Base/CString.h"
 #include "Base/Exception.h"
 
@@ -81,7 +82,7 @@ u32 AString::GetExtraOwners() const
     {
         return 0;
     }
-    return std::atomic_ref<u32>(GetHeader()->extraOwners).load(std::memory_order_acquire);
+    return std::atomic_ref<u32>(GetHeader()->extraOwners).load(std::memory_order_acquire) & OwnerCountMask;
 }
 
 char* AString::GetBuffer()
@@ -343,10 +344,19 @@ void AString::ReleaseOwner()
         return;
     }
     Header* header = GetHeader();
+    const std::atomic_ref<u32> owners(header->extraOwners);
+    // A sole owner is the only one who could add another, so nobody changes
+    // the count under it: most texts die unshared and skip the locked decrement.
+    u32 before = owners.load(std::memory_order_acquire);
+    if ((before & OwnerCountMask) != 0)
+        before = owners.fetch_sub(1, std::memory_order_acq_rel);
     // A count of 0 before the decrement means we were the only owner.
-    if (std::atomic_ref<u32>(header->extraOwners).fetch_sub(1, std::memory_order_acq_rel) == 0)
+    if ((before & OwnerCountMask) == 0)
     {
-        ::operator delete(header);
+        if ((before & PooledBlock) != 0)
+            AStringPool::Release(header);
+        else
+            ::operator delete(header);
     }
     text = nullptr;
 }

@@ -64,6 +64,12 @@ public:
     bool LessNoCase(const AString& other) const;
 
 private:
+    friend class AStringPool;
+
+    // Set in the owner count of a block carved from an AStringPool page.
+    static constexpr u32 PooledBlock = 0x80000000;
+    static constexpr u32 OwnerCountMask = PooledBlock - 1;
+
     struct Header
     {
         u32 extraOwners;

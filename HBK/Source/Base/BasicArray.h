@@ -330,10 +330,17 @@ private:
         storageEnd = storage + capacity;
     }
 
+    // Plain operator new already aligns for every ordinary type and is much
+    // cheaper than the aligned form; only over-aligned types need that.
+    static constexpr bool OverAligned = alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
     static T* Allocate(u32 capacity)
     {
-        return static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(capacity),
-                                               std::align_val_t(alignof(T))));
+        const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(capacity);
+        if constexpr (OverAligned)
+            return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+        else
+            return static_cast<T*>(::operator new(bytes));
     }
 
     void FreeStorage()
@@ -341,7 +348,10 @@ private:
         if (!first)
             return;
         std::destroy(first, last);
-        ::operator delete(first, std::align_val_t(alignof(T)));
+        if constexpr (OverAligned)
+            ::operator delete(first, std::align_val_t(alignof(T)));
+        else
+            ::operator delete(first);
         first = last = storageEnd = nullptr;
     }
 

@@ -74,6 +74,38 @@ std::u16string_view ViewOf(const UniChar* units)
     return std::u16string_view(units);
 }
 
+// The separator is a view, so splitting at one unit makes no String for it.
+void SplitAt(const String& text, std::u16string_view units, std::u16string_view sought, BasicArray<String>& out)
+{
+    out.Clear();
+    if (units.empty())
+        return;
+    if (sought.empty())
+    {
+        out.Append(text);
+        return;
+    }
+    if (units == sought)
+    {
+        out.Append(String());
+        return;
+    }
+
+    u32 pieces = 1;
+    for (std::size_t at = units.find(sought); at != std::u16string_view::npos;
+         at = units.find(sought, at + sought.size()))
+        ++pieces;
+    out.Reserve(pieces);
+
+    std::size_t start = 0;
+    for (std::size_t at = units.find(sought); at != std::u16string_view::npos; at = units.find(sought, start))
+    {
+        out.Append(text.SubString(static_cast<u32>(start), static_cast<u32>(at - start)));
+        start = at + sought.size();
+    }
+    out.Append(text.SubString(static_cast<u32>(start), String::npos));
+}
+
 bool IsLineEnd(UniChar c)
 {
     return c == kLineFeed || c == kCarriageReturn;
@@ -919,40 +951,12 @@ bool String::ParseDouble(double& out, u32& pos) const
 
 void String::Split(const String& separator, BasicArray<String>& out) const
 {
-    out.Clear();
-    if (Text().isEmpty())
-        return;
-    if (separator.IsEmpty())
-    {
-        out.Append(*this);
-        return;
-    }
-    if (*this == separator)
-    {
-        out.Append(String());
-        return;
-    }
-    const std::u16string_view units = ViewOf(Text());
-    const std::u16string_view sought = ViewOf(separator.Text());
-
-    u32 pieces = 1;
-    for (std::size_t at = units.find(sought); at != std::u16string_view::npos;
-         at = units.find(sought, at + sought.size()))
-        ++pieces;
-    out.Reserve(pieces);
-
-    std::size_t start = 0;
-    for (std::size_t at = units.find(sought); at != std::u16string_view::npos; at = units.find(sought, start))
-    {
-        out.Append(SubString(static_cast<u32>(start), static_cast<u32>(at - start)));
-        start = at + sought.size();
-    }
-    out.Append(SubString(static_cast<u32>(start), npos));
+    SplitAt(*this, ViewOf(Text()), ViewOf(separator.Text()), out);
 }
 
 void String::Split(UniChar separator, BasicArray<String>& out) const
 {
-    Split(String(1, separator), out);
+    SplitAt(*this, ViewOf(Text()), std::u16string_view(&separator, 1), out);
 }
 
 String& String::Join(const String& separator, const BasicArray<String>& parts)

@@ -1,5 +1,6 @@
 #include "Resources/XMLDOMAString.h"
 
+#include "Base/AStringPool.h"
 #include "Base/CString.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/XMLDOMNodeAStringTester.h"
@@ -43,7 +44,7 @@ public:
             ++attributeCount;
         element->attributes.Reserve(earlierAttributes + attributeCount);
         for (const char** pair = attributePairs; pair[0] != nullptr; pair += 2)
-            element->SetParsedAttribute(Attribute{Name(pair[0]), AString(pair[1], StrLen(pair[1]))}, earlierAttributes);
+            element->SetParsedAttribute(Attribute{Name(pair[0]), values.Make(pair[1], StrLen(pair[1]))}, earlierAttributes);
         if (firstElement)
         {
             firstElement = false;
@@ -66,7 +67,7 @@ public:
             return;
         }
         OpenElement& top = open[--depth];
-        top.element->SetTextBytes(top.text.data(), static_cast<u32>(top.text.size()));
+        top.element->SetTextBytes(top.text.data(), static_cast<u32>(top.text.size()), &values);
         top.text.clear();
     }
 
@@ -106,6 +107,7 @@ private:
     RefPointer<XMLDOMNodeAStringTester> tester;
     bool firstElement = true;
     XMLNameCache<AString> names;
+    AStringPool values;
     ExpatParser parser;
 };
 

@@ -1,5 +1,6 @@
 #include "Resources/XMLDOMNodeAString.h"
 
+#include "Base/AStringPool.h"
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"
 
@@ -109,10 +110,10 @@ void XMLDOMNodeAString::GetText(String& out) const
 
 void XMLDOMNodeAString::SetText(const AString& text)
 {
-    SetTextBytes(text.GetData(), text.GetLength());
+    SetTextBytes(text.GetData(), text.GetLength(), nullptr);
 }
 
-void XMLDOMNodeAString::SetTextBytes(const char* bytes, u32 length)
+void XMLDOMNodeAString::SetTextBytes(const char* bytes, u32 length, AStringPool* pool)
 {
     textLines.Clear();
     u32 start = 0;
@@ -128,7 +129,8 @@ void XMLDOMNodeAString::SetTextBytes(const char* bytes, u32 length)
         while (last > first && IsSpace(bytes[last - 1]))
             --last;
         if (last > first)
-            textLines.Append(AString(bytes + first, last - first));
+            textLines.Append(pool != nullptr ? pool->Make(bytes + first, last - first)
+                                             : AString(bytes + first, last - first));
         start = end + 1;
     }
 }

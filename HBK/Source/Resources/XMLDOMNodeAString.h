@@ -12,6 +12,8 @@
 
 namespace VARO {
 
+class AStringPool;
+
 // One element of a read-only XML tree that keeps the parser's UTF-8 bytes
 // and converts to String only on request. Names compare byte by byte.
 class XMLDOMNodeAString : public virtual Object
@@ -60,7 +62,8 @@ private:
     // so only the first `earlierCount` attributes, those from before the
     // parse, can hold the name.
     void SetParsedAttribute(Attribute&& attribute, u32 earlierCount);
-    void SetTextBytes(const char* bytes, u32 length);
+    // Lines come from `pool` when one is given.
+    void SetTextBytes(const char* bytes, u32 length, AStringPool* pool);
 
     static bool NamesEqual(const AString& a, const AString& b);
 
