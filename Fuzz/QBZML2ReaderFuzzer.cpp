@@ -94,7 +94,8 @@ KIVMAKER_FUZZ_TARGET(QBZML2ReaderFuzzer)
         if (!result)
         {
             Fuzz::Check(!loader->GetErrors().IsEmpty(), "a failed read says why");
-            Fuzz::Check(tree->name == String("untouched") && tree->bricks.IsEmpty(), "a failed read changes nothing");
+            Fuzz::Check(tree->name == String("untouched") && tree->bricks.IsEmpty(),
+                        "a failed read changes nothing");
             continue;
         }
         // Only a converted control point that a later part replaced is recorded.

@@ -52,11 +52,12 @@ BrickDatabase* GetDatabase()
         for (u32 i = 0; i < 4 && assembly.designs[i] != 0; ++i)
         {
             const std::string design = std::to_string(assembly.designs[i]);
-            WriteText(folder, "Primitives/" + design + ".xml",
-                      R"(<VAROPrimitive versionMajor="1" versionMinor="0"><Flex><Bone boneId="0"/></Flex></VAROPrimitive>)");
+            WriteText(
+                folder, "Primitives/" + design + ".xml",
+                R"(<VAROPrimitive versionMajor="1" versionMinor="0"><Flex><Bone boneId="0"/></Flex></VAROPrimitive>)");
             parts += "<Part refID=\"" + std::to_string(i) + "\" designID=\"" + design +
-                     "\" materials=\"1\"><Bone refID=\"" + std::to_string(i) + "\" transformation=\"1,0,0,0,1,0,0,0,1,0," +
-                     std::to_string(i) + ",0\"/></Part>";
+                     "\" materials=\"1\"><Bone refID=\"" + std::to_string(i) +
+                     "\" transformation=\"1,0,0,0,1,0,0,0,1,0," + std::to_string(i) + ",0\"/></Part>";
         }
         WriteText(folder, "Assemblies/" + std::to_string(assembly.assemblyID) + ".qbzml",
                   "<QBZML versionMajor=\"5\" versionMinor=\"0\"><Bricks><Brick refID=\"0\" designID=\"" +
@@ -140,7 +141,8 @@ KIVMAKER_FUZZ_TARGET(QBZML3ReaderFuzzer)
             if (!result)
             {
                 Fuzz::Check(!loader->GetErrors().IsEmpty(), "a failed read says why");
-                Fuzz::Check(tree->name == String("untouched") && tree->bricks.IsEmpty(), "a failed read changes nothing");
+                Fuzz::Check(tree->name == String("untouched") && tree->bricks.IsEmpty(),
+                            "a failed read changes nothing");
                 continue;
             }
             Fuzz::Check(loader->GetErrorFlags() == 0, "a successful read records nothing");

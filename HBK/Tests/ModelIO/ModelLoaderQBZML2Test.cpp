@@ -21,7 +21,8 @@ using New = StorageScene2;
 
 AString InGroup(const std::string& parts, const std::string& version = R"(versionMajor="2")")
 {
-    return AString(("<QBZML " + version + "><Scene><Model><Group refID=\"1\">" + parts + "</Group></Model></Scene></QBZML>")
+    return AString(("<QBZML " + version + "><Scene><Model><Group refID=\"1\">" + parts +
+                    "</Group></Model></Scene></QBZML>")
                        .c_str());
 }
 
@@ -59,7 +60,8 @@ TEST_F(ModelLoaderQBZML2Test, ACompleteFileConvertsIntoTheStoredModelTree)
     EXPECT_EQ(flexible.designID, 90003u);
     EXPECT_EQ(Numbers(flexible.materials), std::vector<u32>{1});
     ASSERT_EQ(flexible.bones.GetSize(), 2u);
-    EXPECT_TRUE((Vector3() * flexible.bones[1]->transformation).IsEqual(Vector3(0.0f, -1.0f, 0.0f) + Vector3(1.0f, 0.0f, 0.0f), 1e-5f));
+    EXPECT_TRUE((Vector3() * flexible.bones[1]->transformation)
+                    .IsEqual(Vector3(0.0f, -1.0f, 0.0f) + Vector3(1.0f, 0.0f, 0.0f), 1e-5f));
     EXPECT_TRUE((Vector3() * flexible.bones[0]->transformation).IsEqual(Vector3(0.0f, -1.0f, 0.0f), 1e-5f));
     ASSERT_EQ(read->rigidSystems[0].joints.GetSize(), 1u);
 }
@@ -72,7 +74,8 @@ TEST_F(ModelLoaderQBZML2Test, OnlyVersionTwoIsRead)
 
     EXPECT_FALSE(Read(InGroup(R"(<Part designID="2867" materialID="1"/>)", R"(versionMajor="3")")));
     EXPECT_FALSE(loader->IsRootMatched());
-    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"versionError expected Version 2 actual Version 3"});
+    EXPECT_EQ(RecordTexts(*loader),
+              std::vector<std::string>{"versionError expected Version 2 actual Version 3"});
     EXPECT_TRUE(tree->models.IsEmpty());
 }
 
@@ -91,7 +94,8 @@ TEST_F(ModelLoaderQBZML2Test, PartsNeedOneMaterialAndWholeReferences)
         {R"(designID="3001" materialID="1" flexRefID="5")", "partError error detail flex"},
         {R"(designID="3001" materialID="1" controlPoint="0")", "partError error detail flex"},
         // The control-point list would grow to the number plus one entries.
-        {R"(designID="3001" materialID="1" flexRefID="5" controlPoint="4000000000")", "partError error detail flex"},
+        {R"(designID="3001" materialID="1" flexRefID="5" controlPoint="4000000000")",
+         "partError error detail flex"},
     };
     for (const Case& entry : cases)
     {
@@ -100,7 +104,8 @@ TEST_F(ModelLoaderQBZML2Test, PartsNeedOneMaterialAndWholeReferences)
         EXPECT_EQ(RecordTexts(*loader), entry.record == nullptr ? std::vector<std::string>()
                                                                 : std::vector<std::string>{entry.record})
             << entry.attributes;
-        EXPECT_EQ(tree->models[0].rigids[0]->parts.GetSize(), entry.record == nullptr ? 1u : 0u) << entry.attributes;
+        EXPECT_EQ(tree->models[0].rigids[0]->parts.GetSize(), entry.record == nullptr ? 1u : 0u)
+            << entry.attributes;
     }
 }
 
@@ -130,7 +135,8 @@ TEST_F(ModelLoaderQBZML2Test, AFlexibleElementWithAGapOrInTwoAssembliesFailsTheR
         EXPECT_FALSE(Read(InGroup(parts))) << parts;
         EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"partError error detail flex"}) << parts;
     }
-    EXPECT_TRUE(Read(InGroup(R"(<Part designID="90003" materialID="1" flexRefID="5" controlPoint="0" assemblyRefID="1" assemblyID="7"/>
+    EXPECT_TRUE(Read(InGroup(
+        R"(<Part designID="90003" materialID="1" flexRefID="5" controlPoint="0" assemblyRefID="1" assemblyID="7"/>
            <Part designID="90003" materialID="1" flexRefID="5" controlPoint="1" assemblyRefID="1" assemblyID="7"/>)")));
 }
 

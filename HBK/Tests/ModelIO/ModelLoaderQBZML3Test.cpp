@@ -67,15 +67,18 @@ private:
         u32 refID = 0;
         for (const Entry& entry : entries)
         {
-            Write("Primitives/" + std::to_string(entry.designID) + ".xml",
-                  R"(<VAROPrimitive versionMajor="1" versionMinor="0"><Flex><Bone boneId="0"/></Flex></VAROPrimitive>)");
-            parts += "<Part refID=\"" + std::to_string(refID) + "\" designID=\"" + std::to_string(entry.designID) +
-                     "\" materials=\"1\"><Bone refID=\"" + std::to_string(refID) + "\" transformation=\"" +
-                     Place(entry.x, entry.y, entry.z) + "\"/></Part>";
+            Write(
+                "Primitives/" + std::to_string(entry.designID) + ".xml",
+                R"(<VAROPrimitive versionMajor="1" versionMinor="0"><Flex><Bone boneId="0"/></Flex></VAROPrimitive>)");
+            parts += "<Part refID=\"" + std::to_string(refID) + "\" designID=\"" +
+                     std::to_string(entry.designID) + "\" materials=\"1\"><Bone refID=\"" +
+                     std::to_string(refID) + "\" transformation=\"" + Place(entry.x, entry.y, entry.z) +
+                     "\"/></Part>";
             ++refID;
         }
         Write("Assemblies/" + std::to_string(assemblyID) + ".qbzml",
-              "<?xml version=\"1.0\"?><QBZML versionMajor=\"5\" versionMinor=\"0\"><Bricks><Brick refID=\"0\" designID=\"" +
+              "<?xml version=\"1.0\"?><QBZML versionMajor=\"5\" versionMinor=\"0\"><Bricks><Brick "
+              "refID=\"0\" designID=\"" +
                   std::to_string(assemblyID) + "\">" + parts + "</Brick></Bricks></QBZML>");
     }
 
@@ -165,7 +168,8 @@ TEST_F(ModelLoaderQBZML3Test, ACompleteFileConvertsIntoTheStoredModelTree)
     EXPECT_TRUE(system.joints[0].t1.IsEqual(Vector3(1.0f, 2.0f, 3.0f), 0.0f));
 
     // With joints skipped the same file reads without them.
-    ASSERT_TRUE(loader->Load(FixturePath("QBZML3/complete.qbzml"), *(read = new New()), ModelLoader::LoadSkipJoints));
+    ASSERT_TRUE(
+        loader->Load(FixturePath("QBZML3/complete.qbzml"), *(read = new New()), ModelLoader::LoadSkipJoints));
     EXPECT_TRUE(read->rigidSystems[0].joints.IsEmpty());
 }
 
@@ -180,11 +184,15 @@ TEST_F(ModelLoaderQBZML3Test, TheRootDecidesWhetherTheDocumentIsRead)
     const Case cases[] = {
         {"", false, {"parserError"}},
         {R"(<QBZML versionMajor="3"/>)", true, {}},
-        {R"(<QBZML versionMajor="3" versionMinor="1"><Scene><Model/></Scene></QBZML>)", false,
+        {R"(<QBZML versionMajor="3" versionMinor="1"><Scene><Model/></Scene></QBZML>)",
+         false,
          {"versionError expected Version 3 actual Version 3.1"}},
-        {R"(<QBZML versionMajor="4" versionMinor="0"/>)", false, {"versionError expected Version 3 actual Version 4"}},
+        {R"(<QBZML versionMajor="4" versionMinor="0"/>)",
+         false,
+         {"versionError expected Version 3 actual Version 4"}},
         {R"(<Model><QBZML versionMajor="3"/></Model>)", false, {"unknown error detail missingQBZMLTag"}},
-        {R"(<QBZML versionMajor="3"><Scene><Model><Group refID="1"><Part/></Group></Model></Scene>)", true,
+        {R"(<QBZML versionMajor="3"><Scene><Model><Group refID="1"><Part/></Group></Model></Scene>)",
+         true,
          {"partError error detail missingRefID", "parserError"}},
     };
     for (const Case& entry : cases)
@@ -217,9 +225,10 @@ TEST_F(ModelLoaderQBZML3Test, PartsThatBreakTheGrammarAreDroppedAndRecorded)
     for (const Case& entry : cases)
     {
         // Repeated attributes are no well-formed XML: expat rejects them itself.
-        const bool parsed = Read(InGroup(std::string("<Part ") + entry.attributes +
-                                         "><SubMaterial surfaceID=\"1\" materialID=\"2\"/></Part><Part refID=\"2\" "
-                                         "designID=\"3002\" materialID=\"1\"/>"));
+        const bool parsed =
+            Read(InGroup(std::string("<Part ") + entry.attributes +
+                         "><SubMaterial surfaceID=\"1\" materialID=\"2\"/></Part><Part refID=\"2\" "
+                         "designID=\"3002\" materialID=\"1\"/>"));
         EXPECT_FALSE(parsed) << entry.attributes;
         if (entry.record == nullptr)
         {
@@ -247,8 +256,8 @@ TEST_F(ModelLoaderQBZML3Test, OutdatedDesignsAreRenumberedTurnedAndGivenTheirCom
         <Part refID="6" designID="75541" materialID="6" tx="10"/>
         <Part refID="7" designID="75542" materialID="7" tx="10"/>
         <Part refID="8" designID="3001" materialID="8"/>)")));
-    EXPECT_EQ(Designs(Group()),
-              (std::vector<u32>{60032, 74746, 74747, 74747, 2920, 70358, 74747, 74746, 75541, 74747, 74746, 75542, 3001}));
+    EXPECT_EQ(Designs(Group()), (std::vector<u32>{60032, 74746, 74747, 74747, 2920, 70358, 74747, 74746,
+                                                  75541, 74747, 74746, 75542, 3001}));
     for (u32 index : {2u, 3u})
         EXPECT_EQ(Numbers(PartAt(index).materials), std::vector<u32>{5}) << index;
     for (u32 index : {6u, 7u, 8u})
@@ -259,12 +268,14 @@ TEST_F(ModelLoaderQBZML3Test, OutdatedDesignsAreRenumberedTurnedAndGivenTheirCom
     EXPECT_TRUE(IsAt(PartAt(2), 12.80206585f, 0.0f, -13.2869358f));
     EXPECT_TRUE(IsAt(PartAt(3), 10.0f, 0.0f, 0.0f));
     const Vector3 companionX = Vector3(1.0f, 0.0f, 0.0f) * PartAt(2).transformation;
-    EXPECT_TRUE(companionX.IsEqual(Vector3(12.80206585f + 0.9238795f, 0.0f, -13.2869358f + 0.3826834f), 1e-4f));
+    EXPECT_TRUE(
+        companionX.IsEqual(Vector3(12.80206585f + 0.9238795f, 0.0f, -13.2869358f + 0.3826834f), 1e-4f));
     // 2920 turns half about the diagonal of y and -z: y becomes -z.
     const Vector3 turnedY = Vector3(0.0f, 1.0f, 0.0f) * PartAt(4).transformation;
     EXPECT_TRUE(turnedY.IsEqual(Vector3(0.0f, 0.0f, -1.0f), 1e-5f));
     // 70358 turns a quarter about y: x becomes -z.
-    EXPECT_TRUE((Vector3(1.0f, 0.0f, 0.0f) * PartAt(5).transformation).IsEqual(Vector3(0.0f, 0.0f, -1.0f), 1e-5f));
+    EXPECT_TRUE(
+        (Vector3(1.0f, 0.0f, 0.0f) * PartAt(5).transformation).IsEqual(Vector3(0.0f, 0.0f, -1.0f), 1e-5f));
     EXPECT_TRUE(IsAt(PartAt(6), 28.4000015f, 0.0f, -37.6f));
     EXPECT_TRUE(IsAt(PartAt(7), 10.0f, 0.0f, -25.6f));
     EXPECT_TRUE(IsAt(PartAt(9), -0.30408f, 0.0f, -25.0521698f));
@@ -305,7 +316,8 @@ TEST_F(ModelLoaderQBZML3Test, MultiPartElementsAreRebuiltFromTheirAssemblyDefini
 
     // The rebuilt parts read back as one brick per assembly.
     RefPointer<New> converted(new New());
-    ASSERT_TRUE(loader->Read(InGroup(R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)"), *converted, 0));
+    ASSERT_TRUE(loader->Read(InGroup(R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)"),
+                             *converted, 0));
     ASSERT_EQ(converted->bricks.GetSize(), 1u);
     EXPECT_EQ(converted->bricks[0]->designID, 73200u);
     EXPECT_EQ(converted->bricks[0]->parts.GetSize(), 3u);
@@ -322,8 +334,8 @@ TEST_F(ModelLoaderQBZML3Test, TheRadarDishTakesItsColoursFromTheKeyPartsMaterial
     const Case cases[] = {{1, {1, 1, 1, 199}, 56288}, {140, {140, 140, 140, 24}, 55660}, {5, {}, 0}};
     for (const Case& entry : cases)
     {
-        ASSERT_TRUE(Read(InGroup("<Part refID=\"1\" designID=\"3819\" materialID=\"" + std::to_string(entry.material) +
-                                 "\" assemblyID=\"7\"/>")));
+        ASSERT_TRUE(Read(InGroup("<Part refID=\"1\" designID=\"3819\" materialID=\"" +
+                                 std::to_string(entry.material) + "\" assemblyID=\"7\"/>")));
         ASSERT_EQ(Designs(Group()), (std::vector<u32>{3814, 3818, 3819, 3820}));
         std::vector<u32> materials;
         for (u32 index = 0; index < 4; ++index)
@@ -345,7 +357,8 @@ TEST_F(ModelLoaderQBZML3Test, TheRadarDishTakesItsColoursFromTheKeyPartsMaterial
 
 TEST_F(ModelLoaderQBZML3Test, AnAssemblyPartWithoutARebuildIsDroppedSilently)
 {
-    ASSERT_TRUE(Read(InGroup(R"(<Part refID="1" designID="3815" materialID="5" assemblyID="7"><Part refID="2" designID="3001" materialID="1"/></Part>)")));
+    ASSERT_TRUE(Read(InGroup(
+        R"(<Part refID="1" designID="3815" materialID="5" assemblyID="7"><Part refID="2" designID="3001" materialID="1"/></Part>)")));
     EXPECT_TRUE(Group().parts.IsEmpty());
 }
 
@@ -353,16 +366,21 @@ TEST_F(ModelLoaderQBZML3Test, AnAssemblyPartWithoutARebuildIsDroppedSilently)
 // silently short of it.
 TEST_F(ModelLoaderQBZML3Test, ARebuildWithoutItsDefinitionIsAPartError)
 {
-    RefPointer<BrickDatabase> empty(new BrickDatabase(OpenNativeFolder(Testing::TemporaryFolder("empty").Native()).Get()));
+    RefPointer<BrickDatabase> empty(
+        new BrickDatabase(OpenNativeFolder(Testing::TemporaryFolder("empty").Native()).Get()));
     for (BrickDatabase* database : {static_cast<BrickDatabase*>(nullptr), empty.Get()})
     {
         loader = new ModelLoaderQBZML3(database);
-        for (const char* part : {R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)",
-                                 R"(<Part refID="1" designID="3679" materialID="5"/><Part refID="2" designID="3680" materialID="6" ty="-0.288046002"/>)"})
+        for (
+            const char* part :
+            {R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)",
+             R"(<Part refID="1" designID="3679" materialID="5"/><Part refID="2" designID="3680" materialID="6" ty="-0.288046002"/>)"})
         {
-            EXPECT_FALSE(Read(InGroup(std::string(part) + R"(<Part refID="3" designID="4106" materialID="5" assemblyID="7"/>)")))
+            EXPECT_FALSE(Read(InGroup(std::string(part) +
+                                      R"(<Part refID="3" designID="4106" materialID="5" assemblyID="7"/>)")))
                 << part;
-            EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"partError error detail assembly"}) << part;
+            EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"partError error detail assembly"})
+                << part;
         }
     }
 }
@@ -397,14 +415,16 @@ TEST_F(ModelLoaderQBZML3Test, MatchingTurntablePartsAreMergedIntoTheLastGroup)
     EXPECT_FALSE(last.parts[2]->assembly);
 
     // Reference points 0.02 apart are no pair.
-    ASSERT_TRUE(Read(InGroup(R"(<Part refID="1" designID="3679" materialID="5"/><Part refID="2" designID="3680" materialID="6" tx="0.02" ty="-0.288046002"/>)")));
+    ASSERT_TRUE(Read(InGroup(
+        R"(<Part refID="1" designID="3679" materialID="5"/><Part refID="2" designID="3680" materialID="6" tx="0.02" ty="-0.288046002"/>)")));
     EXPECT_FALSE(PartAt(0).assembly);
     EXPECT_FALSE(PartAt(1).assembly);
 }
 
 TEST_F(ModelLoaderQBZML3Test, HeldPartsGetAGroupWhenTheLastModelHasNone)
 {
-    ASSERT_TRUE(Read(Document(R"(<Scene><Model><Group refID="1"><Part refID="1" designID="3679" materialID="5"/></Group></Model><Model/></Scene>)")));
+    ASSERT_TRUE(Read(Document(
+        R"(<Scene><Model><Group refID="1"><Part refID="1" designID="3679" materialID="5"/></Group></Model><Model/></Scene>)")));
     ASSERT_EQ(tree->models[1].rigids.GetSize(), 1u);
     EXPECT_EQ(Designs(Group(1, 0)), std::vector<u32>{3679});
 }
@@ -415,7 +435,8 @@ TEST_F(ModelLoaderQBZML3Test, JointsAreCheckedAsTheyAreRead)
     auto model = [&](const std::string& joint) {
         return Document("<Scene><Model>" + groups + joint + "</Model></Scene>");
     };
-    ASSERT_TRUE(Read(model(R"(<Joint type="ball"><GroupRef groupRef="1"/><GroupRef groupRef="2"/></Joint>)")));
+    ASSERT_TRUE(
+        Read(model(R"(<Joint type="ball"><GroupRef groupRef="1"/><GroupRef groupRef="2"/></Joint>)")));
     const Old::Joint& joint = tree->models[0].joints[0];
     EXPECT_EQ(joint.type, Old::Joint::Ball);
     // The later group of one number is the one a reference names.
@@ -438,7 +459,8 @@ TEST_F(ModelLoaderQBZML3Test, JointsAreCheckedAsTheyAreRead)
 
 TEST_F(ModelLoaderQBZML3Test, ASurfaceBeyondTheLimitIsRecordedNotGrown)
 {
-    EXPECT_FALSE(Read(InGroup(R"(<Part refID="1" designID="3001" materialID="1"><SubMaterial surfaceID="4000000000" materialID="2"/><Decoration surfaceID="5000" decorationID="3"/></Part>)")));
+    EXPECT_FALSE(Read(InGroup(
+        R"(<Part refID="1" designID="3001" materialID="1"><SubMaterial surfaceID="4000000000" materialID="2"/><Decoration surfaceID="5000" decorationID="3"/></Part>)")));
     EXPECT_EQ(RecordTexts(*loader), (std::vector<std::string>{"partError error detail wrongMaterial",
                                                               "partError error detail wrongDecoration"}));
     EXPECT_EQ(Numbers(PartAt(0).materials), std::vector<u32>{1});

@@ -154,7 +154,8 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
         R"(        </Part>)",
         R"(        <Part refID="2" designID="3815" materialID="1" itemNos="4567" assemblyID="73200" assemblyRefID="0")" +
             Identity + "/>",
-        R"(        <Part refID="3" designID="3816" materialID="1" assemblyID="73200" assemblyRefID="0")" + Identity + "/>",
+        R"(        <Part refID="3" designID="3816" materialID="1" assemblyID="73200" assemblyRefID="0")" +
+            Identity + "/>",
         R"(        <Part refID="4" name="hose" designID="90003" materialID="5" flexRefID="0" controlPoint="1")" +
             Identity + "/>",
         R"(      </Group>)",
@@ -232,7 +233,8 @@ TEST(ModelSaverQBZML4Test, PlacementsAreWrittenAsAngleInDegreesAxisAndTranslatio
         rigid->transformation.SetRotation(entry.axis, entry.angle);
         tree->models[0].rigids.Append(rigid);
         const std::string text = Write(*tree);
-        EXPECT_NE(text.find("<Group refID=\"0\"" + entry.expected + R"( tx="0" ty="0" tz="0">)"), std::string::npos)
+        EXPECT_NE(text.find("<Group refID=\"0\"" + entry.expected + R"( tx="0" ty="0" tz="0">)"),
+                  std::string::npos)
             << text;
     }
 }
@@ -343,9 +345,9 @@ TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAn
 
     const Path path = PathIn(folder.Native(), "round.qbzml");
     ASSERT_TRUE(saver->Save(path, *tree));
-    EXPECT_EQ(ToStd(saver->GetOmissionText()),
-              "Left out of the version 4 file: bricks with flexible or unplaced parts: 1 (designs 90003); joints: 1; "
-              "groups: 1; behaviours: 1.");
+    EXPECT_EQ(ToStd(saver->GetOmissionText()), "Left out of the version 4 file: bricks with flexible or "
+                                               "unplaced parts: 1 (designs 90003); joints: 1; "
+                                               "groups: 1; behaviours: 1.");
     ASSERT_EQ(saver->GetOmittedBricks().GetSize(), 1u);
     EXPECT_EQ(saver->GetOmittedBricks()[0].Get(), &flexible);
 
@@ -365,10 +367,13 @@ TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAn
         {
             const New::Part& part = *copy.parts[p];
             EXPECT_EQ(part.designID, original.parts[p]->designID);
-            EXPECT_EQ(std::vector<u32>(part.materials.begin(), part.materials.end()), (std::vector<u32>{21, 0, 5}));
-            EXPECT_EQ(std::vector<u32>(part.decorations.begin(), part.decorations.end()), (std::vector<u32>{0, 0, 9}));
+            EXPECT_EQ(std::vector<u32>(part.materials.begin(), part.materials.end()),
+                      (std::vector<u32>{21, 0, 5}));
+            EXPECT_EQ(std::vector<u32>(part.decorations.begin(), part.decorations.end()),
+                      (std::vector<u32>{0, 0, 9}));
             ASSERT_EQ(part.bones.GetSize(), 1u);
-            EXPECT_TRUE(part.bones[0]->transformation.IsEqual(original.parts[p]->bones[0]->transformation, 1e-5f));
+            EXPECT_TRUE(
+                part.bones[0]->transformation.IsEqual(original.parts[p]->bones[0]->transformation, 1e-5f));
         }
     }
     // One step, showing the parts that were saved, in their order.

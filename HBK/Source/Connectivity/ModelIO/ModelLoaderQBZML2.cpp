@@ -68,7 +68,8 @@ void ModelLoaderQBZML2::Context::ReadPart(const char** attributes)
     else if ((read.flexRefID != Absent) != (read.controlPoint != Absent))
         problem = PartError::flex;
     // The control-point list grows to the number plus one entries.
-    else if (read.controlPoint != Absent && read.controlPoint >= ModelLoaderStorageScene::MaximumControlPointCount)
+    else if (read.controlPoint != Absent &&
+             read.controlPoint >= ModelLoaderStorageScene::MaximumControlPointCount)
         problem = PartError::flex;
     if (problem != Absent)
     {

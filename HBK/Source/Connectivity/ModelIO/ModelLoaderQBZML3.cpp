@@ -152,7 +152,8 @@ void ModelLoaderQBZML3::Context::ApplyHotFixes(const RefPointer<Old::Part>& part
                      *part);
         break;
     case 2920:
-        part->transformation = Within(placement, Rotation(Vector3(0.0f, 0.707106769f, -0.707106769f), HalfTurn));
+        part->transformation =
+            Within(placement, Rotation(Vector3(0.0f, 0.707106769f, -0.707106769f), HalfTurn));
         break;
     case 3679:
         held3679.Append(part);

@@ -311,8 +311,8 @@ void ModelSaverQBZML4::WriteContext::WriteJoint(const Old::Joint& joint)
     WriteEndTag(element, 6);
 }
 
-void ModelSaverQBZML4::WriteContext::WriteGroupRef(const Old::Rigid* rigid, const Vector3& a, const Vector3& z,
-                                                   const Vector3& t)
+void ModelSaverQBZML4::WriteContext::WriteGroupRef(const Old::Rigid* rigid, const Vector3& a,
+                                                   const Vector3& z, const Vector3& t)
 {
     OpenStartTag(String("GroupRef"), 8);
     // A group that was not written has no number; the side then reads back empty.

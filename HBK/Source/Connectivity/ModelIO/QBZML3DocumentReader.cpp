@@ -52,7 +52,8 @@ bool IsUnitLength(const Vector3& vector)
 
 } // namespace
 
-QBZML3DocumentReader::QBZML3DocumentReader(StorageScene& target, u32 loadOptions, const Version& expectedVersion)
+QBZML3DocumentReader::QBZML3DocumentReader(StorageScene& target, u32 loadOptions,
+                                           const Version& expectedVersion)
     : scene(target), options(loadOptions), expected(expectedVersion)
 {
 }
