@@ -320,4 +320,21 @@ TEST_F(ModelLoaderLDrawTest, SectionsOfAMultiPartDocumentArePlacedWhereTheyAreNa
     EXPECT_EQ(RecordTexts(*loader), (std::vector<std::string>{"unknown error detail nestingTooDeep"}));
 }
 
+TEST_F(ModelLoaderLDrawTest, SectionsThatPlaceEachOtherExponentiallyAreCut)
+{
+    // Forty sections, each placing the next twice: 2^40 placements if nothing stopped them.
+    std::string text;
+    for (int section = 0; section < 40; ++section)
+    {
+        text += "0 FILE s" + std::to_string(section) + ".ldr\n";
+        const std::string next = section == 39 ? "3001.dat" : "s" + std::to_string(section + 1) + ".ldr";
+        text += "1 4 0 0 0 1 0 0 0 1 0 0 0 1 " + next + "\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 " + next + "\n";
+    }
+    ASSERT_TRUE(Read(text));
+    EXPECT_LT(Parts().GetSize(), ModelLoaderLDraw::MaximumPlacedParts);
+    EXPECT_EQ(RecordTexts(*loader),
+              (std::vector<std::string>{"partError Description: Too many LDraw part lines; the rest is left out "
+                                        "error detail misc"}));
+}
+
 } // namespace

@@ -222,9 +222,10 @@ void ModelLoaderLDraw::Reading::PlaceSection(u32 section, const Matrix3D& placem
         // Composed where LDraw's placements are proper matrices, stored again as a line.
         const Matrix3D world = placement * TransposeAxes(line.matrix);
         const u32* inner = sectionsByName.Lookup(line.fullName);
+        // Sections count too: a few lines can place each other exponentially often.
+        ++placedParts;
         if (inner == nullptr)
         {
-            ++placedParts;
             loader.AcceptPartLine(lineColour, depth == 0 ? line.matrix : TransposeAxes(world), line.name);
             continue;
         }
@@ -535,7 +536,12 @@ void ModelLoaderLDraw::GroupBag()
                     bestScore = score;
                     bestGroup = group;
                 }
+                // No later fit can score below 0, so the first perfect one stands.
+                if (best != nullptr && bestScore == 0.0f)
+                    break;
             }
+            if (best != nullptr && bestScore == 0.0f)
+                break;
         }
         if (best == nullptr)
         {
