@@ -49,7 +49,8 @@ KIVMAKER_FUZZ_TARGET(LdrawMapXMLLoaderFuzzer)
     LdrawMapXMLLoader::MaterialMap materials;
     LdrawMapXMLLoader::TransformationMap importTransformations;
     LdrawMapXMLLoader::AssemblyMap importAssemblies;
-    const bool imported = importLoader.LoadForImport(file, bricks, materials, importTransformations, importAssemblies);
+    const bool imported =
+        importLoader.LoadForImport(file, bricks, materials, importTransformations, importAssemblies);
 
     LdrawMapXMLLoader exportLoader;
     LdrawMapXMLLoader::PartNameMap partNames;
@@ -60,7 +61,8 @@ KIVMAKER_FUZZ_TARGET(LdrawMapXMLLoaderFuzzer)
         exportLoader.LoadForExport(file, partNames, colours, exportTransformations, exportAssemblies);
 
     Fuzz::Check(imported == exported, "both directions accept the same files");
-    Fuzz::Check(importLoader.GetErrorText() == exportLoader.GetErrorText(), "both directions give the same reason");
+    Fuzz::Check(importLoader.GetErrorText() == exportLoader.GetErrorText(),
+                "both directions give the same reason");
     if (imported)
         Fuzz::Check(importLoader.GetErrorText().IsEmpty(), "a load that succeeds has no reason");
     Fuzz::Check(importTransformations.GetSize() == exportTransformations.GetSize() &&

@@ -88,7 +88,8 @@ private:
 KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
 {
     Fuzz::FuzzMemoryFolder folder;
-    if (!folder.WriteFile("ldraw.xml", Mapping, std::strlen(Mapping)) || !folder.WriteFile("model.ldr", data, size))
+    if (!folder.WriteFile("ldraw.xml", Mapping, std::strlen(Mapping)) ||
+        !folder.WriteFile("model.ldr", data, size))
         return;
     ResourcesFolder resources(folder.Get());
 

@@ -72,7 +72,8 @@ protected:
 
     Path WriteMappingRows(const std::string& rows)
     {
-        return WriteMapping("<LDrawMapping versionMajor=\"1\" versionMinor=\"0\">" + rows + "</LDrawMapping>");
+        return WriteMapping("<LDrawMapping versionMajor=\"1\" versionMinor=\"0\">" + rows +
+                            "</LDrawMapping>");
     }
 
     // The fixture mapping of the LDraw tests.

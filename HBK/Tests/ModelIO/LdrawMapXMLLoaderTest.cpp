@@ -47,10 +47,11 @@ protected:
 
 TEST_F(LdrawMapXMLLoaderTest, RowsFillTheTablesOfBothDirections)
 {
-    const Path file = WriteMappingRows("<Material ldraw=\"4\" varo=\"21\"/><Material ldraw=\"1\" varo=\"abc\"/>"
-                                       "<Brick ldraw=\"3001.DAT\" varo=\"3001\"/><Brick ldraw=\"zero.dat\" varo=\"0\"/>"
-                                       "<Transformation ldraw=\"3001.dat\"/>"
-                                       "<Transformation ldraw=\"turn.dat\" angle=\"1.5707963\" tx=\"1\" ty=\"2\"/>");
+    const Path file =
+        WriteMappingRows("<Material ldraw=\"4\" varo=\"21\"/><Material ldraw=\"1\" varo=\"abc\"/>"
+                         "<Brick ldraw=\"3001.DAT\" varo=\"3001\"/><Brick ldraw=\"zero.dat\" varo=\"0\"/>"
+                         "<Transformation ldraw=\"3001.dat\"/>"
+                         "<Transformation ldraw=\"turn.dat\" angle=\"1.5707963\" tx=\"1\" ty=\"2\"/>");
     ASSERT_TRUE(Import(file)) << ToStd(loader.GetErrorText());
     EXPECT_EQ(imported.materials.GetSize(), 2u);
     EXPECT_EQ(*imported.materials.Lookup(4), 21u);
@@ -80,9 +81,10 @@ TEST_F(LdrawMapXMLLoaderTest, RowsFillTheTablesOfBothDirections)
 
 TEST_F(LdrawMapXMLLoaderTest, LaterRowsReplaceEarlierOnesByTheKeyOfEachDirection)
 {
-    const Path file = WriteMappingRows("<Brick ldraw=\"a.dat\" varo=\"7\"/><Brick ldraw=\"b.dat\" varo=\"7\"/>"
-                                       "<Brick ldraw=\"C.dat\" varo=\"8\"/><Brick ldraw=\"c.DAT\" varo=\"9\"/>"
-                                       "<Material ldraw=\"4\" varo=\"21\"/><Material ldraw=\"4\" varo=\"22\"/>");
+    const Path file =
+        WriteMappingRows("<Brick ldraw=\"a.dat\" varo=\"7\"/><Brick ldraw=\"b.dat\" varo=\"7\"/>"
+                         "<Brick ldraw=\"C.dat\" varo=\"8\"/><Brick ldraw=\"c.DAT\" varo=\"9\"/>"
+                         "<Material ldraw=\"4\" varo=\"21\"/><Material ldraw=\"4\" varo=\"22\"/>");
     ASSERT_TRUE(Import(file));
     EXPECT_EQ(*imported.bricks.Lookup(String("a.dat")), 7u);
     EXPECT_EQ(*imported.bricks.Lookup(String("b.dat")), 7u);
@@ -98,14 +100,15 @@ TEST_F(LdrawMapXMLLoaderTest, LaterRowsReplaceEarlierOnesByTheKeyOfEachDirection
 
 TEST_F(LdrawMapXMLLoaderTest, AssembliesKeepCaseAndARepeatStartsThePartListAgain)
 {
-    const Path file = WriteMappingRows(
-        "<Assembly ldraw=\"hinge.dat\" varo=\"4000\" tx=\"1\" ty=\"2\" tz=\"3\">"
-        "<Part ldraw=\"old.dat\" color=\"4\"/></Assembly>"
-        "<Assembly ldraw=\"HINGE.dat\" varo=\"4001\"/>"
-        "<Assembly ldraw=\"hinge.dat\" varo=\"4002\">"
-        "<Part ldraw=\"base.dat\" color=\"4\" m0=\"1\" m1=\"2\" m2=\"3\" m3=\"1\" m4=\"0\" m5=\"0\" m6=\"0\" m7=\"1\""
-        " m8=\"0\" m9=\"0\" m10=\"0\" m11=\"1\"><Extra/><Part ldraw=\"nested.dat\"/></Part>"
-        "<Part/></Assembly><Part ldraw=\"outside.dat\"/>");
+    const Path file =
+        WriteMappingRows("<Assembly ldraw=\"hinge.dat\" varo=\"4000\" tx=\"1\" ty=\"2\" tz=\"3\">"
+                         "<Part ldraw=\"old.dat\" color=\"4\"/></Assembly>"
+                         "<Assembly ldraw=\"HINGE.dat\" varo=\"4001\"/>"
+                         "<Assembly ldraw=\"hinge.dat\" varo=\"4002\">"
+                         "<Part ldraw=\"base.dat\" color=\"4\" m0=\"1\" m1=\"2\" m2=\"3\" m3=\"1\" m4=\"0\" "
+                         "m5=\"0\" m6=\"0\" m7=\"1\""
+                         " m8=\"0\" m9=\"0\" m10=\"0\" m11=\"1\"><Extra/><Part ldraw=\"nested.dat\"/></Part>"
+                         "<Part/></Assembly><Part ldraw=\"outside.dat\"/>");
     ASSERT_TRUE(Import(file)) << ToStd(loader.GetErrorText());
     EXPECT_EQ(imported.assemblies.GetSize(), 2u);
     EXPECT_FALSE(imported.assemblies.Lookup(String("Hinge.dat"))) << "assembly names keep their case";
@@ -136,9 +139,10 @@ TEST_F(LdrawMapXMLLoaderTest, AssembliesKeepCaseAndARepeatStartsThePartListAgain
 
 TEST_F(LdrawMapXMLLoaderTest, NestedAndUnknownElements)
 {
-    const Path file = WriteMappingRows("<Material ldraw=\"4\" varo=\"21\"><Brick ldraw=\"in.dat\" varo=\"5\"/></Material>"
-                                       "<Unknown><Brick ldraw=\"skipped.dat\" varo=\"6\"/></Unknown>"
-                                       "<Brick ldraw=\"after.dat\" varo=\"7\"/>");
+    const Path file =
+        WriteMappingRows("<Material ldraw=\"4\" varo=\"21\"><Brick ldraw=\"in.dat\" varo=\"5\"/></Material>"
+                         "<Unknown><Brick ldraw=\"skipped.dat\" varo=\"6\"/></Unknown>"
+                         "<Brick ldraw=\"after.dat\" varo=\"7\"/>");
     ASSERT_TRUE(Import(file));
     EXPECT_TRUE(imported.bricks.Lookup(String("in.dat"))) << "a row inside a row is the next row";
     EXPECT_FALSE(imported.bricks.Lookup(String("skipped.dat")));
@@ -172,7 +176,8 @@ TEST_F(LdrawMapXMLLoaderTest, VersionAttributes)
     };
     for (const Case& c : cases)
     {
-        const Path file = WriteMapping(std::string(c.root) + "<Brick ldraw=\"a\" varo=\"1\"/></LDrawMapping>");
+        const Path file =
+            WriteMapping(std::string(c.root) + "<Brick ldraw=\"a\" varo=\"1\"/></LDrawMapping>");
         EXPECT_EQ(Import(file), c.loads) << c.root;
         if (!c.loads)
         {

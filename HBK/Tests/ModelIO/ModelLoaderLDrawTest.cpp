@@ -100,16 +100,16 @@ TEST_F(ModelLoaderLDrawTest, RotationsAreMirroredInYAndZAndTheCorrectionActsFirs
 
 TEST_F(ModelLoaderLDrawTest, LineKindsFieldsAndColours)
 {
-    const std::string text = "0 CLEAR foo\n"                                      // 0
-                             "1\t4\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\t3001.dat\n"  // 1: tabs
-                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1\n"                     // 2: 13 fields
-                             "   1  4 0 0   0 1 0 0 0 1 0 0 0 1 3001.dat extra\n"  // 3: read
-                             "1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 32.dat\n"      // 4: colour 0
-                             "1 -1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"           // 5: unparsed
-                             "1 red 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"          // 6: unparsed
-                             "1 15 0 0 0 1 0 0 0 1 0 0 0 1 nodigits.dat with space\n"  // 7
-                             "2 4 0 0 0 1 1 1\n"                                  // 8: skipped
-                             "clear\n";                                           // 9: skipped
+    const std::string text = "0 CLEAR foo\n"                                          // 0
+                             "1\t4\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\t3001.dat\n"   // 1: tabs
+                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1\n"                          // 2: 13 fields
+                             "   1  4 0 0   0 1 0 0 0 1 0 0 0 1 3001.dat extra\n"     // 3: read
+                             "1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 32.dat\n"           // 4: colour 0
+                             "1 -1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"                // 5: unparsed
+                             "1 red 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"               // 6: unparsed
+                             "1 15 0 0 0 1 0 0 0 1 0 0 0 1 nodigits.dat with space\n" // 7
+                             "2 4 0 0 0 1 1 1\n"                                      // 8: skipped
+                             "clear\n";                                               // 9: skipped
     ASSERT_TRUE(Read(text));
     EXPECT_EQ(Designs(), (std::vector<u32>{3001, 32, 0}));
     EXPECT_EQ(Parts()[1]->materials[0], 26u) << "a hexadecimal colour reads as 0";
@@ -135,8 +135,8 @@ TEST_F(ModelLoaderLDrawTest, ClearLinesDiscardThePartsBeforeThem)
         bool clears;
     };
     const Case cases[] = {
-        {"0 CLEAR", true}, {"0 clear", true}, {"0 Clear more words", true}, {"  0   cLeAr", true},
-        {"0 CLEARING", false}, {"CLEAR", false}, {"0 // CLEAR", false},
+        {"0 CLEAR", true},     {"0 clear", true}, {"0 Clear more words", true}, {"  0   cLeAr", true},
+        {"0 CLEARING", false}, {"CLEAR", false},  {"0 // CLEAR", false},
     };
     for (const Case& c : cases)
     {
@@ -160,7 +160,8 @@ TEST_F(ModelLoaderLDrawTest, PartsThatCannotBeMappedAreLeftOut)
 
     EXPECT_TRUE(Read("1 4 nan inf 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
     EXPECT_EQ(Designs(), (std::vector<u32>{3001}));
-    EXPECT_TRUE(Parts()[0]->transformation.GetTranslation().IsZero()) << "numbers that are not finite count as 0";
+    EXPECT_TRUE(Parts()[0]->transformation.GetTranslation().IsZero())
+        << "numbers that are not finite count as 0";
 }
 
 TEST_F(ModelLoaderLDrawTest, AnAssemblyLineGivesTheAssemblysPartsInTheirOwnColours)
@@ -181,7 +182,8 @@ TEST_F(ModelLoaderLDrawTest, AnAssemblyLineGivesTheAssemblysPartsInTheirOwnColou
     EXPECT_EQ(base.assembly->parts[0], &base);
     EXPECT_EQ(base.assembly->parts[1], &top);
     ExpectNear(base.transformation.GetTranslation(), Vector3(2, 0, 0), "base");
-    ExpectNear(top.transformation.GetTranslation(), Vector3(2, 1, 0), "top: the member's placement after the line's");
+    ExpectNear(top.transformation.GetTranslation(), Vector3(2, 1, 0),
+               "top: the member's placement after the line's");
     ExpectNear(Row(top.transformation, 0), Vector3(-1, 0, 0), "turned");
 
     // A member whose colour has no material is left out; the others stay.
@@ -236,9 +238,10 @@ TEST_F(ModelLoaderLDrawTest, PartsListedOneByOneAreGroupedIntoTheAssembliesTheyM
 TEST_F(ModelLoaderLDrawTest, LineNumbersCountEveryKindOfLineEnd)
 {
     ASSERT_TRUE(Read("0 a\n\r0 b\r\n0 c\r1 4\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"));
-    EXPECT_EQ(RecordTexts(*loader), (std::vector<std::string>{"partError Description: Unparsed LDraw line: 3 - "
-                                                               "Wrong part format or unknown part: 1 4 error detail "
-                                                               "misc"}));
+    EXPECT_EQ(RecordTexts(*loader),
+              (std::vector<std::string>{"partError Description: Unparsed LDraw line: 3 - "
+                                        "Wrong part format or unknown part: 1 4 error detail "
+                                        "misc"}));
     EXPECT_EQ(Designs(), (std::vector<u32>{3001}));
 }
 
@@ -332,9 +335,10 @@ TEST_F(ModelLoaderLDrawTest, SectionsThatPlaceEachOtherExponentiallyAreCut)
     }
     ASSERT_TRUE(Read(text));
     EXPECT_LT(Parts().GetSize(), ModelLoaderLDraw::MaximumPlacedParts);
-    EXPECT_EQ(RecordTexts(*loader),
-              (std::vector<std::string>{"partError Description: Too many LDraw part lines; the rest is left out "
-                                        "error detail misc"}));
+    EXPECT_EQ(
+        RecordTexts(*loader),
+        (std::vector<std::string>{"partError Description: Too many LDraw part lines; the rest is left out "
+                                  "error detail misc"}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "Connectivity/ModelIO/ModelLoaderLDraw.h"
 #include "Connectivity/ModelIO/ModelSaverLDraw.h"
+#include "Connectivity/ModelIO/ModelLoaderLDraw.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
 #include "LDrawTestSupport.h"
@@ -47,7 +47,8 @@ protected:
         tree->models[0].rigids.Append(RefPointer<Old::Rigid>(new Old::Rigid()));
     }
 
-    Old::Part& AddPart(u32 designID, std::initializer_list<u32> materials, const Vector3& position = Vector3())
+    Old::Part& AddPart(u32 designID, std::initializer_list<u32> materials,
+                       const Vector3& position = Vector3())
     {
         RefPointer<Old::Part> part(new Old::Part());
         part->designID = designID;
@@ -111,11 +112,11 @@ TEST_F(ModelSaverLDrawTest, TheAuthorLineTakesTheLastValuesOfEveryApplicationRec
 
 TEST_F(ModelSaverLDrawTest, NamesColoursAndLeftOutParts)
 {
-    AddPart(32, {21});          // unmapped design with a transformation row: "32.dat"
-    AddPart(3001, {99, 21});    // first material without a colour: left out
-    AddPart(3003, {21, 99});    // only the first material counts
-    AddPart(3003, {});          // no material: the main colour
-    AddPart(777, {21});         // no transformation row for "777.dat": left out
+    AddPart(32, {21});       // unmapped design with a transformation row: "32.dat"
+    AddPart(3001, {99, 21}); // first material without a colour: left out
+    AddPart(3003, {21, 99}); // only the first material counts
+    AddPart(3003, {});       // no material: the main colour
+    AddPart(777, {21});      // no transformation row for "777.dat": left out
     const std::vector<std::string> lines = Lines(Text());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(Fields(lines[0])[1], "4");
@@ -224,7 +225,8 @@ TEST_F(ModelSaverLDrawTest, AnExportedModelImportsBackToTheSameBricksColoursAndP
 
     RefPointer<ModelLoaderLDraw> loader(new ModelLoaderLDraw());
     RefPointer<New> read(new New());
-    ASSERT_TRUE(loader->Load(target, *read, 0)) << (RecordTexts(*loader).empty() ? "" : RecordTexts(*loader)[0]);
+    ASSERT_TRUE(loader->Load(target, *read, 0))
+        << (RecordTexts(*loader).empty() ? "" : RecordTexts(*loader)[0]);
     EXPECT_TRUE(loader->GetErrors().IsEmpty());
     ASSERT_EQ(read->bricks.GetSize(), 3u);
     for (u32 b = 0; b < 3; ++b)
@@ -240,7 +242,8 @@ TEST_F(ModelSaverLDrawTest, AnExportedModelImportsBackToTheSameBricksColoursAndP
             EXPECT_EQ(actualPart.designID, expectedPart.designID);
             EXPECT_EQ(actualPart.materials[0], expectedPart.materials[0]);
             ASSERT_EQ(actualPart.bones.GetSize(), 1u);
-            EXPECT_TRUE(actualPart.bones[0]->transformation.IsEqual(expectedPart.bones[0]->transformation, 1e-4f))
+            EXPECT_TRUE(
+                actualPart.bones[0]->transformation.IsEqual(expectedPart.bones[0]->transformation, 1e-4f))
                 << "brick " << b << " part " << p;
         }
     }

@@ -8,7 +8,9 @@ constexpr const char* KindName = "partError";
 
 } // namespace
 
-LDrawPartError::LDrawPartError(const String& lineText) : PartError(nullptr, PartError::misc), text(lineText) {}
+LDrawPartError::LDrawPartError(const String& lineText) : PartError(nullptr, PartError::misc), text(lineText)
+{
+}
 
 void LDrawPartError::AppendDescription(String& out) const
 {

@@ -242,7 +242,7 @@ void LDrawQBZContext::ReadAssemblyPart(const char** attributes)
     // The numbers in the order of an LDraw placement: x y z, then the columns a b c, d e f,
     // g h i. A number the row leaves out counts as 0.
     static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
-    static constexpr const char* Keys[12] = {"m0", "m1", "m2", "m3", "m4", "m5",
+    static constexpr const char* Keys[12] = {"m0", "m1", "m2", "m3", "m4",  "m5",
                                              "m6", "m7", "m8", "m9", "m10", "m11"};
     String ldrawName;
     u32 colour = 0;

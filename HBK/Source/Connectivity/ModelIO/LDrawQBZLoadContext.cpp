@@ -6,7 +6,8 @@ LDrawQBZLoadContext::LDrawQBZLoadContext(LdrawMapXMLLoader::BrickMap& brickMap,
                                          LdrawMapXMLLoader::MaterialMap& materialMap,
                                          LdrawMapXMLLoader::TransformationMap& transformationMap,
                                          LdrawMapXMLLoader::AssemblyMap& assemblyMap)
-    : bricks(&brickMap), materials(&materialMap), transformations(&transformationMap), assemblies(&assemblyMap)
+    : bricks(&brickMap), materials(&materialMap), transformations(&transformationMap),
+      assemblies(&assemblyMap)
 {
 }
 
@@ -35,7 +36,8 @@ void LDrawQBZLoadContext::AddAssemblyPart(const String& name, u32 colour, const 
 void LDrawQBZLoadContext::AddAssembly(const String& name, u32 designID, const Vector3& referencePoint)
 {
     LdrawMapXMLLoader::Assembly& assembly = (*assemblies)[name];
-    assembly = LdrawMapXMLLoader::Assembly{BasicArray<LdrawMapXMLLoader::AssemblyPart>(), designID, referencePoint};
+    assembly =
+        LdrawMapXMLLoader::Assembly{BasicArray<LdrawMapXMLLoader::AssemblyPart>(), designID, referencePoint};
     currentAssembly = &assembly;
 }
 

@@ -6,7 +6,8 @@ LDrawQBZSaveContext::LDrawQBZSaveContext(LdrawMapXMLLoader::PartNameMap& partNam
                                          LdrawMapXMLLoader::ColourMap& colourMap,
                                          LdrawMapXMLLoader::TransformationMap& transformationMap,
                                          LdrawMapXMLLoader::AssemblyMap& assemblyMap)
-    : partNames(&partNameMap), colours(&colourMap), transformations(&transformationMap), assemblies(&assemblyMap)
+    : partNames(&partNameMap), colours(&colourMap), transformations(&transformationMap),
+      assemblies(&assemblyMap)
 {
 }
 
@@ -35,7 +36,8 @@ void LDrawQBZSaveContext::AddAssemblyPart(const String& name, u32 colour, const 
 void LDrawQBZSaveContext::AddAssembly(const String& name, u32 designID, const Vector3& referencePoint)
 {
     LdrawMapXMLLoader::Assembly& assembly = (*assemblies)[name];
-    assembly = LdrawMapXMLLoader::Assembly{BasicArray<LdrawMapXMLLoader::AssemblyPart>(), designID, referencePoint};
+    assembly =
+        LdrawMapXMLLoader::Assembly{BasicArray<LdrawMapXMLLoader::AssemblyPart>(), designID, referencePoint};
     currentAssembly = &assembly;
 }
 

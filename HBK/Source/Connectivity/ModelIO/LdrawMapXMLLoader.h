@@ -55,8 +55,8 @@ public:
     static bool LocateMappingFile(Path& file, String& errorText);
 
     // Both start from empty tables; after a failure the rows before the fault remain.
-    bool LoadForImport(const Path& file, BrickMap& bricks, MaterialMap& materials, TransformationMap& transformations,
-                       AssemblyMap& assemblies);
+    bool LoadForImport(const Path& file, BrickMap& bricks, MaterialMap& materials,
+                       TransformationMap& transformations, AssemblyMap& assemblies);
     bool LoadForExport(const Path& file, PartNameMap& partNames, ColourMap& colours,
                        TransformationMap& transformations, AssemblyMap& assemblies);
     bool Parse(const Path& file, LDrawQBZContext& context);

@@ -215,7 +215,8 @@ void ModelLoaderLDraw::Reading::PlaceSection(u32 section, const Matrix3D& placem
             continue;
         if (placedParts >= MaximumPlacedParts)
         {
-            RecordOnce(sizeRecorded, new LDrawPartError(String("Too many LDraw part lines; the rest is left out")));
+            RecordOnce(sizeRecorded,
+                       new LDrawPartError(String("Too many LDraw part lines; the rest is left out")));
             break;
         }
         const u32 lineColour = depth > 0 && line.colour == MainColour ? colour : line.colour;
@@ -231,7 +232,8 @@ void ModelLoaderLDraw::Reading::PlaceSection(u32 section, const Matrix3D& placem
         }
         if (placing.Contains(*inner) || depth + 1 >= MaximumSubmodelDepth)
         {
-            RecordOnce(nestingRecorded, new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep));
+            RecordOnce(nestingRecorded,
+                       new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep));
             continue;
         }
         PlaceSection(*inner, world, lineColour, depth + 1);
@@ -347,8 +349,8 @@ bool ModelLoaderLDraw::ParsePartLine(const String& rest, u32& colour, Matrix3D& 
     return true;
 }
 
-bool ModelLoaderLDraw::FillPart(StorageScene::Part& part, u32 colour, const Matrix3D& matrix, const String& idName,
-                                const String& transformationName)
+bool ModelLoaderLDraw::FillPart(StorageScene::Part& part, u32 colour, const Matrix3D& matrix,
+                                const String& idName, const String& transformationName)
 {
     const u32* designID = brickMap.Lookup(idName);
     if (designID != nullptr)

@@ -52,7 +52,8 @@ public:
     static void GetLineType(const String& line, u32& type, String& rest);
     // False for fewer than 14 fields or a colour without decimal digits. `name` is the 14th
     // field, `fullName` everything from it to the end of the line (trimmed).
-    static bool ParsePartLine(const String& rest, u32& colour, Matrix3D& matrix, String& name, String& fullName);
+    static bool ParsePartLine(const String& rest, u32& colour, Matrix3D& matrix, String& name,
+                              String& fullName);
     bool FillPart(StorageScene::Part& part, u32 colour, const Matrix3D& matrix, const String& idName,
                   const String& transformationName);
     bool GetMaterial(u32 colour, u32& material);
@@ -81,11 +82,13 @@ private:
 
     void IndexAssemblyParts();
     void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& name);
-    void ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix, const String& name);
+    void ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
+                        const String& name);
     void GroupBag();
     // The cheapest assembly that the bag item can complete, from the items not yet taken.
     bool FitAssembly(const AssemblyBagItem& item, const AssemblyPartEntry& entry,
-                     const BasicMap<String, BasicArray<u32>>& itemsByName, float& score, BasicArray<u32>& group);
+                     const BasicMap<String, BasicArray<u32>>& itemsByName, float& score,
+                     BasicArray<u32>& group);
 
     LdrawMapXMLLoader::BrickMap brickMap;
     LdrawMapXMLLoader::MaterialMap materialMap;

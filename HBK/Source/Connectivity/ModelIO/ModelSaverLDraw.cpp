@@ -47,7 +47,8 @@ void ModelSaverLDraw::ListBricksLeftOutByConversion(const StorageScene2& scene)
         if (!brick || !IsDroppedByConversion(*brick))
             continue;
         for (const RefPointer<StorageScene2::Part>& part : brick->parts)
-            LeaveOut(part ? part->designID : brick->designID, String("no single placement (flexible element)"));
+            LeaveOut(part ? part->designID : brick->designID,
+                     String("no single placement (flexible element)"));
     }
 }
 
@@ -147,7 +148,8 @@ bool ModelSaverLDraw::LoadMapping()
     return false;
 }
 
-void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformation, const StorageScene::Part& part)
+void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformation,
+                                const StorageScene::Part& part)
 {
     u32 colour = MainColour;
     Matrix3D placement;
@@ -170,8 +172,8 @@ void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformatio
     text.Append("\r\n");
 }
 
-bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& rigidTransformation, u32& colour,
-                              Matrix3D& placement, String& fileName)
+bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& rigidTransformation,
+                              u32& colour, Matrix3D& placement, String& fileName)
 {
     GetLDrawName(fileName, part.designID);
     colour = MainColour;
@@ -210,7 +212,8 @@ bool ModelSaverLDraw::GetLDrawName(String& fileName, u32 designID)
     return true;
 }
 
-bool ModelSaverLDraw::GetLDrawTransformation(Matrix3D& placement, const Matrix3D& world, const String& fileName)
+bool ModelSaverLDraw::GetLDrawTransformation(Matrix3D& placement, const Matrix3D& world,
+                                             const String& fileName)
 {
     const Matrix3D* correction = transformationMap.Lookup(fileName);
     if (correction == nullptr)
@@ -225,7 +228,8 @@ bool ModelSaverLDraw::GetLDrawTransformation(Matrix3D& placement, const Matrix3D
     unmoved.GetAxisAngle(axis, angle);
     // LDraw's y and z axes point the other way, and 25 of its units make one of ours.
     placement.SetRotation(Vector3(axis.x, -axis.y, -axis.z), -angle);
-    placement.SetTranslation(Vector3(translation.x * LDrawUnitsPerModelUnit, -translation.y * LDrawUnitsPerModelUnit,
+    placement.SetTranslation(Vector3(translation.x * LDrawUnitsPerModelUnit,
+                                     -translation.y * LDrawUnitsPerModelUnit,
                                      -translation.z * LDrawUnitsPerModelUnit));
     return true;
 }
