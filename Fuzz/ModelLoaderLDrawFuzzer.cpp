@@ -1,0 +1,127 @@
+// An LDraw model read the way the program opens one, through a fixed mapping file in the
+// resources folder, and the model it gives written back as LDraw.
+
+#include "Base/Platform.h"
+#include "Base/String.h"
+#include "Connectivity/ModelIO/LdrawMapXMLLoader.h"
+#include "Connectivity/ModelIO/ModelLoaderError.h"
+#include "Connectivity/ModelIO/ModelLoaderLDraw.h"
+#include "Connectivity/ModelIO/ModelSaverLDraw.h"
+#include "Connectivity/StorageScene2.h"
+#include "Support/FuzzMemoryFolder.h"
+#include "Support/FuzzTarget.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace VARO;
+
+namespace {
+
+using Scene = StorageScene2;
+
+// Plain bricks, colours and an assembly whose parts are also placed one by one.
+constexpr const char* Mapping = R"(<?xml version="1.0"?>
+<LDrawMapping versionMajor="1">
+  <Material ldraw="0" varo="26"/><Material ldraw="1" varo="23"/><Material ldraw="4" varo="21"/>
+  <Material ldraw="16" varo="194"/>
+  <Brick ldraw="3001.dat" varo="3001"/><Brick ldraw="a.dat" varo="4001"/><Brick ldraw="b.dat" varo="4002"/>
+  <Transformation ldraw="3001.dat"/><Transformation ldraw="32.dat" ty="0.96" angle="0.5"/>
+  <Transformation ldraw="a.dat"/><Transformation ldraw="b.dat"/><Transformation ldraw="h.dat"/>
+  <Transformation ldraw="e.dat"/>
+  <Assembly ldraw="h.dat" varo="4000" ty="0.5">
+    <Part ldraw="a.dat" color="4" m3="1" m7="1" m11="1"/>
+    <Part ldraw="b.dat" color="1" m1="1" m3="1" m7="1" m11="1"/>
+    <Part ldraw="a.dat" color="4" m1="2" m3="1" m7="1" m11="1"/>
+  </Assembly>
+  <Assembly ldraw="e.dat" varo="5000"/>
+</LDrawMapping>
+)";
+
+bool IsFinite(const Matrix3D& matrix)
+{
+    for (float element : matrix.m)
+    {
+        if (!std::isfinite(element))
+            return false;
+    }
+    return true;
+}
+
+void CheckTree(const Scene& tree)
+{
+    Fuzz::Check(tree.rigidSystems.GetSize() == 1, "one model");
+    for (const RefPointer<Scene::Brick>& brick : tree.bricks)
+    {
+        Fuzz::Check(!brick->parts.IsEmpty(), "a brick has parts");
+        for (const RefPointer<Scene::Part>& part : brick->parts)
+        {
+            Fuzz::Check(part->brick == brick.Get(), "a part points back to its brick");
+            Fuzz::Check(part->materials.GetSize() == 1, "a part has its one material");
+            Fuzz::Check(part->bones.GetSize() == 1 && part->bones[0], "a part has one bone");
+            Fuzz::Check(IsFinite(part->bones[0]->transformation), "placements are finite");
+        }
+    }
+}
+
+// The resources folder is the input's folder while the input is read.
+class ResourcesFolder
+{
+public:
+    explicit ResourcesFolder(Directory* folder) : previous(Platform::Get().GetSpecialDirectoryProvider())
+    {
+        RefPointer<Directory> held(folder);
+        Platform::Get().SetSpecialDirectoryProvider([held](u32 id, bool) {
+            return id == LdrawMapXMLLoader::ResourcesFolderId ? held : RefPointer<Directory>();
+        });
+    }
+    ~ResourcesFolder() { Platform::Get().SetSpecialDirectoryProvider(previous); }
+    ResourcesFolder(const ResourcesFolder&) = delete;
+    ResourcesFolder& operator=(const ResourcesFolder&) = delete;
+
+private:
+    Platform::SpecialDirectoryProvider previous;
+};
+
+} // namespace
+
+KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
+{
+    Fuzz::FuzzMemoryFolder folder;
+    if (!folder.WriteFile("ldraw.xml", Mapping, std::strlen(Mapping)) ||
+        !folder.WriteFile("model.ldr", data, size))
+        return;
+    ResourcesFolder resources(folder.Get());
+
+    RefPointer<ModelLoaderLDraw> loader(new ModelLoaderLDraw());
+    RefPointer<Scene> tree(new Scene());
+    const bool result = loader->Load(folder.PathTo("model.ldr"), *tree, ModelLoader::LoadSkipJoints);
+    u32 flags = 0;
+    for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
+    {
+        String text;
+        record->AppendDescription(text);
+        Fuzz::Check(!text.IsEmpty(), "every record has a text");
+        flags |= record->kind;
+    }
+    Fuzz::Check(flags == loader->GetErrorFlags(), "the flag word sums up the records");
+    if (!result)
+    {
+        Fuzz::Check((flags & ModelLoader::contentError) != 0, "a failed read says it holds no model");
+        Fuzz::Check(tree->bricks.IsEmpty() && tree->rigidSystems.IsEmpty(), "a failed read gives nothing");
+        return;
+    }
+    Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError)) == 0,
+                "a read records only lines and nesting");
+    CheckTree(*tree);
+
+    RefPointer<ModelSaverLDraw> saver(new ModelSaverLDraw());
+    Fuzz::Check(saver->Save(folder.PathTo("saved.ldr"), *tree), "what was read can be written");
+    RefPointer<Scene> again(new Scene());
+    if (tree->bricks.IsEmpty())
+        return;
+    RefPointer<ModelLoaderLDraw> reader(new ModelLoaderLDraw());
+    Fuzz::Check(reader->Load(folder.PathTo("saved.ldr"), *again, 0), "what was written can be read");
+    Fuzz::Check(reader->GetErrors().IsEmpty(), "what was written reads without records");
+    CheckTree(*again);
+}

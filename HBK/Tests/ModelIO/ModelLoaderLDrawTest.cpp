@@ -1,0 +1,344 @@
+#include "Connectivity/ModelIO/ModelLoaderLDraw.h"
+#include "Connectivity/StorageScene.h"
+#include "Connectivity/StorageScene2.h"
+#include "LDrawTestSupport.h"
+
+#include <string>
+#include <vector>
+
+using namespace VARO;
+using namespace VARO::ModelIOTest;
+
+namespace {
+
+using Old = StorageScene;
+
+// Row r of the 3x3 part.
+Vector3 Row(const Matrix3D& matrix, u32 r)
+{
+    return Vector3(matrix.m[r], matrix.m[4 + r], matrix.m[8 + r]);
+}
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+}
+
+class ModelLoaderLDrawTest : public LDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        LDrawTest::SetUp();
+        UseFixtureMapping();
+    }
+
+    bool Read(const std::string& text)
+    {
+        scene = new Old();
+        return loader->ReadStorageScene(AString(text.c_str()), *scene, 0);
+    }
+
+    // The parts of the one rigid of the one model.
+    const BasicArray<RefPointer<Old::Part>>& Parts() const
+    {
+        static const BasicArray<RefPointer<Old::Part>> none;
+        if (scene->models.GetSize() != 1 || scene->models[0].rigids.GetSize() != 1)
+        {
+            ADD_FAILURE() << "not one model of one rigid";
+            return none;
+        }
+        return scene->models[0].rigids[0]->parts;
+    }
+
+    std::vector<u32> Designs() const
+    {
+        std::vector<u32> designs;
+        for (const RefPointer<Old::Part>& part : Parts())
+            designs.push_back(part->designID);
+        return designs;
+    }
+
+    RefPointer<ModelLoaderLDraw> loader{new ModelLoaderLDraw()};
+    RefPointer<Old> scene{new Old()};
+};
+
+TEST_F(ModelLoaderLDrawTest, APartLineBecomesAPartInModelCoordinates)
+{
+    ASSERT_TRUE(Read("0 A model\r\n1 4 25 50 75 1 0 0 0 1 0 0 0 1 3001.dat\r\n"));
+    EXPECT_TRUE(loader->GetErrors().IsEmpty());
+    EXPECT_EQ(loader->GetErrorFlags(), 0u);
+    ASSERT_EQ(scene->models.GetSize(), 1u);
+    EXPECT_TRUE(scene->models[0].name.IsEmpty());
+    EXPECT_TRUE(scene->models[0].joints.IsEmpty());
+    ASSERT_EQ(Parts().GetSize(), 1u);
+    const Old::Part& part = *Parts()[0];
+    EXPECT_EQ(part.designID, 3001u) << "the brick map ignores case";
+    ASSERT_EQ(part.materials.GetSize(), 1u);
+    EXPECT_EQ(part.materials[0], 21u);
+    EXPECT_FALSE(part.assembly);
+    ExpectNear(part.transformation.GetTranslation(), Vector3(1, -2, -3), "translation");
+    EXPECT_TRUE(part.transformation.IsRotationEqual(Matrix3D(), 1e-6f));
+}
+
+TEST_F(ModelLoaderLDrawTest, RotationsAreMirroredInYAndZAndTheCorrectionActsFirst)
+{
+    // LDraw's quarter turn about its y axis: (u, v, w) goes to (w, v, -u).
+    ASSERT_TRUE(Read("1 4 0 0 0 0 0 1 0 1 0 -1 0 0 3003.dat\n"));
+    ASSERT_EQ(Parts().GetSize(), 1u);
+    const Matrix3D& m = Parts()[0]->transformation;
+    // F R F with F = diag(1, -1, -1): rows (0 0 -1), (0 1 0), (1 0 0).
+    ExpectNear(Row(m, 0), Vector3(0, 0, -1), "row 0");
+    ExpectNear(Row(m, 1), Vector3(0, 1, 0), "row 1");
+    ExpectNear(Row(m, 2), Vector3(1, 0, 0), "row 2");
+    // The correction of 3003.dat moves the part by 0.96 along its own y axis.
+    ExpectNear(m.GetTranslation(), Vector3(0, 0.96f, 0), "corrected translation");
+    EXPECT_EQ(Parts()[0]->designID, 3003u);
+}
+
+TEST_F(ModelLoaderLDrawTest, LineKindsFieldsAndColours)
+{
+    const std::string text = "0 CLEAR foo\n"                                          // 0
+                             "1\t4\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\t3001.dat\n"   // 1: tabs
+                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1\n"                          // 2: 13 fields
+                             "   1  4 0 0   0 1 0 0 0 1 0 0 0 1 3001.dat extra\n"     // 3: read
+                             "1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 32.dat\n"           // 4: colour 0
+                             "1 -1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"                // 5: unparsed
+                             "1 red 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"               // 6: unparsed
+                             "1 15 0 0 0 1 0 0 0 1 0 0 0 1 nodigits.dat with space\n" // 7
+                             "2 4 0 0 0 1 1 1\n"                                      // 8: skipped
+                             "clear\n";                                               // 9: skipped
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(Designs(), (std::vector<u32>{3001, 32, 0}));
+    EXPECT_EQ(Parts()[1]->materials[0], 26u) << "a hexadecimal colour reads as 0";
+    EXPECT_EQ(RecordTexts(*loader),
+              (std::vector<std::string>{
+                  "partError Description: Unparsed LDraw line: 1 - Wrong part format or unknown part: "
+                  "1\t4\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\t3001.dat error detail misc",
+                  "partError Description: Unparsed LDraw line: 2 - Wrong part format or unknown part: "
+                  "1 4 0 0 0 1 0 0 0 1 0 0 0 1 error detail misc",
+                  "partError Description: Unparsed LDraw line: 5 - Wrong part format or unknown part: "
+                  "1 -1 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat error detail misc",
+                  "partError Description: Unparsed LDraw line: 6 - Wrong part format or unknown part: "
+                  "1 red 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat error detail misc",
+              }));
+    EXPECT_EQ(loader->GetErrorFlags(), static_cast<u32>(ModelLoader::partError));
+}
+
+TEST_F(ModelLoaderLDrawTest, ClearLinesDiscardThePartsBeforeThem)
+{
+    struct Case
+    {
+        const char* clear;
+        bool clears;
+    };
+    const Case cases[] = {
+        {"0 CLEAR", true},     {"0 clear", true}, {"0 Clear more words", true}, {"  0   cLeAr", true},
+        {"0 CLEARING", false}, {"CLEAR", false},  {"0 // CLEAR", false},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Read(std::string("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n") + c.clear +
+                         "\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 32.dat\n"))
+            << c.clear;
+        EXPECT_EQ(Designs(), (c.clears ? std::vector<u32>{32} : std::vector<u32>{3001, 32})) << c.clear;
+    }
+}
+
+TEST_F(ModelLoaderLDrawTest, PartsThatCannotBeMappedAreLeftOut)
+{
+    ASSERT_TRUE(Read("1 99 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    EXPECT_TRUE(Parts().IsEmpty());
+    EXPECT_EQ(ToStd(loader->GetLastError()), "Could not find LDraw color: 99");
+    EXPECT_TRUE(loader->GetErrors().IsEmpty());
+
+    ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 unknown.dat\n"));
+    EXPECT_TRUE(Parts().IsEmpty());
+    EXPECT_EQ(ToStd(loader->GetLastError()), "Could not find transformation for part: unknown.dat");
+
+    EXPECT_TRUE(Read("1 4 nan inf 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    EXPECT_EQ(Designs(), (std::vector<u32>{3001}));
+    EXPECT_TRUE(Parts()[0]->transformation.GetTranslation().IsZero())
+        << "numbers that are not finite count as 0";
+}
+
+TEST_F(ModelLoaderLDrawTest, AnAssemblyLineGivesTheAssemblysPartsInTheirOwnColours)
+{
+    // Half a turn about LDraw's y axis, at LDraw (50, 0, 0).
+    ASSERT_TRUE(Read("1 15 50 0 0 -1 0 0 0 1 0 0 0 -1 hinge.dat\n"));
+    ASSERT_EQ(Designs(), (std::vector<u32>{4001, 4002}));
+    const Old::Part& base = *Parts()[0];
+    const Old::Part& top = *Parts()[1];
+    EXPECT_EQ(base.materials[0], 21u);
+    EXPECT_EQ(top.materials[0], 23u);
+    ASSERT_TRUE(base.assembly);
+    EXPECT_EQ(base.assembly.Get(), top.assembly.Get());
+    // The line's own assembly names the record, although another one sorts before it and
+    // begins with the same part.
+    EXPECT_EQ(base.assembly->assemblyID, 4000u);
+    ASSERT_EQ(base.assembly->parts.GetSize(), 2u);
+    EXPECT_EQ(base.assembly->parts[0], &base);
+    EXPECT_EQ(base.assembly->parts[1], &top);
+    ExpectNear(base.transformation.GetTranslation(), Vector3(2, 0, 0), "base");
+    ExpectNear(top.transformation.GetTranslation(), Vector3(2, 1, 0),
+               "top: the member's placement after the line's");
+    ExpectNear(Row(top.transformation, 0), Vector3(-1, 0, 0), "turned");
+
+    // A member whose colour has no material is left out; the others stay.
+    ASSERT_TRUE(Read("1 15 0 0 0 1 0 0 0 1 0 0 0 1 badcolour.dat\n"));
+    ASSERT_EQ(Designs(), (std::vector<u32>{4001}));
+    EXPECT_EQ(Parts()[0]->assembly->assemblyID, 6000u);
+    EXPECT_EQ(Parts()[0]->assembly->parts.GetSize(), 1u);
+
+    // An assembly without parts adds nothing.
+    ASSERT_TRUE(Read("1 15 0 0 0 1 0 0 0 1 0 0 0 1 emptyassembly.dat\n"));
+    EXPECT_TRUE(Parts().IsEmpty());
+
+    // Assembly names keep their case: this is a plain part named without digits.
+    ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 HINGE.DAT\n"));
+    ASSERT_EQ(Designs(), (std::vector<u32>{0}));
+    EXPECT_FALSE(Parts()[0]->assembly);
+}
+
+TEST_F(ModelLoaderLDrawTest, PartsListedOneByOneAreGroupedIntoTheAssembliesTheyMake)
+{
+    // Two hinges ten units apart, listed part by part and interleaved, and a lone top far
+    // away that completes nothing.
+    const std::string text = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 hingebase.dat\n"
+                             "1 4 250 0 0 1 0 0 0 1 0 0 0 1 hingebase.dat\n"
+                             "1 1 250 -25 0 1 0 0 0 1 0 0 0 1 hingetop.dat\n"
+                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                             "1 1 0 -25 0 1 0 0 0 1 0 0 0 1 hingetop.dat\n"
+                             "1 1 0 -25 5000 1 0 0 0 1 0 0 0 1 hingetop.dat\n"
+                             "1 1 0 -25 -5000 1 0 0 0 1 0 0 0 1 hingebase.DAT\n";
+    ASSERT_TRUE(Read(text));
+    // The plain brick first, then each assembly as it was formed; the item whose name
+    // matches no assembly part exactly is a plain part.
+    ASSERT_EQ(Designs(), (std::vector<u32>{3001, 4001, 4001, 4002, 4001, 4002}));
+    const BasicArray<RefPointer<Old::Part>>& parts = Parts();
+    EXPECT_FALSE(parts[0]->assembly);
+    EXPECT_FALSE(parts[1]->assembly) << "hingebase.DAT is not the assembly's part name";
+    for (u32 first : {2u, 4u})
+    {
+        const RefPointer<Old::Assembly>& assembly = parts[first]->assembly;
+        ASSERT_TRUE(assembly);
+        EXPECT_EQ(assembly->assemblyID, 4000u);
+        EXPECT_EQ(parts[first + 1]->assembly.Get(), assembly.Get());
+        ASSERT_EQ(assembly->parts.GetSize(), 2u);
+        EXPECT_EQ(assembly->parts[0], parts[first].Get());
+        const Vector3 base = parts[first]->transformation.GetTranslation();
+        const Vector3 top = parts[first + 1]->transformation.GetTranslation();
+        ExpectNear(top - base, Vector3(0, 1, 0), "the members of one assembly lie together");
+    }
+    EXPECT_NE(parts[2]->assembly.Get(), parts[4]->assembly.Get());
+}
+
+TEST_F(ModelLoaderLDrawTest, LineNumbersCountEveryKindOfLineEnd)
+{
+    ASSERT_TRUE(Read("0 a\n\r0 b\r\n0 c\r1 4\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat"));
+    EXPECT_EQ(RecordTexts(*loader),
+              (std::vector<std::string>{"partError Description: Unparsed LDraw line: 3 - "
+                                        "Wrong part format or unknown part: 1 4 error detail "
+                                        "misc"}));
+    EXPECT_EQ(Designs(), (std::vector<u32>{3001}));
+}
+
+TEST_F(ModelLoaderLDrawTest, TextWithoutAnyLDrawStatementIsNoModel)
+{
+    const char* const notModels[] = {
+        "",
+        "Dear reader,\nthis is a letter.\n",
+        "<?xml version=\"1.0\"?>\n<QBZML versionMajor=\"3\"/>\n",
+        "1\t4\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\t3001.dat\n",
+    };
+    for (const char* text : notModels)
+    {
+        EXPECT_FALSE(Read(text)) << text;
+        ASSERT_FALSE(loader->GetErrors().IsEmpty());
+        EXPECT_EQ(RecordText(*loader->GetErrors().GetLast()), "unknown error detail empty") << text;
+        EXPECT_TRUE(scene->models.IsEmpty()) << text;
+    }
+    EXPECT_EQ(loader->GetErrorFlags(), static_cast<u32>(ModelLoader::partError | ModelLoader::contentError));
+
+    // Comments alone are a model without parts.
+    ASSERT_TRUE(Read("0 Untitled\r\n0 Author: someone\r\n"));
+    EXPECT_TRUE(Parts().IsEmpty());
+    EXPECT_TRUE(loader->GetErrors().IsEmpty()) << "a new read starts without records";
+}
+
+TEST_F(ModelLoaderLDrawTest, AMappingThatCannotBeLoadedFailsTheRead)
+{
+    resources.Write("ldraw.xml", "<LDrawMapping versionMajor=\"3\"/>");
+    EXPECT_FALSE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    EXPECT_EQ(RecordTexts(*loader), (std::vector<std::string>{"miscError Description: Invalid XML version"}));
+    EXPECT_EQ(loader->GetErrorFlags(), static_cast<u32>(ModelLoader::miscError));
+    EXPECT_TRUE(scene->models.IsEmpty());
+
+    Platform::Get().SetSpecialDirectoryProvider(Platform::SpecialDirectoryProvider());
+    EXPECT_FALSE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    EXPECT_EQ(RecordTexts(*loader),
+              (std::vector<std::string>{"miscError Description: Could not open assets directory"}));
+}
+
+TEST_F(ModelLoaderLDrawTest, ThePreferenceChoosesTheMappingFile)
+{
+    resources.Write("ldraw.xml", "");
+    LDrawTestPreferences::Get().values["LDrawMapFile"] = "../elsewhere/other.xml";
+    WriteMapping("<LDrawMapping versionMajor=\"1\"><Material ldraw=\"4\" varo=\"77\"/>"
+                 "<Transformation ldraw=\"3001.dat\"/></LDrawMapping>",
+                 "other.xml");
+    ASSERT_TRUE(Read("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"));
+    ASSERT_EQ(Parts().GetSize(), 1u);
+    EXPECT_EQ(Parts()[0]->materials[0], 77u);
+}
+
+TEST_F(ModelLoaderLDrawTest, SectionsOfAMultiPartDocumentArePlacedWhereTheyAreNamed)
+{
+    const std::string text = "0 FILE main.ldr\n"
+                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1 Sub.ldr\n"
+                             "1 1 250 0 0 0 0 1 0 1 0 -1 0 0 sub.ldr\n"
+                             "1 15 0 0 0 1 0 0 0 1 0 0 0 1 loop.ldr\n"
+                             "0 NOFILE\n"
+                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1 32.dat\n"
+                             "0 FILE sub.ldr\n"
+                             "1 16 25 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                             "1 15 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat\n"
+                             "0 FILE loop.ldr\n"
+                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                             "1 16 0 0 0 1 0 0 0 1 0 0 0 1 main.ldr\n";
+    ASSERT_TRUE(Read(text));
+    ASSERT_EQ(Designs(), (std::vector<u32>{3001, 3003, 3001, 3003, 3001}));
+    const BasicArray<RefPointer<Old::Part>>& parts = Parts();
+    // Colour 16 takes the colour of the line that places the section.
+    EXPECT_EQ(parts[0]->materials[0], 21u);
+    EXPECT_EQ(parts[1]->materials[0], 1u);
+    EXPECT_EQ(parts[2]->materials[0], 23u);
+    ExpectNear(parts[0]->transformation.GetTranslation(), Vector3(1, 0, 0), "first placement");
+    // The second placement turns the section a quarter about LDraw's y axis: its x becomes -z.
+    ExpectNear(parts[2]->transformation.GetTranslation(), Vector3(10, 0, 1), "second placement");
+    ExpectNear(Row(parts[2]->transformation, 0), Vector3(0, 0, -1), "turned with its section");
+    // The section that places the main model again is read once; the nesting is recorded.
+    EXPECT_EQ(RecordTexts(*loader), (std::vector<std::string>{"unknown error detail nestingTooDeep"}));
+}
+
+TEST_F(ModelLoaderLDrawTest, SectionsThatPlaceEachOtherExponentiallyAreCut)
+{
+    // Forty sections, each placing the next twice: 2^40 placements if nothing stopped them.
+    std::string text;
+    for (int section = 0; section < 40; ++section)
+    {
+        text += "0 FILE s" + std::to_string(section) + ".ldr\n";
+        const std::string next = section == 39 ? "3001.dat" : "s" + std::to_string(section + 1) + ".ldr";
+        text += "1 4 0 0 0 1 0 0 0 1 0 0 0 1 " + next + "\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 " + next + "\n";
+    }
+    ASSERT_TRUE(Read(text));
+    EXPECT_LT(Parts().GetSize(), ModelLoaderLDraw::MaximumPlacedParts);
+    EXPECT_EQ(
+        RecordTexts(*loader),
+        (std::vector<std::string>{"partError Description: Too many LDraw part lines; the rest is left out "
+                                  "error detail misc"}));
+}
+
+} // namespace
