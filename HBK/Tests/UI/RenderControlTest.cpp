@@ -3,6 +3,7 @@
 #include "RenderControlTestSupport.h"
 #include "UI/BufferedAbleRenderControl.h"
 #include "UI/ControlRenderContext.h"
+#include "UI/StretchableControl.h"
 
 using namespace VARO;
 using namespace VARO::Testing;
@@ -213,6 +214,33 @@ TEST_F(RenderControlTest, ABufferedControlIsDrawnFromItsTextureFlipped)
     recorder.ClearCalls();
     manager->OnPaint(nullptr);
     EXPECT_EQ(Draws(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderControlTest, AStretchableControlKeepsItsCornersAndStretchesTheRest)
+{
+    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    // Corners of 8 x 6 texels around a 16 x 20 middle.
+    const Rect parts[StretchableControl::PieceCount] = {
+        Rect(0, 0, 8, 6),   Rect(8, 0, 24, 6),   Rect(24, 0, 32, 6),
+        Rect(0, 6, 8, 26),  Rect(8, 6, 24, 26),  Rect(24, 6, 32, 26),
+        Rect(0, 26, 8, 32), Rect(8, 26, 24, 32), Rect(24, 26, 32, 32)};
+    RefPointer<StretchableControl> frame(new StretchableControl(manager.Get()));
+    ASSERT_TRUE(frame->Create(image.Get(), parts));
+    ASSERT_TRUE(frame->Control::Create(Background(), nullptr, 7, Rect(0, 0, 100, 80), 0, true));
+    frame->SetSize(Vector2(200.0f, 100.0f));
+
+    EXPECT_EQ(frame->GetPiece(StretchableControl::TopLeft)->GetRect(), Rect(0, 0, 8, 6));
+    EXPECT_EQ(frame->GetPiece(StretchableControl::BottomRight)->GetRect(), Rect(192, 94, 200, 100));
+    EXPECT_EQ(frame->GetPiece(StretchableControl::TopRight)->GetRect(), Rect(192, 0, 200, 6));
+    EXPECT_EQ(frame->GetPiece(StretchableControl::Top)->GetRect(), Rect(8, 0, 192, 6));
+    EXPECT_EQ(frame->GetPiece(StretchableControl::Left)->GetRect(), Rect(0, 6, 8, 94));
+    EXPECT_EQ(frame->GetPiece(StretchableControl::Centre)->GetRect(), Rect(8, 6, 192, 94));
+    EXPECT_EQ(frame->GetPiece(StretchableControl::Bottom)->GetRect(), Rect(8, 94, 192, 100));
+    EXPECT_EQ(frame->GetPiece(9), nullptr);
 }
 
 } // namespace
