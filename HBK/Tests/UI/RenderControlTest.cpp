@@ -4,6 +4,7 @@
 #include "UI/BufferedAbleRenderControl.h"
 #include "UI/ControlRenderContext.h"
 #include "UI/StretchableControl.h"
+#include "Render/OpenGLRender/TextLayoutRender.h"
 
 using namespace VARO;
 using namespace VARO::Testing;
@@ -241,6 +242,74 @@ TEST_F(RenderControlTest, AStretchableControlKeepsItsCornersAndStretchesTheRest)
     EXPECT_EQ(frame->GetPiece(StretchableControl::Centre)->GetRect(), Rect(8, 6, 192, 94));
     EXPECT_EQ(frame->GetPiece(StretchableControl::Bottom)->GetRect(), Rect(8, 94, 192, 100));
     EXPECT_EQ(frame->GetPiece(9), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A laid-out text of a fixed size on a fixed texture.
+class FixedTextLayout : public TextLayoutRender
+{
+public:
+    explicit FixedTextLayout(Texture* image)
+        : TextLayoutRender(String("text"), nullptr, HorizontalAlignment::Center, VerticalAlignment::Center, 0),
+          texture(image)
+    {
+    }
+
+    Vector2 GetSize() override { return Vector2(20.0f, 10.0f); }
+    Rect GetTextureRect() override { return Rect(0.0f, 0.0f, 0.625f, 0.625f); }
+    Vector2 GetTextureSize() override { return Vector2(32.0f, 16.0f); }
+    Texture* GetTexture() override { return texture.Get(); }
+
+    RefPointer<Texture> texture;
+};
+
+TEST_F(RenderControlTest, TextIsAlignedInsideTheControlAndSkippedOutsideTheClip)
+{
+    RefPointer<FakeImage> glyphs(new FakeImage(32.0f, 16.0f, 1));
+    RefPointer<RenderControl> control = Make(Rect(0, 0, 100, 40));
+    control->SetTransparent(true);
+    RefPointer<FixedTextLayout> layout(new FixedTextLayout(glyphs.Get()));
+    ASSERT_TRUE(control->SetTextLayout(layout.Get()));
+    control->SetTextAlignmentOffsets(3.0f, 0.0f);
+    DrawAlone(*control);
+    EXPECT_EQ(Draws(), 1u);
+    // Centred: (100 - 20) / 2 + 3 and (40 - 10) / 2.
+    EXPECT_EQ(QuadPosition(0), Vector2(43.0f, 15.0f));
+    EXPECT_EQ(QuadTextureCoordinate(3), Vector2(0.625f, 0.625f));
+
+    recorder.ClearCalls();
+    ControlRenderContext context;
+    context.render = render.Get();
+    context.quadBuffer = manager->GetQuadBuffer();
+    context.controlSize = control->GetSize();
+    // Only the control's left 30 units are visible.
+    context.clip = Rect(0, 0, 30, 40);
+    control->Draw(context);
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_FALSE(control->NeedsRedraw());
+}
+
+TEST_F(RenderControlTest, TextSizesTheControlWithinItsImage)
+{
+    RefPointer<FakeImage> glyphs(new FakeImage(32.0f, 16.0f, 1));
+    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    RefPointer<RenderControl> control = Make(Rect(0, 0, 100, 40), RenderControl::InteractionWrapText);
+    RefPointer<FixedTextLayout> layout(new FixedTextLayout(glyphs.Get()));
+    control->SetTextLayout(layout.Get());
+    EXPECT_EQ(layout->GetWidth(), 100u);
+    control->SetSize(Vector2(70.0f, 40.0f));
+    EXPECT_EQ(layout->GetWidth(), 70u);
+
+    control->ResizeToFitText(50);
+    EXPECT_EQ(control->GetSize(), Vector2(20.0f, 10.0f));
+    const Rect small(0, 0, 12, 8);
+    control->SetImage(image.Get(), &small);
+    control->SetSize(Vector2(30.0f, 30.0f));
+    control->ResizeHeightToFitText();
+    EXPECT_EQ(control->GetSize(), Vector2(30.0f, 8.0f));
 }
 
 } // namespace
