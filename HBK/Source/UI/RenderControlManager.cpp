@@ -1,0 +1,147 @@
+#include "UI/RenderControlManager.h"
+
+#include "Base/ObjectFactory.h"
+#include "Platform/Mac/Font.h"
+#include "Platform/Mac/Window.h"
+#include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/TextLayoutRender.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
+#include "UI/ControlRenderContext.h"
+#include "UI/MacWindowResizeRootControl.h"
+#include "UI/ProxyFactory.h"
+
+namespace VARO {
+
+void RenderControlManager::RenderRoot::BeginBufferRender(ControlRenderContext& context)
+{
+    context.pixelScale = Vector2(1.0f, 1.0f);
+    context.mode = ControlRenderContext::ModeNone;
+    Render* render = context.render;
+    if (!render)
+        return;
+    render->SetRenderTarget(nullptr);
+    render->DisableScissor();
+    render->SetClearColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
+}
+
+RenderControlManager::RenderControlManager(Window* ownerWindow, Render* renderer)
+    : ControlManager(ownerWindow), render(renderer)
+{
+    ownerWindow->SetModalUpdateReciever(this);
+}
+
+RenderControlManager::~RenderControlManager()
+{
+    lineBuffer = nullptr;
+    quadBuffer = nullptr;
+    render = nullptr;
+}
+
+void RenderControlManager::FinalRelease()
+{
+    // The window may outlive its manager; it must not tick a dead one.
+    Window* ownerWindow = GetWindow();
+    if (ownerWindow && ownerWindow->GetModalUpdateReciever() == this)
+        ownerWindow->SetModalUpdateReciever(nullptr);
+    ControlManager::FinalRelease();
+}
+
+bool RenderControlManager::Initialize()
+{
+    if (!render || !ControlManager::Initialize())
+        return false;
+    ObjectFactory* factory = GetObjectFactory();
+    ObjectFactory* renderFactory = render->GetObjectFactory();
+    factory->RegisterSpecific(typeid(Texture), new ProxyFactory<Texture>(renderFactory));
+    factory->RegisterSpecific(typeid(VertexBuffer), new ProxyFactory<VertexBuffer>(renderFactory));
+    factory->RegisterSpecific(typeid(Font), new ProxyFactory<Font>(renderFactory));
+    factory->RegisterSpecific(typeid(TextLayoutRender), new ProxyFactory<TextLayoutRender>(renderFactory));
+
+    quadBuffer = CreateSharedBuffer(4, true);
+    if (!quadBuffer)
+        return false;
+    const u32 quadIndices[4] = {0, 1, 2, 3};
+    quadBuffer->SetIndices(quadIndices, 0, 4, 0);
+    quadBuffer->SetPrimitiveType(VertexBuffer::kTriangleStrip);
+
+    lineBuffer = CreateSharedBuffer(2, false);
+    if (!lineBuffer)
+        return false;
+    const u32 lineIndices[2] = {0, 1};
+    lineBuffer->SetIndices(lineIndices, 0, 2, 0);
+    lineBuffer->SetPrimitiveType(VertexBuffer::kLines);
+    return true;
+}
+
+RefPointer<VertexBuffer> RenderControlManager::CreateSharedBuffer(u32 vertexCount, bool textured)
+{
+    VertexBuffer::CreateArgs args;
+    args.vertexCount = vertexCount;
+    args.indexCount = vertexCount;
+    args.dynamic = true;
+    args.normals = false;
+    args.colorFrameCount = 1;
+    if (textured)
+        args.textureCoordinateComponents.Append(2);
+    Object* made = GetObjectFactory()->Create(typeid(VertexBuffer), &args);
+    RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
+    if (made && !buffer)
+        RefPointer<Object> discard(made);
+    return buffer;
+}
+
+Control* RenderControlManager::CreateLayerControl(int index)
+{
+    if (index == Control::RootLayer)
+        return new RenderRoot(this);
+    return new MacWindowResizeRootControl(this, index);
+}
+
+void RenderControlManager::Update()
+{
+    ControlManager::Update();
+    RequestRedraw();
+}
+
+bool RenderControlManager::RootNeedsPaint() const
+{
+    const Control* root = GetRootLayer();
+    return root && root->NeedsRedraw() && root->GetSize().x > 0.0f && root->GetSize().y > 0.0f;
+}
+
+void RenderControlManager::RequestRedraw()
+{
+    if (RootNeedsPaint())
+        InvalidateWindow();
+}
+
+void RenderControlManager::InvalidateWindow()
+{
+    if (Window* ownerWindow = GetWindow())
+        ownerWindow->Invalidate(nullptr);
+}
+
+void RenderControlManager::OnPaint(void* /*paintContext*/)
+{
+    if (Control* root = GetRootLayer())
+        root->Invalidate(true);
+    Paint();
+}
+
+void RenderControlManager::Paint()
+{
+    if (!RootNeedsPaint() || !render)
+        return;
+    ControlRenderContext context;
+    context.render = render.Get();
+    context.quadBuffer = quadBuffer.Get();
+    context.lineBuffer = lineBuffer.Get();
+    render->BeginFrame();
+    Draw(context);
+    render->EndFrame();
+    render->Present();
+}
+
+} // namespace VARO
