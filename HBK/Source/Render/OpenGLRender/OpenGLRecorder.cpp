@@ -317,6 +317,15 @@ void GLAPIENTRY AnswerUniformMatrix4fvARB(GLint location, GLsizei count, GLboole
     Recorded<void>(OpenGLRecorder::Call("glUniformMatrix4fvARB", location, count, transpose, values[0], values[15]));
 }
 
+void GLAPIENTRY AnswerBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    Recorded<void>(OpenGLRecorder::Call("glBufferSubData", target, offset, size, data));
+    if (data == nullptr || size <= 0)
+        return;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    OpenGLRecorder::Active().AddBufferUpload({offset, std::vector<std::uint8_t>(bytes, bytes + size)});
+}
+
 } // namespace
 
 GLint OpenGLRecorder::AnswerUniformLocation(const std::string& name) const
@@ -380,6 +389,7 @@ OpenGLRecorder::OpenGLRecorder() : previous(ActiveRecorder())
     dispatch.GetAttribLocation = &AnswerGetAttribLocation;
     dispatch.UniformMatrix4fv = &AnswerUniformMatrix4fv;
     dispatch.UniformMatrix4fvARB = &AnswerUniformMatrix4fvARB;
+    dispatch.BufferSubData = &AnswerBufferSubData;
 }
 
 OpenGLRecorder::~OpenGLRecorder()

@@ -47,6 +47,13 @@ public:
     void SetAttribLocation(const std::string& name, GLint location) { attribLocations[name] = location; }
     // The text the info-log queries of shaders and programs answer.
     void SetInfoLog(const std::string& text) { infoLog = text; }
+    // What glBufferSubData copied: the offset and the bytes, in call order.
+    struct BufferUpload
+    {
+        GLintptr offset = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<BufferUpload>& GetBufferUploads() const { return bufferUploads; }
     // The source texts handed to glShaderSource and glShaderSourceARB, in call order.
     const std::vector<std::string>& GetShaderSources() const { return shaderSources; }
     // Whatever the pixel uploads read, copied (so reading past a buffer shows
@@ -91,6 +98,7 @@ public:
     GLint AnswerAttribLocation(const std::string& name) const;
     const std::string& GetInfoLog() const { return infoLog; }
     void AddShaderSource(std::string text) { shaderSources.push_back(std::move(text)); }
+    void AddBufferUpload(BufferUpload upload) { bufferUploads.push_back(std::move(upload)); }
 
 private:
     template <class T>
@@ -126,6 +134,7 @@ private:
     std::map<std::string, GLint> attribLocations;
     std::string infoLog;
     std::vector<std::string> shaderSources;
+    std::vector<BufferUpload> bufferUploads;
 };
 
 } // namespace VARO
