@@ -67,11 +67,9 @@ public:
 protected:
     const OpenGLDispatch& GL() const;
     // The cached location of the name, or the one GL answers (cached unless -1).
-    template <class Query>
-    s32 LookUpLocation(const AString& name, Query&& query);
+    template <class Query> s32 LookUpLocation(const AString& name, Query&& query);
     // Uploads and empties the pending uniforms through the flavour's entry points.
-    template <class Uniforms>
-    void UploadPendingUniforms(const Uniforms& entries);
+    template <class Uniforms> void UploadPendingUniforms(const Uniforms& entries);
 
     RefPointer<OpenGLRender> render;
     BasicMap<AString, s32> locations;
@@ -86,8 +84,7 @@ private:
     static VariableType Ints(u32 kind, s32 i, s32 j, s32 k, s32 l);
 };
 
-template <class Query>
-s32 OpenGLShader::LookUpLocation(const AString& name, Query&& query)
+template <class Query> s32 OpenGLShader::LookUpLocation(const AString& name, Query&& query)
 {
     const auto found = locations.Find(name);
     if (found != locations.end())
@@ -99,8 +96,7 @@ s32 OpenGLShader::LookUpLocation(const AString& name, Query&& query)
 }
 
 // entries: uniform1f .. uniform4f, uniform1i .. uniform4i, uniformMatrix4fv.
-template <class Uniforms>
-void OpenGLShader::UploadPendingUniforms(const Uniforms& entries)
+template <class Uniforms> void OpenGLShader::UploadPendingUniforms(const Uniforms& entries)
 {
     for (const VariableType& value : pendingUniforms)
     {
@@ -109,16 +105,35 @@ void OpenGLShader::UploadPendingUniforms(const Uniforms& entries)
         const GLint at = value.location;
         switch (value.kind)
         {
-        case VariableType::kFloat: entries.uniform1f(at, f[0]); break;
-        case VariableType::kFloat2: entries.uniform2f(at, f[0], f[1]); break;
-        case VariableType::kFloat3: entries.uniform3f(at, f[0], f[1], f[2]); break;
-        case VariableType::kFloat4: entries.uniform4f(at, f[0], f[1], f[2], f[3]); break;
-        case VariableType::kInt: entries.uniform1i(at, i[0]); break;
-        case VariableType::kInt2: entries.uniform2i(at, i[0], i[1]); break;
-        case VariableType::kInt3: entries.uniform3i(at, i[0], i[1], i[2]); break;
-        case VariableType::kInt4: entries.uniform4i(at, i[0], i[1], i[2], i[3]); break;
-        case VariableType::kMatrix: entries.uniformMatrix4fv(at, 1, value.transpose ? GL_TRUE : GL_FALSE, f); break;
-        default: break;
+        case VariableType::kFloat:
+            entries.uniform1f(at, f[0]);
+            break;
+        case VariableType::kFloat2:
+            entries.uniform2f(at, f[0], f[1]);
+            break;
+        case VariableType::kFloat3:
+            entries.uniform3f(at, f[0], f[1], f[2]);
+            break;
+        case VariableType::kFloat4:
+            entries.uniform4f(at, f[0], f[1], f[2], f[3]);
+            break;
+        case VariableType::kInt:
+            entries.uniform1i(at, i[0]);
+            break;
+        case VariableType::kInt2:
+            entries.uniform2i(at, i[0], i[1]);
+            break;
+        case VariableType::kInt3:
+            entries.uniform3i(at, i[0], i[1], i[2]);
+            break;
+        case VariableType::kInt4:
+            entries.uniform4i(at, i[0], i[1], i[2], i[3]);
+            break;
+        case VariableType::kMatrix:
+            entries.uniformMatrix4fv(at, 1, value.transpose ? GL_TRUE : GL_FALSE, f);
+            break;
+        default:
+            break;
         }
     }
     pendingUniforms.Clear();

@@ -35,9 +35,11 @@ bool OpenGLShader20::LinkProgram(const OpenGLSharedShader20* vertex, const OpenG
         gl.GetProgramiv(program, GL_LINK_STATUS, &status);
         if (status == GL_FALSE)
         {
-            const std::string log = ReadOpenGLInfoLog(
-                [&](GLint* size) { gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, size); },
-                [&](GLsizei size, GLsizei* length, GLchar* text) { gl.GetProgramInfoLog(program, size, length, text); });
+            const std::string log =
+                ReadOpenGLInfoLog([&](GLint* size) { gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, size); },
+                                  [&](GLsizei size, GLsizei* length, GLchar* text) {
+                                      gl.GetProgramInfoLog(program, size, length, text);
+                                  });
             TraceVerbose(String(("PROGRAM ERROR INFO:\n\n" + log).c_str()));
             linked = false;
         }
@@ -60,7 +62,7 @@ void OpenGLShader20::Bind(Render*)
         decltype(gl.Uniform3i) uniform3i;
         decltype(gl.Uniform4i) uniform4i;
         decltype(gl.UniformMatrix4fv) uniformMatrix4fv;
-    } const entries{gl.Uniform1f, gl.Uniform2f, gl.Uniform3f, gl.Uniform4f,      gl.Uniform1i,
+    } const entries{gl.Uniform1f, gl.Uniform2f, gl.Uniform3f, gl.Uniform4f,       gl.Uniform1i,
                     gl.Uniform2i, gl.Uniform3i, gl.Uniform4i, gl.UniformMatrix4fv};
     UploadPendingUniforms(entries);
     for (const VariableType& value : pendingAttributes)
@@ -69,11 +71,20 @@ void OpenGLShader20::Bind(Render*)
         const GLuint at = static_cast<GLuint>(value.location);
         switch (value.kind)
         {
-        case VariableType::kFloat: gl.VertexAttrib1f(at, f[0]); break;
-        case VariableType::kFloat2: gl.VertexAttrib2f(at, f[0], f[1]); break;
-        case VariableType::kFloat3: gl.VertexAttrib3f(at, f[0], f[1], f[2]); break;
-        case VariableType::kFloat4: gl.VertexAttrib4f(at, f[0], f[1], f[2], f[3]); break;
-        default: break;
+        case VariableType::kFloat:
+            gl.VertexAttrib1f(at, f[0]);
+            break;
+        case VariableType::kFloat2:
+            gl.VertexAttrib2f(at, f[0], f[1]);
+            break;
+        case VariableType::kFloat3:
+            gl.VertexAttrib3f(at, f[0], f[1], f[2]);
+            break;
+        case VariableType::kFloat4:
+            gl.VertexAttrib4f(at, f[0], f[1], f[2], f[3]);
+            break;
+        default:
+            break;
         }
     }
     pendingAttributes.Clear();

@@ -35,8 +35,12 @@ bool OpenGLShaderARB::LinkProgram(const OpenGLSharedShaderARB* vertex, const Ope
         if (status == 0)
         {
             const std::string log = ReadOpenGLInfoLog(
-                [&](GLint* size) { gl.GetObjectParameterivARB(program, GL_OBJECT_INFO_LOG_LENGTH_ARB, size); },
-                [&](GLsizei size, GLsizei* length, GLcharARB* text) { gl.GetInfoLogARB(program, size, length, text); });
+                [&](GLint* size) {
+                    gl.GetObjectParameterivARB(program, GL_OBJECT_INFO_LOG_LENGTH_ARB, size);
+                },
+                [&](GLsizei size, GLsizei* length, GLcharARB* text) {
+                    gl.GetInfoLogARB(program, size, length, text);
+                });
             TraceVerbose(String(("PROGRAM ERROR INFO:\n\n" + log).c_str()));
             valid = false;
         }
@@ -59,7 +63,7 @@ void OpenGLShaderARB::Bind(Render*)
         decltype(gl.Uniform3iARB) uniform3i;
         decltype(gl.Uniform4iARB) uniform4i;
         decltype(gl.UniformMatrix4fvARB) uniformMatrix4fv;
-    } const entries{gl.Uniform1fARB, gl.Uniform2fARB, gl.Uniform3fARB, gl.Uniform4fARB,      gl.Uniform1iARB,
+    } const entries{gl.Uniform1fARB, gl.Uniform2fARB, gl.Uniform3fARB, gl.Uniform4fARB,       gl.Uniform1iARB,
                     gl.Uniform2iARB, gl.Uniform3iARB, gl.Uniform4iARB, gl.UniformMatrix4fvARB};
     UploadPendingUniforms(entries);
 }
@@ -71,7 +75,8 @@ void OpenGLShaderARB::Unbind(Render*)
 
 s32 OpenGLShaderARB::GetUniformLocation(const AString& name)
 {
-    return LookUpLocation(name, [this](const char* text) { return GL().GetUniformLocationARB(program, text); });
+    return LookUpLocation(name,
+                          [this](const char* text) { return GL().GetUniformLocationARB(program, text); });
 }
 
 } // namespace VARO

@@ -80,9 +80,11 @@ struct StageCompiler
             parameter(handle, compileStatus, &status);
             if (status != 0)
                 return;
-            const std::string log = ReadOpenGLInfoLog(
-                [&](GLint* size) { parameter(handle, logLength, size); },
-                [&](GLsizei size, GLsizei* length, GLchar* buffer) { infoLog(handle, size, length, buffer); });
+            const std::string log =
+                ReadOpenGLInfoLog([&](GLint* size) { parameter(handle, logLength, size); },
+                                  [&](GLsizei size, GLsizei* length, GLchar* buffer) {
+                                      infoLog(handle, size, length, buffer);
+                                  });
             String line("SHADER ERROR INFO FOR FILE: ");
             line += path.GetName();
             line += ":\n\n";
@@ -227,7 +229,8 @@ bool OpenGLShaderFactory::MeetsRequirements(const Description& description) cons
     return true;
 }
 
-bool OpenGLShaderFactory::MeetsRequirement(const Description& description, const XMLDOMNodeAString& element) const
+bool OpenGLShaderFactory::MeetsRequirement(const Description& description,
+                                           const XMLDOMNodeAString& element) const
 {
     BasicArray<u32> values;
     for (const Counter& counter : kCounters)
@@ -280,8 +283,8 @@ bool OpenGLShaderFactory::GetRequirementValues(const XMLDOMNodeAString& element,
     return true;
 }
 
-bool OpenGLShaderFactory::CheckRequirement(const Description& description, const char* tag, const char* attribute,
-                                           u32 supported, u32 required) const
+bool OpenGLShaderFactory::CheckRequirement(const Description& description, const char* tag,
+                                           const char* attribute, u32 supported, u32 required) const
 {
     if (supported >= required)
         return true;
@@ -316,10 +319,14 @@ OpenGLSharedShader20* OpenGLShaderFactory::CompileShader20(const Path& path, GLe
     const OpenGLDispatch& gl = render->GetDispatch();
     const StageCompiler compiler{
         [&](GLenum stage) { return gl.CreateShader(stage); },
-        [&](GLuint handle, const GLchar* source, GLint length) { gl.ShaderSource(handle, 1, &source, &length); },
+        [&](GLuint handle, const GLchar* source, GLint length) {
+            gl.ShaderSource(handle, 1, &source, &length);
+        },
         [&](GLuint handle) { gl.CompileShader(handle); },
         [&](GLuint handle, GLenum name, GLint* value) { gl.GetShaderiv(handle, name, value); },
-        [&](GLuint handle, GLsizei size, GLsizei* length, GLchar* log) { gl.GetShaderInfoLog(handle, size, length, log); },
+        [&](GLuint handle, GLsizei size, GLsizei* length, GLchar* log) {
+            gl.GetShaderInfoLog(handle, size, length, log);
+        },
         [&](GLuint handle) { gl.DeleteShader(handle); },
         GL_COMPILE_STATUS,
         GL_INFO_LOG_LENGTH};
@@ -345,10 +352,14 @@ OpenGLSharedShaderARB* OpenGLShaderFactory::CompileShaderARB(const Path& path, G
     const OpenGLDispatch& gl = render->GetDispatch();
     const StageCompiler compiler{
         [&](GLenum stage) { return gl.CreateShaderObjectARB(stage); },
-        [&](GLuint handle, const GLchar* source, GLint length) { gl.ShaderSourceARB(handle, 1, &source, &length); },
+        [&](GLuint handle, const GLchar* source, GLint length) {
+            gl.ShaderSourceARB(handle, 1, &source, &length);
+        },
         [&](GLuint handle) { gl.CompileShaderARB(handle); },
         [&](GLuint handle, GLenum name, GLint* value) { gl.GetObjectParameterivARB(handle, name, value); },
-        [&](GLuint handle, GLsizei size, GLsizei* length, GLchar* log) { gl.GetInfoLogARB(handle, size, length, log); },
+        [&](GLuint handle, GLsizei size, GLsizei* length, GLchar* log) {
+            gl.GetInfoLogARB(handle, size, length, log);
+        },
         [&](GLuint handle) { gl.DeleteObjectARB(handle); },
         GL_OBJECT_COMPILE_STATUS_ARB,
         GL_OBJECT_INFO_LOG_LENGTH_ARB};

@@ -50,8 +50,8 @@ private:
     const Description* FindDescription(const Path& path);
     bool MeetsRequirements(const Description& description) const;
     bool MeetsRequirement(const Description& description, const XMLDOMNodeAString& element) const;
-    bool CheckRequirement(const Description& description, const char* tag, const char* attribute, u32 supported,
-                          u32 required) const;
+    bool CheckRequirement(const Description& description, const char* tag, const char* attribute,
+                          u32 supported, u32 required) const;
     bool GetRequirementValues(const XMLDOMNodeAString& element, const char* tag, const char* attributeList,
                               BasicArray<u32>& values) const;
     OpenGLSharedShader20* CompileShader20(const Path& path, GLenum type, bool reload);

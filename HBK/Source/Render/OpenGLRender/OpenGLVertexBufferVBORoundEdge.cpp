@@ -17,20 +17,18 @@ const void* BufferOffset(u64 offset)
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
 }
 
-template <class T>
-T* DataOrNull(std::vector<T>& values)
+template <class T> T* DataOrNull(std::vector<T>& values)
 {
     return values.empty() ? nullptr : values.data();
 }
 
 } // namespace
 
-OpenGLVertexBufferVBORoundEdge::OpenGLVertexBufferVBORoundEdge(OpenGLRender* owner, u32 vertexCount, u32 indexCount,
-                                                               u32 dataCount, u32 vectorCount, u32 colorFrames,
-                                                               bool isDynamic)
+OpenGLVertexBufferVBORoundEdge::OpenGLVertexBufferVBORoundEdge(OpenGLRender* owner, u32 vertexCount,
+                                                               u32 indexCount, u32 dataCount, u32 vectorCount,
+                                                               u32 colorFrames, bool isDynamic)
     : OpenGLVertexBuffer(owner, vertexCount, indexCount, colorFrames, isDynamic),
-      roundEdgeDataCount(dataCount),
-      roundEdgeVectorCount(vectorCount)
+      roundEdgeDataCount(dataCount), roundEdgeVectorCount(vectorCount)
 {
 }
 
@@ -88,8 +86,8 @@ u32* OpenGLVertexBufferVBORoundEdge::GetRoundEdgeDataIndices()
     return roundEdgeDataCount == 0 ? nullptr : DataOrNull(dataIndices);
 }
 
-bool OpenGLVertexBufferVBORoundEdge::Allocate(bool normals, const BasicArray<u32>& textureCoordinateComponents,
-                                              u32 frames)
+bool OpenGLVertexBufferVBORoundEdge::Allocate(bool normals,
+                                              const BasicArray<u32>& textureCoordinateComponents, u32 frames)
 {
     if (!OpenGLVertexBuffer::Allocate(normals, textureCoordinateComponents, frames))
         return false;
@@ -161,7 +159,8 @@ void OpenGLVertexBufferVBORoundEdge::UploadTextureCoordinateSets()
         std::vector<float> corners(static_cast<u64>(indexCountInUse) * components);
         for (u32 c = 0; c < indexCountInUse; ++c)
             std::memcpy(corners.data() + static_cast<u64>(c) * components,
-                        source.values.data() + static_cast<u64>(indexValues[c]) * components, components * 4ull);
+                        source.values.data() + static_cast<u64>(indexValues[c]) * components,
+                        components * 4ull);
         if (corners.empty())
             continue;
         VARO_OPENGL_GUARDED({
@@ -179,8 +178,8 @@ bool OpenGLVertexBufferVBORoundEdge::MakeTextures()
     textureCreator = new RoundEdgeDataTextureCreator(render);
     textureCreator->CreateVertexTexture(positionValues.data(), DataOrNull(normalValues), vertexCountInUse,
                                         indexValues.data(), indexCountInUse);
-    textureCreator->CreateAverageNormalTexture(roundEdgeVectors.data(), roundEdgeVectorCount, vectorIndices.data(),
-                                               indexCountInUse);
+    textureCreator->CreateAverageNormalTexture(roundEdgeVectors.data(), roundEdgeVectorCount,
+                                               vectorIndices.data(), indexCountInUse);
     textureCreator->CreateRoundEdgeDataTexture(roundEdgeData.data(), roundEdgeDataCount, dataIndices.data(),
                                                indexCountInUse);
     if (textureCreator->HasFailed())

@@ -21,8 +21,9 @@ public:
     static constexpr u32 kAverageNormalTextureUnit = 5;
     static constexpr u32 kRoundEdgeDataTextureUnit = 6;
 
-    OpenGLVertexBufferVBORoundEdge(OpenGLRender* render, u32 vertexCount, u32 indexCount, u32 roundEdgeDataCount,
-                                   u32 roundEdgeVectorCount, u32 colorFrameCount, bool dynamic);
+    OpenGLVertexBufferVBORoundEdge(OpenGLRender* render, u32 vertexCount, u32 indexCount,
+                                   u32 roundEdgeDataCount, u32 roundEdgeVectorCount, u32 colorFrameCount,
+                                   bool dynamic);
     ~OpenGLVertexBufferVBORoundEdge() override;
 
     u32 GetRoundEdgeVectorCount() const override { return roundEdgeVectorCount; }

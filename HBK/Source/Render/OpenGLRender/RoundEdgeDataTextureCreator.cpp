@@ -24,7 +24,8 @@ u32 PowerOfTwoAtLeast(u64 value)
     u64 power = 1;
     while (power < value)
         power *= 2;
-    return power > std::numeric_limits<u32>::max() ? std::numeric_limits<u32>::max() : static_cast<u32>(power);
+    return power > std::numeric_limits<u32>::max() ? std::numeric_limits<u32>::max()
+                                                   : static_cast<u32>(power);
 }
 
 s16 Coordinate(u32 value)
@@ -49,16 +50,19 @@ u32 RoundEdgeDataTextureCreator::AlignSize(u32 wordCount)
     return static_cast<u32>(std::min<u64>(texels * 4, std::numeric_limits<u32>::max()));
 }
 
-UIntVector2 RoundEdgeDataTextureCreator::ComputeTextureSize(u32 texelCount, const UIntVector2& minimum, u32 maximum)
+UIntVector2 RoundEdgeDataTextureCreator::ComputeTextureSize(u32 texelCount, const UIntVector2& minimum,
+                                                            u32 maximum)
 {
     const u32 cap = std::max(1u, std::min(maximum, kMaximumSide));
     const u32 remainder = texelCount % cap != 0 ? 1 : 0;
     const u32 width = std::max(PowerOfTwoAtLeast(static_cast<u64>(texelCount / cap) + remainder), minimum.x);
-    const u32 height = std::max(PowerOfTwoAtLeast(static_cast<u64>(texelCount / width) + remainder), minimum.y);
+    const u32 height =
+        std::max(PowerOfTwoAtLeast(static_cast<u64>(texelCount / width) + remainder), minimum.y);
     if (width <= cap && height <= cap)
         return UIntVector2(width, height);
-    const std::string line = "RoundEdgeDataTextureCreator: Tried to allocate texture of size " + std::to_string(width) +
-                             " , " + std::to_string(height) + " . Max texture size is " + std::to_string(cap);
+    const std::string line = "RoundEdgeDataTextureCreator: Tried to allocate texture of size " +
+                             std::to_string(width) + " , " + std::to_string(height) +
+                             " . Max texture size is " + std::to_string(cap);
     TraceVerbose(String(line.c_str()));
     failed = true;
     return UIntVector2(0, 0);
@@ -97,13 +101,14 @@ RefPointer<Texture> RoundEdgeDataTextureCreator::MakeTexture(const UIntVector2& 
     return RefPointer<Texture>(dynamic_cast<Texture*>(made));
 }
 
-void RoundEdgeDataTextureCreator::CreateVertexTexture(const float* positions, const float* normals, u32 vertexCount,
-                                                      const u32* indices, u32 indexCount)
+void RoundEdgeDataTextureCreator::CreateVertexTexture(const float* positions, const float* normals,
+                                                      u32 vertexCount, const u32* indices, u32 indexCount)
 {
     vertexTexels.Clear();
     vertexTexture = nullptr;
-    const UIntVector2 size = ComputeTextureSize(static_cast<u32>(std::min<u64>(2ull * vertexCount, 0xFFFFFFFFu)),
-                                                UIntVector2(2, 2), static_cast<u32>(render->GetMaxTextureSize()));
+    const UIntVector2 size =
+        ComputeTextureSize(static_cast<u32>(std::min<u64>(2ull * vertexCount, 0xFFFFFFFFu)),
+                           UIntVector2(2, 2), static_cast<u32>(render->GetMaxTextureSize()));
     std::vector<u8> bytes;
     if (size.x == 0 || !MakeRoom(size, 12, bytes))
         return;
@@ -155,9 +160,8 @@ void RoundEdgeDataTextureCreator::CreateRoundEdgeDataTexture(const float* data, 
     roundEdgeDataTexture = nullptr;
     // A last, partly filled texel counts too, so that every word has room.
     const u32 texels = dataCount / 4 + (dataCount % 4 != 0 ? 1 : 0);
-    const UIntVector2 size =
-        ComputeTextureSize(texels, UIntVector2(GetMinimumDataTextureWidth(), 2),
-                           static_cast<u32>(render->GetMaxTextureSize()));
+    const UIntVector2 size = ComputeTextureSize(texels, UIntVector2(GetMinimumDataTextureWidth(), 2),
+                                                static_cast<u32>(render->GetMaxTextureSize()));
     std::vector<u8> bytes;
     if (size.x == 0 || !MakeRoom(size, 16, bytes))
         return;

@@ -33,9 +33,10 @@ public:
     explicit RoundEdgeDataTextureCreator(Render* render);
 
     // Position of vertex v at texel 2v, its normal at 2v + 1.
-    void CreateVertexTexture(const float* positions, const float* normals, u32 vertexCount, const u32* indices,
-                             u32 indexCount);
-    void CreateAverageNormalTexture(const float* vectors, u32 vectorCount, const u32* vectorIndices, u32 indexCount);
+    void CreateVertexTexture(const float* positions, const float* normals, u32 vertexCount,
+                             const u32* indices, u32 indexCount);
+    void CreateAverageNormalTexture(const float* vectors, u32 vectorCount, const u32* vectorIndices,
+                                    u32 indexCount);
     // Four words to a texel.
     void CreateRoundEdgeDataTexture(const float* data, u32 dataCount, const u32* dataIndices, u32 indexCount);
 
@@ -48,8 +49,14 @@ public:
     Texture* GetAverageNormalTexture() const { return failed ? nullptr : averageNormalTexture.Get(); }
     Texture* GetRoundEdgeDataTexture() const { return failed ? nullptr : roundEdgeDataTexture.Get(); }
     const BasicArray<TexelCoordinates>& GetVertexTexelCoordinates() const { return vertexTexels; }
-    const BasicArray<TexelCoordinates>& GetAverageNormalTexelCoordinates() const { return averageNormalTexels; }
-    const BasicArray<TexelCoordinates>& GetRoundEdgeDataTexelCoordinates() const { return roundEdgeDataTexels; }
+    const BasicArray<TexelCoordinates>& GetAverageNormalTexelCoordinates() const
+    {
+        return averageNormalTexels;
+    }
+    const BasicArray<TexelCoordinates>& GetRoundEdgeDataTexelCoordinates() const
+    {
+        return roundEdgeDataTexels;
+    }
     bool HasFailed() const { return failed; }
 
     static u32 GetMinimumDataTextureWidth() { return 64; }

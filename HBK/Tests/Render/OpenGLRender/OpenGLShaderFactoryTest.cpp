@@ -88,8 +88,9 @@ protected:
     // A pair file of the plain stages with the given requirement elements.
     void WritePair(const std::string& name, const std::string& requirements, bool withPixel = true)
     {
-        Write(name, std::string("<Shader VertexShader=\"plain.vert\"") + (withPixel ? " PixelShader=\"plain.frag\"" : "") +
-                        "><Requirements>" + requirements + "</Requirements></Shader>");
+        Write(name, std::string("<Shader VertexShader=\"plain.vert\"") +
+                        (withPixel ? " PixelShader=\"plain.frag\"" : "") + "><Requirements>" + requirements +
+                        "</Requirements></Shader>");
     }
 
     Shader::LoadArgs Args(const char* name, bool reload = false)
@@ -136,13 +137,15 @@ TEST_F(ShaderFactoryTest, GLSLVersionRequirementsCompareMajorThenMinor)
     };
     const Case cases[] = {
         {"<GLSLVersion major=\"1\" minor=\"30\"/>", false,
-         "OpenGLShaderFactory: Unable to create shader pair plain.vert,plain.frag. Requirement for 'GLSLVersion' "
+         "OpenGLShaderFactory: Unable to create shader pair plain.vert,plain.frag. Requirement for "
+         "'GLSLVersion' "
          "attribute 'minor' is 30. Supported value is 20."},
         {"<GLSLVersion major=\"1\" minor=\"10\"/>", true, nullptr},
         {"<GLSLVersion major=\"1\" minor=\"20\"/>", true, nullptr},
         {"<GLSLVersion major=\"0\" minor=\"99\"/>", true, nullptr},
         {"<GLSLVersion major=\"2\" minor=\"0\"/>", false,
-         "OpenGLShaderFactory: Unable to create shader pair plain.vert,plain.frag. Requirement for 'GLSLVersion' "
+         "OpenGLShaderFactory: Unable to create shader pair plain.vert,plain.frag. Requirement for "
+         "'GLSLVersion' "
          "attribute 'major' is 2. Supported value is 1."},
     };
     u32 serial = 0;
@@ -179,9 +182,11 @@ TEST_F(ShaderFactoryTest, CountersAndRenderTargetsPassAtTheCardsValue)
     RefPointer<Shader> shader;
     const std::string log = MakeTraced("varying.sh", shader);
     EXPECT_FALSE(shader);
-    EXPECT_NE(log.find("Unable to create shader pair plain.vert,. Requirement for 'NumberOfVaryingFloats' attribute "
-                       "'min' is 61. Supported value is 60."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "Unable to create shader pair plain.vert,. Requirement for 'NumberOfVaryingFloats' attribute "
+            "'min' is 61. Supported value is 60."),
+        std::string::npos)
         << log;
 }
 
@@ -193,18 +198,24 @@ TEST_F(ShaderFactoryTest, UnknownTagsAndMissingAttributesFailTheRequest)
     RefPointer<Shader> shader;
     std::string log = MakeTraced("typo.sh", shader);
     EXPECT_FALSE(shader);
-    EXPECT_NE(log.find("OpenGLShaderFactory: Unknown requirements tag: NumberOfVaryingFloat"), std::string::npos) << log;
+    EXPECT_NE(log.find("OpenGLShaderFactory: Unknown requirements tag: NumberOfVaryingFloat"),
+              std::string::npos)
+        << log;
 
     log = MakeTraced("noattribute.sh", shader);
     EXPECT_FALSE(shader);
-    EXPECT_NE(log.find("OpenGLShaderFactory: Unable to get attribute 'minor' for tag 'GLSLVersion'"), std::string::npos)
+    EXPECT_NE(log.find("OpenGLShaderFactory: Unable to get attribute 'minor' for tag 'GLSLVersion'"),
+              std::string::npos)
         << log;
-    EXPECT_NE(log.find("OpenGLShaderFactory: Unknown requirements tag: GLSLVersion"), std::string::npos) << log;
+    EXPECT_NE(log.find("OpenGLShaderFactory: Unknown requirements tag: GLSLVersion"), std::string::npos)
+        << log;
 
     log = MakeTraced("notnumber.sh", shader);
     EXPECT_FALSE(shader);
-    EXPECT_NE(log.find("Unable to get attribute 'supported' for tag 'RenderTarget'"), std::string::npos) << log;
-    EXPECT_EQ(Recorder().CountCalls("glCreateShader"), 0u) << "nothing compiles for a pair the card cannot run";
+    EXPECT_NE(log.find("Unable to get attribute 'supported' for tag 'RenderTarget'"), std::string::npos)
+        << log;
+    EXPECT_EQ(Recorder().CountCalls("glCreateShader"), 0u)
+        << "nothing compiles for a pair the card cannot run";
 }
 
 TEST_F(ShaderFactoryTest, AStageCompilesOnceAndAgainOnReload)
@@ -220,7 +231,8 @@ TEST_F(ShaderFactoryTest, AStageCompilesOnceAndAgainOnReload)
     EXPECT_EQ(Recorder().CountCalls("glCreateProgram"), 3u);
     ASSERT_EQ(Recorder().GetShaderSources().size(), 2u);
     EXPECT_EQ(Recorder().GetShaderSources()[1], "void main() { gl_FragColor = vec4(1.0); }");
-    EXPECT_EQ(Recorder().CountCalls("glAttachShader"), 5u) << "the pair without pixel stage attaches one stage";
+    EXPECT_EQ(Recorder().CountCalls("glAttachShader"), 5u)
+        << "the pair without pixel stage attaches one stage";
 
     Write("plain.vert", "void main() { gl_Position = vec4(0.0); }");
     RefPointer<Shader> reloaded = Make("second.sh", true);
@@ -240,7 +252,9 @@ TEST_F(ShaderFactoryTest, AStageThatDoesNotCompileIsTracedDeletedAndGivesNothing
     RefPointer<Shader> shader;
     const std::string log = MakeTraced("broken.sh", shader);
     EXPECT_FALSE(shader);
-    EXPECT_NE(log.find("SHADER ERROR INFO FOR FILE: broken.frag:\n\n0:1(15): syntax error"), std::string::npos) << log;
+    EXPECT_NE(log.find("SHADER ERROR INFO FOR FILE: broken.frag:\n\n0:1(15): syntax error"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(Recorder().CountCalls("glDeleteShader"), 1u);
     EXPECT_EQ(Recorder().CountCalls("glCreateProgram"), 0u);
 }
@@ -253,7 +267,8 @@ TEST_F(ShaderFactoryTest, UnusablePairFilesGiveNothingAndAreReadAgain)
     Write("outside.sh", "<Shader VertexShader=\"../plain.vert\"/>");
     Write("missingstage.sh", "<Shader VertexShader=\"nothing.vert\"/>");
     RefPointer<OpenGLShaderFactory> factory(new OpenGLShaderFactory(driver->render.Get()));
-    for (const char* name : {"novertex.sh", "emptyvertex.sh", "broken.sh", "outside.sh", "missing.sh", "missingstage.sh"})
+    for (const char* name :
+         {"novertex.sh", "emptyvertex.sh", "broken.sh", "outside.sh", "missing.sh", "missingstage.sh"})
     {
         Shader::LoadArgs args = Args(name);
         EXPECT_EQ(factory->Create(&args), nullptr) << name;

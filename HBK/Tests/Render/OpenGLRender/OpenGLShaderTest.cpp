@@ -111,8 +111,10 @@ TEST_F(ShaderTest, FoundLocationsAreCachedAndMissingOnesAskedAgain)
     shader->SetInt("Texture0", 1, false);
     shader->SetFloat("Missing", 1.0f, false);
     shader->SetFloat("Missing", 1.0f, false);
-    const std::string texture = "glGetUniformLocation(" + std::to_string(shader->GetProgram()) + ", \"Texture0\")";
-    const std::string missing = "glGetUniformLocation(" + std::to_string(shader->GetProgram()) + ", \"Missing\")";
+    const std::string texture =
+        "glGetUniformLocation(" + std::to_string(shader->GetProgram()) + ", \"Texture0\")";
+    const std::string missing =
+        "glGetUniformLocation(" + std::to_string(shader->GetProgram()) + ", \"Missing\")";
     EXPECT_EQ(std::count(recorder.GetCalls().begin(), recorder.GetCalls().end(), texture), 1);
     EXPECT_EQ(std::count(recorder.GetCalls().begin(), recorder.GetCalls().end(), missing), 2);
 

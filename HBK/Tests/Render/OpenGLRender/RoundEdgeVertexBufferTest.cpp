@@ -64,11 +64,10 @@ TEST_F(RoundEdgeTest, TextureSizesGrowInHeightAndFailBeyondTheMaximum)
         UIntVector2 size;
     };
     const Case cases[] = {
-        {2000, {2, 2}, 4096, {2, 1024}},  // 1000 vertices
-        {250, {64, 2}, 4096, {64, 4}},    // 1000 data words
-        {10, {2, 2}, 4096, {2, 8}},       // 10 average normals
-        {1000, {2, 2}, 4096, {2, 512}},
-        {1000, {64, 2}, 4096, {64, 16}},
+        {2000, {2, 2}, 4096, {2, 1024}}, // 1000 vertices
+        {250, {64, 2}, 4096, {64, 4}},   // 1000 data words
+        {10, {2, 2}, 4096, {2, 8}},      // 10 average normals
+        {1000, {2, 2}, 4096, {2, 512}},    {1000, {64, 2}, 4096, {64, 16}},
         {16384, {2, 2}, 16384, {2, 8192}}, // an exact multiple of the maximum
         {0, {2, 2}, 4096, {2, 2}},
     };
@@ -91,9 +90,11 @@ TEST_F(RoundEdgeTest, TextureSizesGrowInHeightAndFailBeyondTheMaximum)
     EXPECT_EQ(size.x, 0u);
     EXPECT_EQ(size.y, 0u);
     EXPECT_TRUE(creator->HasFailed());
-    EXPECT_NE(log.find("RoundEdgeDataTextureCreator: Tried to allocate texture of size 512 , 256 . Max texture size "
-                       "is 256"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "RoundEdgeDataTextureCreator: Tried to allocate texture of size 512 , 256 . Max texture size "
+            "is 256"),
+        std::string::npos)
         << log;
 }
 
@@ -178,7 +179,8 @@ TEST_F(RoundEdgeTest, TheStreamHoldsTexelCoordinatesAndDeindexedTextureCoordinat
     EXPECT_EQ(roundEdge->GetTextureCoordinatesOffset(0), 24u);
     EXPECT_EQ(roundEdge->GetRoundEdgeDataTexelsOffset(), 72u);
     EXPECT_EQ(roundEdge->GetAverageNormalTexelsOffset(), 96u);
-    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferData", GL_ARRAY_BUFFER_ARB, 120, static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferData", GL_ARRAY_BUFFER_ARB, 120,
+                                             static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
 
     const float positions[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
     const float normals[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
@@ -236,7 +238,8 @@ TEST_F(RoundEdgeTest, ADynamicBufferRebuildsItsVertexTextureOnEveryBind)
 {
     RefPointer<VertexBuffer> buffer = Make(3, 3, 4, 1, true);
     ASSERT_TRUE(buffer);
-    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferData", GL_ARRAY_BUFFER_ARB, 36, static_cast<const void*>(nullptr), GL_DYNAMIC_DRAW_ARB)));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferData", GL_ARRAY_BUFFER_ARB, 36,
+                                             static_cast<const void*>(nullptr), GL_DYNAMIC_DRAW_ARB)));
     const u32 indices[3] = {0, 1, 2};
     ASSERT_TRUE(buffer->SetIndices(indices, 0, 3, 0));
     driver.render->BindDataTextures(buffer.Get());
@@ -277,7 +280,8 @@ TEST_F(RoundEdgeTest, ADrawSetsTheTexelArraysAndDrawsTheCornersUnindexed)
     };
     const std::vector<std::string>& calls = recorder.GetCalls();
     ASSERT_GE(calls.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(expected.size())),
+              expected);
     EXPECT_TRUE(recorder.Contains(Call::Call("glDrawArrays", GL_TRIANGLES, 0, 3)));
     EXPECT_EQ(recorder.CountCalls("glDrawElements"), 0u);
     EXPECT_EQ(calls.back(), Call::Call("glBindBuffer", GL_ARRAY_BUFFER_ARB, 0));

@@ -3,6 +3,7 @@
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
+#include "OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferVBORoundEdge.h"
@@ -11,7 +12,6 @@
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
-#include "OpenGLTestContext.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
