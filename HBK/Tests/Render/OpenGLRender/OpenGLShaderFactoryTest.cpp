@@ -190,6 +190,15 @@ TEST_F(ShaderFactoryTest, CountersAndRenderTargetsPassAtTheCardsValue)
         << log;
 }
 
+TEST_F(ShaderFactoryTest, ACardWithoutGLSL120HasNoLimitsToMeet)
+{
+    StartDriver(false, "1.10");
+    WritePair("units.sh", "<NumberOfPixelShaderTextureUnits min=\"1\"/>");
+    WritePair("version.sh", "<GLSLVersion major=\"1\" minor=\"10\"/>");
+    EXPECT_FALSE(Make("units.sh")) << "the limits were not read and stay 0";
+    EXPECT_TRUE(Make("version.sh"));
+}
+
 TEST_F(ShaderFactoryTest, UnknownTagsAndMissingAttributesFailTheRequest)
 {
     WritePair("typo.sh", "<NumberOfVaryingFloat min=\"1\"/>");
