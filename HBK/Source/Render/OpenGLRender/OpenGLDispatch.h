@@ -64,6 +64,7 @@ namespace VARO {
     ENTRY(void, ColorMaterial, (GLenum face, GLenum mode), (face, mode)) \
     ENTRY(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), \
           (mode, count, type, indices)) \
+    ENTRY(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
     ENTRY(void, Flush, (), ()) \
     ENTRY(void, Finish, (), ()) \
     ENTRY(void, ReadPixels, \
@@ -115,7 +116,72 @@ namespace VARO {
     ENTRY(void, BeginQuery, (GLenum target, GLuint name), (target, name)) \
     ENTRY(void, EndQuery, (GLenum target), (target)) \
     ENTRY(void, GetQueryiv, (GLenum target, GLenum name, GLint* values), (target, name, values)) \
-    ENTRY(void, GetQueryObjectuiv, (GLuint query, GLenum name, GLuint* values), (query, name, values))
+    ENTRY(void, GetQueryObjectuiv, (GLuint query, GLenum name, GLuint* values), (query, name, values)) \
+    VARO_OPENGL_SHADER_ENTRY_POINTS(ENTRY) \
+    VARO_OPENGL_SHADER_OBJECT_ARB_ENTRY_POINTS(ENTRY)
+
+// The OpenGL 2.0 shading API.
+#define VARO_OPENGL_SHADER_ENTRY_POINTS(ENTRY) \
+    ENTRY(GLuint, CreateShader, (GLenum type), (type)) \
+    ENTRY(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* texts, const GLint* lengths), \
+          (shader, count, texts, lengths)) \
+    ENTRY(void, CompileShader, (GLuint shader), (shader)) \
+    ENTRY(void, GetShaderiv, (GLuint shader, GLenum name, GLint* values), (shader, name, values)) \
+    ENTRY(void, GetShaderInfoLog, (GLuint shader, GLsizei size, GLsizei* length, GLchar* log), \
+          (shader, size, length, log)) \
+    ENTRY(void, DeleteShader, (GLuint shader), (shader)) \
+    ENTRY(GLuint, CreateProgram, (), ()) \
+    ENTRY(void, AttachShader, (GLuint program, GLuint shader), (program, shader)) \
+    ENTRY(void, LinkProgram, (GLuint program), (program)) \
+    ENTRY(void, GetProgramiv, (GLuint program, GLenum name, GLint* values), (program, name, values)) \
+    ENTRY(void, GetProgramInfoLog, (GLuint program, GLsizei size, GLsizei* length, GLchar* log), \
+          (program, size, length, log)) \
+    ENTRY(void, UseProgram, (GLuint program), (program)) \
+    ENTRY(void, DeleteProgram, (GLuint program), (program)) \
+    ENTRY(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name)) \
+    ENTRY(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name)) \
+    ENTRY(void, Uniform1f, (GLint location, GLfloat x), (location, x)) \
+    ENTRY(void, Uniform2f, (GLint location, GLfloat x, GLfloat y), (location, x, y)) \
+    ENTRY(void, Uniform3f, (GLint location, GLfloat x, GLfloat y, GLfloat z), (location, x, y, z)) \
+    ENTRY(void, Uniform4f, (GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (location, x, y, z, w)) \
+    ENTRY(void, Uniform1i, (GLint location, GLint i), (location, i)) \
+    ENTRY(void, Uniform2i, (GLint location, GLint i, GLint j), (location, i, j)) \
+    ENTRY(void, Uniform3i, (GLint location, GLint i, GLint j, GLint k), (location, i, j, k)) \
+    ENTRY(void, Uniform4i, (GLint location, GLint i, GLint j, GLint k, GLint l), (location, i, j, k, l)) \
+    ENTRY(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values), \
+          (location, count, transpose, values)) \
+    ENTRY(void, VertexAttrib1f, (GLuint index, GLfloat x), (index, x)) \
+    ENTRY(void, VertexAttrib2f, (GLuint index, GLfloat x, GLfloat y), (index, x, y)) \
+    ENTRY(void, VertexAttrib3f, (GLuint index, GLfloat x, GLfloat y, GLfloat z), (index, x, y, z)) \
+    ENTRY(void, VertexAttrib4f, (GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (index, x, y, z, w))
+
+// The older ARB shader-object extension, under its own names.
+#define VARO_OPENGL_SHADER_OBJECT_ARB_ENTRY_POINTS(ENTRY) \
+    ENTRY(GLhandleARB, CreateShaderObjectARB, (GLenum type), (type)) \
+    ENTRY(void, ShaderSourceARB, \
+          (GLhandleARB shader, GLsizei count, const GLcharARB** texts, const GLint* lengths), \
+          (shader, count, texts, lengths)) \
+    ENTRY(void, CompileShaderARB, (GLhandleARB shader), (shader)) \
+    ENTRY(void, GetObjectParameterivARB, (GLhandleARB object, GLenum name, GLint* values), (object, name, values)) \
+    ENTRY(void, GetInfoLogARB, (GLhandleARB object, GLsizei size, GLsizei* length, GLcharARB* log), \
+          (object, size, length, log)) \
+    ENTRY(void, DeleteObjectARB, (GLhandleARB object), (object)) \
+    ENTRY(GLhandleARB, CreateProgramObjectARB, (), ()) \
+    ENTRY(void, AttachObjectARB, (GLhandleARB program, GLhandleARB shader), (program, shader)) \
+    ENTRY(void, LinkProgramARB, (GLhandleARB program), (program)) \
+    ENTRY(void, ValidateProgramARB, (GLhandleARB program), (program)) \
+    ENTRY(void, UseProgramObjectARB, (GLhandleARB program), (program)) \
+    ENTRY(GLint, GetUniformLocationARB, (GLhandleARB program, const GLcharARB* name), (program, name)) \
+    ENTRY(void, Uniform1fARB, (GLint location, GLfloat x), (location, x)) \
+    ENTRY(void, Uniform2fARB, (GLint location, GLfloat x, GLfloat y), (location, x, y)) \
+    ENTRY(void, Uniform3fARB, (GLint location, GLfloat x, GLfloat y, GLfloat z), (location, x, y, z)) \
+    ENTRY(void, Uniform4fARB, (GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (location, x, y, z, w)) \
+    ENTRY(void, Uniform1iARB, (GLint location, GLint i), (location, i)) \
+    ENTRY(void, Uniform2iARB, (GLint location, GLint i, GLint j), (location, i, j)) \
+    ENTRY(void, Uniform3iARB, (GLint location, GLint i, GLint j, GLint k), (location, i, j, k)) \
+    ENTRY(void, Uniform4iARB, (GLint location, GLint i, GLint j, GLint k, GLint l), (location, i, j, k, l)) \
+    ENTRY(void, UniformMatrix4fvARB, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values), \
+          (location, count, transpose, values))
 
 #define VARO_OPENGL_ENTRY_POINTS(ENTRY) \
     VARO_OPENGL_REQUIRED_ENTRY_POINTS(ENTRY) \

@@ -185,7 +185,160 @@ void GLAPIENTRY AnswerTexSubImage2D(GLenum target, GLint level, GLint x, GLint y
     CopyUpload(width, height, format, type, pixels);
 }
 
+GLuint GLAPIENTRY AnswerCreateShader(GLenum type)
+{
+    Recorded<void>(OpenGLRecorder::Call("glCreateShader", type));
+    return OpenGLRecorder::Active().NextBufferName();
+}
+
+GLuint GLAPIENTRY AnswerCreateProgram()
+{
+    Recorded<void>("glCreateProgram()");
+    return OpenGLRecorder::Active().NextBufferName();
+}
+
+GLhandleARB GLAPIENTRY AnswerCreateShaderObjectARB(GLenum type)
+{
+    Recorded<void>(OpenGLRecorder::Call("glCreateShaderObjectARB", type));
+    return OpenGLRecorder::Active().NextBufferName();
+}
+
+GLhandleARB GLAPIENTRY AnswerCreateProgramObjectARB()
+{
+    Recorded<void>("glCreateProgramObjectARB()");
+    return OpenGLRecorder::Active().NextBufferName();
+}
+
+void KeepSources(GLsizei count, const GLchar* const* texts, const GLint* lengths)
+{
+    for (GLsizei i = 0; i < count; ++i)
+    {
+        const bool sized = lengths != nullptr && lengths[i] >= 0;
+        OpenGLRecorder::Active().AddShaderSource(sized ? std::string(texts[i], static_cast<std::size_t>(lengths[i]))
+                                                       : std::string(texts[i]));
+    }
+}
+
+void GLAPIENTRY AnswerShaderSource(GLuint shader, GLsizei count, const GLchar* const* texts, const GLint* lengths)
+{
+    Recorded<void>(OpenGLRecorder::Call("glShaderSource", shader, count));
+    KeepSources(count, texts, lengths);
+}
+
+void GLAPIENTRY AnswerShaderSourceARB(GLhandleARB shader, GLsizei count, const GLcharARB** texts, const GLint* lengths)
+{
+    Recorded<void>(OpenGLRecorder::Call("glShaderSourceARB", shader, count));
+    KeepSources(count, texts, lengths);
+}
+
+void GLAPIENTRY AnswerGetShaderiv(GLuint shader, GLenum name, GLint* values)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetShaderiv", shader, name));
+    values[0] = OpenGLRecorder::Active().AnswerInteger(name);
+}
+
+void GLAPIENTRY AnswerGetProgramiv(GLuint program, GLenum name, GLint* values)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetProgramiv", program, name));
+    values[0] = OpenGLRecorder::Active().AnswerInteger(name);
+}
+
+void GLAPIENTRY AnswerGetObjectParameterivARB(GLhandleARB object, GLenum name, GLint* values)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetObjectParameterivARB", object, name));
+    values[0] = OpenGLRecorder::Active().AnswerInteger(name);
+}
+
+// Copies the test's log as a driver would: at most size - 1 bytes and a terminator.
+void AnswerLog(GLsizei size, GLsizei* length, GLchar* log)
+{
+    const std::string& text = OpenGLRecorder::Active().GetInfoLog();
+    GLsizei copied = 0;
+    if (size > 0 && log != nullptr)
+    {
+        copied = static_cast<GLsizei>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1)));
+        std::copy(text.begin(), text.begin() + copied, log);
+        log[copied] = '\0';
+    }
+    if (length != nullptr)
+        *length = copied;
+}
+
+void GLAPIENTRY AnswerGetShaderInfoLog(GLuint shader, GLsizei size, GLsizei* length, GLchar* log)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetShaderInfoLog", shader, size));
+    AnswerLog(size, length, log);
+}
+
+void GLAPIENTRY AnswerGetProgramInfoLog(GLuint program, GLsizei size, GLsizei* length, GLchar* log)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetProgramInfoLog", program, size));
+    AnswerLog(size, length, log);
+}
+
+void GLAPIENTRY AnswerGetInfoLogARB(GLhandleARB object, GLsizei size, GLsizei* length, GLcharARB* log)
+{
+    Recorded<void>(OpenGLRecorder::Call("glGetInfoLogARB", object, size));
+    AnswerLog(size, length, log);
+}
+
+// Names are written in quotes, so tests can look for them.
+std::string NamedCall(const char* function, GLuint program, const GLchar* name)
+{
+    return std::string(function) + "(" + std::to_string(program) + ", \"" + name + "\")";
+}
+
+GLint GLAPIENTRY AnswerGetUniformLocation(GLuint program, const GLchar* name)
+{
+    Recorded<void>(NamedCall("glGetUniformLocation", program, name));
+    return OpenGLRecorder::Active().AnswerUniformLocation(name);
+}
+
+GLint GLAPIENTRY AnswerGetUniformLocationARB(GLhandleARB program, const GLcharARB* name)
+{
+    Recorded<void>(NamedCall("glGetUniformLocationARB", program, name));
+    return OpenGLRecorder::Active().AnswerUniformLocation(name);
+}
+
+GLint GLAPIENTRY AnswerGetAttribLocation(GLuint program, const GLchar* name)
+{
+    Recorded<void>(NamedCall("glGetAttribLocation", program, name));
+    return OpenGLRecorder::Active().AnswerAttribLocation(name);
+}
+
+// A matrix is written with its first and last elements.
+void GLAPIENTRY AnswerUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+{
+    Recorded<void>(OpenGLRecorder::Call("glUniformMatrix4fv", location, count, transpose, values[0], values[15]));
+}
+
+void GLAPIENTRY AnswerUniformMatrix4fvARB(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+{
+    Recorded<void>(OpenGLRecorder::Call("glUniformMatrix4fvARB", location, count, transpose, values[0], values[15]));
+}
+
+void GLAPIENTRY AnswerBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    Recorded<void>(OpenGLRecorder::Call("glBufferSubData", target, offset, size, data));
+    if (data == nullptr || size <= 0)
+        return;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    OpenGLRecorder::Active().AddBufferUpload({offset, std::vector<std::uint8_t>(bytes, bytes + size)});
+}
+
 } // namespace
+
+GLint OpenGLRecorder::AnswerUniformLocation(const std::string& name) const
+{
+    const auto found = uniformLocations.find(name);
+    return found == uniformLocations.end() ? -1 : found->second;
+}
+
+GLint OpenGLRecorder::AnswerAttribLocation(const std::string& name) const
+{
+    const auto found = attribLocations.find(name);
+    return found == attribLocations.end() ? -1 : found->second;
+}
 
 GLint OpenGLRecorder::GetUnpack(GLenum name) const
 {
@@ -219,6 +372,24 @@ OpenGLRecorder::OpenGLRecorder() : previous(ActiveRecorder())
     dispatch.PixelStorei = &AnswerPixelStorei;
     dispatch.TexImage2D = &AnswerTexImage2D;
     dispatch.TexSubImage2D = &AnswerTexSubImage2D;
+    dispatch.CreateShader = &AnswerCreateShader;
+    dispatch.CreateProgram = &AnswerCreateProgram;
+    dispatch.CreateShaderObjectARB = &AnswerCreateShaderObjectARB;
+    dispatch.CreateProgramObjectARB = &AnswerCreateProgramObjectARB;
+    dispatch.ShaderSource = &AnswerShaderSource;
+    dispatch.ShaderSourceARB = &AnswerShaderSourceARB;
+    dispatch.GetShaderiv = &AnswerGetShaderiv;
+    dispatch.GetProgramiv = &AnswerGetProgramiv;
+    dispatch.GetObjectParameterivARB = &AnswerGetObjectParameterivARB;
+    dispatch.GetShaderInfoLog = &AnswerGetShaderInfoLog;
+    dispatch.GetProgramInfoLog = &AnswerGetProgramInfoLog;
+    dispatch.GetInfoLogARB = &AnswerGetInfoLogARB;
+    dispatch.GetUniformLocation = &AnswerGetUniformLocation;
+    dispatch.GetUniformLocationARB = &AnswerGetUniformLocationARB;
+    dispatch.GetAttribLocation = &AnswerGetAttribLocation;
+    dispatch.UniformMatrix4fv = &AnswerUniformMatrix4fv;
+    dispatch.UniformMatrix4fvARB = &AnswerUniformMatrix4fvARB;
+    dispatch.BufferSubData = &AnswerBufferSubData;
 }
 
 OpenGLRecorder::~OpenGLRecorder()

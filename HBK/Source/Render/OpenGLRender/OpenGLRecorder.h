@@ -41,6 +41,21 @@ public:
         queryAvailable = available;
         queryResult = result;
     }
+    // What glGetUniformLocation (and its ARB form) and glGetAttribLocation
+    // answer for a name; -1 unless set.
+    void SetUniformLocation(const std::string& name, GLint location) { uniformLocations[name] = location; }
+    void SetAttribLocation(const std::string& name, GLint location) { attribLocations[name] = location; }
+    // The text the info-log queries of shaders and programs answer.
+    void SetInfoLog(const std::string& text) { infoLog = text; }
+    // What glBufferSubData copied: the offset and the bytes, in call order.
+    struct BufferUpload
+    {
+        GLintptr offset = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<BufferUpload>& GetBufferUploads() const { return bufferUploads; }
+    // The source texts handed to glShaderSource and glShaderSourceARB, in call order.
+    const std::vector<std::string>& GetShaderSources() const { return shaderSources; }
     // Whatever the pixel uploads read, copied (so reading past a buffer shows
     // under the address sanitizer), in call order.
     const std::vector<std::vector<std::uint8_t>>& GetUploads() const { return uploads; }
@@ -79,6 +94,11 @@ public:
     void SetUnpack(GLenum name, GLint value) { unpack[name] = value; }
     GLint GetUnpack(GLenum name) const;
     void AddUpload(std::vector<std::uint8_t> bytes) { uploads.push_back(std::move(bytes)); }
+    GLint AnswerUniformLocation(const std::string& name) const;
+    GLint AnswerAttribLocation(const std::string& name) const;
+    const std::string& GetInfoLog() const { return infoLog; }
+    void AddShaderSource(std::string text) { shaderSources.push_back(std::move(text)); }
+    void AddBufferUpload(BufferUpload upload) { bufferUploads.push_back(std::move(upload)); }
 
 private:
     template <class T>
@@ -110,6 +130,11 @@ private:
     GLuint queryResult = 0;
     std::map<GLenum, GLint> unpack;
     std::vector<std::vector<std::uint8_t>> uploads;
+    std::map<std::string, GLint> uniformLocations;
+    std::map<std::string, GLint> attribLocations;
+    std::string infoLog;
+    std::vector<std::string> shaderSources;
+    std::vector<BufferUpload> bufferUploads;
 };
 
 } // namespace VARO

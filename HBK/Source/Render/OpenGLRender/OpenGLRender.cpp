@@ -6,6 +6,8 @@
 #include "Render/OpenGLRender/Material.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
+#include "Render/OpenGLRender/OpenGLShader.h"
+#include "Render/OpenGLRender/OpenGLShaderFactory.h"
 #include "Render/OpenGLRender/OpenGLVertexBuffer.h"
 #include "Render/OpenGLRender/OpenGLTexture2DMultipleRenderTargetFBO.h"
 #include "Render/OpenGLRender/OpenGLTexture2DRenderTargetFBO.h"
@@ -126,6 +128,7 @@ void OpenGLRender::RegisterCreators()
     objectFactory->Register(typeid(OpenGLVertexBuffer), new OpenGLVertexBufferFactory(this), typeid(VertexBuffer));
     objectFactory->Register(typeid(OpenGLTexture), new OpenGLTextureFactory(this), typeid(Texture));
     objectFactory->Register(typeid(FontPlatform), new FontPlatformFactory(), typeid(Font));
+    objectFactory->Register(typeid(OpenGLShader), new OpenGLShaderFactory(this), typeid(Shader));
     RefPointer<PlatformTextLayoutFactory> textLayouts(new PlatformTextLayoutFactory(this));
     objectFactory->Register(typeid(PlatformTextLayout), textLayouts.Get(), typeid(TextLayout));
     objectFactory->Register(typeid(TextLayoutRender), textLayouts.Get(), typeid(TextLayout));

@@ -2,6 +2,7 @@
 
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferVBO.h"
+#include "Render/OpenGLRender/OpenGLVertexBufferVBORoundEdge.h"
 
 namespace VARO {
 
@@ -22,9 +23,17 @@ OpenGLVertexBuffer* Allocated(OpenGLVertexBuffer* buffer, const VertexBuffer::Cr
 
 Object* OpenGLVertexBufferFactory::Create(ObjectFactoryArgs* arguments)
 {
-    // Round-edge buffers need the shader-drawn kind, which this renderer does not make yet.
-    if (dynamic_cast<VertexBuffer::CreateArgsRoundEdge*>(arguments) != nullptr)
-        return nullptr;
+    // Round-edge buffers are drawn by shaders only.
+    if (const auto* roundEdge = dynamic_cast<VertexBuffer::CreateArgsRoundEdge*>(arguments))
+    {
+        if (!render->SupportsShaders())
+            return nullptr;
+        return Allocated(new OpenGLVertexBufferVBORoundEdge(render, roundEdge->vertexCount, roundEdge->indexCount,
+                                                            roundEdge->roundEdgeDataCount,
+                                                            roundEdge->roundEdgeVectorCount,
+                                                            roundEdge->colorFrameCount, roundEdge->dynamic),
+                         *roundEdge);
+    }
     const auto* args = dynamic_cast<VertexBuffer::CreateArgs*>(arguments);
     if (args == nullptr)
         return nullptr;

@@ -45,6 +45,16 @@ public:
         : log(sharedLog), name(std::move(shaderName))
     {
     }
+    bool IsOpaque() const override { return true; }
+    void SetFloat(const AString&, float, bool) override {}
+    void SetFloat2(const AString&, float, float, bool) override {}
+    void SetFloat3(const AString&, float, float, float, bool) override {}
+    void SetFloat4(const AString&, float, float, float, float, bool) override {}
+    void SetInt(const AString&, s32, bool) override {}
+    void SetInt2(const AString&, s32, s32, bool) override {}
+    void SetInt3(const AString&, s32, s32, s32, bool) override {}
+    void SetInt4(const AString&, s32, s32, s32, s32, bool) override {}
+    void SetMatrix(const AString&, const Matrix3D&, bool, bool) override {}
     void Bind(Render*) override
     {
         log.push_back("bind " + name);

@@ -1,0 +1,1 @@
+<Shader VertexShader="a.vert" PixelShader="b.frag"/>

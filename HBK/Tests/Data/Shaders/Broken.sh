@@ -1,0 +1,1 @@
+<Shader VertexShader="Solid.vert" PixelShader="Broken.frag"/>

@@ -1,0 +1,6 @@
+uniform vec4 DiffuseColor;
+
+void main()
+{
+    gl_FragColor = DiffuseColor;
+}
