@@ -142,6 +142,14 @@ void AddJoints(BrickCatalog& catalog)
                             .Base(3937, LightGrey)
                             .OnField(3938, LightGrey, {"Hinge", 5}, 0, {"Hinge", 4})
                             .Take());
+    catalog.AddAssembly(AssemblyMaker(catalog, 73587, "Lever Small", "73587")
+                            .Base(4592, Black)
+                            .OnField(4593, Black, {"Hinge", 13}, 0, {"Hinge", 12})
+                            .Take());
+    catalog.AddAssembly(AssemblyMaker(catalog, 73081, "Steering Column with Wheel", "3829c01")
+                            .Base(3829, Red)
+                            .OnField(3828, Black, {"Hinge", 17}, 0, {"Hinge", 16})
+                            .Take());
     catalog.AddAssembly(AssemblyMaker(catalog, 74340, "Turntable 2x2", "3680c01")
                             .Base(3680, Black)
                             .OnField(3679, LightGrey, {"Hinge", 9}, 0, {"Hinge", 8})

@@ -45,8 +45,10 @@ bool SamePlace(const Matrix3D& a, const Matrix3D& b)
 TEST_F(BrickLibraryAssemblyTest, TheAskedForAssembliesAreShipped)
 {
     // Swivels, hinge brick, turntable, shock absorber, wheels with tyres, window with
-    // glass, and the figure with the halves the old model files name.
-    for (const u32 designID : {73983u, 75101u, 75102u, 74340u, 75103u, 75104u, 75105u, 75106u, 73200u, 76382u, 75107u})
+    // glass, the figure, and the lever, steering wheel and figure halves that the old
+    // model files rebuild.
+    for (const u32 designID : {73983u, 75101u, 75102u, 74340u, 75103u, 75104u, 75105u, 75106u, 73200u, 76382u,
+                               75107u, 73587u, 73081u})
         EXPECT_NE(library.catalog.FindAssembly(designID), nullptr) << designID;
     std::set<u32> numbers;
     for (const BrickDesign& design : library.catalog.GetDesigns())
