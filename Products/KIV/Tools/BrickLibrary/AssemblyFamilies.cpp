@@ -123,8 +123,6 @@ constexpr u32 BodyUnder = 4;
 constexpr u32 BodyOver = 5;
 constexpr u32 HandSocket = 6;
 constexpr u32 WristPin = 7;
-constexpr u32 HeadUnder = 30;
-constexpr u32 Neck = 31;
 constexpr u32 ArmShoulder = 200;
 constexpr u32 BodyShoulder = 201;
 
@@ -193,8 +191,10 @@ void AddFigures(BrickCatalog& catalog)
                             .OnField(3820, Yellow, {"Fixed", HandSocket}, 1, {"Fixed", WristPin})
                             .OnField(3820, Yellow, {"Fixed", HandSocket}, 2, {"Fixed", WristPin})
                             .Take());
-    // Standing on its feet: the hips' top is where the torso sits.
-    catalog.AddAssembly(AssemblyMaker(catalog, 75107, "Figure", "75107")
+    // The whole figure below the neck, the torso on the hips' top. The head stays a brick of
+    // its own (a part of an assembly is offered only within it), so that it also goes on
+    // the skeleton torso.
+    catalog.AddAssembly(AssemblyMaker(catalog, 75107, "Figure without Head", "75107")
                             .Base(3815, Blue)
                             .OnField(3816, Blue, {"Fixed", BodyUnder}, 0, {"Fixed", BodyOver, 1})
                             .OnField(3817, Blue, {"Fixed", BodyUnder}, 0, {"Fixed", BodyOver, 2})
@@ -203,7 +203,6 @@ void AddFigures(BrickCatalog& catalog)
                             .OnField(3819, Red, {"Hinge", ArmShoulder}, 3, {"Hinge", BodyShoulder, 0})
                             .OnField(3820, Yellow, {"Fixed", HandSocket}, 4, {"Fixed", WristPin})
                             .OnField(3820, Yellow, {"Fixed", HandSocket}, 5, {"Fixed", WristPin})
-                            .OnField(3626, Yellow, {"Fixed", HeadUnder}, 3, {"Fixed", Neck})
                             .Take());
 }
 

@@ -114,6 +114,9 @@ TEST_F(BrickLibraryAssemblyTest, PartsOfAssembliesHaveNoRecordOfTheirOwn)
         EXPECT_NE(library.database->GetPrimitive(part), nullptr) << part;
         EXPECT_EQ(library.database->GetBrick(part), nullptr) << part;
     }
+    // The head goes on any torso, so it stays a brick of its own.
+    EXPECT_FALSE(IsAssemblyPart(library.catalog, 3626));
+    EXPECT_NE(library.database->GetBrick(3626), nullptr);
     EXPECT_NE(library.database->GetBrick(3001), nullptr);
 }
 
