@@ -54,12 +54,13 @@ Matrix3D FieldFrame(const BrickCatalog& catalog, u32 designID, const FieldChoice
     {
         for (const DesignField& field : design->fields)
         {
-            if (field.element == AString(choice.element) && HasType(field, choice.type) && seen++ == choice.nth)
+            if (field.element == AString(choice.element) && HasType(field, choice.type) &&
+                seen++ == choice.nth)
                 return FrameMatrix(field.frame);
         }
     }
-    std::fprintf(stderr, "brickgen: design %u has no field %s %u #%u\n", designID, choice.element, choice.type,
-                 choice.nth);
+    std::fprintf(stderr, "brickgen: design %u has no field %s %u #%u\n", designID, choice.element,
+                 choice.type, choice.nth);
     std::abort();
 }
 
@@ -75,18 +76,17 @@ public:
     }
 
     // The first part; the assembly's coordinates are its own.
-    AssemblyMaker& Base(u32 designID, u32 colour)
-    {
-        return Add(designID, Matrix3D(), Count(), colour);
-    }
+    AssemblyMaker& Base(u32 designID, u32 colour) { return Add(designID, Matrix3D(), Count(), colour); }
 
     // A part whose field sits on a field of an earlier part, unturned.
-    AssemblyMaker& OnField(u32 designID, u32 colour, const FieldChoice& own, u32 on, const FieldChoice& theirs)
+    AssemblyMaker& OnField(u32 designID, u32 colour, const FieldChoice& own, u32 on,
+                           const FieldChoice& theirs)
     {
         const AssemblyPart& reference = assembly.parts[on];
         Matrix3D inverse;
         inverse.Invert(FieldFrame(catalog, designID, own));
-        const Matrix3D placement = reference.placement * FieldFrame(catalog, reference.designID, theirs) * inverse;
+        const Matrix3D placement =
+            reference.placement * FieldFrame(catalog, reference.designID, theirs) * inverse;
         return Add(designID, placement, on, colour);
     }
 

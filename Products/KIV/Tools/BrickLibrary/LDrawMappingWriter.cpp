@@ -75,7 +75,8 @@ void AddAssembly(XMLDOMNode& mapping, const BrickCatalog& catalog, const BrickAs
     for (const AssemblyPart& part : assembly.parts)
     {
         XMLDOMNode& partRow = AddElement(row, "Part");
-        partRow.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(LDrawMappingWriter::GetLDrawName(part.designID)));
+        partRow.SetAttribute(String("ldraw"),
+                             LibraryXML::FromUTF8(LDrawMappingWriter::GetLDrawName(part.designID)));
         partRow.SetAttribute(String("color"), Number(part.ldrawColour));
         SetPlacement(partRow, part.placement);
     }

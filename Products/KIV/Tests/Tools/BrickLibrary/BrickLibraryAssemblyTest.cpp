@@ -55,7 +55,8 @@ TEST_F(BrickLibraryAssemblyTest, TheAskedForAssembliesAreShipped)
         numbers.insert(design.designID);
     for (const BrickAssembly& assembly : library.catalog.GetAssemblies())
     {
-        EXPECT_TRUE(numbers.insert(assembly.designID).second) << "number " << assembly.designID << " taken twice";
+        EXPECT_TRUE(numbers.insert(assembly.designID).second)
+            << "number " << assembly.designID << " taken twice";
         EXPECT_GE(assembly.parts.GetSize(), 2u) << assembly.designID;
     }
 }

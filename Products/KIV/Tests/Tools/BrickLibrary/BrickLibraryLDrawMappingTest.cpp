@@ -196,8 +196,11 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
     EXPECT_EQ(file.bricks.size(), catalog.GetDesigns().GetSize());
 
     // Parts whose LDraw file carries another name today.
-    const std::map<u32, std::string> renamed = {{3040, "3040b.dat"}, {3665, "3665a.dat"}, {4073, "6141.dat"},
-                                                {3070, "3070b.dat"}, {3001, "3001.dat"}};
+    const std::map<u32, std::string> renamed = {{3040, "3040b.dat"},
+                                                {3665, "3665a.dat"},
+                                                {4073, "6141.dat"},
+                                                {3070, "3070b.dat"},
+                                                {3001, "3001.dat"}};
     for (const auto& [designID, name] : renamed)
         EXPECT_EQ(nameOfDesign[designID], name);
 }
@@ -233,7 +236,8 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyIsListedWithItsParts)
             const Matrix3D& placement = assembly->parts[i].placement;
             const u32 elements[] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
             for (u32 k = 0; k < 12; ++k)
-                EXPECT_NEAR(Float(part, ("m" + std::to_string(k)).c_str(), 99.0f), placement.m[elements[k]], 1e-5f);
+                EXPECT_NEAR(Float(part, ("m" + std::to_string(k)).c_str(), 99.0f), placement.m[elements[k]],
+                            1e-5f);
         }
     }
 }
