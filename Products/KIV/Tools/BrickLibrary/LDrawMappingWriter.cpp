@@ -6,6 +6,7 @@
 #include "Resources/XMLDOM.h"
 
 #include <cstdio>
+#include <numbers>
 
 namespace VARO {
 
@@ -24,17 +25,20 @@ const struct
     {3068, "3068b"}, {3062, "3062b"}, {3794, "3794b"}, {3626, "3626b"},
 };
 
-void AddTransformation(XMLDOMNode& mapping, const AString& name, const Vector3& origin)
+void AddTransformation(XMLDOMNode& mapping, const AString& name, const BrickDesign* design)
 {
+    const float turn = design != nullptr ? LDrawMappingWriter::GetLDrawTurn(*design) : 0.0f;
+    const Vector3 move =
+        design != nullptr ? LDrawMappingWriter::GetCorrection(*design).GetTranslation() : Vector3();
     XMLDOMNode& row = AddElement(mapping, "Transformation");
     row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
-    row.SetAttribute(String("tx"), Number(-origin.x));
-    row.SetAttribute(String("ty"), Number(-origin.y));
-    row.SetAttribute(String("tz"), Number(-origin.z));
+    row.SetAttribute(String("tx"), LibraryXML::ExactNumber(move.x));
+    row.SetAttribute(String("ty"), LibraryXML::ExactNumber(move.y));
+    row.SetAttribute(String("tz"), LibraryXML::ExactNumber(move.z));
     row.SetAttribute(String("ax"), Number(0.0f));
     row.SetAttribute(String("ay"), Number(1.0f));
     row.SetAttribute(String("az"), Number(0.0f));
-    row.SetAttribute(String("angle"), Number(0.0f));
+    row.SetAttribute(String("angle"), LibraryXML::ExactNumber(turn));
 }
 
 void AddDesign(XMLDOMNode& mapping, const BrickDesign& design)
@@ -43,7 +47,7 @@ void AddDesign(XMLDOMNode& mapping, const BrickDesign& design)
     XMLDOMNode& brick = AddElement(mapping, "Brick");
     brick.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     brick.SetAttribute(String("varo"), Number(design.designID));
-    AddTransformation(mapping, name, LDrawMappingWriter::GetLDrawOrigin(design));
+    AddTransformation(mapping, name, &design);
 }
 
 // The twelve numbers of a placement in the order of an LDraw part line: the translation,
@@ -66,7 +70,7 @@ void AddAssembly(XMLDOMNode& mapping, const BrickCatalog& catalog, const BrickAs
     AString name = assembly.ldrawName;
     name.Append(".dat");
     const BrickDesign* base = catalog.Find(assembly.parts[0].designID);
-    AddTransformation(mapping, name, base != nullptr ? LDrawMappingWriter::GetLDrawOrigin(*base) : Vector3());
+    AddTransformation(mapping, name, base);
     XMLDOMNode& row = AddElement(mapping, "Assembly");
     row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     row.SetAttribute(String("varo"), Number(assembly.designID));
@@ -98,6 +102,25 @@ Vector3 LDrawMappingWriter::GetLDrawOrigin(const BrickDesign& design)
 {
     const Vector3 middle = (design.outline.min + design.outline.max) * 0.5f;
     return Vector3(middle.x, design.outline.max.y, middle.z);
+}
+
+float LDrawMappingWriter::GetLDrawTurn(const BrickDesign& design)
+{
+    const Vector3 size = design.outline.max - design.outline.min;
+    return size.z > size.x + 0.01f ? std::numbers::pi_v<float> / 2 : 0.0f;
+}
+
+Matrix3D LDrawMappingWriter::GetCorrection(const BrickDesign& design)
+{
+    // A point p of the design goes to turn(p - origin) in the LDraw part's frame.
+    Matrix3D correction;
+    const float turn = GetLDrawTurn(design);
+    if (turn != 0.0f)
+        correction.SetRotation(Vector3(0.0f, 1.0f, 0.0f), turn);
+    Matrix3D rotation = correction;
+    const Vector3 origin = GetLDrawOrigin(design);
+    correction.SetTranslation(Vector3() - origin * rotation);
+    return correction;
 }
 
 bool LDrawMappingWriter::Write(const BrickCatalog& catalog, AString& text)

@@ -276,19 +276,30 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignRoundTripsThroughItsRows)
 }
 
 // The correction takes the middle of the part's top, where an LDraw part has its origin,
-// to the origin.
-TEST_F(BrickLibraryLDrawMappingTest, CorrectionMovesThePartsTopToTheOrigin)
+// to the origin, and lays the part's long side along x, as LDraw lays its parts.
+TEST_F(BrickLibraryLDrawMappingTest, CorrectionMovesThePartsTopToTheOriginAndItsLengthAlongX)
 {
-    const BrickDesign* brick = catalog.Find(3001);
-    ASSERT_NE(brick, nullptr);
-    const Vector3 origin = LDrawMappingWriter::GetLDrawOrigin(*brick);
-    EXPECT_NEAR(origin.y, brick->outline.max.y, 1e-6f);
-    EXPECT_NEAR(origin.x, (brick->outline.min.x + brick->outline.max.x) / 2, 1e-6f);
+    std::map<std::string, Matrix3D> corrections;
     for (const Row& row : file.transformations)
+        corrections[row.at("ldraw")] = Correction(row);
+    const struct
     {
-        if (row.at("ldraw") != "3001.dat")
-            continue;
-        const Vector3 moved = origin * Correction(row);
-        EXPECT_NEAR(moved.GetLength(), 0.0f, 1e-5f);
+        u32 designID;
+        float lengthX;
+        float widthZ;
+    } parts[] = {{3001, 1.6f, 0.8f}, {3010, 1.6f, 0.4f}, {3003, 0.8f, 0.8f}, {3023, 0.8f, 0.4f}};
+    for (const auto& part : parts)
+    {
+        SCOPED_TRACE(part.designID);
+        const BrickDesign* design = catalog.Find(part.designID);
+        ASSERT_NE(design, nullptr);
+        const Matrix3D& correction = corrections[LDrawMappingWriter::GetLDrawName(part.designID).GetData()];
+        const Vector3 origin = LDrawMappingWriter::GetLDrawOrigin(*design);
+        EXPECT_NEAR(origin.y, design->outline.max.y, 1e-6f);
+        EXPECT_NEAR((origin * correction).GetLength(), 0.0f, 1e-5f);
+        const Vector3 corner = design->outline.max * correction;
+        EXPECT_NEAR(std::abs(corner.x), part.lengthX, 1e-5f);
+        EXPECT_NEAR(std::abs(corner.z), part.widthZ, 1e-5f);
+        EXPECT_NEAR(corner.y, 0.0f, 1e-5f);
     }
 }
