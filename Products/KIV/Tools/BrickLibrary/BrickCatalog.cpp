@@ -1,5 +1,6 @@
 #include "BrickLibrary/BrickCatalog.h"
 
+#include "BrickLibrary/AssemblyFamilies.h"
 #include "BrickLibrary/BasicFamilies.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureFamilies.h"
@@ -28,6 +29,8 @@ BrickCatalog BrickCatalog::MakeLibrary()
     JointFamilies::AddTo(catalog);
     FigureFamilies::AddTo(catalog);
     FlexibleFamilies::AddTo(catalog);
+    // Assemblies place their parts by the parts' own fields, so they come last.
+    AssemblyFamilies::AddTo(catalog);
     return catalog;
 }
 
@@ -46,6 +49,19 @@ const BrickDesign* BrickCatalog::Find(u32 designID) const
     for (const BrickDesign& design : designs)
         if (design.designID == designID)
             return &design;
+    return nullptr;
+}
+
+void BrickCatalog::AddAssembly(BrickAssembly assembly)
+{
+    assemblies.Append(std::move(assembly));
+}
+
+const BrickAssembly* BrickCatalog::FindAssembly(u32 designID) const
+{
+    for (const BrickAssembly& assembly : assemblies)
+        if (assembly.designID == designID)
+            return &assembly;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/BasicArray.h"
+#include "BrickLibrary/BrickAssembly.h"
 #include "BrickLibrary/BrickDesign.h"
 
 namespace VARO {
@@ -12,19 +13,24 @@ class BrickCatalog
 {
 public:
     // The whole library: bricks, plates, tiles, slopes, round parts, beams, axles, pins,
-    // joints, figures and the play ball.
+    // joints, figures, the play ball, flexible parts and the assemblies made of them.
     static BrickCatalog MakeLibrary();
 
     void Add(DesignBuilder& builder);
     void Add(BrickDesign design);
     const BasicArray<BrickDesign>& GetDesigns() const { return designs; }
     const BrickDesign* Find(u32 designID) const;
+
+    void AddAssembly(BrickAssembly assembly);
+    const BasicArray<BrickAssembly>& GetAssemblies() const { return assemblies; }
+    const BrickAssembly* FindAssembly(u32 designID) const;
     // The designs whose planar connections are always made rigid: square parts that stand
     // on one stud, which would otherwise turn on it, and single-stud plates.
     BasicArray<u32> GetRigidDesigns() const;
 
 private:
     BasicArray<BrickDesign> designs;
+    BasicArray<BrickAssembly> assemblies;
 };
 
 } // namespace VARO

@@ -5,7 +5,9 @@
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/MaterialTables.h"
 #include "BrickDatabase/RigidDesignList.h"
+#include "BrickLibrary/AssemblyFileWriter.h"
 #include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/LDrawMappingWriter.h"
 #include "BrickLibrary/DecorationImages.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "BrickMesh/BrickMeshGeometry.h"
@@ -199,7 +201,7 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
         error = Failed("cannot remove the old database folder ", nativeFolder, code);
         return false;
     }
-    for (const char* folder : {"Primitives/Lod0", "Decorations"})
+    for (const char* folder : {"Primitives/Lod0", "Decorations", "Assemblies"})
     {
         std::filesystem::create_directories(NativeOf(nativeFolder) / folder, code);
         if (code)
@@ -239,6 +241,35 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
     if (!WriteDecorations(database.Get()))
     {
         error = String("cannot write the decorations");
+        return false;
+    }
+    RefPointer<Directory> assemblies = database->OpenDirectory(String("Assemblies"), true);
+    for (const BrickAssembly& assembly : catalog.GetAssemblies())
+    {
+        AString text;
+        if (!assemblies || !AssemblyFileWriter::Write(assembly, text) ||
+            !WriteBytes(assemblies.Get(), NumberedName(assembly.designID, ".qbzml"), text.GetData(), text.GetLength()))
+        {
+            error = String("cannot write assembly ");
+            error.Append(assembly.designID);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BrickLibraryWriter::WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile, String& error)
+{
+    AString text;
+    const std::filesystem::path target = NativeOf(nativeFile);
+    std::error_code code;
+    std::filesystem::create_directories(target.parent_path(), code);
+    RefPointer<Directory> folder =
+        code ? nullptr : OpenNativeFolder(String(target.parent_path().c_str()), false);
+    if (!folder || !LDrawMappingWriter::Write(catalog, text) ||
+        !folder->ReplaceElementFile(String(target.filename().c_str()), text.GetData(), text.GetLength()))
+    {
+        error = Joined("cannot write the LDraw mapping ", nativeFile);
         return false;
     }
     return true;

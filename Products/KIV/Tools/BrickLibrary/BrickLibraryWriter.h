@@ -24,6 +24,8 @@ public:
     // Replaces the folder at the native path by the catalog's database. False, with
     // error set, when something cannot be written.
     static bool WriteDatabase(const BrickCatalog& catalog, const String& nativeFolder, String& error);
+    // Writes the LDraw mapping file of the catalog to the native path.
+    static bool WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile, String& error);
     // Packs the folder into a new archive at the native path, replacing an older one.
     static bool PackArchive(const String& nativeFolder, const String& nativeArchive, String& error);
 

@@ -31,6 +31,10 @@ constexpr u32 TurntableBase = 8;
 constexpr u32 TurntableTop = 9;
 constexpr u32 FingerHingeThree = 10;
 constexpr u32 FingerHingeTwo = 11;
+constexpr u32 LeverBase = 12;
+constexpr u32 LeverStick = 13;
+constexpr u32 SteeringColumn = 16;
+constexpr u32 SteeringWheel = 17;
 // Ball joints of the flexible range: the ball is even, its socket odd; both carry the
 // angles the joint allows.
 constexpr u32 JointBall = 999000;
@@ -501,6 +505,61 @@ void AddWindow(BrickCatalog& catalog)
     }
 }
 
+
+// A lever on a 1x2 base that tips 45 degrees either way across the base, and a steering
+// wheel on a column leaning back 30 degrees, which turns all the way round.
+void AddLeverAndSteering(BrickCatalog& catalog)
+{
+    constexpr float pivotY = 0.48f;
+    {
+        B builder(4592, "Lever Small Base");
+        builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f), true);
+        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, B::PlateHeight - 0.1f);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f)));
+        builder.ExtendOutline(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f));
+        builder.AddCollisionBox(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f));
+        builder.AddLimitedHinge(LeverBase, DesignFrame::AlongX(Vector3(0.0f, pivotY, 0.0f)), -Pi / 4, Pi / 4,
+                                -Pi / 4, Pi / 4);
+        catalog.Add(builder);
+    }
+    {
+        // Placed by its pivot; the stick stands up along y.
+        B builder(4593, "Lever Small");
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.25f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.5f));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.08f, 1.0f));
+        builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, 1.0f, 0.0f), 0.12f));
+        builder.ExtendOutline(Vector3(-0.25f, -0.12f, -0.12f), Vector3(0.25f, 1.12f, 0.12f));
+        builder.AddCollisionBox(Vector3(-0.08f, 0.3f, -0.08f), Vector3(0.08f, 1.1f, 0.08f));
+        builder.AddHinge(LeverStick, DesignFrame::AlongX(Vector3()));
+        catalog.Add(builder);
+    }
+    const float lean = 30.0f;
+    const Vector3 wheelPivot(0.0f, 0.9f, 0.0f);
+    {
+        B builder(3829, "Steering Column Base");
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f), true);
+        builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, B::PlateHeight - 0.1f);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.9f, 0.2f)));
+        builder.ExtendOutline(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.9f, 0.2f));
+        // Short of the column's top, which the leaning wheel overhangs.
+        builder.AddCollisionBox(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.72f, 0.2f));
+        builder.AddLimitedHinge(SteeringColumn, DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -lean, wheelPivot),
+                                -Pi, Pi, -Pi, Pi);
+        catalog.Add(builder);
+    }
+    {
+        // Placed by the middle of its hub's underside; it turns about its y axis.
+        B builder(3828, "Steering Wheel");
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.04f, 0.0f), Up, 0.6f, 0.5f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.12f, 0.14f));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.52f, 0.06f, -0.04f), Vector3(0.52f, 0.12f, 0.04f)));
+        builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.6f), Vector3(0.6f, 0.14f, 0.6f));
+        builder.AddCollisionBox(Vector3(-0.4f, 0.04f, -0.4f), Vector3(0.4f, 0.14f, 0.4f));
+        builder.AddHinge(SteeringWheel, DesignFrame::At(Vector3()));
+        catalog.Add(builder);
+    }
+}
+
 } // namespace
 
 void JointFamilies::AddTo(BrickCatalog& catalog)
@@ -516,6 +575,7 @@ void JointFamilies::AddTo(BrickCatalog& catalog)
     AddWheels(catalog);
     AddClipsAndBars(catalog);
     AddWindow(catalog);
+    AddLeverAndSteering(catalog);
 }
 
 } // namespace VARO

@@ -60,6 +60,8 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
         {3937, 3938, 4, 5, -Pi / 2, Pi / 2}, // hinge brick
         {4275, 4276, 10, 11, -Pi / 2, Pi / 2}, // hinge plates with fingers
         {3680, 3679, 8, 9, -Pi, Pi},         // turntable
+        {4592, 4593, 12, 13, -Pi / 4, Pi / 4}, // lever
+        {3829, 3828, 16, 17, -Pi, Pi},       // steering wheel on its column
     };
     for (const HingePair& hinge : hinges)
     {

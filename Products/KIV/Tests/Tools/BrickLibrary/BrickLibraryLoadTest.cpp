@@ -110,6 +110,17 @@ TEST_F(BrickLibraryLoadTest, EveryDesignLoadsWithoutATrace)
     {
         EXPECT_TRUE(seen.insert(design.designID).second) << "design " << design.designID << " twice";
         EXPECT_NE(library.database->GetPrimitive(design.designID), nullptr) << design.designID;
+        // A part of an assembly is built only as part of its assembly.
+        // A part of an assembly is offered only within its assembly; its primitive keeps
+        // its name.
+        if (IsAssemblyPart(library.catalog, design.designID))
+        {
+            const Primitive* primitive = library.database->GetPrimitive(design.designID);
+            const String* name = primitive != nullptr ? primitive->GetAnnotations().Lookup(String("designname")) : nullptr;
+            ASSERT_NE(name, nullptr) << design.designID;
+            EXPECT_EQ(name->ToUTF8().GetData(), std::string(design.name.GetData()));
+            continue;
+        }
         EXPECT_NE(library.database->GetBrick(design.designID), nullptr) << design.designID;
         EXPECT_EQ(library.database->GetDesignName(design.designID).ToUTF8().GetData(),
                   std::string(design.name.GetData()));

@@ -3,6 +3,7 @@
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "BrickLibrary/BrickLibraryWriter.h"
+#include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
 #include "Connectivity/ConnectionFields/ConnectionResult.h"
 #include "Storage/Directory.h"
 #include "Storage/RootDirectory.h"
@@ -41,7 +42,7 @@ GeneratedLibrary::GeneratedLibrary() : catalog(BrickCatalog::MakeLibrary())
     if (directory)
     {
         database = RefPointer<BrickDatabase>(new BrickDatabase(directory.Get()));
-        loaded = database->Load(false, true);
+        loaded = database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders());
     }
     loadTrace = GetTraceLog().SubString(start).ToUTF8().GetData();
     SetTraceFlags(savedFlags);
@@ -63,6 +64,15 @@ const Primitive& GeneratedLibrary::GetPrimitive(u32 designID) const
         return empty;
     }
     return *primitive;
+}
+
+bool IsAssemblyPart(const BrickCatalog& catalog, u32 designID)
+{
+    for (const BrickAssembly& assembly : catalog.GetAssemblies())
+        for (const AssemblyPart& part : assembly.parts)
+            if (part.designID == designID)
+                return true;
+    return false;
 }
 
 Matrix3D PlacedAt(const Vector3& position, float turnY)

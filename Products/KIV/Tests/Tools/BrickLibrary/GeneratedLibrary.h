@@ -43,6 +43,9 @@ private:
     Testing::TemporaryFolder temporary{"bricklib"};
 };
 
+// Whether a design is one of the parts of an assembly of the catalog.
+bool IsAssemblyPart(const BrickCatalog& catalog, u32 designID);
+
 // A part placed in the world: turned about y, then moved.
 Matrix3D PlacedAt(const Vector3& position, float turnY = 0.0f);
 // Turned about the world x axis through the origin, then moved.

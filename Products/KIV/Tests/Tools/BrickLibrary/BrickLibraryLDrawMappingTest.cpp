@@ -1,0 +1,305 @@
+#include "GeneratedLibrary.h"
+
+#include "BrickDatabase/MaterialManual.h"
+#include "BrickDatabase/MaterialTables.h"
+#include "BrickLibrary/LDrawMappingWriter.h"
+#include "Resources/XMLDOM.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace VARO;
+using namespace VARO::BrickLibraryTest;
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+struct AssemblyRow
+{
+    Row attributes;
+    std::vector<Row> parts;
+};
+
+// The generated mapping file, its rows read back as plain attribute tables.
+struct MappingFile
+{
+    bool parsed = false;
+    std::string rootName;
+    Row root;
+    std::vector<Row> materials;
+    std::vector<Row> bricks;
+    std::vector<Row> transformations;
+    std::vector<AssemblyRow> assemblies;
+    std::vector<std::string> others;
+};
+
+Row ReadRow(const XMLDOMNode& node)
+{
+    Row row;
+    for (const auto& attribute : node.GetAttributes())
+        row[attribute.first.ToUTF8().GetData()] = attribute.second.ToUTF8().GetData();
+    return row;
+}
+
+MappingFile ReadMapping(const BrickCatalog& catalog)
+{
+    MappingFile file;
+    AString text;
+    XMLDOM document;
+    if (!LDrawMappingWriter::Write(catalog, text) || !document.Parse(text))
+        return file;
+    file.parsed = true;
+    file.rootName = document.GetName().ToUTF8().GetData();
+    file.root = ReadRow(document);
+    for (const auto& child : document.GetChildren())
+    {
+        const std::string name = child->GetName().ToUTF8().GetData();
+        if (name == "Material")
+            file.materials.push_back(ReadRow(*child));
+        else if (name == "Brick")
+            file.bricks.push_back(ReadRow(*child));
+        else if (name == "Transformation")
+            file.transformations.push_back(ReadRow(*child));
+        else if (name == "Assembly")
+        {
+            AssemblyRow assembly{ReadRow(*child), {}};
+            for (const auto& part : child->GetChildren())
+                assembly.parts.push_back(ReadRow(*part));
+            file.assemblies.push_back(assembly);
+        }
+        else
+            file.others.push_back(name);
+    }
+    return file;
+}
+
+u32 Unsigned(const Row& row, const char* key)
+{
+    const auto found = row.find(key);
+    return found == row.end() ? ~0u : static_cast<u32>(std::strtoul(found->second.c_str(), nullptr, 10));
+}
+
+float Float(const Row& row, const char* key, float missing = 0.0f)
+{
+    const auto found = row.find(key);
+    return found == row.end() ? missing : std::strtof(found->second.c_str(), nullptr);
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+class BrickLibraryLDrawMappingTest : public ::testing::Test
+{
+protected:
+    static const MappingFile& File()
+    {
+        static const MappingFile file = ReadMapping(GeneratedLibrary::Get().catalog);
+        return file;
+    }
+
+    const BrickCatalog& catalog = GeneratedLibrary::Get().catalog;
+    const MappingFile& file = File();
+};
+
+// The correction of a transformation row: a turn about the axis, then the move.
+Matrix3D Correction(const Row& row)
+{
+    Matrix3D matrix;
+    const float angle = Float(row, "angle");
+    if (angle != 0.0f)
+        matrix.SetRotation(Vector3(Float(row, "ax"), Float(row, "ay", 1.0f), Float(row, "az")), angle);
+    matrix.SetTranslation(Vector3(Float(row, "tx"), Float(row, "ty"), Float(row, "tz")));
+    return matrix;
+}
+
+// LDraw's y and z run the other way and 25 of its units make one of ours: the flip
+// F = diag(1, -1, -1) turns a placement into LDraw's numbers and back.
+Matrix3D Flipped(const Matrix3D& placement, float scale)
+{
+    const float f[3] = {1.0f, -1.0f, -1.0f};
+    Matrix3D flipped = placement;
+    for (u32 column = 0; column < 3; ++column)
+        for (u32 row = 0; row < 3; ++row)
+            flipped.m[4 * column + row] = f[row] * placement.m[4 * column + row] * f[column];
+    for (u32 row = 0; row < 3; ++row)
+        flipped.m[12 + row] = f[row] * placement.m[12 + row] * scale;
+    return flipped;
+}
+
+} // namespace
+
+TEST_F(BrickLibraryLDrawMappingTest, IsAVersionOneMappingOfKnownRowsOnly)
+{
+    ASSERT_TRUE(file.parsed);
+    EXPECT_EQ(file.rootName, "LDrawMapping");
+    EXPECT_EQ(Unsigned(file.root, "versionMajor"), 1u);
+    EXPECT_TRUE(file.others.empty());
+}
+
+// Every built-in material has one colour row; for a colour that several materials take,
+// the material named for it comes last, so reading the file keeps that one.
+TEST_F(BrickLibraryLDrawMappingTest, EveryBuiltInMaterialHasOneColourRow)
+{
+    std::map<u32, u32> rowsOfMaterial;
+    std::map<u32, u32> lastMaterialOfColour;
+    for (const Row& row : file.materials)
+    {
+        ASSERT_NE(Unsigned(row, "ldraw"), ~0u);
+        ++rowsOfMaterial[Unsigned(row, "varo")];
+        lastMaterialOfColour[Unsigned(row, "ldraw")] = Unsigned(row, "varo");
+    }
+    const BuiltInMaterial* materials = GetBuiltInMaterials();
+    for (u32 i = 0; i < MaterialManual::BuiltInMaterialCount; ++i)
+        EXPECT_EQ(rowsOfMaterial[materials[i].id], 1u) << "material " << materials[i].id;
+    EXPECT_EQ(file.materials.size(), MaterialManual::BuiltInMaterialCount);
+
+    const struct
+    {
+        u32 colour;
+        u32 material;
+    } named[] = {{0, 26}, {15, 1}, {4, 21}, {1, 23}, {14, 24}, {71, 194}, {72, 199}, {47, 40}, {70, 192}};
+    for (const auto& pair : named)
+        EXPECT_EQ(lastMaterialOfColour[pair.colour], pair.material) << "colour " << pair.colour;
+}
+
+// Every design has one part-name row and, under that name, exactly one transformation row;
+// no two designs share a name, whatever the case.
+TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
+{
+    std::map<u32, std::string> nameOfDesign;
+    std::map<std::string, u32> designOfName;
+    for (const Row& row : file.bricks)
+    {
+        const u32 designID = Unsigned(row, "varo");
+        const std::string name = row.at("ldraw");
+        EXPECT_TRUE(nameOfDesign.emplace(designID, name).second) << "design " << designID << " named twice";
+        EXPECT_TRUE(designOfName.emplace(Lower(name), designID).second) << name << " names two designs";
+    }
+    std::map<std::string, u32> transformationsOfName;
+    for (const Row& row : file.transformations)
+        ++transformationsOfName[Lower(row.at("ldraw"))];
+    for (const BrickDesign& design : catalog.GetDesigns())
+    {
+        ASSERT_EQ(nameOfDesign.count(design.designID), 1u) << design.designID;
+        EXPECT_EQ(transformationsOfName[Lower(nameOfDesign[design.designID])], 1u) << design.designID;
+    }
+    EXPECT_EQ(file.bricks.size(), catalog.GetDesigns().GetSize());
+
+    // Parts whose LDraw file carries another name today.
+    const std::map<u32, std::string> renamed = {{3040, "3040b.dat"},
+                                                {3665, "3665a.dat"},
+                                                {4073, "6141.dat"},
+                                                {3070, "3070b.dat"},
+                                                {3001, "3001.dat"}};
+    for (const auto& [designID, name] : renamed)
+        EXPECT_EQ(nameOfDesign[designID], name);
+}
+
+// Every assembly is listed with its parts, named and coloured as the rows above know them,
+// and placed as the library places them.
+TEST_F(BrickLibraryLDrawMappingTest, EveryAssemblyIsListedWithItsParts)
+{
+    std::map<std::string, u32> designOfName;
+    for (const Row& row : file.bricks)
+        designOfName[row.at("ldraw")] = Unsigned(row, "varo");
+    std::map<u32, u32> colours;
+    for (const Row& row : file.materials)
+        colours[Unsigned(row, "ldraw")] = Unsigned(row, "varo");
+    std::map<std::string, u32> transformationsOfName;
+    for (const Row& row : file.transformations)
+        ++transformationsOfName[row.at("ldraw")];
+
+    ASSERT_EQ(file.assemblies.size(), catalog.GetAssemblies().GetSize());
+    for (const AssemblyRow& row : file.assemblies)
+    {
+        const BrickAssembly* assembly = catalog.FindAssembly(Unsigned(row.attributes, "varo"));
+        ASSERT_NE(assembly, nullptr);
+        SCOPED_TRACE(assembly->designID);
+        EXPECT_EQ(transformationsOfName[row.attributes.at("ldraw")], 1u);
+        EXPECT_EQ(designOfName.count(row.attributes.at("ldraw")), 0u);
+        ASSERT_EQ(row.parts.size(), assembly->parts.GetSize());
+        for (u32 i = 0; i < row.parts.size(); ++i)
+        {
+            const Row& part = row.parts[i];
+            EXPECT_EQ(designOfName[part.at("ldraw")], assembly->parts[i].designID);
+            EXPECT_EQ(colours.count(Unsigned(part, "color")), 1u) << "colour " << part.at("color");
+            const Matrix3D& placement = assembly->parts[i].placement;
+            const u32 elements[] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
+            for (u32 k = 0; k < 12; ++k)
+                EXPECT_NEAR(Float(part, ("m" + std::to_string(k)).c_str(), 99.0f), placement.m[elements[k]],
+                            1e-5f);
+        }
+    }
+}
+
+// A design placed in a model, written as an LDraw line through its name and correction and
+// read back by the same rows, comes back as the same design in the same place.
+TEST_F(BrickLibraryLDrawMappingTest, EveryDesignRoundTripsThroughItsRows)
+{
+    std::map<std::string, u32> designOfName;
+    std::map<u32, std::string> nameOfDesign;
+    for (const Row& row : file.bricks)
+    {
+        designOfName[Lower(row.at("ldraw"))] = Unsigned(row, "varo");
+        nameOfDesign[Unsigned(row, "varo")] = row.at("ldraw");
+    }
+    std::map<std::string, Matrix3D> corrections;
+    for (const Row& row : file.transformations)
+        corrections[Lower(row.at("ldraw"))] = Correction(row);
+
+    Matrix3D placed;
+    placed.SetRotation(Vector3(1.0f, 2.0f, 3.0f), 0.7f);
+    placed.SetTranslation(Vector3(1.2f, -0.5f, 3.0f));
+    for (const BrickDesign& design : catalog.GetDesigns())
+    {
+        SCOPED_TRACE(design.designID);
+        const std::string name = Lower(nameOfDesign[design.designID]);
+        ASSERT_EQ(corrections.count(name), 1u);
+        Matrix3D inverse;
+        ASSERT_TRUE(inverse.Invert(corrections[name]));
+        const Matrix3D line = Flipped(placed * inverse, 25.0f);
+        const Matrix3D back = Flipped(line, 1.0f / 25.0f) * corrections[name];
+        EXPECT_EQ(designOfName[name], design.designID);
+        for (u32 i = 0; i < 16; ++i)
+            EXPECT_NEAR(back.m[i], placed.m[i], 1e-4f) << i;
+    }
+}
+
+// The correction takes the middle of the part's top, where an LDraw part has its origin,
+// to the origin, and lays the part's long side along x, as LDraw lays its parts.
+TEST_F(BrickLibraryLDrawMappingTest, CorrectionMovesThePartsTopToTheOriginAndItsLengthAlongX)
+{
+    std::map<std::string, Matrix3D> corrections;
+    for (const Row& row : file.transformations)
+        corrections[row.at("ldraw")] = Correction(row);
+    const struct
+    {
+        u32 designID;
+        float lengthX;
+        float widthZ;
+    } parts[] = {{3001, 1.6f, 0.8f}, {3010, 1.6f, 0.4f}, {3003, 0.8f, 0.8f}, {3023, 0.8f, 0.4f}};
+    for (const auto& part : parts)
+    {
+        SCOPED_TRACE(part.designID);
+        const BrickDesign* design = catalog.Find(part.designID);
+        ASSERT_NE(design, nullptr);
+        const Matrix3D& correction = corrections[LDrawMappingWriter::GetLDrawName(part.designID).GetData()];
+        const Vector3 origin = LDrawMappingWriter::GetLDrawOrigin(*design);
+        EXPECT_NEAR(origin.y, design->outline.max.y, 1e-6f);
+        EXPECT_NEAR((origin * correction).GetLength(), 0.0f, 1e-5f);
+        const Vector3 corner = design->outline.max * correction;
+        EXPECT_NEAR(std::abs(corner.x), part.lengthX, 1e-5f);
+        EXPECT_NEAR(std::abs(corner.z), part.widthZ, 1e-5f);
+        EXPECT_NEAR(corner.y, 0.0f, 1e-5f);
+    }
+}

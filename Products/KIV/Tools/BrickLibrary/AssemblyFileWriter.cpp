@@ -1,0 +1,98 @@
+#include "BrickLibrary/AssemblyFileWriter.h"
+
+#include "BrickLibrary/BrickAssembly.h"
+#include "BrickLibrary/LDrawColours.h"
+#include "BrickLibrary/LibraryXML.h"
+#include "Resources/XMLDOM.h"
+
+namespace VARO {
+
+namespace {
+
+using LibraryXML::AddElement;
+using LibraryXML::Number;
+
+String Vector(const Vector3& vector)
+{
+    String text = Number(vector.x);
+    text += ",";
+    text += Number(vector.y);
+    text += ",";
+    text += Number(vector.z);
+    return text;
+}
+
+// The axes' images, then the translation.
+String Transformation(const Matrix3D& matrix)
+{
+    static constexpr u32 Written[] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+    String text;
+    for (u32 element : Written)
+    {
+        if (element != 0)
+            text += ",";
+        text += LibraryXML::ExactNumber(matrix.m[element]);
+    }
+    return text;
+}
+
+// How many parts before index have the same design as the part at index: the database
+// counts a reference among the parts of its own design.
+u32 IndexAmongItsDesign(const BrickAssembly& assembly, u32 index)
+{
+    u32 earlier = 0;
+    for (u32 i = 0; i < index; ++i)
+        earlier += assembly.parts[i].designID == assembly.parts[index].designID ? 1 : 0;
+    return earlier;
+}
+
+void AddPartMap(XMLDOMNode& meta, const BrickAssembly& assembly, u32 index)
+{
+    const AssemblyPart& part = assembly.parts[index];
+    const AssemblyPart& reference = assembly.parts[part.placedOn];
+    // The part's origin, seen from the part it was placed on.
+    Matrix3D inverse;
+    inverse.Invert(reference.placement);
+    const Vector3 origin = Vector3() * part.placement * inverse;
+    XMLDOMNode& map = AddElement(meta, "PartMap");
+    map.SetAttribute(String("part"), Number(part.designID));
+    map.SetAttribute(String("relativeTo"), Number(reference.designID));
+    map.SetAttribute(String("atIndex"), Number(IndexAmongItsDesign(assembly, part.placedOn)));
+    map.SetAttribute(String("offset"), Vector(Vector3()));
+    map.SetAttribute(String("relativeToOffset"), Vector(origin));
+}
+
+} // namespace
+
+bool AssemblyFileWriter::Write(const BrickAssembly& assembly, AString& text)
+{
+    XMLDOM document(String("QBZML"));
+    document.SetAttribute(String("versionMajor"), String("5"));
+    document.SetAttribute(String("versionMinor"), String("0"));
+
+    XMLDOMNode& meta = AddElement(document, "Meta");
+    AddElement(meta, "Annotation").SetAttribute(String("designname"), LibraryXML::FromUTF8(assembly.name));
+    XMLDOMNode& camera = AddElement(meta, "DefaultCamera");
+    camera.SetAttribute(String("lat"), LibraryXML::ExactNumber(CameraLatitude));
+    camera.SetAttribute(String("lon"), LibraryXML::ExactNumber(CameraLongitude));
+    for (u32 i = 1; i < assembly.parts.GetSize(); ++i)
+        AddPartMap(meta, assembly, i);
+
+    XMLDOMNode& brick = AddElement(AddElement(document, "Bricks"), "Brick");
+    brick.SetAttribute(String("refID"), Number(0u));
+    brick.SetAttribute(String("designID"), Number(assembly.designID));
+    for (u32 i = 0; i < assembly.parts.GetSize(); ++i)
+    {
+        const AssemblyPart& part = assembly.parts[i];
+        XMLDOMNode& element = AddElement(brick, "Part");
+        element.SetAttribute(String("refID"), Number(i));
+        element.SetAttribute(String("designID"), Number(part.designID));
+        element.SetAttribute(String("materials"), Number(LDrawColours::MaterialOf(part.ldrawColour)));
+        XMLDOMNode& bone = AddElement(element, "Bone");
+        bone.SetAttribute(String("refID"), Number(i));
+        bone.SetAttribute(String("transformation"), Transformation(part.placement));
+    }
+    return document.ToUTF8(text);
+}
+
+} // namespace VARO

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Base/AString.h"
+#include "Base/BasicArray.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Types.h"
+
+namespace VARO {
+
+// One part of an assembly, placed in the assembly's coordinates.
+struct AssemblyPart
+{
+    u32 designID = 0;
+    Matrix3D placement;
+    // The part this one was placed against: its index in the assembly's parts, or the
+    // part's own index for the first.
+    u32 placedOn = 0;
+    // The colour the LDraw mapping gives this part within the assembly.
+    u32 ldrawColour = 0;
+};
+
+// A design made of several parts ("Assemblies/<id>.qbzml" of the database).
+struct BrickAssembly
+{
+    u32 designID = 0;
+    AString name;
+    // The file name of the whole in the public LDraw library, without ".dat".
+    AString ldrawName;
+    BasicArray<AssemblyPart> parts;
+};
+
+} // namespace VARO

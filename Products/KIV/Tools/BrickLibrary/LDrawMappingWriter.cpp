@@ -1,0 +1,144 @@
+#include "BrickLibrary/LDrawMappingWriter.h"
+
+#include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/LDrawColours.h"
+#include "BrickLibrary/LibraryXML.h"
+#include "Resources/XMLDOM.h"
+
+#include <cstdio>
+#include <numbers>
+
+namespace VARO {
+
+namespace {
+
+using LibraryXML::AddElement;
+using LibraryXML::Number;
+
+// Our numbers whose LDraw file has another name today.
+const struct
+{
+    u32 designID;
+    const char* name;
+} LDrawRenames[] = {
+    {3040, "3040b"}, {3665, "3665a"}, {4073, "6141"},  {3070, "3070b"}, {3069, "3069b"},
+    {3068, "3068b"}, {3062, "3062b"}, {3794, "3794b"}, {3626, "3626b"},
+};
+
+void AddTransformation(XMLDOMNode& mapping, const AString& name, const BrickDesign* design)
+{
+    const float turn = design != nullptr ? LDrawMappingWriter::GetLDrawTurn(*design) : 0.0f;
+    const Vector3 move =
+        design != nullptr ? LDrawMappingWriter::GetCorrection(*design).GetTranslation() : Vector3();
+    XMLDOMNode& row = AddElement(mapping, "Transformation");
+    row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
+    row.SetAttribute(String("tx"), LibraryXML::ExactNumber(move.x));
+    row.SetAttribute(String("ty"), LibraryXML::ExactNumber(move.y));
+    row.SetAttribute(String("tz"), LibraryXML::ExactNumber(move.z));
+    row.SetAttribute(String("ax"), Number(0.0f));
+    row.SetAttribute(String("ay"), Number(1.0f));
+    row.SetAttribute(String("az"), Number(0.0f));
+    row.SetAttribute(String("angle"), LibraryXML::ExactNumber(turn));
+}
+
+void AddDesign(XMLDOMNode& mapping, const BrickDesign& design)
+{
+    const AString name = LDrawMappingWriter::GetLDrawName(design.designID);
+    XMLDOMNode& brick = AddElement(mapping, "Brick");
+    brick.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
+    brick.SetAttribute(String("varo"), Number(design.designID));
+    AddTransformation(mapping, name, &design);
+}
+
+// The twelve numbers of a placement in the order of an LDraw part line: the translation,
+// then the three columns.
+void SetPlacement(XMLDOMNode& row, const Matrix3D& placement)
+{
+    static constexpr u32 Elements[] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
+    for (u32 i = 0; i < 12; ++i)
+    {
+        char name[8];
+        std::snprintf(name, sizeof(name), "m%u", i);
+        row.SetAttribute(String(name), Number(placement.m[Elements[i]]));
+    }
+}
+
+// The assembly's coordinates are those of its first part, so it takes that part's
+// correction.
+void AddAssembly(XMLDOMNode& mapping, const BrickCatalog& catalog, const BrickAssembly& assembly)
+{
+    AString name = assembly.ldrawName;
+    name.Append(".dat");
+    const BrickDesign* base = catalog.Find(assembly.parts[0].designID);
+    AddTransformation(mapping, name, base);
+    XMLDOMNode& row = AddElement(mapping, "Assembly");
+    row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
+    row.SetAttribute(String("varo"), Number(assembly.designID));
+    for (const char* axis : {"tx", "ty", "tz"})
+        row.SetAttribute(String(axis), Number(0.0f));
+    for (const AssemblyPart& part : assembly.parts)
+    {
+        XMLDOMNode& partRow = AddElement(row, "Part");
+        partRow.SetAttribute(String("ldraw"),
+                             LibraryXML::FromUTF8(LDrawMappingWriter::GetLDrawName(part.designID)));
+        partRow.SetAttribute(String("color"), Number(part.ldrawColour));
+        SetPlacement(partRow, part.placement);
+    }
+}
+
+} // namespace
+
+AString LDrawMappingWriter::GetLDrawName(u32 designID)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "%u.dat", designID);
+    for (const auto& rename : LDrawRenames)
+        if (rename.designID == designID)
+            std::snprintf(name, sizeof(name), "%s.dat", rename.name);
+    return AString(name);
+}
+
+Vector3 LDrawMappingWriter::GetLDrawOrigin(const BrickDesign& design)
+{
+    const Vector3 middle = (design.outline.min + design.outline.max) * 0.5f;
+    return Vector3(middle.x, design.outline.max.y, middle.z);
+}
+
+float LDrawMappingWriter::GetLDrawTurn(const BrickDesign& design)
+{
+    const Vector3 size = design.outline.max - design.outline.min;
+    return size.z > size.x + 0.01f ? std::numbers::pi_v<float> / 2 : 0.0f;
+}
+
+Matrix3D LDrawMappingWriter::GetCorrection(const BrickDesign& design)
+{
+    // A point p of the design goes to turn(p - origin) in the LDraw part's frame.
+    Matrix3D correction;
+    const float turn = GetLDrawTurn(design);
+    if (turn != 0.0f)
+        correction.SetRotation(Vector3(0.0f, 1.0f, 0.0f), turn);
+    Matrix3D rotation = correction;
+    const Vector3 origin = GetLDrawOrigin(design);
+    correction.SetTranslation(Vector3() - origin * rotation);
+    return correction;
+}
+
+bool LDrawMappingWriter::Write(const BrickCatalog& catalog, AString& text)
+{
+    XMLDOM document(String("LDrawMapping"));
+    document.SetAttribute(String("versionMajor"), String("1"));
+    document.SetAttribute(String("versionMinor"), String("0"));
+    for (const LDrawColours::Row& colour : LDrawColours::MapMaterials())
+    {
+        XMLDOMNode& row = AddElement(document, "Material");
+        row.SetAttribute(String("ldraw"), Number(colour.colour));
+        row.SetAttribute(String("varo"), Number(colour.materialID));
+    }
+    for (const BrickDesign& design : catalog.GetDesigns())
+        AddDesign(document, design);
+    for (const BrickAssembly& assembly : catalog.GetAssemblies())
+        AddAssembly(document, catalog, assembly);
+    return document.ToUTF8(text);
+}
+
+} // namespace VARO
