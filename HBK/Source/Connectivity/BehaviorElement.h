@@ -24,6 +24,9 @@ public:
 
     const BasicArray<RefPointer<Behavior>>& GetBehaviors() const { return behaviors; }
 
+protected:
+    void ClearBehaviors() { behaviors.Clear(); }
+
 private:
     BasicArray<RefPointer<Behavior>> behaviors;
 };

@@ -18,6 +18,10 @@ public:
 
     u32 IsAllowed(BaseBrickPhysicsPrimitiveElement* a, u32 volumeA, BaseBrickPhysicsPrimitiveElement* b,
                   u32 volumeB);
+    u32 IsAllowed(const PhysicsCollisionVolume& a, const PhysicsCollisionVolume& b) override
+    {
+        return IsAllowed(a.element, a.volume, b.element, b.volume);
+    }
 
 private:
     // Whether a connection of the placement joins the field's point with other.

@@ -17,6 +17,10 @@ public:
     // is a collision; non-zero: it is allowed.
     virtual u32 IsAllowed(BaseBrickPhysicsPrimitiveElement* a, u32 volumeA,
                           BaseBrickPhysicsPrimitiveElement* b, u32 volumeB);
+    u32 IsAllowed(const PhysicsCollisionVolume& a, const PhysicsCollisionVolume& b) override
+    {
+        return IsAllowed(a.element, a.volume, b.element, b.volume);
+    }
 
     // Whether one of the two volumes is a stud shape of a grid point that connects with a
     // planar field of the other element where both stand now.

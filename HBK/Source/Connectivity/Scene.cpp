@@ -232,25 +232,4 @@ void Scene::RemoveHingedElement(HingedElement* element)
         elementsChanged = true;
 }
 
-void Scene::Clear()
-{
-    BeginUpdate();
-    for (const RefPointer<HingedElement>& hinged : hingedElements)
-    {
-        for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())
-            MarkRigidElementRemoved(rigid.Get());
-        hinged->ReleaseRigidElements();
-    }
-    if (!hingedElements.IsEmpty() || !bricks.IsEmpty())
-        elementsChanged = true;
-    hingedElements.Clear();
-    bricks.Clear();
-    primitiveElements.Clear();
-    for (const RefPointer<BrickGroup>& group : groups)
-        MarkGroupRemoved(group.Get());
-    groups.Clear();
-    behaviorsInUse.Clear();
-    EndUpdate();
-}
-
 } // namespace VARO

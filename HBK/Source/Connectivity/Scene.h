@@ -18,10 +18,12 @@
 
 namespace VARO {
 
+class BatchInsertCollisionObserver;
 class Brick;
 class BrickConnect;
 class BrickGroup;
 class ConnectionField;
+class ConnectionManipulator;
 class HingedElement;
 class Part;
 class PrimitiveRigidConnection;
@@ -108,6 +110,14 @@ public:
     {
         RigidElement* element = nullptr;
         BasicArray<RigidElement*> followers;
+    };
+
+    // Told how far a batch insertion has come (0 to 100); false asks to cancel.
+    class BatchInsertProgressCallback
+    {
+    public:
+        virtual ~BatchInsertProgressCallback() = default;
+        virtual bool OnProgress(u32 percent) = 0;
     };
 
     // Only the creator makes scenes.
@@ -233,9 +243,45 @@ public:
     void AddHingedElement(HingedElement* element);
     // Unordered: the last entry takes its place.
     void RemoveHingedElement(HingedElement* element);
-    // Drops everything placed, every group and behaviour inside a bracket.
+
+    // Insertion and removal (SceneInsert.cpp).
+    // A brick in no scene, at the placement a test found for it.
+    void Insert(Brick* brick, const ConnectionResult& result);
+    // One element at the placement CanConnect found; the caller brackets.
+    void InsertPrimitiveElement(PrimitiveElement* element, const ConnectionResult& result);
+    // An element without connections standing alone in the structure.
+    void CreateHingedElement(PrimitiveElement* element, const Matrix3D& transformation);
+    // Takes bricks out without a bracket of its own; physicsBracket as for
+    // DetachPrimitiveElements. The remaining bricks change order.
+    void Remove(const BasicArray<RefPointer<Brick>>& bricks, bool physicsBracket);
+    void RemoveBricks(const BasicArray<RefPointer<Brick>>& bricks);
+    // Takes out and places again every brick the connections name; the bricks that no
+    // longer fit go to notPlaced and stay out of the scene.
+    void Reinsert(const ConnectionResult& connections, BasicArray<RefPointer<Brick>>& notPlaced);
+    // Drops everything placed, every group and behaviour inside a bracket. The elements
+    // keep their last world placement as their own transformation.
     void Clear();
     bool IsEmpty() const { return hingedElements.IsEmpty(); }
+    // Null when the creator makes no group: the parts are then left ungrouped.
+    BrickGroup* CreateBrickGroup(BrickGroup* parent, const BasicArray<Part*>& parts);
+    // Dissolves a group into its parent.
+    void RemoveBrickGroup(BrickGroup* group);
+    // Each brick once.
+    static void CollectBricksOfParts(const BasicArray<Part*>& parts, BasicArray<RefPointer<Brick>>& bricks);
+    // Many bricks, each at the world placement its elements carry (SceneBatchInsert.cpp).
+    // notInserted receives those that collide or do not fit. A cancel removes what this
+    // call placed and leaves notInserted as it was.
+    void BatchInsert(const BasicArray<RefPointer<Brick>>& bricks, BasicArray<RefPointer<Brick>>& notInserted,
+                     BatchInsertProgressCallback* progress, bool testCollision,
+                     BatchInsertCollisionObserver* observer);
+
+    // The connection manipulator in progress, not counted; at most one.
+    ConnectionManipulator* GetActiveManipulator() const { return activeManipulator; }
+    void SetActiveManipulator(ConnectionManipulator* manipulator) { activeManipulator = manipulator; }
+    // Ends and forgets the active manipulator, if any.
+    void EndActiveManipulator();
+    // Welds the two sides of a connection that has become rigid into one again.
+    void WeldPrimitiveConnection(PrimitiveConnection* connection);
 
     BrickConnect* GetBrickConnect() const { return brickConnect.Get(); }
     BaseBrickPhysics* GetPhysics() const { return physics.Get(); }
@@ -259,6 +305,9 @@ private:
     void TestRigidConnectionLoop(RigidConnection* connection,
                                  BasicArray<RefPointer<RigidConnection>>& newPending);
     bool IsRigidDesign(u32 designID) const;
+    // Parts of Clear.
+    void DissolveRigidElement(RigidElement* rigid);
+    void RegisterBehaviorsOf(PrimitiveElement* element);
     static void DropPrimitiveConnection(PrimitiveConnection* connection);
 
     VisualDebugger* visualDebugger = nullptr;
@@ -282,6 +331,7 @@ private:
     u32 updateDepth = 0;
     bool elementsChanged = false;
     BasicArray<RefPointer<Behavior>> behaviorsInUse;
+    ConnectionManipulator* activeManipulator = nullptr;
 };
 
 } // namespace VARO

@@ -124,8 +124,8 @@ bool Scene::TestInsertWithConnections(Brick* brick, const Matrix3D& transformati
     if (collisionTestEnabled)
     {
         CanConnectPhysicsCollisionCallback collisions(&result.connections);
-        if (!physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(),
-                                                       placements.GetData(), &collisions, nullptr))
+        if (physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(), placements.GetData(),
+                                                      &collisions, nullptr) != PlacementTest::Free)
         {
             Refuse(result);
             return false;

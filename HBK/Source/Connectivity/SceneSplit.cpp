@@ -70,6 +70,7 @@ void Scene::DropPrimitiveConnection(PrimitiveConnection* connection)
 void Scene::DetachPrimitiveElements(const BasicArray<RefPointer<PrimitiveElement>>& elements,
                                     bool physicsBracket)
 {
+    EndActiveManipulator();
     if (physicsBracket)
         physicsScene->BeginUpdate();
     for (const RefPointer<PrimitiveElement>& element : elements)
@@ -131,6 +132,7 @@ void Scene::UpdatePrimitiveConnections(const BasicArray<PrimitiveConnection*>& c
 {
     if (connections.IsEmpty())
         return;
+    EndActiveManipulator();
     BeginUpdate();
     physicsScene->BeginUpdate();
     BasicArray<PrimitiveRigidElement*> primitiveRigids;

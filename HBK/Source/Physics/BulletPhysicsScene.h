@@ -25,10 +25,10 @@ public:
     void SetSharedGeometryMargin(bool) override {}
     // Not built yet: every test answers that something collides, so nothing is placed on
     // a question nobody asked.
-    bool TestInsertPrimitiveElements(u32, BaseBrickPhysicsPrimitiveElement* const*, const Matrix3D*,
-                                     PhysicsCollisionCallback*, PhysicsProgressCallback*) override
+    PlacementTest TestInsertPrimitiveElements(u32, BaseBrickPhysicsPrimitiveElement* const*, const Matrix3D*,
+                                              PhysicsCollisionCallback*, PhysicsProgressCallback*) override
     {
-        return false;
+        return PlacementTest::Collides;
     }
     bool TestInsertScene(PhysicsScene*, const Matrix3D&, PhysicsCollisionCallback*) override { return false; }
     bool BeginHitTest(PhysicsScene*) override { return false; }

@@ -72,12 +72,13 @@ protected:
         return RefPointer<PrimitiveRigidConnection>(new PrimitiveRigidConnection(result.connection.Get()));
     }
 
+    // The fields outlive the scene, whose last Clear disconnects them.
+    std::vector<RefPointer<ScriptedField>> fields;
     SceneWorld world;
     RefPointer<PrimitiveElement> b;
     RigidElement* rigidA = nullptr;
     RigidElement* rigidB = nullptr;
     std::vector<RefPointer<PrimitiveElement>> elementsA;
-    std::vector<RefPointer<ScriptedField>> fields;
 };
 
 TEST_F(RigidConnectionTest, EachMovableJointGetsItsPhysicsConnection)

@@ -67,9 +67,10 @@ protected:
         return connection;
     }
 
+    // The fields outlive the scene, whose last Clear disconnects them.
+    std::vector<RefPointer<ScriptedField>> fields;
     SceneWorld world;
     std::vector<RefPointer<PrimitiveElement>> elements;
-    std::vector<RefPointer<ScriptedField>> fields;
     BasicArray<RefPointer<PrimitiveRigidConnection>> changedLinks;
     BasicArray<RefPointer<RigidConnection>> changedRigidConnections;
 };

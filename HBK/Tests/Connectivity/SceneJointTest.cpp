@@ -89,9 +89,10 @@ protected:
         elements.clear();
     }
 
+    // The fields outlive the scene, whose last Clear disconnects them.
+    std::vector<RefPointer<ScriptedField>> fields;
     SceneWorld world;
     std::vector<RefPointer<PrimitiveElement>> elements;
-    std::vector<RefPointer<ScriptedField>> fields;
 };
 
 const Vector3 X(1, 0, 0);

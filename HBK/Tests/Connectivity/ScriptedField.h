@@ -16,9 +16,9 @@ public:
     };
 
     static RefPointer<ScriptedField> Make(u32 kind, const Frame& own = {}, const Frame& other = {},
-                                          bool rigid = false)
+                                          bool rigid = false, u32 type = 0)
     {
-        RefPointer<ScriptedField> field(new ScriptedField(kind));
+        RefPointer<ScriptedField> field(new ScriptedField(kind, type));
         field->ownFrame = own;
         field->otherFrame = other;
         field->rigidWith = rigid;
@@ -74,7 +74,7 @@ public:
     int disconnects = 0;
 
 private:
-    explicit ScriptedField(u32 kind) : ConnectionField(kind, 0, Matrix3D()) {}
+    ScriptedField(u32 kind, u32 type) : ConnectionField(kind, type, Matrix3D()) {}
     ScriptedField(const ScriptedField& other) = default;
 };
 

@@ -68,9 +68,10 @@ protected:
             EXPECT_LT(TranslationDistanceSquared(after[i], before[i]), 1e-8f) << "element " << i << " moved";
     }
 
+    // The fields outlive the scene, whose last Clear disconnects them.
+    std::vector<RefPointer<ScriptedField>> fields;
     SceneWorld world;
     std::vector<RefPointer<PrimitiveElement>> elements;
-    std::vector<RefPointer<ScriptedField>> fields;
     RigidElement* rigid = nullptr;
     PrimitiveRigidElement* group = nullptr;
     RigidElement* structureChanged = nullptr;

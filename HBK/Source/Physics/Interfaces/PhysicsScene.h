@@ -22,6 +22,14 @@ class PhysicsSolver;
 class PhysicsSolverCallback;
 struct Vector3;
 
+// The three answers of a placement test.
+enum class PlacementTest
+{
+    Collides,
+    Free,
+    Stopped,
+};
+
 // Status answers of PhysicsScene::RunSolver.
 namespace SolverStatus {
 
@@ -47,8 +55,10 @@ public:
     virtual bool EndUpdate() = 0;
     virtual void AddRigidElement(BaseBrickPhysicsRigidElement* element, const Matrix3D& transformation) = 0;
     virtual void RemoveRigidElement(BaseBrickPhysicsRigidElement* element) = 0;
-    // True when nothing collides.
-    virtual bool TestInsertPrimitiveElements(u32 count, BaseBrickPhysicsPrimitiveElement* const* elements,
+    // Free when every element can stand at its transformation without colliding with the
+    // scene or the elements before it; Stopped when the progress callback ended the test
+    // first, which callers must not take for Free.
+    virtual PlacementTest TestInsertPrimitiveElements(u32 count, BaseBrickPhysicsPrimitiveElement* const* elements,
                                              const Matrix3D* transformations, PhysicsCollisionCallback* collisions,
                                              PhysicsProgressCallback* progress) = 0;
     virtual bool TestInsertScene(PhysicsScene* other, const Matrix3D& transformation,

@@ -3,8 +3,13 @@
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Vector3.h"
 #include "Physics/Interfaces/BaseBrickPhysicsScene.h"
+#include "Physics/Interfaces/PhysicsCollisionCallback.h"
+#include "Physics/Interfaces/PhysicsProgressCallback.h"
 #include "Physics/Interfaces/PhysicsSceneryElement.h"
 #include "Support/FakePhysics/FakeSnapshot.h"
+
+#include <utility>
+#include <vector>
 
 namespace VARO::Testing {
 
@@ -18,11 +23,26 @@ public:
     void* GetUniverse() override { return nullptr; }
     PhysicsSceneDebugInfo* CreateDebugInfo() override { return nullptr; }
     void SetSharedGeometryMargin(bool shrink) override { sharedMarginShrunk = shrink; }
-    bool TestInsertPrimitiveElements(u32, BaseBrickPhysicsPrimitiveElement* const*, const Matrix3D*,
-                                     PhysicsCollisionCallback*, PhysicsProgressCallback*) override
+    // Offers the scripted contacts to the callback first (one it refuses collides), then
+    // reports progress after every element.
+    PlacementTest TestInsertPrimitiveElements(u32 count, BaseBrickPhysicsPrimitiveElement* const*,
+                                              const Matrix3D*, PhysicsCollisionCallback* callback,
+                                              PhysicsProgressCallback* progress) override
     {
         ++collisionTests;
-        return !collides;
+        for (const std::pair<PhysicsCollisionVolume, PhysicsCollisionVolume>& contact : contacts)
+        {
+            if (callback && callback->IsAllowed(contact.first, contact.second) == 0)
+                return PlacementTest::Collides;
+        }
+        if (collides)
+            return PlacementTest::Collides;
+        for (u32 i = 0; progress && i < count; ++i)
+        {
+            if (!progress->Progress(i, count))
+                return PlacementTest::Stopped;
+        }
+        return PlacementTest::Free;
     }
     bool TestInsertScene(PhysicsScene*, const Matrix3D&, PhysicsCollisionCallback*) override
     {
@@ -84,6 +104,8 @@ public:
     }
 
     bool collides = false;
+    // Contacts every placement test offers to its callback.
+    std::vector<std::pair<PhysicsCollisionVolume, PhysicsCollisionVolume>> contacts;
     u32 collisionTests = 0;
     bool sharedMarginShrunk = false;
     Vector3 gravity;

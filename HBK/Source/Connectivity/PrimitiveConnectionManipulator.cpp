@@ -1,0 +1,195 @@
+#include "Connectivity/PrimitiveConnectionManipulator.h"
+
+#include "Connectivity/PrimitiveConnection.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidConnection.h"
+#include "Connectivity/RigidConnectionManipulator.h"
+#include "Connectivity/RigidElement.h"
+#include "Physics/Interfaces/PhysicsConnection.h"
+
+namespace VARO {
+
+namespace {
+
+// The marker of a connection the scene holds rigid because of its design.
+constexpr u32 ForcedRigid = 2;
+
+} // namespace
+
+PrimitiveConnectionManipulator::PrimitiveConnectionManipulator(Scene* owner, PrimitiveElement* target,
+                                                               PrimitiveConnection* first)
+    : ConnectionManipulator(owner), element(target), current(first)
+{
+}
+
+PrimitiveConnectionManipulator* PrimitiveConnectionManipulator::Create(PrimitiveElement* element)
+{
+    Scene* scene = element ? element->GetScene() : nullptr;
+    if (!scene)
+        return nullptr;
+    scene->EndActiveManipulator();
+    if (element->GetConnections().IsEmpty())
+        return nullptr;
+    auto* manipulator =
+        new PrimitiveConnectionManipulator(scene, element, element->GetConnections().GetConnection(0));
+    manipulator->BecomeActive();
+    if (manipulator->Refresh())
+    {
+        manipulator->AnnounceChanges();
+        return manipulator;
+    }
+    if (manipulator->Search(nullptr))
+        return manipulator;
+    scene->EndActiveManipulator();
+    manipulator->Release();
+    return nullptr;
+}
+
+bool PrimitiveConnectionManipulator::Update(bool* selectionChanged)
+{
+    if (!rigidConnection)
+    {
+        if (selectionChanged)
+            *selectionChanged = false;
+        return false;
+    }
+    return Search(selectionChanged);
+}
+
+bool PrimitiveConnectionManipulator::Search(bool* selectionChanged)
+{
+    RigidConnection* before = rigidConnection;
+    const auto& map = element->GetConnections();
+    if (map.GetSize() != 1 && !map.IsEmpty())
+    {
+        u32 start = 0;
+        for (u32 i = 0; i < map.GetSize(); ++i)
+        {
+            if (map.GetConnection(i) == current)
+                start = i;
+        }
+        Restore();
+        u32 index = start;
+        do
+        {
+            index = (index + 1) % map.GetSize();
+            current = map.GetConnection(index);
+        } while (!Refresh() && index != start);
+    }
+    AnnounceChanges();
+    if (selectionChanged)
+        *selectionChanged = rigidConnection != before;
+    return rigidConnection != nullptr;
+}
+
+bool PrimitiveConnectionManipulator::Refresh()
+{
+    if (!current || !RigidConnectionManipulator::HasManipulableField(current))
+        return false;
+    RigidElement* side = element->GetPrimitiveRigidElement()->GetRigidElement();
+    if (PrimitiveRigidConnection* link = current->GetPrimitiveRigidConnection())
+    {
+        RigidConnection* joint = link->GetRigidConnection();
+        if (!joint || joint->GetPhysicsType() == PhysicsConnectionType::Free)
+            return false;
+        SetConnection(joint, side);
+        return true;
+    }
+    if (current->GetLockState() != ForcedRigid)
+        return false;
+
+    savedLockState = ForcedRigid;
+    current->SetLockState(0);
+    current->ComputeJointAxes();
+    changed = true;
+    BaseBrickPhysicsScene* physics = scene->GetPhysicsScene();
+    physics->BeginUpdate();
+    BasicArray<PrimitiveRigidElement*> primitiveRigids;
+    primitiveRigids.AppendUnique(current->GetElementA()->GetPrimitiveRigidElement());
+    primitiveRigids.AppendUnique(current->GetElementB()->GetPrimitiveRigidElement());
+    BasicArray<RigidElement*> rigids;
+    BasicArray<HingedElement*> hingeds;
+    scene->SplitStructure(primitiveRigids, rigids, hingeds);
+    physics->EndUpdate();
+    scene->MarkElementsChanged();
+
+    PrimitiveRigidConnection* link = current->GetPrimitiveRigidConnection();
+    if (link && link->GetRigidConnection())
+    {
+        SetConnection(link->GetRigidConnection(), element->GetPrimitiveRigidElement()->GetRigidElement());
+        unlocked = true;
+        return true;
+    }
+    PutLockBack();
+    physics->BeginUpdate();
+    Reweld();
+    physics->EndUpdate();
+    return false;
+}
+
+void PrimitiveConnectionManipulator::PutLockBack()
+{
+    if (current->GetLockState() == savedLockState)
+        return;
+    current->SetLockState(savedLockState);
+    if (savedLockState != 0)
+        current->ForceRigid();
+    else
+        current->ComputeJointAxes();
+}
+
+void PrimitiveConnectionManipulator::Reweld()
+{
+    scene->WeldPrimitiveConnection(current);
+    scene->MarkElementsChanged();
+}
+
+void PrimitiveConnectionManipulator::Restore()
+{
+    if (rigidConnection)
+        ClearSelection();
+    if (!unlocked)
+        return;
+    BaseBrickPhysicsScene* physics = scene->GetPhysicsScene();
+    physics->BeginUpdate();
+    if (PrimitiveRigidConnection* link = current->GetPrimitiveRigidConnection())
+        link->RemovePrimitiveConnection(current);
+    unlocked = false;
+    PutLockBack();
+    Reweld();
+    physics->EndUpdate();
+    changed = true;
+}
+
+void PrimitiveConnectionManipulator::AnnounceChanges()
+{
+    if (!changed)
+        return;
+    changed = false;
+    scene->NotifyRigidElementChanges();
+}
+
+void PrimitiveConnectionManipulator::End()
+{
+    if (!scene || !element)
+        return;
+    Restore();
+    LeaveActive();
+    // Announced here, and still marked pending for whoever asks.
+    if (changed)
+        scene->NotifyRigidElementChanges();
+    element = nullptr;
+    current = nullptr;
+}
+
+void PrimitiveConnectionManipulator::Reset()
+{
+    scene = nullptr;
+    ClearSelection();
+    element = nullptr;
+    current = nullptr;
+}
+
+} // namespace VARO

@@ -1,0 +1,314 @@
+#include "Base/TimeSampler.h"
+#include "Connectivity/Brick.h"
+#include "Connectivity/BrickConnect.h"
+#include "Connectivity/BrickGroup.h"
+#include "Connectivity/ConnectionManipulator.h"
+#include "Connectivity/HingedElement.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveConnection.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidConnection.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidConnection.h"
+#include "Connectivity/RigidElement.h"
+#include "Connectivity/Scene.h"
+
+namespace VARO {
+
+namespace {
+
+TimeSampler& InsertSampler()
+{
+    static TimeSampler sampler(String("Scene::Insert"), false);
+    return sampler;
+}
+
+TimeSampler& RemoveSampler()
+{
+    static TimeSampler sampler(String("Scene::Remove(Brick/Bricks)"), false);
+    return sampler;
+}
+
+TimeSampler& ClearSampler()
+{
+    static TimeSampler sampler(String("Scene::Clear"), false);
+    return sampler;
+}
+
+// Times one call from here to the end of the scope.
+class SampledScope
+{
+public:
+    explicit SampledScope(TimeSampler& timer) : sampler(timer) { sampler.Start(); }
+    ~SampledScope() { sampler.Stop(); }
+    SampledScope(const SampledScope&) = delete;
+    SampledScope& operator=(const SampledScope&) = delete;
+
+private:
+    TimeSampler& sampler;
+};
+
+void AppendBrickOnce(Brick* brick, BasicArray<RefPointer<Brick>>& bricks)
+{
+    if (brick)
+        bricks.AppendUnique(RefPointer<Brick>(brick));
+}
+
+} // namespace
+
+void Scene::EndActiveManipulator()
+{
+    if (ConnectionManipulator* manipulator = activeManipulator)
+    {
+        activeManipulator = nullptr;
+        manipulator->End();
+    }
+}
+
+void Scene::WeldPrimitiveConnection(PrimitiveConnection* connection)
+{
+    RefPointer<PrimitiveConnection> keep(connection);
+    PrimitiveRigidElement* a = connection->GetElementA()->GetPrimitiveRigidElement();
+    PrimitiveRigidElement* b = connection->GetElementB()->GetPrimitiveRigidElement();
+    BasicArray<RefPointer<PrimitiveRigidConnection>> pendingPrimitive;
+    BasicArray<RefPointer<RigidConnection>> pendingRigid;
+    if (a && b && a != b && connection->GetJointType() == PrimitiveJointType::Rigid)
+        a->Merge(b, pendingPrimitive, pendingRigid);
+    BasicArray<PrimitiveConnection*> movable;
+    movable.Append(connection);
+    JoinPrimitiveRigidElements(movable, pendingPrimitive, pendingRigid);
+}
+
+void Scene::Insert(Brick* brick, const ConnectionResult& result)
+{
+    SampledScope timed(InsertSampler());
+    EndActiveManipulator();
+    BeginUpdate();
+    physicsScene->BeginUpdate();
+    for (const RefPointer<Part>& part : brick->GetParts())
+    {
+        for (const RefPointer<PrimitiveElement>& element : part->GetElements())
+        {
+            if (!element)
+                continue;
+            AddToPrimitiveElementList(element.Get());
+            CreateHingedElement(element.Get(), result.transformation * element->GetStoredTransformation());
+            RegisterBehaviorsOf(element.Get());
+        }
+    }
+    AddToBrickList(brick);
+    AddPrimitiveConnections(result.connections);
+    physicsScene->EndUpdate();
+    elementsChanged = true;
+    EndUpdate();
+}
+
+void Scene::CreateHingedElement(PrimitiveElement* element, const Matrix3D& transformation)
+{
+    RefPointer<PrimitiveRigidElement> group(CreatePrimitiveRigidElement(element, transformation));
+    RefPointer<HingedElement> hinged(new HingedElement(this));
+    AddHingedElement(hinged.Get());
+    CreateRigidElementFor(group.Get(), transformation, hinged.Get());
+}
+
+void Scene::InsertPrimitiveElement(PrimitiveElement* element, const ConnectionResult& result)
+{
+    if (!result.connections.IsEmpty())
+    {
+        element->SetStoredTransformation(result.transformation);
+        AddPrimitiveConnections(result.connections);
+    }
+    // Joining through connections may leave it without a structure when none of them
+    // reached it (all pairs lay among elements already placed).
+    if (!element->GetPrimitiveRigidElement())
+        CreateHingedElement(element, result.transformation);
+    AddToPrimitiveElementList(element);
+    RegisterBehaviorsOf(element);
+}
+
+void Scene::RegisterBehaviorsOf(PrimitiveElement* element)
+{
+    for (const RefPointer<Behavior>& behavior : element->GetBehaviors())
+        RegisterBehavior(behavior.Get());
+    Part* part = element->GetPart();
+    if (!part)
+        return;
+    for (const RefPointer<Behavior>& behavior : part->GetBehaviors())
+        RegisterBehavior(behavior.Get());
+    if (Brick* brick = part->GetBrick())
+    {
+        for (const RefPointer<Behavior>& behavior : brick->GetBehaviors())
+            RegisterBehavior(behavior.Get());
+    }
+}
+
+void Scene::Remove(const BasicArray<RefPointer<Brick>>& removed, bool physicsBracket)
+{
+    SampledScope timed(RemoveSampler());
+    EndActiveManipulator();
+    BasicArray<RefPointer<PrimitiveElement>> elements;
+    elements.Reserve(removed.GetSize() * 2);
+    for (const RefPointer<Brick>& brick : removed)
+    {
+        for (const RefPointer<Part>& part : brick->GetParts())
+        {
+            for (const RefPointer<Behavior>& behavior : part->GetBehaviors())
+                UnregisterBehavior(behavior.Get());
+            for (const RefPointer<PrimitiveElement>& element : part->GetElements())
+            {
+                if (!element)
+                    continue;
+                for (const RefPointer<Behavior>& behavior : element->GetBehaviors())
+                    UnregisterBehavior(behavior.Get());
+                // Only what stands in this scene's structure can be taken out of it.
+                if (element->GetPrimitiveRigidElement() && primitiveElements.Contains(element))
+                    elements.Append(element);
+            }
+        }
+        bricks.RemoveUnordered(brick);
+        for (const RefPointer<Behavior>& behavior : brick->GetBehaviors())
+            UnregisterBehavior(behavior.Get());
+    }
+    DetachPrimitiveElements(elements, physicsBracket);
+}
+
+void Scene::RemoveBricks(const BasicArray<RefPointer<Brick>>& removed)
+{
+    if (removed.IsEmpty())
+        return;
+    BeginUpdate();
+    Remove(removed, true);
+    EndUpdate();
+}
+
+void Scene::Reinsert(const ConnectionResult& connections, BasicArray<RefPointer<Brick>>& notPlaced)
+{
+    BasicArray<RefPointer<Brick>> collection;
+    for (const PrimitiveConnectionInfo& info : connections.connections)
+    {
+        if (info.elementA && info.elementA->GetPart())
+            AppendBrickOnce(info.elementA->GetPart()->GetBrick(), collection);
+        if (info.elementB && info.elementB->GetPart())
+            AppendBrickOnce(info.elementB->GetPart()->GetBrick(), collection);
+    }
+    if (!collection.IsEmpty())
+    {
+        BeginUpdate();
+        Remove(collection, true);
+        EndUpdate();
+    }
+    BatchInsert(collection, notPlaced, nullptr, false, nullptr);
+}
+
+void Scene::DissolveRigidElement(RigidElement* rigid)
+{
+    RefPointer<RigidElement> keep(rigid);
+    Matrix3D rigidWorld;
+    rigid->GetWorldTransformation(rigidWorld);
+    MarkRigidElementRemoved(rigid);
+    while (!rigid->GetConnections().IsEmpty())
+        rigid->GetConnections().GetConnection(0)->Dissolve();
+    BaseBrickPhysicsRigidElement* body = rigid->GetPhysicsElement();
+    const BasicArray<RefPointer<PrimitiveRigidElement>> welded = rigid->GetPrimitiveRigidElements();
+    for (const RefPointer<PrimitiveRigidElement>& group : welded)
+    {
+        while (!group->GetConnections().IsEmpty())
+            group->GetConnections().GetConnection(0)->Dissolve();
+        const BasicArray<RefPointer<PrimitiveElement>> members = group->GetPrimitiveElements();
+        for (const RefPointer<PrimitiveElement>& element : members)
+        {
+            element->SetStoredTransformation(rigidWorld * group->GetTransformation() *
+                                             element->GetStoredTransformation());
+            BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
+            if (body && volumes && volumes->GetRigidElement() == body)
+                body->RemovePrimitiveElement(volumes);
+            while (!element->GetConnections().IsEmpty())
+                DropPrimitiveConnection(element->GetConnections().GetConnection(0));
+            element->SetPrimitiveRigidElement(nullptr);
+            group->RemovePrimitiveElement(element.Get());
+        }
+        group->SetRigidElement(nullptr);
+        rigid->RemovePrimitiveRigidElement(group.Get());
+    }
+    if (body && body->GetScene())
+        physicsScene->RemoveRigidElement(body);
+}
+
+void Scene::Clear()
+{
+    SampledScope timed(ClearSampler());
+    BeginUpdate();
+    EndActiveManipulator();
+    physicsScene->BeginUpdate();
+    while (!groups.IsEmpty())
+        RemoveBrickGroup(groups[0].Get());
+    for (const RefPointer<HingedElement>& hinged : hingedElements)
+    {
+        const BasicArray<RefPointer<RigidElement>> rigids = hinged->GetRigidElements();
+        for (const RefPointer<RigidElement>& rigid : rigids)
+            DissolveRigidElement(rigid.Get());
+        hinged->ReleaseRigidElements();
+    }
+    hingedElements.Clear();
+    primitiveElements.Clear();
+    bricks.Clear();
+    ClearBehaviors();
+    behaviorsInUse.Clear();
+    physicsScene->EndUpdate();
+    elementsChanged = true;
+    EndUpdate();
+}
+
+BrickGroup* Scene::CreateBrickGroup(BrickGroup* parent, const BasicArray<Part*>& parts)
+{
+    BeginUpdate();
+    RefPointer<BrickGroup> group(brickConnect ? brickConnect->CreateBrickGroup(this) : nullptr);
+    if (group)
+    {
+        if (!parent)
+            AddTopLevelGroup(group.Get());
+        else
+            group->SetParentGroup(parent);
+    }
+    for (Part* part : parts)
+    {
+        if (!group)
+        {
+            part->SetGroup(nullptr);
+            continue;
+        }
+        if (part->GetGroup() != group.Get())
+            part->SetGroup(group.Get());
+    }
+    if (group)
+        MarkGroupAdded(group.Get());
+    EndUpdate();
+    // The scene (or the parent) holds it now.
+    return group.Get();
+}
+
+void Scene::RemoveBrickGroup(BrickGroup* group)
+{
+    RefPointer<BrickGroup> keep(group);
+    BeginUpdate();
+    BrickGroup* parent = group->GetParent();
+    while (!group->GetParts().IsEmpty())
+        group->GetParts()[0]->SetGroup(parent);
+    while (!group->GetGroups().IsEmpty())
+        group->GetGroups()[0]->SetParentGroup(parent);
+    group->SetParentGroup(nullptr);
+    MarkGroupRemoved(group);
+    groups.RemoveUnordered(keep);
+    group->SetScene(nullptr);
+    for (const RefPointer<Behavior>& behavior : group->GetBehaviors())
+        UnregisterBehavior(behavior.Get());
+    EndUpdate();
+}
+
+void Scene::CollectBricksOfParts(const BasicArray<Part*>& parts, BasicArray<RefPointer<Brick>>& out)
+{
+    for (Part* part : parts)
+        AppendBrickOnce(part ? part->GetBrick() : nullptr, out);
+}
+
+} // namespace VARO
