@@ -2,7 +2,7 @@
 
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/ModelIO/ModelLoaderError.h"
-#include "Connectivity/ModelIO/QBZML3DocumentReader.h"
+#include "Connectivity/ModelIO/QBZMLDocumentReader.h"
 
 namespace VARO {
 
@@ -71,11 +71,11 @@ void GiveDecoration(const PartList& parts, u32 designID, u32 surfaceID, u32 deco
 } // namespace
 
 // The state of one read.
-class ModelLoaderQBZML3::Context final : public QBZML3DocumentReader
+class ModelLoaderQBZML3::Context final : public QBZMLDocumentReader
 {
 public:
     Context(StorageScene& target, u32 loadOptions, BrickDatabase* database)
-        : QBZML3DocumentReader(target, loadOptions, Version{3, 0, 0, 0}), brickDatabase(database)
+        : QBZMLDocumentReader(target, loadOptions, Version{3, 0, 0, 0}), brickDatabase(database)
     {
     }
 
