@@ -364,20 +364,8 @@ bool ModelLoaderQBZML3::ReadStorageScene(const AString& text, StorageScene& scen
     Context context(scene, options, brickDatabase);
     const bool parsed = context.Parse(text);
     rootMatched = context.IsRootMatched();
-    for (const RefPointer<Error>& record : context.GetRecords())
-        RecordError(record.Get());
-    if (!parsed)
-    {
-        RecordError(new ParserError());
+    if (!TakeOverRead(context, parsed))
         return false;
-    }
-    if (GetErrorFlags() != 0)
-        return false;
-    if (!context.IsRootFound())
-    {
-        RecordError(new ContentError(ContentError::missingQBZMLTag));
-        return false;
-    }
     const u32 recordsBefore = context.GetRecords().GetSize();
     context.MergeHeldParts();
     for (u32 i = recordsBefore; i < context.GetRecords().GetSize(); ++i)

@@ -341,27 +341,9 @@ bool ModelLoaderQBZML4::ReadStorageScene(const AString& text, StorageScene& scen
     ResetErrors();
     Context context(scene, options);
     const bool parsed = context.Parse(text);
-    for (const RefPointer<Error>& record : context.GetRecords())
-        RecordError(record.Get());
-    if (!parsed)
-    {
-        RecordError(new ParserError());
+    if (!TakeOverRead(context, parsed))
         return false;
-    }
-    if (GetErrorFlags() != 0)
-        return false;
-    if (!context.IsRootFound())
-    {
-        RecordError(new ContentError(ContentError::missingQBZMLTag));
-        return false;
-    }
-    // A read that fails says why, so that the caller does not take the model for empty.
-    if (!context.CheckFlexibleElements())
-    {
-        RecordError(new PartError(nullptr, PartError::flex));
-        return false;
-    }
-    return true;
+    return CheckFlexibleElements(context);
 }
 
 } // namespace VARO
