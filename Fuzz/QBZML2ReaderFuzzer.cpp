@@ -6,75 +6,23 @@
 #include "Base/String.h"
 #include "Connectivity/ModelIO/ModelLoaderError.h"
 #include "Connectivity/ModelIO/ModelLoaderQBZML2.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
-#include "Connectivity/ModelIO/ModelSaverQBZML4.h"
 #include "Connectivity/StorageScene2.h"
 #include "Support/FuzzMemoryFolder.h"
+#include "Support/FuzzModelChecks.h"
 #include "Support/FuzzTarget.h"
-
-#include <set>
 
 using namespace VARO;
 
 namespace {
 
 using Scene = StorageScene2;
+using Checks = Fuzz::FuzzModelChecks;
 
 void CheckTree(const Scene& tree)
 {
-    std::set<const Object*> bones;
-    for (const RefPointer<Scene::Brick>& brick : tree.bricks)
-    {
-        Fuzz::Check(!brick->parts.IsEmpty(), "a brick has parts");
-        for (const RefPointer<Scene::Part>& part : brick->parts)
-        {
-            Fuzz::Check(part->brick == brick.Get(), "a part points back to its brick");
-            Fuzz::Check(part->materials.GetSize() <= ModelLoaderStorageScene::MaximumSurfaceCount &&
-                            part->decorations.GetSize() <= ModelLoaderStorageScene::MaximumSurfaceCount,
-                        "surface lists stay within the limit");
-            Fuzz::Check(!part->bones.IsEmpty() &&
-                            part->bones.GetSize() <= ModelLoaderStorageScene::MaximumControlPointCount,
-                        "a part has bones within the limit");
-            for (const RefPointer<Scene::Bone>& bone : part->bones)
-            {
-                Fuzz::Check(static_cast<bool>(bone), "a complete flexible element leaves no bone empty");
-                Fuzz::Check(bone->part == part.Get(), "a bone points back to its part");
-                bones.insert(bone.Get());
-            }
-        }
-    }
-    for (const Scene::RigidSystem& system : tree.rigidSystems)
-    {
-        for (const RefPointer<Scene::Rigid>& rigid : system.rigids)
-        {
-            for (const RefPointer<Scene::Bone>& bone : rigid->bones)
-                Fuzz::Check(bones.count(bone.Get()) == 1, "a rigid holds bones of its tree");
-        }
-    }
-}
-
-void CheckRecords(const ModelLoader& loader)
-{
-    u32 flags = 0;
-    for (const RefPointer<ModelLoader::Error>& record : loader.GetErrors())
-    {
-        String text;
-        record->AppendDescription(text);
-        Fuzz::Check(!text.IsEmpty(), "every record has a text");
-        flags |= record->kind;
-    }
-    Fuzz::Check(flags == loader.GetErrorFlags(), "the flag word sums up the records");
-}
-
-void CheckSavedAsVersion4(Fuzz::FuzzMemoryFolder& folder, const Scene& tree)
-{
-    RefPointer<ModelSaverQBZML4> saver(new ModelSaverQBZML4());
-    Fuzz::Check(saver->Save(folder.PathTo("SAVED.QBZML"), tree), "a tree that was read can be saved");
-    RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-    RefPointer<Scene> again(new Scene());
-    Fuzz::Check(loader->Load(folder.PathTo("SAVED.QBZML"), *again, 0), "a saved tree reads back");
-    Fuzz::Check(again->bricks.GetSize() + saver->GetOmittedBricks().GetSize() == tree.bricks.GetSize(),
-                "every brick is saved or reported");
+    Checks::TreeRecords records;
+    Checks::CheckConvertedBricks(tree, records);
+    Checks::CheckRigids(tree, records, false);
 }
 
 } // namespace
@@ -90,12 +38,10 @@ KIVMAKER_FUZZ_TARGET(QBZML2ReaderFuzzer)
         RefPointer<Scene> tree(new Scene());
         tree->name = String("untouched");
         const bool result = loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, options);
-        CheckRecords(*loader);
+        Checks::CheckRecords(*loader);
         if (!result)
         {
-            Fuzz::Check(!loader->GetErrors().IsEmpty(), "a failed read says why");
-            Fuzz::Check(tree->name == String("untouched") && tree->bricks.IsEmpty(),
-                        "a failed read changes nothing");
+            Checks::CheckFailedRead(*loader, *tree);
             continue;
         }
         // Only a converted control point that a later part replaced is recorded.
@@ -104,10 +50,7 @@ KIVMAKER_FUZZ_TARGET(QBZML2ReaderFuzzer)
         Fuzz::Check(loader->IsRootMatched(), "a successful read met its root");
         CheckTree(*tree);
         if ((options & ModelLoader::LoadSkipJoints) != 0)
-        {
-            for (const Scene::RigidSystem& system : tree->rigidSystems)
-                Fuzz::Check(system.joints.IsEmpty(), "skipped joints are not read");
-        }
-        CheckSavedAsVersion4(folder, *tree);
+            Checks::CheckJointsSkipped(*tree);
+        Checks::CheckSavedAsVersion4(folder, *tree);
     }
 }

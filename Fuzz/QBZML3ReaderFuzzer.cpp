@@ -7,14 +7,12 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/ModelIO/ModelLoaderError.h"
 #include "Connectivity/ModelIO/ModelLoaderQBZML3.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
 #include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
-#include "Connectivity/ModelIO/ModelSaverQBZML4.h"
 #include "Connectivity/StorageScene2.h"
 #include "Support/FuzzMemoryFolder.h"
+#include "Support/FuzzModelChecks.h"
 #include "Support/FuzzTarget.h"
 
-#include <set>
 #include <string>
 
 using namespace VARO;
@@ -22,6 +20,7 @@ using namespace VARO;
 namespace {
 
 using Scene = StorageScene2;
+using Checks = Fuzz::FuzzModelChecks;
 
 struct AssemblyEntry
 {
@@ -71,7 +70,7 @@ BrickDatabase* GetDatabase()
 
 void CheckTree(const Scene& tree)
 {
-    std::set<const Object*> bones;
+    Checks::TreeRecords records;
     for (const RefPointer<Scene::Brick>& brick : tree.bricks)
     {
         Fuzz::Check(!brick->parts.IsEmpty(), "a brick has parts");
@@ -82,43 +81,12 @@ void CheckTree(const Scene& tree)
                             part->decorations.GetSize() <= ModelLoaderStorageScene::MaximumSurfaceCount,
                         "surface lists stay within the limit");
             Fuzz::Check(part->bones.GetSize() == 1 && part->bones[0], "version 3 parts have one bone");
-            bones.insert(part->bones[0].Get());
+            records.bones.insert(part->bones[0].Get());
         }
     }
-    for (const Scene::RigidSystem& system : tree.rigidSystems)
-    {
-        for (const RefPointer<Scene::Rigid>& rigid : system.rigids)
-        {
-            for (const RefPointer<Scene::Bone>& bone : rigid->bones)
-                Fuzz::Check(bones.count(bone.Get()) == 1, "a rigid holds bones of its tree");
-        }
-    }
+    Checks::CheckRigids(tree, records, false);
     Fuzz::Check(tree.cameras.IsEmpty() && tree.buildingInstructions.IsEmpty(),
                 "version 3 has no cameras or instructions");
-}
-
-void CheckRecords(const ModelLoader& loader)
-{
-    u32 flags = 0;
-    for (const RefPointer<ModelLoader::Error>& record : loader.GetErrors())
-    {
-        String text;
-        record->AppendDescription(text);
-        Fuzz::Check(!text.IsEmpty(), "every record has a text");
-        flags |= record->kind;
-    }
-    Fuzz::Check(flags == loader.GetErrorFlags(), "the flag word sums up the records");
-}
-
-void CheckSavedAsVersion4(Fuzz::FuzzMemoryFolder& folder, const Scene& tree)
-{
-    RefPointer<ModelSaverQBZML4> saver(new ModelSaverQBZML4());
-    Fuzz::Check(saver->Save(folder.PathTo("SAVED.QBZML"), tree), "a tree that was read can be saved");
-    RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-    RefPointer<Scene> again(new Scene());
-    Fuzz::Check(loader->Load(folder.PathTo("SAVED.QBZML"), *again, 0), "a saved tree reads back");
-    Fuzz::Check(again->bricks.GetSize() + saver->GetOmittedBricks().GetSize() == tree.bricks.GetSize(),
-                "every brick is saved or reported");
 }
 
 } // namespace
@@ -137,23 +105,18 @@ KIVMAKER_FUZZ_TARGET(QBZML3ReaderFuzzer)
             RefPointer<Scene> tree(new Scene());
             tree->name = String("untouched");
             const bool result = loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, options);
-            CheckRecords(*loader);
+            Checks::CheckRecords(*loader);
             if (!result)
             {
-                Fuzz::Check(!loader->GetErrors().IsEmpty(), "a failed read says why");
-                Fuzz::Check(tree->name == String("untouched") && tree->bricks.IsEmpty(),
-                            "a failed read changes nothing");
+                Checks::CheckFailedRead(*loader, *tree);
                 continue;
             }
             Fuzz::Check(loader->GetErrorFlags() == 0, "a successful read records nothing");
             Fuzz::Check(loader->IsRootMatched(), "a successful read met its root");
             CheckTree(*tree);
             if ((options & ModelLoader::LoadSkipJoints) != 0)
-            {
-                for (const Scene::RigidSystem& system : tree->rigidSystems)
-                    Fuzz::Check(system.joints.IsEmpty(), "skipped joints are not read");
-            }
-            CheckSavedAsVersion4(folder, *tree);
+                Checks::CheckJointsSkipped(*tree);
+            Checks::CheckSavedAsVersion4(folder, *tree);
         }
     }
 }

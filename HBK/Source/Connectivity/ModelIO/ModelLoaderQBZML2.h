@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connectivity/ModelIO/ModelLoaderStorageScene.h"
+#include "Connectivity/ModelIO/QBZMLDocumentLoader.h"
 
 namespace VARO {
 
@@ -8,7 +8,7 @@ namespace VARO {
 // (ModelLoaderStorageScene::Read). Version 2 reads like version 3 except for its parts:
 // they carry no reference ID, and their flexible-element and multi-part attributes
 // become flex and assembly records. No design is changed, so no database is needed.
-class ModelLoaderQBZML2 : public ModelLoaderStorageScene
+class ModelLoaderQBZML2 : public QBZMLDocumentLoader
 {
 public:
     ModelLoaderQBZML2();

@@ -2,7 +2,7 @@
 
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/ModelIO/ModelLoaderError.h"
-#include "Connectivity/ModelIO/QBZML3DocumentReader.h"
+#include "Connectivity/ModelIO/QBZMLDocumentReader.h"
 
 namespace VARO {
 
@@ -71,11 +71,11 @@ void GiveDecoration(const PartList& parts, u32 designID, u32 surfaceID, u32 deco
 } // namespace
 
 // The state of one read.
-class ModelLoaderQBZML3::Context final : public QBZML3DocumentReader
+class ModelLoaderQBZML3::Context final : public QBZMLDocumentReader
 {
 public:
     Context(StorageScene& target, u32 loadOptions, BrickDatabase* database)
-        : QBZML3DocumentReader(target, loadOptions, Version{3, 0, 0, 0}), brickDatabase(database)
+        : QBZMLDocumentReader(target, loadOptions, Version{3, 0, 0, 0}), brickDatabase(database)
     {
     }
 
@@ -364,20 +364,8 @@ bool ModelLoaderQBZML3::ReadStorageScene(const AString& text, StorageScene& scen
     Context context(scene, options, brickDatabase);
     const bool parsed = context.Parse(text);
     rootMatched = context.IsRootMatched();
-    for (const RefPointer<Error>& record : context.GetRecords())
-        RecordError(record.Get());
-    if (!parsed)
-    {
-        RecordError(new ParserError());
+    if (!TakeOverRead(context, parsed))
         return false;
-    }
-    if (GetErrorFlags() != 0)
-        return false;
-    if (!context.IsRootFound())
-    {
-        RecordError(new ContentError(ContentError::missingQBZMLTag));
-        return false;
-    }
     const u32 recordsBefore = context.GetRecords().GetSize();
     context.MergeHeldParts();
     for (u32 i = recordsBefore; i < context.GetRecords().GetSize(); ++i)

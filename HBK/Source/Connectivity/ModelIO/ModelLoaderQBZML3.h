@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connectivity/ModelIO/ModelLoaderStorageScene.h"
+#include "Connectivity/ModelIO/QBZMLDocumentLoader.h"
 
 namespace VARO {
 
@@ -10,7 +10,7 @@ class BrickDatabase;
 // (ModelLoaderStorageScene::Read). Parts of some designs that version 3 stored in an
 // outdated way are brought up to date: renumbered, turned, given their companion parts,
 // rebuilt from the database's assembly definition, or merged in pairs into one assembly.
-class ModelLoaderQBZML3 : public ModelLoaderStorageScene
+class ModelLoaderQBZML3 : public QBZMLDocumentLoader
 {
 public:
     // The database gives the assembly definitions; it may be null, and must outlive the

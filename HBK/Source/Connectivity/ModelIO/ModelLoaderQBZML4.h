@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connectivity/ModelIO/ModelLoaderStorageScene.h"
+#include "Connectivity/ModelIO/QBZMLDocumentLoader.h"
 
 namespace VARO {
 
@@ -8,7 +8,7 @@ namespace VARO {
 // parser's events, without a document tree: a stack of (start, end) handler pairs follows
 // the nesting, and references resolve against what the document held before them. The
 // tree is then converted into the caller's StorageScene2 (ModelLoaderStorageScene::Read).
-class ModelLoaderQBZML4 : public ModelLoaderStorageScene
+class ModelLoaderQBZML4 : public QBZMLDocumentLoader
 {
 public:
     ModelLoaderQBZML4();

@@ -4,6 +4,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/TraceHook.h"
+#include "Connectivity/ModelIO/ModelDocumentFile.h"
 #include "Connectivity/ModelIO/ModelXMLTextEscaping.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Path.h"
@@ -529,21 +530,7 @@ bool ModelSaverQBZML4::SaveStorageScene(const Path& path, const StorageScene& sc
 {
     AString document;
     WriteDocument(document, scene);
-    if (!path.GetDirectory() || path.GetName().IsEmpty())
-    {
-        errorText = "Unable to open file: ";
-        errorText.Append(path.GetString(true));
-        return false;
-    }
-    // Written beside the old file and put in its place only when every byte is on disk, so
-    // a failure leaves the old file as it was.
-    if (!ReplaceFileContents(path, document.GetData(), document.GetLength()))
-    {
-        errorText = "Unable to write to file: ";
-        errorText.Append(path.GetString(true));
-        return false;
-    }
-    return true;
+    return WriteModelDocumentFile(path, document, errorText);
 }
 
 void ModelSaverQBZML4::WriteDocument(AString& out, const StorageScene& scene)

@@ -2,6 +2,8 @@
 
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
+#include "Connectivity/ModelIO/ModelDocumentFile.h"
+#include "Connectivity/ModelIO/ModelXMLTextEscaping.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Path.h"
 
@@ -11,92 +13,9 @@ namespace {
 
 constexpr char Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
 constexpr char LineEnd[] = "\r\n";
-constexpr UniChar ReplacementCharacter = 0xFFFD;
 
 // The float nearest to 1e-5: shorter distances are not written.
 constexpr float SmallestWrittenDistance = 1e-5f;
-
-bool IsHighSurrogate(UniChar unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(UniChar unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// The units XML 1.0 cannot hold outside a surrogate pair.
-bool IsForbiddenUnit(UniChar unit)
-{
-    return (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0xFFFE ||
-           unit == 0xFFFF;
-}
-
-// The markup characters become entities. So that the text reads back as it was written,
-// the characters a parser folds (tabs and line breaks in attribute values, CR anywhere)
-// become character references, and what XML cannot hold at all becomes U+FFFD.
-void AppendEscaped(String& out, const String& value, bool inAttribute)
-{
-    const UniChar* units = value.GetUTF16();
-    const u32 length = value.GetLength();
-    u32 runStart = 0;
-    auto flushRun = [&](u32 end) {
-        if (end > runStart)
-            out.Append(String(units + runStart, end - runStart));
-    };
-    for (u32 i = 0; i < length; ++i)
-    {
-        const UniChar unit = units[i];
-        const char* replacement = nullptr;
-        switch (unit)
-        {
-        case u'&':
-            replacement = "&amp;";
-            break;
-        case u'<':
-            replacement = "&lt;";
-            break;
-        case u'>':
-            replacement = "&gt;";
-            break;
-        case u'\'':
-            replacement = "&apos;";
-            break;
-        case u'"':
-            replacement = "&quot;";
-            break;
-        case u'\r':
-            replacement = "&#13;";
-            break;
-        case u'\t':
-            replacement = inAttribute ? "&#9;" : nullptr;
-            break;
-        case u'\n':
-            replacement = inAttribute ? "&#10;" : nullptr;
-            break;
-        default:
-            break;
-        }
-        if (replacement != nullptr)
-        {
-            flushRun(i);
-            out.Append(replacement);
-            runStart = i + 1;
-        }
-        else if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1]))
-        {
-            ++i;
-        }
-        else if (IsForbiddenUnit(unit) || IsHighSurrogate(unit) || IsLowSurrogate(unit))
-        {
-            flushRun(i);
-            out.Append(ReplacementCharacter);
-            runStart = i + 1;
-        }
-    }
-    flushRun(length);
-}
 
 void AppendIndent(String& out, u32 indent)
 {
@@ -113,21 +32,7 @@ bool ModelSaverQBZML5::Save(const Path& path, const StorageScene2& scene)
 {
     AString document;
     WriteDocument(document, scene);
-    if (!path.GetDirectory() || path.GetName().IsEmpty())
-    {
-        errorText = "Unable to open file: ";
-        errorText.Append(path.GetString(true));
-        return false;
-    }
-    // Written beside the old file and put in its place only when every byte is on disk, so
-    // a failure leaves the old file as it was.
-    if (!ReplaceFileContents(path, document.GetData(), document.GetLength()))
-    {
-        errorText = "Unable to write to file: ";
-        errorText.Append(path.GetString(true));
-        return false;
-    }
-    return true;
+    return WriteModelDocumentFile(path, document, errorText);
 }
 
 bool ModelSaverQBZML5::SaveStorageScene(const Path&, const StorageScene&)
@@ -229,7 +134,7 @@ void ModelSaverQBZML5::WriteMeta(const Scene::Meta& meta, u32 indent)
         return;
     }
     CloseStartTag();
-    AppendEscaped(text, meta.value, false);
+    AppendEscapedXMLText(text, meta.value, false);
     WriteEndTag(meta.name, 0);
 }
 
@@ -524,7 +429,7 @@ template <class Name> void ModelSaverQBZML5::WriteAttribute(const Name& name, co
     text.Append(' ');
     text.Append(name);
     text.Append("=\"");
-    AppendEscaped(text, value, true);
+    AppendEscapedXMLText(text, value, true);
     text.Append('"');
 }
 

@@ -87,6 +87,24 @@ void AppendLineStart(String& out, u32 tabs)
     out.Append(tabs, u'\t');
 }
 
+// One row per surface from `firstSurface` on that has a value; 0 means none.
+void AppendSurfaceRows(String& out, u32 tabs, const char* element, const char* valueName,
+                       const BasicArray<u32>& values, u32 firstSurface)
+{
+    for (u32 i = firstSurface; i < values.GetSize(); ++i)
+    {
+        if (values[i] == 0)
+            continue;
+        AppendLineStart(out, tabs);
+        out += "<";
+        out += element;
+        AppendAttribute(out, "surfaceID", i);
+        AppendAttribute(out, valueName, values[i]);
+        out += "/>";
+        out += LineEnd;
+    }
+}
+
 bool HasChildRows(const BrickPalette::Part& part)
 {
     for (u32 i = 1; i < part.materials.GetSize(); ++i)
@@ -595,28 +613,9 @@ void BrickPaletteBagLoaderPAXML::WritePartElement(String& out, const BrickPalett
     }
     out += ">";
     out += LineEnd;
-    for (u32 i = 1; i < part.materials.GetSize(); ++i)
-    {
-        if (part.materials[i] == 0)
-            continue;
-        AppendLineStart(out, tabs + 1);
-        out += "<SubMaterial";
-        AppendAttribute(out, "surfaceID", i);
-        AppendAttribute(out, "materialID", part.materials[i]);
-        out += "/>";
-        out += LineEnd;
-    }
-    for (u32 i = 0; i < part.decorations.GetSize(); ++i)
-    {
-        if (part.decorations[i] == 0)
-            continue;
-        AppendLineStart(out, tabs + 1);
-        out += "<Decoration";
-        AppendAttribute(out, "surfaceID", i);
-        AppendAttribute(out, "decorationID", part.decorations[i]);
-        out += "/>";
-        out += LineEnd;
-    }
+    // Surface 0 is the part's own material, written on the element itself.
+    AppendSurfaceRows(out, tabs + 1, "SubMaterial", "materialID", part.materials, 1);
+    AppendSurfaceRows(out, tabs + 1, "Decoration", "decorationID", part.decorations, 0);
     AppendLineStart(out, tabs);
     out += "</";
     out += element;

@@ -1,4 +1,4 @@
-#include "Connectivity/ModelIO/QBZML3DocumentReader.h"
+#include "Connectivity/ModelIO/QBZMLDocumentReader.h"
 
 #include "Base/CString.h"
 #include "Base/TextEncoding.h"
@@ -15,36 +15,6 @@ using Old = StorageScene;
 
 constexpr float UnitLengthTolerance = 0.00001f;
 
-bool Is(const char* name, const char* expected)
-{
-    return StrCmp(name, expected) == 0;
-}
-
-u32 ReadNumber(const char* value)
-{
-    return StrToUInt32(value, nullptr, 10);
-}
-
-// A value that is not finite leaves the target as it was: a model holds no infinite or
-// undefined coordinates.
-void ReadFloat(const char* value, float& target)
-{
-    const float parsed = StrToFloat(value, nullptr);
-    if (std::isfinite(parsed))
-        target = parsed;
-}
-
-String ReadText(const char* value)
-{
-    return DecodeString(TextEncoding::UTF8, value, StrLen(value));
-}
-
-void ReadTransformation(AxisAngleTransformation& placement, const char* name, const char* value)
-{
-    if (std::isfinite(StrToFloat(value, nullptr)))
-        ReadTransformationAttribute(placement, name, value);
-}
-
 bool IsUnitLength(const Vector3& vector)
 {
     return std::fabs(vector.GetLength() - 1.0f) < UnitLengthTolerance;
@@ -52,82 +22,115 @@ bool IsUnitLength(const Vector3& vector)
 
 } // namespace
 
-QBZML3DocumentReader::QBZML3DocumentReader(StorageScene& target, u32 loadOptions,
+QBZMLDocumentReader::QBZMLDocumentReader(StorageScene& target, u32 loadOptions,
                                            const Version& expectedVersion)
     : scene(target), options(loadOptions), expected(expectedVersion)
 {
 }
 
-QBZML3DocumentReader::~QBZML3DocumentReader() = default;
+QBZMLDocumentReader::~QBZMLDocumentReader() = default;
 
-bool QBZML3DocumentReader::Parse(const AString& text)
+bool QBZMLDocumentReader::Is(const char* name, const char* expected)
+{
+    return StrCmp(name, expected) == 0;
+}
+
+u32 QBZMLDocumentReader::ReadNumber(const char* value)
+{
+    return StrToUInt32(value, nullptr, 10);
+}
+
+void QBZMLDocumentReader::ReadFloat(const char* value, float& target)
+{
+    const float parsed = StrToFloat(value, nullptr);
+    if (std::isfinite(parsed))
+        target = parsed;
+}
+
+String QBZMLDocumentReader::ReadText(const char* value)
+{
+    return DecodeString(TextEncoding::UTF8, value, StrLen(value));
+}
+
+void QBZMLDocumentReader::ReadTransformation(AxisAngleTransformation& placement, const char* name,
+                                             const char* value)
+{
+    if (std::isfinite(StrToFloat(value, nullptr)))
+        ReadTransformationAttribute(placement, name, value);
+}
+
+bool QBZMLDocumentReader::ReadDocumentChild(const char*, const char**)
+{
+    return false;
+}
+
+void QBZMLDocumentReader::ReadSceneAttributes(const char**) {}
+
+void QBZMLDocumentReader::ReadMetaEntryAttributes(const char*, const char**) {}
+
+bool QBZMLDocumentReader::Parse(const AString& text)
 {
     ExpatParser expat(*this);
     parser = &expat;
     expat.SetCharacterDataWanted(false);
     handlers.Clear();
-    PushHandlers(&QBZML3DocumentReader::OnRootStart, &QBZML3DocumentReader::OnRootEnd);
+    PushHandlers(&QBZMLDocumentReader::OnRootStart, &QBZMLDocumentReader::OnRootEnd);
     const bool parsed = expat.Parse(text);
     parser = nullptr;
     // A root of another version stops the parse on purpose.
     return parsed || (rootFound && !rootMatched);
 }
 
-void QBZML3DocumentReader::Record(ModelLoader::Error* record)
+void QBZMLDocumentReader::Record(ModelLoader::Error* record)
 {
     records.Append(RefPointer<ModelLoader::Error>(record));
 }
 
-void QBZML3DocumentReader::OnStartElement(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnStartElement(const char* name, const char** attributes)
 {
     (this->*handlers.GetLast().start)(name, attributes);
 }
 
-void QBZML3DocumentReader::OnEndElement(const char* name)
+void QBZMLDocumentReader::OnEndElement(const char* name)
 {
     (this->*handlers.GetLast().end)(name);
 }
 
-void QBZML3DocumentReader::OnCharacterData(const char* bytes, int length)
+void QBZMLDocumentReader::OnCharacterData(const char* bytes, int length)
 {
     if (!scene.metas.IsEmpty() && length > 0)
         scene.metas.GetLast().value.Append(DecodeString(TextEncoding::UTF8, bytes, static_cast<u32>(length)));
 }
 
-void QBZML3DocumentReader::PushHandlers(StartHandler start, EndHandler end, const char* element)
-{
-    handlers.Append(Handlers{start, end, element});
-}
-
 // The document-level pair stays at the bottom whatever the document holds.
-void QBZML3DocumentReader::PopHandlers()
+void QBZMLDocumentReader::PopHandlers()
 {
     if (handlers.GetSize() > 1)
         handlers.RemoveLast();
 }
 
-void QBZML3DocumentReader::SkipChildren()
+void QBZMLDocumentReader::SkipChildren()
 {
-    PushHandlers(&QBZML3DocumentReader::OnSkipStart, &QBZML3DocumentReader::OnSkipEnd);
+    PushHandlers(&QBZMLDocumentReader::OnSkipStart, &QBZMLDocumentReader::OnSkipEnd);
 }
 
-void QBZML3DocumentReader::OnSkipStart(const char*, const char**)
+void QBZMLDocumentReader::OnSkipStart(const char*, const char**)
 {
     SkipChildren();
 }
 
-void QBZML3DocumentReader::OnSkipEnd(const char*)
+void QBZMLDocumentReader::OnSkipEnd(const char*)
 {
     PopHandlers();
 }
 
-void QBZML3DocumentReader::OnElementEnd(const char* name)
+void QBZMLDocumentReader::OnElementEnd(const char* name)
 {
     if (Is(name, handlers.GetLast().element))
         PopHandlers();
 }
 
-void QBZML3DocumentReader::OnRootStart(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnRootStart(const char* name, const char** attributes)
 {
     if (!Is(name, "QBZML"))
     {
@@ -151,45 +154,49 @@ void QBZML3DocumentReader::OnRootStart(const char* name, const char** attributes
         return;
     }
     rootMatched = true;
-    PushHandlers(&QBZML3DocumentReader::OnQBZMLChildStart, &QBZML3DocumentReader::OnElementEnd, "QBZML");
+    PushHandlers(&QBZMLDocumentReader::OnQBZMLChildStart, &QBZMLDocumentReader::OnElementEnd, "QBZML");
 }
 
-void QBZML3DocumentReader::OnQBZMLChildStart(const char* name, const char**)
+void QBZMLDocumentReader::OnQBZMLChildStart(const char* name, const char** attributes)
 {
     if (Is(name, "Meta"))
-        PushHandlers(&QBZML3DocumentReader::OnMetaChildStart, &QBZML3DocumentReader::OnElementEnd, "Meta");
+        PushHandlers(&QBZMLDocumentReader::OnMetaChildStart, &QBZMLDocumentReader::OnElementEnd, "Meta");
     else if (Is(name, "Scene"))
-        PushHandlers(&QBZML3DocumentReader::OnSceneChildStart, &QBZML3DocumentReader::OnElementEnd, "Scene");
-    else
+    {
+        ReadSceneAttributes(attributes);
+        PushHandlers(&QBZMLDocumentReader::OnSceneChildStart, &QBZMLDocumentReader::OnElementEnd, "Scene");
+    }
+    else if (!ReadDocumentChild(name, attributes))
         SkipChildren();
 }
 
 // Each child of "Meta" is one entry: its name, its attributes and its text.
-void QBZML3DocumentReader::OnMetaChildStart(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnMetaChildStart(const char* name, const char** attributes)
 {
     StorageScene2::Meta entry;
     entry.name = String(name);
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)
         entry.AddAttribute(String(attribute[0]), String(attribute[1]));
+    ReadMetaEntryAttributes(name, attributes);
     scene.metas.Append(entry);
-    PushHandlers(&QBZML3DocumentReader::OnMetaEntryChildStart, &QBZML3DocumentReader::OnMetaEntryEnd);
+    PushHandlers(&QBZMLDocumentReader::OnMetaEntryChildStart, &QBZMLDocumentReader::OnMetaEntryEnd);
     parser->SetCharacterDataWanted(true);
 }
 
 // Text after an element nested in an entry is not the entry's.
-void QBZML3DocumentReader::OnMetaEntryChildStart(const char*, const char**)
+void QBZMLDocumentReader::OnMetaEntryChildStart(const char*, const char**)
 {
     parser->SetCharacterDataWanted(false);
     SkipChildren();
 }
 
-void QBZML3DocumentReader::OnMetaEntryEnd(const char*)
+void QBZMLDocumentReader::OnMetaEntryEnd(const char*)
 {
     parser->SetCharacterDataWanted(false);
     PopHandlers();
 }
 
-void QBZML3DocumentReader::OnSceneChildStart(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnSceneChildStart(const char* name, const char** attributes)
 {
     if (!Is(name, "Model"))
     {
@@ -203,10 +210,10 @@ void QBZML3DocumentReader::OnSceneChildStart(const char* name, const char** attr
             model.name = ReadText(attribute[1]);
     }
     scene.models.Append(model);
-    PushHandlers(&QBZML3DocumentReader::OnModelChildStart, &QBZML3DocumentReader::OnElementEnd, "Model");
+    PushHandlers(&QBZMLDocumentReader::OnModelChildStart, &QBZMLDocumentReader::OnElementEnd, "Model");
 }
 
-void QBZML3DocumentReader::OnModelChildStart(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnModelChildStart(const char* name, const char** attributes)
 {
     if (Is(name, "Group"))
         ReadGroup(attributes);
@@ -216,7 +223,7 @@ void QBZML3DocumentReader::OnModelChildStart(const char* name, const char** attr
         SkipChildren();
 }
 
-void QBZML3DocumentReader::ReadGroup(const char** attributes)
+void QBZMLDocumentReader::ReadGroup(const char** attributes)
 {
     RefPointer<Old::Rigid> group(new Old::Rigid());
     u32 refID = Absent;
@@ -237,10 +244,10 @@ void QBZML3DocumentReader::ReadGroup(const char** attributes)
     if (refID != Absent)
         groups[refID] = group.Get();
     scene.models.GetLast().rigids.Append(group);
-    PushHandlers(&QBZML3DocumentReader::OnGroupChildStart, &QBZML3DocumentReader::OnElementEnd, "Group");
+    PushHandlers(&QBZMLDocumentReader::OnGroupChildStart, &QBZMLDocumentReader::OnElementEnd, "Group");
 }
 
-void QBZML3DocumentReader::ReadJoint(const char** attributes)
+void QBZMLDocumentReader::ReadJoint(const char** attributes)
 {
     Old::Joint joint;
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)
@@ -251,10 +258,10 @@ void QBZML3DocumentReader::ReadJoint(const char** attributes)
             joint.type = Is(attribute[1], "hinge") ? Old::Joint::Hinge : Old::Joint::Ball;
     }
     scene.models.GetLast().joints.Append(joint);
-    PushHandlers(&QBZML3DocumentReader::OnJointChildStart, &QBZML3DocumentReader::OnJointEnd, "Joint");
+    PushHandlers(&QBZMLDocumentReader::OnJointChildStart, &QBZMLDocumentReader::OnJointEnd, "Joint");
 }
 
-void QBZML3DocumentReader::OnGroupChildStart(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnGroupChildStart(const char* name, const char** attributes)
 {
     if (Is(name, "Part"))
         ReadPart(attributes);
@@ -262,7 +269,7 @@ void QBZML3DocumentReader::OnGroupChildStart(const char* name, const char** attr
         SkipChildren();
 }
 
-void QBZML3DocumentReader::ReadPartAttributes(const char** attributes, StorageScene::Part& part,
+void QBZMLDocumentReader::ReadPartAttributes(const char** attributes, StorageScene::Part& part,
                                               PartAttributes& read)
 {
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)
@@ -290,13 +297,13 @@ void QBZML3DocumentReader::ReadPartAttributes(const char** attributes, StorageSc
     }
 }
 
-void QBZML3DocumentReader::ReadPartChildren(StorageScene::Part& part)
+void QBZMLDocumentReader::ReadPartChildren(StorageScene::Part& part)
 {
     openParts.Append(RefPointer<Old::Part>(&part));
-    PushHandlers(&QBZML3DocumentReader::OnPartChildStart, &QBZML3DocumentReader::OnPartEnd, "Part");
+    PushHandlers(&QBZMLDocumentReader::OnPartChildStart, &QBZMLDocumentReader::OnPartEnd, "Part");
 }
 
-void QBZML3DocumentReader::OnPartEnd(const char* name)
+void QBZMLDocumentReader::OnPartEnd(const char* name)
 {
     if (!Is(name, "Part"))
         return;
@@ -305,7 +312,7 @@ void QBZML3DocumentReader::OnPartEnd(const char* name)
     PopHandlers();
 }
 
-void QBZML3DocumentReader::OnPartChildStart(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnPartChildStart(const char* name, const char** attributes)
 {
     if (Is(name, "SubMaterial"))
         ReadSubMaterial(attributes);
@@ -315,7 +322,7 @@ void QBZML3DocumentReader::OnPartChildStart(const char* name, const char** attri
         SkipChildren();
 }
 
-void QBZML3DocumentReader::ReadSubMaterial(const char** attributes)
+void QBZMLDocumentReader::ReadSubMaterial(const char** attributes)
 {
     u32 surfaceID = 0;
     u32 materialID = 0;
@@ -340,7 +347,7 @@ void QBZML3DocumentReader::ReadSubMaterial(const char** attributes)
     materials[surfaceID] = materialID;
 }
 
-void QBZML3DocumentReader::ReadDecoration(const char** attributes)
+void QBZMLDocumentReader::ReadDecoration(const char** attributes)
 {
     Old::Decoration decoration;
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)
@@ -360,13 +367,13 @@ void QBZML3DocumentReader::ReadDecoration(const char** attributes)
 }
 
 // Elements inside a joint are read as its children, whatever their depth.
-void QBZML3DocumentReader::OnJointChildStart(const char* name, const char** attributes)
+void QBZMLDocumentReader::OnJointChildStart(const char* name, const char** attributes)
 {
     if (Is(name, "GroupRef"))
         ReadGroupRef(attributes);
 }
 
-void QBZML3DocumentReader::ReadGroupRef(const char** attributes)
+void QBZMLDocumentReader::ReadGroupRef(const char** attributes)
 {
     Old::Joint& joint = scene.models.GetLast().joints.GetLast();
     const bool firstSide = joint.rigid1.IsNull();
@@ -411,7 +418,7 @@ void QBZML3DocumentReader::ReadGroupRef(const char** attributes)
         Record(new ModelLoader::JointError());
 }
 
-void QBZML3DocumentReader::OnJointEnd(const char* name)
+void QBZMLDocumentReader::OnJointEnd(const char* name)
 {
     if (!Is(name, "Joint"))
         return;
@@ -419,6 +426,69 @@ void QBZML3DocumentReader::OnJointEnd(const char* name)
     if (joint.rigid1.IsNull() || joint.rigid2.IsNull() || joint.rigid1.Get() == joint.rigid2.Get())
         Record(new ModelLoader::JointError());
     PopHandlers();
+}
+
+u32 QBZMLDocumentReader::FindLinkProblem(const PartAttributes& read)
+{
+    using PartError = ModelLoader::PartError;
+    if ((read.assemblyRefID != Absent) != (read.assemblyID != 0))
+        return PartError::assembly;
+    if ((read.flexRefID != Absent) != (read.controlPoint != Absent))
+        return PartError::flex;
+    // The control-point list grows to the number plus one entries.
+    if (read.controlPoint != Absent && read.controlPoint >= ModelLoaderStorageScene::MaximumControlPointCount)
+        return PartError::flex;
+    return Absent;
+}
+
+// A later part of the same control point takes its place over.
+void QBZMLDocumentReader::AttachToFlex(Old::Part& part, u32 flexRefID, u32 controlPoint)
+{
+    Old::Flex* const* found = flexes.Lookup(flexRefID);
+    if (found != nullptr)
+        part.flex = *found;
+    else
+    {
+        part.flex = new Old::Flex(part.designID);
+        newFlexes.Append(part.flex.Get());
+        flexes[flexRefID] = part.flex.Get();
+    }
+    BasicArray<Old::Part*>& controlPoints = part.flex->parts;
+    if (controlPoints.GetSize() <= controlPoint)
+        controlPoints.Resize(controlPoint + 1, nullptr);
+    controlPoints[controlPoint] = &part;
+}
+
+// An assembly keeps the design number its first part gave it.
+void QBZMLDocumentReader::AttachToAssembly(Old::Part& part, u32 assemblyRefID, u32 assemblyID)
+{
+    Old::Assembly* const* found = assemblies.Lookup(assemblyRefID);
+    if (found != nullptr)
+        part.assembly = *found;
+    else
+    {
+        part.assembly = new Old::Assembly(assemblyID);
+        assemblies[assemblyRefID] = part.assembly.Get();
+    }
+    part.assembly->parts.Append(&part);
+}
+
+bool QBZMLDocumentReader::CheckFlexibleElements() const
+{
+    for (const Old::Flex* flex : newFlexes)
+    {
+        if (flex->parts.IsEmpty())
+            continue;
+        const Old::Part* first = flex->parts[0];
+        if (first == nullptr)
+            return false;
+        for (const Old::Part* part : flex->parts)
+        {
+            if (part == nullptr || part->assembly.Get() != first->assembly.Get())
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace VARO
