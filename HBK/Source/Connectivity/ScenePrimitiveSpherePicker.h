@@ -15,7 +15,7 @@ public:
 
     void AddElement(PrimitiveElement* element, const Matrix3D& transformation, const Sphere&) override
     {
-        result->Append(Pair<PrimitiveElement*, Matrix3D>(element, transformation));
+        result->Append(Pair<PrimitiveElement*, Matrix3D>{element, transformation});
     }
 
 private:
