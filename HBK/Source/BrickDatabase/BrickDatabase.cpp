@@ -173,12 +173,16 @@ void BrickDatabase::MergePrimitives(BasicArray<RefPointer<LoadXMLOperation>>& op
         LoadXMLOperation& operation = *operations[index];
         if (!operation.HasSucceeded())
         {
-            String line("BrickDatabase: Could not parse Primitive ");
+            String line(operation.HasParsed() ? "BrickDatabase: Refused Primitive "
+                                              : "BrickDatabase: Could not parse Primitive ");
             line.Append(operation.GetDesignID());
             line += " (";
             line += Quoted(operation.GetFileName());
             line += ": ";
-            line += operation.GetReader().GetFailureReason();
+            if (operation.HasParsed())
+                line += operation.GetIndexProblem();
+            else
+                line += operation.GetReader().GetFailureReason();
             line += ")";
             Trace(line);
             operations.Erase(index);

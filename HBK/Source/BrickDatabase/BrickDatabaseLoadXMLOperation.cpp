@@ -1,5 +1,7 @@
 #include "BrickDatabase/BrickDatabaseLoadXMLOperation.h"
 
+#include "BrickDatabase/PrimitiveIndexCheck.h"
+
 namespace VARO {
 
 BrickDatabase::LoadXMLOperation::LoadXMLOperation(BrickDatabase* database, u32 design,
@@ -10,13 +12,13 @@ BrickDatabase::LoadXMLOperation::LoadXMLOperation(BrickDatabase* database, u32 d
 
 bool BrickDatabase::LoadXMLOperation::Run()
 {
-    const bool parsed = reader.Parse(text);
+    parsed = reader.Parse(text);
     text.Clear();
     // Filled here, while the primitive is still private to this operation, so that scenes
     // built later on several threads only ever read the lookups.
     if (parsed)
         primitive->FillFeatureLookups();
-    succeeded = parsed;
+    succeeded = parsed && PrimitiveIndexCheck::Check(*primitive, indexProblem);
     return succeeded;
 }
 

@@ -23,8 +23,12 @@ public:
     AString& GetText() { return text; }
     u32 GetDesignID() const { return designID; }
     const String& GetFileName() const { return fileName; }
-    // Valid once the queue has run the operation.
+    // Valid once the queue has run the operation. A primitive that parsed may still fail
+    // for an index that lies outside the table it names.
     bool HasSucceeded() const { return succeeded; }
+    bool HasParsed() const { return parsed; }
+    // Which index of which table is wrong ("" when none is).
+    const String& GetIndexProblem() const { return indexProblem; }
     Primitive* GetPrimitive() const { return primitive.Get(); }
     const PrimitiveReader& GetReader() const { return reader; }
 
@@ -34,6 +38,8 @@ private:
     PrimitiveReader reader;
     u32 designID;
     String fileName;
+    String indexProblem;
+    bool parsed = false;
     bool succeeded = false;
 };
 

@@ -22,13 +22,25 @@ bool IsStudPoint(const ConnectionPoint& point)
     return (point.flags & ConnectionPoint::StudFlag) != 0;
 }
 
-u32 CountStudPoints(const ConnectionFieldPlanar& grid)
+bool HasInnerPoints(const ConnectionFieldPlanar& grid)
 {
+    return grid.GetWidth() >= 2 && grid.GetHeight() >= 2;
+}
+
+// Only the stud points inside the grid's border get feature volumes: a stud point on the
+// border of a custom grid would otherwise leave a feature that names no point.
+u32 CountInnerStudPoints(const ConnectionFieldPlanar& grid)
+{
+    if (!HasInnerPoints(grid))
+        return 0;
     u32 count = 0;
-    for (u32 index = 0; index < grid.GetPointCount(); ++index)
+    for (u32 row = 1; row < grid.GetHeight(); ++row)
     {
-        if (IsStudPoint(grid.GetPoint(index)))
-            ++count;
+        for (u32 column = 1; column < grid.GetWidth(); ++column)
+        {
+            if (IsStudPoint(grid.GetPoint(row * (grid.GetWidth() + 1) + column)))
+                ++count;
+        }
     }
     return count;
 }
@@ -67,7 +79,7 @@ void Primitive::FillFeatureLookup(Bone& bone)
     for (const RefPointer<ConnectionField>& field : bone.connectionFields)
     {
         if (const ConnectionFieldPlanar* grid = AsFeatureGrid(field.Get()))
-            featureCount += CountStudPoints(*grid);
+            featureCount += CountInnerStudPoints(*grid);
     }
 
     const u32 featureBase = bone.collisionVolumes.GetSize();
@@ -80,7 +92,7 @@ void Primitive::FillFeatureLookup(Bone& bone)
     for (u32 fieldIndex = 0; fieldIndex < fieldCount; ++fieldIndex)
     {
         const ConnectionFieldPlanar* grid = AsFeatureGrid(bone.connectionFields[fieldIndex].Get());
-        if (!grid || grid->GetWidth() < 2 || grid->GetHeight() < 2)
+        if (!grid || !HasInnerPoints(*grid))
             continue;
         BasicArray<u32>& pointVolumes = lookup.fieldPointVolumes[fieldIndex];
         for (u32 row = 1; row < grid->GetHeight(); ++row)

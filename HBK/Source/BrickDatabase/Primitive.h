@@ -15,6 +15,7 @@ namespace VARO {
 
 class BrickDatabase;
 class ConnectionField;
+class PrimitiveIndexCheck;
 class PrimitiveReader;
 
 // The definition of one brick design: its box, its bones (one for a rigid brick, several
@@ -106,6 +107,7 @@ public:
     void FillFeatureLookups();
 
 private:
+    friend class PrimitiveIndexCheck;
     friend class PrimitiveReader;
 
     static void FillFeatureLookup(Bone& bone);

@@ -1,6 +1,7 @@
 #include "Connectivity/PrimitiveElement.h"
 
 #include "Base/Assertions.h"
+#include "Base/TraceHook.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
@@ -123,21 +124,43 @@ void PrimitiveElement::AppendFeatureShapes(BrickConnect* creator, BasicArray<Phy
     PhysicsGeometryConfigable* studShape = creator->GetConfigurableGeometry();
     if (!lookup.IsFilled() || !studShape)
         return;
+    u32 skipped = 0;
     for (const Primitive::CollisionVolumeToAndFromFeatureLookup::Feature& feature : lookup.features)
     {
-        const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(fields[feature.fieldIndex].Get());
-        VARO_ASSERT(grid && feature.pointIndex < grid->GetPointCount(), "a feature names no grid point");
+        PhysicsShape shape;
+        shape.geometry = studShape;
+        const ConnectionFieldPlanar* grid = nullptr;
+        if (feature.fieldIndex < fields.GetSize())
+            grid = ConnectionField::As<ConnectionFieldPlanar>(fields[feature.fieldIndex].Get());
+        if (!grid || feature.pointIndex >= grid->GetPointCount())
+        {
+            // A feature that names no grid point gets a shape that never collides, so that
+            // the features after it keep their shape numbers.
+            shape.configuration = 0;
+            shapes.Append(shape);
+            ++skipped;
+            continue;
+        }
         const u32 row = feature.pointIndex / (grid->GetWidth() + 1);
         const u32 column = feature.pointIndex % (grid->GetWidth() + 1);
         Matrix3D offset;
         offset.SetTranslationMatrix(Vector3(static_cast<float>(column) * ConnectionFieldPlanar::GridStep, 0.0f,
                                             static_cast<float>(row) * ConnectionFieldPlanar::GridStep));
         const ConnectionPoint& point = grid->GetPoint(feature.pointIndex);
-        PhysicsShape shape;
-        shape.geometry = studShape;
         shape.placement = grid->GetTransformation() * offset;
         shape.configuration = GridPointShape::ConfigurationAfterDisconnect(point.type, point.flags);
         shapes.Append(shape);
+    }
+    if (skipped != 0)
+    {
+        String line("PrimitiveElement: ");
+        line.Append(skipped);
+        line += " entries of the feature table of design ";
+        line.Append(primitive->GetDesignID());
+        line += ", bone ";
+        line.Append(bone);
+        line += ", name no grid point; their studs are left out.";
+        Trace(line);
     }
 }
 
