@@ -32,8 +32,9 @@ protected:
     {
         ResetOpenGLCrashReport();
         ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        // Another test of this process may have registered them already.
         static const bool registered = RegisterStorageFactories();
-        ASSERT_TRUE(registered);
+        (void)registered;
         folder = RootDirectory::Get()->OpenDirectory(
             Platform::NativePathToPath(String(KIVMAKER_TEST_DATA "/Shaders")), false);
         ASSERT_TRUE(folder);

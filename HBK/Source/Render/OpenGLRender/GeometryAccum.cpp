@@ -1,0 +1,250 @@
+#include "Render/OpenGLRender/GeometryAccum.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VARO {
+
+bool GeometryAccum::AddImport(unsigned long designKey, u32 meshCount, std::vector<ImportGeometry> meshes,
+                              u32 fieldCount, String& error)
+{
+    if (meshes.size() != std::max<u32>(meshCount, 1))
+    {
+        error = String("a design needs one geometry per mesh");
+        return false;
+    }
+    ImportPrimitive import;
+    import.meshCount = meshCount;
+    for (ImportGeometry& source : meshes)
+    {
+        auto mesh = std::make_unique<ImportGeometry>(source);
+        if (source.patchBlock && source.patchCount != 0)
+        {
+            // A word-aligned copy, so the replacement meshes' floats can be used in place.
+            mesh->ownedPatchBlock.assign((source.patchBlockSize + 3) / 4, 0);
+            std::memcpy(mesh->ownedPatchBlock.data(), source.patchBlock, source.patchBlockSize);
+            mesh->patchBlock = reinterpret_cast<const u8*>(mesh->ownedPatchBlock.data());
+
+            PatchTable::MeshLimits limits;
+            limits.vertexCount = source.vertexCount;
+            limits.indexCount = source.indexCount;
+            limits.hasNormals = source.normals != nullptr;
+            limits.hasTextureCoordinates = source.textureCoordinates != nullptr;
+            limits.hasRoundEdgeIndices = source.HasRoundEdgeIndices();
+            limits.roundEdgeVectorCount = source.roundEdgeVectorCount;
+            limits.roundEdgeDataCount = source.roundEdgeDataCount;
+            limits.fieldCount = fieldCount;
+            if (!mesh->patchTable.Read(mesh->patchBlock, source.patchBlockSize, source.patchCount, limits,
+                                       source.indices, error))
+                return false;
+            mesh->hasPatchTable = true;
+        }
+        else
+        {
+            mesh->patchBlock = nullptr;
+            mesh->patchBlockSize = 0;
+            mesh->patchCount = 0;
+        }
+        import.meshes.push_back(std::move(mesh));
+    }
+    imports[designKey] = std::move(import);
+    return true;
+}
+
+int GeometryAccum::EvaluateVisibility(const PatchTable::Record& record, const Element& element, bool simple)
+{
+    int visibility = 2;
+    for (const PatchTable::Group& group : record.groups)
+    {
+        int value = 0;
+        for (const PatchTable::Test& test : group.tests)
+        {
+            // The table was checked against the design's field count; an element
+            // with fewer fields treats the test as visible.
+            const int answer = test.fieldIndex < element.GetFieldCount()
+                                   ? element.GetPatchVisibility(test.fieldIndex, simple, test.pointCount, test.points)
+                                   : 2;
+            value = std::max(value, answer);
+            if (value >= 2)
+                break;
+        }
+        if (value < visibility)
+            visibility = value;
+        if (visibility <= 0)
+            return 0;
+    }
+    return visibility;
+}
+
+GeometryAccum::Patch GeometryAccum::WholePatch(ImportGeometry& mesh, const PatchTable::Record& record,
+                                               u32 meshNumber)
+{
+    Patch patch;
+    patch.positions = mesh.positions + record.firstVertex;
+    patch.normals = mesh.normals ? mesh.normals + record.firstVertex : nullptr;
+    patch.textureCoordinates = mesh.textureCoordinates ? mesh.textureCoordinates + record.firstVertex : nullptr;
+    patch.indices = mesh.indices + record.firstIndex;
+    if (mesh.HasRoundEdgeIndices())
+    {
+        patch.dataIndices = mesh.dataIndices + record.firstIndex;
+        patch.vectorIndices = mesh.vectorIndices + record.firstIndex;
+    }
+    patch.vertexCount = record.vertexCount;
+    patch.indexCount = record.indexCount;
+    patch.firstVertex = record.firstVertex;
+    patch.mask = record.mask;
+    patch.meshNumber = meshNumber;
+    patch.geometry = &mesh;
+    return patch;
+}
+
+GeometryAccum::Patch GeometryAccum::ReplacementPatch(ImportGeometry& mesh, const PatchTable::Record& record,
+                                                     u32 meshNumber)
+{
+    const PatchTable::Replacement& replacement = record.replacement;
+    Patch patch;
+    patch.positions = reinterpret_cast<const Vector3*>(replacement.positions);
+    patch.normals = reinterpret_cast<const Vector3*>(replacement.normals);
+    patch.textureCoordinates = reinterpret_cast<const Vector2*>(replacement.textureCoordinates);
+    patch.indices = replacement.indices;
+    patch.dataIndices = replacement.dataIndices;
+    patch.vectorIndices = replacement.vectorIndices;
+    patch.vertexCount = replacement.vertexCount;
+    patch.indexCount = replacement.indexCount;
+    patch.firstVertex = 0;
+    patch.mask = record.mask;
+    patch.meshNumber = meshNumber;
+    patch.geometry = &mesh;
+    return patch;
+}
+
+void GeometryAccum::Add(const Element& element, u32 flags, const Matrix3D& transformation, Target& target)
+{
+    if (element.IsExcluded())
+        return;
+    const auto found = imports.find(element.GetDesignKey());
+    if (found == imports.end())
+        return;
+    ImportPrimitive& import = found->second;
+
+    for (u32 i = 0; i < import.meshes.size(); ++i)
+    {
+        ImportGeometry& mesh = *import.meshes[i];
+        AccumulatedPatch& material = target.materials[element.GetMaterial(i)];
+        AccumulatedPatch* decoration = nullptr;
+        if (i > 0 && import.meshCount > 0)
+        {
+            if (const u32 decorationId = element.GetDecoration(i))
+                decoration = &target.decorations[decorationId];
+        }
+
+        std::vector<Patch> selected;
+        if (!mesh.hasPatchTable)
+        {
+            if (flags & kWholeMeshWithoutPatches)
+            {
+                PatchTable::Record whole;
+                whole.vertexCount = mesh.vertexCount;
+                whole.indexCount = mesh.indexCount;
+                whole.mask = 2;
+                selected.push_back(WholePatch(mesh, whole, 0));
+            }
+        }
+        else
+        {
+            for (const PatchTable::Record& record : mesh.patchTable.GetRecords())
+            {
+                if ((record.mask & flags) == 0)
+                    continue;
+                int visibility = 2;
+                if (!(flags & kSkipTests) && !record.groups.empty())
+                    visibility = EvaluateVisibility(record, element, (flags & kSimpleTests) != 0);
+                if (visibility == 0)
+                    continue;
+                if (visibility == 1 && record.hasReplacement)
+                    selected.push_back(ReplacementPatch(mesh, record, i));
+                else
+                    selected.push_back(WholePatch(mesh, record, i));
+            }
+        }
+
+        for (Patch& patch : selected)
+        {
+            if (patch.vertexCount == 0)
+                continue;
+            patch.element = &element;
+            patch.transformation = transformation;
+            for (AccumulatedPatch* entry : {&material, decoration})
+            {
+                if (!entry)
+                    continue;
+                entry->vertexCount += patch.vertexCount;
+                entry->indexCount += patch.indexCount;
+                entry->patches.push_back(patch);
+            }
+        }
+    }
+}
+
+void GeometryAccum::CountRoundEdgeData(AccumulatedPatch& batch, u32& vectorCount, u32& dataCount)
+{
+    const u32 id = NextId();
+    vectorCount = 0;
+    dataCount = 0;
+    for (Patch& patch : batch.patches)
+    {
+        if (patch.geometry->writtenId == id)
+            continue;
+        patch.geometry->writtenId = id;
+        vectorCount += patch.geometry->roundEdgeVectorCount;
+        dataCount += patch.geometry->alignedRoundEdgeDataCount;
+    }
+}
+
+void GeometryAccum::Write(const Patch& patch, WriteCursor& cursor, u32 id)
+{
+    for (u32 i = 0; i < patch.indexCount; ++i)
+        *cursor.index++ = patch.indices[i] - patch.firstVertex + cursor.verticesWritten;
+    cursor.verticesWritten += patch.vertexCount;
+
+    for (u32 v = 0; v < patch.vertexCount; ++v)
+        *cursor.position++ = patch.positions[v] * patch.transformation;
+    if (cursor.normal)
+    {
+        for (u32 v = 0; v < patch.vertexCount; ++v)
+            *cursor.normal++ = patch.normals ? patch.normals[v].GetRotated(patch.transformation) : Vector3();
+    }
+    if (cursor.textureCoordinate)
+    {
+        for (u32 v = 0; v < patch.vertexCount; ++v)
+            *cursor.textureCoordinate++ = patch.textureCoordinates ? patch.textureCoordinates[v] : Vector2();
+    }
+
+    if (!cursor.roundEdgeData || !cursor.roundEdgeVector)
+        return;
+    ImportGeometry& mesh = *patch.geometry;
+    if (mesh.writtenId != id)
+    {
+        mesh.writtenId = id;
+        std::copy_n(mesh.roundEdgeVectors, mesh.roundEdgeVectorCount, cursor.roundEdgeVector);
+        cursor.roundEdgeVector += mesh.roundEdgeVectorCount;
+        mesh.vectorBase = cursor.vectorsWritten;
+        cursor.vectorsWritten += mesh.roundEdgeVectorCount;
+        std::copy_n(mesh.roundEdgeData, mesh.roundEdgeDataCount, cursor.roundEdgeData);
+        cursor.roundEdgeData += mesh.alignedRoundEdgeDataCount;
+        mesh.dataBase = cursor.dataWordsWritten;
+        cursor.dataWordsWritten += mesh.alignedRoundEdgeDataCount;
+    }
+    if (patch.dataIndices && cursor.dataIndex)
+    {
+        for (u32 i = 0; i < patch.indexCount; ++i)
+            *cursor.dataIndex++ = patch.dataIndices[i] + mesh.dataBase;
+    }
+    if (patch.vectorIndices && cursor.vectorIndex)
+    {
+        for (u32 i = 0; i < patch.indexCount; ++i)
+            *cursor.vectorIndex++ = patch.vectorIndices[i] + mesh.vectorBase;
+    }
+}
+
+} // namespace VARO

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Base/RefPointer.h"
+#include "Render/OpenGLRender/Material.h"
+#include "Render/OpenGLRender/MaterialColor.h"
+#include "Render/OpenGLRender/Shader.h"
+
+namespace VARO {
+
+class Render;
+
+// Hands the drawing to a shader fed with the material's colours. The shader
+// forgets its values once bound, so the diffuse colour is sent again whenever
+// the renderer's alpha changes.
+class ShadedMaterial : public Material
+{
+public:
+    ShadedMaterial(Render* render, Shader* materialShader, const MaterialColor& materialColors);
+
+    bool IsOpaque() const override { return shader->IsOpaque(); }
+    bool IsDecal() const override { return false; }
+    void Apply(Render* render) override { ShadedApply(render); }
+    void Unapply(Render* render) override;
+
+    Shader* GetShader() const { return shader.Get(); }
+    const MaterialColor& GetColors() const { return colors; }
+
+protected:
+    void ShadedApply(Render* render);
+    // Tells the shader the texel width of the data texture on the unit (4 or 6),
+    // when one is bound there.
+    void SetTexelOffset(Render* render, u32 unit);
+
+    RefPointer<Shader> shader;
+    MaterialColor colors;
+    float lastAlpha;
+};
+
+} // namespace VARO
