@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,47 @@ locale_t CLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return locale;
+}
+
+bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The longest run of characters a decimal number can hold; from_chars needs the end of
+// its text, and the number ends at the first character outside this run.
+const char* FindEndOfDecimalRun(const char* p)
+{
+    while (IsDecimalDigit(*p) || *p == '.' || *p == 'e' || *p == 'E' || *p == '+' || *p == '-')
+        ++p;
+    return p;
+}
+
+// Plain decimal text, the common case, read without the C library's locale machinery:
+// optional white space and sign, then digits or a point and a digit. False for anything
+// else (hexadecimal, infinity, NaN, no number, a result out of the normal range), which
+// strtof reads and reports as it always has. The value is rounded the same way.
+bool ParseDecimalFloat(const char* s, float& value, const char*& end)
+{
+    const char* p = s;
+    while (IsSpace(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const bool startsNumber = IsDecimalDigit(*p) || (*p == '.' && IsDecimalDigit(p[1]));
+    if (!startsNumber || HasHexPrefix(p))
+        return false;
+    float magnitude = 0.0f;
+    const std::from_chars_result result = std::from_chars(p, FindEndOfDecimalRun(p), magnitude);
+    if (result.ec != std::errc())
+        return false;
+    // strtof flags subnormal results as range errors.
+    if (magnitude != 0.0f && magnitude < FLT_MIN)
+        return false;
+    value = negative ? -magnitude : magnitude;
+    end = result.ptr;
+    return true;
 }
 
 } // namespace
@@ -249,6 +292,13 @@ u32 StrToUInt(const char* s, char** end, u32 base)
 float StrToFloat(const char* s, char** end)
 {
     errno = 0;
+    float value = 0.0f;
+    const char* parsedEnd = nullptr;
+    if (ParseDecimalFloat(s, value, parsedEnd))
+    {
+        SetEnd(end, parsedEnd);
+        return value;
+    }
     return strtof_l(s, end, CLocale());
 }
 

@@ -4,6 +4,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <random>
+#include <string>
 
 using namespace VARO;
 
@@ -160,6 +166,60 @@ TEST(CStringTest, StrToFloat)
 
     StrToFloat("1e50", &end);
     EXPECT_EQ(errno, ERANGE);
+}
+
+// StrToFloat must read every text exactly as strtof does in the C locale: the same bits,
+// the same end and the same errno.
+void ExpectReadsLikeStrtof(const std::string& text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    errno = 0;
+    char* expectedEnd = nullptr;
+    const float expected = strtof_l(text.c_str(), &expectedEnd, cLocale);
+    const int expectedError = errno;
+
+    errno = EDOM;
+    char* end = nullptr;
+    const float value = StrToFloat(text.c_str(), &end);
+    const int error = errno;
+
+    if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(value)) << '"' << text << '"';
+    else
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof(float)), 0)
+            << '"' << text << "\" " << value << " != " << expected;
+    EXPECT_EQ(end - text.c_str(), expectedEnd - text.c_str()) << '"' << text << '"';
+    EXPECT_EQ(error, expectedError) << '"' << text << '"';
+}
+
+TEST(CStringTest, StrToFloatReadsLikeStrtof)
+{
+    const char* const texts[] = {
+        "0", "-0", "+0", "0.0", ".5", "-.5", "5.", "1.e5", ".e5", ".", "-", "+-1", "--1", "", "   ", " \t\n\v\f\r7",
+        "0.1", "0.2", "0.3", "0.96", "0.48", "180", "-22.5", "3.14159265358979323846264338327950288",
+        "16777216", "16777217", "16777219", "1e", "1e+", "1e-", "1.5E3", "1.5e+3x", "2e-3,", "1,5", "1-2",
+        "3.4028234e38", "3.4028236e38", "1e39", "-1e39", "1e-37", "1.17549435e-38", "1.1754942e-38", "1e-40",
+        "1e-45", "7e-46", "1e-50", "0e999999999999", "00012.5000", "0x1p3", "0X1.8p1", "0x", "-0x10",
+        "inf", "-Infinity", "nan", "NAN(123)", "infx", "1.0000000596046447753906250", "1.00000005960464477539062501",
+        "123456789012345678901234567890", "0.000000000000000000000000000000000000000000001401298464324817"};
+    for (const char* text : texts)
+        ExpectReadsLikeStrtof(text);
+}
+
+// Random texts built from the pieces a number is made of.
+TEST(CStringTest, StrToFloatReadsRandomTextsLikeStrtof)
+{
+    const char* const pieces[] = {"0", "1", "5", "9", "12", "0000", "987654321", ".", "e", "E", "-", "+",
+                                  " ", "x", ",", "e-4", "e+38", "e-39", "e-46", "e400"};
+    std::mt19937 random(18);
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 7);
+        for (int i = 0; i < count; ++i)
+            text += pieces[random() % std::size(pieces)];
+        ExpectReadsLikeStrtof(text);
+    }
 }
 
 TEST(CStringTest, MemoryFunctionsReturnDestination)

@@ -57,8 +57,9 @@ const Matrix3D& Matrix3D::GetIdentity()
 
 Matrix3D& Matrix3D::SetIdentity()
 {
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    static constexpr float Identity[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                           0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(m, Identity, sizeof(m));
     return *this;
 }
 

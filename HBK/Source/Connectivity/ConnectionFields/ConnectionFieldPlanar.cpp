@@ -117,17 +117,17 @@ bool ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
     center = diagonal * 0.5f;
     freeCount = 0;
 
-    ConnectionPoint fill = GetFillPoint();
-    fill.owner = this;
+    // One block of the final size, filled once; the layout then writes its points over it.
+    const u32 pointCount = (width + 1) * (height + 1);
     points.Clear();
-    points.Resize((width + 1) * (height + 1), fill);
+    points.Reserve(pointCount);
+    points.Resize(pointCount, GetFillPoint());
     LayOutPoints();
 
     for (ConnectionPoint& point : points)
     {
         point.owner = this;
-        if (PlanarCompatibilityTable::IsCounted(point.type))
-            ++freeCount;
+        freeCount += PlanarCompatibilityTable::IsCounted(point.type) ? 1 : 0;
     }
     return true;
 }

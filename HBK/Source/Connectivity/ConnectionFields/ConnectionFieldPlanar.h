@@ -4,6 +4,8 @@
 #include "Connectivity/ConnectionFields/ConnectionField.h"
 #include "Connectivity/ConnectionFields/ConnectionPoint.h"
 
+#include <algorithm>
+
 namespace VARO {
 
 // A rectangular grid of points in the field's local xz plane, its normal the local y
@@ -87,6 +89,25 @@ protected:
     virtual ConnectionPoint GetFillPoint() const = 0;
     // Writes the point types of the grid class.
     virtual void LayOutPoints() = 0;
+
+    // Writes every point as rule(x, z) gives it. The interior rows of a regular grid repeat
+    // every `period` rows, so only the border rows and the first `period` interior rows are
+    // worked out point by point; the others are copies.
+    template <class Rule> void LayOutRepeatingRows(u32 period, Rule rule)
+    {
+        const u32 rowLength = width + 1;
+        for (u32 z = 0; z <= height; ++z)
+        {
+            ConnectionPoint* row = points.GetData() + z * rowLength;
+            if (z > period && z < height)
+            {
+                std::copy_n(row - period * rowLength, rowLength, row);
+                continue;
+            }
+            for (u32 x = 0; x < rowLength; ++x)
+                row[x] = rule(x, z);
+        }
+    }
 
     ConnectionPoint& PointAt(u32 x, u32 z) { return points[GetPointIndex(x, z)]; }
     ConnectionPoint& PointAtIndex(u32 index) { return points[index]; }

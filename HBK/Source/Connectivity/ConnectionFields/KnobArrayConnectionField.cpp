@@ -24,11 +24,9 @@ ConnectionPoint KnobArrayConnectionField::GetFillPoint() const
 
 void KnobArrayConnectionField::LayOutPoints()
 {
-    for (u32 z = 0; z <= GetHeight(); ++z)
-    {
-        for (u32 x = 0; x <= GetWidth(); ++x)
-            PointAt(x, z) = IsBorder(x, z) ? GetBorderPoint(x, z) : GetInteriorPoint(x, z);
-    }
+    LayOutRepeatingRows(2, [this](u32 x, u32 z) {
+        return IsBorder(x, z) ? GetBorderPoint(x, z) : GetInteriorPoint(x, z);
+    });
 }
 
 ConnectionPoint KnobArrayConnectionField::GetBorderPoint(u32 x, u32 z) const

@@ -20,19 +20,15 @@ ConnectionPoint NoTubeArrayConnectionField::GetFillPoint() const
 void NoTubeArrayConnectionField::LayOutPoints()
 {
     const u32 lastColumn = GetWidth();
-    for (u32 z = 0; z <= GetHeight(); ++z)
-    {
-        for (u32 x = 0; x <= lastColumn; ++x)
-        {
-            ConnectionPoint& point = PointAt(x, z);
-            if (IsBorder(x, z))
-                point = ConnectionPoint::Make(22, 4);
-            else if (x == 1 || x == lastColumn - 1)
-                point = z % 2 ? ConnectionPoint::Make(15, 4) : ConnectionPoint::Make(23, 4);
-            else if ((x + z) % 2 == 0)
-                point = ConnectionPoint::Make(15, 4);
-        }
-    }
+    LayOutRepeatingRows(2, [this, lastColumn](u32 x, u32 z) {
+        if (IsBorder(x, z))
+            return ConnectionPoint::Make(22, 4);
+        if (x == 1 || x == lastColumn - 1)
+            return z % 2 ? ConnectionPoint::Make(15, 4) : ConnectionPoint::Make(23, 4);
+        if ((x + z) % 2 == 0)
+            return ConnectionPoint::Make(15, 4);
+        return ConnectionPoint::MakeFiller();
+    });
 }
 
 } // namespace VARO

@@ -13,8 +13,6 @@ constexpr u32 Count = PlanarCompatibilityTable::PointTypeCount;
 struct Tables
 {
     u32 results[Count][Count];
-    bool counted[Count];
-    bool pickable[Count];
 };
 
 void SetRow(Tables& tables, u32 row, u32 value, std::initializer_list<u32> columns)
@@ -113,31 +111,12 @@ void FillResults(Tables& tables)
     SetRow(tables, 37, Free, {36});
 }
 
-void FillFlags(Tables& tables)
-{
-    for (u32 type = 0; type < Count; ++type)
-    {
-        tables.counted[type] = true;
-        tables.pickable[type] = true;
-    }
-    for (u32 type : {10, 18, 22, 23, 24, 29, 35})
-        tables.counted[type] = false;
-    for (u32 type : {10, 16, 22, 23, 24, 29})
-        tables.pickable[type] = false;
-}
-
-void Fill(Tables& tables)
-{
-    FillResults(tables);
-    FillFlags(tables);
-}
-
 // Filled on first use, so no test can read an empty table.
 const Tables& GetTables()
 {
     static Tables tables = [] {
         Tables filled;
-        Fill(filled);
+        FillResults(filled);
         return filled;
     }();
     return tables;
@@ -157,16 +136,6 @@ u32 PlanarCompatibilityTable::Get(u32 typeA, u32 typeB)
     if (typeA >= Count || typeB >= Count)
         return ConnectionResult::None;
     return GetTables().results[typeA][typeB];
-}
-
-bool PlanarCompatibilityTable::IsCounted(u32 type)
-{
-    return type < Count && GetTables().counted[type];
-}
-
-bool PlanarCompatibilityTable::IsPickable(u32 type)
-{
-    return type < Count && GetTables().pickable[type];
 }
 
 } // namespace VARO

@@ -19,19 +19,13 @@ ConnectionPoint SecondaryPinArrayConnectionField::GetFillPoint() const
 
 void SecondaryPinArrayConnectionField::LayOutPoints()
 {
-    for (u32 z = 0; z <= GetHeight(); ++z)
-    {
-        for (u32 x = 0; x <= GetWidth(); ++x)
-        {
-            ConnectionPoint& point = PointAt(x, z);
-            if (IsBorder(x, z))
-                point = ConnectionPoint::Make(22, 4);
-            else if ((x + z) % 2 == 0)
-                point = ConnectionPoint::Make(15, 4);
-            else
-                point = ConnectionPoint::Make(9, 4);
-        }
-    }
+    LayOutRepeatingRows(2, [this](u32 x, u32 z) {
+        if (IsBorder(x, z))
+            return ConnectionPoint::Make(22, 4);
+        if ((x + z) % 2 == 0)
+            return ConnectionPoint::Make(15, 4);
+        return ConnectionPoint::Make(9, 4);
+    });
 }
 
 } // namespace VARO

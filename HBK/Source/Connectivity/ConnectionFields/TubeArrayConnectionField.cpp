@@ -19,23 +19,17 @@ ConnectionPoint TubeArrayConnectionField::GetFillPoint() const
 
 void TubeArrayConnectionField::LayOutPoints()
 {
-    for (u32 z = 0; z <= GetHeight(); ++z)
-    {
-        for (u32 x = 0; x <= GetWidth(); ++x)
-        {
-            ConnectionPoint& point = PointAt(x, z);
-            const bool xOdd = x % 2 != 0;
-            const bool zOdd = z % 2 != 0;
-            if (IsBorder(x, z))
-                point = ConnectionPoint::Make(22, 4);
-            else if (xOdd && zOdd)
-                point = ConnectionPoint::Make(15, 4);
-            else if (!xOdd && !zOdd)
-                point = ConnectionPoint::Make(7, 4);
-            else
-                point = ConnectionPoint::Make(23, 4);
-        }
-    }
+    LayOutRepeatingRows(2, [this](u32 x, u32 z) {
+        const bool xOdd = x % 2 != 0;
+        const bool zOdd = z % 2 != 0;
+        if (IsBorder(x, z))
+            return ConnectionPoint::Make(22, 4);
+        if (xOdd && zOdd)
+            return ConnectionPoint::Make(15, 4);
+        if (!xOdd && !zOdd)
+            return ConnectionPoint::Make(7, 4);
+        return ConnectionPoint::Make(23, 4);
+    });
 }
 
 } // namespace VARO

@@ -19,11 +19,10 @@ ConnectionPoint TubeRibArrayConnectionField::GetFillPoint() const
 
 void TubeRibArrayConnectionField::LayOutPoints()
 {
-    for (u32 z = 0; z <= GetHeight(); ++z)
-    {
-        for (u32 x = 0; x <= GetWidth(); ++x)
-            PointAt(x, z) = IsBorder(x, z) ? ConnectionPoint::Make(22, 4) : GetInteriorPoint(x, z);
-    }
+    // The ribs repeat every fourth row.
+    LayOutRepeatingRows(4, [this](u32 x, u32 z) {
+        return IsBorder(x, z) ? ConnectionPoint::Make(22, 4) : GetInteriorPoint(x, z);
+    });
 }
 
 ConnectionPoint TubeRibArrayConnectionField::GetInteriorPoint(u32 x, u32 z)
