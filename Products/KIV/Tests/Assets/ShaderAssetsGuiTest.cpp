@@ -1,3 +1,4 @@
+#include "AssetsTestSupport.h"
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
@@ -31,8 +32,7 @@ protected:
     {
         ResetOpenGLCrashReport();
         ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        static const bool registered = RegisterStorageFactories();
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(StartStorageOnce());
         render = new OpenGLRender(0, context.GetProcAddress());
         ASSERT_TRUE(render->Initialize());
     }
