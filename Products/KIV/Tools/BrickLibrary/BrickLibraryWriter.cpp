@@ -11,6 +11,7 @@
 #include "BrickLibrary/DecorationImages.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "BrickMesh/BrickMeshGeometry.h"
+#include "BrickMesh/RoundEdges.h"
 #include "Resources/XMLDOM.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
@@ -178,8 +179,10 @@ RefPointer<BrickGeometry> MakeDecorationGeometry(const DesignDecorationSurface& 
     return geometry;
 }
 
+// Every geometry carries its round-edge blocks, so the library loads with round edges on.
 bool WriteGeometry(Directory* folder, const String& name, BrickGeometry* geometry)
 {
+    RoundEdges::Add(*geometry);
     RefPointer<File> file = folder->OpenFile(name, ModeRead | ModeWrite, true, nullptr);
     return file && geometry->Write(file.Get());
 }

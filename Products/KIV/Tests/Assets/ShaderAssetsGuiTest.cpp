@@ -1,0 +1,169 @@
+#include "AssetsTestSupport.h"
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "Base/TraceHook.h"
+#include "Render/OpenGLRender/OpenGLCrashGuard.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/OpenGLShader20.h"
+#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
+#include "Render/OpenGLRender/Shader.h"
+#include "Storage/Directory.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace VARO;
+using namespace VARO::Testing;
+
+namespace {
+
+class ShaderAssetsGuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetOpenGLCrashReport();
+        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_TRUE(StartStorageOnce());
+        render = new OpenGLRender(0, context.GetProcAddress());
+        ASSERT_TRUE(render->Initialize());
+    }
+    void TearDown() override
+    {
+        if (render)
+            render->FinalRelease();
+        render = nullptr;
+        EXPECT_FALSE(HasReportedOpenGLCrash());
+        ResetOpenGLCrashReport();
+    }
+
+    RefPointer<Directory> OpenFolder(const char* folder)
+    {
+        return RootDirectory::Get()->OpenDirectory(
+            Platform::NativePathToPath(String((std::string(KIVMAKER_ASSETS "/") + folder).c_str())), false);
+    }
+
+    // The shader of a pair file, with the driver's complaints for the failure message.
+    RefPointer<Shader> Load(const char* folderName, const char* name, std::string& log)
+    {
+        RefPointer<Directory> folder = OpenFolder(folderName);
+        EXPECT_TRUE(folder);
+        if (!folder)
+            return RefPointer<Shader>();
+        const u32 savedFlags = GetTraceFlags();
+        SetTraceFlags(kTraceKeepLines | kTraceVerbose);
+        const u32 start = GetTraceLog().GetLength();
+        Shader::LoadArgs args;
+        args.path.SetFromElement(folder.Get());
+        EXPECT_TRUE(args.path.Append(String(name)));
+        Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
+        log = GetTraceLog().SubString(start).ToUTF8().GetData();
+        SetTraceFlags(savedFlags);
+        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
+    }
+
+    // The factory reports success for any program; the driver knows whether it linked.
+    static std::string LinkFailure(Shader* shader)
+    {
+        auto* program = dynamic_cast<OpenGLShader20*>(shader);
+        if (program == nullptr)
+            return "not an OpenGL 2.0 shader";
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        GLint linked = 0;
+        gl->glGetProgramiv(program->GetProgram(), GL_LINK_STATUS, &linked);
+        if (linked)
+            return std::string();
+        char log[4096] = {};
+        gl->glGetProgramInfoLog(program->GetProgram(), sizeof log, nullptr, log);
+        return std::string("link failed: ") + log;
+    }
+
+    // -1 also for a uniform the program declares but never reads.
+    static GLint UniformLocation(Shader* shader, const char* name)
+    {
+        auto* program = dynamic_cast<OpenGLShader20*>(shader);
+        if (program == nullptr)
+            return -1;
+        return QOpenGLContext::currentContext()->functions()->glGetUniformLocation(program->GetProgram(), name);
+    }
+
+    OpenGLTestContext context;
+    RefPointer<OpenGLRender> render;
+};
+
+TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
+{
+    // Each pair with the uniforms its materials set and the program must read.
+    const std::vector<const char*> lit = {"AmbientColor", "DiffuseColor", "SpecularColor", "EmissiveColor",
+                                          "Shininess"};
+    const std::vector<const char*> rounded = {"AmbientColor",   "DiffuseColor",
+                                              "SpecularColor",  "EmissiveColor",
+                                              "Shininess",      "Texture0",
+                                              "Texture1",       "Texture2",
+                                              "VertexTexture",  "PackedAverageNormalTexture",
+                                              "PackedRoundEdgeDataTexture", "vertexNormalTexelOffset",
+                                              "packedRedTexelOffset"};
+    const std::vector<const char*> decal = {"DiffuseColor", "Texture0", "VertexTexture",
+                                            "PackedAverageNormalTexture", "PackedRoundEdgeDataTexture",
+                                            "vertexNormalTexelOffset", "packedRedTexelOffset"};
+    const struct
+    {
+        const char* folder;
+        const char* name;
+        std::vector<const char*> uniforms;
+    } pairs[] = {
+        {"Shaders", "ShinyPlastic.sh", lit},
+        {"Shaders", "ShinySteel.sh", lit},
+        {"Shaders", "Decal.sh", {"DiffuseColor", "Texture0"}},
+        {"Shaders/RoundEdge", "REShinyPlastic.sh", rounded},
+        {"Shaders/RoundEdge", "REShinySteel.sh", rounded},
+        {"Shaders/RoundEdge", "REDecal.sh", decal},
+        {"Shaders/RoundEdge", "REWireframe.sh", {"DiffuseColor", "VertexTexture", "vertexNormalTexelOffset"}},
+        {"Shaders/RoundEdge", "REBGShinyPlastic.sh", rounded},
+        {"Shaders/RoundEdge", "REBGShinySteel.sh", rounded},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.folder) + "/" + pair.name);
+        std::string log;
+        RefPointer<Shader> shader = Load(pair.folder, pair.name, log);
+        ASSERT_TRUE(shader) << log;
+        EXPECT_EQ(LinkFailure(shader.Get()), "");
+        for (const char* uniform : pair.uniforms)
+            EXPECT_NE(UniformLocation(shader.Get(), uniform), -1) << uniform;
+    }
+}
+
+TEST_F(ShaderAssetsGuiTest, TheNamesWithoutAShaderNameAreNotShipped)
+{
+    // The scene asks for these when a material type has no shader of its own.
+    for (const char* path : {"Shaders/.sh", "Shaders/RoundEdge/RE.sh", "Shaders/RoundEdge/REBG.sh"})
+        EXPECT_FALSE(QFileInfo::exists(QString(KIVMAKER_ASSETS "/") + path)) << path;
+}
+
+TEST_F(ShaderAssetsGuiTest, TheGeneratedPicturesAreThere)
+{
+    for (const char* path : {"Shaders/blue.png", "Shaders/red.png", "Shaders/magenta.png"}) {
+        const QImage strip(QString(KIVMAKER_ASSETS "/") + path);
+        ASSERT_FALSE(strip.isNull()) << path;
+        EXPECT_EQ(strip.width(), 256) << path;
+    }
+    // The bend is whole on the edge and gone where the face begins.
+    const QImage blue(KIVMAKER_ASSETS "/Shaders/blue.png");
+    EXPECT_EQ(qBlue(blue.pixel(0, 0)), 255);
+    EXPECT_EQ(qBlue(blue.pixel(255, 0)), 0);
+    const QImage grid(KIVMAKER_ASSETS "/Graphics/General/Grid.png");
+    ASSERT_FALSE(grid.isNull());
+    EXPECT_LE(grid.width(), 1024);
+    // Twice per tile: the second half repeats the first.
+    EXPECT_EQ(grid.copy(0, 0, 128, 128), grid.copy(128, 128, 128, 128));
+}
+
+} // namespace
