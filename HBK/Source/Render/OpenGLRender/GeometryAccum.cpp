@@ -22,7 +22,8 @@ bool GeometryAccum::AddImport(unsigned long designKey, u32 meshCount, std::vecto
         {
             // A word-aligned copy, so the replacement meshes' floats can be used in place.
             mesh->ownedPatchBlock.assign((source.patchBlockSize + 3) / 4, 0);
-            std::memcpy(mesh->ownedPatchBlock.data(), source.patchBlock, source.patchBlockSize);
+            if (source.patchBlockSize != 0)
+                std::memcpy(mesh->ownedPatchBlock.data(), source.patchBlock, source.patchBlockSize);
             mesh->patchBlock = reinterpret_cast<const u8*>(mesh->ownedPatchBlock.data());
 
             PatchTable::MeshLimits limits;
