@@ -3,6 +3,11 @@
 #include "BrickDatabase/MaterialManual.h"
 #include "BrickDatabase/MaterialTables.h"
 #include "BrickLibrary/LDrawMappingWriter.h"
+#include "Base/Platform.h"
+#include "Connectivity/ModelIO/LdrawMapXMLLoader.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+#include "Storage/RootDirectory.h"
 #include "Resources/XMLDOM.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -302,4 +308,57 @@ TEST_F(BrickLibraryLDrawMappingTest, CorrectionMovesThePartsTopToTheOriginAndIts
         EXPECT_NEAR(std::abs(corner.z), part.widthZ, 1e-5f);
         EXPECT_NEAR(corner.y, 0.0f, 1e-5f);
     }
+}
+
+// The program's own mapping-file reader takes the generated file: both directions name every
+// design and every built-in material, and agree on each design's name and correction.
+TEST_F(BrickLibraryLDrawMappingTest, TheMappingReaderTakesEveryDesignBothWays)
+{
+    AString text;
+    ASSERT_TRUE(LDrawMappingWriter::Write(catalog, text));
+    Testing::TemporaryFolder folder("ldraw-mapping");
+    {
+        std::ofstream out(folder.Child("ldraw.xml"), std::ios::binary);
+        out.write(text.GetData(), static_cast<std::streamsize>(text.GetLength()));
+    }
+    RefPointer<Directory> directory =
+        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false);
+    ASSERT_TRUE(directory);
+    Path path;
+    path.SetFromElement(directory.Get());
+    ASSERT_TRUE(path.Append(String("ldraw.xml")));
+
+    LdrawMapXMLLoader importReader;
+    LdrawMapXMLLoader::BrickMap bricks;
+    LdrawMapXMLLoader::MaterialMap materials;
+    LdrawMapXMLLoader::TransformationMap importCorrections;
+    LdrawMapXMLLoader::AssemblyMap importAssemblies;
+    ASSERT_TRUE(importReader.LoadForImport(path, bricks, materials, importCorrections, importAssemblies))
+        << importReader.GetErrorText().ToUTF8().GetData();
+    LdrawMapXMLLoader exportReader;
+    LdrawMapXMLLoader::PartNameMap names;
+    LdrawMapXMLLoader::ColourMap colours;
+    LdrawMapXMLLoader::TransformationMap exportCorrections;
+    LdrawMapXMLLoader::AssemblyMap exportAssemblies;
+    ASSERT_TRUE(exportReader.LoadForExport(path, names, colours, exportCorrections, exportAssemblies))
+        << exportReader.GetErrorText().ToUTF8().GetData();
+
+    for (const BrickDesign& design : catalog.GetDesigns())
+    {
+        SCOPED_TRACE(design.designID);
+        const auto name = names.Find(design.designID);
+        ASSERT_NE(name, names.end());
+        const auto back = bricks.Find(name->second);
+        ASSERT_NE(back, bricks.end());
+        EXPECT_EQ(back->second, design.designID);
+        const auto outward = exportCorrections.Find(name->second);
+        const auto inward = importCorrections.Find(name->second);
+        ASSERT_NE(outward, exportCorrections.end());
+        ASSERT_NE(inward, importCorrections.end());
+        for (u32 i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(outward->second.m[i], inward->second.m[i]) << i;
+    }
+    EXPECT_EQ(importAssemblies.GetSize(), catalog.GetAssemblies().GetSize());
+    for (const Row& row : file.materials)
+        EXPECT_TRUE(colours.Contains(Unsigned(row, "varo"))) << row.at("varo");
 }
