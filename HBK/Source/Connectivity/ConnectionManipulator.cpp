@@ -29,6 +29,17 @@ void ConnectionManipulator::FinalRelease()
     Object::FinalRelease();
 }
 
+bool ConnectionManipulator::Update(bool* selectionChanged)
+{
+    if (!rigidConnection)
+    {
+        if (selectionChanged)
+            *selectionChanged = false;
+        return false;
+    }
+    return Search(selectionChanged);
+}
+
 bool ConnectionManipulator::ChangeHinge(bool side, float delta)
 {
     InterfacePointer<PhysicsHingeConnection> hinge = QueryJoint<PhysicsHingeConnection>(rigidConnection);

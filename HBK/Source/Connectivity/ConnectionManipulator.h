@@ -20,7 +20,7 @@ public:
     void FinalRelease() override;
 
     // Selects the next connection that can be turned; false when none is selected.
-    virtual bool Update(bool* selectionChanged) = 0;
+    bool Update(bool* selectionChanged);
     // Puts back what the manipulation changed and leaves the scene's active slot.
     virtual void End() = 0;
     // Forgets everything without putting anything back.
@@ -47,6 +47,9 @@ public:
     const BasicArray<Scene::ActiveRigidElement>& GetActiveRigidElements() const { return activeRigidElements; }
 
 protected:
+    // Moves the selection to the next connection of the element that can be turned.
+    virtual bool Search(bool* selectionChanged) = 0;
+
     explicit ConnectionManipulator(Scene* owner) : scene(owner) {}
     ~ConnectionManipulator() override = default;
 

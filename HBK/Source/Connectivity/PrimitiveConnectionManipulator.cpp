@@ -47,17 +47,6 @@ PrimitiveConnectionManipulator* PrimitiveConnectionManipulator::Create(Primitive
     return nullptr;
 }
 
-bool PrimitiveConnectionManipulator::Update(bool* selectionChanged)
-{
-    if (!rigidConnection)
-    {
-        if (selectionChanged)
-            *selectionChanged = false;
-        return false;
-    }
-    return Search(selectionChanged);
-}
-
 bool PrimitiveConnectionManipulator::Search(bool* selectionChanged)
 {
     RigidConnection* before = rigidConnection;

@@ -17,7 +17,6 @@ public:
     // turned; null (and no active manipulator) when there is none.
     static PrimitiveConnectionManipulator* Create(PrimitiveElement* element);
 
-    bool Update(bool* selectionChanged) override;
     void End() override;
     void Reset() override;
 
@@ -31,7 +30,7 @@ private:
     // Tries to select the current connection.
     bool Refresh();
     // Steps through the element's connections after the current one until one can be turned.
-    bool Search(bool* selectionChanged);
+    bool Search(bool* selectionChanged) override;
     // Drops the selection and welds an unlocked connection again.
     void Restore();
     void PutLockBack();

@@ -70,17 +70,6 @@ RigidConnectionManipulator* RigidConnectionManipulator::Create(RigidElement* rig
     return nullptr;
 }
 
-bool RigidConnectionManipulator::Update(bool* selectionChanged)
-{
-    if (!rigidConnection)
-    {
-        if (selectionChanged)
-            *selectionChanged = false;
-        return false;
-    }
-    return Search(selectionChanged);
-}
-
 bool RigidConnectionManipulator::Search(bool* selectionChanged)
 {
     RigidConnection* before = rigidConnection;

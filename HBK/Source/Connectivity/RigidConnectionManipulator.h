@@ -12,7 +12,6 @@ public:
     // turned; null (and no active manipulator) when there is none.
     static RigidConnectionManipulator* Create(RigidElement* rigid);
 
-    bool Update(bool* selectionChanged) override;
     void End() override;
     void Reset() override;
 
@@ -28,7 +27,7 @@ public:
 private:
     RigidConnectionManipulator(Scene* owner, RigidElement* target, RigidConnection* first);
 
-    bool Search(bool* selectionChanged);
+    bool Search(bool* selectionChanged) override;
 
     RigidElement* element = nullptr;
     RigidConnection* current = nullptr;

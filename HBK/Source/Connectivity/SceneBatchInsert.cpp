@@ -1,4 +1,5 @@
 #include "Base/TimeSampler.h"
+#include "Base/TimeSamplerScope.h"
 #include "Connectivity/BatchInsertPhysicsCollisionCallback.h"
 #include "Connectivity/BatchInsertPhysicsProgressCallback.h"
 #include "Connectivity/Brick.h"
@@ -27,18 +28,6 @@ TimeSampler& PhysicsSampler()
     static TimeSampler sampler(String("Scene::BatchInsert build physics"), false);
     return sampler;
 }
-
-class SampledScope
-{
-public:
-    explicit SampledScope(TimeSampler& timer) : sampler(timer) { sampler.Start(); }
-    ~SampledScope() { sampler.Stop(); }
-    SampledScope(const SampledScope&) = delete;
-    SampledScope& operator=(const SampledScope&) = delete;
-
-private:
-    TimeSampler& sampler;
-};
 
 // The percentage after brick index of count was placed.
 u32 PlacingProgress(u32 index, u32 count, bool testCollision)
@@ -80,7 +69,7 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
 
     if (collisionPhase)
     {
-        SampledScope timed(CollisionSampler());
+        TimeSamplerScope timed(CollisionSampler());
         BasicArray<BaseBrickPhysicsPrimitiveElement*> tested;
         BasicArray<Matrix3D> placements;
         for (const RefPointer<Brick>& brick : inserted)
@@ -126,7 +115,7 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
         EndUpdate();
     };
     {
-        SampledScope timed(StructureSampler());
+        TimeSamplerScope timed(StructureSampler());
         const u32 count = inserted.GetSize();
         for (u32 i = 0; i < count; ++i)
         {
@@ -187,7 +176,7 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
     }
 
     {
-        SampledScope timed(PhysicsSampler());
+        TimeSamplerScope timed(PhysicsSampler());
         physicsScene->EndUpdate();
         elementsChanged = true;
         EndUpdate();

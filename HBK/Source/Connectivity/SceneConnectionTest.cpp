@@ -1,4 +1,5 @@
 #include "Base/TimeSampler.h"
+#include "Base/TimeSamplerScope.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/CanConnectPhysicsCollisionCallback.h"
 #include "Connectivity/ConnectionFields/ConnectionResult.h"
@@ -20,19 +21,6 @@ Sphere PlacedSphere(PrimitiveElement* element, const Matrix3D& transformation)
 {
     return Sphere(element->GetBoundingSphere().center * transformation, element->GetBoundingSphere().radius);
 }
-
-// Times one call from here to the end of the scope.
-class SampledScope
-{
-public:
-    explicit SampledScope(TimeSampler& timer) : sampler(timer) { sampler.Start(); }
-    ~SampledScope() { sampler.Stop(); }
-    SampledScope(const SampledScope&) = delete;
-    SampledScope& operator=(const SampledScope&) = delete;
-
-private:
-    TimeSampler& sampler;
-};
 
 void Refuse(Scene::ConnectionResult& result)
 {
@@ -79,7 +67,7 @@ bool Scene::TestFieldConnections(PrimitiveElement* element, const Matrix3D& tran
 
 bool Scene::CanConnect(PrimitiveElement* element, const Matrix3D& transformation, ConnectionResult& result)
 {
-    SampledScope timed(GetCanConnectSampler());
+    TimeSamplerScope timed(GetCanConnectSampler());
     result.transformation = transformation;
     result.connections.Clear();
     PlacedElements candidates;

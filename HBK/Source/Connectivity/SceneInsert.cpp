@@ -1,4 +1,5 @@
 #include "Base/TimeSampler.h"
+#include "Base/TimeSamplerScope.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/BrickGroup.h"
@@ -35,19 +36,6 @@ TimeSampler& ClearSampler()
     return sampler;
 }
 
-// Times one call from here to the end of the scope.
-class SampledScope
-{
-public:
-    explicit SampledScope(TimeSampler& timer) : sampler(timer) { sampler.Start(); }
-    ~SampledScope() { sampler.Stop(); }
-    SampledScope(const SampledScope&) = delete;
-    SampledScope& operator=(const SampledScope&) = delete;
-
-private:
-    TimeSampler& sampler;
-};
-
 void AppendBrickOnce(Brick* brick, BasicArray<RefPointer<Brick>>& bricks)
 {
     if (brick)
@@ -81,7 +69,7 @@ void Scene::WeldPrimitiveConnection(PrimitiveConnection* connection)
 
 void Scene::Insert(Brick* brick, const ConnectionResult& result)
 {
-    SampledScope timed(InsertSampler());
+    TimeSamplerScope timed(InsertSampler());
     EndActiveManipulator();
     BeginUpdate();
     physicsScene->BeginUpdate();
@@ -144,7 +132,7 @@ void Scene::RegisterBehaviorsOf(PrimitiveElement* element)
 
 void Scene::Remove(const BasicArray<RefPointer<Brick>>& removed, bool physicsBracket)
 {
-    SampledScope timed(RemoveSampler());
+    TimeSamplerScope timed(RemoveSampler());
     EndActiveManipulator();
     BasicArray<RefPointer<PrimitiveElement>> elements;
     elements.Reserve(removed.GetSize() * 2);
@@ -236,7 +224,7 @@ void Scene::DissolveRigidElement(RigidElement* rigid)
 
 void Scene::Clear()
 {
-    SampledScope timed(ClearSampler());
+    TimeSamplerScope timed(ClearSampler());
     BeginUpdate();
     EndActiveManipulator();
     physicsScene->BeginUpdate();
