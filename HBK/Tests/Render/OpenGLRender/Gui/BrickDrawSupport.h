@@ -1,0 +1,234 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "Base/RefPointer.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/BrickGeometry.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/Brick.h"
+#include "Connectivity/BrickConnect.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Render/OpenGLRender/BrickGeometryImport.h"
+#include "Render/OpenGLRender/GeometryAccum.h"
+#include "Render/OpenGLRender/GeometryAccumPrimitiveElement.h"
+#include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/RenderQueue.h"
+#include "Render/OpenGLRender/ShadedMaterial.h"
+#include "Render/OpenGLRender/Shader.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
+#include "Storage/Directory.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "Support/FakePhysics/FakeBrickPhysics.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VARO::Testing {
+
+// The built asset folder: the shipped brick library "db.zok" and the shipped shaders.
+inline RefPointer<Directory> OpenShippedAssets()
+{
+    // Another test of this process may have registered them already.
+    static const bool registered = RegisterStorageFactories();
+    (void)registered;
+    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_ASSETS_FOLDER)), false);
+}
+
+// The shipped brick library, loaded once per process; null when it is not built.
+inline BrickDatabase* GetShippedLibrary()
+{
+    static RefPointer<BrickDatabase> database = [] {
+        RefPointer<BrickDatabase> loaded;
+        RefPointer<Directory> assets = OpenShippedAssets();
+        RefPointer<Directory> archive = assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
+        if (!archive)
+            return loaded;
+        loaded = RefPointer<BrickDatabase>(new BrickDatabase(archive.Get()));
+        if (!loaded->Load(false, false))
+            loaded = nullptr;
+        return loaded;
+    }();
+    return database.Get();
+}
+
+// Placed bricks of the shipped library: one part and one element each, made by the
+// creator as a scene makes them, on physics that does nothing.
+class PlacedBricks
+{
+public:
+    explicit PlacedBricks(BrickDatabase* library) : database(library)
+    {
+        creator = new BrickConnect(physics.Get(), database);
+    }
+
+    PrimitiveElement* Place(u32 designID, u32 material, const Matrix3D& placement)
+    {
+        Primitive* primitive = database->GetPrimitive(designID);
+        if (primitive == nullptr || primitive->GetBoneCount() != 1)
+            return nullptr;
+        RefPointer<Brick> brick(creator->CreateBrick(designID));
+        RefPointer<Part> part(creator->CreatePart(primitive));
+        part->SetBrick(brick.Get());
+        RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(primitive, 0, placement));
+        part->SetElement(0, element.Get());
+        part->SetSubMaterial(0, material);
+        bricks.push_back(brick);
+        elements.emplace_back(std::make_unique<GeometryAccumPrimitiveElement>(element.Get()));
+        return element.Get();
+    }
+
+    const std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>>& GetElements() const { return elements; }
+
+private:
+    BrickDatabase* database;
+    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    RefPointer<BrickConnect> creator;
+    std::vector<RefPointer<Brick>> bricks;
+    std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>> elements;
+};
+
+// Bricks merged per material, as the building view merges them: each design's mesh
+// imported once, every placed element accumulated, one vertex buffer and one
+// shaded mesh per material.
+class BrickBatches
+{
+public:
+    BrickBatches(Render* batchRender, BrickDatabase* library) : render(batchRender), database(library) {}
+
+    // Every material gets its own program of this shipped shader pair: a program keeps
+    // the colours it was given last.
+    bool SetShader(const char* name)
+    {
+        shaderName = name;
+        return bool(LoadShader());
+    }
+
+    bool Import(u32 designID)
+    {
+        if (accum.HasImport(designID))
+            return true;
+        Primitive* primitive = database->GetPrimitive(designID);
+        RefPointer<BrickGeometry> geometry = primitive ? database->QueryMaterialGeometry(primitive, 0) : nullptr;
+        if (!geometry)
+            return false;
+        String error;
+        if (!BrickGeometryImport::AddDesign(accum, *primitive, *geometry, error))
+            return false;
+        geometries[designID] = geometry;
+        return true;
+    }
+
+    // Accumulates the elements and writes one vertex buffer per material.
+    bool Build(const PlacedBricks& placed)
+    {
+        meshes.clear();
+        vertexCount = 0;
+        GeometryAccum::Target target;
+        for (const auto& element : placed.GetElements())
+        {
+            Matrix3D world;
+            element->GetPrimitiveElement()->GetTransformation(world);
+            accum.Add(*element, GeometryAccum::kWholeMeshWithoutPatches, world, target);
+        }
+        for (auto& [materialID, batch] : target.materials)
+        {
+            RefPointer<VertexBuffer> buffer = WriteBatch(batch);
+            Material* material = MaterialFor(static_cast<u32>(materialID));
+            if (!buffer || material == nullptr)
+                return false;
+            meshes.emplace_back(new SingleMesh(material, buffer.Get()));
+            vertexCount += batch.vertexCount;
+        }
+        return true;
+    }
+
+    void Queue(RenderQueue* queue)
+    {
+        for (const RefPointer<SingleMesh>& mesh : meshes)
+            queue->Add(mesh.Get(), Matrix3D(), 0.0f, 0, 1.0f);
+    }
+
+    size_t GetBatchCount() const { return meshes.size(); }
+    u32 GetVertexCount() const { return vertexCount; }
+
+private:
+    RefPointer<VertexBuffer> WriteBatch(GeometryAccum::AccumulatedPatch& batch)
+    {
+        VertexBuffer::CreateArgs args;
+        args.vertexCount = batch.vertexCount;
+        args.indexCount = batch.indexCount;
+        args.normals = true;
+        Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
+        RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
+        if (!buffer)
+            return buffer;
+        std::vector<Vector3> positions(batch.vertexCount);
+        std::vector<Vector3> normals(batch.vertexCount);
+        std::vector<u32> indices(batch.indexCount);
+        GeometryAccum::WriteCursor cursor;
+        cursor.position = positions.data();
+        cursor.normal = normals.data();
+        cursor.index = indices.data();
+        const u32 id = accum.NextId();
+        for (const GeometryAccum::Patch& patch : batch.patches)
+            accum.Write(patch, cursor, id);
+        buffer->SetPrimitiveType(VertexBuffer::kTriangles);
+        if (!buffer->SetPositions(&positions[0].x, 0, batch.vertexCount, 0) ||
+            !buffer->SetNormals(&normals[0].x, 0, batch.vertexCount) ||
+            !buffer->SetIndices(indices.data(), 0, batch.indexCount, 0))
+            return nullptr;
+        return buffer;
+    }
+
+    RefPointer<Shader> LoadShader()
+    {
+        RefPointer<Directory> assets = OpenShippedAssets();
+        RefPointer<Directory> shaders = assets ? assets->OpenDirectory(String("Shaders"), false) : nullptr;
+        if (!shaders)
+            return nullptr;
+        Shader::LoadArgs args;
+        args.path.SetFromElement(shaders.Get());
+        if (!args.path.Append(String(shaderName.c_str())))
+            return nullptr;
+        Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
+        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
+    }
+
+    Material* MaterialFor(u32 materialID)
+    {
+        const auto found = materials.find(materialID);
+        if (found != materials.end())
+            return found->second.Get();
+        MaterialManual::Properties properties;
+        RefPointer<Shader> shader = LoadShader();
+        if (!shader || !database->GetMaterialProperties(materialID, properties))
+            return nullptr;
+        MaterialColor colors;
+        colors.diffuse = properties.color;
+        colors.ambient = properties.ambient;
+        colors.specular = properties.specular;
+        colors.emissive = properties.emissive;
+        colors.shininess = properties.shininess;
+        RefPointer<Material> material(new ShadedMaterial(render, shader.Get(), colors));
+        materials[materialID] = material;
+        return material.Get();
+    }
+
+    Render* render;
+    BrickDatabase* database;
+    GeometryAccum accum;
+    std::map<u32, RefPointer<BrickGeometry>> geometries;
+    std::string shaderName;
+    std::map<u32, RefPointer<Material>> materials;
+    std::vector<RefPointer<SingleMesh>> meshes;
+    u32 vertexCount = 0;
+};
+
+} // namespace VARO::Testing
