@@ -10,6 +10,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
+#include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
 #include "KIVLib/Application/AuxiliaryMeshes.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
@@ -211,7 +212,7 @@ bool BrickConnectSceneManager::InitializeWithRender(Render* controlRender)
 
     const bool loadAssemblies = ReadLoadAssembliesPreference();
     brickDatabase = new BrickDatabase(databaseFolder.Get());
-    if (!brickDatabase->Load(false, loadAssemblies))
+    if (!brickDatabase->Load(false, loadAssemblies, ModelLoaderStoredModelReader::MakeModelReaders()))
         return false;
 
     if (RefPointer<Directory> materialNames = databaseFolder->OpenDirectory(String("MaterialNames"), false))

@@ -133,5 +133,26 @@ TEST_F(SceneManagerGuiTest, WithoutTheRoundEdgeFolderItStartsWithRoundEdgesOff)
     EXPECT_FALSE(dynamic_cast<ShadedRoundEdgeMaterial*>(brick->GetMaterial()));
 }
 
+TEST_F(SceneManagerGuiTest, LoadAssembliesIsOnUnlessAWordSaysOtherwise)
+{
+    struct Case
+    {
+        const char* value;
+        bool loaded;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"no", false}, Case{"FALSE", false}, Case{"", false},
+                          Case{"yes", true}, Case{"maybe", true}})
+    {
+        if (c.value)
+            preferences->values["LoadAssemblies"] = String(c.value);
+        else
+            preferences->values.erase("LoadAssemblies");
+        RefPointer<BrickConnectSceneManager> fresh(new BrickConnectSceneManager(&host));
+        ASSERT_TRUE(fresh->InitializeWithRender(render.Get()));
+        EXPECT_EQ(fresh->GetBrickDatabase()->GetBrick(73081) != nullptr, c.loaded)
+            << (c.value ? c.value : "unset");
+    }
+}
+
 } // namespace
 } // namespace VARO
