@@ -11,7 +11,6 @@
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
-#include "KIVLib/Application/AuxiliaryMeshes.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
@@ -20,6 +19,7 @@
 #include "KIVLib/Application/OutlineMaterial.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
 #include "KIVLib/Application/SurfaceSingleMesh.h"
+#include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/ColoredMaterial.h"
 #include "Render/OpenGLRender/DecalMaterial.h"
 #include "Render/OpenGLRender/Mesh.h"
@@ -257,9 +257,9 @@ bool BrickConnectSceneManager::MakeAuxiliaryMeshes()
 {
     RefPointer<Material> axes(new CoordinateSystemMaterial());
     axesMesh = CreateAxesMesh(render.Get(), Color(1.0f, 0.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f),
-                              Color(0.0f, 0.0f, 1.0f, 1.0f), axes.Get());
-    yellowBoxMesh = CreateWireCubeMesh(render.Get(), Color(1.0f, 1.0f, 0.0f, 1.0f), silhouetteMaterial.Get());
-    cyanBoxMesh = CreateWireCubeMesh(render.Get(), Color(0.0f, 1.0f, 1.0f, 1.0f), silhouetteMaterial.Get());
+                              Color(0.0f, 0.0f, 1.0f, 1.0f), axes.Get(), false);
+    yellowBoxMesh = CreateWireCubeMesh(render.Get(), Color(1.0f, 1.0f, 0.0f, 1.0f), silhouetteMaterial.Get(), false);
+    cyanBoxMesh = CreateWireCubeMesh(render.Get(), Color(0.0f, 1.0f, 1.0f, 1.0f), silhouetteMaterial.Get(), false);
     return axesMesh && yellowBoxMesh && cyanBoxMesh;
 }
 
