@@ -9,6 +9,7 @@
 #include "Connectivity/BehaviorElement.h"
 #include "Connectivity/ElementType.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
+#include "Connectivity/SceneCopyMaps.h"
 #include "Connectivity/SceneObserver.h"
 #include "Physics/Interfaces/BaseBrickPhysics.h"
 #include "Physics/Interfaces/BaseBrickPhysicsScene.h"
@@ -295,6 +296,41 @@ public:
     const BasicArray<RigidElement*>& GetRemovedRigidElements() const { return removedRigidElements; }
     const BasicArray<RefPointer<Behavior>>& GetBehaviorsInUse() const { return behaviorsInUse; }
     u32 GetUpdateDepth() const { return updateDepth; }
+
+    // Merging and copying between scenes (SceneMerge.cpp, SceneCopy.cpp).
+    using CopyMaps = SceneCopyMaps;
+    // What CopyBricks copies besides the bricks.
+    enum CopyFlags : u32
+    {
+        CopySceneBehaviors = 1,
+        CopyGroupsAndTheirBehaviors = 2,
+        CopyBrickBehaviors = 4,
+        CopyPartBehaviors = 8,
+        CopyElementBehaviors = 0x10,
+    };
+    // Moves everything of other into this scene, other's content moved by
+    // placement.transformation, and connects it along placement.connections; the bodies
+    // move with their rigid elements and the movable joints are made anew between them.
+    // The placement is not tested: it comes from a cast or a connection test. other is
+    // left empty.
+    void Merge(Scene* other, const ConnectionResult& placement);
+    // A copy of the brick with its parts, elements, materials and decorations, in no
+    // scene, recorded in maps; without a reference.
+    static Brick* CopyBrick(BrickConnect* connect, Brick* brick, CopyMaps& maps);
+    // Copies into target (never this scene) and batch-inserts the copies where the
+    // originals stand, without a collision test. Copies that do not fit are dropped and
+    // left out of maps. Groups are re-made when copyGroups is set or flags asks for them.
+    void CopyBricks(const BasicArray<RefPointer<Brick>>& bricks, Scene* target, CopyMaps& maps, bool copyGroups,
+                    u32 flags);
+    // Whole bricks: each brick of the parts once.
+    void CopyParts(const BasicArray<Part*>& parts, Scene* target, CopyMaps& maps, bool copyGroups, u32 flags);
+    // On the target: re-makes the groups of the copied parts with their ancestors, names
+    // and placements, and puts the copies into them.
+    void CopyGroups(CopyMaps& maps);
+    // On the target: copies the behaviours flags selects; the scene's own come from source.
+    void CopyBehaviors(CopyMaps& maps, u32 flags, Scene* source);
+    // Takes the groups with their sub-groups into this scene.
+    void AdoptBrickGroups(const BasicArray<RefPointer<BrickGroup>>& groups);
 
 private:
     void JoinPrimitiveRigidElements(const BasicArray<PrimitiveConnection*>& movable,
