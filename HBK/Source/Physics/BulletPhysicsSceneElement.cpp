@@ -29,11 +29,10 @@ void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter, 
     }
     if (transformation)
         geometry.SetTransform(KitTransform::FromMatrix(*transformation) * geometry.GetTransform());
+    // The shape's geometry carries the shape, and through it the owner's filter.
+    shape.SetFilter(filter);
     if (!grouped)
     {
-        geometry.SetUserData(filter);
-        for (u32 i = 0; i < geometry.GetChildCount(); ++i)
-            geometry.GetChild(i)->SetUserData(filter);
         part->AddBorrowedGeometry(&geometry);
     }
     else
@@ -42,7 +41,6 @@ void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter, 
         if (!composite || !composite->IsComposite() || composite->IsFull())
         {
             auto made = std::make_unique<KitCollisionGeometry>(compositeCapacity);
-            made->SetUserData(filter);
             composite = made.get();
             part->AddOwnedGeometry(std::move(made));
         }
@@ -62,10 +60,7 @@ void BulletPhysicsSceneElement::DetachShape(BulletPhysicsPlacedGeometry& shape)
         KitCollisionGeometry* composite = geometry->GetParent();
         composite->RemoveChild(geometry);
         if (composite->GetChildCount() == 0)
-        {
-            composite->SetUserData(nullptr);
             part->RemoveGeometry(composite);
-        }
     }
     part->UpdateGeometry();
 }
