@@ -15,8 +15,7 @@ KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
 }
 
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<btCompoundShape>(false, static_cast<int>(room))),
-      capacity(room),
+    : composite(std::make_unique<btCompoundShape>(false, static_cast<int>(room))), capacity(room),
       object(std::make_unique<btCollisionObject>())
 {
     composite->setMargin(0.0);
@@ -51,11 +50,15 @@ void KitCollisionGeometry::AddBorrowedChild(KitCollisionGeometry* child)
     AppendChild(child, nullptr);
 }
 
-void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child, std::unique_ptr<KitCollisionGeometry> owned)
+void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child,
+                                       std::unique_ptr<KitCollisionGeometry> owned)
 {
     child->parent = this;
     children.push_back(Child{child, std::move(owned)});
-    RebuildComposite();
+    // Appended on its own: a body of thousands of shapes is built one composite at a time.
+    if (composite)
+        composite->addChildShape(ToBulletTransform(child->GetTransform()),
+                                 child->GetCollisionObject()->getCollisionShape());
 }
 
 std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
@@ -65,7 +68,11 @@ std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
     std::unique_ptr<KitCollisionGeometry> child = std::move(children.back().owned);
     children.pop_back();
     child->parent = nullptr;
-    RebuildComposite();
+    if (composite)
+    {
+        composite->removeChildShapeByIndex(composite->getNumChildShapes() - 1);
+        composite->recalculateLocalAabb();
+    }
     return child;
 }
 
@@ -109,6 +116,8 @@ void KitCollisionGeometry::RebuildComposite()
     for (const Child& child : children)
         composite->addChildShape(ToBulletTransform(child.geometry->GetTransform()),
                                  child.geometry->GetCollisionObject()->getCollisionShape());
+    // Bullet only ever widens the bounds as children come; they must shrink as well.
+    composite->recalculateLocalAabb();
 }
 
 } // namespace VARO

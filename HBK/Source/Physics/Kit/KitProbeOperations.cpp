@@ -73,35 +73,33 @@ bool IsEnabled(const KitCollisionGeometry* geometry)
     return true;
 }
 
-// The contacts of one pair test, the deepest one per pair of shapes.
-class PairContacts : public btCollisionWorld::ContactResultCallback
+// The contacts of one probe against one object, the deepest one per pair of shapes.
+class PairContacts
 {
 public:
     explicit PairContacts(const btCollisionObject* probeObject) : probe(probeObject) {}
 
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
-                             const btCollisionObjectWrapper* second, int, int) override
+    void Add(double penetration, const btCollisionObjectWrapper* first,
+             const btCollisionObjectWrapper* second)
     {
-        const double penetration = -point.getDistance();
         if (!(penetration > 0.0))
-            return 0;
+            return;
         const bool probeFirst = first->getCollisionObject() == probe;
         KitContact contact;
         contact.penetration = penetration;
         contact.probe = Trace(probeFirst ? first : second);
         contact.other = Trace(probeFirst ? second : first);
         if (!IsEnabled(contact.probe) || !IsEnabled(contact.other))
-            return 0;
+            return;
         for (KitContact& known : found)
         {
             if (known.probe == contact.probe && known.other == contact.other)
             {
                 known.penetration = std::max(known.penetration, penetration);
-                return 0;
+                return;
             }
         }
         found.push_back(contact);
-        return 0;
     }
 
     std::vector<KitContact> found;
@@ -109,6 +107,93 @@ public:
 private:
     const btCollisionObject* probe;
 };
+
+// Hands every contact the algorithms find, with the wrappers of the two shapes that made
+// it, to the pair's contacts; keeps no manifold.
+class ContactsResult : public btManifoldResult
+{
+public:
+    ContactsResult(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
+                   PairContacts& pairContacts)
+        : btManifoldResult(first, second), contacts(pairContacts)
+    {
+    }
+
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override
+    {
+        contacts.Add(-depth, m_body0Wrap, m_body1Wrap);
+    }
+
+private:
+    PairContacts& contacts;
+};
+
+// A part of an object that is tested on its own: a whole object, or one top-level
+// composite of a body, so that a body of many composites is met only where it is near.
+struct Unit
+{
+    const btCollisionShape* shape;
+    btTransform world;
+    // Among the body's top-level geometries; -1 for a whole object.
+    int index;
+    btVector3 low;
+    btVector3 high;
+};
+
+bool Overlap(const btVector3& lowA, const btVector3& highA, const btVector3& lowB, const btVector3& highB)
+{
+    return TestAabbAgainstAabb2(lowA, highA, lowB, highB);
+}
+
+// The units of an object that reach into the bounds: a body's top-level geometries one by
+// one, anything else whole.
+void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVector3& high,
+             std::vector<Unit>& units)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    const btTransform& world = object.getWorldTransform();
+    if (btRigidBody::upcast(&object) && shape->isCompound())
+    {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        {
+            Unit unit{compound->getChildShape(i), world * compound->getChildTransform(i), i, {}, {}};
+            unit.shape->getAabb(unit.world, unit.low, unit.high);
+            if (Overlap(unit.low, unit.high, low, high))
+                units.push_back(unit);
+        }
+        return;
+    }
+    Unit unit{shape, world, -1, {}, {}};
+    shape->getAabb(world, unit.low, unit.high);
+    if (Overlap(unit.low, unit.high, low, high))
+        units.push_back(unit);
+}
+
+// One pair test as the world runs one, on wrappers of our own making: a unit of a body
+// hangs below its body's wrapper, so that its contacts trace back through the body.
+void RunPair(btCollisionWorld& world, const btCollisionObject& probe, const Unit& probeUnit,
+             const btCollisionObject& other, const Unit& otherUnit, PairContacts& contacts)
+{
+    pairTests.fetch_add(1, std::memory_order_relaxed);
+    const btCollisionObjectWrapper probeTop(nullptr, probe.getCollisionShape(), &probe,
+                                            probe.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper probeWrapper(probeUnit.index < 0 ? nullptr : &probeTop, probeUnit.shape,
+                                                &probe, probeUnit.world, -1, probeUnit.index);
+    const btCollisionObjectWrapper otherTop(nullptr, other.getCollisionShape(), &other,
+                                            other.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper otherWrapper(otherUnit.index < 0 ? nullptr : &otherTop, otherUnit.shape,
+                                                &other, otherUnit.world, -1, otherUnit.index);
+    btDispatcher* dispatcher = world.getDispatcher();
+    btCollisionAlgorithm* algorithm =
+        dispatcher->findAlgorithm(&probeWrapper, &otherWrapper, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm)
+        return;
+    ContactsResult result(&probeWrapper, &otherWrapper, contacts);
+    algorithm->processCollision(&probeWrapper, &otherWrapper, world.getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    dispatcher->freeCollisionAlgorithm(algorithm);
+}
 
 class BroadphaseOverlaps : public btBroadphaseAabbCallback
 {
@@ -153,16 +238,32 @@ btDbvtVolume BoundsOf(const btCollisionObject& object)
     return btDbvtVolume::FromMM(low, high);
 }
 
-// Pair tests of the probe against every object found, in the order found.
-bool TestAll(btCollisionWorld& world, const btCollisionObject& probe,
-             const std::vector<const btCollisionObject*>& objects, KitContactSubscriber& subscriber)
+// The probe against every object found, in the order found: each unit of the probe that
+// reaches into an object against each unit of the object that reaches into it.
+bool TestAll(btCollisionWorld& world, const btCollisionObject& probe, const btVector3& low,
+             const btVector3& high, const std::vector<const btCollisionObject*>& objects,
+             KitContactSubscriber& subscriber)
 {
+    std::vector<Unit> probeUnits;
+    std::vector<Unit> otherUnits;
     for (const btCollisionObject* object : objects)
     {
+        btVector3 otherLow;
+        btVector3 otherHigh;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), otherLow, otherHigh);
+        probeUnits.clear();
+        UnitsOf(probe, otherLow, otherHigh, probeUnits);
+        otherUnits.clear();
+        UnitsOf(*object, low, high, otherUnits);
         PairContacts contacts(&probe);
-        pairTests.fetch_add(1, std::memory_order_relaxed);
-        world.contactPairTest(const_cast<btCollisionObject*>(&probe), const_cast<btCollisionObject*>(object),
-                              contacts);
+        for (const Unit& probeUnit : probeUnits)
+        {
+            for (const Unit& otherUnit : otherUnits)
+            {
+                if (Overlap(probeUnit.low, probeUnit.high, otherUnit.low, otherUnit.high))
+                    RunPair(world, probe, probeUnit, *object, otherUnit, contacts);
+            }
+        }
         for (const KitContact& contact : contacts.found)
         {
             if (!subscriber.OnContact(contact))
@@ -231,7 +332,7 @@ bool KitProbeOperations::Intersect(const KitUniverse& universe, const KitCollisi
         TreeOverlaps accepted(found);
         set->tree->collideTV(set->tree->m_root, btDbvtVolume::FromMM(low, high), accepted);
     }
-    return TestAll(*universe.world, object, found, subscriber);
+    return TestAll(*universe.world, object, low, high, found, subscriber);
 }
 
 bool KitProbeOperations::Intersect(const KitUniverse& universe, const KitPart& part,
@@ -247,7 +348,7 @@ bool KitProbeOperations::Intersect(const KitUniverse& universe, const KitPart& p
     std::vector<const btCollisionObject*> found;
     BroadphaseOverlaps bodies(found, &body);
     universe.broadphase->aabbTest(low, high, bodies);
-    return TestAll(*universe.world, body, found, subscriber);
+    return TestAll(*universe.world, body, low, high, found, subscriber);
 }
 
 u64 KitProbeOperations::GetPairTestCount()
