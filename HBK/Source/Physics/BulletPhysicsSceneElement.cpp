@@ -14,17 +14,19 @@ BulletPhysicsSceneElement::~BulletPhysicsSceneElement()
     DestroyPart();
 }
 
-void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter, const Matrix3D* transformation,
+void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter,
+                                            const Matrix3D* transformation,
                                             BulletPhysicsPlacedGeometry& shape, bool refresh)
 {
     KitCollisionGeometry& geometry = shape.UseCollisionGeometry();
     shape.UpdateTransformation();
     if (KitPart* holder = geometry.GetPart())
     {
-        KitMessages::Write(KitMessageChannel::Warning,
-                           holder == part.get()
-                               ? "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
-                               : "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
+        KitMessages::Write(
+            KitMessageChannel::Warning,
+            holder == part.get()
+                ? "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
+                : "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
         return;
     }
     if (transformation)
@@ -55,14 +57,16 @@ void BulletPhysicsSceneElement::DetachShape(BulletPhysicsPlacedGeometry& shape)
     KitCollisionGeometry* geometry = shape.GetCollisionGeometry();
     if (!part || !geometry || geometry->GetPart() != part.get())
         return;
-    if (!part->RemoveGeometry(geometry))
+    KitCollisionGeometry* composite = geometry->GetParent();
+    // A shape of its own hangs from the part's root, which has no parent.
+    if (!composite->GetParent())
     {
-        KitCollisionGeometry* composite = geometry->GetParent();
-        composite->RemoveChild(geometry);
-        if (composite->GetChildCount() == 0)
-            part->RemoveGeometry(composite);
+        part->RemoveGeometry(geometry);
+        return;
     }
-    part->UpdateGeometry();
+    composite->RemoveChild(geometry);
+    if (composite->GetChildCount() == 0)
+        part->RemoveGeometry(composite);
 }
 
 void BulletPhysicsSceneElement::DestroyPart()

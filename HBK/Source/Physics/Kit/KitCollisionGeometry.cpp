@@ -5,6 +5,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <utility>
+
 namespace VARO {
 
 KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
@@ -14,8 +16,10 @@ KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
     object->setUserPointer(this);
 }
 
+// Composites keep a bounds tree of their children: Bullet then meets only the children
+// that reach into the other shape, instead of preparing a pair for every child of both.
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<btCompoundShape>(false, static_cast<int>(room))), capacity(room),
+    : composite(std::make_unique<btCompoundShape>(true, static_cast<int>(room))), capacity(room),
       object(std::make_unique<btCollisionObject>())
 {
     composite->setMargin(0.0);
@@ -78,13 +82,17 @@ std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
 
 bool KitCollisionGeometry::RemoveChild(KitCollisionGeometry* child)
 {
-    for (auto it = children.begin(); it != children.end(); ++it)
+    for (size_t i = 0; i < children.size(); ++i)
     {
-        if (it->geometry != child)
+        if (children[i].geometry != child)
             continue;
         child->parent = nullptr;
-        children.erase(it);
-        RebuildComposite();
+        // The last child takes the place of the removed one, here as in Bullet's compound,
+        // so that removing from a body of thousands of composites costs no rebuild.
+        if (composite)
+            composite->removeChildShapeByIndex(static_cast<int>(i));
+        std::swap(children[i], children.back());
+        children.pop_back();
         return true;
     }
     return false;
