@@ -9,6 +9,8 @@
 #include "Connectivity/Scene.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/Interfaces/InterfacePointer.h"
+#include "Physics/Interfaces/PhysicsCollisionCallback.h"
+#include "Physics/Interfaces/PhysicsScene.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitProbeOperations.h"
 #include "Storage/Directory.h"
@@ -190,6 +192,37 @@ void BM_PlaceOneBrickIntoTheWall(benchmark::State& state)
     state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlaceOneBrickIntoTheWall)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Allows every contact, so that the test runs through all of them.
+struct AllowingCallback : PhysicsCollisionCallback
+{
+    u32 IsAllowed(const PhysicsCollisionVolume&, const PhysicsCollisionVolume&) override
+    {
+        ++asked;
+        return 1;
+    }
+    u64 asked = 0;
+};
+
+// The collision test alone of the drop onto the studs: the physics' share of a placement.
+void BM_CollisionTestOnTop(benchmark::State& state)
+{
+    Model& model = BuiltModel(static_cast<u32>(state.range(0)));
+    RefPointer<Brick> brick = model.Make(Brick2x2, Matrix3D());
+    BaseBrickPhysicsPrimitiveElement* tested = brick->GetParts()[0]->GetElements()[0]->GetPhysicsElement();
+    AllowingCallback allowing;
+    u32 spot = 0;
+    for (auto _ : state)
+    {
+        spot = (spot * 37 + 11) % (Rows * Columns);
+        const Matrix3D placement = Model::Spot(model.topLayer, spot / Columns, spot % Columns, model.top);
+        benchmark::DoNotOptimize(model.scene->GetPhysicsScene()->TestInsertPrimitiveElements(
+            1, &tested, &placement, &allowing, nullptr));
+    }
+    state.counters["contactsAllowed"] =
+        static_cast<double>(allowing.asked) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CollisionTestOnTop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A whole wall batch-inserted into an empty scene with the collision test, as a model
 // file loads.

@@ -145,6 +145,42 @@ bool Overlap(const btVector3& lowA, const btVector3& highA, const btVector3& low
     return TestAabbAgainstAabb2(lowA, highA, lowB, highB);
 }
 
+// The children of a composite whose bounds tree nodes meet a box.
+class ChildOverlaps : public btDbvt::ICollide
+{
+public:
+    explicit ChildOverlaps(std::vector<int>& indices) : found(indices) {}
+
+    void Process(const btDbvtNode* leaf) override { found.push_back(leaf->dataAsInt); }
+
+private:
+    std::vector<int>& found;
+};
+
+// The top-level children of a body whose bounds may reach into a world box: through the
+// composite's bounds tree, the box taken into the body's frame.
+void ChildrenNear(const btCompoundShape& compound, const btTransform& world, const btVector3& low,
+                  const btVector3& high, std::vector<int>& indices)
+{
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree)
+    {
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            indices.push_back(i);
+        return;
+    }
+    if (!tree->m_root)
+        return;
+    const btTransform inverse = world.inverse();
+    const btTransform box(inverse.getBasis(), inverse((low + high) * 0.5));
+    btVector3 localLow;
+    btVector3 localHigh;
+    btTransformAabb((high - low) * 0.5, 0.0, box, localLow, localHigh);
+    ChildOverlaps overlaps(indices);
+    tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localLow, localHigh), overlaps);
+    std::sort(indices.begin(), indices.end());
+}
+
 // The units of an object that reach into the bounds: a body's top-level geometries one by
 // one, anything else whole.
 void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVector3& high,
@@ -155,7 +191,9 @@ void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVect
     if (btRigidBody::upcast(&object) && shape->isCompound())
     {
         const auto* compound = static_cast<const btCompoundShape*>(shape);
-        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        std::vector<int> near;
+        ChildrenNear(*compound, world, low, high, near);
+        for (int i : near)
         {
             Unit unit{compound->getChildShape(i), world * compound->getChildTransform(i), i, {}, {}};
             unit.shape->getAabb(unit.world, unit.low, unit.high);
