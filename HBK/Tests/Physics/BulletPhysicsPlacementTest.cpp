@@ -259,6 +259,36 @@ TEST_F(BulletPhysicsPlacementTest, OneProbeMeetsOnlyTheBodiesAroundIt)
     EXPECT_EQ(allowAll.asked.size(), 2u);
 }
 
+TEST_F(BulletPhysicsPlacementTest, ABodyOfManyCompositesIsMetOnlyWhereTheProbeIs)
+{
+    // Forty boxes in a row from (-20, 3, 7): three composites of 16, 16 and 8 shapes.
+    BulletPhysicsRigidElement* body = NewBody(At(-20, 3, 7), 40);
+    ASSERT_EQ(body->GetPart()->GetGeometryCount(), 3u);
+    BulletPhysicsPrimitiveElement* probe = NewPrimitive();
+
+    const u64 before = KitProbeOperations::GetPairTestCount();
+    EXPECT_EQ(TestOne(probe, At(15, 3.5f, 7), &allowAll), PlacementTest::Free);
+    EXPECT_EQ(KitProbeOperations::GetPairTestCount() - before, 1u) << "only the last composite";
+    ASSERT_EQ(allowAll.asked.size(), 1u);
+    EXPECT_EQ(allowAll.asked[0].second.element, PrimitiveOf(body));
+    EXPECT_EQ(allowAll.asked[0].second.volume, 35u);
+
+    // After the body lost and regained a primitive, its shapes are traced all the same.
+    Scene().BeginUpdate();
+    BulletPhysicsPrimitiveElement* primitive = PrimitiveOf(body);
+    body->RemovePrimitiveElement(primitive);
+    body->AddPrimitiveElement(NewPrimitive(), At(100, 0, 0));
+    body->AddPrimitiveElement(primitive, Matrix3D());
+    Scene().EndUpdate();
+    allowAll.asked.clear();
+    EXPECT_EQ(TestOne(probe, At(-3, 3.5f, 7), &allowAll), PlacementTest::Free);
+    ASSERT_EQ(allowAll.asked.size(), 1u);
+    EXPECT_EQ(allowAll.asked[0].second.element, primitive);
+    EXPECT_EQ(allowAll.asked[0].second.volume, 17u);
+    EXPECT_EQ(TestOne(probe, At(-3, 3.5f, 7), &refuseAll), PlacementTest::Collides);
+    EXPECT_EQ(TestOne(probe, At(80, 3.5f, 7), &refuseAll), PlacementTest::Collides);
+}
+
 TEST_F(BulletPhysicsPlacementTest, TheFilterLinksMoreThanSevenNeighbours)
 {
     BulletPhysicsPrimitiveElement* probe = NewPrimitive();
