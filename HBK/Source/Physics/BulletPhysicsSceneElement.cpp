@@ -42,11 +42,16 @@ void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter,
         KitCollisionGeometry* composite = part->GetLastGeometry();
         if (!composite || !composite->IsComposite() || composite->IsFull())
         {
+            // Filled before it joins the body, so that the body's bounds tree gets it
+            // where it stands.
             auto made = std::make_unique<KitCollisionGeometry>(compositeCapacity);
-            composite = made.get();
+            made->AddBorrowedChild(&geometry);
             part->AddOwnedGeometry(std::move(made));
         }
-        composite->AddBorrowedChild(&geometry);
+        else
+        {
+            composite->AddBorrowedChild(&geometry);
+        }
     }
     if (refresh)
         part->UpdateGeometry();

@@ -47,20 +47,32 @@ KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
     return kitElement ? kitElement->GetPart() : nullptr;
 }
 
-// Into the last composite of the probe while it has room, else into a new one. The probe
-// takes in the grown composites when refreshed.
-void AddGrouped(KitCollisionGeometry& probe, std::unique_ptr<KitCollisionGeometry> shape)
+// Gathers shapes in composites of compositeCapacity, each handed to the probe once full (or
+// at the end), so that the probe's bounds tree gets each where it stands.
+class ProbeGrouping
 {
-    const u32 count = probe.GetChildCount();
-    KitCollisionGeometry* group = count == 0 ? nullptr : probe.GetChild(count - 1);
-    if (!group || group->GetChildCount() >= compositeCapacity)
+public:
+    explicit ProbeGrouping(KitCollisionGeometry& target) : probe(target) {}
+
+    void Add(std::unique_ptr<KitCollisionGeometry> shape)
     {
-        auto made = std::make_unique<KitCollisionGeometry>(compositeCapacity);
-        group = made.get();
-        probe.AddChild(std::move(made));
+        if (!group)
+            group = std::make_unique<KitCollisionGeometry>(compositeCapacity);
+        group->AddChild(std::move(shape));
+        if (group->GetChildCount() == compositeCapacity)
+            probe.AddChild(std::move(group));
     }
-    group->AddChild(std::move(shape));
-}
+
+    void Finish()
+    {
+        if (group)
+            probe.AddChild(std::move(group));
+    }
+
+private:
+    KitCollisionGeometry& probe;
+    std::unique_ptr<KitCollisionGeometry> group;
+};
 
 } // namespace
 
@@ -131,6 +143,7 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
 
     // The other scene's shapes where its bodies stand, in one probe moved by transformation.
     KitCollisionGeometry probe(0u);
+    ProbeGrouping grouping(probe);
     for (BaseBrickPhysicsRigidElement* rigid : otherScene->GetElements())
     {
         Matrix3D rigidWorld;
@@ -144,12 +157,12 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
             if (!shape)
                 continue;
             shape->SetTransform(rigidPlacement * shape->GetTransform());
-            AddGrouped(probe, std::move(shape));
+            grouping.Add(std::move(shape));
         }
     }
+    grouping.Finish();
     if (probe.GetChildCount() == 0)
         return false;
-    probe.Refresh();
 
     BulletContactCollector collector(collisions, BulletContactCollector::placementTolerance);
     probe.SetTransform(KitTransform::FromMatrix(transformation));

@@ -16,10 +16,22 @@ KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
     object->setUserPointer(this);
 }
 
-// Composites keep a bounds tree of their children: Bullet then meets only the children
-// that reach into the other shape, instead of preparing a pair for every child of both.
+namespace {
+
+// Composites of more children than this, or of no bound, keep a bounds tree: Bullet then
+// meets only the children that reach into the other shape, instead of preparing a pair
+// for every child of both. Smaller ones are cheaper without.
+constexpr u32 treeFrom = 8;
+
+bool KeepsTree(u32 room)
+{
+    return room == 0 || room > treeFrom;
+}
+
+} // namespace
+
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<btCompoundShape>(true, static_cast<int>(room))), capacity(room),
+    : composite(std::make_unique<btCompoundShape>(KeepsTree(room), static_cast<int>(room))), capacity(room),
       object(std::make_unique<btCollisionObject>())
 {
     composite->setMargin(0.0);
@@ -119,11 +131,12 @@ void KitCollisionGeometry::RebuildComposite()
 {
     if (!composite)
         return;
-    while (composite->getNumChildShapes() > 0)
-        composite->removeChildShapeByIndex(composite->getNumChildShapes() - 1);
-    for (const Child& child : children)
-        composite->addChildShape(ToBulletTransform(child.geometry->GetTransform()),
-                                 child.geometry->GetCollisionObject()->getCollisionShape());
+    // The compound holds the same children in the same order: each is moved to where it
+    // stands now, and its bounds in the tree follow.
+    const int count = static_cast<int>(children.size());
+    for (int i = 0; i < count && i < composite->getNumChildShapes(); ++i)
+        composite->updateChildTransform(
+            i, ToBulletTransform(children[static_cast<size_t>(i)].geometry->GetTransform()), false);
     // Bullet only ever widens the bounds as children come; they must shrink as well.
     composite->recalculateLocalAabb();
 }
