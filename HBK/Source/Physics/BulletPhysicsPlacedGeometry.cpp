@@ -16,7 +16,7 @@ BulletPhysicsPlacedGeometry::BulletPhysicsPlacedGeometry(u32 shapeKind, BulletPh
 
 BulletPhysicsPlacedGeometry::BulletPhysicsPlacedGeometry(const BulletPhysicsPlacedGeometry& other)
     : kind(other.kind), enabled(other.enabled), placement(other.placement), configuration(other.configuration),
-      geometry(other.geometry)
+      filter(other.filter), geometry(other.geometry)
 {
     geometry->AddRef();
 }
@@ -27,10 +27,23 @@ BulletPhysicsPlacedGeometry::~BulletPhysicsPlacedGeometry()
     geometry->Release();
 }
 
+BulletPhysicsPlacedGeometry* BulletPhysicsPlacedGeometry::OfCollisionGeometry(const KitCollisionGeometry* geometry)
+{
+    for (; geometry; geometry = geometry->GetParent())
+    {
+        if (void* shape = geometry->GetUserData())
+            return static_cast<BulletPhysicsPlacedGeometry*>(shape);
+    }
+    return nullptr;
+}
+
 KitCollisionGeometry& BulletPhysicsPlacedGeometry::UseCollisionGeometry()
 {
     if (!collisionGeometry)
+    {
         collisionGeometry = BulletCollisionGeometryMaker::Make(*geometry, configuration, placement);
+        collisionGeometry->SetUserData(this);
+    }
     return *collisionGeometry;
 }
 

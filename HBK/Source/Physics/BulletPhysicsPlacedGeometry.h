@@ -8,13 +8,20 @@
 namespace VARO {
 
 class BulletPhysicsGeometry;
+class BulletShapeCollisionFilter;
 class KitCollisionGeometry;
 
 // One shared geometry at a placement inside an element. Holds a reference on the geometry
 // and owns the kit collision geometry made from it, which exists from its first use on.
+// Every kit collision geometry made for a shape (its own, and the fresh ones the tests
+// make) carries the shape as its user data; composites that only gather shapes carry none.
 class BulletPhysicsPlacedGeometry
 {
 public:
+    // The shape a kit collision geometry stands for: the innermost one on its way out to
+    // the body that carries a shape; none for a geometry of no shape.
+    static BulletPhysicsPlacedGeometry* OfCollisionGeometry(const KitCollisionGeometry* geometry);
+
     BulletPhysicsPlacedGeometry(u32 kind, BulletPhysicsGeometry* geometry, const Matrix3D& placement,
                                 u32 configuration);
     // Copies all but the kit collision geometry, which the copy makes afresh when used.
@@ -30,6 +37,9 @@ public:
     void SetPlacement(const Matrix3D& newPlacement) { placement = newPlacement; }
     u32 GetConfiguration() const { return configuration; }
     BulletPhysicsGeometry* GetGeometry() const { return geometry; }
+    // The owner's filter; none until the owner sets it.
+    BulletShapeCollisionFilter* GetFilter() const { return filter; }
+    void SetFilter(BulletShapeCollisionFilter* ownerFilter) { filter = ownerFilter; }
     // Null before the first use.
     KitCollisionGeometry* GetCollisionGeometry() const { return collisionGeometry.get(); }
 
@@ -45,6 +55,7 @@ private:
     bool enabled = true;
     Matrix3D placement;
     u32 configuration;
+    BulletShapeCollisionFilter* filter = nullptr;
     std::unique_ptr<KitCollisionGeometry> collisionGeometry;
     BulletPhysicsGeometry* geometry;
 };

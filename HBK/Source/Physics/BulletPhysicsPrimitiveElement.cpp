@@ -49,6 +49,7 @@ BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(const PhysicsShape*
         }
         shapes.push_back(std::make_unique<BulletPhysicsBrickPlacedGeometry>(
             0, geometry, entries[i].placement, entries[i].configuration, static_cast<u32>(shapes.size()), this));
+        shapes.back()->SetFilter(&filter);
         geometry->Release();
     }
 }
@@ -112,19 +113,17 @@ std::unique_ptr<KitCollisionGeometry> BulletPhysicsPrimitiveElement::CreateColli
     if (shapes.empty())
         return nullptr;
     auto composite = std::make_unique<KitCollisionGeometry>(static_cast<u32>(shapes.size()));
-    auto* record = const_cast<BulletShapeCollisionFilter*>(&filter);
     for (const auto& shape : shapes)
     {
         if (!shape->IsEnabled())
             continue;
         std::unique_ptr<KitCollisionGeometry> child =
             BulletCollisionGeometryMaker::Make(*shape->GetGeometry(), shape->GetConfiguration(), shape->GetPlacement());
-        child->SetUserData(record);
+        child->SetUserData(shape.get());
         composite->AddChild(std::move(child));
     }
     if (composite->GetChildCount() == 0)
         return nullptr;
-    composite->SetUserData(record);
     if (!local && !IsIdentity(transformationInRigid))
         composite->SetTransform(KitTransform::FromMatrix(transformationInRigid));
     return composite;

@@ -17,7 +17,10 @@ double SquaredLength(const double v[3])
 
 } // namespace
 
-BulletPhysicsRigidElement::BulletPhysicsRigidElement() : BulletPhysicsSceneElement(BulletBodyKind::RigidElement) {}
+BulletPhysicsRigidElement::BulletPhysicsRigidElement()
+    : BulletPhysicsSceneElement(BulletBodyKind::RigidElement)
+{
+}
 
 BulletPhysicsRigidElement::~BulletPhysicsRigidElement()
 {
@@ -27,14 +30,6 @@ BulletPhysicsRigidElement::~BulletPhysicsRigidElement()
 BulletPhysicsScene* BulletPhysicsRigidElement::GetBulletScene() const
 {
     return dynamic_cast<BulletPhysicsScene*>(GetScene());
-}
-
-void BulletPhysicsRigidElement::AddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive,
-                                                    const Matrix3D& placement)
-{
-    BaseBrickPhysicsRigidElement::AddPrimitiveElement(primitive, placement);
-    if (part)
-        part->UpdateGeometry();
 }
 
 void BulletPhysicsRigidElement::ReadTransformation(Matrix3D* out)
@@ -110,8 +105,8 @@ void BulletPhysicsRigidElement::OnAddPrimitiveElement(BaseBrickPhysicsPrimitiveE
         return;
     }
     for (u32 i = 0; i < kitPrimitive->GetShapeCount(); ++i)
-        AttachShape(&kitPrimitive->GetFilter(), &kitPrimitive->GetTransformation(), kitPrimitive->GetPlacedShape(i),
-                    false);
+        AttachShape(&kitPrimitive->GetFilter(), &kitPrimitive->GetTransformation(),
+                    kitPrimitive->GetPlacedShape(i), false);
 }
 
 void BulletPhysicsRigidElement::OnRemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive)
@@ -136,6 +131,9 @@ void BulletPhysicsRigidElement::Build()
         DestroyPart();
     else if (!part)
         CreateBody();
+    else
+        // Shapes came or went since the last build; the body takes them in once, here.
+        part->UpdateGeometry();
     BaseBrickPhysicsRigidElement::Build();
 }
 

@@ -9,13 +9,13 @@ namespace VARO {
 class BulletPhysicsScene;
 
 // A rigid element on the kit: one body holding the shapes of all its primitive elements,
-// built at the scene's flush. Its mass is 1 whatever its size.
+// built at the scene's flush, where it also takes in the shapes that came and went. Its
+// mass is 1 whatever its size.
 class BulletPhysicsRigidElement : public BaseBrickPhysicsRigidElement, public BulletPhysicsSceneElement
 {
 public:
     BulletPhysicsRigidElement();
 
-    void AddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive, const Matrix3D& placement) override;
     void ReadTransformation(Matrix3D* out) override;
     void SetTransformation(const Matrix3D& transformation) override;
     // Only while it both moves and turns: a body that only turns does not count.

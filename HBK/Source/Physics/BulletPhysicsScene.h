@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Physics/ActiveRigidElement.h"
 #include "Physics/Interfaces/BaseBrickPhysicsScene.h"
 #include "Physics/Kit/KitUniverse.h"
 
@@ -10,9 +11,9 @@ namespace VARO {
 class BulletPhysicsRigidElement;
 
 // A physics scene on Bullet: its world, the bodies of its rigid elements and the
-// constraints of its connections. So far it keeps bodies, body modes, snapshots and
-// stepping, and scenery bodies; the collision tests, casts, debug view and the kit solvers
-// come with the scene proper and answer as noted until then.
+// constraints of its connections. It keeps bodies, body modes, snapshots, stepping and
+// scenery bodies, and answers the placement tests; the casts, debug view and the kit
+// solvers come with the scene proper and answer as noted until then.
 class BulletPhysicsScene : public BaseBrickPhysicsScene
 {
 public:
@@ -23,14 +24,7 @@ public:
     PhysicsSceneDebugInfo* CreateDebugInfo() override { return nullptr; }
     // Not built yet: the margins stay.
     void SetSharedGeometryMargin(bool) override {}
-    // Not built yet: every test answers that something collides, so nothing is placed on
-    // a question nobody asked.
-    PlacementTest TestInsertPrimitiveElements(u32, BaseBrickPhysicsPrimitiveElement* const*, const Matrix3D*,
-                                              PhysicsCollisionCallback*, PhysicsProgressCallback*) override
-    {
-        return PlacementTest::Collides;
-    }
-    bool TestInsertScene(PhysicsScene*, const Matrix3D&, PhysicsCollisionCallback*) override { return false; }
+    // Not built yet: the hit tests and casts refuse.
     bool BeginHitTest(PhysicsScene*) override { return false; }
     bool HitTest(const Matrix3D&, PhysicsCollisionCallback*) override { return false; }
     bool EndHitTest() override { return true; }
@@ -63,6 +57,19 @@ public:
     void StepPhysics(float timeStep) override;
 
     KitUniverse& GetKitUniverse() { return universe; }
+
+    // Placement tests (BulletPhysicsScenePlacement.cpp). Each sends one probe per element
+    // through the world's broadphase and tests it against the bodies it meets and the
+    // elements accepted before it; a contact collides when deeper than 0.014 (0.0139 for
+    // CheckCollision) unless the shapes are linked or the callback allows it.
+    PlacementTest TestInsertPrimitiveElements(u32 count, BaseBrickPhysicsPrimitiveElement* const* elements,
+                                              const Matrix3D* transformations, PhysicsCollisionCallback* collisions,
+                                              PhysicsProgressCallback* progress) override;
+    // False also when the other scene has no shape to test.
+    bool TestInsertScene(PhysicsScene* other, const Matrix3D& transformation,
+                         PhysicsCollisionCallback* collisions) override;
+    // Whether a body of the records, or one attached to it, sinks into anything.
+    bool CheckCollision(const BasicArray<ActiveRigidElement>& records);
 
     // Turns the moving side of a connection by angle about axis through point (both in the
     // moving element's frame), with everything hanging from it; side true moves the first

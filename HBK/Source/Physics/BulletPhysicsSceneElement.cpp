@@ -14,26 +14,27 @@ BulletPhysicsSceneElement::~BulletPhysicsSceneElement()
     DestroyPart();
 }
 
-void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter, const Matrix3D* transformation,
+void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter,
+                                            const Matrix3D* transformation,
                                             BulletPhysicsPlacedGeometry& shape, bool refresh)
 {
     KitCollisionGeometry& geometry = shape.UseCollisionGeometry();
     shape.UpdateTransformation();
     if (KitPart* holder = geometry.GetPart())
     {
-        KitMessages::Write(KitMessageChannel::Warning,
-                           holder == part.get()
-                               ? "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
-                               : "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
+        KitMessages::Write(
+            KitMessageChannel::Warning,
+            holder == part.get()
+                ? "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
+                : "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
         return;
     }
     if (transformation)
         geometry.SetTransform(KitTransform::FromMatrix(*transformation) * geometry.GetTransform());
+    // The shape's geometry carries the shape, and through it the owner's filter.
+    shape.SetFilter(filter);
     if (!grouped)
     {
-        geometry.SetUserData(filter);
-        for (u32 i = 0; i < geometry.GetChildCount(); ++i)
-            geometry.GetChild(i)->SetUserData(filter);
         part->AddBorrowedGeometry(&geometry);
     }
     else
@@ -41,12 +42,16 @@ void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter, 
         KitCollisionGeometry* composite = part->GetLastGeometry();
         if (!composite || !composite->IsComposite() || composite->IsFull())
         {
+            // Filled before it joins the body, so that the body's bounds tree gets it
+            // where it stands.
             auto made = std::make_unique<KitCollisionGeometry>(compositeCapacity);
-            made->SetUserData(filter);
-            composite = made.get();
+            made->AddBorrowedChild(&geometry);
             part->AddOwnedGeometry(std::move(made));
         }
-        composite->AddBorrowedChild(&geometry);
+        else
+        {
+            composite->AddBorrowedChild(&geometry);
+        }
     }
     if (refresh)
         part->UpdateGeometry();
@@ -57,17 +62,16 @@ void BulletPhysicsSceneElement::DetachShape(BulletPhysicsPlacedGeometry& shape)
     KitCollisionGeometry* geometry = shape.GetCollisionGeometry();
     if (!part || !geometry || geometry->GetPart() != part.get())
         return;
-    if (!part->RemoveGeometry(geometry))
+    KitCollisionGeometry* composite = geometry->GetParent();
+    // A shape of its own hangs from the part's root, which has no parent.
+    if (!composite->GetParent())
     {
-        KitCollisionGeometry* composite = geometry->GetParent();
-        composite->RemoveChild(geometry);
-        if (composite->GetChildCount() == 0)
-        {
-            composite->SetUserData(nullptr);
-            part->RemoveGeometry(composite);
-        }
+        part->RemoveGeometry(geometry);
+        return;
     }
-    part->UpdateGeometry();
+    composite->RemoveChild(geometry);
+    if (composite->GetChildCount() == 0)
+        part->RemoveGeometry(composite);
 }
 
 void BulletPhysicsSceneElement::DestroyPart()

@@ -43,7 +43,8 @@ public:
     void AttachShape(BulletShapeCollisionFilter* filter, const Matrix3D* transformation,
                      BulletPhysicsPlacedGeometry& shape, bool refresh);
     // Takes the shape's geometry out of this body, and its composite with it when that is
-    // left empty. Shapes of other bodies are left alone.
+    // left empty. Shapes of other bodies are left alone. The body takes the change in with
+    // its next KitPart::UpdateGeometry.
     void DetachShape(BulletPhysicsPlacedGeometry& shape);
     // The body goes; the shapes' own geometries stay for the next one.
     void DestroyPart();

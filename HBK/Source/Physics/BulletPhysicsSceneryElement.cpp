@@ -48,6 +48,7 @@ BulletPhysicsSceneryElement::BulletPhysicsSceneryElement(const PhysicsShape* ent
         }
         shapes.push_back(std::make_unique<BulletPhysicsPlacedGeometry>(0, geometry, entries[i].placement,
                                                                        entries[i].configuration));
+        shapes.back()->SetFilter(&filter);
         geometry->Release();
     }
 }

@@ -234,7 +234,10 @@ TEST_F(BulletPhysicsRigidElementTest, TestGeometriesAreFreshAndLeaveOutDisabledS
     EXPECT_EQ(made->GetChildCount(), 3u);
     EXPECT_NE(made->GetChild(0), primitive->GetPlacedShape(0).GetCollisionGeometry());
     EXPECT_DOUBLE_EQ(made->GetTransform().m[13], 4.0);
-    EXPECT_EQ(made->GetUserData(), &primitive->GetFilter());
+    // Each fresh geometry carries its shape, and the shape its element's filter.
+    EXPECT_EQ(made->GetUserData(), nullptr);
+    EXPECT_EQ(made->GetChild(1)->GetUserData(), &primitive->GetPlacedShape(1));
+    EXPECT_EQ(primitive->GetPlacedShape(1).GetFilter(), &primitive->GetFilter());
     EXPECT_DOUBLE_EQ(primitive->CreateCollisionGeometry(true)->GetTransform().m[13], 0.0);
 
     primitive->SetShapeEnabled(1, false);

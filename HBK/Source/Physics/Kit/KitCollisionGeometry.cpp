@@ -5,6 +5,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <utility>
+
 namespace VARO {
 
 KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
@@ -14,9 +16,22 @@ KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
     object->setUserPointer(this);
 }
 
+namespace {
+
+// Composites of more children than this, or of no bound, keep a bounds tree: Bullet then
+// meets only the children that reach into the other shape, instead of preparing a pair
+// for every child of both. Smaller ones are cheaper without.
+constexpr u32 treeFrom = 8;
+
+bool KeepsTree(u32 room)
+{
+    return room == 0 || room > treeFrom;
+}
+
+} // namespace
+
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<btCompoundShape>(false, static_cast<int>(room))),
-      capacity(room),
+    : composite(std::make_unique<btCompoundShape>(KeepsTree(room), static_cast<int>(room))), capacity(room),
       object(std::make_unique<btCollisionObject>())
 {
     composite->setMargin(0.0);
@@ -51,11 +66,15 @@ void KitCollisionGeometry::AddBorrowedChild(KitCollisionGeometry* child)
     AppendChild(child, nullptr);
 }
 
-void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child, std::unique_ptr<KitCollisionGeometry> owned)
+void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child,
+                                       std::unique_ptr<KitCollisionGeometry> owned)
 {
     child->parent = this;
     children.push_back(Child{child, std::move(owned)});
-    RebuildComposite();
+    // Appended on its own: a body of thousands of shapes is built one composite at a time.
+    if (composite)
+        composite->addChildShape(ToBulletTransform(child->GetTransform()),
+                                 child->GetCollisionObject()->getCollisionShape());
 }
 
 std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
@@ -65,19 +84,27 @@ std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
     std::unique_ptr<KitCollisionGeometry> child = std::move(children.back().owned);
     children.pop_back();
     child->parent = nullptr;
-    RebuildComposite();
+    if (composite)
+    {
+        composite->removeChildShapeByIndex(composite->getNumChildShapes() - 1);
+        composite->recalculateLocalAabb();
+    }
     return child;
 }
 
 bool KitCollisionGeometry::RemoveChild(KitCollisionGeometry* child)
 {
-    for (auto it = children.begin(); it != children.end(); ++it)
+    for (size_t i = 0; i < children.size(); ++i)
     {
-        if (it->geometry != child)
+        if (children[i].geometry != child)
             continue;
         child->parent = nullptr;
-        children.erase(it);
-        RebuildComposite();
+        // The last child takes the place of the removed one, here as in Bullet's compound,
+        // so that removing from a body of thousands of composites costs no rebuild.
+        if (composite)
+            composite->removeChildShapeByIndex(static_cast<int>(i));
+        std::swap(children[i], children.back());
+        children.pop_back();
         return true;
     }
     return false;
@@ -104,11 +131,14 @@ void KitCollisionGeometry::RebuildComposite()
 {
     if (!composite)
         return;
-    while (composite->getNumChildShapes() > 0)
-        composite->removeChildShapeByIndex(composite->getNumChildShapes() - 1);
-    for (const Child& child : children)
-        composite->addChildShape(ToBulletTransform(child.geometry->GetTransform()),
-                                 child.geometry->GetCollisionObject()->getCollisionShape());
+    // The compound holds the same children in the same order: each is moved to where it
+    // stands now, and its bounds in the tree follow.
+    const int count = static_cast<int>(children.size());
+    for (int i = 0; i < count && i < composite->getNumChildShapes(); ++i)
+        composite->updateChildTransform(
+            i, ToBulletTransform(children[static_cast<size_t>(i)].geometry->GetTransform()), false);
+    // Bullet only ever widens the bounds as children come; they must shrink as well.
+    composite->recalculateLocalAabb();
 }
 
 } // namespace VARO

@@ -56,7 +56,8 @@ public:
     void AddBorrowedChild(KitCollisionGeometry* child);
     // The last child, handed back to the caller; null when there is none or it was lent.
     std::unique_ptr<KitCollisionGeometry> TakeLastChild();
-    // Takes a child out; an owned one is deleted. False when it is not a child.
+    // Takes a child out; an owned one is deleted, and the last child takes its place. The
+    // bounds stay as wide as they were until the next Refresh. False when it is not a child.
     bool RemoveChild(KitCollisionGeometry* child);
     u32 GetChildCount() const { return static_cast<u32>(children.size()); }
     KitCollisionGeometry* GetChild(u32 index) const { return children[index].geometry; }

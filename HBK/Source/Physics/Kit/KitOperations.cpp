@@ -62,10 +62,10 @@ const KitOperation operations[] = {
     // Intersection queries.
     {"pairwise intersection of two geometries", Provided, "KitUniverse::Intersect"},
     {"contact penetration", Provided, "KitIntersection::deepestPenetration"},
-    {"universe intersect subscribers", NotYetBuilt, "with the physics scene"},
+    {"universe intersect subscribers", Provided, "KitProbeOperations::Intersect, KitContactSubscriber"},
     {"line segment intersection", NotYetBuilt, "with the hit tests"},
     {"intersect filter", NotYetBuilt, "with the physics scene"},
-    {"pair request contact and group limits", Dropped, "the original kit's contact table; Bullet reports every contact"},
+    {"pair request contact and group limits", Provided, "KitProbeOperations: the deepest per shape pair"},
     // Update subscribers and stepping.
     {"assembly update subscriber", NotYetBuilt, "with the point pull"},
     {"time step", Provided, "KitUniverse::Step"},

@@ -61,6 +61,9 @@ public:
     void UpdateDynamicParts();
 
 private:
+    // Its probe queries go through the world's broadphase.
+    friend class KitProbeOperations;
+
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;

@@ -1,0 +1,263 @@
+#include "Base/Platform.h"
+#include "Base/RefPointer.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/Brick.h"
+#include "Connectivity/BrickConnect.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/Scene.h"
+#include "Physics/BulletBrickPhysics.h"
+#include "Physics/Interfaces/InterfacePointer.h"
+#include "Physics/Interfaces/PhysicsCollisionCallback.h"
+#include "Physics/Interfaces/PhysicsScene.h"
+#include "Physics/Kit/KitMessages.h"
+#include "Physics/Kit/KitProbeOperations.h"
+#include "Storage/Directory.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace VARO;
+
+namespace {
+
+constexpr u32 Brick2x4 = 3001;
+constexpr u32 Plate2x4 = 3020;
+constexpr u32 Brick2x2 = 3003;
+constexpr float StudPitch = 0.8f;
+constexpr float BrickHeight = 0.96f;
+constexpr float PlateHeight = 0.32f;
+// Bricks per layer of the model: rows × columns.
+constexpr u32 Rows = 25;
+constexpr u32 Columns = 40;
+
+// The brick library as the application ships it: the built "db.zok", loaded once.
+BrickDatabase* LibraryDatabase()
+{
+    static RefPointer<BrickDatabase> database = [] {
+        RegisterStorageFactories();
+        RefPointer<Directory> assets = RootDirectory::Get()->OpenDirectory(
+            Platform::NativePathToPath(String(KIVMAKER_LIBRARY_FOLDER)), false);
+        RefPointer<Directory> archive =
+            assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
+        RefPointer<BrickDatabase> loaded(archive ? new BrickDatabase(archive.Get()) : nullptr);
+        if (!loaded || !loaded->Load(true, false))
+        {
+            std::fprintf(stderr, "no brick library in %s\n", KIVMAKER_LIBRARY_FOLDER);
+            std::exit(1);
+        }
+        return loaded;
+    }();
+    return database.Get();
+}
+
+Matrix3D At(float x, float y, float z)
+{
+    Matrix3D placement;
+    placement.SetTranslation(Vector3(x, y, z));
+    return placement;
+}
+
+// A scene on the real physics, and bricks made for it.
+struct Model
+{
+    Model()
+    {
+        KitMessages::SilenceAll();
+        creator = new BrickConnect(physics.Get(), LibraryDatabase());
+        scene = creator->CreateSceneWithPhysics(nullptr);
+    }
+
+    RefPointer<Brick> Make(u32 designID, const Matrix3D& placement)
+    {
+        Primitive* primitive = LibraryDatabase()->GetPrimitive(designID);
+        RefPointer<Brick> brick(creator->CreateBrick(designID));
+        RefPointer<Part> part(creator->CreatePart(primitive));
+        part->SetBrick(brick.Get());
+        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
+        {
+            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
+                primitive, bone, placement * primitive->GetBone(bone).transformation));
+            part->SetElement(bone, element.Get());
+        }
+        return brick;
+    }
+
+    // Where a brick of the wall stands: 2 studs wide along x, 4 long along z, every other
+    // layer shifted by half a brick each way.
+    static Matrix3D Spot(u32 layer, u32 row, u32 column, float y)
+    {
+        const float shiftX = layer % 2 == 1 ? StudPitch : 0.0f;
+        const float shiftZ = layer % 2 == 1 ? 2.0f * StudPitch : 0.0f;
+        return At(shiftX + 2.0f * StudPitch * static_cast<float>(row), y,
+                  shiftZ + 4.0f * StudPitch * static_cast<float>(column));
+    }
+
+    // A wall of 2 × 4 bricks and plates in running bond, layer upon layer, Rows × Columns a
+    // layer: every brick holds on to two below it, so the whole model is one rigid body.
+    BasicArray<RefPointer<Brick>> MakeWall(u32 count)
+    {
+        BasicArray<RefPointer<Brick>> bricks;
+        float y = 0.0f;
+        for (u32 layer = 0; bricks.GetSize() < count; ++layer)
+        {
+            const bool plate = layer % 3 == 2;
+            for (u32 row = 0; row < Rows && bricks.GetSize() < count; ++row)
+            {
+                for (u32 column = 0; column < Columns && bricks.GetSize() < count; ++column)
+                {
+                    bricks.Append(Make(plate ? Plate2x4 : Brick2x4, Spot(layer, row, column, y)));
+                }
+            }
+            top = y + (plate ? PlateHeight : BrickHeight);
+            topLayer = layer;
+            y = top;
+        }
+        return bricks;
+    }
+
+    InterfacePointer<BulletBrickPhysics> physics =
+        InterfacePointer<BulletBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
+    RefPointer<BrickConnect> creator;
+    RefPointer<Scene> scene;
+    // The height of the top of the wall, and its layer.
+    float top = 0.0f;
+    u32 topLayer = 0;
+};
+
+// One model per size for the whole run: building 10,000 bricks is itself the slow part.
+Model& BuiltModel(u32 count)
+{
+    static std::map<u32, std::unique_ptr<Model>> models;
+    std::unique_ptr<Model>& model = models[count];
+    if (!model)
+    {
+        model = std::make_unique<Model>();
+        BasicArray<RefPointer<Brick>> notInserted;
+        model->scene->BatchInsert(model->MakeWall(count), notInserted, nullptr, true, nullptr);
+        if (!notInserted.IsEmpty() || model->scene->GetBricks().GetSize() != count)
+        {
+            std::fprintf(stderr, "the wall of %u bricks did not go in whole\n", count);
+            std::exit(1);
+        }
+    }
+    return *model;
+}
+
+// A 2 × 2 brick dropped onto the studs of the wall (connection test and collision test, as
+// the building view asks before it inserts), at spots spread over the whole wall.
+void BM_PlaceOneBrickOnTop(benchmark::State& state)
+{
+    Model& model = BuiltModel(static_cast<u32>(state.range(0)));
+    RefPointer<Brick> brick = model.Make(Brick2x2, Matrix3D());
+    u32 spot = 0;
+    u64 placed = 0;
+    for (auto _ : state)
+    {
+        spot = (spot * 37 + 11) % (Rows * Columns);
+        const Matrix3D placement = Model::Spot(model.topLayer, spot / Columns, spot % Columns, model.top);
+        Scene::ConnectionResult result;
+        placed += model.scene->TestInsertWithConnections(brick.Get(), placement, result) ? 1 : 0;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlaceOneBrickOnTop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same brick dropped half a stud off, half sunk into the wall's top layer: refused.
+void BM_PlaceOneBrickIntoTheWall(benchmark::State& state)
+{
+    Model& model = BuiltModel(static_cast<u32>(state.range(0)));
+    RefPointer<Brick> brick = model.Make(Brick2x2, Matrix3D());
+    u32 spot = 0;
+    u64 placed = 0;
+    for (auto _ : state)
+    {
+        spot = (spot * 37 + 11) % (Rows * Columns);
+        Matrix3D placement = Model::Spot(model.topLayer, spot / Columns, spot % Columns, model.top);
+        placement.SetTranslation(placement.GetTranslation() +
+                                 Vector3(0.5f * StudPitch, -0.5f * BrickHeight, 0));
+        Scene::ConnectionResult result;
+        placed += model.scene->TestInsertWithConnections(brick.Get(), placement, result) ? 1 : 0;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlaceOneBrickIntoTheWall)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Allows every contact, so that the test runs through all of them.
+struct AllowingCallback : PhysicsCollisionCallback
+{
+    u32 IsAllowed(const PhysicsCollisionVolume&, const PhysicsCollisionVolume&) override
+    {
+        ++asked;
+        return 1;
+    }
+    u64 asked = 0;
+};
+
+// The collision test alone of the drop onto the studs: the physics' share of a placement.
+void BM_CollisionTestOnTop(benchmark::State& state)
+{
+    Model& model = BuiltModel(static_cast<u32>(state.range(0)));
+    RefPointer<Brick> brick = model.Make(Brick2x2, Matrix3D());
+    BaseBrickPhysicsPrimitiveElement* tested = brick->GetParts()[0]->GetElements()[0]->GetPhysicsElement();
+    AllowingCallback allowing;
+    u32 spot = 0;
+    for (auto _ : state)
+    {
+        spot = (spot * 37 + 11) % (Rows * Columns);
+        const Matrix3D placement = Model::Spot(model.topLayer, spot / Columns, spot % Columns, model.top);
+        benchmark::DoNotOptimize(model.scene->GetPhysicsScene()->TestInsertPrimitiveElements(
+            1, &tested, &placement, &allowing, nullptr));
+    }
+    state.counters["contactsAllowed"] =
+        static_cast<double>(allowing.asked) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CollisionTestOnTop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A whole wall batch-inserted into an empty scene with the collision test, as a model
+// file loads.
+void BM_BatchInsertWall(benchmark::State& state)
+{
+    const u32 count = static_cast<u32>(state.range(0));
+    const u64 pairTestsBefore = KitProbeOperations::GetPairTestCount();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto model = std::make_unique<Model>();
+        BasicArray<RefPointer<Brick>> bricks = model->MakeWall(count);
+        BasicArray<RefPointer<Brick>> notInserted;
+        state.ResumeTiming();
+        model->scene->BatchInsert(bricks, notInserted, nullptr, true, nullptr);
+        state.PauseTiming();
+        if (!notInserted.IsEmpty())
+            state.SkipWithError("bricks of the wall were not inserted");
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pairTestsPerBrick"] =
+        static_cast<double>(KitProbeOperations::GetPairTestCount() - pairTestsBefore) /
+        static_cast<double>(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_BatchInsertWall)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Complexity(benchmark::oN);
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "Base/String.h"
+#include "Base/TimeSampler.h"
+#include "Base/TimeSamplerScope.h"
+#include "Physics/BulletContactCollector.h"
+#include "Physics/BulletPhysicsPrimitiveElement.h"
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsScene.h"
+#include "Physics/Interfaces/PhysicsProgressCallback.h"
+#include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitMessages.h"
+#include "Physics/Kit/KitPart.h"
+#include "Physics/Kit/KitProbeOperations.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace VARO {
+
+namespace {
+
+// Probe shapes are gathered in composites of this many.
+constexpr u32 compositeCapacity = 16;
+// From this many elements on, accepted shapes are grouped.
+constexpr u32 groupedFrom = 33;
+
+TimeSampler& PlacementSampler()
+{
+    static TimeSampler sampler(String("BulletPhysicsScene::TestInsertPrimitiveElements"), false);
+    return sampler;
+}
+
+void Trace(const char* text)
+{
+    KitMessages::Write(KitMessageChannel::Message, text);
+}
+
+template <class... Arguments> void Trace(const char* format, Arguments... arguments)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text), format, arguments...);
+    KitMessages::Write(KitMessageChannel::Message, text);
+}
+
+KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
+{
+    auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element);
+    return kitElement ? kitElement->GetPart() : nullptr;
+}
+
+// Gathers shapes in composites of compositeCapacity, each handed to the probe once full (or
+// at the end), so that the probe's bounds tree gets each where it stands.
+class ProbeGrouping
+{
+public:
+    explicit ProbeGrouping(KitCollisionGeometry& target) : probe(target) {}
+
+    void Add(std::unique_ptr<KitCollisionGeometry> shape)
+    {
+        if (!group)
+            group = std::make_unique<KitCollisionGeometry>(compositeCapacity);
+        group->AddChild(std::move(shape));
+        if (group->GetChildCount() == compositeCapacity)
+            probe.AddChild(std::move(group));
+    }
+
+    void Finish()
+    {
+        if (group)
+            probe.AddChild(std::move(group));
+    }
+
+private:
+    KitCollisionGeometry& probe;
+    std::unique_ptr<KitCollisionGeometry> group;
+};
+
+} // namespace
+
+PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
+                                                              BaseBrickPhysicsPrimitiveElement* const* tested,
+                                                              const Matrix3D* transformations,
+                                                              PhysicsCollisionCallback* collisions,
+                                                              PhysicsProgressCallback* progress)
+{
+    if (count == 0)
+        return PlacementTest::Free;
+    StopSolver(false);
+    TimeSamplerScope timed(PlacementSampler());
+    Trace("BulletPhysicsScene::TestInsertPrimitiveElements start, cg count = %d",
+          static_cast<int>(universe.GetPartCount()));
+
+    BulletContactCollector collector(collisions, BulletContactCollector::placementTolerance);
+    KitGeometrySet accepted;
+    const bool grouped = count >= groupedFrom;
+    bool stopped = false;
+    for (u32 i = 0; i < count; ++i)
+    {
+        auto* element = dynamic_cast<BulletPhysicsPrimitiveElement*>(tested[i]);
+        std::unique_ptr<KitCollisionGeometry> probe =
+            element ? element->CreateCollisionGeometry(true) : nullptr;
+        if (!probe)
+            continue;
+        const KitTransform placed = KitTransform::FromMatrix(transformations[i]);
+        probe->SetTransform(placed);
+        Trace("BulletPhysicsScene::TestInsertPrimitiveElements collision with body at %.3f %.3f %.3f",
+              placed.m[12], placed.m[13], placed.m[14]);
+        KitProbeOperations::Intersect(universe, *probe, &accepted, collector);
+        if (collector.Collides())
+        {
+            Trace("IntersectionFound in BulletPhysicsScene::TestInsertPrimitiveElements found collision, "
+                  "collector "
+                  "collides = %d",
+                  1);
+            break;
+        }
+        if (progress && !progress->Progress(i, count))
+        {
+            Trace("IntersectionFound in BulletPhysicsScene::TestInsertPrimitiveElements: stopped by Physics "
+                  "progress "
+                  "call back.");
+            stopped = true;
+            break;
+        }
+        if (grouped)
+            accepted.AddGrouped(std::move(probe), compositeCapacity);
+        else
+            accepted.Add(std::move(probe));
+    }
+    Trace("BulletPhysicsScene::TestInsertPrimitiveElements end, cg count = %d",
+          static_cast<int>(universe.GetPartCount()));
+    if (collector.Collides())
+        return PlacementTest::Collides;
+    return stopped ? PlacementTest::Stopped : PlacementTest::Free;
+}
+
+bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& transformation,
+                                         PhysicsCollisionCallback* collisions)
+{
+    StopSolver(false);
+    auto* otherScene = dynamic_cast<BaseBrickPhysicsScene*>(other);
+    if (!otherScene || otherScene == this)
+        return false;
+
+    // The other scene's shapes where its bodies stand, in one probe moved by transformation.
+    KitCollisionGeometry probe(0u);
+    ProbeGrouping grouping(probe);
+    for (BaseBrickPhysicsRigidElement* rigid : otherScene->GetElements())
+    {
+        Matrix3D rigidWorld;
+        rigid->GetTransformation(rigidWorld);
+        const KitTransform rigidPlacement = KitTransform::FromMatrix(rigidWorld);
+        for (BaseBrickPhysicsPrimitiveElement* primitive : rigid->GetPrimitives())
+        {
+            auto* element = dynamic_cast<BulletPhysicsPrimitiveElement*>(primitive);
+            std::unique_ptr<KitCollisionGeometry> shape =
+                element ? element->CreateCollisionGeometry(false) : nullptr;
+            if (!shape)
+                continue;
+            shape->SetTransform(rigidPlacement * shape->GetTransform());
+            grouping.Add(std::move(shape));
+        }
+    }
+    grouping.Finish();
+    if (probe.GetChildCount() == 0)
+        return false;
+
+    BulletContactCollector collector(collisions, BulletContactCollector::placementTolerance);
+    probe.SetTransform(KitTransform::FromMatrix(transformation));
+    KitProbeOperations::Intersect(universe, probe, nullptr, collector);
+    if (collector.Collides())
+        Trace("IntersectionFound in BulletPhysicsScene::TestInsertScene found collision, collector collides "
+              "= %d",
+              1);
+    return !collector.Collides();
+}
+
+bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& records)
+{
+    if (records.IsEmpty())
+        return false;
+    // Solvers move bodies without the world noticing; the broadphase must see them where
+    // they stand now.
+    for (const ActiveRigidElement& record : records)
+    {
+        if (KitPart* part = BodyOf(record.element))
+            universe.UpdateBounds(*part);
+        for (const TransformedElement& attached : record.attached)
+        {
+            if (KitPart* part = BodyOf(attached.element))
+                universe.UpdateBounds(*part);
+        }
+    }
+
+    BulletContactCollector collector(nullptr, BulletContactCollector::checkTolerance);
+    for (const ActiveRigidElement& record : records)
+    {
+        if (KitPart* part = BodyOf(record.element))
+        {
+            KitProbeOperations::Intersect(universe, *part, collector);
+            if (collector.Collides())
+            {
+                Trace("BulletPhysicsScene::CheckCollision: collision found with parent.");
+                return true;
+            }
+        }
+        for (const TransformedElement& attached : record.attached)
+        {
+            KitPart* part = BodyOf(attached.element);
+            if (!part)
+                continue;
+            KitProbeOperations::Intersect(universe, *part, collector);
+            if (collector.Collides())
+            {
+                Trace("BulletPhysicsScene::CheckCollision: collision found with child.");
+                return true;
+            }
+        }
+        Trace("BulletPhysicsScene::CheckCollision: no collision, cgcount=%d.",
+              static_cast<int>(universe.GetPartCount()));
+    }
+    return false;
+}
+
+} // namespace VARO

@@ -1,0 +1,397 @@
+#include "Physics/Kit/KitProbeOperations.h"
+
+#include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitPart.h"
+#include "Physics/Kit/KitUniverse.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace VARO {
+
+namespace {
+
+std::atomic<u64> pairTests{0};
+
+// Deeper wrapper chains than this are traced only this far: nothing of ours nests so deep.
+constexpr int tracedLevels = 32;
+
+// The innermost collision geometry of ours on the path a wrapper chain describes: from the
+// top object (a body, whose shapes hang from its part, or a free geometry) down through
+// the composites by the child indices that the compound algorithms recorded.
+const KitCollisionGeometry* Trace(const btCollisionObjectWrapper* wrapper)
+{
+    int levels = 0;
+    const btCollisionObjectWrapper* top = wrapper;
+    for (; top->m_parent; top = top->m_parent)
+        ++levels;
+    int path[tracedLevels];
+    int level = levels;
+    for (const btCollisionObjectWrapper* step = wrapper; step->m_parent; step = step->m_parent)
+    {
+        --level;
+        if (level < tracedLevels)
+            path[level] = step->m_index;
+    }
+    levels = std::min(levels, tracedLevels);
+
+    const btCollisionObject* object = top->getCollisionObject();
+    const KitCollisionGeometry* current = nullptr;
+    level = 0;
+    if (const btRigidBody* body = btRigidBody::upcast(object))
+    {
+        const auto* part = static_cast<const KitPart*>(body->getUserPointer());
+        if (!part || levels == 0 || path[0] < 0 || static_cast<u32>(path[0]) >= part->GetGeometryCount())
+            return nullptr;
+        current = part->GetGeometry(static_cast<u32>(path[0]));
+        level = 1;
+    }
+    else
+    {
+        current = static_cast<const KitCollisionGeometry*>(object->getUserPointer());
+    }
+    for (; current && level < levels && current->IsComposite(); ++level)
+    {
+        if (path[level] < 0 || static_cast<u32>(path[level]) >= current->GetChildCount())
+            break;
+        current = current->GetChild(static_cast<u32>(path[level]));
+    }
+    return current;
+}
+
+// Bodies keep switched-off shapes in their compounds; they must meet nothing.
+bool IsEnabled(const KitCollisionGeometry* geometry)
+{
+    for (; geometry; geometry = geometry->GetParent())
+    {
+        if (geometry->GetState() != KitGeometryState::Enabled)
+            return false;
+    }
+    return true;
+}
+
+// The contacts of one probe against one object, the deepest one per pair of shapes.
+class PairContacts
+{
+public:
+    explicit PairContacts(const btCollisionObject* probeObject) : probe(probeObject) {}
+
+    void Add(double penetration, const btCollisionObjectWrapper* first,
+             const btCollisionObjectWrapper* second)
+    {
+        if (!(penetration > 0.0))
+            return;
+        const bool probeFirst = first->getCollisionObject() == probe;
+        KitContact contact;
+        contact.penetration = penetration;
+        contact.probe = Trace(probeFirst ? first : second);
+        contact.other = Trace(probeFirst ? second : first);
+        if (!IsEnabled(contact.probe) || !IsEnabled(contact.other))
+            return;
+        for (KitContact& known : found)
+        {
+            if (known.probe == contact.probe && known.other == contact.other)
+            {
+                known.penetration = std::max(known.penetration, penetration);
+                return;
+            }
+        }
+        found.push_back(contact);
+    }
+
+    std::vector<KitContact> found;
+
+private:
+    const btCollisionObject* probe;
+};
+
+// Hands every contact the algorithms find, with the wrappers of the two shapes that made
+// it, to the pair's contacts; keeps no manifold.
+class ContactsResult : public btManifoldResult
+{
+public:
+    ContactsResult(const btCollisionObjectWrapper* first, const btCollisionObjectWrapper* second,
+                   PairContacts& pairContacts)
+        : btManifoldResult(first, second), contacts(pairContacts)
+    {
+    }
+
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override
+    {
+        contacts.Add(-depth, m_body0Wrap, m_body1Wrap);
+    }
+
+private:
+    PairContacts& contacts;
+};
+
+// A part of an object that is tested on its own: a whole object, or one top-level
+// composite of a body, so that a body of many composites is met only where it is near.
+struct Unit
+{
+    const btCollisionShape* shape;
+    btTransform world;
+    // Among the body's top-level geometries; -1 for a whole object.
+    int index;
+    btVector3 low;
+    btVector3 high;
+};
+
+bool Overlap(const btVector3& lowA, const btVector3& highA, const btVector3& lowB, const btVector3& highB)
+{
+    return TestAabbAgainstAabb2(lowA, highA, lowB, highB);
+}
+
+// The children of a composite whose bounds tree nodes meet a box.
+class ChildOverlaps : public btDbvt::ICollide
+{
+public:
+    explicit ChildOverlaps(std::vector<int>& indices) : found(indices) {}
+
+    void Process(const btDbvtNode* leaf) override { found.push_back(leaf->dataAsInt); }
+
+private:
+    std::vector<int>& found;
+};
+
+// The top-level children of a body whose bounds may reach into a world box: through the
+// composite's bounds tree, the box taken into the body's frame.
+void ChildrenNear(const btCompoundShape& compound, const btTransform& world, const btVector3& low,
+                  const btVector3& high, std::vector<int>& indices)
+{
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree)
+    {
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            indices.push_back(i);
+        return;
+    }
+    if (!tree->m_root)
+        return;
+    const btTransform inverse = world.inverse();
+    const btTransform box(inverse.getBasis(), inverse((low + high) * 0.5));
+    btVector3 localLow;
+    btVector3 localHigh;
+    btTransformAabb((high - low) * 0.5, 0.0, box, localLow, localHigh);
+    ChildOverlaps overlaps(indices);
+    tree->collideTV(tree->m_root, btDbvtVolume::FromMM(localLow, localHigh), overlaps);
+    std::sort(indices.begin(), indices.end());
+}
+
+// The units of an object that reach into the bounds: a body's top-level geometries one by
+// one, anything else whole.
+void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVector3& high,
+             std::vector<Unit>& units)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    const btTransform& world = object.getWorldTransform();
+    if (btRigidBody::upcast(&object) && shape->isCompound())
+    {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        std::vector<int> near;
+        ChildrenNear(*compound, world, low, high, near);
+        for (int i : near)
+        {
+            Unit unit{compound->getChildShape(i), world * compound->getChildTransform(i), i, {}, {}};
+            unit.shape->getAabb(unit.world, unit.low, unit.high);
+            if (Overlap(unit.low, unit.high, low, high))
+                units.push_back(unit);
+        }
+        return;
+    }
+    Unit unit{shape, world, -1, {}, {}};
+    shape->getAabb(world, unit.low, unit.high);
+    if (Overlap(unit.low, unit.high, low, high))
+        units.push_back(unit);
+}
+
+// One pair test as the world runs one, on wrappers of our own making: a unit of a body
+// hangs below its body's wrapper, so that its contacts trace back through the body.
+void RunPair(btCollisionWorld& world, const btCollisionObject& probe, const Unit& probeUnit,
+             const btCollisionObject& other, const Unit& otherUnit, PairContacts& contacts)
+{
+    pairTests.fetch_add(1, std::memory_order_relaxed);
+    const btCollisionObjectWrapper probeTop(nullptr, probe.getCollisionShape(), &probe,
+                                            probe.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper probeWrapper(probeUnit.index < 0 ? nullptr : &probeTop, probeUnit.shape,
+                                                &probe, probeUnit.world, -1, probeUnit.index);
+    const btCollisionObjectWrapper otherTop(nullptr, other.getCollisionShape(), &other,
+                                            other.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper otherWrapper(otherUnit.index < 0 ? nullptr : &otherTop, otherUnit.shape,
+                                                &other, otherUnit.world, -1, otherUnit.index);
+    btDispatcher* dispatcher = world.getDispatcher();
+    btCollisionAlgorithm* algorithm =
+        dispatcher->findAlgorithm(&probeWrapper, &otherWrapper, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm)
+        return;
+    ContactsResult result(&probeWrapper, &otherWrapper, contacts);
+    algorithm->processCollision(&probeWrapper, &otherWrapper, world.getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    dispatcher->freeCollisionAlgorithm(algorithm);
+}
+
+class BroadphaseOverlaps : public btBroadphaseAabbCallback
+{
+public:
+    BroadphaseOverlaps(std::vector<const btCollisionObject*>& objects, const btCollisionObject* skipped)
+        : found(objects), skip(skipped)
+    {
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object != skip)
+            found.push_back(object);
+        return true;
+    }
+
+private:
+    std::vector<const btCollisionObject*>& found;
+    const btCollisionObject* skip;
+};
+
+class TreeOverlaps : public btDbvt::ICollide
+{
+public:
+    explicit TreeOverlaps(std::vector<const btCollisionObject*>& objects) : found(objects) {}
+
+    void Process(const btDbvtNode* leaf) override
+    {
+        found.push_back(static_cast<const btCollisionObject*>(leaf->data));
+    }
+
+private:
+    std::vector<const btCollisionObject*>& found;
+};
+
+btDbvtVolume BoundsOf(const btCollisionObject& object)
+{
+    btVector3 low;
+    btVector3 high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    return btDbvtVolume::FromMM(low, high);
+}
+
+// The probe against every object found, in the order found: each unit of the probe that
+// reaches into an object against each unit of the object that reaches into it.
+bool TestAll(btCollisionWorld& world, const btCollisionObject& probe, const btVector3& low,
+             const btVector3& high, const std::vector<const btCollisionObject*>& objects,
+             KitContactSubscriber& subscriber)
+{
+    std::vector<Unit> probeUnits;
+    std::vector<Unit> otherUnits;
+    for (const btCollisionObject* object : objects)
+    {
+        btVector3 otherLow;
+        btVector3 otherHigh;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), otherLow, otherHigh);
+        probeUnits.clear();
+        UnitsOf(probe, otherLow, otherHigh, probeUnits);
+        otherUnits.clear();
+        UnitsOf(*object, low, high, otherUnits);
+        PairContacts contacts(&probe);
+        for (const Unit& probeUnit : probeUnits)
+        {
+            for (const Unit& otherUnit : otherUnits)
+            {
+                if (Overlap(probeUnit.low, probeUnit.high, otherUnit.low, otherUnit.high))
+                    RunPair(world, probe, probeUnit, *object, otherUnit, contacts);
+            }
+        }
+        for (const KitContact& contact : contacts.found)
+        {
+            if (!subscriber.OnContact(contact))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+KitGeometrySet::KitGeometrySet() : tree(std::make_unique<btDbvt>()) {}
+
+KitGeometrySet::~KitGeometrySet()
+{
+    tree.reset();
+}
+
+void KitGeometrySet::Add(std::unique_ptr<KitCollisionGeometry> geometry)
+{
+    Insert(std::move(geometry), false);
+}
+
+void KitGeometrySet::AddGrouped(std::unique_ptr<KitCollisionGeometry> geometry, u32 capacity)
+{
+    if (entries.empty() || !entries.back().group || entries.back().geometry->GetChildCount() >= capacity)
+    {
+        auto group = std::make_unique<KitCollisionGeometry>(capacity);
+        group->AddChild(std::move(geometry));
+        Insert(std::move(group), true);
+        return;
+    }
+    Entry& last = entries.back();
+    last.geometry->AddChild(std::move(geometry));
+    UpdateBounds(last);
+}
+
+void KitGeometrySet::Insert(std::unique_ptr<KitCollisionGeometry> geometry, bool group)
+{
+    btCollisionObject* object = geometry->GetCollisionObject();
+    btDbvtNode* node = tree->insert(BoundsOf(*object), object);
+    entries.push_back(Entry{std::move(geometry), node, group});
+}
+
+void KitGeometrySet::UpdateBounds(Entry& entry)
+{
+    btDbvtVolume bounds = BoundsOf(*entry.geometry->GetCollisionObject());
+    tree->update(entry.node, bounds);
+}
+
+bool KitProbeOperations::Intersect(const KitUniverse& universe, const KitCollisionGeometry& probe,
+                                   const KitGeometrySet* set, KitContactSubscriber& subscriber)
+{
+    if (probe.GetState() != KitGeometryState::Enabled)
+        return true;
+    const btCollisionObject& object = *probe.GetCollisionObject();
+    btVector3 low;
+    btVector3 high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+
+    std::vector<const btCollisionObject*> found;
+    BroadphaseOverlaps bodies(found, &object);
+    universe.broadphase->aabbTest(low, high, bodies);
+    if (set && set->tree->m_root)
+    {
+        TreeOverlaps accepted(found);
+        set->tree->collideTV(set->tree->m_root, btDbvtVolume::FromMM(low, high), accepted);
+    }
+    return TestAll(*universe.world, object, low, high, found, subscriber);
+}
+
+bool KitProbeOperations::Intersect(const KitUniverse& universe, const KitPart& part,
+                                   KitContactSubscriber& subscriber)
+{
+    if (part.GetUniverse() != &universe)
+        return true;
+    const btCollisionObject& body = *part.GetBody();
+    btVector3 low;
+    btVector3 high;
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), low, high);
+
+    std::vector<const btCollisionObject*> found;
+    BroadphaseOverlaps bodies(found, &body);
+    universe.broadphase->aabbTest(low, high, bodies);
+    return TestAll(*universe.world, body, low, high, found, subscriber);
+}
+
+u64 KitProbeOperations::GetPairTestCount()
+{
+    return pairTests.load(std::memory_order_relaxed);
+}
+
+} // namespace VARO
