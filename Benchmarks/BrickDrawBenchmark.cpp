@@ -2,9 +2,10 @@
 // framebuffer object, merged per material as the building view merges them
 // (one vertex buffer and one shaded mesh per material, the shipped
 // "ShinyPlastic.sh" shader, opaque bricks with back faces culled), on whatever
-// OpenGL the display offers (llvmpipe under xvfb-run). BrickDrawFrame reports frames per second ("fps"); the goal
-// is 30 or more. BrickBatchRebuild is the rebuild of the merged buffers after
-// the model changed. Both skip themselves without a display.
+// OpenGL the display offers (llvmpipe under xvfb-run). BrickDrawFrame reports
+// frames per second ("fps"); the goal is 30 or more. BrickBatchRebuild is the
+// rebuild of the merged buffers after the model changed. Both skip themselves
+// without a display.
 
 #include "BrickDrawSupport.h"
 #include "OpenGLTestContext.h"
