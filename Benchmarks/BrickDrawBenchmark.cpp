@@ -1,10 +1,11 @@
 // Drawing 2,000 placed bricks of the shipped library at 1280 x 800 into a
 // framebuffer object, merged per material as the building view merges them
 // (one vertex buffer and one shaded mesh per material, the shipped
-// "ShinyPlastic.sh" shader), on whatever OpenGL the display offers (llvmpipe
-// under xvfb-run). BrickDrawFrame reports frames per second ("fps"); the goal
-// is 30 or more. BrickBatchRebuild is the rebuild of the merged buffers after
-// the model changed. Both skip themselves without a display.
+// "ShinyPlastic.sh" shader, opaque bricks with back faces culled), on whatever
+// OpenGL the display offers (llvmpipe under xvfb-run). BrickDrawFrame reports
+// frames per second ("fps"); the goal is 30 or more. BrickBatchRebuild is the
+// rebuild of the merged buffers after the model changed. Both skip themselves
+// without a display.
 
 #include "BrickDrawSupport.h"
 #include "OpenGLTestContext.h"
@@ -146,10 +147,7 @@ struct BrickScene
         render->SetViewMatrix(camera->GetViewMatrix());
         render->SetClearColor(Color(0.8f, 0.85f, 0.9f, 1.0f));
         render->Clear(Render::kClearColor | Render::kClearDepth);
-        RenderQueue* queue = render->GetRenderQueue(0);
-        batches->Queue(queue);
-        queue->Draw(0.0f, true, true);
-        queue->Clear();
+        batches->Draw(render.Get());
         render->EndFrame();
         // llvmpipe draws on its own threads: the frame counts once it is finished.
         finish();
@@ -175,6 +173,7 @@ void BrickDrawFrame(benchmark::State& state)
         scene.DrawFrame();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["vertices"] = scene.batches->GetVertexCount();
+    state.counters["triangles"] = scene.batches->GetTriangleCount();
     state.counters["batches"] = static_cast<double>(scene.batches->GetBatchCount());
 }
 

@@ -36,6 +36,10 @@ public:
     // entry point, or fails while being asked.
     bool Initialize();
 
+    // True for the renderer names of drivers that draw on the processor
+    // (llvmpipe, softpipe, the software rasterizer); false for null.
+    static bool IsSoftwareRasterizer(const char* rendererName);
+
     // Drops the render queues.
     void FinalRelease() override;
     // The window's events: the drawing size follows the content size; closing
@@ -177,6 +181,7 @@ private:
     void RegisterCreators();
     void SetDefaultState();
     bool ReadLimits();
+    void KeepFreedMemoryForSoftwareRasterizer();
     // The rectangle in OpenGL's bottom-left window coordinates: x, y, width, height.
     void ToWindowCoordinates(const Rect& rect, GLint (&box)[4]) const;
     float GetDestinationHeight() const;

@@ -140,6 +140,27 @@ TEST(OpenGLRenderTest, InitializeAnswersByTextureSizeVersionAndFailures)
     }
 }
 
+TEST(OpenGLRenderTest, SoftwareRasterizersAreKnownByTheirRendererNames)
+{
+    struct Case
+    {
+        const char* name;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"LLVMPIPE", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenGLRender::IsSoftwareRasterizer(c.name), c.software) << (c.name ? c.name : "null");
+}
+
 TEST(OpenGLRenderTest, AContextWithoutTheBasicEntryPointsRefusesToStartWithoutCalling)
 {
     PreferencesScope preferences;

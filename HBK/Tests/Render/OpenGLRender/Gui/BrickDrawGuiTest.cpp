@@ -115,10 +115,7 @@ protected:
         render->SetViewMatrix(view);
         render->SetClearColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
         render->Clear(Render::kClearColor | Render::kClearDepth);
-        RenderQueue* queue = render->GetRenderQueue(0);
-        batches->Queue(queue);
-        queue->Draw(0.0f, true, true);
-        queue->Clear();
+        batches->Draw(render.Get());
         render->EndFrame();
         const QImage image = framebuffer.toImage().convertToFormat(QImage::Format_RGB32);
         if (const char* folder = std::getenv("KIVMAKER_TEST_IMAGES"))

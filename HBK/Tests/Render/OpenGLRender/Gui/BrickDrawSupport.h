@@ -130,6 +130,7 @@ public:
     {
         meshes.clear();
         vertexCount = 0;
+        indexCount = 0;
         GeometryAccum::Target target;
         for (const auto& element : placed.GetElements())
         {
@@ -145,20 +146,42 @@ public:
                 return false;
             meshes.emplace_back(new SingleMesh(material, buffer.Get()));
             vertexCount += batch.vertexCount;
+            indexCount += batch.indexCount;
         }
         return true;
     }
 
-    void Queue(RenderQueue* queue)
+    // Draws the batches through the renderer's queue 0: the opaque ones with back
+    // faces culled, as the building view draws, then the transparent ones
+    // two-sided so that their inner faces show through. A closed brick hides its
+    // own back faces, so culling changes only the odd edge pixel where a back
+    // face tied in depth with the front face over it, and the software
+    // rasterizer sets up half the triangles.
+    void Draw(Render* target)
     {
-        for (const RefPointer<SingleMesh>& mesh : meshes)
-            queue->Add(mesh.Get(), Matrix3D(), 0.0f, 0, 1.0f);
+        RenderQueue* queue = target->GetRenderQueue(0);
+        target->SetCullMode(Render::kCullBack);
+        DrawThrough(queue, true);
+        target->SetCullMode(Render::kCullNone);
+        DrawThrough(queue, false);
     }
 
     size_t GetBatchCount() const { return meshes.size(); }
     u32 GetVertexCount() const { return vertexCount; }
+    u32 GetTriangleCount() const { return indexCount / 3; }
 
 private:
+    void DrawThrough(RenderQueue* queue, bool opaque)
+    {
+        for (const RefPointer<SingleMesh>& mesh : meshes)
+        {
+            if (mesh->IsOpaque() == opaque)
+                queue->Add(mesh.Get(), Matrix3D(), 0.0f, 0, 1.0f);
+        }
+        queue->Draw(0.0f, true, true);
+        queue->Clear();
+    }
+
     RefPointer<VertexBuffer> WriteBatch(GeometryAccum::AccumulatedPatch& batch)
     {
         VertexBuffer::CreateArgs args;
@@ -229,6 +252,7 @@ private:
     std::map<u32, RefPointer<Material>> materials;
     std::vector<RefPointer<SingleMesh>> meshes;
     u32 vertexCount = 0;
+    u32 indexCount = 0;
 };
 
 } // namespace VARO::Testing
