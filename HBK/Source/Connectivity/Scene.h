@@ -349,7 +349,8 @@ public:
     void EndCast();
     bool CanConnectToTarget(const Matrix3D& transformation, ConnectionResult& result);
     // A snap near transformation; the unmoved transformation's test when none is near.
-    bool CastSphere(const Matrix3D& transformation, float maxDistance, ConnectionResult& result, bool* fallback);
+    bool CastSphere(const Matrix3D& transformation, float maxDistance, ConnectionResult& result,
+                    bool* fallback);
     // A snap along the pointer's viewing ray (origin the eye, direction of unit length). On
     // false, *fallback tells whether result.transformation holds the refused snap nearest
     // the viewer.
@@ -362,8 +363,8 @@ public:
 private:
     // The elements a search tries, the key element first.
     BasicArray<PrimitiveElement*> GetCastElementsToTry() const;
-    bool ContinueCastAlongAxle(const Vector3& origin, const Vector3& direction, const Matrix3D& transformation,
-                               float maxDistance, ConnectionResult& result);
+    bool ContinueCastAlongAxle(const Vector3& origin, const Vector3& direction,
+                               const Matrix3D& transformation, float maxDistance, ConnectionResult& result);
     PrimitiveElement* GetKeyElement() const;
 
     RefPointer<Scene> castScene;

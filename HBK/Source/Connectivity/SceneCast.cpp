@@ -123,8 +123,8 @@ bool Scene::CanConnectScene(Scene* other, const Matrix3D& transformation, Connec
             {
                 for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
                 {
-                    const Matrix3D placed =
-                        transformation * rigidWorld * group->GetTransformation() * element->GetStoredTransformation();
+                    const Matrix3D placed = transformation * rigidWorld * group->GetTransformation() *
+                                            element->GetStoredTransformation();
                     PlacedElements candidates;
                     PrimitiveSpherePicker picker(MovedSphere(element.Get(), placed), &candidates);
                     Pick(picker);
@@ -140,9 +140,10 @@ bool Scene::CanConnectScene(Scene* other, const Matrix3D& transformation, Connec
     if (collisionTestEnabled)
     {
         CanConnectPhysicsCollisionCallback collisions(&result.connections);
-        const bool free = other == castScene.Get()
-                              ? physicsScene->HitTest(transformation, &collisions)
-                              : physicsScene->TestInsertScene(other->GetPhysicsScene(), transformation, &collisions);
+        const bool free =
+            other == castScene.Get()
+                ? physicsScene->HitTest(transformation, &collisions)
+                : physicsScene->TestInsertScene(other->GetPhysicsScene(), transformation, &collisions);
         if (!free)
         {
             Refuse(result);
@@ -197,7 +198,8 @@ BasicArray<PrimitiveElement*> Scene::GetCastElementsToTry() const
     return tried;
 }
 
-bool Scene::CastSphere(const Matrix3D& transformation, float maxDistance, ConnectionResult& result, bool* fallback)
+bool Scene::CastSphere(const Matrix3D& transformation, float maxDistance, ConnectionResult& result,
+                       bool* fallback)
 {
     if (fallback)
         *fallback = false;
@@ -227,8 +229,8 @@ bool Scene::CastSphere(const Matrix3D& transformation, float maxDistance, Connec
                     float distanceSquared = 0.0f;
                     Matrix3D snapped;
                     const u32 answer =
-                        target->FindSnap(candidateWorld * target->GetTransformation(), field.Get(), fieldWorld,
-                                         limitSquared, distanceSquared, snapped);
+                        target->FindSnap(candidateWorld * target->GetTransformation(), field.Get(),
+                                         fieldWorld, limitSquared, distanceSquared, snapped);
                     if (!VARO::ConnectionResult::IsConnected(answer))
                         continue;
                     ConnectionResult tested;
@@ -248,8 +250,8 @@ bool Scene::CastSphere(const Matrix3D& transformation, float maxDistance, Connec
     return TestCastTransformation(transformation, result);
 }
 
-bool Scene::ContinueCastAlongAxle(const Vector3& origin, const Vector3& direction, const Matrix3D& transformation,
-                                  float maxDistance, ConnectionResult& result)
+bool Scene::ContinueCastAlongAxle(const Vector3& origin, const Vector3& direction,
+                                  const Matrix3D& transformation, float maxDistance, ConnectionResult& result)
 {
     const BasicArray<PrimitiveConnectionInfo>& records = castResult.connections;
     const u32 count = records.GetSize();
@@ -276,10 +278,10 @@ bool Scene::ContinueCastAlongAxle(const Vector3& origin, const Vector3& directio
         const Matrix3D castWorld = WorldOf(castElement);
         float distanceSquared = 0.0f;
         Matrix3D snapped;
-        const u32 answer = modelField->FindSnapInView(
-            WorldOf(modelElement) * modelField->GetTransformation(), castField,
-            transformation * castWorld * castField->GetTransformation(), origin, direction,
-            maxDistance * maxDistance, distanceSquared, snapped);
+        const u32 answer =
+            modelField->FindSnapInView(WorldOf(modelElement) * modelField->GetTransformation(), castField,
+                                       transformation * castWorld * castField->GetTransformation(), origin,
+                                       direction, maxDistance * maxDistance, distanceSquared, snapped);
         if (!VARO::ConnectionResult::IsConnected(answer))
             continue;
         ConnectionResult tested;
@@ -326,7 +328,8 @@ bool Scene::CastCone(const Vector3& origin, const Vector3& direction, const Matr
         if (!(length > sphere.radius))
             continue;
         ElementsByDistance inCone;
-        HideAwareConePicker picker(Cone(origin, towards / length, std::atan(sphere.radius / length)), &inCone);
+        HideAwareConePicker picker(Cone(origin, towards / length, std::atan(sphere.radius / length)),
+                                   &inCone);
         Pick(picker);
         for (const PrimitiveElementWithDistance& candidate : inCone)
         {

@@ -37,8 +37,7 @@ TimeSampler& GetHitTestSampler()
     return sampler;
 }
 
-template <class... Values>
-void Log(const char* format, Values... values)
+template <class... Values> void Log(const char* format, Values... values)
 {
     char text[256];
     std::snprintf(text, sizeof(text), format, values...);
@@ -74,7 +73,8 @@ bool BodyReaches(const KitPart& part, const KitBounds& bounds)
     for (u32 i = 0; i < part.GetGeometryCount(); ++i)
     {
         const KitCollisionGeometry& geometry = *part.GetGeometry(i);
-        if (KitCastOperations::GetBounds(geometry, KitCastOperations::GetWorldTransform(geometry)).Overlaps(bounds))
+        if (KitCastOperations::GetBounds(geometry, KitCastOperations::GetWorldTransform(geometry))
+                .Overlaps(bounds))
             return true;
     }
     return false;
@@ -90,8 +90,8 @@ void MakeShapeGeometries(BulletPhysicsPrimitiveElement& element, const KitTransf
         BulletPhysicsBrickPlacedGeometry& shape = element.GetPlacedShape(i);
         if (!shape.IsEnabled())
             continue;
-        std::unique_ptr<KitCollisionGeometry> geometry =
-            BulletCollisionGeometryMaker::Make(*shape.GetGeometry(), shape.GetConfiguration(), shape.GetPlacement());
+        std::unique_ptr<KitCollisionGeometry> geometry = BulletCollisionGeometryMaker::Make(
+            *shape.GetGeometry(), shape.GetConfiguration(), shape.GetPlacement());
         if (geometry->GetState() != KitGeometryState::Enabled)
             continue;
         geometry->SetTransform(world * geometry->GetTransform());
@@ -120,8 +120,9 @@ u32 BulletPhysicsScene::CountCollisionGeometries()
 
 void BulletPhysicsScene::CollectShapes(const KitBounds& bounds, std::vector<CastShape>& out)
 {
-    auto take = [&](const KitPart& part, BulletPhysicsPlacedGeometry& shape, BaseBrickPhysicsPrimitiveElement* owner,
-                    u32 index, const BulletShapeCollisionFilter* filter) {
+    auto take = [&](const KitPart& part, BulletPhysicsPlacedGeometry& shape,
+                    BaseBrickPhysicsPrimitiveElement* owner, u32 index,
+                    const BulletShapeCollisionFilter* filter) {
         KitCollisionGeometry* geometry = shape.GetCollisionGeometry();
         if (!shape.IsEnabled() || !geometry || geometry->GetPart() != &part ||
             geometry->GetState() != KitGeometryState::Enabled)
@@ -173,8 +174,8 @@ bool BulletPhysicsScene::IsCastPairTested(const CastShape& moving, const CastSha
     {
         if (moving.element == other.element)
             return false;
-        if (collisions &&
-            collisions->IsAllowed(VolumeOf(moving.element, moving.index), VolumeOf(other.element, other.index)) != 0)
+        if (collisions && collisions->IsAllowed(VolumeOf(moving.element, moving.index),
+                                                VolumeOf(other.element, other.index)) != 0)
             return false;
     }
     if (!moving.filter || !other.filter)
@@ -183,7 +184,8 @@ bool BulletPhysicsScene::IsCastPairTested(const CastShape& moving, const CastSha
 }
 
 bool BulletPhysicsScene::SweepShapes(std::vector<CastShape>& moving, const double displacement[3],
-                                     CastFilter filter, PhysicsCollisionCallback* collisions, double& timeOfImpact)
+                                     CastFilter filter, PhysicsCollisionCallback* collisions,
+                                     double& timeOfImpact)
 {
     if (moving.empty())
         return false;
@@ -205,8 +207,8 @@ bool BulletPhysicsScene::SweepShapes(std::vector<CastShape>& moving, const doubl
             if (!shape.bounds.Overlaps(other.bounds) || !IsCastPairTested(shape, other, filter, collisions))
                 continue;
             double impact = 1.0;
-            if (KitCastOperations::Sweep(*shape.geometry, shape.world, displacement, *other.geometry, other.world,
-                                         impact) &&
+            if (KitCastOperations::Sweep(*shape.geometry, shape.world, displacement, *other.geometry,
+                                         other.world, impact) &&
                 impact <= earliest)
             {
                 found = true;
@@ -221,7 +223,8 @@ bool BulletPhysicsScene::SweepShapes(std::vector<CastShape>& moving, const doubl
 
 bool BulletPhysicsScene::BeginHitTest(PhysicsScene* other)
 {
-    Log("BulletPhysicsScene::BeginHitTest, space contains %d cg\n", static_cast<int>(CountCollisionGeometries()));
+    Log("BulletPhysicsScene::BeginHitTest, space contains %d cg\n",
+        static_cast<int>(CountCollisionGeometries()));
     StopSolver(false);
     // An unpaired begin must not leave the last drag's probe behind.
     if (probe)
@@ -245,12 +248,14 @@ bool BulletPhysicsScene::BeginHitTest(PhysicsScene* other)
             if (!kitPrimitive)
                 continue;
             // Each shape where it stands in the other scene, relative to the probe.
-            const KitTransform place = rigidPose * KitTransform::FromMatrix(kitPrimitive->GetTransformation());
+            const KitTransform place =
+                rigidPose * KitTransform::FromMatrix(kitPrimitive->GetTransformation());
             MakeShapeGeometries(*kitPrimitive, place,
                                 [&](std::unique_ptr<KitCollisionGeometry> geometry, u32 index, u32 kind) {
                                     if (!composite || composite->IsFull())
                                     {
-                                        auto made = std::make_unique<KitCollisionGeometry>(ProbeCompositeCapacity);
+                                        auto made =
+                                            std::make_unique<KitCollisionGeometry>(ProbeCompositeCapacity);
                                         composite = made.get();
                                         probe->AddOwnedGeometry(std::move(made));
                                     }
@@ -296,7 +301,8 @@ bool BulletPhysicsScene::HitTest(const Matrix3D& transformation, PhysicsCollisio
     {
         for (const CastShape& other : near)
         {
-            if (!shape.bounds.Overlaps(other.bounds) || !IsCastPairTested(shape, other, CastFilter::Bricks, nullptr))
+            if (!shape.bounds.Overlaps(other.bounds) ||
+                !IsCastPairTested(shape, other, CastFilter::Bricks, nullptr))
                 continue;
             const KitIntersection contact =
                 KitCastOperations::Intersect(*shape.geometry, shape.world, *other.geometry, other.world);
@@ -321,14 +327,17 @@ bool BulletPhysicsScene::EndHitTest()
 {
     probeShapes.clear();
     probe.reset();
-    Log("BulletPhysicsScene::EndHitTest, space contains %d cg\n", static_cast<int>(CountCollisionGeometries()));
+    Log("BulletPhysicsScene::EndHitTest, space contains %d cg\n",
+        static_cast<int>(CountCollisionGeometries()));
     return true;
 }
 
-bool BulletPhysicsScene::TerrainCastScene(const Matrix3D& start, const Vector3& target, float* distance, bool ray)
+bool BulletPhysicsScene::TerrainCastScene(const Matrix3D& start, const Vector3& target, float* distance,
+                                          bool ray)
 {
     const Vector3& from = start.GetTranslation();
-    const double displacement[3] = {static_cast<double>(target.x) - from.x, static_cast<double>(target.y) - from.y,
+    const double displacement[3] = {static_cast<double>(target.x) - from.x,
+                                    static_cast<double>(target.y) - from.y,
                                     static_cast<double>(target.z) - from.z};
     const double length = Length(displacement);
     if (ray)
@@ -350,7 +359,8 @@ bool BulletPhysicsScene::TerrainCastScene(const Matrix3D& start, const Vector3& 
             // Only terrain stops a ray.
             double fraction = 1.0;
             if (shape.kind == TerrainShapeKind &&
-                KitCastOperations::CastRay(origin, end, *shape.geometry, shape.world, fraction) && fraction <= nearest)
+                KitCastOperations::CastRay(origin, end, *shape.geometry, shape.world, fraction) &&
+                fraction <= nearest)
             {
                 hit = true;
                 nearest = fraction;
@@ -371,7 +381,9 @@ bool BulletPhysicsScene::TerrainCastScene(const Matrix3D& start, const Vector3& 
     double impact = 1.0;
     const bool found = SweepShapes(probeShapes, displacement, CastFilter::Terrain, nullptr, impact);
     if (found)
-        Log("IntersectionFound in BulletPhysicsScene::TerrainCastScene found collision, collector collides = %d\n", 1);
+        Log("IntersectionFound in BulletPhysicsScene::TerrainCastScene found collision, collector collides = "
+            "%d\n",
+            1);
     if (distance)
         *distance = static_cast<float>((found ? impact : 1.0) * length);
     return found;
@@ -390,28 +402,31 @@ bool BulletPhysicsScene::TestCastPrimitiveElement(PhysicsPrimitiveElement* eleme
 
     std::vector<std::unique_ptr<KitCollisionGeometry>> made;
     std::vector<CastShape> moving;
-    MakeShapeGeometries(*kitElement, world, [&](std::unique_ptr<KitCollisionGeometry> geometry, u32 index, u32 kind) {
-        CastShape shape;
-        shape.geometry = geometry.get();
-        shape.element = kitElement;
-        shape.index = index;
-        shape.kind = kind;
-        shape.filter = &kitElement->GetFilter();
-        shape.world = geometry->GetTransform();
-        moving.push_back(shape);
-        made.push_back(std::move(geometry));
-    });
+    MakeShapeGeometries(*kitElement, world,
+                        [&](std::unique_ptr<KitCollisionGeometry> geometry, u32 index, u32 kind) {
+                            CastShape shape;
+                            shape.geometry = geometry.get();
+                            shape.element = kitElement;
+                            shape.index = index;
+                            shape.kind = kind;
+                            shape.filter = &kitElement->GetFilter();
+                            shape.world = geometry->GetTransform();
+                            moving.push_back(shape);
+                            made.push_back(std::move(geometry));
+                        });
     if (moving.empty())
         return true;
 
     const double displacement[3] = {target.x - world.m[12], target.y - world.m[13], target.z - world.m[14]};
-    Log("BulletPhysicsScene::TestCastPrimitiveElement collision with body at %.3f %.3f %.3f, at vel %.3f %.3f "
+    Log("BulletPhysicsScene::TestCastPrimitiveElement collision with body at %.3f %.3f %.3f, at vel %.3f "
+        "%.3f "
         "%.3f\n",
         world.m[12], world.m[13], world.m[14], displacement[0], displacement[1], displacement[2]);
     double impact = 1.0;
     const bool found = SweepShapes(moving, displacement, CastFilter::Element, collisions, impact);
     if (found)
-        Log("IntersectionFound in BulletPhysicsScene::TestCastPrimitiveElement found collision, collector collides = "
+        Log("IntersectionFound in BulletPhysicsScene::TestCastPrimitiveElement found collision, collector "
+            "collides = "
             "%d\n",
             1);
     return !found;

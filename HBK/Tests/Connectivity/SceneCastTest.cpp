@@ -36,7 +36,10 @@ protected:
             model.scene->EndCast();
     }
 
-    FakePhysicsScene& ModelPhysics() { return *static_cast<FakePhysicsScene*>(model.scene->GetPhysicsScene()); }
+    FakePhysicsScene& ModelPhysics()
+    {
+        return *static_cast<FakePhysicsScene*>(model.scene->GetPhysicsScene());
+    }
 
     void Drag(u32 design)
     {
@@ -62,7 +65,8 @@ TEST_F(SceneCastTest, ASphereCastSnapsA2x2OntoTheStudsOfA2x4)
     Drag(Brick2x2);
     Scene::ConnectionResult result;
     bool fallback = true;
-    ASSERT_TRUE(model.scene->CastSphere(Moved(Vector3(0.13f, BrickHeight + 0.12f, 0.27f)), 1.0f, result, &fallback));
+    ASSERT_TRUE(
+        model.scene->CastSphere(Moved(Vector3(0.13f, BrickHeight + 0.12f, 0.27f)), 1.0f, result, &fallback));
     EXPECT_FALSE(fallback);
     EXPECT_FALSE(result.connections.IsEmpty());
     const Vector3& at = result.transformation.GetTranslation();
@@ -78,7 +82,8 @@ TEST_F(SceneCastTest, AConeCastSnapsA2x2OntoTheStudsOfA2x4UnderThePointer)
     Scene::ConnectionResult result;
     bool fallback = true;
     const Vector3 eye(0.1f, 10.0f, 0.85f);
-    ASSERT_TRUE(model.scene->CastCone(eye, Down, Moved(Vector3(0.1f, 3.0f, 0.85f)), 100.0f, result, &fallback));
+    ASSERT_TRUE(
+        model.scene->CastCone(eye, Down, Moved(Vector3(0.1f, 3.0f, 0.85f)), 100.0f, result, &fallback));
     EXPECT_FALSE(fallback);
     EXPECT_FALSE(result.connections.IsEmpty());
     const Vector3& at = result.transformation.GetTranslation();
@@ -99,8 +104,8 @@ protected:
         RefPointer<Brick> brick = model.Put(BrickWithPinHole, Matrix3D());
         Drag(Axle2);
         bool fallback = false;
-        ASSERT_TRUE(model.scene->CastCone(Vector3(0.2f, 10.0f, 0.0f), Down, Moved(Vector3(0.2f, 2.0f, 0.0f)), 100.0f,
-                                          result, &fallback));
+        ASSERT_TRUE(model.scene->CastCone(Vector3(0.2f, 10.0f, 0.0f), Down, Moved(Vector3(0.2f, 2.0f, 0.0f)),
+                                          100.0f, result, &fallback));
         ASSERT_FALSE(result.connections.IsEmpty());
         EXPECT_NEAR(result.transformation.GetTranslation().y, HoleHeight, 1e-3f);
         EXPECT_NEAR(result.transformation.GetTranslation().z, 0.0f, 1e-3f);
@@ -112,8 +117,8 @@ protected:
     bool PointAt(float x)
     {
         bool fallback = false;
-        return model.scene->CastCone(Vector3(x, 10.0f, 0.0f), Down, Moved(Vector3(x, 2.0f, 0.0f)), 100.0f, result,
-                                     &fallback);
+        return model.scene->CastCone(Vector3(x, 10.0f, 0.0f), Down, Moved(Vector3(x, 2.0f, 0.0f)), 100.0f,
+                                     result, &fallback);
     }
 
     Scene::ConnectionResult result;
@@ -233,7 +238,8 @@ TEST_F(SceneCastTest, ExcludedFieldsArePassedOverByTheConeSearchOnly)
     EXPECT_FALSE(model.scene->CastCone(Vector3(0.1f, 10.0f, 0.85f), Down, Moved(Vector3(0.1f, 3.0f, 0.85f)),
                                        100.0f, result, &fallback));
     EXPECT_FALSE(fallback);
-    EXPECT_TRUE(model.scene->CastSphere(Moved(Vector3(0.13f, BrickHeight + 0.12f, 0.27f)), 1.0f, result, &fallback));
+    EXPECT_TRUE(
+        model.scene->CastSphere(Moved(Vector3(0.13f, BrickHeight + 0.12f, 0.27f)), 1.0f, result, &fallback));
     EXPECT_FALSE(result.connections.IsEmpty());
 }
 

@@ -94,8 +94,8 @@ TEST_F(BulletPhysicsCastsTest, AProbeTouchingFaceToFacePassesAndOneDeeperCollide
     {
         float x;
         bool free;
-    } cases[] = {{1.0f, true},  {1.0001f, false}, {3.0f, true},  {2.9999f, false},
-                 {0.5f, true},  {2.0f, false},    {-1.0f, true}, {1.5f, false}};
+    } cases[] = {{1.0f, true}, {1.0001f, false}, {3.0f, true},  {2.9999f, false},
+                 {0.5f, true}, {2.0f, false},    {-1.0f, true}, {1.5f, false}};
     for (const auto& test : cases)
         EXPECT_EQ(Scene().HitTest(At(test.x, 0, 0), nullptr), test.free) << test.x;
     // A turned probe reaches farther.
@@ -197,7 +197,8 @@ TEST_F(BulletPhysicsCastsTest, AnElementSweptIntoAnotherMeetsItUnlessAllowedOrLi
     EXPECT_TRUE(Scene().TestCastPrimitiveElement(element, Vector3(0, 3, 0), nullptr));
     EXPECT_FALSE(Scene().TestCastPrimitiveElement(element, Vector3(5, 0, 0), nullptr));
     EXPECT_TRUE(Scene().TestCastPrimitiveElement(element, Vector3(1.9f, 0, 0), nullptr));
-    EXPECT_FALSE(Scene().TestCastPrimitiveElement(element, Vector3(1.99f, 0, 0), nullptr)) << "however shallow";
+    EXPECT_FALSE(Scene().TestCastPrimitiveElement(element, Vector3(1.99f, 0, 0), nullptr))
+        << "however shallow";
 
     AllowingCallback allowing;
     EXPECT_TRUE(Scene().TestCastPrimitiveElement(element, Vector3(5, 0, 0), &allowing));

@@ -39,7 +39,8 @@ public:
                              const btCollisionObjectWrapper*, int, int) override
     {
         ++result.contactCount;
-        result.deepestPenetration = std::max(result.deepestPenetration, -static_cast<double>(point.getDistance()));
+        result.deepestPenetration =
+            std::max(result.deepestPenetration, -static_cast<double>(point.getDistance()));
         return 0;
     }
 };
@@ -132,8 +133,10 @@ KitBounds KitCastOperations::GetBounds(const KitCollisionGeometry& geometry, con
     return bounds;
 }
 
-KitIntersection KitCastOperations::Intersect(const KitCollisionGeometry& first, const KitTransform& firstWorld,
-                                             const KitCollisionGeometry& second, const KitTransform& secondWorld)
+KitIntersection KitCastOperations::Intersect(const KitCollisionGeometry& first,
+                                             const KitTransform& firstWorld,
+                                             const KitCollisionGeometry& second,
+                                             const KitTransform& secondWorld)
 {
     return IntersectShapes(ShapeOf(first), ToBulletTransform(firstWorld), ShapeOf(second),
                            ToBulletTransform(secondWorld));
@@ -162,9 +165,10 @@ bool KitCastOperations::Sweep(const KitCollisionGeometry& moving, const KitTrans
                           }
                           btTransform to = from;
                           to.setOrigin(from.getOrigin() + step);
-                          btCollisionWorld::ClosestConvexResultCallback closest(from.getOrigin(), to.getOrigin());
-                          btCollisionWorld::objectQuerySingle(piece, from, to, &targetObject.object, targetShape,
-                                                              targetPose, closest, 0.0);
+                          btCollisionWorld::ClosestConvexResultCallback closest(from.getOrigin(),
+                                                                                to.getOrigin());
+                          btCollisionWorld::objectQuerySingle(piece, from, to, &targetObject.object,
+                                                              targetShape, targetPose, closest, 0.0);
                           if (closest.hasHit() && closest.m_closestHitFraction <= earliest)
                           {
                               met = true;
@@ -190,7 +194,8 @@ bool KitCastOperations::CastRay(const double from[3], const double to[3], const 
     const btTransform targetPose = ToBulletTransform(targetWorld);
     PlacedObject targetObject(ShapeOf(target), targetPose);
     btCollisionWorld::ClosestRayResultCallback closest(start, end);
-    btCollisionWorld::rayTestSingle(startPose, endPose, &targetObject.object, ShapeOf(target), targetPose, closest);
+    btCollisionWorld::rayTestSingle(startPose, endPose, &targetObject.object, ShapeOf(target), targetPose,
+                                    closest);
     if (!closest.hasHit())
         return false;
     fraction = closest.m_closestHitFraction;

@@ -41,8 +41,8 @@ TEST(KitCastOperationsTest, ACompositeSweepTakesTheEarliestImpactOfAnyOfItsPiece
     EXPECT_NEAR(impact, 0.3, 1e-3);
     // Only the first stair under the boxes: the first box meets it.
     const std::unique_ptr<KitCollisionGeometry> low = Boxes({{0, 0, 0}, {2, -3, 0}});
-    ASSERT_TRUE(KitCastOperations::Sweep(*moving, KitTransform::Translation(0, 5, 0), down, *low, KitTransform(),
-                                         impact));
+    ASSERT_TRUE(KitCastOperations::Sweep(*moving, KitTransform::Translation(0, 5, 0), down, *low,
+                                         KitTransform(), impact));
     EXPECT_NEAR(impact, 0.4, 1e-3);
 }
 
