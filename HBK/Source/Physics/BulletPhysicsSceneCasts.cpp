@@ -70,14 +70,7 @@ PhysicsCollisionVolume VolumeOf(BaseBrickPhysicsPrimitiveElement* element, u32 i
 
 bool BodyReaches(const KitPart& part, const KitBounds& bounds)
 {
-    for (u32 i = 0; i < part.GetGeometryCount(); ++i)
-    {
-        const KitCollisionGeometry& geometry = *part.GetGeometry(i);
-        if (KitCastOperations::GetBounds(geometry, KitCastOperations::GetWorldTransform(geometry))
-                .Overlaps(bounds))
-            return true;
-    }
-    return false;
+    return part.GetGeometryCount() > 0 && KitCastOperations::GetBounds(part).Overlaps(bounds);
 }
 
 // Fresh geometries of an element's enabled shapes at world (its element's place), not

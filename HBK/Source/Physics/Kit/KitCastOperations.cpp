@@ -4,7 +4,7 @@
 #include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitTransformConversion.h"
 
-#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <functional>
@@ -124,6 +124,28 @@ KitBounds KitCastOperations::GetBounds(const KitCollisionGeometry& geometry, con
 {
     btVector3 low, high;
     ShapeOf(geometry)->getAabb(ToBulletTransform(world), low, high);
+    KitBounds bounds;
+    for (int i = 0; i < 3; ++i)
+    {
+        bounds.min[i] = low[i];
+        bounds.max[i] = high[i];
+    }
+    return bounds;
+}
+
+KitBounds KitCastOperations::GetBounds(const KitPart& part)
+{
+    const btRigidBody* body = part.GetBody();
+    btVector3 low, high;
+    if (part.GetUniverse() && body->getBroadphaseHandle())
+    {
+        low = body->getBroadphaseHandle()->m_aabbMin;
+        high = body->getBroadphaseHandle()->m_aabbMax;
+    }
+    else
+    {
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+    }
     KitBounds bounds;
     for (int i = 0; i < 3; ++i)
     {

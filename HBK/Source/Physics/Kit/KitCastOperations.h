@@ -6,6 +6,7 @@
 namespace VARO {
 
 class KitCollisionGeometry;
+class KitPart;
 
 // An axis-aligned box in world coordinates.
 struct KitBounds
@@ -28,6 +29,9 @@ public:
     // part's pose when it belongs to one.
     static KitTransform GetWorldTransform(const KitCollisionGeometry& geometry);
     static KitBounds GetBounds(const KitCollisionGeometry& geometry, const KitTransform& world);
+    // The bounds of all the part's geometries where it stands: those the universe keeps for
+    // it when it is in one (a little larger), else computed.
+    static KitBounds GetBounds(const KitPart& part);
     // Touching contacts count; penetrating ones deepen the answer.
     static KitIntersection Intersect(const KitCollisionGeometry& first, const KitTransform& firstWorld,
                                      const KitCollisionGeometry& second, const KitTransform& secondWorld);
