@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Base/BasicArray.h"
+#include "Base/BasicMap.h"
+#include "Base/BasicSet.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/Notifier.h"
@@ -368,6 +370,45 @@ private:
     bool elementsChanged = false;
     BasicArray<RefPointer<Behavior>> behaviorsInUse;
     ConnectionManipulator* activeManipulator = nullptr;
+
+public:
+    // Casting dragged bricks (SceneCast.cpp). This is the model's scene; the cast scene
+    // holds the dragged bricks, which a drag transformation T puts at T times their own
+    // placement. Between BeginCast and EndCast tested transformations are remembered both
+    // ways, two transformations within 0.001 in every entry counting as one.
+    struct Matrix3DLess
+    {
+        bool operator()(const Matrix3D& a, const Matrix3D& b) const { return a.IsLess(b, 0.001f); }
+    };
+    // keyElement is the dragged element under the pointer, or none.
+    void BeginCast(Scene* castScene, PrimitiveElement* keyElement, bool keyElementOnly);
+    void EndCast();
+    bool CanConnectToTarget(const Matrix3D& transformation, ConnectionResult& result);
+    // A snap near transformation; the unmoved transformation's test when none is near.
+    bool CastSphere(const Matrix3D& transformation, float maxDistance, ConnectionResult& result,
+                    bool* fallback);
+    // A snap along the pointer's viewing ray (origin the eye, direction of unit length). On
+    // false, *fallback tells whether result.transformation holds the refused snap nearest
+    // the viewer.
+    bool CastCone(const Vector3& origin, const Vector3& direction, const Matrix3D& transformation,
+                  float maxDistance, ConnectionResult& result, bool* fallback);
+    bool CanConnectScene(Scene* other, const Matrix3D& transformation, ConnectionResult& result);
+    bool TestCastTransformation(const Matrix3D& transformation, ConnectionResult& result);
+    Scene* GetCastScene() const { return castScene.Get(); }
+
+private:
+    // The elements a search tries, the key element first.
+    BasicArray<PrimitiveElement*> GetCastElementsToTry() const;
+    bool ContinueCastAlongAxle(const Vector3& origin, const Vector3& direction,
+                               const Matrix3D& transformation, float maxDistance, ConnectionResult& result);
+    PrimitiveElement* GetKeyElement() const;
+
+    RefPointer<Scene> castScene;
+    BasicSet<Matrix3D, Matrix3DLess> refusedTransformations;
+    BasicMap<Matrix3D, BasicArray<PrimitiveConnectionInfo>, Matrix3DLess> connectionCache;
+    u32 keyElementIndex = 0;
+    bool keyElementOnly = false;
+    ConnectionResult castResult;
 };
 
 } // namespace VARO

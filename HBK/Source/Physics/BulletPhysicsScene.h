@@ -2,18 +2,24 @@
 
 #include "Physics/ActiveRigidElement.h"
 #include "Physics/Interfaces/BaseBrickPhysicsScene.h"
+#include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitUniverse.h"
+
+#include <memory>
 
 #include <vector>
 
 namespace VARO {
 
 class BulletPhysicsRigidElement;
+class BulletShapeCollisionFilter;
+class KitCollisionGeometry;
+class KitPart;
 
 // A physics scene on Bullet: its world, the bodies of its rigid elements and the
 // constraints of its connections. It keeps bodies, body modes, snapshots, stepping and
-// scenery bodies, and answers the placement tests; the casts, debug view and the kit
-// solvers come with the scene proper and answer as noted until then.
+// scenery bodies, and answers the placement tests, hit tests and casts; the debug view
+// and the kit solvers come with the scene proper and answer as noted until then.
 class BulletPhysicsScene : public BaseBrickPhysicsScene
 {
 public:
@@ -24,15 +30,16 @@ public:
     PhysicsSceneDebugInfo* CreateDebugInfo() override { return nullptr; }
     // Not built yet: the margins stay.
     void SetSharedGeometryMargin(bool) override {}
-    // Not built yet: the hit tests and casts refuse.
-    bool BeginHitTest(PhysicsScene*) override { return false; }
-    bool HitTest(const Matrix3D&, PhysicsCollisionCallback*) override { return false; }
-    bool EndHitTest() override { return true; }
-    bool TerrainCastScene(const Matrix3D&, const Vector3&, float*, bool) override { return false; }
-    bool TestCastPrimitiveElement(PhysicsPrimitiveElement*, const Vector3&, PhysicsCollisionCallback*) override
-    {
-        return false;
-    }
+    // Hit tests and casts (BulletPhysicsSceneCasts.cpp). The probe holds fresh geometries
+    // of the other scene's shapes from BeginHitTest to EndHitTest and is only moved between.
+    bool BeginHitTest(PhysicsScene* other) override;
+    bool HitTest(const Matrix3D& transformation, PhysicsCollisionCallback* collisions) override;
+    bool EndHitTest() override;
+    // A hit gives its distance as the time of impact times the length of the cast.
+    bool TerrainCastScene(const Matrix3D& start, const Vector3& target, float* distance, bool ray) override;
+    bool TestCastPrimitiveElement(PhysicsPrimitiveElement* element, const Vector3& target,
+                                  PhysicsCollisionCallback* collisions) override;
+    bool HasHitTestProbe() const { return probe != nullptr; }
     PhysicsSnapshot* CreateSnapshot(BaseBrickPhysicsRigidElement* const* elements, u32 count) override;
     // Not built yet: none.
     MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement*, const Vector3&, const Vector3&,
@@ -90,6 +97,43 @@ private:
 
     KitUniverse universe;
     std::vector<Scenery> scenery;
+
+    // Hit tests and casts.
+    // A shape a cast tests, where it stands for this cast and what it belongs to.
+    struct CastShape
+    {
+        KitCollisionGeometry* geometry = nullptr;
+        // The shape's element when it is a brick's shape; none for scenery.
+        BaseBrickPhysicsPrimitiveElement* element = nullptr;
+        u32 index = 0;
+        // 0 for a brick's shape; a scenery shape's flags.
+        u32 kind = 0;
+        const BulletShapeCollisionFilter* filter = nullptr;
+        KitTransform world;
+        KitBounds bounds;
+    };
+    // Which pairs a cast tests: those the shapes' filters do not link (bricks), only those
+    // with terrain (terrain cast), or neither the element's own nor allowed ones (element cast).
+    enum class CastFilter
+    {
+        Bricks,
+        Terrain,
+        Element,
+    };
+
+    // Of every body of the scene, for the log.
+    u32 CountCollisionGeometries();
+    // The enabled shapes of this scene's bodies whose bounds overlap bounds.
+    void CollectShapes(const KitBounds& bounds, std::vector<CastShape>& out);
+    static bool IsCastPairTested(const CastShape& moving, const CastShape& other, CastFilter filter,
+                                 PhysicsCollisionCallback* collisions);
+    // The earliest time of impact of the moving shapes, carried by displacement, with the
+    // scene's shapes the filter tests; false when they meet none.
+    bool SweepShapes(std::vector<CastShape>& moving, const double displacement[3], CastFilter filter,
+                     PhysicsCollisionCallback* collisions, double& timeOfImpact);
+
+    std::unique_ptr<KitPart> probe;
+    std::vector<CastShape> probeShapes;
 };
 
 } // namespace VARO
