@@ -96,15 +96,15 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
     for (u32 i = 0; i < count; ++i)
     {
         auto* element = dynamic_cast<BulletPhysicsPrimitiveElement*>(tested[i]);
-        std::unique_ptr<KitCollisionGeometry> probe =
+        std::unique_ptr<KitCollisionGeometry> elementProbe =
             element ? element->CreateCollisionGeometry(true) : nullptr;
-        if (!probe)
+        if (!elementProbe)
             continue;
         const KitTransform placed = KitTransform::FromMatrix(transformations[i]);
-        probe->SetTransform(placed);
+        elementProbe->SetTransform(placed);
         Trace("BulletPhysicsScene::TestInsertPrimitiveElements collision with body at %.3f %.3f %.3f",
               placed.m[12], placed.m[13], placed.m[14]);
-        KitProbeOperations::Intersect(universe, *probe, &accepted, collector);
+        KitProbeOperations::Intersect(universe, *elementProbe, &accepted, collector);
         if (collector.Collides())
         {
             Trace("IntersectionFound in BulletPhysicsScene::TestInsertPrimitiveElements found collision, "
@@ -122,9 +122,9 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
             break;
         }
         if (grouped)
-            accepted.AddGrouped(std::move(probe), compositeCapacity);
+            accepted.AddGrouped(std::move(elementProbe), compositeCapacity);
         else
-            accepted.Add(std::move(probe));
+            accepted.Add(std::move(elementProbe));
     }
     Trace("BulletPhysicsScene::TestInsertPrimitiveElements end, cg count = %d",
           static_cast<int>(universe.GetPartCount()));
@@ -141,9 +141,9 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
     if (!otherScene || otherScene == this)
         return false;
 
-    // The other scene's shapes where its bodies stand, in one probe moved by transformation.
-    KitCollisionGeometry probe(0u);
-    ProbeGrouping grouping(probe);
+    // The other scene's shapes where its bodies stand, in one sceneProbe moved by transformation.
+    KitCollisionGeometry sceneProbe(0u);
+    ProbeGrouping grouping(sceneProbe);
     for (BaseBrickPhysicsRigidElement* rigid : otherScene->GetElements())
     {
         Matrix3D rigidWorld;
@@ -161,12 +161,12 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
         }
     }
     grouping.Finish();
-    if (probe.GetChildCount() == 0)
+    if (sceneProbe.GetChildCount() == 0)
         return false;
 
     BulletContactCollector collector(collisions, BulletContactCollector::placementTolerance);
-    probe.SetTransform(KitTransform::FromMatrix(transformation));
-    KitProbeOperations::Intersect(universe, probe, nullptr, collector);
+    sceneProbe.SetTransform(KitTransform::FromMatrix(transformation));
+    KitProbeOperations::Intersect(universe, sceneProbe, nullptr, collector);
     if (collector.Collides())
         Trace("IntersectionFound in BulletPhysicsScene::TestInsertScene found collision, collector collides "
               "= %d",
