@@ -2,6 +2,7 @@
 #include "Connectivity/ModelIO/ModelLoadServices.h"
 #include "Connectivity/ModelIO/ModelLoaderHandler.h"
 #include "Connectivity/ModelIO/ModelLoaderProgressBarThread.h"
+#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
 #include "LDrawTestSupport.h"
 #include "Support/StoredModelSupport.h"
 
@@ -28,6 +29,12 @@ constexpr u32 Brick1x1 = 3005;
 constexpr u32 Plate2x4 = 3020;
 constexpr u32 Hose = 73590;
 constexpr u32 UnknownDesign = 999999;
+
+// The storage factories are registered with the shipped library.
+RefPointer<Directory> Folder(const std::string& native)
+{
+    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
+}
 
 // The application's side of a load, as the tests script it.
 struct ScriptedServices : ModelLoadServices
@@ -252,6 +259,36 @@ TEST_F(ModelLoaderProgressBarThreadTest, EachLoadGetsANewThreadAndTheOldOneIsJoi
     EXPECT_NE(handler.Thread(), firstThread);
     EXPECT_EQ(handler.GetMissingBrickCount(), 0u);
     EXPECT_TRUE(handler.HasLoadedModel());
+}
+
+// The thread installs the model-file writer for the scene's snapshot, which then lands in
+// the user's application-support folder.
+TEST_F(ModelLoaderProgressBarThreadTest, BricksThatDoNotFitAreDumpedAsAModelFile)
+{
+    ScratchFolder support;
+    const Platform::SpecialDirectoryProvider previous = Platform::Get().GetSpecialDirectoryProvider();
+    const std::string native = support.Native();
+    Platform::Get().SetSpecialDirectoryProvider([native](u32 id, bool) -> RefPointer<Directory> {
+        return id == 2 ? Folder(native) : RefPointer<Directory>();
+    });
+    RefPointer<StorageScene2> tree = NewTree();
+    builder.Add(*tree, Brick2x4, At(Vector3()), 5);
+    builder.Add(*tree, Brick2x4, At(Vector3()), 7);
+    Run(*tree);
+    Platform::Get().SetSpecialDirectoryProvider(previous);
+    EXPECT_EQ(handler.GetUnplaceableBrickCount(), 1u);
+
+    RefPointer<StorageScene2> dump(new StorageScene2);
+    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5);
+    Path path;
+    path.SetFromElement(Folder(native + "/VARO Company").Get());
+    ASSERT_TRUE(path.Append(String("UnplaceableBricksDump.qbzml")));
+    ASSERT_TRUE(loader->Load(path, *dump, 0));
+    ASSERT_EQ(dump->bricks.GetSize(), 2u);
+    EXPECT_EQ(dump->bricks[0]->parts[0]->materials[0], 24u) << "the placed brick";
+    EXPECT_EQ(dump->bricks[1]->parts[0]->materials[0], 21u) << "the one that did not fit";
+    ASSERT_EQ(dump->metas.GetSize(), 1u);
+    EXPECT_EQ(dump->metas[0].name, String("Brand"));
 }
 
 TEST_F(ModelLoaderProgressBarThreadTest, AStartWithoutASceneOrModelFails)
