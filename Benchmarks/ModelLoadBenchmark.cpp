@@ -3,12 +3,12 @@
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/HingedElement.h"
-#include "Connectivity/Part.h"
-#include "Connectivity/RigidElement.h"
 #include "Connectivity/ModelIO/ModelLoaderHandler.h"
 #include "Connectivity/ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/ModelIO/ModelSaverQBZML5.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/Interfaces/InterfacePointer.h"
@@ -150,7 +150,8 @@ struct ModelFolder
 {
     ModelFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kivmaker-model-load-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kivmaker-model-load-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             native = pattern;
     }

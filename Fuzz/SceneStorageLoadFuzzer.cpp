@@ -30,13 +30,14 @@ namespace {
 // A 1x2 brick: a box, studs on top, tubes below.
 std::string BrickText(const char* decoration)
 {
-    return std::string("<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
-                       "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.8\" maxY=\"0.96\" maxZ=\"1.6\"/>"
-                       "</Bounding><Collision><Box sX=\"0.38\" sY=\"0.46\" sZ=\"0.78\" tx=\"0.4\" ty=\"0.48\" "
-                       "tz=\"0.8\"/></Collision><Connectivity>"
-                       "<Simple2DField type=\"3\" width=\"2\" height=\"4\" ty=\"0.96\"/>"
-                       "<Simple2DField type=\"12\" width=\"2\" height=\"4\" ax=\"1\" ay=\"0\" az=\"0\" angle=\"180\" "
-                       "tz=\"1.6\"/></Connectivity>") +
+    return std::string(
+               "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
+               "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.8\" maxY=\"0.96\" maxZ=\"1.6\"/>"
+               "</Bounding><Collision><Box sX=\"0.38\" sY=\"0.46\" sZ=\"0.78\" tx=\"0.4\" ty=\"0.48\" "
+               "tz=\"0.8\"/></Collision><Connectivity>"
+               "<Simple2DField type=\"3\" width=\"2\" height=\"4\" ty=\"0.96\"/>"
+               "<Simple2DField type=\"12\" width=\"2\" height=\"4\" ax=\"1\" ay=\"0\" az=\"0\" angle=\"180\" "
+               "tz=\"1.6\"/></Connectivity>") +
            decoration +
            "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0.48,0\" mass=\"1\"/>"
            "</VAROPrimitive>";
@@ -47,7 +48,8 @@ struct Library
     Library()
     {
         const std::string one = BrickText("");
-        const std::string two = BrickText("<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,0,\"/>");
+        const std::string two =
+            BrickText("<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,0,\"/>");
         Fuzz::Check(folder.WriteFile("Primitives/1.xml", one.data(), one.size()) &&
                         folder.WriteFile("Primitives/2.xml", two.data(), two.size()),
                     "the library files are written");
@@ -96,7 +98,8 @@ KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
     static Library library;
     RefPointer<StorageScene2> stored(new StorageScene2);
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(library.database.Get()));
-    if (!loader->Read(AString(reinterpret_cast<const char*>(data) + 1, static_cast<u32>(size - 1)), *stored, 0))
+    if (!loader->Read(AString(reinterpret_cast<const char*>(data) + 1, static_cast<u32>(size - 1)), *stored,
+                      0))
         return;
     // Large models only slow the search down without reaching new code.
     if (stored->bricks.GetSize() > 64)
@@ -108,8 +111,8 @@ KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
     Scene::StoredBrickList missing;
     CancellingCallback callback;
     callback.cancelAt = data[0];
-    const bool loaded = scene->LoadFromStorageScene(*stored, maps, unplaceable, missing, library.database.Get(),
-                                                    &callback, nullptr);
+    const bool loaded = scene->LoadFromStorageScene(*stored, maps, unplaceable, missing,
+                                                    library.database.Get(), &callback, nullptr);
     Fuzz::Check(unplaceable.GetSize() + missing.GetSize() <= stored->bricks.GetSize(),
                 "no stored brick is listed twice");
     if (!loaded)
@@ -130,7 +133,8 @@ KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
         for (const RefPointer<StorageScene2::Part>& part : brick->parts)
         {
             for (const RefPointer<StorageScene2::Bone>& bone : part->bones)
-                Fuzz::Check(bone && bone->part == part.Get(), "every saved bone slot is filled by its part's bone");
+                Fuzz::Check(bone && bone->part == part.Get(),
+                            "every saved bone slot is filled by its part's bone");
         }
     }
     scene->Clear();

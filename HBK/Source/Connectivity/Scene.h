@@ -296,9 +296,9 @@ public:
     // Fills an empty scene from the tree. Bricks the database cannot make go to missing,
     // bricks that cannot be placed to unplaceable. False when the callback cancelled; the
     // caller then clears the scene, and the maps are emptied.
-    bool LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps& maps, StoredBrickList& unplaceable,
-                              StoredBrickList& missing, BrickDatabase* database, LoadCallback* callback,
-                              BatchInsertCollisionObserver* observer);
+    bool LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps& maps,
+                              StoredBrickList& unplaceable, StoredBrickList& missing, BrickDatabase* database,
+                              LoadCallback* callback, BatchInsertCollisionObserver* observer);
     // A stored group and its sub-groups under parent (null: top level); parts the maps do
     // not know are left out.
     void LoadGroups(const StorageScene2::Group& stored, const StorageToSceneMaps& maps, BrickGroup* parent);

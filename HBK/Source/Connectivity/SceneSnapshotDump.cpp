@@ -96,7 +96,8 @@ void Scene::SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const S
     if (!writer || !Directory::IsSafeComponentName(name))
         return;
     const RefPointer<Directory> support = Platform::Get().GetSpecialDirectory(ApplicationSupportFolder, true);
-    const RefPointer<Directory> company = support ? support->OpenDirectory(String("VARO Company"), true) : nullptr;
+    const RefPointer<Directory> company =
+        support ? support->OpenDirectory(String("VARO Company"), true) : nullptr;
     if (!company)
         return;
     Path path;

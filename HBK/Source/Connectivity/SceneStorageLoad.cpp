@@ -63,7 +63,8 @@ bool NamesAJoinToTest(const Primitive::Bone& bone, u32 boneIndex)
     const u32 joined = bone.flexCheckConnection[0];
     if (joined == boneIndex)
         return false;
-    const bool isDefault = joined == 0 && bone.flexCheckConnection[1] == 0 && bone.flexCheckConnection[2] == 0;
+    const bool isDefault =
+        joined == 0 && bone.flexCheckConnection[1] == 0 && bone.flexCheckConnection[2] == 0;
     return !isDefault || boneIndex == 1;
 }
 
@@ -177,8 +178,9 @@ bool CreatePart(BrickConnect& creator, BrickDatabase* database, const StoredPart
 
 } // namespace
 
-bool Scene::LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps& maps, StoredBrickList& unplaceable,
-                                 StoredBrickList& missing, BrickDatabase* database, LoadCallback* callback,
+bool Scene::LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps& maps,
+                                 StoredBrickList& unplaceable, StoredBrickList& missing,
+                                 BrickDatabase* database, LoadCallback* callback,
                                  BatchInsertCollisionObserver* observer)
 {
     if (!HasBrickSetRecord(stored))

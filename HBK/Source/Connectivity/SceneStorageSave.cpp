@@ -98,7 +98,8 @@ void StoreHingedElement(const HingedElement& hinged, Stored& stored, SceneToStor
         rigidElement->GetWorldTransformation(rigid->transformation);
         system.rigids.Append(rigid);
         rigids[rigidElement.Get()] = rigid.Get();
-        for (const RefPointer<PrimitiveRigidElement>& primitiveRigid : rigidElement->GetPrimitiveRigidElements())
+        for (const RefPointer<PrimitiveRigidElement>& primitiveRigid :
+             rigidElement->GetPrimitiveRigidElements())
         {
             const Matrix3D primitiveRigidWorld = rigid->transformation * primitiveRigid->GetTransformation();
             for (const RefPointer<PrimitiveElement>& element : primitiveRigid->GetPrimitiveElements())

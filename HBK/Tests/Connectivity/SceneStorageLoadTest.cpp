@@ -34,8 +34,9 @@ TEST_F(SceneStorageLoadTest, MissingAndUnplaceableBricksAreListedAndLeaveNothing
     EXPECT_EQ(maps.parts.GetSize(), 2u);
     EXPECT_EQ(maps.bones.GetSize(), 2u);
     ExpectMapsNameOnlyPlacedObjects();
-    EXPECT_EQ(maps.bricks[base]->GetParts()[0]->GetElements()[0]->GetPrimitiveRigidElement()->GetRigidElement(),
-              maps.bricks[top]->GetParts()[0]->GetElements()[0]->GetPrimitiveRigidElement()->GetRigidElement())
+    EXPECT_EQ(
+        maps.bricks[base]->GetParts()[0]->GetElements()[0]->GetPrimitiveRigidElement()->GetRigidElement(),
+        maps.bricks[top]->GetParts()[0]->GetElements()[0]->GetPrimitiveRigidElement()->GetRigidElement())
         << "the stacked bricks connect";
 
     // The snapshot shows the placed bricks in 24 and the one that did not fit in 21.
@@ -43,7 +44,8 @@ TEST_F(SceneStorageLoadTest, MissingAndUnplaceableBricksAreListedAndLeaveNothing
     EXPECT_EQ(Written().designs, (std::vector<u32>{Brick2x4, Brick2x4, Brick2x4}));
     EXPECT_EQ(Written().materials, (std::vector<std::vector<u32>>{{24}, {24}, {21}}));
     EXPECT_EQ(Written().metas, std::vector<std::string>{"Brand=Halvard"});
-    EXPECT_NE(Written().path.find("VARO Company/UnplaceableBricksDump.qbzml"), std::string::npos) << Written().path;
+    EXPECT_NE(Written().path.find("VARO Company/UnplaceableBricksDump.qbzml"), std::string::npos)
+        << Written().path;
     EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
@@ -226,7 +228,8 @@ TEST_F(SceneStorageLoadTest, MaterialsDecorationsGroupsAndBehavioursComeBack)
 TEST_F(SceneStorageLoadTest, AnEmptyModelLoadsItsBehavioursAndGroups)
 {
     tree->behaviors.Append(StorageScene2::Behavior{"model", {}});
-    tree->groupSystems.Append(StorageScene2::GroupSystem{{RefPointer<StorageScene2::Group>(new StorageScene2::Group)}});
+    tree->groupSystems.Append(
+        StorageScene2::GroupSystem{{RefPointer<StorageScene2::Group>(new StorageScene2::Group)}});
     RecordingCallback callback;
     ASSERT_TRUE(Load(&callback));
     EXPECT_EQ(callback.reports, std::vector<u32>{100});

@@ -37,8 +37,8 @@ protected:
         fields.push_back(fieldA);
         fields.push_back(fieldB);
         BasicArray<PrimitiveConnectionInfo> infos;
-        infos.Append(PrimitiveConnectionInfo{world.ElementOf(a.Get()), world.ElementOf(b.Get()), fieldA.Get(),
-                                             fieldB.Get(), {}});
+        infos.Append(PrimitiveConnectionInfo{
+            world.ElementOf(a.Get()), world.ElementOf(b.Get()), fieldA.Get(), fieldB.Get(), {}});
         world.scene->BeginUpdate();
         world.scene->AddPrimitiveConnections(infos);
         world.scene->EndUpdate();
@@ -121,8 +121,8 @@ TEST_F(SceneStorageSaveTest, BricksAreSavedOncePerRigidSystemAndLoadBackWhereThe
     StorageToSceneMaps againMaps;
     Scene::StoredBrickList none;
     Scene::StoredBrickList lost;
-    ASSERT_TRUE(again.scene->LoadFromStorageScene(*saved, againMaps, none, lost, GetLibraryDatabase(), nullptr,
-                                                  nullptr));
+    ASSERT_TRUE(again.scene->LoadFromStorageScene(*saved, againMaps, none, lost, GetLibraryDatabase(),
+                                                  nullptr, nullptr));
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_TRUE(lost.IsEmpty());
     EXPECT_EQ(again.scene->GetBricks().GetSize(), 3u);

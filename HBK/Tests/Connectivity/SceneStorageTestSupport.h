@@ -88,7 +88,8 @@ protected:
         Platform::Get().SetSpecialDirectoryProvider([native](u32 id, bool) -> RefPointer<Directory> {
             if (id != 2)
                 return RefPointer<Directory>();
-            return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
+            return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())),
+                                                       false);
         });
     }
 
@@ -100,8 +101,8 @@ protected:
 
     bool Load(Scene::LoadCallback* callback = nullptr)
     {
-        return world.scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, GetLibraryDatabase(), callback,
-                                                 nullptr);
+        return world.scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, GetLibraryDatabase(),
+                                                 callback, nullptr);
     }
 
     static std::vector<const StorageScene2::Brick*> Listed(const Scene::StoredBrickList& list)

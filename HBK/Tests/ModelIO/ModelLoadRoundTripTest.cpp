@@ -167,7 +167,8 @@ protected:
         StorageToSceneMaps maps;
         Scene::StoredBrickList unplaceable;
         Scene::StoredBrickList missing;
-        world.scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, GetLibraryDatabase(), nullptr, nullptr);
+        world.scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, GetLibraryDatabase(), nullptr,
+                                          nullptr);
         return world.scene->GetBricks().GetSize() == 1;
     }
 };
@@ -237,7 +238,9 @@ TEST_P(ModelLoadRoundTripTest, AnAbortEmptiesTheScene)
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, ModelLoadRoundTripTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& physics) { return physics.param ? "Bullet" : "Fake"; });
+                         [](const ::testing::TestParamInfo<bool>& physics) {
+                             return physics.param ? "Bullet" : "Fake";
+                         });
 
 } // namespace
 } // namespace VARO::ModelIOTest

@@ -1,7 +1,7 @@
+#include "Connectivity/ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/LibrarySceneSupport.h"
 #include "Connectivity/ModelIO/ModelLoadServices.h"
 #include "Connectivity/ModelIO/ModelLoaderHandler.h"
-#include "Connectivity/ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
 #include "LDrawTestSupport.h"
 #include "Support/StoredModelSupport.h"
@@ -162,16 +162,18 @@ TEST_F(ModelLoaderProgressBarThreadTest, ALoadCountsWhatIsMissingOrUnplaceableAn
     EXPECT_EQ(handler.GetUnplaceableBrickCount(), 2u);
     EXPECT_EQ(world.scene->GetBricks().GetSize(), 3u);
     ASSERT_EQ(handler.flexibleParts.GetSize(), 1u) << "the hose, once; no one-bone part";
-    EXPECT_EQ(handler.flexibleParts[0].Get(), handler.Thread()->GetMaps().parts.Find(hose->parts[0].Get())->second);
+    EXPECT_EQ(handler.flexibleParts[0].Get(),
+              handler.Thread()->GetMaps().parts.Find(hose->parts[0].Get())->second);
     EXPECT_EQ(services.loadedInstructions, std::vector<std::string>{"First"}) << "only the first";
     const LazyLoadData& lazy = handler.Thread()->GetLazyLoadData();
     EXPECT_EQ(lazy.designs, (BasicArray<u32>{Brick2x4, Hose}));
     EXPECT_EQ(lazy.materials, (BasicArray<u32>{5, 7, 24}));
     EXPECT_EQ(trace.Lines(),
-              (std::vector<std::string>{"------------------------Statistics for load of model------------------------",
-                                        "Cannot place brick: 3001", "Cannot place brick: 3001",
-                                        "Cannot find brick: design 999999", "Cannot find brick: design 3005",
-                                        "----------------------------------------------------------------------------"}));
+              (std::vector<std::string>{
+                  "------------------------Statistics for load of model------------------------",
+                  "Cannot place brick: 3001", "Cannot place brick: 3001", "Cannot find brick: design 999999",
+                  "Cannot find brick: design 3005",
+                  "----------------------------------------------------------------------------"}));
 }
 
 TEST_F(ModelLoaderProgressBarThreadTest, TheStatisticsAreTracedOnlyInDeveloperMode)
@@ -183,7 +185,8 @@ TEST_F(ModelLoaderProgressBarThreadTest, TheStatisticsAreTracedOnlyInDeveloperMo
     };
     const std::string header = "------------------------Statistics for load of model------------------------";
     const std::string footer = "----------------------------------------------------------------------------";
-    for (const Case& c : {Case{nullptr, {}}, Case{"false", {}}, Case{"maybe", {}}, Case{"true", {header, footer}}})
+    for (const Case& c :
+         {Case{nullptr, {}}, Case{"false", {}}, Case{"maybe", {}}, Case{"true", {header, footer}}})
     {
         SCOPED_TRACE(c.value ? c.value : "absent");
         LDrawTestPreferences::Get().values.clear();

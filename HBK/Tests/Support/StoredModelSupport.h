@@ -35,8 +35,8 @@ public:
         return brick;
     }
 
-    RefPointer<StorageScene2::Part> MakePart(StorageScene2::Brick& owner, u32 designID, const Matrix3D& placement,
-                                             u32 material)
+    RefPointer<StorageScene2::Part> MakePart(StorageScene2::Brick& owner, u32 designID,
+                                             const Matrix3D& placement, u32 material)
     {
         RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
         part->materials.Append(material);

@@ -18,7 +18,8 @@ class ModelLoadServices
 public:
     // Finds the palette entry of a created brick (in the current bucket, else in any
     // bucket with the same key) and gives it to the brick; false when there is none.
-    virtual bool AssignPaletteBrick(const StorageScene2::Brick& stored, Brick& created, BrickDatabase* database) = 0;
+    virtual bool AssignPaletteBrick(const StorageScene2::Brick& stored, Brick& created,
+                                    BrickDatabase* database) = 0;
     // Whether the load has a building instruction to fill.
     virtual bool HasBuildingInstruction() = 0;
     // Fills the building instruction from a stored one, through the maps of the load.

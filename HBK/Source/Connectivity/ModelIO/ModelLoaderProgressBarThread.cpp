@@ -31,8 +31,9 @@ ModelLoaderProgressBarThread::~ModelLoaderProgressBarThread()
     WaitUntilFinished();
 }
 
-bool ModelLoaderProgressBarThread::StartLoad(Scene* target, StorageScene2* stored, ModelLoadServices* loadServices,
-                                            BasicArray<RefPointer<Part>>* flexible)
+bool ModelLoaderProgressBarThread::StartLoad(Scene* target, StorageScene2* stored,
+                                             ModelLoadServices* loadServices,
+                                             BasicArray<RefPointer<Part>>* flexible)
 {
     if (!target || !stored)
         return false;
