@@ -193,8 +193,9 @@ public:
 
     void OnLoadStarted(StorageScene2* stored) override
     {
+        ModelLoaderProgressBarThread& thread = CreateLoadThread();
         scene->BeginUpdate();
-        CreateLoadThread().StartLoad(scene, stored, nullptr, &flexibleParts);
+        thread.StartLoad(scene, stored, nullptr, &flexibleParts);
     }
     void OnLoadFinished() override { scene->EndUpdate(); }
 

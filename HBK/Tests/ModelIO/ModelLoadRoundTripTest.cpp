@@ -54,8 +54,9 @@ public:
 
     void OnLoadStarted(StorageScene2* stored) override
     {
+        ModelLoaderProgressBarThread& thread = CreateLoadThread();
         scene->BeginUpdate();
-        EXPECT_TRUE(CreateLoadThread().StartLoad(scene, stored, services, &flexibleParts));
+        EXPECT_TRUE(thread.StartLoad(scene, stored, services, &flexibleParts));
     }
     void OnLoadFinished() override { scene->EndUpdate(); }
 

@@ -36,7 +36,8 @@ public:
     u32 GetUnplaceableBrickCount() const;
 
 protected:
-    // The thread of the new load, replacing (after it has ended) the previous one.
+    // The thread of the new load, replacing the previous one once that has ended; call it
+    // before touching the scene of the new load.
     ModelLoaderProgressBarThread& CreateLoadThread();
     ModelLoaderProgressBarThread* GetLoadThread() const { return loadThread.get(); }
 
