@@ -24,6 +24,10 @@ namespace VARO {
 class BatchInsertCollisionObserver;
 class Brick;
 class BrickConnect;
+class BrickDatabase;
+class Path;
+struct SceneToStorageMaps;
+struct StorageToSceneMaps;
 class BrickGroup;
 class ConnectionField;
 class ConnectionManipulator;
@@ -277,6 +281,46 @@ public:
     void BatchInsert(const BasicArray<RefPointer<Brick>>& bricks, BasicArray<RefPointer<Brick>>& notInserted,
                      BatchInsertProgressCallback* progress, bool testCollision,
                      BatchInsertCollisionObserver* observer);
+
+    // The stored model (SceneStorageLoad.cpp, SceneStorageSave.cpp, SceneSnapshotDump.cpp).
+    // Told of every brick a load creates and of its progress (SceneLoadCallback.h).
+    class LoadCallback;
+    using StoredBrickList = BasicArray<RefPointer<StorageScene2::Brick>>;
+    // The first material an element's stored part takes in a snapshot.
+    using SnapshotMaterialOverrides = BasicArray<Pair<PrimitiveElement*, u32>>;
+    // An element shown in a snapshot as a brick of its own, in one material.
+    struct SnapshotExtra
+    {
+        RefPointer<PrimitiveElement> element;
+        u32 material = 0;
+        Matrix3D transformation;
+    };
+    using SnapshotExtras = BasicArray<SnapshotExtra>;
+    // Fills an empty scene from the tree. Bricks the database cannot make go to missing,
+    // bricks that cannot be placed to unplaceable. False when the callback cancelled; the
+    // caller then clears the scene, and the maps are emptied.
+    bool LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps& maps,
+                              StoredBrickList& unplaceable, StoredBrickList& missing, BrickDatabase* database,
+                              LoadCallback* callback, BatchInsertCollisionObserver* observer);
+    // A stored group and its sub-groups under parent (null: top level); parts the maps do
+    // not know are left out.
+    void LoadGroups(const StorageScene2::Group& stored, const StorageToSceneMaps& maps, BrickGroup* parent);
+    // The stored behaviours of every mapped brick, part and bone go onto its scene object.
+    static void LoadElementBehaviors(const StorageToSceneMaps& maps);
+    // Appends the scene's bricks, rigid systems with their joints, one group system and
+    // the scene's behaviours to stored, which is not cleared first.
+    void SaveToStorageScene(StorageScene2& stored, SceneToStorageMaps& maps);
+    static void SaveGroup(const BrickGroup& group, BasicArray<RefPointer<StorageScene2::Group>>& groups,
+                          const SceneToStorageMaps& maps);
+    // The scene in material 24 with the extras as bricks of their own, written as
+    // "VARO Company/<name>.qbzml" in the user's application-support folder; nothing is
+    // reported when it cannot be written.
+    void SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const SnapshotExtras& extras,
+                          const String& name);
+    // Writes a stored model to a file; the model-file layer installs it at start-up.
+    using SnapshotWriter = bool (*)(const StorageScene2& stored, const Path& path);
+    static void SetSnapshotWriter(SnapshotWriter writer);
+    static SnapshotWriter GetSnapshotWriter();
 
     // The connection manipulator in progress, not counted; at most one.
     ConnectionManipulator* GetActiveManipulator() const { return activeManipulator; }

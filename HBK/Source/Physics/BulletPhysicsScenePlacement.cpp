@@ -141,7 +141,7 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
     if (!otherScene || otherScene == this)
         return false;
 
-    // The other scene's shapes where its bodies stand, in one sceneProbe moved by transformation.
+    // The other scene's shapes where its bodies stand, in one probe moved by transformation.
     KitCollisionGeometry sceneProbe(0u);
     ProbeGrouping grouping(sceneProbe);
     for (BaseBrickPhysicsRigidElement* rigid : otherScene->GetElements())

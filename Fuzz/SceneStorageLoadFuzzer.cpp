@@ -1,0 +1,154 @@
+// A model file read by the version 5 reader and built into a scene as the model-loading
+// thread builds it, with connection and collision tests, then saved back from the scene.
+// The brick database holds two small studded bricks (designs 1 and 2, the second with two
+// decoration faces). The first input byte picks the progress report at which the load is
+// cancelled (0: never); the rest is the model file.
+
+#include "Base/AString.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "Connectivity/Brick.h"
+#include "Connectivity/BrickConnect.h"
+#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/Scene.h"
+#include "Connectivity/SceneLoadCallback.h"
+#include "Connectivity/SceneToStorageMaps.h"
+#include "Connectivity/StorageToSceneMaps.h"
+#include "Physics/BulletBrickPhysics.h"
+#include "Physics/Interfaces/InterfacePointer.h"
+#include "Support/FuzzMemoryFolder.h"
+#include "Support/FuzzTarget.h"
+
+#include <cstring>
+#include <string>
+
+using namespace VARO;
+
+namespace {
+
+// A 1x2 brick: a box, studs on top, tubes below.
+std::string BrickText(const char* decoration)
+{
+    return std::string(
+               "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
+               "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.8\" maxY=\"0.96\" maxZ=\"1.6\"/>"
+               "</Bounding><Collision><Box sX=\"0.38\" sY=\"0.46\" sZ=\"0.78\" tx=\"0.4\" ty=\"0.48\" "
+               "tz=\"0.8\"/></Collision><Connectivity>"
+               "<Simple2DField type=\"3\" width=\"2\" height=\"4\" ty=\"0.96\"/>"
+               "<Simple2DField type=\"12\" width=\"2\" height=\"4\" ax=\"1\" ay=\"0\" az=\"0\" angle=\"180\" "
+               "tz=\"1.6\"/></Connectivity>") +
+           decoration +
+           "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0.48,0\" mass=\"1\"/>"
+           "</VAROPrimitive>";
+}
+
+struct Library
+{
+    Library()
+    {
+        const std::string one = BrickText("");
+        const std::string two =
+            BrickText("<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,0,\"/>");
+        Fuzz::Check(folder.WriteFile("Primitives/1.xml", one.data(), one.size()) &&
+                        folder.WriteFile("Primitives/2.xml", two.data(), two.size()),
+                    "the library files are written");
+        database = new BrickDatabase(folder.Get());
+        Fuzz::Check(database->Load(true, false), "the library loads");
+        physics = InterfacePointer<BaseBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
+        creator = new BrickConnect(physics.Get(), database.Get());
+    }
+
+    Fuzz::FuzzMemoryFolder folder;
+    RefPointer<BrickDatabase> database;
+    InterfacePointer<BaseBrickPhysics> physics;
+    RefPointer<BrickConnect> creator;
+};
+
+struct CancellingCallback : Scene::LoadCallback
+{
+    bool OnBrickCreated(const StorageScene2::Brick*, Brick*) override { return true; }
+    bool OnProgress(u32 percent) override
+    {
+        Fuzz::Check(percent <= 100, "progress stays within 100");
+        return ++reports != cancelAt;
+    }
+    u32 reports = 0;
+    u32 cancelAt = 0;
+};
+
+void CheckMapsAgainstScene(const StorageToSceneMaps& maps, Scene& scene)
+{
+    for (const auto& [stored, brick] : maps.bricks)
+        Fuzz::Check(scene.GetBricks().Contains(RefPointer<Brick>(brick)), "a mapped brick is in the scene");
+    for (const auto& [stored, part] : maps.parts)
+        Fuzz::Check(part->GetBrick() && scene.GetBricks().Contains(RefPointer<Brick>(part->GetBrick())),
+                    "a mapped part is in a placed brick");
+    for (const auto& [stored, element] : maps.bones)
+        Fuzz::Check(scene.GetPrimitiveElements().Contains(RefPointer<PrimitiveElement>(element)),
+                    "a mapped bone is a placed element");
+}
+
+} // namespace
+
+KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
+{
+    if (size == 0)
+        return;
+    static Library library;
+    RefPointer<StorageScene2> stored(new StorageScene2);
+    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(library.database.Get()));
+    if (!loader->Read(AString(reinterpret_cast<const char*>(data) + 1, static_cast<u32>(size - 1)), *stored,
+                      0))
+        return;
+    // Large models only slow the search down without reaching new code.
+    if (stored->bricks.GetSize() > 64)
+        return;
+
+    RefPointer<Scene> scene(library.creator->CreateSceneWithPhysics(nullptr));
+    StorageToSceneMaps maps;
+    Scene::StoredBrickList unplaceable;
+    Scene::StoredBrickList missing;
+    CancellingCallback callback;
+    callback.cancelAt = data[0];
+    const bool loaded = scene->LoadFromStorageScene(*stored, maps, unplaceable, missing,
+                                                    library.database.Get(), &callback, nullptr);
+    Fuzz::Check(unplaceable.GetSize() + missing.GetSize() <= stored->bricks.GetSize(),
+                "no stored brick is listed twice");
+    if (!loaded)
+    {
+        Fuzz::Check(maps.bricks.IsEmpty() && maps.parts.IsEmpty() && maps.bones.IsEmpty(),
+                    "a cancelled load leaves the maps empty");
+        scene->Clear();
+        return;
+    }
+    CheckMapsAgainstScene(maps, *scene);
+
+    RefPointer<StorageScene2> saved(new StorageScene2);
+    SceneToStorageMaps savedMaps;
+    scene->SaveToStorageScene(*saved, savedMaps);
+    // The save walks the structure, so a brick without elements has nothing to save.
+    u32 bricksWithElements = 0;
+    for (const RefPointer<Brick>& brick : scene->GetBricks())
+    {
+        for (const RefPointer<Part>& part : brick->GetParts())
+        {
+            if (!part->GetElements().IsEmpty())
+            {
+                ++bricksWithElements;
+                break;
+            }
+        }
+    }
+    Fuzz::Check(saved->bricks.GetSize() == bricksWithElements, "every placed brick is saved once");
+    for (const RefPointer<StorageScene2::Brick>& brick : saved->bricks)
+    {
+        for (const RefPointer<StorageScene2::Part>& part : brick->parts)
+        {
+            for (const RefPointer<StorageScene2::Bone>& bone : part->bones)
+                Fuzz::Check(bone && bone->part == part.Get(),
+                            "every saved bone slot is filled by its part's bone");
+        }
+    }
+    scene->Clear();
+}
