@@ -875,9 +875,15 @@ void BrickConnectSceneControl::ForgetFlexPart(KIVPart& part)
         part.flexSurfaces.RemoveLast();
 }
 
+bool BrickConnectSceneControl::CreateSkinnedVertexBuffer(Primitive* primitive, const BrickGeometry* geometry,
+                                                         const BasicArray<Matrix3D>& boneTransforms,
+                                                         RefPointer<VertexBuffer>& buffer)
+{
+    return CreateRoundEdgeVertexBuffer(primitive, geometry, boneTransforms, GetRender(), true, buffer);
+}
+
 bool BrickConnectSceneControl::BuildFlexPart(KIVPart& part)
 {
-    Render* render = GetRender();
     const u32 elementCount = part.GetElements().GetSize();
     part.transformations.Clear();
     for (u32 i = 0; i < elementCount; ++i)
@@ -895,7 +901,7 @@ bool BrickConnectSceneControl::BuildFlexPart(KIVPart& part)
         if (!material || !geometry)
             return false;
         RefPointer<VertexBuffer> buffer;
-        if (!CreateRoundEdgeVertexBuffer(primitive, geometry, part.transformations, render, true, buffer))
+        if (!CreateSkinnedVertexBuffer(primitive, geometry, part.transformations, buffer))
             return false;
         KIVPart::FlexSurface surface;
         surface.geometry = const_cast<Object*>(static_cast<const Object*>(geometry));

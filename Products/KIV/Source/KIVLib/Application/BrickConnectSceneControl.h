@@ -23,6 +23,7 @@
 namespace VARO {
 
 class Brick;
+class BrickGeometry;
 class BrickConnectSceneManager;
 class BrickPalette;
 class Camera;
@@ -32,6 +33,7 @@ class Material;
 class Mesh;
 class PaletteBrick;
 class Part;
+class Primitive;
 class PrimitiveElement;
 class PrimitiveElementBrick;
 class Grid;
@@ -225,6 +227,10 @@ public:
 protected:
     // The vertex buffer of one merged batch; null when the renderer makes none.
     virtual RefPointer<VertexBuffer> CreateMergedVertexBuffer(const VertexBuffer::CreateArgs& args);
+    // The skinned buffer of one surface of a flexible part; false when it cannot be made.
+    virtual bool CreateSkinnedVertexBuffer(Primitive* primitive, const BrickGeometry* geometry,
+                                           const BasicArray<Matrix3D>& boneTransforms,
+                                           RefPointer<VertexBuffer>& buffer);
     // Whether the application runs as the extended brand, for which bricks are not counted.
     virtual bool IsExtendedBrand() const { return false; }
 
