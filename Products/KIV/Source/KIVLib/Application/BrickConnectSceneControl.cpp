@@ -241,7 +241,16 @@ void BrickConnectSceneControl::SetScene(Scene* shown)
     SceneObserver::Disconnect();
     scene = next;
     if (scene)
+    {
+        // Material, decoration and hide changes then mark rigid elements changed, so the
+        // merged meshes follow them.
+        scene->trackConnectedNeighbours = true;
+        scene->trackMaterialChanges = true;
+        scene->trackDecorationChanges = true;
+        scene->trackGroupMaterialChanges = true;
+        scene->trackHiddenChanges = true;
         SceneObserver::Connect(scene.Get());
+    }
     UpdateUsedBrickCounts();
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnSceneChanged);
 }
