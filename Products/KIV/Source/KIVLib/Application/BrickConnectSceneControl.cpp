@@ -963,6 +963,57 @@ void BrickConnectSceneControl::UpdateFlexibleParts()
     }
 }
 
+void BrickConnectSceneControl::CollectPartMeshes(Part& part, BasicArray<PlacedMesh>& into)
+{
+    Primitive* primitive = part.GetPrimitive();
+    PrimitiveElement* element = part.GetElements().IsEmpty() ? nullptr : part.GetElements()[0].Get();
+    if (!primitive || !element || !sceneManager)
+        return;
+    Matrix3D placement;
+    element->GetTransformation(placement);
+    const u32 bone = element->GetBone();
+    const Vector3 center = bone < primitive->GetBoneCount() ? primitive->GetBone(bone).boundingBox.GetCenter() : Vector3();
+    const auto append = [&](RefPointer<SingleMesh> mesh) {
+        if (!mesh)
+            return;
+        PlacedMesh placed;
+        placed.transform = placement;
+        placed.center = center;
+        placed.mesh = mesh.Get();
+        into.Append(placed);
+    };
+    // One mesh per material group, then one per decorated group above 0.
+    const u32 groups = part.GetNumberOfMaterials();
+    for (u32 group = 0; group < groups; ++group)
+        append(sceneManager->CreatePartMesh(primitive, group, part.GetMaterial(group),
+                                            BrickConnectSceneManager::kBuildingViewKind));
+    for (u32 group = 1; group < groups; ++group)
+    {
+        if (const u32 decoration = part.GetDecoration(group))
+            append(sceneManager->CreateDecorationMesh(primitive, group, decoration));
+    }
+}
+
+void BrickConnectSceneControl::SetPlacedMeshesFromParts(const BasicArray<RefPointer<Part>>& parts,
+                                                        const BasicArray<RefPointer<Part>>& highlighted)
+{
+    DestroyMeshRecords();
+    for (const RefPointer<Part>& part : parts)
+    {
+        BIBrick record;
+        // Flexible parts are skinned through the flexible-part list, not here.
+        if (part && part->GetElements().GetSize() == 1)
+            CollectPartMeshes(*part, highlighted.Contains(part) ? record.highlightMeshes : record.meshes);
+        meshRecords.Append(record);
+    }
+    InvalidateView();
+}
+
+void BrickConnectSceneControl::RebuildPlacedMeshes()
+{
+    SetPlacedMeshesFromParts(storedParts, BasicArray<RefPointer<Part>>());
+}
+
 void BrickConnectSceneControl::ToggleIsolateSelection(bool forceOff)
 {
     if (forceOff)

@@ -182,6 +182,10 @@ public:
                                 const Vector3& center);
     void FilterIsolatedPatches(GeometryAccum::Target& target);
     void UpdateFlexibleParts();
+    // One record per part, without element; the highlighted parts' meshes are drawn opaque.
+    void SetPlacedMeshesFromParts(const BasicArray<RefPointer<Part>>& parts,
+                                  const BasicArray<RefPointer<Part>>& highlighted);
+    void RebuildPlacedMeshes();
     void ToggleIsolateSelection(bool forceOff);
     void SetShowBricks(bool show);
     void SetContentBricks(const BasicArray<RefPointer<PrimitiveElementBrick>>& bricks);
@@ -247,6 +251,7 @@ private:
     bool BuildBatch(GeometryAccum::AccumulatedPatch& batch, bool textured, RefPointer<VertexBuffer>& buffer);
     bool BuildFlexPart(KIVPart& part);
     void RefreshFlexPart(KIVPart& part);
+    void CollectPartMeshes(Part& part, BasicArray<PlacedMesh>& into);
     static void ForgetFlexPart(KIVPart& part);
     bool FlexPartInScene(KIVPart& part) const;
     void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes);
@@ -291,6 +296,8 @@ private:
     RefPointer<Mesh> selectionOutlineMesh;
     RefPointer<Material> selectionOutlineMaterial;
     BasicArray<KIVPart*> flexParts;
+    // Nothing fills it yet; the building guide will.
+    BasicArray<RefPointer<Part>> storedParts;
 };
 
 } // namespace VARO

@@ -331,6 +331,29 @@ TEST_F(SceneControlTest, TheFifteenthWireBrickGetsARandomColourAndFreedColoursAr
     EXPECT_FALSE(data.Contains(plain.Get()));
 }
 
+TEST_F(SceneControlTest, PartListsMakeOneRecordPerPartEvenTwice)
+{
+    RefPointer<Brick> a = Put(3001, Vector3(0.0f, 0.0f, 0.0f), SmallLibrary::kRed);
+    RefPointer<Brick> b = Put(3001, Vector3(10.0f, 0.0f, 0.0f), SmallLibrary::kSteel);
+    const RefPointer<Part> partA = a->GetParts()[0];
+    const RefPointer<Part> partB = b->GetParts()[0];
+    view->SetPlacedMeshesFromParts(BasicArray<RefPointer<Part>>{partA, partB, partA},
+                                   BasicArray<RefPointer<Part>>{partB});
+    const BasicArray<View::BIBrick>& records = view->GetMeshRecords();
+    ASSERT_EQ(records.GetSize(), 3u);
+    EXPECT_EQ(records[0].element, nullptr);
+    EXPECT_EQ(records[0].meshes.GetSize(), 1u);
+    EXPECT_TRUE(records[1].meshes.IsEmpty());
+    ASSERT_EQ(records[1].highlightMeshes.GetSize(), 1u) << "a highlighted part is drawn opaque";
+    EXPECT_EQ(records[2].meshes.GetSize(), 1u);
+    Matrix3D placement;
+    partB->GetElements()[0]->GetTransformation(placement);
+    EXPECT_EQ(records[1].highlightMeshes[0].transform.GetTranslation(), placement.GetTranslation());
+
+    view->RebuildPlacedMeshes();
+    EXPECT_TRUE(view->GetMeshRecords().IsEmpty()) << "nothing fills the stored parts";
+}
+
 class SceneControlFlexTest : public SceneControlTest
 {
 protected:
