@@ -1131,17 +1131,18 @@ void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue
                 sceneQueue->AddFaded(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
                                      placed.alpha * opacityFactor, false);
             }
+            // The queue has no entry that forces the opaque pass; opaque meshes land there.
             for (const PlacedMesh& placed : record.highlightMeshes)
             {
                 const float depth = place(placed, transform);
-                sceneQueue->AddTransparent(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
+                sceneQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
                                            placed.alpha);
             }
         }
         for (const PlacedMesh& placed : record.physicsMeshes)
         {
             const float depth = place(placed, transform);
-            overlayQueue->AddTransparent(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
+            overlayQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
                                          placed.alpha);
         }
         for (const PlacedMesh& placed : record.pathMeshes)
