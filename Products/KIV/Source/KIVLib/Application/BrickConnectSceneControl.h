@@ -1,26 +1,303 @@
 #pragma once
 
+#include "Base/BasicArray.h"
+#include "Base/BasicMap.h"
+#include "Base/Color.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Vector2.h"
+#include "Base/Geometry/Vector3.h"
 #include "Base/Notifier.h"
+#include "Base/Pair.h"
+#include "Base/PreferencesObserver.h"
+#include "Base/RefPointer.h"
+#include "Base/Bitmap/PixelFormat.h"
+#include "Connectivity/SceneObserver.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Commands/UndoManagerObserver.h"
+#include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "Render/OpenGLRender/GeometryAccum.h"
+#include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
+#include "UI/BufferedAbleRenderControl.h"
 
 namespace VARO {
 
+class Brick;
+class BrickGeometry;
 class BrickConnectSceneManager;
+class BrickPalette;
+class Camera;
+class ControlManager;
+class KIVPart;
+class Material;
+class Mesh;
+class PaletteBrick;
+class Part;
+class Primitive;
+class PrimitiveElement;
+class PrimitiveElementBrick;
+class Grid;
+class RenderGrid;
+class RenderQueue;
+class RigidElement;
+class Scene;
+class SingleMesh;
+class Texture;
+class UndoManager;
 
-// The building view: the one control that shows the scene in 3D. This is its frame as
-// the scene manager sees it: a counted object whose observers (the tools among them)
-// attach to it.
-class BrickConnectSceneControl : public Notifier<BrickConnectSceneControlObserver>
+// The building view: the one control that shows the scene of placed bricks in 3D. It owns
+// the camera, the lights and the ground grid, keeps one merged mesh record per rigid
+// element (placed with the element's current transform when drawn, so moves need no
+// rebuild), keeps the modified state against the undo history, and tells its observers
+// (tools, modes, commands, the application) of every change. Main thread only.
+class BrickConnectSceneControl : public BufferedAbleRenderControl,
+                                 public Notifier<BrickConnectSceneControlObserver>,
+                                 public SceneObserver,
+                                 public UndoManagerObserver,
+                                 public PreferencesObserver,
+                                 public BrickPaletteObserver
 {
 public:
-    // The manager is not counted: it outlives every view.
-    explicit BrickConnectSceneControl(BrickConnectSceneManager* manager) : sceneManager(manager) {}
-    ~BrickConnectSceneControl() override = default;
+    using ViewNotifier = Notifier<BrickConnectSceneControlObserver>;
+    using ViewNotifier::AddObserver;
+    using ViewNotifier::RemoveObserver;
+    using Control::AddObserver;
+    using Control::RemoveObserver;
+    // The view's own observers (the control's observers are counted by Control).
+    u32 GetObserverCount() const { return ViewNotifier::GetObserverCount(); }
+    const BasicArray<BrickConnectSceneControlObserver*>& GetObservers() const { return ViewNotifier::GetObservers(); }
+
+    // One drawable at one place in its record's frame.
+    struct PlacedMesh
+    {
+        Matrix3D transform;
+        // Centre of the mesh's bounds in mesh space; its squared distance to the eye sorts.
+        Vector3 center;
+        RefPointer<Mesh> mesh;
+        u32 layer = 0;
+        float alpha = 1.0f;
+    };
+
+    // The mesh record of one rigid element.
+    struct BIBrick
+    {
+        BasicArray<PlacedMesh> meshes;
+        BasicArray<PlacedMesh> secondaryMeshes;
+        BasicArray<PlacedMesh> highlightMeshes;
+        BasicArray<PlacedMesh> physicsMeshes;
+        BasicArray<PlacedMesh> pathMeshes;
+        // Not counted; null for a record built from a part list.
+        RigidElement* element = nullptr;
+
+        void ClearMeshes();
+        bool IsEmpty() const;
+    };
+
+    struct SceneLight
+    {
+        Render::Light light;
+        RefPointer<Camera> lightCamera;
+    };
+
+    // The wire colour and marker of one brick of a wire design.
+    class WireData : public virtual Object
+    {
+    public:
+        Color colour;
+        bool shown = true;
+        RefPointer<SingleMesh> mesh;
+    };
+
+    // An image to draw into: the caller allocates width × height pixels of 4 bytes when
+    // the format has the alpha bit (0x40000000), else of 3.
+    struct ImageSurface
+    {
+        u32 width = 0;
+        u32 height = 0;
+        PixelFormat format = PixelFormats::None;
+        void* pixels = nullptr;
+    };
+
+    static constexpr u32 kWireColourCount = 14;
+
+    BrickConnectSceneControl(ControlManager* controls, BrickConnectSceneManager* owner,
+                             UndoManager* history, BrickPalette* palette);
+    ~BrickConnectSceneControl() override;
+    BrickConnectSceneControl(const BrickConnectSceneControl&) = delete;
+    BrickConnectSceneControl& operator=(const BrickConnectSceneControl&) = delete;
+
+    void FinalRelease() override;
+
+    // False when a grid cannot be initialised with the render.
+    bool Initialize(Scene* scene);
+    // Null asks the scene manager's creator for a new scene with physics.
+    void SetScene(Scene* scene);
+    Scene* GetScene() const { return scene.Get(); }
+
+    void Clear();
+    bool Empty() const;
+    void SetModified(bool modified);
+    bool IsModified() const;
+    void NotifyModifiedChanged();
 
     BrickConnectSceneManager* GetSceneManager() const { return sceneManager; }
+    BrickPalette* GetBrickPalette() const { return BrickPaletteObserver::GetSubject(); }
+    UndoManager* GetUndoManager() const { return undoManager.Get(); }
+    Camera* GetCamera() const { return camera.Get(); }
+    const SceneLight& GetLight(u32 index) const { return lights[index]; }
+
+    void SetPresentationMode(bool on);
+    bool IsPresentationMode() const { return presentationMode; }
+
+    void SetTrackUsedDesigns(bool on);
+    bool IsCountingUsedBricks() const;
+    u32 GetUsedBrickCount(PaletteBrick* paletteBrick) const;
+    void UpdateUsedBrickCounts();
+
+    void AddFlexPart(Part* part);
+    const BasicArray<KIVPart*>& GetFlexParts() const { return flexParts; }
+    void AddWireData(Brick* brick);
+    void RemoveWireData(Brick* brick);
+    void SetWireDataFlag(bool shown);
+    const BasicMap<Brick*, RefPointer<WireData>>& GetWireData() const { return wireData; }
+    const BasicArray<Pair<Color, bool>>& GetWireColours() const { return wireColours; }
+
+    void SetShowGrid(bool show);
+    float GetGridLevel() const;
+    Grid* GetCurrentGrid() const { return currentGrid.Get(); }
+    void SetShowSelectionOutline(bool show) { showSelectionOutline = show; }
+    void RequestRedraw(bool on);
+    void SetCursor(u32 cursor, bool flag);
+    void UpdateGrid(bool flag);
+    // Frames the scene and refits the grid; no redraw.
+    void ResetCamera();
+    void FrameScene(Camera* target, float width, float height);
+
+    // Placed meshes.
+    void RebuildSceneMeshes();
+    void UpdateRigidElementMeshes(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
+                                  const BasicArray<RigidElement*>& removed);
+    void BuildRigidElementMeshes(BIBrick& record, Material* material);
+    void BuildAccumulatedMeshes(GeometryAccum::Target& target, Material* material, BIBrick& record, bool secondary,
+                                const Vector3& center);
+    void FilterIsolatedPatches(GeometryAccum::Target& target);
+    void UpdateFlexibleParts();
+    // One record per part, without element; the highlighted parts' meshes are drawn opaque.
+    void SetPlacedMeshesFromParts(const BasicArray<RefPointer<Part>>& parts,
+                                  const BasicArray<RefPointer<Part>>& highlighted);
+    void RebuildPlacedMeshes();
+    void ToggleIsolateSelection(bool forceOff);
+    void SetShowBricks(bool show);
+    void SetContentBricks(const BasicArray<RefPointer<PrimitiveElementBrick>>& bricks);
+    const BasicArray<RefPointer<PrimitiveElementBrick>>& GetContentBricks() const { return contentBricks; }
+    void ClearContentBricks();
+    void ResetContentBricks() { ClearContentBricks(); }
+    const BasicArray<BIBrick>& GetMeshRecords() const { return meshRecords; }
+    // The selection as picking and selection will keep it; here only read and emptied.
+    void SetSelection(const BasicArray<RefPointer<Part>>& parts) { selection = parts; }
+    const BasicArray<RefPointer<Part>>& GetSelection() const { return selection; }
+    bool IsIsolateMode() const { return isolateMode; }
+    void SetWireframe(bool on) { wireframe = on; }
+
+    // Drawing.
+    void Draw(ControlRenderContext& context) override;
+    bool RenderImage(ImageSurface& image, Texture* target, bool fitCamera, bool noPostProcessing);
+    bool RenderToTarget(RenderQueue* queue, ImageSurface& image, Texture* target, bool fitCamera,
+                        bool noPostProcessing);
+    void AddWireMarkers(RenderQueue* queue);
+
+    // Control.
+    bool HitTest(const Vector2& point) override;
+    void OnRectangleChanged(const Vector2& oldPosition, const Vector2& oldSize) override;
+    void OnKeyboardFocusGained(bool byMouse, Control* previousFocus, u32 modifiers) override;
+
+    // Scene.
+    void OnElementsMoved() override;
+    void OnElementsChanged() override;
+    void OnRigidElementsChanged(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
+                                const BasicArray<RigidElement*>& removed) override;
+    // Undo history.
+    void OnCanUndoChanged(bool canUndo) override;
+    void OnCanRedoChanged(bool canRedo) override;
+    void OnConnect(UndoManager* history) override;
+    // Preferences.
+    void OnPreferenceChanged(const String& key) override;
+    // Palette.
+    void OnConnect(BrickPalette* palette) override;
+    void OnBagAdded(const BrickPalette::Bag* bag) override;
+    void OnBrickAdded(const BrickPalette::Brick* brick) override;
+    void OnPaletteChanged() override;
+
+protected:
+    // The vertex buffer of one merged batch; null when the renderer makes none.
+    virtual RefPointer<VertexBuffer> CreateMergedVertexBuffer(const VertexBuffer::CreateArgs& args);
+    // The skinned buffer of one surface of a flexible part; false when it cannot be made.
+    virtual bool CreateSkinnedVertexBuffer(Primitive* primitive, const BrickGeometry* geometry,
+                                           const BasicArray<Matrix3D>& boneTransforms,
+                                           RefPointer<VertexBuffer>& buffer);
+    // Whether the application runs as the extended brand, for which bricks are not counted.
+    virtual bool IsExtendedBrand() const { return false; }
 
 private:
+    Render* GetRender() const;
+    void InvalidateView();
+    bool ReadBoolPreference(const char* key, bool& value) const;
+    void MakeLights();
+    void ClearSelection();
+    void ReleaseIsolation();
+    void DestroyMeshRecords();
+    void RefitFirstLightCamera();
+    BIBrick* FindRecord(RigidElement* element);
+    bool BuildBatch(GeometryAccum::AccumulatedPatch& batch, bool textured, RefPointer<VertexBuffer>& buffer);
+    bool BuildFlexPart(KIVPart& part);
+    void RefreshFlexPart(KIVPart& part);
+    void CollectPartMeshes(Part& part, BasicArray<PlacedMesh>& into);
+    static void ForgetFlexPart(KIVPart& part);
+    bool FlexPartInScene(KIVPart& part) const;
+    void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes);
+    void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
+    void SetLights(Render* render);
+    void SwitchLightsOff(Render* render);
+
+    bool gridShown = true;
+    RefPointer<RenderGrid> dynamicGrid;
+    RefPointer<Grid> currentGrid;
+    RefPointer<Grid> emptyGrid;
+    bool modified = false;
+    bool loading = false;
+    bool invertedCameraX = false;
+    bool invertedCameraY = false;
+    bool zoomToSelection = false;
     BrickConnectSceneManager* sceneManager;
+    BasicArray<RefPointer<PrimitiveElementBrick>> contentBricks;
+    RefPointer<UndoManager> undoManager;
+    SceneLight lights[3];
+    RefPointer<Scene> scene;
+    bool developerMode = false;
+    u32 patchMask = 15;
+    bool showBricks = true;
+    bool showBrickMeshes = true;
+    bool isolateMode = false;
+    u32 debugColourMode = 0;
+    float opacityFactor = 1.0f;
+    bool wireframe = false;
+    RefPointer<Camera> camera;
+    PrimitiveElement* focusCandidate = nullptr;
+    bool showSelectionOutline = false;
+    BasicArray<RefPointer<Part>> selection;
+    BasicArray<RefPointer<Part>> isolateParts;
+    BasicArray<RefPointer<PrimitiveElement>> isolateElements;
+    BasicMap<Brick*, RefPointer<WireData>> wireData;
+    BasicArray<Pair<Color, bool>> wireColours;
+    BasicMap<PaletteBrick*, u32> usedBrickCounts;
+    bool countUsedBricks = false;
+    bool presentationMode = false;
+    BasicArray<BIBrick> meshRecords;
+    RefPointer<Mesh> selectionOutlineMesh;
+    RefPointer<Material> selectionOutlineMaterial;
+    BasicArray<KIVPart*> flexParts;
+    // Nothing fills it yet; the building guide will.
+    BasicArray<RefPointer<Part>> storedParts;
 };
 
 } // namespace VARO

@@ -507,6 +507,36 @@ void BrickConnectSceneManager::FillRoundEdgeImport(VertexBuffer* buffer, const B
     record.filled[index] = true;
 }
 
+bool BrickConnectSceneManager::PrepareRoundEdgeImport(Primitive* primitive)
+{
+    if (!primitive || IsFlexible(primitive))
+        return false;
+    const u32 designID = primitive->GetDesignID();
+    if (roundEdgeAccum.HasImport(designID))
+        return true;
+    const u32 groups = GroupCount(primitive);
+    for (u32 group = 0; group < groups; ++group)
+    {
+        if (!GetPartGeometry(primitive, group))
+            return false;
+    }
+    const auto found = roundEdgePrimitives.imports.find(designID);
+    if (found == roundEdgePrimitives.imports.end() || found->second.meshes.size() != groups)
+        return false;
+    const u32 fieldCount = primitive->GetBoneCount() > 0 ? primitive->GetBone(0).connectionFields.GetSize() : 0;
+    String error;
+    if (!roundEdgeAccum.AddImport(designID, groups, found->second.meshes, fieldCount, error))
+    {
+        String line("BrickConnectSceneManager::PrepareRoundEdgeImport: design ");
+        line.Append(designID);
+        line += ": ";
+        line += error;
+        Trace(line);
+        return false;
+    }
+    return true;
+}
+
 // Meshes.
 
 RefPointer<SingleMesh> BrickConnectSceneManager::CreatePartMesh(Primitive* primitive, u32 group,

@@ -167,6 +167,14 @@ public:
     const RoundEdgePrimitives& GetRoundEdgePrimitives() const { return roundEdgePrimitives; }
     Directory* GetShaderDirectory() const { return shaderDirectory.Get(); }
     Directory* GetRoundEdgeShaderDirectory() const { return roundEdgeShaderDirectory.Get(); }
+    // Whether merged brick buffers carry round-edge data; asked again at each use.
+    bool GetUseRoundEdges() const { return UseRoundEdges(); }
+    // The accumulation that merges placed bricks, holding every design's round-edge import
+    // record once all its groups are loaded.
+    GeometryAccum& GetRoundEdgeAccum() { return roundEdgeAccum; }
+    // Loads every group of the design and hands its record to the accumulation; false when
+    // a group cannot be loaded or its patch tables do not fit.
+    bool PrepareRoundEdgeImport(Primitive* primitive);
     // Whether materials of a kind below 4 are made with shaders.
     bool GetUseShaders(u32 kind) const { return kind < 4 && useShaders[kind]; }
     // Where Initialize has not run (tests): the render and database the caches use.
@@ -253,6 +261,7 @@ private:
     std::map<DesignGroup, RefPointer<VertexBuffer>> decorationVertexBuffers;
     std::map<DesignGroup, RefPointer<BrickGeometry>> flexGeometries;
     RoundEdgePrimitives roundEdgePrimitives;
+    GeometryAccum roundEdgeAccum;
     BasicArray<LazyLoadData> lazyLoadQueue;
     u32 lastLazyLoadID = 0;
 };

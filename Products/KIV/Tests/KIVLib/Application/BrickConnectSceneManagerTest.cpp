@@ -11,6 +11,7 @@
 #include "Render/OpenGLRender/ShadedMaterial.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "SceneManagerTestSupport.h"
+#include "UI/ControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 
 #include <gtest/gtest.h>
@@ -188,13 +189,21 @@ class SceneManagerToolTest : public ::testing::Test
 {
 protected:
     void SetUp() override { observer->Connect(manager.Get()); }
-    void TearDown() override { manager->FinalRelease(); }
+    void TearDown() override
+    {
+        manager->FinalRelease();
+        controls->FinalRelease();
+    }
 
     std::vector<std::string> log;
     RefPointer<Manager> manager{new Manager(nullptr)};
     RefPointer<RecordingManagerObserver> observer{new RecordingManagerObserver(log)};
-    RefPointer<BrickConnectSceneControl> view{new BrickConnectSceneControl(manager.Get())};
-    RefPointer<BrickConnectSceneControl> otherView{new BrickConnectSceneControl(manager.Get())};
+    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
+    RefPointer<BrickConnectSceneControl> view{
+        new BrickConnectSceneControl(controls.Get(), manager.Get(), nullptr, nullptr)};
+    RefPointer<BrickConnectSceneControl> otherView{
+        new BrickConnectSceneControl(controls.Get(), manager.Get(), nullptr, nullptr)};
     RefPointer<RecordingTool> select{new RecordingTool(log, "select")};
     RefPointer<RecordingTool> hinge{new RecordingTool(log, "hinge")};
 };

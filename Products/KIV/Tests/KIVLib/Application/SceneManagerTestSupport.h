@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -108,6 +109,18 @@ public:
         return database;
     }
     void Remove(const std::string& name) const { std::filesystem::remove(folder + "/" + name); }
+    // Gives the flexible 63141 a second, decorated surface whose file repeats the first.
+    void DecorateFlexible() const
+    {
+        const std::string xml = folder + "/Primitives/63141.xml";
+        std::ifstream in(xml);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string end = "</VAROPrimitive>";
+        text.insert(text.rfind(end), "\t<Decoration faces=\"2\"/>\n");
+        std::ofstream(xml, std::ios::trunc) << text;
+        std::filesystem::copy_file(folder + "/Primitives/Lod0/63141.g", folder + "/Primitives/Lod0/63141.g1");
+    }
 
     std::string folder;
 };
