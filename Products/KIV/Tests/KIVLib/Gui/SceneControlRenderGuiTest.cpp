@@ -116,8 +116,6 @@ protected:
         for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
             part->SetSubMaterial(surface, material);
         Scene::ConnectionResult result;
-        // The physics collision test refuses these free placements; the picture needs none.
-        view->GetScene()->collisionTestEnabled = false;
         ASSERT_TRUE(view->GetScene()->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
         view->GetScene()->Insert(brick.Get(), result);
     }
