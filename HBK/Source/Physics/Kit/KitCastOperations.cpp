@@ -1,6 +1,7 @@
 #include "Physics/Kit/KitCastOperations.h"
 
 #include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitIntersectionCollector.h"
 #include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitTransformConversion.h"
 
@@ -30,20 +31,6 @@ btCollisionWorld& GetQueryWorld()
     return query.world;
 }
 
-class IntersectionCollector : public btCollisionWorld::ContactResultCallback
-{
-public:
-    KitIntersection result;
-
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override
-    {
-        ++result.contactCount;
-        result.deepestPenetration =
-            std::max(result.deepestPenetration, -static_cast<double>(point.getDistance()));
-        return 0;
-    }
-};
 
 // A collision object for one query: the geometry's shape at the given place.
 struct PlacedObject
@@ -67,7 +54,7 @@ KitIntersection IntersectShapes(const btCollisionShape* first, const btTransform
 {
     PlacedObject a(first, firstWorld);
     PlacedObject b(second, secondWorld);
-    IntersectionCollector collector;
+    KitIntersectionCollector collector;
     GetQueryWorld().contactPairTest(&a.object, &b.object, collector);
     return collector.result;
 }

@@ -1,6 +1,7 @@
 #include "Physics/Kit/KitUniverse.h"
 
 #include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitIntersectionCollector.h"
 #include "Physics/Kit/KitJoint.h"
 #include "Physics/Kit/KitPart.h"
 
@@ -9,24 +10,6 @@
 #include <algorithm>
 
 namespace VARO {
-
-namespace {
-
-class IntersectionCollector : public btCollisionWorld::ContactResultCallback
-{
-public:
-    KitIntersection result;
-
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override
-    {
-        ++result.contactCount;
-        result.deepestPenetration = std::max(result.deepestPenetration, -point.getDistance());
-        return 0;
-    }
-};
-
-} // namespace
 
 KitUniverse::KitUniverse()
     : configuration(std::make_unique<btDefaultCollisionConfiguration>()),
@@ -134,7 +117,7 @@ KitIntersection KitUniverse::Intersect(const KitCollisionGeometry& first, const 
 {
     if (first.GetState() != KitGeometryState::Enabled || second.GetState() != KitGeometryState::Enabled)
         return {};
-    IntersectionCollector collector;
+    KitIntersectionCollector collector;
     world->contactPairTest(first.GetCollisionObject(), second.GetCollisionObject(), collector);
     return collector.result;
 }
