@@ -1250,19 +1250,7 @@ bool BrickConnectSceneControl::RenderImage(ImageSurface& image, Texture* target,
     if (!render || !camera)
         return false;
     RenderQueue* queue = render->GetRenderQueue(0);
-    for (KIVPart* part : flexParts)
-    {
-        if (part->transformations.IsEmpty() || !FlexPartInScene(*part) || part->IsHidden() ||
-            part->flexSurfaces.IsEmpty())
-            continue;
-        for (const KIVPart::FlexSurface& surface : part->flexSurfaces)
-        {
-            if (auto* mesh = dynamic_cast<Mesh*>(surface.drawable.Get()))
-                queue->Add(mesh, Matrix3D(), 0.0f, 0, 1.0f);
-            if (auto* decal = dynamic_cast<Mesh*>(surface.decal.Get()))
-                queue->Add(decal, Matrix3D(), 0.0f, 0, 1.0f);
-        }
-    }
+    QueueFlexParts(queue, false);
     QueueRecords(queue, queue, camera->GetPosition(), true);
     return RenderToTarget(queue, image, target, fitCamera, noPostProcessing);
 }
