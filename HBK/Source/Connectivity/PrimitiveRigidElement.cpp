@@ -298,6 +298,15 @@ bool PrimitiveRigidElement::FindElementsNear(const Sphere& volume, std::vector<u
     return elementGrid.Query(volume, positions);
 }
 
-PrimitiveRigidElement::~PrimitiveRigidElement() = default;
+PrimitiveRigidElement::~PrimitiveRigidElement()
+{
+    // An element that outlives this one (its brick still holds it) must not tell a freed
+    // element of its moves.
+    for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+    {
+        if (element->GetPrimitiveRigidElement() == this)
+            element->SetPrimitiveRigidElement(nullptr);
+    }
+}
 
 } // namespace VARO
