@@ -420,4 +420,11 @@ bool PrimitiveElement::AllFieldsFull() const
     return true;
 }
 
+void PrimitiveElement::SetStoredTransformation(const Matrix3D& stored)
+{
+    transformation = stored;
+    if (primitiveRigidElement)
+        primitiveRigidElement->OnElementMoved();
+}
+
 } // namespace VARO

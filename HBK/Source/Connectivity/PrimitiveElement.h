@@ -114,7 +114,8 @@ public:
     Part* GetPart() const { return part; }
     void SetPart(Part* owner) { part = owner; }
     const Matrix3D& GetStoredTransformation() const { return transformation; }
-    void SetStoredTransformation(const Matrix3D& stored) { transformation = stored; }
+    // Its primitive rigid element forgets where it had it, so that its picks stay right.
+    void SetStoredTransformation(const Matrix3D& stored);
     PrimitiveRigidElement* GetPrimitiveRigidElement() const { return primitiveRigidElement; }
     void SetPrimitiveRigidElement(PrimitiveRigidElement* owner) { primitiveRigidElement = owner; }
     const BasicArray<RefPointer<ConnectionField>>& GetFields() const { return fields; }

@@ -36,6 +36,7 @@ void PrimitiveRigidElement::FinalRelease()
             element->SetPrimitiveRigidElement(nullptr);
     }
     primitiveElements.Clear();
+    elementGrid.Clear();
     Element::FinalRelease();
 }
 
@@ -63,6 +64,7 @@ void PrimitiveRigidElement::AddPrimitiveElement(PrimitiveElement* element)
     element->SetStoredTransformation(inverse * world);
     element->SetPrimitiveRigidElement(this);
     primitiveElements.Append(RefPointer<PrimitiveElement>(element));
+    AppendToElementGrid(element);
 
     BoundingBox elementBox;
     element->GetBoundingBox(elementBox, false);
@@ -126,9 +128,11 @@ void PrimitiveRigidElement::TakeOverElements(PrimitiveRigidElement* absorbed, co
     BaseBrickPhysicsRigidElement* toBody = rigidElement->GetPhysicsElement();
     for (const RefPointer<PrimitiveElement>& element : absorbed->primitiveElements)
     {
+        // Moved while still absorbed's, so that only absorbed's grid is dropped.
+        element->SetStoredTransformation(toSurvivor * element->GetStoredTransformation());
         element->SetPrimitiveRigidElement(this);
         primitiveElements.Append(element);
-        element->SetStoredTransformation(toSurvivor * element->GetStoredTransformation());
+        AppendToElementGrid(element.Get());
         BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
         if (!volumes)
             continue;
@@ -138,6 +142,7 @@ void PrimitiveRigidElement::TakeOverElements(PrimitiveRigidElement* absorbed, co
             toBody->AddPrimitiveElement(volumes, transformation * element->GetStoredTransformation());
     }
     absorbed->primitiveElements.Clear();
+    absorbed->elementGrid.Clear();
 }
 
 void PrimitiveRigidElement::TakeOverLinks(PrimitiveRigidElement* absorbed,
@@ -167,7 +172,10 @@ void PrimitiveRigidElement::TakeOverLinks(PrimitiveRigidElement* absorbed,
 void PrimitiveRigidElement::RemovePrimitiveElement(PrimitiveElement* element)
 {
     RefPointer<PrimitiveElement> keep(element);
-    if (primitiveElements.Remove(keep) && element->GetPrimitiveRigidElement() == this)
+    if (!primitiveElements.Remove(keep))
+        return;
+    elementGrid.Clear();
+    if (element->GetPrimitiveRigidElement() == this)
         element->SetPrimitiveRigidElement(nullptr);
 }
 
@@ -230,6 +238,7 @@ void PrimitiveRigidElement::SplitIntoConnectedParts(RigidElement*& structureChan
 void PrimitiveRigidElement::TakeComponent(const BasicArray<RefPointer<PrimitiveElement>>& component)
 {
     primitiveElements = component;
+    elementGrid.Clear();
     for (const RefPointer<PrimitiveElement>& element : primitiveElements)
         element->SetPrimitiveRigidElement(this);
     RecomputeBounds();
@@ -257,6 +266,47 @@ void PrimitiveRigidElement::LinkLooseConnections()
     }
 }
 
-PrimitiveRigidElement::~PrimitiveRigidElement() = default;
+namespace {
+
+Sphere SphereInGroup(const PrimitiveElement* element)
+{
+    return Sphere(element->GetBoundingSphere().center * element->GetStoredTransformation(),
+                  element->GetBoundingSphere().radius);
+}
+
+} // namespace
+
+void PrimitiveRigidElement::AppendToElementGrid(PrimitiveElement* element)
+{
+    if (elementGrid.IsBuilt())
+        elementGrid.Append(SphereInGroup(element));
+}
+
+bool PrimitiveRigidElement::FindElementsNear(const Sphere& volume, std::vector<u32>& positions)
+{
+    positions.clear();
+    if (primitiveElements.GetSize() < ElementSphereGrid::MinimumCount)
+        return false;
+    if (!elementGrid.IsBuilt() || elementGrid.GetCount() != primitiveElements.GetSize())
+    {
+        std::vector<Sphere> spheres;
+        spheres.reserve(primitiveElements.GetSize());
+        for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+            spheres.push_back(SphereInGroup(element.Get()));
+        elementGrid.Build(spheres);
+    }
+    return elementGrid.Query(volume, positions);
+}
+
+PrimitiveRigidElement::~PrimitiveRigidElement()
+{
+    // An element that outlives this one (its brick still holds it) must not tell a freed
+    // element of its moves.
+    for (const RefPointer<PrimitiveElement>& element : primitiveElements)
+    {
+        if (element->GetPrimitiveRigidElement() == this)
+            element->SetPrimitiveRigidElement(nullptr);
+    }
+}
 
 } // namespace VARO

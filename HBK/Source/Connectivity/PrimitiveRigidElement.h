@@ -7,6 +7,7 @@
 #include "Base/RefPointer.h"
 #include "Connectivity/ConnectionMap.h"
 #include "Connectivity/Element.h"
+#include "Connectivity/ElementSphereGrid.h"
 #include "Connectivity/PrimitiveRigidConnection.h"
 
 namespace VARO {
@@ -53,6 +54,12 @@ public:
     void SetTransformation(const Matrix3D& relative) { transformation = relative; }
     const BasicArray<RefPointer<PrimitiveElement>>& GetPrimitiveElements() const { return primitiveElements; }
     const Sphere& GetBoundingSphere() const { return boundingSphere; }
+    // The positions in GetPrimitiveElements(), ascending, of every element whose sphere may
+    // touch volume (in this element's own frame); a superset of those that do. False when
+    // the list is better walked whole.
+    bool FindElementsNear(const Sphere& volume, std::vector<u32>& positions);
+    // One of its elements got a new stored transformation: the grid is stale.
+    void OnElementMoved() { elementGrid.Clear(); }
     // The mark of the graph walks.
     bool visited = false;
 
@@ -70,6 +77,8 @@ private:
     void LinkLooseConnections();
     void TakeOverElements(PrimitiveRigidElement* absorbed, const Matrix3D& toSurvivor);
     void TakeOverLinks(PrimitiveRigidElement* absorbed, BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks);
+    // Keeps a built grid in step with an element just appended to the list.
+    void AppendToElementGrid(PrimitiveElement* element);
 
     RigidElement* rigidElement = nullptr;
     Matrix3D transformation;
@@ -77,6 +86,8 @@ private:
     BoundingBox boundingBox;
     Sphere boundingSphere;
     BasicArray<RefPointer<PrimitiveElement>> primitiveElements;
+    // Built on the first pick that needs it; cleared by any change but an append.
+    ElementSphereGrid elementGrid;
 };
 
 } // namespace VARO

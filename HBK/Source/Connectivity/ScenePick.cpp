@@ -6,6 +6,9 @@
 #include "Connectivity/SceneHideAwareFrustumPicker.h"
 #include "Connectivity/SceneHideAwareRayPicker.h"
 
+#include <cmath>
+#include <vector>
+
 namespace VARO {
 
 namespace {
@@ -15,25 +18,74 @@ Sphere Moved(const Sphere& sphere, const Matrix3D& transformation)
     return Sphere(sphere.center * transformation, sphere.radius);
 }
 
-// Culls at the rigid element, the primitive rigid element and the element.
+// Whether the transformation keeps distances (to rounding), so that a sphere keeps its
+// radius in the primitive rigid element's own frame.
+bool KeepsDistances(const Matrix3D& transformation)
+{
+    constexpr float tolerance = 1.0e-5f;
+    const float* m = transformation.m;
+    const Vector3 axes[3] = {Vector3(m[0], m[1], m[2]), Vector3(m[4], m[5], m[6]), Vector3(m[8], m[9], m[10])};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(axes[i].GetSquaredLength() - 1.0f) > tolerance)
+            return false;
+        if (std::fabs(Dot(axes[i], axes[(i + 1) % 3])) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The picker's bounds in the group's own frame, a little wider so that rounding between the
+// two frames never loses an element the world test would take.
+bool BoundsInGroup(const Sphere& worldBounds, const Matrix3D& groupWorld, Sphere& local)
+{
+    if (!KeepsDistances(groupWorld))
+        return false;
+    Matrix3D inverse;
+    if (!inverse.Invert(groupWorld))
+        return false;
+    const Vector3 center = worldBounds.center * inverse;
+    const float slack = 1.0e-3f * (1.0f + worldBounds.radius) +
+                        1.0e-4f * (worldBounds.center.GetLength() + center.GetLength());
+    local = Sphere(center, worldBounds.radius + slack);
+    return true;
+}
+
+void Visit(PrimitiveElement* element, const Matrix3D& groupWorld, Scene::Picker& picker)
+{
+    const Matrix3D elementWorld = groupWorld * element->GetStoredTransformation();
+    const Sphere sphere = Moved(element->GetBoundingSphere(), elementWorld);
+    if (picker.IntersectsSphere(sphere))
+        picker.AddElement(element, elementWorld, sphere);
+}
+
+// Culls at the rigid element, the primitive rigid element and the element. A picker with
+// bounds meets only the elements its group's grid finds near them, in the same list order.
 void PickIn(RigidElement* rigid, Scene::Picker& picker)
 {
     Matrix3D rigidWorld;
     rigid->GetWorldTransformation(rigidWorld);
     if (!picker.IntersectsSphere(Moved(rigid->GetBoundingSphere(), rigidWorld)))
         return;
+    Sphere bounds;
+    const bool bounded = picker.GetBounds(bounds);
+    std::vector<u32> near;
     for (const RefPointer<PrimitiveRigidElement>& group : rigid->GetPrimitiveRigidElements())
     {
         const Matrix3D groupWorld = rigidWorld * group->GetTransformation();
         if (!picker.IntersectsSphere(Moved(group->GetBoundingSphere(), groupWorld)))
             continue;
-        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+        const BasicArray<RefPointer<PrimitiveElement>>& elements = group->GetPrimitiveElements();
+        Sphere localBounds;
+        if (bounded && BoundsInGroup(bounds, groupWorld, localBounds) &&
+            group->FindElementsNear(localBounds, near))
         {
-            const Matrix3D elementWorld = groupWorld * element->GetStoredTransformation();
-            const Sphere sphere = Moved(element->GetBoundingSphere(), elementWorld);
-            if (picker.IntersectsSphere(sphere))
-                picker.AddElement(element.Get(), elementWorld, sphere);
+            for (u32 position : near)
+                Visit(elements[position].Get(), groupWorld, picker);
+            continue;
         }
+        for (const RefPointer<PrimitiveElement>& element : elements)
+            Visit(element.Get(), groupWorld, picker);
     }
 }
 

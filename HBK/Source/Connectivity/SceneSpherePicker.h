@@ -12,7 +12,13 @@ public:
     explicit SpherePicker(const Sphere& volume) : pickSphere(volume) {}
 
     // Touching counts.
-    bool IntersectsSphere(const Sphere& other) override { return pickSphere.Intersects(other); }
+    // Final: GetBounds must describe what it accepts.
+    bool IntersectsSphere(const Sphere& other) final { return pickSphere.Intersects(other); }
+    bool GetBounds(Sphere& bounds) const final
+    {
+        bounds = pickSphere;
+        return true;
+    }
 
     const Sphere& GetSphere() const { return pickSphere; }
 
