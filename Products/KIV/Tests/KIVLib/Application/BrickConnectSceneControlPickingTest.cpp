@@ -220,6 +220,33 @@ TEST_F(ScenePickingTest, HiddenBricksAreSkipped)
     EXPECT_EQ(PickAt(kCentre), nullptr);
 }
 
+TEST_F(ScenePickingTest, PickablePartsAndTheIsolateModeDecideWhatCanBePicked)
+{
+    RefPointer<Brick> lower = Put(3001, Vector3(0.0f, 0.0f, 0.0f));
+    RefPointer<Brick> upper = Put(3001, Vector3(0.0f, 0.96f, 0.0f));
+    view->RebuildSceneMeshes();
+    Look(Vector3(0.0f, 30.0f, 0.0f), Vector3(0.0f, 0.48f, 0.0f), Vector3(0.0f, 0.0f, -1.0f));
+    const BasicArray<RefPointer<Part>> lowerOnly{lower->GetParts()[0]};
+    const BasicArray<RefPointer<Part>> upperOnly{upper->GetParts()[0]};
+
+    int surface = -1;
+    EXPECT_EQ(view->PickElement(kCentre, nullptr, false, &surface, true, lowerOnly, none), ElementOf(lower.Get()))
+        << "bricks of other parts are not seen, though nearer";
+    EXPECT_EQ(surface, 0) << "the material group hit; an empty redirect table leaves it as it is";
+
+    view->SetSelection(lowerOnly);
+    view->ToggleIsolateSelection(false);
+    ASSERT_TRUE(view->IsIsolateMode());
+    EXPECT_EQ(PickAt(kCentre), ElementOf(lower.Get())) << "only isolated parts can be picked";
+    EXPECT_EQ(view->PickElement(kCentre, nullptr, false, nullptr, false, none, upperOnly), ElementOf(lower.Get()))
+        << "parts offered from outside obey the isolate mode too";
+    EXPECT_EQ(view->PickElement(kCentre, nullptr, false, nullptr, false, view->GetIsolateParts(), upperOnly),
+              ElementOf(upper.Get()))
+        << "unless the caller restricts the pick to the isolated parts itself";
+    view->ToggleIsolateSelection(true);
+    EXPECT_EQ(PickAt(kCentre), ElementOf(upper.Get()));
+}
+
 TEST_F(ScenePickingTest, OnlyBricksWhollyInsideTheRectangleArePicked)
 {
     RefPointer<Brick> brick = Put(3001, Vector3(0.0f, 0.0f, 0.0f));
