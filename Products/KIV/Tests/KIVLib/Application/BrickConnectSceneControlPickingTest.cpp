@@ -207,6 +207,35 @@ TEST_F(ScenePickingTest, TheFrontTriangleWinsFromEitherSide)
     EXPECT_EQ(untouched, Vector3(7.0f, 7.0f, 7.0f));
 }
 
+TEST_F(ScenePickingTest, TheNearerTriangleWinsThoughItsSphereComesLater)
+{
+    // A tile inside the end of a 2x4 brick, 0.04 behind the brick's end face: the tile's
+    // small sphere reaches nearer to the eye than the brick's, so it is tested first.
+    RefPointer<Brick> brick = Put(3001, Vector3(0.0f, 0.0f, 0.0f));
+    RefPointer<Brick> tile = Put(3068, Vector3(0.0f, 0.32f, 0.76f), true);
+    view->RebuildSceneMeshes();
+    const Vector3 eye(0.0f, 0.48f, 40.0f);
+    Look(eye, Vector3(0.0f, 0.48f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+    Scene::ElementsByDistance candidates;
+    Vector3 origin;
+    Vector3 direction;
+    float length = 0.0f;
+    view->GetPickRay(kCentre, origin, direction, length);
+    scene->PickRay(origin, direction, &candidates);
+    ASSERT_EQ(candidates.size(), 2u);
+    const auto bound = [&](PrimitiveElement* element) {
+        for (const Scene::PrimitiveElementWithDistance& candidate : candidates)
+            if (candidate.element == element)
+                return std::sqrt(candidate.distance) - candidate.sphere.radius;
+        return 0.0f;
+    };
+    ASSERT_LT(bound(ElementOf(tile.Get())), bound(ElementOf(brick.Get()))) << "the set-up no longer tests the tile first";
+
+    float distance = length;
+    EXPECT_EQ(view->PickElementOnRay(origin, direction, distance, nullptr, false, none, none), ElementOf(brick.Get()));
+    EXPECT_NEAR(distance, eye.z - 1.6f - view->GetCamera()->GetNear(), 1e-3f) << "the brick's end face";
+}
+
 TEST_F(ScenePickingTest, HiddenBricksAreSkipped)
 {
     RefPointer<Brick> lower = Put(3001, Vector3(0.0f, 0.0f, 0.0f));
