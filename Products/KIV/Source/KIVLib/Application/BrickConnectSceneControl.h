@@ -11,6 +11,7 @@
 #include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
 #include "Base/Bitmap/PixelFormat.h"
+#include "Connectivity/Scene.h"
 #include "Connectivity/SceneObserver.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
 #include "KIVLib/Commands/UndoManagerObserver.h"
@@ -36,8 +37,10 @@ class Part;
 class Primitive;
 class PrimitiveElement;
 class PrimitiveElementBrick;
+struct Frustum;
 class Grid;
 class RenderGrid;
+struct Rect;
 class RenderQueue;
 class RigidElement;
 class Scene;
@@ -206,6 +209,27 @@ public:
                         bool noPostProcessing);
     void AddWireMarkers(RenderQueue* queue);
 
+    // Picking (BrickConnectSceneControlPicking.cpp). Points are in the view's pixels, y
+    // downwards. Hidden bricks are never picked; in isolate mode only the isolated parts.
+    void GetPickRay(const Vector2& point, Vector3& origin, Vector3& direction, float& length) const;
+    // Four side planes through the eye and the rectangle's corners; no near or far plane.
+    void GetPickFrustum(const Rect& rect, Frustum& frustum) const;
+    // hitPoint and surfaceIndex may be null and are left untouched when nothing is hit.
+    PrimitiveElement* PickElement(const Vector2& point, Vector3* hitPoint, bool hitInElementSpace, int* surfaceIndex,
+                                  bool redirectSurface, const BasicArray<RefPointer<Part>>& pickableParts,
+                                  const BasicArray<RefPointer<Part>>& additionalParts);
+    // distance: in, the farthest hit accepted; out, the distance of the hit.
+    PrimitiveElement* PickElementOnRay(const Vector3& origin, const Vector3& direction, float& distance,
+                                       int* surfaceIndex, bool redirectSurface,
+                                       const BasicArray<RefPointer<Part>>& pickableParts,
+                                       const BasicArray<RefPointer<Part>>& additionalParts);
+    // Elements wholly inside, nearest to the eye first.
+    void PickFrustum(const Frustum& frustum, Scene::ElementsByDistance& out);
+    // The connection features at the nearest place under the point; false when none.
+    bool PickSamePlaceFeatures(const Vector2& point, BasicArray<Scene::Feature>& out);
+    void RemoveNonIsolatedPicks(Scene::ElementsByDistance& candidates) const;
+    const BasicArray<RefPointer<Part>>& GetIsolateParts() const { return isolateParts; }
+
     // Control.
     bool HitTest(const Vector2& point) override;
     void OnRectangleChanged(const Vector2& oldPosition, const Vector2& oldSize) override;
@@ -258,6 +282,11 @@ private:
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
     void SetLights(Render* render);
     void SwitchLightsOff(Render* render);
+    // Exact tests of one candidate against the best hit so far; true when it got nearer.
+    bool PickRigidCandidate(PrimitiveElement* element, const Vector3& origin, const Vector3& direction,
+                            float& best, int* surfaceIndex) const;
+    PrimitiveElement* PickFlexibleCandidate(KIVPart& part, const Vector3& origin, const Vector3& direction,
+                                            float& best, int* surfaceIndex) const;
 
     bool gridShown = true;
     RefPointer<RenderGrid> dynamicGrid;
