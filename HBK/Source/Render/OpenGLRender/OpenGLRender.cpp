@@ -792,6 +792,25 @@ void OpenGLRender::ResetBindings()
     inFrame = false;
 }
 
+void OpenGLRender::BeginTextureWork()
+{
+    VARO_OPENGL_GUARDED({
+        if (extensions->multitexture)
+            gl.ActiveTexture(GL_TEXTURE0);
+    });
+}
+
+void OpenGLRender::EndTextureWork()
+{
+    VARO_OPENGL_GUARDED({
+        if (extensions->multitexture)
+            gl.ActiveTexture(GL_TEXTURE0);
+        const TextureUnit& unit = textureUnits[0];
+        if (unit.texture != nullptr)
+            gl.BindTexture(unit.target, unit.texture->GetHandle(unit.frame));
+    });
+}
+
 void OpenGLRender::UpdateTextureImage(GLenum target, GLenum faceTarget, u32 name, s32 level, GLenum pixelFormat,
                                       GLenum pixelType, const BitmapData& bitmap, u32 storageWidth)
 {

@@ -55,6 +55,10 @@ public:
     void ApplyMaterialColors();
     void RegisterTexture(Texture* texture);
     void UnregisterTexture(Texture* texture);
+    // Texture objects are made on unit 0, whose binding the renderer restores after
+    // them; other units (the round-edge data textures among them) keep theirs.
+    void BeginTextureWork();
+    void EndTextureWork();
     // Uploads a mutable texture's bitmap on unit 0 and binds back what unit 0
     // had. Not guarded itself.
     void UpdateTextureImage(GLenum target, GLenum faceTarget, u32 name, s32 level, GLenum pixelFormat,

@@ -72,8 +72,16 @@ OpenGLTextureFactory::~OpenGLTextureFactory() = default;
 template <class Kind, class Args, class... Extra>
 Kind* OpenGLTextureFactory::Made(const Args& args, Extra&... extra)
 {
+    // Making a texture binds it; on whatever unit happened to be active that would
+    // silently replace a texture bound there for the next draw (a render target makes
+    // its depth buffer inside, so only the outermost making switches units).
+    if (textureWork++ == 0)
+        render->BeginTextureWork();
     Kind* texture = new Kind(render);
-    if (texture->Create(args, extra...))
+    const bool created = texture->Create(args, extra...);
+    if (--textureWork == 0)
+        render->EndTextureWork();
+    if (created)
         return texture;
     // The first and last reference: releasing deletes whatever the texture made.
     texture->AddRef();

@@ -52,6 +52,8 @@ private:
     Kind* Made(const Args& args, Extra&... extra);
 
     OpenGLRender* render;
+    // How many texture makings are under way, one inside another.
+    u32 textureWork = 0;
     BasicMap<Path, OpenGLTexture2D*, PathLess> cache;
     BasicArray<Pair<Vector2, OpenGLTexture2DDepthBuffer*>> depthBuffers;
 };

@@ -12,7 +12,11 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace VARO;
 using namespace VARO::Testing;
@@ -149,6 +153,68 @@ TEST_F(TextureFactoryTest, TransparentImagesArePremultipliedBlueGreenRedAlpha)
     EXPECT_NEAR(pixel[1], 100 * 128 / 255, 1);
     EXPECT_NEAR(pixel[2], 200 * 128 / 255, 1);
     EXPECT_EQ(pixel[3], 128);
+}
+
+// The 2D texture each unit ends with, replaying the recorded unit switches and binds
+// from the unit that was active before them.
+std::map<GLenum, long long> BoundPerUnit(const std::vector<std::string>& calls, GLenum activeUnit)
+{
+    std::map<GLenum, long long> bound;
+    for (const std::string& call : calls)
+    {
+        unsigned long long first = 0;
+        unsigned long long second = 0;
+        if (std::sscanf(call.c_str(), "glActiveTexture(%llu)", &first) == 1)
+            activeUnit = static_cast<GLenum>(first);
+        else if (std::sscanf(call.c_str(), "glBindTexture(%llu, %llu)", &first, &second) == 2 &&
+                 first == GL_TEXTURE_2D)
+            bound[activeUnit] = static_cast<long long>(second);
+    }
+    return bound;
+}
+
+// A texture made while another unit is active (the round-edge data textures are bound
+// on units 4 to 6 just before a draw) must not take that unit's place, and unit 0, where
+// textures are made, gets back what it had.
+TEST_F(TextureFactoryTest, MakingATextureLeavesTheTexturesBoundOnEveryUnit)
+{
+    Write("edge.png", PlainPNG(8, 8));
+    TestImage image(4, 4, 0x40000220u, 4);
+    RefPointer<Texture> onUnitZero = driver.Make(ImageArgs(image));
+    RefPointer<Texture> onUnitSix = driver.Make(ImageArgs(image));
+    ASSERT_TRUE(onUnitZero && onUnitSix);
+    driver.render->SetTexture(onUnitZero.Get(), 0);
+    driver.render->SetTexture(onUnitSix.Get(), 6);
+
+    struct Case
+    {
+        const char* what;
+        std::function<RefPointer<Texture>()> make;
+    };
+    const Case cases[] = {
+        {"image", [&] { return driver.Make(ImageArgs(image)); }},
+        {"loaded image", [&] { return driver.Make(Load("edge.png")); }},
+        {"render target", [&] { return driver.Make(TargetArgs(64, 64, true)); }},
+    };
+    for (const Case& c : cases)
+    {
+        recorder.ClearCalls();
+        RefPointer<Texture> made = c.make();
+        ASSERT_TRUE(made) << c.what;
+        const std::map<GLenum, long long> bound = BoundPerUnit(recorder.GetCalls(), GL_TEXTURE0 + 6);
+        const auto unitSix = bound.find(GL_TEXTURE0 + 6);
+        if (unitSix != bound.end())
+        {
+            EXPECT_EQ(unitSix->second, static_cast<long long>(onUnitSix->GetHandle(0))) << c.what;
+        }
+        const auto unitZero = bound.find(GL_TEXTURE0);
+        if (unitZero != bound.end())
+        {
+            EXPECT_EQ(unitZero->second, static_cast<long long>(onUnitZero->GetHandle(0))) << c.what;
+        }
+        // The next bind on unit 6 comes from the renderer, which must still be right.
+        EXPECT_EQ(driver.render->GetTexture(6), onUnitSix.Get()) << c.what;
+    }
 }
 
 } // namespace

@@ -20,10 +20,15 @@
 #include "Storage/RootDirectory.h"
 #include "Storage/Zok/ZokkArchiveBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace VARO {
 
@@ -179,6 +184,72 @@ RefPointer<BrickGeometry> MakeDecorationGeometry(const DesignDecorationSurface& 
     return geometry;
 }
 
+// Where a design point lies in a bone's own coordinates: the frame's turn undone, then its move.
+Vector3 InBoneCoordinates(const DesignFrame& frame, const Vector3& point)
+{
+    const Vector3 p = point - frame.translation;
+    Vector3 axis = frame.axis;
+    if (frame.degrees == 0.0f || axis.IsZero())
+        return p;
+    axis.Normalize();
+    const float radians = -frame.degrees * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    return p * c + Cross(axis, p) * s + axis * (Dot(axis, p) * (1.0f - c));
+}
+
+// How far a point lies outside a box; 0 inside.
+float DistanceOutside(const BoundingBox& box, const Vector3& point)
+{
+    const float dx = std::max({box.min.x - point.x, 0.0f, point.x - box.max.x});
+    const float dy = std::max({box.min.y - point.y, 0.0f, point.y - box.max.y});
+    const float dz = std::max({box.min.z - point.z, 0.0f, point.z - box.max.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The bone whose outline holds the point, else the nearest; the first of equals, so a
+// point on a joint goes with the bone ending there (both bones meet there anyway).
+u32 OwningBone(const BrickDesign& design, const Vector3& point)
+{
+    u32 best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (u32 b = 0; b < design.bones.GetSize(); ++b)
+    {
+        const DesignBone& bone = design.bones[b];
+        const float distance = DistanceOutside(bone.outline, InBoneCoordinates(bone.frame, point));
+        if (distance < bestDistance)
+        {
+            best = b;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// A flexible design's mesh follows its bones: every vertex gets a bone-weight record in the
+// vertex block (a count, then bone index and weight pairs), here one bone at full weight.
+bool AddBoneWeights(const BrickDesign& design, BrickGeometry& geometry)
+{
+    if (design.bones.IsEmpty())
+        return true;
+    const u32 vertexCount = geometry.GetVertexCount();
+    constexpr u32 recordSize = 12;
+    std::vector<u8> block(static_cast<size_t>(vertexCount) * recordSize);
+    std::vector<u32> offsets(vertexCount);
+    const float weight = 1.0f;
+    const u32 count = 1;
+    for (u32 v = 0; v < vertexCount; ++v)
+    {
+        const u32 bone = OwningBone(design, geometry.GetPositions()[v]);
+        u8* record = block.data() + static_cast<size_t>(v) * recordSize;
+        std::memcpy(record, &count, 4);
+        std::memcpy(record + 4, &bone, 4);
+        std::memcpy(record + 8, &weight, 4);
+        offsets[v] = v * recordSize;
+    }
+    return geometry.SetVertexBlock(block.data(), static_cast<u32>(block.size()), offsets.data());
+}
+
 // Every geometry carries its round-edge blocks, so the library loads with round edges on.
 bool WriteGeometry(Directory* folder, const String& name, BrickGeometry* geometry)
 {
@@ -328,7 +399,7 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
         !WriteBytes(primitives, NumberedName(design.designID, ".xml"), text.GetData(), text.GetLength()))
         return false;
     RefPointer<BrickGeometry> geometry = ToBrickGeometry(design.mesh);
-    if (!geometry || !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
+    if (!geometry || !AddBoneWeights(design, *geometry) || !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
         return false;
     // Surface s is drawn from the mesh of face s + 1; face 0 is the main mesh.
     for (u32 s = 0; s < design.decorationSurfaces.GetSize(); ++s)

@@ -69,13 +69,21 @@ void AddBones(BrickDesign& design, const FlexiblePart& part)
     }
 }
 
+// The body as one cylinder per bone, so it has rings at every joint and bends with its bones.
+void AddBoneCylinders(B& builder, const FlexiblePart& part, u32 segments = MeshShapes::StudSegments)
+{
+    for (u32 i = 0; i < part.bones; ++i)
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(part.boneLength * i, 0.0f, 0.0f), AxisX, part.radius,
+                                                 part.boneLength, segments));
+}
+
 // A hose whose ends go into pin holes like pins.
 void AddHose(BrickCatalog& catalog)
 {
     const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.85f, 0.16f};
     B builder(hose.designID, hose.name);
     const float length = hose.bones * hose.boneLength;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, hose.radius, length));
+    AddBoneCylinders(builder, hose);
     builder.ExtendOutline(Vector3(0.0f, -hose.radius, -hose.radius), Vector3(length, hose.radius, hose.radius));
     BrickDesign design = builder.Take();
     AddBones(design, hose);
@@ -96,7 +104,7 @@ void AddString(BrickCatalog& catalog)
     const FlexiblePart string{63141, "String 10L with End Studs", 10, B::StudPitch, 0.08f};
     B builder(string.designID, string.name);
     const float length = string.bones * string.boneLength;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, string.radius, length, 8));
+    AddBoneCylinders(builder, string, 8);
     builder.ExtendOutline(Vector3(0.0f, -string.radius, -string.radius),
                           Vector3(length, string.radius, string.radius));
     for (float x : {0.0f, length - B::StudPitch})

@@ -14,6 +14,10 @@ float BandPosition()
 
 vec3 RoundedNormal(vec3 faceNormal, float band)
 {
+    // A corner without an averaged edge normal (a mesh read without its round-edge
+    // blocks) keeps its face normal; normalizing nothing would light the pixel black.
+    if (dot(eyeEdgeNormal, eyeEdgeNormal) < 1.0e-12)
+        return faceNormal;
     vec3 edgeNormal = normalize(eyeEdgeNormal);
     if (!gl_FrontFacing)
         edgeNormal = -edgeNormal;

@@ -2,6 +2,7 @@
 
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
@@ -49,8 +50,6 @@ public:
     RefPointer<Directory> GetUserDataDirectory() override { return userData; }
     BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
 
-    // Round-edge meshes come out black when drawn into a render target here (the scene
-    // manager's own unmerged ones too), so this picture is taken with plain shaded meshes.
     bool roundEdges = false;
     bool shaders = true;
     RefPointer<Directory> userData;
@@ -184,6 +183,31 @@ protected:
 TEST_F(SceneControlRenderGuiTest, RenderImageDrawsTheModelLitIntoAFramebuffer)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    RenderAndCheckModel();
+}
+
+TEST_F(SceneControlRenderGuiTest, RoundEdgedBricksDrawLitIntoAFramebuffer)
+{
+    host.roundEdges = true;
+    // The application chooses this once at start-up, before any geometry is read.
+    BrickGeometry::SetLoadRoundEdges(true);
+    struct SwitchBack
+    {
+        ~SwitchBack() { BrickGeometry::SetLoadRoundEdges(false); }
+    } switchBack;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(manager->GetUseRoundEdges()) << "the round-edge shaders load";
+    RenderAndCheckModel();
+}
+
+// Meshes read without their round-edge blocks have no averaged edge normals; the
+// round-edge shaders then light them like plain meshes instead of black.
+TEST_F(SceneControlRenderGuiTest, RoundEdgeShadersLightMeshesWithoutRoundEdgeData)
+{
+    host.roundEdges = true;
+    ASSERT_FALSE(BrickGeometry::GetLoadRoundEdges());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(manager->GetUseRoundEdges());
     RenderAndCheckModel();
 }
 
