@@ -68,6 +68,13 @@ bool VertexBone(const BrickGeometry* geometry, u32 vertex, u32& bone)
 void BrickConnectSceneControl::GetPickRay(const Vector2& point, Vector3& origin, Vector3& direction,
                                           float& length) const
 {
+    if (!camera)
+    {
+        origin = Vector3();
+        direction = Vector3();
+        length = 0.0f;
+        return;
+    }
     const float nx = 2.0f * point.x / GetSize().x - 1.0f;
     const float ny = 1.0f - 2.0f * point.y / GetSize().y;
     const Matrix3D& projection = camera->GetProjectionMatrix();
@@ -81,6 +88,8 @@ void BrickConnectSceneControl::GetPickRay(const Vector2& point, Vector3& origin,
 
 void BrickConnectSceneControl::GetPickFrustum(const Rect& rect, Frustum& frustum) const
 {
+    if (!camera)
+        return;
     Matrix3D inverseView;
     inverseView.Invert(camera->GetViewMatrix());
     const Vector2 corners[4] = {rect.GetTopLeft(), rect.GetTopRight(), rect.GetBottomRight(), rect.GetBottomLeft()};
@@ -100,6 +109,9 @@ PrimitiveElement* BrickConnectSceneControl::PickElement(const Vector2& point, Ve
                                                         const BasicArray<RefPointer<Part>>& pickableParts,
                                                         const BasicArray<RefPointer<Part>>& additionalParts)
 {
+    // Before Initialize there is no camera to turn the point into a ray.
+    if (!camera)
+        return nullptr;
     Vector3 origin;
     Vector3 direction;
     float distance = 0.0f;
@@ -309,13 +321,13 @@ void BrickConnectSceneControl::PickFrustum(const Frustum& frustum, Scene::Elemen
 
 bool BrickConnectSceneControl::PickSamePlaceFeatures(const Vector2& point, BasicArray<Scene::Feature>& out)
 {
+    out.Clear();
+    if (!scene || !camera)
+        return false;
     Vector3 origin;
     Vector3 direction;
     float length = 0.0f;
     GetPickRay(point, origin, direction, length);
-    out.Clear();
-    if (!scene)
-        return false;
     Scene::HideAwareSamePlaceFeaturesPicker picker(&out, origin, direction, length);
     scene->Pick(picker);
     return !out.IsEmpty();

@@ -329,5 +329,16 @@ TEST_F(ScenePickingTest, CoincidentStudsAreBothReturned)
     EXPECT_EQ(features[0].element, ElementOf(third.Get()));
 }
 
+TEST_F(ScenePickingTest, AViewWithoutCameraPicksNothing)
+{
+    Put(3001, Vector3(0.0f, 0.0f, 0.0f));
+    RefPointer<View> fresh = new View(controls.Get(), manager.Get(), undo.Get(), nullptr);
+    fresh->SetSize(Vector2(kWidth, kHeight));
+    fresh->SetScene(scene.Get());
+    BasicArray<Scene::Feature> features;
+    EXPECT_EQ(fresh->PickElement(kCentre, nullptr, false, nullptr, false, {}, {}), nullptr);
+    EXPECT_FALSE(fresh->PickSamePlaceFeatures(kCentre, features));
+}
+
 } // namespace
 } // namespace VARO
