@@ -134,9 +134,11 @@ struct Model
 };
 
 // One model per size for the whole run: building 10,000 bricks is itself the slow part.
+// The models are never destroyed: at exit the scene's timing samplers, made after them,
+// are already gone, and clearing a scene still reports to them.
 Model& BuiltModel(u32 count)
 {
-    static std::map<u32, std::unique_ptr<Model>> models;
+    static auto& models = *new std::map<u32, std::unique_ptr<Model>>;
     std::unique_ptr<Model>& model = models[count];
     if (!model)
     {
