@@ -4,6 +4,7 @@
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "OpenGLTestContext.h"
+#include "ShaderGuiFixture.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferVBORoundEdge.h"
@@ -23,61 +24,10 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kSize = kShaderGuiSize;
 
-class ShaderGuiTest : public ::testing::Test
+class ShaderGuiTest : public ShaderGuiFixture
 {
-protected:
-    void SetUp() override
-    {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        // Another test of this process may have registered them already.
-        static const bool registered = RegisterStorageFactories();
-        (void)registered;
-        folder = RootDirectory::Get()->OpenDirectory(
-            Platform::NativePathToPath(String(KIVMAKER_TEST_DATA "/Shaders")), false);
-        ASSERT_TRUE(folder);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
-    }
-    void TearDown() override
-    {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
-    }
-
-    RefPointer<Shader> Load(const char* name)
-    {
-        Shader::LoadArgs args;
-        args.path.SetFromElement(folder.Get());
-        EXPECT_TRUE(args.path.Append(String(name)));
-        Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
-        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
-    }
-
-    QOpenGLFramebufferObject& BeginDrawing()
-    {
-        QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kSize, kSize);
-        const float size = static_cast<float>(kSize);
-        render->OnResize(Vector2(size, size), Vector2(size, size));
-        EXPECT_TRUE(render->BeginFrame());
-        render->SetViewport(Rect(0.0f, 0.0f, size, size));
-        Matrix3D projection;
-        projection.SetOrthographic(Rect(0.0f, 0.0f, size, size), -1.0f, 1.0f);
-        render->SetProjectionMatrix(projection);
-        render->SetViewMatrix(Matrix3D());
-        render->SetClearColor(Color::Black());
-        render->Clear(Render::kClearColor | Render::kClearDepth);
-        return framebuffer;
-    }
-
-    OpenGLTestContext context;
-    RefPointer<Directory> folder;
-    RefPointer<OpenGLRender> render;
 };
 
 TEST_F(ShaderGuiTest, AShaderFromAPairFileDrawsWithTheColourSetBeforeTheBind)
