@@ -259,19 +259,22 @@ void BrickConnectSceneControl::SetScene(Scene* shown)
 
 void BrickConnectSceneControl::Clear()
 {
-    // Hidden bricks are shown again by the hiding code when it exists.
+    UnhideAll();
     if (sceneManager)
         sceneManager->SetCurrentTool(nullptr);
     ClearSelection();
     ReleaseIsolation();
     flexParts.Clear();
     DestroyMeshRecords();
+    loadedParts.Clear();
+    loadingModel = nullptr;
     focusCandidate = nullptr;
     if (scene)
         scene->Clear();
     wireData.Clear();
     for (Pair<Color, bool>& entry : wireColours)
         entry.second = false;
+    UpdateSelectionOutline();
     if (camera)
         ResetCamera();
     if (undoManager)
@@ -321,11 +324,6 @@ void BrickConnectSceneControl::OnCanUndoChanged(bool)
 }
 
 void BrickConnectSceneControl::OnCanRedoChanged(bool) {}
-
-void BrickConnectSceneControl::ClearSelection()
-{
-    selection.Clear();
-}
 
 void BrickConnectSceneControl::ReleaseIsolation()
 {
@@ -506,37 +504,6 @@ void BrickConnectSceneControl::UpdateGrid(bool flag)
     if (scene)
         scene->GetBoundingBox(box, true);
     currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, nullptr, flag);
-}
-
-void BrickConnectSceneControl::FrameScene(Camera* target, float width, float height)
-{
-    if (!target)
-        return;
-    if (!scene || scene->IsEmpty())
-    {
-        target->SetPosition(Vector3(40.0f, 40.0f, 40.0f));
-        target->SetTargetOnly(Vector3());
-        return;
-    }
-    BoundingBox box;
-    scene->GetBoundingBox(box, true);
-    const Sphere bounds(box);
-    // Keep the viewing direction, look at the model's centre, then back off until it fits.
-    const Vector3 offset = target->GetPosition() - target->GetTarget();
-    target->SetView(bounds.center + offset, bounds.center, target->GetUp());
-    target->UpdateView();
-    BasicArray<Sphere> spheres;
-    spheres.Append(bounds);
-    target->FrameBox(bounds.center, spheres, width, height);
-}
-
-void BrickConnectSceneControl::ResetCamera()
-{
-    if (!camera)
-        return;
-    FrameScene(camera.Get(), GetSize().x, GetSize().y);
-    camera->UpdateView();
-    UpdateGrid(false);
 }
 
 void BrickConnectSceneControl::RefitFirstLightCamera()

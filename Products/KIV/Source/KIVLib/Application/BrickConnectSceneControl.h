@@ -11,6 +11,8 @@
 #include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
 #include "Base/Bitmap/PixelFormat.h"
+#include "Connectivity/ModelIO/ModelLoadServices.h"
+#include "Connectivity/ModelIO/ModelLoaderHandler.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneObserver.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
@@ -45,6 +47,7 @@ class RenderQueue;
 class RigidElement;
 class Scene;
 class SingleMesh;
+class StorageScene2;
 class Texture;
 class UndoManager;
 
@@ -58,7 +61,9 @@ class BrickConnectSceneControl : public BufferedAbleRenderControl,
                                  public SceneObserver,
                                  public UndoManagerObserver,
                                  public PreferencesObserver,
-                                 public BrickPaletteObserver
+                                 public ModelLoaderHandler,
+                                 public BrickPaletteObserver,
+                                 private ModelLoadServices
 {
 public:
     using ViewNotifier = Notifier<BrickConnectSceneControlObserver>;
@@ -172,9 +177,54 @@ public:
     void RequestRedraw(bool on);
     void SetCursor(u32 cursor, bool flag);
     void UpdateGrid(bool flag);
+
+    // Camera and view input (BrickConnectSceneControlCamera.cpp).
+    void SetCameraLookAt(const Vector3& position, const Vector3& target, const Vector3& up);
+    const Vector3& GetCameraPosition() const;
+    const Vector3& GetCameraTarget() const;
+    const Vector3& GetCameraUp() const;
+    void RotateLeftRight(float angle);
+    void RotateUpDown(float angle);
+    void Zoom(float distance);
+    void FocusOnElement(PrimitiveElement* element, bool zoom);
     // Frames the scene and refits the grid; no redraw.
     void ResetCamera();
     void FrameScene(Camera* target, float width, float height);
+    // The model's stored camera, or ResetCamera when it has none (or an unusable one).
+    void ApplyStoredCamera(StorageScene2* model);
+    void OnMousePressed(const Vector2& point, int button) override;
+    void OnMouseMoved(const Vector2& point) override;
+    void OnMouseReleased(const Vector2& point, int button) override;
+    void OnMouseWheel(int axis, float delta) override;
+    void OnKeyPressed(KeyCode key, u32 modifiers, bool repeat) override;
+    void OnChar(u16 character, u32 modifiers, bool repeat) override;
+    u32 GetDebugColourMode() const { return debugColourMode; }
+    PrimitiveElement* GetFocusCandidate() const { return focusCandidate; }
+    // End of camera and view input.
+
+    // Selection, hiding and the selection outline (BrickConnectSceneControlSelection.cpp).
+    const BasicArray<RefPointer<Part>>& GetSelection() const { return selection; }
+    void SetSelection(const BasicArray<RefPointer<Part>>& parts);
+    void ToggleSelection(Part* part);
+    void SelectAll();
+    void ClearSelection();
+    void HideBricks(const BasicArray<RefPointer<Brick>>& bricks);
+    void UnhideBricks(const BasicArray<RefPointer<Brick>>& bricks);
+    void UnhideAll();
+    void GetHiddenBricks(BasicArray<RefPointer<Brick>>& out) const;
+    void UpdateSelectionOutline();
+    VertexBuffer* GetSelectionOutlineBuffer() const { return selectionOutlineBuffer.Get(); }
+    Mesh* GetSelectionOutlineMesh() const { return selectionOutlineMesh.Get(); }
+    // End of selection.
+
+    // Stored-model conversion and loading (BrickConnectSceneControlLoading.cpp).
+    void SaveToStorageScene2(StorageScene2& model);
+    // Refused (false) while a load runs; else starts the loading thread.
+    bool StartModelLoad(StorageScene2* model);
+    void OnLoadStarted(StorageScene2* model) override;
+    void OnLoadFinished() override;
+    bool IsLoadingModel() const { return loading; }
+    // End of loading.
 
     // Placed meshes.
     void RebuildSceneMeshes();
@@ -196,9 +246,6 @@ public:
     void ClearContentBricks();
     void ResetContentBricks() { ClearContentBricks(); }
     const BasicArray<BIBrick>& GetMeshRecords() const { return meshRecords; }
-    // The selection as picking and selection will keep it; here only read and emptied.
-    void SetSelection(const BasicArray<RefPointer<Part>>& parts) { selection = parts; }
-    const BasicArray<RefPointer<Part>>& GetSelection() const { return selection; }
     bool IsIsolateMode() const { return isolateMode; }
     void SetWireframe(bool on) { wireframe = on; }
 
@@ -267,7 +314,18 @@ private:
     void InvalidateView();
     bool ReadBoolPreference(const char* key, bool& value) const;
     void MakeLights();
-    void ClearSelection();
+    // Camera and view input, private.
+    // End of camera and view input, private.
+    // Selection, private.
+    // End of selection, private.
+    // Loading, private.
+    bool AssignPaletteBrick(const StorageScene2::Brick& stored, Brick& created, BrickDatabase* database) override;
+    bool HasBuildingInstruction() override;
+    void LoadBuildingInstruction(const StorageScene2::BI& stored, const StorageToSceneMaps& maps,
+                                 Scene* shown) override;
+    void ClearBuildingInstruction() override;
+    String GetModelBrickDescription(BrickDatabase* database, const StorageScene2::Brick& stored) override;
+    // End of loading, private.
     void ReleaseIsolation();
     void DestroyMeshRecords();
     void RefitFirstLightCamera();
@@ -312,6 +370,7 @@ private:
     bool wireframe = false;
     RefPointer<Camera> camera;
     PrimitiveElement* focusCandidate = nullptr;
+    Vector2 lastMousePosition;
     bool showSelectionOutline = false;
     BasicArray<RefPointer<Part>> selection;
     BasicArray<RefPointer<Part>> isolateParts;
@@ -322,9 +381,13 @@ private:
     bool countUsedBricks = false;
     bool presentationMode = false;
     BasicArray<BIBrick> meshRecords;
+    RefPointer<VertexBuffer> selectionOutlineBuffer;
     RefPointer<Mesh> selectionOutlineMesh;
     RefPointer<Material> selectionOutlineMaterial;
     BasicArray<KIVPart*> flexParts;
+    // Filled by the loading thread with the loaded parts of two or more elements.
+    BasicArray<RefPointer<Part>> loadedParts;
+    RefPointer<StorageScene2> loadingModel;
     // Nothing fills it yet; the building guide will.
     BasicArray<RefPointer<Part>> storedParts;
 };

@@ -44,7 +44,7 @@ public:
     virtual void OnElementsChanged() {}
     virtual void OnBricksChanged() {}
     virtual void OnCursorChanged(u32 /*cursor*/, bool /*flag*/) {}
-    virtual void OnHiddenChanged() {}
+    virtual void OnHiddenChanged(bool /*hidden*/) {}
 };
 
 } // namespace VARO
