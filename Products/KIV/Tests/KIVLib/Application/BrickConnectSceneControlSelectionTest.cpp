@@ -1,0 +1,372 @@
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+
+#include "Base/Platform.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/Brick.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/Scene.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/Application/SilhouetteMaterial.h"
+#include "KIVLib/Commands/UndoManager.h"
+#include "Physics/Interfaces/InterfacePointer.h"
+#include "Render/OpenGLRender/Camera.h"
+#include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/OpenGLVertexBuffer.h"
+#include "SceneManagerTestSupport.h"
+#include "Support/FakePhysics/FakeBrickPhysics.h"
+#include "UI/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+using View = BrickConnectSceneControl;
+using Parts = BasicArray<RefPointer<Part>>;
+using Bricks = BasicArray<RefPointer<Brick>>;
+using Log = std::vector<std::string>;
+
+constexpr float kWidth = 200.0f;
+constexpr float kHeight = 100.0f;
+
+// A 2 × 2 white picture for the view's grid texture.
+const unsigned char kGridPicture[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
+    0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c, 0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f,
+    0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+// Writes every selection and hiding notification as a line; parts by the names given.
+class RecordingViewObserver : public BrickConnectSceneControlObserver
+{
+public:
+    void OnSelectionEmptyChanged(bool empty) override { log.push_back(empty ? "empty true" : "empty false"); }
+    void OnSelectionChanged(const Parts& selection) override
+    {
+        std::string line = "selection [";
+        for (u32 i = 0; i < selection.GetSize(); ++i)
+            line += (i ? " " : "") + names[selection[i].Get()];
+        log.push_back(line + "]");
+    }
+    void OnHiddenChanged(bool hidden) override { log.push_back(hidden ? "hidden true" : "hidden false"); }
+
+    std::map<Part*, std::string> names;
+    Log log;
+};
+
+class SceneSelectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AnswerAsShaderDriver(driver);
+        RegisterStorageFactories();
+        ASSERT_TRUE(folder.IsCreated());
+        database = library.Load();
+        manager = new BrickConnectSceneManager(&host);
+        manager->SetRender(driver.render.Get());
+        manager->SetBrickDatabase(database.Get());
+        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
+        creator = new KIVBrickConnect(physics.Get(), database.Get());
+        creator->SetSceneManager(manager.Get());
+        scene = creator->CreateSceneWithPhysics(nullptr);
+        view = new View(controls.Get(), manager.Get(), undo.Get(), nullptr);
+        // The view's grid reads its texture from the asset folder.
+        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
+        const std::string assets = shaders.assets;
+        std::filesystem::create_directories(assets + "/Graphics/General");
+        std::ofstream(assets + "/Graphics/General/Grid.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
+        Platform::Get().SetSpecialDirectoryProvider(
+            [assets](u32 id, bool) { return id == 9 ? OpenNative(assets) : RefPointer<Directory>(); });
+        view->SetSize(Vector2(kWidth, kHeight));
+        ASSERT_TRUE(view->Initialize(scene.Get()));
+
+        Matrix3D quarterTurn;
+        quarterTurn.SetRotationY(1.5707964f);
+        quarterTurn.SetTranslation(Vector3(0.0f, 0.0f, 8.0f));
+        brickA = Put(3001, Translation(Vector3(0.0f, 0.0f, 0.0f)));
+        brickB = Put(3001, Translation(Vector3(8.0f, 0.0f, 0.0f)));
+        brickC = Put(3068, quarterTurn);
+        A = brickA->GetParts()[0];
+        B = brickB->GetParts()[0];
+        C = brickC->GetParts()[0];
+        observer->names = {{A.Get(), "A"}, {B.Get(), "B"}, {C.Get(), "C"}};
+        observer->Connect(view.Get());
+    }
+    void TearDown() override
+    {
+        observer->Disconnect();
+        view = nullptr;
+        scene->Clear();
+        scene->FinalRelease();
+        creator->FinalRelease();
+        controls->FinalRelease();
+        manager->FinalRelease();
+        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+    }
+
+    static Matrix3D Translation(const Vector3& at)
+    {
+        Matrix3D placement;
+        placement.SetTranslation(at);
+        return placement;
+    }
+
+    RefPointer<Brick> Put(u32 designID, const Matrix3D& placement)
+    {
+        Primitive* primitive = database->GetPrimitive(designID);
+        EXPECT_TRUE(primitive) << designID;
+        RefPointer<Brick> brick(creator->CreateBrick(designID));
+        RefPointer<Part> part(creator->CreatePart(primitive));
+        part->SetBrick(brick.Get());
+        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
+        {
+            RefPointer<PrimitiveElement> element(
+                creator->CreatePrimitiveElement(primitive, bone, placement * primitive->GetBone(bone).transformation));
+            part->SetElement(bone, element.Get());
+        }
+        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
+            part->SetSubMaterial(surface, SmallLibrary::kRed);
+        Scene::ConnectionResult result;
+        EXPECT_TRUE(scene->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
+        scene->Insert(brick.Get(), result);
+        return brick;
+    }
+
+    Log Take()
+    {
+        Log taken;
+        taken.swap(observer->log);
+        return taken;
+    }
+
+    OpenGLVertexBuffer* OutlineBuffer() const
+    {
+        return dynamic_cast<OpenGLVertexBuffer*>(view->GetSelectionOutlineBuffer());
+    }
+
+    RecordedRenderer driver;
+    TemporaryFolder folder{"sceneselection"};
+    SmallLibrary library{folder.Native()};
+    ShaderFolders shaders{folder.Native(), true};
+    FakeSceneManagerHost host;
+    RefPointer<BrickDatabase> database;
+    RefPointer<BrickConnectSceneManager> manager;
+    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    RefPointer<KIVBrickConnect> creator;
+    RefPointer<Scene> scene;
+    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
+    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<View> view;
+    RefPointer<RecordingViewObserver> observer{new RecordingViewObserver()};
+    Platform::SpecialDirectoryProvider previousProvider;
+    RefPointer<Brick> brickA, brickB, brickC;
+    RefPointer<Part> A, B, C;
+};
+
+TEST_F(SceneSelectionTest, EachOperationSendsItsNotificationsInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        Parts before;
+        std::function<void()> operation;
+        Log expected;
+    };
+    const Log none;
+    const std::vector<Case> cases = {
+        {"set: empty to one", {}, [this] { view->SetSelection({A}); }, {"empty false", "selection [A]"}},
+        {"set: one to empty", {A}, [this] { view->SetSelection({}); }, {"empty true", "selection []"}},
+        {"set: non-empty to non-empty", {A}, [this] { view->SetSelection({B, C}); }, {"selection [B C]"}},
+        {"set: empty to empty", {}, [this] { view->SetSelection({}); }, {"selection []"}},
+        {"set: its own list", {A, B}, [this] { view->SetSelection(view->GetSelection()); },
+         {"selection [A B]"}},
+        {"toggle: the first part in", {}, [this] { view->ToggleSelection(A.Get()); },
+         {"empty false", "selection [A]"}},
+        {"toggle: a second part in", {A}, [this] { view->ToggleSelection(B.Get()); }, {"selection [A B]"}},
+        {"toggle: the only part out", {A}, [this] { view->ToggleSelection(A.Get()); },
+         {"empty true", "selection []"}},
+        {"toggle: the middle part out", {A, B, C}, [this] { view->ToggleSelection(B.Get()); },
+         {"selection [A C]"}},
+        {"select all from empty", {}, [this] { view->SelectAll(); }, {"empty false", "selection [A B C]"}},
+        {"select all again", {C, A}, [this] { view->SelectAll(); }, {"empty false", "selection [A B C]"}},
+        {"clear: empty", {}, [this] { view->ClearSelection(); }, {"selection []"}},
+        {"clear: two parts", {A, B}, [this] { view->ClearSelection(); }, {"empty true", "selection []"}},
+        {"hide: no bricks", {A}, [this] { view->HideBricks({}); }, none},
+        {"hide: nothing of it selected", {A}, [this] { view->HideBricks({brickC}); }, {"hidden true"}},
+        {"hide: the whole selection", {A}, [this] { view->HideBricks({brickA}); },
+         {"empty true", "selection []", "hidden true"}},
+        {"hide: the first of three", {A, B, C}, [this] { view->HideBricks({brickA}); },
+         {"selection [C B]", "hidden true"}},
+        {"unhide: no bricks", {A}, [this] { view->UnhideBricks({}); }, none},
+        {"unhide: a brick", {A}, [this] { view->UnhideBricks({brickB}); }, {"hidden false"}},
+        {"unhide all: nothing hidden", {A}, [this] { view->UnhideAll(); }, {"hidden false"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        view->UnhideAll();
+        view->SetSelection(test.before);
+        Take();
+        test.operation();
+        EXPECT_EQ(Take(), test.expected);
+    }
+}
+
+TEST_F(SceneSelectionTest, HidingShowsAndSelectionLeavesHiddenPartsOut)
+{
+    view->SetSelection({A, B});
+    view->HideBricks({brickA, brickB});
+    EXPECT_TRUE(brickA->IsHidden());
+    EXPECT_TRUE(A->IsHidden());
+    EXPECT_TRUE(view->GetSelection().IsEmpty());
+
+    view->UnhideBricks({brickA});
+    EXPECT_FALSE(brickA->IsHidden());
+    EXPECT_TRUE(brickB->IsHidden());
+    EXPECT_TRUE(view->GetSelection().IsEmpty()) << "showing bricks selects nothing";
+
+    view->UnhideAll();
+    EXPECT_FALSE(brickB->IsHidden());
+    EXPECT_FALSE(B->IsHidden());
+
+    // A part listed twice leaves the selection altogether when its brick is hidden.
+    view->SetSelection({A, C, A});
+    view->HideBricks({brickA});
+    EXPECT_EQ(view->GetSelection(), Parts({C}));
+}
+
+TEST_F(SceneSelectionTest, HiddenBricksAreAppendedInSceneOrder)
+{
+    view->HideBricks({brickC});
+    view->HideBricks({brickA});
+    Bricks out = {brickB};
+    view->GetHiddenBricks(out);
+    EXPECT_EQ(out, Bricks({brickB, brickA, brickC}));
+}
+
+TEST_F(SceneSelectionTest, AHiddenBrickIsNotPicked)
+{
+    view->RebuildSceneMeshes();
+    view->GetCamera()->SetView(Vector3(0.0f, 30.0f, 0.0f), Vector3(0.0f, 0.48f, 0.0f), Vector3(0.0f, 0.0f, -1.0f));
+    view->GetCamera()->UpdateProjection(kWidth, kHeight);
+    const Parts all;
+    auto pick = [&] { return view->PickElement(Vector2(kWidth / 2.0f, kHeight / 2.0f), nullptr, false, nullptr, false, all, all); };
+    ASSERT_EQ(pick(), A->GetElements()[0].Get());
+    view->HideBricks({brickA});
+    EXPECT_EQ(pick(), nullptr);
+    view->UnhideAll();
+    EXPECT_EQ(pick(), A->GetElements()[0].Get());
+}
+
+TEST_F(SceneSelectionTest, TheOutlineIsACyanLineBoxAroundEachSelectedPart)
+{
+    view->SetShowSelectionOutline(true);
+    view->SetSelection({A, B, C});
+    OpenGLVertexBuffer* buffer = OutlineBuffer();
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->GetVertexCount(), 24u);
+    EXPECT_EQ(buffer->GetIndexCount(), 72u);
+    EXPECT_EQ(buffer->GetPrimitive(), static_cast<GLenum>(GL_LINES));
+    auto* mesh = dynamic_cast<SingleMesh*>(view->GetSelectionOutlineMesh());
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->GetVertexBuffer(), buffer);
+    const Material* silhouette = manager->GetSilhouetteMaterial();
+    EXPECT_EQ(mesh->GetMaterial(), silhouette);
+
+    u32 stride = 0;
+    const float* colours = buffer->GetColors(stride);
+    ASSERT_TRUE(colours);
+    const u32 colourStep = stride ? stride / sizeof(float) : 4;
+    for (u32 vertex = 0; vertex < 24; ++vertex)
+    {
+        const float* c = colours + vertex * colourStep;
+        EXPECT_EQ(std::vector<float>(c, c + 4), std::vector<float>({0.0f, 1.0f, 1.0f, 1.0f})) << vertex;
+    }
+
+    const u32* indices = buffer->GetIndices();
+    const std::vector<u32> edges = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+    for (u32 box = 0; box < 3; ++box)
+    {
+        std::vector<u32> expected;
+        for (u32 corner : edges)
+            expected.push_back(box * 8 + corner);
+        EXPECT_EQ(std::vector<u32>(indices + box * 24, indices + box * 24 + 24), expected) << box;
+    }
+
+    // Corners 0 and 6 of each box lie on the part's box, turned with the part.
+    const float* positions = buffer->GetPositions(stride, 0);
+    ASSERT_TRUE(positions);
+    const u32 positionStep = stride ? stride / sizeof(float) : 3;
+    auto position = [&](u32 vertex) {
+        const float* p = positions + vertex * positionStep;
+        return Vector3(p[0], p[1], p[2]);
+    };
+    const RefPointer<Part> parts[3] = {A, B, C};
+    for (u32 box = 0; box < 3; ++box)
+    {
+        SCOPED_TRACE(box);
+        const BoundingBox& bone = parts[box]->GetPrimitive()->GetBone(0).boundingBox;
+        Matrix3D at;
+        parts[box]->GetElements()[0]->GetTransformation(at);
+        const Vector3 low = bone.min * at;
+        const Vector3 high = bone.max * at;
+        EXPECT_NEAR((position(box * 8) - low).GetLength(), 0.0f, 1e-4f);
+        EXPECT_NEAR((position(box * 8 + 6) - high).GetLength(), 0.0f, 1e-4f);
+    }
+    // The quarter-turned tile's box is turned too: its first edge runs along the world's z.
+    const Vector3 firstEdge = position(17) - position(16);
+    EXPECT_NEAR(firstEdge.x, 0.0f, 1e-4f);
+    EXPECT_GT(std::fabs(firstEdge.z), 0.5f);
+}
+
+TEST_F(SceneSelectionTest, TheOutlineIsOnlyRebuiltWhileItIsShown)
+{
+    // Off: nothing is made.
+    view->SetSelection({A});
+    EXPECT_FALSE(view->GetSelectionOutlineBuffer());
+    EXPECT_FALSE(view->GetSelectionOutlineMesh());
+
+    view->SetShowSelectionOutline(true);
+    view->SetSelection({A});
+    const RefPointer<VertexBuffer> first(view->GetSelectionOutlineBuffer());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetVertexCount(), 8u);
+
+    // Setting the view's own list rebuilds it.
+    view->SetSelection(view->GetSelection());
+    const RefPointer<VertexBuffer> rebuilt(view->GetSelectionOutlineBuffer());
+    EXPECT_NE(rebuilt.Get(), first.Get());
+
+    // Off again: the old outline stays, however the selection changes.
+    view->SetShowSelectionOutline(false);
+    view->SetSelection({A, B, C});
+    EXPECT_EQ(view->GetSelectionOutlineBuffer(), rebuilt.Get());
+    view->ClearSelection();
+    EXPECT_EQ(view->GetSelectionOutlineBuffer(), rebuilt.Get());
+
+    // Clearing an empty selection does not rebuild it.
+    view->SetShowSelectionOutline(true);
+    view->ClearSelection();
+    EXPECT_EQ(view->GetSelectionOutlineBuffer(), rebuilt.Get());
+
+    // An empty selection rebuilt leaves no outline.
+    view->SetSelection({});
+    EXPECT_FALSE(view->GetSelectionOutlineBuffer());
+    EXPECT_FALSE(view->GetSelectionOutlineMesh());
+}
+
+} // namespace
+} // namespace VARO
