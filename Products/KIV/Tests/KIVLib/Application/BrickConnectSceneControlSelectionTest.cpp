@@ -40,11 +40,12 @@ constexpr float kWidth = 200.0f;
 constexpr float kHeight = 100.0f;
 
 // A 2 × 2 white picture for the view's grid texture.
-const unsigned char kGridPicture[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
-    0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c, 0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f,
-    0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const unsigned char kGridPicture[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
+                                      0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
+                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c,
+                                      0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f, 0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00,
+                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // Writes every selection and hiding notification as a line; parts by the names given.
 class RecordingViewObserver : public BrickConnectSceneControlObserver
@@ -132,8 +133,8 @@ protected:
         part->SetBrick(brick.Get());
         for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
         {
-            RefPointer<PrimitiveElement> element(
-                creator->CreatePrimitiveElement(primitive, bone, placement * primitive->GetBone(bone).transformation));
+            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
+                primitive, bone, placement * primitive->GetBone(bone).transformation));
             part->SetElement(bone, element.Get());
         }
         for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
@@ -163,7 +164,8 @@ protected:
     FakeSceneManagerHost host;
     RefPointer<BrickDatabase> database;
     RefPointer<BrickConnectSceneManager> manager;
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<KIVBrickConnect> creator;
     RefPointer<Scene> scene;
     RefPointer<FakeWindow> window{new FakeWindow()};
@@ -186,6 +188,7 @@ TEST_F(SceneSelectionTest, EachOperationSendsItsNotificationsInOrder)
         Log expected;
     };
     const Log none;
+    // clang-format off
     const std::vector<Case> cases = {
         {"set: empty to one", {}, [this] { view->SetSelection({A}); }, {"empty false", "selection [A]"}},
         {"set: one to empty", {A}, [this] { view->SetSelection({}); }, {"empty true", "selection []"}},
@@ -200,6 +203,7 @@ TEST_F(SceneSelectionTest, EachOperationSendsItsNotificationsInOrder)
          {"empty true", "selection []"}},
         {"toggle: the middle part out", {A, B, C}, [this] { view->ToggleSelection(B.Get()); },
          {"selection [A C]"}},
+        {"toggle: no part", {A}, [this] { view->ToggleSelection(nullptr); }, none},
         {"select all from empty", {}, [this] { view->SelectAll(); }, {"empty false", "selection [A B C]"}},
         {"select all again", {C, A}, [this] { view->SelectAll(); }, {"empty false", "selection [A B C]"}},
         {"clear: empty", {}, [this] { view->ClearSelection(); }, {"selection []"}},
@@ -214,6 +218,7 @@ TEST_F(SceneSelectionTest, EachOperationSendsItsNotificationsInOrder)
         {"unhide: a brick", {A}, [this] { view->UnhideBricks({brickB}); }, {"hidden false"}},
         {"unhide all: nothing hidden", {A}, [this] { view->UnhideAll(); }, {"hidden false"}},
     };
+    // clang-format on
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -260,10 +265,14 @@ TEST_F(SceneSelectionTest, HiddenBricksAreAppendedInSceneOrder)
 TEST_F(SceneSelectionTest, AHiddenBrickIsNotPicked)
 {
     view->RebuildSceneMeshes();
-    view->GetCamera()->SetView(Vector3(0.0f, 30.0f, 0.0f), Vector3(0.0f, 0.48f, 0.0f), Vector3(0.0f, 0.0f, -1.0f));
+    view->GetCamera()->SetView(Vector3(0.0f, 30.0f, 0.0f), Vector3(0.0f, 0.48f, 0.0f),
+                               Vector3(0.0f, 0.0f, -1.0f));
     view->GetCamera()->UpdateProjection(kWidth, kHeight);
     const Parts all;
-    auto pick = [&] { return view->PickElement(Vector2(kWidth / 2.0f, kHeight / 2.0f), nullptr, false, nullptr, false, all, all); };
+    auto pick = [&] {
+        return view->PickElement(Vector2(kWidth / 2.0f, kHeight / 2.0f), nullptr, false, nullptr, false, all,
+                                 all);
+    };
     ASSERT_EQ(pick(), A->GetElements()[0].Get());
     view->HideBricks({brickA});
     EXPECT_EQ(pick(), nullptr);

@@ -64,8 +64,8 @@ protected:
         RefPointer<Part> part(creator->CreatePart(primitive));
         for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
         {
-            RefPointer<PrimitiveElement> element(
-                creator->CreatePrimitiveElement(primitive, bone, placement * primitive->GetBone(bone).transformation));
+            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
+                primitive, bone, placement * primitive->GetBone(bone).transformation));
             part->SetElement(bone, element.Get());
         }
         if (brick)
@@ -87,11 +87,14 @@ protected:
                 element->GetTransformation(at);
                 for (int corner = 0; corner < 8; ++corner)
                 {
-                    const Vector3 p((corner & 1) ? bone.max.x : bone.min.x, (corner & 2) ? bone.max.y : bone.min.y,
+                    const Vector3 p((corner & 1) ? bone.max.x : bone.min.x,
+                                    (corner & 2) ? bone.max.y : bone.min.y,
                                     (corner & 4) ? bone.max.z : bone.min.z);
                     const Vector3 q = p * at;
-                    all.min = Vector3(std::min(all.min.x, q.x), std::min(all.min.y, q.y), std::min(all.min.z, q.z));
-                    all.max = Vector3(std::max(all.max.x, q.x), std::max(all.max.y, q.y), std::max(all.max.z, q.z));
+                    all.min =
+                        Vector3(std::min(all.min.x, q.x), std::min(all.min.y, q.y), std::min(all.min.z, q.z));
+                    all.max =
+                        Vector3(std::max(all.max.x, q.x), std::max(all.max.y, q.y), std::max(all.max.z, q.z));
                 }
             }
         }
@@ -101,7 +104,8 @@ protected:
     TemporaryFolder folder{"boxmatrices"};
     SmallLibrary library{folder.Native()};
     RefPointer<BrickDatabase> database;
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<BrickConnect> creator;
     KIVUtilities utilities;
     Matrix3D turned;
@@ -124,8 +128,9 @@ TEST_F(BoxMatricesTest, APartOfOneElementTurnsWithItAndGrowsAlongItsOwnAxes)
         const Vector3 margin(test.margin, test.margin, test.margin);
         ExpectNear(Corner(unitToBox, 0, 0, 0), (bone.min - margin) * turned, "first corner");
         ExpectNear(Corner(unitToBox, 1, 1, 1), (bone.max + margin) * turned, "opposite corner");
-        ExpectNear(Corner(unitToBox, 1, 0, 0), Vector3(bone.max.x + test.margin, bone.min.y - test.margin,
-                                                       bone.min.z - test.margin) * turned,
+        ExpectNear(Corner(unitToBox, 1, 0, 0),
+                   Vector3(bone.max.x + test.margin, bone.min.y - test.margin, bone.min.z - test.margin) *
+                       turned,
                    "corner along the part's first axis");
         // The box's edges run along the part's own axes, 0.05 longer when grown.
         EXPECT_NEAR(Vector3(unitToBox.m[0], unitToBox.m[1], unitToBox.m[2]).GetLength(),
@@ -140,13 +145,14 @@ TEST_F(BoxMatricesTest, AFlexiblePartIsAxisAlignedAroundAllItsBones)
     Primitive* primitive = database->GetPrimitive(63141);
     ASSERT_TRUE(primitive);
     ASSERT_GT(primitive->GetBoneCount(), 1u);
-    RefPointer<Part> part = MakePart(63141, turned, nullptr);
+    RefPointer<Brick> brick(creator->CreateBrick(63141));
+    RefPointer<Part> part = MakePart(63141, turned, brick.Get());
     const u32 last = primitive->GetBoneCount() - 1;
     Matrix3D bend;
     bend.SetRotationZ(1.2f);
     bend.SetTranslation(Vector3(0.0f, 4.0f, 0.0f));
-    RefPointer<PrimitiveElement> bent(
-        creator->CreatePrimitiveElement(primitive, last, turned * bend * primitive->GetBone(last).transformation));
+    RefPointer<PrimitiveElement> bent(creator->CreatePrimitiveElement(
+        primitive, last, turned * bend * primitive->GetBone(last).transformation));
     part->SetElement(last, bent.Get());
 
     const BoundingBox expected = WorldBoxOfBones({part});
@@ -155,6 +161,12 @@ TEST_F(BoxMatricesTest, AFlexiblePartIsAxisAlignedAroundAllItsBones)
     EXPECT_TRUE(HasNoTurn(unitToBox));
     ExpectNear(Corner(unitToBox, 0, 0, 0), expected.min, "lowest corner");
     ExpectNear(Corner(unitToBox, 1, 1, 1), expected.max, "highest corner");
+
+    // Its brick, of that one part, is boxed the same way.
+    utilities.GetBoundingBoxMatrix(brick.Get(), unitToBox, false);
+    EXPECT_TRUE(HasNoTurn(unitToBox));
+    ExpectNear(Corner(unitToBox, 0, 0, 0), expected.min, "the brick's lowest corner");
+    ExpectNear(Corner(unitToBox, 1, 1, 1), expected.max, "the brick's highest corner");
 }
 
 TEST_F(BoxMatricesTest, ABrickOfOnePartTakesItsDesignBoxAndOfSeveralTheWorldBox)
