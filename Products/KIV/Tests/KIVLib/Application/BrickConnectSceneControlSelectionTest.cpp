@@ -14,8 +14,10 @@
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLVertexBuffer.h"
+#include "Render/OpenGLRender/RenderQueue.h"
 #include "SceneManagerTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
+#include "UI/ControlRenderContext.h"
 #include "UI/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +62,20 @@ public:
         log.push_back(line + "]");
     }
     void OnHiddenChanged(bool hidden) override { log.push_back(hidden ? "hidden true" : "hidden false"); }
+    // What the view queued for the overlay before the tools add theirs.
+    void OnRender(const Matrix3D&, Render*, RenderQueue* overlayQueue, RenderQueue*) override
+    {
+        overlay.clear();
+        for (u32 kind = 0; kind < RenderQueue::kListCount; ++kind)
+        {
+            for (const RenderEntry& entry : overlayQueue->GetList(static_cast<RenderQueue::ListKind>(kind)))
+                overlay.push_back(entry);
+        }
+    }
 
     std::map<Part*, std::string> names;
     Log log;
+    std::vector<RenderEntry> overlay;
 };
 
 class SceneSelectionTest : public ::testing::Test
@@ -339,6 +352,28 @@ TEST_F(SceneSelectionTest, TheOutlineIsACyanLineBoxAroundEachSelectedPart)
     const Vector3 firstEdge = position(17) - position(16);
     EXPECT_NEAR(firstEdge.x, 0.0f, 1e-4f);
     EXPECT_GT(std::fabs(firstEdge.z), 0.5f);
+}
+
+TEST_F(SceneSelectionTest, TheDrawingPassOutlinesTheSelectedBrick)
+{
+    view->RebuildSceneMeshes();
+    view->SetShowSelectionOutline(true);
+    view->SetSelection({B});
+    ControlRenderContext context;
+    context.render = driver.render.Get();
+    view->Draw(context);
+    const Mesh* outline = view->GetSelectionOutlineMesh();
+    ASSERT_TRUE(outline);
+    u32 found = 0;
+    for (const RenderEntry& entry : observer->overlay)
+    {
+        if (entry.mesh.Get() == outline)
+        {
+            ++found;
+            EXPECT_TRUE(entry.world.IsIdentity());
+        }
+    }
+    EXPECT_EQ(found, 1u);
 }
 
 TEST_F(SceneSelectionTest, TheOutlineIsOnlyRebuiltWhileItIsShown)
