@@ -21,6 +21,7 @@
 #include "KIVLib/Application/KIVBrick.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/KIVPart.h"
+#include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Palettes/BrickPalette.h"
@@ -1157,12 +1158,8 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
             {
                 for (const RefPointer<Part>& part : selection)
                 {
-                    BoundingBox box;
-                    part->GetBoundingBox(box, true);
                     Matrix3D unitToBox;
-                    const Vector3 extent = box.GetSize();
-                    unitToBox.SetScaling(extent.x, extent.y, extent.z);
-                    unitToBox.SetTranslation(box.min);
+                    KIVUtilities::Get()->GetPartBoundingBoxMatrix(part.Get(), unitToBox, false);
                     overlayQueue->Add(sceneManager->GetCyanBoxMesh(), unitToBox, 2.0f, 0, 1.0f);
                 }
             }

@@ -41,11 +41,11 @@ void BrickConnectSceneControl::ToggleSelection(Part* part)
         selection.Erase(index);
     else
         selection.Append(RefPointer<Part>(part));
-    UpdateSelectionOutline();
     if (removed && selection.IsEmpty())
         ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnSelectionEmptyChanged, true);
     else if (!removed && selection.GetSize() == 1)
         ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnSelectionEmptyChanged, false);
+    UpdateSelectionOutline();
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnSelectionChanged, selection);
 }
 

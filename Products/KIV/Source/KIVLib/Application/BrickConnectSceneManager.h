@@ -181,6 +181,8 @@ public:
     void SetRender(Render* newRender);
     void SetBrickDatabase(BrickDatabase* database);
     void SetShaderDirectories(Directory* shaders, Directory* roundEdgeShaders);
+    // The axes and the wire boxes; false when one of them cannot be made.
+    bool MakeAuxiliaryMeshes();
 
     // The heartbeat: serves queued lazy-load sets.
     void Update() override;
@@ -212,7 +214,6 @@ private:
     bool UseRoundEdges() const;
     bool UseShadersInScene() const;
     bool OpenShaderFolders(Directory* assets);
-    bool MakeAuxiliaryMeshes();
     void DetachCurrentTool();
 
     VertexBuffer* LoadPartGeometry(Primitive* primitive, u32 group);

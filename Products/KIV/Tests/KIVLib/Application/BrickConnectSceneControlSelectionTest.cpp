@@ -7,6 +7,7 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
 #include "KIVLib/Commands/UndoManager.h"
@@ -372,6 +373,30 @@ TEST_F(SceneSelectionTest, TheDrawingPassOutlinesTheSelectedBrick)
             ++found;
             EXPECT_TRUE(entry.world.IsIdentity());
         }
+    }
+    EXPECT_EQ(found, 1u);
+}
+
+TEST_F(SceneSelectionTest, WithoutAnOutlineEachSelectedPartGetsACyanBoxTurnedWithIt)
+{
+    ASSERT_TRUE(manager->MakeAuxiliaryMeshes());
+    view->RebuildSceneMeshes();
+    view->SetSelection({C});
+    ControlRenderContext context;
+    context.render = driver.render.Get();
+    view->Draw(context);
+    const Mesh* box = manager->GetCyanBoxMesh();
+    ASSERT_TRUE(box);
+    Matrix3D expected;
+    KIVUtilities::Get()->GetPartBoundingBoxMatrix(C.Get(), expected, false);
+    u32 found = 0;
+    for (const RenderEntry& entry : observer->overlay)
+    {
+        if (entry.mesh.Get() != box)
+            continue;
+        ++found;
+        for (u32 i = 0; i < 16; ++i)
+            EXPECT_NEAR(entry.world.m[i], expected.m[i], 1e-5f) << i;
     }
     EXPECT_EQ(found, 1u);
 }
