@@ -130,7 +130,8 @@ void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2* model)
     }
     const Matrix3D& placement = stored->transformation;
     const Vector3 eye = placement.GetTranslation();
-    const float distance = stored->distance < kShortestStoredDistance ? kDefaultStoredDistance : stored->distance;
+    const float distance =
+        stored->distance < kShortestStoredDistance ? kDefaultStoredDistance : stored->distance;
     const Vector3 lookAt = Vector3(0.0f, 0.0f, -distance) * placement;
     Vector3 up(0.0f, 1.0f, 0.0f);
     if (camera->GetMode() != Camera::kUprightOrbit && camera->GetMode() != Camera::kInPlace)
@@ -286,10 +287,10 @@ void BrickConnectSceneControl::RunDeveloperKey(u16 character)
     {
     case '1':
     case '2':
-    case '3':
-    {
+    case '3': {
         const int field = character - '1';
-        physicsOverlayMask = StepOverlayField(physicsOverlayMask, kOverlayFieldMasks[field], kOverlayFieldSteps[field]);
+        physicsOverlayMask =
+            StepOverlayField(physicsOverlayMask, kOverlayFieldMasks[field], kOverlayFieldSteps[field]);
         RebuildSceneMeshes();
         break;
     }

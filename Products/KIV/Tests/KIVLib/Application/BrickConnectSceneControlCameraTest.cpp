@@ -45,11 +45,12 @@ constexpr u32 kCameraButton = 1;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A 2 × 2 white picture for the view's grid texture.
-const unsigned char kGridPicture[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
-    0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c, 0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f,
-    0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const unsigned char kGridPicture[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
+                                      0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
+                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c,
+                                      0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f, 0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00,
+                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // What the control's default handlers pass on to the control's observers.
 class InputLog : public ControlObserver
@@ -131,8 +132,8 @@ protected:
         placement.SetTranslation(at);
         for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
         {
-            RefPointer<PrimitiveElement> element(
-                creator->CreatePrimitiveElement(primitive, bone, placement * primitive->GetBone(bone).transformation));
+            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
+                primitive, bone, placement * primitive->GetBone(bone).transformation));
             part->SetElement(bone, element.Get());
         }
         for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
@@ -196,7 +197,8 @@ protected:
     FakeSceneManagerHost host;
     RefPointer<BrickDatabase> database;
     RefPointer<BrickConnectSceneManager> manager;
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<KIVBrickConnect> creator;
     RefPointer<Scene> scene;
     RefPointer<FakeWindow> window{new FakeWindow()};
@@ -560,12 +562,9 @@ TEST_F(StoredCameraTest, AnUnusableStoredCameraFallsBackToAReset)
         float fieldOfView;
     };
     const Case cases[] = {
-        {"zero transformation", zero, 0.0f, 80.0f},
-        {"NaN position", notANumber, 10.0f, 80.0f},
-        {"NaN rotation", turnedNaN, 10.0f, 80.0f},
-        {"zero field of view", Matrix3D(), 10.0f, 0.0f},
-        {"NaN field of view", Matrix3D(), 10.0f, kNaN},
-        {"negative field of view", Matrix3D(), 10.0f, -80.0f},
+        {"zero transformation", zero, 0.0f, 80.0f},     {"NaN position", notANumber, 10.0f, 80.0f},
+        {"NaN rotation", turnedNaN, 10.0f, 80.0f},      {"zero field of view", Matrix3D(), 10.0f, 0.0f},
+        {"NaN field of view", Matrix3D(), 10.0f, kNaN}, {"negative field of view", Matrix3D(), 10.0f, -80.0f},
         {"NaN distance", Matrix3D(), kNaN, 80.0f},
     };
     for (const Case& test : cases)
