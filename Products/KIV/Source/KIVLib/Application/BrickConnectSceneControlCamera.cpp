@@ -38,9 +38,9 @@ u32 StepOverlayField(u32 mask, u32 fieldMask, u32 step)
     return (mask & ~fieldMask) | next;
 }
 
-// A stored camera that would put the view nowhere: a transformation with a NaN or
-// infinity, a rotation part without volume (all zeros, as a record nobody filled in), or
-// no usable field of view.
+// False for a stored camera that would put the view nowhere: a transformation with a NaN
+// or infinity, a rotation part without volume (all zeros, as a record nobody filled in), a
+// distance that is not a number, or no usable field of view.
 bool IsUsableStoredCamera(const StorageScene2::Camera& stored)
 {
     const float* m = stored.transformation.m;

@@ -9,12 +9,15 @@
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Commands/UndoManager.h"
+#include "Physics/Interfaces/AnimatePhysicsSolver.h"
 #include "Physics/Interfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/RenderGrid.h"
@@ -439,6 +442,23 @@ TEST_F(SceneCameraTest, DeveloperKeysStepTheirSwitches)
     ExpectNear(TheCamera().GetTarget(), Vector3(1.0f, 0.0f, 0.0f));
     press('R');
     ExpectNear(TheCamera().GetPosition(), Vector3(40.0f, 40.0f, 40.0f));
+}
+
+TEST_F(SceneCameraTest, DeveloperKeyLStopsTheRunningSimulation)
+{
+    Prefer("DEVELOPERMODE", true);
+    RefPointer<Brick> brick = Put(3001, Vector3());
+    BaseBrickPhysicsScene* physicsScene = scene->GetPhysicsScene();
+    BaseBrickPhysicsRigidElement* body =
+        ElementOf(brick.Get())->GetPrimitiveRigidElement()->GetRigidElement()->GetPhysicsElement();
+    const Vector3 gravity(0.0f, -9.81f, 0.0f);
+    AnimatePhysicsSolver* falling = physicsScene->CreateAnimatingSolver(&body, 1, &gravity);
+    ASSERT_NE(falling, nullptr);
+    falling->Release();
+    ASSERT_NE(physicsScene->GetActiveSolver(), nullptr);
+    view->OnChar('l', 0, false);
+    EXPECT_EQ(physicsScene->GetActiveSolver(), nullptr);
+    view->OnChar('l', 0, false);
 }
 
 TEST_F(SceneCameraTest, DeveloperKeysNeedDeveloperModeAndNoCommandOrOption)
