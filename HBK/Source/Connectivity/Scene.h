@@ -453,6 +453,12 @@ private:
     u32 keyElementIndex = 0;
     bool keyElementOnly = false;
     ConnectionResult castResult;
+
+public:
+    // Spheres around every collision volume of the placed elements, in world space, each
+    // volume grown by margin: a sphere volume as itself, a box as its eight corners
+    // (radius 0), a capsule as the spheres at its two ends. The views fit cameras to them.
+    void GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) const;
 };
 
 } // namespace VARO

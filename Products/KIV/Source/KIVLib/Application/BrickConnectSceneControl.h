@@ -200,6 +200,14 @@ public:
     void OnChar(u16 character, u32 modifiers, bool repeat) override;
     u32 GetDebugColourMode() const { return debugColourMode; }
     PrimitiveElement* GetFocusCandidate() const { return focusCandidate; }
+    // Developer display switches the character keys flip in developer mode.
+    u32 GetPhysicsOverlayMask() const { return physicsOverlayMask; }
+    u32 GetPatchMask() const { return patchMask; }
+    bool IsWireframe() const { return wireframe; }
+    bool IsShowingBrickMeshes() const { return showBrickMeshes; }
+    bool IsShowingPathOverlay() const { return showPathOverlay; }
+    bool IsShowingLivePhysics() const { return showLivePhysics; }
+    bool GetPhysicsDebugFlag() const { return physicsDebugFlag; }
     // End of camera and view input.
 
     // Selection, hiding and the selection outline (BrickConnectSceneControlSelection.cpp).
@@ -315,6 +323,14 @@ private:
     bool ReadBoolPreference(const char* key, bool& value) const;
     void MakeLights();
     // Camera and view input, private.
+    // The element under the point, or null; what the camera button focuses on.
+    PrimitiveElement* PickUnderMouse(const Vector2& point);
+    void RunDeveloperKey(u16 character);
+    // Developer overlays: two-bit fields under 0x30, 0xC0 and 0x300, and flags 1 and 8.
+    u32 physicsOverlayMask = 0;
+    bool showPathOverlay = false;
+    bool physicsDebugFlag = false;
+    bool showLivePhysics = false;
     // End of camera and view input, private.
     // Selection, private.
     // End of selection, private.

@@ -2,42 +2,75 @@
 
 #include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Sphere.h"
+#include "Base/Key.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/StorageScene2.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "Render/OpenGLRender/Camera.h"
+#include "Render/OpenGLRender/RenderGrid.h"
+#include "UI/ControlManager.h"
+
+#include <cmath>
 
 namespace VARO {
 
-void BrickConnectSceneControl::FrameScene(Camera* target, float width, float height)
+namespace {
+
+// The secondary button orbits, pans and focuses.
+constexpr int kCameraButton = 1;
+// A press that moves farther than this (squared, in pixels) is a drag, not a click.
+constexpr float kClickSquaredDistance = 3.0f;
+constexpr float kOrbitPerPixel = 0.005f;
+constexpr float kWheelZoomFactor = 5.0f;
+constexpr float kFramingMargin = 0.025f;
+// A stored camera nearer its target than this looks 10 ahead instead.
+constexpr float kShortestStoredDistance = 0.5f;
+constexpr float kDefaultStoredDistance = 10.0f;
+
+// Developer overlay fields stepped by "1", "2" and "3": each runs 0, 1, 2, 3 and back to 0.
+constexpr u32 kOverlayFieldMasks[3] = {0x30, 0xC0, 0x300};
+constexpr u32 kOverlayFieldSteps[3] = {0x10, 0x40, 0x100};
+
+u32 StepOverlayField(u32 mask, u32 fieldMask, u32 step)
 {
-    if (!target)
-        return;
-    if (!scene || scene->IsEmpty())
-    {
-        target->SetPosition(Vector3(40.0f, 40.0f, 40.0f));
-        target->SetTargetOnly(Vector3());
-        return;
-    }
-    BoundingBox box;
-    scene->GetBoundingBox(box, true);
-    const Sphere bounds(box);
-    // Keep the viewing direction, look at the model's centre, then back off until it fits.
-    const Vector3 offset = target->GetPosition() - target->GetTarget();
-    target->SetView(bounds.center + offset, bounds.center, target->GetUp());
-    target->UpdateView();
-    BasicArray<Sphere> spheres;
-    spheres.Append(bounds);
-    target->FrameBox(bounds.center, spheres, width, height);
+    const u32 next = ((mask & fieldMask) + step) & fieldMask;
+    return (mask & ~fieldMask) | next;
 }
 
-void BrickConnectSceneControl::ResetCamera()
+// False for a stored camera that would put the view nowhere: a transformation with a NaN
+// or infinity, a rotation part without volume (all zeros, as a record nobody filled in), a
+// distance that is not a number, or no usable field of view.
+bool IsUsableStoredCamera(const StorageScene2::Camera& stored)
+{
+    const float* m = stored.transformation.m;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (!std::isfinite(m[i]))
+            return false;
+    }
+    const Vector3 x(m[0], m[1], m[2]);
+    const Vector3 y(m[4], m[5], m[6]);
+    const Vector3 z(m[8], m[9], m[10]);
+    const float volume = Dot(Cross(x, y), z);
+    if (!(std::fabs(volume) > 1.0e-6f))
+        return false;
+    if (!std::isfinite(stored.distance))
+        return false;
+    return std::isfinite(stored.fieldOfView) && stored.fieldOfView > 0.0f;
+}
+
+} // namespace
+
+// Placing the camera.
+
+void BrickConnectSceneControl::SetCameraLookAt(const Vector3& eye, const Vector3& lookAt, const Vector3& up)
 {
     if (!camera)
         return;
-    FrameScene(camera.Get(), GetSize().x, GetSize().y);
-    camera->UpdateView();
-    UpdateGrid(false);
+    camera->SetView(eye, lookAt, up);
+    camera->UpdateProjection(GetSize().x, GetSize().y);
 }
-
-void BrickConnectSceneControl::SetCameraLookAt(const Vector3&, const Vector3&, const Vector3&) {}
 
 const Vector3& BrickConnectSceneControl::GetCameraPosition() const
 {
@@ -54,47 +87,311 @@ const Vector3& BrickConnectSceneControl::GetCameraUp() const
     return camera->GetUp();
 }
 
-void BrickConnectSceneControl::RotateLeftRight(float) {}
-
-void BrickConnectSceneControl::RotateUpDown(float) {}
-
-void BrickConnectSceneControl::Zoom(float) {}
-
-void BrickConnectSceneControl::FocusOnElement(PrimitiveElement*, bool) {}
-
-void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2*)
+void BrickConnectSceneControl::FrameScene(Camera* target, float width, float height)
 {
-    ResetCamera();
+    if (!target)
+        return;
+    if (!scene || scene->IsEmpty())
+    {
+        target->SetPosition(Vector3(40.0f, 40.0f, 40.0f));
+        target->SetTargetOnly(Vector3());
+        return;
+    }
+    BasicArray<Sphere> volumes;
+    scene->GetCollisionVolumePoints(volumes, kFramingMargin);
+    if (volumes.IsEmpty())
+        return;
+    BoundingBox box;
+    scene->GetBoundingBox(box, true);
+    const Sphere bounds(box);
+    // The fit turns its planes with the current view matrix.
+    target->UpdateView();
+    target->FrameBox(bounds.center, volumes, width, height);
+}
+
+void BrickConnectSceneControl::ResetCamera()
+{
+    if (!camera)
+        return;
+    FrameScene(camera.Get(), GetSize().x, GetSize().y);
+    camera->UpdateView();
+    UpdateGrid(false);
+}
+
+void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2* model)
+{
+    if (!camera)
+        return;
+    const StorageScene2::Camera* stored = model ? model->camera.Get() : nullptr;
+    if (!stored || !IsUsableStoredCamera(*stored))
+    {
+        ResetCamera();
+        return;
+    }
+    const Matrix3D& placement = stored->transformation;
+    const Vector3 eye = placement.GetTranslation();
+    const float distance =
+        stored->distance < kShortestStoredDistance ? kDefaultStoredDistance : stored->distance;
+    const Vector3 lookAt = Vector3(0.0f, 0.0f, -distance) * placement;
+    Vector3 up(0.0f, 1.0f, 0.0f);
+    if (camera->GetMode() != Camera::kUprightOrbit && camera->GetMode() != Camera::kInPlace)
+        up = up.GetRotated(placement);
+    // The stored field-of-view value is the camera's focal length.
+    camera->SetViewAndFocalLength(eye, lookAt, up, stored->fieldOfView);
+    // The projection follows the new focal length at once, not at the next resize.
+    camera->UpdateProjection(GetSize().x, GetSize().y);
+}
+
+// Orbiting, zooming and focusing.
+
+void BrickConnectSceneControl::RotateLeftRight(float angle)
+{
+    if (!camera)
+        return;
+    camera->RotateHorizontally(invertedCameraX ? -angle : angle);
+    UpdateGrid(false);
+    InvalidateView();
+}
+
+void BrickConnectSceneControl::RotateUpDown(float angle)
+{
+    if (!camera)
+        return;
+    camera->RotateVertically(invertedCameraY ? -angle : angle);
+    UpdateGrid(false);
+    InvalidateView();
+}
+
+void BrickConnectSceneControl::Zoom(float distance)
+{
+    if (!camera)
+        return;
+    camera->Zoom(distance);
+    UpdateGrid(false);
+    InvalidateView();
+}
+
+void BrickConnectSceneControl::FocusOnElement(PrimitiveElement* element, bool zoom)
+{
+    if (!camera || !element || !element->GetPart())
+        return;
+    BoundingBox box;
+    Matrix3D placement;
+    element->GetPart()->GetOrientedBoundingBox(box, placement);
+    const Sphere bounds(box);
+    camera->SetTarget(bounds, bounds.center * placement, zoom);
+    InvalidateView();
+}
+
+// Mouse and keys.
+
+PrimitiveElement* BrickConnectSceneControl::PickUnderMouse(const Vector2& point)
+{
+    if (!camera || !scene)
+        return nullptr;
+    Vector3 origin;
+    Vector3 direction;
+    float length = 0.0f;
+    GetPickRay(point, origin, direction, length);
+    const BasicArray<RefPointer<Part>> noParts;
+    return PickElementOnRay(origin, direction, length, nullptr, false, noParts, noParts);
 }
 
 void BrickConnectSceneControl::OnMousePressed(const Vector2& point, int button)
 {
+    if (button == kCameraButton)
+    {
+        InvalidateView();
+        lastMousePosition = point;
+        focusCandidate = PickUnderMouse(point);
+    }
     BufferedAbleRenderControl::OnMousePressed(point, button);
 }
 
 void BrickConnectSceneControl::OnMouseMoved(const Vector2& point)
 {
+    if ((GetPressedButtons() & (1u << kCameraButton)) && camera)
+    {
+        if (focusCandidate && DistanceSquared(lastMousePosition, point) > kClickSquaredDistance)
+            focusCandidate = nullptr;
+        const bool xChanged = point.x != lastMousePosition.x;
+        const bool yChanged = point.y != lastMousePosition.y;
+        const bool shift = GetManager() && (GetManager()->GetModifiers() & KeyModifierShift);
+        if (shift)
+        {
+            // Panning leaves the grid where it was.
+            if (xChanged)
+                camera->PanHorizontally(lastMousePosition.x, point.x);
+            if (yChanged)
+                camera->PanVertically(lastMousePosition.y, point.y);
+            if (xChanged || yChanged)
+                camera->UpdateView();
+        }
+        else
+        {
+            if (xChanged)
+                RotateLeftRight((lastMousePosition.x - point.x) * kOrbitPerPixel);
+            if (yChanged)
+                RotateUpDown((lastMousePosition.y - point.y) * kOrbitPerPixel);
+        }
+        InvalidateView();
+        lastMousePosition = point;
+    }
     BufferedAbleRenderControl::OnMouseMoved(point);
 }
 
 void BrickConnectSceneControl::OnMouseReleased(const Vector2& point, int button)
 {
+    if (button == kCameraButton)
+    {
+        InvalidateView();
+        // The candidate is only used when the same pick finds it again, so it is alive.
+        if (focusCandidate && PickUnderMouse(point) == focusCandidate)
+        {
+            FocusOnElement(focusCandidate, zoomToSelection);
+            UpdateGrid(false);
+        }
+        focusCandidate = nullptr;
+    }
     BufferedAbleRenderControl::OnMouseReleased(point, button);
 }
 
 void BrickConnectSceneControl::OnMouseWheel(int axis, float delta)
 {
+    if (axis == 0)
+    {
+        delta *= kWheelZoomFactor;
+        Zoom(delta);
+    }
     BufferedAbleRenderControl::OnMouseWheel(axis, delta);
 }
 
 void BrickConnectSceneControl::OnKeyPressed(KeyCode key, u32 modifiers, bool repeat)
 {
+    if (key == Key::Escape && sceneManager)
+        sceneManager->SetCurrentTool(nullptr);
     BufferedAbleRenderControl::OnKeyPressed(key, modifiers, repeat);
 }
 
 void BrickConnectSceneControl::OnChar(u16 character, u32 modifiers, bool repeat)
 {
+    if (developerMode && (modifiers == 0 || modifiers == KeyModifierShift))
+        RunDeveloperKey(character);
     BufferedAbleRenderControl::OnChar(character, modifiers, repeat);
+}
+
+// Developer displays. Keys whose display is not built yet do nothing.
+void BrickConnectSceneControl::RunDeveloperKey(u16 character)
+{
+    switch (character)
+    {
+    case '1':
+    case '2':
+    case '3': {
+        const int field = character - '1';
+        physicsOverlayMask =
+            StepOverlayField(physicsOverlayMask, kOverlayFieldMasks[field], kOverlayFieldSteps[field]);
+        RebuildSceneMeshes();
+        break;
+    }
+    case 'G':
+        gridShown = !gridShown;
+        if (gridShown)
+            currentGrid = dynamicGrid.Get();
+        else
+            currentGrid = emptyGrid;
+        InvalidateView();
+        break;
+    case 'K':
+        patchMask ^= 8;
+        RebuildSceneMeshes();
+        break;
+    case 'M':
+        ReleaseIsolation();
+        isolateMode = false;
+        RebuildSceneMeshes();
+        break;
+    case 'P':
+        showPathOverlay = !showPathOverlay;
+        RebuildSceneMeshes();
+        break;
+    case 'Q':
+        patchMask ^= 4;
+        RebuildSceneMeshes();
+        break;
+    case 'R':
+        ResetCamera();
+        break;
+    case 'V':
+        physicsDebugFlag = !physicsDebugFlag;
+        if (debugColourMode == 5 || debugColourMode == 6)
+            RebuildSceneMeshes();
+        break;
+    case 'W':
+        wireframe = !wireframe;
+        RebuildSceneMeshes();
+        break;
+    case 'b':
+        physicsOverlayMask ^= 8;
+        RebuildSceneMeshes();
+        break;
+    case 'c':
+        physicsOverlayMask ^= 1;
+        RebuildSceneMeshes();
+        break;
+    case 'g':
+        showBrickMeshes = !showBrickMeshes;
+        InvalidateView();
+        break;
+    case 'h':
+        debugColourMode = debugColourMode == 3 ? 0 : 3;
+        RebuildSceneMeshes();
+        break;
+    case 'j':
+        if (camera)
+        {
+            camera->SetPosition(Vector3(1.0f, 0.0f, 10.0f));
+            camera->SetTargetOnly(Vector3(1.0f, 0.0f, 0.0f));
+            camera->UpdateView();
+        }
+        break;
+    case 'k':
+        patchMask ^= 1;
+        RebuildSceneMeshes();
+        break;
+    case 'l':
+        // Ends a running simulation as failed; the scene tells the view of the moves.
+        if (scene)
+            scene->StopSolver(false);
+        break;
+    case 'm':
+        ToggleIsolateSelection(false);
+        break;
+    case 'o':
+        debugColourMode = debugColourMode == 4 ? 0 : 4;
+        RebuildSceneMeshes();
+        break;
+    case 'p':
+        showLivePhysics = !showLivePhysics;
+        InvalidateView();
+        break;
+    case 'q':
+        patchMask ^= 2;
+        RebuildSceneMeshes();
+        break;
+    case 'r':
+        debugColourMode = debugColourMode == 1 ? 2 : debugColourMode == 2 ? 0 : 1;
+        RebuildSceneMeshes();
+        break;
+    case 'v':
+        debugColourMode = debugColourMode == 5 ? 6 : debugColourMode == 6 ? 0 : 5;
+        RebuildSceneMeshes();
+        break;
+    default:
+        // "A", "S", "J", "t" and "x" drive the statistics panel, the developer report, the
+        // visual debugger and post-processing, which this view does not have yet.
+        break;
+    }
 }
 
 } // namespace VARO

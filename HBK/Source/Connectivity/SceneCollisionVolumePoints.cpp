@@ -1,0 +1,70 @@
+#include "Connectivity/HingedElement.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidElement.h"
+#include "Connectivity/Scene.h"
+#include "Physics/Interfaces/PhysicsGeometryBox.h"
+#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
+#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+
+namespace VARO {
+
+namespace {
+
+// Spheres that together reach every point of the volumes it is shown, each grown by a margin.
+class VolumeSpheres : public PrimitiveElement::CollisionVolumeVisitor
+{
+public:
+    VolumeSpheres(BasicArray<Sphere>& spheres, float grownBy) : out(spheres), margin(grownBy) {}
+
+    void VisitBox(PhysicsGeometryBox* box, const Matrix3D& world) override
+    {
+        const Vector3 half = box->GetHalfExtents() + Vector3(margin, margin, margin);
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 local((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
+                                (corner & 4) ? half.z : -half.z);
+            out.Append(Sphere(local * world, 0.0f));
+        }
+    }
+
+    void VisitSphere(PhysicsGeometrySphere* sphere, const Matrix3D& world) override
+    {
+        out.Append(Sphere(Vector3() * world, sphere->GetRadius() + margin));
+    }
+
+    void VisitCapsule(PhysicsGeometryCapsule* capsule, const Matrix3D& world) override
+    {
+        const float radius = capsule->GetRadius() + margin;
+        out.Append(Sphere(Vector3() * world, radius));
+        out.Append(Sphere(Vector3(capsule->GetHeight(), 0.0f, 0.0f) * world, radius));
+    }
+
+private:
+    BasicArray<Sphere>& out;
+    float margin;
+};
+
+} // namespace
+
+void Scene::GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) const
+{
+    VolumeSpheres visitor(out, margin);
+    for (const RefPointer<HingedElement>& hinged : hingedElements)
+    {
+        for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())
+        {
+            for (const RefPointer<PrimitiveRigidElement>& group : rigid->GetPrimitiveRigidElements())
+            {
+                for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+                {
+                    Matrix3D world;
+                    element->GetTransformation(world);
+                    element->VisitCollisionVolumes(visitor, world);
+                }
+            }
+        }
+    }
+}
+
+} // namespace VARO

@@ -1,0 +1,611 @@
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+
+#include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Rect.h"
+#include "Base/Geometry/Sphere.h"
+#include "Base/Key.h"
+#include "Base/Platform.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/Brick.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidElement.h"
+#include "Connectivity/Scene.h"
+#include "Connectivity/StorageScene2.h"
+#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/Commands/UndoManager.h"
+#include "Physics/Interfaces/AnimatePhysicsSolver.h"
+#include "Physics/Interfaces/InterfacePointer.h"
+#include "Render/OpenGLRender/Camera.h"
+#include "Render/OpenGLRender/RenderGrid.h"
+#include "SceneManagerTestSupport.h"
+#include "Support/FakePhysics/FakeBrickPhysics.h"
+#include "UI/ControlObserver.h"
+#include "UI/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+using View = BrickConnectSceneControl;
+
+constexpr float kWidth = 200.0f;
+constexpr float kHeight = 100.0f;
+const Vector2 kCentre(kWidth / 2.0f, kHeight / 2.0f);
+constexpr u32 kCameraButton = 1;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A 2 × 2 white picture for the view's grid texture.
+const unsigned char kGridPicture[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
+                                      0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
+                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c,
+                                      0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f, 0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00,
+                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+// What the control's default handlers pass on to the control's observers.
+class InputLog : public ControlObserver
+{
+public:
+    std::vector<std::string> lines;
+
+    void OnMousePressed(Control*, const Vector2&, int button) override { Add("Pressed", button); }
+    void OnMouseReleased(Control*, const Vector2&, int button) override { Add("Released", button); }
+    void OnMouseMoved(Control*, const Vector2&) override { lines.push_back("Moved"); }
+    void OnMouseWheel(Control*, int axis, float delta) override
+    {
+        lines.push_back("Wheel" + std::to_string(axis) + ":" + std::to_string(delta));
+    }
+    void OnKeyPressed(Control*, KeyCode key, u32, bool) override { Add("Key", static_cast<int>(key)); }
+    void OnChar(Control*, u16 character, u32, bool) override { Add("Char", character); }
+
+private:
+    void Add(const char* what, int value) { lines.push_back(what + std::to_string(value)); }
+};
+
+class SceneCameraTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AnswerAsShaderDriver(driver);
+        RegisterStorageFactories();
+        ASSERT_TRUE(folder.IsCreated());
+        database = library.Load();
+        manager = new BrickConnectSceneManager(&host);
+        manager->SetRender(driver.render.Get());
+        manager->SetBrickDatabase(database.Get());
+        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
+        creator = new KIVBrickConnect(physics.Get(), database.Get());
+        creator->SetSceneManager(manager.Get());
+        scene = creator->CreateSceneWithPhysics(nullptr);
+        // The view's grid reads its texture from the asset folder.
+        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
+        const std::string assets = shaders.assets;
+        std::filesystem::create_directories(assets + "/Graphics/General");
+        std::ofstream(assets + "/Graphics/General/Grid.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
+        Platform::Get().SetSpecialDirectoryProvider(
+            [assets](u32 id, bool) { return id == 9 ? OpenNative(assets) : RefPointer<Directory>(); });
+        ASSERT_TRUE(controls->Initialize());
+        view = new View(controls.Get(), manager.Get(), undo.Get(), nullptr);
+        ASSERT_TRUE(view->Create(controls->GetBackground(), nullptr, 7, Rect(0.0f, 0.0f, kWidth, kHeight),
+                                 Control::InteractionMouse, true));
+        ASSERT_TRUE(view->Initialize(scene.Get()));
+        log->Connect(view.Get());
+    }
+    void TearDown() override
+    {
+        log->Disconnect(view.Get());
+        view = nullptr;
+        scene->Clear();
+        scene->FinalRelease();
+        creator->FinalRelease();
+        controls->FinalRelease();
+        manager->FinalRelease();
+        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+    }
+
+    // The driver holds the run's preferences; the view hears of every change.
+    void Prefer(const char* key, bool on)
+    {
+        driver.preferences->SetPreference(String(key), String(on ? "true" : "false"));
+    }
+
+    RefPointer<Brick> Put(u32 designID, const Vector3& at)
+    {
+        Primitive* primitive = database->GetPrimitive(designID);
+        EXPECT_TRUE(primitive) << designID;
+        RefPointer<Brick> brick(creator->CreateBrick(designID));
+        RefPointer<Part> part(creator->CreatePart(primitive));
+        part->SetBrick(brick.Get());
+        Matrix3D placement;
+        placement.SetTranslation(at);
+        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
+        {
+            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
+                primitive, bone, placement * primitive->GetBone(bone).transformation));
+            part->SetElement(bone, element.Get());
+        }
+        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
+            part->SetSubMaterial(surface, SmallLibrary::kRed);
+        Scene::ConnectionResult result;
+        EXPECT_TRUE(scene->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
+        scene->Insert(brick.Get(), result);
+        return brick;
+    }
+
+    static PrimitiveElement* ElementOf(Brick* brick) { return brick->GetParts()[0]->GetElements()[0].Get(); }
+
+    // The centre of the brick's box in the world and its box's bounding sphere.
+    static Sphere FocusOf(Brick* brick)
+    {
+        BoundingBox box;
+        Matrix3D placement;
+        brick->GetParts()[0]->GetOrientedBoundingBox(box, placement);
+        const Sphere local(box);
+        return Sphere(local.center * placement, local.radius);
+    }
+
+    Camera& TheCamera() { return *view->GetCamera(); }
+
+    void Look(const Vector3& eye, const Vector3& target)
+    {
+        TheCamera().SetView(eye, target, Vector3(0.0f, 1.0f, 0.0f));
+        TheCamera().UpdateProjection(kWidth, kHeight);
+    }
+
+    // Mouse input as the window sends it, so the held-button mask is the manager's.
+    void Press(const Vector2& at) { controls->OnMouseDown(at, kCameraButton); }
+    void MoveTo(const Vector2& at) { controls->OnMouseMove(at); }
+    void Release(const Vector2& at) { controls->OnMouseUp(at, kCameraButton); }
+    void Drag(const Vector2& from, const Vector2& to)
+    {
+        MoveTo(from);
+        Press(from);
+        MoveTo(to);
+        Release(to);
+    }
+    void HoldShift(bool held)
+    {
+        if (held)
+            controls->OnKeyDown(Key::Shift, KeyModifierShift, false);
+        else
+            controls->OnKeyUp(Key::Shift, 0);
+    }
+
+    static void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f)
+    {
+        EXPECT_NEAR(actual.x, expected.x, tolerance);
+        EXPECT_NEAR(actual.y, expected.y, tolerance);
+        EXPECT_NEAR(actual.z, expected.z, tolerance);
+    }
+
+    RecordedRenderer driver;
+    TemporaryFolder folder{"scenecamera"};
+    SmallLibrary library{folder.Native()};
+    ShaderFolders shaders{folder.Native(), true};
+    FakeSceneManagerHost host;
+    RefPointer<BrickDatabase> database;
+    RefPointer<BrickConnectSceneManager> manager;
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    RefPointer<KIVBrickConnect> creator;
+    RefPointer<Scene> scene;
+    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
+    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<View> view;
+    RefPointer<InputLog> log{new InputLog()};
+    Platform::SpecialDirectoryProvider previousProvider;
+};
+
+// A press and release of the camera button on a brick focuses on it; a move of more than
+// about 1.7 pixels in between makes it a drag that focuses nothing.
+TEST_F(SceneCameraTest, AClickFocusesAndADragDoesNot)
+{
+    RefPointer<Brick> brick = Put(3001, Vector3());
+    view->RebuildSceneMeshes();
+    const Sphere focus = FocusOf(brick.Get());
+    const Vector3 aside(0.3f, 0.2f, 0.1f);
+    struct Case
+    {
+        Vector2 move;
+        bool click;
+    };
+    for (const Case& test : {Case{Vector2(1.0f, 0.0f), true}, Case{Vector2(1.0f, 1.0f), true},
+                             Case{Vector2(2.0f, 0.0f), false}, Case{Vector2(0.0f, -2.0f), false}})
+    {
+        SCOPED_TRACE(testing::Message() << "squared distance " << DistanceSquared(Vector2(), test.move));
+        Look(Vector3(3.0f, 20.0f, 20.0f), aside);
+        MoveTo(kCentre);
+        Press(kCentre);
+        ASSERT_EQ(view->GetFocusCandidate(), ElementOf(brick.Get()));
+        MoveTo(kCentre + test.move);
+        EXPECT_EQ(view->GetFocusCandidate() != nullptr, test.click);
+        const Vector3 eye = TheCamera().GetPosition();
+        Release(kCentre + test.move);
+        EXPECT_EQ(view->GetFocusCandidate(), nullptr);
+        ExpectNear(TheCamera().GetTarget(), test.click ? focus.center : aside);
+        // Without zoomToSelection the eye stays where it is.
+        ExpectNear(TheCamera().GetPosition(), eye);
+    }
+
+    // The release must find the pressed brick again: hidden in between, it is not focused.
+    Look(Vector3(3.0f, 20.0f, 20.0f), aside);
+    Press(kCentre);
+    ASSERT_EQ(view->GetFocusCandidate(), ElementOf(brick.Get()));
+    brick->SetHidden(true);
+    Release(kCentre);
+    ExpectNear(TheCamera().GetTarget(), aside);
+    brick->SetHidden(false);
+
+    // A press over empty space has nothing to focus on.
+    Look(Vector3(3.0f, 20.0f, 20.0f), aside);
+    MoveTo(Vector2(2.0f, 2.0f));
+    Press(Vector2(2.0f, 2.0f));
+    EXPECT_EQ(view->GetFocusCandidate(), nullptr);
+    Release(Vector2(2.0f, 2.0f));
+    ExpectNear(TheCamera().GetTarget(), aside);
+}
+
+TEST_F(SceneCameraTest, WithZoomToSelectionAClickAlsoMovesTheCameraToTheBrick)
+{
+    RefPointer<Brick> brick = Put(3001, Vector3(4.0f, 0.0f, 0.0f));
+    view->RebuildSceneMeshes();
+    Prefer("ZoomToSelection", true);
+    const Sphere focus = FocusOf(brick.Get());
+    Look(Vector3(30.0f, 40.0f, 60.0f), Vector3(4.0f, 0.3f, 0.0f));
+    const Vector3 before = TheCamera().GetPosition();
+    MoveTo(kCentre);
+    Press(kCentre);
+    Release(kCentre);
+    ExpectNear(TheCamera().GetTarget(), focus.center);
+    EXPECT_NEAR(Distance(TheCamera().GetPosition(), focus.center), focus.radius / 0.19509032f, 1e-3f);
+    // Along the line from the new target through the old position.
+    Vector3 was = before - focus.center;
+    Vector3 now = TheCamera().GetPosition() - focus.center;
+    was.Normalize();
+    now.Normalize();
+    EXPECT_NEAR(Dot(was, now), 1.0f, 1e-4f);
+}
+
+TEST_F(SceneCameraTest, TheControlDefaultsHearEveryEvent)
+{
+    MoveTo(kCentre);
+    MoveTo(kCentre + Vector2(1.0f, 0.0f));
+    Press(kCentre + Vector2(1.0f, 0.0f));
+    Release(kCentre + Vector2(1.0f, 0.0f));
+    controls->OnMouseWheel(0, 1.0f);
+    controls->OnMouseWheel(1, 1.0f);
+    view->OnKeyPressed(Key::A, 0, false);
+    view->OnChar('r', 0, false);
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"Moved", "Pressed1", "Released1", "Wheel0:5.000000",
+                                                    "Wheel1:1.000000", "Key30", "Char114"}));
+}
+
+TEST_F(SceneCameraTest, TheWheelZoomsByFivePerStep)
+{
+    Look(Vector3(0.0f, 0.0f, 30.0f), Vector3());
+    MoveTo(kCentre);
+    controls->OnMouseWheel(0, 1.0f);
+    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 25.0f));
+    controls->OnMouseWheel(0, -2.0f);
+    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 35.0f));
+    controls->OnMouseWheel(1, 1.0f);
+    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 35.0f));
+    ExpectNear(TheCamera().GetTarget(), Vector3());
+}
+
+TEST_F(SceneCameraTest, DraggingOrbitsAndInvertedXTurnsTheOtherWay)
+{
+    const Vector3 eye(0.0f, 0.0f, 30.0f);
+    Look(eye, Vector3());
+    Drag(kCentre, kCentre + Vector2(10.0f, 0.0f));
+    const Vector3 right = TheCamera().GetPosition();
+    EXPECT_GT(std::fabs(right.x), 1.0f);
+    ExpectNear(TheCamera().GetTarget(), Vector3());
+
+    Prefer("INVERTEDCAMERAX", true);
+    Look(eye, Vector3());
+    Drag(kCentre, kCentre + Vector2(10.0f, 0.0f));
+    ExpectNear(TheCamera().GetPosition(), Vector3(-right.x, right.y, right.z));
+    // A command's turn is inverted the same way.
+    Look(eye, Vector3());
+    view->RotateLeftRight(0.05f);
+    const Vector3 inverted = TheCamera().GetPosition();
+    Prefer("INVERTEDCAMERAX", false);
+    Look(eye, Vector3());
+    view->RotateLeftRight(-0.05f);
+    ExpectNear(TheCamera().GetPosition(), inverted);
+
+    // Up and down turn with y, inverted by their own switch.
+    Look(eye, Vector3());
+    Drag(kCentre, kCentre + Vector2(0.0f, 10.0f));
+    const Vector3 down = TheCamera().GetPosition();
+    EXPECT_GT(std::fabs(down.y), 1.0f);
+    Prefer("INVERTEDCAMERAY", true);
+    Look(eye, Vector3());
+    Drag(kCentre, kCentre + Vector2(0.0f, 10.0f));
+    ExpectNear(TheCamera().GetPosition(), Vector3(down.x, -down.y, down.z));
+}
+
+// Shift pans and leaves the grid; without Shift the same drag orbits and refits it.
+TEST_F(SceneCameraTest, ShiftDraggingPansAndReleasingShiftOrbits)
+{
+    auto* grid = dynamic_cast<RenderGrid*>(view->GetCurrentGrid());
+    ASSERT_NE(grid, nullptr);
+    Look(Vector3(0.0f, 0.0f, 100.0f), Vector3());
+    view->UpdateGrid(false);
+    ASSERT_EQ(grid->GetStep(), 1u);
+    // Farther away the grid would take a wider step, once refitted.
+    TheCamera().Zoom(-250.0f);
+    const float distance = Distance(TheCamera().GetPosition(), TheCamera().GetTarget());
+
+    MoveTo(kCentre);
+    Press(kCentre);
+    HoldShift(true);
+    MoveTo(kCentre + Vector2(10.0f, 5.0f));
+    const Vector3 panned = TheCamera().GetTarget();
+    EXPECT_GT(Distance(panned, Vector3()), 0.5f) << "the target moves with the eye";
+    EXPECT_NEAR(Distance(TheCamera().GetPosition(), panned), distance, 1e-2f);
+    EXPECT_EQ(grid->GetStep(), 1u) << "a pan leaves the grid";
+
+    HoldShift(false);
+    const Vector3 eyeBefore = TheCamera().GetPosition();
+    MoveTo(kCentre + Vector2(20.0f, 5.0f));
+    ExpectNear(TheCamera().GetTarget(), panned, 1e-3f);
+    EXPECT_GT(Distance(TheCamera().GetPosition(), eyeBefore), 1.0f) << "orbiting";
+    EXPECT_EQ(grid->GetStep(), 4u) << "an orbit refits the grid";
+    Release(kCentre + Vector2(20.0f, 5.0f));
+
+    // Without the button held, a move does nothing to the camera.
+    const Vector3 eyeAfter = TheCamera().GetPosition();
+    MoveTo(kCentre + Vector2(60.0f, 30.0f));
+    ExpectNear(TheCamera().GetPosition(), eyeAfter);
+}
+
+TEST_F(SceneCameraTest, EscapeSelectsTheDefaultTool)
+{
+    RefPointer<BrickConnectSceneControlTool> fallback(new BrickConnectSceneControlTool());
+    RefPointer<BrickConnectSceneControlTool> other(new BrickConnectSceneControlTool());
+    manager->SetDefaultTool(fallback.Get());
+    manager->SetCurrentTool(other.Get());
+    view->OnKeyPressed(Key::A, 0, false);
+    EXPECT_EQ(manager->GetCurrentTool(), other.Get());
+    view->OnKeyPressed(Key::Escape, 0, false);
+    EXPECT_EQ(manager->GetCurrentTool(), fallback.Get());
+    manager->SetCurrentTool(nullptr);
+    manager->SetDefaultTool(nullptr);
+}
+
+TEST_F(SceneCameraTest, DeveloperKeysStepTheirSwitches)
+{
+    Prefer("DEVELOPERMODE", true);
+    const auto press = [&](char key) {
+        view->OnChar(static_cast<u16>(key), 0, false);
+        return view->GetDebugColourMode();
+    };
+    EXPECT_EQ(press('r'), 1u);
+    EXPECT_EQ(press('r'), 2u);
+    EXPECT_EQ(press('r'), 0u);
+    EXPECT_EQ(press('h'), 3u);
+    EXPECT_EQ(press('h'), 0u);
+    EXPECT_EQ(press('v'), 5u);
+    EXPECT_EQ(press('v'), 6u);
+    EXPECT_EQ(press('o'), 4u);
+    EXPECT_EQ(press('o'), 0u);
+
+    // The three two-bit overlay fields run 1, 2, 3 and back to 0, each leaving the others.
+    std::vector<u32> masks;
+    for (char key : {'1', '1', '2', '3', '3', '3', '1', '1', '3'})
+    {
+        press(key);
+        masks.push_back(view->GetPhysicsOverlayMask());
+    }
+    EXPECT_EQ(masks, (std::vector<u32>{0x10, 0x20, 0x60, 0x160, 0x260, 0x360, 0x370, 0x340, 0x040}));
+    press('c');
+    press('b');
+    EXPECT_EQ(view->GetPhysicsOverlayMask(), 0x049u);
+
+    const u32 patches = view->GetPatchMask();
+    press('k');
+    press('q');
+    press('Q');
+    press('K');
+    EXPECT_EQ(view->GetPatchMask(), patches ^ 15u);
+    press('W');
+    press('g');
+    press('P');
+    press('p');
+    press('V');
+    EXPECT_TRUE(view->IsWireframe());
+    EXPECT_FALSE(view->IsShowingBrickMeshes());
+    EXPECT_TRUE(view->IsShowingPathOverlay());
+    EXPECT_TRUE(view->IsShowingLivePhysics());
+    EXPECT_TRUE(view->GetPhysicsDebugFlag());
+
+    press('j');
+    ExpectNear(TheCamera().GetPosition(), Vector3(1.0f, 0.0f, 10.0f));
+    ExpectNear(TheCamera().GetTarget(), Vector3(1.0f, 0.0f, 0.0f));
+    press('R');
+    ExpectNear(TheCamera().GetPosition(), Vector3(40.0f, 40.0f, 40.0f));
+}
+
+TEST_F(SceneCameraTest, DeveloperKeyLStopsTheRunningSimulation)
+{
+    Prefer("DEVELOPERMODE", true);
+    RefPointer<Brick> brick = Put(3001, Vector3());
+    BaseBrickPhysicsScene* physicsScene = scene->GetPhysicsScene();
+    BaseBrickPhysicsRigidElement* body =
+        ElementOf(brick.Get())->GetPrimitiveRigidElement()->GetRigidElement()->GetPhysicsElement();
+    const Vector3 gravity(0.0f, -9.81f, 0.0f);
+    AnimatePhysicsSolver* falling = physicsScene->CreateAnimatingSolver(&body, 1, &gravity);
+    ASSERT_NE(falling, nullptr);
+    falling->Release();
+    ASSERT_NE(physicsScene->GetActiveSolver(), nullptr);
+    view->OnChar('l', 0, false);
+    EXPECT_EQ(physicsScene->GetActiveSolver(), nullptr);
+    view->OnChar('l', 0, false);
+}
+
+TEST_F(SceneCameraTest, DeveloperKeysNeedDeveloperModeAndNoCommandOrOption)
+{
+    view->OnChar('r', 0, false);
+    EXPECT_EQ(view->GetDebugColourMode(), 0u) << "outside developer mode";
+    Prefer("DEVELOPERMODE", true);
+    for (u32 modifiers : {KeyModifierCommand, KeyModifierOption, KeyModifierShift | KeyModifierCommand,
+                          KeyModifierShift | KeyModifierOption})
+    {
+        view->OnChar('r', modifiers, false);
+        EXPECT_EQ(view->GetDebugColourMode(), 0u) << modifiers;
+    }
+    view->OnChar('r', KeyModifierShift, false);
+    EXPECT_EQ(view->GetDebugColourMode(), 1u) << "Shift alone";
+
+    // Characters are case-sensitive: "G" switches the grid off, "g" the brick meshes.
+    Grid* shown = view->GetCurrentGrid();
+    view->OnChar('G', KeyModifierShift, false);
+    EXPECT_NE(view->GetCurrentGrid(), shown);
+    EXPECT_TRUE(view->IsShowingBrickMeshes());
+    view->OnChar('G', KeyModifierShift, false);
+    EXPECT_EQ(view->GetCurrentGrid(), shown);
+}
+
+TEST_F(SceneCameraTest, ResettingAnEmptySceneLooksAtTheOriginFromFortyFortyForty)
+{
+    Look(Vector3(5.0f, 6.0f, 7.0f), Vector3(1.0f, 1.0f, 1.0f));
+    view->ResetCamera();
+    ExpectNear(TheCamera().GetPosition(), Vector3(40.0f, 40.0f, 40.0f));
+    ExpectNear(TheCamera().GetTarget(), Vector3());
+}
+
+// Every corner of every collision volume ends inside the picture, and the picture is used.
+TEST_F(SceneCameraTest, ResettingFramesEveryCollisionVolume)
+{
+    Put(3001, Vector3(6.0f, 0.0f, -2.0f));
+    Put(3001, Vector3(-6.0f, 0.0f, 2.0f));
+    Look(Vector3(10.0f, 200.0f, 300.0f), Vector3(50.0f, 0.0f, 0.0f));
+    view->ResetCamera();
+    BasicArray<Sphere> volumes;
+    scene->GetCollisionVolumePoints(volumes, 0.0f);
+    ASSERT_FALSE(volumes.IsEmpty());
+    const Matrix3D& projection = TheCamera().GetProjectionMatrix();
+    float widest = 0.0f;
+    for (const Sphere& volume : volumes)
+    {
+        const Vector3 eye = volume.center * TheCamera().GetViewMatrix();
+        ASSERT_LT(eye.z, 0.0f) << "in front of the camera";
+        const float x = std::fabs(eye.x * projection.m[0] / -eye.z);
+        const float y = std::fabs(eye.y * projection.m[5] / -eye.z);
+        EXPECT_LE(x, 1.0f);
+        EXPECT_LE(y, 1.0f);
+        widest = std::max({widest, x, y});
+    }
+    EXPECT_GT(widest, 0.9f) << "the model fills the view";
+}
+
+class StoredCameraTest : public SceneCameraTest
+{
+protected:
+    RefPointer<StorageScene2> ModelWith(const Matrix3D& transformation, float distance, float fieldOfView)
+    {
+        RefPointer<StorageScene2> model(new StorageScene2());
+        RefPointer<StorageScene2::Camera> stored(new StorageScene2::Camera());
+        stored->transformation = transformation;
+        stored->distance = distance;
+        stored->fieldOfView = fieldOfView;
+        model->cameras.Append(stored);
+        model->camera = stored;
+        return model;
+    }
+};
+
+TEST_F(StoredCameraTest, TheTargetLiesTheStoredDistanceAheadOrTenWhenTooNear)
+{
+    Matrix3D placement;
+    placement.SetRotationY(1.5707964f);
+    placement.SetTranslation(Vector3(1.0f, 2.0f, 3.0f));
+    const Vector3 ahead = Vector3(0.0f, 0.0f, -1.0f).GetRotated(placement);
+    for (float distance : {0.3f, 0.0f, 0.49f, 2.0f, 25.0f})
+    {
+        SCOPED_TRACE(distance);
+        RefPointer<StorageScene2> model = ModelWith(placement, distance, 80.0f);
+        view->ApplyStoredCamera(model.Get());
+        const float expected = distance < 0.5f ? 10.0f : distance;
+        ExpectNear(TheCamera().GetPosition(), Vector3(1.0f, 2.0f, 3.0f));
+        ExpectNear(TheCamera().GetTarget(), Vector3(1.0f, 2.0f, 3.0f) + ahead * expected);
+        // The view camera stays upright.
+        ExpectNear(TheCamera().GetUp(), Vector3(0.0f, 1.0f, 0.0f));
+    }
+}
+
+TEST_F(StoredCameraTest, TheStoredFieldOfViewIsTheFocalLength)
+{
+    RefPointer<StorageScene2> model = ModelWith(Matrix3D(), 20.0f, 50.0f);
+    view->ApplyStoredCamera(model.Get());
+    EXPECT_EQ(TheCamera().GetFocalLength(), 50.0f);
+    Camera expected(0.9f, 1500.0f, 50.0f, 1400.0f, 1);
+    expected.UpdateProjection(kWidth, kHeight);
+    EXPECT_NEAR(TheCamera().GetProjectionMatrix().m[0], expected.GetProjectionMatrix().m[0], 1e-5f)
+        << "the picture takes the new focal length at once";
+    EXPECT_NEAR(TheCamera().GetProjectionMatrix().m[5], expected.GetProjectionMatrix().m[5], 1e-5f);
+}
+
+// A stored camera with nothing usable in it, or none at all, frames the model as a new one.
+TEST_F(StoredCameraTest, AnUnusableStoredCameraFallsBackToAReset)
+{
+    Matrix3D zero;
+    for (float& entry : zero.m)
+        entry = 0.0f;
+    Matrix3D notANumber;
+    notANumber.SetTranslation(Vector3(kNaN, 0.0f, 0.0f));
+    Matrix3D turnedNaN;
+    turnedNaN.m[5] = kNaN;
+    struct Case
+    {
+        const char* name;
+        Matrix3D transformation;
+        float distance;
+        float fieldOfView;
+    };
+    const Case cases[] = {
+        {"zero transformation", zero, 0.0f, 80.0f},     {"NaN position", notANumber, 10.0f, 80.0f},
+        {"NaN rotation", turnedNaN, 10.0f, 80.0f},      {"zero field of view", Matrix3D(), 10.0f, 0.0f},
+        {"NaN field of view", Matrix3D(), 10.0f, kNaN}, {"negative field of view", Matrix3D(), 10.0f, -80.0f},
+        {"NaN distance", Matrix3D(), kNaN, 80.0f},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Look(Vector3(5.0f, 6.0f, 7.0f), Vector3(1.0f, 1.0f, 1.0f));
+        RefPointer<StorageScene2> model = ModelWith(test.transformation, test.distance, test.fieldOfView);
+        view->ApplyStoredCamera(model.Get());
+        ExpectNear(TheCamera().GetPosition(), Vector3(40.0f, 40.0f, 40.0f));
+        ExpectNear(TheCamera().GetTarget(), Vector3());
+        EXPECT_EQ(TheCamera().GetFocalLength(), 80.0f);
+    }
+
+    RefPointer<StorageScene2> noCamera(new StorageScene2());
+    for (StorageScene2* model : {noCamera.Get(), static_cast<StorageScene2*>(nullptr)})
+    {
+        Look(Vector3(5.0f, 6.0f, 7.0f), Vector3(1.0f, 1.0f, 1.0f));
+        view->ApplyStoredCamera(model);
+        ExpectNear(TheCamera().GetPosition(), Vector3(40.0f, 40.0f, 40.0f));
+    }
+}
+
+} // namespace
+} // namespace VARO
