@@ -161,11 +161,15 @@ bool BrickConnectSceneControl::HasBuildingInstruction()
     return false;
 }
 
-void BrickConnectSceneControl::LoadBuildingInstruction(const StorageScene2::BI&, const StorageToSceneMaps&, Scene*) {}
+void BrickConnectSceneControl::LoadBuildingInstruction(const StorageScene2::BI&, const StorageToSceneMaps&,
+                                                       Scene*)
+{
+}
 
 void BrickConnectSceneControl::ClearBuildingInstruction() {}
 
-String BrickConnectSceneControl::GetModelBrickDescription(BrickDatabase* database, const StorageScene2::Brick& stored)
+String BrickConnectSceneControl::GetModelBrickDescription(BrickDatabase* database,
+                                                          const StorageScene2::Brick& stored)
 {
     KIVUtilities* utilities = KIVUtilities::Get();
     return utilities ? utilities->GetModelBrickDescription(database, stored) : String();

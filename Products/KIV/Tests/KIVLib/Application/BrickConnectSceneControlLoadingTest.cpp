@@ -23,9 +23,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,11 +42,12 @@ constexpr u32 Tile = 3068;
 constexpr u32 Flexible = 63141;
 
 // A 2 × 2 white picture for the view's grid texture.
-const unsigned char kGridPicture[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
-    0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c, 0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f,
-    0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const unsigned char kGridPicture[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
+                                      0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
+                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c,
+                                      0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f, 0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00,
+                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // Physics whose loading-thread start waits until the test opens the gate, so a load can
 // be caught while it runs.
@@ -86,7 +87,6 @@ protected:
 class LoadObserver : public BrickConnectSceneControlObserver
 {
 public:
-
     void OnModelLoadStarted(StorageScene2*) override { log.push_back("started"); }
     void OnCleared() override { log.push_back("cleared"); }
     void OnModelLoaded(StorageScene2* model, bool success) override
@@ -175,7 +175,8 @@ protected:
         bag->brand = static_cast<s32>(KIVBrand);
         for (const RefPointer<StorageScene2::Brick>& stored : tree.bricks)
         {
-            RefPointer<BrickPalette::Brick> brick = KIVUtilities::Get()->CreatePaletteBrick(*stored, database.Get());
+            RefPointer<BrickPalette::Brick> brick =
+                KIVUtilities::Get()->CreatePaletteBrick(*stored, database.Get());
             ASSERT_TRUE(brick) << stored->designID;
             bag->AddBrick(*brick, 1, *database);
         }
@@ -269,7 +270,8 @@ TEST_F(SceneControlLoadingTest, AModelLoadsOnTheThreadAndShowsOnceTheUpdateClose
     EXPECT_EQ(view->GetMissingBrickCount(), 0u);
     EXPECT_EQ(scene->GetUpdateDepth(), 0u);
     EXPECT_EQ(observer->log, (std::vector<std::string>{"started", "cleared", "loaded true"}));
-    EXPECT_GE(observer->recordsWhenLoaded, 3u) << "the mesh records are built before the observers hear of the load";
+    EXPECT_GE(observer->recordsWhenLoaded, 3u)
+        << "the mesh records are built before the observers hear of the load";
     ASSERT_EQ(view->GetFlexParts().GetSize(), 1u);
     EXPECT_EQ(view->GetFlexParts()[0]->GetBrick()->GetDesignID(), Flexible);
     for (const RefPointer<Brick>& brick : scene->GetBricks())
@@ -290,7 +292,8 @@ TEST_F(SceneControlLoadingTest, ASecondLoadIsRefusedWhileOneRuns)
     ASSERT_TRUE(view->StartModelLoad(first.Get()));
 
     EXPECT_FALSE(view->StartModelLoad(second.Get()));
-    EXPECT_EQ(observer->log, (std::vector<std::string>{"started", "cleared"})) << "a refused load tells nobody";
+    EXPECT_EQ(observer->log, (std::vector<std::string>{"started", "cleared"}))
+        << "a refused load tells nobody";
     physics->closed.store(false);
     ASSERT_TRUE(WaitForTheThread());
     // The thread ended, but the first load is not finished until the view says so.
@@ -322,7 +325,8 @@ TEST_F(SceneControlLoadingTest, AnAbortedLoadLeavesAnEmptyViewAndTellsOfTheFailu
     EXPECT_TRUE(view->GetMeshRecords().IsEmpty());
     EXPECT_FALSE(view->IsLoadingModel());
     EXPECT_EQ(scene->GetUpdateDepth(), 0u);
-    EXPECT_EQ(observer->log, (std::vector<std::string>{"started", "cleared", "cleared", "loaded false null"}));
+    EXPECT_EQ(observer->log,
+              (std::vector<std::string>{"started", "cleared", "cleared", "loaded false null"}));
 }
 
 TEST_F(SceneControlLoadingTest, BricksTheViewsPaletteLacksAreLeftOutAndCounted)

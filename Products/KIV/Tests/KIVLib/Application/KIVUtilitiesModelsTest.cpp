@@ -40,7 +40,9 @@ public:
     RefPointer<BrickDatabase> Load() const
     {
         RefPointer<BrickDatabase> database(new BrickDatabase(
-            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false).Get()));
+            RootDirectory::Get()
+                ->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false)
+                .Get()));
         EXPECT_TRUE(database->Load(true, true, ModelLoaderStoredModelReader::MakeModelReaders()));
         return database;
     }
@@ -59,7 +61,8 @@ private:
 constexpr u32 PairAssembly = 9100; // parts of the designs 7 (no surfaces) and 3 (three surfaces)
 constexpr u32 Single = 8;          // one part, no surfaces
 
-RefPointer<StorageScene2::Part> StoredPart(StorageScene2::Brick& owner, u32 design, std::initializer_list<u32> materials,
+RefPointer<StorageScene2::Part> StoredPart(StorageScene2::Brick& owner, u32 design,
+                                           std::initializer_list<u32> materials,
                                            std::initializer_list<u32> decorations, u32 bones)
 {
     RefPointer<StorageScene2::Part> part(new StorageScene2::Part(design));
@@ -113,8 +116,10 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickBecomesAPaletteBrickWhateverTheOrderO
     ASSERT_EQ(brick->GetNumberOfParts(), 2u);
     const BrickPalette::Part& first = *brick->GetPart(0);
     EXPECT_EQ(first.designID, 3u);
-    EXPECT_EQ(std::vector<u32>(first.materials.begin(), first.materials.end()), (std::vector<u32>{21, 0, 23}));
-    EXPECT_EQ(std::vector<u32>(first.decorations.begin(), first.decorations.end()), (std::vector<u32>{0, 55}));
+    EXPECT_EQ(std::vector<u32>(first.materials.begin(), first.materials.end()),
+              (std::vector<u32>{21, 0, 23}));
+    EXPECT_EQ(std::vector<u32>(first.decorations.begin(), first.decorations.end()),
+              (std::vector<u32>{0, 55}));
     ASSERT_EQ(first.boneTransformations.GetSize(), 1u);
     EXPECT_EQ(first.boneTransformations[0], stored->parts[0]->bones[0]->transformation);
     EXPECT_EQ(brick->GetPart(1)->designID, 7u);
@@ -137,7 +142,8 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickThatDoesNotFitItsDesignGivesNoPalette
         {"a part design of the primitives only", [](StorageScene2::Brick& b) { b.designID = 3; }},
         {"a part of another design", [](StorageScene2::Brick& b) { b.parts[1]->designID = 1; }},
         {"one part too few", [](StorageScene2::Brick& b) { b.parts.Erase(1); }},
-        {"a part's design twice, another's not at all", [](StorageScene2::Brick& b) {
+        {"a part's design twice, another's not at all",
+         [](StorageScene2::Brick& b) {
              b.parts[1]->designID = 3;
              b.parts[1]->materials.Resize(3, 21);
          }},
@@ -148,13 +154,17 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickThatDoesNotFitItsDesignGivesNoPalette
              const RefPointer<StorageScene2::Bone> again = b.parts[1]->bones[0];
              b.parts[1]->bones.Append(again);
          }},
-        {"a bone missing from an older file", [](StorageScene2::Brick& b) { b.parts[0]->bones[0] = nullptr; }},
+        {"a bone missing from an older file",
+         [](StorageScene2::Brick& b) { b.parts[0]->bones[0] = nullptr; }},
         {"a part missing from an older file", [](StorageScene2::Brick& b) { b.parts[1] = nullptr; }},
         {"a material too many", [](StorageScene2::Brick& b) { b.parts[0]->materials.Append(21); }},
         {"a material too few", [](StorageScene2::Brick& b) { b.parts[0]->materials.Erase(2); }},
-        {"two materials on a design without surfaces", [](StorageScene2::Brick& b) { b.parts[1]->materials.Append(21); }},
-        {"no material on a design without surfaces", [](StorageScene2::Brick& b) { b.parts[1]->materials.Clear(); }},
-        {"a decoration on a design without surfaces", [](StorageScene2::Brick& b) { b.parts[1]->decorations.Append(0); }},
+        {"two materials on a design without surfaces",
+         [](StorageScene2::Brick& b) { b.parts[1]->materials.Append(21); }},
+        {"no material on a design without surfaces",
+         [](StorageScene2::Brick& b) { b.parts[1]->materials.Clear(); }},
+        {"a decoration on a design without surfaces",
+         [](StorageScene2::Brick& b) { b.parts[1]->decorations.Append(0); }},
         {"more decorations than surfaces",
          [](StorageScene2::Brick& b) {
              b.parts[0]->decorations.Append(1);
@@ -178,14 +188,22 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickIsDescribedWithItsPartsMaterialsAndDe
     const std::string pairName = Utf8(database->GetDesignName(PairAssembly));
 
     EXPECT_EQ(Utf8(utilities.GetModelBrickDescription(database.Get(), *StoredPair())),
-              pairName + "\r\nAssembly: 9100 (4711) \r\n"
-                         "  Part: 3\r\n"
-                         "    Material: 21 - " + material21 + "\r\n"
-                         "    Material: 21 - " + material21 + "\r\n"
-                         "    Material: 23 - " + material23 + "\r\n"
-                         "    Deco: 1, 55\r\n"
-                         "  Part: 7\r\n"
-                         "    Material: 26 - " + material26 + "\r\n");
+              pairName +
+                  "\r\nAssembly: 9100 (4711) \r\n"
+                  "  Part: 3\r\n"
+                  "    Material: 21 - " +
+                  material21 +
+                  "\r\n"
+                  "    Material: 21 - " +
+                  material21 +
+                  "\r\n"
+                  "    Material: 23 - " +
+                  material23 +
+                  "\r\n"
+                  "    Deco: 1, 55\r\n"
+                  "  Part: 7\r\n"
+                  "    Material: 26 - " +
+                  material26 + "\r\n");
 
     RefPointer<StorageScene2::Brick> single(new StorageScene2::Brick);
     single->designID = Single;
