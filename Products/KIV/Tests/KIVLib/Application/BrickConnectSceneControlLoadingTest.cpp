@@ -3,6 +3,7 @@
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "Connectivity/Brick.h"
+#include "Connectivity/ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
@@ -70,6 +71,7 @@ class TestView : public View
 {
 public:
     using View::View;
+    ModelLoaderProgressBarThread* Loader() const { return GetLoadThread(); }
 
 protected:
     bool CreateSkinnedVertexBuffer(Primitive*, const BrickGeometry* geometry, const BasicArray<Matrix3D>&,
@@ -412,8 +414,16 @@ TEST_F(SceneControlLoadingTest, LettingGoOfTheViewDuringALoadStopsTheThreadAndCl
     physics->closed.store(true);
     ASSERT_TRUE(view->StartModelLoad(tree.Get()));
     ASSERT_EQ(scene->GetUpdateDepth(), 1u);
-    physics->closed.store(false);
+    // The thread goes on only once the view has asked it to stop; the view waits for it
+    // before the thread object goes.
+    ModelLoaderProgressBarThread* loader = view->Loader();
+    std::thread opener([this, loader] {
+        while (!loader->IsAborted())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        physics->closed.store(false);
+    });
     view = nullptr;
+    opener.join();
     EXPECT_EQ(scene->GetUpdateDepth(), 0u) << "the scene outlives the view and must not stay in its update";
     EXPECT_TRUE(scene->GetBricks().IsEmpty()) << "the load was stopped";
 }
