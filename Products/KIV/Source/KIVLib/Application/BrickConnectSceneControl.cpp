@@ -132,16 +132,22 @@ BrickConnectSceneControl::BrickConnectSceneControl(ControlManager* controls, Bri
 
 BrickConnectSceneControl::~BrickConnectSceneControl()
 {
+    // The loading thread writes the scene and loadedParts, which go before the handler base.
+    AbortRunningLoad();
     PreferencesObserver::Disconnect();
     DestroyMeshRecords();
 }
 
 void BrickConnectSceneControl::FinalRelease()
 {
+    // The loading thread writes the scene the view is about to let go of.
+    AbortRunningLoad();
     BrickPaletteObserver::Disconnect();
     PreferencesObserver::Disconnect();
     UndoManagerObserver::Disconnect();
     SceneObserver::Disconnect();
+    // Unheard now: the scene must not stay inside the load's update.
+    CloseInterruptedLoad();
     ViewNotifier::DetachAllObservers();
     // The scene's creator holds the brick database; the view lets go of both here.
     DestroyMeshRecords();

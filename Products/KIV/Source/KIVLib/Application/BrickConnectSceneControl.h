@@ -335,6 +335,10 @@ private:
     // Selection, private.
     // End of selection, private.
     // Loading, private.
+    // Stops a running load and waits for its thread (teardown).
+    void AbortRunningLoad();
+    // Closes the scene update of a load that will never finish (teardown).
+    void CloseInterruptedLoad();
     bool AssignPaletteBrick(const StorageScene2::Brick& stored, Brick& created, BrickDatabase* database) override;
     bool HasBuildingInstruction() override;
     void LoadBuildingInstruction(const StorageScene2::BI& stored, const StorageToSceneMaps& maps,

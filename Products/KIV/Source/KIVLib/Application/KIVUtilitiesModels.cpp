@@ -1,12 +1,110 @@
 #include "KIVLib/Application/KIVUtilities.h"
 
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
 #include "Connectivity/ModelIO/LazyLoadData.h"
+#include "KIVLib/Palettes/PaletteBrickDescription.h"
+
+#include <map>
 
 namespace VARO {
 
-RefPointer<BrickPalette::Brick> KIVUtilities::CreatePaletteBrick(const StorageScene2::Brick&, BrickDatabase*)
+namespace {
+
+// How often a part design occurs in the database's brick and how often the palette
+// brick has shown it so far.
+struct ValidateBrickAccumulator
 {
-    return RefPointer<BrickPalette::Brick>();
+    const Primitive* primitive = nullptr;
+    u32 found = 0;
+    u32 expected = 0;
+};
+
+// Whether a part carries what its design asks for: a matrix per bone, a material per
+// decoration surface (one when the design has none), no more decorations than surfaces.
+bool PartFitsPrimitive(const BrickPalette::Part& part, const Primitive& primitive)
+{
+    const u32 surfaces = primitive.GetDecorationFaceCount();
+    const u32 materialsNeeded = surfaces == 0 ? 1 : surfaces;
+    return part.boneTransformations.GetSize() == primitive.GetBoneCount() &&
+           part.materials.GetSize() == materialsNeeded && part.decorations.GetSize() <= surfaces;
+}
+
+// The palette brick has the database brick's parts, in any order, each fitting its design.
+bool ValidatePaletteBrick(const BrickPalette::Brick& brick, BrickDatabase& database)
+{
+    if (brick.designID < 0)
+        return false;
+    const BrickDatabase::Brick* record = database.GetBrick(static_cast<u32>(brick.designID));
+    if (!record || brick.GetNumberOfParts() != record->parts.GetSize())
+        return false;
+    std::map<u32, ValidateBrickAccumulator> designs;
+    for (const BrickDatabase::Part& entry : record->parts)
+    {
+        auto found = designs.find(entry.designID);
+        if (found != designs.end())
+        {
+            ++found->second.expected;
+            continue;
+        }
+        const Primitive* primitive = database.GetPrimitive(entry.designID);
+        if (!primitive)
+            return false;
+        designs[entry.designID] = ValidateBrickAccumulator{primitive, 0, 1};
+    }
+    for (const RefPointer<BrickPalette::Part>& part : brick.parts)
+    {
+        auto found = designs.find(part->designID);
+        if (found == designs.end())
+            return false;
+        ++found->second.found;
+        if (!PartFitsPrimitive(*part, *found->second.primitive))
+            return false;
+    }
+    for (const auto& entry : designs)
+    {
+        if (entry.second.found != entry.second.expected)
+            return false;
+    }
+    return true;
+}
+
+// The stored brick's design, item numbers and parts as a palette brick, without looking
+// at the database; false when a part lacks a bone (an older file's gap).
+bool CopyStoredBrick(const StorageScene2::Brick& stored, BrickPalette::Brick& brick)
+{
+    brick.itemNos = stored.itemNos;
+    for (const RefPointer<StorageScene2::Part>& storedPart : stored.parts)
+    {
+        if (!storedPart)
+            return false;
+        RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+        part->designID = storedPart->designID;
+        part->materials = storedPart->materials;
+        part->decorations = storedPart->decorations;
+        for (const RefPointer<StorageScene2::Bone>& bone : storedPart->bones)
+        {
+            if (!bone)
+                return false;
+            part->boneTransformations.Append(bone->transformation);
+        }
+        brick.parts.Append(part);
+    }
+    return true;
+}
+
+} // namespace
+
+RefPointer<BrickPalette::Brick> KIVUtilities::CreatePaletteBrick(const StorageScene2::Brick& description,
+                                                                 BrickDatabase* database)
+{
+    if (!database)
+        return RefPointer<BrickPalette::Brick>();
+    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+    if (!brick->SetDesignID(description.designID, *database) || !CopyStoredBrick(description, *brick) ||
+        !ValidatePaletteBrick(*brick, *database))
+        return RefPointer<BrickPalette::Brick>();
+    return brick;
 }
 
 void KIVUtilities::CollectDesignsAndMaterials(Scene* scene, LazyLoadData& data)
@@ -15,9 +113,23 @@ void KIVUtilities::CollectDesignsAndMaterials(Scene* scene, LazyLoadData& data)
         data.CollectDesignsAndMaterials(*scene);
 }
 
-String KIVUtilities::GetModelBrickDescription(BrickDatabase*, const StorageScene2::Brick&)
+String KIVUtilities::GetModelBrickDescription(BrickDatabase* database, const StorageScene2::Brick& stored)
 {
-    return String();
+    // The palette brick's text without main groups: a stored brick has none.
+    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+    brick->designID = static_cast<s32>(stored.designID);
+    brick->itemNos = stored.itemNos;
+    for (const RefPointer<StorageScene2::Part>& storedPart : stored.parts)
+    {
+        if (!storedPart)
+            continue;
+        RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+        part->designID = storedPart->designID;
+        part->materials = storedPart->materials;
+        part->decorations = storedPart->decorations;
+        brick->parts.Append(part);
+    }
+    return GetBrickDescription(database, brick.Get());
 }
 
 } // namespace VARO
