@@ -4,6 +4,7 @@
 #include "Connectivity/ModelIO/ModelSaverQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 #include "Storage/Directory.h"
+#include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/StoredModelSupport.h"
@@ -188,8 +189,8 @@ protected:
         }
     }
 
-    // Three red bricks of the shipped library, written as a QBZML file.
-    std::string WriteModel()
+    // Three red bricks of the shipped library as a QBZML document.
+    static std::string RedBricksDocument()
     {
         RegisterStorageFactories();
         RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
@@ -210,8 +211,30 @@ protected:
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
         AString bytes;
         saver->WriteDocument(bytes, model);
-        const std::string path = home.Child("red bricks.qbzml");
-        std::ofstream(path, std::ios::binary).write(bytes.GetData(), bytes.GetLength());
+        return std::string(bytes.GetData(), bytes.GetLength());
+    }
+
+    // The document as a plain QBZML file, or inside a QBZ archive (a zip with the model
+    // as its member "IMAGE100.QBZML").
+    std::string WriteModel(const std::string& document, bool asQBZ)
+    {
+        const std::string path = home.Child(asQBZ ? "red bricks.qbz" : "red bricks.qbzml");
+        if (!asQBZ)
+        {
+            std::ofstream(path, std::ios::binary).write(document.data(), document.size());
+            return path;
+        }
+        std::ofstream(path, std::ios::binary).flush();
+        RefPointer<Directory> archive =
+            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(path.c_str())), false);
+        EXPECT_TRUE(archive) << path;
+        if (!archive)
+            return path;
+        const u64 size = document.size();
+        RefPointer<File> member =
+            archive->OpenFile(String("IMAGE100.QBZML"), ModeRead | ModeWrite, true, &size);
+        EXPECT_TRUE(member && member->WriteAt(0, size, document.data(), nullptr));
+        // The archive is written back when its last holder lets go.
         return path;
     }
 
@@ -292,21 +315,28 @@ protected:
 
 TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
 {
-    const std::string model = WriteModel();
-    ASSERT_FALSE(model.empty());
-    ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}));
+    const std::string document = RedBricksDocument();
+    ASSERT_FALSE(document.empty());
+    for (const bool asQBZ : {false, true})
+    {
+        SCOPED_TRACE(asQBZ ? "QBZ" : "QBZML");
+        window.reset();
+        const std::string model = WriteModel(document, asQBZ);
+        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}));
 
-    const Picture picture =
-        WaitForPicture([](const Picture& p) { return p.middle.red > p.middle.total / 20; });
-    ASSERT_TRUE(window) << "the program shows a window";
-    EXPECT_GT(picture.middle.red, picture.middle.total / 20)
-        << "red " << picture.middle.red << " of " << picture.middle.total << " pixels in the window's middle";
-    EXPECT_GT(picture.whole.clearColour + picture.whole.other, picture.whole.total / 10)
-        << "with the floor and the clear colour around the model";
+        const Picture picture =
+            WaitForPicture([](const Picture& p) { return p.middle.red > p.middle.total / 20; });
+        ASSERT_TRUE(window) << "the program shows a window";
+        EXPECT_GT(picture.middle.red, picture.middle.total / 20)
+            << "red " << picture.middle.red << " of " << picture.middle.total
+            << " pixels in the window's middle";
+        EXPECT_GT(picture.whole.clearColour + picture.whole.other, picture.whole.total / 10)
+            << "with the floor and the clear colour around the model";
 
-    // A termination request quits as closing the window does.
-    program.terminate();
-    ExpectCleanExit();
+        // A termination request quits as closing the window does.
+        program.terminate();
+        ExpectCleanExit();
+    }
 }
 
 TEST_F(KivmakerGuiTest, WithoutAModelTheFloorGridShowsAndClosingTheWindowQuits)
