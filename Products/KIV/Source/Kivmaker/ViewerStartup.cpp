@@ -216,8 +216,6 @@ int ViewerStartup::Run()
         Fail("the building view cannot be made");
         return kStartFailed;
     }
-    window->DoneRenderContextCurrent();
-
     if (remainingArguments.GetSize() > 1)
         LoadModel(remainingArguments[1]);
 
@@ -348,6 +346,8 @@ void ViewerStartup::LoadModel(const String& nativePath)
 void ViewerStartup::FinishLoad()
 {
     loadRunning = false;
+    // The loaded bricks get their vertex buffers now, outside any paint.
+    window->MakeRenderContextCurrent();
     view->OnLoadFinished();
     const u32 missing = view->GetMissingBrickCount();
     const u32 unplaceable = view->GetUnplaceableBrickCount();
