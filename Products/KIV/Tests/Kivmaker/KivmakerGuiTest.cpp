@@ -214,11 +214,21 @@ protected:
         return std::string(bytes.GetData(), bytes.GetLength());
     }
 
-    // The document as a plain QBZML file, or inside a QBZ archive (a zip with the model
-    // as its member "IMAGE100.QBZML").
-    std::string WriteModel(const std::string& document, bool asQBZ)
+    // The same bricks as an LDraw file: LDraw's red is 4, a stud 20 units, y points down.
+    static std::string RedBricksLDraw()
     {
-        const std::string path = home.Child(asQBZ ? "red bricks.qbz" : "red bricks.qbzml");
+        return "0 Red bricks\n"
+               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+               "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+               "1 4 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat\n";
+    }
+
+    // The document as a file of the name given; a ".qbz" name puts it inside a QBZ archive
+    // (a zip with the model as its member "IMAGE100.QBZML").
+    std::string WriteModel(const std::string& document, const std::string& name)
+    {
+        const std::string path = home.Child(name);
+        const bool asQBZ = name.ends_with(".qbz");
         if (!asQBZ)
         {
             std::ofstream(path, std::ios::binary).write(document.data(), document.size());
@@ -317,11 +327,20 @@ TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
 {
     const std::string document = RedBricksDocument();
     ASSERT_FALSE(document.empty());
-    for (const bool asQBZ : {false, true})
+    const struct
     {
-        SCOPED_TRACE(asQBZ ? "QBZ" : "QBZML");
+        std::string name;
+        std::string content;
+    } cases[] = {
+        {"red bricks.qbzml", document},
+        {"red bricks.qbz", document},
+        {"red bricks.ldr", RedBricksLDraw()},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
         window.reset();
-        const std::string model = WriteModel(document, asQBZ);
+        const std::string model = WriteModel(entry.content, entry.name);
         ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}));
 
         const Picture picture =
