@@ -9,9 +9,4 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build"
 
-application="$build/Products/KIV/Source/Kivmaker/Kivmaker"
-if [ ! -x "$application" ]; then
-    echo "Everything built; the application itself is not built yet."
-    exit 0
-fi
-exec "$application" "$@"
+exec "$build/Products/KIV/Source/Kivmaker/Kivmaker" "$@"

@@ -1,0 +1,427 @@
+#include "Kivmaker/ViewerStartup.h"
+
+#include "Base/AString.h"
+#include "Base/Geometry/Rect.h"
+#include "Base/MainUpdater.h"
+#include "Base/Platform.h"
+#include "Base/TextEncoding.h"
+#include "Base/UpdateObserver.h"
+#include "BrickDatabase/BrickGeometry.h"
+#include "Connectivity/ModelIO/ModelLoaderAbstract.h"
+#include "Connectivity/ModelIO/ModelLoaderError.h"
+#include "Connectivity/ModelIO/SnapshotDumpWriter.h"
+#include "Connectivity/StorageScene2.h"
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/DefaultPreferences.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Palettes/BrickPalette.h"
+#include "Physics/BulletBrickPhysics.h"
+#include "Platform/Mac/Application.h"
+#include "Platform/Mac/KIVWindow.h"
+#include "Platform/Mac/SpecialDirectories.h"
+#include "Platform/Mac/WindowObserver.h"
+#include "Render/OpenGLRender/CompatibilityModeLevel.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "UI/RenderControlManager.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <atomic>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 kApplicationFolder = 0;
+constexpr const char* kModelInsideQBZ = "IMAGE100.QBZML";
+
+// Set from the signal handler; the next heartbeat tick quits as the window's close does.
+std::atomic<bool> terminationRequested{false};
+
+void RequestTermination(int)
+{
+    terminationRequested.store(true);
+}
+
+void InstallTerminationHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = &RequestTermination;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+std::string ToNative(const String& text)
+{
+    const AString utf8 = text.ToUTF8();
+    return std::string(utf8.GetData(), utf8.GetLength());
+}
+
+String FromNative(const std::string& text)
+{
+    return DecodeString(TextEncoding::UTF8, text.data(), static_cast<u32>(text.size()));
+}
+
+void Report(const std::string& message)
+{
+    std::fprintf(stderr, "Kivmaker: %s\n", message.c_str());
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& ending)
+{
+    if (text.size() < ending.size())
+        return false;
+    for (std::size_t i = 0; i < ending.size(); ++i)
+    {
+        const char a = text[text.size() - ending.size() + i];
+        if (std::tolower(static_cast<unsigned char>(a)) !=
+            std::tolower(static_cast<unsigned char>(ending[i])))
+            return false;
+    }
+    return true;
+}
+
+// The system's OpenGL driver stays loaded until the process ends, so that a leak checker
+// can still name (and leave out) what the driver keeps until then.
+void PinLoadedOpenGLDrivers()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                                    std::strstr(name, "libGLX_mesa") || std::strstr(name, "libLLVM")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+class WindowEvents : public WindowObserver
+{
+public:
+    explicit WindowEvents(ViewerStartup& owner) : startup(owner) {}
+
+    void OnResize(const Vector2&, const Vector2&) override { startup.OnWindowResized(); }
+    void OnClose() override { startup.OnWindowClosed(); }
+
+private:
+    ViewerStartup& startup;
+};
+
+class Heartbeat : public UpdateObserver
+{
+public:
+    explicit Heartbeat(ViewerStartup& owner) : startup(owner) {}
+
+    void Update() override { startup.Tick(); }
+
+private:
+    ViewerStartup& startup;
+};
+
+} // namespace
+
+int ViewerStartup::Main(const BasicArray<String>& arguments)
+{
+    ViewerStartup startup(arguments);
+    return startup.Run();
+}
+
+ViewerStartup::ViewerStartup(const BasicArray<String>& arguments) : commandLine(arguments) {}
+
+ViewerStartup::~ViewerStartup()
+{
+    TearDown();
+}
+
+void ViewerStartup::LoadPreferences(const String& applicationName, const BasicArray<String>& arguments)
+{
+    PreferencesStore::InstallInstantiator();
+    PreferenceValueMap defaults;
+    SetDefaultPreferences(defaults);
+    remainingArguments = arguments;
+    if (const RefPointer<PreferencesStore> store = PreferencesStore::Get())
+    {
+        store->Initialize(applicationName, remainingArguments, defaults);
+        roundEdges = store->GetPreferenceAsBool(String("UseRoundEdges"), false);
+    }
+}
+
+// The text tables come with the application's start-up proper; nothing is shown in words yet.
+void ViewerStartup::SetLanguage(const String&) {}
+
+RefPointer<Directory> ViewerStartup::GetUserDataDirectory()
+{
+    // The brick library tool writes the shipped library as a database folder into the
+    // build; its place is known relative to the application's folder.
+    const std::filesystem::path applicationFolder =
+        ToNative(SpecialDirectories::GetNativePath(kApplicationFolder, true));
+    std::error_code error;
+    const std::filesystem::path library =
+        std::filesystem::weakly_canonical(applicationFolder / KIVMAKER_SHIPPED_LIBRARY, error);
+    if (error)
+        return nullptr;
+    return RootDirectory::Get()->OpenDirectory(
+        Platform::NativePathToPath(FromNative(library.parent_path().string())), false);
+}
+
+BaseBrickPhysics* ViewerStartup::GetBrickPhysics()
+{
+    return BulletBrickPhysics::GetInstance();
+}
+
+void ViewerStartup::Fail(const char* what)
+{
+    Report(std::string("cannot start: ") + what);
+}
+
+int ViewerStartup::Run()
+{
+    RegisterStorageFactories();
+    application.Reset(new Application(String(kApplicationName), commandLine, this));
+    if (!OpenWindow())
+    {
+        Fail("no window with an OpenGL view");
+        return kStartFailed;
+    }
+    if (!StartRenderer())
+    {
+        Fail("the renderer does not run on this OpenGL context");
+        return kStartFailed;
+    }
+    if (!StartSceneManager())
+    {
+        Fail("the shaders or the shipped brick library cannot be read");
+        return kStartFailed;
+    }
+    if (!StartView())
+    {
+        Fail("the building view cannot be made");
+        return kStartFailed;
+    }
+    if (remainingArguments.GetSize() > 1)
+        LoadModel(remainingArguments[1]);
+
+    heartbeat = new Heartbeat(*this);
+    heartbeat->Connect(MainUpdater::Get().Get());
+    InstallTerminationHandlers();
+    const int exitCode = application->Run();
+    TearDown();
+    return exitCode;
+}
+
+bool ViewerStartup::OpenWindow()
+{
+    window = new KIVWindow(ReadCompatibilityModeLevel());
+    windowEvents = new WindowEvents(*this);
+    windowEvents->Connect(window.Get());
+    WindowStyle style;
+    style.title = String("Kivmaker");
+    style.position = Vector2(40.0f, 40.0f);
+    style.size = Vector2(800.0f, 600.0f);
+    // The window makes its OpenGL view, and with it the current context.
+    if (!window->SetStyle(style) || !window->MakeRenderContextCurrent())
+        return false;
+    PinLoadedOpenGLDrivers();
+    return true;
+}
+
+bool ViewerStartup::StartRenderer()
+{
+    render = new OpenGLRender(window->GetCompatibilityModeLevel(), [](const char* name) {
+        return reinterpret_cast<void*>(OpenGLWindow::GetProcAddress(name));
+    });
+    if (!render->Initialize())
+        return false;
+    KIVWindow* drawn = window.Get();
+    render->SetWindowFramebufferSource([drawn] { return drawn->GetDefaultFramebuffer(); });
+    OnWindowResized();
+    // Made after the window's first SetStyle, so the layers take the window's size.
+    controls = new RenderControlManager(window.Get(), render.Get());
+    return controls->Initialize();
+}
+
+bool ViewerStartup::StartSceneManager()
+{
+    sceneManager = new BrickConnectSceneManager(this);
+    if (!sceneManager->Initialize(controls.Get()))
+        return false;
+    // Chosen once, before any brick geometry is read.
+    BrickGeometry::SetLoadRoundEdges(GetUseRoundEdges());
+    InstallSnapshotDumpWriter();
+    return true;
+}
+
+bool ViewerStartup::StartView()
+{
+    palette = new BrickPalette(KIVBrand);
+    undo = new UndoManager();
+    view = new BrickConnectSceneControl(controls.Get(), sceneManager.Get(), undo.Get(), palette.Get());
+    const Rect whole(window->GetContentSize());
+    const u32 style = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
+    if (!view->Create(controls->GetBackground(), nullptr, style, whole, 0, true))
+        return false;
+    view->SetMarginAnchors(0.0f, 0.0f, 0.0f, 0.0f, nullptr);
+    if (!view->Initialize(nullptr))
+        return false;
+    controls->SetFocus(view.Get());
+    return true;
+}
+
+RefPointer<StorageScene2> ViewerStartup::ReadModel(const String& nativePath)
+{
+    const std::string native = ToNative(nativePath);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(native, error);
+    if (error || !std::filesystem::is_regular_file(absolute, error))
+    {
+        Report("cannot open the model \"" + native + "\": no such file");
+        return nullptr;
+    }
+    Path path;
+    path.Append(Platform::NativePathToPath(FromNative(absolute.string())));
+    // A QBZ file is a zip archive; the model is one of its members.
+    if (EndsWithNoCase(native, ".qbz"))
+        path.Append(String(kModelInsideQBZ));
+
+    RefPointer<StorageScene2> model(new StorageScene2());
+    RefPointer<ModelLoaderAbstract> loader(new ModelLoaderAbstract(sceneManager->GetBrickDatabase()));
+    if (loader->Load(path, *model, 0))
+        return model;
+    std::string reasons;
+    for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
+    {
+        String text;
+        record->AppendDescription(text);
+        reasons += "\n  " + ToNative(text);
+    }
+    Report("cannot read the model \"" + native + "\"" + (reasons.empty() ? std::string(".") : ":" + reasons));
+    return nullptr;
+}
+
+void ViewerStartup::FillPaletteFromModel(const StorageScene2& model)
+{
+    BrickDatabase* database = sceneManager->GetBrickDatabase();
+    KIVUtilities* utilities = KIVUtilities::Get();
+    if (!database || !utilities)
+        return;
+    RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag());
+    bag->brand = KIVBrand;
+    for (const RefPointer<StorageScene2::Brick>& stored : model.bricks)
+    {
+        if (RefPointer<BrickPalette::Brick> paletteBrick = utilities->CreatePaletteBrick(*stored, database))
+            bag->AddBrick(*paletteBrick, 1, *database);
+    }
+    if (!bag->IsEmpty())
+        palette->AddBag(*bag);
+}
+
+void ViewerStartup::LoadModel(const String& nativePath)
+{
+    RefPointer<StorageScene2> model = ReadModel(nativePath);
+    if (!model)
+        return;
+    FillPaletteFromModel(*model);
+    view->OnLoadStarted(model.Get());
+    loadRunning = true;
+}
+
+void ViewerStartup::FinishLoad()
+{
+    loadRunning = false;
+    // The loaded bricks get their vertex buffers now, outside any paint.
+    window->MakeRenderContextCurrent();
+    view->OnLoadFinished();
+    const u32 missing = view->GetMissingBrickCount();
+    const u32 unplaceable = view->GetUnplaceableBrickCount();
+    if (missing != 0 || unplaceable != 0)
+        Report(std::to_string(missing) + " bricks of the model are not in the brick library and " +
+               std::to_string(unplaceable) + " could not be placed.");
+    view->RequestRedraw(true);
+}
+
+void ViewerStartup::Tick()
+{
+    if (terminationRequested.load())
+    {
+        terminationRequested.store(false);
+        application->Quit(0);
+        return;
+    }
+    if (loadRunning && !view->IsLoading())
+        FinishLoad();
+}
+
+void ViewerStartup::OnWindowResized()
+{
+    if (render && window)
+        render->OnResize(window->GetStyle().size, window->GetContentSize());
+}
+
+void ViewerStartup::OnWindowClosed()
+{
+    if (application)
+        application->Quit(0);
+}
+
+void ViewerStartup::TearDown()
+{
+    if (!application)
+        return;
+    if (heartbeat)
+        heartbeat->Disconnect();
+    heartbeat = nullptr;
+    if (view && loadRunning)
+    {
+        view->AbortLoad();
+        while (view->IsLoading())
+            std::this_thread::yield();
+        FinishLoad();
+    }
+    if (windowEvents)
+        windowEvents->Disconnect();
+    windowEvents = nullptr;
+
+    // OpenGL objects go while their context is current.
+    const bool current = window && window->MakeRenderContextCurrent();
+    view = nullptr;
+    if (controls)
+        controls->FinalRelease();
+    controls = nullptr;
+    if (sceneManager)
+        sceneManager->FinalRelease();
+    sceneManager = nullptr;
+    palette = nullptr;
+    undo = nullptr;
+    if (render)
+    {
+        render->OnClose();
+        render->FinalRelease();
+    }
+    render = nullptr;
+    if (current)
+        window->DoneRenderContextCurrent();
+    if (window)
+        window->Destroy();
+    window = nullptr;
+    application.Reset();
+}
+
+} // namespace VARO

@@ -1,0 +1,15 @@
+#include "Platform/Mac/Main.h"
+#include "Kivmaker/ViewerStartup.h"
+
+// Builds with the leak checker: the system's OpenGL, X and D-Bus libraries keep a few
+// allocations of their own until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libGLX\nleak:libGL.so\nleak:libLLVM\nleak:libgallium\nleak:_dri.so\nleak:libglapi\n"
+           "leak:libX11\nleak:libxcb\nleak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
+int main(int argc, char** argv)
+{
+    return VARO::RunMain(argc, argv, &VARO::ViewerStartup::Main);
+}

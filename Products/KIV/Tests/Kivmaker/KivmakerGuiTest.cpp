@@ -1,0 +1,390 @@
+#include "Base/AString.h"
+#include "Base/Platform.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "Connectivity/ModelIO/ModelSaverQBZML5.h"
+#include "Connectivity/StorageScene2.h"
+#include "Storage/Directory.h"
+#include "Storage/File.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "Support/StoredModelSupport.h"
+#include "Support/TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr u32 kRed = 21;
+constexpr auto kStartTimeout = 60s;
+constexpr auto kExitTimeout = 30s;
+
+// What a part of a picture of the program's window holds.
+struct PictureCounts
+{
+    u32 total = 0;
+    u32 clearColour = 0;
+    u32 red = 0;
+    // Neither the clear colour nor red: the floor grid.
+    u32 other = 0;
+};
+
+// Counts the pixels of the picture's middle half, or of the whole picture.
+PictureCounts Count(const QImage& picture, bool middleOnly)
+{
+    PictureCounts counts;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int left = middleOnly ? image.width() / 4 : 0;
+    const int top = middleOnly ? image.height() / 4 : 0;
+    const int right = middleOnly ? left + image.width() / 2 : image.width();
+    const int bottom = middleOnly ? top + image.height() / 2 : image.height();
+    for (int y = top; y < bottom; ++y)
+    {
+        for (int x = left; x < right; ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            const int r = qRed(pixel);
+            const int g = qGreen(pixel);
+            const int b = qBlue(pixel);
+            ++counts.total;
+            // The view clears to (0.8, 0.8, 0.8).
+            if (std::abs(r - 204) <= 2 && std::abs(g - 204) <= 2 && std::abs(b - 204) <= 2)
+                ++counts.clearColour;
+            else if (r > g + 40 && r > b + 40)
+                ++counts.red;
+            else
+                ++counts.other;
+        }
+    }
+    return counts;
+}
+
+struct Picture
+{
+    PictureCounts middle;
+    PictureCounts whole;
+};
+
+// The X side of the test: finds the program's top-level window by its process id, reads
+// its pixels and asks it to close as a window manager would.
+class XWindows
+{
+public:
+    XWindows()
+    {
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            connection = x11->connection();
+    }
+
+    bool IsOpen() const { return connection != nullptr; }
+
+    // The mapped top-level window of the process, if it has one yet.
+    std::optional<xcb_window_t> FindWindowOf(qint64 pid)
+    {
+        const xcb_atom_t pidAtom = Atom("_NET_WM_PID");
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+        if (!tree)
+            return std::nullopt;
+        std::optional<xcb_window_t> found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+        {
+            if (PidOf(children[i], pidAtom) == pid && IsViewable(children[i]))
+                found = children[i];
+        }
+        free(tree);
+        return found;
+    }
+
+    QImage Grab(xcb_window_t window) const
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+    }
+
+    void AskToClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = Atom("WM_PROTOCOLS");
+        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+
+private:
+    xcb_atom_t Atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+
+    qint64 PidOf(xcb_window_t window, xcb_atom_t pidAtom)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        free(reply);
+        return pid;
+    }
+
+    bool IsViewable(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(reply);
+        return viewable;
+    }
+
+    xcb_connection_t* connection = nullptr;
+};
+
+class KivmakerGuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.IsCreated());
+        ASSERT_TRUE(x.IsOpen()) << "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning)
+        {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+
+    // Three red bricks of the shipped library as a QBZML document.
+    static std::string RedBricksDocument()
+    {
+        RegisterStorageFactories();
+        RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
+            Platform::NativePathToPath(String(KIVMAKER_SHIPPED_DATABASE)), false);
+        EXPECT_TRUE(folder) << KIVMAKER_SHIPPED_DATABASE;
+        if (!folder)
+            return std::string();
+        RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+        EXPECT_TRUE(database->Load(true, false));
+
+        StorageScene2 model;
+        model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
+        Testing::StoredModelBuilder builder(database.Get());
+        builder.Add(model, 3001, At(Vector3(0.0f, 0.0f, 0.0f)), kRed);
+        builder.Add(model, 3001, At(Vector3(0.0f, 0.96f, 0.0f)), kRed);
+        builder.Add(model, 3003, At(Vector3(4.0f, 0.0f, 0.0f)), kRed);
+
+        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+        AString bytes;
+        saver->WriteDocument(bytes, model);
+        return std::string(bytes.GetData(), bytes.GetLength());
+    }
+
+    // The same bricks as an LDraw file: LDraw's red is 4, a stud 20 units, y points down.
+    static std::string RedBricksLDraw()
+    {
+        return "0 Red bricks\n"
+               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+               "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+               "1 4 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat\n";
+    }
+
+    // The document as a file of the name given; a ".qbz" name puts it inside a QBZ archive
+    // (a zip with the model as its member "IMAGE100.QBZML").
+    std::string WriteModel(const std::string& document, const std::string& name)
+    {
+        const std::string path = home.Child(name);
+        const bool asQBZ = name.ends_with(".qbz");
+        if (!asQBZ)
+        {
+            std::ofstream(path, std::ios::binary).write(document.data(), document.size());
+            return path;
+        }
+        std::ofstream(path, std::ios::binary).flush();
+        RefPointer<Directory> archive =
+            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(path.c_str())), false);
+        EXPECT_TRUE(archive) << path;
+        if (!archive)
+            return path;
+        const u64 size = document.size();
+        RefPointer<File> member =
+            archive->OpenFile(String("IMAGE100.QBZML"), ModeRead | ModeWrite, true, &size);
+        EXPECT_TRUE(member && member->WriteAt(0, size, document.data(), nullptr));
+        // The archive is written back when its last holder lets go.
+        return path;
+    }
+
+    static Matrix3D At(const Vector3& position)
+    {
+        Matrix3D placement;
+        placement.SetTranslation(position);
+        return placement;
+    }
+
+    // The program with its own home, so no preferences or folders of the user are touched.
+    void Start(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.Native()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        program.start(QString(KIVMAKER_EXECUTABLE), arguments);
+        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
+    }
+
+    // Grabs the program's window until the picture passes the check or the time is up;
+    // the last counts either way.
+    Picture WaitForPicture(const std::function<bool(const Picture&)>& good)
+    {
+        Picture last;
+        const auto deadline = Clock::now() + kStartTimeout;
+        while (Clock::now() < deadline && program.state() == QProcess::Running)
+        {
+            QCoreApplication::processEvents();
+            if (!window)
+                window = x.FindWindowOf(program.processId());
+            if (window)
+            {
+                const QImage grabbed = x.Grab(*window);
+                last.middle = Count(grabbed, true);
+                last.whole = Count(grabbed, false);
+                if (last.middle.total > 0 && good(last))
+                    return last;
+            }
+            std::this_thread::sleep_for(250ms);
+        }
+        return last;
+    }
+
+    // The floor fills the middle and the clear colour shows beyond its edges; then the
+    // window is closed as the desktop closes it.
+    void ExpectEmptyViewThenCloseIt()
+    {
+        const Picture picture = WaitForPicture([](const Picture& p) {
+            return p.middle.other > p.middle.total / 2 && p.whole.clearColour > p.whole.total / 10;
+        });
+        ASSERT_TRUE(window) << "the program shows a window";
+        EXPECT_GT(picture.middle.other, picture.middle.total / 2) << "the floor grid in the window's middle";
+        EXPECT_GT(picture.whole.clearColour, picture.whole.total / 10) << "the view's clear colour around it";
+        EXPECT_EQ(picture.whole.red, 0u) << "no bricks";
+        x.AskToClose(*window);
+        ExpectCleanExit();
+    }
+
+    void ExpectCleanExit()
+    {
+        ASSERT_TRUE(program.waitForFinished(std::chrono::milliseconds(kExitTimeout).count()));
+        errors = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+        EXPECT_EQ(program.exitCode(), 0) << "a clean quit (leak reports end with 1)\n" << errors;
+    }
+
+    Testing::TemporaryFolder home{"kivmaker-app"};
+    XWindows x;
+    QProcess program;
+    std::optional<xcb_window_t> window;
+    // What the program wrote to stderr, read when it ended.
+    std::string errors;
+};
+
+TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
+{
+    const std::string document = RedBricksDocument();
+    ASSERT_FALSE(document.empty());
+    const struct
+    {
+        std::string name;
+        std::string content;
+    } cases[] = {
+        {"red bricks.qbzml", document},
+        {"red bricks.qbz", document},
+        {"red bricks.ldr", RedBricksLDraw()},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        window.reset();
+        const std::string model = WriteModel(entry.content, entry.name);
+        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}));
+
+        const Picture picture =
+            WaitForPicture([](const Picture& p) { return p.middle.red > p.middle.total / 20; });
+        ASSERT_TRUE(window) << "the program shows a window";
+        EXPECT_GT(picture.middle.red, picture.middle.total / 20)
+            << "red " << picture.middle.red << " of " << picture.middle.total
+            << " pixels in the window's middle";
+        EXPECT_GT(picture.whole.clearColour + picture.whole.other, picture.whole.total / 10)
+            << "with the floor and the clear colour around the model";
+
+        // A termination request quits as closing the window does.
+        program.terminate();
+        ExpectCleanExit();
+    }
+}
+
+TEST_F(KivmakerGuiTest, WithoutAModelTheFloorGridShowsAndClosingTheWindowQuits)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ExpectEmptyViewThenCloseIt();
+}
+
+TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
+{
+    const std::string broken = home.Child("broken.qbzml");
+    std::ofstream(broken) << "<QBZML versionMajor=\"5\"><Bricks><Brick";
+    const struct
+    {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {home.Child("missing.qbzml"), "cannot open the model"},
+        {broken, "cannot read the model"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.path);
+        window.reset();
+        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}));
+        ExpectEmptyViewThenCloseIt();
+        EXPECT_NE(errors.find(entry.message), std::string::npos) << errors;
+    }
+}
+
+} // namespace
+} // namespace VARO
