@@ -299,6 +299,9 @@ public:
     void OnCanUndoChanged(bool canUndo) override;
     void OnCanRedoChanged(bool canRedo) override;
     void OnConnect(UndoManager* history) override;
+    // The scene's and the preferences' connect hooks stay visible beside the two above.
+    using SceneObserver::OnConnect;
+    using PreferencesObserver::OnConnect;
     // Preferences.
     void OnPreferenceChanged(const String& key) override;
     // Palette.
