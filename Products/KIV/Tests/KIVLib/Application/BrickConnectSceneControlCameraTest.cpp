@@ -39,9 +39,6 @@ namespace {
 using namespace Testing;
 using View = BrickConnectSceneControl;
 
-constexpr float kWidth = 200.0f;
-constexpr float kHeight = 100.0f;
-const Vector2 kCentre(kWidth / 2.0f, kHeight / 2.0f);
 constexpr u32 kCameraButton = 1;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 

@@ -56,24 +56,11 @@ public:
     std::atomic<bool> started{false};
 };
 
-// The flexible design's geometry is skinned elsewhere; any buffer of its size will do.
-class TestView : public View
+class TestView : public UnskinnedView
 {
 public:
-    using View::View;
+    using UnskinnedView::UnskinnedView;
     ModelLoaderProgressBarThread* Loader() const { return GetLoadThread(); }
-
-protected:
-    bool CreateSkinnedVertexBuffer(Primitive*, const BrickGeometry* geometry, const BasicArray<Matrix3D>&,
-                                   RefPointer<VertexBuffer>& buffer) override
-    {
-        VertexBuffer::CreateArgs args;
-        args.vertexCount = geometry->GetVertexCount();
-        args.indexCount = geometry->GetIndexCount();
-        args.normals = true;
-        buffer = CreateMergedVertexBuffer(args);
-        return bool(buffer);
-    }
 };
 
 class LoadObserver : public BrickConnectSceneControlObserver
@@ -100,7 +87,7 @@ protected:
     void SetUp() override
     {
         palette = new BrickPalette(KIVBrand);
-        ASSERT_NO_FATAL_FAILURE(CreateInitializedView(Vector2(200.0f, 100.0f), palette.Get()));
+        ASSERT_NO_FATAL_FAILURE(CreateInitializedView(palette.Get()));
         builder = StoredModelBuilder(database.Get());
         observer->view = view.Get();
         observer->Connect(view.Get());

@@ -15,16 +15,12 @@ namespace {
 using namespace Testing;
 using View = BrickConnectSceneControl;
 
-constexpr float kWidth = 200.0f;
-constexpr float kHeight = 100.0f;
-const Vector2 kCentre(kWidth / 2.0f, kHeight / 2.0f);
-
 class ScenePickingTest : public SceneControlFixture<>
 {
 protected:
     ScenePickingTest() : SceneControlFixture("scenepicking") {}
 
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(CreateInitializedView(Vector2(kWidth, kHeight))); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(CreateInitializedView()); }
 
     // overlapping: put in without the placement test, which refuses bricks inside each other.
     RefPointer<Brick> Put(u32 designID, const Vector3& at, bool overlapping = false)

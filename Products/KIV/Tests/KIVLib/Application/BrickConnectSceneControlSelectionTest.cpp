@@ -37,9 +37,6 @@ using Parts = BasicArray<RefPointer<Part>>;
 using Bricks = BasicArray<RefPointer<Brick>>;
 using Log = std::vector<std::string>;
 
-constexpr float kWidth = 200.0f;
-constexpr float kHeight = 100.0f;
-
 // Writes every selection and hiding notification as a line; parts by the names given.
 class RecordingViewObserver : public BrickConnectSceneControlObserver
 {
@@ -76,7 +73,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CreateInitializedView(Vector2(kWidth, kHeight)));
+        ASSERT_NO_FATAL_FAILURE(CreateInitializedView());
 
         Matrix3D quarterTurn;
         quarterTurn.SetRotationY(1.5707964f);

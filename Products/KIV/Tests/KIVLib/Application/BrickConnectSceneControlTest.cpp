@@ -32,25 +32,13 @@ using namespace Testing;
 using View = BrickConnectSceneControl;
 
 // A view whose merged vertex buffers can be refused, as a driver out of memory would.
-class TestView : public View
+class TestView : public UnskinnedView
 {
 public:
-    using View::View;
+    using UnskinnedView::UnskinnedView;
     bool refuseBuffers = false;
 
 protected:
-    // The shipped flexible geometry is skinned elsewhere; here any buffer of its size will do.
-    bool CreateSkinnedVertexBuffer(Primitive*, const BrickGeometry* geometry, const BasicArray<Matrix3D>&,
-                                   RefPointer<VertexBuffer>& buffer) override
-    {
-        VertexBuffer::CreateArgs args;
-        args.vertexCount = geometry->GetVertexCount();
-        args.indexCount = geometry->GetIndexCount();
-        args.normals = true;
-        buffer = CreateMergedVertexBuffer(args);
-        return bool(buffer);
-    }
-
     RefPointer<VertexBuffer> CreateMergedVertexBuffer(const VertexBuffer::CreateArgs& args) override
     {
         if (refuseBuffers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Platform.h"
+#include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/BrickConnect.h"
@@ -12,6 +13,7 @@
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "Physics/Interfaces/InterfacePointer.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
 #include "SceneManagerTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 #include "UI/ControlTestSupport.h"
@@ -49,6 +51,26 @@ inline Matrix3D Translation(const Vector3& at)
     return placement;
 }
 
+// A building view that skins nothing: the shipped flexible geometry is skinned elsewhere,
+// so here a merged buffer of the geometry's size will do.
+class UnskinnedView : public BrickConnectSceneControl
+{
+public:
+    using BrickConnectSceneControl::BrickConnectSceneControl;
+
+protected:
+    bool CreateSkinnedVertexBuffer(Primitive*, const BrickGeometry* geometry, const BasicArray<Matrix3D>&,
+                                   RefPointer<VertexBuffer>& buffer) override
+    {
+        VertexBuffer::CreateArgs args;
+        args.vertexCount = geometry->GetVertexCount();
+        args.indexCount = geometry->GetIndexCount();
+        args.normals = true;
+        buffer = CreateMergedVertexBuffer(args);
+        return bool(buffer);
+    }
+};
+
 // The building view over the small library on a recording shader driver, with fake physics.
 // Fixtures call the steps they need from their SetUp, in their own order, and call
 // SceneControlFixture::TearDown from theirs after their own teardown.
@@ -56,6 +78,10 @@ template <class ViewType = BrickConnectSceneControl, class PhysicsType = FakeBri
 class SceneControlFixture : public ::testing::Test
 {
 protected:
+    static constexpr float kWidth = 200.0f;
+    static constexpr float kHeight = 100.0f;
+    static inline const Vector2 kCentre{kWidth / 2.0f, kHeight / 2.0f};
+
     explicit SceneControlFixture(const char* folderName) : folder(folderName) {}
 
     // The driver, the library, the scene manager, the brick creator and an empty scene.
@@ -92,19 +118,19 @@ protected:
         ProvideAssetFolder(assets);
     }
 
-    void InitializeView(const Vector2& size)
+    void InitializeView(const Vector2& size = Vector2(kWidth, kHeight))
     {
         view->SetSize(size);
         ASSERT_TRUE(view->Initialize(scene.Get()));
     }
 
     // The usual order: scene, view, grid picture, then the view sized and initialised.
-    void CreateInitializedView(const Vector2& size, BrickPalette* palette = nullptr)
+    void CreateInitializedView(BrickPalette* palette = nullptr)
     {
         ASSERT_NO_FATAL_FAILURE(CreateScene());
         CreateView(palette);
         ProvideGridPicture();
-        ASSERT_NO_FATAL_FAILURE(InitializeView(size));
+        ASSERT_NO_FATAL_FAILURE(InitializeView());
     }
 
     void TearDown() override
