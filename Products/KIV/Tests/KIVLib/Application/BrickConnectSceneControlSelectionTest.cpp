@@ -102,6 +102,14 @@ protected:
         return taken;
     }
 
+    // One drawing pass on the recording driver.
+    void DrawView()
+    {
+        ControlRenderContext context;
+        context.render = driver.render.Get();
+        view->Draw(context);
+    }
+
     OpenGLVertexBuffer* OutlineBuffer() const
     {
         return dynamic_cast<OpenGLVertexBuffer*>(view->GetSelectionOutlineBuffer());
@@ -280,9 +288,7 @@ TEST_F(SceneSelectionTest, TheDrawingPassOutlinesTheSelectedBrick)
     view->RebuildSceneMeshes();
     view->SetShowSelectionOutline(true);
     view->SetSelection({B});
-    ControlRenderContext context;
-    context.render = driver.render.Get();
-    view->Draw(context);
+    DrawView();
     const Mesh* outline = view->GetSelectionOutlineMesh();
     ASSERT_TRUE(outline);
     u32 found = 0;
@@ -302,9 +308,7 @@ TEST_F(SceneSelectionTest, WithoutAnOutlineEachSelectedPartGetsACyanBoxTurnedWit
     ASSERT_TRUE(manager->MakeAuxiliaryMeshes());
     view->RebuildSceneMeshes();
     view->SetSelection({C});
-    ControlRenderContext context;
-    context.render = driver.render.Get();
-    view->Draw(context);
+    DrawView();
     const Mesh* box = manager->GetCyanBoxMesh();
     ASSERT_TRUE(box);
     Matrix3D expected;
