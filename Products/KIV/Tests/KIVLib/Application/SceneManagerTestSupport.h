@@ -160,7 +160,8 @@ inline void ProvideAssetFolder(const std::string& native)
 // A scene manager drawing on the driver from the database, finding its shaders in the
 // given folders (none when null).
 inline RefPointer<BrickConnectSceneManager> MakeSceneManager(BrickConnectSceneManagerHost& host,
-                                                             RecordedRenderer& driver, BrickDatabase* database,
+                                                             RecordedRenderer& driver,
+                                                             BrickDatabase* database,
                                                              const ShaderFolders* shaders)
 {
     RefPointer<BrickConnectSceneManager> manager(new BrickConnectSceneManager(&host));
