@@ -21,7 +21,7 @@
 #include "Physics/Interfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/RenderGrid.h"
-#include "SceneManagerTestSupport.h"
+#include "SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 #include "UI/ControlObserver.h"
 #include "UI/ControlTestSupport.h"
@@ -29,8 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -41,19 +39,8 @@ namespace {
 using namespace Testing;
 using View = BrickConnectSceneControl;
 
-constexpr float kWidth = 200.0f;
-constexpr float kHeight = 100.0f;
-const Vector2 kCentre(kWidth / 2.0f, kHeight / 2.0f);
 constexpr u32 kCameraButton = 1;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// A 2 × 2 white picture for the view's grid texture.
-const unsigned char kGridPicture[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
-                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
-                                      0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
-                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c,
-                                      0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f, 0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00,
-                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // What the control's default handlers pass on to the control's observers.
 class InputLog : public ControlObserver
@@ -75,32 +62,17 @@ private:
     void Add(const char* what, int value) { lines.push_back(what + std::to_string(value)); }
 };
 
-class SceneCameraTest : public ::testing::Test
+class SceneCameraTest : public SceneControlFixture<>
 {
 protected:
+    SceneCameraTest() : SceneControlFixture("scenecamera") {}
+
     void SetUp() override
     {
-        AnswerAsShaderDriver(driver);
-        RegisterStorageFactories();
-        ASSERT_TRUE(folder.IsCreated());
-        database = library.Load();
-        manager = new BrickConnectSceneManager(&host);
-        manager->SetRender(driver.render.Get());
-        manager->SetBrickDatabase(database.Get());
-        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
-        creator = new KIVBrickConnect(physics.Get(), database.Get());
-        creator->SetSceneManager(manager.Get());
-        scene = creator->CreateSceneWithPhysics(nullptr);
-        // The view's grid reads its texture from the asset folder.
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = shaders.assets;
-        std::filesystem::create_directories(assets + "/Graphics/General");
-        std::ofstream(assets + "/Graphics/General/Grid.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenNative(assets) : RefPointer<Directory>(); });
+        ASSERT_NO_FATAL_FAILURE(CreateScene());
+        ProvideGridPicture();
         ASSERT_TRUE(controls->Initialize());
-        view = new View(controls.Get(), manager.Get(), undo.Get(), nullptr);
+        CreateView();
         ASSERT_TRUE(view->Create(controls->GetBackground(), nullptr, 7, Rect(0.0f, 0.0f, kWidth, kHeight),
                                  Control::InteractionMouse, true));
         ASSERT_TRUE(view->Initialize(scene.Get()));
@@ -109,13 +81,7 @@ protected:
     void TearDown() override
     {
         log->Disconnect(view.Get());
-        view = nullptr;
-        scene->Clear();
-        scene->FinalRelease();
-        creator->FinalRelease();
-        controls->FinalRelease();
-        manager->FinalRelease();
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+        SceneControlFixture::TearDown();
     }
 
     // The driver holds the run's preferences; the view hears of every change.
@@ -124,30 +90,7 @@ protected:
         driver.preferences->SetPreference(String(key), String(on ? "true" : "false"));
     }
 
-    RefPointer<Brick> Put(u32 designID, const Vector3& at)
-    {
-        Primitive* primitive = database->GetPrimitive(designID);
-        EXPECT_TRUE(primitive) << designID;
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        Matrix3D placement;
-        placement.SetTranslation(at);
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-            part->SetSubMaterial(surface, SmallLibrary::kRed);
-        Scene::ConnectionResult result;
-        EXPECT_TRUE(scene->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
-        scene->Insert(brick.Get(), result);
-        return brick;
-    }
-
-    static PrimitiveElement* ElementOf(Brick* brick) { return brick->GetParts()[0]->GetElements()[0].Get(); }
+    RefPointer<Brick> Put(u32 designID, const Vector3& at) { return PutBrick(designID, Translation(at)); }
 
     // The centre of the brick's box in the world and its box's bounding sphere.
     static Sphere FocusOf(Brick* brick)
@@ -193,23 +136,7 @@ protected:
         EXPECT_NEAR(actual.z, expected.z, tolerance);
     }
 
-    RecordedRenderer driver;
-    TemporaryFolder folder{"scenecamera"};
-    SmallLibrary library{folder.Native()};
-    ShaderFolders shaders{folder.Native(), true};
-    FakeSceneManagerHost host;
-    RefPointer<BrickDatabase> database;
-    RefPointer<BrickConnectSceneManager> manager;
-    InterfacePointer<FakeBrickPhysics> physics =
-        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
-    RefPointer<KIVBrickConnect> creator;
-    RefPointer<Scene> scene;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
-    RefPointer<UndoManager> undo{new UndoManager()};
-    RefPointer<View> view;
     RefPointer<InputLog> log{new InputLog()};
-    Platform::SpecialDirectoryProvider previousProvider;
 };
 
 // A press and release of the camera button on a brick focuses on it; a move of more than

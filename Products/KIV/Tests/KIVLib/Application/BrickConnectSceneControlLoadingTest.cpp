@@ -15,7 +15,7 @@
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "Physics/Interfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Camera.h"
-#include "SceneManagerTestSupport.h"
+#include "SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 #include "Support/StoredModelSupport.h"
 #include "UI/ControlTestSupport.h"
@@ -25,8 +25,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,14 +39,6 @@ using View = BrickConnectSceneControl;
 constexpr u32 Brick2x4 = 3001;
 constexpr u32 Tile = 3068;
 constexpr u32 Flexible = 63141;
-
-// A 2 × 2 white picture for the view's grid texture.
-const unsigned char kGridPicture[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
-                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
-                                      0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
-                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c,
-                                      0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f, 0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00,
-                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // Physics whose loading-thread start waits until the test opens the gate, so a load can
 // be caught while it runs.
@@ -66,24 +56,11 @@ public:
     std::atomic<bool> started{false};
 };
 
-// The flexible design's geometry is skinned elsewhere; any buffer of its size will do.
-class TestView : public View
+class TestView : public UnskinnedView
 {
 public:
-    using View::View;
+    using UnskinnedView::UnskinnedView;
     ModelLoaderProgressBarThread* Loader() const { return GetLoadThread(); }
-
-protected:
-    bool CreateSkinnedVertexBuffer(Primitive*, const BrickGeometry* geometry, const BasicArray<Matrix3D>&,
-                                   RefPointer<VertexBuffer>& buffer) override
-    {
-        VertexBuffer::CreateArgs args;
-        args.vertexCount = geometry->GetVertexCount();
-        args.indexCount = geometry->GetIndexCount();
-        args.normals = true;
-        buffer = CreateMergedVertexBuffer(args);
-        return bool(buffer);
-    }
 };
 
 class LoadObserver : public BrickConnectSceneControlObserver
@@ -102,49 +79,24 @@ public:
     u32 recordsWhenLoaded = 0;
 };
 
-class SceneControlLoadingTest : public ::testing::Test
+class SceneControlLoadingTest : public SceneControlFixture<TestView, GatedPhysics>
 {
 protected:
+    SceneControlLoadingTest() : SceneControlFixture("sceneloading") {}
+
     void SetUp() override
     {
-        AnswerAsShaderDriver(driver);
-        RegisterStorageFactories();
-        ASSERT_TRUE(folder.IsCreated());
-        database = library.Load();
-        builder = StoredModelBuilder(database.Get());
-        manager = new BrickConnectSceneManager(&host);
-        manager->SetRender(driver.render.Get());
-        manager->SetBrickDatabase(database.Get());
-        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
-        creator = new KIVBrickConnect(physics.Get(), database.Get());
-        creator->SetSceneManager(manager.Get());
-        scene = creator->CreateSceneWithPhysics(nullptr);
         palette = new BrickPalette(KIVBrand);
-        view = new TestView(controls.Get(), manager.Get(), undo.Get(), palette.Get());
-        // The view's grid reads its texture from the asset folder.
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = shaders.assets;
-        std::filesystem::create_directories(assets + "/Graphics/General");
-        std::ofstream(assets + "/Graphics/General/Grid.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenNative(assets) : RefPointer<Directory>(); });
-        view->SetSize(Vector2(200.0f, 100.0f));
-        ASSERT_TRUE(view->Initialize(scene.Get()));
+        ASSERT_NO_FATAL_FAILURE(CreateInitializedView(palette.Get()));
+        builder = StoredModelBuilder(database.Get());
         observer->view = view.Get();
         observer->Connect(view.Get());
     }
     void TearDown() override
     {
         physics->closed.store(false);
-        view = nullptr;
-        scene->Clear();
-        scene->FinalRelease();
-        creator->FinalRelease();
-        controls->FinalRelease();
-        manager->FinalRelease();
+        SceneControlFixture::TearDown();
         palette->FinalRelease();
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     }
 
     // A one-part brick with a material for every surface of its design.
@@ -229,23 +181,8 @@ protected:
         return out.str();
     }
 
-    RecordedRenderer driver;
-    TemporaryFolder folder{"sceneloading"};
-    SmallLibrary library{folder.Native()};
-    ShaderFolders shaders{folder.Native(), true};
-    FakeSceneManagerHost host;
-    RefPointer<BrickDatabase> database;
-    RefPointer<BrickConnectSceneManager> manager;
-    InterfacePointer<GatedPhysics> physics = InterfacePointer<GatedPhysics>::Adopt(new GatedPhysics);
-    RefPointer<KIVBrickConnect> creator;
-    RefPointer<Scene> scene;
     RefPointer<BrickPalette> palette;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
-    RefPointer<UndoManager> undo{new UndoManager()};
-    RefPointer<TestView> view;
     RefPointer<LoadObserver> observer{new LoadObserver()};
-    Platform::SpecialDirectoryProvider previousProvider;
     StoredModelBuilder builder{nullptr};
 };
 

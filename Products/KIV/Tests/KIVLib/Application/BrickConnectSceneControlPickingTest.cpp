@@ -2,26 +2,12 @@
 
 #include "Base/Geometry/Frustum.h"
 #include "Base/Geometry/Rect.h"
-#include "BrickDatabase/Primitive.h"
-#include "Connectivity/Brick.h"
-#include "Base/Platform.h"
-#include "Connectivity/Part.h"
-#include "Connectivity/PrimitiveElement.h"
-#include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
-#include "KIVLib/Commands/UndoManager.h"
-#include "Physics/Interfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Camera.h"
-#include "SceneManagerTestSupport.h"
-#include "Support/FakePhysics/FakeBrickPhysics.h"
-#include "UI/ControlTestSupport.h"
+#include "SceneControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 namespace VARO {
 namespace {
@@ -29,81 +15,17 @@ namespace {
 using namespace Testing;
 using View = BrickConnectSceneControl;
 
-constexpr float kWidth = 200.0f;
-constexpr float kHeight = 100.0f;
-const Vector2 kCentre(kWidth / 2.0f, kHeight / 2.0f);
-
-// A 2 × 2 white picture for the view's grid texture.
-const unsigned char kGridPicture[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
-    0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c, 0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f,
-    0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-class ScenePickingTest : public ::testing::Test
+class ScenePickingTest : public SceneControlFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        AnswerAsShaderDriver(driver);
-        RegisterStorageFactories();
-        ASSERT_TRUE(folder.IsCreated());
-        database = library.Load();
-        manager = new BrickConnectSceneManager(&host);
-        manager->SetRender(driver.render.Get());
-        manager->SetBrickDatabase(database.Get());
-        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
-        creator = new KIVBrickConnect(physics.Get(), database.Get());
-        creator->SetSceneManager(manager.Get());
-        scene = creator->CreateSceneWithPhysics(nullptr);
-        view = new View(controls.Get(), manager.Get(), undo.Get(), nullptr);
-        // The view's grid reads its texture from the asset folder.
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = shaders.assets;
-        std::filesystem::create_directories(assets + "/Graphics/General");
-        std::ofstream(assets + "/Graphics/General/Grid.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenNative(assets) : RefPointer<Directory>(); });
-        view->SetSize(Vector2(kWidth, kHeight));
-        ASSERT_TRUE(view->Initialize(scene.Get()));
-    }
-    void TearDown() override
-    {
-        view = nullptr;
-        scene->Clear();
-        scene->FinalRelease();
-        creator->FinalRelease();
-        controls->FinalRelease();
-        manager->FinalRelease();
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
-    }
+    ScenePickingTest() : SceneControlFixture("scenepicking") {}
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(CreateInitializedView()); }
 
     // overlapping: put in without the placement test, which refuses bricks inside each other.
     RefPointer<Brick> Put(u32 designID, const Vector3& at, bool overlapping = false)
     {
-        Primitive* primitive = database->GetPrimitive(designID);
-        EXPECT_TRUE(primitive) << designID;
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        Matrix3D placement;
-        placement.SetTranslation(at);
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(
-                creator->CreatePrimitiveElement(primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-            part->SetSubMaterial(surface, SmallLibrary::kRed);
-        Scene::ConnectionResult result;
-        if (!overlapping)
-        {
-            EXPECT_TRUE(scene->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
-        }
-        scene->Insert(brick.Get(), result);
-        return brick;
+        return PutBrick(designID, Translation(at), SmallLibrary::kRed, !overlapping);
     }
 
     void Look(const Vector3& eye, const Vector3& target, const Vector3& up)
@@ -117,24 +39,7 @@ protected:
         return view->PickElement(point, hit, inElementSpace, nullptr, false, none, none);
     }
 
-    static PrimitiveElement* ElementOf(Brick* brick) { return brick->GetParts()[0]->GetElements()[0].Get(); }
-
-    RecordedRenderer driver;
-    TemporaryFolder folder{"scenepicking"};
-    SmallLibrary library{folder.Native()};
-    ShaderFolders shaders{folder.Native(), true};
-    FakeSceneManagerHost host;
-    RefPointer<BrickDatabase> database;
-    RefPointer<BrickConnectSceneManager> manager;
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
-    RefPointer<KIVBrickConnect> creator;
-    RefPointer<Scene> scene;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
-    RefPointer<UndoManager> undo{new UndoManager()};
-    RefPointer<View> view;
     const BasicArray<RefPointer<Part>> none;
-    Platform::SpecialDirectoryProvider previousProvider;
 };
 
 TEST_F(ScenePickingTest, TheCentreRayRunsAlongTheCameraAxis)

@@ -16,15 +16,13 @@
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLVertexBuffer.h"
 #include "Render/OpenGLRender/RenderQueue.h"
-#include "SceneManagerTestSupport.h"
+#include "SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 #include "UI/ControlRenderContext.h"
 #include "UI/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,17 +36,6 @@ using View = BrickConnectSceneControl;
 using Parts = BasicArray<RefPointer<Part>>;
 using Bricks = BasicArray<RefPointer<Brick>>;
 using Log = std::vector<std::string>;
-
-constexpr float kWidth = 200.0f;
-constexpr float kHeight = 100.0f;
-
-// A 2 × 2 white picture for the view's grid texture.
-const unsigned char kGridPicture[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
-                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02,
-                                      0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00,
-                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x05, 0x0c,
-                                      0x30, 0x06, 0x00, 0x8f, 0x82, 0x0f, 0xf1, 0x3c, 0xa5, 0x56, 0x51, 0x00,
-                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // Writes every selection and hiding notification as a line; parts by the names given.
 class RecordingViewObserver : public BrickConnectSceneControlObserver
@@ -79,33 +66,14 @@ public:
     std::vector<RenderEntry> overlay;
 };
 
-class SceneSelectionTest : public ::testing::Test
+class SceneSelectionTest : public SceneControlFixture<>
 {
 protected:
+    SceneSelectionTest() : SceneControlFixture("sceneselection") {}
+
     void SetUp() override
     {
-        AnswerAsShaderDriver(driver);
-        RegisterStorageFactories();
-        ASSERT_TRUE(folder.IsCreated());
-        database = library.Load();
-        manager = new BrickConnectSceneManager(&host);
-        manager->SetRender(driver.render.Get());
-        manager->SetBrickDatabase(database.Get());
-        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
-        creator = new KIVBrickConnect(physics.Get(), database.Get());
-        creator->SetSceneManager(manager.Get());
-        scene = creator->CreateSceneWithPhysics(nullptr);
-        view = new View(controls.Get(), manager.Get(), undo.Get(), nullptr);
-        // The view's grid reads its texture from the asset folder.
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = shaders.assets;
-        std::filesystem::create_directories(assets + "/Graphics/General");
-        std::ofstream(assets + "/Graphics/General/Grid.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenNative(assets) : RefPointer<Directory>(); });
-        view->SetSize(Vector2(kWidth, kHeight));
-        ASSERT_TRUE(view->Initialize(scene.Get()));
+        ASSERT_NO_FATAL_FAILURE(CreateInitializedView());
 
         Matrix3D quarterTurn;
         quarterTurn.SetRotationY(1.5707964f);
@@ -122,42 +90,10 @@ protected:
     void TearDown() override
     {
         observer->Disconnect();
-        view = nullptr;
-        scene->Clear();
-        scene->FinalRelease();
-        creator->FinalRelease();
-        controls->FinalRelease();
-        manager->FinalRelease();
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+        SceneControlFixture::TearDown();
     }
 
-    static Matrix3D Translation(const Vector3& at)
-    {
-        Matrix3D placement;
-        placement.SetTranslation(at);
-        return placement;
-    }
-
-    RefPointer<Brick> Put(u32 designID, const Matrix3D& placement)
-    {
-        Primitive* primitive = database->GetPrimitive(designID);
-        EXPECT_TRUE(primitive) << designID;
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-            part->SetSubMaterial(surface, SmallLibrary::kRed);
-        Scene::ConnectionResult result;
-        EXPECT_TRUE(scene->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
-        scene->Insert(brick.Get(), result);
-        return brick;
-    }
+    RefPointer<Brick> Put(u32 designID, const Matrix3D& placement) { return PutBrick(designID, placement); }
 
     Log Take()
     {
@@ -166,28 +102,20 @@ protected:
         return taken;
     }
 
+    // One drawing pass on the recording driver.
+    void DrawView()
+    {
+        ControlRenderContext context;
+        context.render = driver.render.Get();
+        view->Draw(context);
+    }
+
     OpenGLVertexBuffer* OutlineBuffer() const
     {
         return dynamic_cast<OpenGLVertexBuffer*>(view->GetSelectionOutlineBuffer());
     }
 
-    RecordedRenderer driver;
-    TemporaryFolder folder{"sceneselection"};
-    SmallLibrary library{folder.Native()};
-    ShaderFolders shaders{folder.Native(), true};
-    FakeSceneManagerHost host;
-    RefPointer<BrickDatabase> database;
-    RefPointer<BrickConnectSceneManager> manager;
-    InterfacePointer<FakeBrickPhysics> physics =
-        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
-    RefPointer<KIVBrickConnect> creator;
-    RefPointer<Scene> scene;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
-    RefPointer<UndoManager> undo{new UndoManager()};
-    RefPointer<View> view;
     RefPointer<RecordingViewObserver> observer{new RecordingViewObserver()};
-    Platform::SpecialDirectoryProvider previousProvider;
     RefPointer<Brick> brickA, brickB, brickC;
     RefPointer<Part> A, B, C;
 };
@@ -360,9 +288,7 @@ TEST_F(SceneSelectionTest, TheDrawingPassOutlinesTheSelectedBrick)
     view->RebuildSceneMeshes();
     view->SetShowSelectionOutline(true);
     view->SetSelection({B});
-    ControlRenderContext context;
-    context.render = driver.render.Get();
-    view->Draw(context);
+    DrawView();
     const Mesh* outline = view->GetSelectionOutlineMesh();
     ASSERT_TRUE(outline);
     u32 found = 0;
@@ -382,9 +308,7 @@ TEST_F(SceneSelectionTest, WithoutAnOutlineEachSelectedPartGetsACyanBoxTurnedWit
     ASSERT_TRUE(manager->MakeAuxiliaryMeshes());
     view->RebuildSceneMeshes();
     view->SetSelection({C});
-    ControlRenderContext context;
-    context.render = driver.render.Get();
-    view->Draw(context);
+    DrawView();
     const Mesh* box = manager->GetCyanBoxMesh();
     ASSERT_TRUE(box);
     Matrix3D expected;

@@ -15,7 +15,7 @@
 #include "KIVLib/Commands/UndoManager.h"
 #include "Physics/Interfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Mesh.h"
-#include "SceneManagerTestSupport.h"
+#include "SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 #include "UI/ControlTestSupport.h"
 
@@ -32,25 +32,13 @@ using namespace Testing;
 using View = BrickConnectSceneControl;
 
 // A view whose merged vertex buffers can be refused, as a driver out of memory would.
-class TestView : public View
+class TestView : public UnskinnedView
 {
 public:
-    using View::View;
+    using UnskinnedView::UnskinnedView;
     bool refuseBuffers = false;
 
 protected:
-    // The shipped flexible geometry is skinned elsewhere; here any buffer of its size will do.
-    bool CreateSkinnedVertexBuffer(Primitive*, const BrickGeometry* geometry, const BasicArray<Matrix3D>&,
-                                   RefPointer<VertexBuffer>& buffer) override
-    {
-        VertexBuffer::CreateArgs args;
-        args.vertexCount = geometry->GetVertexCount();
-        args.indexCount = geometry->GetIndexCount();
-        args.normals = true;
-        buffer = CreateMergedVertexBuffer(args);
-        return bool(buffer);
-    }
-
     RefPointer<VertexBuffer> CreateMergedVertexBuffer(const VertexBuffer::CreateArgs& args) override
     {
         if (refuseBuffers)
@@ -68,63 +56,22 @@ public:
     std::vector<std::string> log;
 };
 
-class SceneControlTest : public ::testing::Test
+class SceneControlTest : public SceneControlFixture<TestView>
 {
 protected:
+    SceneControlTest() : SceneControlFixture("scenecontrol") {}
+
     void SetUp() override
     {
-        AnswerAsShaderDriver(driver);
-        RegisterStorageFactories();
-        ASSERT_TRUE(folder.IsCreated());
-        PrepareLibrary();
-        database = library.Load();
-        manager = new BrickConnectSceneManager(&host);
-        manager->SetRender(driver.render.Get());
-        manager->SetBrickDatabase(database.Get());
-        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
-        creator = new KIVBrickConnect(physics.Get(), database.Get());
-        creator->SetSceneManager(manager.Get());
-        scene = creator->CreateSceneWithPhysics(nullptr);
-        view = new TestView(controls.Get(), manager.Get(), undo.Get(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(CreateScene());
+        CreateView();
         view->SetScene(scene.Get());
         observer->Connect(view.Get());
     }
-    void TearDown() override
-    {
-        // The last reference runs the view's teardown.
-        view = nullptr;
-        // The placed structure holds references in both directions until the scene lets go.
-        scene->Clear();
-        scene->FinalRelease();
-        creator->FinalRelease();
-        controls->FinalRelease();
-        manager->FinalRelease();
-    }
 
-    virtual void PrepareLibrary() {}
-
-    // A brick of one part at `at`, put into the scene as the building view inserts.
     RefPointer<Brick> Put(u32 designID, const Vector3& at, u32 material)
     {
-        Primitive* primitive = database->GetPrimitive(designID);
-        EXPECT_TRUE(primitive) << designID;
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        Matrix3D placement;
-        placement.SetTranslation(at);
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(
-                creator->CreatePrimitiveElement(primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-            part->SetSubMaterial(surface, material);
-        Scene::ConnectionResult result;
-        EXPECT_TRUE(scene->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
-        scene->Insert(brick.Get(), result);
-        return brick;
+        return PutBrick(designID, Translation(at), material);
     }
 
     static void ForgetForRebuild(KIVPart& part)
@@ -152,20 +99,6 @@ protected:
         return mesh && mesh->GetVertexBuffer() ? mesh->GetVertexBuffer()->GetVertexCount() : 0;
     }
 
-    RecordedRenderer driver;
-    TemporaryFolder folder{"scenecontrol"};
-    SmallLibrary library{folder.Native()};
-    ShaderFolders shaders{folder.Native(), true};
-    FakeSceneManagerHost host;
-    RefPointer<BrickDatabase> database;
-    RefPointer<BrickConnectSceneManager> manager;
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
-    RefPointer<KIVBrickConnect> creator;
-    RefPointer<Scene> scene;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
-    RefPointer<UndoManager> undo{new UndoManager()};
-    RefPointer<TestView> view;
     RefPointer<LoggingViewObserver> observer{new LoggingViewObserver()};
 };
 

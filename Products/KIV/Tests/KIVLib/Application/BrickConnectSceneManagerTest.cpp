@@ -50,9 +50,7 @@ protected:
 
     void UseAssets(const ShaderFolders& assets)
     {
-        const std::string native = assets.assets;
-        Platform::Get().SetSpecialDirectoryProvider(
-            [native](u32 id, bool) { return id == 9 ? OpenNative(native) : RefPointer<Directory>(); });
+        ProvideAssetFolder(assets.assets);
     }
 
     RecordedRenderer driver;

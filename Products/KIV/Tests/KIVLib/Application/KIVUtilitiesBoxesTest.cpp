@@ -7,7 +7,7 @@
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Physics/Interfaces/InterfacePointer.h"
-#include "SceneManagerTestSupport.h"
+#include "SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +62,7 @@ protected:
         Primitive* primitive = database->GetPrimitive(designID);
         EXPECT_TRUE(primitive) << designID;
         RefPointer<Part> part(creator->CreatePart(primitive));
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
+        PlaceElements(*creator, primitive, *part, placement);
         if (brick)
             part->SetBrick(brick);
         return part;

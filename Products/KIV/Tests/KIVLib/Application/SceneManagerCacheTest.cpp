@@ -28,10 +28,7 @@ protected:
         RegisterStorageFactories();
         ASSERT_TRUE(folder.IsCreated());
         database = library.Load();
-        manager = new Manager(&host);
-        manager->SetRender(driver.render.Get());
-        manager->SetBrickDatabase(database.Get());
-        manager->SetShaderDirectories(shaders.Shaders().Get(), shaders.RoundEdge().Get());
+        manager = MakeSceneManager(host, driver, database.Get(), &shaders);
     }
     void TearDown() override { manager->FinalRelease(); }
 

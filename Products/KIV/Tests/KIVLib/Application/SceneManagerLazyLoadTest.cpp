@@ -53,9 +53,7 @@ protected:
         RegisterStorageFactories();
         ASSERT_TRUE(folder.IsCreated());
         database = library.Load();
-        manager = new Manager(&host);
-        manager->SetRender(driver.render.Get());
-        manager->SetBrickDatabase(database.Get());
+        manager = MakeSceneManager(host, driver, database.Get(), nullptr);
     }
     void TearDown() override { manager->FinalRelease(); }
 

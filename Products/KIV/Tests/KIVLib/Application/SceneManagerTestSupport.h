@@ -150,4 +150,26 @@ public:
     std::string assets;
 };
 
+// Points the platform's asset folder (special directory 9) at a native folder.
+inline void ProvideAssetFolder(const std::string& native)
+{
+    Platform::Get().SetSpecialDirectoryProvider(
+        [native](u32 id, bool) { return id == 9 ? OpenNative(native) : RefPointer<Directory>(); });
+}
+
+// A scene manager drawing on the driver from the database, finding its shaders in the
+// given folders (none when null).
+inline RefPointer<BrickConnectSceneManager> MakeSceneManager(BrickConnectSceneManagerHost& host,
+                                                             RecordedRenderer& driver,
+                                                             BrickDatabase* database,
+                                                             const ShaderFolders* shaders)
+{
+    RefPointer<BrickConnectSceneManager> manager(new BrickConnectSceneManager(&host));
+    manager->SetRender(driver.render.Get());
+    manager->SetBrickDatabase(database);
+    if (shaders)
+        manager->SetShaderDirectories(shaders->Shaders().Get(), shaders->RoundEdge().Get());
+    return manager;
+}
+
 } // namespace VARO::Testing
