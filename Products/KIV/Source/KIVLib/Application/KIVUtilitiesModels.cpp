@@ -69,6 +69,16 @@ bool ValidatePaletteBrick(const BrickPalette::Brick& brick, BrickDatabase& datab
     return true;
 }
 
+// A stored part's design, materials and decorations as a palette part, without bones.
+RefPointer<BrickPalette::Part> MakePalettePart(const StorageScene2::Part& stored)
+{
+    RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+    part->designID = stored.designID;
+    part->materials = stored.materials;
+    part->decorations = stored.decorations;
+    return part;
+}
+
 // The stored brick's design, item numbers and parts as a palette brick, without looking
 // at the database; false when a part lacks a bone (an older file's gap).
 bool CopyStoredBrick(const StorageScene2::Brick& stored, BrickPalette::Brick& brick)
@@ -78,10 +88,7 @@ bool CopyStoredBrick(const StorageScene2::Brick& stored, BrickPalette::Brick& br
     {
         if (!storedPart)
             return false;
-        RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
-        part->designID = storedPart->designID;
-        part->materials = storedPart->materials;
-        part->decorations = storedPart->decorations;
+        RefPointer<BrickPalette::Part> part = MakePalettePart(*storedPart);
         for (const RefPointer<StorageScene2::Bone>& bone : storedPart->bones)
         {
             if (!bone)
@@ -121,13 +128,8 @@ String KIVUtilities::GetModelBrickDescription(BrickDatabase* database, const Sto
     brick->itemNos = stored.itemNos;
     for (const RefPointer<StorageScene2::Part>& storedPart : stored.parts)
     {
-        if (!storedPart)
-            continue;
-        RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
-        part->designID = storedPart->designID;
-        part->materials = storedPart->materials;
-        part->decorations = storedPart->decorations;
-        brick->parts.Append(part);
+        if (storedPart)
+            brick->parts.Append(MakePalettePart(*storedPart));
     }
     return GetBrickDescription(database, brick.Get());
 }
