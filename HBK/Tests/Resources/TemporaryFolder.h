@@ -19,8 +19,8 @@ class TemporaryFolder
 public:
     TemporaryFolder()
     {
-        static const bool registered = RegisterStorageFactories();
-        (void)registered;
+        // Every time: a test that empties the object registry takes the factories with it.
+        RegisterStorageFactories();
         if (folder.IsCreated())
             directory = RootDirectory::Get()->OpenDirectory(ProgramPath(""), false);
     }

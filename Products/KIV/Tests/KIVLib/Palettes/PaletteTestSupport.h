@@ -71,9 +71,8 @@ class PaletteFolder
 public:
     PaletteFolder()
     {
-        // Once per process; other tests of the executable may have registered them first.
-        static const bool registered = (RegisterStorageFactories(), true);
-        (void)registered;
+        // Every time: a test that empties the object registry takes the factories with it.
+        RegisterStorageFactories();
         std::string materials = "<Materials>";
         for (u32 id : {White, Red, Blue, Black, OldBrown, 2u, 3u, 4u, 5u, 6u, 7u, 500u, 2000u})
             materials +=
