@@ -28,9 +28,8 @@ class BrickMeshGeometryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Registration answers true once per process.
-        static const bool registered = RegisterStorageFactories();
-        ASSERT_TRUE(registered);
+        // False when another test registered them first; either way they are there.
+        RegisterStorageFactories();
         ASSERT_TRUE(temporary.IsCreated());
         folder = temporary.Native();
     }

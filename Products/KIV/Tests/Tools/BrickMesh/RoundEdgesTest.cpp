@@ -81,8 +81,8 @@ TEST(RoundEdgesTest, AFlatSheetAndBrokenTrianglesGetTheFlatTexel)
 
 TEST(RoundEdgesTest, TheBlocksLoadWithRoundEdgesOn)
 {
-    static const bool registered = RegisterStorageFactories();
-    ASSERT_TRUE(registered);
+    // False when another test registered them first; either way they are there.
+    RegisterStorageFactories();
     Testing::TemporaryFolder temporary{"roundedges"};
     ASSERT_TRUE(temporary.IsCreated());
     RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
