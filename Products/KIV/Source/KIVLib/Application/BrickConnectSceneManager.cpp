@@ -354,17 +354,7 @@ VertexBuffer* BrickConnectSceneManager::LoadPartGeometry(Primitive* primitive, u
     RefPointer<BrickGeometry> geometry =
         group == 0 ? brickDatabase->QueryMaterialGeometry(primitive, 0)
                    : brickDatabase->QueryDecorationFaceGeometry(primitive, group, 0);
-    if (!geometry)
-        return nullptr;
-    RefPointer<VertexBuffer> buffer = CreateGroupVertexBuffer(*geometry, primitive, group);
-    if (!buffer)
-        return nullptr;
-    const DesignGroup key(primitive->GetDesignID(), group);
-    groupVertexBuffers[key] = buffer;
-    // Above 0 a material group and the decoration face of the same number share one file.
-    if (group != 0)
-        decorationVertexBuffers[key] = buffer;
-    return buffer.Get();
+    return CacheGeometryBuffer(geometry.Get(), primitive, group, false);
 }
 
 VertexBuffer* BrickConnectSceneManager::LoadDecorationGeometry(Primitive* primitive, u32 face)
@@ -372,15 +362,23 @@ VertexBuffer* BrickConnectSceneManager::LoadDecorationGeometry(Primitive* primit
     if (!brickDatabase || !primitive)
         return nullptr;
     RefPointer<BrickGeometry> geometry = brickDatabase->QueryDecorationFaceGeometry(primitive, face, 0);
+    return CacheGeometryBuffer(geometry.Get(), primitive, face, true);
+}
+
+VertexBuffer* BrickConnectSceneManager::CacheGeometryBuffer(const BrickGeometry* geometry, Primitive* primitive,
+                                                            u32 number, bool decoration)
+{
     if (!geometry)
         return nullptr;
-    RefPointer<VertexBuffer> buffer = CreateGroupVertexBuffer(*geometry, primitive, face);
+    RefPointer<VertexBuffer> buffer = CreateGroupVertexBuffer(*geometry, primitive, number);
     if (!buffer)
         return nullptr;
-    const DesignGroup key(primitive->GetDesignID(), face);
-    decorationVertexBuffers[key] = buffer;
-    if (face != 0)
+    const DesignGroup key(primitive->GetDesignID(), number);
+    // Above 0 a material group and the decoration face of the same number share one file.
+    if (number != 0 || !decoration)
         groupVertexBuffers[key] = buffer;
+    if (number != 0 || decoration)
+        decorationVertexBuffers[key] = buffer;
     return buffer.Get();
 }
 

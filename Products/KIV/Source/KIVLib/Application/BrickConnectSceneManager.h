@@ -218,6 +218,10 @@ private:
 
     VertexBuffer* LoadPartGeometry(Primitive* primitive, u32 group);
     VertexBuffer* LoadDecorationGeometry(Primitive* primitive, u32 face);
+    // Keeps the buffer of a material group (decoration false) or a decoration face; above 0
+    // it serves as both.
+    VertexBuffer* CacheGeometryBuffer(const BrickGeometry* geometry, Primitive* primitive, u32 number,
+                                      bool decoration);
     const BrickGeometry* LoadFlexPartGeometry(Primitive* primitive, u32 group);
     RefPointer<VertexBuffer> CreateGroupVertexBuffer(const BrickGeometry& geometry, Primitive* primitive,
                                                      u32 index);
