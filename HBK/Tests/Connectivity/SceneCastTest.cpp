@@ -256,6 +256,47 @@ TEST_F(SceneCastTest, ASphereCastThatFindsNothingAnswersTheUnmovedTransformation
     EXPECT_EQ(result.transformation.GetTranslation(), Vector3(20, 0, 20));
 }
 
+// Held near the top of a 2x4, the 2x2 could also snap under it with its studs in the
+// tubes; held near the bottom, onto the studs. Each time the nearer snap wins, whichever
+// field pair finds it first.
+TEST_F(SceneCastTest, ASphereCastTakesTheNearestOfTheSnapsWithinReach)
+{
+    model.Put(Brick2x4, Matrix3D());
+    Drag(Brick2x2);
+    const struct
+    {
+        const char* name;
+        float heldAt;
+        float snappedTo;
+    } cases[] = {{"held just above", BrickHeight + 0.15f, BrickHeight},
+                 {"held just below", -BrickHeight - 0.15f, -BrickHeight}};
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        Scene::ConnectionResult result;
+        ASSERT_TRUE(
+            model.scene->CastSphere(Moved(Vector3(0.13f, testCase.heldAt, 0.27f)), 3.0f, result, nullptr));
+        EXPECT_FALSE(result.connections.IsEmpty());
+        const Vector3& at = result.transformation.GetTranslation();
+        EXPECT_NEAR(at.y, testCase.snappedTo, 1e-3f);
+        ExpectOnGrid(at);
+    }
+}
+
+// Half the studs of the 2x4 are taken by a 2x2: a snap onto them finds a place where the
+// dragged brick connects to nothing, which is no snap; the cast keeps the place held.
+TEST_F(SceneCastTest, ASnappedPlaceThatMakesNoConnectionIsRefused)
+{
+    model.Put(Brick2x4, Matrix3D());
+    model.Put(Brick2x2, Moved(Vector3(0, BrickHeight, -0.8f)));
+    Drag(Brick2x2);
+    const Matrix3D held = Moved(Vector3(0.1f, BrickHeight + 0.1f, -0.75f));
+    Scene::ConnectionResult result;
+    ASSERT_TRUE(model.scene->CastSphere(held, 0.5f, result, nullptr));
+    EXPECT_TRUE(result.connections.IsEmpty());
+    EXPECT_TRUE(result.transformation.IsEqual(held, 1e-5f));
+}
+
 TEST_F(SceneCastTest, WithTheKeyElementOnlyNoOtherDraggedElementIsTried)
 {
     model.Put(Brick2x4, Matrix3D());
