@@ -47,7 +47,15 @@ TEST_F(BrickGroupTest, APartAddedTwiceIsHeldOnceAndTheSceneStillClears)
     RefPointer<Part> part = NewPart();
     part->SetGroup(group.Get());
     group->AddPart(part.Get());
-    ASSERT_EQ(group->GetParts().GetSize(), 1u);
+    if (group->GetParts().GetSize() != 1)
+    {
+        ADD_FAILURE() << "the part is held " << group->GetParts().GetSize() << " times";
+        // Emptied by hand, or the clear at the end of the test would never return.
+        while (!group->GetParts().IsEmpty())
+            group->RemovePart(part.Get());
+        part->SetGroup(nullptr);
+        return;
+    }
 
     world.scene->Clear();
     EXPECT_TRUE(group->GetParts().IsEmpty());

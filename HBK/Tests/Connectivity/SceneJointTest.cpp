@@ -310,6 +310,8 @@ TEST_F(SceneJointTest, ARigidLinkToAnElementWithoutStructureJoinsTheStandingRigi
         Connect({Joint(lower, upper, ConnectionFieldKind::Fixed, Y, Vector3())});
         RigidElement* standing = RigidOf(lower);
         ASSERT_EQ(RigidOf(upper), standing);
+        // Kept for the checks below, should the connection release it.
+        RefPointer<RigidElement> keepStanding(standing);
         BaseBrickPhysicsRigidElement* body = standing->GetPhysicsElement();
         PrimitiveElement* added = Loose(Vector3(2, 1, 0));
         auto hinge = [&](PrimitiveElement* old, const Vector3& axis, const Vector3& point) {
