@@ -293,8 +293,8 @@ TEST_F(SceneCastTest, ASnappedPlaceThatMakesNoConnectionIsRefused)
         R"(<Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="0.96" maxZ="0.4"/></Bounding>)";
     RefPointer<Primitive> eitherWayUp =
         MakePrimitive(7420, std::string(box) + R"(<Connectivity><Hinge type="2"/></Connectivity>)");
-    RefPointer<Primitive> oneWayUp =
-        MakePrimitive(7421, std::string(box) + R"(<Connectivity><Hinge type="3" oriented="1"/></Connectivity>)");
+    RefPointer<Primitive> oneWayUp = MakePrimitive(
+        7421, std::string(box) + R"(<Connectivity><Hinge type="3" oriented="1"/></Connectivity>)");
     auto brickOf = [](LibraryScene& world, Primitive* primitive) {
         RefPointer<Brick> brick(world.creator->CreateBrick(primitive->GetDesignID()));
         RefPointer<Part> part(world.creator->CreatePart(primitive));
