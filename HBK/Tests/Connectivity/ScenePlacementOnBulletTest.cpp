@@ -231,7 +231,7 @@ TEST_F(ScenePlacementOnBulletTest, ARunningBondWallBuiltBrickByBrickIsOneBody)
 
 // A model of copies of one brick in one place keeps the first: each later copy meets the
 // kept one alone, not every copy refused before it.
-TEST_F(ScenePlacementOnBulletTest, CopiesInOnePlaceAreRefusedInLinearTime)
+TEST_F(ScenePlacementOnBulletTest, CopiesInOnePlaceAreRefusedWithPairTestsLinearInTheirNumber)
 {
     const u64 hundred = PairTestsOfCopies(100);
     const u64 fourHundred = PairTestsOfCopies(400);
