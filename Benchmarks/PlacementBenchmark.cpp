@@ -7,6 +7,8 @@
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
+#include "Connectivity/StorageScene2.h"
+#include "Connectivity/StorageToSceneMaps.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/Interfaces/InterfacePointer.h"
 #include "Physics/Interfaces/PhysicsCollisionCallback.h"
@@ -260,6 +262,95 @@ BENCHMARK(BM_BatchInsertWall)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1)
+    ->Complexity(benchmark::oN);
+
+// A hostile model: copies of one 2 × 4 brick all in one place, batch-inserted with the
+// collision test as a load inserts them. All but the first are refused; the work must
+// grow with the number of copies, not with its square.
+void BM_BatchInsertCopiesInOnePlace(benchmark::State& state)
+{
+    const u32 count = static_cast<u32>(state.range(0));
+    u64 refused = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto model = std::make_unique<Model>();
+        BasicArray<RefPointer<Brick>> copies;
+        for (u32 i = 0; i < count; ++i)
+            copies.Append(model->Make(Brick2x4, Matrix3D()));
+        BasicArray<RefPointer<Brick>> notInserted;
+        state.ResumeTiming();
+        model->scene->BatchInsert(copies, notInserted, nullptr, true, nullptr);
+        state.PauseTiming();
+        refused = notInserted.GetSize();
+        if (model->scene->GetBricks().GetSize() != 1)
+            state.SkipWithError("not exactly one copy was placed");
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["refused"] = static_cast<double>(refused);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BatchInsertCopiesInOnePlace)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The same copies read from a stored model into a scene: creating the bricks, the batch
+// insertion and handing the unplaceable ones back.
+void BM_LoadCopiesInOnePlace(benchmark::State& state)
+{
+    const u32 count = static_cast<u32>(state.range(0));
+    Primitive* primitive = LibraryDatabase()->GetPrimitive(Brick2x4);
+    RefPointer<StorageScene2> stored(new StorageScene2);
+    stored->metas.Append(StorageScene2::Meta(String("BrickSet"), String("version"), String("1000")));
+    for (u32 i = 0; i < count; ++i)
+    {
+        RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
+        brick->designID = Brick2x4;
+        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(Brick2x4));
+        part->materials.Append(21);
+        part->brick = brick.Get();
+        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
+        {
+            RefPointer<StorageScene2::Bone> storedBone(new StorageScene2::Bone);
+            storedBone->transformation = primitive->GetBone(bone).transformation;
+            storedBone->part = part.Get();
+            part->bones.Append(storedBone);
+        }
+        brick->parts.Append(part);
+        stored->bricks.Append(brick);
+    }
+    u64 unplaceableCount = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto model = std::make_unique<Model>();
+        StorageToSceneMaps maps;
+        Scene::StoredBrickList unplaceable;
+        Scene::StoredBrickList missing;
+        state.ResumeTiming();
+        model->scene->BeginUpdate();
+        const bool loaded = model->scene->LoadFromStorageScene(*stored, maps, unplaceable, missing,
+                                                               LibraryDatabase(), nullptr, nullptr);
+        model->scene->EndUpdate();
+        state.PauseTiming();
+        unplaceableCount = unplaceable.GetSize();
+        if (!loaded || model->scene->GetBricks().GetSize() != 1 || !missing.IsEmpty())
+            state.SkipWithError("the copies did not load as one brick");
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["unplaceable"] = static_cast<double>(unplaceableCount);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadCopiesInOnePlace)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 } // namespace

@@ -50,7 +50,7 @@ u32 BatchInsertPhysicsCollisionCallback::IsAllowed(BaseBrickPhysicsPrimitiveElem
     const bool firstIsNew = !elementA->GetPrimitiveRigidElement();
     Brick* loser = firstIsNew ? brickA : brickB;
     if (loser)
-        rejected.AppendUnique(RefPointer<Brick>(loser));
+        Reject(loser);
     if (observer)
     {
         if (firstIsNew)
@@ -59,6 +59,17 @@ u32 BatchInsertPhysicsCollisionCallback::IsAllowed(BaseBrickPhysicsPrimitiveElem
             observer->OnRejected(elementA, volumeA, elementB, volumeB);
     }
     return Allowed;
+}
+
+bool BatchInsertPhysicsCollisionCallback::IsRefused(BaseBrickPhysicsPrimitiveElement* element)
+{
+    return !observer && IsRejected(BrickOf(GetSceneElement(element)));
+}
+
+void BatchInsertPhysicsCollisionCallback::Reject(Brick* brick)
+{
+    if (rejectedSet.insert(brick).second)
+        rejected.Append(RefPointer<Brick>(brick));
 }
 
 } // namespace VARO

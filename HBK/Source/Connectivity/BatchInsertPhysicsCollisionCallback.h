@@ -4,6 +4,8 @@
 #include "Base/RefPointer.h"
 #include "Connectivity/CanConnectPhysicsCollisionCallbackHelper.h"
 
+#include <unordered_set>
+
 namespace VARO {
 
 class BatchInsertCollisionObserver;
@@ -23,13 +25,21 @@ public:
     using CanConnectPhysicsCollisionCallbackHelper::IsAllowed;
     u32 IsAllowed(BaseBrickPhysicsPrimitiveElement* a, u32 volumeA, BaseBrickPhysicsPrimitiveElement* b,
                   u32 volumeB) override;
+    // An element of a rejected brick: later elements need not meet it, unless an observer
+    // wants to hear of every contact with it.
+    bool IsRefused(BaseBrickPhysicsPrimitiveElement* element) override;
 
     // In the order rejected, each once.
     const BasicArray<RefPointer<Brick>>& GetRejected() const { return rejected; }
-    bool IsRejected(Brick* brick) const { return rejected.Contains(RefPointer<Brick>(brick)); }
+    bool IsRejected(Brick* brick) const { return rejectedSet.count(brick) != 0; }
 
 private:
+    void Reject(Brick* brick);
+
     BasicArray<RefPointer<Brick>> rejected;
+    // The same bricks, for lookups in constant time: a hostile file may hold thousands of
+    // copies of one brick in one place.
+    std::unordered_set<const Brick*> rejectedSet;
     BatchInsertCollisionObserver* observer;
 };
 

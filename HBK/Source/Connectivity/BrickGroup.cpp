@@ -33,7 +33,10 @@ void BrickGroup::MarkChanged()
 
 void BrickGroup::AddPart(Part* part)
 {
-    parts.Append(RefPointer<Part>(part));
+    // A part listed twice would outlive its first removal here, and emptying the group
+    // (Scene::Clear) would never end.
+    if (!parts.AppendUnique(RefPointer<Part>(part)))
+        return;
     MarkChanged();
 }
 

@@ -26,7 +26,8 @@ public:
     // A group put back into a scene (undo) takes that scene.
     void SetScene(Scene* owner) { scene = owner; }
 
-    // Neither touches the part's group field: Part::SetGroup does.
+    // Neither touches the part's group field: Part::SetGroup does. A part already in the
+    // group is not added again.
     void AddPart(Part* part);
     // The last part takes the removed one's place.
     void RemovePart(Part* part);

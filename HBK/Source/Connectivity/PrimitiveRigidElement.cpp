@@ -114,6 +114,9 @@ PrimitiveRigidElement* PrimitiveRigidElement::Merge(PrimitiveRigidElement* other
     }
     survivor->TakeOverElements(absorbed.Get(), toSurvivor);
     survivor->TakeOverLinks(absorbed.Get(), changedLinks);
+    // The absorbed group leaves its rigid element before the rigid merge, which then has
+    // nothing of it left to grow by: the survivor's rigid element grows here.
+    survivor->rigidElement->OnPrimitiveRigidElementChanged(survivor);
 
     RigidElement* absorbedRigid = absorbed->rigidElement;
     RefPointer<RigidElement> keepRigid(absorbedRigid);

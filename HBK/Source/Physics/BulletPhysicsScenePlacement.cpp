@@ -5,6 +5,7 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsScene.h"
+#include "Physics/Interfaces/PhysicsCollisionCallback.h"
 #include "Physics/Interfaces/PhysicsProgressCallback.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitMessages.h"
@@ -121,6 +122,8 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
             stopped = true;
             break;
         }
+        if (collisions && collisions->IsRefused(tested[i]))
+            continue;
         if (grouped)
             accepted.AddGrouped(std::move(elementProbe), compositeCapacity);
         else

@@ -39,6 +39,29 @@ TEST_F(BrickGroupTest, RemovingAPartMovesTheLastIntoItsPlace)
     EXPECT_EQ(parts[1]->GetGroup(), group.Get());
 }
 
+// A part listed twice would keep the group's list from ever emptying: clearing the scene
+// would not end.
+TEST_F(BrickGroupTest, APartAddedTwiceIsHeldOnceAndTheSceneStillClears)
+{
+    RefPointer<BrickGroup> group = NewGroup();
+    RefPointer<Part> part = NewPart();
+    part->SetGroup(group.Get());
+    group->AddPart(part.Get());
+    if (group->GetParts().GetSize() != 1)
+    {
+        ADD_FAILURE() << "the part is held " << group->GetParts().GetSize() << " times";
+        // Emptied by hand, or the clear at the end of the test would never return.
+        while (!group->GetParts().IsEmpty())
+            group->RemovePart(part.Get());
+        part->SetGroup(nullptr);
+        return;
+    }
+
+    world.scene->Clear();
+    EXPECT_TRUE(group->GetParts().IsEmpty());
+    EXPECT_EQ(part->GetGroup(), nullptr);
+}
+
 TEST_F(BrickGroupTest, AddAndRemovePartsRecordWhatAnUndoNeeds)
 {
     RefPointer<BrickGroup> outer = NewGroup();

@@ -1,5 +1,6 @@
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
+#include "Connectivity/Scene.h"
 #include "Connectivity/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,32 @@ TEST(BrickInternalConnectionsTest, ElementsOfOneBrickFindTheirConnectionsOncePer
             EXPECT_EQ(info.fieldB->GetContext(), static_cast<ConnectionFieldContext*>(info.elementB));
         }
     }
+}
+
+// Placing a brick connects its parts to each other too: the placement test hands those
+// connections on with the ones it found in the scene.
+TEST(BrickInternalConnectionsTest, ThePlacementTestReportsTheConnectionsBetweenTheBricksOwnParts)
+{
+    SceneWorld world;
+    RefPointer<Primitive> even =
+        MakePrimitive(7303, std::string(hingeBox) + R"(<Connectivity><Hinge type="2"/></Connectivity>)");
+    RefPointer<Primitive> odd =
+        MakePrimitive(7304, std::string(hingeBox) + R"(<Connectivity><Hinge type="3"/></Connectivity>)");
+    BrickBuilder builder{RefPointer<Brick>(world.creator->CreateBrick(7303)), world};
+    builder.AddPart(even.Get(), {0});
+    builder.AddPart(odd.Get(), {0});
+    PrimitiveElement* first = builder.brick->GetParts()[0]->GetElements()[0].Get();
+    PrimitiveElement* second = builder.brick->GetParts()[1]->GetElements()[0].Get();
+
+    Scene::ConnectionResult result;
+    ASSERT_TRUE(world.scene->TestInsertWithConnections(builder.brick.Get(), Matrix3D(), result));
+    ASSERT_EQ(result.connections.GetSize(), 1u);
+    const PrimitiveConnectionInfo& info = result.connections[0];
+    EXPECT_TRUE((info.elementA == first && info.elementB == second) ||
+                (info.elementA == second && info.elementB == first));
+
+    world.scene->Insert(builder.brick.Get(), result);
+    EXPECT_NE(first->FindConnection(second), nullptr) << "inserted, the two parts are joined";
 }
 
 } // namespace

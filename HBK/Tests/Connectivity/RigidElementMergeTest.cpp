@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace VARO::Testing {
@@ -22,6 +23,32 @@ Matrix3D At(float x, float y, float z)
     Matrix3D placement;
     placement.SetTranslationMatrix(Vector3(x, y, z));
     return placement;
+}
+
+Matrix3D TurnedAt(float quarterTurns, const Vector3& position)
+{
+    Matrix3D placement;
+    placement.SetRotationY(1.5707964f * quarterTurns);
+    placement.SetTranslation(position);
+    return placement;
+}
+
+void ExpectNear(const BoundingBox& actual, const BoundingBox& expected, const std::string& name)
+{
+    constexpr float tolerance = 1e-4f;
+    EXPECT_NEAR(actual.min.x, expected.min.x, tolerance) << name;
+    EXPECT_NEAR(actual.min.y, expected.min.y, tolerance) << name;
+    EXPECT_NEAR(actual.min.z, expected.min.z, tolerance) << name;
+    EXPECT_NEAR(actual.max.x, expected.max.x, tolerance) << name;
+    EXPECT_NEAR(actual.max.y, expected.max.y, tolerance) << name;
+    EXPECT_NEAR(actual.max.z, expected.max.z, tolerance) << name;
+}
+
+BoundingBox WorldBox(RigidElement* rigid)
+{
+    BoundingBox box;
+    rigid->GetBoundingBox(box, true);
+    return box;
 }
 
 class RigidElementMergeTest : public ::testing::Test
@@ -48,6 +75,55 @@ protected:
         for (u32 i = 1; i < count; ++i)
             group->AddPrimitiveElement(NewElement(At(x, 0.96f * static_cast<float>(i), 0.5f)).Get());
         return group;
+    }
+
+    // A group in a rigid element of its own: one element at placement and the others
+    // stacked above it, each in turn a quarter turned and a little aside.
+    PrimitiveRigidElement* NewTurnedGroup(u32 count, const Matrix3D& placement)
+    {
+        RefPointer<PrimitiveElement> first = NewElement(placement);
+        world.Place(first.Get());
+        PrimitiveRigidElement* group = first->GetPrimitiveRigidElement();
+        for (u32 i = 1; i < count; ++i)
+        {
+            const Matrix3D above =
+                TurnedAt(static_cast<float>(i), Vector3(0.4f, 0.96f * static_cast<float>(i), 0.8f));
+            group->AddPrimitiveElement(NewElement(placement * above).Get());
+        }
+        return group;
+    }
+
+    // Every element's world placement, in the order made.
+    std::vector<Matrix3D> Placements()
+    {
+        std::vector<Matrix3D> placements;
+        for (const RefPointer<PrimitiveElement>& element : elements)
+        {
+            placements.emplace_back();
+            element->GetTransformation(placements.back());
+        }
+        return placements;
+    }
+
+    // Each element stands where it stood, and its physics element stands there in its body.
+    void ExpectInPlace(const std::vector<Matrix3D>& before, const std::string& name)
+    {
+        for (u32 i = 0; i < elements.size(); ++i)
+        {
+            PrimitiveElement* element = elements[i].Get();
+            Matrix3D after;
+            element->GetTransformation(after);
+            EXPECT_TRUE(after.IsEqual(before[i], 1e-4f)) << name << ": element " << i << " moved";
+            auto* volumes = static_cast<FakePrimitiveElement*>(element->GetPhysicsElement());
+            BaseBrickPhysicsRigidElement* body = volumes->GetRigidElement();
+            ASSERT_NE(body, nullptr) << name << ": element " << i;
+            EXPECT_EQ(body, element->GetPrimitiveRigidElement()->GetRigidElement()->GetPhysicsElement())
+                << name;
+            Matrix3D bodyWorld;
+            body->GetTransformation(bodyWorld);
+            EXPECT_TRUE((bodyWorld * volumes->placementInRigid).IsEqual(before[i], 1e-4f))
+                << name << ": element " << i << " stands elsewhere in its body";
+        }
     }
 
     // A hinge between the first elements of two groups, with its link and rigid connection.
@@ -119,6 +195,102 @@ TEST_F(RigidElementMergeTest, TheLargerSideSurvivesAndOtherWinsATie)
             elements[i]->GetTransformation(after);
             EXPECT_LT(TranslationDistanceSquared(after, before[i]), 1e-8f) << name << ": element " << i << " moved";
         }
+    }
+}
+
+// The absorbed side's groups go into the survivor's frame by survivor⁻¹ · absorbed: every
+// element keeps its world place and the survivor's box covers both sides.
+TEST_F(RigidElementMergeTest, ARigidMergeMovesTheAbsorbedIntoTheSurvivorsFrame)
+{
+    struct Case
+    {
+        const char* name;
+        u32 countThis;
+        Matrix3D placementThis;
+        u32 countOther;
+        Matrix3D placementOther;
+    };
+    const Case cases[] = {
+        {"beside, other survives", 1, At(0, 0, 0), 1, At(3, 0, 1)},
+        {"turned, this survives", 1, TurnedAt(1, Vector3(0, 0, 0)), 1, TurnedAt(0, Vector3(2, 0.96f, -1))},
+        {"both turned and stacked", 3, TurnedAt(3, Vector3(1, 0, 2)), 2,
+         TurnedAt(1, Vector3(-2, 1.92f, 0.5f))},
+    };
+    for (const Case& testCase : cases)
+    {
+        world.scene->Clear();
+        elements.clear();
+        RigidElement* mine = NewTurnedGroup(testCase.countThis, testCase.placementThis)->GetRigidElement();
+        RigidElement* other = NewTurnedGroup(testCase.countOther, testCase.placementOther)->GetRigidElement();
+        // A second group in this rigid element decides the survivor where the names say so.
+        if (std::string(testCase.name).find("this survives") != std::string::npos)
+        {
+            RefPointer<PrimitiveElement> extra = NewElement(testCase.placementThis * At(0, -0.96f, 0));
+            RefPointer<PrimitiveRigidElement> group(new PrimitiveRigidElement);
+            Matrix3D extraWorld;
+            extra->GetTransformation(extraWorld);
+            group->SetTransformation(extraWorld);
+            group->AddPrimitiveElement(extra.Get());
+            mine->AddPrimitiveRigidElement(group.Get());
+        }
+        RefPointer<RigidElement> keepMine(mine);
+        RefPointer<RigidElement> keepOther(other);
+        const std::vector<Matrix3D> before = Placements();
+        BoundingBox expected = WorldBox(mine);
+        expected.Union(WorldBox(other));
+
+        RigidElement* survivor = mine->Merge(other, changedRigidConnections);
+
+        const std::string name = testCase.name;
+        ASSERT_EQ(survivor, name.find("this survives") != std::string::npos ? mine : other) << name;
+        ExpectInPlace(before, name);
+        ExpectNear(WorldBox(survivor), expected, name);
+        BoundingBox stored;
+        survivor->GetBoundingBox(stored, false);
+        BoundingBox fromBones;
+        fromBones.SetEmpty();
+        for (const RefPointer<PrimitiveRigidElement>& group : survivor->GetPrimitiveRigidElements())
+        {
+            for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+            {
+                BoundingBox bone;
+                element->GetBoundingBox(bone, false);
+                fromBones.Union(bone * (group->GetTransformation() * element->GetStoredTransformation()));
+            }
+        }
+        ExpectNear(stored, fromBones, name + ": the box in the survivor's own frame");
+    }
+}
+
+// The group merge takes the absorbed group out of its rigid element before the rigid
+// elements merge; the surviving rigid element still covers every merged element.
+TEST_F(RigidElementMergeTest, AGroupMergeGrowsTheSurvivingRigidElementToCoverBothGroups)
+{
+    const struct
+    {
+        u32 countThis;
+        u32 countOther;
+    } cases[] = {{1, 1}, {3, 1}, {1, 3}};
+    for (const auto& testCase : cases)
+    {
+        world.scene->Clear();
+        elements.clear();
+        const std::string name =
+            std::to_string(testCase.countThis) + "+" + std::to_string(testCase.countOther);
+        PrimitiveRigidElement* mine = NewTurnedGroup(testCase.countThis, TurnedAt(1, Vector3(0, 0, 0)));
+        PrimitiveRigidElement* other = NewTurnedGroup(testCase.countOther, At(0, 0.96f * 4, 0));
+        RefPointer<PrimitiveRigidElement> keepMine(mine);
+        RefPointer<PrimitiveRigidElement> keepOther(other);
+        BoundingBox expected = WorldBox(mine->GetRigidElement());
+        expected.Union(WorldBox(other->GetRigidElement()));
+        const std::vector<Matrix3D> before = Placements();
+
+        PrimitiveRigidElement* survivor = mine->Merge(other, changedLinks, changedRigidConnections);
+
+        ExpectInPlace(before, name);
+        ExpectNear(WorldBox(survivor->GetRigidElement()), expected, name);
+        const Sphere& sphere = survivor->GetRigidElement()->GetBoundingSphere();
+        EXPECT_GE(sphere.radius, (expected.max - expected.min).GetLength() * 0.5f - 1e-3f) << name;
     }
 }
 

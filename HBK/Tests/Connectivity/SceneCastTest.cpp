@@ -1,6 +1,7 @@
 #include "Connectivity/ConnectionFields/ConnectionField.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
 #include "LibrarySceneSupport.h"
+#include "SceneTestSupport.h"
 #include "Support/FakePhysics/FakePhysicsScene.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,65 @@ TEST_F(SceneCastTest, ASphereCastThatFindsNothingAnswersTheUnmovedTransformation
     EXPECT_FALSE(fallback);
     EXPECT_TRUE(result.connections.IsEmpty());
     EXPECT_EQ(result.transformation.GetTranslation(), Vector3(20, 0, 20));
+}
+
+// Held near the top of a 2x4, the 2x2 could also snap under it with its studs in the
+// tubes; held near the bottom, onto the studs. Each time the nearer snap wins, whichever
+// field pair finds it first.
+TEST_F(SceneCastTest, ASphereCastTakesTheNearestOfTheSnapsWithinReach)
+{
+    model.Put(Brick2x4, Matrix3D());
+    Drag(Brick2x2);
+    const struct
+    {
+        const char* name;
+        float heldAt;
+        float snappedTo;
+    } cases[] = {{"held just above", BrickHeight + 0.15f, BrickHeight},
+                 {"held just below", -BrickHeight - 0.15f, -BrickHeight}};
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        Scene::ConnectionResult result;
+        ASSERT_TRUE(
+            model.scene->CastSphere(Moved(Vector3(0.13f, testCase.heldAt, 0.27f)), 3.0f, result, nullptr));
+        EXPECT_FALSE(result.connections.IsEmpty());
+        const Vector3& at = result.transformation.GetTranslation();
+        EXPECT_NEAR(at.y, testCase.snappedTo, 1e-3f);
+        ExpectOnGrid(at);
+    }
+}
+
+// A hinge that turns either way up snaps a dragged hinge held upside down onto itself, but
+// the dragged hinge keeps one way up and does not connect there: that snap is no snap, and
+// the cast keeps the place held.
+TEST_F(SceneCastTest, ASnappedPlaceThatMakesNoConnectionIsRefused)
+{
+    const char* const box =
+        R"(<Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="0.96" maxZ="0.4"/></Bounding>)";
+    RefPointer<Primitive> eitherWayUp =
+        MakePrimitive(7420, std::string(box) + R"(<Connectivity><Hinge type="2"/></Connectivity>)");
+    RefPointer<Primitive> oneWayUp = MakePrimitive(
+        7421, std::string(box) + R"(<Connectivity><Hinge type="3" oriented="1"/></Connectivity>)");
+    auto brickOf = [](LibraryScene& world, Primitive* primitive) {
+        RefPointer<Brick> brick(world.creator->CreateBrick(primitive->GetDesignID()));
+        RefPointer<Part> part(world.creator->CreatePart(primitive));
+        part->SetBrick(brick.Get());
+        RefPointer<PrimitiveElement> element(world.creator->CreatePrimitiveElement(primitive, 0, Matrix3D()));
+        part->SetElement(0, element.Get());
+        return brick;
+    };
+    ASSERT_TRUE(model.Put(brickOf(model, eitherWayUp.Get()).Get()));
+    ASSERT_TRUE(dragged.Put(brickOf(dragged, oneWayUp.Get()).Get()));
+    model.scene->BeginCast(dragged.scene.Get(), nullptr, false);
+
+    Matrix3D held;
+    held.SetRotationX(3.1415927f);
+    held.SetTranslation(Vector3(0.1f, 0.05f, 0.1f));
+    Scene::ConnectionResult result;
+    ASSERT_TRUE(model.scene->CastSphere(held, 1.0f, result, nullptr));
+    EXPECT_TRUE(result.connections.IsEmpty());
+    EXPECT_TRUE(result.transformation.IsEqual(held, 1e-5f)) << "not moved onto the hinge";
 }
 
 TEST_F(SceneCastTest, WithTheKeyElementOnlyNoOtherDraggedElementIsTried)

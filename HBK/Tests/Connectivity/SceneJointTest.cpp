@@ -22,13 +22,20 @@ class SceneJointTest : public ::testing::Test
 protected:
     PrimitiveElement* Element(const Vector3& position)
     {
+        PrimitiveElement* element = Loose(position);
+        world.Place(element);
+        return element;
+    }
+
+    // An element in no structure yet, as one being inserted.
+    PrimitiveElement* Loose(const Vector3& position)
+    {
         static RefPointer<Primitive> primitive = MakePrimitive(7410, R"(
           <Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="0.96" maxZ="0.4"/></Bounding>)");
         Matrix3D placement;
         placement.SetTranslationMatrix(position);
         RefPointer<PrimitiveElement> element(
             world.creator->CreatePrimitiveElement(primitive.Get(), 0, placement));
-        world.Place(element.Get());
         elements.push_back(element);
         return element.Get();
     }
@@ -285,6 +292,50 @@ struct CountingObserver : SceneObserver
     int rigidCalls = 0;
     u32 rigidEntries = 0;
 };
+
+// A new element hinged to two elements of one standing rigid element on crossed axes: the
+// second hinge makes the link rigid while only the standing side has a rigid element, and
+// the new element joins that rigid element at once. Left to the rigid stage, the shape
+// would come out the same (one rigid element holding both groups), but through a second
+// body made for the new element, which wins the tie of the merge: the standing rigid
+// element and its body would be replaced by new ones.
+TEST_F(SceneJointTest, ARigidLinkToAnElementWithoutStructureJoinsTheStandingRigidElementAtOnce)
+{
+    for (const bool newFirst : {false, true})
+    {
+        SCOPED_TRACE(newFirst ? "the new element first" : "the standing elements first");
+        Restart();
+        PrimitiveElement* lower = Element(Vector3(0, 0, 0));
+        PrimitiveElement* upper = Element(Vector3(0, 2, 0));
+        Connect({Joint(lower, upper, ConnectionFieldKind::Fixed, Y, Vector3())});
+        RigidElement* standing = RigidOf(lower);
+        ASSERT_EQ(RigidOf(upper), standing);
+        // Kept for the checks below, should the connection release it.
+        RefPointer<RigidElement> keepStanding(standing);
+        BaseBrickPhysicsRigidElement* body = standing->GetPhysicsElement();
+        PrimitiveElement* added = Loose(Vector3(2, 1, 0));
+        auto hinge = [&](PrimitiveElement* old, const Vector3& axis, const Vector3& point) {
+            return newFirst ? Joint(added, old, ConnectionFieldKind::Hinge, axis, point)
+                            : Joint(old, added, ConnectionFieldKind::Hinge, axis, point);
+        };
+        RefPointer<CountingObserver> counting(new CountingObserver);
+        counting->Connect(world.scene.Get());
+        world.scene->BeginUpdate();
+        Connect({hinge(lower, Y, Vector3(1, 0, 0)), hinge(upper, X, Vector3(1, 2, 0))});
+        world.scene->AddToPrimitiveElementList(added);
+        world.scene->EndUpdate();
+        counting->Disconnect();
+
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+        EXPECT_EQ(RigidOf(added), standing);
+        EXPECT_EQ(standing->GetPhysicsElement(), body);
+        EXPECT_EQ(added->GetPhysicsElement()->GetRigidElement(), body);
+        EXPECT_EQ(standing->GetPrimitiveRigidElements().GetSize(), 2u)
+            << "the hinges join two groups rigidly";
+        EXPECT_EQ(world.scene->GetHingedElements().GetSize(), 1u);
+        EXPECT_EQ(counting->rigidEntries, 1u) << "one rigid element changed, none made or removed";
+    }
+}
 
 TEST_F(SceneJointTest, NotificationsSayOnlyWhatChanged)
 {

@@ -2,6 +2,7 @@
 
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/Interfaces/PhysicsCollisionCallback.h"
+#include "Physics/Kit/KitProbeOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace VARO::Testing {
 namespace {
 
 constexpr u32 Brick2x4 = 3001;
+constexpr u32 Brick2x2 = 3003;
 
 // Refuses every contact it is offered and keeps them.
 struct RefusingCallback : PhysicsCollisionCallback
@@ -69,6 +71,35 @@ protected:
     }
 
     static PrimitiveElement* ElementOf(Brick* brick) { return brick->GetParts()[0]->GetElements()[0].Get(); }
+
+    u32 RigidElementCount()
+    {
+        u32 count = 0;
+        for (const RefPointer<HingedElement>& hinged : scene->GetHingedElements())
+            count += hinged->GetRigidElements().GetSize();
+        return count;
+    }
+
+    // Copies of one brick all at one place, batch-inserted as a load inserts them: the
+    // pair tests the physics ran.
+    u64 PairTestsOfCopies(u32 count)
+    {
+        scene->Clear();
+        BasicArray<RefPointer<Brick>> copies;
+        for (u32 i = 0; i < count; ++i)
+            copies.Append(Make(Brick2x4, At(Vector3())));
+        BasicArray<RefPointer<Brick>> notInserted;
+        const u64 before = KitProbeOperations::GetPairTestCount();
+        scene->BatchInsert(copies, notInserted, nullptr, true, nullptr);
+        const u64 pairTests = KitProbeOperations::GetPairTestCount() - before;
+        EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+        EXPECT_EQ(notInserted.GetSize(), count - 1);
+        if (!notInserted.IsEmpty())
+        {
+            EXPECT_EQ(notInserted[0].Get(), copies[1].Get()) << "the first copy stays";
+        }
+        return pairTests;
+    }
 
     // How far the collision boxes of a design reach along x, both ways.
     static void BoxesAlongX(u32 designID, float& low, float& high)
@@ -152,6 +183,60 @@ TEST_F(ScenePlacementOnBulletTest, ABatchOnBulletKeepsTheStackAndRejectsTheBrick
     EXPECT_EQ(notInserted[0].Get(), sunk.Get());
     EXPECT_EQ(scene->GetBricks().GetSize(), 2u);
     EXPECT_NE(ElementOf(top.Get())->GetPrimitiveRigidElement(), nullptr);
+}
+
+// Each brick put on the one before as the building view puts it: the stack grows as one
+// body, whose bounds follow it up, so the picks of the next placement find its top.
+TEST_F(ScenePlacementOnBulletTest, FiveBricksPutOneByOneAreOneBodyAndA2x2FitsOnTheTop)
+{
+    for (int level = 0; level < 5; ++level)
+    {
+        RefPointer<Brick> brick = Make(Brick2x4, At(Vector3(0, BrickHeight * static_cast<float>(level), 0)));
+        ASSERT_TRUE(Insert(brick.Get())) << "level " << level;
+    }
+    EXPECT_EQ(scene->GetHingedElements().GetSize(), 1u);
+    EXPECT_EQ(RigidElementCount(), 1u);
+
+    RefPointer<Brick> top = Make(Brick2x2, At(Vector3(0, 5 * BrickHeight, 0)));
+    Scene::ConnectionResult result;
+    ASSERT_TRUE(scene->TestInsertWithConnections(top.Get(), Matrix3D(), result));
+    EXPECT_FALSE(result.connections.IsEmpty()) << "the 2x2 stands on the studs of the fifth brick";
+    EXPECT_FALSE(Fits(Brick2x2, Vector3(0, 4.5f * BrickHeight, 0))) << "half sunk into the top brick";
+}
+
+// A wall of 2x4 bricks in running bond, 20 courses of 50, each brick inserted on its own:
+// every brick holds on to the course below, so the wall is one body and nothing is refused.
+TEST_F(ScenePlacementOnBulletTest, ARunningBondWallBuiltBrickByBrickIsOneBody)
+{
+    constexpr u32 Courses = 20;
+    constexpr u32 PerCourse = 50;
+    u32 refused = 0;
+    for (u32 course = 0; course < Courses; ++course)
+    {
+        const float shift = course % 2 == 1 ? 2 * StudPitch : 0.0f;
+        for (u32 i = 0; i < PerCourse; ++i)
+        {
+            const Vector3 at(0, BrickHeight * static_cast<float>(course),
+                             shift + 4 * StudPitch * static_cast<float>(i));
+            RefPointer<Brick> brick = Make(Brick2x4, At(at));
+            if (!Insert(brick.Get()))
+                ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(scene->GetBricks().GetSize(), Courses * PerCourse);
+    EXPECT_EQ(scene->GetHingedElements().GetSize(), 1u);
+    EXPECT_EQ(RigidElementCount(), 1u);
+}
+
+// A model of copies of one brick in one place keeps the first: each later copy meets the
+// kept one alone, not every copy refused before it.
+TEST_F(ScenePlacementOnBulletTest, CopiesInOnePlaceAreRefusedWithPairTestsLinearInTheirNumber)
+{
+    const u64 hundred = PairTestsOfCopies(100);
+    const u64 fourHundred = PairTestsOfCopies(400);
+    EXPECT_GT(hundred, 0u);
+    EXPECT_LE(fourHundred, 4 * hundred + 4 * hundred / 10) << hundred << " pair tests for 100 copies";
 }
 
 } // namespace

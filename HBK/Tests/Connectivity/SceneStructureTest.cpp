@@ -331,5 +331,64 @@ TEST(SceneStructureTest, RemovingTheMiddleOfAStackOfThreeSplitsIt)
     EXPECT_EQ(top, At(Vector3(0, 2 * BrickHeight, 0)));
 }
 
+// The box a rigid element would have if it were computed afresh from its elements' bones,
+// in its own frame.
+BoundingBox BoxFromBones(RigidElement* rigid)
+{
+    BoundingBox box;
+    box.SetEmpty();
+    for (const RefPointer<PrimitiveRigidElement>& group : rigid->GetPrimitiveRigidElements())
+    {
+        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
+        {
+            BoundingBox bone;
+            element->GetBoundingBox(bone, false);
+            box.Union(bone * (group->GetTransformation() * element->GetStoredTransformation()));
+        }
+    }
+    return box;
+}
+
+TEST(SceneStructureTest, AfterARemovalEveryRigidElementHasTheBoundsOfTheBricksThatRemain)
+{
+    struct Case
+    {
+        const char* name;
+        int removed;
+        u32 rigidElements;
+    };
+    // Levels 0 to 2 of a stack of three bricks.
+    const Case cases[] = {{"the top: one part shrinks", 2, 1},
+                          {"the middle: a split", 1, 2},
+                          {"the bottom: one part shrinks", 0, 1}};
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        LibraryScene world;
+        for (int level = 0; level < 3; ++level)
+            world.Put(Brick2x4, At(Vector3(0, BrickHeight * static_cast<float>(level), 0)));
+        PrimitiveElement* removed = world.elements[static_cast<std::size_t>(testCase.removed)];
+        BasicArray<RefPointer<Brick>> bricks;
+        bricks.Append(world.bricks[static_cast<std::size_t>(testCase.removed)]);
+        world.scene->RemoveBricks(bricks);
+        world.Forget(removed);
+        EXPECT_EQ(world.Faults(), std::vector<std::string>{});
+        const std::set<RigidElement*> rigids = RigidElementsOf(world);
+        ASSERT_EQ(rigids.size(), testCase.rigidElements);
+        for (RigidElement* rigid : rigids)
+        {
+            BoundingBox stored;
+            rigid->GetBoundingBox(stored, false);
+            const BoundingBox expected = BoxFromBones(rigid);
+            EXPECT_NEAR(stored.min.y, expected.min.y, 1e-4f);
+            EXPECT_NEAR(stored.max.y, expected.max.y, 1e-4f);
+            EXPECT_NEAR(stored.min.x, expected.min.x, 1e-4f);
+            EXPECT_NEAR(stored.max.x, expected.max.x, 1e-4f);
+            EXPECT_NEAR(stored.min.z, expected.min.z, 1e-4f);
+            EXPECT_NEAR(stored.max.z, expected.max.z, 1e-4f);
+        }
+    }
+}
+
 } // namespace
 } // namespace VARO::Testing

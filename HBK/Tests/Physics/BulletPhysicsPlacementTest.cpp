@@ -8,6 +8,7 @@
 #include "Physics/Kit/KitProbeOperations.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,22 @@ public:
 
     u32 answer;
     std::vector<std::pair<PhysicsCollisionVolume, PhysicsCollisionVolume>> asked;
+};
+
+// Allows every contact, as a batch insertion does, and gives up the probe of each instead.
+class GivingUpCallback : public PhysicsCollisionCallback
+{
+public:
+    u32 IsAllowed(const PhysicsCollisionVolume& first, const PhysicsCollisionVolume& second) override
+    {
+        asked.emplace_back(first.element, second.element);
+        givenUp.insert(first.element);
+        return 1;
+    }
+    bool IsRefused(BaseBrickPhysicsPrimitiveElement* element) override { return givenUp.count(element) != 0; }
+
+    std::vector<std::pair<BaseBrickPhysicsPrimitiveElement*, BaseBrickPhysicsPrimitiveElement*>> asked;
+    std::set<BaseBrickPhysicsPrimitiveElement*> givenUp;
 };
 
 // Says go on until the element at stopAt has been tested.
@@ -195,6 +212,22 @@ TEST_F(BulletPhysicsPlacementTest, TheSecondOfTwoElementsPlacedIntoEachOtherColl
     first->Link(second);
     EXPECT_EQ(Test({first, second}, {At(0, 0, 0), At(0.5f, 0, 0)}, &refuseAll), PlacementTest::Free)
         << "linked elements never collide";
+}
+
+TEST_F(BulletPhysicsPlacementTest, AnElementTheCallerGaveUpIsNotMetByTheElementsAfterIt)
+{
+    std::vector<BulletPhysicsPrimitiveElement*> copies;
+    for (int i = 0; i < 40; ++i)
+        copies.push_back(NewPrimitive());
+    const std::vector<Matrix3D> where(copies.size(), At(0, 0, 0));
+    GivingUpCallback callback;
+    EXPECT_EQ(Test(copies, where, &callback), PlacementTest::Free);
+    ASSERT_EQ(callback.asked.size(), copies.size() - 1) << "each copy meets the first alone";
+    for (std::size_t i = 0; i < callback.asked.size(); ++i)
+    {
+        EXPECT_EQ(callback.asked[i].first, copies[i + 1]);
+        EXPECT_EQ(callback.asked[i].second, copies[0]);
+    }
 }
 
 TEST_F(BulletPhysicsPlacementTest, AStoppedTestIsNotFree)
