@@ -154,7 +154,10 @@ TEST_F(KIVUtilitiesModelsTest, ADecoratedBrickSavedAndReadBackIsAPaletteBrick)
         RefPointer<StorageScene2> read(new StorageScene2());
         ASSERT_TRUE(loader->Read(document, *read, 0)) << document.GetData();
         ASSERT_EQ(read->bricks.GetSize(), 1u);
-        EXPECT_TRUE(utilities.CreatePaletteBrick(*read->bricks[0], database.Get())) << document.GetData();
+        const RefPointer<BrickPalette::Brick> brick = utilities.CreatePaletteBrick(*read->bricks[0], database.Get());
+        ASSERT_TRUE(brick) << document.GetData();
+        const BasicArray<u32>& kept = brick->GetPart(0)->decorations;
+        EXPECT_EQ(std::vector<u32>(kept.begin(), kept.end()), decorations) << document.GetData();
     }
 }
 
