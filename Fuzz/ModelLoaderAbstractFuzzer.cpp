@@ -18,6 +18,7 @@
 #include "Support/FuzzTarget.h"
 
 #include <cstring>
+#include <string_view>
 
 using namespace VARO;
 
@@ -148,7 +149,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderAbstractFuzzer)
     const u32 flags = loader->GetErrorFlags();
     if ((attempt == Loader::QBZML5Attempt || attempt == Loader::QBZML4Attempt) &&
         (flags & (ModelLoader::versionError | ModelLoader::parserError)) != 0)
-        Fuzz::Check(std::memmem(data, size, "<QBZML", 6) != nullptr,
+        Fuzz::Check(std::string_view(reinterpret_cast<const char*>(data), size).find("<QBZML") !=
+                        std::string_view::npos,
                     "a version or parser error decides only for a file that claims to be QBZML");
     if (attempt == Loader::ArchiveAttempt)
         Fuzz::Check(size >= 4 && std::memcmp(data, "PK", 2) == 0 && flags == ModelLoader::miscError,
