@@ -18,6 +18,7 @@
 #include "Support/FuzzTarget.h"
 
 #include <cstring>
+#include <string_view>
 
 using namespace VARO;
 
@@ -135,7 +136,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderAbstractFuzzer)
         Fuzz::Check(!result && attempt == Loader::NoAttempt, "an empty file reaches no reader");
         return;
     }
-    Fuzz::Check(attempt >= Loader::QBZML5Attempt && attempt <= Loader::LDrawAttempt, "some attempt decides");
+    Fuzz::Check(attempt >= Loader::QBZML5Attempt && attempt <= Loader::ArchiveAttempt,
+                "some attempt decides");
     if (result)
     {
         Fuzz::Check(loader->GetErrors().IsEmpty(), "a successful read keeps no records");
@@ -145,9 +147,14 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderAbstractFuzzer)
     }
     Fuzz::Check(!loader->GetErrors().IsEmpty(), "a failed read says why");
     const u32 flags = loader->GetErrorFlags();
-    if (attempt == Loader::QBZML5Attempt || attempt == Loader::QBZML4Attempt)
-        Fuzz::Check((flags & (ModelLoader::versionError | ModelLoader::parserError)) == 0,
-                    "versions 5 and 4 end the read only for a file of their own");
+    if ((attempt == Loader::QBZML5Attempt || attempt == Loader::QBZML4Attempt) &&
+        (flags & (ModelLoader::versionError | ModelLoader::parserError)) != 0)
+        Fuzz::Check(std::string_view(reinterpret_cast<const char*>(data), size).find("<QBZML") !=
+                        std::string_view::npos,
+                    "a version or parser error decides only for a file that claims to be QBZML");
+    if (attempt == Loader::ArchiveAttempt)
+        Fuzz::Check(size >= 4 && std::memcmp(data, "PK", 2) == 0 && flags == ModelLoader::miscError,
+                    "only an archive gets the zip reader's verdict");
     if (attempt == Loader::LDrawAttempt)
         Fuzz::Check((flags & (ModelLoader::contentError | ModelLoader::miscError)) != 0,
                     "what no reader took is reported as no model");

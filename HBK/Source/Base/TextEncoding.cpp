@@ -202,9 +202,14 @@ std::optional<std::u16string> DecodeUTF8(const u8* bytes, u32 count)
 
 String DecodeUTF8String(const u8* bytes, u32 count)
 {
-    if (bytes[count - 1] == 0)
+    // Terminating NULs are not text: kept, they would end up in names and files.
+    while (count > 0 && bytes[count - 1] == 0)
     {
         --count;
+    }
+    if (count == 0)
+    {
+        return String();
     }
     const std::optional<std::u16string> units = DecodeUTF8(bytes, count);
     if (!units)
@@ -223,7 +228,7 @@ UniChar ReadUTF16Unit(const u8* bytes, u32 index, bool bigEndian)
 
 String DecodeUTF16String(const u8* bytes, u32 count, bool bigEndian)
 {
-    if (ReadUTF16Unit(bytes, count - 1, bigEndian) == 0)
+    while (count > 0 && ReadUTF16Unit(bytes, count - 1, bigEndian) == 0)
     {
         --count;
     }

@@ -19,8 +19,8 @@ enum class TextEncoding : u32
 // a lone surrogate becomes U+FFFD in UTF-8.
 AString EncodeString(TextEncoding encoding, const String& text, u32 start, u32 count);
 
-// Decodes count units (bytes for UTF-8, 16-bit units for UTF-16). One trailing
-// zero unit is dropped. Invalid UTF-8 (overlong forms, encoded surrogates,
+// Decodes count units (bytes for UTF-8, 16-bit units for UTF-16). Trailing
+// zero units are dropped. Invalid UTF-8 (overlong forms, encoded surrogates,
 // truncated or stray sequences) gives the empty String.
 String DecodeString(TextEncoding encoding, const void* data, u32 count);
 

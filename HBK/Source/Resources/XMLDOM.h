@@ -28,7 +28,8 @@ public:
     bool Load(File* file);
 
     // The declaration line and the root, UTF-8 without a byte-order mark.
-    // False, `out` untouched, when an element has no name.
+    // False, `out` untouched, when an element or attribute name is not an XML name
+    // (the trace says which).
     bool ToUTF8(AString& out) const;
     // Truncates the file and writes the text.
     bool Save(File* file) const;

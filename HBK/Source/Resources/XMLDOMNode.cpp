@@ -1,6 +1,7 @@
 #include "Resources/XMLDOMNode.h"
 
 #include "Base/TraceHook.h"
+#include "Resources/XMLName.h"
 
 #include <cstdio>
 #include <utility>
@@ -100,6 +101,30 @@ void AppendEscaped(std::u16string& out, const String& text, bool inAttribute, XM
             out.push_back(unit);
         }
     }
+}
+
+// Says why a document is not written: the name would make a file no reader opens.
+bool RefuseName(const char* what, const String& name)
+{
+    String line("XMLDOM: not written: the ");
+    line.Append(what);
+    line.Append(" name \"");
+    // Control characters are shown by their code, so that the line stays one line of text.
+    const char16_t* units = name.GetUTF16();
+    for (u32 i = 0; i < name.GetLength(); ++i)
+    {
+        if (units[i] < 0x20)
+        {
+            char code[16];
+            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(units[i]));
+            line.Append(code);
+        }
+        else
+            line.Append(UniChar(units[i]));
+    }
+    line.Append("\" is not an XML name");
+    Trace(line);
+    return false;
 }
 
 } // namespace
@@ -218,8 +243,13 @@ void XMLDOMNode::TraceReplaced(const Replacements& replaced) const
 
 bool XMLDOMNode::WriteUnits(std::u16string& out, u32 indent, XMLDOMNode::Replacements& replaced) const
 {
-    if (name.IsEmpty())
-        return false;
+    if (!IsXMLName(name))
+        return RefuseName("element", name);
+    for (const Attribute& attribute : attributes)
+    {
+        if (!IsXMLName(attribute.first))
+            return RefuseName("attribute", attribute.first);
+    }
     out.append(indent, u'\t');
     out.push_back(u'<');
     AppendString(out, name);

@@ -54,7 +54,8 @@ public:
     const BasicArray<String>& GetTextLines() const { return textLines; }
 
     // Appends the element and its subtree at `indent` tabs, lines ending in
-    // CR LF. False at the first element without a name. Characters that XML
+    // CR LF. False at the first element or attribute name that is not an XML
+    // name (the trace says which). Characters that XML
     // cannot hold in values and text are written as U+FFFD, with a trace line.
     bool Write(String& out, u32 indent) const;
 

@@ -160,11 +160,16 @@ TEST(TextEncodingTest, DecodesBoundaryCharacters)
     }
 }
 
-TEST(TextEncodingTest, DropsOneTrailingZeroUnit)
+// Terminating NULs, however many, are not part of the text; a NUL inside it is.
+TEST(TextEncodingTest, DropsTrailingZeroUnits)
 {
     EXPECT_EQ(Units(DecodeString(TextEncoding::UTF8, "ab", 3)), u"ab");
     EXPECT_TRUE(DecodeString(TextEncoding::UTF8, "", 1).IsEmpty());
-    EXPECT_EQ(Units(DecodeString(TextEncoding::UTF8, "ab\0", 4)), std::u16string(u"ab\0", 3));
+    EXPECT_EQ(Units(DecodeString(TextEncoding::UTF8, "ab\0", 4)), u"ab");
+    EXPECT_TRUE(DecodeString(TextEncoding::UTF8, "\0\0", 2).IsEmpty());
+    EXPECT_EQ(Units(DecodeString(TextEncoding::UTF8, "a\0b", 3)), std::u16string(u"a\0b", 3));
+    const char bigEndianNuls[] = {0, 'h', 0, 0, 0, 0};
+    EXPECT_EQ(Units(DecodeString(TextEncoding::UTF16BigEndian, bigEndianNuls, 3)), u"h");
 
     const char bigEndian[] = {0, 'h', 0, 'i', 0, 0};
     EXPECT_EQ(Units(DecodeString(TextEncoding::UTF16BigEndian, bigEndian, 3)), u"hi");

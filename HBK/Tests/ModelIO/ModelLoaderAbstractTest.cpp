@@ -4,7 +4,12 @@
 
 #include "Connectivity/StorageScene2.h"
 #include "LDrawTestSupport.h"
+#include "Storage/File.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,25 +192,22 @@ TEST_F(ModelLoaderAbstractTest, TheReaderThatDecidesGivesTheResultAndTheRecords)
          ModelLoader::partError,
          {"partError error detail notOneMaterial"}},
         {"", R"(<QBZML versionMajor="2"/>)", true, Loader::QBZML2Attempt, 0, {}},
-        // Versions nobody reads, broken XML, and what is no model at all.
+        // Versions nobody reads and broken XML under a QBZML root: the QBZML reader of the
+        // version, or the newest, says what is wrong.
         {"QBZML4Failures/version-4-1.qbzml",
          {},
          false,
-         Loader::LDrawAttempt,
-         ModelLoader::contentError,
-         {"unknown error detail empty"}},
+         Loader::QBZML4Attempt,
+         ModelLoader::versionError,
+         {"versionError expected Version 4 actual Version 4.1"}},
         {"",
          R"(<QBZML versionMajor="3" versionMinor="1"><Scene><Model/></Scene></QBZML>)",
          false,
-         Loader::LDrawAttempt,
-         ModelLoader::contentError,
-         {"unknown error detail empty"}},
-        {"Failures/malformed.qbzml",
-         {},
-         false,
-         Loader::LDrawAttempt,
-         ModelLoader::contentError,
-         {"unknown error detail empty"}},
+         Loader::QBZML5Attempt,
+         ModelLoader::versionError,
+         {"versionError expected Version 5 actual Version 3.1"}},
+        {"Failures/malformed.qbzml", {}, false, Loader::QBZML5Attempt, ModelLoader::parserError, {"parserError"}},
+        // What is no model at all.
         {"", Prose, false, Loader::LDrawAttempt, ModelLoader::contentError, {"unknown error detail empty"}},
         {"",
          BinaryBytes(),
@@ -230,6 +232,65 @@ TEST_F(ModelLoaderAbstractTest, TheReaderThatDecidesGivesTheResultAndTheRecords)
             EXPECT_TRUE(tree->IsEmpty())
                 << name << ": the readers after the first change nothing when they fail";
         }
+    }
+}
+
+// The bytes of a QBZ file: a zip archive with the version 5 model as "IMAGE100.QBZML".
+std::string ArchiveBytes()
+{
+    ScratchFolder folder;
+    // An empty file of the archive's name opens as an empty archive.
+    folder.Write("model.qbz", "");
+    {
+        RefPointer<Directory> archive =
+            OpenNativeFolder(folder.Native())->OpenDirectory(String("model.qbz"), false);
+        EXPECT_TRUE(archive);
+        RefPointer<File> member =
+            archive ? archive->OpenFile(String("IMAGE100.QBZML"), ModeRead | ModeWrite, true, nullptr) : nullptr;
+        EXPECT_TRUE(member && member->WriteAt(0, std::strlen(Version5Model), Version5Model, nullptr));
+    }
+    std::ifstream in(std::filesystem::path(folder.Native()) / "model.qbz", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file that says what it is, but that no reader reads, gets the error of the format it
+// claims: the QBZML reader's for a QBZML root, the zip reader's for an archive. Only what
+// claims nothing is judged by LDraw.
+TEST_F(ModelLoaderAbstractTest, AFileGetsTheErrorOfTheFormatItLooksLike)
+{
+    const std::string version5(Version5Model);
+    const std::string version4(Version4Model);
+    const std::string archive = ArchiveBytes();
+    ASSERT_GT(archive.size(), 100u);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        u32 attempt;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"a truncated version 5 model", version5.substr(0, version5.size() / 2), Loader::QBZML5Attempt,
+         {"parserError"}},
+        {"a truncated version 4 model", version4.substr(0, version4.size() / 2), Loader::QBZML4Attempt,
+         {"parserError"}},
+        {"a version 5 model cut inside its root tag", version5.substr(0, version5.find("versionMinor")),
+         Loader::QBZML5Attempt,
+         {"parserError"}},
+        {"a version nobody reads", R"(<QBZML versionMajor="6" versionMinor="0"><Bricks/></QBZML>)",
+         Loader::QBZML5Attempt,
+         {"versionError expected Version 5 actual Version 6"}},
+        {"a truncated archive", archive.substr(0, archive.size() / 2), Loader::ArchiveAttempt,
+         {"miscError Description: Could not read the archive: no end record"}},
+        {"a whole archive", archive, Loader::ArchiveAttempt,
+         {"miscError Description: The file is an archive, not a model"}},
+        {"prose", Prose, Loader::LDrawAttempt, {"unknown error detail empty"}},
+    };
+    for (const auto& entry : cases)
+    {
+        EXPECT_FALSE(Read(AString(entry.bytes.data(), static_cast<u32>(entry.bytes.size())))) << entry.what;
+        EXPECT_EQ(loader->GetDecidingAttempt(), entry.attempt) << entry.what;
+        EXPECT_EQ(RecordTexts(*loader), entry.records) << entry.what;
+        EXPECT_TRUE(tree->IsEmpty()) << entry.what;
     }
 }
 

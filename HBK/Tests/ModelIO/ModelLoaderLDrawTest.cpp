@@ -334,11 +334,35 @@ TEST_F(ModelLoaderLDrawTest, SectionsThatPlaceEachOtherExponentiallyAreCut)
         text += "1 4 0 0 0 1 0 0 0 1 0 0 0 1 " + next + "\n1 4 25 0 0 1 0 0 0 1 0 0 0 1 " + next + "\n";
     }
     ASSERT_TRUE(Read(text));
-    EXPECT_LT(Parts().GetSize(), ModelLoaderLDraw::MaximumPlacedParts);
+    EXPECT_LE(Parts().GetSize(), ModelLoaderLDraw::MaximumExpandedParts);
     EXPECT_EQ(
         RecordTexts(*loader),
-        (std::vector<std::string>{"partError Description: Too many LDraw part lines; the rest is left out "
-                                  "error detail misc"}));
+        (std::vector<std::string>{"partError Description: Too many parts placed by sub-models; the rest is "
+                                  "left out error detail misc"}));
+}
+
+// Ten levels of sections, each placing the next three times: 59,049 copies of one brick from
+// a few lines, within the bound on all placements but far beyond any real model. The
+// main model's own lines are read whatever its sections place.
+TEST_F(ModelLoaderLDrawTest, SubModelsThatFanOutAreCutWithARecord)
+{
+    std::string text = "0 FILE main.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 s0.ldr\n";
+    text += "1 15 100 0 0 1 0 0 0 1 0 0 0 1 3003.dat\n";
+    for (int section = 0; section < 10; ++section)
+    {
+        text += "0 FILE s" + std::to_string(section) + ".ldr\n";
+        const std::string next = section == 9 ? "3001.dat" : "s" + std::to_string(section + 1) + ".ldr";
+        for (int copy = 0; copy < 3; ++copy)
+            text += "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + next + "\n";
+    }
+    ASSERT_TRUE(Read(text));
+    EXPECT_LE(Parts().GetSize(), ModelLoaderLDraw::MaximumExpandedParts + 1);
+    EXPECT_GT(Parts().GetSize(), ModelLoaderLDraw::MaximumExpandedParts / 2);
+    EXPECT_EQ(Designs().back(), 3003u) << "the main model's own line after the fan-out";
+    EXPECT_EQ(
+        RecordTexts(*loader),
+        (std::vector<std::string>{"partError Description: Too many parts placed by sub-models; the rest is "
+                                  "left out error detail misc"}));
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "Connectivity/ModelIO/ModelLoaderError.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"
+#include "Storage/File.h"
+#include "Storage/Zip/ZipFileHeader.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,81 @@ TEST(ModelLoaderTest, EveryLoadStartsWithoutTheRecordsOfTheLastOne)
     EXPECT_EQ(loader->GetErrorFlags(), 0u);
 }
 
+// The member "IMAGE100.QBZML" of the archive "name" in `folder`, created with `bytes` when
+// given (deflated, as every member written through storage is).
+Path ArchiveMember(const ScratchFolder& folder, const char* name, const std::string* bytes)
+{
+    // An empty file of the archive's name opens as an empty archive.
+    if (bytes != nullptr)
+        folder.Write(name, "");
+    RefPointer<Directory> archive = OpenNativeFolder(folder.Native())->OpenDirectory(String(name), false);
+    EXPECT_TRUE(archive);
+    Path path;
+    path.SetFromElement(archive.Get());
+    EXPECT_TRUE(path.Append(String("IMAGE100.QBZML")));
+    if (bytes != nullptr)
+    {
+        RefPointer<File> member = path.OpenFile(ModeRead | ModeWrite, true);
+        EXPECT_TRUE(member && member->WriteAt(0, bytes->size(), bytes->data(), nullptr));
+    }
+    return path;
+}
+
+// A folder where a file is expected, and a QBZ file of no bytes (an archive without the
+// model member), say what they are.
+TEST(ModelLoaderTest, AFolderIsNotAFileAndAnEmptyArchiveIsEmpty)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directory(std::filesystem::path(folder.Native()) / "model.qbzml");
+    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    const std::string folderText = ToStd(Platform::NativePathToPath(String(folder.Native().c_str())));
+
+    EXPECT_FALSE(loader->Load(PathIn(folder.Native(), "model.qbzml"), *tree, 0));
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"pathError Description: not a file path " +
+                                                             folderText + "/model.qbzml"});
+
+    folder.Write("empty.qbz", "");
+    EXPECT_FALSE(loader->Load(ArchiveMember(folder, "empty.qbz", nullptr), *tree, 0));
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"unknown error detail empty"});
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::contentError);
+
+    // An archive that holds other members but not the model still names the missing path.
+    const std::string picture = "not a model";
+    Path other = ArchiveMember(folder, "other.qbz", &picture);
+    ASSERT_TRUE(other.GetDirectory()->RenameElement(String("IMAGE100.QBZML"), String("IMAGE100.PNG")));
+    EXPECT_FALSE(loader->Load(ArchiveMember(folder, "other.qbz", nullptr), *tree, 0));
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::pathError);
+    EXPECT_EQ(loader->reads, 0);
+}
+
+// A QBZ member that inflates far beyond any model is refused before it is inflated into
+// memory; one below the bound is read with one copy of its bytes, not two.
+TEST(ModelLoaderTest, AnArchiveMemberIsBoundedAndReadOnce)
+{
+    ScratchFolder folder;
+    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    const std::string model = "<QBZML versionMajor=\"5\"/>";
+
+    const std::string huge = model + std::string(ModelLoader::MaximumFileSize + 1 - model.size(), ' ');
+    const Path hugeMember = ArchiveMember(folder, "huge.qbz", &huge);
+    ZipFileHeader::ResetPeakBlockBytes();
+    const u64 heldBefore = ZipFileHeader::GetPeakBlockBytes();
+    EXPECT_FALSE(loader->Load(hugeMember, *tree, 0));
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"unknown error detail tooLarge"});
+    EXPECT_EQ(loader->reads, 0);
+    EXPECT_EQ(ZipFileHeader::GetPeakBlockBytes(), heldBefore) << "nothing of the member was held";
+
+    const std::string large = model + std::string((8u << 20) - model.size(), ' ');
+    const Path largeMember = ArchiveMember(folder, "large.qbz", &large);
+    ZipFileHeader::ResetPeakBlockBytes();
+    EXPECT_TRUE(loader->Load(largeMember, *tree, 0));
+    EXPECT_EQ(loader->lastData.size(), large.size());
+    EXPECT_EQ(loader->lastData.substr(0, model.size()), model);
+    EXPECT_EQ(ZipFileHeader::GetPeakBlockBytes(), heldBefore) << "the member went straight into the text";
+}
+
 struct RecordTextCase
 {
     const char* label;
@@ -131,7 +209,9 @@ TEST(ModelLoaderErrorTest, EveryRecordWritesItsText)
          "unknown error detail emptyAttributeKey"},
         {"content nestingTooDeep", new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep),
          "unknown error detail nestingTooDeep"},
-        {"content past the table", new ModelLoader::ContentError(6), "unknown error detail unknown"},
+        {"content tooLarge", new ModelLoader::ContentError(ModelLoader::ContentError::tooLarge),
+         "unknown error detail tooLarge"},
+        {"content past the table", new ModelLoader::ContentError(7), "unknown error detail unknown"},
         {"version", new ModelLoader::VersionError(Version{5, 0, 0, 0}, Version{4, 0, 0, 0}),
          "versionError expected Version 5 actual Version 4"},
         {"version with minor parts", new ModelLoader::VersionError(Version{5, 0, 0, 0}, Version{5, 0, 0, 7}),

@@ -894,6 +894,69 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
     }
 }
 
+std::string ReadAndWrite(const std::string& document)
+{
+    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
+    RefPointer<Scene> read(new Scene());
+    EXPECT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
+        << ::testing::PrintToString(RecordTexts(*loader));
+    return Write(*read);
+}
+
+// A model saved without edits saves the same bytes again: turned cameras and bones, whose
+// axes are of unit length only within float rounding, keep every digit.
+TEST(ModelSaverQBZML5RoundTripTest, AModelSavedWithoutEditsDoesNotChange)
+{
+    std::string bones;
+    const char* const turns[] = {
+        "0.965925812721252,0,-0.258819043636322,0,1,0,0.258819043636322,0,0.965925812721252,1,2,3",
+        "0.707106769084930,0.707106769084930,0,-0.707106769084930,0.707106769084930,0,0,0,1,0,0.96,0",
+        "0.866025388240814,0.5,0,-0.5,0.866025388240814,0,0,0,1,4,5,6",
+        "0.936293363571167,0.289629459381104,-0.198669329285622,-0.275095462799072,0.956425309181213,"
+        "0.0978433266282082,0.218350648880005,-0.0369570478796959,0.975170314311981,7,8,9",
+        "2,0,0,0,2,0,0,0,2,0,0,0"};
+    for (u32 i = 0; i < std::size(turns); ++i)
+    {
+        const std::string id = std::to_string(i);
+        bones += "<Brick refID=\"" + id + "\" designID=\"3001\"><Part refID=\"" + id +
+                 "\" designID=\"3001\" materials=\"21\"><Bone refID=\"" + id + "\" transformation=\"" +
+                 turns[i] + "\"/></Part></Brick>";
+    }
+    const std::string model = "<QBZML versionMajor=\"5\" versionMinor=\"0\"><Cameras><Camera refID=\"0\" "
+                              "fieldOfView=\"80\" distance=\"30\" transformation=\"" +
+                              std::string(turns[0]) + "\"/></Cameras><Bricks cameraRef=\"0\">" + bones +
+                              "</Bricks></QBZML>";
+    const std::string once = ReadAndWrite(model);
+    const std::string twice = ReadAndWrite(once);
+    EXPECT_EQ(twice, once);
+    EXPECT_NE(once.find("0.258819043636322021484375"), std::string::npos) << once;
+}
+
+// A meta name or key that is no XML name would make a file that cannot be opened again.
+TEST(ModelSaverQBZML5Test, AMetaNameThatIsNoXMLNameIsRefusedWithAReason)
+{
+    ScratchFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* key;
+        const char* reason;
+    } cases[] = {
+        {"Brand new", "name", "The meta name \"Brand new\" is not an XML name"},
+        {"Brand", "1st", "The meta key \"1st\" is not an XML name"},
+        {"", "name", "The meta name \"\" is not an XML name"},
+    };
+    for (const auto& entry : cases)
+    {
+        RefPointer<Scene> tree(new Scene());
+        tree->metas.Append(Scene::Meta(String(entry.name), String(entry.key), String("x")));
+        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
+        EXPECT_FALSE(saver->Save(PathIn(folder.Native(), "meta.qbzml"), *tree)) << entry.name;
+        EXPECT_EQ(ToStd(saver->GetErrorText()), entry.reason);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Native()) / "meta.qbzml"));
+    }
+}
+
 class ModelSaverQBZML5SaveTest : public ::testing::Test
 {
 protected:

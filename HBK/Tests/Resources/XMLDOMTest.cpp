@@ -387,6 +387,53 @@ TEST(XMLDOMTest, ElementWithoutNameFailsToWrite)
     EXPECT_EQ(ToStd(out), "untouched");
 }
 
+// What is written must read back: a name that is no XML name is refused with a reason,
+// and every name that is written reads back as it was.
+TEST(XMLDOMTest, NamesThatAreNoXMLNamesAreRefusedWithAReason)
+{
+    const std::u16string badNames[] = {u"1st",         u"two words", u"a<b", u"-x",
+                                       u".x",          u"a\"b",      u"a=b", std::u16string(u"a\0b", 3),
+                                       u"\u00D7times", u"a\u2028b"};
+    const u32 oldFlags = GetTraceFlags();
+    SetTraceFlags(kTraceKeepLines);
+    for (const std::u16string& bad : badNames)
+    {
+        const String name(bad.data(), static_cast<u32>(bad.size()));
+        for (const bool asAttribute : {false, true})
+        {
+            XMLDOM document(String("root"));
+            RefPointer<XMLDOMNode> child(new XMLDOMNode(asAttribute ? String("child") : name));
+            if (asAttribute)
+                child->SetAttribute(name, String("v"));
+            document.AddChild(child.Get());
+            const size_t logBefore = ToStd(GetTraceLog()).size();
+            AString out("untouched");
+            EXPECT_FALSE(document.ToUTF8(out)) << ToStd(name);
+            EXPECT_EQ(ToStd(out), "untouched");
+            const std::string log = ToStd(GetTraceLog()).substr(logBefore);
+            EXPECT_NE(log.find(asAttribute ? "the attribute name" : "the element name"), std::string::npos)
+                << log;
+            EXPECT_NE(log.find("is not an XML name"), std::string::npos) << log;
+        }
+    }
+    SetTraceFlags(oldFlags);
+
+    const std::u16string goodNames[] = {u"a", u"_a-b.c9", u"ns:name", u"\u00E9t\u00E9", u"\u4E2D\u6587"};
+    for (const std::u16string& good : goodNames)
+    {
+        const String name(good.data(), static_cast<u32>(good.size()));
+        XMLDOM document(name);
+        document.SetAttribute(name, String("v"));
+        AString out;
+        ASSERT_TRUE(document.ToUTF8(out)) << ToStd(name);
+        XMLDOM read;
+        ASSERT_TRUE(read.Parse(out)) << ToStd(out);
+        EXPECT_EQ(ToStd(read.GetName()), ToStd(name));
+        ASSERT_EQ(read.GetAttributes().GetSize(), 1u);
+        EXPECT_EQ(ToStd(read.GetAttributes()[0].first), ToStd(name));
+    }
+}
+
 TEST(XMLDOMTest, DeepNestingIsRefused)
 {
     std::string text;

@@ -335,16 +335,28 @@ void Matrix3D::GetAxisAngle(Vector3& axis, float& angle) const
 
 bool Matrix3D::NormalizeAxes()
 {
-    Vector3 columns[3];
+    // A float axis of length 1 is off by a few units in the last place at most; such an axis
+    // is kept as it stands, so that normalising again (every save and load does) changes
+    // nothing.
+    constexpr double unitTolerance = 4.0 * FLT_EPSILON;
+    constexpr float nearZero = 1e-5f;
+    float normalized[3][3];
     for (int column = 0; column < 3; ++column)
     {
-        columns[column] = AxisColumn(*this, column);
-        columns[column].Normalize();
-        if (columns[column].IsNearZero())
+        const float* axis = m + 4 * column;
+        const double x = axis[0];
+        const double y = axis[1];
+        const double z = axis[2];
+        const double length = std::sqrt(x * x + y * y + z * z);
+        const bool keep = length == 0.0 || std::fabs(length - 1.0) <= unitTolerance;
+        for (int row = 0; row < 3; ++row)
+            normalized[column][row] = keep ? axis[row] : static_cast<float>(axis[row] / length);
+        if (std::fabs(normalized[column][0]) < nearZero && std::fabs(normalized[column][1]) < nearZero &&
+            std::fabs(normalized[column][2]) < nearZero)
             return false;
     }
     for (int column = 0; column < 3; ++column)
-        SetAxisColumn(*this, column, columns[column]);
+        std::copy(normalized[column], normalized[column] + 3, m + 4 * column);
     return true;
 }
 

@@ -16,6 +16,10 @@ class StorageScene2;
 class ModelLoader : public Object
 {
 public:
+    // Larger files are refused unread: far above any real model, it keeps a hostile file
+    // (an archive member that inflates to gigabytes) from costing that much memory.
+    static constexpr u64 MaximumFileSize = 64u << 20;
+
     // Load options, handed unchanged to Read.
     static constexpr u32 LoadSkipJoints = 1;
     static constexpr u32 LoadQuietInstructionCameras = 2;
@@ -53,8 +57,10 @@ public:
     ModelLoader(const ModelLoader&) = delete;
     ModelLoader& operator=(const ModelLoader&) = delete;
 
-    // True only when the file was read and Read succeeded. A file that cannot be read or
-    // holds no bytes is recorded here, and then Read is not called and `target` not touched.
+    // True only when the file was read and Read succeeded. A file that cannot be read, holds
+    // no bytes or is larger than MaximumFileSize is recorded here (a folder as a PathError
+    // "not a file", an archive without members as ContentError "empty"), and then Read is
+    // not called and `target` not touched.
     bool Load(const Path& path, StorageScene2& target, u32 options);
 
     // Fills `target` from the file's bytes as stored. Every implementation starts by
@@ -70,6 +76,10 @@ protected:
     void RecordError(Error* record);
 
 private:
+    // Reads the whole file once, into `data` only.
+    bool ReadModelFile(const Path& path, AString& data);
+    void RecordOpenFailure(const Path& path);
+
     BasicArray<RefPointer<Error>> errors;
     u32 errorFlags = 0;
 };

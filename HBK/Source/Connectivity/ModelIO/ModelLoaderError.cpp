@@ -32,8 +32,9 @@ const char* GetKindName(u32 kind)
     return "unknown";
 }
 
-constexpr const char* ContentDetails[] = {"empty",          "missingQBZMLTag",   "missingBricks",
-                                          "missingBehaviorName", "emptyAttributeKey", "nestingTooDeep"};
+constexpr const char* ContentDetails[] = {
+    "empty",          "missingQBZMLTag", "missingBricks", "missingBehaviorName", "emptyAttributeKey",
+    "nestingTooDeep", "tooLarge"};
 constexpr const char* CameraDetails[] = {"nonExistingCamera", "missingRefID", "reusedRefID"};
 constexpr const char* BIDetails[] = {"nonExistingCamera", "nonExistingPart"};
 constexpr const char* BrickDetails[] = {"missingRefID", "reusedRefID", "missingDesignID"};
@@ -74,6 +75,11 @@ void ModelLoader::Error::AppendDetail(String& out, u32 detail, const char* const
 }
 
 ModelLoader::PathError::PathError(const Path& failedPath) : Error(pathError), path(failedPath) {}
+
+ModelLoader::PathError::PathError(const Path& failedPath, const String& why)
+    : Error(pathError, why), path(failedPath)
+{
+}
 
 void ModelLoader::PathError::AppendDescription(String& out) const
 {

@@ -35,6 +35,8 @@ class ModelLoader::PathError : public ModelLoader::Error
 {
 public:
     explicit PathError(const Path& failedPath);
+    // With a description that says why the path could not be read.
+    PathError(const Path& failedPath, const String& why);
     void AppendDescription(String& out) const override;
 
     const Path path;
@@ -49,6 +51,8 @@ public:
     static constexpr u32 missingBehaviorName = 3;
     static constexpr u32 emptyAttributeKey = 4;
     static constexpr u32 nestingTooDeep = 5;
+    // A file larger than any model (ModelLoader::MaximumFileSize).
+    static constexpr u32 tooLarge = 6;
 
     explicit ContentError(u32 errorDetail);
     void AppendDescription(String& out) const override;

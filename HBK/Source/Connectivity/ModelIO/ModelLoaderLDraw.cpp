@@ -112,8 +112,10 @@ private:
     BasicArray<u32> placing;
     u32 statements = 0;
     u32 placedParts = 0;
+    u32 expandedParts = 0;
     bool nestingRecorded = false;
     bool sizeRecorded = false;
+    bool expansionRecorded = false;
 };
 
 bool ModelLoaderLDraw::Reading::ReadLines()
@@ -219,12 +221,20 @@ void ModelLoaderLDraw::Reading::PlaceSection(u32 section, const Matrix3D& placem
                        new LDrawPartError(String("Too many LDraw part lines; the rest is left out")));
             break;
         }
+        if (depth > 0 && expandedParts >= MaximumExpandedParts)
+        {
+            RecordOnce(expansionRecorded, new LDrawPartError(String(
+                                              "Too many parts placed by sub-models; the rest is left out")));
+            break;
+        }
         const u32 lineColour = depth > 0 && line.colour == MainColour ? colour : line.colour;
         // Composed where LDraw's placements are proper matrices, stored again as a line.
         const Matrix3D world = placement * TransposeAxes(line.matrix);
         const u32* inner = sectionsByName.Lookup(line.fullName);
         // Sections count too: a few lines can place each other exponentially often.
         ++placedParts;
+        if (depth > 0)
+            ++expandedParts;
         if (inner == nullptr)
         {
             loader.AcceptPartLine(lineColour, depth == 0 ? line.matrix : TransposeAxes(world), line.name);

@@ -34,9 +34,12 @@ public:
 
     // Bounds against hostile documents: sections nested deeper than this, and part lines
     // placed beyond this number (a section may be placed many times), are left out with a
-    // record.
+    // record. What sections place inside other sections has a bound of its own: a few
+    // lines that fan out level by level would otherwise make a model of copies that no
+    // real document holds.
     static constexpr u32 MaximumSubmodelDepth = 64;
     static constexpr u32 MaximumPlacedParts = 100000;
+    static constexpr u32 MaximumExpandedParts = 25000;
 
     ModelLoaderLDraw();
     ~ModelLoaderLDraw() override;

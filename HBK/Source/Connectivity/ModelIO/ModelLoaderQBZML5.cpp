@@ -131,6 +131,76 @@ void ReadTransformation(const Element& element, Matrix3D& matrix)
     }
 }
 
+bool IsListWhitespace(char c)
+{
+    return c == '\t' || c == ' ' || c == '\n' || c == '\r';
+}
+
+// One field of a number list, read as String::ParseUInt32 reads text: the number begins at
+// the first sign or digit, white space may follow the sign, and what follows the digits is
+// ignored. Lists are long, so ASCII fields are read in place; a field with other bytes is
+// read as text, to keep the text rules for them exactly.
+bool ParseListField(const char* begin, const char* end, u32& number)
+{
+    for (const char* p = begin; p != end; ++p)
+    {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+        {
+            u32 position = 0;
+            return String(AString(begin, static_cast<u32>(end - begin))).ParseUInt32(number, position);
+        }
+    }
+    const char* p =
+        std::find_if(begin, end, [](char c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); });
+    if (p == end)
+        return false;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (p != end && *p == '+')
+        ++p;
+    if (p == end)
+        return false;
+    while (p != end && IsListWhitespace(*p))
+        ++p;
+    const char* digits = p;
+    u64 value = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+    {
+        value = value * 10 + static_cast<u64>(*p - '0');
+        if (value > 0xFFFFFFFFull)
+        {
+            // Too large for 32 bits; the digits still count as read.
+            return false;
+        }
+    }
+    if (p == digits || negative)
+        return false;
+    number = static_cast<u32>(value);
+    return true;
+}
+
+// Calls `field(begin, end)` for each comma-separated field of `value`; a trailing empty
+// field is not a field. Returns how many fields there are when `field` is null.
+template <class FieldFunction> void ForEachListField(const AString& value, FieldFunction&& field)
+{
+    const char* data = value.GetData();
+    const char* const end = data + value.GetLength();
+    while (data != end)
+    {
+        const char* comma = std::find(data, end, ',');
+        field(data, comma);
+        data = comma == end ? end : comma + 1;
+    }
+}
+
+u32 CountListFields(const AString& value)
+{
+    u32 count = 0;
+    ForEachListField(value, [&count](const char*, const char*) { ++count; });
+    return count;
+}
+
 // An absent or empty attribute is an empty list. A field that does not parse stores 0 and
 // makes the result false.
 bool ReadNumberList(const Element& element, const char* name, BasicArray<u32>& numbers, u32 leadingZeros)
@@ -138,20 +208,18 @@ bool ReadNumberList(const Element& element, const char* name, BasicArray<u32>& n
     AString value;
     if (!element.GetAttribute(AString(name), value) || value.IsEmpty())
         return true;
-    BasicArray<AString> fields;
-    SplitAString(value, ',', fields);
+    numbers.Reserve(numbers.GetSize() + leadingZeros + CountListFields(value));
     numbers.Insert(numbers.GetSize(), leadingZeros, 0u);
     bool result = true;
-    for (const AString& field : fields)
-    {
+    ForEachListField(value, [&](const char* begin, const char* end) {
         u32 number = 0;
-        if (!FromString(number, String(field)))
+        if (!ParseListField(begin, end, number))
         {
             number = 0;
             result = false;
         }
         numbers.Append(number);
-    }
+    });
     return result;
 }
 
@@ -164,16 +232,14 @@ bool ReadReferenceList(const Element& element, const char* name, const BasicMap<
     AString value;
     if (!element.GetAttribute(AString(name), value) || value.IsEmpty())
         return true;
-    BasicArray<AString> fields;
-    SplitAString(value, ',', fields);
+    references.Reserve(references.GetSize() + CountListFields(value));
     bool result = true;
-    for (const AString& field : fields)
-    {
+    ForEachListField(value, [&](const char* begin, const char* end) {
         u32 id = 0;
-        Record* const* found = FromString(id, String(field)) ? records.Lookup(id) : nullptr;
+        Record* const* found = ParseListField(begin, end, id) ? records.Lookup(id) : nullptr;
         references.Append(RefPointer<Record>(found != nullptr ? *found : nullptr));
         result = result && found != nullptr;
-    }
+    });
     return result;
 }
 

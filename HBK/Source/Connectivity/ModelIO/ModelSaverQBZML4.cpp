@@ -5,6 +5,7 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/TraceHook.h"
 #include "Connectivity/ModelIO/ModelDocumentFile.h"
+#include "Connectivity/ModelIO/ModelMetaNames.h"
 #include "Connectivity/ModelIO/ModelXMLTextEscaping.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Path.h"
@@ -528,6 +529,9 @@ void ModelSaverQBZML4::NoteOmissions(const StorageScene2& source)
 
 bool ModelSaverQBZML4::SaveStorageScene(const Path& path, const StorageScene& scene)
 {
+    errorText.Clear();
+    if (!CheckMetaNames(scene.metas, errorText))
+        return false;
     AString document;
     WriteDocument(document, scene);
     return WriteModelDocumentFile(path, document, errorText);

@@ -3,6 +3,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
 #include "Connectivity/ModelIO/ModelDocumentFile.h"
+#include "Connectivity/ModelIO/ModelMetaNames.h"
 #include "Connectivity/ModelIO/ModelXMLTextEscaping.h"
 #include "Resources/ResourceFiles.h"
 #include "Storage/Path.h"
@@ -30,6 +31,12 @@ ModelSaverQBZML5::~ModelSaverQBZML5() = default;
 
 bool ModelSaverQBZML5::Save(const Path& path, const StorageScene2& scene)
 {
+    String refusal;
+    if (!CheckMetaNames(scene.metas, refusal))
+    {
+        errorText = refusal;
+        return false;
+    }
     AString document;
     WriteDocument(document, scene);
     return WriteModelDocumentFile(path, document, errorText);

@@ -96,12 +96,110 @@ public:
         return true;
     }
 
+    void Produced(const u8*, u64) {}
+
 private:
     static constexpr u64 FirstInflateStep = 65536;
 
     ZipFileHeader& member;
     u32 segment = 0;
 };
+
+// The caller's buffer of the whole size; the CRC-32 follows the output.
+class FixedOutput
+{
+public:
+    explicit FixedOutput(u8* buffer) : data(buffer) {}
+
+    bool NextRoom(u64 produced, u64 expected, u8*& target, u64& room)
+    {
+        target = data + produced;
+        room = expected - produced;
+        return true;
+    }
+
+    void Produced(const u8* bytes, u64 count) { crc = ZipCrc32::Update(crc, bytes, count); }
+
+    u32 crc = ZipCrc32::Start;
+
+private:
+    u8* data;
+};
+
+// One small window used over and over; only the CRC-32 of the output is kept.
+class WindowOutput
+{
+public:
+    bool NextRoom(u64 produced, u64 expected, u8*& target, u64& room)
+    {
+        if (!window)
+            window.reset(new (std::nothrow) u8[WindowSize]);
+        if (!window)
+            return false;
+        target = window.get();
+        room = std::min<u64>(WindowSize, expected - produced);
+        return true;
+    }
+
+    void Produced(const u8* bytes, u64 count) { crc = ZipCrc32::Update(crc, bytes, count); }
+
+    u32 crc = ZipCrc32::Start;
+
+private:
+    static constexpr u64 WindowSize = 65536;
+    std::unique_ptr<u8[]> window;
+};
+
+constexpr u64 InputChunkSize = 65536;
+
+// Runs inflate over the member's stream, read from `input` a chunk at a time, into the
+// room `output` hands out. True only when the stream ends exactly at `expected` bytes;
+// output beyond that ends the run at once.
+template <class Output>
+bool InflateStream(const ZipCompression::Input& input, u32 compressedSize, u64 expected, Output& output)
+{
+    std::unique_ptr<u8[]> chunk(new (std::nothrow) u8[InputChunkSize]);
+    z_stream stream{};
+    if (!chunk || inflateInit2(&stream, RawDeflateWindowBits) != Z_OK)
+        return false;
+    u64 consumed = 0;
+    // Output past the declared size lands here and fails the run.
+    u8 beyondEnd = 0;
+    bool ended = false;
+    for (;;)
+    {
+        if (stream.avail_in == 0 && consumed < compressedSize)
+        {
+            const u64 piece = std::min<u64>(InputChunkSize, compressedSize - consumed);
+            if (!input(consumed, piece, chunk.get()))
+                break;
+            stream.next_in = chunk.get();
+            stream.avail_in = static_cast<uInt>(piece);
+            consumed += piece;
+        }
+        u8* target = &beyondEnd;
+        u64 room = 1;
+        if (stream.total_out < expected && !output.NextRoom(stream.total_out, expected, target, room))
+            break;
+        const uInt offered = static_cast<uInt>(std::min<u64>(room, UINT32_MAX));
+        stream.next_out = target;
+        stream.avail_out = offered;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (stream.total_out > expected)
+            break;
+        output.Produced(target, offered - stream.avail_out);
+        if (result == Z_STREAM_END)
+        {
+            ended = true;
+            break;
+        }
+        if (result != Z_OK)
+            break;
+    }
+    const bool complete = ended && stream.total_out == expected;
+    inflateEnd(&stream);
+    return complete;
+}
 
 } // namespace
 
@@ -128,38 +226,28 @@ ZipCompression::Compressed ZipCompression::Deflate(const ZipFileHeader& member)
     return result;
 }
 
-bool ZipCompression::Inflate(const u8* compressed, u32 compressedSize, ZipFileHeader& member)
+bool ZipCompression::Inflate(const Input& input, u32 compressedSize, ZipFileHeader& member)
 {
-    z_stream stream{};
-    if (inflateInit2(&stream, RawDeflateWindowBits) != Z_OK)
-        return false;
-    stream.next_in = const_cast<u8*>(compressed);
-    stream.avail_in = compressedSize;
-    const u64 expected = member.uncompressedSize;
     GrowingOutput output(member);
-    // Output past the declared size lands here and fails the load.
-    u8 beyondEnd = 0;
-    bool ended = false;
-    for (;;)
-    {
-        u8* target = &beyondEnd;
-        u64 room = 1;
-        if (stream.total_out < expected && !output.NextRoom(stream.total_out, expected, target, room))
-            break;
-        stream.next_out = target;
-        stream.avail_out = static_cast<uInt>(std::min<u64>(room, UINT32_MAX));
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
-        {
-            ended = true;
-            break;
-        }
-        if (result != Z_OK)
-            break;
-    }
-    const bool complete = ended && stream.total_out == expected;
-    inflateEnd(&stream);
-    return complete;
+    return InflateStream(input, compressedSize, member.uncompressedSize, output);
+}
+
+bool ZipCompression::InflateInto(const Input& input, u32 compressedSize, u8* output, u32 size, u32& crc)
+{
+    FixedOutput fixed(output);
+    if (!InflateStream(input, compressedSize, size, fixed))
+        return false;
+    crc = ZipCrc32::Finish(fixed.crc);
+    return true;
+}
+
+bool ZipCompression::InflateCrc(const Input& input, u32 compressedSize, u32 size, u32& crc)
+{
+    WindowOutput window;
+    if (!InflateStream(input, compressedSize, size, window))
+        return false;
+    crc = ZipCrc32::Finish(window.crc);
+    return true;
 }
 
 } // namespace VARO

@@ -2,6 +2,7 @@
 
 #include "Base/Types.h"
 
+#include <functional>
 #include <memory>
 
 namespace VARO {
@@ -24,10 +25,21 @@ public:
     // Compresses the member's data in memory; stores it when compression
     // does not pay or fails. The CRC-32 is always of the whole data.
     static Compressed Deflate(const ZipFileHeader& member);
-    // Expands `compressed` into segments appended to the member (which has
-    // none yet) as the output arrives; true only when the stream ended
-    // exactly at the member's size.
-    static bool Inflate(const u8* compressed, u32 compressedSize, ZipFileHeader& member);
+    // Reads `size` compressed bytes from `position` (counted from the start of the
+    // member's data) into `buffer`. Inflation asks for a chunk at a time, so no member's
+    // compressed data is ever held whole.
+    using Input = std::function<bool(u64 position, u64 size, u8* buffer)>;
+
+    // Expands the member's stream into segments appended to the member (which has none
+    // yet) as the output arrives; true only when the stream ended exactly at the member's
+    // size.
+    static bool Inflate(const Input& input, u32 compressedSize, ZipFileHeader& member);
+    // Expands the stream straight into `output`, which holds exactly `size` bytes; the
+    // CRC-32 of what came out goes to `crc`. True only when the stream ended exactly there.
+    static bool InflateInto(const Input& input, u32 compressedSize, u8* output, u32 size, u32& crc);
+    // Expands the stream through a small window, keeping nothing but the CRC-32 of the
+    // output; for checking a member without holding its data.
+    static bool InflateCrc(const Input& input, u32 compressedSize, u32 size, u32& crc);
 };
 
 } // namespace VARO

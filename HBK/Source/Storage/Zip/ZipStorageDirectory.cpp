@@ -123,15 +123,22 @@ File* ZipStorageDirectory::OpenExistingMember(ZipTreeNode* child, const OpenMode
     // A handle that empties the member at once needs none of its old bytes.
     const bool discardsData =
         size != nullptr && *size == 0 && member->handles.GetOpenHandles() == 1 && !member->HasData();
+    // A handle that only reads holds no copy of the member: it reads a stored member from
+    // the archive and inflates a deflated one when it is read; here the data is checked.
     const bool readsArchiveDirectly =
-        (mode & ModeWrite) == 0 && member->method == ZipFileHeader::MethodStored && !member->IsEncrypted();
+        (mode & ModeWrite) == 0 && !member->IsEncrypted() &&
+        (member->method == ZipFileHeader::MethodStored || member->method == ZipFileHeader::MethodDeflated);
     bool ready = true;
     if (discardsData)
         ready = true;
     else if (!readsArchiveDirectly)
         ready = volume->LoadMemberData(member);
-    else if (!member->HasData())
+    else if (member->HasData())
+        ready = true;
+    else if (member->method == ZipFileHeader::MethodStored)
         ready = volume->VerifyStoredMember(member);
+    else
+        ready = member->uncompressedSize == 0 || volume->VerifyDeflatedMember(member);
     if (ready && size != nullptr)
         ready = file->SetSize(*size);
     if (!ready)

@@ -91,6 +91,21 @@ bool ZipStorageFile::DoReadAt(u64 at, u64 size, void* buffer, u64* done)
     if (size == 0)
         return true;
     u64 count = std::min<u64>(size, member->uncompressedSize - at);
+    if (count > 0 && !member->HasData() && member->method == ZipFileHeader::MethodDeflated)
+    {
+        // The whole member at once goes straight into the reader's buffer; anything else
+        // needs the member's data in memory.
+        if (at == 0 && count == member->uncompressedSize)
+        {
+            if (!volume->InflateMemberInto(member.Get(), buffer))
+                return false;
+            position = count;
+            SetDone(done, count);
+            return count == size;
+        }
+        if (!volume->LoadMemberData(member.Get()))
+            return false;
+    }
     if (member->HasData())
     {
         member->CopyOut(at, count, buffer);

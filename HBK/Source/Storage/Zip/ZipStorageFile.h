@@ -10,8 +10,11 @@ class ZipStorageVolume;
 class ZipTreeNode;
 
 // A handle on one member of a zip archive. The member's data is held in
-// memory while it is open (except a stored member that is only read), and
-// written into the archive when its last writer lets go, or by Flush.
+// memory while it is open for writing, and written into the archive when its
+// last writer lets go, or by Flush. A handle that only reads holds no copy:
+// it reads a stored member from the archive and inflates a deflated one
+// straight into the reader's buffer when read whole (a partial read brings
+// the data into memory).
 class ZipStorageFile : public File
 {
 public:

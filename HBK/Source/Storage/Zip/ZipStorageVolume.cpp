@@ -99,6 +99,7 @@ void ZipStorageVolume::FinalRelease()
 
 bool ZipStorageVolume::Refuse(const char* reason)
 {
+    refusal = reason;
     TraceRefusal("ZipStorageVolume", archive.Get(), reason);
     return false;
 }
@@ -658,15 +659,46 @@ bool ZipStorageVolume::LoadStoredData(ZipFileHeader* member)
     return true;
 }
 
+ZipCompression::Input ZipStorageVolume::MemberInput(const ZipFileHeader* member)
+{
+    const u64 start = member->dataOffset;
+    return [this, start](u64 position, u64 size, u8* buffer) {
+        return ReadArchive(start + position, size, buffer);
+    };
+}
+
 bool ZipStorageVolume::LoadDeflatedData(ZipFileHeader* member)
 {
-    std::unique_ptr<u8[]> compressed(new (std::nothrow) u8[member->compressedSize]);
-    if (!compressed)
-        return Refuse("no memory for a member's compressed data");
-    if (!ReadArchive(member->dataOffset, member->compressedSize, compressed.get()))
-        return Refuse("a member's data could not be read");
-    if (!ZipCompression::Inflate(compressed.get(), member->compressedSize, *member))
+    if (!ZipCompression::Inflate(MemberInput(member), member->compressedSize, *member))
         return Refuse("a member's data does not inflate to its size");
+    return true;
+}
+
+bool ZipStorageVolume::VerifyDeflatedMember(ZipFileHeader* member)
+{
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
+    if (member->dataOffset == 0)
+        return false;
+    u32 crc = 0;
+    if (!ZipCompression::InflateCrc(MemberInput(member), member->compressedSize, member->uncompressedSize,
+                                    crc))
+        return Refuse("a member's data does not inflate to its size");
+    if (crc != member->crc32)
+        return Refuse("a member's data does not match its CRC-32");
+    return true;
+}
+
+bool ZipStorageVolume::InflateMemberInto(const ZipFileHeader* member, void* buffer)
+{
+    VARO_ASSERT_FILE_SYSTEM_LOCKED();
+    if (member->dataOffset == 0)
+        return false;
+    u32 crc = 0;
+    if (!ZipCompression::InflateInto(MemberInput(member), member->compressedSize, static_cast<u8*>(buffer),
+                                     member->uncompressedSize, crc))
+        return Refuse("a member's data does not inflate to its size");
+    if (crc != member->crc32)
+        return Refuse("a member's data does not match its CRC-32");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Storage/Path.h"
+#include "Storage/Zip/ZipCompression.h"
 #include "Storage/Zip/ZipFileHeader.h"
 #include "Storage/Zip/ZipTreeNode.h"
 
@@ -58,6 +59,11 @@ public:
     bool LoadMemberData(ZipFileHeader* member);
     // Checks the CRC-32 of a stored member that is read straight from the archive.
     bool VerifyStoredMember(ZipFileHeader* member);
+    // Checks that a deflated member inflates to its size and CRC-32, holding none of it.
+    bool VerifyDeflatedMember(ZipFileHeader* member);
+    // Inflates the whole of a deflated member into `buffer` (of its size), so that a
+    // reader of the whole member holds one copy of it, not a second one in the member.
+    bool InflateMemberInto(const ZipFileHeader* member, void* buffer);
     bool ReadMemberData(const ZipFileHeader* member, u64 position, u64 size, void* buffer, u64* done);
     // Compresses the member's data and writes it into the archive.
     bool FlushMember(ZipFileHeader* member);
@@ -68,6 +74,8 @@ public:
     bool WriteBackUnwritten();
 
     ZipTreeNode* GetRootNode() const { return root.Get(); }
+    // Why the archive or a member was last refused (a fixed text), null when nothing was.
+    const char* GetRefusal() const { return refusal; }
     u32 GetMemberCount() const { return members.GetSize(); }
 
 private:
@@ -80,6 +88,7 @@ private:
     }
     bool LoadStoredData(ZipFileHeader* member);
     bool LoadDeflatedData(ZipFileHeader* member);
+    ZipCompression::Input MemberInput(const ZipFileHeader* member);
     bool ReadArchive(u64 position, u64 size, void* buffer);
     bool WriteArchive(u64 position, u64 size, const void* data);
     u64 GetArchiveSize();
@@ -110,6 +119,7 @@ private:
     u32 endRecordOffset = 0;
     u32 centralSize = 0;
     u16 entryCount = 0;
+    const char* refusal = nullptr;
 };
 
 } // namespace VARO

@@ -316,6 +316,29 @@ TEST(Matrix3DTest, NormalizeAxes)
     EXPECT_TRUE(flat.IsEqual(before, 0.0f));
 }
 
+// Models are normalised on every load, so a second normalisation must change nothing, and
+// an axis that is of unit length within float rounding must keep its bits.
+TEST(Matrix3DTest, NormalizeAxesKeepsUnitAxesAndIsStable)
+{
+    Matrix3D turned;
+    turned.m[0] = 0.96592581272125244140625f;
+    turned.m[2] = -0.258819043636322021484375f;
+    turned.m[8] = 0.258819043636322021484375f;
+    turned.m[10] = 0.96592581272125244140625f;
+    const Matrix3D unit = turned;
+    ASSERT_TRUE(turned.NormalizeAxes());
+    EXPECT_TRUE(turned.IsEqual(unit, 0.0f));
+
+    for (float angle : {0.1f, 0.7f, 1.3f, 2.9f})
+    {
+        Matrix3D once = EulerRotation(angle, 2.0f * angle, 0.5f * angle) * Scaling(1.0f + angle);
+        ASSERT_TRUE(once.NormalizeAxes());
+        Matrix3D twice = once;
+        ASSERT_TRUE(twice.NormalizeAxes());
+        EXPECT_TRUE(twice.IsEqual(once, 0.0f)) << angle;
+    }
+}
+
 TEST(Matrix3DTest, SolveLinearSystemExpressesOneTransformRelativeToAnother)
 {
     Matrix3D a = Translation(1.0f, 0.0f, 0.0f);

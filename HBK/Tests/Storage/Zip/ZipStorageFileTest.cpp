@@ -1,5 +1,6 @@
 #include "Storage/Zip/ZipStorageFile.h"
 
+#include "Storage/Zip/ZipFileHeader.h"
 #include "ZipTestSupport.h"
 
 #include <csignal>
@@ -50,6 +51,30 @@ TEST_F(ZipStorageFileTest, ReadsAndSeeksWithinTheMemberOnly)
     EXPECT_FALSE(file->Seek(11));
     EXPECT_FALSE(file->WriteAt(0, 1, "x", nullptr)) << "read-only handle";
     EXPECT_FALSE(file->SetSize(3));
+}
+
+// A handle that only reads keeps no copy of a deflated member: read whole, the member is
+// inflated straight into the reader's buffer; read in pieces, it comes into memory once.
+TEST_F(ZipStorageFileTest, AMemberReadWholeIsInflatedStraightIntoTheBuffer)
+{
+    const std::string text = Repeated("a compressible line of text\n", 40000);
+    ASSERT_TRUE(WriteMember(archive.Get(), "big.txt", text));
+    ZipFileHeader::ResetPeakBlockBytes();
+    const u64 heldBefore = ZipFileHeader::GetPeakBlockBytes();
+    {
+        RefPointer<File> file = Open("big.txt", ModeRead);
+        ASSERT_TRUE(file);
+        std::string whole(text.size(), '\0');
+        ASSERT_TRUE(file->ReadAt(0, whole.size(), whole.data(), nullptr));
+        EXPECT_EQ(whole, text);
+        EXPECT_EQ(ZipFileHeader::GetPeakBlockBytes(), heldBefore);
+
+        std::string piece(10, '\0');
+        ASSERT_TRUE(file->ReadAt(text.size() - 10, 10, piece.data(), nullptr));
+        EXPECT_EQ(piece, text.substr(text.size() - 10));
+        EXPECT_GE(ZipFileHeader::GetPeakBlockBytes(), heldBefore + text.size());
+    }
+    EXPECT_EQ(ReadMember(archive.Get(), "big.txt"), text);
 }
 
 TEST_F(ZipStorageFileTest, BytesAddedByGrowingAreZero)

@@ -2,6 +2,8 @@
 
 #include "Base/Platform.h"
 #include "BrickDatabase/AssemblyTestSupport.h"
+#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "Connectivity/ModelIO/ModelSaverQBZML5.h"
 #include "Resources/LocalizedString.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
@@ -128,6 +130,35 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickBecomesAPaletteBrickWhateverTheOrderO
     single->designID = Single;
     StoredPart(*single, Single, {21}, {}, 1);
     EXPECT_TRUE(utilities.CreatePaletteBrick(*single, database.Get()));
+}
+
+// What our own writer saved, read back, is a palette brick again: decorations on every
+// surface the design has, the first of which the format leaves out.
+TEST_F(KIVUtilitiesModelsTest, ADecoratedBrickSavedAndReadBackIsAPaletteBrick)
+{
+    for (const std::vector<u32>& decorations :
+         {std::vector<u32>{0, 55, 66}, std::vector<u32>{0, 55}, std::vector<u32>{0, 0, 66}})
+    {
+        RefPointer<StorageScene2> model(new StorageScene2());
+        RefPointer<StorageScene2::Brick> stored = StoredPair();
+        stored->parts[0]->decorations.Clear();
+        for (u32 decoration : decorations)
+            stored->parts[0]->decorations.Append(decoration);
+        model->bricks.Append(stored);
+        ASSERT_TRUE(utilities.CreatePaletteBrick(*stored, database.Get()));
+
+        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
+        AString document;
+        saver->WriteDocument(document, *model);
+        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(database.Get()));
+        RefPointer<StorageScene2> read(new StorageScene2());
+        ASSERT_TRUE(loader->Read(document, *read, 0)) << document.GetData();
+        ASSERT_EQ(read->bricks.GetSize(), 1u);
+        const RefPointer<BrickPalette::Brick> brick = utilities.CreatePaletteBrick(*read->bricks[0], database.Get());
+        ASSERT_TRUE(brick) << document.GetData();
+        const BasicArray<u32>& kept = brick->GetPart(0)->decorations;
+        EXPECT_EQ(std::vector<u32>(kept.begin(), kept.end()), decorations) << document.GetData();
+    }
 }
 
 TEST_F(KIVUtilitiesModelsTest, AStoredBrickThatDoesNotFitItsDesignGivesNoPaletteBrick)
