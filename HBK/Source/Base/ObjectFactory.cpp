@@ -5,6 +5,8 @@
 #include "Base/ObjectRegistryInstantiator.h"
 #include "Base/SharedMutex.h"
 
+#include <utility>
+
 namespace VARO {
 
 namespace {
@@ -31,11 +33,19 @@ ObjectFactory::ObjectFactory() : mutex(SharedMutex::Create())
 
 ObjectFactory::~ObjectFactory()
 {
+    // The creators go after the unlock: releasing a storage volume takes the file
+    // system's lock, which path resolution holds while it asks this factory.
+    decltype(abstractTypes) abstractTaken;
+    decltype(concreteTypes) concreteTaken;
     {
         SharedMutex::Lock lock(mutex);
+        abstractTaken = std::move(abstractTypes);
+        concreteTaken = std::move(concreteTypes);
         abstractTypes.Clear();
         concreteTypes.Clear();
     }
+    abstractTaken.Clear();
+    concreteTaken.Clear();
     mutex->Release();
 }
 

@@ -120,6 +120,12 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
         for (u32 i = 0; i < count; ++i)
         {
             Brick* brick = inserted[i].Get();
+            // Also asked here: refused bricks and bricks that do not fit place no element.
+            if (progress && !progress->OnProgress(PlacingProgress(i, count, testCollision)))
+            {
+                cancel();
+                return;
+            }
             if (collisions.IsRejected(brick))
                 continue;
             bool fits = true;

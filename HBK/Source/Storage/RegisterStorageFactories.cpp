@@ -4,6 +4,7 @@
 #include "Base/RefPointer.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
+#include "Storage/FileSystemLock.h"
 #include "Storage/MacOSXDirectory.h"
 #include "Storage/MacOSXStorageFactory.h"
 #include "Storage/MemoryFile.h"
@@ -20,6 +21,9 @@ namespace {
 bool RegisterFactory(SpecificObjectFactory* created, const std::type_info& concreteType,
                      const std::type_info& abstractType)
 {
+    // The file system's lock before the object factory's, the order of every path
+    // resolution: registering these factories mounts their volumes under both.
+    FileSystemLock lock;
     RefPointer<SpecificObjectFactory> factory(created);
     RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
     return objectFactory && objectFactory->Register(concreteType, factory.Get(), abstractType);

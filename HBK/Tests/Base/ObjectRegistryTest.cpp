@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace VARO;
@@ -52,6 +56,35 @@ public:
     int calls = 0;
 };
 
+// Asks the registry from other threads. A registry locked by the asking test's thread keeps
+// a probe waiting until it is unlocked, so the probes are joined only at the end.
+class RegistryProbes
+{
+public:
+    explicit RegistryProbes(ObjectRegistry& probed) : registry(probed) {}
+    ~RegistryProbes()
+    {
+        for (std::thread& probe : probes)
+            probe.join();
+    }
+
+    // Whether another thread gets an answer within a generous bound.
+    bool AnotherThreadCanUse()
+    {
+        auto answered = std::make_shared<std::promise<void>>();
+        std::future<void> answer = answered->get_future();
+        probes.emplace_back([this, answered] {
+            registry.Find(FourCharCode("ANY "));
+            answered->set_value();
+        });
+        return answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+
+private:
+    ObjectRegistry& registry;
+    std::vector<std::thread> probes;
+};
+
 class ObjectRegistryTest : public ::testing::Test
 {
 protected:
@@ -95,6 +128,70 @@ TEST_F(ObjectRegistryTest, InstantiatorMayAskForAnotherService)
     EXPECT_TRUE(registry->GetObject(FourCharCode("OUTR"), nested));
     EXPECT_TRUE(registry->Find(FourCharCode("INNR")));
     EXPECT_TRUE(registry->Find(FourCharCode("OUTR")));
+}
+
+// Instantiators and destructors take other locks (the object factory's, the file system's)
+// under which the registry is asked: running them with the registry locked inverts that order.
+TEST_F(ObjectRegistryTest, CreatesAndReleasesWithTheRegistryUnlocked)
+{
+    class ProbingService : public ObjectRegistryObserver
+    {
+    public:
+        ProbingService(RegistryProbes& sharedProbes, std::vector<std::string>& sharedLog)
+            : probes(sharedProbes), log(sharedLog)
+        {
+        }
+        ~ProbingService() override { log.push_back(probes.AnotherThreadCanUse() ? "free" : "locked"); }
+        bool OnRegister(ObjectRegistry*, u32) override { return true; }
+        void OnUnregister(ObjectRegistry*, u32) override
+        {
+            log.push_back(probes.AnotherThreadCanUse() ? "free" : "locked");
+        }
+        RegistryProbes& probes;
+        std::vector<std::string>& log;
+    };
+    class ProbingInstantiator : public ObjectRegistryInstantiator
+    {
+    public:
+        ProbingInstantiator(RegistryProbes& sharedProbes, std::vector<std::string>& sharedLog)
+            : probes(sharedProbes), log(sharedLog)
+        {
+        }
+        RefPointer<Object> Create() override
+        {
+            log.push_back(probes.AnotherThreadCanUse() ? "free" : "locked");
+            return RefPointer<Object>(new ProbingService(probes, log));
+        }
+        RegistryProbes& probes;
+        std::vector<std::string>& log;
+    };
+    RegistryProbes probes(*registry);
+    ProbingInstantiator instantiator(probes, log);
+
+    ASSERT_TRUE(registry->GetObject(FourCharCode("PROB"), instantiator));
+    registry->RemoveAll();
+    const std::vector<std::string> expected = {"free", "free", "free"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ObjectRegistryTest, ThreadsAskingAtOnceGetOneObject)
+{
+    CountingInstantiator instantiators[8];
+    std::vector<RefPointer<Object>> answers(8);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < 8; ++index)
+    {
+        threads.emplace_back(
+            [&, index] { answers[index] = registry->GetObject(FourCharCode("ONCE"), instantiators[index]); });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(answers[0]);
+    for (const RefPointer<Object>& answer : answers)
+        EXPECT_EQ(answer, answers[0]);
+    EXPECT_EQ(answers[0], registry->Find(FourCharCode("ONCE")));
+    // The one registered has the registry's count and those of the answers.
+    EXPECT_EQ(answers[0]->GetRefCount(), 9);
 }
 
 TEST_F(ObjectRegistryTest, TakenCodeOrRefusingObserverIsNotRegistered)

@@ -274,7 +274,7 @@ TEST_F(SceneInsertTest, ACancelTakesBackOnlyWhatTheBatchPlaced)
         bool afterPlacing;
     };
     // Stopped by the physics test, while placing, and at the report after placing.
-    for (const Case& c : {Case{true, 2, false}, Case{false, 3, true}, Case{false, 5, true}, Case{true, 6, true}})
+    for (const Case& c : {Case{true, 2, false}, Case{false, 3, true}, Case{false, 8, true}, Case{true, 6, true}})
     {
         std::vector<RefPointer<Brick>> made{world.Make(Brick2x4, At(Vector3(0, BrickHeight, 0))),
                                             world.Make(Brick1x1, At(Vector3(5, 0, 0))),
@@ -296,6 +296,34 @@ TEST_F(SceneInsertTest, ACancelTakesBackOnlyWhatTheBatchPlaced)
         }
         EXPECT_EQ(Faults(), std::vector<std::string>{});
     }
+}
+
+TEST_F(SceneInsertTest, AStopIsHeardWhilePlacingBricksThatPlaceNothing)
+{
+    RefPointer<Brick> old = Insert(Brick2x4, Vector3());
+    std::vector<RefPointer<Brick>> sunk;
+    for (int i = 0; i < 3; ++i)
+    {
+        sunk.push_back(world.Make(Brick2x4, At(Vector3(0.1f * static_cast<float>(i + 1), 0, 0))));
+        Physics().contacts.push_back({{world.ElementOf(old.Get())->GetPhysicsElement(), 0},
+                                      {world.ElementOf(sunk.back().Get())->GetPhysicsElement(), 0}});
+    }
+    // Every new brick sinks into the old one, so the physics test refuses them all.
+    struct StopWhilePlacing : Scene::BatchInsertProgressCallback
+    {
+        bool OnProgress(u32 percent) override
+        {
+            reports.push_back(percent);
+            return percent <= 33;
+        }
+        std::vector<u32> reports;
+    } progress;
+    BasicArray<RefPointer<Brick>> notInserted;
+    world.scene->BatchInsert(Batch(sunk), notInserted, &progress, true, nullptr);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_LT(progress.reports.back(), 67u) << "the stop was heard while placing, not after";
+    EXPECT_EQ(Listed(world.scene->GetBricks()), std::vector<Brick*>{old.Get()});
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
 } // namespace

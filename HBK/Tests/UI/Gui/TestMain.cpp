@@ -12,6 +12,18 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libX11\nleak:libxcb\nleak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 
+// The leak check at exit stops every thread and reads its thread-local blocks. The sanitizer
+// runtime of GCC 12 mistakes some dynamically allocated thread-local blocks (those of the
+// OpenGL driver's threads, which live in a library loaded at run time) for the old glibc
+// layout with a header when the block's address happens to fall on one offset in its page,
+// reads the header's words as a block address and crashes the check, failing about one run
+// in twenty. Without the interception the check reads the static thread-local blocks only;
+// what the driver keeps there is suppressed above anyway.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 // One Qt application for every test; listing the tests needs no display.
 int main(int argc, char** argv)
 {

@@ -5,6 +5,7 @@
 #include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "Base/TextEncoding.h"
+#include "Base/TraceHook.h"
 #include "Base/UpdateObserver.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "Connectivity/ModelIO/ModelLoaderAbstract.h"
@@ -42,7 +43,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 
 namespace VARO {
 
@@ -51,12 +51,30 @@ namespace {
 constexpr u32 kApplicationFolder = 0;
 constexpr const char* kModelInsideQBZ = "IMAGE100.QBZML";
 
-// Set from the signal handler; the next heartbeat tick quits as the window's close does.
+// Set from the signal handler; the start-up checks it between its steps, and the heartbeat
+// tick quits as the window's close does.
 std::atomic<bool> terminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void RequestTermination(int)
 {
     terminationRequested.store(true);
+}
+
+bool IsTerminationRequested()
+{
+    return terminationRequested.load();
+}
+
+void ClearTerminationRequest()
+{
+    terminationRequested.store(false);
+}
+
+// The load's progress, for developers and for tests that stop a load in a given phase.
+void TraceLoadPhase(const char* phase)
+{
+    Trace(String(phase));
 }
 
 void InstallTerminationHandlers()
@@ -64,6 +82,8 @@ void InstallTerminationHandlers()
     struct sigaction action = {};
     action.sa_handler = &RequestTermination;
     sigemptyset(&action.sa_mask);
+    // Blocking reads and waits carry on after the handler.
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
@@ -82,6 +102,16 @@ String FromNative(const std::string& text)
 void Report(const std::string& message)
 {
     std::fprintf(stderr, "Kivmaker: %s\n", message.c_str());
+}
+
+// Trace lines (the timing samplers' reports at exit among them) are for the log file; a
+// developer sees them on stderr as well.
+void RouteTrace(bool developerMode)
+{
+    u32 flags = GetTraceFlags() | kTraceToFile;
+    if (!developerMode)
+        flags &= ~static_cast<u32>(kTraceToConsole);
+    SetTraceFlags(flags);
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& ending)
@@ -138,6 +168,11 @@ private:
 
 } // namespace
 
+void ViewerStartup::HandleTerminationRequests()
+{
+    InstallTerminationHandlers();
+}
+
 int ViewerStartup::Main(const BasicArray<String>& arguments)
 {
     ViewerStartup startup(arguments);
@@ -161,6 +196,7 @@ void ViewerStartup::LoadPreferences(const String& applicationName, const BasicAr
     {
         store->Initialize(applicationName, remainingArguments, defaults);
         roundEdges = store->GetPreferenceAsBool(String("UseRoundEdges"), false);
+        RouteTrace(store->GetPreferenceAsBool(String("DeveloperMode"), false));
     }
 }
 
@@ -196,35 +232,44 @@ int ViewerStartup::Run()
 {
     RegisterStorageFactories();
     application.Reset(new Application(String(kApplicationName), commandLine, this));
-    if (!OpenWindow())
+    const struct
     {
-        Fail("no window with an OpenGL view");
-        return kStartFailed;
-    }
-    if (!StartRenderer())
+        bool (ViewerStartup::*start)();
+        const char* failure;
+    } steps[] = {
+        {&ViewerStartup::OpenWindow, "no window with an OpenGL view"},
+        {&ViewerStartup::StartRenderer, "the renderer does not run on this OpenGL context"},
+        {&ViewerStartup::StartSceneManager, "the shaders or the shipped brick library cannot be read"},
+        {&ViewerStartup::StartView, "the building view cannot be made"},
+    };
+    for (const auto& step : steps)
     {
-        Fail("the renderer does not run on this OpenGL context");
-        return kStartFailed;
+        // A request to quit during the start-up ends it before the next step.
+        if (IsTerminationRequested())
+            return QuitDuringStartUp();
+        if (!(this->*step.start)())
+        {
+            Fail(step.failure);
+            return kStartFailed;
+        }
     }
-    if (!StartSceneManager())
-    {
-        Fail("the shaders or the shipped brick library cannot be read");
-        return kStartFailed;
-    }
-    if (!StartView())
-    {
-        Fail("the building view cannot be made");
-        return kStartFailed;
-    }
-    if (remainingArguments.GetSize() > 1)
+    if (remainingArguments.GetSize() > 1 && !IsTerminationRequested())
         LoadModel(remainingArguments[1]);
+    if (IsTerminationRequested())
+        return QuitDuringStartUp();
 
     heartbeat = new Heartbeat(*this);
     heartbeat->Connect(MainUpdater::Get().Get());
-    InstallTerminationHandlers();
     const int exitCode = application->Run();
     TearDown();
     return exitCode;
+}
+
+int ViewerStartup::QuitDuringStartUp()
+{
+    TraceLoadPhase("Quit during start-up");
+    TearDown();
+    return 0;
 }
 
 bool ViewerStartup::OpenWindow()
@@ -316,29 +361,36 @@ RefPointer<StorageScene2> ViewerStartup::ReadModel(const String& nativePath)
     return nullptr;
 }
 
-void ViewerStartup::FillPaletteFromModel(const StorageScene2& model)
+bool ViewerStartup::FillPaletteFromModel(const StorageScene2& model)
 {
     BrickDatabase* database = sceneManager->GetBrickDatabase();
     KIVUtilities* utilities = KIVUtilities::Get();
     if (!database || !utilities)
-        return;
+        return true;
     RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag());
     bag->brand = KIVBrand;
     for (const RefPointer<StorageScene2::Brick>& stored : model.bricks)
     {
+        if (IsTerminationRequested())
+            return false;
         if (RefPointer<BrickPalette::Brick> paletteBrick = utilities->CreatePaletteBrick(*stored, database))
             bag->AddBrick(*paletteBrick, 1, *database);
     }
     if (!bag->IsEmpty())
         palette->AddBag(*bag);
+    return true;
 }
 
 void ViewerStartup::LoadModel(const String& nativePath)
 {
+    TraceLoadPhase("Model load: reading");
     RefPointer<StorageScene2> model = ReadModel(nativePath);
-    if (!model)
+    if (!model || IsTerminationRequested())
         return;
-    FillPaletteFromModel(*model);
+    TraceLoadPhase("Model load: matching the bricks");
+    if (!FillPaletteFromModel(*model))
+        return;
+    TraceLoadPhase("Model load: building the scene");
     view->OnLoadStarted(model.Get());
     loadRunning = true;
 }
@@ -349,9 +401,12 @@ void ViewerStartup::FinishLoad()
     // The loaded bricks get their vertex buffers now, outside any paint.
     window->MakeRenderContextCurrent();
     view->OnLoadFinished();
+    // Only a stopped load fails; the view then holds nothing.
+    const bool loaded = view->HasLoadedModel();
+    TraceLoadPhase(loaded ? "Model load: done" : "Model load: stopped, the scene is empty");
     const u32 missing = view->GetMissingBrickCount();
     const u32 unplaceable = view->GetUnplaceableBrickCount();
-    if (missing != 0 || unplaceable != 0)
+    if (loaded && (missing != 0 || unplaceable != 0))
         Report(std::to_string(missing) + " bricks of the model are not in the brick library and " +
                std::to_string(unplaceable) + " could not be placed.");
     view->RequestRedraw(true);
@@ -359,14 +414,34 @@ void ViewerStartup::FinishLoad()
 
 void ViewerStartup::Tick()
 {
-    if (terminationRequested.load())
+    if (IsTerminationRequested())
     {
-        terminationRequested.store(false);
+        ClearTerminationRequest();
+        // A load stops at once rather than being waited for.
+        if (loadRunning)
+        {
+            TraceLoadPhase("Model load: stopping");
+            view->AbortLoad();
+        }
         application->Quit(0);
         return;
     }
     if (loadRunning && !view->IsLoading())
         FinishLoad();
+    else if (loadRunning)
+        TraceScenePhase(view->GetLoadState());
+}
+
+void ViewerStartup::TraceScenePhase(u32 progress)
+{
+    // The load reports 0 to 25 while it makes the bricks, then the batch insertion's phases.
+    const char* phase = progress < 25   ? "Model load: making the bricks"
+                        : progress < 50 ? "Model load: testing for collisions"
+                        : progress < 75 ? "Model load: connecting the bricks"
+                                        : "Model load: building the physics";
+    if (phase != lastScenePhase)
+        TraceLoadPhase(phase);
+    lastScenePhase = phase;
 }
 
 void ViewerStartup::OnWindowResized()
@@ -391,8 +466,7 @@ void ViewerStartup::TearDown()
     if (view && loadRunning)
     {
         view->AbortLoad();
-        while (view->IsLoading())
-            std::this_thread::yield();
+        // OnLoadFinished waits for the thread, which stops at its next check.
         FinishLoad();
     }
     if (windowEvents)

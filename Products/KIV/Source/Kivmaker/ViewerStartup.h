@@ -32,6 +32,9 @@ public:
     // Exit codes besides 0 (a clean quit).
     static constexpr int kStartFailed = 2;
 
+    // SIGTERM and SIGINT, from now on, quit cleanly: during the start-up after its current
+    // step, during a load at once. Called first thing in main.
+    static void HandleTerminationRequests();
     // The main body handed to RunMain.
     static int Main(const BasicArray<String>& arguments);
 
@@ -68,10 +71,13 @@ private:
     bool StartView();
     // Reads the file into a stored model; null, with the reason on stderr, when it cannot.
     RefPointer<StorageScene2> ReadModel(const String& nativePath);
-    // Puts every brick of the model into the palette, so the load finds each of them there.
-    void FillPaletteFromModel(const StorageScene2& model);
+    // Puts every brick of the model into the palette, so the load finds each of them there;
+    // false when the program is asked to quit meanwhile.
+    bool FillPaletteFromModel(const StorageScene2& model);
     void LoadModel(const String& nativePath);
     void FinishLoad();
+    void TraceScenePhase(u32 progress);
+    int QuitDuringStartUp();
     void TearDown();
     void Fail(const char* what);
 
@@ -80,6 +86,7 @@ private:
     BasicArray<String> remainingArguments;
     bool roundEdges = false;
     bool loadRunning = false;
+    const char* lastScenePhase = nullptr;
     AutoPointer<Application> application;
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;

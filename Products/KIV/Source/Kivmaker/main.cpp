@@ -11,5 +11,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    VARO::ViewerStartup::HandleTerminationRequests();
     return VARO::RunMain(argc, argv, &VARO::ViewerStartup::Main);
 }

@@ -22,7 +22,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr u32 kRed = 21;
 constexpr auto kStartTimeout = 60s;
 constexpr auto kExitTimeout = 30s;
+constexpr auto kLoadTimeout = 120s;
 
 // What a part of a picture of the program's window holds.
 struct PictureCounts
@@ -189,29 +192,67 @@ protected:
         }
     }
 
-    // Three red bricks of the shipped library as a QBZML document.
-    static std::string RedBricksDocument()
+    static RefPointer<BrickDatabase> ShippedDatabase()
     {
         RegisterStorageFactories();
         RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
             Platform::NativePathToPath(String(KIVMAKER_SHIPPED_DATABASE)), false);
         EXPECT_TRUE(folder) << KIVMAKER_SHIPPED_DATABASE;
         if (!folder)
-            return std::string();
+            return nullptr;
         RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
         EXPECT_TRUE(database->Load(true, false));
+        return database;
+    }
 
+    static std::string Document(const StorageScene2& model)
+    {
+        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+        AString bytes;
+        saver->WriteDocument(bytes, model);
+        return std::string(bytes.GetData(), bytes.GetLength());
+    }
+
+    // Three red bricks of the shipped library as a QBZML document.
+    static std::string RedBricksDocument()
+    {
+        RefPointer<BrickDatabase> database = ShippedDatabase();
+        if (!database)
+            return std::string();
         StorageScene2 model;
         model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
         Testing::StoredModelBuilder builder(database.Get());
         builder.Add(model, 3001, At(Vector3(0.0f, 0.0f, 0.0f)), kRed);
         builder.Add(model, 3001, At(Vector3(0.0f, 0.96f, 0.0f)), kRed);
         builder.Add(model, 3003, At(Vector3(4.0f, 0.0f, 0.0f)), kRed);
+        return Document(model);
+    }
 
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
-        AString bytes;
-        saver->WriteDocument(bytes, model);
-        return std::string(bytes.GetData(), bytes.GetLength());
+    // Walls of 2x4 bricks in running bond, side by side, until the model has `count` bricks:
+    // a model that takes the program many seconds to load.
+    static std::string WallsDocument(u32 count)
+    {
+        RefPointer<BrickDatabase> database = ShippedDatabase();
+        if (!database)
+            return std::string();
+        StorageScene2 model;
+        model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
+        Testing::StoredModelBuilder builder(database.Get());
+        constexpr u32 rows = 10;
+        constexpr u32 perRow = 10;
+        constexpr float length = 3.2f;
+        for (u32 wall = 0; model.bricks.GetSize() < count; ++wall)
+        {
+            const float x = 4.0f * static_cast<float>(wall % 50);
+            const float z = 40.0f * static_cast<float>(wall / 50);
+            for (u32 row = 0; row < rows; ++row)
+            {
+                const float shift = row % 2 == 0 ? 0.0f : length * 0.5f;
+                for (u32 i = 0; i < perRow && model.bricks.GetSize() < count; ++i)
+                    builder.Add(model, 3001, At(Vector3(x, 0.96f * row, z + shift + length * i)), kRed);
+            }
+        }
+        return Document(model);
     }
 
     // The same bricks as an LDraw file: LDraw's red is 4, a stud 20 units, y points down.
@@ -307,12 +348,68 @@ protected:
         ExpectCleanExit();
     }
 
+    // Waits until the program's window shows; false when the program ends or the time is up first.
+    bool WaitForWindow()
+    {
+        const auto deadline = Clock::now() + kStartTimeout;
+        while (Clock::now() < deadline && program.state() == QProcess::Running)
+        {
+            if (x.FindWindowOf(program.processId()))
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    // Reads the program's stderr until a line holds the text; false when the program ends
+    // or the time is up first.
+    bool WaitForError(const std::string& text)
+    {
+        const auto deadline = Clock::now() + kLoadTimeout;
+        while (Clock::now() < deadline)
+        {
+            errors += program.readAllStandardError().toStdString();
+            if (errors.find(text) != std::string::npos)
+                return true;
+            if (program.state() != QProcess::Running || errors.find("Model load: done") != std::string::npos)
+                return false;
+            program.waitForReadyRead(20);
+        }
+        return false;
+    }
+
     void ExpectCleanExit()
     {
         ASSERT_TRUE(program.waitForFinished(std::chrono::milliseconds(kExitTimeout).count()));
-        errors = program.readAllStandardError().toStdString();
+        errors += program.readAllStandardError().toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
         EXPECT_EQ(program.exitCode(), 0) << "a clean quit (leak reports end with 1)\n" << errors;
+    }
+
+    // The milliseconds the trace line ending in the text carries, or -1.
+    long long TracedAt(const std::string& text) const
+    {
+        const std::size_t at = errors.find(") " + text);
+        const std::size_t start = errors.rfind("Elapsed(", at);
+        if (at == std::string::npos || start == std::string::npos)
+            return -1;
+        return std::stoll(errors.substr(start + 8, at - start - 8));
+    }
+
+    // Every trace log the program wrote under its data folder, joined.
+    std::string TraceLogs() const
+    {
+        std::string logs;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Child("data"), error))
+        {
+            if (entry.path().extension() == ".log")
+            {
+                std::ifstream file(entry.path());
+                logs.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            }
+        }
+        return logs;
     }
 
     Testing::TemporaryFolder home{"kivmaker-app"};
@@ -340,6 +437,7 @@ TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
     {
         SCOPED_TRACE(entry.name);
         window.reset();
+        errors.clear();
         const std::string model = WriteModel(entry.content, entry.name);
         ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}));
 
@@ -380,9 +478,82 @@ TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
     {
         SCOPED_TRACE(entry.path);
         window.reset();
+        errors.clear();
         ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}));
         ExpectEmptyViewThenCloseIt();
         EXPECT_NE(errors.find(entry.message), std::string::npos) << errors;
+    }
+}
+
+TEST_F(KivmakerGuiTest, TimingReportsGoToTheTraceLogAndToStderrOnlyInDeveloperMode)
+{
+    const std::string model = WriteModel(RedBricksDocument(), "red bricks.qbzml");
+    const std::string report = "Scene::BatchInsert update structure: Avg(";
+    for (bool developer : {false, true})
+    {
+        SCOPED_TRACE(developer ? "developer mode" : "no developer mode");
+        window.reset();
+        errors.clear();
+        std::error_code error;
+        std::filesystem::remove_all(home.Child("data"), error);
+        QStringList arguments{QString::fromStdString(model)};
+        if (developer)
+            arguments = QStringList{"-DeveloperMode", "1"} + arguments;
+        ASSERT_NO_FATAL_FAILURE(Start(arguments));
+        WaitForPicture([](const Picture& p) { return p.middle.red > p.middle.total / 20; });
+        program.terminate();
+        ExpectCleanExit();
+        EXPECT_EQ(errors.find(report) != std::string::npos, developer) << errors;
+        EXPECT_NE(TraceLogs().find(report), std::string::npos) << "the report is in the trace log";
+    }
+}
+
+// A request to quit, at any moment of the start-up or of a load, ends the load soon with an
+// empty scene and the program cleanly. The whole load of this model takes far longer than
+// the bounds (over 30 seconds in the Debug build); developer mode traces the phases. The
+// physics build at the end of a load is not cut short, so it is not among the cases.
+TEST_F(KivmakerGuiTest, AQuitRequestDuringTheStartOrALoadEndsItSoonAndCleanly)
+{
+    const std::string model = WriteModel(WallsDocument(10000), "walls.qbzml");
+    const struct
+    {
+        const char* phase;
+        bool sceneBuilt;
+    } cases[] = {
+        // As soon as the window shows, long before the start-up is over.
+        {"", false},
+        {"Model load: reading", false},
+        {"Model load: matching the bricks", false},
+        {"Model load: making the bricks", true},
+        {"Model load: testing for collisions", true},
+        {"Model load: connecting the bricks", true},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.phase);
+        errors.clear();
+        ASSERT_NO_FATAL_FAILURE(Start({"-DeveloperMode", "1", QString::fromStdString(model)}));
+        if (*entry.phase == '\0')
+            ASSERT_TRUE(WaitForWindow());
+        else
+            ASSERT_TRUE(WaitForError(entry.phase)) << errors;
+        const auto asked = Clock::now();
+        program.terminate();
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit());
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        // Generous for a loaded machine: the tear-down of the Debug build and its leak check
+        // take their share, and a read runs to its end.
+        EXPECT_LT(took.count(), 10000) << errors;
+        EXPECT_EQ(errors.find("Model load: done"), std::string::npos) << errors;
+        if (entry.sceneBuilt)
+        {
+            // By the program's own clock, from the tick that saw the request to the empty scene.
+            const long long stopping = TracedAt("Model load: stopping");
+            const long long stopped = TracedAt("Model load: stopped, the scene is empty");
+            ASSERT_GE(stopping, 0) << errors;
+            ASSERT_GE(stopped, 0) << errors;
+            EXPECT_LT(stopped - stopping, 5000) << errors;
+        }
     }
 }
 
