@@ -19,6 +19,7 @@ void main()
     vec3 toEye = normalize(-eyePosition);
 
     vec3 lit = DiffuseColor.rgb * DiffuseLight(normal) + 0.3 * AmbientColor.rgb;
-    vec3 specular = SpecularColor.rgb * (0.45 * KeyHighlight(normal, toEye, Shininess)) * keyColour;
+    vec3 specular = SpecularColor.rgb * keyColour *
+                    (0.45 * KeyHighlight(normal, toEye, Shininess) + 0.35 * ShapeHighlight(normal, toEye, Shininess));
     gl_FragColor = vec4(lit + specular + GrazingSheen(normal, toEye) + EmissiveColor.rgb, DiffuseColor.a);
 }

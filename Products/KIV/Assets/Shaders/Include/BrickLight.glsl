@@ -74,6 +74,20 @@ float KeyHighlight(vec3 normal, vec3 toEye, float shininess)
     return pow(facing, clamp(shininess, 24.0, 128.0)) + 0.12 * pow(facing, 6.0);
 }
 
+// Curved plastic (studs, round bricks, beam ends, rounded edges) also mirrors the key
+// as the bright floor sends it back up: a level highlight down the side that faces the
+// camera. How fast the normal turns from pixel to pixel tells curved from flat, so a flat
+// side is never washed out by it.
+float ShapeHighlight(vec3 normal, vec3 toEye, float shininess)
+{
+    vec3 up = SceneUp();
+    vec3 key = KeyDirection(up);
+    vec3 bounced = key - 2.0 * dot(key, up) * up;
+    float facing = max(dot(normal, normalize(bounced + toEye)), 0.0);
+    float curvature = length(fwidth(normal));
+    return smoothstep(0.02, 0.12, curvature) * pow(facing, clamp(0.5 * shininess, 16.0, 64.0));
+}
+
 // Plastic mirrors a little more of the room at grazing angles.
 vec3 GrazingSheen(vec3 normal, vec3 toEye)
 {

@@ -28,7 +28,8 @@ void main()
     vec3 toEye = normalize(-eyePosition);
 
     vec3 lit = DiffuseColor.rgb * DiffuseLight(normal) + 0.3 * AmbientColor.rgb;
-    vec3 specular = SpecularColor.rgb * (0.45 * KeyHighlight(normal, toEye, Shininess)) * keyColour;
+    vec3 specular = SpecularColor.rgb * keyColour *
+                    (0.45 * KeyHighlight(normal, toEye, Shininess) + 0.35 * ShapeHighlight(normal, toEye, Shininess));
     vec3 colour = lit + specular + GrazingSheen(normal, toEye) + EmissiveColor.rgb;
     colour = colour * (1.0 - texture2D(Texture2, vec2(band, 0.5)).r) + vec3(texture2D(Texture1, vec2(band, 0.5)).r);
     // The guide's pictures favour the plain colour over the play of light.
