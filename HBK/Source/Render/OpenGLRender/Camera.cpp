@@ -179,7 +179,8 @@ void Camera::SetTarget(const Sphere& bounds, const Vector3& point, bool frame)
     UpdateView();
 }
 
-void Camera::FrameBox(const Vector3& center, const BasicArray<Sphere>& spheres, float width, float height)
+void Camera::FrameBox(const Vector3& center, const BasicArray<Sphere>& spheres, float width, float height,
+                      float share)
 {
     // Without spheres every plane would pass through the centre and put the
     // eye on it, leaving the view without a direction.
@@ -187,9 +188,9 @@ void Camera::FrameBox(const Vector3& center, const BasicArray<Sphere>& spheres, 
         return;
 
     const Matrix3D inverse = GetInverseView();
-    const float horizontalHalf = std::atan(kFrameWidth / (2.0f * focalLength));
+    const float horizontalHalf = std::atan(share * kFrameWidth / (2.0f * focalLength));
     const float b = (kPi - 2.0f * horizontalHalf) / 2.0f;
-    const float verticalHalf = std::atan(kFrameWidth * height / (2.0f * width * focalLength));
+    const float verticalHalf = std::atan(share * kFrameWidth * height / (2.0f * width * focalLength));
     const float e = (kPi - 2.0f * verticalHalf) / 2.0f;
 
     const Vector3 eyeNormals[4] = {

@@ -44,8 +44,11 @@ public:
 
     void SetTarget(const Sphere& bounds, const Vector3& target, bool frame);
     // Backs the eye off along the current viewing direction until every sphere
-    // fits the frustum; the caller rebuilds the view. An empty array moves nothing.
-    void FrameBox(const Vector3& center, const BasicArray<Sphere>& spheres, float width, float height);
+    // fits the frustum, centred on it; the caller rebuilds the view. An empty array
+    // moves nothing. With a share below 1 the spheres fit the middle share of the
+    // view's width and height, leaving the rest as an even margin around them.
+    void FrameBox(const Vector3& center, const BasicArray<Sphere>& spheres, float width, float height,
+                  float share = 1.0f);
 
     Vector3 GetScreenUp() const;
 

@@ -7,11 +7,13 @@
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/RenderQueue.h"
+#include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "Render/OpenGLRender/TexturedMaterial.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "Storage/Directory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
@@ -21,6 +23,16 @@ namespace VARO {
 namespace {
 
 constexpr u32 kAssetsFolder = 9;
+// The plane's depth in the queue, behind the lines' 0.
+constexpr float kPlaneDepth = 1.0f;
+// Lines fade out before neighbouring lines come closer on screen than this (pixels).
+constexpr float kSmallestLineGap = 5.0f;
+// The fade starts at this share of its end.
+constexpr float kFadeStartShare = 0.45f;
+constexpr const char* kFadeShaderName = "Shaders/Grid.sh";
+// The lines' fade needs the eye's height above the floor; an eye on the floor sees
+// the rows as if from just above it.
+constexpr float kLowestEyeHeight = 0.5f;
 
 // The nearer whole number, an exact half upwards; never negative.
 u32 RoundToCells(float size)
@@ -68,6 +80,8 @@ bool RenderGrid::Initialize(VARO::Render* render)
     if (!assets)
         return false;
     Texture::LoadArgs2D args;
+    // Mipmapped, so the tile's thin lines blend into one tone with distance rather than speckle.
+    args.create.mipMode = 1;
     args.path.SetFromElement(assets.Get());
     if (!args.path.Append(String(kTextureName)))
         return false;
@@ -78,10 +92,30 @@ bool RenderGrid::Initialize(VARO::Render* render)
         RefPointer<Object> discard(made);
         return false;
     }
+    LoadFadeShader(render, assets.Get());
     const MaterialColor colors = WhiteUnshiny();
     planeMaterialAbove = new TexturedMaterial(colors, texture.Get());
     planeMaterialBelow = new GridTexturedSemitransparentMaterial(colors, texture.Get());
     return planeMaterialBelow != nullptr;
+}
+
+void RenderGrid::LoadFadeShader(VARO::Render* render, Directory* assets)
+{
+    // Without shaders (or the file) the lines simply do not fade.
+    if (!render->SupportsShaders())
+        return;
+    Shader::LoadArgs args;
+    args.path.SetFromElement(assets);
+    if (!args.path.Append(String(kFadeShaderName)))
+        return;
+    Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
+    RefPointer<Shader> shader(dynamic_cast<Shader*>(made));
+    if (!shader)
+    {
+        RefPointer<Object> discard(made);
+        return;
+    }
+    lineMaterial->SetFadeShader(shader.Get());
 }
 
 float RenderGrid::GetDrawnHeight() const
@@ -100,6 +134,7 @@ void RenderGrid::Render(VARO::Render* render, u32 queueId)
         (height > lastEyeHeight && eyeHeight > height) || (lastEyeHeight > height && height > eyeHeight);
     if (dirty || stepChanged || crossed)
         Rebuild(render, eyeHeight);
+    UpdateLineFade(render, eyeHeight);
 
     if (!queue)
         return;
@@ -107,8 +142,10 @@ void RenderGrid::Render(VARO::Render* render, u32 queueId)
     const Matrix3D identity;
     if (lineMesh)
         queue->AddTransparent(lineMesh.Get(), identity, 0.0f, layer, 1.0f);
+    // Neither writes depth: the plane counts as farther so that it is drawn first and the
+    // lines show on top of it.
     if (planeMesh)
-        queue->AddTransparent(planeMesh.Get(), identity, 0.0f, layer, 1.0f);
+        queue->AddTransparent(planeMesh.Get(), identity, kPlaneDepth, layer, 1.0f);
 }
 
 void RenderGrid::Rebuild(VARO::Render* render, float eyeHeight)
@@ -126,6 +163,23 @@ void RenderGrid::Rebuild(VARO::Render* render, float eyeHeight)
     dirty = false;
     stepChanged = false;
     lastEyeHeight = eyeHeight;
+}
+
+void RenderGrid::UpdateLineFade(VARO::Render* render, float eyeHeight)
+{
+    // A row d away from an eye h above the floor lies spacing · pixels · h / d² pixels
+    // from the next row on screen, pixels being the projection's scale at distance 1.
+    const float spacing = static_cast<float>(step) * lineUnit * 4.0f;
+    const float above = std::max(std::fabs(eyeHeight - GetDrawnHeight()), kLowestEyeHeight);
+    const float pixels =
+        render->GetProjectionMatrix().m[5] * std::fabs(render->GetViewport().GetHeight()) * 0.5f;
+    const float end = std::sqrt(spacing * pixels * above / kSmallestLineGap);
+    if (!(end > 0.0f) || !std::isfinite(end))
+    {
+        lineMaterial->SetFade(0.0f, 0.0f);
+        return;
+    }
+    lineMaterial->SetFade(kFadeStartShare * end, end);
 }
 
 void RenderGrid::UpdateLineMesh(VARO::Render* render, const Color& color, Material* material,

@@ -7,6 +7,7 @@
 
 namespace VARO {
 
+class Directory;
 class GridMaterial;
 class GridTexturedSemitransparentMaterial;
 class Material;
@@ -33,6 +34,7 @@ public:
     bool Initialize(VARO::Render* render) override;
 
     SingleMesh* GetLineMesh() const { return lineMesh.Get(); }
+    GridMaterial* GetLineMaterial() const { return lineMaterial.Get(); }
     SingleMesh* GetPlaneMesh() const { return planeMesh.Get(); }
     Material* GetPlaneMaterialAbove() const;
     Material* GetPlaneMaterialBelow() const;
@@ -45,6 +47,9 @@ protected:
                                                     const Rect& cells, u32 lineStep) const;
     RefPointer<VertexBuffer> CreatePlaneVertexBuffer(VARO::Render* render, float eyeHeight,
                                                      const Rect& cells) const;
+    // Fades the lines out where they would lie closer on screen than a few pixels.
+    void UpdateLineFade(VARO::Render* render, float eyeHeight);
+    void LoadFadeShader(VARO::Render* render, Directory* assets);
     void UpdateLineMesh(VARO::Render* render, const Color& color, Material* material, const Rect& cells,
                         u32 lineStep);
     void UpdatePlaneMesh(VARO::Render* render, float eyeHeight, Material* material, const Rect& cells);

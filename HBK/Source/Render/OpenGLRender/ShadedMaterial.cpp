@@ -33,6 +33,12 @@ void ShadedMaterial::ShadedApply(Render* render)
         const Color& diffuse = colors.diffuse;
         shader->SetFloat4("DiffuseColor", diffuse.r, diffuse.g, diffuse.b, diffuse.a * alpha, false);
     }
+    const Vector3 worldUp = Vector3(0.0f, 1.0f, 0.0f).GetRotated(render->GetViewMatrix());
+    if (worldUp.x != lastWorldUp.x || worldUp.y != lastWorldUp.y || worldUp.z != lastWorldUp.z)
+    {
+        lastWorldUp = worldUp;
+        shader->SetFloat3("WorldUp", worldUp.x, worldUp.y, worldUp.z, false);
+    }
     render->SetShader(shader.Get());
 }
 

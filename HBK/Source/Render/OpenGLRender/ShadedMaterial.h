@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Geometry/Vector3.h"
 #include "Base/RefPointer.h"
 #include "Render/OpenGLRender/Material.h"
 #include "Render/OpenGLRender/MaterialColor.h"
@@ -11,7 +12,8 @@ class Render;
 
 // Hands the drawing to a shader fed with the material's colours. The shader
 // forgets its values once bound, so the diffuse colour is sent again whenever
-// the renderer's alpha changes.
+// the renderer's alpha changes. The shader also learns where the world's up axis
+// points in eye space ("WorldUp"), so its lights can stay above the model.
 class ShadedMaterial : public Material
 {
 public:
@@ -34,6 +36,8 @@ protected:
     RefPointer<Shader> shader;
     MaterialColor colors;
     float lastAlpha;
+    // Zero until the first Apply sends it.
+    Vector3 lastWorldUp;
 };
 
 } // namespace VARO

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace VARO;
@@ -153,6 +154,10 @@ TEST_F(GridTest, CrossingThePlaneSwapsWindingMaterialAndLayer)
     ASSERT_EQ(queue->GetList(RenderQueue::kTransparent).GetSize(), 2u);
     EXPECT_EQ(queue->GetList(RenderQueue::kTransparent)[0].layer, 1000);
     EXPECT_EQ(queue->GetList(RenderQueue::kTransparent)[0].mesh.Get(), grid->GetLineMesh());
+    // The plane counts as farther: drawn back to front, it goes first and the lines show on it.
+    EXPECT_EQ(queue->GetList(RenderQueue::kTransparent)[1].mesh.Get(), grid->GetPlaneMesh());
+    EXPECT_GT(queue->GetList(RenderQueue::kTransparent)[1].depth,
+              queue->GetList(RenderQueue::kTransparent)[0].depth);
 
     RenderFrom(-5.0f);
     EXPECT_EQ(grid->GetPlaneMesh()->GetMaterial(), grid->GetPlaneMaterialBelow());
@@ -211,6 +216,31 @@ TEST_F(GridTest, NonFiniteBoxesStayWithinTheAreaLimit)
     UpdateWith(BoundingBox(-infinity, 0.0f, std::nanf(""), 1.0f, 1.0f, 1.0f));
     EXPECT_GE(grid->GetArea().min.x, -DynamicGrid::kAreaLimit);
     EXPECT_GE(grid->GetArea().min.y, -DynamicGrid::kAreaLimit);
+}
+
+// Rows of lines crowd together with distance, the more so the lower the eye; the lines
+// fade out before neighbouring rows come closer on screen than a few pixels.
+TEST_F(GridTest, TheLinesFadeOutWhereTheirRowsWouldCrowdTogether)
+{
+    Matrix3D projection;
+    projection.m[5] = 6.0952f;
+    driver.render->SetProjectionMatrix(projection);
+    const auto fadeEndFrom = [this](float eyeHeight, float eyeDistance) {
+        UpdateWith(BoundingBox(-1.0f, 0.0f, -1.0f, 1.0f, 1.0f, 1.0f), eyeDistance);
+        RenderFrom(eyeHeight);
+        return grid->GetLineMaterial()->GetFadeEnd();
+    };
+
+    driver.render->SetViewport(Rect(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(fadeEndFrom(8.0f, 50.0f), 0.0f) << "no picture to measure: no fade";
+
+    driver.render->SetViewport(Rect(0.0f, 0.0f, 800.0f, 600.0f));
+    // Rows 1.6 apart seen from 8 above lie 1.6 * 6.0952 * 300 * 8 / d^2 pixels apart: 5 at d of about 108.
+    const float low = fadeEndFrom(8.0f, 50.0f);
+    EXPECT_NEAR(low, std::sqrt(1.6f * 6.0952f * 300.0f * 8.0f / 5.0f), 0.01f);
+    EXPECT_LT(grid->GetLineMaterial()->GetFadeStart(), low);
+    EXPECT_NEAR(fadeEndFrom(32.0f, 50.0f), 2.0f * low, 0.01f) << "four times higher, twice as far";
+    EXPECT_NEAR(fadeEndFrom(8.0f, 400.0f), 2.0f * low, 0.01f) << "every fourth line from afar";
 }
 
 TEST(GridMaterialTest, LinesAreUnlitAndTheBelowPlaneIsFaint)

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -128,13 +129,20 @@ public:
         log.push_back("shader.SetInt(" + std::string(name.GetData()) + Format(", %g)", i));
     }
     void SetFloat2(const AString&, float, float, bool) override {}
-    void SetFloat3(const AString&, float, float, float, bool) override {}
+    // Kept apart from the log: only the up axis is sent this way.
+    void SetFloat3(const AString& name, float x, float y, float z, bool) override
+    {
+        float3s.push_back(std::string(name.GetData()) +
+                          Format("(%.3g, %.3g, %.3g)", x + 0.0f, y + 0.0f, z + 0.0f));
+    }
     void SetInt2(const AString&, s32, s32, bool) override {}
     void SetInt3(const AString&, s32, s32, s32, bool) override {}
     void SetInt4(const AString&, s32, s32, s32, s32, bool) override {}
     void SetMatrix(const AString&, const Matrix3D&, bool, bool) override {}
     void Bind(Render*) override {}
     void Unbind(Render*) override {}
+
+    Log float3s;
 
 private:
     Log& log;
@@ -269,6 +277,28 @@ TEST_F(MaterialTest, OpacityAndDecalAnswers)
     // The shader's own answer follows the last colours it received.
     RefPointer<ShadedMaterial> seeThrough(new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(0.5f)));
     EXPECT_FALSE(seeThrough->IsOpaque());
+}
+
+// The brick shaders keep their lights above the model: they learn where the world's up
+// axis points in eye space, once and again whenever the view turns.
+TEST_F(MaterialTest, ShadedMaterialTellsTheShaderWhereUpIsWhenTheViewTurns)
+{
+    RefPointer<ShadedMaterial> material(
+        new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f)));
+    render->SetViewMatrix(Matrix3D());
+    ApplyAndUnapply(material.Get());
+    ApplyAndUnapply(material.Get());
+    EXPECT_EQ(Log{"WorldUp(0, 1, 0)"}, shader->float3s) << "sent once while the view stays";
+
+    Matrix3D lookingDown;
+    lookingDown.SetRotationX(1.5707964f);
+    render->SetViewMatrix(lookingDown);
+    ApplyAndUnapply(material.Get());
+    ASSERT_EQ(2u, shader->float3s.size());
+    Vector3 expected = Vector3(0.0f, 1.0f, 0.0f).GetRotated(lookingDown);
+    EXPECT_EQ(Format("WorldUp(%.3g, %.3g, %.3g)", expected.x + 0.0f, expected.y + 0.0f, expected.z + 0.0f),
+              shader->float3s[1]);
+    EXPECT_NEAR(std::fabs(expected.z), 1.0f, 1e-5f) << "up now points along the view axis";
 }
 
 TEST_F(MaterialTest, ShadedMaterialResendsDiffuseOnlyWhenAlphaChanges)

@@ -1,6 +1,7 @@
 #version 120
-// A decoration printed on plastic: the picture takes the brick's lighting and
-// keeps its own alpha, so the brick shows where the picture is clear.
+// A decoration printed on plastic: the picture takes the brick's light (the shared
+// studio light, Include/BrickLight.glsl) and keeps its own alpha, so the brick
+// shows where the picture is clear.
 uniform sampler2D Texture0;
 uniform vec4 AmbientColor;
 uniform vec4 DiffuseColor;
@@ -10,7 +11,7 @@ uniform float Shininess;
 varying vec3 eyePosition;
 varying vec3 eyeNormal;
 
-const vec3 keyDirection = vec3(-0.45, 0.75, 0.48);
+// include BrickLight.glsl
 
 void main()
 {
@@ -18,14 +19,9 @@ void main()
     if (!gl_FrontFacing)
         normal = -normal;
     vec3 toEye = normalize(-eyePosition);
-    vec3 key = normalize(keyDirection);
     vec4 picture = texture2D(Texture0, gl_TexCoord[0].st);
 
-    float keyDiffuse = max(dot(normal, key), 0.0);
-    float sky = 0.5 + 0.5 * normal.y;
-    vec3 light = vec3(0.30 + AmbientColor.rgb * 0.2) * mix(0.75, 1.0, sky) + 0.85 * keyDiffuse;
-    float highlight = keyDiffuse > 0.0 ? pow(max(dot(normal, normalize(key + toEye)), 0.0), max(Shininess, 24.0)) : 0.0;
-
-    vec3 colour = picture.rgb * DiffuseColor.rgb * light + SpecularColor.rgb * 0.4 * highlight + EmissiveColor.rgb;
-    gl_FragColor = vec4(colour, picture.a * DiffuseColor.a);
+    vec3 lit = picture.rgb * DiffuseColor.rgb * DiffuseLight(normal) + 0.3 * AmbientColor.rgb * picture.rgb;
+    vec3 specular = SpecularColor.rgb * (0.35 * KeyHighlight(normal, toEye, Shininess)) * keyColour;
+    gl_FragColor = vec4(lit + specular + EmissiveColor.rgb, picture.a * DiffuseColor.a);
 }

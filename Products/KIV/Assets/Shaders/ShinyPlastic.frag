@@ -1,6 +1,6 @@
 #version 120
-// Moulded plastic: a warm key light from above left, a dim cool fill from the
-// right, a sky/floor ambient, and a tight highlight on top of the body colour.
+// Moulded plastic in the shared studio light (Include/BrickLight.glsl): the body
+// colour lit by key, fill and ambient, a highlight of the key on top of it.
 uniform vec4 AmbientColor;
 uniform vec4 DiffuseColor;
 uniform vec4 SpecularColor;
@@ -9,8 +9,7 @@ uniform float Shininess;
 varying vec3 eyePosition;
 varying vec3 eyeNormal;
 
-const vec3 keyDirection = vec3(-0.45, 0.75, 0.48);
-const vec3 fillDirection = vec3(0.70, 0.10, 0.70);
+// include BrickLight.glsl
 
 void main()
 {
@@ -18,22 +17,9 @@ void main()
     if (!gl_FrontFacing)
         normal = -normal;
     vec3 toEye = normalize(-eyePosition);
-    vec3 key = normalize(keyDirection);
-    vec3 fill = normalize(fillDirection);
 
-    float keyDiffuse = max(dot(normal, key), 0.0);
-    float fillDiffuse = max(dot(normal, fill), 0.0);
-    float sky = 0.5 + 0.5 * normal.y;
-    vec3 ambient = mix(vec3(0.55, 0.52, 0.50), vec3(1.0, 1.0, 1.05), sky) * (0.30 + AmbientColor.rgb * 0.2);
-    vec3 lit = DiffuseColor.rgb * (ambient + 0.85 * keyDiffuse * vec3(1.0, 0.98, 0.94) +
-                                   0.22 * fillDiffuse * vec3(0.90, 0.95, 1.0));
-
-    float exponent = max(Shininess, 24.0);
-    vec3 halfway = normalize(key + toEye);
-    float highlight = keyDiffuse > 0.0 ? pow(max(dot(normal, halfway), 0.0), exponent) : 0.0;
-    // Plastic reflects a little more at grazing angles.
-    float rim = pow(1.0 - max(dot(normal, toEye), 0.0), 4.0) * 0.12;
-    vec3 specular = SpecularColor.rgb * (0.55 * highlight) + vec3(rim);
-
-    gl_FragColor = vec4(lit + specular + EmissiveColor.rgb, DiffuseColor.a);
+    vec3 lit = DiffuseColor.rgb * DiffuseLight(normal) + 0.3 * AmbientColor.rgb;
+    vec3 specular = SpecularColor.rgb * keyColour *
+                    (0.45 * KeyHighlight(normal, toEye, Shininess) + 0.35 * ShapeHighlight(normal, toEye, Shininess));
+    gl_FragColor = vec4(lit + specular + GrazingSheen(normal, toEye) + EmissiveColor.rgb, DiffuseColor.a);
 }

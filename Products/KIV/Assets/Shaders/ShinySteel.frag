@@ -1,6 +1,7 @@
 #version 120
-// Polished metal: little diffuse light, a broad bright highlight, and a
-// reflected sky-over-floor gradient tinted with the body colour.
+// Polished metal in the shared studio light (Include/BrickLight.glsl): a little
+// diffuse light, the room's sky-over-ground reflected and tinted by the body
+// colour, and a bright highlight of the key.
 uniform vec4 AmbientColor;
 uniform vec4 DiffuseColor;
 uniform vec4 SpecularColor;
@@ -9,7 +10,7 @@ uniform float Shininess;
 varying vec3 eyePosition;
 varying vec3 eyeNormal;
 
-const vec3 keyDirection = vec3(-0.45, 0.75, 0.48);
+// include BrickLight.glsl
 
 void main()
 {
@@ -17,17 +18,12 @@ void main()
     if (!gl_FrontFacing)
         normal = -normal;
     vec3 toEye = normalize(-eyePosition);
-    vec3 key = normalize(keyDirection);
 
-    float keyDiffuse = max(dot(normal, key), 0.0);
     vec3 reflected = reflect(-toEye, normal);
-    float horizon = smoothstep(-0.25, 0.35, reflected.y);
-    vec3 environment = mix(vec3(0.22, 0.21, 0.20), vec3(0.95, 0.97, 1.0), horizon);
-
-    vec3 body = DiffuseColor.rgb * (0.18 + AmbientColor.rgb * 0.1 + 0.45 * keyDiffuse);
-    vec3 mirror = environment * mix(vec3(1.0), DiffuseColor.rgb, 0.6) * 0.55;
-    float exponent = max(Shininess, 40.0);
-    float highlight = keyDiffuse > 0.0 ? pow(max(dot(normal, normalize(key + toEye)), 0.0), exponent) : 0.0;
-
-    gl_FragColor = vec4(body + mirror + SpecularColor.rgb * highlight + EmissiveColor.rgb, DiffuseColor.a);
+    float horizon = smoothstep(-0.25, 0.35, dot(reflected, SceneUp()));
+    vec3 room = mix(vec3(0.30, 0.29, 0.28), vec3(0.98, 0.99, 1.0), horizon);
+    vec3 body = DiffuseColor.rgb * (0.55 * DiffuseLight(normal)) + 0.3 * AmbientColor.rgb;
+    vec3 mirror = room * mix(vec3(1.0), DiffuseColor.rgb, 0.6) * 0.45;
+    vec3 specular = SpecularColor.rgb * KeyHighlight(normal, toEye, max(Shininess, 60.0)) * keyColour;
+    gl_FragColor = vec4(body + mirror + specular + EmissiveColor.rgb, DiffuseColor.a);
 }

@@ -103,17 +103,17 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
 {
     // Each pair with the uniforms its materials set and the program must read.
     const std::vector<const char*> lit = {"AmbientColor", "DiffuseColor", "SpecularColor", "EmissiveColor",
-                                          "Shininess"};
+                                          "Shininess", "WorldUp"};
     const std::vector<const char*> rounded = {"AmbientColor",   "DiffuseColor",
                                               "SpecularColor",  "EmissiveColor",
                                               "Shininess",      "Texture0",
                                               "Texture1",       "Texture2",
                                               "VertexTexture",  "PackedAverageNormalTexture",
                                               "PackedRoundEdgeDataTexture", "vertexNormalTexelOffset",
-                                              "packedRedTexelOffset"};
+                                              "packedRedTexelOffset", "WorldUp"};
     const std::vector<const char*> decal = {"DiffuseColor", "Texture0", "VertexTexture",
                                             "PackedAverageNormalTexture", "PackedRoundEdgeDataTexture",
-                                            "vertexNormalTexelOffset", "packedRedTexelOffset"};
+                                            "vertexNormalTexelOffset", "packedRedTexelOffset", "WorldUp"};
     const struct
     {
         const char* folder;
@@ -122,7 +122,8 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
     } pairs[] = {
         {"Shaders", "ShinyPlastic.sh", lit},
         {"Shaders", "ShinySteel.sh", lit},
-        {"Shaders", "Decal.sh", {"DiffuseColor", "Texture0"}},
+        {"Shaders", "Decal.sh", {"DiffuseColor", "Texture0", "WorldUp"}},
+        {"Shaders", "Grid.sh", {"FadeStart", "FadeEnd"}},
         {"Shaders/RoundEdge", "REShinyPlastic.sh", rounded},
         {"Shaders/RoundEdge", "REShinySteel.sh", rounded},
         {"Shaders/RoundEdge", "REDecal.sh", decal},

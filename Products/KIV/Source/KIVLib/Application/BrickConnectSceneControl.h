@@ -186,6 +186,10 @@ public:
     void RotateLeftRight(float angle);
     void RotateUpDown(float angle);
     void Zoom(float distance);
+    // What one turn of the wheel does: the distance to the target shrinks (positive
+    // notches) or grows by a fixed factor per notch, never carrying the eye into the
+    // model's bounding sphere.
+    void ZoomByNotches(float notches);
     void FocusOnElement(PrimitiveElement* element, bool zoom);
     // Frames the scene and refits the grid; no redraw.
     void ResetCamera();
@@ -328,6 +332,9 @@ private:
     // Camera and view input, private.
     // The element under the point, or null; what the camera button focuses on.
     PrimitiveElement* PickUnderMouse(const Vector2& point);
+    // How far the eye may move towards the target before it enters the model's bounding
+    // sphere (less the near distance); unlimited when the way misses the sphere.
+    float GetRoomBeforeModel() const;
     void RunDeveloperKey(u16 character);
     // Developer overlays: two-bit fields under 0x30, 0xC0 and 0x300, and flags 1 and 8.
     u32 physicsOverlayMask = 0;

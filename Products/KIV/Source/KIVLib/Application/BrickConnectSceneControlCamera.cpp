@@ -3,15 +3,19 @@
 #include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/Key.h"
+#include "BrickDatabase/Primitive.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/Scene.h"
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/RenderGrid.h"
 #include "UI/ControlManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace VARO {
 
@@ -22,8 +26,13 @@ constexpr int kCameraButton = 1;
 // A press that moves farther than this (squared, in pixels) is a drag, not a click.
 constexpr float kClickSquaredDistance = 3.0f;
 constexpr float kOrbitPerPixel = 0.005f;
+// What the control's default handler hears per wheel notch.
 constexpr float kWheelZoomFactor = 5.0f;
+// One notch brings the eye this many times nearer the target.
+constexpr float kZoomPerNotch = 1.15f;
 constexpr float kFramingMargin = 0.025f;
+// A framed model fills this share of the view's width or height, leaving a tenth on each side.
+constexpr float kFramedShare = 0.8f;
 // A stored camera nearer its target than this looks 10 ahead instead.
 constexpr float kShortestStoredDistance = 0.5f;
 constexpr float kDefaultStoredDistance = 10.0f;
@@ -58,6 +67,32 @@ bool IsUsableStoredCamera(const StorageScene2::Camera& stored)
     if (!std::isfinite(stored.distance))
         return false;
     return std::isfinite(stored.fieldOfView) && stored.fieldOfView > 0.0f;
+}
+
+// The corners of every element's drawn geometry: the collision volumes leave out studs
+// and other details that stand out of a brick.
+void AppendDrawnCorners(Scene& scene, BasicArray<Sphere>& out)
+{
+    for (const RefPointer<PrimitiveElement>& element : scene.GetPrimitiveElements())
+    {
+        const Primitive* primitive = element->GetPrimitive();
+        if (!primitive)
+            continue;
+        // A flexible part's bones each carry their own box; a rigid one has the geometry's.
+        const BoundingBox& box = primitive->GetBoneCount() > 1
+                                     ? primitive->GetBone(element->GetBone()).boundingBox
+                                     : primitive->GetBoundingBox();
+        if (box.IsZero())
+            continue;
+        Matrix3D world;
+        element->GetTransformation(world);
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                                (corner & 4) ? box.max.z : box.min.z);
+            out.Append(Sphere(local * world, 0.0f));
+        }
+    }
 }
 
 } // namespace
@@ -101,12 +136,13 @@ void BrickConnectSceneControl::FrameScene(Camera* target, float width, float hei
     scene->GetCollisionVolumePoints(volumes, kFramingMargin);
     if (volumes.IsEmpty())
         return;
+    AppendDrawnCorners(*scene, volumes);
     BoundingBox box;
     scene->GetBoundingBox(box, true);
     const Sphere bounds(box);
     // The fit turns its planes with the current view matrix.
     target->UpdateView();
-    target->FrameBox(bounds.center, volumes, width, height);
+    target->FrameBox(bounds.center, volumes, width, height, kFramedShare);
 }
 
 void BrickConnectSceneControl::ResetCamera()
@@ -140,6 +176,8 @@ void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2* model)
     camera->SetViewAndFocalLength(eye, lookAt, up, stored->fieldOfView);
     // The projection follows the new focal length at once, not at the next resize.
     camera->UpdateProjection(GetSize().x, GetSize().y);
+    // The grid reaches under the model it now shows.
+    UpdateGrid(false);
 }
 
 // Orbiting, zooming and focusing.
@@ -169,6 +207,41 @@ void BrickConnectSceneControl::Zoom(float distance)
     camera->Zoom(distance);
     UpdateGrid(false);
     InvalidateView();
+}
+
+void BrickConnectSceneControl::ZoomByNotches(float notches)
+{
+    if (!camera || !std::isfinite(notches))
+        return;
+    const float distance = (camera->GetTarget() - camera->GetPosition()).GetLength();
+    float step = distance - distance / std::pow(kZoomPerNotch, notches);
+    if (step > 0.0f)
+        step = std::min(step, GetRoomBeforeModel());
+    Zoom(step);
+}
+
+float BrickConnectSceneControl::GetRoomBeforeModel() const
+{
+    constexpr float unlimited = std::numeric_limits<float>::max();
+    if (!scene || scene->IsEmpty())
+        return unlimited;
+    BoundingBox box;
+    scene->GetBoundingBox(box, true);
+    const Sphere bounds(box);
+    Vector3 way = camera->GetTarget() - camera->GetPosition();
+    way.Normalize();
+    const Vector3 toCenter = bounds.center - camera->GetPosition();
+    const float squaredRadius = bounds.radius * bounds.radius;
+    const float squaredDistance = Dot(toCenter, toCenter);
+    // An eye already inside the sphere (after focusing on one brick) moves freely.
+    if (squaredDistance <= squaredRadius)
+        return unlimited;
+    const float along = Dot(toCenter, way);
+    const float squaredMiss = squaredDistance - along * along;
+    if (along <= 0.0f || squaredMiss >= squaredRadius)
+        return unlimited;
+    const float entry = along - std::sqrt(squaredRadius - squaredMiss);
+    return std::max(entry - camera->GetNear(), 0.0f);
 }
 
 void BrickConnectSceneControl::FocusOnElement(PrimitiveElement* element, bool zoom)
@@ -260,8 +333,8 @@ void BrickConnectSceneControl::OnMouseWheel(int axis, float delta)
 {
     if (axis == 0)
     {
+        ZoomByNotches(delta);
         delta *= kWheelZoomFactor;
-        Zoom(delta);
     }
     BufferedAbleRenderControl::OnMouseWheel(axis, delta);
 }

@@ -223,17 +223,52 @@ TEST_F(SceneCameraTest, TheControlDefaultsHearEveryEvent)
                                                     "Wheel1:1.000000", "Key30", "Char114"}));
 }
 
-TEST_F(SceneCameraTest, TheWheelZoomsByFivePerStep)
+// One notch brings the eye 1.15 times nearer the target; turning back takes it away again.
+TEST_F(SceneCameraTest, EachWheelNotchScalesTheDistanceToTheTarget)
 {
     Look(Vector3(0.0f, 0.0f, 30.0f), Vector3());
     MoveTo(kCentre);
     controls->OnMouseWheel(0, 1.0f);
-    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 25.0f));
+    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 30.0f / 1.15f));
     controls->OnMouseWheel(0, -2.0f);
-    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 35.0f));
+    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 30.0f * 1.15f));
     controls->OnMouseWheel(1, 1.0f);
-    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 35.0f));
+    ExpectNear(TheCamera().GetPosition(), Vector3(0.0f, 0.0f, 30.0f * 1.15f));
     ExpectNear(TheCamera().GetTarget(), Vector3());
+}
+
+// However far the wheel turns, the eye stops before the model's bounding sphere, so the
+// near plane never cuts into it; an eye already inside it (after focusing on one brick of a
+// large model) still moves.
+TEST_F(SceneCameraTest, TheWheelNeverCarriesTheEyeIntoTheModel)
+{
+    Put(3001, Vector3(0.0f, 0.0f, 0.0f));
+    Put(3001, Vector3(0.0f, 0.96f, 0.0f));
+    BoundingBox box;
+    scene->GetBoundingBox(box, true);
+    const Sphere bounds(box);
+    const struct
+    {
+        const char* name;
+        Vector3 target;
+    } cases[] = {{"at the model's centre", bounds.center},
+                 {"at its edge", bounds.center + Vector3(0.0f, 0.0f, 1.0f)}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        Look(entry.target + Vector3(0.0f, 0.0f, 40.0f), entry.target);
+        MoveTo(kCentre);
+        for (int notch = 0; notch < 40; ++notch)
+            controls->OnMouseWheel(0, 1.0f);
+        const float fromCentre = (TheCamera().GetPosition() - bounds.center).GetLength();
+        EXPECT_GE(fromCentre, bounds.radius + TheCamera().GetNear() - 1e-3f);
+        EXPECT_LT(fromCentre, bounds.radius + TheCamera().GetNear() + 0.5f) << "it comes close, though";
+    }
+    const float inside = 0.8f * bounds.radius;
+    ASSERT_GT(inside / 1.15f, 1.0f) << "beyond the camera's own nearest distance";
+    Look(bounds.center + Vector3(0.0f, 0.0f, inside), bounds.center);
+    controls->OnMouseWheel(0, 1.0f);
+    EXPECT_NEAR((TheCamera().GetPosition() - bounds.center).GetLength(), inside / 1.15f, 1e-3f);
 }
 
 TEST_F(SceneCameraTest, DraggingOrbitsAndInvertedXTurnsTheOtherWay)
@@ -419,29 +454,50 @@ TEST_F(SceneCameraTest, ResettingAnEmptySceneLooksAtTheOriginFromFortyFortyForty
     ExpectNear(TheCamera().GetTarget(), Vector3());
 }
 
-// Every corner of every collision volume ends inside the picture, and the picture is used.
-TEST_F(SceneCameraTest, ResettingFramesEveryCollisionVolume)
+// Every corner of every collision volume and of every brick's drawn geometry (studs
+// included) ends inside the middle four fifths of the picture, the model is centred, and
+// the picture is used.
+TEST_F(SceneCameraTest, ResettingFramesTheModelWithATenthOfTheViewAroundIt)
 {
     Put(3001, Vector3(6.0f, 0.0f, -2.0f));
     Put(3001, Vector3(-6.0f, 0.0f, 2.0f));
     Look(Vector3(10.0f, 200.0f, 300.0f), Vector3(50.0f, 0.0f, 0.0f));
     view->ResetCamera();
-    BasicArray<Sphere> volumes;
-    scene->GetCollisionVolumePoints(volumes, 0.0f);
-    ASSERT_FALSE(volumes.IsEmpty());
-    const Matrix3D& projection = TheCamera().GetProjectionMatrix();
-    float widest = 0.0f;
-    for (const Sphere& volume : volumes)
+    BasicArray<Sphere> points;
+    scene->GetCollisionVolumePoints(points, 0.0f);
+    ASSERT_FALSE(points.IsEmpty());
+    for (const RefPointer<PrimitiveElement>& element : scene->GetPrimitiveElements())
     {
-        const Vector3 eye = volume.center * TheCamera().GetViewMatrix();
-        ASSERT_LT(eye.z, 0.0f) << "in front of the camera";
-        const float x = std::fabs(eye.x * projection.m[0] / -eye.z);
-        const float y = std::fabs(eye.y * projection.m[5] / -eye.z);
-        EXPECT_LE(x, 1.0f);
-        EXPECT_LE(y, 1.0f);
-        widest = std::max({widest, x, y});
+        const BoundingBox& drawn = element->GetPrimitive()->GetBoundingBox();
+        Matrix3D world;
+        element->GetTransformation(world);
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 local((corner & 1) ? drawn.max.x : drawn.min.x,
+                                (corner & 2) ? drawn.max.y : drawn.min.y,
+                                (corner & 4) ? drawn.max.z : drawn.min.z);
+            points.Append(Sphere(local * world, 0.0f));
+        }
     }
-    EXPECT_GT(widest, 0.9f) << "the model fills the view";
+    const Matrix3D& projection = TheCamera().GetProjectionMatrix();
+    Vector2 lowest(1.0f, 1.0f);
+    Vector2 highest(-1.0f, -1.0f);
+    for (const Sphere& point : points)
+    {
+        const Vector3 eye = point.center * TheCamera().GetViewMatrix();
+        ASSERT_LT(eye.z, 0.0f) << "in front of the camera";
+        const float x = eye.x * projection.m[0] / -eye.z;
+        const float y = eye.y * projection.m[5] / -eye.z;
+        lowest = Vector2(std::min(lowest.x, x), std::min(lowest.y, y));
+        highest = Vector2(std::max(highest.x, x), std::max(highest.y, y));
+    }
+    EXPECT_GE(lowest.x, -0.8f - 1e-3f);
+    EXPECT_GE(lowest.y, -0.8f - 1e-3f);
+    EXPECT_LE(highest.x, 0.8f + 1e-3f);
+    EXPECT_LE(highest.y, 0.8f + 1e-3f);
+    EXPECT_GT(std::max(highest.x - lowest.x, highest.y - lowest.y), 1.5f) << "the model fills the rest";
+    EXPECT_NEAR(lowest.x + highest.x, 0.0f, 0.05f) << "centred across";
+    EXPECT_NEAR(lowest.y + highest.y, 0.0f, 0.05f) << "centred up and down";
 }
 
 class StoredCameraTest : public SceneCameraTest

@@ -1,0 +1,96 @@
+// The studio light every brick shader shares, in eye space. The lights follow the
+// camera around the model but keep to the world's up: a warm key from above, in
+// front of the camera and to its left, a cool fill low from the right, and
+// a sky-over-ground ambient. A face turned to the camera keeps most of its colour
+// from any height (the one on the key's side nearly all of it), tops read brightest,
+// faces turned away darker but never black.
+// WorldUp is the world's up axis in eye space (set by the material each frame);
+// without it the screen's up stands in.
+uniform vec3 WorldUp;
+
+const vec3 keyColour = vec3(1.0, 0.97, 0.92);
+const vec3 fillColour = vec3(0.88, 0.94, 1.0);
+const vec3 groundLight = vec3(0.30, 0.29, 0.28);
+const vec3 skyLight = vec3(0.65, 0.66, 0.69);
+const float keyStrength = 0.58;
+const float fillStrength = 0.20;
+// Light wraps a little around edges, as it does off a bright room.
+const float wrap = 0.25;
+
+vec3 SceneUp()
+{
+    return dot(WorldUp, WorldUp) > 0.25 ? normalize(WorldUp) : vec3(0.0, 1.0, 0.0);
+}
+
+// The horizontal direction from the model towards the camera, and the one to its right.
+void CameraFrame(vec3 up, out vec3 toward, out vec3 right)
+{
+    vec3 level = vec3(0.0, 0.0, 1.0) - up * up.z;
+    // Straight down, the bottom of the screen is the side nearest the camera.
+    if (dot(level, level) < 1.0e-4)
+        level = vec3(0.0, -1.0, 0.0) - up * up.y;
+    toward = normalize(level);
+    right = cross(up, toward);
+}
+
+vec3 KeyDirection(vec3 up)
+{
+    vec3 toward;
+    vec3 right;
+    CameraFrame(up, toward, right);
+    return normalize(0.80 * up + 0.50 * toward - 0.50 * right);
+}
+
+vec3 FillDirection(vec3 up)
+{
+    vec3 toward;
+    vec3 right;
+    CameraFrame(up, toward, right);
+    return normalize(0.10 * up + 0.80 * toward + 0.50 * right);
+}
+
+float Wrapped(vec3 normal, vec3 direction)
+{
+    return max((dot(normal, direction) + wrap) / (1.0 + wrap), 0.0);
+}
+
+// Light arriving at a surface of this normal, before its colour is applied.
+vec3 DiffuseLight(vec3 normal)
+{
+    vec3 up = SceneUp();
+    vec3 ambient = mix(groundLight, skyLight, 0.5 + 0.5 * dot(normal, up));
+    return ambient + keyStrength * Wrapped(normal, KeyDirection(up)) * keyColour +
+           fillStrength * Wrapped(normal, FillDirection(up)) * fillColour;
+}
+
+// The key light's reflection: a tight highlight and a broad sheen around it, which
+// together trace studs, round ends and rounded edges.
+float KeyHighlight(vec3 normal, vec3 toEye, float shininess)
+{
+    vec3 key = KeyDirection(SceneUp());
+    if (dot(normal, key) <= 0.0)
+        return 0.0;
+    float facing = max(dot(normal, normalize(key + toEye)), 0.0);
+    return pow(facing, clamp(shininess, 24.0, 128.0)) + 0.12 * pow(facing, 6.0);
+}
+
+// Curved plastic (studs, round bricks, beam ends, rounded edges) also mirrors the key
+// as the bright floor sends it back up: a level highlight down the side that faces the
+// camera. How fast the normal turns from pixel to pixel tells curved from flat, so a flat
+// side is never washed out by it.
+float ShapeHighlight(vec3 normal, vec3 toEye, float shininess)
+{
+    vec3 up = SceneUp();
+    vec3 key = KeyDirection(up);
+    vec3 bounced = key - 2.0 * dot(key, up) * up;
+    float facing = max(dot(normal, normalize(bounced + toEye)), 0.0);
+    float curvature = length(fwidth(normal));
+    return smoothstep(0.02, 0.12, curvature) * pow(facing, clamp(0.5 * shininess, 16.0, 64.0));
+}
+
+// Plastic mirrors a little more of the room at grazing angles.
+vec3 GrazingSheen(vec3 normal, vec3 toEye)
+{
+    float grazing = pow(1.0 - max(dot(normal, toEye), 0.0), 4.0);
+    return grazing * 0.10 * mix(groundLight, skyLight, 0.5 + 0.5 * dot(normal, SceneUp()));
+}
