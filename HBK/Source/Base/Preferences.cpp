@@ -20,8 +20,9 @@ RefPointer<Preferences> Preferences::Get()
 {
     ObjectRegistry* registry = ObjectRegistry::Get();
     ObjectRegistryInstantiator* instantiator = installedInstantiator.load(std::memory_order_acquire);
-    const RefPointer<Object> object =
-        instantiator != nullptr ? registry->GetObject(kPreferencesCode, *instantiator) : registry->Find(kPreferencesCode);
+    const RefPointer<Object> object = instantiator != nullptr
+                                          ? registry->GetObject(kPreferencesCode, *instantiator)
+                                          : registry->Find(kPreferencesCode);
     return RefPointer<Preferences>(dynamic_cast<Preferences*>(object.Get()));
 }
 
@@ -29,6 +30,8 @@ void Preferences::SetInstantiator(ObjectRegistryInstantiator* instantiator)
 {
     installedInstantiator.store(instantiator, std::memory_order_release);
 }
+
+void Preferences::RemovePreference(const String& /*key*/) {}
 
 void Preferences::NotifyPreferenceChanged(const String& key)
 {
