@@ -20,9 +20,8 @@ RefPointer<Preferences> Preferences::Get()
 {
     ObjectRegistry* registry = ObjectRegistry::Get();
     ObjectRegistryInstantiator* instantiator = installedInstantiator.load(std::memory_order_acquire);
-    const RefPointer<Object> object = instantiator != nullptr
-                                          ? registry->GetObject(kPreferencesCode, *instantiator)
-                                          : registry->Find(kPreferencesCode);
+    const RefPointer<Object> object =
+        instantiator != nullptr ? registry->GetObject(kPreferencesCode, *instantiator) : registry->Find(kPreferencesCode);
     return RefPointer<Preferences>(dynamic_cast<Preferences*>(object.Get()));
 }
 
