@@ -6,6 +6,7 @@
 #include "Base/TraceHook.h"
 #include "Script/LuaErrorPosition.h"
 #include "Script/LuaState.h"
+#include "Script/LuaValueConversions.h"
 
 #include <cstring>
 
@@ -185,10 +186,10 @@ bool LuaDoString(LuaPlus::LuaState* state, const char* text)
 
 int LuaPanicHandler(lua_State* state)
 {
-    const char* text = lua_tostring(state, -1);
+    std::size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
     String line("PANIC: unprotected error in call to Lua API (");
-    line += DecodeString(TextEncoding::UTF8, text != nullptr ? text : "",
-                         text != nullptr ? std::strlen(text) : 0);
+    line += LuaBytesToString(text != nullptr ? text : "", length);
     line += ")";
     Trace(line, true);
     return 0;

@@ -12,14 +12,6 @@ namespace VARO {
 
 namespace {
 
-String FromEightBit(const char* bytes, std::size_t length)
-{
-    const String text = DecodeString(TextEncoding::UTF8, bytes, static_cast<u32>(length));
-    if (!text.IsEmpty() || length == 0)
-        return text;
-    return String(bytes, static_cast<u32>(length));
-}
-
 bool IsStringLike(lua_State* state, int index)
 {
     const int type = lua_type(state, index);
@@ -27,6 +19,14 @@ bool IsStringLike(lua_State* state, int index)
 }
 
 } // namespace
+
+String LuaBytesToString(const char* bytes, std::size_t length)
+{
+    const String text = DecodeString(TextEncoding::UTF8, bytes, static_cast<u32>(length));
+    if (!text.IsEmpty() || length == 0)
+        return text;
+    return String(bytes, static_cast<u32>(length));
+}
 
 String LuaCheckString(lua_State* state, int index)
 {
@@ -70,7 +70,7 @@ String LuaToString(lua_State* state, int index)
     if (type != LUA_TSTRING)
         return String();
     const char* bytes = lua_tolstring(state, index, &length);
-    return FromEightBit(bytes, length);
+    return LuaBytesToString(bytes, length);
 }
 
 String LuaObjectToString(const LuaPlus::LuaObject& object)

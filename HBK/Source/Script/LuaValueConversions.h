@@ -2,6 +2,7 @@
 
 #include "Base/String.h"
 
+#include <cstddef>
 #include <lua.hpp>
 
 namespace LuaPlus {
@@ -17,6 +18,9 @@ class LuaCall;
 // comes for the raw stack and for a LuaState, with the same behaviour.
 // 8-bit strings hold UTF-8; a string that is no valid UTF-8 is read byte by
 // byte as 8-bit text rather than lost.
+
+// The text of 8-bit string bytes.
+String LuaBytesToString(const char* bytes, std::size_t length);
 
 // A wide string, a string or a number (as Lua prints it); any other value
 // raises the argument error "string expected, got <type>". Errors unwind

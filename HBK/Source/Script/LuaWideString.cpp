@@ -3,6 +3,7 @@
 #include "Base/AString.h"
 #include "Base/String.h"
 #include "Base/TextEncoding.h"
+#include "Script/LuaValueConversions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +39,7 @@ bool PushWideFromEightBit(lua_State* state, int index)
     std::size_t length = 0;
     const char* bytes = lua_tolstring(state, -1, &length);
     {
-        const String text = DecodeString(TextEncoding::UTF8, bytes, static_cast<u32>(length));
+        const String text = LuaBytesToString(bytes, length);
         PushWideString(state, text.GetUTF16(), text.GetLength());
     }
     lua_remove(state, -2);
