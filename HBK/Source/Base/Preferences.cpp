@@ -30,6 +30,8 @@ void Preferences::SetInstantiator(ObjectRegistryInstantiator* instantiator)
     installedInstantiator.store(instantiator, std::memory_order_release);
 }
 
+void Preferences::RemovePreference(const String& /*key*/) {}
+
 void Preferences::NotifyPreferenceChanged(const String& key)
 {
     Notify(&PreferencesObserver::OnPreferenceChanged, key);

@@ -26,6 +26,10 @@ public:
     virtual bool GetPreference(const String& key, String& value) = 0;
     // Stores the value and tells every observer.
     virtual void SetPreference(const String& key, const String& value) = 0;
+    // Forgets the stored value of the key, so that the key's next source
+    // answers, and tells every observer. Stores without values of their
+    // own keep this empty default.
+    virtual void RemovePreference(const String& key);
 
 protected:
     void NotifyPreferenceChanged(const String& key);

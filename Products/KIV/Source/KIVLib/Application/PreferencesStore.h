@@ -46,7 +46,7 @@ public:
     // Both change the user's values and tell every observer, changed or not;
     // nothing reaches the disk before Save.
     void SetPreference(const String& key, const String& value) override;
-    void RemovePreference(const String& key);
+    void RemovePreference(const String& key) override;
     // Writes the user's values to the user's file in one safe replacement.
     // False without a user folder, on a write failure, and when the existing
     // user file could not be read (it is kept rather than overwritten).
