@@ -5,6 +5,7 @@
 
 #include "Base/AString.h"
 #include "Resources/XMLDOM.h"
+#include "Resources/XMLName.h"
 #include "Storage/Path.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
@@ -39,6 +40,25 @@ bool SameTree(const XMLDOMNode& a, const XMLDOMNode& b)
     return true;
 }
 
+// The parser takes a few Latin-1 letters as name characters in a Latin-1 document that it
+// refuses in UTF-8; a document named with them cannot be written, and must say so.
+bool HoldsOnlyXMLNames(const XMLDOMNode& node)
+{
+    if (!IsXMLName(node.GetName()))
+        return false;
+    for (u32 i = 0; i < node.GetAttributes().GetSize(); ++i)
+    {
+        if (!IsXMLName(node.GetAttributes()[i].first))
+            return false;
+    }
+    for (u32 i = 0; i < node.GetChildren().GetSize(); ++i)
+    {
+        if (!HoldsOnlyXMLNames(*node.GetChildren()[i]))
+            return false;
+    }
+    return true;
+}
+
 void CheckUserTextSaves(Fuzz::FuzzMemoryFolder& folder, const String& userText)
 {
     XMLDOM document(String("Model"));
@@ -67,7 +87,11 @@ KIVMAKER_FUZZ_TARGET(XMLDOMFuzzer)
     if (!document.Load(folder.PathTo("document.xml")))
         return;
     AString text;
-    Fuzz::Check(document.ToUTF8(text), "a document that was read writes as text");
+    if (!document.ToUTF8(text))
+    {
+        Fuzz::Check(!HoldsOnlyXMLNames(document), "a document that was read writes as text");
+        return;
+    }
 
     const Path saved = folder.PathTo("saved.xml");
     Fuzz::Check(document.Save(saved), "a document that was read saves");
