@@ -10,6 +10,7 @@
 #include "Storage/Path.h"
 #include "Storage/Zip/ZipFileHeader.h"
 #include "Support/FuzzMemoryFolder.h"
+#include "Support/FuzzModelChecks.h"
 #include "Support/FuzzTarget.h"
 
 using namespace VARO;
@@ -29,15 +30,7 @@ KIVMAKER_FUZZ_TARGET(QBZArchiveFuzzer)
     RefPointer<StorageScene2> tree(new StorageScene2());
     const bool result = loader->Load(path, *tree, ModelLoader::LoadSkipJoints);
 
-    u32 flags = 0;
-    for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
-    {
-        String text;
-        record->AppendDescription(text);
-        Fuzz::Check(!text.IsEmpty(), "every record has a text");
-        flags |= record->kind;
-    }
-    Fuzz::Check(flags == loader->GetErrorFlags(), "the flag word sums up the records");
+    Fuzz::FuzzModelChecks::CheckRecords(*loader);
     Fuzz::Check(result == loader->GetErrors().IsEmpty(), "a read fails exactly when it says why");
     Fuzz::Check(ZipFileHeader::GetPeakBlockBytes() == heldBefore, "the member is read without a second copy");
 }
