@@ -166,9 +166,10 @@ BasicArray<u32> DecorationImages::GetDecorationIDs()
 
 BasicArray<DecorationImages::Mapping> DecorationImages::GetMappings()
 {
+    // Each of these designs has one printable surface, surface 1 (surface 0 is the body).
     return {
-        {ControlPanel, 3068, 0}, {Checker, 3068, 0}, {Arrow, 3068, 0}, {Checker, 3069, 0}, {Arrow, 3069, 0},
-        {Checker, 3070, 0},      {Arrow, 3070, 0},   {Face, 3626, 0},  {Shirt, 3814, 0},   {Shirt, 60115, 0},
+        {ControlPanel, 3068, 1}, {Checker, 3068, 1}, {Arrow, 3068, 1}, {Checker, 3069, 1}, {Arrow, 3069, 1},
+        {Checker, 3070, 1},      {Arrow, 3070, 1},   {Face, 3626, 1},  {Shirt, 3814, 1},   {Shirt, 60115, 1},
     };
 }
 

@@ -170,8 +170,9 @@ RefPointer<XMLDOM> PrimitiveXMLWriter::MakeDocument(const BrickDesign& design)
     }
     if (!design.decorationSurfaces.IsEmpty())
     {
+        // Surface 0 is the body itself; printable surfaces follow it from 1 on.
         String faces;
-        faces.Append(design.decorationSurfaces.GetSize());
+        faces.Append(design.decorationSurfaces.GetSize() + 1);
         AddElement(*document, "Decoration")->SetAttribute(String("faces"), faces);
     }
     if (design.bones.IsEmpty())

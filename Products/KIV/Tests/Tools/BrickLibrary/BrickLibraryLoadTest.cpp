@@ -1,7 +1,9 @@
 #include "GeneratedLibrary.h"
 
 #include "Base/Platform.h"
+#include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/BrickGeometry.h"
+#include "BrickDatabase/StoredModelView.h"
 #include "BrickLibrary/BrickLibraryWriter.h"
 #include "BrickLibrary/DecorationImages.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
@@ -158,9 +160,11 @@ TEST_F(BrickLibraryLoadTest, EveryDesignHasGeometryBoundsAndCollision)
             EXPECT_TRUE(Contains(Grown(outline, 1e-4f), volume.min) &&
                         Contains(Grown(outline, 1e-4f), volume.max));
 
-        EXPECT_EQ(primitive.GetDecorationFaceCount(), design.decorationSurfaces.GetSize());
+        // Surface 0 is the body; a printable design counts it among its faces.
+        const u32 printable = design.decorationSurfaces.GetSize();
+        EXPECT_EQ(primitive.GetDecorationFaceCount(), printable == 0 ? 0 : printable + 1);
         EXPECT_EQ(primitive.GetSubMaterialRedirectTable().GetSize(), primitive.GetDecorationFaceCount());
-        for (u32 face = 1; face <= primitive.GetDecorationFaceCount(); ++face)
+        for (u32 face = 1; face <= printable; ++face)
         {
             RefPointer<BrickGeometry> surface =
                 library.database->QueryDecorationFaceGeometry(&primitive, face, 0);
@@ -370,8 +374,42 @@ TEST_F(BrickLibraryLoadTest, DecorationsAreMappedToPrintableSurfaces)
         EXPECT_TRUE(library.database->HasDecoration(decorationID)) << decorationID;
     const auto mappings = DecorationImages::GetMappings();
     EXPECT_EQ(library.database->GetDecorationMapping().GetSize(), mappings.GetSize());
+    // A mapped surface is a printable one: inside the design's faces, past the body's surface 0,
+    // and drawn from a face mesh of its own.
     for (const DecorationImages::Mapping& m : mappings)
-        EXPECT_TRUE(library.database->HasDecorationSurface(m.designID, m.surfaceID)) << m.designID;
+    {
+        SCOPED_TRACE(m.designID);
+        EXPECT_TRUE(library.database->HasDecorationSurface(m.designID, m.surfaceID));
+        EXPECT_GE(m.surfaceID, 1u);
+        const Primitive& primitive = library.GetPrimitive(m.designID);
+        EXPECT_TRUE(library.database->QueryDecorationFaceGeometry(&primitive, m.surfaceID, 0));
+    }
+}
+
+// What a reader stores for a printed part (no decoration on the body, the print on surface 1)
+// survives validation whole, so the print is neither cut off nor the brick refused.
+TEST_F(BrickLibraryLoadTest, PrintedPartKeepsItsDecorationThroughValidation)
+{
+    for (const DecorationImages::Mapping& m : DecorationImages::GetMappings())
+    {
+        SCOPED_TRACE(m.designID);
+        // Figure parts are printed too, but only inside their assembly.
+        if (!library.database->GetBrick(m.designID))
+            continue;
+        StoredModelView::Part part;
+        part.designID = m.designID;
+        part.materials = {21, 1};
+        part.decorations = {0, m.decorationID};
+        part.boneTransforms.Append(Matrix3D());
+        StoredModelView::Brick brick;
+        brick.designID = m.designID;
+        brick.parts.Append(part);
+        ASSERT_EQ(library.database->ValidateBrick(brick), BrickDatabase::BrickValidation::Valid);
+        const StoredModelView::Part& validated = brick.parts[0];
+        EXPECT_EQ(validated.materials.GetSize(), 2u);
+        ASSERT_EQ(validated.decorations.GetSize(), 2u);
+        EXPECT_EQ(validated.decorations[1], m.decorationID);
+    }
 }
 
 TEST_F(BrickLibraryLoadTest, MaterialsAreTheBuiltInTable)
