@@ -201,8 +201,7 @@ BasicArray<String> InheritedLayouts(const XMLDOMNode& node)
 }
 
 // The node reached by the pieces of `path` from `position` on, each piece
-// the first child element of that name; null when a piece is missing or
-// empty.
+// the first child element of that name; null when a piece is missing.
 const XMLDOMNode* WalkLayoutPath(const XMLDOMNode& from, const String& path, u32 position)
 {
     const XMLDOMNode* node = &from;
@@ -210,8 +209,6 @@ const XMLDOMNode* WalkLayoutPath(const XMLDOMNode& from, const String& path, u32
     {
         const u32 dot = path.Find(u'.', position);
         const u32 end = dot == String::npos ? path.GetLength() : dot;
-        if (end == position)
-            return nullptr;
         node = node->FindChild(path.SubString(position, end - position));
         if (node == nullptr || dot == String::npos)
             return node;

@@ -67,26 +67,22 @@ public:
 protected:
     // The callback shapes: the relay table's method `name` called protected
     // as table:name(arguments). A missing callback is no error; a failing
-    // one is reported. The relay stays alive across the call, since the
-    // callback may destroy its table.
+    // one is reported. A callback may destroy the relay's table and with it
+    // the relay: touch nothing of the relay after a call.
     void CallLuaCallback(const char* name)
     {
-        const RefPointer<Relay> keepAlive(static_cast<Relay*>(this));
         CallBoundLuaMethod(this, name, false, 0);
     }
     void CallLuaCallback(const char* name, bool value)
     {
-        const RefPointer<Relay> keepAlive(static_cast<Relay*>(this));
         CallLuaMethod(GetLuaObject(this), name, false, 0, value);
     }
     void CallLuaCallback(const char* name, const String& text)
     {
-        const RefPointer<Relay> keepAlive(static_cast<Relay*>(this));
         LuaCallStringFunction(GetLuaObject(this), name, false, 0, text);
     }
     void CallLuaCallback(const char* name, const LuaPlus::LuaObject& first, const LuaPlus::LuaObject& second)
     {
-        const RefPointer<Relay> keepAlive(static_cast<Relay*>(this));
         LuaCallBooleanFunction(GetLuaObject(this), name, false, 0, first, second);
     }
 

@@ -287,7 +287,7 @@ TEST_F(LuaBindingPatternTest, RelayConnectedTwiceHearsOnceUntilDisconnected)
                     "function relay:OnRing() Heard('ring') end\n"
                     "function relay:OnFlag(on) Heard(on) end\n"
                     "function relay:OnText(text) Heard(text) end\n"
-                    "function relay:OnPair(a, b) Heard(a == gadget) Heard(b) end\n"
+                    "function relay:OnPair(a, b) Heard(a == gadget) Heard(b == gadget) end\n"
                     "relay:Connect() relay:Connect()"));
     EXPECT_EQ(bell->GetObserverCount(), 1u);
     bell->Ring();
@@ -297,7 +297,8 @@ TEST_F(LuaBindingPatternTest, RelayConnectedTwiceHearsOnceUntilDisconnected)
     const RefPointer<Gadget> stranger(new Gadget());
     state->GetGlobals().SetObject("gadget", LuaGadget::GetLuaObject(state, known.Get()));
     bell->Pair(known.Get(), stranger.Get());
-    EXPECT_EQ(TakeHeard(), "ring,false,t\xC3\xA9,true,nil");
+    bell->Pair(nullptr, known.Get());
+    EXPECT_EQ(TakeHeard(), "ring,false,t\xC3\xA9,true,false,false,true");
 
     ASSERT_TRUE(Run("relay:Disconnect() relay:Disconnect()"));
     EXPECT_EQ(bell->GetObserverCount(), 0u);
@@ -307,6 +308,11 @@ TEST_F(LuaBindingPatternTest, RelayConnectedTwiceHearsOnceUntilDisconnected)
     bell->Ring();
     EXPECT_EQ(TakeHeard(), "ring");
     EXPECT_TRUE(Reports().empty());
+
+    // Unbinding disconnects, also while native code still holds the relay.
+    const RefPointer<BindableLuaObject> held(GetBoundObject(state->GetGlobal("relay")));
+    ASSERT_TRUE(Run("relay:Destroy()"));
+    EXPECT_EQ(bell->GetObserverCount(), 0u);
 }
 
 TEST_F(LuaBindingPatternTest, DroppedRelayIsDisconnectedByTheCollector)
