@@ -75,7 +75,8 @@ Native* LuaCheckBoundNative(lua_State* state, int index, GetNative getNative)
     Binding* binding = dynamic_cast<Binding*>(bound);
     Native* native = binding != nullptr ? getNative(*binding) : nullptr;
     if (native == nullptr)
-        LuaArgTypeError(state, index, bound != nullptr ? typeid(*bound).name() : nullptr, typeid(Native).name());
+        LuaArgTypeError(state, index, bound != nullptr ? typeid(*bound).name() : nullptr,
+                        typeid(Native).name());
     return native;
 }
 

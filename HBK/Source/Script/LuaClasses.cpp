@@ -50,7 +50,8 @@ LuaPlus::LuaObject RegisterLuaClass(LuaPlus::LuaState* state, const char* name, 
 }
 
 LuaPlus::LuaObject RegisterLuaClass(LuaPlus::LuaState* state, const char* name, const char* baseName,
-                                    const luaL_Reg* functions, const LuaPlus::LuaObject* upvalues, int upvalueCount)
+                                    const luaL_Reg* functions, const LuaPlus::LuaObject* upvalues,
+                                    int upvalueCount)
 {
     LuaPlus::LuaObject classTable = RegisterLuaClass(state, name, baseName);
     if (functions != nullptr)

@@ -440,7 +440,8 @@ bool LuaLayout::GetNodeClass(const XMLDOMNode& node, const XMLDOMNode& root, Str
     return FindNodeClass(node, root, className, inChain);
 }
 
-const XMLDOMNode* LuaLayout::FindLayoutNode(const String& path, const XMLDOMNode* start, const XMLDOMNode& root)
+const XMLDOMNode* LuaLayout::FindLayoutNode(const String& path, const XMLDOMNode* start,
+                                            const XMLDOMNode& root)
 {
     if (path.IsEmpty())
         return nullptr;

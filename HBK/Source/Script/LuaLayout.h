@@ -101,7 +101,8 @@ public:
     static bool GetNodeClass(const XMLDOMNode& node, const XMLDOMNode& root, String& className);
     // Resolves a layout path from `start` (the root when null); a path that
     // is not found below `start` is tried once more from the root.
-    static const XMLDOMNode* FindLayoutNode(const String& path, const XMLDOMNode* start, const XMLDOMNode& root);
+    static const XMLDOMNode* FindLayoutNode(const String& path, const XMLDOMNode* start,
+                                            const XMLDOMNode& root);
     // Runs code with the current object and the pass's onLoadContext as
     // `self` and `onLoadContext`.
     static void RunLayoutCode(const String& code, LoadContext& context);

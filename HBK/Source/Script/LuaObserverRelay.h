@@ -69,10 +69,7 @@ protected:
     // as table:name(arguments). A missing callback is no error; a failing
     // one is reported. A callback may destroy the relay's table and with it
     // the relay: touch nothing of the relay after a call.
-    void CallLuaCallback(const char* name)
-    {
-        CallBoundLuaMethod(this, name, false, 0);
-    }
+    void CallLuaCallback(const char* name) { CallBoundLuaMethod(this, name, false, 0); }
     void CallLuaCallback(const char* name, bool value)
     {
         CallLuaMethod(GetLuaObject(this), name, false, 0, value);

@@ -169,9 +169,10 @@ protected:
         bell = new Bell();
         LuaBellObserver::RegisterLuaClass(state, bell.Get());
         RecordReports();
-        ASSERT_TRUE(Run("heard = {}\n"
-                        "function Heard(text) heard[#heard + 1] = tostring(text) end\n"
-                        "function TakeHeard() local text = table.concat(heard, ',') heard = {} return text end"));
+        ASSERT_TRUE(
+            Run("heard = {}\n"
+                "function Heard(text) heard[#heard + 1] = tostring(text) end\n"
+                "function TakeHeard() local text = table.concat(heard, ',') heard = {} return text end"));
     }
 
     void TearDown() override
@@ -248,11 +249,13 @@ TEST_F(LuaBindingPatternTest, WrongArgumentsNameTheExpectedNativeType)
         {"Gadget.Poke({})", "bad argument #1 to 'Poke' (" + gadget + " expected, got unbound Lua object)"},
         {"local t = setmetatable({}, Gadget.classMetatable) t:Poke()",
          "calling 'Poke' on bad self (" + gadget + " expected, got unbound Lua object)"},
-        {"Gadget.Poke(detached)", "bad argument #1 to 'Poke' (" + gadget + " expected, got " + luaWidget + ")"},
+        {"Gadget.Poke(detached)",
+         "bad argument #1 to 'Poke' (" + gadget + " expected, got " + luaWidget + ")"},
         {"Widget.Reset(adapter)",
          "bad argument #1 to 'Reset' (" + widget + " expected, got " + typeid(LuaGadget).name() + ")"},
         // Bound, but attached to no widget.
-        {"Widget.Reset(detached)", "bad argument #1 to 'Reset' (" + widget + " expected, got " + luaWidget + ")"},
+        {"Widget.Reset(detached)",
+         "bad argument #1 to 'Reset' (" + widget + " expected, got " + luaWidget + ")"},
         {"adapter:Destroy() adapter:Poke()",
          "calling 'Poke' on bad self (" + gadget + " expected, got unbound Lua object)"},
     };

@@ -191,9 +191,7 @@ TEST_F(LuaLayoutTest, ClassComesFromTheAttributeElseTheFirstInheritedLayoutWithO
         {"Both", "Panel"},      // A has none, B has one
         {"Classed", "Special"}, // its own beats B's
         {"FromA", "Other"},     // a missing entry is skipped
-        {"A", nullptr},
-        {"Missing", nullptr},
-        {"", nullptr},
+        {"A", nullptr},         {"Missing", nullptr}, {"", nullptr},
     };
     for (const Case& testCase : cases)
     {
@@ -272,7 +270,8 @@ TEST_F(LuaLayoutTest, LayoutThatInheritsItselfIsSkippedWithATraceLine)
     }
     EXPECT_EQ(GlobalText("found"), "<nil>");
     // The branch was made before its inheritance was refused.
-    ASSERT_TRUE(Run("p = Panel:New(nil, nil, 'Tree') hasBranch = p.Branch ~= nil and p.Branch.Branch == nil"));
+    ASSERT_TRUE(
+        Run("p = Panel:New(nil, nil, 'Tree') hasBranch = p.Branch ~= nil and p.Branch.Branch == nil"));
     EXPECT_TRUE(state->GetGlobal("hasBranch").GetBoolean());
 }
 
@@ -331,8 +330,8 @@ TEST_F(LuaLayoutTest, LayoutNeedsABoundSelfOnlyForALayoutThatExists)
     for (const Case& testCase : cases)
     {
         SCOPED_TRACE(testCase.script);
-        const std::string script =
-            std::string("ok, message = pcall(function() ") + testCase.script + " end) message = message or ''";
+        const std::string script = std::string("ok, message = pcall(function() ") + testCase.script +
+                                   " end) message = message or ''";
         ASSERT_TRUE(Run(script.c_str()));
         EXPECT_EQ(GlobalText("message"), testCase.message);
     }
@@ -341,7 +340,8 @@ TEST_F(LuaLayoutTest, LayoutNeedsABoundSelfOnlyForALayoutThatExists)
 TEST_F(LuaLayoutTest, DestroyAndDeleteFollowTheChildren)
 {
     ASSERT_TRUE(Run("p = Panel:New(nil, nil, 'Family') first = p.First"));
-    ASSERT_TRUE(Run("first:Delete() gone = p.First == nil and p.destroy.First == nil and first.parent == nil"));
+    ASSERT_TRUE(
+        Run("first:Delete() gone = p.First == nil and p.destroy.First == nil and first.parent == nil"));
     EXPECT_TRUE(state->GetGlobal("gone").GetBoolean());
     EXPECT_EQ(TestLayout::unbinds, 1);
     ASSERT_TRUE(Run("p:Destroy()"));

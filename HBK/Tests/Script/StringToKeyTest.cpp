@@ -28,13 +28,11 @@ TEST(StringToKeyTest, NamesMapToCodesWithoutCase)
         s32 code;
     };
     const Case cases[] = {
-        {"Escape", 1},       {"escape", 1},     {"ESCAPE", 1},         {"eScApE", 1},
-        {"numpadenter", 156}, {"1", 2},         {"0", 11},             {"-", 12},
-        {"Minus", 12},       {"\\", 43},        {"@", 145},            {"`", 41},
-        {"'", 40},           {"Alt", 56},       {"Command", 221},      {"command", 221},
-        {"F15", 102},        {"Delete", 211},   {"Undefined", 0},      {"", 0},
-        {"Control", 0},      {"Ctrl", 0},       {"Command+S", 0},      {"Minu", 0},
-        {"Minuss", 0},
+        {"Escape", 1},    {"escape", 1}, {"ESCAPE", 1},    {"eScApE", 1},    {"numpadenter", 156},
+        {"1", 2},         {"0", 11},     {"-", 12},        {"Minus", 12},    {"\\", 43},
+        {"@", 145},       {"`", 41},     {"'", 40},        {"Alt", 56},      {"Command", 221},
+        {"command", 221}, {"F15", 102},  {"Delete", 211},  {"Undefined", 0}, {"", 0},
+        {"Control", 0},   {"Ctrl", 0},   {"Command+S", 0}, {"Minu", 0},      {"Minuss", 0},
     };
     for (const Case& testCase : cases)
     {
@@ -52,9 +50,9 @@ TEST(StringToKeyTest, TheLongestNameIsCanonical)
         const char* name;
     };
     const Case cases[] = {
-        {0, "Undefined"},  {12, "Minus"},   {43, "Backslash"}, {145, "At"},       {41, "Grave"},
-        {11, "0"},         {30, "A"},       {221, "Command"},  {29, "<none>"},    {54, "<none>"},
-        {84, "<none>"},    {212, "<none>"}, {-1, "<none>"},    {144, "<none>"},   {56, "Alt"},
+        {0, "Undefined"}, {12, "Minus"},   {43, "Backslash"}, {145, "At"},     {41, "Grave"},
+        {11, "0"},        {30, "A"},       {221, "Command"},  {29, "<none>"},  {54, "<none>"},
+        {84, "<none>"},   {212, "<none>"}, {-1, "<none>"},    {144, "<none>"}, {56, "Alt"},
     };
     for (const Case& testCase : cases)
     {
