@@ -18,7 +18,7 @@ namespace VARO {
 // is dropped stops hearing at the next collection.
 //
 // Relay derives from this with its observer interface (an Observer of one
-// subject) and supplies
+// subject), is made with its default constructor, and supplies
 //   static SubjectType* FindRelaySubject(lua_State* state);
 // which names the subject that Connect attaches to (from an upvalue or a
 // singleton; null connects nothing). It overrides the interface's
