@@ -76,6 +76,17 @@ void TraceSkipped(const String& text)
     TraceVerbose(text);
 }
 
+void TraceChildNotMade(const XMLDOMNode& childNode, const String& className, const char* reason)
+{
+    String problem("Layout child ");
+    problem += childNode.GetName();
+    problem += " of type ";
+    problem += className;
+    problem += " cannot be created because ";
+    problem += reason;
+    TraceSkipped(problem);
+}
+
 void TraceInheritsItself(const XMLDOMNode& node)
 {
     String text("Layout ");
@@ -394,22 +405,16 @@ LuaPlus::LuaObject LuaLayout::CreateChild(const XMLDOMNode& childNode, LoadConte
         TraceSkipped(problem);
         return LuaPlus::LuaObject();
     }
-    String problem("Layout child ");
-    problem += childNode.GetName();
-    problem += " of type ";
-    problem += className;
     const LuaPlus::LuaObject classTable = context.state->GetGlobal(className.ToUTF8().GetData());
     if (!classTable.IsTable())
     {
-        problem += " cannot be created because the class does not exist.";
-        TraceSkipped(problem);
+        TraceChildNotMade(childNode, className, "the class does not exist.");
         return LuaPlus::LuaObject();
     }
     const LuaPlus::LuaObject newFunction = classTable.GetByName("New");
     if (!newFunction.IsFunction())
     {
-        problem += " cannot be created because the class does not have a New() function.";
-        TraceSkipped(problem);
+        TraceChildNotMade(childNode, className, "the class does not have a New() function.");
         return LuaPlus::LuaObject();
     }
 
@@ -426,8 +431,7 @@ LuaPlus::LuaObject LuaLayout::CreateChild(const XMLDOMNode& childNode, LoadConte
     }
     if (!child.IsTable())
     {
-        problem += " cannot be created because the class New() function returned garbage.";
-        TraceSkipped(problem);
+        TraceChildNotMade(childNode, className, "the class New() function returned garbage.");
         return LuaPlus::LuaObject();
     }
     LoadIntoLayoutBinding(child, childNode, context);
