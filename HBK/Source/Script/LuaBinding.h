@@ -64,4 +64,20 @@ template <class T> T* LuaCheckBoundObject(lua_State* state, int index)
     return object;
 }
 
+// The native object that argument `index` stands for: `getNative` of its
+// bound object as a Binding (an adaptee, a binding's typed control). When
+// the argument is bound to no Binding or getNative gives null, raises the
+// argument error naming Native as the expected type.
+template <class Native, class Binding, class GetNative>
+Native* LuaCheckBoundNative(lua_State* state, int index, GetNative getNative)
+{
+    BindableLuaObject* bound = GetBoundObject(state, index);
+    Binding* binding = dynamic_cast<Binding*>(bound);
+    Native* native = binding != nullptr ? getNative(*binding) : nullptr;
+    if (native == nullptr)
+        LuaArgTypeError(state, index, bound != nullptr ? typeid(*bound).name() : nullptr,
+                        typeid(Native).name());
+    return native;
+}
+
 } // namespace VARO

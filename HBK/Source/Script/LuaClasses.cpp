@@ -49,6 +49,22 @@ LuaPlus::LuaObject RegisterLuaClass(LuaPlus::LuaState* state, const char* name, 
     return classTable;
 }
 
+LuaPlus::LuaObject RegisterLuaClass(LuaPlus::LuaState* state, const char* name, const char* baseName,
+                                    const luaL_Reg* functions, const LuaPlus::LuaObject* upvalues,
+                                    int upvalueCount)
+{
+    LuaPlus::LuaObject classTable = RegisterLuaClass(state, name, baseName);
+    if (functions != nullptr)
+        classTable.RegisterFunctions(functions, upvalues, upvalueCount);
+    return classTable;
+}
+
+void MakeLuaClassNotCreatable(LuaPlus::LuaObject& classTable)
+{
+    classTable.SetCFunction("New", LuaNotCreatable);
+    classTable.SetCFunction("Create", LuaNotCreatable);
+}
+
 LuaPlus::LuaObject NewLuaInstance(LuaPlus::LuaState* state, const char* className)
 {
     const LuaPlus::LuaObject classMetatable = FindClassMetatable(state, className);
@@ -61,6 +77,11 @@ LuaPlus::LuaObject NewLuaInstance(LuaPlus::LuaState* state, const char* classNam
 }
 
 int LuaNoOp(lua_State* /*state*/)
+{
+    return 0;
+}
+
+int LuaNotCreatable(lua_State* /*state*/)
 {
     return 0;
 }

@@ -24,6 +24,14 @@ LuaPlus::LuaObject CreateLuaClass(LuaPlus::LuaState* state, const char* name);
 void SetLuaBaseClass(LuaPlus::LuaObject& table, const char* className);
 // CreateLuaClass, then SetLuaBaseClass.
 LuaPlus::LuaObject RegisterLuaClass(LuaPlus::LuaState* state, const char* name, const char* baseName);
+// RegisterLuaClass, then every function of the binding table (ended by a
+// null name) stored in the class as a C closure with the given upvalues.
+LuaPlus::LuaObject RegisterLuaClass(LuaPlus::LuaState* state, const char* name, const char* baseName,
+                                    const luaL_Reg* functions, const LuaPlus::LuaObject* upvalues = nullptr,
+                                    int upvalueCount = 0);
+// Stores LuaNotCreatable as New and Create of the class: its objects are
+// made by native code only, and New in a script gives nil.
+void MakeLuaClassNotCreatable(LuaPlus::LuaObject& classTable);
 // A new empty instance of the class; Create is not called. Nil when the
 // class is not registered.
 LuaPlus::LuaObject NewLuaInstance(LuaPlus::LuaState* state, const char* className);
@@ -31,5 +39,8 @@ LuaPlus::LuaObject NewLuaInstance(LuaPlus::LuaState* state, const char* classNam
 // Does nothing and returns nothing: stored under a method name, it makes the
 // method inert.
 int LuaNoOp(lua_State* state);
+// The New and Create of classes whose objects only native code makes: does
+// nothing and returns nothing.
+int LuaNotCreatable(lua_State* state);
 
 } // namespace VARO

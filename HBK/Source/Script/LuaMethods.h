@@ -25,8 +25,19 @@ bool DefineLuaMethodFromString(LuaPlus::LuaObject& table, const char* name, cons
 
 // When `table` is a table whose member `name` (raw, or through the class
 // chain) is not nil, calls it protected with the table as only argument;
-// asked results stay on the stack. False without a call otherwise.
+// asked results stay on the stack. False without a call otherwise. A member
+// that is no function is called all the same, so that the error is reported.
 bool CallLuaMethod(const LuaPlus::LuaObject& table, const char* name, bool raw, int resultCount);
+// The same with one boolean argument after the table.
+bool CallLuaMethod(const LuaPlus::LuaObject& table, const char* name, bool raw, int resultCount, bool value);
+// The same with two values after the table. Like every call shape it answers
+// whether a function was found and ran without error, never what the
+// function returned.
+bool LuaCallBooleanFunction(const LuaPlus::LuaObject& table, const char* name, bool raw, int resultCount,
+                            const LuaPlus::LuaObject& first, const LuaPlus::LuaObject& second);
+// The same with one string argument (UTF-8) after the table.
+bool LuaCallStringFunction(const LuaPlus::LuaObject& table, const char* name, bool raw, int resultCount,
+                           const String& text);
 // CallLuaMethod on the object's bound table: how native events reach
 // scripts; a missing handler is no error.
 bool CallBoundLuaMethod(BindableLuaObject* object, const char* name, bool raw, int resultCount);
