@@ -97,8 +97,8 @@ int ScriptManagerAbortLoading(lua_State* state)
 
 } // namespace
 
-LuaScriptManager::LuaScriptManager(LuaPlus::LuaState* givenState, XMLDOM* givenLayouts, bool keepUpdatingAlways,
-                                   Directory* givenScriptsDirectory)
+LuaScriptManager::LuaScriptManager(LuaPlus::LuaState* givenState, XMLDOM* givenLayouts,
+                                   bool keepUpdatingAlways, Directory* givenScriptsDirectory)
     : state(givenState), layouts(givenLayouts), keepUpdating(keepUpdatingAlways)
 {
     instance.store(this);
@@ -121,17 +121,8 @@ LuaScriptManager::LuaScriptManager(LuaPlus::LuaState* givenState, XMLDOM* givenL
 
 LuaScriptManager::~LuaScriptManager()
 {
+    // Also drops the requests made after an earlier abort.
     StopLoading();
-    {
-        // Requests made after the abort are still open; their script
-        // callbacks hold values of the state.
-        std::lock_guard<std::recursive_mutex> lock(queueMutex);
-        for (const RefPointer<Queue>& request : pending)
-            request->callback = nullptr;
-        pending.Clear();
-        waiting.Clear();
-        finished.Clear();
-    }
     if (state != nullptr)
     {
         if (ownsState)
@@ -191,8 +182,8 @@ RefPointer<Object> LuaScriptManager::QueueScript(const String& path, LuaScriptMa
     return RefPointer<Object>(Enqueue(resolved, callback, wait).Get());
 }
 
-RefPointer<LuaScriptManager::Queue> LuaScriptManager::Enqueue(const Path& path, LuaScriptManagerLoadCallback* callback,
-                                                              bool wait)
+RefPointer<LuaScriptManager::Queue>
+LuaScriptManager::Enqueue(const Path& path, LuaScriptManagerLoadCallback* callback, bool wait)
 {
     RefPointer<Queue> request(new Queue(*this, path, callback, wait));
     {
@@ -307,16 +298,19 @@ void LuaScriptManager::StopLoading()
     if (IsRunning())
         WaitUntilFinished();
     Disconnect();
-    // Dropped outside the lock: the last reference may go with them.
     BasicArray<RefPointer<Queue>> dropped;
     {
         std::lock_guard<std::recursive_mutex> lock(queueMutex);
         dropped = std::move(pending);
-        pending.Clear();
         waiting.Clear();
         finished.Clear();
         mainRequest = nullptr;
     }
+    // Their callbacks are never called; a script callback holds a value of
+    // the state, which must go while the state lives, whoever keeps the
+    // request.
+    for (const RefPointer<Queue>& request : dropped)
+        request->callback = nullptr;
 }
 
 // Main thread --------------------------------------------------------------
@@ -324,18 +318,10 @@ void LuaScriptManager::StopLoading()
 void LuaScriptManager::Update()
 {
     const u64 start = Clock::NowMicroseconds();
-    while (TakeFinishedRequest())
+    while (const RefPointer<Queue> request = TakeFinishedRequest())
     {
-        RefPointer<Queue> request;
-        {
-            std::lock_guard<std::recursive_mutex> lock(queueMutex);
-            request = mainRequest;
-        }
-        if (request)
-        {
-            RunParsedRequest(request);
-            CompleteRequest(request);
-        }
+        RunParsedRequest(request);
+        CompleteRequest(request);
         {
             std::lock_guard<std::recursive_mutex> lock(queueMutex);
             if (mainRequest == request)
@@ -349,24 +335,24 @@ void LuaScriptManager::Update()
         StepCollector();
 }
 
-bool LuaScriptManager::TakeFinishedRequest()
+RefPointer<LuaScriptManager::Queue> LuaScriptManager::TakeFinishedRequest()
 {
     bool stopObserving = false;
     {
         std::lock_guard<std::recursive_mutex> lock(queueMutex);
         if (mainRequest)
-            return true;
+            return mainRequest;
         if (!finished.IsEmpty())
         {
             mainRequest = finished.GetFirst();
             finished.Erase(0);
-            return true;
+            return mainRequest;
         }
         stopObserving = !keepUpdating && !workerRequest && waiting.IsEmpty();
     }
     if (stopObserving)
         Disconnect();
-    return false;
+    return nullptr;
 }
 
 void LuaScriptManager::StepCollector()
@@ -471,8 +457,9 @@ bool LuaScriptManager::RunWorker()
             std::lock_guard<std::recursive_mutex> lock(queueMutex);
             request = workerRequest;
         }
-        const bool progressed =
-            request ? CompleteWorkerRequestWhenDone(request) || ReadNextPendingFile(*request) : StartNextRequest();
+        const bool progressed = request
+                                    ? CompleteWorkerRequestWhenDone(request) || ReadNextPendingFile(*request)
+                                    : StartNextRequest();
         if (!progressed)
             Sleep();
     }

@@ -89,7 +89,7 @@ private:
 
     // Main thread.
     void Update() override;
-    bool TakeFinishedRequest();
+    RefPointer<Queue> TakeFinishedRequest();
     void StepCollector();
     void RunParsedRequest(const RefPointer<Queue>& request);
     void AddLayouts(const XMLParser& parser);

@@ -4,7 +4,8 @@
 
 namespace VARO {
 
-LuaScriptManagerLoadCallback_script::LuaScriptManagerLoadCallback_script(const LuaPlus::LuaObject& scriptFunction)
+LuaScriptManagerLoadCallback_script::LuaScriptManagerLoadCallback_script(
+    const LuaPlus::LuaObject& scriptFunction)
     : function(scriptFunction)
 {
 }

@@ -5,8 +5,8 @@
 
 namespace VARO {
 
-LuaScriptManager::Queue::Queue(LuaScriptManager& owner, const Path& path, LuaScriptManagerLoadCallback* loadCallback,
-                               bool synchronous)
+LuaScriptManager::Queue::Queue(LuaScriptManager& owner, const Path& path,
+                               LuaScriptManagerLoadCallback* loadCallback, bool synchronous)
     : manager(owner), root(new Parser(owner, *this, path)), callback(loadCallback), wait(synchronous)
 {
 }

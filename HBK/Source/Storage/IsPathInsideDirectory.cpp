@@ -38,7 +38,8 @@ bool IsBelowOnDisk(const std::string& location, const std::string& folderLocatio
 {
     if (folderLocation == "/")
         return location.size() > 1 && location[0] == '/';
-    return location.size() > folderLocation.size() && location.compare(0, folderLocation.size(), folderLocation) == 0 &&
+    return location.size() > folderLocation.size() &&
+           location.compare(0, folderLocation.size(), folderLocation) == 0 &&
            location[folderLocation.size()] == '/';
 }
 

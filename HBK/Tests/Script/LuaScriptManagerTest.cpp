@@ -8,6 +8,7 @@
 #include "Script/LuaObject.h"
 #include "Script/LuaProtectedCall.h"
 #include "Script/LuaScriptManagerLoadCallback.h"
+#include "Script/LuaScriptManagerLoadCallback_script.h"
 #include "Script/LuaState.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
@@ -149,8 +150,7 @@ protected:
 
     // Ticks the system updater until the condition holds; false after a
     // bound that a working load never comes near.
-    template <class Condition>
-    static bool TickUntil(Condition condition)
+    template <class Condition> static bool TickUntil(Condition condition)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition())
@@ -216,8 +216,9 @@ TEST_F(LuaScriptManagerTest, IncludedFilesRunDepthFirstInDocumentOrder)
     EXPECT_EQ("B,S1,C,S2", Log());
     EXPECT_EQ((std::vector<std::string>{"BLayout", "MainLayout"}), LayoutNames());
     String source;
-    ASSERT_TRUE(manager->GetLayouts()->FindChild(String("MainLayout"))->GetAttribute(
-        String("LuaScriptManagerSourceFile"), source));
+    ASSERT_TRUE(manager->GetLayouts()
+                    ->FindChild(String("MainLayout"))
+                    ->GetAttribute(String("LuaScriptManagerSourceFile"), source));
     EXPECT_TRUE(source.EndsWith(u"Assets/Main.xml", 15)) << source.ToUTF8().GetData();
     for (const char* path : {"Main.xml", "B.xml", "Sub/C.lua", "sub/c.LUA"})
         EXPECT_TRUE(manager->IsPathLoaded(String(path))) << path;
@@ -345,7 +346,8 @@ TEST_F(LuaScriptManagerTest, AnyFailingFileFailsTheWholeRequest)
 
 TEST_F(LuaScriptManagerTest, PathsThatStayInsideTheAssetFolderAreAllowed)
 {
-    WriteAsset("Sub/Main.xml", "<R><Include file=\"./../Sub/./Helper.lua\"/><Include file=\"Linked.lua\"/></R>");
+    WriteAsset("Sub/Main.xml",
+               "<R><Include file=\"./../Sub/./Helper.lua\"/><Include file=\"Linked.lua\"/></R>");
     WriteAsset("Sub/Helper.lua", "Log(\"helper\")");
     WriteAsset("Target.lua", "Log(\"linked\")");
     std::filesystem::create_symlink(AssetPath("Target.lua"), AssetPath("Sub/Linked.lua"));
@@ -358,7 +360,7 @@ TEST_F(LuaScriptManagerTest, APathOutsideTheAssetFolderQueuesNothing)
 {
     std::ofstream(outside.Child("Outside.lua")) << "Log(\"outside\")";
     for (const std::string& path : {std::string("../Outside.lua"), outside.Child("Outside.lua"),
-                                   std::string("Missing/Folder/File.lua"), std::string("")})
+                                    std::string("Missing/Folder/File.lua"), std::string("")})
     {
         RefPointer<RecordingCallback> callback(new RecordingCallback());
         EXPECT_FALSE(manager->QueueScript(String(path.c_str()), callback.Get(), true)) << path;
@@ -371,7 +373,8 @@ TEST_F(LuaScriptManagerTest, APathOutsideTheAssetFolderQueuesNothing)
 
 TEST_F(LuaScriptManagerTest, FailingChunkFailsTheRequestButLaterChunksRun)
 {
-    WriteAsset("Main.xml", "<R><MainLayout/><Script>error(\"boom\")</Script><Script>Log(\"after\")</Script></R>");
+    WriteAsset("Main.xml",
+               "<R><MainLayout/><Script>error(\"boom\")</Script><Script>Log(\"after\")</Script></R>");
 
     const RefPointer<RecordingCallback> callback = Load("Main.xml");
 
@@ -399,17 +402,20 @@ TEST_F(LuaScriptManagerTest, ErrorsNameTheFileAndLineOfTheirChunk)
 
     // Compile errors are told by the compiling state's own reporter.
     EXPECT_FALSE(Load("Main.xml")->succeeded);
-    EXPECT_NE(std::string::npos, TraceText().find("<Lua error> source: 'Main.xml # 3', line: 1")) << TraceText();
+    EXPECT_NE(std::string::npos, TraceText().find("<Lua error> source: 'Main.xml # 3', line: 1"))
+        << TraceText();
     EXPECT_EQ("", Log());
 }
 
 TEST_F(LuaScriptManagerTest, SynchronousLoadInsideAChunkRunsBeforeItReturns)
 {
-    WriteAsset("Main.xml", "<R><Script>\n"
-                           "Log(\"before\")\n"
-                           "ScriptManager.Load(\"Inner.lua\", function(ok) Log(\"callback \" .. tostring(ok)) end, true)\n"
-                           "Log(\"after\")\n"
-                           "</Script></R>");
+    WriteAsset(
+        "Main.xml",
+        "<R><Script>\n"
+        "Log(\"before\")\n"
+        "ScriptManager.Load(\"Inner.lua\", function(ok) Log(\"callback \" .. tostring(ok)) end, true)\n"
+        "Log(\"after\")\n"
+        "</Script></R>");
     WriteAsset("Inner.lua", "Log(\"inner\")");
     WriteAsset("Other.lua", "Log(\"other\")");
     RefPointer<RecordingCallback> mainDone(new RecordingCallback());
@@ -475,7 +481,8 @@ TEST_F(LuaScriptManagerTest, LaterLayoutOfOneNameReplacesTheEarlier)
     String id;
     ASSERT_TRUE(manager->GetLayouts()->FindChild(String("Button"))->GetAttribute(String("id"), id));
     EXPECT_EQ(String("2"), id);
-    EXPECT_NE(std::string::npos, TraceText().find("has a layout named: Button that clash with the existing layout"));
+    EXPECT_NE(std::string::npos,
+              TraceText().find("has a layout named: Button that clash with the existing layout"));
 }
 
 TEST_F(LuaScriptManagerTest, RequestsAfterTheBudgetWaitForTheNextTick)
@@ -525,6 +532,25 @@ TEST_F(LuaScriptManagerTest, AfterAbortingRequestsNeverWaitForTheWorker)
     EXPECT_EQ(0, queued->calls);
     EXPECT_TRUE(manager->IsLoading(open.Get()));
     EXPECT_EQ("", Log());
+}
+
+TEST_F(LuaScriptManagerTest, ARequestKeptAfterTheManagerHoldsNoValueOfItsState)
+{
+    WriteAsset("A.lua", "Log(\"A\")");
+    RefPointer<Object> request;
+    {
+        lua_State* state = Raw();
+        luaL_loadstring(state, "return function(ok) end");
+        lua_call(state, 0, 1);
+        RefPointer<LuaScriptManagerLoadCallback> callback(
+            new LuaScriptManagerLoadCallback_script(LuaPlus::LuaObject(state, -1)));
+        lua_pop(state, 1);
+        request = manager->QueueScript(String("A.lua"), callback.Get(), false);
+    }
+    ASSERT_TRUE(request);
+
+    manager = nullptr;
+    request = nullptr;
 }
 
 TEST_F(LuaScriptManagerTest, ScriptManagerTableOfTheState)
