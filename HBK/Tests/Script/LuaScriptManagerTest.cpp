@@ -445,7 +445,7 @@ TEST_F(LuaScriptManagerTest, SynchronousLoadFromNativeCodeHasCompletedOnReturn)
     EXPECT_EQ("A", Log());
 }
 
-TEST_F(LuaScriptManagerTest, LoadOfALoadedPathCallsBackAtOnce)
+TEST_F(LuaScriptManagerTest, ALoadedPathIsAnsweredAtOnceAndNotIncludedAgain)
 {
     WriteAsset("A.lua", "Log(\"A\")");
     ASSERT_TRUE(Load("A.lua")->succeeded);
@@ -455,6 +455,11 @@ TEST_F(LuaScriptManagerTest, LoadOfALoadedPathCallsBackAtOnce)
     EXPECT_TRUE(manager->GetLuaState()->GetGlobal("answer").GetBoolean());
     EXPECT_FALSE(manager->IsLoading(nullptr));
     EXPECT_EQ("A", Log());
+
+    // Included again by a later request, it is skipped.
+    WriteAsset("Main.xml", "<R><Include file=\"A.lua\"/><Script>Log(\"main\")</Script></R>");
+    EXPECT_TRUE(Load("Main.xml")->succeeded);
+    EXPECT_EQ("A,main", Log());
 }
 
 TEST_F(LuaScriptManagerTest, IsLoadedIsFalseWhileItsOwnRequestRuns)
