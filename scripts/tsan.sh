@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer configuration in build/tsan and runs the tests of the code that
 # runs on several threads (operation queue, model-loading thread, lazy loading, scene
-# manager, object registry). Any report fails the run.
+# manager, object registry, script manager). Any report fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/tsan"
@@ -22,4 +22,5 @@ threaded="OperationQueueTest|OperationEngineTest|OperationManagerTest|ThrowingRu
 threaded+="|ObjectRegistryTest|ObjectFactoryTest|ObjectTest"
 threaded+="|ModelLoaderProgressBarThreadTest|SceneControlLoadingTest"
 threaded+="|SceneManagerLazyLoadTest|SceneManagerStartTest|SceneManagerToolTest|SceneManagerCacheTest"
+threaded+="|LuaScriptManagerTest"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE gui -R "$threaded"

@@ -176,6 +176,15 @@ void XMLDOMNode::AddChild(XMLDOMNode* child)
     child->parent = this;
 }
 
+void XMLDOMNode::ReplaceChild(u32 index, XMLDOMNode* child)
+{
+    RefPointer<XMLDOMNode>& slot = children[index];
+    if (slot->parent == this)
+        slot->parent = nullptr;
+    slot = child;
+    child->parent = this;
+}
+
 XMLDOMNode* XMLDOMNode::FindChild(const String& childName) const
 {
     for (const RefPointer<XMLDOMNode>& child : children)

@@ -43,6 +43,8 @@ public:
 
     // Does not detach the child from an earlier parent.
     void AddChild(XMLDOMNode* child);
+    // Puts the child in the place of the one at the index, which it drops.
+    void ReplaceChild(u32 index, XMLDOMNode* child);
     XMLDOMNode* FindChild(const String& childName) const;
     const BasicArray<RefPointer<XMLDOMNode>>& GetChildren() const { return children; }
     // Uncounted; null for the root and for elements made by parsing.
