@@ -74,7 +74,8 @@ void AddPaneTabs(TableBuilder& table)
     const QSize tab(13, 28);
     const std::array<QPoint, 3> plain = {QPoint(299, 165), {339, 165}, {379, 165}};
     const std::array<QPoint, 3> toggled = {QPoint(419, 165), {459, 165}, {499, 165}};
-    const std::array<const char*, 3> suffixes = {".up", ".over", ".down"};
+    // Three looks per position; the tab has no disabled picture.
+    const std::array<const char*, 3> suffixes = {".normal", ".hover", ".pressed"};
     for (int side = 0; side < 2; ++side)
     {
         const std::string prefix = side == 0 ? "panetab.left" : "panetab.right";
@@ -126,13 +127,13 @@ void AddPopupSheet(TableBuilder& table)
     table.Add(sheet, "progress", QRect(QPoint(452, 63), icon), SkinLook::ProgressIcon);
 
     // Each check-box cell serves two of the toggle's eight states.
-    table.Add(sheet, "checkbox.off.up", QRect(QPoint(0, 182), QPoint(12, 194)), SkinLook::CheckBox,
+    table.Add(sheet, "checkbox.off", QRect(QPoint(0, 182), QPoint(12, 194)), SkinLook::CheckBox,
               SkinState::Up);
-    table.Add(sheet, "checkbox.on.up", QRect(QPoint(13, 182), QPoint(25, 194)), SkinLook::CheckBoxChecked,
+    table.Add(sheet, "checkbox.on", QRect(QPoint(13, 182), QPoint(25, 194)), SkinLook::CheckBoxChecked,
               SkinState::Up);
-    table.Add(sheet, "checkbox.off.down", QRect(QPoint(26, 182), QPoint(38, 194)), SkinLook::CheckBox,
+    table.Add(sheet, "checkbox.offpressed", QRect(QPoint(26, 182), QPoint(38, 194)), SkinLook::CheckBox,
               SkinState::Down);
-    table.Add(sheet, "checkbox.on.down", QRect(QPoint(39, 182), QPoint(50, 194)), SkinLook::CheckBoxChecked,
+    table.Add(sheet, "checkbox.onpressed", QRect(QPoint(39, 182), QPoint(50, 194)), SkinLook::CheckBoxChecked,
               SkinState::Down);
 
     table.Add(sheet, "restart", QRect(233, 217, 26, 25), SkinLook::RestartIcon);
@@ -146,9 +147,9 @@ void AddEditScreenSheet(TableBuilder& table)
     table.Add(sheet, "badge", QRect(QPoint(374, 27), QPoint(380, 33)), SkinLook::CountBadge);
     table.Add(sheet, "badgenegative", QRect(QPoint(384, 27), QPoint(390, 33)), SkinLook::CountBadgeNegative);
 
-    table.Add(sheet, "cell.up", QRect(260, 200, 44, 14), SkinLook::CellButton);
+    table.Add(sheet, "cell.normal", QRect(260, 200, 44, 14), SkinLook::CellButton);
     table.Add(sheet, "cell.highlight", QRect(360, 205, 44, 14), SkinLook::CellHighlight);
-    table.Add(sheet, "boxfilter.up", QRect(256, 190, 9, 9), SkinLook::CellButton);
+    table.Add(sheet, "boxfilter.normal", QRect(256, 190, 9, 9), SkinLook::CellButton);
     table.Add(sheet, "boxfilter.toggled", QRect(360, 223, 9, 9), SkinLook::CellToggled);
     table.Add(sheet, "divider.on", QRect(405, 205, 14, 14), SkinLook::DividerOn);
     table.Add(sheet, "divider.off", QRect(405, 223, 14, 14), SkinLook::DividerOff);
