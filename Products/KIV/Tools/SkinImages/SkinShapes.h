@@ -34,7 +34,8 @@ public:
     // A blurred shadow of a rounded rectangle, strongest under its middle.
     static void SoftShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal blur, QPointF offset,
                            int alpha);
-    // A rounded rectangle with a one-pixel outline lying on whole pixels.
+    // A rounded rectangle with a one-pixel outline lying on whole pixels; an
+    // invalid border colour draws the fill alone.
     static void Panel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
                       const QColor& border);
 
