@@ -1,0 +1,152 @@
+#include "SkinImagesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace SkinImagesTest {
+namespace {
+
+const QString kControls = QStringLiteral("Graphics/KIVgraphics01.png");
+const QString kPopup = QStringLiteral("Graphics/General/Popup Final.png");
+const QString kEditScreen = QStringLiteral("Graphics/EditScreen/EditMode_Final.png");
+
+struct FixedRegion
+{
+    QString file;
+    QRect rect; // position and size, as the controls cut it
+    const char* what;
+};
+
+// The rectangles the controls cut from the sheets, as their owners give them.
+std::vector<FixedRegion> FixedRegions()
+{
+    std::vector<FixedRegion> regions = {
+        {kControls, QRect(36, 232, 21, 85), "window frame"},
+        {kControls, QRect(169, 341, 44, 44), "pop-up panel"},
+        {kControls, QRect(45, 437, 6, 22), "drop-down field"},
+        {kControls, QRect(45, 520, 24, 178), "drop-down list"},
+        {kControls, QRect(169, 257, 60, 7), "slider track"},
+        {kControls, QRect(169, 248, 61, 7), "slider track, disabled"},
+        {kControls, QRect(99, 257, 61, 7), "alternate slider track"},
+        {kControls, QRect(99, 248, 61, 7), "alternate slider track, disabled"},
+        {kControls, QRect(288, 512, 272, 27), "progress track"},
+        {kControls, QRect(288, 475, 272, 25), "progress fill"},
+        {kControls, QRect(299, 190, 13, 2), "left pane grip"},
+        {kControls, QRect(319, 190, 13, 2), "right pane grip"},
+        {kControls, QRect(15, 124, 19, 101), "recent model frame"},
+        {kControls, QRect(36, 124, 19, 101), "recent model frame, highlighted"},
+        {kControls, QRect(183, 294, 14, 14), "flexible marker"},
+        {kControls, QRect(73, 520, 24, 24), "material panel frame"},
+        {kControls, QRect(169, 393, 3, 5), "material grid separator"},
+        {kPopup, QRect(389, 63, 59, 59), "alert icon 0"},
+        {kPopup, QRect(453, 0, 59, 59), "alert icon 1"},
+        {kPopup, QRect(389, 126, 59, 59), "alert icon 2"},
+        {kPopup, QRect(389, 0, 59, 59), "alert icon 3"},
+        {kPopup, QRect(452, 63, 59, 59), "progress dialog icon"},
+        {kPopup, QRect(0, 182, 13, 13), "check box"},
+        {kPopup, QRect(13, 182, 13, 13), "check box, checked"},
+        {kPopup, QRect(26, 182, 13, 13), "check box, pressed"},
+        {kPopup, QRect(39, 182, 12, 13), "check box, checked and pressed"},
+        {kPopup, QRect(233, 217, 26, 25), "restart notice"},
+        {kPopup, QRect(135, 201, 338, 2), "preferences separator"},
+        {kEditScreen, QRect(374, 27, 7, 7), "count badge and tooltip frame"},
+        {kEditScreen, QRect(384, 27, 7, 7), "negative count badge"},
+        {kEditScreen, QRect(260, 200, 44, 14), "stretchable button"},
+        {kEditScreen, QRect(360, 205, 44, 14), "stretchable button, highlighted"},
+        {kEditScreen, QRect(256, 190, 9, 9), "box filter"},
+        {kEditScreen, QRect(360, 223, 9, 9), "box filter, toggled"},
+        {kEditScreen, QRect(311, 160, 12, 8), "vertical scroll tab"},
+        {kEditScreen, QRect(494, 252, 8, 12), "horizontal scroll tab"},
+        {kEditScreen, QRect(341, 163, 16, 3), "vertical scroll track"},
+        {kEditScreen, QRect(493, 270, 4, 16), "horizontal scroll track"},
+    };
+    const auto addRow = [&regions](const QString& file, std::vector<QPoint> corners, QSize size,
+                                   const char* what) {
+        for (const QPoint& corner : corners)
+            regions.push_back({file, QRect(corner, size), what});
+    };
+    addRow(kControls, {{52, 0}, {68, 0}, {84, 0}, {100, 0}}, QSize(13, 13), "minimize button");
+    addRow(kControls, {{52, 32}, {68, 32}, {84, 32}, {100, 32}}, QSize(13, 13), "restore button");
+    addRow(kControls, {{99, 171}, {117, 171}, {135, 171}, {153, 171}}, QSize(16, 26), "push button");
+    addRow(kControls, {{44, 367}, {64, 367}, {44, 391}, {64, 391}}, QSize(16, 22), "drop-down arrow");
+    addRow(kControls, {{251, 267}, {264, 267}, {277, 267}, {251, 284}}, QSize(11, 15), "slider thumb");
+    addRow(kControls, {{99, 266}, {118, 266}, {137, 266}, {156, 266}}, QSize(17, 16), "slider decrease");
+    addRow(kControls, {{175, 266}, {194, 266}, {213, 266}, {232, 266}}, QSize(17, 16), "slider increase");
+    addRow(kControls, {{299, 165}, {339, 165}, {379, 165}, {419, 165}, {459, 165}, {499, 165}}, QSize(13, 28),
+           "left pane tab");
+    addRow(kControls, {{319, 165}, {359, 165}, {399, 165}, {439, 165}, {479, 165}, {519, 165}}, QSize(13, 28),
+           "right pane tab");
+    addRow(kEditScreen, {{309, 125}, {341, 125}, {373, 125}, {405, 125}}, QSize(16, 14), "scroll up");
+    addRow(kEditScreen, {{309, 141}, {341, 141}, {373, 141}, {405, 141}}, QSize(16, 14), "scroll down");
+    addRow(kEditScreen, {{376, 270}, {405, 270}, {434, 270}, {463, 270}}, QSize(14, 16), "scroll left");
+    addRow(kEditScreen, {{376, 252}, {405, 252}, {434, 252}, {463, 252}}, QSize(14, 16), "scroll right");
+    return regions;
+}
+
+TEST(SkinSheetsTest, SheetsHaveTheirSizes)
+{
+    const struct
+    {
+        QString file;
+        QSize size;
+    } sheets[] = {
+        {kControls, QSize(1024, 1024)},
+        {kPopup, QSize(512, 512)},
+        {kEditScreen, QSize(512, 512)},
+        {QStringLiteral("Graphics/StartScreen/start-screen.png"), QSize(648, 488)},
+        {QStringLiteral("Graphics/EditScreen/ModelCaching.png"), QSize(128, 64)},
+    };
+    for (const auto& sheet : sheets)
+        EXPECT_EQ(LoadAsset(sheet.file).size(), sheet.size) << sheet.file.toStdString();
+}
+
+// Every rectangle a control cuts out shows a picture and is a name of the
+// image descriptions, so the sheet and its descriptions agree.
+TEST(SkinSheetsTest, EveryFixedRegionIsDrawnAndDeclared)
+{
+    std::map<std::string, DeclaredImage> images;
+    QString error;
+    ASSERT_TRUE(ReadImageDescriptions(images, error)) << error.toStdString();
+    std::map<QString, QImage> sheets;
+    for (const FixedRegion& region : FixedRegions())
+    {
+        if (!sheets.contains(region.file))
+            sheets[region.file] = LoadAsset(region.file);
+        const QImage& sheet = sheets[region.file];
+        ASSERT_TRUE(sheet.rect().contains(region.rect)) << region.what;
+        EXPECT_GE(VisibleShare(sheet, region.rect), kDrawnShare) << region.what;
+        bool declared = false;
+        for (const auto& [name, image] : images)
+            declared = declared || (image.file == region.file && image.rect == region.rect);
+        EXPECT_TRUE(declared) << region.what;
+    }
+}
+
+// The placeholder shows its left piece while a model loads and its right one
+// when loading failed; both must show and tell the two apart.
+TEST(SkinSheetsTest, PlaceholderPiecesAreDrawnAndDiffer)
+{
+    const QImage placeholder = LoadAsset(QStringLiteral("Graphics/EditScreen/ModelCaching.png"));
+    const QRect loading(0, 0, 64, 64);
+    const QRect failed(64, 0, 64, 64);
+    EXPECT_GE(VisibleShare(placeholder, loading), 0.02);
+    EXPECT_GE(VisibleShare(placeholder, failed), 0.02);
+    EXPECT_NE(placeholder.copy(loading), placeholder.copy(failed));
+}
+
+TEST(SkinSheetsTest, StartUpPicturesAreDrawn)
+{
+    for (const char* file : {"Graphics/StartScreen/start-screen.png", "Graphics/StartScreen/SafeTile.png",
+                             "Graphics/General/Cursor_Rtt-Keys.png"})
+    {
+        const QImage picture = LoadAsset(QString::fromLatin1(file));
+        ASSERT_FALSE(picture.isNull()) << file;
+        EXPECT_GE(VisibleShare(picture, picture.rect()), kDrawnShare) << file;
+    }
+}
+
+} // namespace
+} // namespace SkinImagesTest

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <string>
+
+// The sheets whose pixel layout the program fixes.
+enum class SkinSheet
+{
+    Controls,  // "Graphics/KIVgraphics01.png"
+    Popup,     // "Graphics/General/Popup Final.png"
+    EditScreen // "Graphics/EditScreen/EditMode_Final.png"
+};
+
+// What a region shows; the painter knows how each one looks.
+enum class SkinLook
+{
+    WindowFrame,
+    CaptionMinimize,
+    CaptionRestore,
+    PushButton,
+    PopUpPanel,
+    DropDownField,
+    DropDownArrow,
+    DropDownList,
+    SliderTrack,
+    SliderTrackTicked,
+    SliderThumb,
+    SliderDecrease,
+    SliderIncrease,
+    ProgressTrack,
+    ProgressFill,
+    PaneGripLeft,
+    PaneGripRight,
+    PaneTabLeft,
+    PaneTabRight,
+    PaneTabLeftToggled,
+    PaneTabRightToggled,
+    RecentFrame,
+    RecentFrameHighlighted,
+    FlexMarker,
+    MaterialFrame,
+    GroupSeparator,
+    TemplateBox,
+    TemplateBoxHighlighted,
+    DeleteButton,
+    GroupBox,
+    DisclosureExpanded,
+    DisclosureCollapsed,
+    AlertInformation,
+    AlertWarning,
+    AlertError,
+    AlertQuestion,
+    ProgressIcon,
+    CheckBox,
+    CheckBoxChecked,
+    RestartIcon,
+    DialogSeparator,
+    CountBadge,
+    CountBadgeNegative,
+    CellButton,
+    CellHighlight,
+    CellToggled,
+    DividerOn,
+    DividerOff,
+    ScrollTabVertical,
+    ScrollTabHorizontal,
+    ScrollTrackVertical,
+    ScrollTrackHorizontal,
+    ScrollUp,
+    ScrollDown,
+    ScrollLeft,
+    ScrollRight
+};
+
+// A button's four looks, in the order the program asks for them.
+enum class SkinState
+{
+    Up,
+    Over,
+    Down,
+    Disabled
+};
+
+// One named picture: the sheet it lies in, its pixel rectangle there and how
+// it is drawn. The name is dotted below the sheet's element in the image
+// descriptions ("button.up" of the controls sheet is "KIVgraphics01.button.up").
+struct SkinRegion
+{
+    SkinSheet sheet;
+    std::string name;
+    QRect rect;
+    SkinLook look;
+    SkinState state = SkinState::Up;
+};
+
+// A sheet's file below the asset folder, its element name in the image
+// descriptions and its size in pixels.
+struct SkinSheetInfo
+{
+    SkinSheet sheet;
+    const char* element;
+    const char* file;
+    QSize size;
+};

@@ -1,0 +1,207 @@
+#include "SkinImages/SkinRegionTable.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, 4> kStateSuffixes = {".up", ".over", ".down", ".disabled"};
+constexpr std::array<SkinState, 4> kStates = {SkinState::Up, SkinState::Over, SkinState::Down,
+                                              SkinState::Disabled};
+
+class TableBuilder
+{
+public:
+    void Add(SkinSheet sheet, const std::string& name, QRect rect, SkinLook look,
+             SkinState state = SkinState::Up)
+    {
+        regions.push_back({sheet, name, rect, look, state});
+    }
+
+    // A button's four looks at the given top-left corners, all of one size.
+    void AddButton(SkinSheet sheet, const std::string& base, const std::array<QPoint, 4>& corners, QSize size,
+                   SkinLook look)
+    {
+        for (size_t i = 0; i < corners.size(); ++i)
+            Add(sheet, base + kStateSuffixes[i], QRect(corners[i], size), look, kStates[i]);
+    }
+
+    std::vector<SkinRegion> regions;
+};
+
+void AddWindowAndButtons(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Controls;
+    table.Add(sheet, "windowframe", QRect(QPoint(36, 232), QPoint(56, 316)), SkinLook::WindowFrame);
+    const QSize caption(13, 13);
+    table.AddButton(sheet, "minimizebutton", {QPoint(52, 0), {68, 0}, {84, 0}, {100, 0}}, caption,
+                    SkinLook::CaptionMinimize);
+    table.AddButton(sheet, "restorebutton", {QPoint(52, 32), {68, 32}, {84, 32}, {100, 32}}, caption,
+                    SkinLook::CaptionRestore);
+    table.AddButton(sheet, "button", {QPoint(99, 171), {117, 171}, {135, 171}, {153, 171}}, QSize(16, 26),
+                    SkinLook::PushButton);
+    table.Add(sheet, "popup", QRect(169, 341, 44, 44), SkinLook::PopUpPanel);
+}
+
+void AddDropDownAndSlider(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Controls;
+    table.Add(sheet, "dropdown.field", QRect(45, 437, 6, 22), SkinLook::DropDownField);
+    table.AddButton(sheet, "dropdown.arrow", {QPoint(44, 367), {64, 367}, {44, 391}, {64, 391}},
+                    QSize(16, 22), SkinLook::DropDownArrow);
+    table.Add(sheet, "dropdown.list", QRect(45, 520, 24, 178), SkinLook::DropDownList);
+
+    table.Add(sheet, "slider.track", QRect(169, 257, 60, 7), SkinLook::SliderTrack);
+    table.Add(sheet, "slider.trackdisabled", QRect(169, 248, 61, 7), SkinLook::SliderTrack,
+              SkinState::Disabled);
+    table.Add(sheet, "slider.alternatetrack", QRect(99, 257, 61, 7), SkinLook::SliderTrackTicked);
+    table.Add(sheet, "slider.alternatetrackdisabled", QRect(99, 248, 61, 7), SkinLook::SliderTrackTicked,
+              SkinState::Disabled);
+    table.AddButton(sheet, "slider.thumb", {QPoint(251, 267), {264, 267}, {277, 267}, {251, 284}},
+                    QSize(11, 15), SkinLook::SliderThumb);
+    table.AddButton(sheet, "slider.decrease", {QPoint(99, 266), {118, 266}, {137, 266}, {156, 266}},
+                    QSize(17, 16), SkinLook::SliderDecrease);
+    table.AddButton(sheet, "slider.increase", {QPoint(175, 266), {194, 266}, {213, 266}, {232, 266}},
+                    QSize(17, 16), SkinLook::SliderIncrease);
+
+    table.Add(sheet, "progress.track", QRect(288, 512, 272, 27), SkinLook::ProgressTrack);
+    table.Add(sheet, "progress.fill", QRect(288, 475, 272, 25), SkinLook::ProgressFill);
+}
+
+// The right-side pane pictures are the left-side ones 20 pixels further right.
+void AddPaneTabs(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Controls;
+    const QSize tab(13, 28);
+    const std::array<QPoint, 3> plain = {QPoint(299, 165), {339, 165}, {379, 165}};
+    const std::array<QPoint, 3> toggled = {QPoint(419, 165), {459, 165}, {499, 165}};
+    // Three looks per position; the tab has no disabled picture.
+    const std::array<const char*, 3> suffixes = {".normal", ".hover", ".pressed"};
+    for (int side = 0; side < 2; ++side)
+    {
+        const std::string prefix = side == 0 ? "panetab.left" : "panetab.right";
+        const QPoint shift(20 * side, 0);
+        const SkinLook plainLook = side == 0 ? SkinLook::PaneTabLeft : SkinLook::PaneTabRight;
+        const SkinLook toggledLook = side == 0 ? SkinLook::PaneTabLeftToggled : SkinLook::PaneTabRightToggled;
+        for (size_t i = 0; i < suffixes.size(); ++i)
+        {
+            table.Add(sheet, prefix + suffixes[i], QRect(plain[i] + shift, tab), plainLook, kStates[i]);
+            table.Add(sheet, prefix + ".toggled" + suffixes[i], QRect(toggled[i] + shift, tab), toggledLook,
+                      kStates[i]);
+        }
+    }
+    table.Add(sheet, "panegrip.left", QRect(QPoint(299, 190), QPoint(311, 191)), SkinLook::PaneGripLeft);
+    table.Add(sheet, "panegrip.right", QRect(QPoint(319, 190), QPoint(331, 191)), SkinLook::PaneGripRight);
+}
+
+void AddFramesAndMarkers(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Controls;
+    table.Add(sheet, "recentmodel", QRect(15, 124, 19, 101), SkinLook::RecentFrame);
+    table.Add(sheet, "recentmodelover", QRect(36, 124, 19, 101), SkinLook::RecentFrameHighlighted);
+    table.Add(sheet, "flexmarker", QRect(183, 294, 14, 14), SkinLook::FlexMarker);
+    table.Add(sheet, "materialframe", QRect(73, 520, 24, 24), SkinLook::MaterialFrame);
+    table.Add(sheet, "materialseparator", QRect(169, 393, 3, 5), SkinLook::GroupSeparator);
+
+    // Named pictures whose place the program leaves to the sheet.
+    table.Add(sheet, "templatebox", QRect(600, 0, 24, 24), SkinLook::TemplateBox);
+    table.Add(sheet, "templateboxover", QRect(630, 0, 24, 24), SkinLook::TemplateBoxHighlighted);
+    table.AddButton(sheet, "deletebutton", {QPoint(660, 0), {680, 0}, {700, 0}, {720, 0}}, QSize(16, 16),
+                    SkinLook::DeleteButton);
+    table.Add(sheet, "groupbox", QRect(600, 40, 172, 116), SkinLook::GroupBox);
+    // The ".closed" pictures belong to an expanded row, the ".open" ones to a
+    // collapsed row.
+    table.AddButton(sheet, "disclosurebutton.closed", {QPoint(600, 170), {620, 170}, {640, 170}, {660, 170}},
+                    QSize(13, 13), SkinLook::DisclosureExpanded);
+    table.AddButton(sheet, "disclosurebutton.open", {QPoint(680, 170), {700, 170}, {720, 170}, {740, 170}},
+                    QSize(13, 13), SkinLook::DisclosureCollapsed);
+}
+
+void AddPopupSheet(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Popup;
+    const QSize icon(59, 59);
+    table.Add(sheet, "alert.information", QRect(QPoint(389, 63), icon), SkinLook::AlertInformation);
+    table.Add(sheet, "alert.warning", QRect(QPoint(453, 0), icon), SkinLook::AlertWarning);
+    table.Add(sheet, "alert.error", QRect(QPoint(389, 126), icon), SkinLook::AlertError);
+    table.Add(sheet, "alert.question", QRect(QPoint(389, 0), icon), SkinLook::AlertQuestion);
+    table.Add(sheet, "progress", QRect(QPoint(452, 63), icon), SkinLook::ProgressIcon);
+
+    // Each check-box cell serves two of the toggle's eight states.
+    table.Add(sheet, "checkbox.off", QRect(QPoint(0, 182), QPoint(12, 194)), SkinLook::CheckBox,
+              SkinState::Up);
+    table.Add(sheet, "checkbox.on", QRect(QPoint(13, 182), QPoint(25, 194)), SkinLook::CheckBoxChecked,
+              SkinState::Up);
+    table.Add(sheet, "checkbox.offpressed", QRect(QPoint(26, 182), QPoint(38, 194)), SkinLook::CheckBox,
+              SkinState::Down);
+    table.Add(sheet, "checkbox.onpressed", QRect(QPoint(39, 182), QPoint(50, 194)), SkinLook::CheckBoxChecked,
+              SkinState::Down);
+
+    table.Add(sheet, "restart", QRect(233, 217, 26, 25), SkinLook::RestartIcon);
+    table.Add(sheet, "separator", QRect(135, 201, 338, 2), SkinLook::DialogSeparator);
+}
+
+void AddEditScreenSheet(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::EditScreen;
+    // The count badge doubles as the shared tooltip's frame.
+    table.Add(sheet, "badge", QRect(QPoint(374, 27), QPoint(380, 33)), SkinLook::CountBadge);
+    table.Add(sheet, "badgenegative", QRect(QPoint(384, 27), QPoint(390, 33)), SkinLook::CountBadgeNegative);
+
+    table.Add(sheet, "cell.normal", QRect(260, 200, 44, 14), SkinLook::CellButton);
+    table.Add(sheet, "cell.highlight", QRect(360, 205, 44, 14), SkinLook::CellHighlight);
+    table.Add(sheet, "boxfilter.normal", QRect(256, 190, 9, 9), SkinLook::CellButton);
+    table.Add(sheet, "boxfilter.toggled", QRect(360, 223, 9, 9), SkinLook::CellToggled);
+    table.Add(sheet, "divider.on", QRect(405, 205, 14, 14), SkinLook::DividerOn);
+    table.Add(sheet, "divider.off", QRect(405, 223, 14, 14), SkinLook::DividerOff);
+
+    table.Add(sheet, "scroll.verticaltab", QRect(311, 160, 12, 8), SkinLook::ScrollTabVertical);
+    table.Add(sheet, "scroll.horizontaltab", QRect(494, 252, 8, 12), SkinLook::ScrollTabHorizontal);
+    table.Add(sheet, "scroll.verticaltrack", QRect(341, 163, 16, 3), SkinLook::ScrollTrackVertical);
+    table.Add(sheet, "scroll.horizontaltrack", QRect(493, 270, 4, 16), SkinLook::ScrollTrackHorizontal);
+    table.AddButton(sheet, "scroll.upbutton", {QPoint(309, 125), {341, 125}, {373, 125}, {405, 125}},
+                    QSize(16, 14), SkinLook::ScrollUp);
+    table.AddButton(sheet, "scroll.downbutton", {QPoint(309, 141), {341, 141}, {373, 141}, {405, 141}},
+                    QSize(16, 14), SkinLook::ScrollDown);
+    table.AddButton(sheet, "scroll.leftbutton", {QPoint(376, 270), {405, 270}, {434, 270}, {463, 270}},
+                    QSize(14, 16), SkinLook::ScrollLeft);
+    table.AddButton(sheet, "scroll.rightbutton", {QPoint(376, 252), {405, 252}, {434, 252}, {463, 252}},
+                    QSize(14, 16), SkinLook::ScrollRight);
+}
+
+std::vector<SkinRegion> BuildRegions()
+{
+    TableBuilder table;
+    AddWindowAndButtons(table);
+    AddDropDownAndSlider(table);
+    AddPaneTabs(table);
+    AddFramesAndMarkers(table);
+    AddPopupSheet(table);
+    AddEditScreenSheet(table);
+    return std::move(table.regions);
+}
+
+} // namespace
+
+const std::vector<SkinSheetInfo>& SkinRegionTable::Sheets()
+{
+    static const std::vector<SkinSheetInfo> sheets = {
+        {SkinSheet::Controls, "KIVgraphics01", "Graphics/KIVgraphics01.png", QSize(1024, 1024)},
+        {SkinSheet::Popup, "PopupFinal", "Graphics/General/Popup Final.png", QSize(512, 512)},
+        {SkinSheet::EditScreen, "EditModeFinal", "Graphics/EditScreen/EditMode_Final.png", QSize(512, 512)},
+    };
+    return sheets;
+}
+
+const SkinSheetInfo& SkinRegionTable::Sheet(SkinSheet sheet)
+{
+    for (const SkinSheetInfo& info : Sheets())
+        if (info.sheet == sheet)
+            return info;
+    return Sheets().front();
+}
+
+const std::vector<SkinRegion>& SkinRegionTable::Regions()
+{
+    static const std::vector<SkinRegion> regions = BuildRegions();
+    return regions;
+}
