@@ -1,0 +1,6 @@
+<Shader VertexShader="ScreenQuad.vert" PixelShader="EdgeDetection.frag">
+  <Requirements>
+    <GLSLVersion major="1" minor="20"/>
+    <NumberOfPixelShaderTextureUnits min="2"/>
+  </Requirements>
+</Shader>

@@ -1,0 +1,5 @@
+<Shader VertexShader="ScreenQuad.vert" PixelShader="RenderScreenSizedTexture.frag">
+  <Requirements>
+    <GLSLVersion major="1" minor="20"/>
+  </Requirements>
+</Shader>
