@@ -485,8 +485,6 @@ TEST_F(PostProcessingShadersGuiTest, TheBlurLaysTheOcclusionOverTheSceneWithoutI
     render->Clear(Render::kClearColor);
     Texture* depth = render->GetDepthBuffer(scene.Get());
 
-    const std::vector<int> pattern = {255, 64,  192, 128, 128, 192, 64,  255,
-                                      64,  255, 128, 192, 192, 128, 255, 64};
     const struct
     {
         const char* what;
@@ -496,7 +494,7 @@ TEST_F(PostProcessingShadersGuiTest, TheBlurLaysTheOcclusionOverTheSceneWithoutI
         {"uniform and open", [](int, int) { return 255; }, 255},
         {"uniform, half shaded", [](int, int) { return 128; }, 128},
         // The occlusion passes' 4 x 4 pattern: averaged away.
-        {"patterned", [&](int x, int y) { return pattern[std::size_t((y % 4) * 4 + x % 4)]; }, 160},
+        {"patterned", [](int x, int y) { return 40 + 12 * (x % 4 + 4 * (y % 4)); }, 130},
     };
     for (const auto& entry : cases)
     {
