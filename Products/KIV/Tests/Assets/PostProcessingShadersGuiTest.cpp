@@ -2,11 +2,16 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
+#include "BrickMesh/BrickMeshGeometry.h"
+#include "BrickMesh/MeshShapes.h"
+#include "BrickMesh/RoundEdges.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLShader20.h"
+#include "Render/OpenGLRender/SceneNormalsMaterial.h"
+#include "Render/OpenGLRender/SceneNormalsRoundEdgeMaterial.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
@@ -62,6 +67,7 @@ public:
     int Red(int x, int y) const { return At(x, y, 2); }
     int Green(int x, int y) const { return At(x, y, 1); }
     int Blue(int x, int y) const { return At(x, y, 0); }
+    int Alpha(int x, int y) const { return At(x, y, 3); }
     int Grey(int x, int y) const { return (Red(x, y) + Green(x, y) + Blue(x, y) + 1) / 3; }
 
 private:
@@ -329,12 +335,16 @@ protected:
                 int((0.5f - clip[1] / clip[3] * 0.5f) * kSize)};
     }
 
-    // The scene (white boxes on black) and its occlusion, drawn by ssao.sh or ssdo.sh.
+    // The scene (white boxes on black) and its occlusion, drawn by ssao.sh or
+    // ssdo.sh; the latter with the building view's lights or all three from one direction.
     Picture Occlusion(const char* name, const std::vector<Box>& boxes, RefPointer<Texture>& scene,
-                      RefPointer<Texture>& occlusion)
+                      RefPointer<Texture>& occlusion, const Vector3* light = nullptr)
     {
         const bool directional = std::string(name) == "ssdo.sh";
         RefPointer<Shader> shader = LoadOcclusion(name, directional);
+        if (shader && light)
+            for (const char* lightName : {"light_vec0", "light_vec1", "light_vec2"})
+                shader->SetFloat3(lightName, light->x, light->y, light->z, false);
         RefPointer<Texture> random = LoadRandomVectors();
         scene = NewTarget(kColorFormat);
         occlusion = NewTarget(kColorFormat);
@@ -439,6 +449,23 @@ TEST_F(PostProcessingShadersGuiTest, OcclusionDarkensTheCornerAndLeavesOpenSurfa
         const Pixel between = PixelOf({0.0f, 0.0f, -8.5f});
         EXPECT_LT(light.Grey(corner.x, corner.y), light.Grey(between.x, between.y));
     }
+}
+
+TEST_F(PostProcessingShadersGuiTest, DirectionalOcclusionWeighsTheCreaseByItsLight)
+{
+    // Light from the wall's side falls on the floor's corner from the very
+    // directions the wall blocks; light from behind the eye does not.
+    PlaceCamera(kCornerEye, kCornerTarget);
+    const Pixel corner = PixelOf({0.0f, 0.0f, -8.9f});
+    const Vector3 fromWall(0.0f, 0.3f, -1.0f);
+    const Vector3 fromEye(0.0f, 0.3f, 1.0f);
+    RefPointer<Texture> scene;
+    RefPointer<Texture> occlusion;
+    const Picture litFromWall = Occlusion("ssdo.sh", kCorner, scene, occlusion, &fromWall);
+    const Picture litFromEye = Occlusion("ssdo.sh", kCorner, scene, occlusion, &fromEye);
+    ASSERT_FALSE(litFromWall.IsEmpty());
+    ASSERT_FALSE(litFromEye.IsEmpty());
+    EXPECT_LT(litFromWall.Grey(corner.x, corner.y) + 20, litFromEye.Grey(corner.x, corner.y));
 }
 
 TEST_F(PostProcessingShadersGuiTest, NothingShadesAcrossASilhouette)
@@ -622,6 +649,91 @@ TEST_F(PostProcessingShadersGuiTest, TheNormalsViewShowsEyeSpaceNormalsAsColours
         EXPECT_NEAR(picture.Red(at.x, at.y), (eye[0] * 0.5f + 0.5f) * 255.0f, 2.0f);
         EXPECT_NEAR(picture.Green(at.x, at.y), (eye[1] * 0.5f + 0.5f) * 255.0f, 2.0f);
         EXPECT_NEAR(picture.Blue(at.x, at.y), (eye[2] * 0.5f + 0.5f) * 255.0f, 2.0f);
+    }
+}
+
+TEST_F(PostProcessingShadersGuiTest, RoundEdgeBricksGiveTheNormalsOfPlainOnes)
+{
+    // A 2 x 4 brick body, once from a plain buffer and once from a round-edge
+    // buffer, each through its normals material as the effects draw them.
+    RefPointer<BrickGeometry> geometry =
+        ToBrickGeometry(MeshShapes::MakeBox({-0.8f, 0.0f, -1.6f}, {0.8f, 0.96f, 1.6f}));
+    RoundEdges::Add(*geometry);
+    const u32 vertexCount = geometry->GetVertexCount();
+    const u32 indexCount = geometry->GetIndexCount();
+    PlaceCamera({6.0f, 6.0f, 9.0f}, {0.0f, 0.4f, 0.0f});
+
+    auto draw = [&](bool roundEdges) {
+        RefPointer<Texture> normals = NewTarget(kFloatFormat);
+        RefPointer<Shader> shader =
+            roundEdges ? Load("Shaders/RoundEdge", "RENormals.sh") : Load("Shaders", "Normals.sh");
+        RefPointer<VertexBuffer> buffer;
+        RefPointer<Material> material;
+        if (roundEdges)
+        {
+            VertexBuffer::CreateArgsRoundEdge args;
+            args.vertexCount = vertexCount;
+            args.indexCount = indexCount;
+            args.normals = true;
+            args.roundEdgeDataCount = geometry->GetRoundEdgeDataCount();
+            args.roundEdgeVectorCount = geometry->GetRoundEdgeVectorCount();
+            buffer =
+                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            if (shader)
+                material = new SceneNormalsRoundEdgeMaterial(render.Get(), shader.Get());
+        }
+        else
+        {
+            VertexBuffer::CreateArgs args;
+            args.vertexCount = vertexCount;
+            args.indexCount = indexCount;
+            args.normals = true;
+            buffer =
+                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            if (shader)
+                material = new SceneNormalsMaterial(render.Get(), shader.Get());
+        }
+        EXPECT_TRUE(buffer && material && normals);
+        if (!buffer || !material || !normals)
+            return Picture();
+        EXPECT_TRUE(buffer->SetPositions(&geometry->GetPositions()[0].x, 0, vertexCount, 0));
+        EXPECT_TRUE(buffer->SetNormals(&geometry->GetNormals()[0].x, 0, vertexCount));
+        EXPECT_TRUE(buffer->SetIndices(geometry->GetIndices(), 0, indexCount, 0));
+        if (roundEdges)
+        {
+            EXPECT_TRUE(buffer->SetRoundEdgeData(reinterpret_cast<const float*>(geometry->GetRoundEdgeData()),
+                                                 geometry->GetRoundEdgeDataCount()));
+            EXPECT_TRUE(buffer->SetRoundEdgeVectors(&geometry->GetRoundEdgeVectors()[0].x,
+                                                    geometry->GetRoundEdgeVectorCount()));
+            EXPECT_TRUE(
+                buffer->SetRoundEdgeVectorIndices(geometry->GetRoundEdgeVectorPerIndex(), indexCount));
+            EXPECT_TRUE(buffer->SetRoundEdgeDataIndices(geometry->GetRoundEdgeDataPerIndex(), indexCount));
+        }
+        DrawBoxes(normals.Get(), {}, Color(0.8f, 0.8f, 0.8f, 0.0f), nullptr);
+        if (roundEdges)
+            render->BindDataTextures(buffer.Get());
+        material->Apply(render.Get());
+        render->SetVertexBuffer(buffer.Get());
+        render->DrawVertexBuffer();
+        material->Unapply(render.Get());
+        render->SetVertexBuffer(nullptr);
+        if (roundEdges)
+            render->UnbindDataTextures(buffer.Get());
+        return Read(normals.Get());
+    };
+    const Picture plain = draw(false);
+    const Picture rounded = draw(true);
+    ASSERT_FALSE(plain.IsEmpty());
+    ASSERT_FALSE(rounded.IsEmpty());
+    // Face middles: the top, the front and the right side.
+    for (const Vector3& middle :
+         {Vector3(0.0f, 0.96f, 0.0f), Vector3(0.0f, 0.48f, 1.6f), Vector3(0.8f, 0.48f, 0.0f)})
+    {
+        const Pixel at = PixelOf(middle);
+        EXPECT_EQ(plain.Alpha(at.x, at.y), 255) << at.x << "," << at.y;
+        EXPECT_NEAR(rounded.Red(at.x, at.y), plain.Red(at.x, at.y), 1) << at.x << "," << at.y;
+        EXPECT_NEAR(rounded.Green(at.x, at.y), plain.Green(at.x, at.y), 1) << at.x << "," << at.y;
+        EXPECT_NEAR(rounded.Blue(at.x, at.y), plain.Blue(at.x, at.y), 1) << at.x << "," << at.y;
     }
 }
 
