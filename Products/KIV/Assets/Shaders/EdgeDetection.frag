@@ -45,8 +45,8 @@ void main()
                        max(Crease(normal, texture2D(NormalMap, uv + dy)), Crease(normal, texture2D(NormalMap, uv - dy))));
 
     float depth = texture2D(DepthMap, uv).r;
-    float step = max(Step(texture2D(DepthMap, uv - dx).r, depth, texture2D(DepthMap, uv + dx).r),
+    float jump = max(Step(texture2D(DepthMap, uv - dx).r, depth, texture2D(DepthMap, uv + dx).r),
                      Step(texture2D(DepthMap, uv - dy).r, depth, texture2D(DepthMap, uv + dy).r));
 
-    gl_FragColor = vec4(mix(kPaper, kInk, max(crease, step)), 1.0);
+    gl_FragColor = vec4(mix(kPaper, kInk, max(crease, jump)), 1.0);
 }

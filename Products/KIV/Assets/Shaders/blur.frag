@@ -24,15 +24,15 @@ void main()
         gl_FragColor = scene;
         return;
     }
-    float distance = EyeDistance(depth);
-    float tolerance = kDepthTolerance * distance + 0.05;
+    float ahead = EyeDistance(depth);
+    float tolerance = kDepthTolerance * ahead + 0.05;
     vec2 texel = 1.0 / screen_size;
     vec3 light = vec3(0.0);
     float weights = 0.0;
     for (int y = -2; y < 2; ++y) {
         for (int x = -2; x < 2; ++x) {
             vec2 at = uv + vec2(float(x), float(y)) * texel;
-            float difference = abs(EyeDistance(texture2D(DepthMap, at).r) - distance);
+            float difference = abs(EyeDistance(texture2D(DepthMap, at).r) - ahead);
             float weight = 1.0 - smoothstep(0.5 * tolerance, tolerance, difference);
             light += weight * texture2D(SsaoMap, at).rgb;
             weights += weight;

@@ -19,11 +19,11 @@ const float kBounce = 0.25;
 
 vec2 gViewPixels;
 
-vec3 FromView(vec2 view, float distance)
+vec3 FromView(vec2 view, float ahead)
 {
     vec2 tanHalf = vec2(kTanHalfWidth, kTanHalfWidth * gViewPixels.y / gViewPixels.x);
     vec2 ndc = vec2(view.x * 2.0 - 1.0, 1.0 - view.y * 2.0);
-    return vec3(ndc * tanHalf * distance, -distance);
+    return vec3(ndc * tanHalf * ahead, -ahead);
 }
 
 vec2 ToView(vec3 eye)

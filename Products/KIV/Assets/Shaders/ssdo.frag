@@ -26,10 +26,10 @@ const float kBounce = 0.25;
 // What every direction gets besides the three lights.
 const float kAmbient = 0.35;
 
-vec3 FromView(vec2 view, float distance)
+vec3 FromView(vec2 view, float ahead)
 {
     vec2 ndc = vec2(view.x * 2.0 - 1.0, 1.0 - view.y * 2.0);
-    return vec3(ndc * invFocalLen * distance, -distance);
+    return vec3(ndc * invFocalLen * ahead, -ahead);
 }
 
 vec2 ToView(vec3 eye)

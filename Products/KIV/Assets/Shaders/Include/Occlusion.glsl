@@ -1,8 +1,9 @@
 // Screen-space occlusion shared by ssao.frag and ssdo.frag. Both declare the
 // samplers DepthMap and RandomMap and the uniform screen_size, include
 // SceneDepth.glsl, and define their lens before this piece:
-//   vec3 FromView(vec2 view, float distance)  the eye point seen at view
-//                                             coordinate view (quad set 1)
+//   vec3 FromView(vec2 view, float ahead)  the eye point seen at view
+//                                          coordinate view (quad set 1),
+//                                          ahead of the eye by ahead
 //   vec2 ToView(vec3 eye)                     and back
 //
 // A sample is a point of the hemisphere above the pixel; the surface the eye
@@ -52,11 +53,11 @@ vec3 EyePointAt(vec2 sceneUv, vec2 view)
 vec3 DepthNormal(vec3 p, vec2 uv, vec2 view, vec2 viewPixels)
 {
     vec2 texel = 1.0 / screen_size;
-    vec2 step = 1.0 / viewPixels;
-    vec3 right = EyePointAt(uv + vec2(texel.x, 0.0), view + vec2(step.x, 0.0)) - p;
-    vec3 left = p - EyePointAt(uv - vec2(texel.x, 0.0), view - vec2(step.x, 0.0));
-    vec3 up = EyePointAt(uv + vec2(0.0, texel.y), view - vec2(0.0, step.y)) - p;
-    vec3 down = p - EyePointAt(uv - vec2(0.0, texel.y), view + vec2(0.0, step.y));
+    vec2 pixel = 1.0 / viewPixels;
+    vec3 right = EyePointAt(uv + vec2(texel.x, 0.0), view + vec2(pixel.x, 0.0)) - p;
+    vec3 left = p - EyePointAt(uv - vec2(texel.x, 0.0), view - vec2(pixel.x, 0.0));
+    vec3 up = EyePointAt(uv + vec2(0.0, texel.y), view - vec2(0.0, pixel.y)) - p;
+    vec3 down = p - EyePointAt(uv - vec2(0.0, texel.y), view + vec2(0.0, pixel.y));
     vec3 across = abs(right.z) < abs(left.z) ? right : left;
     vec3 along = abs(up.z) < abs(down.z) ? up : down;
     vec3 n = cross(across, along);
@@ -89,11 +90,11 @@ vec3 HemisphereSample(int i)
     return vec3(across * cos(angle), across * sin(angle), height) * size;
 }
 
-// The radius in scene units for a pixel at distance from the eye, and how much
+// The radius in scene units for a pixel ahead of the eye by ahead, and how much
 // of the occlusion shows there (none where the radius covers too few pixels).
-float SampleRadius(float distance, vec2 viewPixels, out float visibility)
+float SampleRadius(float ahead, vec2 viewPixels, out float visibility)
 {
-    float pixelsPerUnit = length(ToView(vec3(1.0, 0.0, -distance)) - ToView(vec3(0.0, 0.0, -distance))) * viewPixels.x;
+    float pixelsPerUnit = length(ToView(vec3(1.0, 0.0, -ahead)) - ToView(vec3(0.0, 0.0, -ahead))) * viewPixels.x;
     float reach = kRadius * pixelsPerUnit;
     visibility = smoothstep(kMinimumReach, 2.0 * kMinimumReach, reach);
     return kRadius * min(1.0, kMaximumReach / max(reach, 1.0e-6));
@@ -103,7 +104,12 @@ float SampleRadius(float distance, vec2 viewPixels, out float visibility)
 // 1 blocked), and where that surface is in the scene's textures.
 float Blocking(vec3 p, vec3 n, vec3 q, float radius, vec2 uv, vec2 view, vec2 viewPixels, out vec2 blockerUv)
 {
-    blockerUv = SceneCoordinate(ToView(q), uv, view, viewPixels);
+    vec2 sampleView = ToView(q);
+    blockerUv = uv;
+    // Outside the view the targets hold nothing of this frame: open.
+    if (any(lessThan(sampleView, vec2(0.0))) || any(greaterThan(sampleView, vec2(1.0))))
+        return 0.0;
+    blockerUv = SceneCoordinate(sampleView, uv, view, viewPixels);
     // The centre of the texel the depth comes from, so the surface point is exact.
     blockerUv = (floor(blockerUv * screen_size) + 0.5) / screen_size;
     float depth = texture2D(DepthMap, blockerUv).r;
@@ -111,8 +117,8 @@ float Blocking(vec3 p, vec3 n, vec3 q, float radius, vec2 uv, vec2 view, vec2 vi
         return 0.0;
     vec3 surface = FromView(ViewCoordinate(blockerUv, uv, view, viewPixels), EyeDistance(depth));
     vec3 toSurface = surface - p;
-    float distance = length(toSurface);
-    float rise = dot(toSurface, n) / max(distance, 1.0e-6);
-    float reach = 1.0 - smoothstep(radius, 2.0 * radius, distance);
+    float span = length(toSurface);
+    float rise = dot(toSurface, n) / max(span, 1.0e-6);
+    float reach = 1.0 - smoothstep(radius, 2.0 * radius, span);
     return smoothstep(0.1, 0.3, rise) * reach;
 }
