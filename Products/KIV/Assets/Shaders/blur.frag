@@ -12,7 +12,8 @@ uniform float far;
 
 // include SceneDepth.glsl
 
-// Depth difference, as a share of the distance, at which a neighbour stops counting.
+// Depth difference, as a share of the distance (plus a twentieth of a unit for
+// the steps of a slanted face), at which a neighbour stops counting.
 const float kDepthTolerance = 0.02;
 
 void main()

@@ -4,7 +4,7 @@
 //   vec3 FromView(vec2 view, float ahead)  the eye point seen at view
 //                                          coordinate view (quad set 1),
 //                                          ahead of the eye by ahead
-//   vec2 ToView(vec3 eye)                     and back
+//   vec2 ToView(vec3 eye)                  and back
 //
 // A sample is a point of the hemisphere above the pixel; the surface the eye
 // sees there blocks the pixel's light when it rises above the pixel's tangent
