@@ -1,6 +1,7 @@
 // Draws the renderer's generated pictures into the asset folder:
 //   Shaders/blue.png, Shaders/red.png, Shaders/magenta.png  round-edge lookup strips
 //   Graphics/General/Grid.png                                the floor tile
+//   Shaders/SSAOVectorTexture.png                            the occlusion kernel's random vectors
 // Usage: renderimages <asset folder>
 
 #include <QColor>
@@ -11,9 +12,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,7 +56,8 @@ int ToByte(double value)
 QImage Strip(const std::function<QColor(double)>& colourAt)
 {
     QImage image(kStripWidth, kStripHeight, QImage::Format_RGB32);
-    for (int x = 0; x < kStripWidth; ++x) {
+    for (int x = 0; x < kStripWidth; ++x)
+    {
         const QColor colour = colourAt(x / double(kStripWidth - 1));
         for (int y = 0; y < kStripHeight; ++y)
             image.setPixelColor(x, y, colour);
@@ -70,7 +75,8 @@ QImage GridTile()
     image.fill(QColor(214, 216, 219));
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
-    for (int repeat = 0; repeat < 2; ++repeat) {
+    for (int repeat = 0; repeat < 2; ++repeat)
+    {
         const int start = repeat * kHalf;
         painter.fillRect(start, 0, 2, kSize, QColor(188, 191, 195));
         painter.fillRect(0, start, kSize, 2, QColor(188, 191, 195));
@@ -80,9 +86,65 @@ QImage GridTile()
     return image;
 }
 
+// SplitMix64: small, and the same numbers on every platform and compiler, which
+// the standard library's distributions do not promise.
+class SeededRandom
+{
+public:
+    explicit SeededRandom(std::uint64_t seed) : state(seed) {}
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // In [0, 1).
+    double Unit() { return double(Next() >> 11) * 0x1.0p-53; }
+
+private:
+    std::uint64_t state;
+};
+
+// The occlusion shaders turn their sample kernel by one of these vectors per
+// pixel, tiling the screen with the 4 x 4 picture; blur.frag averages each tile.
+// The sixteen directions are spread evenly over the sphere (a spiral) so that no
+// two pixels of a tile sample alike, then placed in the tile in a seeded order.
+// Components are stored as v * 0.5 + 0.5.
+constexpr int kVectorTile = 4;
+constexpr std::uint64_t kVectorSeed = 0x5EED0A0Cull;
+
+QImage RandomVectorTile()
+{
+    constexpr int kCount = kVectorTile * kVectorTile;
+    SeededRandom random(kVectorSeed);
+    const double turn = 2.0 * std::acos(-1.0);
+    const double golden = turn * (1.0 - 1.0 / ((1.0 + std::sqrt(5.0)) / 2.0));
+    const double start = random.Unit() * turn;
+    std::array<std::array<double, 3>, kCount> vectors{};
+    for (int i = 0; i < kCount; ++i)
+    {
+        const double z = 1.0 - (2.0 * i + 1.0) / kCount;
+        const double across = std::sqrt(1.0 - z * z);
+        const double angle = start + golden * i;
+        vectors[i] = {across * std::cos(angle), across * std::sin(angle), z};
+    }
+    for (int i = kCount - 1; i > 0; --i)
+        std::swap(vectors[i], vectors[static_cast<int>(random.Next() % static_cast<std::uint64_t>(i + 1))]);
+    QImage image(kVectorTile, kVectorTile, QImage::Format_RGB32);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const auto& v = vectors[i];
+        image.setPixel(i % kVectorTile, i / kVectorTile,
+                       qRgb(ToByte(v[0] * 0.5 + 0.5), ToByte(v[1] * 0.5 + 0.5), ToByte(v[2] * 0.5 + 0.5)));
+    }
+    return image;
+}
+
 bool Save(const QImage& image, const QString& path)
 {
-    if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "PNG")) {
+    if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "PNG"))
+    {
         std::fprintf(stderr, "renderimages: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -93,7 +155,8 @@ bool Save(const QImage& image, const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc != 2)
+    {
         std::fprintf(stderr, "usage: renderimages <asset folder>\n");
         return 2;
     }
@@ -106,6 +169,7 @@ int main(int argc, char** argv)
     });
     const bool written = Save(blue, assets + "/Shaders/blue.png") && Save(red, assets + "/Shaders/red.png") &&
                          Save(magenta, assets + "/Shaders/magenta.png") &&
-                         Save(GridTile(), assets + "/Graphics/General/Grid.png");
+                         Save(GridTile(), assets + "/Graphics/General/Grid.png") &&
+                         Save(RandomVectorTile(), assets + "/Shaders/SSAOVectorTexture.png");
     return written ? 0 : 1;
 }

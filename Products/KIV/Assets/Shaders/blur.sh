@@ -1,0 +1,7 @@
+<Shader VertexShader="ScreenQuad.vert" PixelShader="blur.frag">
+  <Requirements>
+    <GLSLVersion major="1" minor="20"/>
+    <NumberOfPixelShaderTextureUnits min="3"/>
+    <RenderTarget supported="1"/>
+  </Requirements>
+</Shader>
