@@ -12,6 +12,14 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libX11\nleak:libxcb\nleak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 
+// The leak check at exit reads every thread's thread-local blocks; GCC 12's runtime misreads
+// some dynamic blocks of the OpenGL driver's threads and crashes the check now and then (see
+// the UI gui tests' main). Without the interception it reads the static blocks only.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 // One Qt application for every test; listing the tests needs no display.
 int main(int argc, char** argv)
 {
