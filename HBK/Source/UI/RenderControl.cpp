@@ -9,6 +9,8 @@
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "UI/ControlManager.h"
 #include "UI/ControlRenderContext.h"
+#include "UI/ImageLoader.h"
+#include "UI/ImageLoaderInstantiator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +81,14 @@ void RenderControl::SetImage(Texture* texture, const Rect* rect)
         UpdateFrameGeometry(true, false, false);
     if (ResizesToImage())
         SetSize(imageRect.GetSize());
+}
+
+void RenderControl::SetImageByName(const String& name)
+{
+    ImageLoader* loader = ImageLoaderInstantiator::Get();
+    Rect rect;
+    Texture* texture = loader ? loader->GetImage(name, rect) : nullptr;
+    SetImage(texture, texture ? &rect : nullptr);
 }
 
 bool RenderControl::SetImageRectangle(const Rect* rect)

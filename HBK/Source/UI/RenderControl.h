@@ -49,6 +49,8 @@ public:
 
     // A null rectangle means the whole texture.
     void SetImage(Texture* texture, const Rect* rect);
+    // A named picture of the image loader; an unknown name leaves the control without an image.
+    void SetImageByName(const String& name);
     bool SetImageRectangle(const Rect* rect);
     void GetImage(RefPointer<Texture>& texture, Rect& rect) const;
     Texture* GetImageTexture() const { return image.Get(); }
