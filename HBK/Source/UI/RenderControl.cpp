@@ -39,9 +39,11 @@ RenderControl::~RenderControl() = default;
 
 void RenderControl::FinalRelease()
 {
+    // The tree's teardown may still change the image (a button leaving its
+    // parent shows its up state), so observation ends after it.
+    Control::FinalRelease();
     TextLayoutObserver::Disconnect();
     TextureObserver::Disconnect();
-    Control::FinalRelease();
 }
 
 bool RenderControl::OnCreate()
