@@ -438,6 +438,8 @@ void RenderControl::DrawImage(ControlRenderContext& context, const Color& color)
 
 void RenderControl::DrawText(ControlRenderContext& context, const Color& color)
 {
+    if (!textLayout)
+        return;
     Vector2 origin = textOffset;
     textLayout->AlignPosition(GetSize(), origin);
     const Rect textRect(origin, textLayout->GetSize());

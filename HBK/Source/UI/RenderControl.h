@@ -80,12 +80,13 @@ public:
 protected:
     // Builds the parts asked for; makes the frame buffer on first use.
     void UpdateFrameGeometry(bool texCoords, bool positions, bool colors);
+    // Draws the text layout's text, when there is one, aligned in the control.
+    void DrawText(ControlRenderContext& context, const Color& color);
 
 private:
     bool EnsureTextLayout();
     bool ResizesToImage() const;
     void DrawImage(ControlRenderContext& context, const Color& color);
-    void DrawText(ControlRenderContext& context, const Color& color);
     bool CreateFrameBuffer();
 
     bool transparent = false;
