@@ -23,8 +23,8 @@ const Rect SkinPieces[StretchableButtonControl::PieceCount] = {
     Rect(Vector2(99, 179), 7, 10), Rect(Vector2(106, 179), 2, 10), Rect(Vector2(108, 179), 7, 10),
     Rect(Vector2(99, 189), 7, 8),  Rect(Vector2(106, 189), 2, 8),  Rect(Vector2(108, 189), 7, 8),
 };
-const Vector2 StateRegions[ButtonControl::StateCount] = {Vector2(99, 171), Vector2(117, 171), Vector2(135, 171),
-                                                          Vector2(153, 171)};
+const Vector2 StateRegions[ButtonControl::StateCount] = {Vector2(99, 171), Vector2(117, 171),
+                                                         Vector2(135, 171), Vector2(153, 171)};
 const Vector2 StateRegionSize(16, 26);
 
 Render* RenderOf(ControlManager* manager)
@@ -43,11 +43,12 @@ bool KIVButtonControl::CreateSkin(const String& text, Control* newParent, const 
 {
     if (!CreateStretchable(SkinPieces, VerticalMargin, HorizontalMargin))
         return false;
-    if (!Control::Create(newParent, nullptr, StyleVisible | StyleEnabled | StyleActive, Rect(topLeft, Vector2()), 0,
-                         true))
+    if (!Control::Create(newParent, nullptr, StyleVisible | StyleEnabled | StyleActive,
+                         Rect(topLeft, Vector2()), 0, true))
         return false;
     ControlKitServices* services = ControlKitServices::Get();
-    RefPointer<Texture> skin = services ? services->LoadTexture(String(SkinPath), RenderOf(GetManager())) : nullptr;
+    RefPointer<Texture> skin =
+        services ? services->LoadTexture(String(SkinPath), RenderOf(GetManager())) : nullptr;
     if (!skin)
         return false;
     RefPointer<Font> font = services->GetFont(ButtonFont);

@@ -24,11 +24,13 @@ bool KIVPopUpControl::CreateSkin(Control* newParent, Control* insertAfter)
     ControlKitServices* services = ControlKitServices::Get();
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     RefPointer<Texture> skin =
-        services ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
-                 : nullptr;
+        services
+            ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
+            : nullptr;
     if (!skin || !StretchableControl::Create(skin.Get(), FramePieces))
         return false;
-    return Control::Create(newParent, insertAfter, StyleEnabled | StyleActive, Rect(), InteractionMouse, true);
+    return Control::Create(newParent, insertAfter, StyleEnabled | StyleActive, Rect(), InteractionMouse,
+                           true);
 }
 
 void KIVPopUpControl::PopUp(const Vector2& topLeft)

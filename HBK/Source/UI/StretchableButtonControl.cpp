@@ -29,7 +29,8 @@ StretchableButtonControl::StretchableButtonControl(ControlManager* owner) : Butt
 
 StretchableButtonControl::~StretchableButtonControl() = default;
 
-bool StretchableButtonControl::CreateStretchable(const Rect newPieces[PieceCount], u32 vertical, u32 horizontal)
+bool StretchableButtonControl::CreateStretchable(const Rect newPieces[PieceCount], u32 vertical,
+                                                 u32 horizontal)
 {
     if (!ButtonControl::OnCreate())
         return false;
@@ -115,8 +116,8 @@ void StretchableButtonControl::DrawPieces(ControlRenderContext& context, const C
             }
             if (!target.IsValid())
                 continue;
-            const Rect coordinates(source.min.x / storage.x, source.min.y / storage.y, source.max.x / storage.x,
-                                   source.max.y / storage.y);
+            const Rect coordinates(source.min.x / storage.x, source.min.y / storage.y,
+                                   source.max.x / storage.x, source.max.y / storage.y);
             context.DrawTexturedRectangle(target, texture, coordinates, color, blend);
         }
     }

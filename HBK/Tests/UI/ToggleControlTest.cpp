@@ -80,7 +80,8 @@ TEST_F(ToggleControlTest, APrimaryClickFlipsThePositionBeforeTheClickIsReported)
     EXPECT_FALSE(toggle->GetToggled());
     Click(1);
     EXPECT_FALSE(toggle->GetToggled());
-    EXPECT_EQ(lines, (std::vector<std::string>{"toggle on", "clicked 0", "toggle off", "clicked 0", "clicked 1"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"toggle on", "clicked 0", "toggle off", "clicked 0", "clicked 1"}));
 }
 
 TEST_F(ToggleControlTest, WithoutUntoggleAClickKeepsItOnButIsStillReported)
