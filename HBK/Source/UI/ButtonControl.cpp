@@ -3,6 +3,8 @@
 #include "Platform/Mac/Font.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlManager.h"
+#include "UI/ImageLoader.h"
+#include "UI/ImageLoaderInstantiator.h"
 #include "UI/NonTransparentSelectionMask.h"
 
 namespace VARO {
@@ -151,6 +153,22 @@ int ButtonControl::GetStateDescriptionIndex(int stateIndex) const
     if (stateIndex < 0 || static_cast<u32>(stateIndex) >= StateCount)
         return -1;
     return static_cast<int>(stateToDescription[stateIndex]);
+}
+
+void ButtonControl::SetStateImages(const String& baseName)
+{
+    static const char* const suffixes[StateCount] = {".up", ".over", ".down", ".disabled"};
+    ImageLoader* loader = ImageLoaderInstantiator::Get();
+    for (u32 index = 0; index < StateCount && index < stateDescriptions.GetSize(); ++index)
+    {
+        StateDescription& description = stateDescriptions[index];
+        String name = baseName;
+        name += suffixes[index];
+        Rect rect;
+        description.texture = loader ? loader->GetImage(name, rect) : nullptr;
+        description.imageRect = description.texture ? rect : Rect();
+    }
+    UpdateAppearance();
 }
 
 void ButtonControl::SetText(const String& text)

@@ -69,6 +69,9 @@ public:
     // -1 for a state out of range.
     int GetStateDescriptionIndex(int state) const;
 
+    // The loader's pictures base + ".up", ".over", ".down" and ".disabled" for the four states.
+    void SetStateImages(const String& baseName);
+
     // Every description's text or font.
     void SetText(const String& text) override;
     void SetFont(Font* font) override;

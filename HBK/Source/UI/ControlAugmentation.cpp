@@ -22,6 +22,18 @@ bool ControlAugmentation::Attach(Control* target)
     return true;
 }
 
+bool ControlAugmentation::Attach(Control* target, const String& newName)
+{
+    if (control == target)
+        return true;
+    if (!target || !target->AddAugmentation(newName, this))
+        return false;
+    Detach();
+    control = target;
+    name = newName;
+    return true;
+}
+
 void ControlAugmentation::Detach()
 {
     if (!control)

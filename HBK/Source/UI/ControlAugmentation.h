@@ -19,6 +19,9 @@ public:
 
     // False, unattached, when the control holds another augmentation of the name.
     bool Attach(Control* target);
+    // Attaches under another name; false, and nothing changed, when the control
+    // holds another augmentation of that name.
+    bool Attach(Control* target, const String& newName);
     // Leaves the control, which drops its reference: this may be the last one.
     void Detach();
 

@@ -9,6 +9,8 @@
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "UI/ControlManager.h"
 #include "UI/ControlRenderContext.h"
+#include "UI/ImageLoader.h"
+#include "UI/ImageLoaderInstantiator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +39,11 @@ RenderControl::~RenderControl() = default;
 
 void RenderControl::FinalRelease()
 {
+    // The tree's teardown may still change the image (a button leaving its
+    // parent shows its up state), so observation ends after it.
+    Control::FinalRelease();
     TextLayoutObserver::Disconnect();
     TextureObserver::Disconnect();
-    Control::FinalRelease();
 }
 
 bool RenderControl::OnCreate()
@@ -79,6 +83,14 @@ void RenderControl::SetImage(Texture* texture, const Rect* rect)
         UpdateFrameGeometry(true, false, false);
     if (ResizesToImage())
         SetSize(imageRect.GetSize());
+}
+
+void RenderControl::SetImageByName(const String& name)
+{
+    ImageLoader* loader = ImageLoaderInstantiator::Get();
+    Rect rect;
+    Texture* texture = loader ? loader->GetImage(name, rect) : nullptr;
+    SetImage(texture, texture ? &rect : nullptr);
 }
 
 bool RenderControl::SetImageRectangle(const Rect* rect)
@@ -426,6 +438,8 @@ void RenderControl::DrawImage(ControlRenderContext& context, const Color& color)
 
 void RenderControl::DrawText(ControlRenderContext& context, const Color& color)
 {
+    if (!textLayout)
+        return;
     Vector2 origin = textOffset;
     textLayout->AlignPosition(GetSize(), origin);
     const Rect textRect(origin, textLayout->GetSize());

@@ -49,6 +49,8 @@ public:
 
     // A null rectangle means the whole texture.
     void SetImage(Texture* texture, const Rect* rect);
+    // A named picture of the image loader; an unknown name leaves the control without an image.
+    void SetImageByName(const String& name);
     bool SetImageRectangle(const Rect* rect);
     void GetImage(RefPointer<Texture>& texture, Rect& rect) const;
     Texture* GetImageTexture() const { return image.Get(); }
@@ -78,12 +80,13 @@ public:
 protected:
     // Builds the parts asked for; makes the frame buffer on first use.
     void UpdateFrameGeometry(bool texCoords, bool positions, bool colors);
+    // Draws the text layout's text, when there is one, aligned in the control.
+    void DrawText(ControlRenderContext& context, const Color& color);
 
 private:
     bool EnsureTextLayout();
     bool ResizesToImage() const;
     void DrawImage(ControlRenderContext& context, const Color& color);
-    void DrawText(ControlRenderContext& context, const Color& color);
     bool CreateFrameBuffer();
 
     bool transparent = false;

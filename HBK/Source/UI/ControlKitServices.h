@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Base/String.h"
+#include "Base/Types.h"
+
+namespace VARO {
+
+class Font;
+class Render;
+class Texture;
+
+// What the skinned controls ask of the application: its skin textures and its
+// font table. The application installs its implementation at start-up; tests
+// install a fake.
+class ControlKitServices
+{
+public:
+    virtual ~ControlKitServices() = default;
+
+    // A 2D texture from a path relative to the asset folder, or null. The
+    // caller takes its own counted reference for as long as it keeps it.
+    virtual Texture* LoadTexture(const String& path, Render* render) = 0;
+    // The application font of that index, or null.
+    virtual Font* GetFont(u32 index) = 0;
+
+    // Null while none is installed.
+    static ControlKitServices* Get();
+    // Not owned; must outlive its installation. Null removes it.
+    static void Install(ControlKitServices* services);
+};
+
+} // namespace VARO

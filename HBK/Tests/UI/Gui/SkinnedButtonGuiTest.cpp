@@ -1,0 +1,140 @@
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "Platform/Mac/Font.h"
+#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
+#include "Render/OpenGLRender/OpenGLCrashGuard.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "UI/ControlKitServices.h"
+#include "UI/ControlTestSupport.h"
+#include "UI/KIVButtonControl.h"
+#include "UI/RenderControlManager.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace VARO;
+using namespace VARO::Testing;
+
+namespace {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 48;
+const std::string kAssets = KIVMAKER_ASSETS_FOLDER;
+const std::string kSkin = "Graphics/KIVgraphics01.png";
+
+// Loads textures from the built asset folder, as the application does.
+class AssetFolderServices : public ControlKitServices
+{
+public:
+    AssetFolderServices() { Install(this); }
+    ~AssetFolderServices() override { Install(nullptr); }
+    AssetFolderServices(const AssetFolderServices&) = delete;
+    AssetFolderServices& operator=(const AssetFolderServices&) = delete;
+
+    Texture* LoadTexture(const String& path, Render* render) override
+    {
+        Texture::LoadArgs2D args;
+        args.create.alphaMode = 2;
+        args.path.SetFromElement(
+            RootDirectory::Get()
+                ->OpenDirectory(Platform::NativePathToPath(String(kAssets.c_str())), false)
+                .Get());
+        if (!render || !args.path.Append(path))
+            return nullptr;
+        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
+        RefPointer<Object> owner(made);
+        loaded = dynamic_cast<Texture*>(made);
+        return loaded.Get();
+    }
+    Font* GetFont(u32) override { return nullptr; }
+
+    RefPointer<Texture> loaded;
+};
+
+class SkinnedButtonGuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kAssets + "/" + kSkin))
+            GTEST_SKIP() << "the built asset folder holds no " << kSkin << " (build the skin assets first)";
+        RegisterStorageFactories();
+        ResetOpenGLCrashReport();
+        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        framebuffer = &context.BindFramebuffer(kWidth, kHeight);
+        render = new OpenGLRender(0, context.GetProcAddress());
+        ASSERT_TRUE(render->Initialize());
+        render->SetWindowFramebufferSource([this] { return framebuffer->handle(); });
+        render->OnResize(Vector2(kWidth, kHeight), Vector2(kWidth, kHeight));
+        window->contentSize = Vector2(kWidth, kHeight);
+        manager = new RenderControlManager(window.Get(), render.Get());
+        ASSERT_TRUE(manager->Initialize());
+    }
+    void TearDown() override
+    {
+        if (manager)
+            manager->FinalRelease();
+        manager = nullptr;
+        if (render)
+            render->FinalRelease();
+        render = nullptr;
+        EXPECT_FALSE(HasReportedOpenGLCrash());
+        ResetOpenGLCrashReport();
+    }
+
+    OpenGLTestContext context;
+    QOpenGLFramebufferObject* framebuffer = nullptr;
+    RefPointer<OpenGLRender> render;
+    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<RenderControlManager> manager;
+    AssetFolderServices services;
+};
+
+// Whether two colours agree within what texture filtering may change.
+bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(SkinnedButtonGuiTest, EachStateShowsItsRegionOfTheShippedSkin)
+{
+    const QImage skin(QString::fromStdString(kAssets + "/" + kSkin));
+    ASSERT_FALSE(skin.isNull());
+    RefPointer<KIVButtonControl> button(new KIVButtonControl(manager.Get()));
+    ASSERT_TRUE(button->CreateSkin(String(), manager->GetBackground(), Vector2(8, 8)));
+    ASSERT_EQ(button->GetSize(), Vector2(70, 8));
+    // Tall enough for the corners and the centre to show side by side.
+    button->SetSize(Vector2(70, 30));
+
+    const int lefts[] = {99, 117, 135, 153};
+    for (int description = 0; description < 4; ++description)
+    {
+        SCOPED_TRACE(description);
+        ASSERT_TRUE(button->SetStateDescriptionIndex(button->GetState(), description));
+        manager->OnPaint(nullptr);
+        const QImage drawn = framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
+        // Opaque skin pixels show as they are: a corner 1:1, and the stretched centre.
+        const QPoint samples[][2] = {{QPoint(3, 4), QPoint(lefts[description] + 3, 171 + 4)},
+                                     {QPoint(35, 15), QPoint(lefts[description] + 8, 171 + 13)}};
+        for (const auto& sample : samples)
+        {
+            const QColor expected = skin.pixelColor(sample[1]);
+            if (expected.alpha() != 255)
+                continue;
+            EXPECT_TRUE(Near(drawn.pixelColor(QPoint(8, 8) + sample[0]), expected))
+                << "at " << sample[0].x() << "," << sample[0].y() << " drawn "
+                << drawn.pixelColor(QPoint(8, 8) + sample[0]).name().toStdString() << " skin "
+                << expected.name().toStdString();
+        }
+    }
+}
+
+} // namespace
