@@ -63,8 +63,8 @@ class SkinnedButtonGuiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kAssets + "/" + kSkin))
-            GTEST_SKIP() << "the built asset folder holds no " << kSkin << " (build the skin assets first)";
+        ASSERT_TRUE(std::filesystem::exists(kAssets + "/" + kSkin))
+            << "the built asset folder holds no " << kSkin;
         RegisterStorageFactories();
         ResetOpenGLCrashReport();
         ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
