@@ -1,7 +1,4 @@
-#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
-#include "Render/OpenGLRender/OpenGLCrashGuard.h"
-#include "Render/OpenGLRender/OpenGLRender.h"
-#include "UI/ControlTestSupport.h"
+#include "ControlManagerGuiTest.h"
 #include "UI/RenderControl.h"
 #include "UI/RenderControlManager.h"
 
@@ -15,34 +12,9 @@ namespace {
 
 constexpr int kSize = 64;
 
-class BufferedControlGuiTest : public ::testing::Test
+class BufferedControlGuiTest : public ControlManagerGuiTest<kSize, kSize>
 {
 protected:
-    void SetUp() override
-    {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        framebuffer = &context.BindFramebuffer(kSize, kSize);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
-        render->SetWindowFramebufferSource([this] { return framebuffer->handle(); });
-        render->OnResize(Vector2(kSize, kSize), Vector2(kSize, kSize));
-        window->contentSize = Vector2(kSize, kSize);
-        manager = new RenderControlManager(window.Get(), render.Get());
-        ASSERT_TRUE(manager->Initialize());
-    }
-    void TearDown() override
-    {
-        if (manager)
-            manager->FinalRelease();
-        manager = nullptr;
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
-    }
-
     RefPointer<RenderControl> Make(Control* parent, const Rect& rect, const Color& color, u32 interaction = 0)
     {
         RefPointer<RenderControl> control(new RenderControl(manager.Get()));
@@ -51,12 +23,6 @@ protected:
         control->SetBlendColor(color);
         return control;
     }
-
-    OpenGLTestContext context;
-    QOpenGLFramebufferObject* framebuffer = nullptr;
-    RefPointer<OpenGLRender> render;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<RenderControlManager> manager;
 };
 
 TEST_F(BufferedControlGuiTest, ABufferedControlShowsItsChildrenUprightThroughItsFramebuffer)

@@ -1,9 +1,7 @@
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
+#include "ControlManagerGuiTest.h"
 #include "Platform/Mac/Font.h"
-#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
-#include "Render/OpenGLRender/OpenGLCrashGuard.h"
-#include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
@@ -58,7 +56,7 @@ public:
     RefPointer<Texture> loaded;
 };
 
-class SkinnedButtonGuiTest : public ::testing::Test
+class SkinnedButtonGuiTest : public ControlManagerGuiTest<kWidth, kHeight>
 {
 protected:
     void SetUp() override
@@ -66,34 +64,9 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(kAssets + "/" + kSkin))
             << "the built asset folder holds no " << kSkin;
         RegisterStorageFactories();
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        framebuffer = &context.BindFramebuffer(kWidth, kHeight);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
-        render->SetWindowFramebufferSource([this] { return framebuffer->handle(); });
-        render->OnResize(Vector2(kWidth, kHeight), Vector2(kWidth, kHeight));
-        window->contentSize = Vector2(kWidth, kHeight);
-        manager = new RenderControlManager(window.Get(), render.Get());
-        ASSERT_TRUE(manager->Initialize());
-    }
-    void TearDown() override
-    {
-        if (manager)
-            manager->FinalRelease();
-        manager = nullptr;
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        ControlManagerGuiTest::SetUp();
     }
 
-    OpenGLTestContext context;
-    QOpenGLFramebufferObject* framebuffer = nullptr;
-    RefPointer<OpenGLRender> render;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<RenderControlManager> manager;
     AssetFolderServices services;
 };
 
