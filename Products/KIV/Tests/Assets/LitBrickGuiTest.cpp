@@ -19,9 +19,9 @@
 #include <QVector3D>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,42 +34,26 @@ constexpr int kSize = 160;
 
 // A red 2x4 brick body seen from above front right, drawn with the shipped
 // plastic shaders. The round-edge buffer is made here from the geometry's blocks.
-class LitBrickGuiTest : public ::testing::Test
+class LitBrickGuiTest : public AssetsRenderGuiTest
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        ASSERT_TRUE(StartStorageOnce());
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        AssetsRenderGuiTest::SetUp();
+        if (HasFatalFailure())
+            return;
         geometry = ToBrickGeometry(MeshShapes::MakeBox({-0.8f, 0.0f, -1.6f}, {0.8f, 0.96f, 1.6f}));
         RoundEdges::Add(*geometry);
         projection.perspective(30.0f, 1.0f, 1.0f, 20.0f);
         view.lookAt(QVector3D(3.2f, 3.0f, 4.6f), QVector3D(0.0f, 0.4f, 0.0f), QVector3D(0.0f, 1.0f, 0.0f));
     }
-    void TearDown() override
-    {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
-    }
-
-    RefPointer<Directory> OpenFolder(const char* folder)
-    {
-        return RootDirectory::Get()->OpenDirectory(
-            Platform::NativePathToPath(String((std::string(KIVMAKER_ASSETS "/") + folder).c_str())), false);
-    }
-
     RefPointer<Shader> LoadShader(const char* folder, const char* name)
     {
         Shader::LoadArgs args;
         args.path.SetFromElement(OpenFolder(folder).Get());
         EXPECT_TRUE(args.path.Append(String(name)));
-        return RefPointer<Shader>(dynamic_cast<Shader*>(render->GetObjectFactory()->Create(typeid(Shader), &args)));
+        return RefPointer<Shader>(
+            dynamic_cast<Shader*>(render->GetObjectFactory()->Create(typeid(Shader), &args)));
     }
 
     RefPointer<Texture> LoadStrip(const char* name)
@@ -79,7 +63,8 @@ protected:
         EXPECT_TRUE(args.path.Append(String(name)));
         args.create.wrap = 1;
         args.create.alphaMode = 2;
-        return RefPointer<Texture>(dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+        return RefPointer<Texture>(
+            dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
     }
 
     static Matrix3D ToMatrix(const QMatrix4x4& matrix)
@@ -134,7 +119,8 @@ protected:
             args.normals = true;
             args.roundEdgeDataCount = geometry->GetRoundEdgeDataCount();
             args.roundEdgeVectorCount = geometry->GetRoundEdgeVectorCount();
-            buffer = dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            buffer =
+                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
             shader = LoadShader("Shaders/RoundEdge", "REShinyPlastic.sh");
         }
         else
@@ -143,7 +129,8 @@ protected:
             args.vertexCount = vertexCount;
             args.indexCount = indexCount;
             args.normals = true;
-            buffer = dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            buffer =
+                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
             shader = LoadShader("Shaders", "ShinyPlastic.sh");
         }
         EXPECT_TRUE(buffer);
@@ -159,7 +146,8 @@ protected:
                                                  geometry->GetRoundEdgeDataCount()));
             EXPECT_TRUE(buffer->SetRoundEdgeVectors(&geometry->GetRoundEdgeVectors()[0].x,
                                                     geometry->GetRoundEdgeVectorCount()));
-            EXPECT_TRUE(buffer->SetRoundEdgeVectorIndices(geometry->GetRoundEdgeVectorPerIndex(), indexCount));
+            EXPECT_TRUE(
+                buffer->SetRoundEdgeVectorIndices(geometry->GetRoundEdgeVectorPerIndex(), indexCount));
             EXPECT_TRUE(buffer->SetRoundEdgeDataIndices(geometry->GetRoundEdgeDataPerIndex(), indexCount));
             // Loading binds the new texture on the active unit, so it comes before the data textures.
             for (const char* file : {"blue.png", "red.png", "magenta.png"})
@@ -176,7 +164,11 @@ protected:
                 shader->SetFloat("vertexNormalTexelOffset", 1.0f / vertexTexture->GetStorageSize().x, false);
                 shader->SetFloat("packedRedTexelOffset", 1.0f / dataTexture->GetStorageSize().x, false);
             }
-            const char* names[] = {"Texture0", "Texture1", "Texture2", "VertexTexture", "PackedAverageNormalTexture",
+            const char* names[] = {"Texture0",
+                                   "Texture1",
+                                   "Texture2",
+                                   "VertexTexture",
+                                   "PackedAverageNormalTexture",
                                    "PackedRoundEdgeDataTexture"};
             for (s32 unit = 1; unit <= 6; ++unit)
                 shader->SetInt(names[unit - 1], unit, false);
@@ -196,8 +188,6 @@ protected:
         return framebuffer.toImage();
     }
 
-    OpenGLTestContext context;
-    RefPointer<OpenGLRender> render;
     RefPointer<BrickGeometry> geometry;
     QMatrix4x4 projection;
     QMatrix4x4 view;
@@ -245,7 +235,8 @@ TEST_F(LitBrickGuiTest, RoundEdgesChangeOnlyThePixelsAlongTheEdges)
     ASSERT_FALSE(sharp.isNull());
     ASSERT_FALSE(rounded.isNull());
     // Face middles stay as they were; points just inside an edge change.
-    for (const QVector3D& middle : {QVector3D(0.0f, 0.96f, 0.0f), QVector3D(0.0f, 0.48f, 1.6f), QVector3D(0.8f, 0.48f, 0.0f)})
+    for (const QVector3D& middle :
+         {QVector3D(0.0f, 0.96f, 0.0f), QVector3D(0.0f, 0.48f, 1.6f), QVector3D(0.8f, 0.48f, 0.0f)})
     {
         const QPoint at = PixelOf(middle);
         EXPECT_NEAR(Brightness(rounded, at), Brightness(sharp, at), 6) << at.x() << "," << at.y();

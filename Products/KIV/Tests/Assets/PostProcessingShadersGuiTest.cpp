@@ -88,16 +88,14 @@ struct Pixel
 // Draws the post-processing shaders the way the effects do: targets of one
 // size sharing one depth buffer, a screen quad with the effects' two
 // texture-coordinate sets, and the samplers on the units the effects use.
-class PostProcessingShadersGuiTest : public ::testing::Test
+class PostProcessingShadersGuiTest : public AssetsRenderGuiTest
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        ASSERT_TRUE(StartStorageOnce());
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        AssetsRenderGuiTest::SetUp();
+        if (HasFatalFailure())
+            return;
         context.BindFramebuffer(int(kSize), int(kSize));
         render->OnResize(Vector2(float(kSize), float(kSize)), Vector2(float(kSize), float(kSize)));
         ASSERT_TRUE(render->BeginFrame());
@@ -108,11 +106,8 @@ protected:
         {
             render->SetRenderTarget(nullptr);
             render->EndFrame();
-            render->FinalRelease();
         }
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        AssetsRenderGuiTest::TearDown();
     }
 
     RefPointer<Shader> Load(const char* folder, const char* name)
@@ -367,8 +362,6 @@ protected:
         return Pass(shader.Get(), occlusion.Get(), textures);
     }
 
-    OpenGLTestContext context;
-    RefPointer<OpenGLRender> render;
     Camera camera{0.9f, 1500.0f, 80.0f, 1400.0f, 1};
 };
 

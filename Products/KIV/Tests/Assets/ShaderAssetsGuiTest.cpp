@@ -2,10 +2,10 @@
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
+#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLShader20.h"
-#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
@@ -25,32 +25,9 @@ using namespace VARO::Testing;
 
 namespace {
 
-class ShaderAssetsGuiTest : public ::testing::Test
+class ShaderAssetsGuiTest : public AssetsRenderGuiTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        ASSERT_TRUE(StartStorageOnce());
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
-    }
-    void TearDown() override
-    {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
-    }
-
-    RefPointer<Directory> OpenFolder(const char* folder)
-    {
-        return RootDirectory::Get()->OpenDirectory(
-            Platform::NativePathToPath(String((std::string(KIVMAKER_ASSETS "/") + folder).c_str())), false);
-    }
-
     // The shader of a pair file, with the driver's complaints for the failure message.
     RefPointer<Shader> Load(const char* folderName, const char* name, std::string& log)
     {
@@ -92,28 +69,38 @@ protected:
         auto* program = dynamic_cast<OpenGLShader20*>(shader);
         if (program == nullptr)
             return -1;
-        return QOpenGLContext::currentContext()->functions()->glGetUniformLocation(program->GetProgram(), name);
+        return QOpenGLContext::currentContext()->functions()->glGetUniformLocation(program->GetProgram(),
+                                                                                   name);
     }
-
-    OpenGLTestContext context;
-    RefPointer<OpenGLRender> render;
 };
 
 TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
 {
     // Each pair with the uniforms its materials set and the program must read.
-    const std::vector<const char*> lit = {"AmbientColor", "DiffuseColor", "SpecularColor", "EmissiveColor",
-                                          "Shininess", "WorldUp"};
-    const std::vector<const char*> rounded = {"AmbientColor",   "DiffuseColor",
-                                              "SpecularColor",  "EmissiveColor",
-                                              "Shininess",      "Texture0",
-                                              "Texture1",       "Texture2",
-                                              "VertexTexture",  "PackedAverageNormalTexture",
-                                              "PackedRoundEdgeDataTexture", "vertexNormalTexelOffset",
-                                              "packedRedTexelOffset", "WorldUp"};
-    const std::vector<const char*> decal = {"DiffuseColor", "Texture0", "VertexTexture",
-                                            "PackedAverageNormalTexture", "PackedRoundEdgeDataTexture",
-                                            "vertexNormalTexelOffset", "packedRedTexelOffset", "WorldUp"};
+    const std::vector<const char*> lit = {"AmbientColor",  "DiffuseColor", "SpecularColor",
+                                          "EmissiveColor", "Shininess",    "WorldUp"};
+    const std::vector<const char*> rounded = {"AmbientColor",
+                                              "DiffuseColor",
+                                              "SpecularColor",
+                                              "EmissiveColor",
+                                              "Shininess",
+                                              "Texture0",
+                                              "Texture1",
+                                              "Texture2",
+                                              "VertexTexture",
+                                              "PackedAverageNormalTexture",
+                                              "PackedRoundEdgeDataTexture",
+                                              "vertexNormalTexelOffset",
+                                              "packedRedTexelOffset",
+                                              "WorldUp"};
+    const std::vector<const char*> decal = {"DiffuseColor",
+                                            "Texture0",
+                                            "VertexTexture",
+                                            "PackedAverageNormalTexture",
+                                            "PackedRoundEdgeDataTexture",
+                                            "vertexNormalTexelOffset",
+                                            "packedRedTexelOffset",
+                                            "WorldUp"};
     const struct
     {
         const char* folder;
@@ -131,7 +118,8 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
         {"Shaders/RoundEdge", "REBGShinyPlastic.sh", rounded},
         {"Shaders/RoundEdge", "REBGShinySteel.sh", rounded},
     };
-    for (const auto& pair : pairs) {
+    for (const auto& pair : pairs)
+    {
         SCOPED_TRACE(std::string(pair.folder) + "/" + pair.name);
         std::string log;
         RefPointer<Shader> shader = Load(pair.folder, pair.name, log);
@@ -151,7 +139,8 @@ TEST_F(ShaderAssetsGuiTest, TheNamesWithoutAShaderNameAreNotShipped)
 
 TEST_F(ShaderAssetsGuiTest, TheGeneratedPicturesAreThere)
 {
-    for (const char* path : {"Shaders/blue.png", "Shaders/red.png", "Shaders/magenta.png"}) {
+    for (const char* path : {"Shaders/blue.png", "Shaders/red.png", "Shaders/magenta.png"})
+    {
         const QImage strip(QString(KIVMAKER_ASSETS "/") + path);
         ASSERT_FALSE(strip.isNull()) << path;
         EXPECT_EQ(strip.width(), 256) << path;
