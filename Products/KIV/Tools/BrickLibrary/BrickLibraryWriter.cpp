@@ -7,8 +7,10 @@
 #include "BrickDatabase/RigidDesignList.h"
 #include "BrickLibrary/AssemblyFileWriter.h"
 #include "BrickLibrary/BrickCatalog.h"
-#include "BrickLibrary/LDrawMappingWriter.h"
 #include "BrickLibrary/DecorationImages.h"
+#include "BrickLibrary/LDrawMappingWriter.h"
+#include "BrickLibrary/MainGroupDividerImages.h"
+#include "BrickLibrary/MainGroupTable.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "BrickMesh/BrickMeshGeometry.h"
 #include "BrickMesh/RoundEdges.h"
@@ -105,7 +107,8 @@ XMLDOMNode& AddElement(XMLDOMNode& parent, const char* name)
 XMLDOM MakeInfo()
 {
     XMLDOM document(String("Info"));
-    AddElement(document, "Bricks").SetAttribute(String("version"), String(BrickLibraryWriter::BrickSetVersion));
+    AddElement(document, "Bricks")
+        .SetAttribute(String("version"), String(BrickLibraryWriter::BrickSetVersion));
     return document;
 }
 
@@ -123,9 +126,8 @@ XMLDOM MakeMaterials()
         element.SetAttribute(String("Blue"), NumberText(m.blue));
         if (m.alpha != 255)
             element.SetAttribute(String("Alpha"), NumberText(m.alpha));
-        element.SetAttribute(String("MaterialType"),
-                             String(MaterialManual::GetMaterialTypeName(
-                                 static_cast<MaterialManual::MaterialType>(m.type))));
+        element.SetAttribute(String("MaterialType"), String(MaterialManual::GetMaterialTypeName(
+                                                         static_cast<MaterialManual::MaterialType>(m.type))));
     }
     return document;
 }
@@ -275,7 +277,7 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
         error = Failed("cannot remove the old database folder ", nativeFolder, code);
         return false;
     }
-    for (const char* folder : {"Primitives/Lod0", "Decorations", "Assemblies"})
+    for (const char* folder : {"Primitives/Lod0", "Decorations", "Assemblies", "MainGroupDividers"})
     {
         std::filesystem::create_directories(NativeOf(nativeFolder) / folder, code);
         if (code)
@@ -303,6 +305,8 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
         error = String("cannot write the rigid design list");
         return false;
     }
+    if (!WriteMainGroups(catalog, database.Get(), error))
+        return false;
     for (const BrickDesign& design : catalog.GetDesigns())
     {
         if (!WriteDesign(design, primitives.Get(), meshes.Get()))
@@ -322,7 +326,8 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
     {
         AString text;
         if (!assemblies || !AssemblyFileWriter::Write(assembly, text) ||
-            !WriteBytes(assemblies.Get(), NumberedName(assembly.designID, ".qbzml"), text.GetData(), text.GetLength()))
+            !WriteBytes(assemblies.Get(), NumberedName(assembly.designID, ".qbzml"), text.GetData(),
+                        text.GetLength()))
         {
             error = String("cannot write assembly ");
             error.Append(assembly.designID);
@@ -332,7 +337,8 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
     return true;
 }
 
-bool BrickLibraryWriter::WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile, String& error)
+bool BrickLibraryWriter::WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile,
+                                           String& error)
 {
     AString text;
     const std::filesystem::path target = NativeOf(nativeFile);
@@ -399,7 +405,8 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
         !WriteBytes(primitives, NumberedName(design.designID, ".xml"), text.GetData(), text.GetLength()))
         return false;
     RefPointer<BrickGeometry> geometry = ToBrickGeometry(design.mesh);
-    if (!geometry || !AddBoneWeights(design, *geometry) || !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
+    if (!geometry || !AddBoneWeights(design, *geometry) ||
+        !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
         return false;
     // Surface s is drawn from the mesh of face s + 1; face 0 is the main mesh.
     for (u32 s = 0; s < design.decorationSurfaces.GetSize(); ++s)
@@ -409,6 +416,38 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
         RefPointer<BrickGeometry> face = MakeDecorationGeometry(design.decorationSurfaces[s]);
         if (!WriteGeometry(meshes, name, face.Get()))
             return false;
+    }
+    return true;
+}
+
+bool BrickLibraryWriter::WriteMainGroups(const BrickCatalog& catalog, Directory* database, String& error)
+{
+    for (const BrickDesign& design : catalog.GetDesigns())
+    {
+        if (!MainGroupTable::Find(design.mainGroup))
+        {
+            error = String("no main group for design ");
+            error.Append(design.designID);
+            return false;
+        }
+    }
+    for (const BrickAssembly& assembly : catalog.GetAssemblies())
+    {
+        if (!MainGroupTable::Find(assembly.mainGroup))
+        {
+            error = String("no main group for assembly ");
+            error.Append(assembly.designID);
+            return false;
+        }
+    }
+    RefPointer<Directory> dividers = database->OpenDirectory(String("MainGroupDividers"), true);
+    AString text;
+    if (!dividers || !MainGroupTable::WriteMainGroupsXML(text) ||
+        !WriteBytes(dividers.Get(), String("MainGroups.xml"), text.GetData(), text.GetLength()) ||
+        !MainGroupDividerImages::Write(dividers.Get()))
+    {
+        error = String("cannot write the main groups or their divider pictures");
+        return false;
     }
     return true;
 }
