@@ -149,6 +149,7 @@ BagFile KIVMoving()
     AddAssembly(file, 75105, 4, {4624, White, 3641, Black});
     AddAssembly(file, 75104, 4, {56145, MediumStoneGrey, 44309, Black});
     Add(file, 3700, {{Black, 4}});
+    Add(file, 3482, {{MediumStoneGrey, 4}});
     Add(file, 32316, {{MediumStoneGrey, 2}});
     Add(file, 32524, {{MediumStoneGrey, 2}});
     Add(file, 43857, {{Black, 2}});
@@ -367,7 +368,10 @@ const BasicArray<PaletteContentTable::Brand>& PaletteContentTable::GetBrands()
            {Green, White, Yellow, Red, Black, Red}},
           {TemplateKind::Tree,
            "A4E71B09-8C2D-4B6E-B3F5-0D9A2C7E1F42",
-           {Green, ReddishBrown, BrightGreen, Green, Red, Yellow}}}},
+           {Green, ReddishBrown, BrightGreen, Green, Red, Yellow}},
+          {TemplateKind::Car,
+           "C83F5E12-7A4B-4D0C-9E61-2B5F8A3D6C53",
+           {Black, Red, TransparentClear, Red, Yellow, MediumStoneGrey}}}},
         {"Quorvik",
          "Quorvik Starter Box",
          QuorvikBrand,
@@ -382,7 +386,10 @@ const BasicArray<PaletteContentTable::Brand>& PaletteContentTable::GetBrands()
            {SpringGreen, LightPurple, CoolYellow, MediumLilac, White, Magenta}},
           {TemplateKind::Tree,
            "6B2F8C35-0D4E-4A91-A7C2-3E8D1F5B0A75",
-           {Lime, MediumNougat, Lime, SpringGreen, Magenta, CoolYellow}}}},
+           {Lime, MediumNougat, Lime, SpringGreen, Magenta, CoolYellow}},
+          {TemplateKind::Car,
+           "9D4A1E27-6C3B-4F85-8B90-7E2C5A1D3F08",
+           {White, MediumAzure, TransparentLightBlue, MediumAzure, Magenta, White}}}},
         {"Brontel",
          "Brontel Starter Box",
          BrontelBrand,
@@ -397,7 +404,10 @@ const BasicArray<PaletteContentTable::Brand>& PaletteContentTable::GetBrands()
            {SandGreen, Tan, DarkOrange, DarkRed, DarkStoneGrey, DarkOrange}},
           {TemplateKind::Tree,
            "0C7D3E96-2A5F-4B83-9F4E-5D1B8C6A2E97",
-           {SandGreen, ReddishBrown, DarkGreen, DarkGreen, DarkOrange, DarkOrange}}}},
+           {SandGreen, ReddishBrown, DarkGreen, DarkGreen, DarkOrange, DarkOrange}},
+          {TemplateKind::Car,
+           "E5B82F40-1D7C-4A26-9C3E-8F6A0B4D2C19",
+           {DarkStoneGrey, DarkRed, TransparentClear, DarkRed, Tan, LightStoneGrey}}}},
     };
     return brands;
 }

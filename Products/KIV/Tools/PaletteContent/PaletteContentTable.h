@@ -32,7 +32,8 @@ public:
     enum class TemplateKind
     {
         House,
-        Tree
+        Tree,
+        Car
     };
 
     // The colours of a template model, by the role each plays in it.

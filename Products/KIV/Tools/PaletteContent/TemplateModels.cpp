@@ -151,6 +151,36 @@ void BuildTree(StorageScene2& model, const PaletteContentTable::TemplateColours&
     tree.Put(4032, colours.roof, 2, 2, 3, 3, top + PlateHeight + BrickHeight);
 }
 
+// A small car: a plate on four bricks with pin holes, an axle through each pair and a wheel
+// on each axle end, a bonnet sloping to the front and a cabin with a clear windscreen.
+void BuildCar(StorageScene2& model, const PaletteContentTable::TemplateColours& colours)
+{
+    // The car stands on columns 1 to 4; the wheels take columns 0 and 5.
+    ModelBuilder car(model, 6, 6);
+    const float underside = PlateHeight;
+    const float deck = underside + BrickHeight;
+    // The holes of the bricks with pin holes lie 0.58 above their foot, the axles there.
+    const float axles = underside + 0.58f;
+    car.Put(3032, colours.base, 1, 0, 4, 5, deck);
+    for (u32 j : {0u, 4u})
+    {
+        car.Put(3700, colours.base, 1, j, 1, j + 1, underside);
+        car.Put(3700, colours.base, 4, j, 4, j + 1, underside);
+    }
+    for (u32 j : {0u, 4u})
+    {
+        car.Put(3706, colours.base, 0, j, 5, j + 1, axles);
+        car.Put(3482, colours.extra, 0, j, 0, j + 1, axles);
+        car.Put(3482, colours.extra, 5, j, 5, j + 1, axles);
+    }
+    const float body = deck + PlateHeight;
+    car.Put(3710, colours.trim, 1, 0, 4, 0, body, Facing::PlusX);
+    car.Put(3037, colours.main, 1, 1, 4, 2, body, Facing::MinusZ);
+    car.Put(3001, colours.main, 1, 3, 4, 4, body, Facing::PlusX);
+    car.Put(3037, colours.accent, 1, 3, 4, 4, body + BrickHeight, Facing::MinusZ);
+    car.Put(3710, colours.trim, 1, 5, 4, 5, body, Facing::PlusX);
+}
+
 } // namespace
 
 RefPointer<StorageScene2> TemplateModels::Make(const PaletteContentTable::Template& model, KIVBrands brand)
@@ -168,6 +198,9 @@ RefPointer<StorageScene2> TemplateModels::Make(const PaletteContentTable::Templa
         break;
     case PaletteContentTable::TemplateKind::Tree:
         BuildTree(*scene, model.colours);
+        break;
+    case PaletteContentTable::TemplateKind::Car:
+        BuildCar(*scene, model.colours);
         break;
     }
     return scene;
