@@ -7,8 +7,8 @@
 #include "BrickDatabase/RigidDesignList.h"
 #include "BrickLibrary/AssemblyFileWriter.h"
 #include "BrickLibrary/BrickCatalog.h"
-#include "BrickLibrary/DecorationImages.h"
 #include "BrickLibrary/LDrawMappingWriter.h"
+#include "BrickLibrary/DecorationImages.h"
 #include "BrickLibrary/MainGroupDividerImages.h"
 #include "BrickLibrary/MainGroupTable.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
@@ -107,8 +107,7 @@ XMLDOMNode& AddElement(XMLDOMNode& parent, const char* name)
 XMLDOM MakeInfo()
 {
     XMLDOM document(String("Info"));
-    AddElement(document, "Bricks")
-        .SetAttribute(String("version"), String(BrickLibraryWriter::BrickSetVersion));
+    AddElement(document, "Bricks").SetAttribute(String("version"), String(BrickLibraryWriter::BrickSetVersion));
     return document;
 }
 
@@ -126,8 +125,9 @@ XMLDOM MakeMaterials()
         element.SetAttribute(String("Blue"), NumberText(m.blue));
         if (m.alpha != 255)
             element.SetAttribute(String("Alpha"), NumberText(m.alpha));
-        element.SetAttribute(String("MaterialType"), String(MaterialManual::GetMaterialTypeName(
-                                                         static_cast<MaterialManual::MaterialType>(m.type))));
+        element.SetAttribute(String("MaterialType"),
+                             String(MaterialManual::GetMaterialTypeName(
+                                 static_cast<MaterialManual::MaterialType>(m.type))));
     }
     return document;
 }
@@ -326,8 +326,7 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
     {
         AString text;
         if (!assemblies || !AssemblyFileWriter::Write(assembly, text) ||
-            !WriteBytes(assemblies.Get(), NumberedName(assembly.designID, ".qbzml"), text.GetData(),
-                        text.GetLength()))
+            !WriteBytes(assemblies.Get(), NumberedName(assembly.designID, ".qbzml"), text.GetData(), text.GetLength()))
         {
             error = String("cannot write assembly ");
             error.Append(assembly.designID);
@@ -337,8 +336,7 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
     return true;
 }
 
-bool BrickLibraryWriter::WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile,
-                                           String& error)
+bool BrickLibraryWriter::WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile, String& error)
 {
     AString text;
     const std::filesystem::path target = NativeOf(nativeFile);
@@ -405,8 +403,7 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
         !WriteBytes(primitives, NumberedName(design.designID, ".xml"), text.GetData(), text.GetLength()))
         return false;
     RefPointer<BrickGeometry> geometry = ToBrickGeometry(design.mesh);
-    if (!geometry || !AddBoneWeights(design, *geometry) ||
-        !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
+    if (!geometry || !AddBoneWeights(design, *geometry) || !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
         return false;
     // Surface s is drawn from the mesh of face s + 1; face 0 is the main mesh.
     for (u32 s = 0; s < design.decorationSurfaces.GetSize(); ++s)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace VARO {
@@ -21,6 +22,8 @@ namespace VARO {
 namespace {
 
 using Picture = MainGroupTable::Picture;
+
+constexpr qreal Pi = std::numbers::pi;
 
 enum class CellState
 {
@@ -87,7 +90,7 @@ public:
 
     QPointF At(qreal x, qreal y, qreal z) const
     {
-        const qreal c = std::cos(M_PI / 6.0);
+        const qreal c = std::cos(Pi / 6.0);
         return centre + QPointF((x - z) * c * scale, ((x + z) * 0.5 - y) * scale);
     }
 
@@ -114,7 +117,7 @@ public:
     {
         const QPointF bottom = At(x, y, z);
         const QPointF top = At(x, y + height, z);
-        const qreal rx = radius * std::sqrt(2.0) * std::cos(M_PI / 6.0) * scale;
+        const qreal rx = radius * std::sqrt(2.0) * std::cos(Pi / 6.0) * scale;
         const qreal ry = radius * std::sqrt(2.0) * 0.5 * scale;
         QPainterPath body;
         body.moveTo(bottom + QPointF(-rx, 0));
@@ -224,7 +227,7 @@ void DrawWheel(QPainter& painter, const CellColours& colours, QPointF centre)
     painter.setPen(QPen(colours.side, 2.2, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 16; ++i)
     {
-        const qreal angle = i * M_PI / 8.0;
+        const qreal angle = i * Pi / 8.0;
         const QPointF direction(std::cos(angle), std::sin(angle));
         painter.drawLine(centre + direction * 14.5, centre + direction * 16.5);
     }
