@@ -71,7 +71,10 @@ bool AssemblyFileWriter::Write(const BrickAssembly& assembly, AString& text)
     document.SetAttribute(String("versionMinor"), String("0"));
 
     XMLDOMNode& meta = AddElement(document, "Meta");
-    AddElement(meta, "Annotation").SetAttribute(String("designname"), LibraryXML::FromUTF8(assembly.name));
+    XMLDOMNode& annotation = AddElement(meta, "Annotation");
+    annotation.SetAttribute(String("designname"), LibraryXML::FromUTF8(assembly.name));
+    if (assembly.mainGroup != 0)
+        annotation.SetAttribute(String("maingroupid"), Number(assembly.mainGroup));
     XMLDOMNode& camera = AddElement(meta, "DefaultCamera");
     camera.SetAttribute(String("lat"), LibraryXML::ExactNumber(CameraLatitude));
     camera.SetAttribute(String("lon"), LibraryXML::ExactNumber(CameraLongitude));

@@ -26,6 +26,8 @@ struct BrickAssembly
     AString name;
     // The file name of the whole in the public LDraw library, without ".dat".
     AString ldrawName;
+    // The palette heading the assembly is shown under (MainGroupTable).
+    u32 mainGroup = 0;
     BasicArray<AssemblyPart> parts;
 };
 

@@ -7,6 +7,7 @@
 #include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/JointFamilies.h"
 #include "BrickLibrary/BeamFamilies.h"
+#include "BrickLibrary/MainGroupTable.h"
 
 #include <utility>
 
@@ -31,7 +32,16 @@ BrickCatalog BrickCatalog::MakeLibrary()
     FlexibleFamilies::AddTo(catalog);
     // Assemblies place their parts by the parts' own fields, so they come last.
     AssemblyFamilies::AddTo(catalog);
+    catalog.AssignMainGroups();
     return catalog;
+}
+
+void BrickCatalog::AssignMainGroups()
+{
+    for (BrickDesign& design : designs)
+        design.mainGroup = MainGroupTable::Classify(design.name);
+    for (BrickAssembly& assembly : assemblies)
+        assembly.mainGroup = MainGroupTable::Classify(assembly.name);
 }
 
 void BrickCatalog::Add(DesignBuilder& builder)

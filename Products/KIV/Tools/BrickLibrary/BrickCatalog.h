@@ -29,6 +29,9 @@ public:
     BasicArray<u32> GetRigidDesigns() const;
 
 private:
+    // Gives every design and assembly the main group its name falls under.
+    void AssignMainGroups();
+
     BasicArray<BrickDesign> designs;
     BasicArray<BrickAssembly> assemblies;
 };

@@ -82,6 +82,8 @@ struct BrickDesign
     AString name;
     // Other numbers that name the same design, separated by commas.
     AString aliases;
+    // The palette heading the design is shown under (MainGroupTable).
+    u32 mainGroup = 0;
     // The part without its studs, in its own coordinates.
     BoundingBox outline;
     BasicArray<DesignVolume> collision;

@@ -9,6 +9,8 @@
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/LDrawMappingWriter.h"
 #include "BrickLibrary/DecorationImages.h"
+#include "BrickLibrary/MainGroupDividerImages.h"
+#include "BrickLibrary/MainGroupTable.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "BrickMesh/BrickMeshGeometry.h"
 #include "BrickMesh/RoundEdges.h"
@@ -275,7 +277,7 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
         error = Failed("cannot remove the old database folder ", nativeFolder, code);
         return false;
     }
-    for (const char* folder : {"Primitives/Lod0", "Decorations", "Assemblies"})
+    for (const char* folder : {"Primitives/Lod0", "Decorations", "Assemblies", "MainGroupDividers"})
     {
         std::filesystem::create_directories(NativeOf(nativeFolder) / folder, code);
         if (code)
@@ -303,6 +305,8 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
         error = String("cannot write the rigid design list");
         return false;
     }
+    if (!WriteMainGroups(catalog, database.Get(), error))
+        return false;
     for (const BrickDesign& design : catalog.GetDesigns())
     {
         if (!WriteDesign(design, primitives.Get(), meshes.Get()))
@@ -409,6 +413,38 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
         RefPointer<BrickGeometry> face = MakeDecorationGeometry(design.decorationSurfaces[s]);
         if (!WriteGeometry(meshes, name, face.Get()))
             return false;
+    }
+    return true;
+}
+
+bool BrickLibraryWriter::WriteMainGroups(const BrickCatalog& catalog, Directory* database, String& error)
+{
+    for (const BrickDesign& design : catalog.GetDesigns())
+    {
+        if (!MainGroupTable::Find(design.mainGroup))
+        {
+            error = String("no main group for design ");
+            error.Append(design.designID);
+            return false;
+        }
+    }
+    for (const BrickAssembly& assembly : catalog.GetAssemblies())
+    {
+        if (!MainGroupTable::Find(assembly.mainGroup))
+        {
+            error = String("no main group for assembly ");
+            error.Append(assembly.designID);
+            return false;
+        }
+    }
+    RefPointer<Directory> dividers = database->OpenDirectory(String("MainGroupDividers"), true);
+    AString text;
+    if (!dividers || !MainGroupTable::WriteMainGroupsXML(text) ||
+        !WriteBytes(dividers.Get(), String("MainGroups.xml"), text.GetData(), text.GetLength()) ||
+        !MainGroupDividerImages::Write(dividers.Get()))
+    {
+        error = String("cannot write the main groups or their divider pictures");
+        return false;
     }
     return true;
 }

@@ -31,6 +31,9 @@ public:
 
 private:
     static bool WriteDesign(const BrickDesign& design, Directory* primitives, Directory* meshes);
+    // "MainGroupDividers": the main-group file and a divider picture per group; false, with
+    // error set, when a design has no main group.
+    static bool WriteMainGroups(const BrickCatalog& catalog, Directory* database, String& error);
     static bool WriteMaterials(Directory* database);
     static bool WriteDecorations(Directory* database);
 };

@@ -61,6 +61,12 @@ void AddAnnotations(XMLDOMNode& root, const BrickDesign& design)
     annotation->SetAttribute(String("designname"), FromUTF8(design.name));
     if (!design.aliases.IsEmpty())
         annotation->SetAttribute(String("aliases"), FromUTF8(design.aliases));
+    if (design.mainGroup != 0)
+    {
+        String group;
+        group.Append(design.mainGroup);
+        annotation->SetAttribute(String("maingroupid"), group);
+    }
 }
 
 void AddBoxes(XMLDOMNode& root, const BrickDesign& design)

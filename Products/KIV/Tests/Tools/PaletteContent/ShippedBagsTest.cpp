@@ -1,0 +1,115 @@
+#include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
+#include "KIVLib/Palettes/MaterialGrid.h"
+#include "PaletteContent/PaletteContentTable.h"
+#include "Resources/XMLDOM.h"
+#include "ShippedContent.h"
+
+#include <gtest/gtest.h>
+
+namespace VARO::PaletteContentTest {
+namespace {
+
+u32 TotalQuantity(const PaletteContentTable::Brand& brand)
+{
+    u32 total = 0;
+    for (const PaletteContentTable::BagFile& file : brand.bagFiles)
+        for (const PaletteContentTable::Entry& entry : file.entries)
+            total += entry.quantity;
+    return total;
+}
+
+u32 TotalQuantity(const BrickPalette::Bag& bag)
+{
+    u32 total = 0;
+    for (const auto& entry : bag.GetBricks())
+        total += entry.second;
+    return total;
+}
+
+class ShippedBagsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(shipped.loaded); }
+
+    ShippedDatabase& shipped = ShippedDatabase::Get();
+};
+
+// Every brick of every bag file is backed by the database: the loader drops nothing (each
+// drop writes a trace line), so the bag holds all the quantities the table lists.
+TEST_F(ShippedBagsTest, EveryBagLoadsWholeWithItsDescription)
+{
+    for (const PaletteContentTable::Brand& brand : PaletteContentTable::GetBrands())
+    {
+        SCOPED_TRACE(brand.folder);
+        RefPointer<Directory> folder = OpenAssets("Palettes");
+        folder = folder ? folder->OpenDirectory(String(brand.folder), false) : folder;
+        ASSERT_TRUE(folder);
+        BrickPalette::Bag bag;
+        PaletteNames names;
+        TraceCapture trace;
+        EXPECT_TRUE(BrickPaletteBagLoaderPAXML().Load(*folder, bag, *shipped.database, names));
+        EXPECT_EQ(trace.Text(), "");
+        EXPECT_EQ(ToStd(bag.name), brand.bagName);
+        EXPECT_EQ(bag.brand, static_cast<s32>(brand.brand));
+        EXPECT_TRUE(bag.countable);
+        EXPECT_TRUE(bag.brandFilter);
+        EXPECT_EQ(TotalQuantity(bag), TotalQuantity(brand));
+        EXPECT_GT(bag.GetBricks().GetSize(), 20u);
+        // The brand-defining bag brings its brand's colour grid.
+        EXPECT_TRUE(bag.materialGrid.HasCurrentRows());
+    }
+}
+
+// Each grid names its width and only colours the database knows and offers today, so the
+// grid lays them out in the solid, transparent and metallic groups and none as legacy.
+TEST_F(ShippedBagsTest, EveryGridHasAWidthAndOnlyKnownCurrentColours)
+{
+    for (const PaletteContentTable::Brand& brand : PaletteContentTable::GetBrands())
+    {
+        SCOPED_TRACE(brand.folder);
+        RefPointer<Directory> folder = OpenAssets("Palettes");
+        folder = folder ? folder->OpenDirectory(String(brand.folder), false) : folder;
+        ASSERT_TRUE(folder);
+        RefPointer<File> file = folder->OpenFile(String("MaterialSelector.xml"), ModeRead, false, nullptr);
+        ASSERT_TRUE(file);
+        RefPointer<XMLDOM> document(new XMLDOM);
+        ASSERT_TRUE(document->Load(file.Get()));
+        u32 listed = 0;
+        for (const RefPointer<XMLDOMNode>& grid : document->GetChildren())
+        {
+            ASSERT_EQ(ToStd(grid->GetName()), "Grid");
+            String widthText;
+            u32 width = 0;
+            u32 pos = 0;
+            ASSERT_TRUE(grid->GetAttribute(String("width"), widthText));
+            ASSERT_TRUE(widthText.ParseUInt32(width, pos));
+            EXPECT_NE(width, 0u);
+            for (const RefPointer<XMLDOMNode>& material : grid->GetChildren())
+            {
+                String idText;
+                u32 id = 0;
+                pos = 0;
+                ASSERT_TRUE(material->GetAttribute(String("id"), idText));
+                ASSERT_TRUE(idText.ParseUInt32(id, pos));
+                EXPECT_TRUE(shipped.database->HasMaterial(id)) << id;
+                ++listed;
+            }
+        }
+        EXPECT_EQ(listed, brand.gridMaterials.GetSize());
+
+        MaterialGrid grid;
+        file = folder->OpenFile(String("MaterialSelector.xml"), ModeRead, false, nullptr);
+        ASSERT_TRUE(grid.Load(file.Get(), *shipped.database));
+        EXPECT_EQ(grid.solid.GetSize() + grid.transparent.GetSize() + grid.metallic.GetSize(), listed);
+        EXPECT_TRUE(grid.legacy.IsEmpty());
+        EXPECT_FALSE(grid.solid.IsEmpty());
+        EXPECT_FALSE(grid.transparent.IsEmpty());
+        EXPECT_FALSE(grid.metallic.IsEmpty());
+        for (const MaterialGrid::Rows* rows : {&grid.solidRows, &grid.transparentRows, &grid.metallicRows})
+            for (const BasicArray<u32>& row : *rows)
+                EXPECT_EQ(row.GetSize(), brand.gridWidth);
+    }
+}
+
+} // namespace
+} // namespace VARO::PaletteContentTest
