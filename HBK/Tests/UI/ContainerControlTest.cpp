@@ -21,7 +21,6 @@ protected:
         container->SetScrollBarTab(MakePart(12, 8).Get(), 16, true);
         container->SetScrollButtons(MakePart(16, 14).Get(), MakePart(16, 14).Get(), true);
     }
-    ~ContainerControlTest() override { container->FinalRelease(); }
 
     RefPointer<Control> MakePart(float width, float height)
     {

@@ -32,7 +32,6 @@ protected:
         slider->SetMaximum(320, true);
         log->Connect(slider.Get());
     }
-    ~SliderAugmentationTest() override { slider->FinalRelease(); }
 
     void MouseMove(float x, float y)
     {
