@@ -5,6 +5,7 @@
 
 namespace VARO {
 
+class ButtonControl;
 class Font;
 class Render;
 class SimpleSound;
@@ -26,6 +27,8 @@ public:
     // A sound from a file name of the application's sound folder, or null;
     // the caller takes its own counted reference.
     virtual SimpleSound* LoadSound(const String& /*name*/) { return nullptr; }
+    // Gives a button the application's click sound.
+    virtual void AddButtonClickSound(ButtonControl* /*button*/) {}
 
     // Null while none is installed.
     static ControlKitServices* Get();
