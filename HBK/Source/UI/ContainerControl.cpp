@@ -78,6 +78,8 @@ bool ContainerControl::Initialize()
 
 void ContainerControl::SetContent(Control* newContent)
 {
+    if (!newContent)
+        return;
     if (content)
         content->SetVisible(false);
     content = newContent;
@@ -93,6 +95,8 @@ void ContainerControl::SetContent(Control* newContent)
 
 void ContainerControl::SetScrollBarTab(Control* tab, float thickness, bool isVertical)
 {
+    if (!tab)
+        return;
     ScrollBar& record = Bar(isVertical);
     if (!record.bar)
     {
@@ -117,6 +121,8 @@ void ContainerControl::SetScrollBarTab(Control* tab, float thickness, bool isVer
 
 void ContainerControl::SetScrollButtons(Control* startButton, Control* endButton, bool isVertical)
 {
+    if (!startButton || !endButton)
+        return;
     ScrollBar& record = Bar(isVertical);
     record.startButton = startButton;
     record.endButton = endButton;
@@ -131,6 +137,8 @@ void ContainerControl::SetScrollButtons(Control* startButton, Control* endButton
 
 void ContainerControl::SetCorner(Control* newCorner)
 {
+    if (!newCorner)
+        return;
     corner = newCorner;
     corner->SetParent(this, nullptr);
     ShowEnableActivate(corner.Get());

@@ -34,7 +34,7 @@ public:
     // Once, after construction and before anything else.
     virtual bool Initialize();
 
-    // Not null. The previous content stays a hidden child of the view area.
+    // Null is ignored. The previous content stays a hidden child of the view area.
     void SetContent(Control* newContent);
     void SetScrollBarTab(Control* tab, float thickness, bool isVertical);
     void SetScrollButtons(Control* startButton, Control* endButton, bool isVertical);

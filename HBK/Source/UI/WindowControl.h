@@ -10,6 +10,8 @@
 #include "UI/ControlObserver.h"
 #include "UI/DragState.h"
 
+#include <algorithm>
+
 namespace VARO {
 
 // A movable, resizable, collapsible frame inside the application window: a
