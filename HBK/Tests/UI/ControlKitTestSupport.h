@@ -5,6 +5,7 @@
 #include "Platform/Mac/FakeTextEngine.h"
 #include "Platform/Mac/Font.h"
 #include "RenderControlTestSupport.h"
+#include "Resources/SimpleSound.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
@@ -103,12 +104,19 @@ public:
         fontIndices.push_back(index);
         return font.Get();
     }
+    SimpleSound* LoadSound(const String& name) override
+    {
+        soundNames.push_back(name.ToUTF8().GetData());
+        return sound.Get();
+    }
 
     RefPointer<FakeImage> skin{new FakeImage(512.0f, 512.0f, 2)};
     RefPointer<Font> font;
     bool skinMissing = false;
     std::vector<std::string> loadedPaths;
     std::vector<u32> fontIndices;
+    RefPointer<SimpleSound> sound{new SimpleSound()};
+    std::vector<std::string> soundNames;
 };
 
 // Render controls on a recording renderer with a fake texture factory, a fake

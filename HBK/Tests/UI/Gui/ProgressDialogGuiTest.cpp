@@ -1,0 +1,129 @@
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "ControlManagerGuiTest.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "UI/ControlKitServices.h"
+#include "UI/ProgressBarDialog.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace VARO;
+using namespace VARO::Testing;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+const std::string kAssets = KIVMAKER_ASSETS_FOLDER;
+const std::string kSkin = "Graphics/KIVgraphics01.png";
+
+// Loads every picture from the built asset folder's skin sheet, which has all
+// the regions the dialog reads except the icon's; the icon is not looked at.
+class SkinSheetServices : public ControlKitServices
+{
+public:
+    SkinSheetServices() { Install(this); }
+    ~SkinSheetServices() override { Install(nullptr); }
+    SkinSheetServices(const SkinSheetServices&) = delete;
+    SkinSheetServices& operator=(const SkinSheetServices&) = delete;
+
+    Texture* LoadTexture(const String&, Render* render) override
+    {
+        if (loaded)
+            return loaded.Get();
+        Texture::LoadArgs2D args;
+        args.create.alphaMode = 2;
+        args.path.SetFromElement(
+            RootDirectory::Get()
+                ->OpenDirectory(Platform::NativePathToPath(String(kAssets.c_str())), false)
+                .Get());
+        if (!render || !args.path.Append(String(kSkin.c_str())))
+            return nullptr;
+        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
+        RefPointer<Object> owner(made);
+        loaded = dynamic_cast<Texture*>(made);
+        return loaded.Get();
+    }
+    Font* GetFont(u32) override { return nullptr; }
+
+    RefPointer<Texture> loaded;
+};
+
+class ProgressDialogGuiTest : public ControlManagerGuiTest<kWidth, kHeight>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(kAssets + "/" + kSkin))
+            << "the built asset folder holds no " << kSkin;
+        RegisterStorageFactories();
+        ControlManagerGuiTest::SetUp();
+    }
+
+    QImage Paint()
+    {
+        manager->OnPaint(nullptr);
+        return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
+    SkinSheetServices services;
+};
+
+// Whether two colours agree within what blending and filtering may change.
+bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(ProgressDialogGuiTest, TheVeilTheCentredFrameAndTheHalfFillAreOnScreen)
+{
+    const QImage skin(QString::fromStdString(kAssets + "/" + kSkin));
+    ASSERT_FALSE(skin.isNull());
+    const QImage before = Paint();
+    RefPointer<ProgressBarDialog> dialog(new ProgressBarDialog(manager.Get()));
+    ASSERT_TRUE(dialog->OnCreate());
+    dialog->SetText(String("Loading"));
+    dialog->SetProgress(5, 10);
+    const QImage shown = Paint();
+
+    // The veil darkens the corner of the window.
+    EXPECT_FALSE(Near(shown.pixelColor(3, 3), before.pixelColor(3, 3)));
+    // The frame sits in the middle.
+    const Rect frame = Rect(dialog->GetFrame()->GetAbsolutePosition(), dialog->GetFrame()->GetSize());
+    EXPECT_NEAR(frame.min.x + frame.GetWidth() / 2, kWidth / 2, 1.0f);
+    EXPECT_NEAR(frame.min.y + frame.GetHeight() / 2, kHeight / 2, 1.0f);
+    // Its skinned caption bar stands out from the veil above it.
+    const int captionX = static_cast<int>(frame.min.x) + 30;
+    EXPECT_FALSE(Near(shown.pixelColor(captionX, static_cast<int>(frame.min.y) + 9),
+                      shown.pixelColor(captionX, static_cast<int>(frame.min.y) - 9)));
+    // The fill shows its skin on the first half of the track, the track on the second.
+    const Vector2 bar = dialog->GetProgressBar()->GetAbsolutePosition();
+    const auto expectSkin = [&](int x, int y, const QPoint& skinPoint) {
+        const QColor expected = skin.pixelColor(skinPoint);
+        if (expected.alpha() != 255)
+            return;
+        const QColor drawn = shown.pixelColor(static_cast<int>(bar.x) + x, static_cast<int>(bar.y) + y);
+        EXPECT_TRUE(Near(drawn, expected)) << x << "," << y << " drawn " << drawn.name().toStdString()
+                                           << " skin " << expected.name().toStdString();
+    };
+    expectSkin(60, 13, QPoint(288 + 60, 475 + 12));
+    expectSkin(200, 13, QPoint(288 + 200, 512 + 13));
+
+    // Escape marks the dialog, which stays on screen.
+    window->OnKeyDown(Key::Escape, 0, false);
+    window->PumpMessages();
+    EXPECT_TRUE(dialog->IsCancelled());
+    const QImage after = Paint();
+    EXPECT_TRUE(Near(after.pixelColor(3, 3), shown.pixelColor(3, 3)));
+    dialog->Close();
+}
+
+} // namespace
