@@ -11,7 +11,7 @@ namespace VARO {
 
 namespace {
 
-const char* const IconSheetPath = "Graphics/General/Popup final.png";
+const char* const IconSheetPath = "Graphics/General/Popup Final.png";
 const Rect IconRect(Vector2(452.0f, 63.0f), 59.0f, 59.0f);
 constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr float Spacing = 10.0f;

@@ -87,7 +87,7 @@ TEST_F(ProgressBarDialogTest, CancelMarksTheDialogAndTheNextTextClearsIt)
 
 TEST_F(ProgressBarDialogTest, ALongMessageWrapsAndPushesTheBarDown)
 {
-    EXPECT_EQ(services.loadedPaths[1], "Graphics/General/Popup final.png");
+    EXPECT_EQ(services.loadedPaths[1], "Graphics/General/Popup Final.png");
     EXPECT_EQ(dialog->GetIcon()->GetRect(), Rect(Vector2(10, 10), 59, 59));
     TextLine line;
     line.width = 250.0f;
