@@ -1,10 +1,6 @@
-#include "Base/ObjectFactory.h"
-#include "Base/Platform.h"
+#include "AssetFolderServices.h"
 #include "ControlManagerGuiTest.h"
-#include "Render/OpenGLRender/Texture.h"
 #include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
-#include "UI/ControlKitServices.h"
 #include "UI/ProgressBarDialog.h"
 
 #include <QImage>
@@ -21,47 +17,14 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-const std::string kAssets = KIVMAKER_ASSETS_FOLDER;
 const std::string kSkin = "Graphics/KIVgraphics01.png";
-
-// Loads every picture from the built asset folder's skin sheet, which has all
-// the regions the dialog reads except the icon's; the icon is not looked at.
-class SkinSheetServices : public ControlKitServices
-{
-public:
-    SkinSheetServices() { Install(this); }
-    ~SkinSheetServices() override { Install(nullptr); }
-    SkinSheetServices(const SkinSheetServices&) = delete;
-    SkinSheetServices& operator=(const SkinSheetServices&) = delete;
-
-    Texture* LoadTexture(const String&, Render* render) override
-    {
-        if (loaded)
-            return loaded.Get();
-        Texture::LoadArgs2D args;
-        args.create.alphaMode = 2;
-        args.path.SetFromElement(
-            RootDirectory::Get()
-                ->OpenDirectory(Platform::NativePathToPath(String(kAssets.c_str())), false)
-                .Get());
-        if (!render || !args.path.Append(String(kSkin.c_str())))
-            return nullptr;
-        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-        RefPointer<Object> owner(made);
-        loaded = dynamic_cast<Texture*>(made);
-        return loaded.Get();
-    }
-    Font* GetFont(u32) override { return nullptr; }
-
-    RefPointer<Texture> loaded;
-};
 
 class ProgressDialogGuiTest : public ControlManagerGuiTest<kWidth, kHeight>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(kAssets + "/" + kSkin))
+        ASSERT_TRUE(std::filesystem::exists(kAssetFolder + "/" + kSkin))
             << "the built asset folder holds no " << kSkin;
         RegisterStorageFactories();
         ControlManagerGuiTest::SetUp();
@@ -73,7 +36,7 @@ protected:
         return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
     }
 
-    SkinSheetServices services;
+    AssetFolderServices services;
 };
 
 // Whether two colours agree within what blending and filtering may change.
@@ -85,7 +48,7 @@ bool Near(const QColor& a, const QColor& b)
 
 TEST_F(ProgressDialogGuiTest, TheVeilTheCentredFrameAndTheHalfFillAreOnScreen)
 {
-    const QImage skin(QString::fromStdString(kAssets + "/" + kSkin));
+    const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkin));
     ASSERT_FALSE(skin.isNull());
     const QImage before = Paint();
     RefPointer<ProgressBarDialog> dialog(new ProgressBarDialog(manager.Get()));

@@ -1,11 +1,7 @@
-#include "Base/ObjectFactory.h"
-#include "Base/Platform.h"
+#include "AssetFolderServices.h"
 #include "ControlManagerGuiTest.h"
 #include "Platform/Mac/Font.h"
-#include "Render/OpenGLRender/Texture.h"
 #include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
-#include "UI/ControlKitServices.h"
 #include "UI/ControlTestSupport.h"
 #include "UI/KIVButtonControl.h"
 #include "UI/RenderControlManager.h"
@@ -24,44 +20,14 @@ namespace {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 48;
-const std::string kAssets = KIVMAKER_ASSETS_FOLDER;
 const std::string kSkin = "Graphics/KIVgraphics01.png";
-
-// Loads textures from the built asset folder, as the application does.
-class AssetFolderServices : public ControlKitServices
-{
-public:
-    AssetFolderServices() { Install(this); }
-    ~AssetFolderServices() override { Install(nullptr); }
-    AssetFolderServices(const AssetFolderServices&) = delete;
-    AssetFolderServices& operator=(const AssetFolderServices&) = delete;
-
-    Texture* LoadTexture(const String& path, Render* render) override
-    {
-        Texture::LoadArgs2D args;
-        args.create.alphaMode = 2;
-        args.path.SetFromElement(
-            RootDirectory::Get()
-                ->OpenDirectory(Platform::NativePathToPath(String(kAssets.c_str())), false)
-                .Get());
-        if (!render || !args.path.Append(path))
-            return nullptr;
-        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-        RefPointer<Object> owner(made);
-        loaded = dynamic_cast<Texture*>(made);
-        return loaded.Get();
-    }
-    Font* GetFont(u32) override { return nullptr; }
-
-    RefPointer<Texture> loaded;
-};
 
 class SkinnedButtonGuiTest : public ControlManagerGuiTest<kWidth, kHeight>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(kAssets + "/" + kSkin))
+        ASSERT_TRUE(std::filesystem::exists(kAssetFolder + "/" + kSkin))
             << "the built asset folder holds no " << kSkin;
         RegisterStorageFactories();
         ControlManagerGuiTest::SetUp();
@@ -79,7 +45,7 @@ bool Near(const QColor& a, const QColor& b)
 
 TEST_F(SkinnedButtonGuiTest, EachStateShowsItsRegionOfTheShippedSkin)
 {
-    const QImage skin(QString::fromStdString(kAssets + "/" + kSkin));
+    const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkin));
     ASSERT_FALSE(skin.isNull());
     RefPointer<KIVButtonControl> button(new KIVButtonControl(manager.Get()));
     ASSERT_TRUE(button->CreateSkin(String(), manager->GetBackground(), Vector2(8, 8)));
