@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Script/BindableLuaObject.h"
 #include "Script/LuaObject.h"
 
 #include <lua.hpp>
@@ -11,7 +12,6 @@ class LuaState;
 
 namespace VARO {
 
-class BindableLuaObject;
 
 // Binding a native object to a Lua table. The table owns the object: its
 // field __object holds a box (a userdata with the registry's

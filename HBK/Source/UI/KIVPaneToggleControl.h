@@ -19,6 +19,7 @@ public:
 
     void FinalRelease() override;
     // Side false is the left-hand layout, true the right-hand one.
+    using ToggleControl::Create;
     virtual bool Create(Control* newParent, Control* after, unsigned style, bool rightSide);
     virtual void Toggle();
 

@@ -24,7 +24,7 @@ public:
     void OnCancel() override;
 
     // Clears the cancel flag, lays the dialog out around the message and shows it.
-    virtual void SetText(const String& message);
+    void SetText(const String& message) override;
     virtual void SetProgress(float value, float maximum);
     virtual bool IsCancelled() const { return cancelled; }
     virtual void OnButtonPressed(Control* sender);

@@ -36,6 +36,11 @@ public:
     // The whole rectangle answers the mouse.
     bool HitTest(const Vector2& point) override;
     void OnRectangleChanged(const Vector2& oldPosition, const Vector2& oldSize) override;
+    // The observer's mouse events of the same names stay in view.
+    using ControlObserver::OnMouseCaptureLost;
+    using ControlObserver::OnMouseMoved;
+    using ControlObserver::OnMousePressed;
+    using ControlObserver::OnMouseReleased;
     void OnMouseMoved(const Vector2& point) override;
     void OnMousePressed(const Vector2& point, int button) override;
     void OnMouseReleased(const Vector2& point, int button) override;

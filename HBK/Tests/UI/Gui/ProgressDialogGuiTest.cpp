@@ -1,13 +1,10 @@
-#include "AssetFolderServices.h"
-#include "ControlManagerGuiTest.h"
-#include "Storage/RegisterStorageFactories.h"
+#include "SkinnedControlGuiTest.h"
 #include "UI/ProgressBarDialog.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 using namespace VARO;
@@ -17,26 +14,15 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-const std::string kSkin = "Graphics/KIVgraphics01.png";
 
-class ProgressDialogGuiTest : public ControlManagerGuiTest<kWidth, kHeight>
+class ProgressDialogGuiTest : public SkinnedControlGuiTest<kWidth, kHeight>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(std::filesystem::exists(kAssetFolder + "/" + kSkin))
-            << "the built asset folder holds no " << kSkin;
-        RegisterStorageFactories();
-        ControlManagerGuiTest::SetUp();
-    }
-
     QImage Paint()
     {
         manager->OnPaint(nullptr);
         return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
     }
-
-    AssetFolderServices services;
 };
 
 // Whether two colours agree within what blending and filtering may change.
@@ -48,7 +34,7 @@ bool Near(const QColor& a, const QColor& b)
 
 TEST_F(ProgressDialogGuiTest, TheVeilTheCentredFrameAndTheHalfFillAreOnScreen)
 {
-    const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkin));
+    const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkinSheet));
     ASSERT_FALSE(skin.isNull());
     const QImage before = Paint();
     RefPointer<ProgressBarDialog> dialog(new ProgressBarDialog(manager.Get()));

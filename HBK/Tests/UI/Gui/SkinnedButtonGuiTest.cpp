@@ -1,7 +1,5 @@
-#include "AssetFolderServices.h"
-#include "ControlManagerGuiTest.h"
 #include "Platform/Mac/Font.h"
-#include "Storage/RegisterStorageFactories.h"
+#include "SkinnedControlGuiTest.h"
 #include "UI/ControlTestSupport.h"
 #include "UI/KIVButtonControl.h"
 #include "UI/RenderControlManager.h"
@@ -10,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 using namespace VARO;
@@ -20,21 +17,8 @@ namespace {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 48;
-const std::string kSkin = "Graphics/KIVgraphics01.png";
 
-class SkinnedButtonGuiTest : public ControlManagerGuiTest<kWidth, kHeight>
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(std::filesystem::exists(kAssetFolder + "/" + kSkin))
-            << "the built asset folder holds no " << kSkin;
-        RegisterStorageFactories();
-        ControlManagerGuiTest::SetUp();
-    }
-
-    AssetFolderServices services;
-};
+using SkinnedButtonGuiTest = SkinnedControlGuiTest<kWidth, kHeight>;
 
 // Whether two colours agree within what texture filtering may change.
 bool Near(const QColor& a, const QColor& b)
@@ -45,7 +29,7 @@ bool Near(const QColor& a, const QColor& b)
 
 TEST_F(SkinnedButtonGuiTest, EachStateShowsItsRegionOfTheShippedSkin)
 {
-    const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkin));
+    const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkinSheet));
     ASSERT_FALSE(skin.isNull());
     RefPointer<KIVButtonControl> button(new KIVButtonControl(manager.Get()));
     ASSERT_TRUE(button->CreateSkin(String(), manager->GetBackground(), Vector2(8, 8)));
