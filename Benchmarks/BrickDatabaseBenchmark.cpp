@@ -1,7 +1,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "BrickDatabase/PrimitiveReader.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"

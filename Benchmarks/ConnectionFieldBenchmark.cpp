@@ -1,5 +1,5 @@
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
-#include "Connectivity/ConnectionFields/PlanarFieldType.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/PlanarFieldType.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "Base/AString.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // than allowed, fills exactly its pixels, and is premultiplied.
 
 #include "Base/AString.h"
-#include "Platform/Mac/ImageDecoder.h"
+#include "Platform/Qt/ImageDecoder.h"
 #include "Storage/ReadFileToAString.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"

@@ -2,7 +2,7 @@
 // the resources folder, into the tables of both directions.
 
 #include "Base/String.h"
-#include "Connectivity/ModelIO/LdrawMapXMLLoader.h"
+#include "ModelIO/LdrawMapXMLLoader.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
 

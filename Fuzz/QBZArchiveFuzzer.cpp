@@ -4,8 +4,8 @@
 // records explain, and no member is held in memory after it.
 
 #include "Base/String.h"
-#include "Connectivity/ModelIO/ModelLoaderAbstract.h"
-#include "Connectivity/ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelLoaderAbstract.h"
+#include "ModelIO/ModelLoaderError.h"
 #include "Connectivity/StorageScene2.h"
 #include "Storage/Path.h"
 #include "Storage/Zip/ZipFileHeader.h"

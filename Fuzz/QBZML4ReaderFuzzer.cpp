@@ -3,8 +3,8 @@
 
 #include "Base/AString.h"
 #include "Base/String.h"
-#include "Connectivity/ModelIO/ModelLoaderError.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
+#include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelLoaderQBZML4.h"
 #include "Connectivity/StorageScene2.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzModelChecks.h"

@@ -5,9 +5,9 @@
 
 #include "Base/AString.h"
 #include "Base/String.h"
-#include "Connectivity/ModelIO/ModelLoaderError.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
-#include "Connectivity/ModelIO/ModelSaverQBZML5.h"
+#include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelSaverQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"

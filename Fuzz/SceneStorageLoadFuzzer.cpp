@@ -8,7 +8,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/BrickConnect.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
@@ -16,7 +16,7 @@
 #include "Connectivity/SceneToStorageMaps.h"
 #include "Connectivity/StorageToSceneMaps.h"
 #include "Physics/BulletBrickPhysics.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
 

@@ -4,8 +4,8 @@
 
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
-#include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "Support/FuzzMemoryFolder.h"

@@ -1,120 +1,133 @@
 #!/usr/bin/env python3
-"""Checks that no library includes a header of a library above it.
+"""Checks that no file includes a header of a target that its target does not link.
 
-The layers are DESIGN.md's link order. A source file belongs to the library of
-the longest folder prefix below; an include belongs to the library whose
-folder holds the included file. Tests are not checked: they may reach any
-library they link.
+The allowed table is the build's own link graph (LinkGraph.tsv, written by CMake
+at configure time): a target may include its own headers, those of the targets it
+links, and those that these pass on to their users (CMake's PUBLIC links). So the
+CMake links are the one statement of the layers, and this check keeps the
+includes to them.
+
+A file belongs to the targets that list it as a source; a header that no target
+lists belongs to the libraries owning the nearest folder that holds their sources.
+Headers beside programs (test fixtures) may be included by any target. An include resolves against the include roots; includes of files outside them
+(system and third-party headers) are not checked.
 """
 import os
 import re
 import sys
 
-# (folder, library), longest prefixes first where folders nest.
-LIBRARY_FOLDERS = [
-    ("HBK/Source/Base", "HBKBase"),
-    ("HBK/Source/Storage", "HBKStorage"),
-    ("HBK/Source/Resources", "HBKResources"),
-    ("HBK/Source/Platform", "HBKPlatform"),
-    ("HBK/Source/Connectivity/ConnectionFields", "HBKConnectionFields"),
-    ("HBK/Source/BrickDatabase", "HBKBrickDatabase"),
-    ("HBK/Source/Physics/Interfaces", "HBKPhysicsInterfaces"),
-    ("HBK/Source/Connectivity/ModelIO", "HBKModelIO"),
-    ("HBK/Source/Connectivity", "HBKConnectivity"),
-    ("HBK/Source/Physics", "HBKPhysics"),
-    ("HBK/Source/Render", "HBKRender"),
-    ("HBK/Source/UI", "HBKUI"),
-    ("HBK/Source/Script", "HBKScript"),
-    ("Products/KIV/Source/KIVLib", "KIVLib"),
-    ("Products/KIV/Source/Kivmaker", "Kivmaker"),
-    ("Products/KIV/Plugins", "Plugins"),
-    ("Products/KIV/Tools", "Tools"),
-]
-
-# What each library may include directly; what those may include follows.
-ALLOWED = {
-    "HBKBase": [],
-    "HBKStorage": ["HBKBase"],
-    "HBKResources": ["HBKStorage"],
-    "HBKPlatform": ["HBKResources"],
-    "HBKConnectionFields": ["HBKResources"],
-    "HBKBrickDatabase": ["HBKConnectionFields"],
-    "HBKPhysicsInterfaces": ["HBKBrickDatabase"],
-    "HBKConnectivity": ["HBKPhysicsInterfaces"],
-    "HBKPhysics": ["HBKConnectivity"],
-    "HBKModelIO": ["HBKPhysics"],
-    "HBKRender": ["HBKModelIO", "HBKPlatform"],
-    "HBKUI": ["HBKRender"],
-    "HBKScript": ["HBKUI"],
-    "KIVLib": ["HBKScript"],
-    "Kivmaker": ["KIVLib"],
-    "Plugins": ["HBKModelIO"],
-    "Tools": ["KIVLib"],
-}
-
-INCLUDE_ROOTS = ["HBK/Source", "Products/KIV/Source", "Products/KIV/Tools"]
+INCLUDE_ROOTS = ["HBK/Source", "Products/KIV/Source", "Products/KIV/Tools", "HBK/Tests"]
+CHECKED_FOLDERS = ["HBK/Source", "Products/KIV/Source", "Products/KIV/Plugins", "Products/KIV/Tools",
+                   "HBK/Tests", "Products/KIV/Tests"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
-def reachable(library):
-    seen = set()
-    pending = [library]
-    while pending:
-        current = pending.pop()
-        if current not in seen:
-            seen.add(current)
-            pending.extend(ALLOWED[current])
-    return seen
+class LinkGraph:
+    def __init__(self, root, graph_path):
+        self.root = root
+        self.links = {}
+        self.passed_on = {}
+        self.owners_of_file = {}
+        self.owners_of_folder = {}
+        self.programs = set()
+        with open(graph_path, encoding="utf-8") as graph:
+            for line in graph:
+                fields = line.rstrip("\n").split("\t")
+                if len(fields) == 6:
+                    self._add_target(*fields)
+        known = set(self.links)
+        for table in (self.links, self.passed_on):
+            for target in table:
+                table[target] = [name for name in table[target] if name in known]
+
+    def _add_target(self, target, kind, folder, sources, links, passed_on):
+        self.links[target] = links.split("|") if links else []
+        if kind == "EXECUTABLE":
+            self.programs.add(target)
+        self.passed_on[target] = passed_on.split("|") if passed_on else []
+        for source in sources.split("|"):
+            if not source:
+                continue
+            path = os.path.relpath(os.path.normpath(os.path.join(folder, source)), self.root)
+            self.owners_of_file.setdefault(path, set()).add(target)
+            self.owners_of_folder.setdefault(os.path.dirname(path), set()).add(target)
+
+    def owners(self, relative_path):
+        """The targets a file is checked for: those listing it, or for a header that no
+        target lists, the libraries owning the nearest folder of their sources."""
+        if relative_path in self.owners_of_file:
+            return self.owners_of_file[relative_path]
+        folder = os.path.dirname(relative_path)
+        while folder:
+            libraries = self.owners_of_folder.get(folder, set()) - self.programs
+            if libraries:
+                return libraries
+            folder = os.path.dirname(folder)
+        return set()
+
+    def libraries_owning(self, relative_path):
+        """The libraries a header belongs to; a program's headers (test fixtures) are shared text."""
+        return self.owners(relative_path) - self.programs
+
+    def includable(self, target):
+        """The targets whose headers `target` may include."""
+        allowed = {target}
+        pending = list(self.links[target])
+        while pending:
+            current = pending.pop()
+            if current not in allowed:
+                allowed.add(current)
+                pending.extend(self.passed_on[current])
+        return allowed
 
 
-def library_of(relative_path):
-    for folder, library in LIBRARY_FOLDERS:
-        if relative_path == folder or relative_path.startswith(folder + "/"):
-            return library
-    return None
-
-
-def owner_of_include(root, included):
+def resolve_include(root, including_file, included):
+    beside = os.path.normpath(os.path.join(os.path.dirname(including_file), included))
+    if os.path.isfile(os.path.join(root, beside)):
+        return beside
     for include_root in INCLUDE_ROOTS:
         candidate = os.path.join(include_root, included)
         if os.path.isfile(os.path.join(root, candidate)):
-            return library_of(candidate)
+            return candidate
     return None
 
 
 def source_files(root):
-    for include_root in INCLUDE_ROOTS + ["Products/KIV/Plugins"]:
-        for folder, _, names in os.walk(os.path.join(root, include_root)):
+    for checked in CHECKED_FOLDERS:
+        for folder, _, names in os.walk(os.path.join(root, checked)):
             for name in sorted(names):
                 if name.endswith((".h", ".cpp")):
                     yield os.path.relpath(os.path.join(folder, name), root)
 
 
-def violations(root):
+def violations(root, graph):
     found = []
     for relative_path in source_files(root):
-        library = library_of(relative_path)
-        if library is None:
-            continue
-        allowed = reachable(library)
-        with open(os.path.join(root, relative_path), encoding="utf-8", errors="replace") as source:
-            for number, line in enumerate(source, 1):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                owner = owner_of_include(root, match.group(1))
-                if owner is not None and owner not in allowed:
-                    found.append(f"{relative_path}:{number}: {library} includes {match.group(1)} of {owner}")
+        for target in sorted(graph.owners(relative_path)):
+            allowed = graph.includable(target)
+            with open(os.path.join(root, relative_path), encoding="utf-8", errors="replace") as source:
+                for number, line in enumerate(source, 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    included = resolve_include(root, relative_path, match.group(1))
+                    owners = graph.libraries_owning(included) if included else set()
+                    if owners and not owners & allowed:
+                        found.append(f"{relative_path}:{number}: {target} includes {match.group(1)} of "
+                                     f"{', '.join(sorted(owners))}, which it does not link")
     return found
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    found = violations(os.path.abspath(root))
+    if len(sys.argv) != 3:
+        print("usage: check-include-layers.py <source folder> <LinkGraph.tsv>")
+        return 2
+    root = os.path.abspath(sys.argv[1])
+    found = violations(root, LinkGraph(root, sys.argv[2]))
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} includes reach above their library's layer")
+        print(f"{len(found)} includes reach a target that their own does not link")
         return 1
     return 0
 

@@ -6,7 +6,8 @@ build="$root/build/debug"
 
 "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+# Benchmarks are measured on a Release build of their own; the tests do not need them.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIVMAKER_TESTS=ON -DKIVMAKER_BENCHMARKS=OFF
 cmake --build "$build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
@@ -18,7 +19,8 @@ jobs="$(nproc)"
 cd "$build"
 ctest --output-on-failure -j "$jobs" -LE gui
 
-# Tests that need a display run under a virtual X server.
+# Tests that need a display share one virtual X server and run in parallel; those that show
+# windows on it and read them back take turns (their "screen" resource lock).
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" -L gui
 fi

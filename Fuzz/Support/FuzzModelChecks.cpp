@@ -1,11 +1,11 @@
 #include "Support/FuzzModelChecks.h"
 
 #include "Base/String.h"
-#include "Connectivity/ModelIO/ModelLoader.h"
-#include "Connectivity/ModelIO/ModelLoaderError.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
-#include "Connectivity/ModelIO/ModelLoaderStorageScene.h"
-#include "Connectivity/ModelIO/ModelSaverQBZML4.h"
+#include "ModelIO/ModelLoader.h"
+#include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelLoaderQBZML4.h"
+#include "ModelIO/ModelLoaderStorageScene.h"
+#include "ModelIO/ModelSaverQBZML4.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
 

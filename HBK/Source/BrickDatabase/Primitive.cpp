@@ -1,9 +1,9 @@
 #include "BrickDatabase/Primitive.h"
 
-#include "Connectivity/ConnectionFields/ConnectionField.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
-#include "Connectivity/ConnectionFields/ConnectionPoint.h"
+#include "ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionPoint.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #include "BrickDatabase/PrimitiveIndexCheck.h"
 
-#include "Connectivity/ConnectionFields/ConnectionField.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
 
 namespace VARO {
 

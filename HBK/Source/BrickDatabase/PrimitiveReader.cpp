@@ -3,10 +3,10 @@
 #include "Base/CString.h"
 #include "Base/String.h"
 #include "Base/TextEncoding.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldFactory.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
-#include "Connectivity/ConnectionFields/PlanarCompatibilityTable.h"
+#include "ConnectionFields/ConnectionFieldBall.h"
+#include "ConnectionFields/ConnectionFieldFactory.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/PlanarCompatibilityTable.h"
 
 
 #include <climits>

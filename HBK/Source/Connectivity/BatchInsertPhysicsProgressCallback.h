@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Connectivity/Scene.h"
-#include "Physics/Interfaces/PhysicsProgressCallback.h"
+#include "PhysicsInterfaces/PhysicsProgressCallback.h"
 
 namespace VARO {
 

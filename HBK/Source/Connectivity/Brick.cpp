@@ -1,7 +1,7 @@
 #include "Connectivity/Brick.h"
 
 #include "Base/Geometry/BoundingBox.h"
-#include "Connectivity/ConnectionFields/ConnectionResult.h"
+#include "ConnectionFields/ConnectionResult.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"

@@ -6,12 +6,12 @@
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
 #include "Connectivity/ShapeCacheKey.h"
-#include "Physics/Interfaces/BaseBrickPhysics.h"
-#include "Physics/Interfaces/InterfacePointer.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
-#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
-#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/BaseBrickPhysics.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 
 #include <mutex>
 

@@ -1,9 +1,9 @@
 #include "Connectivity/CanConnectPhysicsCollisionCallbackHelper.h"
 
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
-#include "Connectivity/ConnectionFields/ConnectionResult.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionResult.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Types.h"
-#include "Physics/Interfaces/PhysicsCollisionCallback.h"
+#include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 
 namespace VARO {
 

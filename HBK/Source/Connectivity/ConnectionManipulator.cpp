@@ -1,9 +1,9 @@
 #include "Connectivity/ConnectionManipulator.h"
 
 #include "Connectivity/RigidConnection.h"
-#include "Physics/Interfaces/InterfacePointer.h"
-#include "Physics/Interfaces/PhysicsBallConnection.h"
-#include "Physics/Interfaces/PhysicsHingeConnection.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsBallConnection.h"
+#include "PhysicsInterfaces/PhysicsHingeConnection.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #include "Connectivity/FigureConnectionFieldObserver.h"
 
-#include "Connectivity/ConnectionFields/ConnectionField.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 
 #include <cmath>
 

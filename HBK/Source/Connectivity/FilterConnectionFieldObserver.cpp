@@ -1,6 +1,6 @@
 #include "Connectivity/FilterConnectionFieldObserver.h"
 
-#include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionField.h"
 #include "Connectivity/PrimitiveElement.h"
 
 namespace VARO {

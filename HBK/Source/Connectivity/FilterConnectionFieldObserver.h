@@ -3,7 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldObserver.h"
+#include "ConnectionFields/ConnectionFieldObserver.h"
 
 namespace VARO {
 

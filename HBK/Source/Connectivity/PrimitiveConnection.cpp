@@ -3,7 +3,7 @@
 #include "Base/Assertions.h"
 #include "Base/Geometry/Intersection.h"
 #include "Base/Geometry/Matrix3D.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldLineHelper.h"
+#include "ConnectionFields/ConnectionFieldLineHelper.h"
 #include "Connectivity/PrimitiveElement.h"
 
 

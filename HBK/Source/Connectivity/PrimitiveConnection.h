@@ -3,7 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/Object.h"
-#include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionField.h"
 #include "Connectivity/JointCombination.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveJointType.h"

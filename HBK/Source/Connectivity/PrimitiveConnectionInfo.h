@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connectivity/ConnectionFields/ConnectionFieldIndices.h"
+#include "ConnectionFields/ConnectionFieldIndices.h"
 
 namespace VARO {
 

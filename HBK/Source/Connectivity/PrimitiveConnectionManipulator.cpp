@@ -7,7 +7,7 @@
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidConnectionManipulator.h"
 #include "Connectivity/RigidElement.h"
-#include "Physics/Interfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
 
 namespace VARO {
 

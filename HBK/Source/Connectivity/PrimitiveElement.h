@@ -8,11 +8,11 @@
 #include "Connectivity/BehaviorElement.h"
 #include "Connectivity/ConnectionMap.h"
 #include "Connectivity/PrimitiveConnection.h"
-#include "Connectivity/ConnectionFields/ConnectionField.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldContext.h"
+#include "ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionFieldContext.h"
 #include "Connectivity/ElementType.h"
-#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 
 namespace VARO {
 

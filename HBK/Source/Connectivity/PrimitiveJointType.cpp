@@ -1,6 +1,6 @@
 #include "Connectivity/PrimitiveJointType.h"
 
-#include "Physics/Interfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
 
 namespace VARO::PrimitiveJointType {
 

@@ -2,7 +2,7 @@
 
 #include "Base/BasicArray.h"
 #include "Base/Object.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldAttributes.h"
+#include "ConnectionFields/ConnectionFieldAttributes.h"
 #include "Connectivity/JointCombination.h"
 
 namespace VARO {

@@ -8,11 +8,11 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
-#include "Physics/Interfaces/BaseBrickPhysics.h"
-#include "Physics/Interfaces/PhysicsBallConnection.h"
-#include "Physics/Interfaces/PhysicsFreeConnection.h"
-#include "Physics/Interfaces/PhysicsHingeConnection.h"
-#include "Physics/Interfaces/PhysicsSlideHingeConnection.h"
+#include "PhysicsInterfaces/BaseBrickPhysics.h"
+#include "PhysicsInterfaces/PhysicsBallConnection.h"
+#include "PhysicsInterfaces/PhysicsFreeConnection.h"
+#include "PhysicsInterfaces/PhysicsHingeConnection.h"
+#include "PhysicsInterfaces/PhysicsSlideHingeConnection.h"
 
 namespace VARO {
 

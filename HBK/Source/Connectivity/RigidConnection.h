@@ -3,8 +3,8 @@
 #include "Base/BasicArray.h"
 #include "Base/Object.h"
 #include "Connectivity/JointCombination.h"
-#include "Physics/Interfaces/InterfacePointer.h"
-#include "Physics/Interfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
 
 namespace VARO {
 

@@ -4,7 +4,7 @@
 #include "Connectivity/PrimitiveRigidConnection.h"
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
-#include "Physics/Interfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
 
 namespace VARO {
 

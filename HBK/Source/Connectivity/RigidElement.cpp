@@ -8,7 +8,7 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/Scene.h"
-#include "Physics/Interfaces/BaseBrickPhysicsScene.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
 namespace VARO {
 

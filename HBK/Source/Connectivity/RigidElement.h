@@ -8,8 +8,8 @@
 #include "Connectivity/ConnectionMap.h"
 #include "Connectivity/Element.h"
 #include "Connectivity/RigidConnection.h"
-#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 
 namespace VARO {
 

@@ -13,9 +13,9 @@
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/SceneCopyMaps.h"
 #include "Connectivity/SceneObserver.h"
-#include "Physics/Interfaces/BaseBrickPhysics.h"
-#include "Physics/Interfaces/BaseBrickPhysicsScene.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/BaseBrickPhysics.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 
 #include <set>
 

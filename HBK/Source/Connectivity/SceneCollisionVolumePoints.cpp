@@ -3,9 +3,9 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
-#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 
 namespace VARO {
 

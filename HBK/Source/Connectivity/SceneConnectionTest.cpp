@@ -2,7 +2,7 @@
 #include "Base/TimeSamplerScope.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/CanConnectPhysicsCollisionCallback.h"
-#include "Connectivity/ConnectionFields/ConnectionResult.h"
+#include "ConnectionFields/ConnectionResult.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveRigidElement.h"

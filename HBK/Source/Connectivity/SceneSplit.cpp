@@ -1,4 +1,4 @@
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveElement.h"

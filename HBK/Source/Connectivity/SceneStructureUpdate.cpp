@@ -1,7 +1,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/BrickConnect.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveElement.h"
@@ -11,7 +11,7 @@
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
-#include "Physics/Interfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
 
 namespace VARO {
 

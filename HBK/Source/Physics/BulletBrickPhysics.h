@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Physics/Interfaces/BaseBrickPhysics.h"
+#include "PhysicsInterfaces/BaseBrickPhysics.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsScene.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
 #include "Physics/Kit/KitJoint.h"
 #include "Physics/Kit/KitPart.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Types.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldAttributes.h"
+#include "ConnectionFields/ConnectionFieldAttributes.h"
 
 #include <memory>
 #include <vector>

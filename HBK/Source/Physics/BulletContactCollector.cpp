@@ -2,8 +2,8 @@
 
 #include "Physics/BulletPhysicsBrickPlacedGeometry.h"
 #include "Physics/BulletShapeCollisionFilter.h"
-#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
-#include "Physics/Interfaces/PhysicsCollisionCallback.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsJointConnection.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionBall.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionBall.h"
 
 namespace VARO {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionFree.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionFree.h"
 #include "Physics/Tolerances.h"
 
 namespace VARO {

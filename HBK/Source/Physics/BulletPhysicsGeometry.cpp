@@ -1,6 +1,6 @@
 #include "Physics/BulletPhysicsGeometry.h"
 
-#include "Physics/Interfaces/KitInterfaceIds.h"
+#include "PhysicsInterfaces/KitInterfaceIds.h"
 
 namespace VARO {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Physics/Interfaces/IUnknown.h"
+#include "PhysicsInterfaces/IUnknown.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsGeometryCommon.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsGeometryCommon.h"
-#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
+#include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
 
 namespace VARO {
 

@@ -2,8 +2,8 @@
 
 #include "Physics/BulletPhysicsGeometry.h"
 #include "Physics/BulletSharedGeometryList.h"
-#include "Physics/Interfaces/InterfaceCount.h"
-#include "Physics/Interfaces/PhysicsGeometry.h"
+#include "PhysicsInterfaces/InterfaceCount.h"
+#include "PhysicsInterfaces/PhysicsGeometry.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "Base/Geometry/Matrix3D.h"
 #include "Physics/BulletPhysicsGeometryCommon.h"
-#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
 
 #include <vector>
 

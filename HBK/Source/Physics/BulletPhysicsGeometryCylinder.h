@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsGeometryCommon.h"
-#include "Physics/Interfaces/PhysicsGeometryCylinder.h"
+#include "PhysicsInterfaces/PhysicsGeometryCylinder.h"
 
 namespace VARO {
 

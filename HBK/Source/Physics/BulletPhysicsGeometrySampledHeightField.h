@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsGeometryCommon.h"
-#include "Physics/Interfaces/PhysicsGeometrySampledHeightField.h"
+#include "PhysicsInterfaces/PhysicsGeometrySampledHeightField.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsGeometryCommon.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 
 namespace VARO {
 

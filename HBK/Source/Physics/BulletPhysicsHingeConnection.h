@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsJointConnection.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionHinge.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHinge.h"
 
 namespace VARO {
 

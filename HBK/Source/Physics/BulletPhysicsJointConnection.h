@@ -2,8 +2,8 @@
 
 #include "Base/Geometry/Matrix3D.h"
 #include "Physics/BulletConnectionJoints.h"
-#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsScene.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "Physics/Kit/KitJoint.h"
 #include "Physics/Tolerances.h"
 

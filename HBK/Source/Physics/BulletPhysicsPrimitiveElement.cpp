@@ -2,7 +2,7 @@
 
 #include "Physics/BulletCollisionGeometryMaker.h"
 #include "Physics/BulletPhysicsGeometry.h"
-#include "Physics/Interfaces/PhysicsGeometry.h"
+#include "PhysicsInterfaces/PhysicsGeometry.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitMessages.h"
 

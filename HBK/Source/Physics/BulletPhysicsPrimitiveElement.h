@@ -4,7 +4,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Physics/BulletPhysicsBrickPlacedGeometry.h"
 #include "Physics/BulletShapeCollisionFilter.h"
-#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
 
 #include <memory>
 #include <vector>

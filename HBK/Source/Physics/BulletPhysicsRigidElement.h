@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsSceneElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "Physics/Kit/KitTransform.h"
 
 namespace VARO {

@@ -4,8 +4,8 @@
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
-#include "Physics/Interfaces/BaseBrickPhysicsSimulationSolver.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
 #include "Physics/Kit/KitPart.h"
 #include "Physics/LoopGroups.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/ActiveRigidElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsScene.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitUniverse.h"
 

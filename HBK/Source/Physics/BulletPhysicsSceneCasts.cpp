@@ -11,7 +11,7 @@
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsScene.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
-#include "Physics/Interfaces/PhysicsCollisionCallback.h"
+#include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 #include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitMessages.h"

@@ -2,7 +2,7 @@
 
 #include "Physics/BulletPhysicsGeometry.h"
 #include "Physics/BulletPhysicsScene.h"
-#include "Physics/Interfaces/PhysicsGeometry.h"
+#include "PhysicsInterfaces/PhysicsGeometry.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
 

@@ -4,9 +4,9 @@
 #include "Physics/BulletPhysicsPlacedGeometry.h"
 #include "Physics/BulletPhysicsSceneElement.h"
 #include "Physics/BulletShapeCollisionFilter.h"
-#include "Physics/Interfaces/InterfaceCount.h"
-#include "Physics/Interfaces/PhysicsShape.h"
-#include "Physics/Interfaces/PhysicsSceneryElement.h"
+#include "PhysicsInterfaces/InterfaceCount.h"
+#include "PhysicsInterfaces/PhysicsShape.h"
+#include "PhysicsInterfaces/PhysicsSceneryElement.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Physics/BulletPhysicsJointConnection.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionSlideHinge.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionSlideHinge.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Geometry/Matrix3D.h"
-#include "Physics/Interfaces/BaseBrickPhysicsSnapshot.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsSnapshot.h"
 #include "Physics/Kit/KitTransform.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "Physics/LoopGroups.h"
 
 #include "Physics/BulletPhysicsRigidElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
-#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsScene.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "Base/Preferences.h"
 #include "Base/String.h"
 #include "Base/ValueText.h"
-#include "Platform/Mac/Application.h"
+#include "Platform/Qt/Application.h"
 #include "Resources/LocalizedString.h"
 #include "Script/LuaArgumentErrors.h"
 #include "Script/LuaState.h"

@@ -1,6 +1,6 @@
 #include "UI/ButtonControl.h"
 
-#include "Platform/Mac/Font.h"
+#include "Platform/Qt/Font.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlManager.h"
 #include "UI/ImageLoader.h"

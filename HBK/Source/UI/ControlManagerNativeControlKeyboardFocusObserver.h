@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Mac/NativeControlKeyboardFocusObserver.h"
+#include "Platform/Qt/NativeControlKeyboardFocusObserver.h"
 #include "UI/ControlManagerObserver.h"
 
 namespace VARO {

@@ -1,6 +1,6 @@
 #include "UI/KIVButtonControl.h"
 
-#include "Platform/Mac/Font.h"
+#include "Platform/Qt/Font.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
 #include "UI/RenderControlManager.h"

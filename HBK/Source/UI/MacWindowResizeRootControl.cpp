@@ -1,6 +1,6 @@
 #include "UI/MacWindowResizeRootControl.h"
 
-#include "Platform/Mac/Window.h"
+#include "Platform/Qt/Window.h"
 #include "UI/ControlManager.h"
 #include "UI/ControlRenderContext.h"
 

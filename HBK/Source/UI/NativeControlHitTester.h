@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Geometry/Vector2.h"
-#include "Platform/Mac/HitTester.h"
+#include "Platform/Qt/HitTester.h"
 
 namespace VARO {
 

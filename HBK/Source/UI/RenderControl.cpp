@@ -1,7 +1,7 @@
 #include "UI/RenderControl.h"
 
 #include "Base/ObjectFactory.h"
-#include "Platform/Mac/Font.h"
+#include "Platform/Qt/Font.h"
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/TextLayoutRender.h"

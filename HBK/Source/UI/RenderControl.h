@@ -3,7 +3,7 @@
 #include "Base/Geometry/Rect.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
-#include "Platform/Mac/TextLayoutObserver.h"
+#include "Platform/Qt/TextLayoutObserver.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/TextLayoutRender.h"
 #include "Render/OpenGLRender/Texture.h"

@@ -1,8 +1,8 @@
 #include "UI/RenderControlManager.h"
 
 #include "Base/ObjectFactory.h"
-#include "Platform/Mac/Font.h"
-#include "Platform/Mac/Window.h"
+#include "Platform/Qt/Font.h"
+#include "Platform/Qt/Window.h"
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/TextLayoutRender.h"
 #include "Render/OpenGLRender/Texture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/RefPointer.h"
-#include "Platform/Mac/ModalUpdateReciever.h"
+#include "Platform/Qt/ModalUpdateReciever.h"
 #include "UI/Control.h"
 #include "UI/ControlManager.h"
 

@@ -3,7 +3,7 @@
 #include "Base/FourCharCode.h"
 #include "Base/ObjectFactory.h"
 #include "Base/ObjectRegistry.h"
-#include "Platform/Mac/Font.h"
+#include "Platform/Qt/Font.h"
 #include "UI/ControlManager.h"
 #include "UI/FramedTextControl.h"
 

@@ -1,7 +1,7 @@
 #include "UI/WindowControl.h"
 
 #include "Base/ObjectFactory.h"
-#include "Platform/Mac/Font.h"
+#include "Platform/Qt/Font.h"
 #include "UI/ControlManager.h"
 #include "UI/ControlRenderContext.h"
 #include "UI/DragControl.h"

@@ -1,5 +1,6 @@
 #include "Base/AString.h"
 #include "Base/AStringPool.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,6 @@ using namespace VARO;
 
 namespace {
 
-std::string Bytes(const AString& s)
-{
-    return std::string(s.GetData(), s.GetLength());
-}
-
 TEST(AStringPoolTest, PooledTextsReadLikeHeapTexts)
 {
     AStringPool pool;
@@ -25,7 +21,7 @@ TEST(AStringPoolTest, PooledTextsReadLikeHeapTexts)
     {
         const AString made = pool.Make(text.data(), static_cast<u32>(text.size()));
         const AString plain(text.data(), static_cast<u32>(text.size()));
-        EXPECT_EQ(Bytes(made), text);
+        EXPECT_EQ(ToStd(made), text);
         EXPECT_EQ(made.IsNull(), plain.IsNull()) << text.size();
         EXPECT_EQ(made, plain);
         EXPECT_EQ(made.GetData()[made.GetLength()], '\0');
@@ -43,16 +39,16 @@ TEST(AStringPoolTest, CopiesShareAndAChangeGivesTheChangerItsOwnBlock)
     EXPECT_EQ(copy.GetData(), first.GetData());
 
     copy.Append("s", 1);
-    EXPECT_EQ(Bytes(copy), "values");
-    EXPECT_EQ(Bytes(first), "value");
+    EXPECT_EQ(ToStd(copy), "values");
+    EXPECT_EQ(ToStd(first), "value");
     EXPECT_EQ(first.GetExtraOwners(), 0u);
 
     // A sole owner writes in place within its bytes and moves out to grow.
     first.Erase(0, 1);
-    EXPECT_EQ(Bytes(first), "alue");
+    EXPECT_EQ(ToStd(first), "alue");
     first.Append(" and more than its pooled bytes hold", 36);
-    EXPECT_EQ(Bytes(first), "alue and more than its pooled bytes hold");
-    EXPECT_EQ(Bytes(second), "other");
+    EXPECT_EQ(ToStd(first), "alue and more than its pooled bytes hold");
+    EXPECT_EQ(ToStd(second), "other");
 }
 
 // Texts fill many pages; each must outlive the pool and its neighbours, on
@@ -73,7 +69,7 @@ TEST(AStringPoolTest, TextsOutliveThePoolAndTheirNeighbours)
     std::thread releaser([moved = std::move(others)]() mutable { moved.clear(); });
     releaser.join();
     for (size_t k = 0; k < kept.size(); ++k)
-        EXPECT_EQ(Bytes(kept[k]), "text " + std::to_string(k * 7));
+        EXPECT_EQ(ToStd(kept[k]), "text " + std::to_string(k * 7));
 }
 
 } // namespace

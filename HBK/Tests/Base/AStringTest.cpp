@@ -1,6 +1,7 @@
 #include "Base/AString.h"
 #include "Base/Exception.h"
 #include "Base/Less.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@
 using namespace VARO;
 
 namespace {
-
-std::string Bytes(const AString& s)
-{
-    return std::string(s.GetData(), s.GetLength());
-}
 
 TEST(AStringTest, NullStringIsEmptyAndReadsAsEmptyText)
 {
@@ -60,7 +56,7 @@ TEST(AStringTest, AppendGrowsToDoubleCapacityThroughBlockRule)
     const std::string forty(40, 'x');
     s.Append(forty.data(), 40);
     EXPECT_EQ(s.GetCapacity(), 106u);
-    EXPECT_EQ(Bytes(s), "abcde" + forty);
+    EXPECT_EQ(ToStd(s), "abcde" + forty);
     EXPECT_EQ(s.GetData()[45], '\0');
 }
 
@@ -113,7 +109,7 @@ TEST(AStringTest, ChangingACopyKeepsTheOriginal)
         AString original("hello");
         AString copy(original);
         change(copy);
-        EXPECT_EQ(Bytes(original), "hello") << name;
+        EXPECT_EQ(ToStd(original), "hello") << name;
         EXPECT_EQ(original.GetExtraOwners(), 0u) << name;
         EXPECT_EQ(copy.GetExtraOwners(), 0u) << name;
         EXPECT_NE(original.GetData(), copy.GetData()) << name;
@@ -124,11 +120,11 @@ TEST(AStringTest, AppendToSelfSurvivesGrowth)
 {
     AString s("abc");
     s.Append(s);
-    EXPECT_EQ(Bytes(s), "abcabc");
+    EXPECT_EQ(ToStd(s), "abcabc");
 
     AString big(std::string(37, 'x').c_str());
     big.AppendSubstring(big, 30, 100);
-    EXPECT_EQ(Bytes(big), std::string(44, 'x'));
+    EXPECT_EQ(ToStd(big), std::string(44, 'x'));
 }
 
 TEST(AStringTest, AppendOfSharedBytesIntoSharedBuffer)
@@ -136,8 +132,8 @@ TEST(AStringTest, AppendOfSharedBytesIntoSharedBuffer)
     AString a("abc");
     AString b(a);
     b.Append(a);
-    EXPECT_EQ(Bytes(a), "abc");
-    EXPECT_EQ(Bytes(b), "abcabc");
+    EXPECT_EQ(ToStd(a), "abc");
+    EXPECT_EQ(ToStd(b), "abcabc");
 }
 
 TEST(AStringTest, BytesMayContainNul)
@@ -163,7 +159,7 @@ TEST(AStringTest, AppendSubstringClampsRange)
     {
         AString s(">");
         s.AppendSubstring(src, c.pos, c.count);
-        EXPECT_EQ(Bytes(s), c.expected) << c.pos << "," << c.count;
+        EXPECT_EQ(ToStd(s), c.expected) << c.pos << "," << c.count;
     }
 }
 
@@ -181,7 +177,7 @@ TEST(AStringTest, AssignSubstringCopiesPart)
     const AString src("abcd");
     AString s("old text");
     s.AssignSubstring(src, 1, 2);
-    EXPECT_EQ(Bytes(s), "bc");
+    EXPECT_EQ(ToStd(s), "bc");
     EXPECT_NE(s.GetData(), src.GetData() + 1);
     EXPECT_EQ(src.GetExtraOwners(), 0u);
 
@@ -193,7 +189,7 @@ TEST(AStringTest, AssignSubstringOfItselfWorksInPlace)
 {
     AString s("abcdef");
     s.AssignSubstring(s, 1, 3);
-    EXPECT_EQ(Bytes(s), "bcd");
+    EXPECT_EQ(ToStd(s), "bcd");
 
     s.AssignSubstring(s, 9, 1);
     EXPECT_TRUE(s.IsNull());
@@ -214,7 +210,7 @@ TEST(AStringTest, Erase)
     {
         AString s(c.text);
         s.Erase(c.pos, c.count);
-        EXPECT_EQ(Bytes(s), c.expected) << c.text << " " << c.pos << "," << c.count;
+        EXPECT_EQ(ToStd(s), c.expected) << c.text << " " << c.pos << "," << c.count;
         EXPECT_EQ(s.GetData()[s.GetLength()], '\0');
     }
 }
@@ -246,7 +242,7 @@ TEST(AStringTest, Replace)
     {
         AString s(c.text);
         s.Replace(c.pos, c.count, c.with, u32(std::string(c.with).size()));
-        EXPECT_EQ(Bytes(s), c.expected) << c.text << " " << c.pos << "," << c.count << " " << c.with;
+        EXPECT_EQ(ToStd(s), c.expected) << c.text << " " << c.pos << "," << c.count << " " << c.with;
     }
 }
 
@@ -255,21 +251,21 @@ TEST(AStringTest, ReplaceGrowsPastCapacity)
     AString s("abcd");
     const std::string inserted(50, 'y');
     s.Replace(2, 1, inserted.data(), u32(inserted.size()));
-    EXPECT_EQ(Bytes(s), "ab" + inserted + "d");
+    EXPECT_EQ(ToStd(s), "ab" + inserted + "d");
 }
 
 TEST(AStringTest, ReplaceWithOwnBytes)
 {
     AString s("abcdef");
     s.Replace(0, 1, s.GetData() + 3, 3);
-    EXPECT_EQ(Bytes(s), "defbcdef");
+    EXPECT_EQ(ToStd(s), "defbcdef");
 }
 
 TEST(AStringTest, ReplacePastEndThrowsAndLeavesText)
 {
     AString s("abcd");
     EXPECT_THROW(s.Replace(5, 1, "x", 1), RangeException*);
-    EXPECT_EQ(Bytes(s), "abcd");
+    EXPECT_EQ(ToStd(s), "abcd");
 }
 
 // The length test must fire before anything is allocated or read: the byte
@@ -280,7 +276,7 @@ TEST(AStringTest, LengthOverflowThrowsBeforeAllocating)
     EXPECT_THROW(s.Append("x", 0xFFFFFFFF - 3), RangeException*);
     EXPECT_THROW(s.Replace(0, 1, "x", 0xFFFFFFFF - 2), RangeException*);
     EXPECT_THROW(s.Reserve(0xFFFFFFFF, false), RangeException*);
-    EXPECT_EQ(Bytes(s), "abc");
+    EXPECT_EQ(ToStd(s), "abc");
 
     AString empty;
     EXPECT_THROW(empty.Append("x", 0xFFFFFFFF), RangeException*);
@@ -293,7 +289,7 @@ TEST(AStringTest, SetLengthPastCapacityThrows)
     s.Reserve(5, true);
     std::memcpy(s.GetBuffer(), "hello", 5);
     s.SetLength(5);
-    EXPECT_EQ(Bytes(s), "hello");
+    EXPECT_EQ(ToStd(s), "hello");
     EXPECT_THROW(s.SetLength(38), RangeException*);
 }
 
@@ -346,7 +342,7 @@ TEST(AStringTest, OwnerCountSurvivesConcurrentCopies)
         thread.join();
     }
     EXPECT_EQ(shared.GetExtraOwners(), 0u);
-    EXPECT_EQ(Bytes(shared), "shared text");
+    EXPECT_EQ(ToStd(shared), "shared text");
 }
 
 } // namespace

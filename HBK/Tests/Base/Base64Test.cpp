@@ -1,4 +1,5 @@
 #include "Base/Base64.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,6 @@
 using namespace VARO;
 
 namespace {
-
-std::string Bytes(const AString& s)
-{
-    return std::string(s.GetData(), s.GetLength());
-}
 
 TEST(Base64Test, EncodesRfc4648Vectors)
 {
@@ -28,7 +24,7 @@ TEST(Base64Test, EncodesRfc4648Vectors)
     {
         AString out;
         EXPECT_TRUE(Base64Encode(c.input.data(), u32(c.input.size()), out));
-        EXPECT_EQ(Bytes(out), c.expected);
+        EXPECT_EQ(ToStd(out), c.expected);
     }
 }
 
@@ -44,15 +40,15 @@ TEST(Base64Test, AppendsToExistingText)
     AString out("name:");
     const AString shared(out);
     EXPECT_TRUE(Base64Encode("foo", 3, out));
-    EXPECT_EQ(Bytes(out), "name:Zm9v");
-    EXPECT_EQ(Bytes(shared), "name:");
+    EXPECT_EQ(ToStd(out), "name:Zm9v");
+    EXPECT_EQ(ToStd(shared), "name:");
 }
 
 TEST(Base64Test, EncodesBytesOfTheOutputItself)
 {
     AString out(std::string(31, 'a').c_str());
     EXPECT_TRUE(Base64Encode(out.GetData(), 3, out));
-    EXPECT_EQ(Bytes(out), std::string(31, 'a') + "YWFh");
+    EXPECT_EQ(ToStd(out), std::string(31, 'a') + "YWFh");
 }
 
 } // namespace

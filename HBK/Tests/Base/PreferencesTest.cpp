@@ -3,6 +3,7 @@
 #include "Base/ObjectRegistry.h"
 #include "Base/ObjectRegistryInstantiator.h"
 #include "Base/Preferences.h"
+#include "Support/MemoryPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,6 @@ using namespace VARO;
 namespace {
 
 // A test double: values in a map, observers told of every change.
-class FakePreferences : public Preferences
-{
-public:
-    bool GetPreference(const String& key, String& value) override
-    {
-        const auto found = values.find(key.ToUTF8().GetData());
-        if (found == values.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    void SetPreference(const String& key, const String& value) override
-    {
-        values[key.ToUTF8().GetData()] = value;
-        NotifyPreferenceChanged(key);
-    }
-    std::map<std::string, String> values;
-};
-
 class KeyLog : public PreferencesObserver
 {
 public:
@@ -43,7 +25,7 @@ public:
 class FakePreferencesInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(new FakePreferences()); }
+    RefPointer<Object> Create() override { return RefPointer<Object>(new Testing::MemoryPreferences()); }
 };
 
 TEST(PreferencesTest, GetReadsTheRegistryAndObserversHearChanges)

@@ -1,4 +1,5 @@
 #include "Base/TextEncoding.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@
 using namespace VARO;
 
 namespace {
-
-std::string Bytes(const AString& s)
-{
-    return std::string(s.GetData(), s.GetLength());
-}
 
 std::u16string Units(const String& s)
 {
@@ -70,7 +66,7 @@ TEST(TextEncodingTest, EncodesExactBytes)
     for (const auto& c : cases)
     {
         const AString encoded = EncodeString(c.encoding, Text(c.text), 0, String::npos);
-        EXPECT_EQ(Bytes(encoded), c.bytes) << "encoding " << u32(c.encoding);
+        EXPECT_EQ(ToStd(encoded), c.bytes) << "encoding " << u32(c.encoding);
     }
 }
 
@@ -85,9 +81,9 @@ TEST(TextEncodingTest, UTF16IsFollowedByAZeroUnit)
 TEST(TextEncodingTest, EncodesTheRequestedRange)
 {
     const String text(u"abcdef");
-    EXPECT_EQ(Bytes(EncodeString(TextEncoding::UTF8, text, 2, 3)), "cde");
-    EXPECT_EQ(Bytes(EncodeString(TextEncoding::UTF8, text, 4, String::npos)), "ef");
-    EXPECT_EQ(Bytes(EncodeString(TextEncoding::UTF16LittleEndian, text, 5, 1)), std::string("f\0", 2));
+    EXPECT_EQ(ToStd(EncodeString(TextEncoding::UTF8, text, 2, 3)), "cde");
+    EXPECT_EQ(ToStd(EncodeString(TextEncoding::UTF8, text, 4, String::npos)), "ef");
+    EXPECT_EQ(ToStd(EncodeString(TextEncoding::UTF16LittleEndian, text, 5, 1)), std::string("f\0", 2));
 }
 
 TEST(TextEncodingTest, EmptyRangeGivesEmptyNonNullResult)

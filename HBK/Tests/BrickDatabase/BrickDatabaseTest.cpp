@@ -6,16 +6,17 @@
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
 #include "BrickDatabaseTestSupport.h"
-#include "Connectivity/ConnectionFields/ConnectionField.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldBall.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldFixed.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldHinge.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldRail.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldSlider.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionFieldAxle.h"
+#include "ConnectionFields/ConnectionFieldBall.h"
+#include "ConnectionFields/ConnectionFieldFixed.h"
+#include "ConnectionFields/ConnectionFieldHinge.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionFieldRail.h"
+#include "ConnectionFields/ConnectionFieldSlider.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Storage/Path.h"
+#include "Support/MemoryPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -27,28 +28,11 @@ using namespace VARO::BrickDatabaseTest;
 
 namespace {
 
-class FakePreferences : public Preferences
-{
-public:
-    bool GetPreference(const String& key, String& value) override
-    {
-        const auto found = values.find(ToStd(key));
-        if (found == values.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    void SetPreference(const String& key, const String& value) override { values[ToStd(key)] = value; }
-    void Remove(const char* key) { values.erase(key); }
-
-    std::map<std::string, String> values;
-};
-
 // The process keeps one preferences object; tests set and remove the keys they need.
-FakePreferences& GetFakePreferences()
+Testing::MemoryPreferences& GetFakePreferences()
 {
-    static FakePreferences* preferences = [] {
-        auto* made = new FakePreferences();
+    static Testing::MemoryPreferences* preferences = [] {
+        auto* made = new Testing::MemoryPreferences();
         ObjectRegistry::Get()->Register(FourCharCode("PREF"), made);
         return made;
     }();
@@ -223,11 +207,11 @@ TEST_F(BrickDatabaseTest, AnAliasTooLargeIsSkipped)
 TEST_F(BrickDatabaseTest, DesignNamesFollowTheLanguage)
 {
     RefPointer<BrickDatabase> database = LoadFixture();
-    FakePreferences& preferences = GetFakePreferences();
+    Testing::MemoryPreferences& preferences = GetFakePreferences();
     preferences.SetPreference(String("language"), String("de"));
     EXPECT_EQ(database->GetDesignName(3001), String("Stein 2x4"));
     EXPECT_EQ(database->GetDesignName(3040), String("Roof Tile 1x2/45"));
-    preferences.Remove("language");
+    preferences.RemovePreference(String("language"));
     EXPECT_EQ(database->GetDesignName(3001), String("Brick 2x4"));
     EXPECT_EQ(database->GetDesignName(9999), String());
 }

@@ -9,6 +9,7 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,6 @@ inline RefPointer<Directory> Root()
     static const bool registered = RegisterStorageFactories();
     EXPECT_TRUE(registered);
     return RootDirectory::Get();
-}
-
-inline std::string ToStd(const String& text)
-{
-    return text.ToUTF8().GetData();
 }
 
 // Keeps the trace lines written while it lives.

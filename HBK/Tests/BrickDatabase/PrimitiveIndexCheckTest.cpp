@@ -4,8 +4,8 @@
 #include "BrickDatabase/Primitive.h"
 #include "BrickDatabase/PrimitiveReader.h"
 #include "BrickDatabaseTestSupport.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionFieldAxle.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "BrickDatabase/PrimitiveReader.h"
 
 #include "BrickDatabase/Primitive.h"
-#include "Connectivity/ConnectionFields/ConnectionField.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldFactory.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
-#include "Connectivity/ConnectionFields/ConnectionPoint.h"
+#include "ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionFieldFactory.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionPoint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Base/Geometry/Matrix3D.h"
-#include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionField.h"
 
 #include <gtest/gtest.h>
 

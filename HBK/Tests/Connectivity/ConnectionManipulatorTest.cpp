@@ -1,4 +1,4 @@
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveConnectionManipulator.h"
@@ -253,8 +253,6 @@ TEST_F(ConnectionManipulatorTest, ChangingTheStructureEndsTheActiveManipulator)
     EXPECT_EQ(manipulator->GetElement(), nullptr);
 }
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Plate1x1 = 3024;
 
 TEST(FrozenConnectionManipulatorTest, ARigidDesignOnOneStudUnlocksIntoAHingeAndWeldsAgain)
 {

@@ -1,9 +1,9 @@
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "SceneTestSupport.h"
 #include "Support/FakePhysics/FakePrimitiveElement.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace VARO::Testing {
 
 namespace {
 
-constexpr char Box[] = R"(<Bounding><AABB minX="0" minY="0" minZ="0" maxX="2" maxY="0.32" maxZ="1.2"/></Bounding>
+constexpr char ShapeBounds[] = R"(<Bounding><AABB minX="0" minY="0" minZ="0" maxX="2" maxY="0.32" maxZ="1.2"/></Bounding>
   <Collision><Box sX="1" sY="0.16" sZ="0.6" tx="1" ty="0.16" tz="0.6"/></Collision>)";
 
 // A 5 x 3 grid whose eight interior points are listed row by row between filler borders.
@@ -35,11 +35,11 @@ protected:
     FeaturePointShapeTest()
     {
         static RefPointer<Primitive> studs = MakePrimitive(
-            7500, std::string(Box) + "<Connectivity>" +
+            7500, std::string(ShapeBounds) + "<Connectivity>" +
                       Grid(23, "0.32", "30:1,31:1:16,36:1:8,0:1:4", "0:1:8,0:1:16,0:1,0:1:12") +
                       "<Ball type=\"999000\" flexAttributes=\"-30,30,0,0,0\"/></Connectivity>");
         static RefPointer<Primitive> tubes = MakePrimitive(
-            7501, std::string(Box) + "<Connectivity>" +
+            7501, std::string(ShapeBounds) + "<Connectivity>" +
                       Grid(22, "0", "9:1:32,16:1,11:1:32,12:1", "9:1,16:1,11:1,18:1") +
                       "<Ball type=\"999001\" flexAttributes=\"-30,30,0,0,0\"/></Connectivity>");
         Matrix3D above;

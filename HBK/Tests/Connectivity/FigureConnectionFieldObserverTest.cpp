@@ -12,11 +12,11 @@ namespace VARO::Testing {
 
 namespace {
 
-constexpr char Box[] = R"(<Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="1.6" maxZ="0.4"/></Bounding>)";
+constexpr char FigureBounds[] = R"(<Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="1.6" maxZ="0.4"/></Bounding>)";
 
 RefPointer<Primitive> Figure(u32 designID, const std::string& fields)
 {
-    return MakePrimitive(designID, std::string(Box) + "<Connectivity>" + fields + "</Connectivity>");
+    return MakePrimitive(designID, std::string(FigureBounds) + "<Connectivity>" + fields + "</Connectivity>");
 }
 
 // The figure designs' observers are process-wide, built from the first bone asked for:

@@ -16,7 +16,7 @@ namespace {
 // that no element gets the process-wide observer of its design and every case starts anew.
 constexpr u32 PlainDesign = 9001;
 
-constexpr char Box[] = R"(<Bounding><AABB minX="-0.4" minY="-0.4" minZ="-0.4" maxX="0.4" maxY="2" maxZ="0.4"/></Bounding>)";
+constexpr char CaseBounds[] = R"(<Bounding><AABB minX="-0.4" minY="-0.4" minZ="-0.4" maxX="0.4" maxY="2" maxZ="0.4"/></Bounding>)";
 
 enum class Figure
 {
@@ -26,7 +26,7 @@ enum class Figure
     MiniLegs,
 };
 
-struct Case
+struct FigureCase
 {
     const char* name;
     Figure figure;
@@ -75,10 +75,10 @@ protected:
         return excluded;
     }
 
-    template <class Observer> void Run(const Case& c)
+    template <class Observer> void Run(const FigureCase& c)
     {
         RefPointer<Primitive> primitive =
-            MakePrimitive(PlainDesign, std::string(Box) + "<Connectivity>" + c.fields + "</Connectivity>");
+            MakePrimitive(PlainDesign, std::string(CaseBounds) + "<Connectivity>" + c.fields + "</Connectivity>");
         Observer observer(primitive->GetBone(0));
         EXPECT_EQ(observer.GetObservedField(), c.observed);
         EXPECT_EQ(std::vector<u32>(observer.GetEnableOnConnect().begin(), observer.GetEnableOnConnect().end()),
@@ -112,12 +112,12 @@ protected:
     }
 
     SceneWorld world;
-    RefPointer<Primitive> plug = MakePrimitive(PlainDesign + 1, std::string(Box) + R"(<Connectivity><Fixed type="4"/></Connectivity>)");
+    RefPointer<Primitive> plug = MakePrimitive(PlainDesign + 1, std::string(CaseBounds) + R"(<Connectivity><Fixed type="4"/></Connectivity>)");
 };
 
 TEST_F(FigureObserverCasesTest, TheObserversWatchOneFieldAndSwitchTheExclusionOfOthers)
 {
-    const Case cases[] = {
+    const FigureCase cases[] = {
         {"torso: the neck at 1.2805 counts; the shoulder hinges open, other type-201 hinges close",
          Figure::Torso,
          R"(<Fixed type="31" ty="1.2805"/><Hinge type="201" ty="1.43" tx="0.7"/><Hinge type="201" ty="0.9"/>
@@ -157,7 +157,7 @@ TEST_F(FigureObserverCasesTest, TheObserversWatchOneFieldAndSwitchTheExclusionOf
          Figure::MiniLegs, R"(<Fixed type="5" ty="0.96"/><Fixed type="5"/>)", -1, {0, 1}, {}, false,
          {false, false}, {false, false}},
     };
-    for (const Case& c : cases)
+    for (const FigureCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         switch (c.figure)

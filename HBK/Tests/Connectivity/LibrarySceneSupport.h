@@ -27,6 +27,13 @@ namespace VARO::Testing {
 inline constexpr float StudPitch = 0.8f;
 inline constexpr float BrickHeight = 0.96f;
 inline constexpr float PlateHeight = 0.32f;
+inline constexpr u32 Brick2x4 = 3001;
+inline constexpr u32 Brick1x1 = 3005;
+inline constexpr u32 Brick2x2 = 3003;
+inline constexpr u32 Plate1x2 = 3023;
+inline constexpr u32 Plate1x1 = 3024;
+inline constexpr u32 HingeBase = 3937;
+inline constexpr u32 HingeTop = 3938;
 
 // The brick library as the application ships it: the built "db.zok", mounted and loaded
 // once for the whole run.

@@ -2,7 +2,7 @@
 
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveJointType.h"
-#include "Physics/Interfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
 #include "SceneTestSupport.h"
 #include "ScriptedField.h"
 
@@ -19,7 +19,6 @@ using Frame = ScriptedField::Frame;
 namespace Kind = ConnectionFieldKind;
 namespace Joint = PrimitiveJointType;
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
 const Vector3 Right(1.0f, 0.0f, 0.0f);
 const Vector3 Forward(0.0f, 0.0f, 1.0f);
 

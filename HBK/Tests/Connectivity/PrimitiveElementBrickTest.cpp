@@ -19,7 +19,7 @@ std::vector<u32> ToVector(const BasicArray<u32>& array)
     return std::vector<u32>(array.begin(), array.end());
 }
 
-BasicArray<u32> ToArray(const std::vector<u32>& values)
+BasicArray<u32> ToIndexArray(const std::vector<u32>& values)
 {
     BasicArray<u32> array;
     for (u32 value : values)
@@ -45,8 +45,8 @@ public:
     {
         RefPointer<PaletteBrickPart> part(new PaletteBrickPart);
         part->designID = design;
-        part->materials = ToArray(materials);
-        part->decorations = ToArray(decorations);
+        part->materials = ToIndexArray(materials);
+        part->decorations = ToIndexArray(decorations);
         for (u32 bone = 0; bone < bones; ++bone)
             part->boneTransformations.Append(Translation(static_cast<float>(bone), 0.0f, 0.0f));
         parts.Append(part);
@@ -168,8 +168,8 @@ TEST(PrimitiveElementBrickTest, ASceneBrickIsRecordedWithEveryBoneAtItsPlace)
     RefPointer<Brick> brick(world.creator->CreateBrick(7600));
     RefPointer<Part> part(world.creator->CreatePart(flexible.Get()));
     part->SetBrick(brick.Get());
-    part->SetMaterials(ToArray({21, 1}));
-    part->SetDecorations(ToArray({0, 11}));
+    part->SetMaterials(ToIndexArray({21, 1}));
+    part->SetDecorations(ToIndexArray({0, 11}));
     StorageScene2::Behavior behavior;
     behavior.name = "Wobble";
     BasicArray<StorageScene2::Behavior> behaviors;

@@ -1,8 +1,6 @@
 #include "Base/AString.h"
-#include "BrickDatabase/PrimitiveReader.h"
-#include "BrickLibrary/BrickCatalog.h"
-#include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
+#include "LibrarySceneSupport.h"
 #include "SceneTestSupport.h"
 #include "Support/ConnectivityInvariants.h"
 
@@ -20,26 +18,12 @@ namespace VARO::Testing {
 
 namespace {
 
-constexpr float Stud = 0.8f;
-constexpr float BrickHeight = 0.96f;
+constexpr float Stud = StudPitch;
 
-// A design of the generated brick library, written and read back as the database reads it.
+// A design of the shipped brick library.
 Primitive* LibraryPrimitive(u32 designID)
 {
-    static const BrickCatalog catalog = BrickCatalog::MakeLibrary();
-    static std::map<u32, RefPointer<Primitive>> primitives;
-    RefPointer<Primitive>& primitive = primitives[designID];
-    if (primitive)
-        return primitive.Get();
-    const BrickDesign* design = catalog.Find(designID);
-    EXPECT_NE(design, nullptr) << designID;
-    AString text;
-    EXPECT_TRUE(design && PrimitiveXMLWriter::Write(*design, text)) << designID;
-    primitive = new Primitive(GetFixtureDatabase(), designID);
-    PrimitiveReader reader(primitive.Get());
-    EXPECT_TRUE(reader.Parse(text)) << designID << ": " << reader.GetFailureReason();
-    primitive->FillFeatureLookups();
-    return primitive.Get();
+    return LibraryScene::Design(designID);
 }
 
 // One field pair that connects where the bricks stand.

@@ -17,7 +17,6 @@ using Frame = ScriptedField::Frame;
 namespace Kind = ConnectionFieldKind;
 namespace Joint = PrimitiveJointType;
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
 const Vector3 Right(1.0f, 0.0f, 0.0f);
 
 Frame Along(const Vector3& axis, const Vector3& point)

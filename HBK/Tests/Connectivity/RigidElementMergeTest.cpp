@@ -16,9 +16,7 @@ namespace VARO::Testing {
 
 namespace {
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
-
-Matrix3D At(float x, float y, float z)
+Matrix3D PlacedAt(float x, float y, float z)
 {
     Matrix3D placement;
     placement.SetTranslationMatrix(Vector3(x, y, z));
@@ -69,11 +67,11 @@ protected:
     // of its own, standing at x.
     PrimitiveRigidElement* NewGroup(u32 count, float x)
     {
-        RefPointer<PrimitiveElement> first = NewElement(At(x, 0, 0));
+        RefPointer<PrimitiveElement> first = NewElement(PlacedAt(x, 0, 0));
         world.Place(first.Get());
         PrimitiveRigidElement* group = first->GetPrimitiveRigidElement();
         for (u32 i = 1; i < count; ++i)
-            group->AddPrimitiveElement(NewElement(At(x, 0.96f * static_cast<float>(i), 0.5f)).Get());
+            group->AddPrimitiveElement(NewElement(PlacedAt(x, 0.96f * static_cast<float>(i), 0.5f)).Get());
         return group;
     }
 
@@ -211,7 +209,7 @@ TEST_F(RigidElementMergeTest, ARigidMergeMovesTheAbsorbedIntoTheSurvivorsFrame)
         Matrix3D placementOther;
     };
     const Case cases[] = {
-        {"beside, other survives", 1, At(0, 0, 0), 1, At(3, 0, 1)},
+        {"beside, other survives", 1, PlacedAt(0, 0, 0), 1, PlacedAt(3, 0, 1)},
         {"turned, this survives", 1, TurnedAt(1, Vector3(0, 0, 0)), 1, TurnedAt(0, Vector3(2, 0.96f, -1))},
         {"both turned and stacked", 3, TurnedAt(3, Vector3(1, 0, 2)), 2,
          TurnedAt(1, Vector3(-2, 1.92f, 0.5f))},
@@ -225,7 +223,7 @@ TEST_F(RigidElementMergeTest, ARigidMergeMovesTheAbsorbedIntoTheSurvivorsFrame)
         // A second group in this rigid element decides the survivor where the names say so.
         if (std::string(testCase.name).find("this survives") != std::string::npos)
         {
-            RefPointer<PrimitiveElement> extra = NewElement(testCase.placementThis * At(0, -0.96f, 0));
+            RefPointer<PrimitiveElement> extra = NewElement(testCase.placementThis * PlacedAt(0, -0.96f, 0));
             RefPointer<PrimitiveRigidElement> group(new PrimitiveRigidElement);
             Matrix3D extraWorld;
             extra->GetTransformation(extraWorld);
@@ -278,7 +276,7 @@ TEST_F(RigidElementMergeTest, AGroupMergeGrowsTheSurvivingRigidElementToCoverBot
         const std::string name =
             std::to_string(testCase.countThis) + "+" + std::to_string(testCase.countOther);
         PrimitiveRigidElement* mine = NewTurnedGroup(testCase.countThis, TurnedAt(1, Vector3(0, 0, 0)));
-        PrimitiveRigidElement* other = NewTurnedGroup(testCase.countOther, At(0, 0.96f * 4, 0));
+        PrimitiveRigidElement* other = NewTurnedGroup(testCase.countOther, PlacedAt(0, 0.96f * 4, 0));
         RefPointer<PrimitiveRigidElement> keepMine(mine);
         RefPointer<PrimitiveRigidElement> keepOther(other);
         BoundingBox expected = WorldBox(mine->GetRigidElement());

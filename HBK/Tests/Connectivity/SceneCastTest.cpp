@@ -1,5 +1,5 @@
-#include "Connectivity/ConnectionFields/ConnectionField.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "LibrarySceneSupport.h"
 #include "SceneTestSupport.h"
 #include "Support/FakePhysics/FakePhysicsScene.h"
@@ -11,8 +11,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick2x2 = 3003;
 constexpr u32 BrickWithPinHole = 6541;
 constexpr u32 Axle2 = 3704;
 // The pin hole of a 1x1 brick with pin hole runs along x at this height.

@@ -9,8 +9,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick1x1 = 3005;
 constexpr u32 Red = 21;
 
 void AddBehavior(BehaviorElement& element, const char* name)

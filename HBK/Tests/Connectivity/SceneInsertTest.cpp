@@ -11,8 +11,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick1x1 = 3005;
 
 // Answers the progress reports with the scripted answer for each, true past the script.
 struct ScriptedProgress : Scene::BatchInsertProgressCallback

@@ -1,4 +1,4 @@
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/RigidConnection.h"
@@ -278,7 +278,7 @@ TEST_F(SceneJointTest, AFourBarLinkageIsOneLoop)
 }
 
 // Counts what the observers hear.
-struct CountingObserver : SceneObserver
+struct JointCountingObserver : SceneObserver
 {
     void OnElementsChanged() override { ++elementsChanged; }
     void OnRigidElementsChanged(const BasicArray<RigidElement*>& added,
@@ -318,7 +318,7 @@ TEST_F(SceneJointTest, ARigidLinkToAnElementWithoutStructureJoinsTheStandingRigi
             return newFirst ? Joint(added, old, ConnectionFieldKind::Hinge, axis, point)
                             : Joint(old, added, ConnectionFieldKind::Hinge, axis, point);
         };
-        RefPointer<CountingObserver> counting(new CountingObserver);
+        RefPointer<JointCountingObserver> counting(new JointCountingObserver);
         counting->Connect(world.scene.Get());
         world.scene->BeginUpdate();
         Connect({hinge(lower, Y, Vector3(1, 0, 0)), hinge(upper, X, Vector3(1, 2, 0))});
@@ -342,8 +342,8 @@ TEST_F(SceneJointTest, NotificationsSayOnlyWhatChanged)
     Element(Vector3());
     world.scene->BeginUpdate();
     world.scene->EndUpdate();
-    RefPointer<CountingObserver> counting(new CountingObserver);
-    CountingObserver& observer = *counting;
+    RefPointer<JointCountingObserver> counting(new JointCountingObserver);
+    JointCountingObserver& observer = *counting;
     observer.Connect(world.scene.Get());
     world.scene->BeginUpdate();
     world.scene->EndUpdate();

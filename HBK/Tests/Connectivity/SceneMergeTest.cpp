@@ -1,5 +1,5 @@
 #include "Connectivity/BrickGroup.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "LibrarySceneSupport.h"
 #include "Support/FakePhysics/FakeConnection.h"
 #include "Support/FakePhysics/FakePhysicsScene.h"
@@ -12,10 +12,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick1x1 = 3005;
-constexpr u32 HingeBase = 3937;
-constexpr u32 HingeTop = 3938;
 
 // Records what a scene tells its observers.
 struct RecordingObserver : SceneObserver

@@ -12,9 +12,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick2x2 = 3003;
-constexpr u32 Brick1x1 = 3005;
 
 Sphere Moved(const Sphere& sphere, const Matrix3D& transformation)
 {

@@ -1,5 +1,5 @@
 #include "Connectivity/BrickGroup.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/SceneToStorageMaps.h"

@@ -15,8 +15,6 @@
 
 namespace VARO::Testing {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick1x1 = 3005;
 constexpr u32 Hose = 73590;
 constexpr u32 UnknownDesign = 999999;
 

@@ -1,6 +1,6 @@
 #include "Base/TimeSampler.h"
 #include "Connectivity/CanConnectPhysicsCollisionCallback.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveJointType.h"
 #include "Connectivity/RigidConnection.h"
@@ -14,11 +14,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Plate1x2 = 3023;
-constexpr u32 Plate1x1 = 3024;
-constexpr u32 HingeBase = 3937;
-constexpr u32 HingeTop = 3938;
 
 u32 CountPairs(const Scene::ConnectionResult& result)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Geometry/Vector3.h"
 #include "Base/Platform.h"
 #include "Base/RefPointer.h"
 #include "BrickDatabase/BrickDatabase.h"
@@ -21,6 +22,8 @@
 #include <string>
 
 namespace VARO::Testing {
+
+inline const Vector3 Up(0.0f, 1.0f, 0.0f);
 
 // Material numbers of the fixture database.
 inline constexpr u32 White = 1;

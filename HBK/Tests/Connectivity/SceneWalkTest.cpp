@@ -16,9 +16,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick1x1 = 3005;
-constexpr u32 Plate1x2 = 3023;
 
 std::vector<PrimitiveElement*> InOrder(const Scene::ElementsByDistance& found)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionField.h"
 
 namespace VARO::Testing {
 

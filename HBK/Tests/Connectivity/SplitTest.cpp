@@ -16,8 +16,6 @@ namespace VARO::Testing {
 
 namespace {
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
-
 // Three elements side by side in one primitive rigid element; the test joins them.
 class SplitTest : public ::testing::Test
 {

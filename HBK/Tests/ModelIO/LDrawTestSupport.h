@@ -4,7 +4,7 @@
 #include "Base/ObjectRegistry.h"
 #include "Base/Platform.h"
 #include "Base/Preferences.h"
-#include "Connectivity/ModelIO/LdrawMapXMLLoader.h"
+#include "ModelIO/LdrawMapXMLLoader.h"
 #include "ModelIOTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Connectivity/ModelIO/LdrawMapXMLLoader.h"
+#include "ModelIO/LdrawMapXMLLoader.h"
 #include "LDrawTestSupport.h"
 
 #include <cmath>

@@ -3,13 +3,14 @@
 #include "Base/AString.h"
 #include "Base/Platform.h"
 #include "Base/String.h"
-#include "Connectivity/ModelIO/ModelLoader.h"
-#include "Connectivity/ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelLoader.h"
+#include "ModelIO/ModelLoaderError.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,6 @@ inline void PrintTo(const String& text, std::ostream* stream)
 }
 
 namespace ModelIOTest {
-
-inline std::string ToStd(const String& text)
-{
-    return text.ToUTF8().GetData();
-}
 
 inline RefPointer<Directory> OpenNativeFolder(const std::string& native)
 {

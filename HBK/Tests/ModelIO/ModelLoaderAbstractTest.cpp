@@ -1,6 +1,6 @@
 // Reading a model file of any known format: which reader decides, and what the loader keeps.
 
-#include "Connectivity/ModelIO/ModelLoaderAbstract.h"
+#include "ModelIO/ModelLoaderAbstract.h"
 
 #include "Connectivity/StorageScene2.h"
 #include "LDrawTestSupport.h"

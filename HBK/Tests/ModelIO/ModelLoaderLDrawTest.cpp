@@ -1,4 +1,4 @@
-#include "Connectivity/ModelIO/ModelLoaderLDraw.h"
+#include "ModelIO/ModelLoaderLDraw.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
 #include "LDrawTestSupport.h"

@@ -1,8 +1,8 @@
-#include "Connectivity/ModelIO/ModelLoaderProgressBarThread.h"
+#include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/LibrarySceneSupport.h"
-#include "Connectivity/ModelIO/ModelLoadServices.h"
-#include "Connectivity/ModelIO/ModelLoaderHandler.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoadServices.h"
+#include "ModelIO/ModelLoaderHandler.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 #include "LDrawTestSupport.h"
 #include "Support/StoredModelSupport.h"
 

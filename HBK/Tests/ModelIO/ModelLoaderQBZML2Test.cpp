@@ -1,7 +1,7 @@
 // Reading version 2 model files: the version 3 grammar with flexible-element and
 // multi-part records on parts and without design corrections.
 
-#include "Connectivity/ModelIO/ModelLoaderQBZML2.h"
+#include "ModelIO/ModelLoaderQBZML2.h"
 
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"

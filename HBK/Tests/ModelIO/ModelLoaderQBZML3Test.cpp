@@ -1,9 +1,9 @@
 // Reading version 3 model files, with the design corrections of that version.
 
-#include "Connectivity/ModelIO/ModelLoaderQBZML3.h"
+#include "ModelIO/ModelLoaderQBZML3.h"
 
 #include "BrickDatabase/BrickDatabase.h"
-#include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"

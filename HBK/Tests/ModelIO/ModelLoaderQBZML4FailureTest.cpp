@@ -2,7 +2,7 @@
 // flag word, the result, and what the old tree keeps. A failed read leaves the stored
 // model tree untouched.
 
-#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
+#include "ModelIO/ModelLoaderQBZML4.h"
 
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"

@@ -1,4 +1,4 @@
-#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
+#include "ModelIO/ModelLoaderQBZML4.h"
 
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"

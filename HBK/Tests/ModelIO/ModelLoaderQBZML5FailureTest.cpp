@@ -1,7 +1,7 @@
 // One small fixture per kind of problem a version 5 model can hold: what is recorded, the
 // flag word, the result, and what the tree keeps.
 
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"

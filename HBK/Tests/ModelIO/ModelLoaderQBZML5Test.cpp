@@ -1,4 +1,4 @@
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"

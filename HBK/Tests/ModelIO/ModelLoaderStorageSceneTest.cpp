@@ -1,6 +1,6 @@
 // Converting old trees, built here by hand, into stored model trees.
 
-#include "Connectivity/ModelIO/ModelLoaderStorageScene.h"
+#include "ModelIO/ModelLoaderStorageScene.h"
 
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"

@@ -1,7 +1,7 @@
-#include "Connectivity/ModelIO/ModelLoader.h"
+#include "ModelIO/ModelLoader.h"
 
 #include "Base/Version.h"
-#include "Connectivity/ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelLoaderError.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"
 #include "Storage/File.h"

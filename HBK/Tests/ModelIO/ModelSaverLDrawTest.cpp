@@ -1,5 +1,5 @@
-#include "Connectivity/ModelIO/ModelSaverLDraw.h"
-#include "Connectivity/ModelIO/ModelLoaderLDraw.h"
+#include "ModelIO/ModelSaverLDraw.h"
+#include "ModelIO/ModelLoaderLDraw.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
 #include "LDrawTestSupport.h"

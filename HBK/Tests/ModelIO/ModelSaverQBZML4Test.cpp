@@ -1,9 +1,9 @@
 // Writing the old stored model tree as a version 4 document, and saving a stored model
 // tree that way.
 
-#include "Connectivity/ModelIO/ModelSaverQBZML4.h"
+#include "ModelIO/ModelSaverQBZML4.h"
 
-#include "Connectivity/ModelIO/ModelLoaderQBZML4.h"
+#include "ModelIO/ModelLoaderQBZML4.h"
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"

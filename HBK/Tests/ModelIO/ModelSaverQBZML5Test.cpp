@@ -1,6 +1,6 @@
-#include "Connectivity/ModelIO/ModelSaverQBZML5.h"
+#include "ModelIO/ModelSaverQBZML5.h"
 
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelIOTestSupport.h"
 #include "Storage/Descriptor.h"

@@ -1,6 +1,6 @@
 // Building the old tree that the older writers write from a stored model tree.
 
-#include "Connectivity/ModelIO/ModelSaverStorageScene.h"
+#include "ModelIO/ModelSaverStorageScene.h"
 
 #include "Connectivity/StorageScene.h"
 #include "Connectivity/StorageScene2.h"

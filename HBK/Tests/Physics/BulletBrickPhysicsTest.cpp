@@ -2,13 +2,14 @@
 
 #include "Physics/BulletPhysicsGeometry.h"
 #include "Physics/BulletSharedGeometryList.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
-#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
-#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
-#include "Physics/Interfaces/PhysicsGeometryCylinder.h"
-#include "Physics/Interfaces/PhysicsGeometrySampledHeightField.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
+#include "PhysicsInterfaces/PhysicsGeometryCylinder.h"
+#include "PhysicsInterfaces/PhysicsGeometrySampledHeightField.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 #include "Physics/Kit/KitMessages.h"
+#include "KitSideOfGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@ std::string heard;
 void Record(KitMessageChannel, const char* text)
 {
     heard += text;
-}
-
-BulletPhysicsGeometry* KitSide(PhysicsGeometry* geometry)
-{
-    void* out = nullptr;
-    EXPECT_EQ(geometry->QueryInterface(BulletPhysicsGeometry::GetInterfaceId(), &out), InterfaceResult::Ok);
-    auto* kitSide = static_cast<BulletPhysicsGeometry*>(out);
-    kitSide->Release();
-    return kitSide;
 }
 
 TEST(BulletBrickPhysicsTest, GetInstanceHandsOutTheOneObjectUntilItsLastReferenceGoes)

@@ -2,15 +2,16 @@
 
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/BulletPhysicsGeometry.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
-#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
-#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
-#include "Physics/Interfaces/PhysicsGeometryCylinder.h"
-#include "Physics/Interfaces/PhysicsGeometrySampledHeightField.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
+#include "PhysicsInterfaces/PhysicsGeometryCylinder.h"
+#include "PhysicsInterfaces/PhysicsGeometrySampledHeightField.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitGeometry.h"
 #include "Physics/Kit/KitUniverse.h"
+#include "KitSideOfGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,6 @@ namespace {
 constexpr double collisionDepth = 0.014;
 // Shared boxes and spheres stand this far beyond the size asked.
 constexpr double sharedMargin = 0.007;
-
-BulletPhysicsGeometry& KitSide(PhysicsGeometry* geometry)
-{
-    void* out = nullptr;
-    geometry->QueryInterface(BulletPhysicsGeometry::GetInterfaceId(), &out);
-    auto* kitSide = static_cast<BulletPhysicsGeometry*>(out);
-    kitSide->Release();
-    return *kitSide;
-}
 
 Matrix3D At(float x, float y, float z)
 {
@@ -111,7 +103,7 @@ TEST_F(BulletCollisionGeometryMakerTest, EnabledShapesCollideJustBeyondTheTolera
     for (const ShapeCase& shape : cases)
     {
         SCOPED_TRACE(shape.name);
-        const auto made = BulletCollisionGeometryMaker::Make(KitSide(shape.geometry), 1, shape.placement);
+        const auto made = BulletCollisionGeometryMaker::Make(*KitSide(shape.geometry), 1, shape.placement);
         ASSERT_EQ(made->GetState(), KitGeometryState::Enabled);
         const KitIntersection shallow = IntersectProbe(*made, shape.probeAt(0.0139));
         const KitIntersection deep = IntersectProbe(*made, shape.probeAt(0.0141));
@@ -127,7 +119,7 @@ TEST_F(BulletCollisionGeometryMakerTest, DisabledShapesMeetNothing)
     for (const ShapeCase& shape : cases)
     {
         SCOPED_TRACE(shape.name);
-        const auto made = BulletCollisionGeometryMaker::Make(KitSide(shape.geometry), 1, shape.placement);
+        const auto made = BulletCollisionGeometryMaker::Make(*KitSide(shape.geometry), 1, shape.placement);
         made->SetState(KitGeometryState::Disabled);
         EXPECT_EQ(IntersectProbe(*made, shape.probeAt(0.1)).contactCount, 0u);
     }
@@ -146,14 +138,14 @@ TEST_F(BulletCollisionGeometryMakerTest, ShapesInAConfigurationCollideOnlyWhileI
         entry.placement = shape.placement;
         ASSERT_TRUE(holder->SetConfiguration(1, &entry, 1));
 
-        const auto shown = BulletCollisionGeometryMaker::Make(KitSide(holder), 1, Matrix3D());
+        const auto shown = BulletCollisionGeometryMaker::Make(*KitSide(holder), 1, Matrix3D());
         EXPECT_EQ(shown->GetChildCount(), 1u);
         EXPECT_GT(IntersectProbe(*shown, shape.probeAt(0.0141)).deepestPenetration, collisionDepth);
         EXPECT_LE(IntersectProbe(*shown, shape.probeAt(0.0139)).deepestPenetration, collisionDepth);
 
         for (u32 emptyConfiguration : {0u, 2u})
         {
-            const auto empty = BulletCollisionGeometryMaker::Make(KitSide(holder), emptyConfiguration, Matrix3D());
+            const auto empty = BulletCollisionGeometryMaker::Make(*KitSide(holder), emptyConfiguration, Matrix3D());
             EXPECT_EQ(empty->GetChildCount(), 0u);
             EXPECT_EQ(empty->GetState(), KitGeometryState::Off);
             EXPECT_EQ(IntersectProbe(*empty, shape.probeAt(0.1)).contactCount, 0u);

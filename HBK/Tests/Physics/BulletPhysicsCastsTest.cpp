@@ -1,8 +1,8 @@
 #include "BulletSceneFixture.h"
 
 #include "Physics/BulletPhysicsSceneryElement.h"
-#include "Physics/Interfaces/PhysicsCollisionCallback.h"
-#include "Physics/Interfaces/PhysicsSceneryElement.h"
+#include "PhysicsInterfaces/PhysicsCollisionCallback.h"
+#include "PhysicsInterfaces/PhysicsSceneryElement.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,14 @@
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/BulletPhysicsGeometry.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
-#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
-#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
-#include "Physics/Interfaces/PhysicsGeometryCylinder.h"
-#include "Physics/Interfaces/PhysicsGeometrySampledHeightField.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
+#include "PhysicsInterfaces/PhysicsGeometryCylinder.h"
+#include "PhysicsInterfaces/PhysicsGeometrySampledHeightField.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 #include "Physics/Kit/KitGeometry.h"
 #include "Physics/Kit/KitMessages.h"
+#include "KitSideOfGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@
 
 namespace VARO {
 namespace {
-
-BulletPhysicsGeometry* KitSide(PhysicsGeometry* geometry)
-{
-    void* out = nullptr;
-    geometry->QueryInterface(BulletPhysicsGeometry::GetInterfaceId(), &out);
-    auto* kitSide = static_cast<BulletPhysicsGeometry*>(out);
-    kitSide->Release();
-    return kitSide;
-}
 
 KitGeometry& Kit(PhysicsGeometry* geometry)
 {

@@ -9,7 +9,7 @@
 namespace VARO {
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float HalfTurn = std::numbers::pi_v<float>;
 
 // A chain of three boxes along x, A–B–C, joined by hinges about z halfway between them.
 class BulletPhysicsHingeTurnTest : public Testing::BulletSceneFixture
@@ -63,18 +63,18 @@ protected:
 TEST_F(BulletPhysicsHingeTurnTest, TheAngleRunsFromTheFirstZeroDirectionToTheSecond)
 {
     EXPECT_FLOAT_EQ(ab->GetAngle(), 0.0f);
-    ASSERT_TRUE(ab->ChangeUnlimited(false, pi / 2));
-    EXPECT_NEAR(ab->GetAngle(), pi / 2, 1e-5f);
-    ASSERT_TRUE(ab->ChangeUnlimited(false, -pi));
-    EXPECT_NEAR(ab->GetAngle(), -pi / 2, 1e-5f);
-    ASSERT_TRUE(ab->SetAngle(false, pi));
-    EXPECT_FLOAT_EQ(std::fabs(ab->GetAngle()), pi);
+    ASSERT_TRUE(ab->ChangeUnlimited(false, HalfTurn / 2));
+    EXPECT_NEAR(ab->GetAngle(), HalfTurn / 2, 1e-5f);
+    ASSERT_TRUE(ab->ChangeUnlimited(false, -HalfTurn));
+    EXPECT_NEAR(ab->GetAngle(), -HalfTurn / 2, 1e-5f);
+    ASSERT_TRUE(ab->SetAngle(false, HalfTurn));
+    EXPECT_FLOAT_EQ(std::fabs(ab->GetAngle()), HalfTurn);
 }
 
 TEST_F(BulletPhysicsHingeTurnTest, TurningTheSecondSideTakesWhatHangsFromItAlong)
 {
-    ASSERT_TRUE(ab->Change(false, pi / 2));
-    EXPECT_NEAR(ab->GetAngle(), pi / 2, 1e-5f);
+    ASSERT_TRUE(ab->Change(false, HalfTurn / 2));
+    EXPECT_NEAR(ab->GetAngle(), HalfTurn / 2, 1e-5f);
     ExpectAt(a, 0, 0);
     ExpectAt(b, 0.75f, 0.75f);
     ExpectAt(c, 0.75f, 2.25f);
@@ -85,27 +85,27 @@ TEST_F(BulletPhysicsHingeTurnTest, TurningTheSecondSideTakesWhatHangsFromItAlong
 
     // Turning the first side moves it, and A hanging from it, about the joint point;
     // the second side stays.
-    ASSERT_TRUE(bc->Change(true, -pi / 2));
-    EXPECT_NEAR(bc->GetAngle(), -pi / 2, 1e-5f);
+    ASSERT_TRUE(bc->Change(true, -HalfTurn / 2));
+    EXPECT_NEAR(bc->GetAngle(), -HalfTurn / 2, 1e-5f);
     ExpectAt(c, 0.75f, 2.25f);
     ExpectAt(b, 1.5f, 1.5f);
     ExpectAt(a, 2.25f, 0.75f);
-    EXPECT_NEAR(ab->GetAngle(), pi / 2, 1e-5f);
+    EXPECT_NEAR(ab->GetAngle(), HalfTurn / 2, 1e-5f);
 }
 
 TEST_F(BulletPhysicsHingeTurnTest, AChangeIsWrappedIntoOneTurn)
 {
-    EXPECT_NEAR(std::fabs(ab->TargetAngle(3 * pi, false)), pi, 1e-5f);
-    EXPECT_NEAR(ab->TargetAngle(-5 * pi / 2, false), -pi / 2, 1e-5f);
+    EXPECT_NEAR(std::fabs(ab->TargetAngle(3 * HalfTurn, false)), HalfTurn, 1e-5f);
+    EXPECT_NEAR(ab->TargetAngle(-5 * HalfTurn / 2, false), -HalfTurn / 2, 1e-5f);
     Listen();
-    ASSERT_TRUE(ab->Change(false, 3 * pi));
+    ASSERT_TRUE(ab->Change(false, 3 * HalfTurn));
     KitMessages::SilenceAll();
-    EXPECT_NEAR(std::fabs(ab->GetAngle()), pi, 1e-5f);
+    EXPECT_NEAR(std::fabs(ab->GetAngle()), HalfTurn, 1e-5f);
     ExpectAt(b, 0, 0);
     EXPECT_EQ(heard.rfind("BulletPhysicsHingeConnection::Change: Desired delta=3.142, 1 iteration of 3.142", 0), 0u);
     // From near a half turn on, the target wraps round to the other side.
     ASSERT_TRUE(ab->ChangeUnlimited(false, -0.2f));
-    EXPECT_NEAR(ab->TargetAngle(0.5f, false), -pi + 0.3f, 1e-4f);
+    EXPECT_NEAR(ab->TargetAngle(0.5f, false), -HalfTurn + 0.3f, 1e-4f);
 }
 
 TEST_F(BulletPhysicsHingeTurnTest, LimitsStopTheTurn)

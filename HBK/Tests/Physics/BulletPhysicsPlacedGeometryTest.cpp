@@ -2,10 +2,11 @@
 
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/BulletPhysicsGeometry.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
-#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitMessages.h"
+#include "KitSideOfGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ void RecordWarning(KitMessageChannel channel, const char* text)
 {
     if (channel == KitMessageChannel::Warning)
         heardWarnings += text;
-}
-
-BulletPhysicsGeometry* KitSide(PhysicsGeometry* geometry)
-{
-    void* out = nullptr;
-    geometry->QueryInterface(BulletPhysicsGeometry::GetInterfaceId(), &out);
-    auto* kitSide = static_cast<BulletPhysicsGeometry*>(out);
-    kitSide->Release();
-    return kitSide;
 }
 
 u32 CountOf(PhysicsGeometry* geometry)

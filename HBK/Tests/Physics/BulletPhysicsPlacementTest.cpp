@@ -2,9 +2,9 @@
 
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletShapeCollisionFilter.h"
-#include "Physics/Interfaces/PhysicsCollisionCallback.h"
-#include "Physics/Interfaces/PhysicsProgressCallback.h"
-#include "Physics/Interfaces/PhysicsSceneryElement.h"
+#include "PhysicsInterfaces/PhysicsCollisionCallback.h"
+#include "PhysicsInterfaces/PhysicsProgressCallback.h"
+#include "PhysicsInterfaces/PhysicsSceneryElement.h"
 #include "Physics/Kit/KitProbeOperations.h"
 
 #include <algorithm>

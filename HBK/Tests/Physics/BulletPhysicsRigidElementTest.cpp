@@ -2,6 +2,7 @@
 
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitUniverse.h"
+#include "Kit/KitTestShapes.h"
 
 #include <cmath>
 
@@ -9,11 +10,6 @@ namespace VARO {
 namespace {
 
 using BulletPhysicsRigidElementTest = Testing::BulletSceneFixture;
-
-double Height(KitPart& part)
-{
-    return part.GetTransform().m[13];
-}
 
 TEST_F(BulletPhysicsRigidElementTest, TheBodyIsBuiltOnceAtTheOutermostFlushAndGoesWithItsLastPrimitive)
 {

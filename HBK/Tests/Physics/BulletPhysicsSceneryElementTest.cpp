@@ -1,7 +1,7 @@
 #include "BulletSceneFixture.h"
 
 #include "Physics/BulletPhysicsSceneryElement.h"
-#include "Physics/Interfaces/PhysicsSceneryElement.h"
+#include "PhysicsInterfaces/PhysicsSceneryElement.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitUniverse.h"
 

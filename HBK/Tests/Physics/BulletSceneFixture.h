@@ -5,9 +5,9 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsScene.h"
-#include "Physics/Interfaces/InterfacePointer.h"
-#include "Physics/Interfaces/PhysicsConnection.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
 

@@ -1,7 +1,7 @@
 #include "BulletSceneFixture.h"
 
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
-#include "Physics/Interfaces/PhysicsSnapshot.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/PhysicsSnapshot.h"
 #include "Physics/LoopGroups.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "Base/TextEncoding.h"
 #include "Storage/ReadFileToAString.h"
 #include "TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 
 namespace VARO {
 namespace {
-
-std::string ToStd(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
-
-std::string ToStd(const AString& bytes)
-{
-    return std::string(bytes.GetData(), bytes.GetLength());
-}
 
 String Utf8(const char* text)
 {

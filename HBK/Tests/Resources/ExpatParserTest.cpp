@@ -1,6 +1,7 @@
 #include "Resources/ExpatParser.h"
 
 #include "Base/AString.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@
 
 namespace VARO {
 namespace {
-
-std::string ToStd(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
 
 // Records every event as text; stops the parse at the element named `stopAt`.
 class RecordingHandler : public ExpatParser::Handler

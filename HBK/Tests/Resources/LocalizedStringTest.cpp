@@ -6,6 +6,8 @@
 #include "Resources/LocalizedTextTable.h"
 #include "Resources/TextLocale.h"
 #include "TemporaryFolder.h"
+#include "Support/MemoryPreferences.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +21,16 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string ToStd(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
-
 // Preferences held in memory, registered once for the whole test program.
-class MemoryPreferences : public Preferences
+Testing::MemoryPreferences& RegisteredPreferences()
 {
-public:
-    static MemoryPreferences& Instance()
-    {
-        static MemoryPreferences* instance = [] {
-            auto* created = new MemoryPreferences();
-            ObjectRegistry::Get()->Register(FourCharCode("PREF"), created);
-            return created;
-        }();
-        return *instance;
-    }
-
-    bool GetPreference(const String& key, String& value) override
-    {
-        auto found = values.find(ToStd(key));
-        if (found == values.end())
-            return false;
-        value = String(found->second.c_str());
-        return true;
-    }
-
-    void SetPreference(const String& key, const String& value) override
-    {
-        values[ToStd(key)] = ToStd(value);
-        NotifyPreferenceChanged(key);
-    }
-
-    std::map<std::string, std::string> values;
-};
+    static Testing::MemoryPreferences* instance = [] {
+        auto* created = new Testing::MemoryPreferences();
+        ObjectRegistry::Get()->Register(FourCharCode("PREF"), created);
+        return created;
+    }();
+    return *instance;
+}
 
 class LocalizedStringTest : public ::testing::Test
 {
@@ -63,7 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(assets.Get(), nullptr);
-        MemoryPreferences::Instance().values.clear();
+        RegisteredPreferences().values.clear();
         RefPointer<Directory> folder(assets.Get());
         Platform::Get().SetSpecialDirectoryProvider([folder](u32 id, bool) {
             return id == TextLocale::AssetFolderId ? folder : RefPointer<Directory>();
@@ -235,7 +210,7 @@ TEST_F(LocalizedStringTest, LanguageFolderDecidesTheTablePath)
 {
     RefPointer<TextLocale> locale = LocaleFor("xx");
     EXPECT_FALSE(locale->HasTablePath());
-    EXPECT_EQ(MemoryPreferences::Instance().values["language"], "xx");
+    EXPECT_EQ(ToStd(RegisteredPreferences().values["language"]), "xx");
     for (const char* hostile : {"../en", "en/../..", ".."})
     {
         locale->SetLanguage(String(hostile));
@@ -243,7 +218,7 @@ TEST_F(LocalizedStringTest, LanguageFolderDecidesTheTablePath)
     }
 
     std::filesystem::create_directories(assets.NativePath("fr"));
-    MemoryPreferences::Instance().values["language"] = "fr";
+    RegisteredPreferences().values["language"] = String("fr");
     RefPointer<TextLocale> fromPreferences(new TextLocale());
     EXPECT_EQ(ToStd(fromPreferences->GetLanguage()), "fr");
     EXPECT_TRUE(fromPreferences->HasTablePath());

@@ -1,4 +1,5 @@
 #include "Resources/LocalizedTextSource.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,6 @@
 
 namespace VARO {
 namespace {
-
-std::string ToStd(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
 
 bool ParseText(const std::string& text, BasicArray<LocalizedTextSource::Entry>& entries, std::string& error)
 {

@@ -2,6 +2,7 @@
 
 #include "Resources/XMLDOMNodeAStringTester.h"
 #include "TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@
 
 namespace VARO {
 namespace {
-
-std::string ToStd(const AString& bytes)
-{
-    return std::string(bytes.GetData(), bytes.GetLength());
-}
-
-std::string ToStd(const String& text)
-{
-    return ToStd(text.ToUTF8());
-}
 
 // Accepts a root whose "version" attribute is at least the minimum.
 class VersionTester : public XMLDOMNodeAStringTester

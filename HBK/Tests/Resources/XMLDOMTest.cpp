@@ -5,6 +5,7 @@
 #include "Storage/File.h"
 #include "Storage/ReadFileToAString.h"
 #include "TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 
 namespace VARO {
 namespace {
-
-std::string ToStd(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
-
-std::string ToStd(const AString& bytes)
-{
-    return std::string(bytes.GetData(), bytes.GetLength());
-}
 
 AString Bytes(const std::string& text)
 {

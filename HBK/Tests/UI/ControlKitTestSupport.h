@@ -2,8 +2,8 @@
 
 #include "Base/Platform.h"
 #include "Base/SpecificObjectFactory.h"
-#include "Platform/Mac/FakeTextEngine.h"
-#include "Platform/Mac/Font.h"
+#include "Platform/Qt/FakeTextEngine.h"
+#include "Platform/Qt/Font.h"
 #include "RenderControlTestSupport.h"
 #include "Resources/SimpleSound.h"
 #include "Storage/RegisterStorageFactories.h"

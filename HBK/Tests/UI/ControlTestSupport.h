@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/RefPointer.h"
-#include "Platform/Mac/Window.h"
+#include "Platform/Qt/Window.h"
 #include "UI/Control.h"
 #include "UI/ControlManager.h"
 #include "UI/ControlObserver.h"

@@ -2,7 +2,7 @@
 
 #include "Base/ObjectFactory.h"
 #include "Base/Clock.h"
-#include "Platform/Mac/FontPlatformFactory.h"
+#include "Platform/Qt/FontPlatformFactory.h"
 #include "Render/OpenGLRender/Material.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"

@@ -3,7 +3,7 @@
 #include "Base/Platform.h"
 #include "Base/SharedMutex.h"
 #include "Base/TraceHook.h"
-#include "Platform/Mac/ImageDecoder.h"
+#include "Platform/Qt/ImageDecoder.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLTexture2D.h"
 #include "Render/OpenGLRender/OpenGLTexture2DDepthBuffer.h"

@@ -1,6 +1,6 @@
 #include "Render/OpenGLRender/PlatformTextLayoutFactory.h"
 
-#include "Platform/Mac/FontPlatform.h"
+#include "Platform/Qt/FontPlatform.h"
 #include "Render/OpenGLRender/PlatformTextLayout.h"
 
 namespace VARO {

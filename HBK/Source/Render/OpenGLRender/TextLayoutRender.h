@@ -2,7 +2,7 @@
 
 #include "Base/Geometry/Rect.h"
 #include "Base/Geometry/Vector2.h"
-#include "Platform/Mac/TextLayout.h"
+#include "Platform/Qt/TextLayout.h"
 
 namespace VARO {
 

@@ -10,7 +10,7 @@ using namespace VARO;
 
 namespace {
 
-constexpr float pi = 3.14159265358979323846f;
+constexpr float Pi = 3.14159265358979323846f;
 
 Matrix3D Translation(float x, float y, float z)
 {
@@ -40,7 +40,7 @@ Matrix3D EulerRotation(float x, float y, float z)
     return matrix;
 }
 
-void ExpectNear(const Vector3& expected, const Vector3& actual, float tolerance = 1e-5f)
+void ExpectNearVector(const Vector3& expected, const Vector3& actual, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -110,9 +110,9 @@ TEST(Matrix3DTest, CompositionAppliesTheRightOperandFirst)
 {
     const Matrix3D a = Translation(1.0f, 0.0f, 0.0f);
     Matrix3D b;
-    b.SetRotationZ(pi / 2);
-    ExpectNear(Vector3(1.0f, 1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f) * (a * b));
-    ExpectNear(Vector3(0.0f, 2.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f) * (b * a));
+    b.SetRotationZ(Pi / 2);
+    ExpectNearVector(Vector3(1.0f, 1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f) * (a * b));
+    ExpectNearVector(Vector3(0.0f, 2.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f) * (b * a));
 
     Matrix3D inPlace = a;
     inPlace *= b;
@@ -123,40 +123,40 @@ TEST(Matrix3DTest, CompositionAppliesTheRightOperandFirst)
 
     Vector3 point(1.0f, 0.0f, 0.0f);
     point *= a * b;
-    ExpectNear(Vector3(1.0f, 1.0f, 0.0f), point);
-    ExpectNear(Vector3(0.0f, 1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f).GetRotated(a * b));
+    ExpectNearVector(Vector3(1.0f, 1.0f, 0.0f), point);
+    ExpectNearVector(Vector3(0.0f, 1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f).GetRotated(a * b));
 }
 
 TEST(Matrix3DTest, SingleAxisRotationsAreRightHanded)
 {
     Matrix3D rotation;
-    rotation.SetRotationX(pi / 2);
-    ExpectNear(Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f) * rotation);
-    rotation.SetRotationY(pi / 2);
-    ExpectNear(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f) * rotation);
-    rotation.SetRotationZ(pi / 2);
-    ExpectNear(Vector3(0.0f, 1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f) * rotation);
+    rotation.SetRotationX(Pi / 2);
+    ExpectNearVector(Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f) * rotation);
+    rotation.SetRotationY(Pi / 2);
+    ExpectNearVector(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f) * rotation);
+    rotation.SetRotationZ(Pi / 2);
+    ExpectNearVector(Vector3(0.0f, 1.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f) * rotation);
 
     Matrix3D aboutZ;
-    aboutZ.SetRotationZ(pi / 2);
-    EXPECT_EQ(aboutZ, RotationAbout(Vector3(0.0f, 0.0f, 2.0f), pi / 2));
+    aboutZ.SetRotationZ(Pi / 2);
+    EXPECT_EQ(aboutZ, RotationAbout(Vector3(0.0f, 0.0f, 2.0f), Pi / 2));
 }
 
 TEST(Matrix3DTest, RotationAboutAPivotThenTranslation)
 {
     Matrix3D matrix;
-    matrix.SetRotation(Vector3(0.0f, 0.0f, 1.0f), pi / 2, Vector3(0.0f, 0.0f, 5.0f),
+    matrix.SetRotation(Vector3(0.0f, 0.0f, 1.0f), Pi / 2, Vector3(0.0f, 0.0f, 5.0f),
                        Vector3(1.0f, 1.0f, 0.0f));
-    ExpectNear(Vector3(1.0f, 1.0f, 5.0f), Vector3(1.0f, 1.0f, 0.0f) * matrix);
-    ExpectNear(Vector3(1.0f, 2.0f, 5.0f), Vector3(2.0f, 1.0f, 0.0f) * matrix);
+    ExpectNearVector(Vector3(1.0f, 1.0f, 5.0f), Vector3(1.0f, 1.0f, 0.0f) * matrix);
+    ExpectNearVector(Vector3(1.0f, 2.0f, 5.0f), Vector3(2.0f, 1.0f, 0.0f) * matrix);
 }
 
 TEST(Matrix3DTest, RotateKeepsTheTranslation)
 {
     Matrix3D matrix = Translation(1.0f, 2.0f, 3.0f);
-    matrix.RotateY(pi / 2);
+    matrix.RotateY(Pi / 2);
     Matrix3D expected;
-    expected.SetRotationY(pi / 2);
+    expected.SetRotationY(Pi / 2);
     expected.SetTranslation(Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(expected, matrix);
 
@@ -171,7 +171,7 @@ TEST(Matrix3DTest, EulerAnglesRoundTrip)
 {
     const Vector3 cases[] = {
         {0.3f, -0.7f, 1.1f}, {0.0f, 0.0f, 0.0f},   {-1.2f, 2.5f, -3.0f},
-        {1.5f, 0.1f, 0.2f},  {0.0f, pi / 2, 0.0f},
+        {1.5f, 0.1f, 0.2f},  {0.0f, Pi / 2, 0.0f},
     };
     for (const Vector3& angles : cases)
     {
@@ -185,7 +185,7 @@ TEST(Matrix3DTest, EulerAnglesRoundTrip)
 
         Vector3 read;
         built.GetEulerAngles(read.x, read.y, read.z);
-        ExpectNear(angles, read, 1e-5f);
+        ExpectNearVector(angles, read, 1e-5f);
     }
 }
 
@@ -201,14 +201,14 @@ TEST(Matrix3DTest, AxisAngleCases)
     const Vector3 diagonal = Vector3(1.0f, 1.0f, 1.0f).Normalize();
     const Case cases[] = {
         {"identity", Matrix3D(), {0.0f, 1.0f, 0.0f}, 0.0f},
-        {"x by pi", RotationAbout({1.0f, 0.0f, 0.0f}, pi), {1.0f, 0.0f, 0.0f}, pi},
-        {"y by pi", RotationAbout({0.0f, 1.0f, 0.0f}, pi), {0.0f, 1.0f, 0.0f}, pi},
-        {"z by pi", RotationAbout({0.0f, 0.0f, 1.0f}, pi), {0.0f, 0.0f, 1.0f}, pi},
-        {"diagonal by pi", RotationAbout(diagonal, pi), diagonal, pi},
+        {"x by pi", RotationAbout({1.0f, 0.0f, 0.0f}, Pi), {1.0f, 0.0f, 0.0f}, Pi},
+        {"y by pi", RotationAbout({0.0f, 1.0f, 0.0f}, Pi), {0.0f, 1.0f, 0.0f}, Pi},
+        {"z by pi", RotationAbout({0.0f, 0.0f, 1.0f}, Pi), {0.0f, 0.0f, 1.0f}, Pi},
+        {"diagonal by pi", RotationAbout(diagonal, Pi), diagonal, Pi},
         {"y by 0.5", RotationAbout({0.0f, 1.0f, 0.0f}, 0.5f), {0.0f, 1.0f, 0.0f}, 0.5f},
         {"diagonal by 2", RotationAbout(diagonal, 2.0f), diagonal, 2.0f},
         {"x by 3.1", RotationAbout({1.0f, 0.0f, 0.0f}, 3.1f), {1.0f, 0.0f, 0.0f}, 3.1f},
-        {"x by 3.14 reads as a half turn", RotationAbout({1.0f, 0.0f, 0.0f}, 3.14f), {1.0f, 0.0f, 0.0f}, pi},
+        {"x by 3.14 reads as a half turn", RotationAbout({1.0f, 0.0f, 0.0f}, 3.14f), {1.0f, 0.0f, 0.0f}, Pi},
         {"z by 0.004 reads as no turn", RotationAbout({0.0f, 0.0f, 1.0f}, 0.004f), {0.0f, 1.0f, 0.0f}, 0.0f},
     };
     for (const Case& c : cases)
@@ -220,7 +220,7 @@ TEST(Matrix3DTest, AxisAngleCases)
         EXPECT_NEAR(c.angle, angle, 1e-3f);
         // Near a half turn the axis may come out reversed, which is the same rotation.
         const Vector3 expected = axis.Dot(c.axis) < 0.0f && c.angle > 3.0f ? -c.axis : c.axis;
-        ExpectNear(expected, axis, 1e-3f);
+        ExpectNearVector(expected, axis, 1e-3f);
         EXPECT_NEAR(1.0f, axis.GetLength(), 1e-5f);
     }
 }
@@ -228,14 +228,14 @@ TEST(Matrix3DTest, AxisAngleCases)
 TEST(Matrix3DTest, PerspectiveMapsNearAndFarToDepthZeroAndOne)
 {
     Matrix3D projection;
-    projection.SetPerspective(pi / 2, pi / 3, 1.0f, 101.0f);
+    projection.SetPerspective(Pi / 2, Pi / 3, 1.0f, 101.0f);
     EXPECT_NEAR(0.0f, ProjectedDepth(projection, Vector3(0.0f, 0.0f, -1.0f)), 1e-6f);
     EXPECT_NEAR(1.0f, ProjectedDepth(projection, Vector3(0.0f, 0.0f, -101.0f)), 1e-6f);
     EXPECT_NEAR(1.0f, projection.m[0], 1e-6f);
-    EXPECT_NEAR(1.0f / std::tan(pi / 6), projection.m[5], 1e-5f);
+    EXPECT_NEAR(1.0f / std::tan(Pi / 6), projection.m[5], 1e-5f);
 
     Matrix3D fov;
-    fov.SetPerspectiveFov(pi / 3, 0.5f, 0.9f, 2500.0f);
+    fov.SetPerspectiveFov(Pi / 3, 0.5f, 0.9f, 2500.0f);
     EXPECT_NEAR(0.5f * fov.m[5], fov.m[0], 1e-6f);
     EXPECT_NEAR(0.0f, ProjectedDepth(fov, Vector3(0.0f, 0.0f, -0.9f)), 1e-5f);
     EXPECT_NEAR(1.0f, ProjectedDepth(fov, Vector3(0.0f, 0.0f, -2500.0f)), 1e-5f);
@@ -245,21 +245,21 @@ TEST(Matrix3DTest, OrthographicMapsTheTopEdgeUp)
 {
     Matrix3D projection;
     projection.SetOrthographic(Rect(0.0f, 0.0f, 200.0f, 100.0f), 1.0f, 3.0f);
-    ExpectNear(Vector3(-1.0f, 1.0f, -1.0f), Vector3(0.0f, 0.0f, -1.0f) * projection);
-    ExpectNear(Vector3(1.0f, -1.0f, 1.0f), Vector3(200.0f, 100.0f, -3.0f) * projection);
+    ExpectNearVector(Vector3(-1.0f, 1.0f, -1.0f), Vector3(0.0f, 0.0f, -1.0f) * projection);
+    ExpectNearVector(Vector3(1.0f, -1.0f, 1.0f), Vector3(200.0f, 100.0f, -3.0f) * projection);
 }
 
 TEST(Matrix3DTest, LookAtPutsTheTargetAheadOfTheEye)
 {
     Matrix3D view;
     view.SetLookAt(Vector3(0.0f, 0.0f, 10.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
-    ExpectNear(Vector3(0.0f, 0.0f, -10.0f), Vector3(0.0f, 0.0f, 0.0f) * view);
-    ExpectNear(Vector3(0.0f, 1.0f, -10.0f), Vector3(0.0f, 1.0f, 0.0f) * view);
-    ExpectNear(Vector3(1.0f, 0.0f, -10.0f), Vector3(1.0f, 0.0f, 0.0f) * view);
+    ExpectNearVector(Vector3(0.0f, 0.0f, -10.0f), Vector3(0.0f, 0.0f, 0.0f) * view);
+    ExpectNearVector(Vector3(0.0f, 1.0f, -10.0f), Vector3(0.0f, 1.0f, 0.0f) * view);
+    ExpectNearVector(Vector3(1.0f, 0.0f, -10.0f), Vector3(1.0f, 0.0f, 0.0f) * view);
 
     // An up vector that is not at right angles to the view is straightened.
     view.SetLookAt(Vector3(5.0f, 5.0f, 5.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
-    ExpectNear(Vector3(0.0f, 0.0f, -std::sqrt(75.0f)), Vector3(0.0f, 0.0f, 0.0f) * view, 1e-4f);
+    ExpectNearVector(Vector3(0.0f, 0.0f, -std::sqrt(75.0f)), Vector3(0.0f, 0.0f, 0.0f) * view, 1e-4f);
 }
 
 TEST(Matrix3DTest, IdentityIsBitwiseWhileEqualityIsTolerant)

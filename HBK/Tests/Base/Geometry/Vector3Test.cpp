@@ -13,9 +13,9 @@ using namespace VARO;
 
 namespace {
 
-constexpr float pi = 3.14159265358979323846f;
+constexpr float HalfCircle = 3.14159265358979323846f;
 
-void ExpectNear(const Vector3& expected, const Vector3& actual, float tolerance = 1e-6f)
+void ExpectCloseTo(const Vector3& expected, const Vector3& actual, float tolerance = 1e-6f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -66,19 +66,19 @@ TEST(Vector3Test, NormalizeAndSetLengthLeaveZeroAlone)
     EXPECT_TRUE(zero.IsZero());
 
     Vector3 v(3.0f, 0.0f, 4.0f);
-    ExpectNear(Vector3(0.6f, 0.0f, 0.8f), v.Normalize());
+    ExpectCloseTo(Vector3(0.6f, 0.0f, 0.8f), v.Normalize());
     v.SetLength(10.0f);
-    ExpectNear(Vector3(6.0f, 0.0f, 8.0f), v, 1e-5f);
+    ExpectCloseTo(Vector3(6.0f, 0.0f, 8.0f), v, 1e-5f);
 }
 
 TEST(Vector3Test, CrossAndTriangleNormal)
 {
-    ExpectNear(Vector3(0.0f, 0.0f, 1.0f), Cross(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)));
+    ExpectCloseTo(Vector3(0.0f, 0.0f, 1.0f), Cross(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)));
     EXPECT_FLOAT_EQ(32.0f, Dot(Vector3(1.0f, 2.0f, 3.0f), Vector3(4.0f, 5.0f, 6.0f)));
 
     Vector3 normal;
     normal.SetTriangleNormal(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
-    ExpectNear(Vector3(0.0f, 0.0f, 1.0f), normal);
+    ExpectCloseTo(Vector3(0.0f, 0.0f, 1.0f), normal);
     normal.SetTriangleNormal(Vector3(2, 2, 2), Vector3(2, 2, 2), Vector3(2, 2, 2));
     EXPECT_TRUE(normal.IsZero());
 }
@@ -91,16 +91,16 @@ TEST(Vector3Test, YawAndPitch)
         float yaw;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f, 1.0f}, 0.0f},        {{0.0f, 0.0f, -1.0f}, pi},
-        {{1.0f, 0.0f, 0.0f}, pi / 2},      {{-1.0f, 0.0f, 0.000001f}, -pi / 2},
-        {{1.0f, 0.0f, -1.0f}, 3 * pi / 4}, {{-1.0f, 0.0f, -1.0f}, -3 * pi / 4},
-        {{-1.0f, 0.0f, 1.0f}, -pi / 4},
+        {{0.0f, 0.0f, 1.0f}, 0.0f},        {{0.0f, 0.0f, -1.0f}, HalfCircle},
+        {{1.0f, 0.0f, 0.0f}, HalfCircle / 2},      {{-1.0f, 0.0f, 0.000001f}, -HalfCircle / 2},
+        {{1.0f, 0.0f, -1.0f}, 3 * HalfCircle / 4}, {{-1.0f, 0.0f, -1.0f}, -3 * HalfCircle / 4},
+        {{-1.0f, 0.0f, 1.0f}, -HalfCircle / 4},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.yaw, c.direction.GetYaw(), 1e-6f) << c.direction.x << "," << c.direction.z;
 
-    EXPECT_NEAR(pi / 2, Vector3(0.0f, -3.0f, 0.0f).GetPitch(), 1e-6f);
-    EXPECT_NEAR(-pi / 4, Vector3(1.0f, 1.0f, 0.0f).GetPitch(), 1e-6f);
+    EXPECT_NEAR(HalfCircle / 2, Vector3(0.0f, -3.0f, 0.0f).GetPitch(), 1e-6f);
+    EXPECT_NEAR(-HalfCircle / 4, Vector3(1.0f, 1.0f, 0.0f).GetPitch(), 1e-6f);
 }
 
 TEST(Vector3Test, PerpendicularFollowsTheSmallestComponent)
@@ -117,7 +117,7 @@ TEST(Vector3Test, PerpendicularFollowsTheSmallestComponent)
     for (const Case& c : cases)
     {
         const Vector3 perpendicular = c.v.GetPerpendicular();
-        ExpectNear(c.expected, perpendicular);
+        ExpectCloseTo(c.expected, perpendicular);
         EXPECT_FLOAT_EQ(0.0f, perpendicular.Dot(c.v));
     }
 }
@@ -141,11 +141,11 @@ TEST(Vector3Test, ArithmeticAndComponentAccess)
     v += Vector3(1.0f, 1.0f, 1.0f);
     v.Subtract(Vector3(0.0f, 0.0f, 1.0f));
     v.Scale(2.0f, 1.0f, 0.5f);
-    ExpectNear(Vector3(4.0f, 3.0f, 1.5f), v);
-    ExpectNear(Vector3(2.0f, 1.5f, 0.75f), v / 2.0f);
-    ExpectNear(Vector3(-4.0f, -3.0f, -1.5f), -v);
+    ExpectCloseTo(Vector3(4.0f, 3.0f, 1.5f), v);
+    ExpectCloseTo(Vector3(2.0f, 1.5f, 0.75f), v / 2.0f);
+    ExpectCloseTo(Vector3(-4.0f, -3.0f, -1.5f), -v);
     v.Divide(0.5f);
-    ExpectNear(Vector3(8.0f, 6.0f, 3.0f), v);
+    ExpectCloseTo(Vector3(8.0f, 6.0f, 3.0f), v);
     const float* components = v;
     EXPECT_EQ(6.0f, components[1]);
     EXPECT_FLOAT_EQ(25.0f, DistanceSquared(Vector3(0, 0, 0), Vector3(3, 4, 0)));

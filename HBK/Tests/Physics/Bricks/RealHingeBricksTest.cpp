@@ -1,11 +1,11 @@
 #include "GeneratedLibrary.h"
 #include "Physics/BulletPhysicsHingeConnection.h"
 #include "Physics/BulletSceneFixture.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 #include "Physics/LoopGroups.h"
 #include "Physics/Tolerances.h"
 
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 
 #include <numbers>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitGeometry.h"
 #include "Physics/Kit/KitPart.h"
+#include "KitTestShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 
 namespace VARO {
 namespace {
-
-std::unique_ptr<KitCollisionGeometry> UnitBoxAt(double x, double y, double z)
-{
-    auto placed = std::make_unique<KitCollisionGeometry>(KitGeometry::MakeBox(1, 1, 1));
-    placed->SetTransform(KitTransform::Translation(x, y, z));
-    return placed;
-}
 
 // Unit boxes in one composite at the given places.
 std::unique_ptr<KitCollisionGeometry> Boxes(std::initializer_list<std::array<double, 3>> places)

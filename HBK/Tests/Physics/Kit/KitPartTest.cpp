@@ -2,6 +2,7 @@
 #include "Physics/Kit/KitGeometry.h"
 #include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitUniverse.h"
+#include "KitTestShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 
 namespace VARO {
 namespace {
-
-double Height(const KitPart& part)
-{
-    return part.GetTransform().m[13];
-}
 
 // A unit box part at height 5 in a world with gravity.
 struct FallingPart

@@ -2,6 +2,7 @@
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitGeometry.h"
 #include "Physics/Kit/KitPart.h"
+#include "KitTestShapes.h"
 #include "Physics/Kit/KitUniverse.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,6 @@
 
 namespace VARO {
 namespace {
-
-std::unique_ptr<KitCollisionGeometry> UnitBoxAt(double x, double y, double z)
-{
-    auto box = std::make_unique<KitCollisionGeometry>(KitGeometry::MakeBox(1, 1, 1));
-    box->SetTransform(KitTransform::Translation(x, y, z));
-    return box;
-}
 
 // Keeps every contact; stops after stopAfter of them.
 struct Recorder : KitContactSubscriber

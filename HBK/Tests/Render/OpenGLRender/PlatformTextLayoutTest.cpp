@@ -1,7 +1,7 @@
 #include "Render/OpenGLRender/PlatformTextLayout.h"
 
-#include "Platform/Mac/FakeTextEngine.h"
-#include "Platform/Mac/FontPlatform.h"
+#include "Platform/Qt/FakeTextEngine.h"
+#include "Platform/Qt/FontPlatform.h"
 #include "TextureTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,31 +9,12 @@
 #include "Base/String.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRecorder.h"
+#include "Support/MemoryPreferences.h"
 
 #include <map>
 #include <string>
 
 namespace VARO::Testing {
-
-// Preferences held in a map.
-class MemoryPreferences : public Preferences
-{
-public:
-    bool GetPreference(const String& key, String& value) override
-    {
-        const auto found = values.find(key.ToUTF8().GetData());
-        if (found == values.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    void SetPreference(const String& key, const String& value) override
-    {
-        values[key.ToUTF8().GetData()] = value;
-        NotifyPreferenceChanged(key);
-    }
-    std::map<std::string, String> values;
-};
 
 // Registers memory preferences for the test's lifetime and starts a fresh
 // crash-guard run.

@@ -18,20 +18,6 @@ namespace {
 
 using Texel = RoundEdgeDataTextureCreator::TexelCoordinates;
 
-std::vector<s16> Shorts(const std::vector<std::uint8_t>& bytes)
-{
-    std::vector<s16> values(bytes.size() / 2);
-    std::memcpy(values.data(), bytes.data(), values.size() * 2);
-    return values;
-}
-
-std::vector<float> Floats(const std::vector<std::uint8_t>& bytes, std::size_t count)
-{
-    std::vector<float> values(count);
-    std::memcpy(values.data(), bytes.data(), count * 4);
-    return values;
-}
-
 class RoundEdgeTest : public ::testing::Test
 {
 protected:

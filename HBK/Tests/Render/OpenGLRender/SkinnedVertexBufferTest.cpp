@@ -21,20 +21,6 @@ namespace {
 
 constexpr float kTolerance = 1e-5f;
 
-std::vector<s16> Shorts(const std::vector<std::uint8_t>& bytes)
-{
-    std::vector<s16> values(bytes.size() / 2);
-    std::memcpy(values.data(), bytes.data(), values.size() * 2);
-    return values;
-}
-
-std::vector<float> Floats(const std::vector<std::uint8_t>& bytes, std::size_t count)
-{
-    std::vector<float> values(count);
-    std::memcpy(values.data(), bytes.data(), count * 4);
-    return values;
-}
-
 void ExpectNear(const float* actual, const Vector3& expected, const std::string& what)
 {
     EXPECT_NEAR(actual[0], expected.x, kTolerance) << what;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -83,6 +85,22 @@ inline Texture::RenderTargetCreateArgs2D TargetArgs(u32 width, u32 height, bool 
     args.width = width;
     args.height = height;
     return args;
+}
+
+// The 16-bit values of uploaded vertex bytes.
+inline std::vector<s16> Shorts(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<s16> values(bytes.size() / 2);
+    std::memcpy(values.data(), bytes.data(), values.size() * 2);
+    return values;
+}
+
+// The first `count` floats of uploaded vertex bytes.
+inline std::vector<float> Floats(const std::vector<std::uint8_t>& bytes, std::size_t count)
+{
+    std::vector<float> values(count);
+    std::memcpy(values.data(), bytes.data(), count * 4);
+    return values;
 }
 
 } // namespace VARO::Testing

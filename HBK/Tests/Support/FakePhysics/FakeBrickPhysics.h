@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Geometry/Matrix3D.h"
-#include "Physics/Interfaces/BaseBrickPhysics.h"
+#include "PhysicsInterfaces/BaseBrickPhysics.h"
 #include "Support/FakePhysics/FakeConnection.h"
 #include "Support/FakePhysics/FakeGeometry.h"
 #include "Support/FakePhysics/FakePhysicsScene.h"

@@ -2,10 +2,10 @@
 
 #include "Base/BasicMap.h"
 #include "Base/Less.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionBall.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionFree.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionHinge.h"
-#include "Physics/Interfaces/BaseBrickPhysicsConnectionSlideHinge.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionBall.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionFree.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHinge.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionSlideHinge.h"
 
 namespace VARO::Testing {
 

@@ -2,14 +2,14 @@
 
 #include "Base/BasicArray.h"
 #include "Base/Geometry/UIntVector2.h"
-#include "Physics/Interfaces/InterfaceCount.h"
-#include "Physics/Interfaces/InterfacePointer.h"
-#include "Physics/Interfaces/PhysicsGeometryBox.h"
-#include "Physics/Interfaces/PhysicsGeometryCapsule.h"
-#include "Physics/Interfaces/PhysicsGeometryConfigable.h"
-#include "Physics/Interfaces/PhysicsGeometryCylinder.h"
-#include "Physics/Interfaces/PhysicsGeometrySampledHeightField.h"
-#include "Physics/Interfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/InterfaceCount.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
+#include "PhysicsInterfaces/PhysicsGeometryCylinder.h"
+#include "PhysicsInterfaces/PhysicsGeometrySampledHeightField.h"
+#include "PhysicsInterfaces/PhysicsGeometrySphere.h"
 
 namespace VARO::Testing {
 

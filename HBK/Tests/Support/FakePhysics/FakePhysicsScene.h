@@ -2,10 +2,10 @@
 
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Vector3.h"
-#include "Physics/Interfaces/BaseBrickPhysicsScene.h"
-#include "Physics/Interfaces/PhysicsCollisionCallback.h"
-#include "Physics/Interfaces/PhysicsProgressCallback.h"
-#include "Physics/Interfaces/PhysicsSceneryElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
+#include "PhysicsInterfaces/PhysicsCollisionCallback.h"
+#include "PhysicsInterfaces/PhysicsProgressCallback.h"
+#include "PhysicsInterfaces/PhysicsSceneryElement.h"
 #include "Support/FakePhysics/FakeSnapshot.h"
 
 #include <utility>

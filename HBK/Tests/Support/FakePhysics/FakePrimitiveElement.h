@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Base/BasicArray.h"
-#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
-#include "Physics/Interfaces/InterfacePointer.h"
-#include "Physics/Interfaces/PhysicsGeometry.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsGeometry.h"
 
 namespace VARO::Testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 
 namespace VARO::Testing {
 

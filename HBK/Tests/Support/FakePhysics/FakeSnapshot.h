@@ -2,8 +2,8 @@
 
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Matrix3D.h"
-#include "Physics/Interfaces/BaseBrickPhysicsRigidElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsSnapshot.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsSnapshot.h"
 
 namespace VARO::Testing {
 

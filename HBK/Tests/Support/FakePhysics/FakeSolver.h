@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Base/BasicArray.h"
-#include "Physics/Interfaces/BaseBrickPhysicsSimulationSolver.h"
-#include "Physics/Interfaces/PhysicsScene.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
+#include "PhysicsInterfaces/PhysicsScene.h"
 
 #include <string>
 #include <vector>

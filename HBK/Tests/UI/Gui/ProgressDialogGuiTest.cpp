@@ -12,10 +12,10 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int ViewWidth = 640;
+constexpr int ViewHeight = 480;
 
-class ProgressDialogGuiTest : public SkinnedControlGuiTest<kWidth, kHeight>
+class ProgressDialogGuiTest : public SkinnedControlGuiTest<ViewWidth, ViewHeight>
 {
 protected:
     QImage Paint()
@@ -24,13 +24,6 @@ protected:
         return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
-
-// Whether two colours agree within what blending and filtering may change.
-bool Near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
-           std::abs(a.blue() - b.blue()) <= 8;
-}
 
 TEST_F(ProgressDialogGuiTest, TheVeilTheCentredFrameAndTheHalfFillAreOnScreen)
 {
@@ -47,8 +40,8 @@ TEST_F(ProgressDialogGuiTest, TheVeilTheCentredFrameAndTheHalfFillAreOnScreen)
     EXPECT_FALSE(Near(shown.pixelColor(3, 3), before.pixelColor(3, 3)));
     // The frame sits in the middle.
     const Rect frame = Rect(dialog->GetFrame()->GetAbsolutePosition(), dialog->GetFrame()->GetSize());
-    EXPECT_NEAR(frame.min.x + frame.GetWidth() / 2, kWidth / 2, 1.0f);
-    EXPECT_NEAR(frame.min.y + frame.GetHeight() / 2, kHeight / 2, 1.0f);
+    EXPECT_NEAR(frame.min.x + frame.GetWidth() / 2, ViewWidth / 2, 1.0f);
+    EXPECT_NEAR(frame.min.y + frame.GetHeight() / 2, ViewHeight / 2, 1.0f);
     // Its skinned caption bar stands out from the veil above it.
     const int captionX = static_cast<int>(frame.min.x) + 30;
     EXPECT_FALSE(Near(shown.pixelColor(captionX, static_cast<int>(frame.min.y) + 9),

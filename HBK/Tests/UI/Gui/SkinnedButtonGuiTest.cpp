@@ -1,4 +1,4 @@
-#include "Platform/Mac/Font.h"
+#include "Platform/Qt/Font.h"
 #include "SkinnedControlGuiTest.h"
 #include "UI/ControlTestSupport.h"
 #include "UI/KIVButtonControl.h"
@@ -15,17 +15,10 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 48;
+constexpr int ButtonWidth = 96;
+constexpr int ButtonHeight = 48;
 
-using SkinnedButtonGuiTest = SkinnedControlGuiTest<kWidth, kHeight>;
-
-// Whether two colours agree within what texture filtering may change.
-bool Near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
-           std::abs(a.blue() - b.blue()) <= 8;
-}
+using SkinnedButtonGuiTest = SkinnedControlGuiTest<ButtonWidth, ButtonHeight>;
 
 TEST_F(SkinnedButtonGuiTest, EachStateShowsItsRegionOfTheShippedSkin)
 {

@@ -4,8 +4,10 @@
 #include "ControlManagerGuiTest.h"
 #include "Storage/RegisterStorageFactories.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,5 +30,12 @@ protected:
 
     AssetFolderServices services;
 };
+
+// Whether two colours agree within what blending and texture filtering may change.
+inline bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
 
 } // namespace VARO::Testing

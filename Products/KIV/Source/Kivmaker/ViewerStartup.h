@@ -5,7 +5,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
-#include "Platform/Mac/ApplicationStartup.h"
+#include "Platform/Qt/ApplicationStartup.h"
 
 namespace VARO {
 

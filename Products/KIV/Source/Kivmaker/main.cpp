@@ -1,4 +1,4 @@
-#include "Platform/Mac/Main.h"
+#include "Platform/Qt/Main.h"
 #include "Kivmaker/ViewerStartup.h"
 
 // Builds with the leak checker: the system's OpenGL, X and D-Bus libraries keep a few

@@ -34,7 +34,7 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr u32 kSize = 128;
+constexpr u32 kEffectSize = 128;
 constexpr u32 kColorFormat = 0x40000420;
 constexpr u32 kFloatFormat = 0x40000440;
 
@@ -74,7 +74,7 @@ public:
 private:
     int At(int x, int y, int channel) const
     {
-        return pixels[(std::size_t(y) * kSize + std::size_t(x)) * 4 + channel];
+        return pixels[(std::size_t(y) * kEffectSize + std::size_t(x)) * 4 + channel];
     }
     std::vector<u8> pixels;
 };
@@ -96,8 +96,8 @@ protected:
         AssetsRenderGuiTest::SetUp();
         if (HasFatalFailure())
             return;
-        context.BindFramebuffer(int(kSize), int(kSize));
-        render->OnResize(Vector2(float(kSize), float(kSize)), Vector2(float(kSize), float(kSize)));
+        context.BindFramebuffer(int(kEffectSize), int(kEffectSize));
+        render->OnResize(Vector2(float(kEffectSize), float(kEffectSize)), Vector2(float(kEffectSize), float(kEffectSize)));
         ASSERT_TRUE(render->BeginFrame());
     }
     void TearDown() override
@@ -132,8 +132,8 @@ protected:
         args.format = format;
         args.depthBuffer = true;
         args.wrap = 1;
-        args.width = kSize;
-        args.height = kSize;
+        args.width = kEffectSize;
+        args.height = kEffectSize;
         RefPointer<Texture> target(
             dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
         EXPECT_TRUE(target);
@@ -143,19 +143,19 @@ protected:
     // An occlusion picture, grey levels by pixel (rows from the top).
     template <typename GreyAt> RefPointer<Texture> NewOcclusionTexture(GreyAt greyAt)
     {
-        std::vector<u8> bytes(std::size_t(kSize) * kSize * 4);
-        for (u32 row = 0; row < kSize; ++row)
-            for (u32 x = 0; x < kSize; ++x)
+        std::vector<u8> bytes(std::size_t(kEffectSize) * kEffectSize * 4);
+        for (u32 row = 0; row < kEffectSize; ++row)
+            for (u32 x = 0; x < kEffectSize; ++x)
             {
                 // Texture rows run from the bottom.
-                u8* pixel = &bytes[(std::size_t(kSize - 1 - row) * kSize + x) * 4];
+                u8* pixel = &bytes[(std::size_t(kEffectSize - 1 - row) * kEffectSize + x) * 4];
                 std::fill(pixel, pixel + 3, u8(greyAt(int(x), int(row))));
                 pixel[3] = 255;
             }
         Texture::CreateArgs2D args;
         args.wrap = 1;
         args.filter = 0;
-        args.image = {kSize, kSize, 1, 0x40000220, kSize * kSize * 4, kSize * 4, bytes.data(), 0};
+        args.image = {kEffectSize, kEffectSize, 1, 0x40000220, kEffectSize * kEffectSize * 4, kEffectSize * 4, bytes.data(), 0};
         RefPointer<Texture> texture(
             dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
         EXPECT_TRUE(texture);
@@ -165,7 +165,7 @@ protected:
     void PlaceCamera(const Vector3& eye, const Vector3& target)
     {
         camera.SetView(eye, target, Vector3(0.0f, 1.0f, 0.0f));
-        camera.UpdateProjection(float(kSize), float(kSize));
+        camera.UpdateProjection(float(kEffectSize), float(kEffectSize));
     }
 
     // Fills the target with the boxes through the camera: unlit, in one colour
@@ -173,8 +173,8 @@ protected:
     void DrawBoxes(Texture* target, const std::vector<Box>& boxes, const Color& background, Shader* shader)
     {
         render->SetRenderTarget(target);
-        render->SetViewport(Rect(0.0f, 0.0f, float(kSize), float(kSize)));
-        render->SetScissor(Rect(0.0f, 0.0f, float(kSize), float(kSize)));
+        render->SetViewport(Rect(0.0f, 0.0f, float(kEffectSize), float(kEffectSize)));
+        render->SetScissor(Rect(0.0f, 0.0f, float(kEffectSize), float(kEffectSize)));
         render->SetProjectionMatrix(camera.GetProjectionMatrix());
         render->SetViewMatrix(camera.GetViewMatrix());
         render->SetClearColor(background);
@@ -205,7 +205,7 @@ protected:
         EXPECT_TRUE(quad);
         if (!quad)
             return quad;
-        const float size = float(kSize);
+        const float size = float(kEffectSize);
         // Top left, top right, bottom left, bottom right.
         const float positions[] = {0, 0, 0, size, 0, 0, 0, size, 0, size, size, 0};
         const float scene[] = {0, 1, 1, 1, 0, 0, 1, 0};
@@ -226,7 +226,7 @@ protected:
         if (!shader || !target || !quad)
             return Picture();
         render->SetRenderTarget(target);
-        const Rect screen(0.0f, 0.0f, float(kSize), float(kSize));
+        const Rect screen(0.0f, 0.0f, float(kEffectSize), float(kEffectSize));
         render->SetViewport(screen);
         render->SetScissor(screen);
         render->SetViewMatrix(Matrix3D());
@@ -252,14 +252,14 @@ protected:
     Picture Read(Texture* target)
     {
         render->SetRenderTarget(target);
-        std::vector<u8> bytes(std::size_t(kSize) * kSize * 4);
-        render->ReadPixels(bytes.data(), kSize, kSize, 0, 0, false, true);
+        std::vector<u8> bytes(std::size_t(kEffectSize) * kEffectSize * 4);
+        render->ReadPixels(bytes.data(), kEffectSize, kEffectSize, 0, 0, false, true);
         return Picture(std::move(bytes));
     }
 
     static void SetOcclusionUniforms(Shader* shader, float nearDistance, float farDistance)
     {
-        shader->SetFloat2("screen_size", float(kSize), float(kSize), false);
+        shader->SetFloat2("screen_size", float(kEffectSize), float(kEffectSize), false);
         shader->SetFloat("near", nearDistance, false);
         shader->SetFloat("far", farDistance, false);
     }
@@ -327,8 +327,8 @@ protected:
         for (int row = 0; row < 4; ++row)
             clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] +
                         projection[8 + row] * eye[2] + projection[12 + row] * eye[3];
-        return {int((clip[0] / clip[3] * 0.5f + 0.5f) * kSize),
-                int((0.5f - clip[1] / clip[3] * 0.5f) * kSize)};
+        return {int((clip[0] / clip[3] * 0.5f + 0.5f) * kEffectSize),
+                int((0.5f - clip[1] / clip[3] * 0.5f) * kEffectSize)};
     }
 
     // The scene (white boxes on black) and its occlusion, drawn by ssao.sh or
@@ -431,9 +431,9 @@ TEST_F(PostProcessingShadersGuiTest, OcclusionDarkensTheCornerAndLeavesOpenSurfa
         const Picture light = Occlusion(name, kCorner, scene, occlusion);
         ASSERT_FALSE(light.IsEmpty());
         // Open floor and wall, however slanted, stay exactly as they were.
-        for (int x = 0; x < int(kSize); x += 9)
+        for (int x = 0; x < int(kEffectSize); x += 9)
         {
-            for (int y = openFloor.y; y < int(kSize); ++y)
+            for (int y = openFloor.y; y < int(kEffectSize); ++y)
                 ASSERT_EQ(light.Grey(x, y), 255) << "floor " << x << "," << y;
             for (int y = 0; y <= openWall.y; ++y)
                 ASSERT_EQ(light.Grey(x, y), 255) << "wall " << x << "," << y;
@@ -487,8 +487,8 @@ TEST_F(PostProcessingShadersGuiTest, NothingShadesAcrossASilhouette)
     const Picture after = Pass(blur.Get(), destination.Get(),
                                {scene.Get(), occlusion.Get(), render->GetDepthBuffer(scene.Get())});
     ASSERT_FALSE(after.IsEmpty());
-    for (int y = 0; y < int(kSize); y += 3)
-        for (int x = 0; x < int(kSize); x += 3)
+    for (int y = 0; y < int(kEffectSize); y += 3)
+        for (int x = 0; x < int(kEffectSize); x += 3)
             ASSERT_EQ(after.Grey(x, y), before.Grey(x, y)) << x << "," << y;
 }
 
@@ -523,8 +523,8 @@ TEST_F(PostProcessingShadersGuiTest, TheBlurLaysTheOcclusionOverTheSceneWithoutI
         RefPointer<Texture> occlusion = NewOcclusionTexture(entry.greyAt);
         const Picture picture = Pass(blur.Get(), destination.Get(), {scene.Get(), occlusion.Get(), depth});
         ASSERT_FALSE(picture.IsEmpty());
-        for (int y = 8; y < int(kSize) - 8; y += 5)
-            for (int x = 8; x < int(kSize) - 8; x += 5)
+        for (int y = 8; y < int(kEffectSize) - 8; y += 5)
+            for (int x = 8; x < int(kEffectSize) - 8; x += 5)
             {
                 ASSERT_NEAR(picture.Red(x, y), std::lround(153 * entry.expected / 255.0), 2) << x << "," << y;
                 ASSERT_NEAR(picture.Green(x, y), std::lround(102 * entry.expected / 255.0), 2)
@@ -552,8 +552,8 @@ TEST_F(PostProcessingShadersGuiTest, TheBlurKeepsAShadowOnItsSideOfADepthStep)
                                {scene.Get(), occlusion.Get(), render->GetDepthBuffer(scene.Get())});
     ASSERT_FALSE(after.IsEmpty());
     int edges = 0;
-    for (int y = 0; y < int(kSize); ++y)
-        for (int x = 1; x < int(kSize); ++x)
+    for (int y = 0; y < int(kEffectSize); ++y)
+        for (int x = 1; x < int(kEffectSize); ++x)
         {
             if (cube.Grey(x - 1, y) != 255 || cube.Grey(x, y) == 255)
                 continue;
@@ -575,8 +575,8 @@ TEST_F(PostProcessingShadersGuiTest, EdgesMarkDepthStepsAndCreasesButNotFlatSurf
     ASSERT_TRUE(normalShader && edges && normals && destination);
     edges->SetInt("NormalMap", 0, false);
     edges->SetInt("DepthMap", 1, false);
-    edges->SetFloat("pixelSizeX", float(kSize), false);
-    edges->SetFloat("pixelSizeY", float(kSize), false);
+    edges->SetFloat("pixelSizeX", float(kEffectSize), false);
+    edges->SetFloat("pixelSizeY", float(kEffectSize), false);
     auto drawEdges = [&](const std::vector<Box>& boxes) {
         DrawBoxes(normals.Get(), boxes, Color(0.8f, 0.8f, 0.8f, 0.0f), normalShader.Get());
         return Pass(edges.Get(), destination.Get(), {normals.Get(), render->GetDepthBuffer(normals.Get())});
@@ -604,7 +604,7 @@ TEST_F(PostProcessingShadersGuiTest, EdgesMarkDepthStepsAndCreasesButNotFlatSurf
     for (int y = crease.y - 2; y <= crease.y + 2; ++y)
         darkest = std::min(darkest, corner.Grey(crease.x, y));
     EXPECT_LT(darkest, 100) << "the crease";
-    for (int y = 4; y < int(kSize) - 4; ++y)
+    for (int y = 4; y < int(kEffectSize) - 4; ++y)
     {
         if (std::abs(y - crease.y) > 3)
         {
@@ -738,14 +738,14 @@ TEST_F(PostProcessingShadersGuiTest, TheBlurEffectKeepsAUniformPicture)
     RefPointer<Texture> destination = NewTarget(kColorFormat);
     ASSERT_TRUE(shader && scene && destination);
     shader->SetInt("high_res_texture", 0, false);
-    shader->SetFloat2("high_res_size", float(kSize), float(kSize), false);
+    shader->SetFloat2("high_res_size", float(kEffectSize), float(kEffectSize), false);
     render->SetRenderTarget(scene.Get());
     render->SetClearColor(Color(0.6f, 0.4f, 0.2f, 1.0f));
     render->Clear(Render::kClearColor);
     const Picture picture = Pass(shader.Get(), destination.Get(), {scene.Get()});
     ASSERT_FALSE(picture.IsEmpty());
-    for (int y = 0; y < int(kSize); y += 7)
-        for (int x = 0; x < int(kSize); x += 7)
+    for (int y = 0; y < int(kEffectSize); y += 7)
+        for (int x = 0; x < int(kEffectSize); x += 7)
         {
             ASSERT_NEAR(picture.Red(x, y), 153, 1);
             ASSERT_NEAR(picture.Blue(x, y), 51, 1);

@@ -1,7 +1,7 @@
 #include "Base/AString.h"
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "Connectivity/ModelIO/ModelSaverQBZML5.h"
+#include "ModelIO/ModelSaverQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BrickLibrary/BrickDesign.h"
-#include "Connectivity/ConnectionFields/AxleFieldType.h"
-#include "Connectivity/ConnectionFields/PlanarFieldType.h"
+#include "ConnectionFields/AxleFieldType.h"
+#include "ConnectionFields/PlanarFieldType.h"
 
 namespace VARO {
 

@@ -3,7 +3,7 @@
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickMesh/MeshShapes.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldFixed.h"
+#include "ConnectionFields/ConnectionFieldFixed.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 #include "PaletteContent/PaletteContentWriter.h"
 
 #include "BrickLibrary/LibraryXML.h"
-#include "Connectivity/ModelIO/ModelSaverQBZML5.h"
+#include "ModelIO/ModelSaverQBZML5.h"
 #include "Connectivity/StorageScene2.h"
 #include "PaletteContent/TemplateModels.h"
 #include "Resources/XMLDOM.h"

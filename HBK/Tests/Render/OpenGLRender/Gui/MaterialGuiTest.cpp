@@ -24,7 +24,6 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr int kSize = kShaderGuiSize;
 
 class MaterialGuiTest : public ShaderGuiFixture
 {
@@ -51,7 +50,7 @@ TEST_F(MaterialGuiTest, AShadedMaterialDrawsInItsColourThroughTheRenderer)
     render->SetMaterial(nullptr);
     render->EndFrame();
     const QImage image = framebuffer.toImage();
-    EXPECT_EQ(image.pixel(kSize / 2, kSize / 2), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(kShaderGuiSize / 2, kShaderGuiSize / 2), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(4, 4), qRgb(0, 0, 0));
 }
 
@@ -71,7 +70,7 @@ TEST_F(MaterialGuiTest, OneColourChangeMaterialDrawsEachColourTheRendererHolds)
     render->SetMaterial(nullptr);
     render->EndFrame();
     const QImage image = framebuffer.toImage();
-    EXPECT_EQ(image.pixel(16, kSize / 2), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(48, kSize / 2), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(16, kShaderGuiSize / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(48, kShaderGuiSize / 2), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(16, 4), qRgb(0, 0, 0));
 }

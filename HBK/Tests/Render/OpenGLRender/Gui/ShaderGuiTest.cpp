@@ -24,7 +24,6 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr int kSize = kShaderGuiSize;
 
 class ShaderGuiTest : public ShaderGuiFixture
 {
@@ -43,7 +42,7 @@ TEST_F(ShaderGuiTest, AShaderFromAPairFileDrawsWithTheColourSetBeforeTheBind)
     render->DrawBox(Vector3(16.0f, 16.0f, 0.0f), Vector3(48.0f, 48.0f, 0.0f), false);
     render->EndFrame();
     const QImage image = framebuffer.toImage();
-    EXPECT_EQ(image.pixel(kSize / 2, kSize / 2), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(kShaderGuiSize / 2, kShaderGuiSize / 2), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(4, 4), qRgb(0, 0, 0));
 }
 

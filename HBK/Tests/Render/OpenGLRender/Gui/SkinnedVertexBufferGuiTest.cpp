@@ -27,7 +27,7 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kViewSize = 64;
 
 void AppendWord(std::vector<u8>& bytes, u32 word)
 {
@@ -111,8 +111,8 @@ protected:
 
     QImage Draw(VertexBuffer* buffer, Shader* shader)
     {
-        QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kSize, kSize);
-        const float size = static_cast<float>(kSize);
+        QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kViewSize, kViewSize);
+        const float size = static_cast<float>(kViewSize);
         render->OnResize(Vector2(size, size), Vector2(size, size));
         EXPECT_TRUE(render->BeginFrame());
         render->SetViewport(Rect(0.0f, 0.0f, size, size));

@@ -1,5 +1,5 @@
 #include "Base/ObjectFactory.h"
-#include "Platform/Mac/FontPlatform.h"
+#include "Platform/Qt/FontPlatform.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"

@@ -2,8 +2,8 @@
 
 #include "Base/Geometry/Vector3.h"
 #include "Connectivity/Brick.h"
-#include "Connectivity/ModelIO/LazyLoadData.h"
-#include "Connectivity/ModelIO/ModelLoaderProgressBarThread.h"
+#include "ModelIO/LazyLoadData.h"
+#include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/SceneToStorageMaps.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"

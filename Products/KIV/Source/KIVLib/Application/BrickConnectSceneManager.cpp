@@ -10,7 +10,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
-#include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"

@@ -2,7 +2,7 @@
 
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
-#include "Connectivity/ModelIO/LazyLoadData.h"
+#include "ModelIO/LazyLoadData.h"
 #include "KIVLib/Palettes/PaletteBrickDescription.h"
 
 #include <map>

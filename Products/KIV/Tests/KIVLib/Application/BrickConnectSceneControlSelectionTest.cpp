@@ -11,7 +11,7 @@
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
 #include "KIVLib/Commands/UndoManager.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLVertexBuffer.h"

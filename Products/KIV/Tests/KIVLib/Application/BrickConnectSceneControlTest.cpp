@@ -13,7 +13,7 @@
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/KIVPart.h"
 #include "KIVLib/Commands/UndoManager.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"

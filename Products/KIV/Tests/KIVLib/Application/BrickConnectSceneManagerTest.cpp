@@ -5,7 +5,7 @@
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/ColoredMaterial.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/ShadedMaterial.h"

@@ -3,6 +3,7 @@
 
 #include "Base/Platform.h"
 #include "Resources/TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 using namespace VARO;
 
 namespace {
-
-std::string ToStd(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
 
 std::string Value(PreferenceValueMap& map, const char* key)
 {

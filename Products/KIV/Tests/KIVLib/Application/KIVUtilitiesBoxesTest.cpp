@@ -6,7 +6,7 @@
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 

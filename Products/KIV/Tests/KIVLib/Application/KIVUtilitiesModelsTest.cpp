@@ -1,9 +1,9 @@
 #include "KIVLib/Application/KIVUtilities.h"
 
 #include "Base/Platform.h"
-#include "BrickDatabase/AssemblyTestSupport.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
-#include "Connectivity/ModelIO/ModelSaverQBZML5.h"
+#include "ModelIO/AssemblyTestSupport.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelSaverQBZML5.h"
 #include "Resources/LocalizedString.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"

@@ -7,6 +7,7 @@
 #include "Base/Platform.h"
 #include "Base/Thread.h"
 #include "Resources/TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@
 using namespace VARO;
 
 namespace {
-
-std::string ToStd(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
 
 BasicArray<String> Arguments(std::initializer_list<const char*> texts)
 {

@@ -12,7 +12,7 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Commands/UndoManager.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "SceneManagerTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"

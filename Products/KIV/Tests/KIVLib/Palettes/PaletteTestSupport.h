@@ -11,6 +11,7 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,6 @@ inline void PrintTo(const String& text, std::ostream* stream)
 }
 
 namespace PaletteTest {
-
-inline std::string ToStd(const String& text)
-{
-    return text.ToUTF8().GetData();
-}
 
 // Material numbers of the test database.
 inline constexpr u32 White = 1;

@@ -2,7 +2,7 @@
 
 #include "BrickLibrary/AssemblyFileWriter.h"
 #include "BrickLibrary/BrickAssembly.h"
-#include "Connectivity/ConnectionFields/ConnectionResult.h"
+#include "ConnectionFields/ConnectionResult.h"
 
 #include <gtest/gtest.h>
 

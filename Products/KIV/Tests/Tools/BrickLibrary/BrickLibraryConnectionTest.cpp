@@ -1,7 +1,7 @@
 #include "GeneratedLibrary.h"
 
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
-#include "Connectivity/ConnectionFields/ConnectionResult.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionResult.h"
 
 #include <gtest/gtest.h>
 

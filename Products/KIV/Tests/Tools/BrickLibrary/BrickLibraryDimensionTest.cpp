@@ -2,9 +2,9 @@
 #include "GeneratedLibrary.h"
 
 #include "BrickMesh/MeshShapes.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
-#include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionFieldAxle.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
 
 #include <gtest/gtest.h>
 

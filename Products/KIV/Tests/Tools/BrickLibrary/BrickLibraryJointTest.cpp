@@ -1,7 +1,7 @@
 #include "GeneratedLibrary.h"
 
-#include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
-#include "Connectivity/ConnectionFields/ConnectionResult.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionResult.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace VARO::BrickLibraryTest;
 
 namespace {
 
-constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float HalfTurn = std::numbers::pi_v<float>;
 
 class BrickLibraryJointTest : public ::testing::Test
 {
@@ -55,13 +55,13 @@ struct HingePair
 TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
-        {2429, 2430, 2, 3, -Pi / 2, Pi / 2}, // swivel plates
-        {3831, 3830, 6, 7, 0.0f, Pi / 2},    // swivel bricks, turning outwards
-        {3937, 3938, 4, 5, -Pi / 2, Pi / 2}, // hinge brick
-        {4275, 4276, 10, 11, -Pi / 2, Pi / 2}, // hinge plates with fingers
-        {3680, 3679, 8, 9, -Pi, Pi},         // turntable
-        {4592, 4593, 12, 13, -Pi / 4, Pi / 4}, // lever
-        {3829, 3828, 16, 17, -Pi, Pi},       // steering wheel on its column
+        {2429, 2430, 2, 3, -HalfTurn / 2, HalfTurn / 2}, // swivel plates
+        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},    // swivel bricks, turning outwards
+        {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2}, // hinge brick
+        {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
+        {3680, 3679, 8, 9, -HalfTurn, HalfTurn},         // turntable
+        {4592, 4593, 12, 13, -HalfTurn / 4, HalfTurn / 4}, // lever
+        {3829, 3828, 16, 17, -HalfTurn, HalfTurn},       // steering wheel on its column
     };
     for (const HingePair& hinge : hinges)
     {
@@ -81,7 +81,7 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
                       ConnectionResult::Free);
             EXPECT_FALSE(VolumesOverlap(base, Matrix3D(), top, placement));
         }
-        if (hinge.maximum - hinge.minimum >= 2.0f * Pi - 0.01f)
+        if (hinge.maximum - hinge.minimum >= 2.0f * HalfTurn - 0.01f)
             continue;
         for (const float beyond : {hinge.minimum - 0.2f, hinge.maximum + 0.2f})
         {
@@ -126,7 +126,7 @@ TEST_F(BrickLibraryJointTest, GearsSitOnAxles)
     for (const u32 gear : {3647u, 3648u, 3649u})
     {
         SCOPED_TRACE(gear);
-        for (const float turn : {0.0f, Pi / 2})
+        for (const float turn : {0.0f, HalfTurn / 2})
         {
             const Matrix3D axle = TurnedAboutX(turn, Vector3(0.4f, 0.0f, 0.0f));
             bool blocked = false;
@@ -137,7 +137,7 @@ TEST_F(BrickLibraryJointTest, GearsSitOnAxles)
             EXPECT_FALSE(VolumesOverlap(Part(gear), Matrix3D(), Part(3706), axle));
         }
         bool blocked = false;
-        Connections(Part(gear), Matrix3D(), Part(3706), TurnedAboutX(Pi / 4, Vector3()), &blocked);
+        Connections(Part(gear), Matrix3D(), Part(3706), TurnedAboutX(HalfTurn / 4, Vector3()), &blocked);
         EXPECT_TRUE(blocked);
     }
     // An 8 and a 24 tooth gear on axles 1.6 apart, a 24 and a 40 tooth 3.2 apart.
@@ -157,7 +157,7 @@ TEST_F(BrickLibraryJointTest, TyreHoldsOnItsWheel)
     for (const auto& pair : pairs)
     {
         SCOPED_TRACE(pair.tyre);
-        for (const float turn : {0.0f, 0.3f, Pi})
+        for (const float turn : {0.0f, 0.3f, HalfTurn})
         {
             const Matrix3D tyre = TurnedAboutX(turn, Vector3());
             EXPECT_EQ(PairResult(pair.wheel, Matrix3D(), pair.tyre, tyre, ConnectionFieldKind::Fixed),
@@ -175,8 +175,8 @@ TEST_F(BrickLibraryJointTest, BallSitsInSocket)
 {
     // The ball stands off the long side of 14417; the sockets of 14418 (end) and 14704
     // (side) face it from +x.
-    const Matrix3D endSocket = PlacedAt(Vector3(0.84f + 1.24f, 0.0f, 0.0f), -Pi / 2);
-    const Matrix3D sideSocket = PlacedAt(Vector3(0.84f + 0.84f, 0.0f, 0.0f), Pi);
+    const Matrix3D endSocket = PlacedAt(Vector3(0.84f + 1.24f, 0.0f, 0.0f), -HalfTurn / 2);
+    const Matrix3D sideSocket = PlacedAt(Vector3(0.84f + 0.84f, 0.0f, 0.0f), HalfTurn);
     for (const auto& [socket, placement] : {std::pair{14418u, endSocket}, std::pair{14704u, sideSocket}})
     {
         SCOPED_TRACE(socket);
@@ -192,7 +192,7 @@ TEST_F(BrickLibraryJointTest, BallSitsInSocket)
     deep.GetTranslation() += Vector3(-0.12f, 0.0f, 0.0f);
     EXPECT_TRUE(VolumesOverlap(Part(14417), Matrix3D(), Part(14704), deep));
     // Two balls do not connect.
-    EXPECT_EQ(PairResult(14417, Matrix3D(), 14417, PlacedAt(Vector3(1.68f, 0.0f, 0.0f), Pi),
+    EXPECT_EQ(PairResult(14417, Matrix3D(), 14417, PlacedAt(Vector3(1.68f, 0.0f, 0.0f), HalfTurn),
                          ConnectionFieldKind::Ball),
               ConnectionResult::None);
 }
@@ -231,7 +231,7 @@ TEST_F(BrickLibraryJointTest, ShockAbsorberRodSlidesInItsCylinder)
         PairResult(4255, Matrix3D(), 731, PlacedAt(Vector3(0.0f, 5.6f, 0.0f)), ConnectionFieldKind::Slider)));
     EXPECT_FALSE(ConnectionResult::IsConnected(
         PairResult(4255, Matrix3D(), 731, PlacedAt(Vector3(0.0f, 3.6f, 0.0f)), ConnectionFieldKind::Slider)));
-    EXPECT_EQ(PairResult(4255, Matrix3D(), 731, PlacedAt(Vector3(0.0f, 4.8f, 0.0f), Pi / 2),
+    EXPECT_EQ(PairResult(4255, Matrix3D(), 731, PlacedAt(Vector3(0.0f, 4.8f, 0.0f), HalfTurn / 2),
                          ConnectionFieldKind::Slider),
               ConnectionResult::Blocked);
 }
@@ -247,7 +247,7 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
             EXPECT_FALSE(VolumesOverlap(Part(4085), Matrix3D(), Part(87994), bar));
         }
     Matrix3D upright;
-    upright.SetRotationZ(Pi / 2);
+    upright.SetRotationZ(HalfTurn / 2);
     upright.SetTranslation(Vector3(0.0f, 0.16f, 0.64f));
     EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle), ConnectionResult::Free);
     // A bar is no axle: it does not hold in an axle hole.
@@ -263,7 +263,7 @@ TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
     EXPECT_FALSE(VolumesOverlap(Part(60592), Matrix3D(), Part(60601), glass));
     // A 1x1 plate on the side stud: its underside faces -x, at the brick's face.
     Matrix3D sideways;
-    sideways.SetRotationZ(-Pi / 2);
+    sideways.SetRotationZ(-HalfTurn / 2);
     sideways.SetTranslation(Vector3(0.4f, 0.56f, 0.0f));
     for (const u32 brick : {87087u, 4070u})
     {

@@ -4,7 +4,7 @@
 #include "BrickDatabase/MaterialTables.h"
 #include "BrickLibrary/LDrawMappingWriter.h"
 #include "Base/Platform.h"
-#include "Connectivity/ModelIO/LdrawMapXMLLoader.h"
+#include "ModelIO/LdrawMapXMLLoader.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 #include "Storage/RootDirectory.h"

@@ -3,8 +3,8 @@
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "BrickLibrary/BrickLibraryWriter.h"
-#include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
-#include "Connectivity/ConnectionFields/ConnectionResult.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
+#include "ConnectionFields/ConnectionResult.h"
 #include "Storage/Directory.h"
 #include "Storage/RootDirectory.h"
 

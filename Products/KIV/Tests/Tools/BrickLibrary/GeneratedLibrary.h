@@ -5,7 +5,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "BrickLibrary/BrickCatalog.h"
-#include "Connectivity/ConnectionFields/ConnectionField.h"
+#include "ConnectionFields/ConnectionField.h"
 #include "Support/TemporaryFolder.h"
 
 #include <filesystem>

@@ -6,23 +6,19 @@
 #include "Base/String.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "Connectivity/ModelIO/ModelLoaderStoredModelReader.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/ReadFileToAString.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace VARO::PaletteContentTest {
-
-inline std::string ToStd(const String& text)
-{
-    return text.ToUTF8().GetData();
-}
 
 // A folder below the asset folder the build wrote.
 inline RefPointer<Directory> OpenAssets(const char* relative)

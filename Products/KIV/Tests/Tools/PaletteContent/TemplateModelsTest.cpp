@@ -1,5 +1,5 @@
 #include "Connectivity/LibrarySceneSupport.h"
-#include "Connectivity/ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/StorageToSceneMaps.h"
 #include "KIVLib/Palettes/ModelBrand.h"
 #include "PaletteContent/PaletteContentTable.h"

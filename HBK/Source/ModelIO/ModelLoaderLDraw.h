@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/BasicMap.h"
+#include "Base/BasicSet.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/RefPointer.h"
+#include "Base/String.h"
+#include "ModelIO/LdrawMapXMLLoader.h"
+#include "ModelIO/ModelLoaderStorageScene.h"
+
+namespace VARO {
+
+// Reads an LDraw model (".ldr", or ".mpd" with "0 FILE" sections) through the LDraw mapping
+// file: every type-1 line becomes a part, or the parts of an assembly, of one rigid in one
+// model; "0 CLEAR" starts that rigid again. Parts that LDraw lists one by one are gathered
+// into the assemblies they make up. A line of an MPD that names one of the document's own
+// sections places that section's lines, nested as often as the document nests them.
+class ModelLoaderLDraw : public ModelLoaderStorageScene
+{
+public:
+    // A finished part that waits to be grouped into an assembly.
+    struct AssemblyBagItem
+    {
+        RefPointer<StorageScene::Part> part;
+        String name;
+        bool taken = false;
+    };
+
+    // Line kinds of GetLineType.
+    static constexpr u32 ClearLine = 0;
+    static constexpr u32 PartLine = 1;
+    static constexpr u32 OtherLine = 2;
+
+    // Bounds against hostile documents: sections nested deeper than this, and part lines
+    // placed beyond this number (a section may be placed many times), are left out with a
+    // record. What sections place inside other sections has a bound of its own: a few
+    // lines that fan out level by level would otherwise make a model of copies that no
+    // real document holds.
+    static constexpr u32 MaximumSubmodelDepth = 64;
+    static constexpr u32 MaximumPlacedParts = 100000;
+    static constexpr u32 MaximumExpandedParts = 25000;
+
+    ModelLoaderLDraw();
+    ~ModelLoaderLDraw() override;
+
+    // True with one model of one rigid. False, with a record, when the mapping file cannot
+    // be loaded (miscError) or when no line of the text is an LDraw statement (ContentError
+    // "empty"): text of another kind is no model.
+    bool ReadStorageScene(const AString& data, StorageScene& scene, u32 options) override;
+
+    bool LoadMapping();
+    bool Parse(const String& text, StorageScene& scene);
+
+    static void GetLineType(const String& line, u32& type, String& rest);
+    // False for fewer than 14 fields or a colour without decimal digits. `name` is the 14th
+    // field, `fullName` everything from it to the end of the line (trimmed).
+    static bool ParsePartLine(const String& rest, u32& colour, Matrix3D& matrix, String& name,
+                              String& fullName);
+    bool FillPart(StorageScene::Part& part, u32 colour, const Matrix3D& matrix, const String& idName,
+                  const String& transformationName);
+    bool GetMaterial(u32 colour, u32& material);
+    bool GetTransformation(const Matrix3D& matrix, Matrix3D& transformation, const String& name);
+
+    // The reason the last part was left out, or the mapping file not loaded.
+    const String& GetLastError() const { return lastError; }
+
+    const LdrawMapXMLLoader::BrickMap& GetBrickMap() const { return brickMap; }
+    const LdrawMapXMLLoader::MaterialMap& GetMaterialMap() const { return materialMap; }
+    const LdrawMapXMLLoader::TransformationMap& GetTransformationMap() const { return transformationMap; }
+    const LdrawMapXMLLoader::AssemblyMap& GetAssemblyMap() const { return assemblyMap; }
+
+private:
+    struct Line;
+    struct Section;
+    class Reading;
+
+    // The assemblies that hold a part of each LDraw name, in key order, each with the index
+    // of its first part of that name.
+    struct AssemblyPartEntry
+    {
+        const LdrawMapXMLLoader::Assembly* assembly;
+        u32 partIndex;
+    };
+
+    void IndexAssemblyParts();
+    void AcceptPartLine(u32 colour, const Matrix3D& matrix, const String& name);
+    void ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
+                        const String& name);
+    void GroupBag();
+    // The cheapest assembly that the bag item can complete, from the items not yet taken.
+    bool FitAssembly(const AssemblyBagItem& item, const AssemblyPartEntry& entry,
+                     const BasicMap<String, BasicArray<u32>>& itemsByName, float& score,
+                     BasicArray<u32>& group);
+
+    LdrawMapXMLLoader::BrickMap brickMap;
+    LdrawMapXMLLoader::MaterialMap materialMap;
+    LdrawMapXMLLoader::TransformationMap transformationMap;
+    LdrawMapXMLLoader::AssemblyMap assemblyMap;
+    String lastError;
+
+    // Valid during one parse.
+    BasicMap<String, BasicArray<AssemblyPartEntry>> assemblyPartIndex;
+    RefPointer<StorageScene::Rigid> currentRigid;
+    BasicArray<AssemblyBagItem> bag;
+};
+
+} // namespace VARO

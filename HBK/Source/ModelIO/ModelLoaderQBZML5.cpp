@@ -1,0 +1,967 @@
+#include "ModelIO/ModelLoaderQBZML5.h"
+
+#include "Base/ValueText.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
+#include "BrickDatabase/XMLAttributeReaders.h"
+#include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/ModelXMLAttributeReaders.h"
+#include "ModelIO/QBZML5Tester.h"
+#include "Resources/XMLDOMAString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace VARO {
+
+namespace {
+
+using Element = XMLDOMNodeAString;
+using Scene = StorageScene2;
+
+bool NameIs(const Element& element, const char* name)
+{
+    const AString& elementName = element.GetName();
+    const u32 length = static_cast<u32>(std::strlen(name));
+    return elementName.GetLength() == length && std::memcmp(elementName.GetData(), name, length) == 0;
+}
+
+const Element* FindChild(const Element& element, const char* name)
+{
+    return element.FindChild(AString(name));
+}
+
+bool GetNumber(const Element& element, const char* name, u32& value)
+{
+    return GetXMLAttributeULong(element, AString(name), value);
+}
+
+// Leaves `text` as it was when the attribute is missing.
+void GetText(const Element& element, const char* name, String& text)
+{
+    String value;
+    if (element.GetAttribute(AString(name), value))
+        text = value;
+}
+
+void GetFloat(const Element& element, const char* name, float& value)
+{
+    GetXMLAttributeFloat(element, AString(name), value);
+}
+
+bool GetBool(const Element& element, const char* name, bool& value)
+{
+    return GetXMLAttributeBool(element, AString(name), value);
+}
+
+// Reads `count` comma-separated floats. A field that does not parse (or is not finite)
+// leaves its target as it was, and the fields after it still reach their own targets.
+void ReadFloatsAt(const String& text, float* const* targets, u32 count)
+{
+    u32 position = 0;
+    for (u32 i = 0; i < count; ++i)
+    {
+        float value = 0.0f;
+        if (text.ParseFloat(value, position) && std::isfinite(value))
+            *targets[i] = value;
+        else
+            position = std::min(text.Find(UniChar(u','), position), text.GetLength());
+        if (position < text.GetLength())
+            ++position;
+    }
+}
+
+// A vector as one attribute "x,y,z", or else as the attributes with the suffixes x, y, z.
+void ReadVector(const Element& element, const char* name, Vector3& vector)
+{
+    AString bytes;
+    if (element.GetAttribute(AString(name), bytes))
+    {
+        float* const targets[] = {&vector.x, &vector.y, &vector.z};
+        ReadFloatsAt(String(bytes), targets, 3);
+        return;
+    }
+    const char* const suffixes[] = {"x", "y", "z"};
+    float* const targets[] = {&vector.x, &vector.y, &vector.z};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        AString componentName(name);
+        componentName.Append(suffixes[i]);
+        GetXMLAttributeFloat(element, componentName, *targets[i]);
+    }
+}
+
+// Twelve numbers (the three axes, then the translation) or else the older angle, axis and
+// translation. The axes are then scaled to length 1; a matrix with a zero axis keeps only
+// its translation.
+void ReadTransformation(const Element& element, Matrix3D& matrix)
+{
+    AString bytes;
+    if (element.GetAttribute(AString("transformation"), bytes))
+    {
+        float* m = matrix.m;
+        float* const targets[] = {&m[0], &m[1], &m[2], &m[4], &m[5], &m[6], &m[8], &m[9], &m[10], &m[12], &m[13], &m[14]};
+        ReadFloatsAt(String(bytes), targets, 12);
+        m[3] = m[7] = m[11] = 0.0f;
+        m[15] = 1.0f;
+    }
+    else
+    {
+        float angle = 0.0f;
+        GetFloat(element, "angle", angle);
+        angle *= static_cast<float>(std::numbers::pi / 180.0);
+        Vector3 axis(0.0f, 1.0f, 0.0f);
+        Vector3 translation;
+        ReadVector(element, "a", axis);
+        ReadVector(element, "t", translation);
+        if (!axis.IsZero() && angle != 0.0f)
+        {
+            matrix.SetRotation(axis, angle);
+            matrix.SetTranslation(translation);
+        }
+        else
+            matrix.SetTranslationMatrix(translation);
+    }
+    if (!matrix.NormalizeAxes())
+    {
+        const Vector3 translation = matrix.GetTranslation();
+        matrix.SetTranslationMatrix(translation);
+    }
+}
+
+bool IsListWhitespace(char c)
+{
+    return c == '\t' || c == ' ' || c == '\n' || c == '\r';
+}
+
+// One field of a number list, read as String::ParseUInt32 reads text: the number begins at
+// the first sign or digit, white space may follow the sign, and what follows the digits is
+// ignored. Lists are long, so ASCII fields are read in place; a field with other bytes is
+// read as text, to keep the text rules for them exactly.
+bool ParseListField(const char* begin, const char* end, u32& number)
+{
+    for (const char* p = begin; p != end; ++p)
+    {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+        {
+            u32 position = 0;
+            return String(AString(begin, static_cast<u32>(end - begin))).ParseUInt32(number, position);
+        }
+    }
+    const char* p =
+        std::find_if(begin, end, [](char c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); });
+    if (p == end)
+        return false;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (p != end && *p == '+')
+        ++p;
+    if (p == end)
+        return false;
+    while (p != end && IsListWhitespace(*p))
+        ++p;
+    const char* digits = p;
+    u64 value = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+    {
+        value = value * 10 + static_cast<u64>(*p - '0');
+        if (value > 0xFFFFFFFFull)
+        {
+            // Too large for 32 bits; the digits still count as read.
+            return false;
+        }
+    }
+    if (p == digits || negative)
+        return false;
+    number = static_cast<u32>(value);
+    return true;
+}
+
+// Calls `field(begin, end)` for each comma-separated field of `value`; a trailing empty
+// field is not a field. Returns how many fields there are when `field` is null.
+template <class FieldFunction> void ForEachListField(const AString& value, FieldFunction&& field)
+{
+    const char* data = value.GetData();
+    const char* const end = data + value.GetLength();
+    while (data != end)
+    {
+        const char* comma = std::find(data, end, ',');
+        field(data, comma);
+        data = comma == end ? end : comma + 1;
+    }
+}
+
+u32 CountListFields(const AString& value)
+{
+    u32 count = 0;
+    ForEachListField(value, [&count](const char*, const char*) { ++count; });
+    return count;
+}
+
+// An absent or empty attribute is an empty list. A field that does not parse stores 0 and
+// makes the result false.
+bool ReadNumberList(const Element& element, const char* name, BasicArray<u32>& numbers, u32 leadingZeros)
+{
+    AString value;
+    if (!element.GetAttribute(AString(name), value) || value.IsEmpty())
+        return true;
+    numbers.Reserve(numbers.GetSize() + leadingZeros + CountListFields(value));
+    numbers.Insert(numbers.GetSize(), leadingZeros, 0u);
+    bool result = true;
+    ForEachListField(value, [&](const char* begin, const char* end) {
+        u32 number = 0;
+        if (!ParseListField(begin, end, number))
+        {
+            number = 0;
+            result = false;
+        }
+        numbers.Append(number);
+    });
+    return result;
+}
+
+// As ReadNumberList, each number looked up among the records read so far; a field that
+// does not parse or names no record stores null and makes the result false.
+template <class Record>
+bool ReadReferenceList(const Element& element, const char* name, const BasicMap<u32, Record*>& records,
+                       BasicArray<RefPointer<Record>>& references)
+{
+    AString value;
+    if (!element.GetAttribute(AString(name), value) || value.IsEmpty())
+        return true;
+    references.Reserve(references.GetSize() + CountListFields(value));
+    bool result = true;
+    ForEachListField(value, [&](const char* begin, const char* end) {
+        u32 id = 0;
+        Record* const* found = ParseListField(begin, end, id) ? records.Lookup(id) : nullptr;
+        references.Append(RefPointer<Record>(found != nullptr ? *found : nullptr));
+        result = result && found != nullptr;
+    });
+    return result;
+}
+
+struct DesignReplacement
+{
+    u32 outdated;
+    u32 current;
+};
+
+constexpr DesignReplacement DesignReplacements[] = {
+    {30007, 4215},  {32239, 6588},  {41070, 32008}, {45173, 42060}, {46212, 2454},  {47577, 93565},
+    {52035, 89536}, {57722, 71986}, {59577, 57558}, {60677, 55676}, {60700, 6015},  {61988, 53788},
+    {63021, 62699}, {63153, 61804}, {64871, 32278}, {82610, 4034},  {86209, 60601}, {86210, 60603},
+    {88513, 53451}, {88701, 87777}, {89500, 85961},
+};
+
+// One brick design that older files hold as a single brick of two parts.
+constexpr u32 SplitDesign = 74340;
+constexpr u32 SplitFirstDesign = 3679;
+constexpr u32 SplitSecondDesign = 3680;
+
+struct PlacementCorrection
+{
+    u32 designID;
+    float rotationX;
+    Vector3 translation;
+};
+
+constexpr Version FirstCorrectionVersion{68, 0, 0, 0};
+constexpr u32 FirstCorrectionDesigns[] = {32059, 30249};
+const Vector3 FirstCorrectionTranslation(0.0f, 0.0f, -0.4f);
+
+constexpr Version SecondCorrectionVersion{279, 0, 0, 0};
+const PlacementCorrection SecondCorrections[] = {
+    {3896, 0.0f, Vector3(0.0f, 0.96f, 0.0f)},
+    {6088, 0.0f, Vector3(0.0f, 0.105f, 0.0f)},
+    {6131, 0.2617994f, Vector3(0.0f, 0.367f, 0.097f)},
+    {30105, 0.0f, Vector3(0.0f, -0.11f, 0.0f)},
+    {30114, 0.0f, Vector3(0.0f, 0.174f, 0.0f)},
+    {30124, 0.0f, Vector3(0.0f, 0.1285f, 0.0f)},
+    {30138, 0.0f, Vector3(0.0f, 0.204f, 0.0f)},
+    {30167, 0.0f, Vector3(0.0f, 0.239f, 0.0f)},
+    {30172, 0.15707964f, Vector3(0.0f, 0.193f, 0.05f)},
+    {30273, 0.0f, Vector3(0.0f, 0.96f, 0.0f)},
+    {30325, 0.0f, Vector3(0.0f, 0.263f, 0.0f)},
+    {30408, 0.0f, Vector3(0.0f, 0.27f, 0.0f)},
+    {40238, 0.0f, Vector3(0.0f, 0.17f, 0.0f)},
+    {71966, 0.0f, Vector3(0.0f, 0.128f, 0.0f)},
+    {85945, 0.0f, Vector3(0.0f, 0.14f, 0.002f)},
+    {87556, 0.0f, Vector3(0.0f, -0.054f, 0.0f)},
+};
+
+// bone := bone · M, so that M acts first, in the bone's own frame.
+void MoveInOwnFrame(Matrix3D& bone, float rotationX, const Vector3& translation)
+{
+    Matrix3D correction;
+    if (rotationX != 0.0f)
+        correction.RotateX(rotationX);
+    correction.SetTranslation(translation);
+    bone *= correction;
+}
+
+} // namespace
+
+ModelLoaderQBZML5::ModelLoaderQBZML5(BrickDatabase* database) : brickDatabase(database) {}
+
+ModelLoaderQBZML5::~ModelLoaderQBZML5() = default;
+
+u32 ModelLoaderQBZML5::ReplaceOutdatedDesign(u32 designID)
+{
+    for (const DesignReplacement& replacement : DesignReplacements)
+    {
+        if (replacement.outdated == designID)
+            return replacement.current;
+    }
+    return designID;
+}
+
+void ModelLoaderQBZML5::Reset()
+{
+    ResetErrors();
+    ClearMaps();
+    brickSetVersion = Version{0, 0, 0, 0};
+}
+
+void ModelLoaderQBZML5::ClearMaps()
+{
+    cameraMap.Clear();
+    brickMap.Clear();
+    partMap.Clear();
+    boneMap.Clear();
+    rigidMap.Clear();
+}
+
+bool ModelLoaderQBZML5::Read(const AString& data, StorageScene2& target, u32 options)
+{
+    Reset();
+    target.Clear();
+
+    RefPointer<XMLDOMAString> document(new XMLDOMAString());
+    RefPointer<QBZML5Tester> tester(new QBZML5Tester(*this));
+    if (!document->Parse(data, tester.Get()))
+    {
+        if (GetErrorFlags() == 0)
+            RecordError(new ParserError());
+        return false;
+    }
+    const bool result = ReadDocument(*document, target, options);
+    // The maps point into the caller's tree, which may go at any time after the read.
+    ClearMaps();
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadDocument(const Element& root, StorageScene2& target, u32 options)
+{
+    if (!ReadHeader(root, target))
+        return false;
+    ReadMeta(root, target);
+    const bool camerasRead = ReadCameras(root, target);
+    const bool behaviorsRead = ReadModelBehaviors(root, target);
+    if (!ReadBricks(root, target))
+        return false;
+    const bool groupsRead = ReadGroupSystems(root, target);
+    const bool rigidsRead = ReadRigidSystems(root, target, options);
+    const bool instructionsRead = ReadBuildingInstructions(root, target);
+    return camerasRead && behaviorsRead && groupsRead && rigidsRead && instructionsRead;
+}
+
+bool ModelLoaderQBZML5::CheckRoot(const Element& root)
+{
+    if (!NameIs(root, "QBZML"))
+    {
+        RecordError(new ContentError(ContentError::missingQBZMLTag));
+        return false;
+    }
+    Version found{0, 0, 0, 0};
+    GetNumber(root, "versionMajor", found.major);
+    GetNumber(root, "versionMinor", found.minor);
+    const Version expected{5, 0, 0, 0};
+    if (found != expected)
+    {
+        RecordError(new VersionError(expected, found));
+        return false;
+    }
+    return true;
+}
+
+bool ModelLoaderQBZML5::ReadHeader(const Element& root, StorageScene2& target)
+{
+    if (!CheckRoot(root))
+        return false;
+    GetText(root, "name", target.name);
+    return true;
+}
+
+void ModelLoaderQBZML5::ReadMeta(const Element& root, StorageScene2& target)
+{
+    const Element* meta = FindChild(root, "Meta");
+    if (meta == nullptr)
+        return;
+    for (const RefPointer<Element>& child : meta->GetChildren())
+    {
+        Scene::Meta record;
+        child->GetName(record.name);
+        const bool isBrickSet = NameIs(*child, "BrickSet");
+        for (const Element::Attribute& attribute : child->GetAttributes())
+        {
+            Scene::Attribute entry;
+            child->DecodeText(attribute.first, entry.key);
+            child->DecodeText(attribute.second, entry.value);
+            if (isBrickSet && attribute.first == AString("version"))
+            {
+                Version version{0, 0, 0, 0};
+                u32 position = 0;
+                if (FromString(version, entry.value, position))
+                    brickSetVersion = version;
+            }
+            record.attributes.Append(entry);
+        }
+        child->GetText(record.value);
+        target.metas.Append(record);
+    }
+}
+
+bool ModelLoaderQBZML5::ReadCameras(const Element& root, StorageScene2& target)
+{
+    const Element* cameras = FindChild(root, "Cameras");
+    if (cameras == nullptr)
+        return true;
+    bool result = true;
+    for (const RefPointer<Element>& child : cameras->GetChildren())
+    {
+        if (!NameIs(*child, "Camera"))
+            continue;
+        u32 id = 0;
+        if (!GetNumber(*child, "refID", id))
+        {
+            RecordError(new CameraError(CameraError::missingRefID));
+            result = false;
+            continue;
+        }
+        if (cameraMap.Contains(id))
+        {
+            RecordError(new CameraError(CameraError::reusedRefID));
+            result = false;
+            continue;
+        }
+        RefPointer<Scene::Camera> camera(new Scene::Camera());
+        GetText(*child, "name", camera->name);
+        GetFloat(*child, "distance", camera->distance);
+        GetFloat(*child, "fieldOfView", camera->fieldOfView);
+        GetBool(*child, "orthographic", camera->orthographic);
+        ReadTransformation(*child, camera->transformation);
+        cameraMap[id] = camera.Get();
+        target.cameras.Append(camera);
+    }
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadModelBehaviors(const Element& root, StorageScene2& target)
+{
+    const Element* behaviors = FindChild(root, "Behaviors");
+    if (behaviors == nullptr)
+        return true;
+    bool result = true;
+    for (const RefPointer<Element>& child : behaviors->GetChildren())
+        result = ReadBehavior(*child, target.behaviors) && result;
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadBricks(const Element& root, StorageScene2& target)
+{
+    const Element* bricks = FindChild(root, "Bricks");
+    if (bricks == nullptr)
+    {
+        RecordError(new ContentError(ContentError::missingBricks));
+        return false;
+    }
+    if (!ResolveCameraRef(*bricks, target.camera))
+        RecordError(new CameraError(CameraError::nonExistingCamera));
+    bool result = true;
+    for (const RefPointer<Element>& child : bricks->GetChildren())
+    {
+        if (NameIs(*child, "Brick"))
+            result = ReadBrick(*child, target) && result;
+    }
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
+{
+    u32 id = 0;
+    if (!GetNumber(element, "refID", id))
+    {
+        RecordError(new BrickError(BrickError::missingRefID));
+        return false;
+    }
+    if (brickMap.Contains(id))
+    {
+        RecordError(new BrickError(BrickError::reusedRefID));
+        return false;
+    }
+    u32 designID = 0;
+    if (!GetNumber(element, "designID", designID) || designID == 0)
+    {
+        RecordError(new BrickError(BrickError::missingDesignID));
+        return false;
+    }
+    // Held here too: a split takes the brick out of the tree.
+    RefPointer<Scene::Brick> brick(new Scene::Brick());
+    brick->designID = designID;
+    GetText(element, "itemNos", brick->itemNos);
+    brickMap[id] = brick.Get();
+    target.bricks.Append(brick);
+
+    bool result = true;
+    for (const RefPointer<Element>& child : element.GetChildren())
+        result = ReadBehavior(*child, brick->behaviors) && result;
+    BasicArray<PartIDs> partIDs;
+    for (const RefPointer<Element>& child : element.GetChildren())
+    {
+        if (NameIs(*child, "Part"))
+            result = ReadPart(*child, *brick, partIDs) && result;
+    }
+    brick->designID = ReplaceOutdatedDesign(brick->designID);
+    SplitBrick(target, *brick, id, partIDs);
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& brick, BasicArray<PartIDs>& ids)
+{
+    u32 id = 0;
+    if (!GetNumber(element, "refID", id))
+    {
+        RecordError(new PartError(nullptr, PartError::missingRefID));
+        return false;
+    }
+    if (partMap.Contains(id))
+    {
+        RecordError(new PartError(nullptr, PartError::reusedRefID));
+        return false;
+    }
+    u32 designID = 0;
+    if (!GetNumber(element, "designID", designID) || designID == 0)
+    {
+        RecordError(new PartError(nullptr, PartError::missingDesignID));
+        return false;
+    }
+    RefPointer<Scene::Part> part(new Scene::Part(designID));
+    if (!ReadNumberList(element, "materials", part->materials, 0))
+        RecordError(new PartError(part.Get(), PartError::wrongMaterial));
+    if (part->materials.IsEmpty())
+    {
+        RecordError(new PartError(part.Get(), PartError::missingMaterial));
+        return false;
+    }
+    if (!ReadNumberList(element, "decoration", part->decorations, 1))
+        RecordError(new PartError(part.Get(), PartError::wrongDecoration));
+    partMap[id] = part.Get();
+    part->brick = &brick;
+    brick.parts.Append(part);
+    ids.Append(PartIDs{part.Get(), id, {}});
+    BasicArray<u32>& boneIDs = ids.GetLast().boneIDs;
+
+    bool result = true;
+    for (const RefPointer<Element>& child : element.GetChildren())
+        result = ReadBehavior(*child, part->behaviors) && result;
+    for (const RefPointer<Element>& child : element.GetChildren())
+    {
+        if (NameIs(*child, "Bone"))
+            result = ReadBone(*child, *part, boneIDs) && result;
+    }
+    part->designID = ReplaceOutdatedDesign(part->designID);
+    FixPart(*part);
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& part, BasicArray<u32>& ids)
+{
+    u32 id = 0;
+    if (!GetNumber(element, "refID", id))
+    {
+        RecordError(new BoneError(BoneError::missingRefID));
+        return false;
+    }
+    if (boneMap.Contains(id))
+    {
+        RecordError(new BoneError(BoneError::reusedRefID));
+        return false;
+    }
+    RefPointer<Scene::Bone> bone(new Scene::Bone());
+    boneMap[id] = bone.Get();
+    ids.Append(id);
+    bone->part = &part;
+    part.bones.Append(bone);
+    ReadTransformation(element, bone->transformation);
+    bool result = true;
+    for (const RefPointer<Element>& child : element.GetChildren())
+        result = ReadBehavior(*child, bone->behaviors) && result;
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadGroupSystems(const Element& root, StorageScene2& target)
+{
+    const Element* systems = FindChild(root, "GroupSystems");
+    if (systems == nullptr)
+        return true;
+    bool result = true;
+    for (const RefPointer<Element>& child : systems->GetChildren())
+    {
+        if (!NameIs(*child, "GroupSystem"))
+            continue;
+        target.groupSystems.Append(Scene::GroupSystem());
+        BasicArray<RefPointer<Scene::Group>>& groups = target.groupSystems.GetLast().groups;
+        for (const RefPointer<Element>& group : child->GetChildren())
+        {
+            if (NameIs(*group, "Group"))
+                result = ReadGroup(*group, groups, 1) && result;
+        }
+    }
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadGroup(const Element& element, BasicArray<RefPointer<StorageScene2::Group>>& groups,
+                                  u32 depth)
+{
+    if (!CheckNestingDepth(depth))
+        return false;
+    RefPointer<Scene::Group> group(new Scene::Group());
+    groups.Append(group);
+    GetText(element, "name", group->name);
+    ReadTransformation(element, group->transformation);
+    ReadVector(element, "pivot", group->pivot);
+    ReadReferenceList(element, "partRefs", partMap, group->parts);
+    // A sub-group's result does not make its parent's.
+    for (const RefPointer<Element>& child : element.GetChildren())
+    {
+        if (NameIs(*child, "Group"))
+            ReadGroup(*child, group->groups, depth + 1);
+    }
+    bool result = true;
+    for (const RefPointer<Element>& child : element.GetChildren())
+        result = ReadBehavior(*child, group->behaviors) && result;
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadRigidSystems(const Element& root, StorageScene2& target, u32 options)
+{
+    const Element* systems = FindChild(root, "RigidSystems");
+    if (systems == nullptr)
+        return true;
+    bool result = true;
+    for (const RefPointer<Element>& child : systems->GetChildren())
+    {
+        if (!NameIs(*child, "RigidSystem"))
+            continue;
+        target.rigidSystems.Append(Scene::RigidSystem());
+        Scene::RigidSystem& system = target.rigidSystems.GetLast();
+        for (const RefPointer<Element>& rigid : child->GetChildren())
+        {
+            if (NameIs(*rigid, "Rigid"))
+                result = ReadRigid(*rigid, system) && result;
+        }
+        if ((options & LoadSkipJoints) != 0)
+            continue;
+        for (const RefPointer<Element>& joint : child->GetChildren())
+        {
+            if (NameIs(*joint, "Joint"))
+                result = ReadJoint(*joint, system) && result;
+        }
+    }
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadRigid(const Element& element, StorageScene2::RigidSystem& system)
+{
+    u32 id = 0;
+    if (!GetNumber(element, "refID", id))
+    {
+        RecordError(new RigidError(RigidError::missingRefID));
+        return false;
+    }
+    if (rigidMap.Contains(id))
+    {
+        RecordError(new RigidError(RigidError::reusedRefID));
+        return false;
+    }
+    RefPointer<Scene::Rigid> rigid(new Scene::Rigid());
+    system.rigids.Append(rigid);
+    rigidMap[id] = rigid.Get();
+    ReadTransformation(element, rigid->transformation);
+    ReadReferenceList(element, "boneRefs", boneMap, rigid->bones);
+    return true;
+}
+
+bool ModelLoaderQBZML5::ReadJoint(const Element& element, StorageScene2::RigidSystem& system)
+{
+    Scene::Joint joint;
+    GetText(element, "name", joint.name);
+    AString type;
+    element.GetAttribute(AString("type"), type);
+    if (type == AString("hinge"))
+        joint.type = Scene::Joint::Hinge;
+    else if (type == AString("ball"))
+        joint.type = Scene::Joint::Ball;
+    else
+    {
+        RecordError(new JointError());
+        return false;
+    }
+    u32 side = 0;
+    for (const RefPointer<Element>& child : element.GetChildren())
+    {
+        if (!NameIs(*child, "RigidRef"))
+            continue;
+        RefPointer<Scene::Rigid>& rigid = side == 0 ? joint.rigid1 : joint.rigid2;
+        u32 id = 0;
+        if (GetNumber(*child, "rigidRef", id))
+        {
+            Scene::Rigid* const* found = rigidMap.Lookup(id);
+            if (found == nullptr)
+            {
+                RecordError(new JointError());
+                return false;
+            }
+            rigid = *found;
+        }
+        ReadVector(*child, "a", side == 0 ? joint.a1 : joint.a2);
+        ReadVector(*child, "z", side == 0 ? joint.z1 : joint.z2);
+        ReadVector(*child, "t", side == 0 ? joint.t1 : joint.t2);
+        if (++side == 2)
+            break;
+    }
+    system.joints.Append(joint);
+    return true;
+}
+
+bool ModelLoaderQBZML5::ReadBuildingInstructions(const Element& root, StorageScene2& target)
+{
+    const Element* instructions = FindChild(root, "BuildingInstructions");
+    if (instructions == nullptr)
+        return true;
+    bool result = true;
+    for (const RefPointer<Element>& child : instructions->GetChildren())
+    {
+        if (!NameIs(*child, "BuildingInstruction"))
+            continue;
+        target.buildingInstructions.Append(Scene::BI());
+        Scene::BI& instruction = target.buildingInstructions.GetLast();
+        GetText(*child, "name", instruction.name);
+        for (const RefPointer<Element>& event : child->GetChildren())
+        {
+            if (NameIs(*event, "Step"))
+                result = ReadStep(*event, instruction.events, 1) && result;
+            else if (NameIs(*event, "Camera"))
+                result = ReadCameraEvent(*event, instruction.events) && result;
+        }
+    }
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadStep(const Element& element, Events& events, u32 depth)
+{
+    if (!CheckNestingDepth(depth))
+        return false;
+    RefPointer<Scene::BIStep> step(new Scene::BIStep());
+    events.Append(RefPointer<Scene::BIEvent>(step));
+    GetText(element, "name", step->name);
+    GetBool(element, "exploded", step->exploded);
+    if (step->exploded)
+        ReadVector(element, "a", step->explodeDirection);
+    bool result = true;
+    for (const RefPointer<Element>& child : element.GetChildren())
+    {
+        if (NameIs(*child, "PartRef"))
+            result = ReadPartRef(*child, step->events) && result;
+        else if (NameIs(*child, "Step"))
+            result = ReadStep(*child, step->events, depth + 1) && result;
+        else if (NameIs(*child, "Camera"))
+            result = ReadCameraEvent(*child, step->events) && result;
+    }
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadCameraEvent(const Element& element, Events& events)
+{
+    RefPointer<Scene::Camera> camera;
+    if (!ResolveCameraRef(element, camera))
+    {
+        RecordError(new BIError(BIError::nonExistingCamera));
+        return false;
+    }
+    events.Append(RefPointer<Scene::BIEvent>(new Scene::BICamera(camera.Get())));
+    return true;
+}
+
+bool ModelLoaderQBZML5::ReadPartRef(const Element& element, Events& events)
+{
+    u32 id = 0;
+    Scene::Part* const* found = GetNumber(element, "partRef", id) ? partMap.Lookup(id) : nullptr;
+    if (found == nullptr)
+    {
+        RecordError(new BIError(BIError::nonExistingPart));
+        return false;
+    }
+    RefPointer<Scene::BIPart> event(new Scene::BIPart(*found));
+    GetBool(element, "exploded", event->exploded);
+    if (event->exploded)
+        ReadTransformation(element, event->transformation);
+    events.Append(RefPointer<Scene::BIEvent>(event));
+    return true;
+}
+
+bool ModelLoaderQBZML5::ReadBehavior(const Element& element, BasicArray<StorageScene2::Behavior>& behaviors)
+{
+    if (!NameIs(element, "Behavior"))
+        return true;
+    behaviors.Append(Scene::Behavior());
+    Scene::Behavior& behavior = behaviors.GetLast();
+    if (!element.GetAttribute(AString("BehaviorName"), behavior.name))
+    {
+        RecordError(new ContentError(ContentError::missingBehaviorName));
+        return false;
+    }
+    bool result = true;
+    for (const RefPointer<Element>& child : element.GetChildren())
+        result = ReadBehaviorAttribute(*child, behavior) && result;
+    return result;
+}
+
+bool ModelLoaderQBZML5::ReadBehaviorAttribute(const Element& element, StorageScene2::Behavior& behavior)
+{
+    if (!NameIs(element, "Attribute"))
+        return true;
+    Scene::Attribute attribute;
+    GetText(element, "Key", attribute.key);
+    GetText(element, "Value", attribute.value);
+    if (attribute.key.IsEmpty())
+    {
+        RecordError(new ContentError(ContentError::emptyAttributeKey));
+        return false;
+    }
+    behavior.attributes.Append(attribute);
+    return true;
+}
+
+bool ModelLoaderQBZML5::CheckNestingDepth(u32 depth)
+{
+    if (depth <= MaximumNestingDepth)
+        return true;
+    RecordError(new ContentError(ContentError::nestingTooDeep));
+    return false;
+}
+
+bool ModelLoaderQBZML5::ResolveCameraRef(const Element& element, RefPointer<StorageScene2::Camera>& camera) const
+{
+    camera = nullptr;
+    u32 id = 0;
+    if (!GetNumber(element, "cameraRef", id))
+        return true;
+    Scene::Camera* const* found = cameraMap.Lookup(id);
+    if (found == nullptr)
+        return false;
+    camera = *found;
+    return true;
+}
+
+void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& brick, u32 brickID,
+                                   const BasicArray<PartIDs>& ids)
+{
+    if (brick.designID != SplitDesign)
+        return;
+    RefPointer<Scene::Brick> first(new Scene::Brick());
+    RefPointer<Scene::Brick> second(new Scene::Brick());
+    first->designID = SplitFirstDesign;
+    second->designID = SplitSecondDesign;
+    first->behaviors = brick.behaviors;
+    second->behaviors = brick.behaviors;
+    for (const RefPointer<Scene::Part>& part : brick.parts)
+    {
+        Scene::Brick* holder = part->designID == SplitFirstDesign    ? first.Get()
+                               : part->designID == SplitSecondDesign ? second.Get()
+                                                                     : nullptr;
+        if (holder != nullptr)
+        {
+            part->brick = holder;
+            holder->parts.Append(part);
+        }
+        else
+            part->brick = nullptr;
+    }
+    for (const PartIDs& entry : ids)
+    {
+        if (entry.part->brick == nullptr)
+            ForgetIDs(entry);
+    }
+    brick.parts.Clear();
+    brickMap.Erase(brickID);
+    for (u32 i = 0; i < target.bricks.GetSize(); ++i)
+    {
+        if (target.bricks[i].Get() == &brick)
+        {
+            target.bricks.Erase(i);
+            break;
+        }
+    }
+    target.bricks.Append(first);
+    target.bricks.Append(second);
+}
+
+// Later references to a dropped part or its bones name no record.
+void ModelLoaderQBZML5::ForgetIDs(const PartIDs& ids)
+{
+    partMap.Erase(ids.partID);
+    for (u32 boneID : ids.boneIDs)
+        boneMap.Erase(boneID);
+}
+
+void ModelLoaderQBZML5::FixPart(StorageScene2::Part& part) const
+{
+    if (brickSetVersion.major == 0)
+        return;
+    if (!part.bones.IsEmpty() && part.bones[0])
+    {
+        Matrix3D& bone = part.bones[0]->transformation;
+        if (brickSetVersion <= FirstCorrectionVersion)
+        {
+            for (u32 design : FirstCorrectionDesigns)
+            {
+                if (part.designID == design)
+                    MoveInOwnFrame(bone, 0.0f, FirstCorrectionTranslation);
+            }
+        }
+        if (brickSetVersion <= SecondCorrectionVersion)
+        {
+            for (const PlacementCorrection& correction : SecondCorrections)
+            {
+                if (part.designID == correction.designID)
+                    MoveInOwnFrame(bone, correction.rotationX, correction.translation);
+            }
+        }
+    }
+    CompleteFlexiblePart(part);
+}
+
+// A flexible part stored with one bone gets the bones of its design, placed from that one.
+void ModelLoaderQBZML5::CompleteFlexiblePart(StorageScene2::Part& part) const
+{
+    if (!brickDatabase || part.bones.GetSize() != 1 || !part.bones[0])
+        return;
+    const Primitive* primitive = brickDatabase->GetPrimitive(part.designID);
+    if (primitive == nullptr || primitive->GetBoneCount() < 2)
+        return;
+    const Matrix3D placement = part.bones[0]->transformation;
+    part.bones[0]->transformation = placement * primitive->GetBone(0).transformation;
+    for (u32 i = 1; i < primitive->GetBoneCount(); ++i)
+    {
+        RefPointer<Scene::Bone> bone(new Scene::Bone());
+        bone->transformation = placement * primitive->GetBone(i).transformation;
+        bone->part = &part;
+        part.bones.Append(bone);
+    }
+}
+
+} // namespace VARO

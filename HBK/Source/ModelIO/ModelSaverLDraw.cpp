@@ -1,0 +1,247 @@
+#include "ModelIO/ModelSaverLDraw.h"
+
+#include "Base/AString.h"
+#include "Base/TraceHook.h"
+#include "Resources/ResourceFiles.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr float LDrawUnitsPerModelUnit = 25.0f;
+
+// A brick that the conversion into the older tree drops whole: one of its parts is not
+// one rigid piece (no bone, or the several bones of a flexible element).
+bool IsDroppedByConversion(const StorageScene2::Brick& brick)
+{
+    for (const RefPointer<StorageScene2::Part>& part : brick.parts)
+    {
+        if (!part || part->bones.GetSize() != 1 || !part->bones[0])
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ModelSaverLDraw::ModelSaverLDraw() = default;
+
+ModelSaverLDraw::~ModelSaverLDraw() = default;
+
+bool ModelSaverLDraw::Save(const Path& path, const StorageScene2& scene)
+{
+    leftOutParts.Clear();
+    ListBricksLeftOutByConversion(scene);
+    listedByConversion = true;
+    const bool result = ModelSaverStorageScene::Save(path, scene);
+    listedByConversion = false;
+    return result;
+}
+
+void ModelSaverLDraw::ListBricksLeftOutByConversion(const StorageScene2& scene)
+{
+    for (const RefPointer<StorageScene2::Brick>& brick : scene.bricks)
+    {
+        if (!brick || !IsDroppedByConversion(*brick))
+            continue;
+        for (const RefPointer<StorageScene2::Part>& part : brick->parts)
+            LeaveOut(part ? part->designID : brick->designID,
+                     String("no single placement (flexible element)"));
+    }
+}
+
+bool ModelSaverLDraw::SaveStorageScene(const Path& target, const StorageScene& tree)
+{
+    errorText.Clear();
+    if (!listedByConversion)
+        leftOutParts.Clear();
+    String text;
+    if (!WriteText(tree, text))
+        return false;
+    const AString bytes = text.ToUTF8();
+    // Written beside the old file and put in its place only when every byte is on disk.
+    if (!target.GetDirectory() || target.GetName().IsEmpty() ||
+        !ReplaceFileContents(target, bytes.GetData(), bytes.GetLength()))
+    {
+        errorText = "Unable to write to file: ";
+        errorText.Append(target.GetString(true));
+        return false;
+    }
+    return true;
+}
+
+bool ModelSaverLDraw::WriteText(const StorageScene& tree, String& text)
+{
+    text.Clear();
+    if (!LoadMapping())
+        return false;
+    if (!tree.name.IsEmpty())
+    {
+        text.Append("0 ");
+        text.Append(tree.name);
+        text.Append("\r\n");
+    }
+
+    String applicationName;
+    String versionMajor;
+    String versionMinor;
+    for (const StorageScene2::Meta& meta : tree.metas)
+    {
+        if (meta.name != String("Application"))
+            continue;
+        for (const StorageScene2::Attribute& attribute : meta.attributes)
+        {
+            if (attribute.key == String("name"))
+                applicationName = attribute.value;
+            else if (attribute.key == String("versionMajor"))
+                versionMajor = attribute.value;
+            else if (attribute.key == String("versionMinor"))
+                versionMinor = attribute.value;
+        }
+    }
+    if (!applicationName.IsEmpty())
+    {
+        text.Append("0 Author: ");
+        text.Append(applicationName);
+        if (!versionMajor.IsEmpty())
+        {
+            text.Append(" ");
+            text.Append(versionMajor);
+            if (!versionMinor.IsEmpty())
+            {
+                text.Append(".");
+                text.Append(versionMinor);
+            }
+        }
+        text.Append("\r\n");
+    }
+
+    for (const StorageScene::Model& model : tree.models)
+    {
+        for (const RefPointer<StorageScene::Rigid>& rigid : model.rigids)
+        {
+            if (!rigid)
+                continue;
+            for (const RefPointer<StorageScene::Part>& part : rigid->parts)
+            {
+                if (part)
+                    WritePart(text, rigid->transformation, *part);
+            }
+        }
+    }
+    return true;
+}
+
+bool ModelSaverLDraw::LoadMapping()
+{
+    Path file;
+    if (!LdrawMapXMLLoader::LocateMappingFile(file, errorText))
+        return false;
+    LdrawMapXMLLoader mappingLoader;
+    if (mappingLoader.LoadForExport(file, partNameMap, colourMap, transformationMap, assemblyMap))
+        return true;
+    errorText = mappingLoader.GetErrorText();
+    if (errorText.IsEmpty())
+        errorText = "Invalid LDraw mapping file";
+    return false;
+}
+
+void ModelSaverLDraw::WritePart(String& text, const Matrix3D& rigidTransformation,
+                                const StorageScene::Part& part)
+{
+    u32 colour = MainColour;
+    Matrix3D placement;
+    String fileName;
+    if (!MapPart(part, rigidTransformation, colour, placement, fileName))
+    {
+        LeaveOut(part.designID, refusal);
+        return;
+    }
+    static constexpr u32 Elements[12] = {12, 13, 14, 0, 1, 2, 4, 5, 6, 8, 9, 10};
+    text.Append("1 ");
+    text.Append(colour);
+    for (u32 element : Elements)
+    {
+        text.Append(" ");
+        text.Append(placement.m[element]);
+    }
+    text.Append(" ");
+    text.Append(fileName);
+    text.Append("\r\n");
+}
+
+bool ModelSaverLDraw::MapPart(const StorageScene::Part& part, const Matrix3D& rigidTransformation,
+                              u32& colour, Matrix3D& placement, String& fileName)
+{
+    GetLDrawName(fileName, part.designID);
+    colour = MainColour;
+    if (!part.materials.IsEmpty())
+    {
+        const u32* found = colourMap.Lookup(part.materials[0]);
+        if (found == nullptr)
+        {
+            refusal = "no LDraw colour for material ";
+            refusal.Append(part.materials[0]);
+            return false;
+        }
+        colour = *found;
+    }
+    Matrix3D world(rigidTransformation);
+    world *= part.transformation;
+    if (!GetLDrawTransformation(placement, world, fileName))
+    {
+        refusal = "no LDraw transformation for ";
+        refusal.Append(fileName);
+        return false;
+    }
+    return true;
+}
+
+bool ModelSaverLDraw::GetLDrawName(String& fileName, u32 designID)
+{
+    if (const String* name = partNameMap.Lookup(designID))
+    {
+        fileName = *name;
+        return true;
+    }
+    fileName.Clear();
+    fileName.Append(designID);
+    fileName.Append(".dat");
+    return true;
+}
+
+bool ModelSaverLDraw::GetLDrawTransformation(Matrix3D& placement, const Matrix3D& world,
+                                             const String& fileName)
+{
+    const Matrix3D* correction = transformationMap.Lookup(fileName);
+    if (correction == nullptr)
+        return false;
+    Matrix3D inverse;
+    if (!inverse.Invert(*correction))
+        inverse.SetIdentity();
+    const Matrix3D unmoved = world * inverse;
+    const Vector3& translation = unmoved.GetTranslation();
+    Vector3 axis(0.0f, 0.0f, 0.0f);
+    float angle = 0.0f;
+    unmoved.GetAxisAngle(axis, angle);
+    // LDraw's y and z axes point the other way, and 25 of its units make one of ours.
+    placement.SetRotation(Vector3(axis.x, -axis.y, -axis.z), -angle);
+    placement.SetTranslation(Vector3(translation.x * LDrawUnitsPerModelUnit,
+                                     -translation.y * LDrawUnitsPerModelUnit,
+                                     -translation.z * LDrawUnitsPerModelUnit));
+    return true;
+}
+
+void ModelSaverLDraw::LeaveOut(u32 designID, const String& reason)
+{
+    leftOutParts.Append(LeftOutPart{designID, reason});
+    String line("LDraw export left out a part of design ");
+    line.Append(designID);
+    line.Append(": ");
+    line.Append(reason);
+    Trace(line);
+}
+
+} // namespace VARO

@@ -1,0 +1,78 @@
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
+
+#include "Base/Assertions.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
+
+namespace VARO {
+
+u32 BaseBrickPhysicsRigidElement::QueryInterface(const InterfaceId& id, void** out)
+{
+    if (AnswerInterface<PhysicsRigidElement>(id, this, out))
+        return InterfaceResult::Ok;
+    if (AnswerInterface<PhysicsSceneElement>(id, this, out))
+        return InterfaceResult::Ok;
+    return RefuseInterface(out);
+}
+
+u32 BaseBrickPhysicsRigidElement::AddRef()
+{
+    return references.Increment();
+}
+
+u32 BaseBrickPhysicsRigidElement::Release()
+{
+    const u32 remaining = references.Decrement();
+    if (remaining == 0)
+        delete this;
+    return remaining;
+}
+
+void BaseBrickPhysicsRigidElement::AddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive,
+                                                       const Matrix3D& placement)
+{
+    primitives.Append(primitive);
+    primitive->SetRigidElement(this);
+    primitive->SetTransformation(placement);
+    OnAddPrimitiveElement(primitive);
+    MarkDirty();
+}
+
+void BaseBrickPhysicsRigidElement::RemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive)
+{
+    OnRemovePrimitiveElement(primitive);
+    primitive->SetRigidElement(nullptr);
+    primitives.Remove(primitive);
+    MarkDirty();
+}
+
+void BaseBrickPhysicsRigidElement::Build()
+{
+    dirty = false;
+}
+
+void BaseBrickPhysicsRigidElement::Attach(BaseBrickPhysicsScene* newScene, const Matrix3D& newTransformation)
+{
+    attachedScene = newScene;
+    worldTransformation = newTransformation;
+    MarkDirty();
+}
+
+void BaseBrickPhysicsRigidElement::Detach()
+{
+    DestroyBody();
+    attachedScene = nullptr;
+    // The scene drops it from its dirty list, so a later Attach must mark it again.
+    dirty = false;
+}
+
+void BaseBrickPhysicsRigidElement::MarkDirty()
+{
+    if (dirty)
+        return;
+    VARO_ASSERT(attachedScene, "a rigid element changed its primitives before it was attached to a scene");
+    attachedScene->MarkElementDirty(this);
+    dirty = true;
+}
+
+} // namespace VARO

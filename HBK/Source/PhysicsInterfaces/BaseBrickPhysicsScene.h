@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "PhysicsInterfaces/InterfaceCount.h"
+#include "PhysicsInterfaces/PhysicsScene.h"
+
+namespace VARO {
+
+class BaseBrickPhysics;
+class BaseBrickPhysicsConnectionHelper;
+class BaseBrickPhysicsSimulationSolver;
+class BaseBrickPhysicsSnapshot;
+
+// The kit-independent part of a physics scene: its rigid elements and connections, the
+// dirty lists that are rebuilt when the outermost bracket ends (elements before
+// connections, whose constraints join the elements' bodies), the one active solver and
+// the live snapshots.
+class BaseBrickPhysicsScene : public PhysicsScene
+{
+public:
+    explicit BaseBrickPhysicsScene(BaseBrickPhysics* physics);
+
+    u32 QueryInterface(const InterfaceId& id, void** out) override;
+    u32 AddRef() override;
+    u32 Release() override;
+    // The outermost one pauses the active solver; every one clears the live snapshots.
+    bool BeginUpdate() override;
+    bool EndUpdate() override;
+    void AddRigidElement(BaseBrickPhysicsRigidElement* element, const Matrix3D& transformation) override;
+    void RemoveRigidElement(BaseBrickPhysicsRigidElement* element) override;
+    void ApplySnapshot(PhysicsSnapshot* snapshot) override;
+    AnimatePhysicsSolver* CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* elements, u32 elementCount,
+                                                const Vector3* gravity) override;
+    u32 RunSolver(float timeStep) override;
+    bool StopSolver(bool accept) override;
+    PhysicsSolver* GetActiveSolver() override;
+    void OnSolverMovesElement(BaseBrickPhysicsRigidElement*) override {}
+    void OnSolverMovedElement(BaseBrickPhysicsRigidElement*) override {}
+    // The kit replaces it with the real step, which counts as well.
+    void StepPhysics(float timeStep) override;
+
+    ~BaseBrickPhysicsScene() override;
+
+    // A bracket that neither pauses the solver nor clears snapshots.
+    bool BeginChange();
+    bool EndChange(bool notifySolver);
+    // The callers test and set the guard flags.
+    void MarkElementDirty(BaseBrickPhysicsRigidElement* element);
+    void MarkHelperDirty(BaseBrickPhysicsConnectionHelper* helper);
+    void RegisterHelper(BaseBrickPhysicsConnectionHelper* helper);
+    void UnregisterHelper(BaseBrickPhysicsConnectionHelper* helper);
+    // Installs and starts a solver; creators stop the previous one first.
+    void SetActiveSolver(BaseBrickPhysicsSimulationSolver* solver);
+    void AddSnapshot(BaseBrickPhysicsSnapshot* snapshot);
+    void RemoveSnapshot(BaseBrickPhysicsSnapshot* snapshot);
+
+    u32 GetReferenceCount() const { return references.Get(); }
+    BaseBrickPhysics* GetPhysics() const { return physics; }
+    const BasicArray<BaseBrickPhysicsRigidElement*>& GetElements() const { return elements; }
+    const BasicArray<BaseBrickPhysicsConnectionHelper*>& GetHelpers() const { return helpers; }
+    const BasicArray<BaseBrickPhysicsRigidElement*>& GetDirtyElements() const { return dirtyElements; }
+    const BasicArray<BaseBrickPhysicsConnectionHelper*>& GetDirtyHelpers() const { return dirtyHelpers; }
+    BaseBrickPhysicsSimulationSolver* GetActiveSimulationSolver() const { return activeSolver; }
+    u32 GetStepCount() const { return stepCount; }
+    u32 GetUpdateDepth() const { return updateDepth; }
+
+private:
+    void Flush(bool notifySolver);
+    // With the decision accept; answers the decision after the callback and the solver.
+    bool FinishActiveSolver(bool accept);
+
+    InterfaceCount references;
+    BaseBrickPhysics* physics;
+    BasicArray<BaseBrickPhysicsRigidElement*> elements;
+    BasicArray<BaseBrickPhysicsConnectionHelper*> helpers;
+    BaseBrickPhysicsSimulationSolver* activeSolver = nullptr;
+    u32 stepCount = 0;
+    u32 userUpdateDepth = 0;
+    u32 updateDepth = 0;
+    BasicArray<BaseBrickPhysicsRigidElement*> dirtyElements;
+    BasicArray<BaseBrickPhysicsConnectionHelper*> dirtyHelpers;
+    BasicArray<BaseBrickPhysicsSnapshot*> snapshots;
+};
+
+} // namespace VARO

@@ -1,0 +1,440 @@
+#include "Platform/Qt/KIVWindow.h"
+
+#include "Base/AString.h"
+#include "Base/MainUpdater.h"
+#include "Platform/Qt/Application.h"
+#include "Platform/Qt/KIVView.h"
+#include "Platform/Qt/PlatformTestApplication.h"
+#include "Platform/Qt/PlatformTestSupport.h"
+#include "Platform/Qt/VAROMacContentView.h"
+#include "Platform/Qt/VAROMacDrawingView.h"
+#include "Platform/Qt/VAROMacWindow.h"
+#include "Platform/Qt/VAROOpenGLView.h"
+#include "Platform/Qt/WindowTestSupport.h"
+#include "Storage/Path.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using PlatformTest::FakeKeyShortcuts;
+using PlatformTest::RecordingObserver;
+using Events = std::vector<std::string>;
+
+WindowStyle ShownStyle()
+{
+    WindowStyle style;
+    style.title = String("Window Gui Test");
+    style.position = Vector2(10, 10);
+    style.size = Vector2(320, 240);
+    return style;
+}
+
+// Keys and the run loop are tested on a plain window: once the desktop
+// composes an OpenGL view on screen, Mesa keeps a few allocations to the end
+// of the process, which the leak checker cannot tell from ours.
+template <class WindowType>
+class WindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = MakeWindow();
+        observer = new RecordingObserver;
+        observer->Connect(window.Get());
+    }
+    void TearDown() override
+    {
+        observer = nullptr;
+        window->Destroy();
+        window = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static WindowType* MakeWindow();
+
+    // Shows the window and makes it the active one, so that keys reach it.
+    void ShowActive()
+    {
+        ASSERT_TRUE(window->SetStyle(ShownStyle()));
+        VAROMacWindow* native = window->GetNativeWindow();
+        QApplication::setActiveWindow(native);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+        window->Update();
+        observer->events.clear();
+    }
+
+    VAROMacDrawingView* DrawingView() const
+    {
+        return window->GetNativeWindow()->GetContentView()->GetDrawingView();
+    }
+
+    void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
+    {
+        QKeyEvent event(type, key, modifiers, text);
+        QCoreApplication::sendEvent(DrawingView(), &event);
+    }
+
+    void SendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, target->mapToGlobal(at), button, held, modifiers);
+        QCoreApplication::sendEvent(target, &event);
+    }
+
+    RefPointer<WindowType> window;
+    RefPointer<RecordingObserver> observer;
+};
+
+template <>
+Window* WindowFixture<Window>::MakeWindow()
+{
+    return new Window;
+}
+
+template <>
+KIVWindow* WindowFixture<KIVWindow>::MakeWindow()
+{
+    return new KIVWindow(40);
+}
+
+using WindowGuiTest = WindowFixture<Window>;
+using KIVWindowGuiTest = WindowFixture<KIVWindow>;
+
+TEST_F(KIVWindowGuiTest, TheMainWindowDrawsThroughACompatibilityContextWithADepthBuffer)
+{
+    ASSERT_TRUE(window->SetStyle(ShownStyle()));
+    EXPECT_EQ(window->GetCompatibilityModeLevel(), 40u);
+    EXPECT_EQ(observer->Only("reset"), (Events{"reset"}));
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(window->HasRenderView()) << "round " << round;
+        ASSERT_TRUE(window->MakeRenderContextCurrent()) << "round " << round;
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->format().profile(), QSurfaceFormat::CompatibilityProfile);
+        QOpenGLFunctions* gl = context->functions();
+        const std::string version = reinterpret_cast<const char*>(gl->glGetString(GL_VERSION));
+        EXPECT_NE(version.find("Mesa"), std::string::npos) << version;
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, window->GetDefaultFramebuffer());
+        GLint depthBits = 0;
+        gl->glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        EXPECT_EQ(depthBits, 24);
+        EXPECT_NE(OpenGLWindow::GetProcAddress("glClear"), nullptr);
+
+        gl->glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        unsigned char pixel[4] = {};
+        gl->glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 255);
+        EXPECT_EQ(pixel[1], 0);
+        window->DoneRenderContextCurrent();
+        window->PresentRenderView();
+        if (round == 0)
+        {
+            ASSERT_TRUE(window->NotifyRenderContextReset());
+        }
+    }
+    EXPECT_EQ(observer->Only("reset"), (Events{"reset", "reset"}));
+    EXPECT_NE(window->GetDropTarget(), nullptr);
+    EXPECT_EQ(OpenGLWindow::GetProcAddress("glClear"), nullptr) << "no context is current";
+}
+
+TEST(OpenGLFormatGuiTest, TheDepthBufferAsksFor24BitsAndFallsBackTo16)
+{
+    QSurfaceFormat format;
+    ASSERT_TRUE(VAROOpenGLView::ChooseFormat(format));
+    EXPECT_EQ(format.depthBufferSize(), 24);
+    EXPECT_EQ(format.profile(), QSurfaceFormat::CompatibilityProfile);
+    EXPECT_EQ(format.alphaBufferSize(), 8);
+
+    ASSERT_TRUE(VAROOpenGLView::ChooseFormat(format, [](const QSurfaceFormat& candidate) {
+        return candidate.depthBufferSize() < 24;
+    }));
+    EXPECT_EQ(format.depthBufferSize(), 16);
+    EXPECT_FALSE(VAROOpenGLView::ChooseFormat(format, [](const QSurfaceFormat&) { return false; }));
+    EXPECT_EQ(format.depthBufferSize(), 16) << "a refused choice leaves the format as it was";
+}
+
+TEST_F(KIVWindowGuiTest, FullScreenMakesANewNativeWindowAndAWindowedResizeKeepsTheView)
+{
+    ASSERT_TRUE(window->SetStyle(ShownStyle()));
+    VAROOpenGLView* view = window->GetRenderView();
+    WindowStyle larger = ShownStyle();
+    larger.size = Vector2(400, 300);
+    ASSERT_TRUE(window->SetStyle(larger));
+    EXPECT_EQ(window->GetRenderView(), view);
+    EXPECT_EQ(observer->Only("close"), Events{});
+
+    observer->events.clear();
+    WindowStyle full = larger;
+    full.fullScreen = true;
+    ASSERT_TRUE(window->SetStyle(full));
+    EXPECT_EQ(observer->Only("close"), (Events{"close"}));
+    EXPECT_EQ(observer->Only("reset"), (Events{"reset"}));
+    ASSERT_NE(window->GetNativeWindow(), nullptr);
+    EXPECT_EQ(window->GetNativeWindow()->GetFullScreenCount(), 1);
+    EXPECT_TRUE(window->AreDisplaysCaptured());
+    EXPECT_TRUE(window->MakeRenderContextCurrent());
+    window->DoneRenderContextCurrent();
+
+    ASSERT_TRUE(window->SetStyle(larger));
+    EXPECT_FALSE(window->AreDisplaysCaptured());
+    EXPECT_EQ(observer->Only("close"), (Events{"close", "close"}));
+}
+
+TEST_F(KIVWindowGuiTest, ARefusedContextResetClosesTheNewNativeWindow)
+{
+    observer->resetAnswer = false;
+    EXPECT_FALSE(window->SetStyle(ShownStyle()));
+    EXPECT_EQ(window->GetNativeWindow(), nullptr);
+    EXPECT_EQ(observer->Only("close"), (Events{"close"}));
+}
+
+TEST_F(KIVWindowGuiTest, MouseEventsOnTheOpenGLViewReachTheWindowInOrder)
+{
+    ASSERT_TRUE(window->SetStyle(ShownStyle()));
+    window->Update();
+    observer->events.clear();
+    QWidget* view = window->GetRenderView();
+    SendMouse(view, QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPointF(11, 21), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPointF(12, 22), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonPress, QPointF(12, 22), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPointF(12, 22), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonDblClick, QPointF(12, 22), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPointF(12, 22), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton);
+    // Control (Super here) makes the left button the alternate one; the
+    // release keeps the press's flag.
+    SendMouse(view, QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton, Qt::MetaModifier);
+    SendMouse(view, QEvent::MouseButtonRelease, QPointF(6, 6), Qt::LeftButton, Qt::NoModifier);
+    window->Update();
+    const Events mouse = [&] {
+        Events found;
+        for (const std::string& event : observer->events)
+        {
+            if (event.rfind("key", 0) != 0)
+                found.push_back(event);
+        }
+        return found;
+    }();
+    EXPECT_EQ(mouse, (Events{"move 11,21", "down 10,20 0", "up 12,22 0", "down 12,22 0", "up 12,22 0",
+                             "double 12,22 0", "up 12,22 0", "down 5,5 1", "up 5,5 1", "down 6,6 1", "up 6,6 1"}));
+    EXPECT_EQ(observer->Only("keydown"), (Events{"keydown 29 0"}));
+    EXPECT_EQ(observer->Only("keyup"), (Events{"keyup 29 0"}));
+}
+
+TEST_F(WindowGuiTest, KeysAreMappedAsTheDesktopTypesThem)
+{
+    ShowActive();
+    const struct
+    {
+        const char* name;
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        Events down;
+    } cases[] = {
+        {"a", Qt::Key_A, Qt::NoModifier, "a", {"keydown 30 0", "char a 0"}},
+        {"Shift+a", Qt::Key_A, Qt::ShiftModifier, "A", {"keydown 30 2", "char A 2"}},
+        {"Ctrl+a", Qt::Key_A, Qt::ControlModifier, QString(QChar(1)), {"keydown 30 1", "char a 1"}},
+        {"Shift+2", Qt::Key_At, Qt::ShiftModifier, "@", {"keydown 145 2", "char @ 2"}},
+        {"Shift+1", Qt::Key_Exclam, Qt::ShiftModifier, "!", {"char ! 2"}},
+        {"keypad 1", Qt::Key_1, Qt::KeypadModifier, "1", {"keydown 79 0", "char 1 0"}},
+        {"main-row 1", Qt::Key_1, Qt::NoModifier, "1", {"keydown 2 0", "char 1 0"}},
+        {"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, "\r", {"keydown 156 0", "char 3 0"}},
+        {"return", Qt::Key_Return, Qt::NoModifier, "\r", {"keydown 28 0", "char 13 0"}},
+        {"up arrow", Qt::Key_Up, Qt::KeypadModifier, QString(), {"keydown 200 0"}},
+        {"escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), {"keydown 1 0"}},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)), {"keydown 14 0"}},
+        {"F16", Qt::Key_F16, Qt::NoModifier, QString(), {"keydown 0 0"}},
+        {"e acute", Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), {"char 233 0"}},
+        {"Alt+s", Qt::Key_S, Qt::AltModifier, "s", {"keydown 31 4", "char s 4"}},
+    };
+    for (const auto& testCase : cases)
+    {
+        observer->events.clear();
+        SendKey(QEvent::KeyPress, testCase.qtKey, testCase.modifiers, testCase.text);
+        window->Update();
+        EXPECT_EQ(observer->events, testCase.down) << testCase.name;
+        SendKey(QEvent::KeyRelease, testCase.qtKey, testCase.modifiers, testCase.text);
+        window->Update();
+    }
+}
+
+TEST_F(WindowGuiTest, ModifierKeysAloneAreKeysOfTheirOwnAndHeldKeysAreKnown)
+{
+    ShowActive();
+    const struct
+    {
+        const char* name;
+        int qtKey;
+        Qt::KeyboardModifier modifier;
+        Key key;
+        u32 mask;
+    } cases[] = {
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier, Key::Shift, KeyModifierShift},
+        {"Ctrl", Qt::Key_Control, Qt::ControlModifier, Key::MacCommand, KeyModifierCommand},
+        {"Alt", Qt::Key_Alt, Qt::AltModifier, Key::Alt, KeyModifierOption},
+        {"Super", Qt::Key_Super_L, Qt::MetaModifier, Key::Command, 0},
+    };
+    for (const auto& testCase : cases)
+    {
+        observer->events.clear();
+        SendKey(QEvent::KeyPress, testCase.qtKey, testCase.modifier);
+        EXPECT_TRUE(window->IsKeyPressed(testCase.key)) << testCase.name;
+        SendKey(QEvent::KeyRelease, testCase.qtKey, Qt::NoModifier);
+        EXPECT_FALSE(window->IsKeyPressed(testCase.key)) << testCase.name;
+        window->Update();
+        const int code = static_cast<int>(testCase.key);
+        EXPECT_EQ(observer->events, (Events{"keydown " + std::to_string(code) + " " + std::to_string(testCase.mask),
+                                            "keyup " + std::to_string(code) + " 0"}))
+            << testCase.name;
+    }
+
+    observer->events.clear();
+    SendKey(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+    SendKey(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier);
+    SendKey(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+    window->Update();
+    EXPECT_EQ(observer->events, (Events{"keydown 58 0", "keyup 58 0"}));
+
+    SendKey(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_TRUE(window->IsKeyPressed(Key::A));
+    EXPECT_FALSE(window->IsKeyPressed(Key::B));
+    QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a", true);
+    QCoreApplication::sendEvent(DrawingView(), &repeatedRelease);
+    EXPECT_TRUE(window->IsKeyPressed(Key::A)) << "auto-repeat does not let the key go";
+    SendKey(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_FALSE(window->IsKeyPressed(Key::A));
+}
+
+TEST_F(WindowGuiTest, CtrlWAsksTheObserversAndCloses)
+{
+    ShowActive();
+    observer->closeAnswer = false;
+    SendKey(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QString(QChar(23)));
+    EXPECT_EQ(observer->Only("closerequest"), (Events{"closerequest"}));
+    ASSERT_NE(window->GetNativeWindow(), nullptr);
+    observer->closeAnswer = true;
+    SendKey(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(23)));
+    EXPECT_EQ(window->GetNativeWindow(), nullptr);
+    EXPECT_EQ(observer->Only("close"), (Events{"close"}));
+}
+
+class ShortcutApplication : public Application
+{
+public:
+    ShortcutApplication() : Application(String("Window Gui Test"), PlatformTest::TestArguments(), nullptr) {}
+
+    bool OpenFile(const Path& path) override
+    {
+        opened.push_back(path.GetName().ToUTF8().GetData());
+        return openAnswer;
+    }
+
+    std::vector<std::string> opened;
+    bool openAnswer = true;
+};
+
+TEST_F(WindowGuiTest, AShortcutRunsOnceOnTheTickAndNotDuringAModalRun)
+{
+    ShortcutApplication application;
+    ShowActive();
+    RefPointer<FakeKeyShortcuts> shortcuts(new FakeKeyShortcuts);
+    window->SetKeyShortcuts(shortcuts.Get());
+    int runsDuringModal = -1;
+    int runsAfter = -1;
+    // Without a window manager the display may take the focus back once
+    // the loop runs; each press makes sure the window has it.
+    PlatformTest::After(30, [&] {
+        QApplication::setActiveWindow(window->GetNativeWindow());
+        SendKey(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
+        SendKey(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, "s");
+    });
+    PlatformTest::After(100, [&] {
+        PlatformTest::After(30, [&] {
+            QApplication::setActiveWindow(window->GetNativeWindow());
+            SendKey(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
+        });
+        PlatformTest::After(100, [&] {
+            runsDuringModal = shortcuts->runs;
+            application.ModalStop();
+        });
+        application.ModalRun(window.Get(), nullptr);
+        runsAfter = shortcuts->runs;
+        application.Quit(0);
+    });
+    EXPECT_EQ(application.Run(), 0);
+    EXPECT_EQ(runsDuringModal, 1);
+    EXPECT_EQ(runsAfter, 1);
+    EXPECT_EQ(window->GetModalDepth(), 0u);
+    EXPECT_EQ(observer->Only("keydown").size(), 2u) << "the key reaches the observers all the same";
+}
+
+TEST_F(KIVWindowGuiTest, TheDropTargetOpensTheFirstModelFile)
+{
+    ShortcutApplication application;
+    PlatformTest::NativeVolume volume;
+    ASSERT_TRUE(volume.IsMounted());
+    ASSERT_TRUE(window->SetStyle(ShownStyle()));
+    KIVView* target = window->GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    const struct
+    {
+        std::vector<const char*> files;
+        bool modal;
+        bool accepted;
+        const char* opened;
+    } cases[] = {
+        {{"/tmp/x.qbz"}, false, true, "x.qbz"},
+        {{"/tmp/x.QBZ"}, false, true, "x.QBZ"},
+        {{"/tmp/model.qbzml", "/tmp/other.qbz"}, false, true, "model.qbzml"},
+        {{"/tmp/x.ldr"}, false, false, nullptr},
+        {{"/tmp/x.ldr", "/tmp/y.qbz"}, false, false, nullptr},
+        {{"/tmp/qbz"}, false, false, nullptr},
+        {{"/tmp/x.qbz"}, true, false, nullptr},
+    };
+    for (const auto& testCase : cases)
+    {
+        application.opened.clear();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const char* file : testCase.files)
+            urls.append(QUrl::fromLocalFile(QString::fromUtf8(file)));
+        data.setUrls(urls);
+        if (testCase.modal)
+            window->SetModal(true);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_EQ(enter.isAccepted(), !testCase.modal) << testCase.files[0];
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        if (testCase.modal)
+            window->SetModal(false);
+        EXPECT_EQ(drop.isAccepted(), testCase.accepted) << testCase.files[0];
+        const std::vector<std::string> expected =
+            testCase.opened != nullptr ? std::vector<std::string>{testCase.opened} : std::vector<std::string>{};
+        EXPECT_EQ(application.opened, expected) << testCase.files[0];
+    }
+}
+
+} // namespace
+} // namespace VARO
