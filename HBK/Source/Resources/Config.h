@@ -105,6 +105,8 @@ public:
 
 private:
     static void AppendSection(String& text, const Section& section);
+    // Traces why a load was refused; false.
+    static bool Refuse(const Path& refused, const char* reason);
     bool WriteToHeldFile(const AString& bytes);
 
     BasicList<Section*> sections;

@@ -39,6 +39,11 @@ public:
 
 private:
     class ParseContext;
+
+    // `source` names the file in the refusal line; empty for text from memory.
+    bool ParseFrom(const AString& text, const String& source);
+    // Traces why the document was refused; false.
+    static bool Refuse(const String& source, const String& reason);
 };
 
 } // namespace VARO

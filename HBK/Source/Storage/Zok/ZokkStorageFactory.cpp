@@ -4,7 +4,7 @@
 #include "Storage/Directory.h"
 #include "Storage/FileSystemLock.h"
 #include "Storage/Path.h"
-#include "Storage/RefusalTrace.h"
+#include "Base/RefusalTrace.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
 #include "Storage/Zok/ZokkStorageVolume.h"
