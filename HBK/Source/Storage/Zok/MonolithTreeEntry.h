@@ -48,6 +48,8 @@ public:
     MonolithTree* GetTree() const { return tree; }
 
 protected:
+    // Notes with the tree why a record is refused; false.
+    bool Refuse(const char* reason) const;
     bool ReadEntryPart(Stream& stream);
     void WriteEntryPart(Stream& stream) const;
     u64 GetEntryPartSize() const;

@@ -25,6 +25,16 @@ class ZokkFile;
 class ZokkChunk : public Object
 {
 public:
+    // What a search for a child found. A damaged list (a header cut short or
+    // unreadable, a size below the header or past the data) ends the search:
+    // no child after it can be found.
+    enum class ChildLookup
+    {
+        Found,
+        Absent,
+        Damaged,
+    };
+
     ~ZokkChunk() override;
     ZokkChunk(const ZokkChunk&) = delete;
     ZokkChunk& operator=(const ZokkChunk&) = delete;
@@ -33,6 +43,8 @@ public:
     virtual RefPointer<ZokkChunk> CreateChild(const ChunkType& type, u32 flags, const u64* dataSize);
     // The index-th child of `type` ((0, 0): of any type); one object per open child.
     virtual RefPointer<ZokkChunk> OpenChild(u32 index, const ChunkType& type);
+    // The same, saying why no child came back.
+    RefPointer<ZokkChunk> OpenChild(u32 index, const ChunkType& type, ChildLookup& lookup);
     // Removes a child that is not open, with its whole content.
     virtual bool RemoveChild(u32 index, const ChunkType& type);
     virtual bool WriteHeader();
@@ -57,7 +69,7 @@ public:
     bool IsData() const { return header.IsData(); }
     ZokkFile* GetArchive() const { return archive; }
 
-    bool FindChildHeader(u32 index, const ChunkType& type, u64& childOffset, ChunkHeader& childHeader);
+    ChildLookup FindChildHeader(u32 index, const ChunkType& type, u64& childOffset, ChunkHeader& childHeader);
     RefPointer<ZokkChunk> OpenChildAt(u64 childOffset, const ChunkHeader& childHeader);
     // Moves the open children that start after `after` by `delta` bytes.
     void ShiftChildren(u64 after, s64 delta);

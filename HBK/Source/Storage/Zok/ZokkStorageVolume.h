@@ -12,6 +12,7 @@
 namespace VARO {
 
 class Directory;
+struct ChunkType;
 class MonolithTree;
 class MonolithTreeDirectory;
 class MonolithTreeEntry;
@@ -63,6 +64,9 @@ private:
     bool CreateStructure();
     bool ReadStructure();
     bool ReadInformation(ZokkChunk& information);
+    // The first child of `type` in the root chunk; null, after the refusal
+    // line, when it is missing or the chunk list before it is damaged.
+    RefPointer<ZokkChunk> OpenStructureChunk(const ChunkType& type, const char* missing) const;
     // Traces why the archive is refused; false.
     bool Refuse(const char* reason) const;
 
