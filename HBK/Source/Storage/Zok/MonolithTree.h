@@ -23,12 +23,12 @@ public:
     virtual ~MonolithTree();
 
     // A refusal is traced in one line that names the archive and the reason.
-    bool Read();
-    bool Write();
+    [[nodiscard]] bool Read();
+    [[nodiscard]] bool Write();
     // The root record in the tree's byte order.
-    bool Serialize(BasicArray<u8>& out) const;
+    [[nodiscard]] bool Serialize(BasicArray<u8>& out) const;
     // Builds the tree from a root record.
-    bool Parse(const u8* data, u64 size);
+    [[nodiscard]] bool Parse(const u8* data, u64 size);
     // Why the last Read or Parse refused the tree; null after a success.
     const char* GetRefusal() const { return refusal; }
     // For the records being read: notes why the tree is refused; false.

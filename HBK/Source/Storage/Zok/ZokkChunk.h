@@ -47,19 +47,19 @@ public:
     RefPointer<ZokkChunk> OpenChild(u32 index, const ChunkType& type, ChildLookup& lookup);
     // Removes a child that is not open, with its whole content.
     virtual bool RemoveChild(u32 index, const ChunkType& type);
-    virtual bool WriteHeader();
-    virtual bool SetDataSize(u64 size);
-    virtual bool MoveData(u64 from, u64 to, u64 count);
-    virtual bool ReadAt(u64 position, u64 size, void* buffer, u64* done);
-    virtual bool WriteAt(u64 position, u64 size, const void* data, u64* done);
+    [[nodiscard]] virtual bool WriteHeader();
+    [[nodiscard]] virtual bool SetDataSize(u64 size);
+    [[nodiscard]] virtual bool MoveData(u64 from, u64 to, u64 count);
+    [[nodiscard]] virtual bool ReadAt(u64 position, u64 size, void* buffer, u64* done);
+    [[nodiscard]] virtual bool WriteAt(u64 position, u64 size, const void* data, u64* done);
 
     // True only when all `size` bytes were read.
-    bool ReadData(u64 position, u64 size, void* buffer, u64* done);
+    [[nodiscard]] bool ReadData(u64 position, u64 size, void* buffer, u64* done);
     // Grows the data region when the write ends past it; refuses a start past it.
-    bool WriteData(u64 position, u64 size, const void* data, u64* done);
-    bool ResizeData(u64 size);
+    [[nodiscard]] bool WriteData(u64 position, u64 size, const void* data, u64* done);
+    [[nodiscard]] bool ResizeData(u64 size);
     // Writes zeros over `count` bytes from `position`, growing the data as needed.
-    bool ZeroData(u64 position, u64 count);
+    [[nodiscard]] bool ZeroData(u64 position, u64 count);
 
     u64 GetDataSize() const { return header.totalSize - headerSize; }
     u64 GetTotalSize() const { return header.totalSize; }

@@ -136,9 +136,7 @@ bool ZokkStorageVolume::ReadInformation(ZokkChunk& information)
         !information.ReadData(0, sizeof(bytes), bytes, nullptr))
         return false;
     Stream stream(static_cast<const void*>(bytes), sizeof(bytes), true);
-    stream.ReadU16(version);
-    stream.ReadU32(flags);
-    return version == Version;
+    return stream.ReadU16(version) && stream.ReadU32(flags) && version == Version;
 }
 
 bool ZokkStorageVolume::IsWritable() const

@@ -29,8 +29,8 @@ struct DirectoryOverride
 };
 
 constexpr DirectoryOverride kDirectoryOverrides[] = {
-    {"appDirectory", 0},     {"tempDirectory", 1},     {"appDataDirectory", 2},  {"documentDirectory", 3},
-    {"favoriteDirectory", 4}, {"pictureDirectory", 5}, {"musicDirectory", 6},    {"movieDirectory", 7},
+    {"appDirectory", 0},      {"tempDirectory", 1},    {"appDataDirectory", 2}, {"documentDirectory", 3},
+    {"favoriteDirectory", 4}, {"pictureDirectory", 5}, {"musicDirectory", 6},   {"movieDirectory", 7},
     {"resourceDirectory", 8}, {"assetsDirectory", 9},
 };
 
@@ -178,7 +178,8 @@ void PreferencesStore::ApplyDirectoryOverride(const String& key, u32 directoryId
     // An empty value would name the working folder: it counts as none.
     if (!GetPreference(key, value) || value.IsEmpty())
         return;
-    const RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(value), false);
+    const RefPointer<Directory> folder =
+        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(value), false);
     if (!folder)
     {
         String description("Preferences could not open ");
@@ -194,8 +195,9 @@ void PreferencesStore::ApplyDirectoryOverride(const String& key, u32 directoryId
 void PreferencesStore::LoadResourcePreferences()
 {
     const RefPointer<Directory> resources = Platform::Get().GetSpecialDirectory(kResourceFolder, true);
+    // The shipped preferences are optional; Config traces why a file was refused.
     if (resources)
-        resourcePreferences.Load(FileIn(resources.Get()), false);
+        (void)resourcePreferences.Load(FileIn(resources.Get()), false);
 }
 
 bool PreferencesStore::LoadUserPreferences(const String& applicationName)
