@@ -29,8 +29,8 @@ struct DirectoryOverride
 };
 
 constexpr DirectoryOverride kDirectoryOverrides[] = {
-    {"appDirectory", 0},      {"tempDirectory", 1},    {"appDataDirectory", 2}, {"documentDirectory", 3},
-    {"favoriteDirectory", 4}, {"pictureDirectory", 5}, {"musicDirectory", 6},   {"movieDirectory", 7},
+    {"appDirectory", 0},     {"tempDirectory", 1},     {"appDataDirectory", 2},  {"documentDirectory", 3},
+    {"favoriteDirectory", 4}, {"pictureDirectory", 5}, {"musicDirectory", 6},    {"movieDirectory", 7},
     {"resourceDirectory", 8}, {"assetsDirectory", 9},
 };
 
@@ -178,8 +178,7 @@ void PreferencesStore::ApplyDirectoryOverride(const String& key, u32 directoryId
     // An empty value would name the working folder: it counts as none.
     if (!GetPreference(key, value) || value.IsEmpty())
         return;
-    const RefPointer<Directory> folder =
-        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(value), false);
+    const RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(value), false);
     if (!folder)
     {
         String description("Preferences could not open ");
