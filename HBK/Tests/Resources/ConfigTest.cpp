@@ -305,7 +305,8 @@ TEST_F(ConfigFileTest, RefusedLoadsSayWhyInOneTraceLine)
         EXPECT_FALSE(test.config->Load(test.path, false));
         const std::vector<std::string> lines = trace.Lines();
         ASSERT_EQ(lines.size(), 1u) << trace.Text();
-        EXPECT_EQ(lines[0].rfind("Config: Could not read \"" + ToStd(test.path.GetString(true)) + "\": ", 0), 0u)
+        EXPECT_EQ(lines[0].rfind("Config: Could not read \"" + ToStd(test.path.GetString(true)) + "\": ", 0),
+                  0u)
             << lines[0];
         EXPECT_NE(lines[0].find(test.reason), std::string::npos) << lines[0];
     }

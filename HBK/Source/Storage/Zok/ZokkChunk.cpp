@@ -84,7 +84,8 @@ bool ZokkChunk::RemoveChild(u32 index, const ChunkType& type)
 {
     u64 start = 0;
     ChunkHeader childHeader;
-    if (FindChildHeader(index, type, start, childHeader) != ChildLookup::Found || openChildren.Contains(start))
+    if (FindChildHeader(index, type, start, childHeader) != ChildLookup::Found ||
+        openChildren.Contains(start))
         return false;
     headerCache.Clear();
     const u64 length = childHeader.totalSize;

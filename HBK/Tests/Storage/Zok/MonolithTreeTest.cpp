@@ -99,7 +99,8 @@ TEST(MonolithTreeTest, DamagedAndHostileTreesAreRefused)
     } cases[] = {
         {"empty", "", cut},
         {"one byte", std::string(1, '\0'), cut},
-        {"root tag 2", BigEndian(2, 2) + RootRecord(0, "").substr(2), "the tree does not begin with a directory record"},
+        {"root tag 2", BigEndian(2, 2) + RootRecord(0, "").substr(2),
+         "the tree does not begin with a directory record"},
         {"child tag 3", RootRecord(1, BigEndian(3, 2) + file.substr(2)), "a record has an unknown tag"},
         {"more children counted than present", RootRecord(2, file), cut},
         {"huge child count", RootRecord(0xFFFFFFFF, file), cut},
@@ -120,7 +121,8 @@ TEST(MonolithTreeTest, DamagedAndHostileTreesAreRefused)
     for (const auto& test : cases)
     {
         MonolithTree tree(nullptr);
-        EXPECT_FALSE(tree.Parse(reinterpret_cast<const u8*>(test.bytes.data()), test.bytes.size())) << test.what;
+        EXPECT_FALSE(tree.Parse(reinterpret_cast<const u8*>(test.bytes.data()), test.bytes.size()))
+            << test.what;
         ASSERT_NE(tree.GetRefusal(), nullptr) << test.what;
         EXPECT_STREQ(tree.GetRefusal(), test.reason) << test.what;
     }

@@ -1,9 +1,9 @@
 #include "Storage/Zok/ZokkStorageVolume.h"
 
 #include "Base/TraceHook.h"
-#include "Support/TraceLines.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
+#include "Support/TraceLines.h"
 #include "ZokTestSupport.h"
 
 #include <sys/stat.h>
@@ -348,8 +348,10 @@ TEST_F(ZokkStorageVolumeTest, DamagedArchivesAreRefused)
         {"a chunk header cut short", Archive(std::string(10, '\0')), "the archive's chunk list is damaged"},
         {"a damaged list in the root chunk", Archive(Container(1, 1, ChunkHeaderBytes(1, 2, 400, 1) + "ab")),
          "the root chunk's chunk list is damaged"},
-        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3)), "name is empty or leads out of its folder"},
-        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3)), "leads out of its folder"},
+        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3)),
+         "name is empty or leads out of its folder"},
+        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3)),
+         "leads out of its folder"},
         {"a cut record", VolumeArchive(good, 1, goodRecord.substr(0, 14)), "a record is cut short"},
         {"information version 2",
          Archive(Container(1, 1,
