@@ -103,7 +103,8 @@ RefPointer<Directory> GetGeneratedDatabase(u32 count)
         name.Append(FirstDesignID + index);
         name += ".xml";
         RefPointer<File> file = primitives->OpenFile(name, ModeRead | ModeWrite, true, nullptr);
-        file->Write(texts[index].GetLength(), texts[index].GetData(), nullptr);
+        // The memory volume takes every write that memory allows.
+        (void)file->Write(texts[index].GetLength(), texts[index].GetData(), nullptr);
     }
     return database;
 }

@@ -112,9 +112,12 @@ void ParseByteTree(benchmark::State& state, const AString& text)
 void WriteStringTree(benchmark::State& state, const AString& text)
 {
     XMLDOM document;
-    document.Parse(text);
     AString written;
-    document.ToUTF8(written);
+    if (!document.Parse(text) || !document.ToUTF8(written))
+    {
+        state.SkipWithError("the sample document does not read and write");
+        return;
+    }
     for (auto _ : state)
     {
         AString out;

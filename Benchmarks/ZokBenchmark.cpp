@@ -70,7 +70,8 @@ void FillFolder(Directory* folder, s64 count)
     for (s64 i = 0; i < count; ++i)
     {
         RefPointer<File> file = folder->OpenFile(FileName(i), ModeRead | ModeWrite, true, nullptr);
-        file->WriteAt(0, bytes.size(), bytes.data(), nullptr);
+        // A short file would only show in the archive size, not in the timing.
+        (void)file->WriteAt(0, bytes.size(), bytes.data(), nullptr);
     }
 }
 
@@ -95,7 +96,11 @@ void BM_ZokPackSinglePass(benchmark::State& state)
     {
         ScratchFolder scratch("zok-single-pass");
         ZokkArchiveBuilder builder;
-        builder.AddTree(source.Get());
+        if (!builder.AddTree(source.Get()))
+        {
+            state.SkipWithError("the source folder could not be read");
+            return;
+        }
         RefPointer<File> target =
             scratch.Get()->OpenFile(String("a.zok"), ModeRead | ModeWrite, true, nullptr);
         benchmark::DoNotOptimize(builder.Write(target.Get()));
@@ -112,10 +117,13 @@ void BM_ZokReadBack(benchmark::State& state)
     ScratchFolder scratch("zok-read");
     {
         ZokkArchiveBuilder builder;
-        builder.AddTree(source.Get());
         RefPointer<File> target =
             scratch.Get()->OpenFile(String("db.zok"), ModeRead | ModeWrite, true, nullptr);
-        builder.Write(target.Get());
+        if (!builder.AddTree(source.Get()) || !builder.Write(target.Get()))
+        {
+            state.SkipWithError("the archive could not be packed");
+            return;
+        }
     }
     std::string buffer(FileSize, '\0');
     for (auto _ : state)
@@ -158,10 +166,10 @@ public:
         RefPointer<Directory> root = StorageBenchmark::Root();
         RefPointer<Directory> extracted = root->OpenDirectory(folder.ProgramPath("extracted"), false);
         ZokkArchiveBuilder builder;
-        builder.AddTree(extracted.Get());
         RefPointer<File> target =
             root->OpenFile(folder.ProgramPath("db.zok"), ModeRead | ModeWrite, true, nullptr);
-        builder.Write(target.Get());
+        // A failed pack shows when the benchmark opens the archive.
+        (void)(builder.AddTree(extracted.Get()) && builder.Write(target.Get()));
     }
     std::string Native(const std::string& relative) const { return folder.Native(relative); }
     String ProgramPath(const std::string& relative) const { return folder.ProgramPath(relative); }

@@ -41,15 +41,24 @@ public:
 
     class Error;
     class PathError;
-    class ContentError;
     class VersionError;
     class ParserError;
     class JointError;
-    class CameraError;
-    class BIError;
-    class BrickError;
-    class BoneError;
-    class RigidError;
+    // The errors that carry one detail number from a fixed table.
+    template <class Details> class DetailError;
+    struct ContentDetails;
+    struct CameraDetails;
+    struct BIDetails;
+    struct BrickDetails;
+    struct BoneDetails;
+    struct RigidDetails;
+    struct PartDetails;
+    using ContentError = DetailError<ContentDetails>;
+    using CameraError = DetailError<CameraDetails>;
+    using BIError = DetailError<BIDetails>;
+    using BrickError = DetailError<BrickDetails>;
+    using BoneError = DetailError<BoneDetails>;
+    using RigidError = DetailError<RigidDetails>;
     class PartError;
 
     ModelLoader();

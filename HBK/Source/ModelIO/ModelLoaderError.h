@@ -10,6 +10,8 @@
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 
+#include <iterator>
+
 namespace VARO {
 
 // One problem a reader met. Records are made by the readers, appended to one loader's
@@ -42,24 +44,6 @@ public:
     const Path path;
 };
 
-class ModelLoader::ContentError : public ModelLoader::Error
-{
-public:
-    static constexpr u32 empty = 0;
-    static constexpr u32 missingQBZMLTag = 1;
-    static constexpr u32 missingBricks = 2;
-    static constexpr u32 missingBehaviorName = 3;
-    static constexpr u32 emptyAttributeKey = 4;
-    static constexpr u32 nestingTooDeep = 5;
-    // A file larger than any model (ModelLoader::MaximumFileSize).
-    static constexpr u32 tooLarge = 6;
-
-    explicit ContentError(u32 errorDetail);
-    void AppendDescription(String& out) const override;
-
-    const u32 detail;
-};
-
 class ModelLoader::VersionError : public ModelLoader::Error
 {
 public:
@@ -83,71 +67,69 @@ public:
     JointError();
 };
 
-class ModelLoader::CameraError : public ModelLoader::Error
+// The kind of a detail error, its detail numbers and their names, in the
+// order of the numbers.
+struct ModelLoader::ContentDetails
 {
-public:
+    static constexpr u32 errorKind = contentError;
+    static constexpr u32 empty = 0;
+    static constexpr u32 missingQBZMLTag = 1;
+    static constexpr u32 missingBricks = 2;
+    static constexpr u32 missingBehaviorName = 3;
+    static constexpr u32 emptyAttributeKey = 4;
+    static constexpr u32 nestingTooDeep = 5;
+    // A file larger than any model (ModelLoader::MaximumFileSize).
+    static constexpr u32 tooLarge = 6;
+    static constexpr const char* detailNames[] = {
+        "empty",          "missingQBZMLTag", "missingBricks", "missingBehaviorName", "emptyAttributeKey",
+        "nestingTooDeep", "tooLarge"};
+};
+
+struct ModelLoader::CameraDetails
+{
+    static constexpr u32 errorKind = cameraError;
     static constexpr u32 nonExistingCamera = 0;
     static constexpr u32 missingRefID = 1;
     static constexpr u32 reusedRefID = 2;
-
-    explicit CameraError(u32 errorDetail);
-    void AppendDescription(String& out) const override;
-
-    const u32 detail;
+    static constexpr const char* detailNames[] = {"nonExistingCamera", "missingRefID", "reusedRefID"};
 };
 
-class ModelLoader::BIError : public ModelLoader::Error
+struct ModelLoader::BIDetails
 {
-public:
+    static constexpr u32 errorKind = biError;
     static constexpr u32 nonExistingCamera = 0;
     static constexpr u32 nonExistingPart = 1;
-
-    explicit BIError(u32 errorDetail);
-    void AppendDescription(String& out) const override;
-
-    const u32 detail;
+    static constexpr const char* detailNames[] = {"nonExistingCamera", "nonExistingPart"};
 };
 
-class ModelLoader::BrickError : public ModelLoader::Error
+struct ModelLoader::BrickDetails
 {
-public:
+    static constexpr u32 errorKind = brickError;
     static constexpr u32 missingRefID = 0;
     static constexpr u32 reusedRefID = 1;
     static constexpr u32 missingDesignID = 2;
-
-    explicit BrickError(u32 errorDetail);
-    void AppendDescription(String& out) const override;
-
-    const u32 detail;
+    static constexpr const char* detailNames[] = {"missingRefID", "reusedRefID", "missingDesignID"};
 };
 
-class ModelLoader::BoneError : public ModelLoader::Error
+struct ModelLoader::BoneDetails
 {
-public:
+    static constexpr u32 errorKind = boneError;
     static constexpr u32 missingRefID = 0;
     static constexpr u32 reusedRefID = 1;
-
-    explicit BoneError(u32 errorDetail);
-    void AppendDescription(String& out) const override;
-
-    const u32 detail;
+    static constexpr const char* detailNames[] = {"missingRefID", "reusedRefID"};
 };
 
-class ModelLoader::RigidError : public ModelLoader::Error
+struct ModelLoader::RigidDetails
 {
-public:
+    static constexpr u32 errorKind = rigidError;
     static constexpr u32 missingRefID = 0;
     static constexpr u32 reusedRefID = 1;
-
-    explicit RigidError(u32 errorDetail);
-    void AppendDescription(String& out) const override;
-
-    const u32 detail;
+    static constexpr const char* detailNames[] = {"missingRefID", "reusedRefID"};
 };
 
-class ModelLoader::PartError : public ModelLoader::Error
+struct ModelLoader::PartDetails
 {
-public:
+    static constexpr u32 errorKind = partError;
     static constexpr u32 missingRefID = 0;
     static constexpr u32 reusedRefID = 1;
     static constexpr u32 missingDesignID = 2;
@@ -158,13 +140,43 @@ public:
     static constexpr u32 assembly = 7;
     static constexpr u32 flex = 8;
     static constexpr u32 misc = 9;
+    static constexpr const char* detailNames[] = {"missingRefID",
+                                                  "reusedRefID",
+                                                  "missingDesignID",
+                                                  "missingMaterial",
+                                                  "wrongMaterial",
+                                                  "wrongDecoration",
+                                                  "notOneMaterial",
+                                                  "assembly",
+                                                  "flex",
+                                                  "misc"};
+};
 
+// An error of Details::errorKind with one detail number, written as its name
+// ("unknown" past the table). The detail numbers are reached through the
+// error's name, as in BrickError::missingRefID.
+template <class Details> class ModelLoader::DetailError : public ModelLoader::Error, public Details
+{
+public:
+    explicit DetailError(u32 errorDetail) : Error(Details::errorKind), detail(errorDetail) {}
+
+    void AppendDescription(String& out) const override
+    {
+        Error::AppendDescription(out);
+        AppendDetail(out, detail, Details::detailNames, static_cast<u32>(std::size(Details::detailNames)));
+    }
+
+    const u32 detail;
+};
+
+class ModelLoader::PartError : public ModelLoader::DetailError<ModelLoader::PartDetails>
+{
+public:
     // Keeps a reference to `erroneousPart` (may be null).
     PartError(const StorageScene2::Part* erroneousPart, u32 errorDetail);
     void AppendDescription(String& out) const override;
 
     const RefPointer<StorageScene2::Part> part;
-    const u32 detail;
 };
 
 } // namespace VARO

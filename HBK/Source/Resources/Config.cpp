@@ -1,5 +1,6 @@
 #include "Resources/Config.h"
 
+#include "Base/RefusalTrace.h"
 #include "Resources/ResourceFiles.h"
 #include "Base/TextEncoding.h"
 #include "Storage/Directory.h"
@@ -463,22 +464,28 @@ AString Config::ToBytes() const
 bool Config::Load(const Path& newPath, bool keepOpen)
 {
     if (heldFile)
-        return false;
+        return Refuse(newPath, "the file of an earlier load is still held open");
     Clear();
     if (newPath.GetName().IsEmpty() || !newPath.GetDirectory() || !newPath.FileExists())
-        return false;
+        return Refuse(newPath, "there is no such file");
     AddSection(String());
     RefPointer<File> file = newPath.OpenFile(keepOpen ? ReadWriteMode : ReadMode, false);
     if (!file)
-        return false;
+        return Refuse(newPath, "the file could not be opened");
     AString bytes;
     if (!ReadFileToAString(file.Get(), bytes))
-        return false;
+        return Refuse(newPath, "the file could not be read");
     ParseBytes(bytes.GetData(), bytes.GetLength());
     path = newPath;
     if (keepOpen)
         heldFile = file;
     return true;
+}
+
+bool Config::Refuse(const Path& refused, const char* reason)
+{
+    TraceRefusal("Config", refused.GetString(true), reason);
+    return false;
 }
 
 bool Config::WriteToHeldFile(const AString& bytes)

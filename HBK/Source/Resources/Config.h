@@ -87,8 +87,8 @@ public:
     bool RemoveKey(const String& sectionName, const String& keyName);
     bool EnumerateKeys(const String& sectionName, KeyEnumerator& enumerator) const;
 
-    virtual bool Load(const Path& path, bool keepOpen);
-    virtual bool Save(const Path& path, bool keepOpen);
+    [[nodiscard]] virtual bool Load(const Path& path, bool keepOpen);
+    [[nodiscard]] virtual bool Save(const Path& path, bool keepOpen);
 
     // The file-free halves of Load and Save. Parsing adds to what is there,
     // starting in the unnamed section, which it creates when missing.
@@ -105,7 +105,9 @@ public:
 
 private:
     static void AppendSection(String& text, const Section& section);
-    bool WriteToHeldFile(const AString& bytes);
+    // Traces why a load was refused; false.
+    static bool Refuse(const Path& refused, const char* reason);
+    [[nodiscard]] bool WriteToHeldFile(const AString& bytes);
 
     BasicList<Section*> sections;
     BasicSet<Section*, SectionLess> sectionIndex;

@@ -33,10 +33,10 @@ public:
     ExpatParser& operator=(const ExpatParser&) = delete;
 
     // The whole text in one call, as the last chunk.
-    bool Parse(const AString& text);
+    [[nodiscard]] bool Parse(const AString& text);
     // False at the first malformed byte, after `Stop`, or when no parser
     // could be made; the parse cannot go on after that.
-    bool Feed(const char* bytes, u32 length, bool isLast);
+    [[nodiscard]] bool Feed(const char* bytes, u32 length, bool isLast);
 
     // Text events cost a call for every run of white space between elements;
     // a reader that wants text only inside some elements turns them on there.

@@ -19,13 +19,13 @@ public:
     // False at the first bad line (no tab, an empty or non-ASCII key, a key
     // given twice without case, an unknown escape, a NUL, invalid UTF-8), with
     // `error` naming the line.
-    static bool Parse(const AString& utf8, BasicArray<Entry>& entries, String& error);
+    [[nodiscard]] static bool Parse(const AString& utf8, BasicArray<Entry>& entries, String& error);
 
     // The lines of the entries in order, escaped, each ending in LF.
     static AString Format(const BasicArray<Entry>& entries);
 
 private:
-    static bool ParseLine(const String& line, Entry& entry, String& problem);
+    [[nodiscard]] static bool ParseLine(const String& line, Entry& entry, String& problem);
     static bool Unescape(const String& text, String& out, String& problem);
     static String Escape(const String& text);
 };

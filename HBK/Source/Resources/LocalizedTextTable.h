@@ -20,14 +20,15 @@ class LocalizedTextTable
 public:
     // Adds the records of `bytes` to `table`; a key already present keeps
     // its text. False for a format other than 1 and 2 (nothing is added).
-    static bool Parse(const void* bytes, u32 size, LocalizedTextMap& table);
+    [[nodiscard]] static bool Parse(const void* bytes, u32 size, LocalizedTextMap& table);
 
     // A format 2 table of the entries in order. False when a key is empty or
     // not ASCII, or a key or text holds a NUL.
-    static bool Write(const BasicArray<Pair<String, String>>& entries, AString& out);
+    [[nodiscard]] static bool Write(const BasicArray<Pair<String, String>>& entries, AString& out);
 
 private:
-    static bool ReadRecords(const char* buffer, u32 size, u32 start, u32 format, LocalizedTextMap& table);
+    [[nodiscard]] static bool ReadRecords(const char* buffer, u32 size, u32 start, u32 format,
+                                          LocalizedTextMap& table);
 };
 
 } // namespace VARO

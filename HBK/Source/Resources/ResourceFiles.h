@@ -9,6 +9,6 @@ class Path;
 // Saves the bytes as the whole content of the file at `path` with the storage
 // layer's safe save: at every moment either the old or the new file is whole.
 // On failure the target is left as it was and no temporary file remains.
-bool ReplaceFileContents(const Path& path, const void* bytes, u32 count);
+[[nodiscard]] bool ReplaceFileContents(const Path& path, const void* bytes, u32 count);
 
 } // namespace VARO

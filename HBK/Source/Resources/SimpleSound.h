@@ -29,8 +29,8 @@ public:
 
     // Reads the whole file and decodes it; false for a missing file or data
     // the mixer cannot decode. A loaded sound plays at 25/255.
-    bool Load(const Path& path);
-    bool LoadFromMemory(const void* bytes, u32 count);
+    [[nodiscard]] bool Load(const Path& path);
+    [[nodiscard]] bool LoadFromMemory(const void* bytes, u32 count);
     bool IsLoaded() const { return chunk != nullptr; }
 
     // volume / 255 of full volume. Like SetLooping, always true, and does

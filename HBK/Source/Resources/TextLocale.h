@@ -4,8 +4,8 @@
 #include "Base/Less.h"
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
-#include "Resources/LocalizedTextTable.h"
 #include "Base/String.h"
+#include "Resources/LocalizedTextTable.h"
 #include "Storage/Path.h"
 
 #include <mutex>
@@ -46,7 +46,7 @@ public:
 
 private:
     static String TableFileName();
-    bool LoadTable(File* file, const String& tableName);
+    [[nodiscard]] bool LoadTable(File* file, const String& tableName);
 
     String language;
     Path tablePath;

@@ -1,5 +1,6 @@
 #include "Resources/XMLDOM.h"
 
+#include "Base/RefusalTrace.h"
 #include "Base/StringQt.h"
 #include "Resources/ExpatParser.h"
 #include "Resources/ResourceFiles.h"
@@ -303,6 +304,7 @@ public:
     explicit ParseContext(XMLDOM& document) : root(&document), parser(*this) {}
 
     bool Parse(const AString& text) { return parser.Parse(text); }
+    const String& GetErrorText() const { return parser.GetErrorText(); }
 
     void OnStartElement(const char* tagName, const char** attributePairs) override
     {
@@ -425,27 +427,39 @@ XMLDOM::XMLDOM(const String& rootName) : XMLDOMNode(rootName) {}
 
 bool XMLDOM::Parse(const AString& text)
 {
-    ParseContext context(*this);
-    const bool parsed = context.Parse(text);
-    if (!parsed)
-        RemoveContent();
-    return parsed;
+    return ParseFrom(text, String());
 }
 
 bool XMLDOM::Load(const Path& path)
 {
     AString text;
     if (!ReadFileToAString(path, text))
-        return false;
-    return Parse(text);
+        return Refuse(path.GetString(true), String("the file could not be read"));
+    return ParseFrom(text, path.GetString(true));
 }
 
 bool XMLDOM::Load(File* file)
 {
+    const String fileName = file != nullptr ? file->GetName(true) : String();
     AString text;
     if (!ReadFileToAString(file, text))
-        return false;
-    return Parse(text);
+        return Refuse(fileName, String("the file could not be read"));
+    return ParseFrom(text, fileName);
+}
+
+bool XMLDOM::ParseFrom(const AString& text, const String& source)
+{
+    ParseContext context(*this);
+    if (context.Parse(text))
+        return true;
+    RemoveContent();
+    return Refuse(source, context.GetErrorText());
+}
+
+bool XMLDOM::Refuse(const String& source, const String& reason)
+{
+    TraceRefusal("XMLDOM", source, reason);
+    return false;
 }
 
 bool XMLDOM::ToUTF8(AString& out) const

@@ -16,9 +16,9 @@ public:
     static constexpr u32 MaximumDepth = 1024;
 
     // On failure (malformed text, a refusing tester) the root is emptied.
-    bool Parse(const AString& text, XMLDOMNodeAStringTester* tester);
-    bool Load(const Path& path, XMLDOMNodeAStringTester* tester);
-    bool Load(File* file, XMLDOMNodeAStringTester* tester);
+    [[nodiscard]] bool Parse(const AString& text, XMLDOMNodeAStringTester* tester);
+    [[nodiscard]] bool Load(const Path& path, XMLDOMNodeAStringTester* tester);
+    [[nodiscard]] bool Load(File* file, XMLDOMNodeAStringTester* tester);
 
 private:
     class ParseContext;

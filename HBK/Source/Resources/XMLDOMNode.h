@@ -59,12 +59,12 @@ public:
     // CR LF. False at the first element or attribute name that is not an XML
     // name (the trace says which). Characters that XML
     // cannot hold in values and text are written as U+FFFD, with a trace line.
-    bool Write(String& out, u32 indent) const;
+    [[nodiscard]] bool Write(String& out, u32 indent) const;
 
 protected:
     void RemoveContent();
     // As `Write`, into UTF-16 units; counts the characters it replaced.
-    bool WriteUnits(std::u16string& out, u32 indent, Replacements& replaced) const;
+    [[nodiscard]] bool WriteUnits(std::u16string& out, u32 indent, Replacements& replaced) const;
     void TraceReplaced(const Replacements& replaced) const;
     // About the units `WriteUnits` appends, for one allocation up front.
     size_t EstimateUnits(u32 indent) const;

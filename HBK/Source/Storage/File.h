@@ -28,28 +28,28 @@ public:
 
     // `done`, when given, receives the number of bytes transferred. Read is
     // true only when every requested byte was read.
-    bool ReadAt(u64 position, u64 size, void* buffer, u64* done);
-    bool WriteAt(u64 position, u64 size, const void* data, u64* done);
-    bool Read(u64 size, void* buffer, u64* done);
-    bool Write(u64 size, const void* data, u64* done);
+    [[nodiscard]] bool ReadAt(u64 position, u64 size, void* buffer, u64* done);
+    [[nodiscard]] bool WriteAt(u64 position, u64 size, const void* data, u64* done);
+    [[nodiscard]] bool Read(u64 size, void* buffer, u64* done);
+    [[nodiscard]] bool Write(u64 size, const void* data, u64* done);
     u64 GetSize();
-    bool SetSize(u64 size);
+    [[nodiscard]] bool SetSize(u64 size);
     u64 GetPosition();
     bool Seek(u64 position);
 
     // Moves `count` bytes from `from` to `to` inside this file; overlapping
     // ranges come out right. Grows the file when the target runs past its end.
-    bool MoveData(u64 from, u64 to, u64 count);
+    [[nodiscard]] bool MoveData(u64 from, u64 to, u64 count);
 
     const OpenMode& GetMode() const { return mode; }
 
 protected:
-    virtual bool DoReadAt(u64 position, u64 size, void* buffer, u64* done) = 0;
-    virtual bool DoWriteAt(u64 position, u64 size, const void* data, u64* done) = 0;
-    virtual bool DoRead(u64 size, void* buffer, u64* done) = 0;
-    virtual bool DoWrite(u64 size, const void* data, u64* done) = 0;
+    [[nodiscard]] virtual bool DoReadAt(u64 position, u64 size, void* buffer, u64* done) = 0;
+    [[nodiscard]] virtual bool DoWriteAt(u64 position, u64 size, const void* data, u64* done) = 0;
+    [[nodiscard]] virtual bool DoRead(u64 size, void* buffer, u64* done) = 0;
+    [[nodiscard]] virtual bool DoWrite(u64 size, const void* data, u64* done) = 0;
     virtual u64 DoGetSize() = 0;
-    virtual bool DoSetSize(u64 size) = 0;
+    [[nodiscard]] virtual bool DoSetSize(u64 size) = 0;
     virtual u64 DoGetPosition() = 0;
     virtual bool DoSeek(u64 position) = 0;
 

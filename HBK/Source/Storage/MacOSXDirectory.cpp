@@ -51,7 +51,8 @@ bool MacOSXDirectory::SetTimes(const Times& times)
 Times MacOSXDirectory::GetTimes()
 {
     Times times;
-    MacOSXNativePath::ReadTimes(path, times);
+    // Times that cannot be read stay zero.
+    (void)MacOSXNativePath::ReadTimes(path, times);
     return times;
 }
 
@@ -214,7 +215,8 @@ void MacOSXDirectory::ListElements(const String& pattern, BasicSet<Descriptor>& 
         Descriptor entry;
         entry.name = childName;
         entry.attributes = MacOSXNativePath::ReadAttributes(childPath);
-        MacOSXNativePath::ReadTimes(childPath, entry.times);
+        // Times that cannot be read stay zero.
+        (void)MacOSXNativePath::ReadTimes(childPath, entry.times);
         if ((entry.attributes & AttributeDirectory) == 0)
             entry.size = MacOSXNativePath::GetFileSize(childPath);
         out.Insert(entry);

@@ -55,7 +55,8 @@ bool MacOSXFile::SetTimes(const Times& times)
 Times MacOSXFile::GetTimes()
 {
     Times times;
-    MacOSXNativePath::ReadTimes(path, times);
+    // Times that cannot be read stay zero.
+    (void)MacOSXNativePath::ReadTimes(path, times);
     return times;
 }
 

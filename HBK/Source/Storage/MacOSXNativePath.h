@@ -33,9 +33,9 @@ public:
     static u64 GetFileSize(const std::string& path);
 
     static Attributes ReadAttributes(const std::string& path);
-    static bool WriteAttributes(const std::string& path, const Attributes& attributes);
-    static bool ReadTimes(const std::string& path, Times& times);
-    static bool WriteTimes(const std::string& path, const Times& times);
+    [[nodiscard]] static bool WriteAttributes(const std::string& path, const Attributes& attributes);
+    [[nodiscard]] static bool ReadTimes(const std::string& path, Times& times);
+    [[nodiscard]] static bool WriteTimes(const std::string& path, const Times& times);
 
     // An open descriptor of the regular file at `path`, or -1. Read access
     // with ModeRead or ModeShareRead, write access with ModeWrite or
@@ -55,10 +55,10 @@ public:
     // file in the same folder is written, flushed, given the old file's
     // permissions and renamed over the old one, then the folder is flushed.
     // On failure the old file is untouched and the temporary file is gone.
-    static bool ReplaceContents(const std::string& path, const void* bytes, u64 count);
+    [[nodiscard]] static bool ReplaceContents(const std::string& path, const void* bytes, u64 count);
 
     // Entry names of a directory, without "." and ".."; false when it cannot be read.
-    static bool ReadNames(const std::string& path, std::vector<std::string>& names);
+    [[nodiscard]] static bool ReadNames(const std::string& path, std::vector<std::string>& names);
     static String DecodeName(const std::string& bytes);
 
     // Times on this volume: 100-ns units since 1601 in the local time zone.

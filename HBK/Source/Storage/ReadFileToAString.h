@@ -11,8 +11,8 @@ class Path;
 // Reads the whole file, from its current position, into one new buffer that
 // `out` then holds. False when the file cannot be opened or read; `out` is
 // then unchanged.
-bool ReadFileToAString(File* file, AString& out);
-bool ReadFileToAString(const Path& path, AString& out);
-bool ReadFileToAString(Directory* directory, const Path& name, AString& out);
+[[nodiscard]] bool ReadFileToAString(File* file, AString& out);
+[[nodiscard]] bool ReadFileToAString(const Path& path, AString& out);
+[[nodiscard]] bool ReadFileToAString(Directory* directory, const Path& name, AString& out);
 
 } // namespace VARO

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "Base/String.h"
+#include "Base/RefusalTrace.h"
 
 namespace VARO {
 
 class DirectoryElement;
 
-// Says in the trace log why a reader refused a file:
-// "<reader>: Could not read "<path of element>": <reason>".
+// The refusal line for a file of the storage tree, named by its full path.
 void TraceRefusal(const char* reader, DirectoryElement* element, const char* reason);
-void TraceRefusal(const char* reader, const String& path, const char* reason);
 
 } // namespace VARO

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VARO {
@@ -488,244 +490,382 @@ TEST(ModelSaverQBZML5Test, NonASCIITextIsWrittenAsUTF8WithoutAByteOrderMark)
     EXPECT_EQ(AttributeValue(document, "name"), "gr\xC3\xBCn \xE2\x80\x93 \xF0\x9F\x9A\x82");
 }
 
-// Records of the two trees correspond by their position in writing order; every
-// reference must point to the corresponding record.
-class TreeComparison
+// Every field of every record is listed below, once. The structs are taken
+// apart by structured bindings and the records are measured against copies
+// of their fields, tail padding included (a member of a derived class may
+// sit in it), so a field added to the stored tree stops the build here until
+// it is written out too.
+template <class Base, size_t Bytes> struct Extended : Base
+{
+    char probe[Bytes];
+};
+
+template <class Record, class Fields, size_t... Extra>
+constexpr bool SameDataSize(std::index_sequence<Extra...>)
+{
+    return ((sizeof(Extended<Record, Extra + 1>) == sizeof(Extended<Fields, Extra + 1>)) && ...);
+}
+
+template <class Record, class Fields>
+constexpr bool HasFields = sizeof(Record) == sizeof(Fields) &&
+                           SameDataSize<Record, Fields>(std::make_index_sequence<alignof(Record)>());
+
+struct BIEventFields : Object
+{
+    u32 kind;
+};
+static_assert(HasFields<Scene::BIEvent, BIEventFields>);
+
+// The stored tree as text: one line per field, records referred to by their
+// position in writing order. Two trees are equal when their texts are.
+class StoredTreeText
 {
 public:
-    TreeComparison(const Scene& expected, const Scene& actual)
+    explicit StoredTreeText(const Scene& tree)
     {
-        Index(expected, expectedIndex);
-        Index(actual, actualIndex);
-        Compare(expected, actual);
+        Index(tree);
+        Tree(tree);
     }
 
-private:
-    struct RecordIndex
-    {
-        std::map<const void*, size_t> ordinals;
-    };
+    const std::string& Get() const { return text; }
 
-    static void Index(const Scene& tree, RecordIndex& index)
+private:
+    void Index(const Scene& tree)
     {
-        auto enter = [&index](const void* record) { index.ordinals.emplace(record, index.ordinals.size()); };
         for (const RefPointer<Scene::Camera>& camera : tree.cameras)
-            enter(camera.Get());
+            Enter(camera.Get());
         for (const RefPointer<Scene::Brick>& brick : tree.bricks)
         {
+            Enter(brick.Get());
             for (const RefPointer<Scene::Part>& part : brick->parts)
             {
-                enter(part.Get());
+                Enter(part.Get());
                 for (const RefPointer<Scene::Bone>& bone : part->bones)
-                    enter(bone.Get());
+                    Enter(bone.Get());
             }
         }
         for (const Scene::RigidSystem& system : tree.rigidSystems)
         {
             for (const RefPointer<Scene::Rigid>& rigid : system.rigids)
-                enter(rigid.Get());
+                Enter(rigid.Get());
         }
     }
 
-    template <class Record>
-    void SameReference(const RefPointer<Record>& expected, const RefPointer<Record>& actual, const char* what)
+    void Enter(const void* record) { ordinals.emplace(record, ordinals.size()); }
+
+    std::string Ref(const void* record) const
     {
-        ASSERT_EQ(static_cast<bool>(expected), static_cast<bool>(actual)) << what;
-        if (expected)
+        if (record == nullptr)
+            return "null";
+        const auto found = ordinals.find(record);
+        return found == ordinals.end() ? "outside the tree" : "#" + std::to_string(found->second);
+    }
+
+    static std::string Text(const String& value)
+    {
+        const AString utf8 = value.ToUTF8();
+        return "\"" + std::string(utf8.GetData(), utf8.GetLength()) + "\"";
+    }
+
+    static std::string Number(float value)
+    {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.9g", static_cast<double>(value));
+        return digits;
+    }
+
+    static std::string Numbers(std::initializer_list<float> values)
+    {
+        std::string out;
+        for (float value : values)
+            out += (out.empty() ? "" : " ") + Number(value);
+        return out;
+    }
+
+    static std::string Matrix(const Matrix3D& matrix)
+    {
+        std::string out;
+        for (float value : matrix.m)
+            out += (out.empty() ? "" : " ") + Number(value);
+        return out;
+    }
+
+    static std::string Vector(const Vector3& vector) { return Numbers({vector.x, vector.y, vector.z}); }
+
+    static std::string List(const BasicArray<u32>& numbers)
+    {
+        std::string out;
+        for (u32 number : numbers)
+            out += (out.empty() ? "" : " ") + std::to_string(number);
+        return out;
+    }
+
+    void Line(const std::string& field, const std::string& value)
+    {
+        text.append(2 * depth, ' ').append(field).append(": ").append(value).append("\n");
+    }
+
+    // Opens a level of indentation for the record's fields.
+    template <class Body> void Record(const std::string& title, Body body)
+    {
+        text.append(2 * depth, ' ').append(title).append("\n");
+        ++depth;
+        body();
+        --depth;
+    }
+
+    void Attributes(const BasicArray<Scene::Attribute>& attributes)
+    {
+        for (const Scene::Attribute& attribute : attributes)
         {
-            EXPECT_EQ(expectedIndex.ordinals.at(expected.Get()), actualIndex.ordinals.at(actual.Get()))
-                << what;
+            const auto& [key, value] = attribute;
+            Line("attribute", Text(key) + " = " + Text(value));
         }
     }
 
-    template <class Record>
-    void SameReferences(const BasicArray<RefPointer<Record>>& expected,
-                        const BasicArray<RefPointer<Record>>& actual, const char* what)
+    void Behaviors(const BasicArray<Scene::Behavior>& behaviors)
     {
-        ASSERT_EQ(expected.GetSize(), actual.GetSize()) << what;
-        for (u32 i = 0; i < expected.GetSize(); ++i)
-            SameReference(expected[i], actual[i], what);
-    }
-
-    static void SameMatrix(const Matrix3D& expected, const Matrix3D& actual, const char* what)
-    {
-        EXPECT_TRUE(expected.IsEqual(actual, 1e-6f)) << what;
-    }
-
-    static void SameVector(const Vector3& expected, const Vector3& actual, const char* what)
-    {
-        EXPECT_TRUE(expected.IsEqual(actual, 0.0f)) << what;
-    }
-
-    static void SameBehaviors(const BasicArray<Scene::Behavior>& expected,
-                              const BasicArray<Scene::Behavior>& actual)
-    {
-        ASSERT_EQ(expected.GetSize(), actual.GetSize());
-        for (u32 i = 0; i < expected.GetSize(); ++i)
+        for (const Scene::Behavior& behavior : behaviors)
         {
-            EXPECT_EQ(expected[i].name, actual[i].name);
-            ASSERT_EQ(expected[i].attributes.GetSize(), actual[i].attributes.GetSize());
-            for (u32 a = 0; a < expected[i].attributes.GetSize(); ++a)
+            const auto& [name, attributes] = behavior;
+            Record("behavior " + Text(name), [&] { Attributes(attributes); });
+        }
+    }
+
+    void Tree(const Scene& tree)
+    {
+        struct Fields : Object
+        {
+            String name;
+            BasicArray<RefPointer<Scene::Camera>> cameras;
+            BasicArray<RefPointer<Scene::Brick>> bricks;
+            BasicArray<Scene::RigidSystem> rigidSystems;
+            BasicArray<Scene::GroupSystem> groupSystems;
+            BasicArray<Scene::BI> buildingInstructions;
+            BasicArray<Scene::Meta> metas;
+            RefPointer<Scene::Camera> camera;
+            BasicArray<Scene::Behavior> behaviors;
+        };
+        static_assert(HasFields<Scene, Fields>);
+        Line("name", Text(tree.name));
+        for (const Scene::Meta& meta : tree.metas)
+        {
+            const auto& [attributes, name, value] = meta;
+            Record("meta " + Text(name), [&] {
+                Line("value", Text(value));
+                Attributes(attributes);
+            });
+        }
+        for (const RefPointer<Scene::Camera>& camera : tree.cameras)
+            Camera(*camera);
+        Line("view camera", Ref(tree.camera.Get()));
+        Behaviors(tree.behaviors);
+        for (const RefPointer<Scene::Brick>& brick : tree.bricks)
+            Brick(*brick);
+        for (const Scene::RigidSystem& system : tree.rigidSystems)
+        {
+            const auto& [rigids, joints] = system;
+            Record("rigid system", [&] {
+                for (const RefPointer<Scene::Rigid>& rigid : rigids)
+                    Rigid(*rigid);
+                for (const Scene::Joint& joint : joints)
+                    Joint(joint);
+            });
+        }
+        for (const Scene::GroupSystem& system : tree.groupSystems)
+        {
+            const auto& [groups] = system;
+            Record("group system", [&] { Groups(groups); });
+        }
+        for (const Scene::BI& instruction : tree.buildingInstructions)
+        {
+            const auto& [name, events] = instruction;
+            Record("building instruction " + Text(name), [&] { Events(events); });
+        }
+    }
+
+    void Camera(const Scene::Camera& camera)
+    {
+        struct Fields : Object
+        {
+            String name;
+            float distance;
+            Matrix3D transformation;
+            float fieldOfView;
+            bool orthographic;
+        };
+        static_assert(HasFields<Scene::Camera, Fields>);
+        Record("camera " + Ref(&camera), [&] {
+            Line("name", Text(camera.name));
+            Line("distance", Number(camera.distance));
+            Line("transformation", Matrix(camera.transformation));
+            Line("field of view", Number(camera.fieldOfView));
+            Line("orthographic", std::to_string(camera.orthographic));
+        });
+    }
+
+    void Brick(const Scene::Brick& brick)
+    {
+        struct Fields : Object
+        {
+            u32 designID;
+            String itemNos;
+            BasicArray<RefPointer<Scene::Part>> parts;
+            BasicArray<Scene::Behavior> behaviors;
+        };
+        static_assert(HasFields<Scene::Brick, Fields>);
+        Record("brick " + Ref(&brick), [&] {
+            Line("design", std::to_string(brick.designID));
+            Line("item numbers", Text(brick.itemNos));
+            Behaviors(brick.behaviors);
+            for (const RefPointer<Scene::Part>& part : brick.parts)
+                Part(*part);
+        });
+    }
+
+    void Part(const Scene::Part& part)
+    {
+        struct Fields : Object
+        {
+            u32 designID;
+            BasicArray<u32> materials;
+            BasicArray<u32> decorations;
+            Scene::Brick* brick;
+            BasicArray<RefPointer<Scene::Bone>> bones;
+            BasicArray<Scene::Behavior> behaviors;
+        };
+        static_assert(HasFields<Scene::Part, Fields>);
+        Record("part " + Ref(&part), [&] {
+            Line("design", std::to_string(part.designID));
+            Line("materials", List(part.materials));
+            Line("decorations", List(part.decorations));
+            Line("brick", Ref(part.brick));
+            Behaviors(part.behaviors);
+            for (const RefPointer<Scene::Bone>& bone : part.bones)
+                bone ? Bone(*bone) : Line("bone", "null");
+        });
+    }
+
+    void Bone(const Scene::Bone& bone)
+    {
+        struct Fields : Object
+        {
+            Matrix3D transformation;
+            Scene::Part* part;
+            BasicArray<Scene::Behavior> behaviors;
+        };
+        static_assert(HasFields<Scene::Bone, Fields>);
+        Record("bone " + Ref(&bone), [&] {
+            Line("transformation", Matrix(bone.transformation));
+            Line("part", Ref(bone.part));
+            Behaviors(bone.behaviors);
+        });
+    }
+
+    void Rigid(const Scene::Rigid& rigid)
+    {
+        struct Fields : Object
+        {
+            Matrix3D transformation;
+            BasicArray<RefPointer<Scene::Bone>> bones;
+        };
+        static_assert(HasFields<Scene::Rigid, Fields>);
+        Record("rigid " + Ref(&rigid), [&] {
+            Line("transformation", Matrix(rigid.transformation));
+            for (const RefPointer<Scene::Bone>& bone : rigid.bones)
+                Line("bone", Ref(bone.Get()));
+        });
+    }
+
+    void Joint(const Scene::Joint& joint)
+    {
+        const auto& [name, rigid1, rigid2, a1, z1, t1, a2, z2, t2, type] = joint;
+        Record("joint " + Text(name), [&] {
+            Line("type", std::to_string(type));
+            Line("rigid 1", Ref(rigid1.Get()));
+            Line("rigid 2", Ref(rigid2.Get()));
+            Line("a1 z1 t1", Vector(a1) + ", " + Vector(z1) + ", " + Vector(t1));
+            Line("a2 z2 t2", Vector(a2) + ", " + Vector(z2) + ", " + Vector(t2));
+        });
+    }
+
+    void Groups(const BasicArray<RefPointer<Scene::Group>>& groups)
+    {
+        struct Fields : Object
+        {
+            String name;
+            Matrix3D transformation;
+            Vector3 pivot;
+            BasicArray<RefPointer<Scene::Part>> parts;
+            BasicArray<Scene::Behavior> behaviors;
+            BasicArray<RefPointer<Scene::Group>> groups;
+        };
+        static_assert(HasFields<Scene::Group, Fields>);
+        for (const RefPointer<Scene::Group>& group : groups)
+        {
+            Record("group " + Text(group->name), [&] {
+                Line("transformation", Matrix(group->transformation));
+                Line("pivot", Vector(group->pivot));
+                for (const RefPointer<Scene::Part>& part : group->parts)
+                    Line("part", Ref(part.Get()));
+                Behaviors(group->behaviors);
+                Groups(group->groups);
+            });
+        }
+    }
+
+    void Events(const BasicArray<RefPointer<Scene::BIEvent>>& events)
+    {
+        struct PartFields : BIEventFields
+        {
+            RefPointer<Scene::Part> part;
+            bool exploded;
+            Matrix3D transformation;
+        };
+        struct CameraFields : BIEventFields
+        {
+            RefPointer<Scene::Camera> camera;
+        };
+        struct StepFields : BIEventFields
+        {
+            String name;
+            BasicArray<RefPointer<Scene::BIEvent>> events;
+            bool exploded;
+            Vector3 explodeDirection;
+        };
+        static_assert(HasFields<Scene::BIStep, StepFields>);
+        static_assert(HasFields<Scene::BIPart, PartFields>);
+        static_assert(HasFields<Scene::BICamera, CameraFields>);
+        for (const RefPointer<Scene::BIEvent>& event : events)
+        {
+            if (event->kind == Scene::BIEvent::StepKind)
             {
-                EXPECT_EQ(expected[i].attributes[a].key, actual[i].attributes[a].key);
-                EXPECT_EQ(expected[i].attributes[a].value, actual[i].attributes[a].value);
+                const auto& step = static_cast<const Scene::BIStep&>(*event);
+                Record("step " + Text(step.name), [&] {
+                    Line("exploded", std::to_string(step.exploded));
+                    Line("explode direction", Vector(step.explodeDirection));
+                    Events(step.events);
+                });
             }
-        }
-    }
-
-    void Compare(const Scene& expected, const Scene& actual)
-    {
-        EXPECT_EQ(expected.name, actual.name);
-        ASSERT_EQ(expected.metas.GetSize(), actual.metas.GetSize());
-        for (u32 i = 0; i < expected.metas.GetSize(); ++i)
-        {
-            EXPECT_EQ(expected.metas[i].name, actual.metas[i].name);
-            EXPECT_EQ(expected.metas[i].value, actual.metas[i].value);
-            ASSERT_EQ(expected.metas[i].attributes.GetSize(), actual.metas[i].attributes.GetSize());
-            for (u32 a = 0; a < expected.metas[i].attributes.GetSize(); ++a)
+            else if (event->kind == Scene::BIEvent::CameraKind)
             {
-                EXPECT_EQ(expected.metas[i].attributes[a].key, actual.metas[i].attributes[a].key);
-                EXPECT_EQ(expected.metas[i].attributes[a].value, actual.metas[i].attributes[a].value);
-            }
-        }
-        ASSERT_EQ(expected.cameras.GetSize(), actual.cameras.GetSize());
-        for (u32 i = 0; i < expected.cameras.GetSize(); ++i)
-        {
-            const Scene::Camera& want = *expected.cameras[i];
-            const Scene::Camera& got = *actual.cameras[i];
-            EXPECT_EQ(want.name, got.name);
-            EXPECT_EQ(want.distance, got.distance);
-            EXPECT_EQ(want.fieldOfView, got.fieldOfView);
-            EXPECT_EQ(want.orthographic, got.orthographic);
-            SameMatrix(want.transformation, got.transformation, "camera");
-        }
-        SameReference(expected.camera, actual.camera, "view camera");
-        SameBehaviors(expected.behaviors, actual.behaviors);
-        CompareBricks(expected, actual);
-        CompareRigidSystems(expected, actual);
-        ASSERT_EQ(expected.groupSystems.GetSize(), actual.groupSystems.GetSize());
-        for (u32 i = 0; i < expected.groupSystems.GetSize(); ++i)
-            CompareGroups(expected.groupSystems[i].groups, actual.groupSystems[i].groups);
-        ASSERT_EQ(expected.buildingInstructions.GetSize(), actual.buildingInstructions.GetSize());
-        for (u32 i = 0; i < expected.buildingInstructions.GetSize(); ++i)
-        {
-            EXPECT_EQ(expected.buildingInstructions[i].name, actual.buildingInstructions[i].name);
-            CompareEvents(expected.buildingInstructions[i].events, actual.buildingInstructions[i].events);
-        }
-    }
-
-    void CompareBricks(const Scene& expected, const Scene& actual)
-    {
-        ASSERT_EQ(expected.bricks.GetSize(), actual.bricks.GetSize());
-        for (u32 i = 0; i < expected.bricks.GetSize(); ++i)
-        {
-            const Scene::Brick& want = *expected.bricks[i];
-            const Scene::Brick& got = *actual.bricks[i];
-            EXPECT_EQ(want.designID, got.designID);
-            EXPECT_EQ(want.itemNos, got.itemNos);
-            SameBehaviors(want.behaviors, got.behaviors);
-            ASSERT_EQ(want.parts.GetSize(), got.parts.GetSize());
-            for (u32 p = 0; p < want.parts.GetSize(); ++p)
-            {
-                const Scene::Part& wantPart = *want.parts[p];
-                const Scene::Part& gotPart = *got.parts[p];
-                EXPECT_EQ(gotPart.brick, &got);
-                EXPECT_EQ(wantPart.designID, gotPart.designID);
-                EXPECT_EQ(wantPart.materials, gotPart.materials);
-                EXPECT_EQ(wantPart.decorations, gotPart.decorations);
-                SameBehaviors(wantPart.behaviors, gotPart.behaviors);
-                ASSERT_EQ(wantPart.bones.GetSize(), gotPart.bones.GetSize());
-                for (u32 b = 0; b < wantPart.bones.GetSize(); ++b)
-                {
-                    EXPECT_EQ(gotPart.bones[b]->part, &gotPart);
-                    SameMatrix(wantPart.bones[b]->transformation, gotPart.bones[b]->transformation, "bone");
-                    SameBehaviors(wantPart.bones[b]->behaviors, gotPart.bones[b]->behaviors);
-                }
-            }
-        }
-    }
-
-    void CompareRigidSystems(const Scene& expected, const Scene& actual)
-    {
-        ASSERT_EQ(expected.rigidSystems.GetSize(), actual.rigidSystems.GetSize());
-        for (u32 i = 0; i < expected.rigidSystems.GetSize(); ++i)
-        {
-            const Scene::RigidSystem& want = expected.rigidSystems[i];
-            const Scene::RigidSystem& got = actual.rigidSystems[i];
-            ASSERT_EQ(want.rigids.GetSize(), got.rigids.GetSize());
-            for (u32 r = 0; r < want.rigids.GetSize(); ++r)
-            {
-                SameMatrix(want.rigids[r]->transformation, got.rigids[r]->transformation, "rigid");
-                SameReferences(want.rigids[r]->bones, got.rigids[r]->bones, "rigid bones");
-            }
-            ASSERT_EQ(want.joints.GetSize(), got.joints.GetSize());
-            for (u32 j = 0; j < want.joints.GetSize(); ++j)
-            {
-                const Scene::Joint& wantJoint = want.joints[j];
-                const Scene::Joint& gotJoint = got.joints[j];
-                EXPECT_EQ(wantJoint.name, gotJoint.name);
-                EXPECT_EQ(wantJoint.type, gotJoint.type);
-                SameReference(wantJoint.rigid1, gotJoint.rigid1, "joint side 1");
-                SameReference(wantJoint.rigid2, gotJoint.rigid2, "joint side 2");
-                SameVector(wantJoint.a1, gotJoint.a1, "a1");
-                SameVector(wantJoint.z1, gotJoint.z1, "z1");
-                SameVector(wantJoint.t1, gotJoint.t1, "t1");
-                SameVector(wantJoint.a2, gotJoint.a2, "a2");
-                SameVector(wantJoint.z2, gotJoint.z2, "z2");
-                SameVector(wantJoint.t2, gotJoint.t2, "t2");
-            }
-        }
-    }
-
-    void CompareGroups(const BasicArray<RefPointer<Scene::Group>>& expected,
-                       const BasicArray<RefPointer<Scene::Group>>& actual)
-    {
-        ASSERT_EQ(expected.GetSize(), actual.GetSize());
-        for (u32 i = 0; i < expected.GetSize(); ++i)
-        {
-            EXPECT_EQ(expected[i]->name, actual[i]->name);
-            SameMatrix(expected[i]->transformation, actual[i]->transformation, "group");
-            SameVector(expected[i]->pivot, actual[i]->pivot, "pivot");
-            SameReferences(expected[i]->parts, actual[i]->parts, "group parts");
-            SameBehaviors(expected[i]->behaviors, actual[i]->behaviors);
-            CompareGroups(expected[i]->groups, actual[i]->groups);
-        }
-    }
-
-    void CompareEvents(const BasicArray<RefPointer<Scene::BIEvent>>& expected,
-                       const BasicArray<RefPointer<Scene::BIEvent>>& actual)
-    {
-        ASSERT_EQ(expected.GetSize(), actual.GetSize());
-        for (u32 i = 0; i < expected.GetSize(); ++i)
-        {
-            ASSERT_EQ(expected[i]->kind, actual[i]->kind);
-            if (expected[i]->kind == Scene::BIEvent::StepKind)
-            {
-                const auto& want = static_cast<const Scene::BIStep&>(*expected[i]);
-                const auto& got = static_cast<const Scene::BIStep&>(*actual[i]);
-                EXPECT_EQ(want.name, got.name);
-                EXPECT_EQ(want.exploded, got.exploded);
-                SameVector(want.explodeDirection, got.explodeDirection, "explode direction");
-                CompareEvents(want.events, got.events);
-            }
-            else if (expected[i]->kind == Scene::BIEvent::CameraKind)
-            {
-                SameReference(static_cast<const Scene::BICamera&>(*expected[i]).camera,
-                              static_cast<const Scene::BICamera&>(*actual[i]).camera, "camera event");
+                Line("camera event", Ref(static_cast<const Scene::BICamera&>(*event).camera.Get()));
             }
             else
             {
-                const auto& want = static_cast<const Scene::BIPart&>(*expected[i]);
-                const auto& got = static_cast<const Scene::BIPart&>(*actual[i]);
-                SameReference(want.part, got.part, "part event");
-                EXPECT_EQ(want.exploded, got.exploded);
-                SameMatrix(want.transformation, got.transformation, "part event");
+                const auto& shown = static_cast<const Scene::BIPart&>(*event);
+                Record("part event", [&] {
+                    Line("part", Ref(shown.part.Get()));
+                    Line("exploded", std::to_string(shown.exploded));
+                    Line("transformation", Matrix(shown.transformation));
+                });
             }
         }
     }
 
-    RecordIndex expectedIndex;
-    RecordIndex actualIndex;
+    std::map<const void*, size_t> ordinals;
+    std::string text;
+    size_t depth = 0;
 };
 
 // Every record kind, references across sections and systems, and values that need care.
@@ -888,7 +1028,7 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
         ASSERT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
             << ::testing::PrintToString(RecordTexts(*loader));
         EXPECT_EQ(loader->GetErrorFlags(), 0u);
-        TreeComparison(*tree, *read);
+        EXPECT_EQ(StoredTreeText(*tree).Get(), StoredTreeText(*read).Get());
         // What was read writes the same bytes again.
         EXPECT_EQ(Write(*read), document);
     }
@@ -1030,7 +1170,7 @@ TEST_F(ModelSaverQBZML5SaveTest, AModelIsSavedAsTheMemberOfAnArchive)
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
     RefPointer<Scene> read(new Scene());
     ASSERT_TRUE(loader->Load(memberOf(false), *read, 0));
-    TreeComparison(*tree, *read);
+    EXPECT_EQ(StoredTreeText(*tree).Get(), StoredTreeText(*read).Get());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Base/TextEncoding.h"
 #include "Storage/ReadFileToAString.h"
+#include "Support/TraceLines.h"
 #include "TemporaryFolder.h"
 #include "Support/TestText.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -269,6 +271,35 @@ TEST_F(ConfigFileTest, MissingFileOrBadPathFails)
     EXPECT_FALSE(config.Load(folder.PathOf("missing.ini"), false));
     EXPECT_TRUE(config.GetSections().IsEmpty());
     EXPECT_FALSE(config.Load(Path(), false));
+}
+
+TEST_F(ConfigFileTest, RefusedLoadsSayWhyInOneTraceLine)
+{
+    WriteNative("held.ini", "a=1\r\n");
+    Config holder;
+    ASSERT_TRUE(holder.Load(folder.PathOf("held.ini"), true));
+    Config fresh;
+    const struct
+    {
+        Config* config;
+        Path path;
+        const char* reason;
+    } cases[] = {
+        {&fresh, folder.PathOf("missing.ini"), "there is no such file"},
+        {&fresh, Path(), "there is no such file"},
+        {&holder, folder.PathOf("held.ini"), "still held open"},
+    };
+    for (const auto& test : cases)
+    {
+        Testing::TraceLines trace;
+        EXPECT_FALSE(test.config->Load(test.path, false));
+        const std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(lines.size(), 1u) << trace.Text();
+        EXPECT_EQ(lines[0].rfind("Config: Could not read \"" + ToStd(test.path.GetString(true)) + "\": ", 0),
+                  0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find(test.reason), std::string::npos) << lines[0];
+    }
 }
 
 TEST_F(ConfigFileTest, SaveReplacesTheFileAndReloadsTheSameValues)

@@ -4,6 +4,7 @@
 #include "Base/TraceHook.h"
 #include "Storage/File.h"
 #include "Storage/ReadFileToAString.h"
+#include "Support/TraceLines.h"
 #include "TemporaryFolder.h"
 #include "Support/TestText.h"
 
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -507,6 +509,44 @@ TEST_F(XMLDOMFileTest, LoadOfAMissingFileKeepsTheDocument)
     XMLDOM document(String("kept"));
     EXPECT_FALSE(document.Load(folder.PathOf("missing.xml")));
     EXPECT_EQ(ToStd(document.GetName()), "kept");
+}
+
+TEST_F(XMLDOMFileTest, RefusalsNameTheFileAndTheReasonInOneTraceLine)
+{
+    ASSERT_NE(folder.Get(), nullptr);
+    std::string deep;
+    for (u32 i = 0; i <= XMLDOM::MaximumDepth; ++i)
+        deep = "<a>" + deep + "</a>";
+    const struct
+    {
+        const char* name;
+        std::optional<std::string> content;
+        const char* reason;
+    } cases[] = {
+        {"missing.xml", std::nullopt, "the file could not be read"},
+        {"mismatched.xml", "<a><b></a>", "line 1, column 9: mismatched tag"},
+        {"deep.xml", deep, "line 1, column 3073: the elements nest too deeply"},
+        {"stray.xml", "<a/>x", "line 1, column 5: junk after document element"},
+    };
+    for (const auto& test : cases)
+    {
+        if (test.content)
+            std::ofstream(folder.NativePath(test.name), std::ios::binary) << *test.content;
+        const Path path = folder.PathOf(test.name);
+        Testing::TraceLines trace;
+        XMLDOM document;
+        EXPECT_FALSE(document.Load(path)) << test.name;
+        const std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(lines.size(), 1u) << trace.Text();
+        EXPECT_EQ(lines[0], "XMLDOM: Could not read \"" + ToStd(path.GetString(true)) + "\": " + test.reason);
+    }
+
+    // Text from memory has no file to name.
+    Testing::TraceLines trace;
+    XMLDOM document;
+    EXPECT_FALSE(document.Parse(Bytes("<a>")));
+    ASSERT_EQ(trace.Lines().size(), 1u) << trace.Text();
+    EXPECT_EQ(trace.Lines()[0].rfind("XMLDOM: Could not read \"\": line 1", 0), 0u) << trace.Text();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Base/Bitmap/PixelConverter.h"
 #include "Base/LittleEndian.h"
 #include "Base/ObjectFactory.h"
+#include "Base/RefusalTrace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,25 @@ private:
     const u8* data;
     u32 size;
 };
+
+// Other codecs probe the same data, so only data that begins like a bitmap
+// file is worth a refusal line.
+bool BeginsLikeBitmap(const u8* data, u32 size)
+{
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+RefPointer<BitmapCodec::Header> RefuseHeader(const char* reason)
+{
+    TraceRefusal("BMPBitmapCodec", String(), reason);
+    return nullptr;
+}
+
+bool RefusePixels(const char* reason)
+{
+    TraceRefusal("BMPBitmapCodec", String(), reason);
+    return false;
+}
 
 bool IsKnownHeaderSize(u32 size)
 {
@@ -332,9 +352,11 @@ RefPointer<BitmapCodec::Header> BMPBitmapCodec::ReadHeader()
         return nullptr;
     const u8* data = source->GetData();
     const u32 size = source->GetSize();
+    if (!BeginsLikeBitmap(data, size))
+        return nullptr;
     const u32 available = std::min(size, LargestHeaderEnd);
     if (available < SmallestFile)
-        return nullptr;
+        return RefuseHeader("the file is shorter than its headers");
     const HeaderBytes bytes(data, available);
 
     RefPointer<BMPHeader> read(new BMPHeader());
@@ -344,11 +366,13 @@ RefPointer<BitmapCodec::Header> BMPBitmapCodec::ReadHeader()
     read->reserved2 = static_cast<u16>(bytes.U16(8));
     read->pixelDataOffset = bytes.U32(10);
     const u32 headerSizeInFile = bytes.U32(14);
-    if (data[0] != 'B' || data[1] != 'M' || read->fileSize != size)
-        return nullptr;
+    if (read->fileSize != size)
+        return RefuseHeader("the file size in the header is not the size of the data");
     // The header must lie inside the data before anything else is trusted.
-    if (!IsKnownHeaderSize(headerSizeInFile) || headerSizeInFile > size - FileHeaderSize)
-        return nullptr;
+    if (!IsKnownHeaderSize(headerSizeInFile))
+        return RefuseHeader("the info header has an unknown size");
+    if (headerSizeInFile > size - FileHeaderSize)
+        return RefuseHeader("the info header runs past the end of the data");
     const bool coreHeader = headerSizeInFile == 12;
     if (coreHeader)
     {
@@ -364,12 +388,15 @@ RefPointer<BitmapCodec::Header> BMPBitmapCodec::ReadHeader()
         ReadInfoHeader(bytes, *read);
     }
     const u32 bits = read->bitCount;
-    if (read->planes != 1 || read->width <= 0 || read->height == 0 || read->height == INT32_MIN ||
-        !IsKnownBitCount(bits))
-        return nullptr;
+    if (read->planes != 1)
+        return RefuseHeader("the image has more or fewer planes than one");
+    if (read->width <= 0 || read->height == 0 || read->height == INT32_MIN)
+        return RefuseHeader("the width or height is out of range");
+    if (!IsKnownBitCount(bits))
+        return RefuseHeader("the bit count is not one of 1, 4, 8, 16, 24 or 32");
     const PixelFormat format = ChooseFormat(*read);
     if (format == PixelFormats::None)
-        return nullptr;
+        return RefuseHeader("the compression or channel masks do not suit the bit count");
 
     u32 paletteBytes = 0;
     if (bits <= 8)
@@ -381,7 +408,7 @@ RefPointer<BitmapCodec::Header> BMPBitmapCodec::ReadHeader()
         entries = std::min(entries, fullPalette);
         const u32 paletteStart = FileHeaderSize + headerSizeInFile;
         if (static_cast<u64>(entries) * entrySize > size - paletteStart)
-            return nullptr;
+            return RefuseHeader("the palette runs past the end of the data");
         palette.Clear();
         palette.Reserve(entries);
         for (u32 i = 0; i < entries; ++i)
@@ -423,7 +450,7 @@ bool BMPBitmapCodec::Decode(Bitmap& target, const Color* key)
     const u32 size = source->GetSize();
     const u32 offset = header->pixelDataOffset;
     if (offset >= size)
-        return false;
+        return RefusePixels("the pixel data starts past the end of the data");
     const u32 bits = PixelFormats::BitsPerPixel(surface.format);
     const u8* rows = data + offset;
     u32 pitch = (header->fileSize - offset) / height;
@@ -435,7 +462,7 @@ bool BMPBitmapCodec::Decode(Bitmap& target, const Color* key)
         pitch = PackedRowBytes(width, bits);
         const u64 bytes = static_cast<u64>(pitch) * height;
         if (bytes > 0xFFFFFFFFu)
-            return false;
+            return RefusePixels("the run-length image is too large to expand");
         expanded.assign(static_cast<size_t>(bytes), 0);
         RunLengthExpander(rows, size - offset, bits, width, height, pitch, expanded.data()).Expand();
         rows = expanded.data();
@@ -443,7 +470,7 @@ bool BMPBitmapCodec::Decode(Bitmap& target, const Color* key)
     else if (pitch < PackedRowBytes(width, bits))
     {
         // Fewer bytes than the rows need: refused rather than read past the end.
-        return false;
+        return RefusePixels("the pixel data is shorter than its rows");
     }
 
     PixelSource from;

@@ -19,7 +19,7 @@ public:
     static constexpr u32 LocalOffsetOffset = 42;
 
     // False when the signature does not match.
-    bool Decode(const u8 (&bytes)[FixedSize]);
+    [[nodiscard]] bool Decode(const u8 (&bytes)[FixedSize]);
     // 46 bytes followed by nameLength name bytes; the caller writes the name.
     static void Build(const ZipFileHeader& member, u16 nameLength, u8 (&bytes)[FixedSize]);
 

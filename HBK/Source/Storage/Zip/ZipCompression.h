@@ -33,13 +33,14 @@ public:
     // Expands the member's stream into segments appended to the member (which has none
     // yet) as the output arrives; true only when the stream ended exactly at the member's
     // size.
-    static bool Inflate(const Input& input, u32 compressedSize, ZipFileHeader& member);
+    [[nodiscard]] static bool Inflate(const Input& input, u32 compressedSize, ZipFileHeader& member);
     // Expands the stream straight into `output`, which holds exactly `size` bytes; the
     // CRC-32 of what came out goes to `crc`. True only when the stream ended exactly there.
-    static bool InflateInto(const Input& input, u32 compressedSize, u8* output, u32 size, u32& crc);
+    [[nodiscard]] static bool InflateInto(const Input& input, u32 compressedSize, u8* output, u32 size,
+                                          u32& crc);
     // Expands the stream through a small window, keeping nothing but the CRC-32 of the
     // output; for checking a member without holding its data.
-    static bool InflateCrc(const Input& input, u32 compressedSize, u32 size, u32& crc);
+    [[nodiscard]] static bool InflateCrc(const Input& input, u32 compressedSize, u32 size, u32& crc);
 };
 
 } // namespace VARO

@@ -19,9 +19,9 @@ public:
 
     // The offset of the signature nearest the end of the file within its
     // last 65535 bytes; false when there is none or a read fails.
-    static bool Find(File& archive, u64 archiveSize, u32& offset);
+    [[nodiscard]] static bool Find(File& archive, u64 archiveSize, u32& offset);
     // Reads and checks the record at `offset`.
-    bool Read(File& archive, u64 archiveSize, u32 recordOffset);
+    [[nodiscard]] bool Read(File& archive, u64 archiveSize, u32 recordOffset);
 
     static void BuildEmpty(u8 (&bytes)[FixedSize]);
     void BuildCounts(u8 (&bytes)[CountsSize]) const;

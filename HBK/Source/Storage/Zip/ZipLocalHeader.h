@@ -17,7 +17,7 @@ public:
     static constexpr u32 CrcOffset = 14;
 
     // False when the signature does not match.
-    bool Decode(const u8 (&bytes)[FixedSize]);
+    [[nodiscard]] bool Decode(const u8 (&bytes)[FixedSize]);
     static void Build(const ZipFileHeader& member, u16 nameLength, u8 (&bytes)[FixedSize]);
 
     // Whether this header agrees with the member's central record and the

@@ -45,8 +45,10 @@ void ZipStorageFile::FinalRelease()
     {
         FileSystemLock lock;
         // The last writer writes back, whatever readers remain.
+        // A release has no caller to tell; the member stays dirty and is
+        // tried again when the volume goes.
         if (member->dirty && (mode & ModeWrite) != 0 && member->handles.GetWriters() == 1)
-            volume->FlushMember(member.Get());
+            (void)volume->FlushMember(member.Get());
     }
     File::FinalRelease();
 }
@@ -113,7 +115,8 @@ bool ZipStorageFile::DoReadAt(u64 at, u64 size, void* buffer, u64* done)
     else if (count > 0)
     {
         u64 delivered = 0;
-        volume->ReadMemberData(member.Get(), at, count, buffer, &delivered);
+        // A read that stops early tells by the bytes delivered.
+        (void)volume->ReadMemberData(member.Get(), at, count, buffer, &delivered);
         count = delivered;
     }
     position = at + count;

@@ -32,7 +32,7 @@ public:
     // Writes the member's changes into the archive now. Callers that must
     // know whether their data reached the archive call this before letting
     // go: a write-back at release can only keep the data for a retry.
-    bool Flush();
+    [[nodiscard]] bool Flush();
 
 protected:
     bool DoReadAt(u64 position, u64 size, void* buffer, u64* done) override;

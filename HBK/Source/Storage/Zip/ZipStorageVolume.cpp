@@ -91,7 +91,8 @@ ZipStorageVolume::~ZipStorageVolume() = default;
 
 void ZipStorageVolume::FinalRelease()
 {
-    WriteBackUnwritten();
+    // The last chance to write: nobody is left to hear of a failure.
+    (void)WriteBackUnwritten();
     Object::FinalRelease();
 }
 

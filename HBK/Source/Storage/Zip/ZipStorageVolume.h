@@ -56,22 +56,23 @@ public:
     // Reads and checks the member's local header and learns where its data begins.
     bool PrepareMember(ZipFileHeader* member);
     // Brings the member's data into memory and checks its CRC-32.
-    bool LoadMemberData(ZipFileHeader* member);
+    [[nodiscard]] bool LoadMemberData(ZipFileHeader* member);
     // Checks the CRC-32 of a stored member that is read straight from the archive.
     bool VerifyStoredMember(ZipFileHeader* member);
     // Checks that a deflated member inflates to its size and CRC-32, holding none of it.
     bool VerifyDeflatedMember(ZipFileHeader* member);
     // Inflates the whole of a deflated member into `buffer` (of its size), so that a
     // reader of the whole member holds one copy of it, not a second one in the member.
-    bool InflateMemberInto(const ZipFileHeader* member, void* buffer);
-    bool ReadMemberData(const ZipFileHeader* member, u64 position, u64 size, void* buffer, u64* done);
+    [[nodiscard]] bool InflateMemberInto(const ZipFileHeader* member, void* buffer);
+    [[nodiscard]] bool ReadMemberData(const ZipFileHeader* member, u64 position, u64 size, void* buffer,
+                                      u64* done);
     // Compresses the member's data and writes it into the archive.
-    bool FlushMember(ZipFileHeader* member);
+    [[nodiscard]] bool FlushMember(ZipFileHeader* member);
 
     // Members whose changes are still only in memory because writing them
     // back failed; retried by WriteBackUnwritten.
     bool HasUnwrittenChanges() const;
-    bool WriteBackUnwritten();
+    [[nodiscard]] bool WriteBackUnwritten();
 
     ZipTreeNode* GetRootNode() const { return root.Get(); }
     // Why the archive or a member was last refused (a fixed text), null when nothing was.
@@ -86,22 +87,22 @@ private:
         Refuse(reason);
         return nullptr;
     }
-    bool LoadStoredData(ZipFileHeader* member);
-    bool LoadDeflatedData(ZipFileHeader* member);
+    [[nodiscard]] bool LoadStoredData(ZipFileHeader* member);
+    [[nodiscard]] bool LoadDeflatedData(ZipFileHeader* member);
     ZipCompression::Input MemberInput(const ZipFileHeader* member);
-    bool ReadArchive(u64 position, u64 size, void* buffer);
-    bool WriteArchive(u64 position, u64 size, const void* data);
+    [[nodiscard]] bool ReadArchive(u64 position, u64 size, void* buffer);
+    [[nodiscard]] bool WriteArchive(u64 position, u64 size, const void* data);
     u64 GetArchiveSize();
 
-    bool ReadCentralDirectory(u64 archiveSize);
+    [[nodiscard]] bool ReadCentralDirectory(u64 archiveSize);
     bool AddLoadedMember(ZipFileHeader* member, bool isDirectory, const BasicArray<String>& components);
     bool HaveSeparateExtents() const;
     bool MeasureDataDescriptor(ZipFileHeader* member);
-    bool WriteEmptyEndRecord();
-    bool WriteEndCounts();
+    [[nodiscard]] bool WriteEmptyEndRecord();
+    [[nodiscard]] bool WriteEndCounts();
     bool FindDataEnd();
-    bool WriteLocalOffset(const ZipFileHeader* member);
-    bool WriteMemberData(ZipFileHeader* member, const u8* block, u32 size);
+    [[nodiscard]] bool WriteLocalOffset(const ZipFileHeader* member);
+    [[nodiscard]] bool WriteMemberData(ZipFileHeader* member, const u8* block, u32 size);
     ZipFileHeader* GetLastByData() const;
     void ForgetMember(ZipFileHeader* member);
 

@@ -6,12 +6,13 @@ namespace VARO {
 
 void ChunkHeader::Parse(const u8 (&bytes)[Size])
 {
+    // The fields fill the bytes exactly, so no read can run short.
     Stream stream(static_cast<const void*>(bytes), Size, true);
-    stream.ReadU16(type.first);
-    stream.ReadU16(type.second);
-    stream.ReadU64(totalSize);
-    stream.ReadU32(flags);
-    stream.ReadU32(reserved);
+    (void)stream.ReadU16(type.first);
+    (void)stream.ReadU16(type.second);
+    (void)stream.ReadU64(totalSize);
+    (void)stream.ReadU32(flags);
+    (void)stream.ReadU32(reserved);
 }
 
 void ChunkHeader::Serialize(u8 (&bytes)[Size]) const

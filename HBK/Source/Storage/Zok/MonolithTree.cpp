@@ -1,8 +1,11 @@
 #include "Storage/Zok/MonolithTree.h"
 
+#include "Storage/File.h"
+#include "Storage/RefusalTrace.h"
 #include "Storage/Zok/MonolithTreeDirectory.h"
 #include "Storage/Zok/Stream.h"
 #include "Storage/Zok/ZokkChunk.h"
+#include "Storage/Zok/ZokkFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,28 +26,47 @@ MonolithTree::~MonolithTree()
 
 bool MonolithTree::Read()
 {
+    if (ReadChunk())
+        return true;
+    const ZokkFile* archive = chunk ? chunk->GetArchive() : nullptr;
+    TraceRefusal("MonolithTree", archive != nullptr ? archive->GetFile().Get() : nullptr, refusal);
+    return false;
+}
+
+bool MonolithTree::ReadChunk()
+{
+    refusal = nullptr;
     if (!chunk)
-        return false;
+        return Refuse("there is no tree chunk");
     const u64 size = chunk->GetDataSize();
     if (size > UINT32_MAX)
-        return false;
+        return Refuse("the tree is larger than 4 GB");
     std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[size > 0 ? size : 1]);
     if (!buffer || !chunk->ReadData(0, size, buffer.get(), nullptr))
-        return false;
+        return Refuse("the tree chunk could not be read");
     return Parse(buffer.get(), size);
 }
 
 bool MonolithTree::Parse(const u8* data, u64 size)
 {
+    refusal = nullptr;
     if (size > UINT32_MAX)
-        return false;
+        return Refuse("the tree is larger than 4 GB");
     delete root;
     root = new MonolithTreeDirectory(this, nullptr, String(), AttributeDirectory);
     Stream stream(static_cast<const void*>(data), static_cast<u32>(size), !littleEndian);
     u16 tag = 0;
-    if (!stream.ReadU16(tag) || tag != MonolithTreeDirectory::DirectoryTag)
-        return false;
+    if (!stream.ReadU16(tag))
+        return Refuse("a record is cut short");
+    if (tag != MonolithTreeDirectory::DirectoryTag)
+        return Refuse("the tree does not begin with a directory record");
     return root->Read(stream);
+}
+
+bool MonolithTree::Refuse(const char* reason)
+{
+    refusal = reason;
+    return false;
 }
 
 bool MonolithTree::Serialize(BasicArray<u8>& out) const

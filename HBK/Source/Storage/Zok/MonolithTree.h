@@ -22,19 +22,27 @@ public:
     MonolithTree& operator=(const MonolithTree&) = delete;
     virtual ~MonolithTree();
 
-    bool Read();
-    bool Write();
+    // A refusal is traced in one line that names the archive and the reason.
+    [[nodiscard]] bool Read();
+    [[nodiscard]] bool Write();
     // The root record in the tree's byte order.
-    bool Serialize(BasicArray<u8>& out) const;
+    [[nodiscard]] bool Serialize(BasicArray<u8>& out) const;
     // Builds the tree from a root record.
-    bool Parse(const u8* data, u64 size);
+    [[nodiscard]] bool Parse(const u8* data, u64 size);
+    // Why the last Read or Parse refused the tree; null after a success.
+    const char* GetRefusal() const { return refusal; }
+    // For the records being read: notes why the tree is refused; false.
+    bool Refuse(const char* reason);
 
     MonolithTreeDirectory* GetRoot() const { return root; }
     bool IsLittleEndian() const { return littleEndian; }
     void SetLittleEndian(bool value) { littleEndian = value; }
 
 private:
+    bool ReadChunk();
+
     MonolithTreeDirectory* root;
+    const char* refusal = nullptr;
     bool littleEndian = false;
     RefPointer<ZokkChunk> chunk;
 };

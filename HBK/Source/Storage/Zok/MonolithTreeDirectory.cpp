@@ -13,6 +13,7 @@ namespace VARO {
 namespace {
 
 constexpr u64 ChildCountSize = 4;
+constexpr const char* CutShort = "a record is cut short";
 constexpr Attributes NewEntryAttributes = AttributeReadable | AttributeWritable | AttributeRemovable;
 
 } // namespace
@@ -32,11 +33,13 @@ MonolithTreeDirectory::~MonolithTreeDirectory()
 
 bool MonolithTreeDirectory::Read(Stream& stream)
 {
-    if (GetDepth() > MonolithTree::MaxDepth || !ReadEntryPart(stream))
+    if (GetDepth() > MonolithTree::MaxDepth)
+        return Refuse("the folders nest too deeply");
+    if (!ReadEntryPart(stream))
         return false;
     u32 count = 0;
     if (!stream.ReadU32(count))
-        return false;
+        return Refuse(CutShort);
     for (u32 i = 0; i < count; ++i)
     {
         if (!ReadChild(stream))
@@ -50,14 +53,14 @@ bool MonolithTreeDirectory::ReadChild(Stream& stream)
 {
     u16 tag = 0;
     if (!stream.ReadU16(tag))
-        return false;
+        return Refuse(CutShort);
     MonolithTreeEntry* child = nullptr;
     if (tag == FileTag)
         child = new MonolithTreeFile(tree, this, String(), NewEntryAttributes);
     else if (tag == DirectoryTag)
         child = new MonolithTreeDirectory(tree, this, String(), NewEntryAttributes);
     else
-        return false;
+        return Refuse("a record has an unknown tag");
     children.Append(child);
     return child->Read(stream);
 }

@@ -25,7 +25,7 @@ public:
                           Attributes attributes);
     ~MonolithTreeDirectory() override;
 
-    bool Read(Stream& stream) override;
+    [[nodiscard]] bool Read(Stream& stream) override;
     void Write(Stream& stream) const override;
     u64 GetRecordSize() const override;
 
@@ -55,7 +55,7 @@ public:
     u32 IterateIndex() const { return index; }
 
 private:
-    bool ReadChild(Stream& stream);
+    [[nodiscard]] bool ReadChild(Stream& stream);
     void SkipDirectoryEntries();
     // The first entry of a name is the one found, as a walk of the list would.
     void IndexChild(u32 at);

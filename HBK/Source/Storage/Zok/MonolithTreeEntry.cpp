@@ -23,6 +23,8 @@ Attributes FlagsToAttributes(u32 flags)
     return static_cast<Attributes>(((flags & 0x7) << 1) | (flags & AttributeCarried));
 }
 
+constexpr const char* CutShort = "a record is cut short";
+
 } // namespace
 
 MonolithTreeEntry::MonolithTreeEntry(MonolithTree* owningTree, MonolithTreeDirectory* parentDirectory,
@@ -53,11 +55,16 @@ bool MonolithTreeEntry::Save()
     return tree != nullptr && tree->Write();
 }
 
+bool MonolithTreeEntry::Refuse(const char* reason) const
+{
+    return tree != nullptr ? tree->Refuse(reason) : false;
+}
+
 bool MonolithTreeEntry::ReadEntryPart(Stream& stream)
 {
     u32 flags = 0;
     if (!stream.ReadU32(flags))
-        return false;
+        return Refuse(CutShort);
     attributes = static_cast<Attributes>((attributes & ~(StoredAttributes | AttributeCarried)) |
                                          FlagsToAttributes(flags));
 
@@ -66,7 +73,7 @@ bool MonolithTreeEntry::ReadEntryPart(Stream& stream)
     for (;;)
     {
         if (!stream.ReadU16(unit))
-            return false;
+            return Refuse(CutShort);
         if (unit == 0)
             break;
         units.push_back(static_cast<UniChar>(unit));
@@ -74,11 +81,13 @@ bool MonolithTreeEntry::ReadEntryPart(Stream& stream)
     name = String(units.data(), static_cast<u32>(units.size()));
     // The root has no name; every other name becomes a path component.
     if (parent != nullptr && !Directory::IsSafeComponentName(name))
-        return false;
+        return Refuse("an entry's name is empty or leads out of its folder");
 
     u64 storedSize = 0;
-    if (!stream.ReadU64(storedSize) || storedSize < StoredSizeBias)
-        return false;
+    if (!stream.ReadU64(storedSize))
+        return Refuse(CutShort);
+    if (storedSize < StoredSizeBias)
+        return Refuse("an entry's stored size is below 20");
     size = storedSize - StoredSizeBias;
     return true;
 }

@@ -30,12 +30,12 @@ public:
     virtual ~MonolithTreeEntry();
 
     // The record after its tag; false for a record that is cut short or damaged.
-    virtual bool Read(Stream& stream);
+    [[nodiscard]] virtual bool Read(Stream& stream);
     // The record with its tag.
     virtual void Write(Stream& stream) const;
     virtual u64 GetRecordSize() const;
     // Writes the whole owning tree.
-    virtual bool Save();
+    [[nodiscard]] virtual bool Save();
 
     bool IsDirectory() const { return (attributes & AttributeDirectory) != 0; }
     const String& GetName() const { return name; }
@@ -48,7 +48,9 @@ public:
     MonolithTree* GetTree() const { return tree; }
 
 protected:
-    bool ReadEntryPart(Stream& stream);
+    // Notes with the tree why a record is refused; false.
+    bool Refuse(const char* reason) const;
+    [[nodiscard]] bool ReadEntryPart(Stream& stream);
     void WriteEntryPart(Stream& stream) const;
     u64 GetEntryPartSize() const;
 

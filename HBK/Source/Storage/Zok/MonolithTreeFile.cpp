@@ -19,8 +19,12 @@ MonolithTreeFile::MonolithTreeFile(MonolithTree* owningTree, MonolithTreeDirecto
 
 bool MonolithTreeFile::Read(Stream& stream)
 {
-    return ReadEntryPart(stream) && stream.ReadU64(times.creationTime) &&
-           stream.ReadU64(times.modificationTime) && stream.ReadU64(times.accessTime);
+    if (!ReadEntryPart(stream))
+        return false;
+    if (!stream.ReadU64(times.creationTime) || !stream.ReadU64(times.modificationTime) ||
+        !stream.ReadU64(times.accessTime))
+        return Refuse("a record is cut short");
+    return true;
 }
 
 void MonolithTreeFile::Write(Stream& stream) const

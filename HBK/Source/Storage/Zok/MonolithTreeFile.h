@@ -14,11 +14,11 @@ public:
     MonolithTreeFile(MonolithTree* tree, MonolithTreeDirectory* parent, const String& name,
                      Attributes attributes);
 
-    bool Read(Stream& stream) override;
+    [[nodiscard]] bool Read(Stream& stream) override;
     void Write(Stream& stream) const override;
     u64 GetRecordSize() const override;
 
-    bool SetSize(u64 newSize);
+    [[nodiscard]] bool SetSize(u64 newSize);
     void SetSizeInMemory(u64 newSize) { size = newSize; }
 
     // Whether a handle with `mode` may join the handles open now.

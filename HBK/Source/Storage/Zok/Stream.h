@@ -15,9 +15,9 @@ public:
     Stream(const void* data, u32 size, bool bigEndian);
     virtual ~Stream() = default;
 
-    bool ReadU16(u16& value);
-    bool ReadU32(u32& value);
-    bool ReadU64(u64& value);
+    [[nodiscard]] bool ReadU16(u16& value);
+    [[nodiscard]] bool ReadU32(u32& value);
+    [[nodiscard]] bool ReadU64(u64& value);
     bool WriteU16(u16 value);
     bool WriteU32(u32 value);
     bool WriteU64(u64 value);
@@ -27,7 +27,7 @@ public:
     u32 GetRemaining() const { return size - position; }
 
 private:
-    bool ReadValue(u32 byteCount, u64& value);
+    [[nodiscard]] bool ReadValue(u32 byteCount, u64& value);
     bool WriteValue(u32 byteCount, u64 value);
 
     u8* writable = nullptr;

@@ -26,10 +26,10 @@ public:
 
     // Reads the names, sizes, attributes and times below `source`. False for
     // a name that cannot be an archive entry or a tree deeper than the limit.
-    bool AddTree(Directory* source);
+    [[nodiscard]] bool AddTree(Directory* source);
     // Writes the archive into `target`, which must be empty and open for
     // writing. The file contents are read from the source now.
-    bool Write(File* target);
+    [[nodiscard]] bool Write(File* target);
 
     const MonolithTree& GetTree() const { return tree; }
     u64 GetArchiveSize() const;
@@ -38,8 +38,9 @@ private:
     class Writer;
 
     bool CollectDirectory(Directory* from, MonolithTreeDirectory& into);
-    bool WriteDirectory(Writer& writer, Directory* from, const MonolithTreeDirectory& directory);
-    bool CopyFile(Writer& writer, Directory* from, const String& name, u64 size);
+    [[nodiscard]] bool WriteDirectory(Writer& writer, Directory* from,
+                                      const MonolithTreeDirectory& directory);
+    [[nodiscard]] bool CopyFile(Writer& writer, Directory* from, const String& name, u64 size);
 
     RefPointer<Directory> source;
     MonolithTree tree;

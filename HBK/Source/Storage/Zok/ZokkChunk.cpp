@@ -66,9 +66,16 @@ RefPointer<ZokkChunk> ZokkChunk::CreateChild(const ChunkType& type, u32 flags, c
 
 RefPointer<ZokkChunk> ZokkChunk::OpenChild(u32 index, const ChunkType& type)
 {
+    ChildLookup lookup = ChildLookup::Absent;
+    return OpenChild(index, type, lookup);
+}
+
+RefPointer<ZokkChunk> ZokkChunk::OpenChild(u32 index, const ChunkType& type, ChildLookup& lookup)
+{
     u64 childOffset = 0;
     ChunkHeader childHeader;
-    if (!FindChildHeader(index, type, childOffset, childHeader))
+    lookup = FindChildHeader(index, type, childOffset, childHeader);
+    if (lookup != ChildLookup::Found)
         return nullptr;
     return OpenChildAt(childOffset, childHeader);
 }
@@ -77,7 +84,8 @@ bool ZokkChunk::RemoveChild(u32 index, const ChunkType& type)
 {
     u64 start = 0;
     ChunkHeader childHeader;
-    if (!FindChildHeader(index, type, start, childHeader) || openChildren.Contains(start))
+    if (FindChildHeader(index, type, start, childHeader) != ChildLookup::Found ||
+        openChildren.Contains(start))
         return false;
     headerCache.Clear();
     const u64 length = childHeader.totalSize;
@@ -204,18 +212,19 @@ bool ZokkChunk::ZeroData(u64 position, u64 count)
     return true;
 }
 
-bool ZokkChunk::FindChildHeader(u32 index, const ChunkType& type, u64& childOffset, ChunkHeader& childHeader)
+ZokkChunk::ChildLookup ZokkChunk::FindChildHeader(u32 index, const ChunkType& type, u64& childOffset,
+                                                  ChunkHeader& childHeader)
 {
     const u64 dataSize = GetDataSize();
     if (IsData() || dataSize == 0)
-        return false;
+        return ChildLookup::Absent;
 
     // Entries of the cache are the children in order: any type needs no walk.
     if (type.IsAny() && index < headerCache.GetSize())
     {
         childOffset = headerCache[index].first;
         childHeader = headerCache[index].second;
-        return true;
+        return ChildLookup::Found;
     }
     u32 matches = 0;
     u64 position = 0;
@@ -235,7 +244,7 @@ bool ZokkChunk::FindChildHeader(u32 index, const ChunkType& type, u64& childOffs
             {
                 childOffset = entry.first;
                 childHeader = entry.second;
-                return true;
+                return ChildLookup::Found;
             }
         }
     }
@@ -243,16 +252,16 @@ bool ZokkChunk::FindChildHeader(u32 index, const ChunkType& type, u64& childOffs
     while (position < dataSize)
     {
         if (dataSize - position < ChunkHeader::Size)
-            return false;
+            return ChildLookup::Damaged;
         u8 bytes[ChunkHeader::Size];
         if (!ReadData(position, ChunkHeader::Size, bytes, nullptr))
-            return false;
+            return ChildLookup::Damaged;
         ChunkHeader found;
         found.Parse(bytes);
         // A size below the header would stand still or go backwards, a size
         // past this chunk's data would read another chunk's bytes: the walk ends.
         if (found.totalSize < ChunkHeader::Size || found.totalSize > dataSize - position)
-            return false;
+            return ChildLookup::Damaged;
         headerCache.Append(MakePair(position, found));
         const u64 start = position;
         position += found.totalSize;
@@ -260,10 +269,10 @@ bool ZokkChunk::FindChildHeader(u32 index, const ChunkType& type, u64& childOffs
         {
             childOffset = start;
             childHeader = found;
-            return true;
+            return ChildLookup::Found;
         }
     }
-    return false;
+    return ChildLookup::Absent;
 }
 
 RefPointer<ZokkChunk> ZokkChunk::OpenChildAt(u64 childOffset, const ChunkHeader& childHeader)

@@ -25,6 +25,16 @@ class ZokkFile;
 class ZokkChunk : public Object
 {
 public:
+    // What a search for a child found. A damaged list (a header cut short or
+    // unreadable, a size below the header or past the data) ends the search:
+    // no child after it can be found.
+    enum class ChildLookup
+    {
+        Found,
+        Absent,
+        Damaged,
+    };
+
     ~ZokkChunk() override;
     ZokkChunk(const ZokkChunk&) = delete;
     ZokkChunk& operator=(const ZokkChunk&) = delete;
@@ -33,21 +43,23 @@ public:
     virtual RefPointer<ZokkChunk> CreateChild(const ChunkType& type, u32 flags, const u64* dataSize);
     // The index-th child of `type` ((0, 0): of any type); one object per open child.
     virtual RefPointer<ZokkChunk> OpenChild(u32 index, const ChunkType& type);
+    // The same, saying why no child came back.
+    RefPointer<ZokkChunk> OpenChild(u32 index, const ChunkType& type, ChildLookup& lookup);
     // Removes a child that is not open, with its whole content.
     virtual bool RemoveChild(u32 index, const ChunkType& type);
-    virtual bool WriteHeader();
-    virtual bool SetDataSize(u64 size);
-    virtual bool MoveData(u64 from, u64 to, u64 count);
-    virtual bool ReadAt(u64 position, u64 size, void* buffer, u64* done);
-    virtual bool WriteAt(u64 position, u64 size, const void* data, u64* done);
+    [[nodiscard]] virtual bool WriteHeader();
+    [[nodiscard]] virtual bool SetDataSize(u64 size);
+    [[nodiscard]] virtual bool MoveData(u64 from, u64 to, u64 count);
+    [[nodiscard]] virtual bool ReadAt(u64 position, u64 size, void* buffer, u64* done);
+    [[nodiscard]] virtual bool WriteAt(u64 position, u64 size, const void* data, u64* done);
 
     // True only when all `size` bytes were read.
-    bool ReadData(u64 position, u64 size, void* buffer, u64* done);
+    [[nodiscard]] bool ReadData(u64 position, u64 size, void* buffer, u64* done);
     // Grows the data region when the write ends past it; refuses a start past it.
-    bool WriteData(u64 position, u64 size, const void* data, u64* done);
-    bool ResizeData(u64 size);
+    [[nodiscard]] bool WriteData(u64 position, u64 size, const void* data, u64* done);
+    [[nodiscard]] bool ResizeData(u64 size);
     // Writes zeros over `count` bytes from `position`, growing the data as needed.
-    bool ZeroData(u64 position, u64 count);
+    [[nodiscard]] bool ZeroData(u64 position, u64 count);
 
     u64 GetDataSize() const { return header.totalSize - headerSize; }
     u64 GetTotalSize() const { return header.totalSize; }
@@ -57,7 +69,7 @@ public:
     bool IsData() const { return header.IsData(); }
     ZokkFile* GetArchive() const { return archive; }
 
-    bool FindChildHeader(u32 index, const ChunkType& type, u64& childOffset, ChunkHeader& childHeader);
+    ChildLookup FindChildHeader(u32 index, const ChunkType& type, u64& childOffset, ChunkHeader& childHeader);
     RefPointer<ZokkChunk> OpenChildAt(u64 childOffset, const ChunkHeader& childHeader);
     // Moves the open children that start after `after` by `delta` bytes.
     void ShiftChildren(u64 after, s64 delta);

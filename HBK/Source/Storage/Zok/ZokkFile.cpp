@@ -67,9 +67,8 @@ bool ZokkFile::ReadFileHeader()
     u64 totalSize = 0;
     u16 version = 0;
     u32 reserved = 0;
-    stream.ReadU64(totalSize);
-    stream.ReadU16(version);
-    stream.ReadU32(reserved);
+    if (!stream.ReadU64(totalSize) || !stream.ReadU16(version) || !stream.ReadU32(reserved))
+        return false;
     if (version != Version || totalSize != file->GetSize())
         return false;
     header.totalSize = totalSize;

@@ -22,19 +22,19 @@ public:
     ZokkFile();
     ~ZokkFile() override;
 
-    bool Open(const Path& path, const OpenMode& mode, bool create);
+    [[nodiscard]] bool Open(const Path& path, const OpenMode& mode, bool create);
     // Opens the archive for reading only; the first change reopens the file
     // for writing, when its attributes allow it.
-    bool OpenReadOnlyUntilWritten(const Path& path);
+    [[nodiscard]] bool OpenReadOnlyUntilWritten(const Path& path);
     // Turns an empty file into an archive with `create`; otherwise checks the
     // header. A non-empty file is never overwritten.
-    bool Attach(File* file, bool create);
+    [[nodiscard]] bool Attach(File* file, bool create);
 
-    bool WriteHeader() override;
-    bool SetDataSize(u64 size) override;
-    bool MoveData(u64 from, u64 to, u64 count) override;
-    bool ReadAt(u64 position, u64 size, void* buffer, u64* done) override;
-    bool WriteAt(u64 position, u64 size, const void* data, u64* done) override;
+    [[nodiscard]] bool WriteHeader() override;
+    [[nodiscard]] bool SetDataSize(u64 size) override;
+    [[nodiscard]] bool MoveData(u64 from, u64 to, u64 count) override;
+    [[nodiscard]] bool ReadAt(u64 position, u64 size, void* buffer, u64* done) override;
+    [[nodiscard]] bool WriteAt(u64 position, u64 size, const void* data, u64* done) override;
 
     static void SerializeHeader(u64 totalSize, u32 reserved, u8 (&bytes)[FileHeaderSize]);
 
@@ -44,7 +44,7 @@ public:
 
 private:
     bool EnsureWritable();
-    bool ReadFileHeader();
+    [[nodiscard]] bool ReadFileHeader();
 
     RefPointer<File> file;
     // Where to reopen the file for writing while the archive is read-only.

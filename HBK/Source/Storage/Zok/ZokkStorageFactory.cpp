@@ -1,10 +1,10 @@
 #include "Storage/Zok/ZokkStorageFactory.h"
 
 #include "Base/ObjectFactory.h"
+#include "Base/RefusalTrace.h"
 #include "Storage/Directory.h"
 #include "Storage/FileSystemLock.h"
 #include "Storage/Path.h"
-#include "Storage/RefusalTrace.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
 #include "Storage/Zok/ZokkStorageVolume.h"

@@ -26,7 +26,7 @@ public:
     bool SetInfo(const Attributes& attributes, const Times& times) override;
 
     // Sets the length of a file's chunk and entry; new bytes read as zeros.
-    static bool ResizeEntry(MonolithTreeFile& entry, ZokkChunk& dataChunk, u64 size);
+    [[nodiscard]] static bool ResizeEntry(MonolithTreeFile& entry, ZokkChunk& dataChunk, u64 size);
 
 protected:
     bool DoReadAt(u64 position, u64 size, void* buffer, u64* done) override;

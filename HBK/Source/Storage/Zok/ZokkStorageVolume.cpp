@@ -31,15 +31,22 @@ bool ZokkStorageVolume::Initialize(bool create, const String& name, RefPointer<D
 {
     if (tree.Get() != nullptr || !archive)
         return false;
-    rootChunk = archive->OpenChild(0, ZokkChunkTypes::Root);
+    ZokkChunk::ChildLookup lookup = ZokkChunk::ChildLookup::Absent;
+    rootChunk = archive->OpenChild(0, ZokkChunkTypes::Root, lookup);
+    // Nothing is created over a damaged chunk list: its bytes would stay in front.
+    if (lookup == ZokkChunk::ChildLookup::Damaged)
+        return Refuse("the archive's chunk list is damaged");
     if (!rootChunk && !create)
         return Refuse("the archive has no root chunk");
     const bool structured = rootChunk ? ReadStructure() : CreateStructure();
     if (!structured)
         return false;
-    RefPointer<ZokkChunk> directoryChunk = rootChunk->OpenChild(0, ZokkChunkTypes::Directory);
-    if (!directoryChunk || directoryChunk->IsData())
-        return Refuse("the root directory chunk is missing");
+    const char* const noDirectory = "the root directory chunk is missing";
+    RefPointer<ZokkChunk> directoryChunk = OpenStructureChunk(ZokkChunkTypes::Directory, noDirectory);
+    if (!directoryChunk)
+        return false;
+    if (directoryChunk->IsData())
+        return Refuse(noDirectory);
 
     String baseName(name);
     const u32 extensionLength = ArchiveExtension().GetLength();
@@ -84,20 +91,36 @@ bool ZokkStorageVolume::ReadStructure()
 {
     if (rootChunk->IsData())
         return Refuse("the root chunk holds data, not chunks");
-    RefPointer<ZokkChunk> information = rootChunk->OpenChild(0, ZokkChunkTypes::Information);
+    RefPointer<ZokkChunk> information =
+        OpenStructureChunk(ZokkChunkTypes::Information, "the information chunk is missing");
     if (!information)
-        return Refuse("the information chunk is missing");
+        return false;
     if (!ReadInformation(*information))
         return Refuse("the information chunk is damaged or of another version");
-    RefPointer<ZokkChunk> treeChunk = rootChunk->OpenChild(0, ZokkChunkTypes::Tree);
-    if (!treeChunk || !treeChunk->IsData())
-        return Refuse("the directory tree chunk is missing");
+    const char* const noTree = "the directory tree chunk is missing";
+    RefPointer<ZokkChunk> treeChunk = OpenStructureChunk(ZokkChunkTypes::Tree, noTree);
+    if (!treeChunk)
+        return false;
+    if (!treeChunk->IsData())
+        return Refuse(noTree);
     tree.Reset(new MonolithTree(treeChunk));
     tree->SetLittleEndian((flags & LittleEndianFlag) != 0);
+    // The tree traces its own reason.
     if (tree->Read())
         return true;
     tree.Reset();
-    return Refuse("the directory tree is damaged");
+    return false;
+}
+
+RefPointer<ZokkChunk> ZokkStorageVolume::OpenStructureChunk(const ChunkType& type, const char* missing) const
+{
+    ZokkChunk::ChildLookup lookup = ZokkChunk::ChildLookup::Absent;
+    RefPointer<ZokkChunk> chunk = rootChunk->OpenChild(0, type, lookup);
+    if (lookup == ZokkChunk::ChildLookup::Damaged)
+        Refuse("the root chunk's chunk list is damaged");
+    else if (!chunk)
+        Refuse(missing);
+    return chunk;
 }
 
 bool ZokkStorageVolume::Refuse(const char* reason) const
@@ -113,9 +136,7 @@ bool ZokkStorageVolume::ReadInformation(ZokkChunk& information)
         !information.ReadData(0, sizeof(bytes), bytes, nullptr))
         return false;
     Stream stream(static_cast<const void*>(bytes), sizeof(bytes), true);
-    stream.ReadU16(version);
-    stream.ReadU32(flags);
-    return version == Version;
+    return stream.ReadU16(version) && stream.ReadU32(flags) && version == Version;
 }
 
 bool ZokkStorageVolume::IsWritable() const

@@ -12,6 +12,7 @@
 namespace VARO {
 
 class Directory;
+struct ChunkType;
 class MonolithTree;
 class MonolithTreeDirectory;
 class MonolithTreeEntry;
@@ -35,7 +36,7 @@ public:
 
     // Reads the archive's structure, or with `create` writes it into an
     // archive without content, and builds the root directory in `parent`.
-    bool Initialize(bool create, const String& name, RefPointer<Directory> parent);
+    [[nodiscard]] bool Initialize(bool create, const String& name, RefPointer<Directory> parent);
 
     ZokkStorageDirectory* GetRootDirectory() const { return rootDirectory; }
     MonolithTree* GetTree() const { return tree.Get(); }
@@ -60,9 +61,12 @@ public:
     void ForgetDirectoryChunks(const MonolithTreeDirectory* directory);
 
 private:
-    bool CreateStructure();
-    bool ReadStructure();
-    bool ReadInformation(ZokkChunk& information);
+    [[nodiscard]] bool CreateStructure();
+    [[nodiscard]] bool ReadStructure();
+    [[nodiscard]] bool ReadInformation(ZokkChunk& information);
+    // The first child of `type` in the root chunk; null, after the refusal
+    // line, when it is missing or the chunk list before it is damaged.
+    RefPointer<ZokkChunk> OpenStructureChunk(const ChunkType& type, const char* missing) const;
     // Traces why the archive is refused; false.
     bool Refuse(const char* reason) const;
 

@@ -1,10 +1,12 @@
 #include "Base/Bitmap/BMPBitmapCodec.h"
 
+#include "../TraceLogFixture.h"
 #include "Base/ObjectFactory.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -283,27 +285,80 @@ TEST(BMPBitmapCodecTest, RunLengthFourBitWithDeltaAndAbsoluteRuns)
     EXPECT_EQ(target.pixels, (std::vector<u8>{1, 2, 1, 0, 0, 0, 7, 8, 9, 0}));
 }
 
-TEST(BMPBitmapCodecTest, HostileFilesAreRefusedOrClipped)
+// The refusal lines of the log file written since `from`, without their elapsed times.
+std::vector<std::string> LinesSince(const std::string& log, size_t from)
+{
+    std::vector<std::string> lines;
+    std::string rest = log.substr(std::min(from, log.size()));
+    size_t start = 0;
+    while (start < rest.size())
+    {
+        size_t end = rest.find('\n', start);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::string line = rest.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t text = line.find(") ");
+        if (line.rfind("Elapsed(", 0) == 0 && text != std::string::npos)
+            line = line.substr(text + 2);
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The trace goes to a file here: lines kept in memory would stay in the log
+// that later tests of the trace read.
+using BMPBitmapCodecTraceTest = TraceLogFixture;
+
+TEST_F(BMPBitmapCodecTraceTest, HostileFilesAreRefusedOrClipped)
 {
     const std::vector<u8> palette = GreyPalette(256, 4);
-    std::vector<std::vector<u8>> files = {
-        // Header size beyond the data.
-        BMPFile(124, 1, 1, 24).Pixels({}).Bytes(),
-        // Palette beyond the data.
-        BMPFile(40, 1, 1, 8).Palette(GreyPalette(4, 4)).Pixels({0, 0, 0, 0}).Bytes(),
-        // Rows shorter than the width needs.
-        BMPFile(40, 1000, 1000, 24).Pixels({1, 2, 3}).Bytes(),
-        // Negative width and the most negative height.
-        BMPFile(40, -4, 1, 24).Pixels(std::vector<u8>(12)).Bytes(),
-        BMPFile(40, 1, INT32_MIN, 24).Pixels(std::vector<u8>(4)).Bytes(),
-        // Too short for a header.
-        {'B', 'M', 10, 0, 0, 0, 0, 0, 0, 0},
-    };
-    for (const std::vector<u8>& file : files)
+    std::vector<u8> twoPlanes = BMPFile(40, 1, 1, 24).Pixels({1, 2, 3, 0}).Bytes();
+    twoPlanes[26] = 2;
+    std::vector<u8> longHeader = BMPFile(40, 1, 1, 24).Pixels({1, 2, 3, 0}).Bytes();
+    longHeader[14] = 124;
+    const struct
     {
-        RefPointer<BMPBitmapCodec> codec = CodecFor(file);
+        const char* what;
+        std::vector<u8> bytes;
+        const char* reason;
+    } cases[] = {
+        {"too short for a header", {'B', 'M', 10, 0, 0, 0, 0, 0, 0, 0}, "shorter than its headers"},
+        {"size field one too large", BMPFile(40, 1, 1, 24).Pixels({1, 2, 3, 0}).Bytes(1), "file size"},
+        {"header of unknown size", BMPFile(64, 1, 1, 24).Pixels({1, 2, 3, 0}).Bytes(), "unknown size"},
+        {"header beyond the data", longHeader, "info header runs past"},
+        {"two planes", twoPlanes, "planes"},
+        {"negative width", BMPFile(40, -4, 1, 24).Pixels(std::vector<u8>(12)).Bytes(), "width or height"},
+        {"most negative height", BMPFile(40, 1, INT32_MIN, 24).Pixels(std::vector<u8>(4)).Bytes(),
+         "width or height"},
+        {"12 bits", BMPFile(40, 1, 1, 12).Pixels(std::vector<u8>(4)).Bytes(), "bit count"},
+        {"run-length 24 bits", BMPFile(40, 1, 1, 24, 1).Pixels(std::vector<u8>(4)).Bytes(), "compression"},
+        {"palette beyond the data",
+         BMPFile(40, 1, 1, 8).Palette(GreyPalette(4, 4)).Pixels({0, 0, 0, 0}).Bytes(), "palette runs past"},
+        {"no pixel data", BMPFile(124, 1, 1, 24).Pixels({}).Bytes(), "pixel data starts past"},
+        {"rows shorter than the width needs", BMPFile(40, 8, 8, 24).Pixels({1, 2, 3}).Bytes(),
+         "shorter than its rows"},
+    };
+    for (const auto& test : cases)
+    {
+        const size_t before = ReadLog().size();
+        RefPointer<BMPBitmapCodec> codec = CodecFor(test.bytes);
         OwnedBitmap target(8, 8, PixelFormats::A8R8G8B8);
-        EXPECT_FALSE(codec->Decode(target.bitmap, nullptr));
+        EXPECT_FALSE(codec->Decode(target.bitmap, nullptr)) << test.what;
+        const std::vector<std::string> lines = LinesSince(ReadLog(), before);
+        ASSERT_EQ(lines.size(), 1u) << test.what << ": " << ReadLog().substr(before);
+        EXPECT_EQ(lines[0].rfind("BMPBitmapCodec: Could not read \"\": ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(test.reason), std::string::npos) << test.what << ": " << lines[0];
+    }
+    {
+        // Other codecs probe the same data: what is not a bitmap file is no refusal.
+        const size_t before = ReadLog().size();
+        const std::vector<u8> other(64, 'P');
+        EXPECT_FALSE(CodecFor(other)->ReadHeader());
+        EXPECT_TRUE(LinesSince(ReadLog(), before).empty()) << ReadLog().substr(before);
     }
 
     // Run-length codes that run past the row, the image and the data.

@@ -22,6 +22,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,69 +41,103 @@ std::string Format(const char* format, double a = 0, double b = 0, double c = 0,
     return text;
 }
 
-// The OpenGL renderer on a recorder, writing down the state calls materials make.
-class LoggingRender : public OpenGLRender
+// The switches a material may turn while it is applied, as last set through
+// the renderer. The polygon offset and the material colours are left out:
+// they count only while applied, and the next material sets its own.
+struct RenderState
+{
+    bool lighting = false;
+    bool localViewer = false;
+    s32 cullMode = Render::kCullBack;
+    s32 polygonMode = Render::kFill;
+    s32 frontFace = Render::kCounterClockwise;
+    bool polygonOffsetFill = false;
+    bool depthWrite = true;
+    const Shader* shader = nullptr;
+    // The textures of units 0 to 7, null where none is bound.
+    std::vector<const Texture*> textures;
+
+    bool operator==(const RenderState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RenderState& state)
+{
+    out << "{lighting " << state.lighting << ", local viewer " << state.localViewer << ", cull "
+        << state.cullMode << ", polygons " << state.polygonMode << ", front " << state.frontFace
+        << ", offset fill " << state.polygonOffsetFill << ", depth write " << state.depthWrite << ", shader "
+        << (state.shader != nullptr) << ", textures";
+    for (const Texture* texture : state.textures)
+        out << ' ' << (texture != nullptr);
+    return out << '}';
+}
+
+// The OpenGL renderer on a recorder, keeping the switches materials turn.
+class StateRender : public OpenGLRender
 {
 public:
-    LoggingRender(const OpenGLDispatch& dispatch, Log& sharedLog) : OpenGLRender(0, dispatch), log(sharedLog) {}
+    explicit StateRender(const OpenGLDispatch& dispatch) : OpenGLRender(0, dispatch) {}
+
+    // The renderer's state between materials, set through the renderer.
+    void SetDefaultState()
+    {
+        EnableLighting(false);
+        EnableLocalViewer(false);
+        SetCullMode(kCullBack);
+        SetPolygonMode(kFill);
+        SetFrontFace(kCounterClockwise);
+        EnablePolygonOffsetFill(false);
+        SetDepthWrite(true);
+        SetShader(nullptr);
+    }
+
+    RenderState GetState() const
+    {
+        RenderState current = state;
+        for (u32 unit = 0; unit < 8; ++unit)
+            current.textures.push_back(GetTexture(unit));
+        return current;
+    }
 
     void EnableLighting(bool enable) override
     {
-        log.push_back(Format("EnableLighting(%g)", enable));
+        state.lighting = enable;
         OpenGLRender::EnableLighting(enable);
     }
     void EnableLocalViewer(bool enable) override
     {
-        log.push_back(Format("EnableLocalViewer(%g)", enable));
+        state.localViewer = enable;
         OpenGLRender::EnableLocalViewer(enable);
-    }
-    void SetMaterialColors(const MaterialColor& colors) override
-    {
-        log.push_back(Format("SetMaterialColors(%g)", colors.diffuse.a));
-        OpenGLRender::SetMaterialColors(colors);
     }
     void SetCullMode(s32 mode) override
     {
-        log.push_back(Format("SetCullMode(%g)", mode));
+        state.cullMode = mode;
         OpenGLRender::SetCullMode(mode);
     }
     void SetPolygonMode(s32 mode) override
     {
-        log.push_back(Format("SetPolygonMode(%g)", mode));
+        state.polygonMode = mode;
         OpenGLRender::SetPolygonMode(mode);
     }
     void SetFrontFace(s32 face) override
     {
-        log.push_back(Format("SetFrontFace(%g)", face));
+        state.frontFace = face;
         OpenGLRender::SetFrontFace(face);
-    }
-    void SetPolygonOffset(float factor, float units) override
-    {
-        log.push_back(Format("SetPolygonOffset(%g, %g)", factor, units));
-        OpenGLRender::SetPolygonOffset(factor, units);
     }
     void EnablePolygonOffsetFill(bool enable) override
     {
-        log.push_back(Format("EnablePolygonOffsetFill(%g)", enable));
+        state.polygonOffsetFill = enable;
         OpenGLRender::EnablePolygonOffsetFill(enable);
     }
     void SetDepthWrite(bool enable) override
     {
-        log.push_back(Format("SetDepthWrite(%g)", enable));
+        state.depthWrite = enable;
         OpenGLRender::SetDepthWrite(enable);
     }
-    void SetTexture(Texture* texture, u32 unit) override
-    {
-        log.push_back(Format(texture ? "SetTexture(texture, %g)" : "SetTexture(null, %g)", unit));
-        OpenGLRender::SetTexture(texture, unit);
-    }
-    void SetShader(Shader* shader) override
-    {
-        log.push_back(shader ? "SetShader(shader)" : "SetShader(null)");
-    }
+    // The logging shader has no program to bind.
+    void SetShader(Shader* shader) override { state.shader = shader; }
 
 private:
-    Log& log;
+    RenderState state;
 };
 
 // A shader that writes down the values it is given.
@@ -122,7 +158,8 @@ public:
     }
     void SetFloat4(const AString& name, float x, float y, float z, float w, bool) override
     {
-        log.push_back("shader.SetFloat4(" + std::string(name.GetData()) + Format(", %g, %g, %g, %g)", x, y, z, w));
+        log.push_back("shader.SetFloat4(" + std::string(name.GetData()) +
+                      Format(", %g, %g, %g, %g)", x, y, z, w));
     }
     void SetInt(const AString& name, s32 i, bool) override
     {
@@ -161,8 +198,9 @@ protected:
     MaterialTest()
     {
         AnswerAsCapableDriver(recorder);
-        render = new LoggingRender(recorder.GetDispatch(), log);
+        render = new StateRender(recorder.GetDispatch());
         EXPECT_TRUE(render->Initialize());
+        render->SetDefaultState();
         shader = new LoggingShader(log);
     }
     ~MaterialTest() override { render->FinalRelease(); }
@@ -175,23 +213,33 @@ protected:
         return RefPointer<Texture>(dynamic_cast<Texture*>(made));
     }
 
-    // The calls of one Apply and one Unapply.
-    std::pair<Log, Log> ApplyAndUnapply(Material* material)
+    // The state while the material is applied, and what the shader was sent
+    // by Apply. Unapply must leave the state as it found it.
+    std::pair<RenderState, Log> ApplyAndUnapply(Material* material)
     {
+        const RenderState before = render->GetState();
         log.clear();
         material->Apply(render.Get());
-        Log applied = log;
-        log.clear();
+        const RenderState applied = render->GetState();
+        const Log sent = log;
         material->Unapply(render.Get());
-        Log unapplied = log;
+        EXPECT_EQ(before, render->GetState()) << "not restored";
         log.clear();
-        return {applied, unapplied};
+        return {applied, sent};
+    }
+
+    // The state between materials, changed by `change`.
+    RenderState StateWith(const std::function<void(RenderState&)>& change) const
+    {
+        RenderState state = render->GetState();
+        change(state);
+        return state;
     }
 
     PreferencesScope preferences;
     OpenGLRecorder recorder;
     Log log;
-    RefPointer<LoggingRender> render;
+    RefPointer<StateRender> render;
     RefPointer<LoggingShader> shader;
 };
 
@@ -200,43 +248,56 @@ protected:
 TEST_F(MaterialTest, FixedFunctionMaterialsSetAndTakeBackTheirState)
 {
     RefPointer<Texture> texture = MakeTexture(4, 0);
-    const MaterialColor colors = ColorsWithAlpha(1.0f);
+    const MaterialColor colors = ColorsWithAlpha(0.75f);
+    auto lit = [](RenderState& state) {
+        state.lighting = true;
+        state.localViewer = true;
+    };
+    auto textured = [&](RenderState& state) {
+        lit(state);
+        state.textures[0] = texture.Get();
+    };
     struct Case
     {
         const char* name;
         RefPointer<Material> material;
-        Log apply;
-        Log unapply;
+        std::function<void(RenderState&)> applied;
     };
-    const Log lit = {"EnableLighting(1)", "EnableLocalViewer(1)", "SetMaterialColors(1)"};
-    const Log unlit = {"EnableLocalViewer(0)", "EnableLighting(0)"};
-    auto join = [](Log a, const Log& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
-    const Log texturedApply = join({"SetTexture(texture, 0)"}, lit);
-    const Log texturedUnapply = join({"SetTexture(null, 0)"}, unlit);
     const Case cases[] = {
-        {"colored", new ColoredMaterial(colors), lit, unlit},
+        {"colored", new ColoredMaterial(colors), lit},
         {"filled", new FilledMaterial(colors),
-         {"EnableLighting(0)", "SetMaterialColors(1)", "SetCullMode(0)"}, {"SetCullMode(1)"}},
+         [](RenderState& state) { state.cullMode = Render::kCullNone; }},
         {"wireframe", new WireframeMaterial(colors),
-         join({"SetPolygonOffset(-1, 0)", "EnablePolygonOffsetFill(1)", "SetPolygonMode(1)"}, lit),
-         join({"SetPolygonMode(2)", "EnablePolygonOffsetFill(0)"}, unlit)},
-        {"textured", new TexturedMaterial(colors, texture.Get()), texturedApply, texturedUnapply},
+         [&](RenderState& state) {
+             lit(state);
+             state.polygonMode = Render::kLine;
+             state.polygonOffsetFill = true;
+         }},
+        {"textured", new TexturedMaterial(colors, texture.Get()), textured},
         {"reverse winding", new ReverseWindingTexturedMaterial(colors, texture.Get()),
-         join({"SetFrontFace(0)"}, texturedApply), join({"SetFrontFace(1)"}, texturedUnapply)},
+         [&](RenderState& state) {
+             textured(state);
+             state.frontFace = Render::kClockwise;
+         }},
         {"decal", new DecalMaterial(colors, texture.Get()),
-         join({"SetPolygonOffset(0, -1)", "EnablePolygonOffsetFill(1)"}, texturedApply),
-         join({"EnablePolygonOffsetFill(0)"}, texturedUnapply)},
-        {"skybox", new TexturedSkyboxMaterial(colors, texture.Get()), join({"SetDepthWrite(0)"}, texturedApply),
-         join({"SetDepthWrite(1)"}, texturedUnapply)},
+         [&](RenderState& state) {
+             textured(state);
+             state.polygonOffsetFill = true;
+         }},
+        {"skybox", new TexturedSkyboxMaterial(colors, texture.Get()),
+         [&](RenderState& state) {
+             textured(state);
+             state.depthWrite = false;
+         }},
     };
     for (const Case& c : cases)
     {
-        const auto [applied, unapplied] = ApplyAndUnapply(c.material.Get());
-        EXPECT_EQ(c.apply, applied) << c.name;
-        EXPECT_EQ(c.unapply, unapplied) << c.name;
+        SCOPED_TRACE(c.name);
+        render->SetMaterialColors(ColorsWithAlpha(1.0f));
+        const RenderState expected = StateWith(c.applied);
+        const RenderState applied = ApplyAndUnapply(c.material.Get()).first;
+        EXPECT_EQ(expected, applied) << c.name;
+        EXPECT_EQ(0.75f, render->GetMaterialColors().diffuse.a) << c.name << ": the material's colours";
     }
 }
 
@@ -259,15 +320,19 @@ TEST_F(MaterialTest, OpacityAndDecalAnswers)
         {"textured from image", new TexturedMaterial(ColorsWithAlpha(1.0f), fromImage.Get()), false, false},
         {"textured half alpha", new TexturedMaterial(ColorsWithAlpha(0.5f), solid.Get()), false, false},
         {"shaded", new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f)), true, false},
-        {"shaded decal", new ShadedDecalMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), solid.Get()),
-         false, true},
-        {"round-edge decal", new ShadedRoundEdgeDecalMaterial(render.Get(), new LoggingShader(log),
-                                                              ColorsWithAlpha(0.5f), solid.Get()),
+        {"shaded decal",
+         new ShadedDecalMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), solid.Get()), false,
+         true},
+        {"round-edge decal",
+         new ShadedRoundEdgeDecalMaterial(render.Get(), new LoggingShader(log), ColorsWithAlpha(0.5f),
+                                          solid.Get()),
          true, true},
-        {"round-edge decal, image", new ShadedRoundEdgeDecalMaterial(render.Get(), new LoggingShader(log),
-                                                                     ColorsWithAlpha(1.0f), fromImage.Get()),
+        {"round-edge decal, image",
+         new ShadedRoundEdgeDecalMaterial(render.Get(), new LoggingShader(log), ColorsWithAlpha(1.0f),
+                                          fromImage.Get()),
          false, true},
-        {"scene normals, fresh shader", new SceneNormalsMaterial(render.Get(), new LoggingShader(log)), true, false},
+        {"scene normals, fresh shader", new SceneNormalsMaterial(render.Get(), new LoggingShader(log)), true,
+         false},
     };
     for (const Case& c : cases)
     {
@@ -275,7 +340,8 @@ TEST_F(MaterialTest, OpacityAndDecalAnswers)
         EXPECT_EQ(c.decal, c.material->IsDecal()) << c.name;
     }
     // The shader's own answer follows the last colours it received.
-    RefPointer<ShadedMaterial> seeThrough(new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(0.5f)));
+    RefPointer<ShadedMaterial> seeThrough(
+        new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(0.5f)));
     EXPECT_FALSE(seeThrough->IsOpaque());
 }
 
@@ -305,27 +371,26 @@ TEST_F(MaterialTest, ShadedMaterialResendsDiffuseOnlyWhenAlphaChanges)
 {
     render->SetAlpha(1.0f);
     log.clear();
-    RefPointer<ShadedMaterial> material(new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(0.8f)));
+    RefPointer<ShadedMaterial> material(
+        new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(0.8f)));
     EXPECT_EQ(Log{"shader.SetMaterialColors(0.8)"}, log);
 
     struct Step
     {
         float alpha;
-        Log apply;
+        Log sent;
     };
     const Step steps[] = {
-        {1.0f, {"SetShader(shader)"}},
-        {0.5f, {"shader.SetFloat4(DiffuseColor, 0.5, 0.25, 1, 0.4)", "SetShader(shader)"}},
-        {0.5f, {"SetShader(shader)"}},
-        {0.500005f, {"SetShader(shader)"}},
-        {1.0f, {"shader.SetFloat4(DiffuseColor, 0.5, 0.25, 1, 0.8)", "SetShader(shader)"}},
+        {1.0f, {}},      {0.5f, {"shader.SetFloat4(DiffuseColor, 0.5, 0.25, 1, 0.4)"}}, {0.5f, {}},
+        {0.500005f, {}}, {1.0f, {"shader.SetFloat4(DiffuseColor, 0.5, 0.25, 1, 0.8)"}},
     };
+    const RenderState bound = StateWith([&](RenderState& state) { state.shader = shader.Get(); });
     for (const Step& step : steps)
     {
         render->SetAlpha(step.alpha);
-        const auto [applied, unapplied] = ApplyAndUnapply(material.Get());
-        EXPECT_EQ(step.apply, applied) << step.alpha;
-        EXPECT_EQ(Log{"SetShader(null)"}, unapplied);
+        const auto [applied, sent] = ApplyAndUnapply(material.Get());
+        EXPECT_EQ(step.sent, sent) << step.alpha;
+        EXPECT_EQ(bound, applied) << step.alpha;
     }
 }
 
@@ -336,12 +401,11 @@ TEST_F(MaterialTest, ColorChangeMaterialsCopyTheRenderersColoursFirst)
         new ShadedColorChangeMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f)));
     render->SetMaterialColors(ColorsWithAlpha(0.25f));
     render->SetAlpha(0.5f);
-    const auto [applied, unapplied] = ApplyAndUnapply(material.Get());
+    const auto [applied, sent] = ApplyAndUnapply(material.Get());
     // After an alpha change the material's own diffuse colour is recorded last.
-    EXPECT_EQ((Log{"shader.SetMaterialColors(0.25)", "shader.SetFloat4(DiffuseColor, 0.5, 0.25, 1, 0.5)",
-                   "SetShader(shader)"}),
-              applied);
-    EXPECT_EQ(Log{"SetShader(null)"}, unapplied);
+    EXPECT_EQ((Log{"shader.SetMaterialColors(0.25)", "shader.SetFloat4(DiffuseColor, 0.5, 0.25, 1, 0.5)"}),
+              sent);
+    EXPECT_EQ(shader.Get(), applied.shader);
 }
 
 TEST_F(MaterialTest, ShadedTexturedMaterialsBindTheirTextureOnUnitZero)
@@ -352,54 +416,64 @@ TEST_F(MaterialTest, ShadedTexturedMaterialsBindTheirTextureOnUnitZero)
         log.clear();
         RefPointer<Material> material(
             decal ? new ShadedDecalMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), texture.Get())
-                  : new ShadedTexturedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), texture.Get()));
+                  : new ShadedTexturedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f),
+                                               texture.Get()));
         EXPECT_EQ((Log{"shader.SetMaterialColors(1)", "shader.SetInt(Texture0, 0)"}), log);
-        const auto [applied, unapplied] = ApplyAndUnapply(material.Get());
-        EXPECT_EQ((Log{"shader.SetInt(Texture0, 0)", "SetTexture(texture, 0)", "SetShader(shader)"}), applied);
-        EXPECT_EQ((Log{"SetTexture(null, 0)", "SetShader(null)"}), unapplied);
+        const auto [applied, sent] = ApplyAndUnapply(material.Get());
+        EXPECT_EQ(Log{"shader.SetInt(Texture0, 0)"}, sent);
+        EXPECT_EQ(StateWith([&](RenderState& state) {
+                      state.shader = shader.Get();
+                      state.textures[0] = texture.Get();
+                  }),
+                  applied);
     }
 }
 
 TEST_F(MaterialTest, RoundEdgeMaterialsUseTheDataTexturesOnlyWhenBound)
 {
-    RefPointer<ShadedRoundEdgeMaterial> material(
-        new ShadedRoundEdgeMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), RefPointer<Directory>()));
+    RefPointer<ShadedRoundEdgeMaterial> material(new ShadedRoundEdgeMaterial(
+        render.Get(), shader.Get(), ColorsWithAlpha(1.0f), RefPointer<Directory>()));
     EXPECT_EQ(nullptr, material->GetBlueTexture());
     RefPointer<Texture> edge = MakeTexture(4, 0);
     RefPointer<ShadedRoundEdgeDecalMaterial> decal(
         new ShadedRoundEdgeDecalMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), edge.Get()));
     RefPointer<ShadedRoundEdgeWireframeMaterial> wireframe(
         new ShadedRoundEdgeWireframeMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f)));
-    RefPointer<SceneNormalsRoundEdgeMaterial> normals(new SceneNormalsRoundEdgeMaterial(render.Get(), shader.Get()));
+    RefPointer<SceneNormalsRoundEdgeMaterial> normals(
+        new SceneNormalsRoundEdgeMaterial(render.Get(), shader.Get()));
 
     // Only the vertex texture bound: the edge pictures stay off and no offsets are set.
     RefPointer<Texture> vertexTexture = MakeTexture(512, 0);
     RefPointer<Texture> dataTexture = MakeTexture(1024, 0);
     render->SetTexture(vertexTexture.Get(), 4);
-    auto [applied, unapplied] = ApplyAndUnapply(material.Get());
-    EXPECT_EQ(Log{"SetShader(shader)"}, applied);
-    EXPECT_EQ((Log{"SetTexture(null, 1)", "SetTexture(null, 2)", "SetTexture(null, 3)", "SetShader(null)"}),
-              unapplied);
-    std::tie(applied, unapplied) = ApplyAndUnapply(decal.Get());
-    EXPECT_EQ((Log{"shader.SetFloat(vertexNormalTexelOffset, 0.001953125)", "SetTexture(texture, 0)",
-                   "SetShader(shader)"}),
+    const std::string texelOffset = "shader.SetFloat(vertexNormalTexelOffset, 0.001953125)";
+    auto bound = [&](RenderState& state) { state.shader = shader.Get(); };
+    auto [applied, sent] = ApplyAndUnapply(material.Get());
+    EXPECT_EQ(Log{}, sent);
+    EXPECT_EQ(StateWith(bound), applied);
+    std::tie(applied, sent) = ApplyAndUnapply(decal.Get());
+    EXPECT_EQ(Log{texelOffset}, sent);
+    EXPECT_EQ(StateWith([&](RenderState& state) {
+                  bound(state);
+                  state.textures[0] = edge.Get();
+              }),
               applied);
-    EXPECT_EQ((Log{"SetTexture(null, 0)", "SetShader(null)"}), unapplied);
-    std::tie(applied, unapplied) = ApplyAndUnapply(wireframe.Get());
-    EXPECT_EQ((Log{"shader.SetFloat(vertexNormalTexelOffset, 0.001953125)", "SetPolygonMode(1)",
-                   "SetShader(shader)"}),
+    std::tie(applied, sent) = ApplyAndUnapply(wireframe.Get());
+    EXPECT_EQ(Log{texelOffset}, sent);
+    EXPECT_EQ(StateWith([&](RenderState& state) {
+                  bound(state);
+                  state.polygonMode = Render::kLine;
+              }),
               applied);
-    EXPECT_EQ((Log{"SetPolygonMode(2)", "SetShader(null)"}), unapplied);
-    std::tie(applied, unapplied) = ApplyAndUnapply(normals.Get());
-    EXPECT_EQ((Log{"shader.SetFloat(vertexNormalTexelOffset, 0.001953125)", "SetShader(shader)"}), applied);
+    std::tie(applied, sent) = ApplyAndUnapply(normals.Get());
+    EXPECT_EQ(Log{texelOffset}, sent);
+    EXPECT_EQ(StateWith(bound), applied);
 
     // Both data textures bound: edge pictures (none loaded here) and both offsets.
     render->SetTexture(dataTexture.Get(), 6);
-    std::tie(applied, unapplied) = ApplyAndUnapply(material.Get());
-    EXPECT_EQ((Log{"SetTexture(null, 1)", "SetTexture(null, 2)", "SetTexture(null, 3)",
-                   "shader.SetFloat(vertexNormalTexelOffset, 0.001953125)",
-                   "shader.SetFloat(packedRedTexelOffset, 0.0009765625)", "SetShader(shader)"}),
-              applied);
+    std::tie(applied, sent) = ApplyAndUnapply(material.Get());
+    EXPECT_EQ((Log{texelOffset, "shader.SetFloat(packedRedTexelOffset, 0.0009765625)"}), sent);
+    EXPECT_EQ(StateWith(bound), applied);
 }
 
 TEST_F(MaterialTest, RoundEdgeConstructorsAssignTheSamplers)
@@ -407,15 +481,17 @@ TEST_F(MaterialTest, RoundEdgeConstructorsAssignTheSamplers)
     log.clear();
     RefPointer<ShadedRoundEdgeColorChangeMaterial> material(new ShadedRoundEdgeColorChangeMaterial(
         render.Get(), shader.Get(), ColorsWithAlpha(1.0f), RefPointer<Directory>()));
-    EXPECT_EQ((Log{"shader.SetMaterialColors(1)", "shader.SetInt(Texture0, 1)", "shader.SetInt(Texture1, 2)",
-                   "shader.SetInt(Texture2, 3)", "shader.SetInt(VertexTexture, 4)",
-                   "shader.SetInt(PackedAverageNormalTexture, 5)", "shader.SetInt(PackedRoundEdgeDataTexture, 6)"}),
-              log);
+    EXPECT_EQ(
+        (Log{"shader.SetMaterialColors(1)", "shader.SetInt(Texture0, 1)", "shader.SetInt(Texture1, 2)",
+             "shader.SetInt(Texture2, 3)", "shader.SetInt(VertexTexture, 4)",
+             "shader.SetInt(PackedAverageNormalTexture, 5)", "shader.SetInt(PackedRoundEdgeDataTexture, 6)"}),
+        log);
     RefPointer<Texture> texture = MakeTexture(4, 0);
     log.clear();
     RefPointer<ShadedRoundEdgeDecalMaterial> decal(
         new ShadedRoundEdgeDecalMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), texture.Get()));
-    EXPECT_EQ((Log{"shader.SetMaterialColors(1)", "shader.SetInt(Texture0, 0)", "shader.SetInt(VertexTexture, 4)",
-                   "shader.SetInt(PackedAverageNormalTexture, 5)", "shader.SetInt(PackedRoundEdgeDataTexture, 6)"}),
-              log);
+    EXPECT_EQ(
+        (Log{"shader.SetMaterialColors(1)", "shader.SetInt(Texture0, 0)", "shader.SetInt(VertexTexture, 4)",
+             "shader.SetInt(PackedAverageNormalTexture, 5)", "shader.SetInt(PackedRoundEdgeDataTexture, 6)"}),
+        log);
 }

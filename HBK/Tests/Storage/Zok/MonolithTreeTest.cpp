@@ -88,32 +88,44 @@ std::string Nested(int depth)
 TEST(MonolithTreeTest, DamagedAndHostileTreesAreRefused)
 {
     const std::string file = FileRecord(u"a", 5);
+    const char* const cut = "a record is cut short";
+    const char* const badName = "an entry's name is empty or leads out of its folder";
+    const char* const deep = "the folders nest too deeply";
     const struct
     {
         const char* what;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"empty", ""},
-        {"one byte", std::string(1, '\0')},
-        {"root tag 2", BigEndian(2, 2) + RootRecord(0, "").substr(2)},
-        {"child tag 3", RootRecord(1, BigEndian(3, 2) + file.substr(2))},
-        {"more children counted than present", RootRecord(2, file)},
-        {"huge child count", RootRecord(0xFFFFFFFF, file)},
-        {"record cut inside its size field", RootRecord(1, file.substr(0, 2 + 4 + 4 + 3))},
-        {"record cut inside its times", RootRecord(1, file.substr(0, file.size() - 4))},
-        {"name without its end", RootRecord(1, BigEndian(2, 2) + BigEndian(7, 4) + BigEndian('a', 2))},
-        {"stored size below 20", RootRecord(1, FileRecord(u"a", 0).replace(12, 8, BigEndian(19, 8)))},
-        {"root count cut off", RootRecord(0, "").substr(0, 18)},
-        {"empty name", RootRecord(1, FileRecord(u"", 1))},
-        {"dot", RootRecord(1, FileRecord(u".", 1))},
-        {"dot dot", RootRecord(1, DirectoryRecord(u"..", 0, ""))},
-        {"slash", RootRecord(1, FileRecord(u"a/b", 1))},
-        {"backslash", RootRecord(1, FileRecord(u"a\\b", 1))},
-        {"nested too deep", Nested(MonolithTree::MaxDepth + 1)},
-        {"nested far too deep", Nested(20000)},
+        {"empty", "", cut},
+        {"one byte", std::string(1, '\0'), cut},
+        {"root tag 2", BigEndian(2, 2) + RootRecord(0, "").substr(2),
+         "the tree does not begin with a directory record"},
+        {"child tag 3", RootRecord(1, BigEndian(3, 2) + file.substr(2)), "a record has an unknown tag"},
+        {"more children counted than present", RootRecord(2, file), cut},
+        {"huge child count", RootRecord(0xFFFFFFFF, file), cut},
+        {"record cut inside its size field", RootRecord(1, file.substr(0, 2 + 4 + 4 + 3)), cut},
+        {"record cut inside its times", RootRecord(1, file.substr(0, file.size() - 4)), cut},
+        {"name without its end", RootRecord(1, BigEndian(2, 2) + BigEndian(7, 4) + BigEndian('a', 2)), cut},
+        {"stored size below 20", RootRecord(1, FileRecord(u"a", 0).replace(12, 8, BigEndian(19, 8))),
+         "an entry's stored size is below 20"},
+        {"root count cut off", RootRecord(0, "").substr(0, 18), cut},
+        {"empty name", RootRecord(1, FileRecord(u"", 1)), badName},
+        {"dot", RootRecord(1, FileRecord(u".", 1)), badName},
+        {"dot dot", RootRecord(1, DirectoryRecord(u"..", 0, "")), badName},
+        {"slash", RootRecord(1, FileRecord(u"a/b", 1)), badName},
+        {"backslash", RootRecord(1, FileRecord(u"a\\b", 1)), badName},
+        {"nested too deep", Nested(MonolithTree::MaxDepth + 1), deep},
+        {"nested far too deep", Nested(20000), deep},
     };
     for (const auto& test : cases)
-        EXPECT_FALSE(Parses(test.bytes)) << test.what;
+    {
+        MonolithTree tree(nullptr);
+        EXPECT_FALSE(tree.Parse(reinterpret_cast<const u8*>(test.bytes.data()), test.bytes.size()))
+            << test.what;
+        ASSERT_NE(tree.GetRefusal(), nullptr) << test.what;
+        EXPECT_STREQ(tree.GetRefusal(), test.reason) << test.what;
+    }
 
     EXPECT_TRUE(Parses(Nested(MonolithTree::MaxDepth)));
     EXPECT_TRUE(Parses(RootRecord(1, file)));

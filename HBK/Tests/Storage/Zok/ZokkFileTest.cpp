@@ -196,7 +196,9 @@ TEST_F(ZokkFileTest, HostileChildSizesEndTheWalk)
                 EXPECT_LE(child->GetOffset() + child->GetTotalSize(), archive->GetDataSize()) << test.what;
             }
         }
-        EXPECT_FALSE(archive->OpenChild(1, TypeA)) << test.what;
+        ZokkChunk::ChildLookup lookup = ZokkChunk::ChildLookup::Found;
+        EXPECT_FALSE(archive->OpenChild(1, TypeA, lookup)) << test.what;
+        EXPECT_EQ(lookup, ZokkChunk::ChildLookup::Damaged) << test.what;
     }
 
     // The same inside a container: the inner walk is bounded by the container.
@@ -205,7 +207,41 @@ TEST_F(ZokkFileTest, HostileChildSizesEndTheWalk)
     RefPointer<ZokkFile> archive = OpenArchive("n.zok", false);
     RefPointer<ZokkChunk> container = archive ? archive->OpenChild(0, AnyType) : nullptr;
     ASSERT_TRUE(container);
-    EXPECT_FALSE(container->OpenChild(0, AnyType));
+    ZokkChunk::ChildLookup lookup = ZokkChunk::ChildLookup::Found;
+    EXPECT_FALSE(container->OpenChild(0, AnyType, lookup));
+    EXPECT_EQ(lookup, ZokkChunk::ChildLookup::Damaged);
+}
+
+TEST_F(ZokkFileTest, AChildPastTheEndOfASoundListIsAbsent)
+{
+    WriteNative(temporary.Native("s.zok"), Archive(DataChunk(1, 4, "x") + Container(1, 5, "")));
+    RefPointer<ZokkFile> archive = OpenArchive("s.zok", false);
+    ASSERT_TRUE(archive);
+    const struct
+    {
+        const char* what;
+        ZokkChunk* parent;
+        u32 index;
+        ChunkType type;
+        ZokkChunk::ChildLookup expected;
+    } cases[] = {
+        {"first of any type", archive.Get(), 0, AnyType, ZokkChunk::ChildLookup::Found},
+        {"past the last", archive.Get(), 2, AnyType, ZokkChunk::ChildLookup::Absent},
+        {"a second of one type", archive.Get(), 1, TypeA, ZokkChunk::ChildLookup::Absent},
+        {"a type not there", archive.Get(), 0, ChunkType{1, 6}, ZokkChunk::ChildLookup::Absent},
+    };
+    for (const auto& test : cases)
+    {
+        ZokkChunk::ChildLookup lookup = ZokkChunk::ChildLookup::Damaged;
+        const bool opened = static_cast<bool>(test.parent->OpenChild(test.index, test.type, lookup));
+        EXPECT_EQ(lookup, test.expected) << test.what;
+        EXPECT_EQ(opened, test.expected == ZokkChunk::ChildLookup::Found) << test.what;
+    }
+    RefPointer<ZokkChunk> empty = archive->OpenChild(0, TypeB);
+    ASSERT_TRUE(empty);
+    ZokkChunk::ChildLookup lookup = ZokkChunk::ChildLookup::Damaged;
+    EXPECT_FALSE(empty->OpenChild(0, AnyType, lookup));
+    EXPECT_EQ(lookup, ZokkChunk::ChildLookup::Absent);
 }
 
 TEST_F(ZokkFileTest, AReadOnlyArchiveRefusesChanges)

@@ -3,6 +3,7 @@
 #include "Base/TraceHook.h"
 #include "Storage/Zok/ZokkFile.h"
 #include "Storage/Zok/ZokkStorageDirectory.h"
+#include "Support/TraceLines.h"
 #include "ZokTestSupport.h"
 
 #include <sys/stat.h>
@@ -342,9 +343,16 @@ TEST_F(ZokkStorageVolumeTest, DamagedArchivesAreRefused)
     } unmountable[] = {
         {"not an archive", "plain text, not an archive at all", "no ZOK archive"},
         {"no content", FileHeader(18), "no root chunk"},
-        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3)), "tree is damaged"},
-        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3)), "tree is damaged"},
-        {"a cut record", VolumeArchive(good, 1, goodRecord.substr(0, 14)), "tree is damaged"},
+        {"a chunk size below its header", Archive(ChunkHeaderBytes(1, 1, 5, 0) + std::string(30, 'x')),
+         "the archive's chunk list is damaged"},
+        {"a chunk header cut short", Archive(std::string(10, '\0')), "the archive's chunk list is damaged"},
+        {"a damaged list in the root chunk", Archive(Container(1, 1, ChunkHeaderBytes(1, 2, 400, 1) + "ab")),
+         "the root chunk's chunk list is damaged"},
+        {"a bad name", VolumeArchive(good, 1, FileRecord(u"..", 3)),
+         "name is empty or leads out of its folder"},
+        {"a name with a slash", VolumeArchive(good, 1, FileRecord(u"../../etc", 3)),
+         "leads out of its folder"},
+        {"a cut record", VolumeArchive(good, 1, goodRecord.substr(0, 14)), "a record is cut short"},
         {"information version 2",
          Archive(Container(1, 1,
                            DataChunk(1, 2, BigEndian(2, 2) + BigEndian(0, 4)) + Container(1, 3, "") +
@@ -359,19 +367,25 @@ TEST_F(ZokkStorageVolumeTest, DamagedArchivesAreRefused)
          "tree chunk is missing"},
         {"a root chunk that is data", Archive(DataChunk(1, 1, std::string(30, '\0'))), "holds data"},
     };
-    const u32 savedFlags = GetTraceFlags();
-    SetTraceFlags(kTraceKeepLines);
     for (const auto& test : unmountable)
     {
-        GetTraceLog().Clear();
         WriteNative(temporary.Native("bad.zok"), test.bytes);
-        EXPECT_FALSE(folder->OpenDirectory(String("bad"), false)) << test.what;
+        {
+            Testing::TraceLines trace;
+            EXPECT_FALSE(folder->OpenDirectory(String("bad"), false)) << test.what;
+            const std::vector<std::string> lines = trace.Lines();
+            ASSERT_EQ(lines.size(), 1u) << test.what << ": " << trace.Text();
+            EXPECT_NE(lines[0].find("bad.zok\": "), std::string::npos) << test.what << ": " << lines[0];
+            EXPECT_NE(lines[0].find(test.reason), std::string::npos) << test.what << ": " << lines[0];
+        }
         EXPECT_FALSE(folder->FileExists(String("bad.zok/a"))) << test.what;
-        const std::string log = GetTraceLog().ToAString().GetData();
-        EXPECT_NE(log.find("bad.zok\": "), std::string::npos) << test.what << ": " << log;
-        EXPECT_NE(log.find(test.reason), std::string::npos) << test.what << ": " << log;
     }
-    SetTraceFlags(savedFlags);
+
+    // Creating over a damaged chunk list would leave its bytes in front of the new archive.
+    const std::string damaged = Archive(ChunkHeaderBytes(1, 1, 5, 0) + std::string(30, 'x'));
+    WriteNative(temporary.Native("bad.zok"), damaged);
+    EXPECT_FALSE(ZokkStorageFactory::Mount(folder.Get(), String("bad.zok"), true));
+    EXPECT_EQ(Bytes("bad.zok"), damaged);
 
     const struct
     {

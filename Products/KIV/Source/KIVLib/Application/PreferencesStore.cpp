@@ -194,8 +194,9 @@ void PreferencesStore::ApplyDirectoryOverride(const String& key, u32 directoryId
 void PreferencesStore::LoadResourcePreferences()
 {
     const RefPointer<Directory> resources = Platform::Get().GetSpecialDirectory(kResourceFolder, true);
+    // The shipped preferences are optional; Config traces why a file was refused.
     if (resources)
-        resourcePreferences.Load(FileIn(resources.Get()), false);
+        (void)resourcePreferences.Load(FileIn(resources.Get()), false);
 }
 
 bool PreferencesStore::LoadUserPreferences(const String& applicationName)

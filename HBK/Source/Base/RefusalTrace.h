@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Base/String.h"
+
+namespace VARO {
+
+// Says in the trace log, in one line, why a reader refused its input:
+// "<reader>: Could not read "<path>": <reason>". The path is empty for input
+// that came from memory.
+void TraceRefusal(const char* reader, const String& path, const String& reason);
+void TraceRefusal(const char* reader, const String& path, const char* reason);
+
+} // namespace VARO
