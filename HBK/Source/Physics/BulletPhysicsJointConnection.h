@@ -43,10 +43,10 @@ public:
                         secondPoint);
     }
 
-    bool HasConstraint() const { return joints.HasConstraint(); }
-    bool HasSpring() const { return joints.HasSpring(); }
+    bool HasConstraint() const override { return joints.HasConstraint(); }
+    bool HasSpring() const override { return joints.HasSpring(); }
     // The connection the kit constraint names as its owner; none without a constraint.
-    BaseBrickPhysicsConnectionHelper* GetConstraintOwner() const;
+    BaseBrickPhysicsConnectionHelper* GetConstraintOwner() const override;
     const BulletConnectionJoints& GetJoints() const { return joints; }
 
 protected:

@@ -6,15 +6,18 @@
 #include "Physics/BulletPhysicsSnapshot.h"
 #include "Physics/Interfaces/BaseBrickPhysicsSimulationSolver.h"
 #include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
-#include "Physics/LoopGroups.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace VARO {
 
 namespace {
+
+constexpr double slowStepMilliseconds = 2.0;
 
 KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
 {
@@ -132,48 +135,15 @@ void BulletPhysicsScene::ReleaseElement(BaseBrickPhysicsRigidElement* element)
 
 void BulletPhysicsScene::StepPhysics(float timeStep)
 {
+    const KitStepTimes times = universe.Step(timeStep, collisionInStep);
+    if (times.dynamics + times.collision > slowStepMilliseconds)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "BulletPhysicsScene::StepPhysics: dt=%.3f, dynTime=%gms, collTime=%gms.",
+                      static_cast<double>(timeStep), times.dynamics, times.collision);
+        KitMessages::Write(KitMessageChannel::Message, line);
+    }
     BaseBrickPhysicsScene::StepPhysics(timeStep);
-    universe.Step(timeStep);
-}
-
-} // namespace VARO
-
-namespace VARO {
-
-bool BulletPhysicsScene::TurnConnection(BaseBrickPhysicsConnectionHelper* helper, bool side, float angle,
-                                        const Vector3& axis, const Vector3& point)
-{
-    StopSolver(false);
-    BaseBrickPhysicsRigidElement* moving = side ? helper->GetFirstElement() : helper->GetSecondElement();
-    BaseBrickPhysicsRigidElement* fixed = side ? helper->GetSecondElement() : helper->GetFirstElement();
-    if (!moving)
-        return false;
-    BasicArray<BaseBrickPhysicsConnectionHelper*> group;
-    BasicArray<ActiveRigidElement> active;
-    FindLoopGroup(this, helper, moving, group, active);
-    RemoveActiveElement(active, fixed);
-    if (group.GetSize() != 1)
-        return false;
-
-    Matrix3D turn;
-    turn.SetRotation(axis, angle, Vector3(), point);
-    Matrix3D turned;
-    moving->GetTransformation(turned);
-    turned = turned * turn;
-
-    const auto eachElement = [&active](auto&& action) {
-        for (const ActiveRigidElement& record : active)
-        {
-            action(record.element);
-            for (const TransformedElement& entry : record.attached)
-                action(entry.element);
-        }
-    };
-    eachElement([this](BaseBrickPhysicsRigidElement* element) { PrepareElementMove(element); });
-    moving->SetTransformation(turned);
-    MoveAttachedAll(active);
-    eachElement([this](BaseBrickPhysicsRigidElement* element) { FreezeElement(element); });
-    return true;
 }
 
 } // namespace VARO

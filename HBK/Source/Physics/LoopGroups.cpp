@@ -117,20 +117,6 @@ void CollectHanging(BaseBrickPhysicsRigidElement* from, BasicArray<TransformedEl
     }
 }
 
-// Only the stored transformation changes: setting the body from its own narrowed pose
-// would nudge it.
-void TakeBodyPose(BaseBrickPhysicsRigidElement* element)
-{
-    if (auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element))
-    {
-        kitElement->TakeBodyPose();
-        return;
-    }
-    Matrix3D pose;
-    element->ReadTransformation(&pose);
-    element->SetTransformation(pose);
-}
-
 Matrix3D Inverse(const Matrix3D& matrix)
 {
     Matrix3D inverse;
@@ -194,6 +180,20 @@ void ResetMissCounters(const BasicArray<BaseBrickPhysicsConnectionHelper*>& grou
 {
     for (BaseBrickPhysicsConnectionHelper* connection : group)
         connection->SetMissCount(0);
+}
+
+// Only the stored transformation changes: setting the body from its own narrowed pose
+// would nudge it.
+void TakeBodyPose(BaseBrickPhysicsRigidElement* element)
+{
+    if (auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element))
+    {
+        kitElement->TakeBodyPose();
+        return;
+    }
+    Matrix3D pose;
+    element->ReadTransformation(&pose);
+    element->SetTransformation(pose);
 }
 
 void SyncTransformations(const BasicArray<ActiveRigidElement>& active)

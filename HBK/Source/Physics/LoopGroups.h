@@ -20,6 +20,8 @@ void FindLoopGroup(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelpe
 // The first record of the element goes; the last record takes its place.
 void RemoveActiveElement(BasicArray<ActiveRigidElement>& active, BaseBrickPhysicsRigidElement* element);
 void ResetMissCounters(const BasicArray<BaseBrickPhysicsConnectionHelper*>& group);
+// The element's own transformation becomes its body's present pose.
+void TakeBodyPose(BaseBrickPhysicsRigidElement* element);
 // Every element's own transformation becomes its body's present pose.
 void SyncTransformations(const BasicArray<ActiveRigidElement>& active);
 // The attached elements keep their pose relative to the record's element.

@@ -7,6 +7,7 @@
 namespace VARO {
 
 class BaseBrickPhysics;
+struct ActiveRigidElement;
 class BaseBrickPhysicsConnectionHelper;
 class BaseBrickPhysicsSimulationSolver;
 class BaseBrickPhysicsSnapshot;
@@ -38,6 +39,9 @@ public:
     void OnSolverMovedElement(BaseBrickPhysicsRigidElement*) override {}
     // The kit replaces it with the real step, which counts as well.
     void StepPhysics(float timeStep) override;
+    // True when a body of the records, or one hanging from them, sinks into anything; the
+    // kit answers it.
+    virtual bool CheckCollision(const BasicArray<ActiveRigidElement>& /*records*/) { return false; }
 
     ~BaseBrickPhysicsScene() override;
 

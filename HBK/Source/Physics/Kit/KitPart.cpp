@@ -149,6 +149,13 @@ void KitPart::AddForceAtPosition(const double force[3], const double position[3]
     Wake();
 }
 
+void KitPart::ResetDynamics()
+{
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->clearForces();
+}
+
 void KitPart::AddTorque(const double torque[3])
 {
     if (!IsDynamic())
