@@ -19,6 +19,31 @@ void BaseBrickPhysicsBaseHingeSolver::Pause()
     GetSimulationScene()->StopSolver(false);
 }
 
+void BaseBrickPhysicsBaseHingeSolver::OnElementRemoved(BaseBrickPhysicsRigidElement* element)
+{
+    if (Moves(element))
+        GetSimulationScene()->StopSolver(false);
+}
+
+void BaseBrickPhysicsBaseHingeSolver::OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* connection)
+{
+    if (connection == hinge || loopGroup.Contains(connection))
+        GetSimulationScene()->StopSolver(false);
+}
+
+bool BaseBrickPhysicsBaseHingeSolver::Moves(BaseBrickPhysicsRigidElement* element) const
+{
+    for (const ActiveRigidElement& record : activeElements)
+    {
+        if (record.element == element)
+            return true;
+        for (const TransformedElement& entry : record.attached)
+            if (entry.element == element)
+                return true;
+    }
+    return false;
+}
+
 BaseBrickPhysicsRigidElement* BaseBrickPhysicsBaseHingeSolver::GetMovingElement() const
 {
     return side ? hinge->GetFirstElement() : hinge->GetSecondElement();

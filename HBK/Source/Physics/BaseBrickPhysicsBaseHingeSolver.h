@@ -24,6 +24,11 @@ public:
     u32 StepSimulation(float /*timeStep*/) override { return 0; }
     // A user's edit ends the turning.
     void Pause() override;
+    // An element this solver moves is leaving the scene: the turning ends first, while the
+    // joints that stand in for its connections can still be put back.
+    void OnElementRemoved(BaseBrickPhysicsRigidElement* element) override;
+    // Likewise for a connection it turns or holds.
+    void OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* connection) override;
 
     bool IsFor(BaseBrickPhysicsConnectionHelper* connection, bool movingSide) const
     {
@@ -42,6 +47,7 @@ public:
 
 protected:
     BaseBrickPhysicsRigidElement* GetMovingElement() const;
+    bool Moves(BaseBrickPhysicsRigidElement* element) const;
 
     BaseBrickPhysicsConnectionHelper* hinge;
     bool side;

@@ -82,8 +82,10 @@ u32 BulletHingeSolverHinge::Check(const Tolerances& /*tolerances*/)
     const double remaining = GetRemainingAngle();
     if (joint && !locked && std::fabs(GetMotorVelocity()) * stepTime > std::fabs(remaining))
     {
-        joint->SetMotor(KitJointCoordinate::AboutAxis, 0.0, 0.0);
-        joint->SetLimits(KitJointCoordinate::AboutAxis, 0.0, 0.0);
+        // Held at the target: the kit's lock does not pull the last bit in against the
+        // mirrors' springs, a servo does.
+        joint->SetFree(KitJointCoordinate::AboutAxis);
+        joint->SetServo(KitJointCoordinate::AboutAxis, 0.0, speed, motorForce);
         locked = true;
     }
     return std::fabs(remaining) < arrived ? JointCheck::Fulfilled : JointCheck::Near;

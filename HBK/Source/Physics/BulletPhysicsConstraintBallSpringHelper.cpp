@@ -104,12 +104,15 @@ bool BulletPhysicsConstraintBallSpringHelper::BuildConstraint()
     point->SetUserData(static_cast<BaseBrickPhysicsConnectionHelper*>(this));
     universe->AddJoint(*point);
 
+    turnStiffness = turnDamping = 0.0;
+    maximumTorque = 0.0;
+    if (!IsSpring())
+        return true;
     orientation = KitJoint::MakeSixWay(*firstPart, firstFrame, *secondPart, secondFrame);
     for (int coordinate : turns)
         orientation->SetLocked(coordinate);
     universe->AddJoint(*orientation);
-    turnStiffness = turnDamping = 0.0;
-    SetMaximumTorque(IsSpring() ? GetStrengths(GetKind()).base : freeTorque);
+    SetMaximumTorque(GetStrengths(GetKind()).base);
     return true;
 }
 
@@ -158,6 +161,8 @@ void BulletPhysicsConstraintBallSpringHelper::Soften()
 
 void BulletPhysicsConstraintBallSpringHelper::ResetStrength()
 {
+    if (!orientation)
+        return;
     const double base = GetStrengths(GetKind()).base;
     SetTurnSpring(base, base * 0.1);
 }
@@ -178,6 +183,8 @@ float BulletPhysicsConstraintBallSpringHelper::GetAlignment() const
 
 void BulletPhysicsConstraintBallSpringHelper::UpdateStrength()
 {
+    if (!orientation)
+        return;
     const Row& row = GetStrengths(GetKind());
     if (GetAlignment() > 0.996f)
         SetTurnSpring(row.aligned, 20.0 * row.aligned);

@@ -10,7 +10,8 @@ class KitJoint;
 
 // Mirrors a ball joint: the joint points stay together with full force, and the two
 // elements keep the orientation they had when the mirror was made against springs whose
-// strength the solver adjusts.
+// strength the solver adjusts. Without spring the ball turns freely: on Bullet even a weak
+// hold of the orientation keeps the driving joint from reaching its angle.
 class BulletPhysicsConstraintBallSpringHelper : public BulletPhysicsConstraintSpringHelper
 {
 public:
@@ -23,8 +24,6 @@ public:
         float misaligned;
     };
     static const Row& GetStrengths(u32 kind);
-    // The turning force of a mirror without spring.
-    static constexpr double freeTorque = 10.0;
 
     BulletPhysicsConstraintBallSpringHelper(u32 kind, BaseBrickPhysicsConnectionHelper* source, bool spring);
     ~BulletPhysicsConstraintBallSpringHelper() override;

@@ -1,6 +1,7 @@
 #include "Physics/BulletPhysicsScene.h"
 
 #include "Base/Geometry/Vector3.h"
+#include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
@@ -33,7 +34,12 @@ BulletPhysicsScene::BulletPhysicsScene(BaseBrickPhysics* creator) : BaseBrickPhy
     universe.SetGravity(0, 0, 0);
 }
 
-BulletPhysicsScene::~BulletPhysicsScene() = default;
+BulletPhysicsScene::~BulletPhysicsScene()
+{
+    // A hinge solver's mirrors hold kit joints in this world: they go before it does.
+    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(GetActiveSimulationSolver()))
+        StopSolver(false);
+}
 
 PhysicsSnapshot* BulletPhysicsScene::CreateSnapshot(BaseBrickPhysicsRigidElement* const* recorded, u32 count)
 {

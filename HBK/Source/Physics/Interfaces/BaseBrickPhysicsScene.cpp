@@ -231,6 +231,8 @@ void BaseBrickPhysicsScene::RegisterHelper(BaseBrickPhysicsConnectionHelper* hel
 
 void BaseBrickPhysicsScene::UnregisterHelper(BaseBrickPhysicsConnectionHelper* helper)
 {
+    if (activeSolver)
+        activeSolver->OnConnectionRemoved(helper);
     if (helper->IsPending())
         dirtyHelpers.Remove(helper);
     helpers.Remove(helper);

@@ -37,6 +37,8 @@ public:
     }
     virtual void OnElementAdded(BaseBrickPhysicsRigidElement* /*element*/, const Matrix3D& /*transformation*/) {}
     virtual void OnElementRemoved(BaseBrickPhysicsRigidElement* /*element*/) {}
+    // A connection leaves the scene.
+    virtual void OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* /*connection*/) {}
     virtual void OnSceneryAdded() {}
     virtual void OnSceneryRemoved() {}
     virtual void OnSnapshotRestored() {}

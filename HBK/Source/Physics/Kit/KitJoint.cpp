@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace VARO {
 
@@ -179,7 +180,19 @@ void KitJoint::SetMotor(int coordinate, double velocity, double maxForce)
     if (!sixWay)
         return;
     sixWay->enableMotor(coordinate, maxForce > 0.0);
+    sixWay->setServo(coordinate, false);
     sixWay->setTargetVelocity(coordinate, IsTurn(coordinate) ? -velocity : velocity);
+    sixWay->setMaxMotorForce(coordinate, maxForce);
+}
+
+void KitJoint::SetServo(int coordinate, double position, double velocity, double maxForce)
+{
+    if (!sixWay)
+        return;
+    sixWay->enableMotor(coordinate, true);
+    sixWay->setServo(coordinate, true);
+    sixWay->setServoTarget(coordinate, IsTurn(coordinate) ? -position : position);
+    sixWay->setTargetVelocity(coordinate, std::fabs(velocity));
     sixWay->setMaxMotorForce(coordinate, maxForce);
 }
 

@@ -61,6 +61,9 @@ public:
     // motor off.
     void SetMotor(int coordinate, double velocity, double maxForce);
     double GetMotorVelocity(int coordinate) const;
+    // Drives the coordinate to position at up to velocity and holds it there with at most
+    // maxForce.
+    void SetServo(int coordinate, double position, double velocity, double maxForce);
     void SetForceLimit(double limit);
     double GetForceLimit() const { return forceLimit; }
     // The present value of a coordinate, from the parts' poses.
