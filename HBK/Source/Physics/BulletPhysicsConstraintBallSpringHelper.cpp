@@ -131,7 +131,7 @@ void BulletPhysicsConstraintBallSpringHelper::SetMaximumTorque(double torque)
 {
     maximumTorque = torque;
     if (orientation)
-        orientation->SetForceLimit(torque);
+        orientation->SetForceLimit(torque * kitStrengthScale);
 }
 
 void BulletPhysicsConstraintBallSpringHelper::SetTurnSpring(double stiffness, double damping)
@@ -143,7 +143,7 @@ void BulletPhysicsConstraintBallSpringHelper::SetTurnSpring(double stiffness, do
     for (int coordinate : turns)
     {
         orientation->SetFree(coordinate);
-        orientation->SetSpring(coordinate, stiffness, damping, 0.0);
+        orientation->SetSpring(coordinate, stiffness * kitStrengthScale, damping * kitStrengthScale, 0.0);
     }
 }
 

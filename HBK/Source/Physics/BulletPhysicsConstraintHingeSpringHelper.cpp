@@ -20,6 +20,7 @@ constexpr float pi = std::numbers::pi_v<float>;
 constexpr double bendRange = static_cast<double>(0.17453294f);
 constexpr float oneDegree = 0.017453292f;
 
+
 } // namespace
 
 struct BulletPhysicsConstraintHingeSpringHelper::MovedFrames
@@ -158,8 +159,10 @@ void BulletPhysicsConstraintHingeSpringHelper::SetStrength(float value)
     lockForce = range * strength;
     if (!lock)
         return;
-    lock->SetSpring(KitJointCoordinate::AboutAxis, lockStiffness, lockDamping, -static_cast<double>(targetAngle));
-    lock->SetForceLimit(lockForce);
+    lock->SetSpring(KitJointCoordinate::AboutAxis, lockStiffness * kitStrengthScale,
+                    lockDamping * kitStrengthScale,
+                    -static_cast<double>(targetAngle));
+    lock->SetForceLimit(lockForce * kitStrengthScale);
 }
 
 void BulletPhysicsConstraintHingeSpringHelper::Stiffen()

@@ -10,6 +10,10 @@ namespace VARO {
 class BulletPhysicsConstraintSpringHelper : public BaseBrickPhysicsConnectionHelper
 {
 public:
+    // From the strengths of the tables to Bullet's: our bodies weigh 1 whatever their size,
+    // and at full strength the mirrors of a loop would hold it against the driving joint.
+    static constexpr double kitStrengthScale = 1e-4;
+
     BulletPhysicsConstraintSpringHelper(u32 kind, BaseBrickPhysicsConnectionHelper* source, bool spring,
                                         const Vector3& firstAxis, const Vector3& firstZeroDirection,
                                         const Vector3& firstPoint, const Vector3& secondAxis,
