@@ -74,6 +74,13 @@ protected:
         return transformation;
     }
 
+    static Matrix3D Inverse(const Matrix3D& matrix)
+    {
+        Matrix3D inverse;
+        inverse.Invert(matrix);
+        return inverse;
+    }
+
     static bool Holds(BaseBrickPhysicsConnectionHelper* connection)
     {
         return connection->Check(BulletBrickPhysicsSimulationHingeSolver::tolerances) == JointCheck::Fulfilled;
@@ -137,7 +144,11 @@ TEST_F(BulletHingeSolversTest, AFourBarTurnsToTheAngleWithItsLoopKeptClosed)
 {
     ManualClock clock;
     BuildFourBar();
+    // E hangs from C outside the loop and rides along with it.
+    BulletPhysicsRigidElement* e = NewBody(At(1.5f, 3.0f, 0));
+    BulletPhysicsHingeConnection* ce = Hinge(c, Vector3(0, 0.75f, 0), e, Vector3(0, -0.75f, 0));
     const Matrix3D fixed = TransformationOf(a);
+    const Matrix3D eFromC = Inverse(TransformationOf(c)) * TransformationOf(e);
 
     ASSERT_TRUE(ab->Change(false, 0.2f));
     auto* solver = dynamic_cast<BulletBrickPhysicsSimulationHingeSolver*>(Scene().GetActiveSimulationSolver());
@@ -149,11 +160,14 @@ TEST_F(BulletHingeSolversTest, AFourBarTurnsToTheAngleWithItsLoopKeptClosed)
     EXPECT_NEAR(cd->GetAngle(), 0.2f, 0.03f);
     EXPECT_NEAR(bc->GetAngle(), -0.2f, 0.03f);
     EXPECT_TRUE(TransformationOf(a).IsEqual(fixed, 0.0f));
-    for (BaseBrickPhysicsConnectionHelper* connection : {ab, bc, cd, da})
+    for (BaseBrickPhysicsConnectionHelper* connection : {ab, bc, cd, da, ce})
         EXPECT_TRUE(Holds(connection));
-    // While the solver runs, mirrors stand in for the loop's joints.
+    EXPECT_TRUE((Inverse(TransformationOf(c)) * TransformationOf(e)).IsEqual(eFromC, 1e-4f));
+    // While the solver runs, mirrors stand in for the loop's joints, and what hangs from
+    // the loop has none.
     EXPECT_EQ(solver->GetMirrors().GetSize(), 4u);
     EXPECT_FALSE(bc->HasConstraint());
+    EXPECT_FALSE(ce->HasConstraint());
 
     // The next turn of the same hinge goes on from there.
     ASSERT_TRUE(ab->Change(false, 0.2f));
@@ -161,10 +175,10 @@ TEST_F(BulletHingeSolversTest, AFourBarTurnsToTheAngleWithItsLoopKeptClosed)
     EXPECT_NEAR(ab->GetAngle(), 0.4f, 0.001f);
 
     EXPECT_TRUE(Scene().StopSolver(true));
-    for (BulletPhysicsHingeConnection* connection : {ab, bc, cd, da})
+    for (BulletPhysicsHingeConnection* connection : {ab, bc, cd, da, ce})
         EXPECT_TRUE(connection->HasConstraint());
-    EXPECT_EQ(Scene().GetHelpers().GetSize(), 4u);
-    for (BulletPhysicsRigidElement* element : {b, c, d})
+    EXPECT_EQ(Scene().GetHelpers().GetSize(), 5u);
+    for (BulletPhysicsRigidElement* element : {b, c, d, e})
         EXPECT_TRUE(element->GetPart()->IsFrozen());
 }
 
