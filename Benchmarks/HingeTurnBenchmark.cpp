@@ -2,10 +2,10 @@
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/BulletPhysicsHingeConnection.h"
 #include "Physics/BulletPhysicsRigidElement.h"
-#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
-#include "Physics/Interfaces/PhysicsFreeConnection.h"
 #include "Physics/BulletPhysicsScene.h"
+#include "Physics/Interfaces/BaseBrickPhysicsPrimitiveElement.h"
 #include "Physics/Interfaces/InterfacePointer.h"
+#include "Physics/Interfaces/PhysicsFreeConnection.h"
 #include "Physics/Interfaces/PhysicsGeometryBox.h"
 #include "Physics/Interfaces/PhysicsShape.h"
 
@@ -78,13 +78,13 @@ private:
         return element;
     }
 
-    BulletPhysicsHingeConnection* Join(BaseBrickPhysicsRigidElement* first, BaseBrickPhysicsRigidElement* second,
-                                       float half)
+    BulletPhysicsHingeConnection* Join(BaseBrickPhysicsRigidElement* first,
+                                       BaseBrickPhysicsRigidElement* second, float half)
     {
         scene->BeginUpdate();
-        auto* joined = static_cast<BulletPhysicsHingeConnection*>(physics->CreateHingeConnection(
-            first, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(half, 0, 0), second, Vector3(0, 0, 1),
-            Vector3(1, 0, 0), Vector3(-half, 0, 0)));
+        auto* joined = static_cast<BulletPhysicsHingeConnection*>(
+            physics->CreateHingeConnection(first, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(half, 0, 0),
+                                           second, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(-half, 0, 0)));
         connections.push_back(InterfacePointer<PhysicsConnection>::Adopt(joined));
         scene->EndUpdate();
         return joined;
@@ -117,6 +117,10 @@ void BM_HingeTurnInModel(benchmark::State& state)
     state.counters["bricks"] = static_cast<double>(state.range(0) + state.range(1) + 1);
 }
 
-BENCHMARK(BM_HingeTurnInModel)->Args({10, 100})->Args({50, 250})->Args({100, 400})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HingeTurnInModel)
+    ->Args({10, 100})
+    ->Args({50, 250})
+    ->Args({100, 400})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

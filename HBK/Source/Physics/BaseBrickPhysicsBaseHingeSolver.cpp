@@ -8,8 +8,8 @@ namespace VARO {
 BaseBrickPhysicsBaseHingeSolver::BaseBrickPhysicsBaseHingeSolver(
     BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* turned, bool movingSide,
     const BasicArray<ActiveRigidElement>& active, const BasicArray<BaseBrickPhysicsConnectionHelper*>& group)
-    : BaseBrickPhysicsSimulationSolver(scene, nullptr), hinge(turned), side(movingSide), activeElements(active),
-      loopGroup(group)
+    : BaseBrickPhysicsSimulationSolver(scene, nullptr), hinge(turned), side(movingSide),
+      activeElements(active), loopGroup(group)
 {
 }
 

@@ -16,8 +16,8 @@ class BaseBrickPhysicsBaseHingeSolver : public BaseBrickPhysicsSimulationSolver
 {
 public:
     // side true: the connection's first element moves.
-    BaseBrickPhysicsBaseHingeSolver(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* hinge, bool side,
-                                    const BasicArray<ActiveRigidElement>& activeElements,
+    BaseBrickPhysicsBaseHingeSolver(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* hinge,
+                                    bool side, const BasicArray<ActiveRigidElement>& activeElements,
                                     const BasicArray<BaseBrickPhysicsConnectionHelper*>& loopGroup);
 
     // A hinge solver never finishes by itself: each turn is one Change.

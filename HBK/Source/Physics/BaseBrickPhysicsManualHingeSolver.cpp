@@ -10,8 +10,7 @@
 
 namespace VARO {
 
-template <class Action>
-void BaseBrickPhysicsManualHingeSolver::ForEachMovedElement(Action&& action) const
+template <class Action> void BaseBrickPhysicsManualHingeSolver::ForEachMovedElement(Action&& action) const
 {
     for (const ActiveRigidElement& record : activeElements)
     {
@@ -44,7 +43,8 @@ bool BaseBrickPhysicsManualHingeSolver::Change(float angle, const Vector3* axis,
     turned = turned * turn;
 
     const auto snapshot = InterfacePointer<PhysicsSnapshot>::Adopt(CreateSnapshotOf(scene, activeElements));
-    ForEachMovedElement([scene](BaseBrickPhysicsRigidElement* element) { scene->PrepareElementMove(element); });
+    ForEachMovedElement(
+        [scene](BaseBrickPhysicsRigidElement* element) { scene->PrepareElementMove(element); });
     moving->SetTransformation(turned);
     MoveAttachedAll(activeElements);
     const bool collides = scene->CheckCollision(activeElements);

@@ -15,8 +15,7 @@ public:
                 BaseBrickPhysicsConnectionHelper* hingeHelper) override;
 
 private:
-    template <class Action>
-    void ForEachMovedElement(Action&& action) const;
+    template <class Action> void ForEachMovedElement(Action&& action) const;
 };
 
 } // namespace VARO

@@ -13,8 +13,8 @@ class BulletBrickPhysicsManualHingeSolver : public BaseBrickPhysicsManualHingeSo
                                             public BulletMoveTogetherHingeData
 {
 public:
-    BulletBrickPhysicsManualHingeSolver(BulletPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* hinge, bool side,
-                                        const BasicArray<ActiveRigidElement>& activeElements,
+    BulletBrickPhysicsManualHingeSolver(BulletPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* hinge,
+                                        bool side, const BasicArray<ActiveRigidElement>& activeElements,
                                         const BasicArray<BaseBrickPhysicsConnectionHelper*>& loopGroup);
 
     BulletPhysicsScene* GetKitScene() const { return kitScene; }

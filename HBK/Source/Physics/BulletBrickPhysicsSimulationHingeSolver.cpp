@@ -67,7 +67,8 @@ void BulletBrickPhysicsSimulationHingeSolver::Start()
     // The turned connection is driven, not held at the angle it is leaving.
     kitScene->BuildConnectionSpringMirrors(1, loopGroup, mirrors, hinge);
     kitScene->EndChange(false);
-    snapshot = InterfacePointer<PhysicsSnapshot>::Adopt(kitScene->CreateSnapshot(moved.GetData(), moved.GetSize()));
+    snapshot =
+        InterfacePointer<PhysicsSnapshot>::Adopt(kitScene->CreateSnapshot(moved.GetData(), moved.GetSize()));
 }
 
 void BulletBrickPhysicsSimulationHingeSolver::Stop(bool* /*accept*/)
@@ -158,7 +159,8 @@ bool BulletBrickPhysicsSimulationHingeSolver::Change(float /*angle*/, const Vect
     }
     lastStepCount = step;
     char line[96];
-    std::snprintf(line, sizeof line, "BulletBrickPhysicsSimulationHingeSolver::Change: stepped %u iterations", step);
+    std::snprintf(line, sizeof line, "BulletBrickPhysicsSimulationHingeSolver::Change: stepped %u iterations",
+                  step);
     Trace(line);
     kitScene->SetCollisionInStep(true);
 

@@ -26,8 +26,9 @@ public:
     // and 10 degrees, no miss.
     static constexpr Tolerances tolerances{0.0009f, 0.0625f, 0.9999f, 0.9848f, 0};
 
-    BulletBrickPhysicsSimulationHingeSolver(BulletPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* hinge,
-                                            bool side, const BasicArray<ActiveRigidElement>& activeElements,
+    BulletBrickPhysicsSimulationHingeSolver(BulletPhysicsScene* scene,
+                                            BaseBrickPhysicsConnectionHelper* hinge, bool side,
+                                            const BasicArray<ActiveRigidElement>& activeElements,
                                             const BasicArray<BaseBrickPhysicsConnectionHelper*>& loopGroup);
     ~BulletBrickPhysicsSimulationHingeSolver() override;
 

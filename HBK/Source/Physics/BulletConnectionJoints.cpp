@@ -134,7 +134,8 @@ bool BulletConnectionJoints::Build(BulletJointKind kind, BaseBrickPhysicsConnect
             if (attributes.hasExtraVectors)
             {
                 const double stiffness = attributes.extraVector2.x * stiffnessScale;
-                entry.motor->SetSpring(KitJointCoordinate::AboutAxis, stiffness, stiffness * dampingRatio, 0.0);
+                entry.motor->SetSpring(KitJointCoordinate::AboutAxis, stiffness, stiffness * dampingRatio,
+                                       0.0);
             }
             if (attributes.hasAngularLimits && attributes.angularMaximum.x > attributes.angularMinimum.x)
                 entry.motor->SetLimits(KitJointCoordinate::AboutAxis, attributes.angularMinimum.x,
@@ -170,7 +171,8 @@ bool BulletConnectionJoints::Build(BulletJointKind kind, BaseBrickPhysicsConnect
             if (attributes.hasLinearPair)
             {
                 const double stiffness = attributes.linearPair2.x * stiffnessScale;
-                entry.second->SetSpring(KitJointCoordinate::AlongAxis, stiffness, stiffness * dampingRatio, 0.0);
+                entry.second->SetSpring(KitJointCoordinate::AlongAxis, stiffness, stiffness * dampingRatio,
+                                        0.0);
             }
             universe.AddJoint(*entry.second);
         }

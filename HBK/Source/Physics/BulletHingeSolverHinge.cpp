@@ -19,9 +19,10 @@ constexpr double arrived = 0.001;
 
 } // namespace
 
-BulletHingeSolverHinge::BulletHingeSolverHinge(BulletPhysicsScene* physicsScene, BaseBrickPhysicsRigidElement* first,
-                                               const Vector3& firstAxis, const Vector3& firstZeroDirection,
-                                               const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second,
+BulletHingeSolverHinge::BulletHingeSolverHinge(BulletPhysicsScene* physicsScene,
+                                               BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
+                                               const Vector3& firstZeroDirection, const Vector3& firstPoint,
+                                               BaseBrickPhysicsRigidElement* second,
                                                const Vector3& secondAxis, const Vector3& secondZeroDirection,
                                                const Vector3& secondPoint,
                                                BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrorList)

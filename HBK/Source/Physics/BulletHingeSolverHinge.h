@@ -26,10 +26,11 @@ public:
     static constexpr float defaultSpeed = 2.0f;
     static constexpr double motorForce = 1e7;
 
-    BulletHingeSolverHinge(BulletPhysicsScene* scene, BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
-                           const Vector3& firstZeroDirection, const Vector3& firstPoint,
-                           BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
-                           const Vector3& secondZeroDirection, const Vector3& secondPoint,
+    BulletHingeSolverHinge(BulletPhysicsScene* scene, BaseBrickPhysicsRigidElement* first,
+                           const Vector3& firstAxis, const Vector3& firstZeroDirection,
+                           const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second,
+                           const Vector3& secondAxis, const Vector3& secondZeroDirection,
+                           const Vector3& secondPoint,
                            BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrors);
     ~BulletHingeSolverHinge() override;
 

@@ -34,7 +34,8 @@ Matrix3D JointFrame(const Matrix3D& pose, const Vector3& axis, const Vector3& ze
 // Rotation only: a rigid pose's inverse rotation is its transpose.
 Vector3 IntoFrame(const Vector3& world, const Matrix3D& pose)
 {
-    return Vector3(Dot(world, Vector3(1, 0, 0).GetRotated(pose)), Dot(world, Vector3(0, 1, 0).GetRotated(pose)),
+    return Vector3(Dot(world, Vector3(1, 0, 0).GetRotated(pose)),
+                   Dot(world, Vector3(0, 1, 0).GetRotated(pose)),
                    Dot(world, Vector3(0, 0, 1).GetRotated(pose)));
 }
 

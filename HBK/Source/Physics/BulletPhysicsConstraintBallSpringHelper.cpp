@@ -58,7 +58,8 @@ Frames PresentFramesOf(const BaseBrickPhysicsConnectionHelper& source)
 
 } // namespace
 
-const BulletPhysicsConstraintBallSpringHelper::Row& BulletPhysicsConstraintBallSpringHelper::GetStrengths(u32 kind)
+const BulletPhysicsConstraintBallSpringHelper::Row&
+BulletPhysicsConstraintBallSpringHelper::GetStrengths(u32 kind)
 {
     static const Row rows[2] = {{500.0f, 1000.0f, 100000.0f, 1000.0f}, {1000.0f, 1000.0f, 1000.0f, 1000.0f}};
     return rows[kind == 1 ? 1 : 0];
@@ -73,7 +74,8 @@ BulletPhysicsConstraintBallSpringHelper::BulletPhysicsConstraintBallSpringHelper
 BulletPhysicsConstraintBallSpringHelper::BulletPhysicsConstraintBallSpringHelper(
     u32 kind, BaseBrickPhysicsConnectionHelper* source, bool spring, const Frames& frames)
     : BulletPhysicsConstraintSpringHelper(kind, source, spring, frames.axis[0], frames.zeroDirection[0],
-                                          frames.point[0], frames.axis[1], frames.zeroDirection[1], frames.point[1])
+                                          frames.point[0], frames.axis[1], frames.zeroDirection[1],
+                                          frames.point[1])
 {
 }
 
@@ -197,7 +199,8 @@ u32 BulletPhysicsConstraintBallSpringHelper::Check(const Tolerances& tolerances)
     Vector3 firstPoint, secondPoint;
     GetLocalFrame(true, nullptr, nullptr, &firstPoint);
     GetLocalFrame(false, nullptr, nullptr, &secondPoint);
-    const float d = DistanceSquared(firstPoint * PoseOf(GetFirstElement()), secondPoint * PoseOf(GetSecondElement()));
+    const float d =
+        DistanceSquared(firstPoint * PoseOf(GetFirstElement()), secondPoint * PoseOf(GetSecondElement()));
     if (d < tolerances.dist2Done)
     {
         SetMissCount(0);

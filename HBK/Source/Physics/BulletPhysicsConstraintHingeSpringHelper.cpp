@@ -20,7 +20,6 @@ constexpr float pi = std::numbers::pi_v<float>;
 constexpr double bendRange = static_cast<double>(0.17453294f);
 constexpr float oneDegree = 0.017453292f;
 
-
 } // namespace
 
 struct BulletPhysicsConstraintHingeSpringHelper::MovedFrames
@@ -62,7 +61,8 @@ Matrix3D PoseOf(BaseBrickPhysicsRigidElement* element)
 
 } // namespace
 
-const BulletPhysicsConstraintHingeSpringHelper::Row& BulletPhysicsConstraintHingeSpringHelper::GetRow(u32 kind)
+const BulletPhysicsConstraintHingeSpringHelper::Row&
+BulletPhysicsConstraintHingeSpringHelper::GetRow(u32 kind)
 {
     static const Row rows[2] = {{8000.0f, 2000.0f, 160000.0f}, {1000000.0f, 100000.0f, 1000000.0f}};
     return rows[kind == 1 ? 1 : 0];
@@ -74,11 +74,11 @@ BulletPhysicsConstraintHingeSpringHelper::BulletPhysicsConstraintHingeSpringHelp
 {
 }
 
-BulletPhysicsConstraintHingeSpringHelper::BulletPhysicsConstraintHingeSpringHelper(u32 kind,
-                                                                                   BaseBrickPhysicsConnectionHelper* source,
-                                                                                   bool spring, const MovedFrames& frames)
+BulletPhysicsConstraintHingeSpringHelper::BulletPhysicsConstraintHingeSpringHelper(
+    u32 kind, BaseBrickPhysicsConnectionHelper* source, bool spring, const MovedFrames& frames)
     : BulletPhysicsConstraintSpringHelper(kind, source, spring, frames.axis[0], frames.zeroDirection[0],
-                                          frames.point[0], frames.axis[1], frames.zeroDirection[1], frames.point[1])
+                                          frames.point[0], frames.axis[1], frames.zeroDirection[1],
+                                          frames.point[1])
 {
     targetAngle = -GetAngle();
 }
@@ -160,8 +160,7 @@ void BulletPhysicsConstraintHingeSpringHelper::SetStrength(float value)
     if (!lock)
         return;
     lock->SetSpring(KitJointCoordinate::AboutAxis, lockStiffness * kitStrengthScale,
-                    lockDamping * kitStrengthScale,
-                    -static_cast<double>(targetAngle));
+                    lockDamping * kitStrengthScale, -static_cast<double>(targetAngle));
     lock->SetForceLimit(lockForce * kitStrengthScale);
 }
 

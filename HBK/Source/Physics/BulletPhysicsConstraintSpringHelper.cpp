@@ -8,9 +8,9 @@ BulletPhysicsConstraintSpringHelper::BulletPhysicsConstraintSpringHelper(
     u32 springKind, BaseBrickPhysicsConnectionHelper* sourceHelper, bool withSpring, const Vector3& firstAxis,
     const Vector3& firstZeroDirection, const Vector3& firstPoint, const Vector3& secondAxis,
     const Vector3& secondZeroDirection, const Vector3& secondPoint)
-    : BaseBrickPhysicsConnectionHelper(sourceHelper->GetFirstElement(), firstAxis, firstZeroDirection, firstPoint,
-                                       sourceHelper->GetSecondElement(), secondAxis, secondZeroDirection,
-                                       secondPoint),
+    : BaseBrickPhysicsConnectionHelper(sourceHelper->GetFirstElement(), firstAxis, firstZeroDirection,
+                                       firstPoint, sourceHelper->GetSecondElement(), secondAxis,
+                                       secondZeroDirection, secondPoint),
       mirrorKind(springKind), springOn(withSpring), sourceConnection(sourceHelper)
 {
     // Two joints on one pair would fight; the source's comes back when the mirror goes.

@@ -54,7 +54,8 @@ float BulletPhysicsHingeConnection::GetAngle()
     Vector3 firstAxis, firstZero, secondZero;
     GetLocalFrame(true, &firstAxis, &firstZero, nullptr);
     GetLocalFrame(false, nullptr, &secondZero, nullptr);
-    return AngleAbout(firstAxis.GetRotated(first), firstZero.GetRotated(first), secondZero.GetRotated(second));
+    return AngleAbout(firstAxis.GetRotated(first), firstZero.GetRotated(first),
+                      secondZero.GetRotated(second));
 }
 
 float BulletPhysicsHingeConnection::TargetAngle(float delta, bool limited)
@@ -72,7 +73,8 @@ float BulletPhysicsHingeConnection::TargetAngle(float delta, bool limited)
             continue;
         const float offset = AngleAbout(firstAxis, firstZero, attributes.secondaryAxisA) +
                              AngleAbout(secondAxis, secondZero, attributes.secondaryAxisB);
-        target = std::min(attributes.angularMaximum.x - offset, std::max(attributes.angularMinimum.x - offset, target));
+        target = std::min(attributes.angularMaximum.x - offset,
+                          std::max(attributes.angularMinimum.x - offset, target));
     }
     return target;
 }
@@ -81,7 +83,8 @@ bool BulletPhysicsHingeConnection::Change(bool side, float delta)
 {
     const float wrapped = Wrapped(delta);
     char line[128];
-    std::snprintf(line, sizeof line, "BulletPhysicsHingeConnection::Change: Desired delta=%.3f, %d iteration of %.3f",
+    std::snprintf(line, sizeof line,
+                  "BulletPhysicsHingeConnection::Change: Desired delta=%.3f, %d iteration of %.3f",
                   static_cast<double>(wrapped), 1, static_cast<double>(wrapped));
     Trace(line);
     const float current = GetAngle();

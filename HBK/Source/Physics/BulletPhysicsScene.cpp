@@ -5,8 +5,8 @@
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
-#include "Physics/Interfaces/BaseBrickPhysicsSimulationSolver.h"
 #include "Physics/Interfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "Physics/Interfaces/BaseBrickPhysicsSimulationSolver.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
 
@@ -69,7 +69,8 @@ void BulletPhysicsScene::RestoreSnapshot(PhysicsSnapshot* snapshot)
         solver->OnSnapshotRestored();
 }
 
-void BulletPhysicsScene::AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation, u32 flags)
+void BulletPhysicsScene::AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation,
+                                           u32 flags)
 {
     scenery.push_back(Scenery{element, flags});
     if (auto* kitElement = dynamic_cast<BulletPhysicsSceneryElement*>(element))
@@ -90,8 +91,8 @@ void BulletPhysicsScene::RemoveSceneryElement(PhysicsSceneryElement* element)
 
 u32 BulletPhysicsScene::CountSceneryElements(u32 mask)
 {
-    return static_cast<u32>(
-        std::count_if(scenery.begin(), scenery.end(), [mask](const Scenery& entry) { return entry.flags & mask; }));
+    return static_cast<u32>(std::count_if(scenery.begin(), scenery.end(),
+                                          [mask](const Scenery& entry) { return entry.flags & mask; }));
 }
 
 PhysicsSceneryElement* BulletPhysicsScene::GetSceneryElement(u32 index, u32 mask)
@@ -145,7 +146,8 @@ void BulletPhysicsScene::StepPhysics(float timeStep)
     if (times.dynamics + times.collision > slowStepMilliseconds)
     {
         char line[160];
-        std::snprintf(line, sizeof line, "BulletPhysicsScene::StepPhysics: dt=%.3f, dynTime=%gms, collTime=%gms.",
+        std::snprintf(line, sizeof line,
+                      "BulletPhysicsScene::StepPhysics: dt=%.3f, dynTime=%gms, collTime=%gms.",
                       static_cast<double>(timeStep), times.dynamics, times.collision);
         KitMessages::Write(KitMessageChannel::Message, line);
     }

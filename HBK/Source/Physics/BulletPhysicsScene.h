@@ -57,7 +57,8 @@ public:
     }
     AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback*) override { return nullptr; }
     // Scenery elements are listed with their flags; ours get their bodies here.
-    void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation, u32 flags) override;
+    void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation,
+                           u32 flags) override;
     void RemoveSceneryElement(PhysicsSceneryElement* element) override;
     u32 CountSceneryElements(u32 mask) override;
     PhysicsSceneryElement* GetSceneryElement(u32 index, u32 mask) override;
@@ -80,7 +81,8 @@ public:
     // elements accepted before it; a contact collides when deeper than 0.014 (0.0139 for
     // CheckCollision) unless the shapes are linked or the callback allows it.
     PlacementTest TestInsertPrimitiveElements(u32 count, BaseBrickPhysicsPrimitiveElement* const* elements,
-                                              const Matrix3D* transformations, PhysicsCollisionCallback* collisions,
+                                              const Matrix3D* transformations,
+                                              PhysicsCollisionCallback* collisions,
                                               PhysicsProgressCallback* progress) override;
     // False also when the other scene has no shape to test.
     bool TestInsertScene(PhysicsScene* other, const Matrix3D& transformation,
@@ -94,24 +96,22 @@ public:
     // simulating with them.
     BaseBrickPhysicsBaseHingeSolver* GetHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side);
     // The same, always simulating (ball joints).
-    BaseBrickPhysicsBaseHingeSolver* GetSimulationHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side);
+    BaseBrickPhysicsBaseHingeSolver* GetSimulationHingeSolver(BaseBrickPhysicsConnectionHelper* helper,
+                                                              bool side);
     // New and not installed; the scene takes its reference when it installs them.
-    BaseBrickPhysicsBaseHingeSolver* CreateHingeManualSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
-                                                             const BasicArray<ActiveRigidElement>& active,
-                                                             const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop);
-    BaseBrickPhysicsBaseHingeSolver* CreateHingeSimulateSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
-                                                               const BasicArray<ActiveRigidElement>& active,
-                                                               const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop);
+    BaseBrickPhysicsBaseHingeSolver*
+    CreateHingeManualSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
+                            const BasicArray<ActiveRigidElement>& active,
+                            const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop);
+    BaseBrickPhysicsBaseHingeSolver*
+    CreateHingeSimulateSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
+                              const BasicArray<ActiveRigidElement>& active,
+                              const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop);
     // The joint that drives one turn, its kit joint built; it updates data's mirrors.
-    RefPointer<BulletHingeSolverHinge> BuildHingeSolverHinge(BaseBrickPhysicsRigidElement* first,
-                                                             const Vector3& firstAxis,
-                                                             const Vector3& firstZeroDirection,
-                                                             const Vector3& firstPoint,
-                                                             BaseBrickPhysicsRigidElement* second,
-                                                             const Vector3& secondAxis,
-                                                             const Vector3& secondZeroDirection,
-                                                             const Vector3& secondPoint,
-                                                             BulletMoveTogetherHingeData* data);
+    RefPointer<BulletHingeSolverHinge> BuildHingeSolverHinge(
+        BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis, const Vector3& firstZeroDirection,
+        const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
+        const Vector3& secondZeroDirection, const Vector3& secondPoint, BulletMoveTogetherHingeData* data);
     // A mirror of kind for every hinge and ball among helpers that has no spring of its own,
     // appended to out; the driven one turns freely, the others are held.
     void BuildConnectionSpringMirrors(u32 kind, const BasicArray<BaseBrickPhysicsConnectionHelper*>& helpers,
@@ -174,6 +174,10 @@ private:
 
     std::unique_ptr<KitPart> probe;
     std::vector<CastShape> probeShapes;
+
+    // Stops the active solver and installs a new hinge solver for the turn.
+    BaseBrickPhysicsBaseHingeSolver* InstallHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side,
+                                                        bool simulate);
 };
 
 } // namespace VARO

@@ -60,47 +60,45 @@ void AddBoxEdges(SimplePhysicsSceneDebugInfo& info, const KitBounds& bounds, con
 
 } // namespace
 
-BaseBrickPhysicsBaseHingeSolver* BulletPhysicsScene::CreateHingeManualSolver(
-    BaseBrickPhysicsConnectionHelper* hinge, bool side, const BasicArray<ActiveRigidElement>& active,
-    const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop)
+BaseBrickPhysicsBaseHingeSolver*
+BulletPhysicsScene::CreateHingeManualSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
+                                            const BasicArray<ActiveRigidElement>& active,
+                                            const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop)
 {
     Trace("BulletPhysicsScene::CreateHingeManualSolver.");
     return new BulletBrickPhysicsManualHingeSolver(this, hinge, side, active, loop);
 }
 
-BaseBrickPhysicsBaseHingeSolver* BulletPhysicsScene::CreateHingeSimulateSolver(
-    BaseBrickPhysicsConnectionHelper* hinge, bool side, const BasicArray<ActiveRigidElement>& active,
-    const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop)
+BaseBrickPhysicsBaseHingeSolver*
+BulletPhysicsScene::CreateHingeSimulateSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
+                                              const BasicArray<ActiveRigidElement>& active,
+                                              const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop)
 {
     Trace("BulletPhysicsScene::CreateHingeSimulateSolver.");
     return new BulletBrickPhysicsSimulationHingeSolver(this, hinge, side, active, loop);
 }
 
-BaseBrickPhysicsBaseHingeSolver* BulletPhysicsScene::GetHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side)
+BaseBrickPhysicsBaseHingeSolver* BulletPhysicsScene::GetHingeSolver(BaseBrickPhysicsConnectionHelper* helper,
+                                                                    bool side)
 {
     auto* active = dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(GetActiveSimulationSolver());
     if (active && active->IsFor(helper, side))
         return active;
-    StopSolver(false);
-    BaseBrickPhysicsRigidElement* moving = side ? helper->GetFirstElement() : helper->GetSecondElement();
-    BaseBrickPhysicsRigidElement* fixed = side ? helper->GetSecondElement() : helper->GetFirstElement();
-    BasicArray<BaseBrickPhysicsConnectionHelper*> group;
-    BasicArray<ActiveRigidElement> records;
-    FindLoopGroup(this, helper, moving, group, records);
-    RemoveActiveElement(records, fixed);
-    BaseBrickPhysicsBaseHingeSolver* solver = group.GetSize() == 1
-                                                  ? CreateHingeManualSolver(helper, side, records, group)
-                                                  : CreateHingeSimulateSolver(helper, side, records, group);
-    SetActiveSolver(solver);
-    return solver;
+    return InstallHingeSolver(helper, side, false);
 }
 
-BaseBrickPhysicsBaseHingeSolver* BulletPhysicsScene::GetSimulationHingeSolver(BaseBrickPhysicsConnectionHelper* helper,
-                                                                              bool side)
+BaseBrickPhysicsBaseHingeSolver*
+BulletPhysicsScene::GetSimulationHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side)
 {
     auto* active = dynamic_cast<BaseBrickPhysicsSimulationHingeSolver*>(GetActiveSimulationSolver());
     if (active && active->IsFor(helper, side))
         return active;
+    return InstallHingeSolver(helper, side, true);
+}
+
+BaseBrickPhysicsBaseHingeSolver*
+BulletPhysicsScene::InstallHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side, bool simulate)
+{
     StopSolver(false);
     BaseBrickPhysicsRigidElement* moving = side ? helper->GetFirstElement() : helper->GetSecondElement();
     BaseBrickPhysicsRigidElement* fixed = side ? helper->GetSecondElement() : helper->GetFirstElement();
@@ -108,7 +106,10 @@ BaseBrickPhysicsBaseHingeSolver* BulletPhysicsScene::GetSimulationHingeSolver(Ba
     BasicArray<ActiveRigidElement> records;
     FindLoopGroup(this, helper, moving, group, records);
     RemoveActiveElement(records, fixed);
-    BaseBrickPhysicsBaseHingeSolver* solver = CreateHingeSimulateSolver(helper, side, records, group);
+    // Without a closed loop the turn needs no simulation.
+    BaseBrickPhysicsBaseHingeSolver* solver = simulate || group.GetSize() != 1
+                                                  ? CreateHingeSimulateSolver(helper, side, records, group)
+                                                  : CreateHingeManualSolver(helper, side, records, group);
     SetActiveSolver(solver);
     return solver;
 }
@@ -119,19 +120,17 @@ RefPointer<BulletHingeSolverHinge> BulletPhysicsScene::BuildHingeSolverHinge(
     const Vector3& secondZeroDirection, const Vector3& secondPoint, BulletMoveTogetherHingeData* data)
 {
     BeginChange();
-    RefPointer<BulletHingeSolverHinge> hinge(new BulletHingeSolverHinge(this, first, firstAxis, firstZeroDirection,
-                                                                        firstPoint, second, secondAxis,
-                                                                        secondZeroDirection, secondPoint,
-                                                                        data ? &data->GetMirrors() : nullptr));
+    RefPointer<BulletHingeSolverHinge> hinge(
+        new BulletHingeSolverHinge(this, first, firstAxis, firstZeroDirection, firstPoint, second, secondAxis,
+                                   secondZeroDirection, secondPoint, data ? &data->GetMirrors() : nullptr));
     EndChange(false);
     Trace("BulletPhysicsScene::BuildHingeSolverHinge.");
     return hinge;
 }
 
-void BulletPhysicsScene::BuildConnectionSpringMirrors(u32 kind,
-                                                      const BasicArray<BaseBrickPhysicsConnectionHelper*>& connections,
-                                                      BasicArray<BulletPhysicsConstraintSpringHelper*>& out,
-                                                      BaseBrickPhysicsConnectionHelper* driven)
+void BulletPhysicsScene::BuildConnectionSpringMirrors(
+    u32 kind, const BasicArray<BaseBrickPhysicsConnectionHelper*>& connections,
+    BasicArray<BulletPhysicsConstraintSpringHelper*>& out, BaseBrickPhysicsConnectionHelper* driven)
 {
     for (BaseBrickPhysicsConnectionHelper* helper : connections)
     {
@@ -142,8 +141,9 @@ void BulletPhysicsScene::BuildConnectionSpringMirrors(u32 kind,
         {
         case PhysicsConnectionType::Hinge:
             out.Append(new BulletPhysicsConstraintHingeSpringHelper(kind, helper, spring));
-            Trace("BulletPhysicsScene::BuildConnectionSpringMirrors: BulletPhysicsConstraintHingeSpringHelper "
-                  "created.");
+            Trace(
+                "BulletPhysicsScene::BuildConnectionSpringMirrors: BulletPhysicsConstraintHingeSpringHelper "
+                "created.");
             break;
         case PhysicsConnectionType::Ball:
             out.Append(new BulletPhysicsConstraintBallSpringHelper(kind, helper, spring));
@@ -156,8 +156,9 @@ void BulletPhysicsScene::BuildConnectionSpringMirrors(u32 kind,
     }
 }
 
-void BulletPhysicsScene::RemoveConnectionSpringMirrors(const BasicArray<BaseBrickPhysicsConnectionHelper*>& connections,
-                                                       BasicArray<BulletPhysicsConstraintSpringHelper*>& springs)
+void BulletPhysicsScene::RemoveConnectionSpringMirrors(
+    const BasicArray<BaseBrickPhysicsConnectionHelper*>& connections,
+    BasicArray<BulletPhysicsConstraintSpringHelper*>& springs)
 {
     for (BulletPhysicsConstraintSpringHelper* spring : springs)
     {
@@ -201,17 +202,19 @@ PhysicsSceneDebugInfo* BulletPhysicsScene::CreateDebugInfo()
             joint->GetWorldFrame(index, point, axis, zeroDirection);
             const Vector3 p = ToVector(point);
             info->AddLine(p, p + ToVector(axis) * 2.0f, enabled ? primary : Faded(primary));
-            info->AddLine(p, p + ToVector(zeroDirection) * (2.0f * 0.8f), enabled ? secondary : Faded(secondary));
+            info->AddLine(p, p + ToVector(zeroDirection) * (2.0f * 0.8f),
+                          enabled ? secondary : Faded(secondary));
         }
     }
 
     for (const KitPart* part : universe.GetParts())
     {
-        const Color color = isActive(part)       ? Color(0.0f, 1.0f, 0.0f, 0.5f)
+        const Color color = isActive(part)     ? Color(0.0f, 1.0f, 0.0f, 0.5f)
                             : part->IsFrozen() ? Color(0.0f, 0.0f, 0.0f, 0.5f)
                                                : Color(1.0f, 1.0f, 0.0f, 0.5f);
         for (u32 i = 0; i < part->GetGeometryCount(); ++i)
-            AddBoxEdges(*info, KitCastOperations::GetBounds(*part->GetGeometry(i), part->GetTransform()), color);
+            AddBoxEdges(*info, KitCastOperations::GetBounds(*part->GetGeometry(i), part->GetTransform()),
+                        color);
     }
 
     const Color darkGrey(0.25f, 0.25f, 0.25f, 1.0f);
@@ -223,7 +226,8 @@ PhysicsSceneDebugInfo* BulletPhysicsScene::CreateDebugInfo()
         joint->GetWorldFrame(index, point, axis, zeroDirection);
         joint->GetFeedback(force, torque);
         const Vector3 p = ToVector(point);
-        for (const auto& [vector, color] : {std::pair{ToVector(force), darkGrey}, std::pair{ToVector(torque), lightGrey}})
+        for (const auto& [vector, color] :
+             {std::pair{ToVector(force), darkGrey}, std::pair{ToVector(torque), lightGrey}})
         {
             const float magnitude = vector.GetLength();
             if (magnitude <= 0.0f)

@@ -126,14 +126,16 @@ Matrix3D Inverse(const Matrix3D& matrix)
 
 } // namespace
 
-TransformedElement::TransformedElement(BaseBrickPhysicsRigidElement* rigidElement, bool read) : element(rigidElement)
+TransformedElement::TransformedElement(BaseBrickPhysicsRigidElement* rigidElement, bool read)
+    : element(rigidElement)
 {
     if (read && element)
         element->GetTransformation(transformation);
 }
 
 void FindLoopGroup(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* start,
-                   BaseBrickPhysicsRigidElement* movingElement, BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
+                   BaseBrickPhysicsRigidElement* movingElement,
+                   BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
                    BasicArray<ActiveRigidElement>& active)
 {
     for (BaseBrickPhysicsRigidElement* element : scene->GetElements())
@@ -150,7 +152,8 @@ void FindLoopGroup(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelpe
     ExpandGroup(search.loops, group);
 
     for (BaseBrickPhysicsConnectionHelper* connection : group)
-        for (BaseBrickPhysicsRigidElement* element : {connection->GetFirstElement(), connection->GetSecondElement()})
+        for (BaseBrickPhysicsRigidElement* element :
+             {connection->GetFirstElement(), connection->GetSecondElement()})
             if (element && !HasRecord(active, element))
             {
                 ActiveRigidElement record;

@@ -15,7 +15,8 @@ class PhysicsSnapshot;
 // from it. The rest serve the hinge solvers on those records.
 
 void FindLoopGroup(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* start,
-                   BaseBrickPhysicsRigidElement* movingElement, BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
+                   BaseBrickPhysicsRigidElement* movingElement,
+                   BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
                    BasicArray<ActiveRigidElement>& active);
 // The first record of the element goes; the last record takes its place.
 void RemoveActiveElement(BasicArray<ActiveRigidElement>& active, BaseBrickPhysicsRigidElement* element);

@@ -31,8 +31,8 @@ void PointGravitationAction::ComputeForce(double force[3]) const
     const double goal[3] = {target.x, target.y, target.z};
     double d[3];
     for (int row = 0; row < 3; ++row)
-        d[row] = goal[row] - (pose.m[row] * local[0] + pose.m[4 + row] * local[1] + pose.m[8 + row] * local[2] +
-                                pose.m[12 + row]);
+        d[row] = goal[row] - (pose.m[row] * local[0] + pose.m[4 + row] * local[1] +
+                              pose.m[8 + row] * local[2] + pose.m[12 + row]);
     const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (length <= onTarget)
         return;

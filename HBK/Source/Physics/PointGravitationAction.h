@@ -20,7 +20,8 @@ public:
     static constexpr double gain = 3.0;
 
     // localPoint in the element's frame, target in the world.
-    PointGravitationAction(BulletPhysicsRigidElement* element, const Vector3& localPoint, const Vector3& target);
+    PointGravitationAction(BulletPhysicsRigidElement* element, const Vector3& localPoint,
+                           const Vector3& target);
 
     void Update() override;
     // The force Update adds for the part's present pose.

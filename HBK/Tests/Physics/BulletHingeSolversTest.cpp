@@ -35,8 +35,8 @@ protected:
                                         BaseBrickPhysicsRigidElement* second, const Vector3& secondPoint)
     {
         Scene().BeginUpdate();
-        auto* hinge = static_cast<BulletPhysicsHingeConnection*>(
-            Keep(physics->CreateHingeConnection(first, axis, zero, firstPoint, second, axis, zero, secondPoint)));
+        auto* hinge = static_cast<BulletPhysicsHingeConnection*>(Keep(
+            physics->CreateHingeConnection(first, axis, zero, firstPoint, second, axis, zero, secondPoint)));
         Scene().EndUpdate();
         return hinge;
     }
@@ -83,7 +83,8 @@ protected:
 
     static bool Holds(BaseBrickPhysicsConnectionHelper* connection)
     {
-        return connection->Check(BulletBrickPhysicsSimulationHingeSolver::tolerances) == JointCheck::Fulfilled;
+        return connection->Check(BulletBrickPhysicsSimulationHingeSolver::tolerances) ==
+               JointCheck::Fulfilled;
     }
 
     Vector3 axis{0, 0, 1};
@@ -151,7 +152,8 @@ TEST_F(BulletHingeSolversTest, AFourBarTurnsToTheAngleWithItsLoopKeptClosed)
     const Matrix3D eFromC = Inverse(TransformationOf(c)) * TransformationOf(e);
 
     ASSERT_TRUE(ab->Change(false, 0.2f));
-    auto* solver = dynamic_cast<BulletBrickPhysicsSimulationHingeSolver*>(Scene().GetActiveSimulationSolver());
+    auto* solver =
+        dynamic_cast<BulletBrickPhysicsSimulationHingeSolver*>(Scene().GetActiveSimulationSolver());
     ASSERT_NE(solver, nullptr);
     EXPECT_LE(solver->GetLastStepCount(), BulletBrickPhysicsSimulationHingeSolver::maximumSteps);
     EXPECT_NEAR(ab->GetAngle(), 0.2f, 0.001f);
@@ -214,7 +216,8 @@ TEST_F(BulletHingeSolversTest, ARefusedSimulationPutsEveryElementBackExactly)
             moved[i]->ReadTransformation(&body);
             EXPECT_TRUE(body.IsEqual(before[i], 1e-6f));
         }
-        auto* solver = dynamic_cast<BulletBrickPhysicsSimulationHingeSolver*>(Scene().GetActiveSimulationSolver());
+        auto* solver =
+            dynamic_cast<BulletBrickPhysicsSimulationHingeSolver*>(Scene().GetActiveSimulationSolver());
         ASSERT_NE(solver, nullptr);
         if (test.clockStride)
         {

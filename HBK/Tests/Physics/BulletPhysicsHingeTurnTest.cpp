@@ -24,7 +24,8 @@ protected:
         bc = Hinge(b, c);
     }
 
-    BulletPhysicsHingeConnection* Hinge(BaseBrickPhysicsRigidElement* first, BaseBrickPhysicsRigidElement* second)
+    BulletPhysicsHingeConnection* Hinge(BaseBrickPhysicsRigidElement* first,
+                                        BaseBrickPhysicsRigidElement* second)
     {
         Scene().BeginUpdate();
         auto* hinge = static_cast<BulletPhysicsHingeConnection*>(Keep(physics->CreateHingeConnection(
@@ -102,7 +103,9 @@ TEST_F(BulletPhysicsHingeTurnTest, AChangeIsWrappedIntoOneTurn)
     KitMessages::SilenceAll();
     EXPECT_NEAR(std::fabs(ab->GetAngle()), pi, 1e-5f);
     ExpectAt(b, 0, 0);
-    EXPECT_EQ(heard.rfind("BulletPhysicsHingeConnection::Change: Desired delta=3.142, 1 iteration of 3.142", 0), 0u);
+    EXPECT_EQ(
+        heard.rfind("BulletPhysicsHingeConnection::Change: Desired delta=3.142, 1 iteration of 3.142", 0),
+        0u);
     // From near a half turn on, the target wraps round to the other side.
     ASSERT_TRUE(ab->ChangeUnlimited(false, -0.2f));
     EXPECT_NEAR(ab->TargetAngle(0.5f, false), -pi + 0.3f, 1e-4f);

@@ -75,8 +75,8 @@ TEST_F(BulletPhysicsSceneStepTest, TheDebugInfoShowsJointsAndBodiesByWhetherThey
     BulletPhysicsRigidElement* fixed = NewBody(At(0, 0, 0));
     BulletPhysicsRigidElement* moving = NewBody(At(1.5f, 0, 0));
     Scene().BeginUpdate();
-    Keep(physics->CreateHingeConnection(fixed, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(0.75f, 0, 0), moving,
-                                        Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(-0.75f, 0, 0)));
+    Keep(physics->CreateHingeConnection(fixed, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(0.75f, 0, 0),
+                                        moving, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(-0.75f, 0, 0)));
     Scene().EndUpdate();
     Scene().FreezeElement(fixed);
     Scene().PrepareElementMove(moving);

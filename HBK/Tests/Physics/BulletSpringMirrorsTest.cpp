@@ -35,8 +35,7 @@ protected:
             Scene().RemoveConnectionSpringMirrors(group, mirrors);
     }
 
-    template <class Connection>
-    Connection* Join(PhysicsConnection* connection)
+    template <class Connection> Connection* Join(PhysicsConnection* connection)
     {
         auto* joined = static_cast<Connection*>(Keep(connection));
         Scene().EndUpdate();
@@ -47,15 +46,15 @@ protected:
     BulletPhysicsHingeConnection* JoinHinge()
     {
         Scene().BeginUpdate();
-        return Join<BulletPhysicsHingeConnection>(
-            physics->CreateHingeConnection(a, axis, zero, Vector3(0.75f, 0, 0), b, axis, zero, Vector3(-0.75f, 0, 0)));
+        return Join<BulletPhysicsHingeConnection>(physics->CreateHingeConnection(
+            a, axis, zero, Vector3(0.75f, 0, 0), b, axis, zero, Vector3(-0.75f, 0, 0)));
     }
 
     BulletPhysicsBallConnection* JoinBall()
     {
         Scene().BeginUpdate();
-        return Join<BulletPhysicsBallConnection>(
-            physics->CreateBallConnection(a, axis, zero, Vector3(0.75f, 0, 0), b, axis, zero, Vector3(-0.75f, 0, 0)));
+        return Join<BulletPhysicsBallConnection>(physics->CreateBallConnection(
+            a, axis, zero, Vector3(0.75f, 0, 0), b, axis, zero, Vector3(-0.75f, 0, 0)));
     }
 
     // Built at once, as at the solver's flush.
@@ -264,7 +263,8 @@ TEST_F(BulletSpringMirrorsTest, APointPullGrowsWithDistanceUpToThreeUnits)
         double strength;
         double force;
     };
-    const Case cases[] = {{0.0f, 1.0, 0.0}, {1.0f, 1.0, 3.0}, {3.0f, 1.0, 9.0}, {5.0f, 1.0, 9.0}, {5.0f, 2.0, 18.0}};
+    const Case cases[] = {
+        {0.0f, 1.0, 0.0}, {1.0f, 1.0, 3.0}, {3.0f, 1.0, 9.0}, {5.0f, 1.0, 9.0}, {5.0f, 2.0, 18.0}};
     // The pulled point lies half a unit left of B's centre.
     for (const Case& test : cases)
     {

@@ -37,8 +37,9 @@ public:
     virtual u32 Check(const Tolerances& /*tolerances*/) { return 0; }
     virtual ~BaseBrickPhysicsConnectionHelper();
 
-    void Reconnect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis, const Vector3& firstZeroDirection,
-                   const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
+    void Reconnect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
+                   const Vector3& firstZeroDirection, const Vector3& firstPoint,
+                   BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
                    const Vector3& secondZeroDirection, const Vector3& secondPoint);
     // Leaves the scene and both elements; run by the connection's last Release.
     void Detach();
@@ -66,8 +67,9 @@ private:
         Vector3 point;
     };
 
-    void Connect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis, const Vector3& firstZeroDirection,
-                 const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
+    void Connect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
+                 const Vector3& firstZeroDirection, const Vector3& firstPoint,
+                 BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
                  const Vector3& secondZeroDirection, const Vector3& secondPoint);
     void LeaveElements();
 

@@ -30,8 +30,8 @@ public:
     void AddRigidElement(BaseBrickPhysicsRigidElement* element, const Matrix3D& transformation) override;
     void RemoveRigidElement(BaseBrickPhysicsRigidElement* element) override;
     void ApplySnapshot(PhysicsSnapshot* snapshot) override;
-    AnimatePhysicsSolver* CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* elements, u32 elementCount,
-                                                const Vector3* gravity) override;
+    AnimatePhysicsSolver* CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* elements,
+                                                u32 elementCount, const Vector3* gravity) override;
     u32 RunSolver(float timeStep) override;
     bool StopSolver(bool accept) override;
     PhysicsSolver* GetActiveSolver() override;

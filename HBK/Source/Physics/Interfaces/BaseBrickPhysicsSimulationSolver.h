@@ -35,7 +35,9 @@ public:
                                     const BasicArray<BaseBrickPhysicsConnectionHelper*>& /*dirtyHelpers*/)
     {
     }
-    virtual void OnElementAdded(BaseBrickPhysicsRigidElement* /*element*/, const Matrix3D& /*transformation*/) {}
+    virtual void OnElementAdded(BaseBrickPhysicsRigidElement* /*element*/, const Matrix3D& /*transformation*/)
+    {
+    }
     virtual void OnElementRemoved(BaseBrickPhysicsRigidElement* /*element*/) {}
     // A connection leaves the scene.
     virtual void OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* /*connection*/) {}

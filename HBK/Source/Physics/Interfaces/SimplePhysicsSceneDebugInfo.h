@@ -23,7 +23,10 @@ public:
     u32 GetTriangleCount() override { return triangles.GetSize(); }
     const PhysicsDebugTriangle* GetTriangles() override { return triangles.GetData(); }
 
-    void AddPoint(const Vector3& position, const Color& color) { points.Append(PhysicsDebugPoint{position, color}); }
+    void AddPoint(const Vector3& position, const Color& color)
+    {
+        points.Append(PhysicsDebugPoint{position, color});
+    }
     void AddLine(const Vector3& start, const Vector3& end, const Color& color)
     {
         lines.Append(PhysicsDebugLine{start, end, color});

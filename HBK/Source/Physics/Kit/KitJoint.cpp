@@ -92,14 +92,15 @@ struct KitJoint::Feedback : btJointFeedback
 
 KitJoint::KitJoint(KitPart& firstPart, KitPart& secondPart, const KitJointFrame& firstFrame,
                    const KitJointFrame& secondFrame)
-    : first(&firstPart), second(&secondPart), frames{firstFrame, secondFrame}, feedback(std::make_unique<Feedback>())
+    : first(&firstPart), second(&secondPart), frames{firstFrame, secondFrame},
+      feedback(std::make_unique<Feedback>())
 {
     first->joints.push_back(this);
     second->joints.push_back(this);
 }
 
-std::unique_ptr<KitJoint> KitJoint::MakeSixWay(KitPart& firstPart, const KitJointFrame& firstFrame, KitPart& secondPart,
-                                               const KitJointFrame& secondFrame)
+std::unique_ptr<KitJoint> KitJoint::MakeSixWay(KitPart& firstPart, const KitJointFrame& firstFrame,
+                                               KitPart& secondPart, const KitJointFrame& secondFrame)
 {
     std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart, firstFrame, secondFrame));
     auto made = std::make_unique<CappedSixWay>(*firstPart.GetBody(), *secondPart.GetBody(),
@@ -114,12 +115,13 @@ std::unique_ptr<KitJoint> KitJoint::MakeSixWay(KitPart& firstPart, const KitJoin
     return joint;
 }
 
-std::unique_ptr<KitJoint> KitJoint::MakeCone(KitPart& firstPart, const KitJointFrame& firstFrame, KitPart& secondPart,
-                                             const KitJointFrame& secondFrame, double coneAngle)
+std::unique_ptr<KitJoint> KitJoint::MakeCone(KitPart& firstPart, const KitJointFrame& firstFrame,
+                                             KitPart& secondPart, const KitJointFrame& secondFrame,
+                                             double coneAngle)
 {
     std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart, firstFrame, secondFrame));
-    auto cone = std::make_unique<btConeTwistConstraint>(*firstPart.GetBody(), *secondPart.GetBody(),
-                                                        FrameTransform(firstFrame), FrameTransform(secondFrame));
+    auto cone = std::make_unique<btConeTwistConstraint>(
+        *firstPart.GetBody(), *secondPart.GetBody(), FrameTransform(firstFrame), FrameTransform(secondFrame));
     // Twist stays free: the cone only bounds how far the axes part.
     cone->setLimit(coneAngle, coneAngle, SIMD_PI);
     joint->constraint = std::move(cone);
@@ -200,8 +202,9 @@ double KitJoint::GetMotorVelocity(int coordinate) const
 {
     if (!sixWay)
         return 0.0;
-    const double velocity = IsTurn(coordinate) ? sixWay->getRotationalLimitMotor(coordinate - 3)->m_targetVelocity
-                                               : sixWay->getTranslationalLimitMotor()->m_targetVelocity[coordinate];
+    const double velocity = IsTurn(coordinate)
+                                ? sixWay->getRotationalLimitMotor(coordinate - 3)->m_targetVelocity
+                                : sixWay->getTranslationalLimitMotor()->m_targetVelocity[coordinate];
     return IsTurn(coordinate) ? -velocity : velocity;
 }
 
@@ -240,7 +243,8 @@ double KitJoint::GetPosition(int coordinate) const
     if (!sixWay || !first)
         return 0.0;
     sixWay->calculateTransforms();
-    return IsTurn(coordinate) ? -sixWay->getAngle(coordinate - 3) : sixWay->getRelativePivotPosition(coordinate);
+    return IsTurn(coordinate) ? -sixWay->getAngle(coordinate - 3)
+                              : sixWay->getRelativePivotPosition(coordinate);
 }
 
 } // namespace VARO

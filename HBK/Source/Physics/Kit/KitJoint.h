@@ -42,10 +42,11 @@ inline constexpr int AboutNormal = 5;
 class KitJoint
 {
 public:
-    static std::unique_ptr<KitJoint> MakeSixWay(KitPart& first, const KitJointFrame& firstFrame, KitPart& second,
-                                                const KitJointFrame& secondFrame);
-    static std::unique_ptr<KitJoint> MakeCone(KitPart& first, const KitJointFrame& firstFrame, KitPart& second,
-                                              const KitJointFrame& secondFrame, double coneAngle);
+    static std::unique_ptr<KitJoint> MakeSixWay(KitPart& first, const KitJointFrame& firstFrame,
+                                                KitPart& second, const KitJointFrame& secondFrame);
+    static std::unique_ptr<KitJoint> MakeCone(KitPart& first, const KitJointFrame& firstFrame,
+                                              KitPart& second, const KitJointFrame& secondFrame,
+                                              double coneAngle);
     ~KitJoint();
     KitJoint(const KitJoint&) = delete;
     KitJoint& operator=(const KitJoint&) = delete;
@@ -87,7 +88,8 @@ public:
 private:
     friend class KitUniverse;
 
-    KitJoint(KitPart& first, KitPart& second, const KitJointFrame& firstFrame, const KitJointFrame& secondFrame);
+    KitJoint(KitPart& first, KitPart& second, const KitJointFrame& firstFrame,
+             const KitJointFrame& secondFrame);
     class CappedSixWay;
     struct Feedback;
 

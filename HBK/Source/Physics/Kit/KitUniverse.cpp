@@ -168,7 +168,8 @@ void KitUniverse::GetGravity(double& x, double& y, double& z) const
     z = gravity.z();
 }
 
-KitIntersection KitUniverse::Intersect(const KitCollisionGeometry& first, const KitCollisionGeometry& second) const
+KitIntersection KitUniverse::Intersect(const KitCollisionGeometry& first,
+                                       const KitCollisionGeometry& second) const
 {
     if (first.GetState() != KitGeometryState::Enabled || second.GetState() != KitGeometryState::Enabled)
         return {};
