@@ -23,7 +23,14 @@ void Widen(const Vector3& vector, double out[3])
     out[2] = vector.z;
 }
 
-KitJointFrame FrameOf(const BaseBrickPhysicsConnectionHelper& helper, bool first)
+bool HasAngularGroup(const ConnectionFieldAttributes& attributes)
+{
+    return attributes.hasExtraVectors || attributes.hasAngularLimits;
+}
+
+} // namespace
+
+KitJointFrame BulletConnectionJoints::FrameOf(const BaseBrickPhysicsConnectionHelper& helper, bool first)
 {
     Vector3 axis, zeroDirection, point;
     helper.GetLocalFrame(first, &axis, &zeroDirection, &point);
@@ -34,18 +41,31 @@ KitJointFrame FrameOf(const BaseBrickPhysicsConnectionHelper& helper, bool first
     return frame;
 }
 
-KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
+KitPart* BulletConnectionJoints::BodyOf(BaseBrickPhysicsRigidElement* element)
 {
     auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element);
     return kitElement ? kitElement->GetPart() : nullptr;
 }
 
-bool HasAngularGroup(const ConnectionFieldAttributes& attributes)
+KitUniverse* BulletConnectionJoints::UniverseOf(const BaseBrickPhysicsConnectionHelper& helper)
 {
-    return attributes.hasExtraVectors || attributes.hasAngularLimits;
+    auto* scene = dynamic_cast<BulletPhysicsScene*>(helper.GetHelperScene());
+    return scene ? &scene->GetKitUniverse() : nullptr;
 }
 
-} // namespace
+std::unique_ptr<KitJoint> BulletConnectionJoints::MakeHinge(const BaseBrickPhysicsConnectionHelper& helper)
+{
+    KitPart* firstPart = BodyOf(helper.GetFirstElement());
+    KitPart* secondPart = BodyOf(helper.GetSecondElement());
+    if (!firstPart || !secondPart)
+        return nullptr;
+    auto joint = KitJoint::MakeSixWay(*firstPart, FrameOf(helper, true), *secondPart, FrameOf(helper, false));
+    joint->SetForceLimit(maximumForce);
+    for (int coordinate = 0; coordinate < 6; ++coordinate)
+        joint->SetLocked(coordinate);
+    joint->SetFree(KitJointCoordinate::AboutAxis);
+    return joint;
+}
 
 BulletConnectionJoints::BulletConnectionJoints() = default;
 
@@ -114,7 +134,8 @@ bool BulletConnectionJoints::Build(BulletJointKind kind, BaseBrickPhysicsConnect
             if (attributes.hasExtraVectors)
             {
                 const double stiffness = attributes.extraVector2.x * stiffnessScale;
-                entry.motor->SetSpring(KitJointCoordinate::AboutAxis, stiffness, stiffness * dampingRatio, 0.0);
+                entry.motor->SetSpring(KitJointCoordinate::AboutAxis, stiffness, stiffness * dampingRatio,
+                                       0.0);
             }
             if (attributes.hasAngularLimits && attributes.angularMaximum.x > attributes.angularMinimum.x)
                 entry.motor->SetLimits(KitJointCoordinate::AboutAxis, attributes.angularMinimum.x,
@@ -150,7 +171,8 @@ bool BulletConnectionJoints::Build(BulletJointKind kind, BaseBrickPhysicsConnect
             if (attributes.hasLinearPair)
             {
                 const double stiffness = attributes.linearPair2.x * stiffnessScale;
-                entry.second->SetSpring(KitJointCoordinate::AlongAxis, stiffness, stiffness * dampingRatio, 0.0);
+                entry.second->SetSpring(KitJointCoordinate::AlongAxis, stiffness, stiffness * dampingRatio,
+                                        0.0);
             }
             universe.AddJoint(*entry.second);
         }

@@ -9,7 +9,11 @@
 namespace VARO {
 
 class BaseBrickPhysicsConnectionHelper;
+class BaseBrickPhysicsRigidElement;
 class KitJoint;
+class KitPart;
+class KitUniverse;
+struct KitJointFrame;
 
 enum class BulletJointKind
 {
@@ -38,6 +42,16 @@ public:
         std::unique_ptr<KitJoint> second;
         u32 key;
     };
+
+    // One side of a connection as the kit takes it.
+    static KitJointFrame FrameOf(const BaseBrickPhysicsConnectionHelper& helper, bool first);
+    // The element's body on the kit, or none.
+    static KitPart* BodyOf(BaseBrickPhysicsRigidElement* element);
+    // The world of the connection's scene, or none.
+    static KitUniverse* UniverseOf(const BaseBrickPhysicsConnectionHelper& helper);
+    // A hinge joint: locked but for the turn about the axis, pushing with at most
+    // maximumForce.
+    static std::unique_ptr<KitJoint> MakeHinge(const BaseBrickPhysicsConnectionHelper& helper);
 
     BulletConnectionJoints();
     ~BulletConnectionJoints();

@@ -1,5 +1,8 @@
 #include "Physics/BulletPhysicsBallConnection.h"
 
+#include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
+#include "Physics/BulletHingeSolverHinge.h"
+#include "Physics/BulletMoveTogetherHingeData.h"
 #include "Physics/BulletPhysicsScene.h"
 
 #include <cmath>
@@ -28,6 +31,14 @@ Matrix3D JointFrame(const Matrix3D& pose, const Vector3& axis, const Vector3& ze
     return frame;
 }
 
+// Rotation only: a rigid pose's inverse rotation is its transpose.
+Vector3 IntoFrame(const Vector3& world, const Matrix3D& pose)
+{
+    return Vector3(Dot(world, Vector3(1, 0, 0).GetRotated(pose)),
+                   Dot(world, Vector3(0, 1, 0).GetRotated(pose)),
+                   Dot(world, Vector3(0, 0, 1).GetRotated(pose)));
+}
+
 } // namespace
 
 bool BulletPhysicsBallConnection::Rotate(bool side, float angle, const Vector3* axis)
@@ -36,12 +47,45 @@ bool BulletPhysicsBallConnection::Rotate(bool side, float angle, const Vector3* 
         return false;
     if (std::fabs(angle) < 1e-5f)
         return true;
+    return Turn(side, angle, *axis, false);
+}
+
+bool BulletPhysicsBallConnection::RotateSimulated(bool side, float angle, const Vector3* axis)
+{
+    if (!(std::fabs(angle) <= quarterTurn) || !axis)
+        return false;
+    return Turn(side, angle, *axis, true);
+}
+
+bool BulletPhysicsBallConnection::Turn(bool side, float angle, const Vector3& axis, bool simulate)
+{
     auto* scene = dynamic_cast<BulletPhysicsScene*>(GetHelperScene());
     if (!scene)
         return false;
-    Vector3 point;
-    GetLocalFrame(side, nullptr, nullptr, &point);
-    return scene->TurnConnection(this, side, angle, *axis, point);
+    BaseBrickPhysicsRigidElement* moving = side ? GetFirstElement() : GetSecondElement();
+    BaseBrickPhysicsRigidElement* fixed = side ? GetSecondElement() : GetFirstElement();
+    Matrix3D movingPose, fixedPose;
+    moving->GetTransformation(movingPose);
+    fixed->GetTransformation(fixedPose);
+    Vector3 movingPoint, fixedPoint;
+    GetLocalFrame(side, nullptr, nullptr, &movingPoint);
+    GetLocalFrame(!side, nullptr, nullptr, &fixedPoint);
+
+    // The driving hinge turns about axis; its zero on the fixed side is where the moving
+    // side's zero is to end up.
+    Vector3 zero = axis.GetPerpendicular();
+    zero.Normalize();
+    Matrix3D turn;
+    turn.SetRotation(axis, angle);
+    const Vector3 fixedAxis = IntoFrame(axis.GetRotated(movingPose), fixedPose);
+    const Vector3 fixedZero = IntoFrame(zero.GetRotated(turn).GetRotated(movingPose), fixedPose);
+
+    BaseBrickPhysicsBaseHingeSolver* solver =
+        simulate ? scene->GetSimulationHingeSolver(this, side) : scene->GetHingeSolver(this, side);
+    const RefPointer<BulletHingeSolverHinge> drive =
+        scene->BuildHingeSolverHinge(moving, axis, zero, movingPoint, fixed, fixedAxis, fixedZero, fixedPoint,
+                                     dynamic_cast<BulletMoveTogetherHingeData*>(solver));
+    return solver->Change(angle, &axis, &movingPoint, drive.Get());
 }
 
 void BulletPhysicsBallConnection::GetAngles(float* x, float* y, float* z)

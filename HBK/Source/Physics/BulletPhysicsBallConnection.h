@@ -19,9 +19,12 @@ public:
     bool Rotate(bool side, float angle, const Vector3* axis) override;
     // Euler angles of the second side's joint frame against the first's.
     void GetAngles(float* x, float* y, float* z) override;
-    u32 Check(const Tolerances& tolerances) { return CheckJoint(tolerances, false); }
-    // Needs the simulating hinge solver, which comes with the scene proper: false.
-    bool RotateSimulated(bool, float, const Vector3*) { return false; }
+    u32 Check(const Tolerances& tolerances) override { return CheckJoint(tolerances, false); }
+    // The same through the simulating hinge solver, even for the smallest turn.
+    bool RotateSimulated(bool side, float angle, const Vector3* axis);
+
+private:
+    bool Turn(bool side, float angle, const Vector3& axis, bool simulate);
 };
 
 } // namespace VARO

@@ -11,10 +11,10 @@ class BulletPhysicsFreeConnection : public BaseBrickPhysicsConnectionFree
 public:
     using BaseBrickPhysicsConnectionFree::BaseBrickPhysicsConnectionFree;
 
-    bool HasConstraint() const { return false; }
-    bool HasSpring() const { return false; }
-    BaseBrickPhysicsConnectionHelper* GetConstraintOwner() const { return nullptr; }
-    u32 Check(const Tolerances&) { return JointCheck::Fulfilled; }
+    bool HasConstraint() const override { return false; }
+    bool HasSpring() const override { return false; }
+    BaseBrickPhysicsConnectionHelper* GetConstraintOwner() const override { return nullptr; }
+    u32 Check(const Tolerances&) override { return JointCheck::Fulfilled; }
 };
 
 } // namespace VARO

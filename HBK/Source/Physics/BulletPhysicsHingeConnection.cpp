@@ -1,5 +1,8 @@
 #include "Physics/BulletPhysicsHingeConnection.h"
 
+#include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
+#include "Physics/BulletHingeSolverHinge.h"
+#include "Physics/BulletMoveTogetherHingeData.h"
 #include "Physics/BulletPhysicsScene.h"
 #include "Physics/Kit/KitMessages.h"
 
@@ -51,7 +54,8 @@ float BulletPhysicsHingeConnection::GetAngle()
     Vector3 firstAxis, firstZero, secondZero;
     GetLocalFrame(true, &firstAxis, &firstZero, nullptr);
     GetLocalFrame(false, nullptr, &secondZero, nullptr);
-    return AngleAbout(firstAxis.GetRotated(first), firstZero.GetRotated(first), secondZero.GetRotated(second));
+    return AngleAbout(firstAxis.GetRotated(first), firstZero.GetRotated(first),
+                      secondZero.GetRotated(second));
 }
 
 float BulletPhysicsHingeConnection::TargetAngle(float delta, bool limited)
@@ -69,7 +73,8 @@ float BulletPhysicsHingeConnection::TargetAngle(float delta, bool limited)
             continue;
         const float offset = AngleAbout(firstAxis, firstZero, attributes.secondaryAxisA) +
                              AngleAbout(secondAxis, secondZero, attributes.secondaryAxisB);
-        target = std::min(attributes.angularMaximum.x - offset, std::max(attributes.angularMinimum.x - offset, target));
+        target = std::min(attributes.angularMaximum.x - offset,
+                          std::max(attributes.angularMinimum.x - offset, target));
     }
     return target;
 }
@@ -78,18 +83,20 @@ bool BulletPhysicsHingeConnection::Change(bool side, float delta)
 {
     const float wrapped = Wrapped(delta);
     char line[128];
-    std::snprintf(line, sizeof line, "BulletPhysicsHingeConnection::Change: Desired delta=%.3f, %d iteration of %.3f",
+    std::snprintf(line, sizeof line,
+                  "BulletPhysicsHingeConnection::Change: Desired delta=%.3f, %d iteration of %.3f",
                   static_cast<double>(wrapped), 1, static_cast<double>(wrapped));
     Trace(line);
     const float current = GetAngle();
-    float step = TargetAngle(delta, true) - current;
+    const float target = TargetAngle(delta, true);
+    float step = target - current;
     if (side)
         step = -step;
     if (std::fabs(step) < smallestStep)
         return true;
     BaseBrickPhysicsScene* scene = GetHelperScene();
     scene->PrepareElementMove(side ? GetFirstElement() : GetSecondElement());
-    const bool turned = Turn(side, step);
+    const bool turned = Turn(side, step, target);
     if (!turned)
         Trace("Failed at iteration 0");
     return turned;
@@ -97,22 +104,36 @@ bool BulletPhysicsHingeConnection::Change(bool side, float delta)
 
 bool BulletPhysicsHingeConnection::ChangeUnlimited(bool side, float delta)
 {
+    const float target = TargetAngle(delta, false);
     float step = Wrapped(delta);
     if (side)
         step = -step;
     if (std::fabs(step) < smallestStep)
         return true;
-    return Turn(side, step);
+    return Turn(side, step, target);
 }
 
-bool BulletPhysicsHingeConnection::Turn(bool side, float step)
+bool BulletPhysicsHingeConnection::Turn(bool side, float step, float target)
 {
     auto* scene = dynamic_cast<BulletPhysicsScene*>(GetHelperScene());
     if (!scene)
         return false;
-    Vector3 axis, point;
-    GetLocalFrame(side, &axis, nullptr, &point);
-    return scene->TurnConnection(this, side, step, axis, point);
+    Vector3 movingAxis, movingPoint;
+    GetLocalFrame(side, &movingAxis, nullptr, &movingPoint);
+    Vector3 firstAxis, firstZero, firstPoint, secondAxis, secondZero, secondPoint;
+    GetLocalFrame(true, &firstAxis, &firstZero, &firstPoint);
+    GetLocalFrame(false, &secondAxis, &secondZero, &secondPoint);
+    // The driving joint's zero is the target angle.
+    Matrix3D toTarget;
+    toTarget.SetRotation(firstAxis, target, Vector3(), Vector3());
+    const Vector3 zeroTurned = firstZero.GetRotated(toTarget);
+
+    BaseBrickPhysicsBaseHingeSolver* solver = scene->GetHingeSolver(this, side);
+    auto* mirrors = dynamic_cast<BulletMoveTogetherHingeData*>(solver);
+    const RefPointer<BulletHingeSolverHinge> drive =
+        scene->BuildHingeSolverHinge(GetFirstElement(), firstAxis, zeroTurned, firstPoint, GetSecondElement(),
+                                     secondAxis, secondZero, secondPoint, mirrors);
+    return solver->Change(step, &movingAxis, &movingPoint, drive.Get());
 }
 
 } // namespace VARO

@@ -19,13 +19,14 @@ public:
     bool ChangeUnlimited(bool side, float delta) override;
     // From the elements' stored transformations, in [-pi, pi].
     float GetAngle() override;
-    u32 Check(const Tolerances& tolerances) { return CheckJoint(tolerances, true); }
+    u32 Check(const Tolerances& tolerances) override { return CheckJoint(tolerances, true); }
 
     // Where a change by delta from the present angle ends, limits applied.
     float TargetAngle(float delta, bool limited);
 
 private:
-    bool Turn(bool side, float step);
+    // Turns the side by step through the scene's hinge solver, towards the angle target.
+    bool Turn(bool side, float step, float target);
 };
 
 } // namespace VARO

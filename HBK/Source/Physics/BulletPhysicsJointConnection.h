@@ -14,8 +14,7 @@ namespace VARO {
 // What the hinge, ball and slide hinge on the kit share: their kit constraints, rebuilt
 // at the scene's flush after every change of attributes or elements, and the check of how
 // well the joint holds.
-template <class Base, BulletJointKind Kind>
-class BulletPhysicsJointConnection : public Base
+template <class Base, BulletJointKind Kind> class BulletPhysicsJointConnection : public Base
 {
 public:
     using Base::Base;
@@ -34,19 +33,20 @@ public:
     }
     bool BuildConstraint() override { return joints.Build(Kind, *this); }
     void DestroyConstraint() override { joints.Destroy(); }
-    void Reconnect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis, const Vector3& firstZeroDirection,
-                   const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
+    void Reconnect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
+                   const Vector3& firstZeroDirection, const Vector3& firstPoint,
+                   BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
                    const Vector3& secondZeroDirection, const Vector3& secondPoint) override
     {
         DestroyConstraint();
-        Base::Reconnect(first, firstAxis, firstZeroDirection, firstPoint, second, secondAxis, secondZeroDirection,
-                        secondPoint);
+        Base::Reconnect(first, firstAxis, firstZeroDirection, firstPoint, second, secondAxis,
+                        secondZeroDirection, secondPoint);
     }
 
-    bool HasConstraint() const { return joints.HasConstraint(); }
-    bool HasSpring() const { return joints.HasSpring(); }
+    bool HasConstraint() const override { return joints.HasConstraint(); }
+    bool HasSpring() const override { return joints.HasSpring(); }
     // The connection the kit constraint names as its owner; none without a constraint.
-    BaseBrickPhysicsConnectionHelper* GetConstraintOwner() const;
+    BaseBrickPhysicsConnectionHelper* GetConstraintOwner() const override;
     const BulletConnectionJoints& GetJoints() const { return joints; }
 
 protected:
@@ -71,7 +71,8 @@ protected:
         this->GetLocalFrame(false, &secondAxis, nullptr, &secondPoint);
         const float distance2 = DistanceSquared(firstPoint * firstPose, secondPoint * secondPose);
         const float alignment =
-            axesToo ? std::fabs(Dot(firstAxis.GetRotated(firstPose), secondAxis.GetRotated(secondPose))) : 1.0f;
+            axesToo ? std::fabs(Dot(firstAxis.GetRotated(firstPose), secondAxis.GetRotated(secondPose)))
+                    : 1.0f;
         if (distance2 < tolerances.dist2Done && (!axesToo || alignment > tolerances.dotDone))
         {
             this->SetMissCount(0);

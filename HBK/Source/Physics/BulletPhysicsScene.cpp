@@ -1,20 +1,24 @@
 #include "Physics/BulletPhysicsScene.h"
 
 #include "Base/Geometry/Vector3.h"
+#include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
+#include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
-#include "Physics/LoopGroups.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace VARO {
 
 namespace {
+
+constexpr double slowStepMilliseconds = 2.0;
 
 KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
 {
@@ -30,7 +34,12 @@ BulletPhysicsScene::BulletPhysicsScene(BaseBrickPhysics* creator) : BaseBrickPhy
     universe.SetGravity(0, 0, 0);
 }
 
-BulletPhysicsScene::~BulletPhysicsScene() = default;
+BulletPhysicsScene::~BulletPhysicsScene()
+{
+    // A hinge solver's mirrors hold kit joints in this world: they go before it does.
+    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(GetActiveSimulationSolver()))
+        StopSolver(false);
+}
 
 PhysicsSnapshot* BulletPhysicsScene::CreateSnapshot(BaseBrickPhysicsRigidElement* const* recorded, u32 count)
 {
@@ -60,7 +69,8 @@ void BulletPhysicsScene::RestoreSnapshot(PhysicsSnapshot* snapshot)
         solver->OnSnapshotRestored();
 }
 
-void BulletPhysicsScene::AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation, u32 flags)
+void BulletPhysicsScene::AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation,
+                                           u32 flags)
 {
     scenery.push_back(Scenery{element, flags});
     if (auto* kitElement = dynamic_cast<BulletPhysicsSceneryElement*>(element))
@@ -81,8 +91,8 @@ void BulletPhysicsScene::RemoveSceneryElement(PhysicsSceneryElement* element)
 
 u32 BulletPhysicsScene::CountSceneryElements(u32 mask)
 {
-    return static_cast<u32>(
-        std::count_if(scenery.begin(), scenery.end(), [mask](const Scenery& entry) { return entry.flags & mask; }));
+    return static_cast<u32>(std::count_if(scenery.begin(), scenery.end(),
+                                          [mask](const Scenery& entry) { return entry.flags & mask; }));
 }
 
 PhysicsSceneryElement* BulletPhysicsScene::GetSceneryElement(u32 index, u32 mask)
@@ -132,48 +142,16 @@ void BulletPhysicsScene::ReleaseElement(BaseBrickPhysicsRigidElement* element)
 
 void BulletPhysicsScene::StepPhysics(float timeStep)
 {
+    const KitStepTimes times = universe.Step(timeStep, collisionInStep);
+    if (times.dynamics + times.collision > slowStepMilliseconds)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "BulletPhysicsScene::StepPhysics: dt=%.3f, dynTime=%gms, collTime=%gms.",
+                      static_cast<double>(timeStep), times.dynamics, times.collision);
+        KitMessages::Write(KitMessageChannel::Message, line);
+    }
     BaseBrickPhysicsScene::StepPhysics(timeStep);
-    universe.Step(timeStep);
-}
-
-} // namespace VARO
-
-namespace VARO {
-
-bool BulletPhysicsScene::TurnConnection(BaseBrickPhysicsConnectionHelper* helper, bool side, float angle,
-                                        const Vector3& axis, const Vector3& point)
-{
-    StopSolver(false);
-    BaseBrickPhysicsRigidElement* moving = side ? helper->GetFirstElement() : helper->GetSecondElement();
-    BaseBrickPhysicsRigidElement* fixed = side ? helper->GetSecondElement() : helper->GetFirstElement();
-    if (!moving)
-        return false;
-    BasicArray<BaseBrickPhysicsConnectionHelper*> group;
-    BasicArray<ActiveRigidElement> active;
-    FindLoopGroup(this, helper, moving, group, active);
-    RemoveActiveElement(active, fixed);
-    if (group.GetSize() != 1)
-        return false;
-
-    Matrix3D turn;
-    turn.SetRotation(axis, angle, Vector3(), point);
-    Matrix3D turned;
-    moving->GetTransformation(turned);
-    turned = turned * turn;
-
-    const auto eachElement = [&active](auto&& action) {
-        for (const ActiveRigidElement& record : active)
-        {
-            action(record.element);
-            for (const TransformedElement& entry : record.attached)
-                action(entry.element);
-        }
-    };
-    eachElement([this](BaseBrickPhysicsRigidElement* element) { PrepareElementMove(element); });
-    moving->SetTransformation(turned);
-    MoveAttachedAll(active);
-    eachElement([this](BaseBrickPhysicsRigidElement* element) { FreezeElement(element); });
-    return true;
 }
 
 } // namespace VARO

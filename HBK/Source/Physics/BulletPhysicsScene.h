@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/RefPointer.h"
 #include "Physics/ActiveRigidElement.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "Physics/Kit/KitCastOperations.h"
@@ -11,6 +12,10 @@
 
 namespace VARO {
 
+class BaseBrickPhysicsBaseHingeSolver;
+class BulletHingeSolverHinge;
+class BulletMoveTogetherHingeData;
+class BulletPhysicsConstraintSpringHelper;
 class BulletPhysicsRigidElement;
 class BulletShapeCollisionFilter;
 class KitCollisionGeometry;
@@ -18,16 +23,17 @@ class KitPart;
 
 // A physics scene on Bullet: its world, the bodies of its rigid elements and the
 // constraints of its connections. It keeps bodies, body modes, snapshots, stepping and
-// scenery bodies, and answers the placement tests, hit tests and casts; the debug view
-// and the kit solvers come with the scene proper and answer as noted until then.
+// scenery bodies, answers the placement tests, hit tests and casts, runs the hinge solvers
+// and shows its bodies and joints as debug geometry.
 class BulletPhysicsScene : public BaseBrickPhysicsScene
 {
 public:
     explicit BulletPhysicsScene(BaseBrickPhysics* creator);
 
     void* GetUniverse() override { return &universe; }
-    // Not built yet: none.
-    PhysicsSceneDebugInfo* CreateDebugInfo() override { return nullptr; }
+    // Every joint's two frames and the force it applies, and the bounds of every body's
+    // shapes, coloured by whether the bodies move.
+    PhysicsSceneDebugInfo* CreateDebugInfo() override;
     // Not built yet: the margins stay.
     void SetSharedGeometryMargin(bool) override {}
     // Hit tests and casts (BulletPhysicsSceneCasts.cpp). The probe holds fresh geometries
@@ -41,7 +47,7 @@ public:
                                   PhysicsCollisionCallback* collisions) override;
     bool HasHitTestProbe() const { return probe != nullptr; }
     PhysicsSnapshot* CreateSnapshot(BaseBrickPhysicsRigidElement* const* elements, u32 count) override;
-    // Not built yet: none.
+    // Move-together and the anchor solver are not built yet: none.
     MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement*, const Vector3&, const Vector3&,
                                             const Vector3&, BaseBrickPhysicsRigidElement*, const Vector3&,
                                             const Vector3&, const Vector3&, float, float, float,
@@ -51,7 +57,8 @@ public:
     }
     AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback*) override { return nullptr; }
     // Scenery elements are listed with their flags; ours get their bodies here.
-    void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation, u32 flags) override;
+    void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation,
+                           u32 flags) override;
     void RemoveSceneryElement(PhysicsSceneryElement* element) override;
     u32 CountSceneryElements(u32 mask) override;
     PhysicsSceneryElement* GetSceneryElement(u32 index, u32 mask) override;
@@ -61,7 +68,11 @@ public:
     void FreezeElement(BaseBrickPhysicsRigidElement* element) override;
     void ReleaseElement(BaseBrickPhysicsRigidElement* element) override;
     void RestoreSnapshot(PhysicsSnapshot* snapshot) override;
+    // One kit step; a step that takes the kit more than 2 ms is traced.
     void StepPhysics(float timeStep) override;
+    // Without it the steps run no collision pass.
+    void SetCollisionInStep(bool collide) { collisionInStep = collide; }
+    bool GetCollisionInStep() const { return collisionInStep; }
 
     KitUniverse& GetKitUniverse() { return universe; }
 
@@ -70,21 +81,49 @@ public:
     // elements accepted before it; a contact collides when deeper than 0.014 (0.0139 for
     // CheckCollision) unless the shapes are linked or the callback allows it.
     PlacementTest TestInsertPrimitiveElements(u32 count, BaseBrickPhysicsPrimitiveElement* const* elements,
-                                              const Matrix3D* transformations, PhysicsCollisionCallback* collisions,
+                                              const Matrix3D* transformations,
+                                              PhysicsCollisionCallback* collisions,
                                               PhysicsProgressCallback* progress) override;
     // False also when the other scene has no shape to test.
     bool TestInsertScene(PhysicsScene* other, const Matrix3D& transformation,
                          PhysicsCollisionCallback* collisions) override;
     // Whether a body of the records, or one attached to it, sinks into anything.
-    bool CheckCollision(const BasicArray<ActiveRigidElement>& records);
+    bool CheckCollision(const BasicArray<ActiveRigidElement>& records) override;
 
-    // Turns the moving side of a connection by angle about axis through point (both in the
-    // moving element's frame), with everything hanging from it; side true moves the first
-    // element. Until the hinge solvers come with the scene proper this is a plain rigid
-    // turn: it stops the active solver, refuses (false) a connection that lies on a closed
-    // loop, and does not yet test the turned bricks for collisions.
-    bool TurnConnection(BaseBrickPhysicsConnectionHelper* helper, bool side, float angle, const Vector3& axis,
-                        const Vector3& point);
+    // Solver support (BulletPhysicsSceneSolvers.cpp).
+    // The solver for turning a connection on one side: the active one when it turns the same
+    // connection on the same side, else a new one, installed: manual without closed loops,
+    // simulating with them.
+    BaseBrickPhysicsBaseHingeSolver* GetHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side);
+    // The same, always simulating (ball joints).
+    BaseBrickPhysicsBaseHingeSolver* GetSimulationHingeSolver(BaseBrickPhysicsConnectionHelper* helper,
+                                                              bool side);
+    // New and not installed; the scene takes its reference when it installs them.
+    BaseBrickPhysicsBaseHingeSolver*
+    CreateHingeManualSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
+                            const BasicArray<ActiveRigidElement>& active,
+                            const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop);
+    BaseBrickPhysicsBaseHingeSolver*
+    CreateHingeSimulateSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,
+                              const BasicArray<ActiveRigidElement>& active,
+                              const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop);
+    // The joint that drives one turn, its kit joint built; it updates data's mirrors.
+    RefPointer<BulletHingeSolverHinge> BuildHingeSolverHinge(
+        BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis, const Vector3& firstZeroDirection,
+        const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
+        const Vector3& secondZeroDirection, const Vector3& secondPoint, BulletMoveTogetherHingeData* data);
+    // A mirror of kind for every hinge and ball among helpers that has no spring of its own,
+    // appended to out; the driven one turns freely, the others are held.
+    void BuildConnectionSpringMirrors(u32 kind, const BasicArray<BaseBrickPhysicsConnectionHelper*>& helpers,
+                                      BasicArray<BulletPhysicsConstraintSpringHelper*>& out,
+                                      BaseBrickPhysicsConnectionHelper* driven);
+    // Deletes the mirrors and builds the helpers' own joints again.
+    void RemoveConnectionSpringMirrors(const BasicArray<BaseBrickPhysicsConnectionHelper*>& helpers,
+                                       BasicArray<BulletPhysicsConstraintSpringHelper*>& springs);
+    // The records' bodies stop: no velocity, no gathered force.
+    void ResetRecordBodyMotion(const BasicArray<ActiveRigidElement>& records);
+    // No contact of the last collision pass sinks deeper than the solvers accept.
+    bool AreContactsShallow() const;
 
     ~BulletPhysicsScene() override;
 
@@ -97,6 +136,7 @@ private:
 
     KitUniverse universe;
     std::vector<Scenery> scenery;
+    bool collisionInStep = true;
 
     // Hit tests and casts.
     // A shape a cast tests, where it stands for this cast and what it belongs to.
@@ -134,6 +174,10 @@ private:
 
     std::unique_ptr<KitPart> probe;
     std::vector<CastShape> probeShapes;
+
+    // Stops the active solver and installs a new hinge solver for the turn.
+    BaseBrickPhysicsBaseHingeSolver* InstallHingeSolver(BaseBrickPhysicsConnectionHelper* helper, bool side,
+                                                        bool simulate);
 };
 
 } // namespace VARO

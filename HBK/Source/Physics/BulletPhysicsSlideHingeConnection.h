@@ -14,7 +14,7 @@ public:
     using BulletPhysicsJointConnection::BulletPhysicsJointConnection;
 
     // The solvers never wait for a slide hinge.
-    u32 Check(const Tolerances&) { return JointCheck::Fulfilled; }
+    u32 Check(const Tolerances&) override { return JointCheck::Fulfilled; }
 };
 
 } // namespace VARO

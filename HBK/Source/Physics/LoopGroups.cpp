@@ -117,20 +117,6 @@ void CollectHanging(BaseBrickPhysicsRigidElement* from, BasicArray<TransformedEl
     }
 }
 
-// Only the stored transformation changes: setting the body from its own narrowed pose
-// would nudge it.
-void TakeBodyPose(BaseBrickPhysicsRigidElement* element)
-{
-    if (auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element))
-    {
-        kitElement->TakeBodyPose();
-        return;
-    }
-    Matrix3D pose;
-    element->ReadTransformation(&pose);
-    element->SetTransformation(pose);
-}
-
 Matrix3D Inverse(const Matrix3D& matrix)
 {
     Matrix3D inverse;
@@ -140,14 +126,16 @@ Matrix3D Inverse(const Matrix3D& matrix)
 
 } // namespace
 
-TransformedElement::TransformedElement(BaseBrickPhysicsRigidElement* rigidElement, bool read) : element(rigidElement)
+TransformedElement::TransformedElement(BaseBrickPhysicsRigidElement* rigidElement, bool read)
+    : element(rigidElement)
 {
     if (read && element)
         element->GetTransformation(transformation);
 }
 
 void FindLoopGroup(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* start,
-                   BaseBrickPhysicsRigidElement* movingElement, BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
+                   BaseBrickPhysicsRigidElement* movingElement,
+                   BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
                    BasicArray<ActiveRigidElement>& active)
 {
     for (BaseBrickPhysicsRigidElement* element : scene->GetElements())
@@ -164,7 +152,8 @@ void FindLoopGroup(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelpe
     ExpandGroup(search.loops, group);
 
     for (BaseBrickPhysicsConnectionHelper* connection : group)
-        for (BaseBrickPhysicsRigidElement* element : {connection->GetFirstElement(), connection->GetSecondElement()})
+        for (BaseBrickPhysicsRigidElement* element :
+             {connection->GetFirstElement(), connection->GetSecondElement()})
             if (element && !HasRecord(active, element))
             {
                 ActiveRigidElement record;
@@ -194,6 +183,20 @@ void ResetMissCounters(const BasicArray<BaseBrickPhysicsConnectionHelper*>& grou
 {
     for (BaseBrickPhysicsConnectionHelper* connection : group)
         connection->SetMissCount(0);
+}
+
+// Only the stored transformation changes: setting the body from its own narrowed pose
+// would nudge it.
+void TakeBodyPose(BaseBrickPhysicsRigidElement* element)
+{
+    if (auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element))
+    {
+        kitElement->TakeBodyPose();
+        return;
+    }
+    Matrix3D pose;
+    element->ReadTransformation(&pose);
+    element->SetTransformation(pose);
 }
 
 void SyncTransformations(const BasicArray<ActiveRigidElement>& active)

@@ -15,11 +15,14 @@ class PhysicsSnapshot;
 // from it. The rest serve the hinge solvers on those records.
 
 void FindLoopGroup(BaseBrickPhysicsScene* scene, BaseBrickPhysicsConnectionHelper* start,
-                   BaseBrickPhysicsRigidElement* movingElement, BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
+                   BaseBrickPhysicsRigidElement* movingElement,
+                   BasicArray<BaseBrickPhysicsConnectionHelper*>& group,
                    BasicArray<ActiveRigidElement>& active);
 // The first record of the element goes; the last record takes its place.
 void RemoveActiveElement(BasicArray<ActiveRigidElement>& active, BaseBrickPhysicsRigidElement* element);
 void ResetMissCounters(const BasicArray<BaseBrickPhysicsConnectionHelper*>& group);
+// The element's own transformation becomes its body's present pose.
+void TakeBodyPose(BaseBrickPhysicsRigidElement* element);
 // Every element's own transformation becomes its body's present pose.
 void SyncTransformations(const BasicArray<ActiveRigidElement>& active);
 // The attached elements keep their pose relative to the record's element.

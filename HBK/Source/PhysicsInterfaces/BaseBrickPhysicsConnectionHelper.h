@@ -7,6 +7,7 @@ namespace VARO {
 
 class BaseBrickPhysicsRigidElement;
 class BaseBrickPhysicsScene;
+struct Tolerances;
 
 // The part every physics connection shares: the two elements, each side's frame in its
 // element's coordinates, and the pending flag through which the kit constraint is
@@ -27,10 +28,18 @@ public:
     // True when a constraint was built.
     virtual bool BuildConstraint() = 0;
     virtual void DestroyConstraint() = 0;
+    // Answered as for a connection that holds nothing until a kind says otherwise.
+    virtual BaseBrickPhysicsConnectionHelper* GetConstraintOwner() const { return nullptr; }
+    virtual bool HasConstraint() const { return false; }
+    virtual bool HasSpring() const { return false; }
+    // How well the joint holds from the bodies' present poses: 0 fulfilled, 1 near, 2
+    // failed (the JointCheck values).
+    virtual u32 Check(const Tolerances& /*tolerances*/) { return 0; }
     virtual ~BaseBrickPhysicsConnectionHelper();
 
-    void Reconnect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis, const Vector3& firstZeroDirection,
-                   const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
+    void Reconnect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
+                   const Vector3& firstZeroDirection, const Vector3& firstPoint,
+                   BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
                    const Vector3& secondZeroDirection, const Vector3& secondPoint);
     // Leaves the scene and both elements; run by the connection's last Release.
     void Detach();
@@ -58,8 +67,9 @@ private:
         Vector3 point;
     };
 
-    void Connect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis, const Vector3& firstZeroDirection,
-                 const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
+    void Connect(BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
+                 const Vector3& firstZeroDirection, const Vector3& firstPoint,
+                 BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
                  const Vector3& secondZeroDirection, const Vector3& secondPoint);
     void LeaveElements();
 

@@ -107,7 +107,8 @@ void BaseBrickPhysicsScene::Flush(bool notifySolver)
     dirtyHelpers.Clear();
 }
 
-void BaseBrickPhysicsScene::AddRigidElement(BaseBrickPhysicsRigidElement* element, const Matrix3D& transformation)
+void BaseBrickPhysicsScene::AddRigidElement(BaseBrickPhysicsRigidElement* element,
+                                            const Matrix3D& transformation)
 {
     elements.Append(element);
     element->Attach(this, transformation);
@@ -129,8 +130,9 @@ void BaseBrickPhysicsScene::ApplySnapshot(PhysicsSnapshot* snapshot)
     RestoreSnapshot(snapshot);
 }
 
-AnimatePhysicsSolver* BaseBrickPhysicsScene::CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* fallingElements,
-                                                                   u32 elementCount, const Vector3* gravity)
+AnimatePhysicsSolver*
+BaseBrickPhysicsScene::CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* fallingElements,
+                                             u32 elementCount, const Vector3* gravity)
 {
     StopSolver(false);
     BasicArray<BaseBrickPhysicsRigidElement*> falling;
@@ -231,6 +233,8 @@ void BaseBrickPhysicsScene::RegisterHelper(BaseBrickPhysicsConnectionHelper* hel
 
 void BaseBrickPhysicsScene::UnregisterHelper(BaseBrickPhysicsConnectionHelper* helper)
 {
+    if (activeSolver)
+        activeSolver->OnConnectionRemoved(helper);
     if (helper->IsPending())
         dirtyHelpers.Remove(helper);
     helpers.Remove(helper);

@@ -7,6 +7,7 @@
 namespace VARO {
 
 class BaseBrickPhysics;
+struct ActiveRigidElement;
 class BaseBrickPhysicsConnectionHelper;
 class BaseBrickPhysicsSimulationSolver;
 class BaseBrickPhysicsSnapshot;
@@ -29,8 +30,8 @@ public:
     void AddRigidElement(BaseBrickPhysicsRigidElement* element, const Matrix3D& transformation) override;
     void RemoveRigidElement(BaseBrickPhysicsRigidElement* element) override;
     void ApplySnapshot(PhysicsSnapshot* snapshot) override;
-    AnimatePhysicsSolver* CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* elements, u32 elementCount,
-                                                const Vector3* gravity) override;
+    AnimatePhysicsSolver* CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* elements,
+                                                u32 elementCount, const Vector3* gravity) override;
     u32 RunSolver(float timeStep) override;
     bool StopSolver(bool accept) override;
     PhysicsSolver* GetActiveSolver() override;
@@ -38,6 +39,9 @@ public:
     void OnSolverMovedElement(BaseBrickPhysicsRigidElement*) override {}
     // The kit replaces it with the real step, which counts as well.
     void StepPhysics(float timeStep) override;
+    // True when a body of the records, or one hanging from them, sinks into anything; the
+    // kit answers it.
+    virtual bool CheckCollision(const BasicArray<ActiveRigidElement>& /*records*/) { return false; }
 
     ~BaseBrickPhysicsScene() override;
 

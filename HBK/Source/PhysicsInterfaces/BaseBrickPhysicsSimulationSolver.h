@@ -35,8 +35,12 @@ public:
                                     const BasicArray<BaseBrickPhysicsConnectionHelper*>& /*dirtyHelpers*/)
     {
     }
-    virtual void OnElementAdded(BaseBrickPhysicsRigidElement* /*element*/, const Matrix3D& /*transformation*/) {}
+    virtual void OnElementAdded(BaseBrickPhysicsRigidElement* /*element*/, const Matrix3D& /*transformation*/)
+    {
+    }
     virtual void OnElementRemoved(BaseBrickPhysicsRigidElement* /*element*/) {}
+    // A connection leaves the scene.
+    virtual void OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* /*connection*/) {}
     virtual void OnSceneryAdded() {}
     virtual void OnSceneryRemoved() {}
     virtual void OnSnapshotRestored() {}

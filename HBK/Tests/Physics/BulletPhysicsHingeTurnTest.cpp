@@ -24,7 +24,8 @@ protected:
         bc = Hinge(b, c);
     }
 
-    BulletPhysicsHingeConnection* Hinge(BaseBrickPhysicsRigidElement* first, BaseBrickPhysicsRigidElement* second)
+    BulletPhysicsHingeConnection* Hinge(BaseBrickPhysicsRigidElement* first,
+                                        BaseBrickPhysicsRigidElement* second)
     {
         Scene().BeginUpdate();
         auto* hinge = static_cast<BulletPhysicsHingeConnection*>(Keep(physics->CreateHingeConnection(
@@ -102,7 +103,9 @@ TEST_F(BulletPhysicsHingeTurnTest, AChangeIsWrappedIntoOneTurn)
     KitMessages::SilenceAll();
     EXPECT_NEAR(std::fabs(ab->GetAngle()), HalfTurn, 1e-5f);
     ExpectAt(b, 0, 0);
-    EXPECT_EQ(heard.rfind("BulletPhysicsHingeConnection::Change: Desired delta=3.142, 1 iteration of 3.142", 0), 0u);
+    EXPECT_EQ(
+        heard.rfind("BulletPhysicsHingeConnection::Change: Desired delta=3.142, 1 iteration of 3.142", 0),
+        0u);
     // From near a half turn on, the target wraps round to the other side.
     ASSERT_TRUE(ab->ChangeUnlimited(false, -0.2f));
     EXPECT_NEAR(ab->TargetAngle(0.5f, false), -HalfTurn + 0.3f, 1e-4f);
@@ -141,8 +144,9 @@ TEST_F(BulletPhysicsHingeTurnTest, ATinyChangeDoesNothing)
     EXPECT_EQ(Scene().GetActiveSolver(), nullptr);
 }
 
-TEST_F(BulletPhysicsHingeTurnTest, AConnectionOnAClosedLoopIsNotTurnedRigidly)
+TEST_F(BulletPhysicsHingeTurnTest, ALoopThatIsTornFromTheStartRefusesEveryTurn)
 {
+    // C's joint point lies at 3.75, A's at -0.75: the loop cannot close.
     BulletPhysicsHingeConnection* ca = Hinge(c, a);
     const Vector3 before = Position(b);
     EXPECT_FALSE(ab->Change(false, 0.5f));
@@ -161,9 +165,9 @@ TEST_F(BulletPhysicsHingeTurnTest, ABallTurnsByAtMostAQuarterAboutAnyAxisThrough
 
     const Vector3 tilt(1, 0, 0);
     EXPECT_FALSE(ball->Rotate(false, 2.0f, &tilt));
+    EXPECT_FALSE(ball->RotateSimulated(false, -2.0f, &tilt));
     EXPECT_TRUE(ball->Rotate(false, 1e-6f, &tilt));
     ExpectAt(d, 4.5f, 0);
-    EXPECT_FALSE(ball->RotateSimulated(false, 0.5f, &tilt));
 
     const Vector3 lift(0, 1, 0);
     ASSERT_TRUE(ball->Rotate(false, 0.5f, &lift));
@@ -175,6 +179,14 @@ TEST_F(BulletPhysicsHingeTurnTest, ABallTurnsByAtMostAQuarterAboutAnyAxisThrough
     float x = 0, y = 0, z = 0;
     ball->GetAngles(&x, &y, &z);
     EXPECT_NEAR(std::fabs(x) + std::fabs(y) + std::fabs(z), 0.5f, 1e-4f);
+
+    // Simulated, a turn about D's own x axis turns every direction square to it by the
+    // angle, within the solver's tolerance, and keeps the ball's point.
+    const Vector3 sideways = Vector3(0, 1, 0).GetRotated(turned);
+    ASSERT_TRUE(ball->RotateSimulated(false, 0.5f, &tilt));
+    d->GetTransformation(turned);
+    EXPECT_NEAR(std::acos(Dot(sideways, Vector3(0, 1, 0).GetRotated(turned))), 0.5f, 0.001f);
+    EXPECT_LT(DistanceSquared(Vector3(-0.75f, 0, 0) * turned, Vector3(3.75f, 0, 0)), 0.0009f);
 }
 
 } // namespace

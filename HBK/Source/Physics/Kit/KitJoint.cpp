@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace VARO {
 
@@ -78,35 +79,54 @@ private:
     int rows = 0;
 };
 
-KitJoint::KitJoint(KitPart& firstPart, KitPart& secondPart) : first(&firstPart), second(&secondPart)
+struct KitJoint::Feedback : btJointFeedback
+{
+    Feedback()
+    {
+        m_appliedForceBodyA.setZero();
+        m_appliedTorqueBodyA.setZero();
+        m_appliedForceBodyB.setZero();
+        m_appliedTorqueBodyB.setZero();
+    }
+};
+
+KitJoint::KitJoint(KitPart& firstPart, KitPart& secondPart, const KitJointFrame& firstFrame,
+                   const KitJointFrame& secondFrame)
+    : first(&firstPart), second(&secondPart), frames{firstFrame, secondFrame},
+      feedback(std::make_unique<Feedback>())
 {
     first->joints.push_back(this);
     second->joints.push_back(this);
 }
 
-std::unique_ptr<KitJoint> KitJoint::MakeSixWay(KitPart& firstPart, const KitJointFrame& firstFrame, KitPart& secondPart,
-                                               const KitJointFrame& secondFrame)
+std::unique_ptr<KitJoint> KitJoint::MakeSixWay(KitPart& firstPart, const KitJointFrame& firstFrame,
+                                               KitPart& secondPart, const KitJointFrame& secondFrame)
 {
-    std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart));
+    std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart, firstFrame, secondFrame));
     auto made = std::make_unique<CappedSixWay>(*firstPart.GetBody(), *secondPart.GetBody(),
                                                FrameTransform(firstFrame), FrameTransform(secondFrame),
                                                &joint->forceLimit);
     joint->sixWay = made.get();
     joint->constraint = std::move(made);
+    joint->constraint->setJointFeedback(joint->feedback.get());
+    joint->constraint->enableFeedback(true);
     for (int coordinate = 0; coordinate < 6; ++coordinate)
         joint->SetFree(coordinate);
     return joint;
 }
 
-std::unique_ptr<KitJoint> KitJoint::MakeCone(KitPart& firstPart, const KitJointFrame& firstFrame, KitPart& secondPart,
-                                             const KitJointFrame& secondFrame, double coneAngle)
+std::unique_ptr<KitJoint> KitJoint::MakeCone(KitPart& firstPart, const KitJointFrame& firstFrame,
+                                             KitPart& secondPart, const KitJointFrame& secondFrame,
+                                             double coneAngle)
 {
-    std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart));
-    auto cone = std::make_unique<btConeTwistConstraint>(*firstPart.GetBody(), *secondPart.GetBody(),
-                                                        FrameTransform(firstFrame), FrameTransform(secondFrame));
+    std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart, firstFrame, secondFrame));
+    auto cone = std::make_unique<btConeTwistConstraint>(
+        *firstPart.GetBody(), *secondPart.GetBody(), FrameTransform(firstFrame), FrameTransform(secondFrame));
     // Twist stays free: the cone only bounds how far the axes part.
     cone->setLimit(coneAngle, coneAngle, SIMD_PI);
     joint->constraint = std::move(cone);
+    joint->constraint->setJointFeedback(joint->feedback.get());
+    joint->constraint->enableFeedback(true);
     return joint;
 }
 
@@ -157,6 +177,62 @@ void KitJoint::SetSpring(int coordinate, double stiffness, double damping, doubl
     sixWay->setEquilibriumPoint(coordinate, IsTurn(coordinate) ? -position : position);
 }
 
+void KitJoint::SetMotor(int coordinate, double velocity, double maxForce)
+{
+    if (!sixWay)
+        return;
+    sixWay->enableMotor(coordinate, maxForce > 0.0);
+    sixWay->setServo(coordinate, false);
+    sixWay->setTargetVelocity(coordinate, IsTurn(coordinate) ? -velocity : velocity);
+    sixWay->setMaxMotorForce(coordinate, maxForce);
+}
+
+void KitJoint::SetServo(int coordinate, double position, double velocity, double maxForce)
+{
+    if (!sixWay)
+        return;
+    sixWay->enableMotor(coordinate, true);
+    sixWay->setServo(coordinate, true);
+    sixWay->setServoTarget(coordinate, IsTurn(coordinate) ? -position : position);
+    sixWay->setTargetVelocity(coordinate, std::fabs(velocity));
+    sixWay->setMaxMotorForce(coordinate, maxForce);
+}
+
+double KitJoint::GetMotorVelocity(int coordinate) const
+{
+    if (!sixWay)
+        return 0.0;
+    const double velocity = IsTurn(coordinate)
+                                ? sixWay->getRotationalLimitMotor(coordinate - 3)->m_targetVelocity
+                                : sixWay->getTranslationalLimitMotor()->m_targetVelocity[coordinate];
+    return IsTurn(coordinate) ? -velocity : velocity;
+}
+
+void KitJoint::GetWorldFrame(int index, double point[3], double axis[3], double zeroDirection[3]) const
+{
+    const KitPart* part = GetPart(index);
+    const KitJointFrame& frame = frames[index == 0 ? 0 : 1];
+    const btTransform pose = part ? part->GetBody()->getWorldTransform() : btTransform::getIdentity();
+    const btVector3 worldPoint = pose * Vector(frame.point);
+    const btVector3 worldAxis = pose.getBasis() * Vector(frame.axis);
+    const btVector3 worldZero = pose.getBasis() * Vector(frame.zeroDirection);
+    for (int i = 0; i < 3; ++i)
+    {
+        point[i] = worldPoint[i];
+        axis[i] = worldAxis[i];
+        zeroDirection[i] = worldZero[i];
+    }
+}
+
+void KitJoint::GetFeedback(double force[3], double torque[3]) const
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        force[i] = feedback->m_appliedForceBodyA[i];
+        torque[i] = feedback->m_appliedTorqueBodyA[i];
+    }
+}
+
 void KitJoint::SetForceLimit(double limit)
 {
     forceLimit = limit;
@@ -167,7 +243,8 @@ double KitJoint::GetPosition(int coordinate) const
     if (!sixWay || !first)
         return 0.0;
     sixWay->calculateTransforms();
-    return IsTurn(coordinate) ? -sixWay->getAngle(coordinate - 3) : sixWay->getRelativePivotPosition(coordinate);
+    return IsTurn(coordinate) ? -sixWay->getAngle(coordinate - 3)
+                              : sixWay->getRelativePivotPosition(coordinate);
 }
 
 } // namespace VARO

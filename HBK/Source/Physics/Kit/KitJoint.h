@@ -42,10 +42,11 @@ inline constexpr int AboutNormal = 5;
 class KitJoint
 {
 public:
-    static std::unique_ptr<KitJoint> MakeSixWay(KitPart& first, const KitJointFrame& firstFrame, KitPart& second,
-                                                const KitJointFrame& secondFrame);
-    static std::unique_ptr<KitJoint> MakeCone(KitPart& first, const KitJointFrame& firstFrame, KitPart& second,
-                                              const KitJointFrame& secondFrame, double coneAngle);
+    static std::unique_ptr<KitJoint> MakeSixWay(KitPart& first, const KitJointFrame& firstFrame,
+                                                KitPart& second, const KitJointFrame& secondFrame);
+    static std::unique_ptr<KitJoint> MakeCone(KitPart& first, const KitJointFrame& firstFrame,
+                                              KitPart& second, const KitJointFrame& secondFrame,
+                                              double coneAngle);
     ~KitJoint();
     KitJoint(const KitJoint&) = delete;
     KitJoint& operator=(const KitJoint&) = delete;
@@ -57,10 +58,22 @@ public:
     void SetLimits(int coordinate, double lower, double upper);
     // A relaxed equation: pulls the coordinate towards position like a spring.
     void SetSpring(int coordinate, double stiffness, double damping, double position);
+    // Drives the coordinate at velocity with at most maxForce; a force of 0 switches the
+    // motor off.
+    void SetMotor(int coordinate, double velocity, double maxForce);
+    double GetMotorVelocity(int coordinate) const;
+    // Drives the coordinate to position at up to velocity and holds it there with at most
+    // maxForce.
+    void SetServo(int coordinate, double position, double velocity, double maxForce);
     void SetForceLimit(double limit);
     double GetForceLimit() const { return forceLimit; }
     // The present value of a coordinate, from the parts' poses.
     double GetPosition(int coordinate) const;
+    // Where the joint holds part index (0 or 1) now, in the world: point, axis and zero
+    // direction.
+    void GetWorldFrame(int index, double point[3], double axis[3], double zeroDirection[3]) const;
+    // The force and torque the joint put on its first part in the last step.
+    void GetFeedback(double force[3], double torque[3]) const;
 
     void SetUserData(void* data) { userData = data; }
     void* GetUserData() const { return userData; }
@@ -75,11 +88,15 @@ public:
 private:
     friend class KitUniverse;
 
-    KitJoint(KitPart& first, KitPart& second);
+    KitJoint(KitPart& first, KitPart& second, const KitJointFrame& firstFrame,
+             const KitJointFrame& secondFrame);
     class CappedSixWay;
+    struct Feedback;
 
     KitPart* first;
     KitPart* second;
+    KitJointFrame frames[2];
+    std::unique_ptr<Feedback> feedback;
     std::unique_ptr<btTypedConstraint> constraint;
     CappedSixWay* sixWay = nullptr;
     double forceLimit = 1e10;

@@ -84,7 +84,8 @@ void KitPart::ApplyMotion()
     KitUniverse* inWorld = universe;
     if (inWorld)
         inWorld->RemovePart(*this);
-    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (IsDynamic())
     {
         body->setMassProps(mass, btVector3(unitInertia[0], unitInertia[1], unitInertia[2]) * mass);
@@ -93,7 +94,7 @@ void KitPart::ApplyMotion()
     {
         body->setMassProps(0.0, btVector3(0, 0, 0));
         flags |= control == KitControl::Motorised && !frozen ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                              : btCollisionObject::CF_STATIC_OBJECT;
+                                                             : btCollisionObject::CF_STATIC_OBJECT;
     }
     body->setCollisionFlags(flags);
     body->updateInertiaTensor();
@@ -147,6 +148,13 @@ void KitPart::AddForceAtPosition(const double force[3], const double position[3]
         return;
     body->applyForce(Vector(force), Vector(position) - body->getWorldTransform().getOrigin());
     Wake();
+}
+
+void KitPart::ResetDynamics()
+{
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->clearForces();
 }
 
 void KitPart::AddTorque(const double torque[3])

@@ -56,6 +56,8 @@ public:
     double GetAngularDamping() const;
     void AddForceAtPosition(const double force[3], const double position[3]);
     void AddTorque(const double torque[3]);
+    // Velocities and the forces gathered for the next step become zero.
+    void ResetDynamics();
 
     // The inertia follows the mass in the proportions the geometry gave.
     void SetMass(double newMass);

@@ -7,6 +7,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "Base/Clock.h"
+
 #include <algorithm>
 
 namespace VARO {
@@ -78,7 +80,19 @@ void KitUniverse::RemoveJoint(KitJoint& joint)
     std::erase(joints, &joint);
 }
 
-void KitUniverse::Step(double timeStep)
+namespace {
+
+// The dynamics pass runs on the contacts the collision pass left.
+void KeepContacts(btBroadphasePair&, btCollisionDispatcher&, const btDispatcherInfo&) {}
+
+double MillisecondsSince(u64 startMicroseconds)
+{
+    return static_cast<double>(Clock::NowMicroseconds() - startMicroseconds) / 1000.0;
+}
+
+} // namespace
+
+KitStepTimes KitUniverse::Step(double timeStep, bool collide)
 {
     // Bullet moves kinematic bodies only where they are put: motorised parts are carried by
     // their velocities here, and Bullet takes the velocities back from the move.
@@ -92,7 +106,48 @@ void KitUniverse::Step(double timeStep)
                                             body->getAngularVelocity(), timeStep, moved);
         body->setWorldTransform(moved);
     }
+    for (KitUpdateSubscriber* subscriber : std::vector<KitUpdateSubscriber*>(subscribers))
+        subscriber->Update();
+
+    KitStepTimes times;
+    const u64 collisionStart = Clock::NowMicroseconds();
+    if (collide)
+        world->performDiscreteCollisionDetection();
+    else
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+            dispatcher->getManifoldByIndexInternal(i)->clearManifold();
+    times.collision = MillisecondsSince(collisionStart);
+
+    const u64 dynamicsStart = Clock::NowMicroseconds();
+    const btNearCallback collisionPass = dispatcher->getNearCallback();
+    dispatcher->setNearCallback(KeepContacts);
     world->stepSimulation(timeStep, 0, timeStep);
+    dispatcher->setNearCallback(collisionPass);
+    times.dynamics = MillisecondsSince(dynamicsStart);
+    return times;
+}
+
+bool KitUniverse::HasContactDeeperThan(double depth) const
+{
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+    {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        for (int j = 0; j < manifold->getNumContacts(); ++j)
+            if (-manifold->getContactPoint(j).getDistance() > depth)
+                return true;
+    }
+    return false;
+}
+
+void KitUniverse::AddUpdateSubscriber(KitUpdateSubscriber& subscriber)
+{
+    if (std::find(subscribers.begin(), subscribers.end(), &subscriber) == subscribers.end())
+        subscribers.push_back(&subscriber);
+}
+
+void KitUniverse::RemoveUpdateSubscriber(KitUpdateSubscriber& subscriber)
+{
+    std::erase(subscribers, &subscriber);
 }
 
 void KitUniverse::UpdateDynamicParts()
@@ -113,7 +168,8 @@ void KitUniverse::GetGravity(double& x, double& y, double& z) const
     z = gravity.z();
 }
 
-KitIntersection KitUniverse::Intersect(const KitCollisionGeometry& first, const KitCollisionGeometry& second) const
+KitIntersection KitUniverse::Intersect(const KitCollisionGeometry& first,
+                                       const KitCollisionGeometry& second) const
 {
     if (first.GetState() != KitGeometryState::Enabled || second.GetState() != KitGeometryState::Enabled)
         return {};

@@ -25,6 +25,21 @@ struct KitIntersection
     double deepestPenetration = 0.0;
 };
 
+// Told once per step, before the dynamics, by every universe it is registered with.
+class KitUpdateSubscriber
+{
+public:
+    virtual ~KitUpdateSubscriber() = default;
+    virtual void Update() = 0;
+};
+
+// How long the passes of one step took, in milliseconds.
+struct KitStepTimes
+{
+    double dynamics = 0.0;
+    double collision = 0.0;
+};
+
 // One Bullet world: a physics scene's universe and the mechanism of its bodies and
 // constraints. It does not own them; each leaves the world when it dies, and the ones
 // still in it when the world dies are let go.
@@ -55,8 +70,15 @@ public:
     u32 GetPartCount() const { return static_cast<u32>(parts.size()); }
     u32 GetJointCount() const { return static_cast<u32>(joints.size()); }
 
-    // One fixed step of the dynamics.
-    void Step(double timeStep);
+    // One fixed step: the collision pass (only with collide; without it the bodies pass
+    // through each other and hold no contacts), then the dynamics.
+    KitStepTimes Step(double timeStep, bool collide = true);
+    // Whether some contact of the last collision pass sinks deeper than depth.
+    bool HasContactDeeperThan(double depth) const;
+    void AddUpdateSubscriber(KitUpdateSubscriber& subscriber);
+    void RemoveUpdateSubscriber(KitUpdateSubscriber& subscriber);
+    const std::vector<KitJoint*>& GetJoints() const { return joints; }
+    const std::vector<KitPart*>& GetParts() const { return parts; }
     // Brings the collision bounds of every part up to date with its pose.
     void UpdateDynamicParts();
 
@@ -72,6 +94,7 @@ private:
     bool automaticSleeping = false;
     std::vector<KitPart*> parts;
     std::vector<KitJoint*> joints;
+    std::vector<KitUpdateSubscriber*> subscribers;
 };
 
 } // namespace VARO

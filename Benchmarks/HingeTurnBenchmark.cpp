@@ -1,0 +1,126 @@
+#include "Base/Geometry/Matrix3D.h"
+#include "Physics/BulletBrickPhysics.h"
+#include "Physics/BulletPhysicsHingeConnection.h"
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsScene.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsFreeConnection.h"
+#include "PhysicsInterfaces/PhysicsGeometryBox.h"
+#include "PhysicsInterfaces/PhysicsShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace VARO;
+
+namespace {
+
+// A model of bricks: a row of hinged arms, each a chain of rigid bricks behind the first
+// hinge, and a plate of loose bricks around them. Turning the first arm's hinge moves the
+// bricks behind it and tests them against everything else.
+class HingedModel
+{
+public:
+    HingedModel(u32 armLength, u32 looseBricks)
+    {
+        physics = BulletBrickPhysics::GetInstance();
+        box = physics->CreateBox(Vector3(0.4f, 0.4f, 0.4f));
+        scene = InterfacePointer<BaseBrickPhysicsScene>::Adopt(physics->CreatePhysicsScene(nullptr));
+        BulletPhysicsRigidElement* base = Brick(0, 0, 0);
+        hinge = Join(base, Brick(1.0f, 0, 0), 0.5f);
+        // Rigid chains: free connections keep the bricks behind the hinge together.
+        BaseBrickPhysicsRigidElement* previous = hinge->GetSecondElement();
+        for (u32 i = 1; i < armLength; ++i)
+        {
+            BulletPhysicsRigidElement* next = Brick(1.0f + static_cast<float>(i), 0, 0);
+            scene->BeginUpdate();
+            connections.push_back(
+                InterfacePointer<PhysicsConnection>::Adopt(physics->CreateFreeConnection(previous, next)));
+            scene->EndUpdate();
+            previous = next;
+        }
+        for (u32 i = 0; i < looseBricks; ++i)
+            Brick(static_cast<float>(i % 20) - 10.0f, -2.0f - static_cast<float>(i / 20), 0);
+    }
+
+    ~HingedModel()
+    {
+        scene->StopSolver(false);
+        connections.clear();
+        for (auto& element : elements)
+            scene->RemoveRigidElement(element.Get());
+        elements.clear();
+        primitives.clear();
+        scene.Reset();
+        box->Release();
+    }
+
+    BulletPhysicsHingeConnection* GetHinge() const { return hinge; }
+
+private:
+    BulletPhysicsRigidElement* Brick(float x, float y, float z)
+    {
+        PhysicsShape shape;
+        shape.geometry = box;
+        auto* primitive = static_cast<BaseBrickPhysicsPrimitiveElement*>(
+            physics->CreatePrimitiveElement(&shape, 1, PhysicsElementDescription()));
+        primitives.push_back(InterfacePointer<BaseBrickPhysicsPrimitiveElement>::Adopt(primitive));
+        auto* element = static_cast<BulletPhysicsRigidElement*>(physics->CreateRigidElement());
+        elements.push_back(InterfacePointer<BaseBrickPhysicsRigidElement>::Adopt(element));
+        Matrix3D at;
+        at.SetTranslation(Vector3(x, y, z));
+        scene->BeginUpdate();
+        scene->AddRigidElement(element, at);
+        element->AddPrimitiveElement(primitive, Matrix3D());
+        scene->EndUpdate();
+        return element;
+    }
+
+    BulletPhysicsHingeConnection* Join(BaseBrickPhysicsRigidElement* first,
+                                       BaseBrickPhysicsRigidElement* second, float half)
+    {
+        scene->BeginUpdate();
+        auto* joined = static_cast<BulletPhysicsHingeConnection*>(
+            physics->CreateHingeConnection(first, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(half, 0, 0),
+                                           second, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(-half, 0, 0)));
+        connections.push_back(InterfacePointer<PhysicsConnection>::Adopt(joined));
+        scene->EndUpdate();
+        return joined;
+    }
+
+    BulletBrickPhysics* physics = nullptr;
+    PhysicsGeometryBox* box = nullptr;
+    InterfacePointer<BaseBrickPhysicsScene> scene;
+    std::vector<InterfacePointer<BaseBrickPhysicsPrimitiveElement>> primitives;
+    std::vector<InterfacePointer<BaseBrickPhysicsRigidElement>> elements;
+    std::vector<InterfacePointer<PhysicsConnection>> connections;
+    BulletPhysicsHingeConnection* hinge = nullptr;
+};
+
+// Turns the hinge up and back by 0.3 radians; the arm swings clear of the loose bricks.
+void BM_HingeTurnInModel(benchmark::State& state)
+{
+    HingedModel model(static_cast<u32>(state.range(0)), static_cast<u32>(state.range(1)));
+    BulletPhysicsHingeConnection* hinge = model.GetHinge();
+    float direction = 1.0f;
+    for (auto _ : state)
+    {
+        if (!hinge->Change(false, direction * 0.3f))
+        {
+            state.SkipWithError("the turn was refused");
+            break;
+        }
+        direction = -direction;
+    }
+    state.counters["bricks"] = static_cast<double>(state.range(0) + state.range(1) + 1);
+}
+
+BENCHMARK(BM_HingeTurnInModel)
+    ->Args({10, 100})
+    ->Args({50, 250})
+    ->Args({100, 400})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
