@@ -311,7 +311,7 @@ TEST_F(ClickStickCastTest, ADifferentConnectingOrientationResetsItAndCastsAgain)
     ASSERT_TRUE(cast.Cast(Eye, Down, RayLength));
     const u64 oneFrame = file->GetSize() - 8;
     ASSERT_TRUE(cast.Cast(Eye, Down, RayLength));
-    EXPECT_EQ(cast.calls, (std::vector<std::string>{"cone", "cone", "cone"}));
+    ASSERT_EQ(cast.calls, (std::vector<std::string>{"cone", "cone", "cone"}));
     EXPECT_TRUE(cast.coneStarts[2].IsRotationEqual(Matrix3D(), 1e-6f)) << "the repeat starts from identity";
     EXPECT_TRUE(cast.GetOrientation().IsRotationEqual(TurnedY(1.0f, Vector3()), 1e-5f));
     EXPECT_EQ(cast.GetFrame(), 3u);
