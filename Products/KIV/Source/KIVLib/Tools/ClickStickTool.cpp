@@ -26,4 +26,11 @@ BrickConnectSceneControlTool* ClickStickTool::GetRestoreTool()
     return returnTool ? returnTool.Get() : this;
 }
 
+void ClickStickTool::OnDisconnect(BrickConnectSceneControl* view)
+{
+    // The pick-up tool holds this one: keeping it here would hold both forever.
+    returnTool = nullptr;
+    BrickConnectSceneControlTool::OnDisconnect(view);
+}
+
 } // namespace VARO

@@ -36,6 +36,8 @@ public:
                         BrickConnectSceneControlTool* returnTool);
 
     BrickConnectSceneControlTool* GetRestoreTool() override;
+    // Detaching ends the carrying, and with it the hold on the tool to return to.
+    void OnDisconnect(BrickConnectSceneControl* view) override;
 
     const PickUpRecord& GetPickUp() const { return pickUp; }
     BrickConnectSceneControlTool* GetReturnTool() const { return returnTool.Get(); }
