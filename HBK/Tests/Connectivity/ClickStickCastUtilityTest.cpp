@@ -422,20 +422,20 @@ protected:
         RefPointer<File> file = OpenMemoryFile(name, true);
         ASSERT_TRUE(recorder.StartRecording(file.Get()));
         ASSERT_TRUE(Drag(recorder));
-        BasicArray<RefPointer<Part>> targets;
         recorder.GetTargetParts(targets);
-        connectedAtEnd = !targets.IsEmpty();
         recorder.StopRecording(true);
         recorder.End(true);
     }
 
-    bool connectedAtEnd = false;
+    BasicArray<RefPointer<Part>> targets;
 };
 
 TEST_F(ClickStickReplayTest, ARecordedDragReplaysWithoutMismatch)
 {
     ASSERT_NO_FATAL_FAILURE(Record("cstRecording.dat"));
-    EXPECT_TRUE(connectedAtEnd);
+    // The last cast joins the dragged brick to the model's, whose part is the target.
+    ASSERT_EQ(targets.GetSize(), 1u);
+    EXPECT_EQ(targets[0].Get(), model.bricks[0]->GetParts()[0].Get());
 
     ReplayingCast replay;
     ASSERT_TRUE(replay.Begin(model.scene.Get(), dragged.scene.Get(), nullptr, false));
