@@ -2,8 +2,8 @@
 // drag: every frame read from the file, answered by searches that depend only on the
 // placement they are given, until the replay ends.
 
-#include "Connectivity/ClickStickCastSimpleUtility.h"
 #include "Base/Types.h"
+#include "Connectivity/ClickStickCastSimpleUtility.h"
 #include "Storage/File.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
@@ -28,8 +28,8 @@ public:
     bool endedWhole = false;
 
 protected:
-    bool SearchCone(const Vector3&, const Vector3&, const Matrix3D& start, float, Scene::ConnectionResult& found,
-                    bool& placed) override
+    bool SearchCone(const Vector3&, const Vector3&, const Matrix3D& start, float,
+                    Scene::ConnectionResult& found, bool& placed) override
     {
         placed = start.GetTranslation().x > 0.0f;
         found.transformation = start;
@@ -72,9 +72,10 @@ KIVMAKER_FUZZ_TARGET(ClickStickCastUtilityFuzzer)
         u8 tag[4] = {};
         u64 done = 0;
         file->ReadAt(file->GetPosition(), sizeof tag, tag, &done);
-        const bool whole = !(done == sizeof tag && tag[0] == '1' && tag[1] == '0' && tag[2] == 'D' && tag[3] == '3');
-        const bool going = whole ? cast.Cast(Vector3(0, 10, 0), Vector3(0, -1, 0), 100.0f)
-                                 : cast.CastSimple(Matrix3D());
+        const bool whole =
+            !(done == sizeof tag && tag[0] == '1' && tag[1] == '0' && tag[2] == 'D' && tag[3] == '3');
+        const bool going =
+            whole ? cast.Cast(Vector3(0, 10, 0), Vector3(0, -1, 0), 100.0f) : cast.CastSimple(Matrix3D());
         Fuzz::Check(going || cast.ended, "a cast refuses only when the replay ended");
         if (!going)
             break;

@@ -165,7 +165,8 @@ bool OrientationsAgree(const Matrix3D& kept, const Matrix3D& fresh)
 {
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
-            if (std::fabs(kept.m[4 * column + row] - fresh.m[4 * column + row]) > OrientationRotationTolerance)
+            if (std::fabs(kept.m[4 * column + row] - fresh.m[4 * column + row]) >
+                OrientationRotationTolerance)
                 return false;
     for (int i = 12; i < 15; ++i)
         if (std::fabs(kept.m[i] - fresh.m[i]) > OrientationTranslationTolerance)
@@ -266,8 +267,8 @@ ClickStickCastUtility::Pass ClickStickCastUtility::CastOnce(Inputs inputs)
 
     bool nearPlane = false;
     Vector3 dragPoint(0.0f, 0.0f, 0.0f);
-    if (!FindDragPoint(inputs.rayStart, inputs.rayDirection, inputs.rayLength, inputs.bounds, inputs.planeOffset,
-                       dragPoint, nearPlane) &&
+    if (!FindDragPoint(inputs.rayStart, inputs.rayDirection, inputs.rayLength, inputs.bounds,
+                       inputs.planeOffset, dragPoint, nearPlane) &&
         !replaying)
         return Pass::Failed;
 
@@ -286,7 +287,8 @@ ClickStickCastUtility::Pass ClickStickCastUtility::CastOnce(Inputs inputs)
     bool placed = false;
     {
         TimeSamplerScope timed(ConeSampler());
-        connected = SearchCone(inputs.rayStart, inputs.rayDirection, placement, inputs.rayLength, result, placed);
+        connected =
+            SearchCone(inputs.rayStart, inputs.rayDirection, placement, inputs.rayLength, result, placed);
     }
     if (connected || placed)
     {
@@ -630,9 +632,9 @@ bool ClickStickCastUtility::WriteFrameData(u32 /*frame*/, File* /*file*/)
     return true;
 }
 
-bool ClickStickCastUtility::FindDragPoint(const Vector3& rayStart, const Vector3& rayDirection, float rayLength,
-                                          const BoundingBox& bounds, float planeOffset, Vector3& point,
-                                          bool& nearPlane)
+bool ClickStickCastUtility::FindDragPoint(const Vector3& rayStart, const Vector3& rayDirection,
+                                          float rayLength, const BoundingBox& bounds, float planeOffset,
+                                          Vector3& point, bool& nearPlane)
 {
     struct FacePlane
     {
@@ -640,7 +642,7 @@ bool ClickStickCastUtility::FindDragPoint(const Vector3& rayStart, const Vector3
         Vector3 onPlane;
     };
     const FacePlane faces[6] = {
-        {Vector3(1, 0, 0), bounds.min}, {Vector3(0, 1, 0), bounds.min}, {Vector3(0, 0, 1), bounds.min},
+        {Vector3(1, 0, 0), bounds.min},  {Vector3(0, 1, 0), bounds.min},  {Vector3(0, 0, 1), bounds.min},
         {Vector3(-1, 0, 0), bounds.max}, {Vector3(0, -1, 0), bounds.max}, {Vector3(0, 0, -1), bounds.max},
     };
     float t = rayLength;
@@ -705,8 +707,9 @@ float ClickStickCastUtility::SnapToPlate(float y)
     return RoundToStep(y + PlateHeight / 2.0f, PlateHeight);
 }
 
-bool ClickStickCastUtility::SearchCone(const Vector3& rayStart, const Vector3& rayDirection, const Matrix3D& start,
-                                       float maxDistance, Scene::ConnectionResult& found, bool& placed)
+bool ClickStickCastUtility::SearchCone(const Vector3& rayStart, const Vector3& rayDirection,
+                                       const Matrix3D& start, float maxDistance,
+                                       Scene::ConnectionResult& found, bool& placed)
 {
     return targetScene && targetScene->CastCone(rayStart, rayDirection, start, maxDistance, found, &placed);
 }

@@ -117,7 +117,8 @@ protected:
     // The model's searches; tests put fakes in their place.
     virtual bool SearchCone(const Vector3& rayStart, const Vector3& rayDirection, const Matrix3D& start,
                             float maxDistance, Scene::ConnectionResult& found, bool& placed);
-    virtual bool SearchSphere(const Matrix3D& start, float radius, Scene::ConnectionResult& found, bool& placed);
+    virtual bool SearchSphere(const Matrix3D& start, float radius, Scene::ConnectionResult& found,
+                              bool& placed);
     virtual bool TestInPlace(const Matrix3D& start, Scene::ConnectionResult& found);
     // The dragged bodies at start swept to end; distance in and out as the physics leaves it.
     virtual bool SweepDragged(const Matrix3D& start, const Vector3& end, float& distance);

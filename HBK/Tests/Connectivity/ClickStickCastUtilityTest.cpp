@@ -1,11 +1,11 @@
 #include "Connectivity/ClickStickCastSimpleUtility.h"
 
+#include "LibrarySceneSupport.h"
 #include "Physics/Interfaces/PhysicsSceneryElement.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
-#include "LibrarySceneSupport.h"
 #include "Support/FakePhysics/FakePhysicsScene.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,8 @@ public:
     const BoundingBox& GetDragBounds() const override { return bounds ? *bounds : SimpleBounds(); }
 
     void OnReplayEnded(bool completed) override { ended.push_back(completed); }
-    void OnReplayMismatch(u32 frameNumber, u32 recordedCode, u32 code, const Matrix3D&, const Matrix3D&) override
+    void OnReplayMismatch(u32 frameNumber, u32 recordedCode, u32 code, const Matrix3D&,
+                          const Matrix3D&) override
     {
         mismatches.push_back({frameNumber, recordedCode, code});
     }
@@ -95,8 +96,8 @@ public:
     const BoundingBox* bounds = nullptr;
 
 protected:
-    bool SearchCone(const Vector3&, const Vector3&, const Matrix3D& start, float, Scene::ConnectionResult& found,
-                    bool& placed) override
+    bool SearchCone(const Vector3&, const Vector3&, const Matrix3D& start, float,
+                    Scene::ConnectionResult& found, bool& placed) override
     {
         calls.push_back("cone");
         coneStarts.push_back(start);
@@ -158,8 +159,9 @@ RefPointer<File> OpenMemoryFile(const char* name, bool create)
     RegisterStorageFactories();
     RefPointer<Directory> volume = RootDirectory::Get()->OpenDirectory(String("memory"), false);
     EXPECT_TRUE(volume);
-    return volume ? volume->OpenFile(String(name), create ? (ModeRead | ModeWrite) : ModeRead, create, nullptr)
-                  : RefPointer<File>();
+    return volume
+               ? volume->OpenFile(String(name), create ? (ModeRead | ModeWrite) : ModeRead, create, nullptr)
+               : RefPointer<File>();
 }
 
 class ClickStickCastTest : public ::testing::Test
@@ -211,17 +213,53 @@ TEST_F(ClickStickCastTest, TheSearchesRunInTheirOrderAndLeaveTheirCodes)
         u32 code;
     };
     const std::vector<Case> cases = {
-        {"cone connects", false, {{true, false, onStuds}}, {}, {}, nullptr, {"cone"},
+        {"cone connects",
+         false,
+         {{true, false, onStuds}},
+         {},
+         {},
+         nullptr,
+         {"cone"},
          Code::ConeConnected | Code::OrientationComputed | Code::OrientationSet},
-        {"cone places", false, {{false, true, onStuds}}, {}, {}, nullptr, {"cone"},
+        {"cone places",
+         false,
+         {{false, true, onStuds}},
+         {},
+         {},
+         nullptr,
+         {"cone"},
          Code::ConePlaced | Code::OrientationSet},
-        {"grid, then the sphere connects", false, {{}}, {{true, false, onStuds}}, {}, nullptr, {"cone", "sphere"},
+        {"grid, then the sphere connects",
+         false,
+         {{}},
+         {{true, false, onStuds}},
+         {},
+         nullptr,
+         {"cone", "sphere"},
          Code::GridWithoutPhysics | Code::SphereConnected | Code::OrientationComputed | Code::OrientationSet},
-        {"sweep misses", true, {{}}, {{}}, {{false, 0.0f}}, nullptr, {"cone", "sweep", "sphere"},
+        {"sweep misses",
+         true,
+         {{}},
+         {{}},
+         {{false, 0.0f}},
+         nullptr,
+         {"cone", "sweep", "sphere"},
          Code::PhysicsMissed | Code::SphereTried | Code::OrientationSet},
-        {"sweep hits, first level free", true, {{}}, {{}}, {{true, 9.0f}, {false, 0.0f}}, nullptr,
-         {"cone", "sweep", "overlap", "sphere"}, Code::PhysicsPlaced | Code::SphereTried | Code::OrientationSet},
-        {"ray leaves the bounds above the ground", false, {{}}, {}, {}, &small, {"cone"},
+        {"sweep hits, first level free",
+         true,
+         {{}},
+         {{}},
+         {{true, 9.0f}, {false, 0.0f}},
+         nullptr,
+         {"cone", "sweep", "overlap", "sphere"},
+         Code::PhysicsPlaced | Code::SphereTried | Code::OrientationSet},
+        {"ray leaves the bounds above the ground",
+         false,
+         {{}},
+         {},
+         {},
+         &small,
+         {"cone"},
          Code::GridWithoutPhysics | Code::OrientationSet},
     };
     for (const Case& test : cases)
@@ -385,7 +423,8 @@ TEST_F(ClickStickCastTest, TestInPlaceTriesOnlyTheIdentityAndRecordsNothing)
     ASSERT_EQ(cast.calls.size(), 4u);
     EXPECT_EQ(cast.calls[2], "cone");
     EXPECT_EQ(file->GetSize(), 8u + ClickStickCastUtility::InputRecordSize +
-                                   ClickStickCastUtility::DerivedRecordSize + ClickStickCastUtility::ResultRecordSize);
+                                   ClickStickCastUtility::DerivedRecordSize +
+                                   ClickStickCastUtility::ResultRecordSize);
     cast.StopRecording(true);
 }
 
@@ -480,8 +519,8 @@ TEST_F(ClickStickCastTest, BadReplayFilesEndTheReplayAtOnce)
         const char* name;
         std::string bytes;
     };
-    for (const Case& test : {Case{"a simple frame where a full one belongs", wrongTag},
-                             Case{"a frame cut short", shortFrame}})
+    for (const Case& test :
+         {Case{"a simple frame where a full one belongs", wrongTag}, Case{"a frame cut short", shortFrame}})
     {
         SCOPED_TRACE(test.name);
         RefPointer<File> file = OpenMemoryFile("cstBad.dat", true);
@@ -515,11 +554,11 @@ TEST(ClickStickOrientationTest, QuarterTurnsAboutTheAxisNearestTheGivenDirection
     };
     // Where the x axis goes after one call from the identity.
     const std::vector<Case> cases = {
-        {3, Vector3(0, 2, 0), Vector3(), Vector3(0, 0, -1)},        // about +y, a not normalised
-        {4, Vector3(0, 1, 0), Vector3(), Vector3(0, 0, 1)},         // about +y, the other way
+        {3, Vector3(0, 2, 0), Vector3(), Vector3(0, 0, -1)},       // about +y, a not normalised
+        {4, Vector3(0, 1, 0), Vector3(), Vector3(0, 0, 1)},        // about +y, the other way
         {5, Vector3(), Vector3(0, 0, -1), Vector3(0, -1, 0)},      // about −z
-        {1, Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 0, 0)},  // about x: x stays
-        {7, Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 0, 0)},  // no such mode
+        {1, Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 0, 0)}, // about x: x stays
+        {7, Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 0, 0)}, // no such mode
     };
     for (const Case& test : cases)
     {

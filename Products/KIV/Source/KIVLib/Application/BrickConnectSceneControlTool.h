@@ -56,7 +56,8 @@ public:
     // Applies the tool to parts chosen outside the view (a group of the group tree).
     virtual void ApplyToParts(const BasicArray<RefPointer<Part>>& parts);
 
-    void OnKeyboardFocusGained(Control* control, bool byMouse, Control* previousFocus, u32 modifiers) override;
+    void OnKeyboardFocusGained(Control* control, bool byMouse, Control* previousFocus,
+                               u32 modifiers) override;
     void OnKeyboardFocusLost(Control* control, Control* newFocus) override;
 
 protected:

@@ -11,7 +11,8 @@ namespace VARO {
 class ClickStickPickupTool : public PickTool
 {
 public:
-    ClickStickPickupTool(ClickStickTool* clickStickTool, bool clearSelectionOnPickUp, bool cursorFlag = false);
+    ClickStickPickupTool(ClickStickTool* clickStickTool, bool clearSelectionOnPickUp,
+                         bool cursorFlag = false);
     ~ClickStickPickupTool() override;
 
     void OnElementDragged() override;

@@ -40,8 +40,8 @@ bool PickTool::IsFromAttachedView(Control* control) const
 PrimitiveElement* PickTool::PickAt(const Vector2& point, Vector3* position)
 {
     // The view takes a non-empty list as the only parts that may be picked.
-    return GetSceneControl()->PickElement(point, position, false, nullptr, false, BasicArray<RefPointer<Part>>(),
-                                          extraParts);
+    return GetSceneControl()->PickElement(point, position, false, nullptr, false,
+                                          BasicArray<RefPointer<Part>>(), extraParts);
 }
 
 void PickTool::OnMousePressed(Control* control, const Vector2& point, int button)

@@ -41,10 +41,10 @@ struct Step
 TEST_F(ToolBaseTest, TheRedrawRequestCountNeverDrifts)
 {
     const std::vector<Step> steps = {
-        {"want", 0},       {"attach", 0},        {"focus", 1},      {"attach again", 1}, {"unfocus", 0},
-        {"focus", 1},      {"detach", 0},        {"unfocus", 0},    {"focus", 0},        {"attach", 1},
-        {"unwant", 0},     {"want", 1},          {"unfocus", 0},    {"unwant", 0},       {"focus", 0},
-        {"want", 1},       {"switch tool", 0},   {"attach", 1},     {"release", 0},
+        {"want", 0},   {"attach", 0},      {"focus", 1},   {"attach again", 1}, {"unfocus", 0},
+        {"focus", 1},  {"detach", 0},      {"unfocus", 0}, {"focus", 0},        {"attach", 1},
+        {"unwant", 0}, {"want", 1},        {"unfocus", 0}, {"unwant", 0},       {"focus", 0},
+        {"want", 1},   {"switch tool", 0}, {"attach", 1},  {"release", 0},
     };
     for (const Step& step : steps)
     {

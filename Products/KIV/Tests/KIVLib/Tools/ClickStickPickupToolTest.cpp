@@ -115,10 +115,9 @@ TEST_F(ClickStickPickupToolTest, ShiftAndOptionReachThePickUpAsTwoFlags)
         bool grabbedOnly;
         bool copy;
     };
-    for (const Case& test : {Case{0, false, false}, Case{KeyModifierShift, true, false},
-                             Case{KeyModifierOption, false, true},
-                             Case{KeyModifierShift | KeyModifierOption, true, true},
-                             Case{KeyModifierCommand, false, false}})
+    for (const Case& test :
+         {Case{0, false, false}, Case{KeyModifierShift, true, false}, Case{KeyModifierOption, false, true},
+          Case{KeyModifierShift | KeyModifierOption, true, true}, Case{KeyModifierCommand, false, false}})
     {
         RefPointer<ClickStickPickupTool> tool = MakeTool(false);
         const Vector2 from = ScreenOf(first.Get());

@@ -29,7 +29,10 @@ public:
     void OnRectangleEnded() override { Log("band ended"); }
     void OnPickEnded() override { Log("ended"); }
 
-    u32 Count(const std::string& what) const { return static_cast<u32>(std::count(log.begin(), log.end(), what)); }
+    u32 Count(const std::string& what) const
+    {
+        return static_cast<u32>(std::count(log.begin(), log.end(), what));
+    }
 
     std::vector<std::string> log;
 
@@ -84,7 +87,8 @@ TEST_F(PickToolTest, AMoveLeavesTheClickOnlyBeyondThreePixelsOneWayAndOneTheOthe
             EXPECT_EQ(started, test.beyond) << test.dx << ", " << test.dy << (fromBrick ? " on a brick" : "");
             EXPECT_EQ(tool->Count(fromBrick ? "dragged" : "band started"), test.beyond ? 1u : 0u);
             Release(from + Vector2(test.dx, test.dy));
-            EXPECT_FALSE(tool->IsRectangleActive()) << test.dx << ", " << test.dy << (fromBrick ? " on a brick" : "");
+            EXPECT_FALSE(tool->IsRectangleActive())
+                << test.dx << ", " << test.dy << (fromBrick ? " on a brick" : "");
             EXPECT_FALSE(tool->IsPressed());
         }
     }
@@ -157,8 +161,8 @@ TEST_F(PickToolTest, AFlexiblePartIsTakenOnlyWhenTheBandHoldsAllOfIt)
     for (u32 i = 1; i < elements.GetSize(); ++i)
     {
         const Rect r = ScreenRectOf(elements[i].Get());
-        rest = Rect(std::min(rest.min.x, r.min.x), std::min(rest.min.y, r.min.y), std::max(rest.max.x, r.max.x),
-                    std::max(rest.max.y, r.max.y));
+        rest = Rect(std::min(rest.min.x, r.min.x), std::min(rest.min.y, r.min.y),
+                    std::max(rest.max.x, r.max.x), std::max(rest.max.y, r.max.y));
     }
     ASSERT_TRUE(first.max.x < rest.max.x || first.min.x > rest.min.x) << "the bones lie along x";
     const bool leftFirst = first.max.x < rest.max.x;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "../Application/SceneControlTestSupport.h"
 #include "Base/Geometry/Rect.h"
 #include "Base/Key.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "Render/OpenGLRender/Camera.h"
-#include "../Application/SceneControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ protected:
         ASSERT_TRUE(view->Create(controls->GetBackground(), nullptr, 7, Rect(0.0f, 0.0f, kWidth, kHeight),
                                  Control::InteractionMouse | Control::InteractionKeyboardFocus, true));
         ASSERT_TRUE(view->Initialize(scene.Get()));
-        view->GetCamera()->SetView(Vector3(0.0f, 20.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f));
+        view->GetCamera()->SetView(Vector3(0.0f, 20.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f),
+                                   Vector3(0.0f, 0.0f, -1.0f));
         view->GetCamera()->UpdateProjection(kWidth, kHeight);
     }
 
