@@ -61,14 +61,13 @@ constexpr float kFlushValue = 0.02f;
 
 RefPointer<Camera> MakeViewCamera()
 {
-    return RefPointer<Camera>(
-        new Camera(kCameraNear, kCameraFar, kCameraFocalLength, kCameraMaxDistance, kCameraMode));
+    return RefPointer<Camera>(new Camera(kCameraNear, kCameraFar, kCameraFocalLength, kCameraMaxDistance, kCameraMode));
 }
 
 bool SameColour(const Color& a, const Color& b)
 {
-    return std::fabs(a.r - b.r) <= 0.001f && std::fabs(a.g - b.g) <= 0.001f &&
-           std::fabs(a.b - b.b) <= 0.001f && std::fabs(a.a - b.a) <= 0.001f;
+    return std::fabs(a.r - b.r) <= 0.001f && std::fabs(a.g - b.g) <= 0.001f && std::fabs(a.b - b.b) <= 0.001f &&
+           std::fabs(a.a - b.a) <= 0.001f;
 }
 
 Matrix3D Product(const Matrix3D& a, const Matrix3D& b)
@@ -90,8 +89,7 @@ float SquaredDistance(const Vector3& a, const Vector3& b)
 
 void BrickConnectSceneControl::BIBrick::ClearMeshes()
 {
-    for (BasicArray<PlacedMesh>* list :
-         {&meshes, &secondaryMeshes, &highlightMeshes, &physicsMeshes, &pathMeshes})
+    for (BasicArray<PlacedMesh>* list : {&meshes, &secondaryMeshes, &highlightMeshes, &physicsMeshes, &pathMeshes})
     {
         for (PlacedMesh& placed : *list)
             placed.mesh = nullptr;
@@ -101,8 +99,8 @@ void BrickConnectSceneControl::BIBrick::ClearMeshes()
 
 bool BrickConnectSceneControl::BIBrick::IsEmpty() const
 {
-    return meshes.IsEmpty() && secondaryMeshes.IsEmpty() && highlightMeshes.IsEmpty() &&
-           physicsMeshes.IsEmpty() && pathMeshes.IsEmpty();
+    return meshes.IsEmpty() && secondaryMeshes.IsEmpty() && highlightMeshes.IsEmpty() && physicsMeshes.IsEmpty() &&
+           pathMeshes.IsEmpty();
 }
 
 // Construction and teardown.
@@ -124,10 +122,9 @@ BrickConnectSceneControl::BrickConnectSceneControl(ControlManager* controls, Bri
         UndoManagerObserver::Connect(undoManager.Get());
     if (palette)
         BrickPaletteObserver::Connect(palette);
-    for (const Color& colour :
-         {Color::Green(), Color::Red(), Color::Yellow(), Color::Blue(), Color::Black(), Color::White(),
-          Color::Cyan(), Color::DarkGray(), Color::Gray(), Color::LightGray(), Color::Magenta(),
-          Color::Orange(), Color::Purple(), Color::Brown()})
+    for (const Color& colour : {Color::Green(), Color::Red(), Color::Yellow(), Color::Blue(), Color::Black(),
+                                Color::White(), Color::Cyan(), Color::DarkGray(), Color::Gray(), Color::LightGray(),
+                                Color::Magenta(), Color::Orange(), Color::Purple(), Color::Brown()})
         wireColours.Append(Pair<Color, bool>{colour, false});
     ReadBoolPreference("INVERTEDCAMERAX", invertedCameraX);
     ReadBoolPreference("INVERTEDCAMERAY", invertedCameraY);
@@ -514,8 +511,7 @@ void BrickConnectSceneControl::UpdateGrid(bool flag)
     BoundingBox box;
     if (scene)
         scene->GetBoundingBox(box, true);
-    currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, nullptr,
-                        flag);
+    currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, nullptr, flag);
 }
 
 void BrickConnectSceneControl::RefitFirstLightCamera()
@@ -690,8 +686,7 @@ void BrickConnectSceneControl::BuildRigidElementMeshes(BIBrick& record, Material
                 continue;
             sceneManager->PrepareRoundEdgeImport(element->GetPrimitive());
             adapters.push_back(std::make_unique<GeometryAccumPrimitiveElement>(element.Get()));
-            accum.Add(*adapters.back(), patchMask, Product(toRigid, element->GetStoredTransformation()),
-                      target);
+            accum.Add(*adapters.back(), patchMask, Product(toRigid, element->GetStoredTransformation()), target);
         }
     }
     FilterIsolatedPatches(target);
@@ -711,8 +706,7 @@ void BrickConnectSceneControl::FilterIsolatedPatches(GeometryAccum::Target& targ
         for (GeometryAccum::Patch& patch : batch.patches)
         {
             const auto* adapter = dynamic_cast<const GeometryAccumPrimitiveElement*>(patch.element);
-            Part* part = adapter && adapter->GetPrimitiveElement() ? adapter->GetPrimitiveElement()->GetPart()
-                                                                   : nullptr;
+            Part* part = adapter && adapter->GetPrimitiveElement() ? adapter->GetPrimitiveElement()->GetPart() : nullptr;
             bool isolated = false;
             for (const RefPointer<Part>& kept : isolateParts)
                 isolated = isolated || kept.Get() == part;
@@ -726,8 +720,7 @@ void BrickConnectSceneControl::FilterIsolatedPatches(GeometryAccum::Target& targ
     }
 }
 
-RefPointer<VertexBuffer>
-BrickConnectSceneControl::CreateMergedVertexBuffer(const VertexBuffer::CreateArgs& args)
+RefPointer<VertexBuffer> BrickConnectSceneControl::CreateMergedVertexBuffer(const VertexBuffer::CreateArgs& args)
 {
     Render* render = GetRender();
     if (!render)
@@ -838,8 +831,7 @@ void BrickConnectSceneControl::BuildAccumulatedMeshes(GeometryAccum::Target& tar
         else if (material)
             chosen = material;
         else
-            chosen = sceneManager->GetMaterial(static_cast<u32>(materialID),
-                                               BrickConnectSceneManager::kBuildingViewKind);
+            chosen = sceneManager->GetMaterial(static_cast<u32>(materialID), BrickConnectSceneManager::kBuildingViewKind);
         PlacedMesh placed;
         placed.center = center;
         placed.mesh = RefPointer<Mesh>(new SingleMesh(chosen.Get(), buffer.Get()));
@@ -888,8 +880,7 @@ bool BrickConnectSceneControl::BuildFlexPart(KIVPart& part)
     const u32 groups = part.GetNumberOfMaterials();
     for (u32 group = 0; group < groups; ++group)
     {
-        Material* material =
-            sceneManager->GetMaterial(part.GetMaterial(group), BrickConnectSceneManager::kBuildingViewKind);
+        Material* material = sceneManager->GetMaterial(part.GetMaterial(group), BrickConnectSceneManager::kBuildingViewKind);
         const BrickGeometry* geometry = sceneManager->GetFlexPartGeometry(primitive, group);
         if (!material || !geometry)
             return false;
@@ -956,8 +947,7 @@ void BrickConnectSceneControl::CollectPartMeshes(Part& part, BasicArray<PlacedMe
     Matrix3D placement;
     element->GetTransformation(placement);
     const u32 bone = element->GetBone();
-    const Vector3 center =
-        bone < primitive->GetBoneCount() ? primitive->GetBone(bone).boundingBox.GetCenter() : Vector3();
+    const Vector3 center = bone < primitive->GetBoneCount() ? primitive->GetBone(bone).boundingBox.GetCenter() : Vector3();
     const auto append = [&](RefPointer<SingleMesh> mesh) {
         if (!mesh)
             return;
@@ -1085,8 +1075,8 @@ void BrickConnectSceneControl::QueueFlexParts(RenderQueue* queue, bool isolateFi
     }
 }
 
-void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue,
-                                            const Vector3& eye, bool onlyMeshes)
+void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye,
+                                            bool onlyMeshes)
 {
     for (BIBrick& record : meshRecords)
     {
@@ -1103,8 +1093,7 @@ void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue
             for (const PlacedMesh& placed : record.meshes)
             {
                 const float depth = place(placed, transform);
-                sceneQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
-                                placed.alpha);
+                sceneQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer), placed.alpha);
             }
         }
         if (onlyMeshes)
@@ -1122,14 +1111,14 @@ void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue
             {
                 const float depth = place(placed, transform);
                 sceneQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
-                                placed.alpha);
+                                           placed.alpha);
             }
         }
         for (const PlacedMesh& placed : record.physicsMeshes)
         {
             const float depth = place(placed, transform);
             overlayQueue->Add(placed.mesh.Get(), transform, depth, static_cast<s32>(placed.layer),
-                              placed.alpha);
+                                         placed.alpha);
         }
         for (const PlacedMesh& placed : record.pathMeshes)
         {
@@ -1184,8 +1173,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
         }
     }
     const Matrix3D identity;
-    ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender, identity, render, overlayQueue,
-                         sceneQueue);
+    ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender, identity, render, overlayQueue, sceneQueue);
     sceneQueue->Draw(kFlushValue, true, true);
     sceneQueue->Clear();
     overlayQueue->Draw(kFlushValue, true, true);

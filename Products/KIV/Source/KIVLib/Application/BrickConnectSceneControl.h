@@ -2,7 +2,6 @@
 
 #include "Base/BasicArray.h"
 #include "Base/BasicMap.h"
-#include "Base/Bitmap/PixelFormat.h"
 #include "Base/Color.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector2.h"
@@ -11,6 +10,7 @@
 #include "Base/Pair.h"
 #include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
+#include "Base/Bitmap/PixelFormat.h"
 #include "Connectivity/ModelIO/ModelLoadServices.h"
 #include "Connectivity/ModelIO/ModelLoaderHandler.h"
 #include "Connectivity/Scene.h"
@@ -67,16 +67,13 @@ class BrickConnectSceneControl : public BufferedAbleRenderControl,
 {
 public:
     using ViewNotifier = Notifier<BrickConnectSceneControlObserver>;
-    using Control::AddObserver;
-    using Control::RemoveObserver;
     using ViewNotifier::AddObserver;
     using ViewNotifier::RemoveObserver;
+    using Control::AddObserver;
+    using Control::RemoveObserver;
     // The view's own observers (the control's observers are counted by Control).
     u32 GetObserverCount() const { return ViewNotifier::GetObserverCount(); }
-    const BasicArray<BrickConnectSceneControlObserver*>& GetObservers() const
-    {
-        return ViewNotifier::GetObservers();
-    }
+    const BasicArray<BrickConnectSceneControlObserver*>& GetObservers() const { return ViewNotifier::GetObservers(); }
 
     // One drawable at one place in its record's frame.
     struct PlacedMesh
@@ -131,8 +128,8 @@ public:
 
     static constexpr u32 kWireColourCount = 14;
 
-    BrickConnectSceneControl(ControlManager* controls, BrickConnectSceneManager* owner, UndoManager* history,
-                             BrickPalette* palette);
+    BrickConnectSceneControl(ControlManager* controls, BrickConnectSceneManager* owner,
+                             UndoManager* history, BrickPalette* palette);
     ~BrickConnectSceneControl() override;
     BrickConnectSceneControl(const BrickConnectSceneControl&) = delete;
     BrickConnectSceneControl& operator=(const BrickConnectSceneControl&) = delete;
@@ -245,12 +242,11 @@ public:
 
     // Placed meshes.
     void RebuildSceneMeshes();
-    void UpdateRigidElementMeshes(const BasicArray<RigidElement*>& added,
-                                  const BasicArray<RigidElement*>& changed,
+    void UpdateRigidElementMeshes(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
                                   const BasicArray<RigidElement*>& removed);
     void BuildRigidElementMeshes(BIBrick& record, Material* material);
-    void BuildAccumulatedMeshes(GeometryAccum::Target& target, Material* material, BIBrick& record,
-                                bool secondary, const Vector3& center);
+    void BuildAccumulatedMeshes(GeometryAccum::Target& target, Material* material, BIBrick& record, bool secondary,
+                                const Vector3& center);
     void FilterIsolatedPatches(GeometryAccum::Target& target);
     void UpdateFlexibleParts();
     // One record per part, without element; the highlighted parts' meshes are drawn opaque.
@@ -280,9 +276,8 @@ public:
     // Four side planes through the eye and the rectangle's corners; no near or far plane.
     void GetPickFrustum(const Rect& rect, Frustum& frustum) const;
     // hitPoint and surfaceIndex may be null and are left untouched when nothing is hit.
-    PrimitiveElement* PickElement(const Vector2& point, Vector3* hitPoint, bool hitInElementSpace,
-                                  int* surfaceIndex, bool redirectSurface,
-                                  const BasicArray<RefPointer<Part>>& pickableParts,
+    PrimitiveElement* PickElement(const Vector2& point, Vector3* hitPoint, bool hitInElementSpace, int* surfaceIndex,
+                                  bool redirectSurface, const BasicArray<RefPointer<Part>>& pickableParts,
                                   const BasicArray<RefPointer<Part>>& additionalParts);
     // distance: in, the farthest hit accepted; out, the distance of the hit.
     PrimitiveElement* PickElementOnRay(const Vector3& origin, const Vector3& direction, float& distance,
@@ -304,16 +299,15 @@ public:
     // Scene.
     void OnElementsMoved() override;
     void OnElementsChanged() override;
-    void OnRigidElementsChanged(const BasicArray<RigidElement*>& added,
-                                const BasicArray<RigidElement*>& changed,
+    void OnRigidElementsChanged(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
                                 const BasicArray<RigidElement*>& removed) override;
     // Undo history.
     void OnCanUndoChanged(bool canUndo) override;
     void OnCanRedoChanged(bool canRedo) override;
     void OnConnect(UndoManager* history) override;
     // The scene's and the preferences' connect hooks stay visible beside the two above.
-    using PreferencesObserver::OnConnect;
     using SceneObserver::OnConnect;
+    using PreferencesObserver::OnConnect;
     // Preferences.
     void OnPreferenceChanged(const String& key) override;
     // Palette.
@@ -357,8 +351,7 @@ private:
     void AbortRunningLoad();
     // Closes the scene update of a load that will never finish (teardown).
     void CloseInterruptedLoad();
-    bool AssignPaletteBrick(const StorageScene2::Brick& stored, Brick& created,
-                            BrickDatabase* database) override;
+    bool AssignPaletteBrick(const StorageScene2::Brick& stored, Brick& created, BrickDatabase* database) override;
     bool HasBuildingInstruction() override;
     void LoadBuildingInstruction(const StorageScene2::BI& stored, const StorageToSceneMaps& maps,
                                  Scene* shown) override;
@@ -375,8 +368,7 @@ private:
     void CollectPartMeshes(Part& part, BasicArray<PlacedMesh>& into);
     static void ForgetFlexPart(KIVPart& part);
     bool FlexPartInScene(KIVPart& part) const;
-    void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye,
-                      bool onlyMeshes);
+    void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes);
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
     void SetLights(Render* render);
     void SwitchLightsOff(Render* render);
