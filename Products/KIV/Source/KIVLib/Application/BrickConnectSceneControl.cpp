@@ -492,8 +492,9 @@ float BrickConnectSceneControl::GetGridLevel() const
     return currentGrid ? currentGrid->GetHeight() : 0.0f;
 }
 
-void BrickConnectSceneControl::RequestRedraw(bool)
+void BrickConnectSceneControl::RequestRedraw(bool on)
 {
+    redrawRequests += on ? 1 : -1;
     InvalidateView();
 }
 

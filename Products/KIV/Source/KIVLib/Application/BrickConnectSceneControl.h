@@ -174,7 +174,9 @@ public:
     float GetGridLevel() const;
     Grid* GetCurrentGrid() const { return currentGrid.Get(); }
     void SetShowSelectionOutline(bool show) { showSelectionOutline = show; }
+    // Counts the requests of tools that animate: true adds one, false gives one back.
     void RequestRedraw(bool on);
+    s32 GetRedrawRequestCount() const { return redrawRequests; }
     void SetCursor(u32 cursor, bool flag);
     void UpdateGrid(bool flag);
 
@@ -382,6 +384,7 @@ private:
     RefPointer<Grid> emptyGrid;
     bool modified = false;
     bool loading = false;
+    s32 redrawRequests = 0;
     bool invertedCameraX = false;
     bool invertedCameraY = false;
     bool zoomToSelection = false;

@@ -146,8 +146,16 @@ public:
         : log(sharedLog), name(toolName)
     {
     }
-    void OnConnect(BrickConnectSceneControl*) override { log.push_back(name + " attached"); }
-    void OnDisconnect(BrickConnectSceneControl*) override { log.push_back(name + " detached"); }
+    void OnConnect(BrickConnectSceneControl* view) override
+    {
+        log.push_back(name + " attached");
+        BrickConnectSceneControlTool::OnConnect(view);
+    }
+    void OnDisconnect(BrickConnectSceneControl* view) override
+    {
+        log.push_back(name + " detached");
+        BrickConnectSceneControlTool::OnDisconnect(view);
+    }
 
     std::vector<std::string>& log;
     std::string name;
