@@ -9,7 +9,7 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "Physics/BulletBrickPhysics.h"
-#include "Physics/Interfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"

@@ -7,7 +7,7 @@
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/VisualDebugger.h"
-#include "Physics/Interfaces/PhysicsScene.h"
+#include "PhysicsInterfaces/PhysicsScene.h"
 #include "Storage/File.h"
 
 #include <cmath>

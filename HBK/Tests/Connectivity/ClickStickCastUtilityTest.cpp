@@ -1,7 +1,7 @@
 #include "Connectivity/ClickStickCastSimpleUtility.h"
 
 #include "LibrarySceneSupport.h"
-#include "Physics/Interfaces/PhysicsSceneryElement.h"
+#include "PhysicsInterfaces/PhysicsSceneryElement.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
