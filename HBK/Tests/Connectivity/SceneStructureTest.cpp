@@ -288,6 +288,41 @@ TEST(SceneStructureTest, OneStudHingesUnlessTheDesignIsListedRigid)
     EXPECT_EQ(world.Faults(), std::vector<std::string>{});
 }
 
+// A brick drawn with its covered studs left out must be drawn again when a brick of
+// another rigid element covers or uncovers them.
+TEST(SceneStructureTest, AGridConnectionBetweenRigidElementsMarksBothChanged)
+{
+    struct ChangedRecorder : SceneObserver
+    {
+        void OnRigidElementsChanged(const BasicArray<RigidElement*>&,
+                                    const BasicArray<RigidElement*>& changed,
+                                    const BasicArray<RigidElement*>&) override
+        {
+            last = changed;
+        }
+        BasicArray<RigidElement*> last;
+    };
+    LibraryScene world;
+    RefPointer<Brick> base = world.Put(Brick2x4, At(Vector3()));
+    ChangedRecorder recorder;
+    world.scene->AddObserver(&recorder);
+
+    RefPointer<Brick> turning = world.Put(Brick2x4, At(Vector3(0.8f, BrickHeight, 2.4f)));
+    RigidElement* below = world.RigidOf(base.Get());
+    ASSERT_NE(below, world.RigidOf(turning.Get()));
+    EXPECT_TRUE(recorder.last.Contains(below));
+
+    recorder.last.Clear();
+    BasicArray<RefPointer<PrimitiveElement>> detached;
+    detached.Append(RefPointer<PrimitiveElement>(world.ElementOf(turning.Get())));
+    world.scene->BeginUpdate();
+    world.scene->DetachPrimitiveElements(detached, true);
+    world.scene->EndUpdate();
+    world.Forget(world.ElementOf(turning.Get()));
+    EXPECT_TRUE(recorder.last.Contains(below));
+    world.scene->RemoveObserver(&recorder);
+}
+
 TEST(SceneStructureTest, AHingeBrickStaysHinged)
 {
     LibraryScene world;
