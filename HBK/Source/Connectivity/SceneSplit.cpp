@@ -63,8 +63,9 @@ void Scene::DropPrimitiveConnection(PrimitiveConnection* connection)
     PrimitiveElement* second = connection->GetElementB();
     const bool grid = !connection->GetConnections().IsEmpty() &&
                       connection->GetConnections()[0].fieldA->GetKind() == ConnectionFieldKind::Planar;
-    if (grid)
-        MarkGridNeighboursChanged(*this, first, second);
+    Scene* scene = first->GetScene();
+    if (grid && scene)
+        MarkGridNeighboursChanged(*scene, first, second);
     first->DisconnectFields(connection);
     if (PrimitiveRigidConnection* link = connection->GetPrimitiveRigidConnection())
         link->RemovePrimitiveConnection(connection);
