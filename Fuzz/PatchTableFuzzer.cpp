@@ -1,9 +1,12 @@
 // A brick mesh's patch table, taken into the geometry accumulator as a
 // design's table is, then selected and written out in full for a placed brick
-// whose fields answer "partly covered". The first word of the input is the
-// patch count, the rest the table.
+// whose fields answer "partly covered", and for one whose stud grid answers the
+// table's point lists itself. The first word of the input is the patch count, the
+// rest the table.
 
 #include "Base/LittleEndian.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/PlanarFieldType.h"
 #include "Render/OpenGLRender/GeometryAccum.h"
 #include "Support/FuzzTarget.h"
 
@@ -26,6 +29,37 @@ public:
     u32 GetDecoration(u32) const override { return 0; }
     u32 GetFieldCount() const override { return kFieldCount; }
     int GetPatchVisibility(u32 field, bool, u32, const void*) const override { return field == 0 ? 1 : 2; }
+};
+
+// A placed 2x2 brick whose first field is a stud grid with one stud covered by a tube
+// grid, answering the table's point lists as the scene's elements do.
+class GridElement : public PartlyCoveredElement
+{
+public:
+    GridElement()
+    {
+        studs = ConnectionFieldPlanar::Create(Matrix3D(), PlanarFieldType::KnobArray, 4, 4);
+        tubes = ConnectionFieldPlanar::Create(Matrix3D(), PlanarFieldType::TubeArray, 2, 2);
+        ConnectionField::ConnectionIndices match;
+        if (studs && tubes && studs->TestConnection(Matrix3D(), tubes.Get(), Matrix3D(), match) != 0)
+        {
+            ConnectionField::Attributes attributes;
+            studs->Connect(tubes.Get(), match, attributes);
+        }
+    }
+
+    int GetPatchVisibility(u32 field, bool simple, u32 pointCount, const void* points) const override
+    {
+        if (field != 0 || !studs)
+            return 2;
+        const int visibility = studs->GetPatchVisibility(simple, pointCount, points);
+        Fuzz::Check(visibility >= 0 && visibility <= 2, "a visibility is 0, 1 or 2");
+        return visibility;
+    }
+
+private:
+    RefPointer<ConnectionFieldPlanar> studs;
+    RefPointer<ConnectionFieldPlanar> tubes;
 };
 
 } // namespace
@@ -72,10 +106,12 @@ KIVMAKER_FUZZ_TARGET(PatchTableFuzzer)
     }
 
     PartlyCoveredElement element;
+    static const GridElement grid;
     for (u32 flags : {0xFFFFu, 0xFFFFu | GeometryAccum::kSimpleTests, 0xFFFFu | GeometryAccum::kSkipTests})
     {
         GeometryAccum::Target target;
         accum.Add(element, flags, Matrix3D(), target);
+        accum.Add(grid, flags, Matrix3D(), target);
         for (auto& [material, batch] : target.materials)
         {
             u32 vectorCount = 0;

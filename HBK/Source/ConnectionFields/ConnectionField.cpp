@@ -18,6 +18,11 @@ u32 ConnectionField::TestAlongLine(const Matrix3D&, const ConnectionField*, cons
     return ConnectionResult::None;
 }
 
+int ConnectionField::GetPatchVisibility(bool, u32, const void*) const
+{
+    return 2;
+}
+
 void ConnectionField::ApplyPointMarks(const ConnectionPointMarkTable&) {}
 
 void ConnectionField::SetPointsMarked(bool) {}

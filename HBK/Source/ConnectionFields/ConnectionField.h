@@ -75,6 +75,11 @@ public:
                                const Matrix3D& otherTransformation, const Vector3& eyePoint,
                                const Vector3& viewDirection, float maxDistanceSquared, float& distanceSquared,
                                Matrix3D& snappedTransformation) const = 0;
+    // How much of the listed points is covered, for drawing: 0 covered, 1 partly covered,
+    // 2 visible. points are in the field's own format (see each kind). With simple, the
+    // answer is 2 as soon as one point is free and never 1. Fields without points to
+    // cover (axles, hinges, ...) always answer 2.
+    virtual int GetPatchVisibility(bool simple, u32 pointCount, const void* points) const;
     ~ConnectionField() override;
 
     const Matrix3D& GetTransformation() const { return fieldTransformation; }

@@ -105,6 +105,35 @@ bool ConnectionFieldPlanar::HasPointsInUse() const
     return false;
 }
 
+// Used by an opaque partner that is drawn: a transparent point (its own or its mate's)
+// shows what lies behind it, and a hidden partner hides nothing.
+bool ConnectionFieldPlanar::IsCoveredFromView(const ConnectionPoint& point)
+{
+    constexpr u32 seeThrough = ConnectionPoint::MarkAFlag;
+    constexpr u32 mateShowsIt = ConnectionPoint::MarkAFlag | ConnectionPoint::MarkBFlag;
+    return point.free < point.capacity && point.mate != nullptr && !(point.flags & seeThrough) &&
+           !(point.mate->flags & mateShowsIt);
+}
+
+int ConnectionFieldPlanar::GetPatchVisibility(bool simple, u32 pointCount, const void* pointList) const
+{
+    const u8* bytes = static_cast<const u8*>(pointList);
+    u32 covered = 0;
+    for (u32 i = 0; i < pointCount; ++i)
+    {
+        const u8* word = bytes + 4 * static_cast<size_t>(i);
+        const u32 index = u32(word[0]) | u32(word[1]) << 8 | u32(word[2]) << 16 | u32(word[3]) << 24;
+        const bool isCovered = index < points.GetSize() && IsCoveredFromView(points[index]);
+        if (isCovered)
+            ++covered;
+        else if (simple)
+            return 2;
+    }
+    if (pointCount == 0 || covered == 0)
+        return 2;
+    return covered == pointCount ? 0 : 1;
+}
+
 bool ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
 {
     if (newWidth > MaxGridSteps || newHeight > MaxGridSteps || HasPointsInUse())

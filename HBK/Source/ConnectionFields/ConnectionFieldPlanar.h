@@ -54,6 +54,10 @@ public:
                        const Matrix3D& otherTransformation, const Vector3& eyePoint,
                        const Vector3& viewDirection, float maxDistanceSquared, float& distanceSquared,
                        Matrix3D& snappedTransformation) const override;
+    // points: pointCount u32 point indices (little-endian). A point is covered when a
+    // partner uses it and neither is transparent (mark A) nor the partner hidden (mark B);
+    // an index outside the grid counts as free, so a bad table never hides anything.
+    int GetPatchVisibility(bool simple, u32 pointCount, const void* points) const override;
     ~ConnectionFieldPlanar() override;
     // Builds the (width + 1) x (height + 1) points of the grid class and counts the free
     // ones. Refused (false, the grid unchanged) while any point is in use: a partner
@@ -121,6 +125,7 @@ protected:
 
 private:
     static bool IsStudType(u8 type);
+    static bool IsCoveredFromView(const ConnectionPoint& point);
 
     // How other lies on this grid: a quarter turn with a lattice offset, or any angle.
     struct Alignment

@@ -18,6 +18,29 @@ namespace VARO {
 
 namespace {
 
+// Drops a connection of a scene being cleared. Unlike Scene::DropPrimitiveConnection it
+// leaves the stud collision shapes as the connection set them: rebuilding the shapes of
+// bricks whose bodies all go is a large part of clearing a big model for nothing.
+void DropWhileClearing(PrimitiveConnection* connection)
+{
+    RefPointer<PrimitiveConnection> keep(connection);
+    PrimitiveElement* first = connection->GetElementA();
+    PrimitiveElement* second = connection->GetElementB();
+    BaseBrickPhysicsPrimitiveElement* firstVolumes = first->GetPhysicsElement();
+    BaseBrickPhysicsPrimitiveElement* secondVolumes = second->GetPhysicsElement();
+    for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
+    {
+        pair.fieldA->Disconnect(pair.fieldB, pair.indices);
+        if (pair.attributes.excludeCollision && firstVolumes && secondVolumes)
+            firstVolumes->Unlink(secondVolumes);
+    }
+    connection->ClearConnections();
+    if (PrimitiveRigidConnection* link = connection->GetPrimitiveRigidConnection())
+        link->RemovePrimitiveConnection(connection);
+    first->EraseConnection(second);
+    second->EraseConnection(first);
+}
+
 TimeSampler& InsertSampler()
 {
     static TimeSampler sampler(String("Scene::Insert"), false);
@@ -211,7 +234,7 @@ void Scene::DissolveRigidElement(RigidElement* rigid)
             if (body && volumes && volumes->GetRigidElement() == body)
                 body->RemovePrimitiveElement(volumes);
             while (!element->GetConnections().IsEmpty())
-                DropPrimitiveConnection(element->GetConnections().GetConnection(0));
+                DropWhileClearing(element->GetConnections().GetConnection(0));
             element->SetPrimitiveRigidElement(nullptr);
             group->RemovePrimitiveElement(element.Get());
         }

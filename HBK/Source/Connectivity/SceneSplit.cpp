@@ -7,6 +7,7 @@
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
+#include "Connectivity/SceneGridNeighbours.h"
 
 #include <vector>
 
@@ -60,6 +61,11 @@ void Scene::DropPrimitiveConnection(PrimitiveConnection* connection)
     RefPointer<PrimitiveConnection> keep(connection);
     PrimitiveElement* first = connection->GetElementA();
     PrimitiveElement* second = connection->GetElementB();
+    const bool grid = !connection->GetConnections().IsEmpty() &&
+                      connection->GetConnections()[0].fieldA->GetKind() == ConnectionFieldKind::Planar;
+    Scene* scene = first->GetScene();
+    if (grid && scene)
+        MarkGridNeighboursChanged(*scene, first, second);
     first->DisconnectFields(connection);
     if (PrimitiveRigidConnection* link = connection->GetPrimitiveRigidConnection())
         link->RemovePrimitiveConnection(connection);

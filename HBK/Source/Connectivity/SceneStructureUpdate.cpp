@@ -11,6 +11,7 @@
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
+#include "Connectivity/SceneGridNeighbours.h"
 #include "PhysicsInterfaces/PhysicsConnection.h"
 
 namespace VARO {
@@ -64,11 +65,17 @@ void Scene::AddPrimitiveConnections(const BasicArray<PrimitiveConnectionInfo>& i
     BasicArray<PrimitiveConnection*> movable;
     BasicArray<RefPointer<PrimitiveRigidConnection>> pendingPrimitive;
     BasicArray<RefPointer<RigidConnection>> pendingRigid;
+    BasicArray<PrimitiveElement*> gridPairs;
     for (const PrimitiveConnectionInfo& info : infos)
     {
         PrimitiveElement* element = info.elementA;
         PrimitiveElement* other = info.elementB;
         const PrimitiveElement::AddConnectionResult added = element->AddConnection(info, other);
+        if (info.fieldA->GetKind() == ConnectionFieldKind::Planar)
+        {
+            gridPairs.Append(element);
+            gridPairs.Append(other);
+        }
         PrimitiveConnection* connection = added.connection.Get();
         if (info.fieldA->GetKind() == ConnectionFieldKind::Planar &&
             (IsRigidDesign(element->GetPrimitive()->GetDesignID()) ||
@@ -97,6 +104,8 @@ void Scene::AddPrimitiveConnections(const BasicArray<PrimitiveConnectionInfo>& i
         }
     }
     JoinPrimitiveRigidElements(movable, pendingPrimitive, pendingRigid);
+    for (u32 i = 0; i + 1 < gridPairs.GetSize(); i += 2)
+        MarkGridNeighboursChanged(*this, gridPairs[i], gridPairs[i + 1]);
 }
 
 void Scene::JoinPrimitiveRigidElements(const BasicArray<PrimitiveConnection*>& movable,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace VARO;
 
 namespace {
@@ -231,6 +233,62 @@ TEST_F(PlanarConnectionTest, ConnectUsesCapacityAndDisconnectRestoresIt)
         EXPECT_EQ(tubes->GetPoint(i).mate, nullptr) << i;
     }
     EXPECT_EQ(Test(Matrix3D(), again), ConnectionResult::Rigid);
+}
+
+TEST_F(PlanarConnectionTest, PatchVisibilityFollowsTheCoveredPoints)
+{
+    ConnectionField::ConnectionIndices match;
+    ASSERT_EQ(Test(Matrix3D(), match), ConnectionResult::Rigid);
+    ConnectionField::Attributes attributes;
+    knobs->Connect(tubes.Get(), match, attributes);
+
+    std::vector<u32> studs;
+    for (const ConnectionField::ConnectionIndex& pair : match)
+        studs.push_back(pair.first);
+    const u32 freePoint = knobs->GetPointIndex(0, 0);
+    const u32 outside = knobs->GetPointCount();
+    struct Case
+    {
+        const char* name;
+        std::vector<u32> points;
+        int full;
+        int simple;
+    };
+    const Case cases[] = {
+        {"all covered", studs, 0, 0},
+        {"one covered", {studs[0]}, 0, 0},
+        {"covered and free", {studs[0], freePoint, studs[1]}, 1, 2},
+        {"free only", {freePoint}, 2, 2},
+        {"outside the grid counts as free", {studs[0], outside}, 1, 2},
+        {"no points", {}, 2, 2},
+    };
+    for (const Case& test : cases)
+    {
+        const u32 count = static_cast<u32>(test.points.size());
+        EXPECT_EQ(knobs->GetPatchVisibility(false, count, test.points.data()), test.full) << test.name;
+        EXPECT_EQ(knobs->GetPatchVisibility(true, count, test.points.data()), test.simple) << test.name;
+    }
+
+    // Behind a transparent or hidden partner, or under a transparent surface of its own,
+    // a point shows.
+    const u32 studCount = static_cast<u32>(studs.size());
+    ConnectionPointMarkTable transparent;
+    transparent.Append(ConnectionPointMark{1, 1});
+    ConnectionPointMarkTable opaque;
+    opaque.Append(ConnectionPointMark{1, 0});
+    tubes->ApplyPointMarks(transparent);
+    EXPECT_EQ(knobs->GetPatchVisibility(false, studCount, studs.data()), 2);
+    tubes->ApplyPointMarks(opaque);
+    knobs->ApplyPointMarks(transparent);
+    EXPECT_EQ(knobs->GetPatchVisibility(false, studCount, studs.data()), 2);
+    knobs->ApplyPointMarks(opaque);
+    tubes->SetPointsMarked(true);
+    EXPECT_EQ(knobs->GetPatchVisibility(false, studCount, studs.data()), 2);
+    tubes->SetPointsMarked(false);
+    EXPECT_EQ(knobs->GetPatchVisibility(false, studCount, studs.data()), 0);
+
+    knobs->Disconnect(tubes.Get(), match);
+    EXPECT_EQ(knobs->GetPatchVisibility(false, studCount, studs.data()), 2);
 }
 
 TEST_F(PlanarConnectionTest, ConnectedGridRefusesANewSizeUntilDisconnected)

@@ -1,11 +1,13 @@
 #include "Base/TimeSampler.h"
 #include "Connectivity/CanConnectPhysicsCollisionCallback.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveJointType.h"
 #include "Connectivity/RigidConnection.h"
 #include "LibrarySceneSupport.h"
 #include "Support/FakePhysics/FakePhysicsScene.h"
+#include "Support/FakePhysics/FakePrimitiveElement.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,78 @@ TEST(SceneStructureTest, OneStudHingesUnlessTheDesignIsListedRigid)
     EXPECT_EQ(welded->GetLockState(), 2u);
     EXPECT_EQ(world.RigidOf(plate.Get()), world.RigidOf(world.bricks[0].Get()));
     EXPECT_EQ(world.Faults(), std::vector<std::string>{});
+}
+
+// A brick drawn with its covered studs left out must be drawn again when a brick of
+// another rigid element covers or uncovers them.
+TEST(SceneStructureTest, AGridConnectionBetweenRigidElementsMarksBothChanged)
+{
+    struct ChangedRecorder : SceneObserver
+    {
+        void OnRigidElementsChanged(const BasicArray<RigidElement*>&,
+                                    const BasicArray<RigidElement*>& changed,
+                                    const BasicArray<RigidElement*>&) override
+        {
+            last = changed;
+        }
+        BasicArray<RigidElement*> last;
+    };
+    LibraryScene world;
+    RefPointer<Brick> base = world.Put(Brick2x4, At(Vector3()));
+    ChangedRecorder recorder;
+    world.scene->AddObserver(&recorder);
+
+    RefPointer<Brick> turning = world.Put(Brick2x4, At(Vector3(0.8f, BrickHeight, 2.4f)));
+    RigidElement* below = world.RigidOf(base.Get());
+    ASSERT_NE(below, world.RigidOf(turning.Get()));
+    EXPECT_TRUE(recorder.last.Contains(below));
+
+    recorder.last.Clear();
+    BasicArray<RefPointer<PrimitiveElement>> detached;
+    detached.Append(RefPointer<PrimitiveElement>(world.ElementOf(turning.Get())));
+    world.scene->BeginUpdate();
+    world.scene->DetachPrimitiveElements(detached, true);
+    world.scene->EndUpdate();
+    world.Forget(world.ElementOf(turning.Get()));
+    EXPECT_TRUE(recorder.last.Contains(below));
+    world.scene->RemoveObserver(&recorder);
+}
+
+// Clearing takes every connection apart but leaves the stud collision shapes alone:
+// the bricks go with their bodies.
+TEST(SceneStructureTest, ClearingDoesNotRebuildTheStudShapesOfItsBricks)
+{
+    LibraryScene world;
+    RefPointer<Brick> base = world.Put(Brick2x4, At(Vector3()));
+    world.Put(Brick2x4, At(Vector3(0, BrickHeight, 0)));
+    PrimitiveElement* below = world.ElementOf(base.Get());
+    auto* volumes = dynamic_cast<FakePrimitiveElement*>(below->GetPhysicsElement());
+    ASSERT_NE(volumes, nullptr);
+    std::vector<u32> covered;
+    for (const FakePrimitiveElement::Shape& shape : volumes->shapes)
+        covered.push_back(shape.configuration);
+    const RefPointer<Brick> alone = world.Make(Brick2x4, At(Vector3(10, 0, 0)));
+    auto* loose = dynamic_cast<FakePrimitiveElement*>(world.ElementOf(alone.Get())->GetPhysicsElement());
+    ASSERT_NE(loose, nullptr);
+    std::vector<u32> uncovered;
+    for (const FakePrimitiveElement::Shape& shape : loose->shapes)
+        uncovered.push_back(shape.configuration);
+    ASSERT_NE(covered, uncovered) << "stacking changes no stud shape";
+
+    world.scene->Clear();
+    world.elements.clear();
+    EXPECT_TRUE(below->GetConnections().IsEmpty());
+    for (const RefPointer<ConnectionField>& field : below->GetFields())
+    {
+        if (const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(field.Get()))
+        {
+            EXPECT_FALSE(grid->HasPointsInUse());
+        }
+    }
+    std::vector<u32> after;
+    for (const FakePrimitiveElement::Shape& shape : volumes->shapes)
+        after.push_back(shape.configuration);
+    EXPECT_EQ(after, covered);
 }
 
 TEST(SceneStructureTest, AHingeBrickStaysHinged)

@@ -27,6 +27,13 @@ GeometryAccum::ImportGeometry BrickGeometryImport::MakeImportGeometry(const Bric
         mesh.dataIndices = geometry.GetRoundEdgeDataPerIndex();
         mesh.vectorIndices = geometry.GetRoundEdgeVectorPerIndex();
     }
+    // The geometry's extra block is its patch block, the word its patch count.
+    if (geometry.GetExtraBlock() && geometry.GetExtraBlockSize() > 0)
+    {
+        mesh.patchBlock = geometry.GetExtraBlock();
+        mesh.patchBlockSize = geometry.GetExtraBlockSize();
+        mesh.patchCount = geometry.GetExtraBlockWord();
+    }
     return mesh;
 }
 

@@ -117,8 +117,14 @@ public:
         u32 verticesWritten = 0;
     };
 
-    // Flags of Add.
+    // Flags of Add. The low bits select patch kinds by their mask: the shipped patch
+    // tables put studs under kStudPatches, what is always drawn under kBodyPatches
+    // (the bit that also takes a mesh without a table whole) and the underside of a
+    // part under kUndersidePatches.
+    static constexpr u32 kStudPatches = 1u << 0;
     static constexpr u32 kWholeMeshWithoutPatches = 1u << 1;
+    static constexpr u32 kBodyPatches = kWholeMeshWithoutPatches;
+    static constexpr u32 kUndersidePatches = 1u << 3;
     static constexpr u32 kSimpleTests = 1u << 30;
     static constexpr u32 kSkipTests = 1u << 31;
 

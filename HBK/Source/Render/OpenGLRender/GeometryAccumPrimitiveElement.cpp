@@ -1,6 +1,7 @@
 #include "Render/OpenGLRender/GeometryAccumPrimitiveElement.h"
 
 #include "BrickDatabase/Primitive.h"
+#include "ConnectionFields/ConnectionField.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 
@@ -42,9 +43,14 @@ u32 GeometryAccumPrimitiveElement::GetFieldCount() const
     return element ? element->GetFields().GetSize() : 0;
 }
 
-int GeometryAccumPrimitiveElement::GetPatchVisibility(u32, bool, u32, const void*) const
+int GeometryAccumPrimitiveElement::GetPatchVisibility(u32 field, bool simple, u32 pointCount,
+                                                      const void* points) const
 {
-    return 2;
+    // The patch table was checked against the design's field count, but an element may
+    // carry fewer fields than its design: such a patch stays drawn.
+    if (!element || field >= element->GetFields().GetSize() || !element->GetFields()[field])
+        return 2;
+    return element->GetFields()[field]->GetPatchVisibility(simple, pointCount, points);
 }
 
 } // namespace VARO

@@ -9,8 +9,7 @@ class PrimitiveElement;
 // A placed primitive element of the scene as geometry accumulation sees it: its
 // design, the materials and decorations of its part, and its connection fields.
 // Hidden elements, and those the caller draws on their own (excluded), add
-// nothing. Every patch test answers "visible" until the connection fields can
-// tell which of their points are covered, so patches are never dropped.
+// nothing. Patch tests are answered by the element's connection fields.
 class GeometryAccumPrimitiveElement : public GeometryAccum::Element
 {
 public:

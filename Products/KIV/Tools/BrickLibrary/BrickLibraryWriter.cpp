@@ -11,6 +11,7 @@
 #include "BrickLibrary/DecorationImages.h"
 #include "BrickLibrary/MainGroupDividerImages.h"
 #include "BrickLibrary/MainGroupTable.h"
+#include "BrickLibrary/PatchBlockWriter.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "BrickMesh/BrickMeshGeometry.h"
 #include "BrickMesh/RoundEdges.h"
@@ -402,7 +403,11 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
     if (!PrimitiveXMLWriter::Write(design, text) ||
         !WriteBytes(primitives, NumberedName(design.designID, ".xml"), text.GetData(), text.GetLength()))
         return false;
-    RefPointer<BrickGeometry> geometry = ToBrickGeometry(design.mesh);
+    const PatchBlockWriter::Result patched = PatchBlockWriter::Build(design);
+    RefPointer<BrickGeometry> geometry = ToBrickGeometry(patched.mesh);
+    if (geometry && !patched.block.empty())
+        geometry->SetExtraBlock(patched.patchCount, patched.block.data(),
+                                static_cast<u32>(patched.block.size()));
     if (!geometry || !AddBoneWeights(design, *geometry) || !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
         return false;
     // Surface s is drawn from the mesh of face s + 1; face 0 is the main mesh.

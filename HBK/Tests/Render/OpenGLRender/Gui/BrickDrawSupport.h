@@ -9,8 +9,12 @@
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/BrickConnect.h"
+#include "Connectivity/HingedElement.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidElement.h"
+#include "Connectivity/Scene.h"
 #include "Render/OpenGLRender/BrickGeometryImport.h"
 #include "Render/OpenGLRender/GeometryAccum.h"
 #include "Render/OpenGLRender/GeometryAccumPrimitiveElement.h"
@@ -84,12 +88,46 @@ public:
         return element.Get();
     }
 
+    // Placed as insertion places a brick: connected to the bricks placed before where
+    // their fields meet, else standing alone. Null when a field pair refuses the place.
+    PrimitiveElement* PlaceConnected(u32 designID, u32 material, const Matrix3D& placement)
+    {
+        PrimitiveElement* element = Place(designID, material, placement);
+        if (element == nullptr)
+            return nullptr;
+        if (!scene)
+            scene = creator->CreateSceneWithPhysics(nullptr);
+        scene->BeginUpdate();
+        scene->GetPhysicsScene()->BeginUpdate();
+        Scene::ConnectionResult result;
+        const bool placed = scene->CanConnect(element, placement, result);
+        if (placed && result.connections.IsEmpty())
+        {
+            RefPointer<PrimitiveRigidElement> group(scene->CreatePrimitiveRigidElement(element, placement));
+            RefPointer<HingedElement> hinged(new HingedElement(scene.Get()));
+            scene->AddHingedElement(hinged.Get());
+            scene->CreateRigidElementFor(group.Get(), placement, hinged.Get());
+        }
+        else if (placed)
+            scene->AddPrimitiveConnections(result.connections);
+        if (placed)
+        {
+            scene->AddToPrimitiveElementList(element);
+            scene->AddToBrickList(bricks.back().Get());
+        }
+        scene->GetPhysicsScene()->EndUpdate();
+        scene->EndUpdate();
+        return placed ? element : nullptr;
+    }
+
     const std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>>& GetElements() const { return elements; }
 
 private:
     BrickDatabase* database;
     InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<BrickConnect> creator;
+    // Made by the first connected placement.
+    RefPointer<Scene> scene;
     std::vector<RefPointer<Brick>> bricks;
     std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>> elements;
 };
@@ -125,8 +163,12 @@ public:
         return true;
     }
 
+    // The building view's patch selection: every kind, covered patches left out.
+    static constexpr u32 kViewPatches =
+        GeometryAccum::kStudPatches | GeometryAccum::kBodyPatches | GeometryAccum::kUndersidePatches;
+
     // Accumulates the elements and writes one vertex buffer per material.
-    bool Build(const PlacedBricks& placed)
+    bool Build(const PlacedBricks& placed, u32 flags = kViewPatches)
     {
         meshes.clear();
         vertexCount = 0;
@@ -136,7 +178,7 @@ public:
         {
             Matrix3D world;
             element->GetPrimitiveElement()->GetTransformation(world);
-            accum.Add(*element, GeometryAccum::kWholeMeshWithoutPatches, world, target);
+            accum.Add(*element, flags, world, target);
         }
         for (auto& [materialID, batch] : target.materials)
         {

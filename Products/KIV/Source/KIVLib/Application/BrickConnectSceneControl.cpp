@@ -766,25 +766,18 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
         return false;
     }
 
-    std::vector<Vector3> positions(vertexCount);
-    std::vector<Vector3> normals(vertexCount);
-    std::vector<Vector2> coordinates(textured ? vertexCount : 0);
-    std::vector<u32> indices(indexCount);
-    std::vector<Vector3> vectors(roundEdges ? roundEdgeVectors : 0);
-    std::vector<u32> data(roundEdges ? roundEdgeData : 0);
-    std::vector<u32> dataIndices(roundEdges ? indexCount : 0);
-    std::vector<u32> vectorIndices(roundEdges ? indexCount : 0);
+    batchArrays.Prepare(vertexCount, indexCount, textured, roundEdges, roundEdgeVectors, roundEdgeData);
     GeometryAccum::WriteCursor cursor;
-    cursor.position = positions.data();
-    cursor.normal = normals.data();
-    cursor.textureCoordinate = textured ? coordinates.data() : nullptr;
-    cursor.index = indices.data();
+    cursor.position = batchArrays.GetPositions();
+    cursor.normal = batchArrays.GetNormals();
+    cursor.textureCoordinate = textured ? batchArrays.GetTextureCoordinates() : nullptr;
+    cursor.index = batchArrays.GetIndices();
     if (roundEdges)
     {
-        cursor.roundEdgeData = data.data();
-        cursor.roundEdgeVector = vectors.data();
-        cursor.dataIndex = dataIndices.data();
-        cursor.vectorIndex = vectorIndices.data();
+        cursor.roundEdgeData = batchArrays.GetRoundEdgeData();
+        cursor.roundEdgeVector = batchArrays.GetRoundEdgeVectors();
+        cursor.dataIndex = batchArrays.GetDataIndices();
+        cursor.vectorIndex = batchArrays.GetVectorIndices();
     }
     const u32 stamp = accum.NextId();
     for (const GeometryAccum::Patch& patch : batch.patches)
@@ -794,25 +787,26 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
     }
 
     buffer->SetPrimitiveType(VertexBuffer::kTriangles);
-    buffer->SetPositions(&positions[0].x, 0, vertexCount, 0);
-    buffer->SetNormals(&normals[0].x, 0, vertexCount);
+    buffer->SetPositions(&batchArrays.GetPositions()[0].x, 0, vertexCount, 0);
+    buffer->SetNormals(&batchArrays.GetNormals()[0].x, 0, vertexCount);
     if (roundEdges)
     {
         // The round-edge words travel as the bits of floats into the data texture.
-        if (!data.empty())
-            buffer->SetRoundEdgeData(reinterpret_cast<const float*>(data.data()), roundEdgeData);
-        if (!vectors.empty())
-            buffer->SetRoundEdgeVectors(&vectors[0].x, roundEdgeVectors);
+        if (roundEdgeData != 0)
+            buffer->SetRoundEdgeData(reinterpret_cast<const float*>(batchArrays.GetRoundEdgeData()),
+                                     roundEdgeData);
+        if (roundEdgeVectors != 0)
+            buffer->SetRoundEdgeVectors(&batchArrays.GetRoundEdgeVectors()[0].x, roundEdgeVectors);
         if (indexCount != 0)
         {
-            buffer->SetRoundEdgeDataIndices(dataIndices.data(), indexCount);
-            buffer->SetRoundEdgeVectorIndices(vectorIndices.data(), indexCount);
+            buffer->SetRoundEdgeDataIndices(batchArrays.GetDataIndices(), indexCount);
+            buffer->SetRoundEdgeVectorIndices(batchArrays.GetVectorIndices(), indexCount);
         }
     }
     if (textured)
-        buffer->SetTextureCoordinates(&coordinates[0].x, 0);
+        buffer->SetTextureCoordinates(&batchArrays.GetTextureCoordinates()[0].x, 0);
     if (indexCount != 0)
-        buffer->SetIndices(indices.data(), 0, indexCount, 0);
+        buffer->SetIndices(batchArrays.GetIndices(), 0, indexCount, 0);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneObserver.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Application/MergedBatchArrays.h"
 #include "KIVLib/Commands/UndoManagerObserver.h"
 #include "KIVLib/Palettes/BrickPaletteObserver.h"
 #include "Render/OpenGLRender/GeometryAccum.h"
@@ -395,6 +396,8 @@ private:
     RefPointer<Scene> scene;
     bool developerMode = false;
     u32 patchMask = 15;
+    // Reused by every merged batch.
+    MergedBatchArrays batchArrays;
     bool showBricks = true;
     bool showBrickMeshes = true;
     bool isolateMode = false;
