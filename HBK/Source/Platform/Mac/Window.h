@@ -13,6 +13,7 @@
 #include "Platform/Mac/KeyShortcuts.h"
 #include "Platform/Mac/ModalUpdateReciever.h"
 #include "Platform/Mac/ModalWindow.h"
+#include "Platform/Mac/NativeCursor.h"
 #include "Platform/Mac/NativeControlKeyboardFocusObserver.h"
 #include "Platform/Mac/WindowInput.h"
 #include "Platform/Mac/WindowObserver.h"
@@ -113,8 +114,12 @@ public:
     virtual void SetDocumentEdited(bool edited);
     virtual bool IsHidden() const { return style.hidden; }
     virtual void SetHidden(bool hidden);
+    // Hides the mouse cursor over the content, or shows the native cursor again.
     virtual void SetCursorVisible(bool visible);
     bool IsCursorVisible() const { return cursorVisible; }
+    // The cursor shown over the content while the cursor is visible; null: the arrow.
+    virtual void SetNativeCursor(NativeCursor* cursor);
+    NativeCursor* GetNativeCursor() const { return nativeCursor.Get(); }
     virtual Vector2 GetDecorationSize();
     virtual Vector2 GetContentSize();
     // Pumps the queue, then ticks the modal update receiver.
@@ -200,6 +205,7 @@ protected:
 private:
     bool CreateNativeWindow();
     void ApplyWindowedFrame();
+    void ApplyNativeCursor();
     void OrderFront();
     void HandleMenuShortcut(Key key, u32 modifiers);
     void ShowMenuInNativeBar();
@@ -210,6 +216,7 @@ private:
     WindowStyle style;
     Vector2 lastMousePosition{-30000.0f, -30000.0f};
     bool cursorVisible = true;
+    RefPointer<NativeCursor> nativeCursor;
     RefPointer<KeyShortcuts> keyShortcuts;
     RefPointer<Menu> menu;
     std::unique_ptr<NativeMenuBar> nativeMenuBar;
