@@ -30,10 +30,6 @@ RefPointer<NativeCursor> NativeCursor::CreateFromImage(const String& nativePath,
     return cursor;
 }
 
-} // namespace VARO
-
-namespace VARO {
-
 QCursor ToQCursor(const NativeCursor* cursor)
 {
     if (cursor == nullptr)

@@ -6,12 +6,12 @@
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
 #include "Connectivity/StorageScene2.h"
+#include "Render/OpenGLRender/Mesh.h"
 
 namespace VARO {
 
 class BrickMeshSource;
 class Material;
-class Mesh;
 class Part;
 class RenderQueue;
 
