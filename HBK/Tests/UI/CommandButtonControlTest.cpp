@@ -24,7 +24,6 @@ protected:
         EXPECT_TRUE(button->Create(Background(), nullptr, 7, Rect(100, 100, 200, 140), 0, false));
         log->Watch(button.Get(), "button");
     }
-    ~CommandButtonControlTest() override { button->FinalRelease(); }
 
     void Click(u32 mouseButton)
     {

@@ -15,7 +15,6 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/DefaultPreferences.h"
-#include "KIVLib/Application/KIVCursor.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/MainWindow.h"
 #include "KIVLib/Application/PreferencesStore.h"
@@ -242,7 +241,6 @@ int ViewerStartup::Run()
         {&ViewerStartup::OpenWindow,
          "no window with an OpenGL view, the renderer does not run on its context, or the image "
          "descriptions cannot be read"},
-        {&ViewerStartup::StartCursor, "the application cursor cannot be made"},
         {&ViewerStartup::StartSceneManager, "the shaders or the shipped brick library cannot be read"},
         {&ViewerStartup::StartView, "the building view cannot be made"},
     };
@@ -286,16 +284,6 @@ bool ViewerStartup::OpenWindow()
     windowEvents = new WindowEvents(*this);
     windowEvents->Connect(window.Get());
     SetGraphicsFailureHandler([](const char*, u32) { HandleGraphicsFailure(); });
-    return true;
-}
-
-bool ViewerStartup::StartCursor()
-{
-    cursor = new KIVCursor(controls.Get());
-    if (!cursor->OnCreate() || !cursor->ActivateCursor())
-        return false;
-    controls->SelectCursor(cursor.Get());
-    controls->SetCursorVisible(true);
     return true;
 }
 
@@ -473,9 +461,6 @@ void ViewerStartup::TearDown()
     // OpenGL objects go while their context is current.
     const bool current = window && window->MakeRenderContextCurrent();
     view = nullptr;
-    if (cursor)
-        cursor->FinalRelease();
-    cursor = nullptr;
     if (controls)
         controls->FinalRelease();
     controls = nullptr;
