@@ -1,6 +1,7 @@
 #include "UI/TooltipAugmentation.h"
 
 #include "UI/Control.h"
+#include "UI/TooltipManager.h"
 #include "UI/TooltipPresenter.h"
 
 namespace VARO {
@@ -22,7 +23,23 @@ bool TooltipAugmentation::Attach(Control* target)
     RefPointer<ControlAugmentation> existing;
     if (target->GetAugmentation(String(TooltipName), existing) && existing.Get() != this)
         existing->Detach();
-    return ControlAugmentation::Attach(target);
+    if (!ControlAugmentation::Attach(target))
+        return false;
+    if (target->IsMouseInside())
+    {
+        if (TooltipManager* shower = TooltipManager::Find(target))
+            shower->SetCurrent(this);
+    }
+    return true;
+}
+
+void TooltipAugmentation::Remove()
+{
+    // Held: the control's reference may be the last one.
+    RefPointer<TooltipAugmentation> self(GetRefCount() > 0 ? this : nullptr);
+    if (auto* shower = dynamic_cast<TooltipManager*>(presenter); shower && shower->GetCurrent() == this)
+        shower->HideTooltip();
+    Detach();
 }
 
 void TooltipAugmentation::OnTooltipChanged()

@@ -20,7 +20,10 @@ public:
     ~TooltipAugmentation() override;
 
     // Replaces a tooltip the control already has; false when that fails.
+    // Shows at once when the mouse is over the control.
     bool Attach(Control* target);
+    // Hides the tooltip when it is the one shown, then leaves the control.
+    void Remove();
 
     // Milliseconds between the mouse entering the control and the tooltip showing.
     virtual u32 GetDelay() const { return 0; }
@@ -34,8 +37,13 @@ public:
     // Asks the presenter, when there is one, to show the change.
     void OnTooltipChanged();
 
+    // The control inside whose rectangle the tooltip stays; null: the main layer. Not counted.
+    void SetBoundsControl(Control* bounds) { boundsControl = bounds; }
+    Control* GetBoundsControl() const { return boundsControl; }
+
 private:
     TooltipPresenter* presenter = nullptr;
+    Control* boundsControl = nullptr;
 };
 
 } // namespace VARO

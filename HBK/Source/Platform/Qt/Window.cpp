@@ -8,6 +8,7 @@
 #include "Platform/Qt/HitTester.h"
 #include "Platform/Qt/KeyboardMapping.h"
 #include "Platform/Qt/MenuKeyShortcuts.h"
+#include "Platform/Qt/NativeCursorImage.h"
 #include "Platform/Qt/NativeMenuBar.h"
 #include "Platform/Qt/QtStrings.h"
 #include "Platform/Qt/VAROMacContentView.h"
@@ -260,6 +261,7 @@ bool Window::CreateNativeWindow()
     else
         ShowMenuInNativeBar();
     keptView->UpdateInitialFirstResponder();
+    ApplyNativeCursor();
     SetTitle(style.title);
     if (!style.fullScreen)
         ApplyWindowedFrame();
@@ -343,6 +345,20 @@ void Window::SetHidden(bool hidden)
 void Window::SetCursorVisible(bool visible)
 {
     cursorVisible = visible;
+    ApplyNativeCursor();
+}
+
+void Window::SetNativeCursor(NativeCursor* cursor)
+{
+    nativeCursor = cursor;
+    ApplyNativeCursor();
+}
+
+void Window::ApplyNativeCursor()
+{
+    if (nativeWindow == nullptr)
+        return;
+    nativeWindow->setCursor(cursorVisible ? ToQCursor(nativeCursor.Get()) : QCursor(Qt::BlankCursor));
 }
 
 Vector2 Window::GetDecorationSize()

@@ -14,6 +14,7 @@
 #include "Platform/Qt/ModalUpdateReciever.h"
 #include "Platform/Qt/ModalWindow.h"
 #include "Platform/Qt/NativeControlKeyboardFocusObserver.h"
+#include "Platform/Qt/NativeCursor.h"
 #include "Platform/Qt/WindowInput.h"
 #include "Platform/Qt/WindowObserver.h"
 #include "Platform/Qt/WindowStyle.h"
@@ -113,8 +114,12 @@ public:
     virtual void SetDocumentEdited(bool edited);
     virtual bool IsHidden() const { return style.hidden; }
     virtual void SetHidden(bool hidden);
+    // Hides the mouse cursor over the content, or shows the native cursor again.
     virtual void SetCursorVisible(bool visible);
     bool IsCursorVisible() const { return cursorVisible; }
+    // The cursor shown over the content while the cursor is visible; null: the arrow.
+    virtual void SetNativeCursor(NativeCursor* cursor);
+    NativeCursor* GetNativeCursor() const { return nativeCursor.Get(); }
     virtual Vector2 GetDecorationSize();
     virtual Vector2 GetContentSize();
     // Pumps the queue, then ticks the modal update receiver.
@@ -200,6 +205,7 @@ protected:
 private:
     bool CreateNativeWindow();
     void ApplyWindowedFrame();
+    void ApplyNativeCursor();
     void OrderFront();
     void HandleMenuShortcut(Key key, u32 modifiers);
     void ShowMenuInNativeBar();
@@ -210,6 +216,7 @@ private:
     WindowStyle style;
     Vector2 lastMousePosition{-30000.0f, -30000.0f};
     bool cursorVisible = true;
+    RefPointer<NativeCursor> nativeCursor;
     RefPointer<KeyShortcuts> keyShortcuts;
     RefPointer<Menu> menu;
     std::unique_ptr<NativeMenuBar> nativeMenuBar;

@@ -16,6 +16,8 @@ public:
     explicit Mesh(Material* meshMaterial = nullptr) : material(meshMaterial) {}
 
     Material* GetMaterial() const { return material.Get(); }
+    // Keeps the new material; the previous one is released.
+    void SetMaterial(Material* newMaterial) { material = newMaterial; }
 
     virtual bool IsOpaque() const { return !material || material->IsOpaque(); }
     virtual bool IsDecal() const { return material && material->IsDecal(); }

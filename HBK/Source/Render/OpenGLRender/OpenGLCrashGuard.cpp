@@ -54,6 +54,13 @@ void TraceCrash(const char* file, u32 line, u32 level)
 
 } // namespace
 
+std::atomic<u32>& OpenGLStretchDepth()
+{
+    static std::atomic<u32> depth{0};
+    static_assert(std::atomic<u32>::is_always_lock_free, "read from a signal handler");
+    return depth;
+}
+
 void SetGraphicsFailureHandler(GraphicsFailureHandler handler)
 {
     CrashGuardState& state = GetState();

@@ -2,6 +2,7 @@
 
 #include "Base/Types.h"
 
+#include <atomic>
 #include <functional>
 
 namespace VARO {
@@ -23,14 +24,29 @@ void HandleOpenGLCrash(const char* file, u32 line);
 bool HasReportedOpenGLCrash();
 void ResetOpenGLCrashReport();
 
+// How many stretches of OpenGL calls run now, on any thread. Read by the
+// fatal-signal handler, so a process that dies inside the driver is known as
+// such at the next start.
+std::atomic<u32>& OpenGLStretchDepth();
+
+// Counts one running stretch for its lifetime.
+class OpenGLStretchScope
+{
+public:
+    OpenGLStretchScope() noexcept { OpenGLStretchDepth().fetch_add(1, std::memory_order_relaxed); }
+    ~OpenGLStretchScope() { OpenGLStretchDepth().fetch_sub(1, std::memory_order_relaxed); }
+    OpenGLStretchScope(const OpenGLStretchScope&) = delete;
+    OpenGLStretchScope& operator=(const OpenGLStretchScope&) = delete;
+};
+
 // Runs a stretch of OpenGL calls. A failure thrown out of it (by the driver's
 // entry points or by a callee) is reported and the rest of the stretch is
 // skipped; the answer is false then.
-template <class Stretch>
-bool RunGuardedOpenGL(const char* file, u32 line, Stretch&& stretch) noexcept
+template <class Stretch> bool RunGuardedOpenGL(const char* file, u32 line, Stretch&& stretch) noexcept
 {
     try
     {
+        const OpenGLStretchScope running;
         stretch();
         return true;
     }

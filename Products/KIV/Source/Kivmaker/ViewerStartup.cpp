@@ -16,6 +16,7 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/DefaultPreferences.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Application/MainWindow.h"
 #include "KIVLib/Application/PreferencesStore.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Palettes/BrickPalette.h"
@@ -25,6 +26,7 @@
 #include "Platform/Qt/SpecialDirectories.h"
 #include "Platform/Qt/WindowObserver.h"
 #include "Render/OpenGLRender/CompatibilityModeLevel.h"
+#include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
@@ -237,8 +239,9 @@ int ViewerStartup::Run()
         bool (ViewerStartup::*start)();
         const char* failure;
     } steps[] = {
-        {&ViewerStartup::OpenWindow, "no window with an OpenGL view"},
-        {&ViewerStartup::StartRenderer, "the renderer does not run on this OpenGL context"},
+        {&ViewerStartup::OpenWindow,
+         "no window with an OpenGL view, the renderer does not run on its context, or the image "
+         "descriptions cannot be read"},
         {&ViewerStartup::StartSceneManager, "the shaders or the shipped brick library cannot be read"},
         {&ViewerStartup::StartView, "the building view cannot be made"},
     };
@@ -274,33 +277,15 @@ int ViewerStartup::QuitDuringStartUp()
 
 bool ViewerStartup::OpenWindow()
 {
-    window = new KIVWindow(ReadCompatibilityModeLevel());
-    windowEvents = new WindowEvents(*this);
-    windowEvents->Connect(window.Get());
-    WindowStyle style;
-    style.title = String("Kivmaker");
-    style.position = Vector2(40.0f, 40.0f);
-    style.size = Vector2(800.0f, 600.0f);
-    // The window makes its OpenGL view, and with it the current context.
-    if (!window->SetStyle(style) || !window->MakeRenderContextCurrent())
+    // A run that died inside the graphics driver makes this one start on the simplest path.
+    HandleGraphicsCrashMarker(GetGraphicsCrashMarkerPath());
+    if (!CreateMainWindow(window, render, controls))
         return false;
     PinLoadedOpenGLDrivers();
+    windowEvents = new WindowEvents(*this);
+    windowEvents->Connect(window.Get());
+    SetGraphicsFailureHandler([](const char*, u32) { HandleGraphicsFailure(); });
     return true;
-}
-
-bool ViewerStartup::StartRenderer()
-{
-    render = new OpenGLRender(window->GetCompatibilityModeLevel(), [](const char* name) {
-        return reinterpret_cast<void*>(OpenGLWindow::GetProcAddress(name));
-    });
-    if (!render->Initialize())
-        return false;
-    KIVWindow* drawn = window.Get();
-    render->SetWindowFramebufferSource([drawn] { return drawn->GetDefaultFramebuffer(); });
-    OnWindowResized();
-    // Made after the window's first SetStyle, so the layers take the window's size.
-    controls = new RenderControlManager(window.Get(), render.Get());
-    return controls->Initialize();
 }
 
 bool ViewerStartup::StartSceneManager()
@@ -472,6 +457,7 @@ void ViewerStartup::TearDown()
     if (windowEvents)
         windowEvents->Disconnect();
     windowEvents = nullptr;
+    SetGraphicsFailureHandler(nullptr);
 
     // OpenGL objects go while their context is current.
     const bool current = window && window->MakeRenderContextCurrent();

@@ -66,7 +66,6 @@ public:
 
 private:
     bool OpenWindow();
-    bool StartRenderer();
     bool StartSceneManager();
     bool StartView();
     // Reads the file into a stored model; null, with the reason on stderr, when it cannot.

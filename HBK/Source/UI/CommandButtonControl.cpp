@@ -1,0 +1,41 @@
+#include "UI/CommandButtonControl.h"
+
+namespace VARO {
+
+CommandButtonControl::CommandButtonControl(ControlManager* owner) : ButtonControl(owner) {}
+
+CommandButtonControl::~CommandButtonControl() = default;
+
+void CommandButtonControl::FinalRelease()
+{
+    CommandObserver::Disconnect();
+    ButtonControl::FinalRelease();
+}
+
+void CommandButtonControl::OnMouseClicked(const Vector2& point, int button)
+{
+    ButtonControl::OnMouseClicked(point, button);
+    if (button != 0 || !command)
+        return;
+    // The command may disconnect this button while it runs.
+    RefPointer<Command> running(command);
+    running->Do();
+}
+
+void CommandButtonControl::OnConnect(Command* connected)
+{
+    command = connected;
+    SetEnable(connected->GetEnable());
+}
+
+void CommandButtonControl::OnDisconnect(Command*)
+{
+    command = nullptr;
+}
+
+void CommandButtonControl::OnCommandEnabled(bool enabled)
+{
+    SetEnable(enabled);
+}
+
+} // namespace VARO

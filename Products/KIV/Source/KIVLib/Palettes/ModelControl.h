@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Base/Geometry/Rect.h"
+#include "Base/Geometry/Vector2.h"
+#include "Base/RefPointer.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/BrickMeshSet.h"
+#include "KIVLib/Application/SceneManagerBrickMeshSource.h"
+#include "UI/RenderControl.h"
+
+namespace VARO {
+
+class Texture;
+
+// The base of the small 3D pictures of bricks (palette items, thumbnails,
+// previews): a set of brick meshes whose geometry the scene manager loads
+// lazily, a placeholder picture while it loads (and its other half when it
+// fails), and turning the model by dragging with mouse button 1.
+class ModelControl : public RenderControl, public BrickConnectSceneManager::LazyLoadCallback
+{
+public:
+    static constexpr float kMaximumPitch = 1.569796f;
+    static constexpr float kTurnPerPixel = 0.025f;
+    // The placeholder's pieces: loading at x 0, failed at x 64.
+    static constexpr float kPlaceholderPiece = 64.0f;
+
+    ModelControl(ControlManager* owner, BrickConnectSceneManager* sceneManager);
+    ~ModelControl() override;
+
+    void FinalRelease() override;
+
+    bool HitTest(const Vector2&) override { return true; }
+    void OnMouseEnter(const Vector2& point) override;
+    void OnMouseMoved(const Vector2& point) override;
+    void OnMousePressed(const Vector2& point, int button) override;
+    void Draw(ControlRenderContext& context) override;
+
+    // Takes the mouse, shows itself and draws no background of its own.
+    void Show();
+    void SetViewAngles(const Vector2& angles);
+    const Vector2& GetViewAngles() const { return viewAngles; }
+    // Drops the meshes and the pending request; the next Draw asks again.
+    void Clear();
+    void RequestLazyLoad(BrickConnectSceneManager::LazyLoadData& data);
+
+    // Asks for the geometry the control needs; nothing here.
+    virtual void RequestGeometry() {}
+    // Builds the meshes once the geometry is there; false when a part cannot be added.
+    virtual bool OnGeometryLoaded();
+    virtual void OnGeometryLoadFailed();
+
+    // BrickConnectSceneManager::LazyLoadCallback.
+    bool OnLazyLoaded(BrickConnectSceneManager::LazyLoadData& data) override;
+    void OnLazyLoadFailed(BrickConnectSceneManager::LazyLoadData& data) override;
+
+    const BrickMeshSet& GetMeshes() const { return meshes; }
+    u32 GetLazyLoadId() const { return lazyLoadId; }
+    bool HasLoadFailed() const { return loadFailed; }
+    // The piece of the placeholder picture that shows now; false when none does.
+    bool GetPlaceholderPiece(Rect& piece) const;
+
+protected:
+    BrickConnectSceneManager* GetSceneManager() const { return sceneManager; }
+    BrickMeshSet& Meshes() { return meshes; }
+    void CancelRequest();
+    void InvalidateUnlessRequesting();
+
+private:
+    void LoadPlaceholder();
+
+    BrickConnectSceneManager* sceneManager;
+    SceneManagerBrickMeshSource meshSource;
+    BrickMeshSet meshes;
+    RefPointer<Texture> placeholder;
+    Vector2 viewAngles{-0.800467f, 0.765663f};
+    Vector2 lastMousePosition;
+    u32 lazyLoadId = 0;
+    bool loadFailed = false;
+    bool requestingGeometry = false;
+};
+
+} // namespace VARO
