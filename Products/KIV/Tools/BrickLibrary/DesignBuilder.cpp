@@ -60,6 +60,7 @@ BrickDesign DesignBuilder::Take()
         count = joined;
     }
     design.mesh = count > 0 ? std::move(meshPieces[0]) : BrickMesh();
+    design.mesh.RemoveInnerFaces();
     meshPieces.Clear();
     return std::move(design);
 }

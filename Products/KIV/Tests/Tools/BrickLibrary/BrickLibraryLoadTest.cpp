@@ -208,13 +208,24 @@ TEST_F(BrickLibraryLoadTest, FieldsLieOnTheirParts)
     }
 }
 
-// Every part's mesh is closed (studs included) and within the triangle budget of a part.
+// Every part's mesh is closed (studs included), a manifold without triangles of no area,
+// and within the triangle budget of a part.
 TEST_F(BrickLibraryLoadTest, MeshesAreClosedAndLight)
 {
+    // Still made of pieces that meet along an edge without sharing a whole face: skirts
+    // under pierced bodies, corner and bracket halves, rails and grooves.
+    const std::set<u32> touchingPieces = {2357, 2420, 14719, 99781, 99780, 44728, 6541, 3700,
+                                          3701, 3894, 3702, 2730, 3895, 3703, 3709, 32001,
+                                          3738, 2429, 2430, 32028, 4510, 2653, 60592};
     for (const BrickDesign& design : library.catalog.GetDesigns())
     {
         SCOPED_TRACE(design.designID);
         EXPECT_EQ(BrickMeshTest::FindUnmatchedEdge(design.mesh), "");
+        if (touchingPieces.count(design.designID) == 0)
+        {
+            EXPECT_EQ(BrickMeshTest::CountDuplicatedDirectedEdges(design.mesh), 0u);
+        }
+        EXPECT_EQ(BrickMeshTest::CountDegenerateTriangles(design.mesh), 0u);
         EXPECT_LE(design.mesh.GetTriangleCount(), 12000u);
     }
     // Plates of one family draw their studs alike, however many they have.
