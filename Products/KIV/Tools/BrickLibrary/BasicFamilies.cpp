@@ -134,7 +134,6 @@ void AddBaseplates(BrickCatalog& catalog)
         B builder(size.designID, SizeName("Baseplate", size).c_str());
         const float x = B::GridStep * size.studsX;
         const float z = B::GridStep * size.studsZ;
-        builder.SetStudSegments(B::BaseplateStudSegments);
         builder.AddBlockBody(Vector3(-x, 0.0f, -z), Vector3(x, thickness, z), false);
         builder.AddStuds(-x, thickness, -z, size.studsX, size.studsZ);
         catalog.Add(builder);
@@ -345,15 +344,16 @@ struct ProfilePart
     u32 studRows;
 };
 
+// Walls and top of hollow slopes, as thick as a brick's.
+constexpr float ProfileWall = 0.12f;
+constexpr float ProfileTop = 0.1f;
+
 void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicArray<Vector2>& top)
 {
     B builder(part.designID, part.name);
     const float x = B::GridStep * part.studsX;
     const float z = B::GridStep * part.studsZ;
-    BasicArray<Vector2> bottom;
-    bottom.Append(Vector2(-z, 0.0f));
-    bottom.Append(Vector2(z, 0.0f));
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-x, x, bottom, top));
+    builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, ProfileWall, ProfileTop));
     float height = 0.0f;
     for (const Vector2& point : top)
         height = std::max(height, point.y);
@@ -381,7 +381,9 @@ void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicA
     }
     if (part.studRows > 0)
         builder.AddStuds(-x, height, -z, part.studsX, part.studRows);
-    builder.AddBottom(-x, 0.0f, -z, part.studsX, part.studsZ, 0.0f);
+    builder.AddBottomUnder(-x, 0.0f, -z, part.studsX, part.studsZ, [&top](float at) {
+        return MeshShapes::GetCavityCeiling(0.0f, top, ProfileTop, at);
+    });
     catalog.Add(builder);
 }
 
@@ -426,15 +428,15 @@ void AddSlopeFamily(BrickCatalog& catalog)
     } slopes[] = {
         {{54200, "Slope 30 1x1x2/3", 1, 1, 0}, 0, 2.0f * third, 0.16f, false},
         {{85984, "Slope 30 1x2x2/3", 2, 1, 0}, 0, 2.0f * third, 0.16f, false},
-        {{4286, "Slope 33 3x1", 1, 3, 1}, 1, B::BrickHeight, 0.04f, false},
-        {{3298, "Slope 33 3x2", 2, 3, 1}, 1, B::BrickHeight, 0.04f, false},
-        {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.04f, false},
+        {{4286, "Slope 33 3x1", 1, 3, 1}, 1, B::BrickHeight, 0.16f, false},
+        {{3298, "Slope 33 3x2", 2, 3, 1}, 1, B::BrickHeight, 0.16f, false},
+        {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.16f, false},
         {{60481, "Slope 65 2x1x2", 1, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
         {{3678, "Slope 65 2x2x2", 2, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
         {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.04f, true},
         {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.04f, true},
-        {{61678, "Slope Curved 4x1", 1, 4, 1}, 1, B::BrickHeight, 0.04f, true},
-        {{93606, "Slope Curved 4x2", 2, 4, 1}, 1, 2.0f * third, 0.04f, true},
+        {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, 0.04f, true},
+        {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, 0.04f, true},
     };
     for (const auto& slope : slopes)
     {
@@ -474,19 +476,23 @@ void AddArches(BrickCatalog& catalog)
         B builder(arch.designID, arch.name);
         const float z = B::GridStep * arch.units;
         const float span = z - B::StudPitch;
+        // The arch between the piers; each pier is hollow under its own stud, a brick high.
         BasicArray<Vector2> bottom;
-        bottom.Append(Vector2(-z, 0.0f));
         const u32 steps = 12;
         for (u32 i = 0; i <= steps; ++i)
         {
             const float angle = std::numbers::pi_v<float> * i / steps;
             bottom.Append(Vector2(-span * std::cos(angle), arch.rise * std::sin(angle)));
         }
-        bottom.Append(Vector2(z, 0.0f));
         BasicArray<Vector2> top;
-        top.Append(Vector2(-z, arch.height));
-        top.Append(Vector2(z, arch.height));
+        top.Append(Vector2(-span, arch.height));
+        top.Append(Vector2(span, arch.height));
         builder.AddMesh(MeshShapes::MakeProfileBlock(-0.4f, 0.4f, bottom, top));
+        const float pierTop = arch.height - (B::BrickHeight - ProfileTop);
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, -span),
+                                                  ProfileWall, pierTop));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, span), Vector3(0.4f, arch.height, z),
+                                                  ProfileWall, pierTop));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, z));
         builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, -span));
         builder.AddCollisionBox(Vector3(-0.4f, 0.0f, span), Vector3(0.4f, arch.height, z));

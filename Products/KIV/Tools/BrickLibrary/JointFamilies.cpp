@@ -62,6 +62,9 @@ constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
 constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
 
 constexpr float BarRadius = 0.16f;
+// Plates hollow underneath, where the studs of the part below go in.
+constexpr float PlateWall = 0.12f;
+constexpr float PlateTop = 0.1f;
 
 // Swivel plates 1x4: two 1x2 plates that meet at the pivot and turn about it. Near the
 // pivot the base keeps to the lower half of the height and the top to the upper half, and
@@ -186,7 +189,8 @@ void AddFingerHinges(BrickCatalog& catalog)
     for (const auto& plate : plates)
     {
         B builder(plate.designID, plate.name);
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f)));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f),
+                                                  PlateWall, PlateTop));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + half));
         const float width = 0.8f / (2.0f * plate.fingers - 1.0f);
         for (u32 i = 0; i < plate.fingers; ++i)
@@ -482,11 +486,14 @@ void AddWindow(BrickCatalog& catalog)
     const float height = 2.0f * B::BrickHeight;
     {
         B builder(60592, "Window 1x2x2 Frame");
+        // The pane stands in a slot of the sill, a plate that is hollow underneath.
         const float sill = 0.16f;
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, sill, 0.8f)));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f),
+                                                  PlateWall, PlateTop));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, height - sill, -0.8f), Vector3(0.4f, height, 0.8f)));
         for (float z : {-0.8f, 0.68f})
-            builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, sill, z), Vector3(0.4f, height - sill, z + 0.12f)));
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight, z), Vector3(0.4f, height - sill, z + 0.12f)));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, sill, 0.78f));
         builder.AddExactCollisionBox(Vector3(-0.38f, height - sill, -0.78f), Vector3(0.38f, height - 0.04f, 0.78f));

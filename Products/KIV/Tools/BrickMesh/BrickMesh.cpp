@@ -159,56 +159,73 @@ u32 BrickMesh::RemoveInnerFaces()
 {
     const u32 triangleCount = GetTriangleCount();
     std::vector<bool> removed(triangleCount, false);
-    std::vector<std::array<PointKey, 3>> corners(triangleCount);
+    // Corners as numbered points, so that corners on one position compare equal.
+    std::map<PointKey, u32> pointIDs;
+    std::vector<std::array<u32, 3>> corners(triangleCount);
     for (u32 t = 0; t < triangleCount; ++t)
     {
         for (u32 k = 0; k < 3; ++k)
-            corners[t][k] = KeyOf(vertices[indices[3 * t + k]].position);
+        {
+            const auto inserted = pointIDs.emplace(KeyOf(vertices[indices[3 * t + k]].position),
+                                                   static_cast<u32>(pointIDs.size()));
+            corners[t][k] = inserted.first->second;
+        }
         const auto& c = corners[t];
         removed[t] = c[0] == c[1] || c[1] == c[2] || c[2] == c[0];
     }
+
+    // Only triangles in a plane that other triangles face the other way can lie between
+    // two pieces.
+    const auto planeOf = [this](u32 t) {
+        const Vector3& a = vertices[indices[3 * t]].position;
+        const Vector3 normal =
+            FaceNormal(a, vertices[indices[3 * t + 1]].position, vertices[indices[3 * t + 2]].position);
+        const auto round = [](float value, float grid) { return std::lround(value * grid); };
+        return std::array<long, 4>{round(normal.x, 1e3f), round(normal.y, 1e3f), round(normal.z, 1e3f),
+                                   round(normal.Dot(a), 1e4f)};
+    };
+    std::map<std::array<long, 4>, std::vector<u32>> byPlane;
+    for (u32 t = 0; t < triangleCount; ++t)
+        if (!removed[t])
+            byPlane[planeOf(t)].push_back(t);
+    std::vector<u32> candidates;
+    for (const auto& [plane, triangles] : byPlane)
+        if (byPlane.count({-plane[0], -plane[1], -plane[2], -plane[3]}) != 0)
+            candidates.insert(candidates.end(), triangles.begin(), triangles.end());
 
     // Faces as the cycle of their corners, started at the least corner: a face and its
     // reverse then list the same corners, the reverse's after the first backwards. A face
     // is a triangle, or a flat quad of two triangles that share an edge, so that a quad
     // cut along the other diagonal still meets its reverse.
-    using Cycle = std::vector<PointKey>;
+    using Cycle = std::vector<u32>;
     std::map<Cycle, std::vector<std::vector<u32>>> faces;
     const auto addFace = [&faces](Cycle cycle, std::vector<u32> triangles) {
         std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
         faces[cycle].push_back(std::move(triangles));
     };
-    std::map<std::pair<PointKey, PointKey>, std::vector<u32>> byEdge;
-    for (u32 t = 0; t < triangleCount; ++t)
+    std::map<std::pair<u32, u32>, std::vector<u32>> byEdge;
+    for (const u32 t : candidates)
     {
-        if (removed[t])
-            continue;
         addFace({corners[t][0], corners[t][1], corners[t][2]}, {t});
         for (u32 k = 0; k < 3; ++k)
             byEdge[{corners[t][k], corners[t][(k + 1) % 3]}].push_back(t);
     }
-    const auto normalOf = [this](u32 t) {
-        return FaceNormal(vertices[indices[3 * t]].position, vertices[indices[3 * t + 1]].position,
-                          vertices[indices[3 * t + 2]].position);
-    };
-    for (u32 t = 0; t < triangleCount; ++t)
+    for (const u32 t : candidates)
     {
-        if (removed[t])
-            continue;
         for (u32 k = 0; k < 3; ++k)
         {
-            const PointKey& a = corners[t][k];
-            const PointKey& b = corners[t][(k + 1) % 3];
+            const u32 a = corners[t][k];
+            const u32 b = corners[t][(k + 1) % 3];
             const auto across = byEdge.find({b, a});
             if (across == byEdge.end())
                 continue;
             for (const u32 u : across->second)
             {
                 // Each quad once, from its lower triangle; the two halves lie in one plane.
-                if (u <= t || normalOf(t).Dot(normalOf(u)) < 0.9999f)
+                if (u <= t || planeOf(t) != planeOf(u))
                     continue;
-                PointKey far = corners[u][0];
-                for (const PointKey& corner : corners[u])
+                u32 far = corners[u][0];
+                for (const u32 corner : corners[u])
                     if (corner != a && corner != b)
                         far = corner;
                 addFace({b, corners[t][(k + 2) % 3], a, far}, {t, u});
@@ -216,7 +233,10 @@ u32 BrickMesh::RemoveInnerFaces()
         }
     }
 
-    for (auto& [cycle, list] : faces)
+    const auto anyRemoved = [&removed](const std::vector<u32>& triangles) {
+        return std::any_of(triangles.begin(), triangles.end(), [&removed](u32 t) { return removed[t]; });
+    };
+    for (const auto& [cycle, list] : faces)
     {
         Cycle reverse(cycle.rbegin(), cycle.rend());
         std::rotate(reverse.begin(), std::min_element(reverse.begin(), reverse.end()), reverse.end());
@@ -226,11 +246,7 @@ u32 BrickMesh::RemoveInnerFaces()
         for (const auto& face : list)
             for (const auto& other : opposite->second)
             {
-                const auto isRemoved = [&removed](const std::vector<u32>& triangles) {
-                    return std::any_of(triangles.begin(), triangles.end(),
-                                       [&removed](u32 t) { return removed[t]; });
-                };
-                if (isRemoved(face) || isRemoved(other))
+                if (anyRemoved(face) || anyRemoved(other))
                     continue;
                 for (const u32 t : face)
                     removed[t] = true;

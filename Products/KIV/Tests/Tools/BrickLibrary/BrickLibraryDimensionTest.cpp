@@ -5,10 +5,12 @@
 #include "Connectivity/ConnectionFields/ConnectionFieldAxle.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/ConnectionFields/PlanarFieldType.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 using namespace VARO;
@@ -191,6 +193,46 @@ TEST(BrickLibrarySlopeTest, TopsLipsAndHollows)
         // Under the back row's stud the ray reaches the inside of the top.
         const float studX = slope == 3660u ? 0.4f : 0.0f;
         EXPECT_GT(undersideAt(slope, studX, -0.4f), MeshShapes::StudHeight * UnitsPerModelUnit);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Under every receiving grid, where a stud of the part below goes in, the part is hollow at
+// least a stud high: a ray up from below each stud place meets nothing lower.
+TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    ASSERT_TRUE(library.loaded);
+    constexpr float Below = 0.5f;
+    // Swivel plates, whose second stud sits over the thin pivot, and the groove brick.
+    const std::set<u32> stillSolid = {2429, 2430, 2653};
+    for (const BrickDesign& design : library.catalog.GetDesigns())
+    {
+        if (!design.bones.IsEmpty() || stillSolid.count(design.designID) != 0)
+            continue;
+        SCOPED_TRACE(design.designID);
+        const Primitive& primitive = library.GetPrimitive(design.designID);
+        for (const RefPointer<ConnectionField>& field : primitive.GetBone(0).connectionFields)
+        {
+            const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(field.Get());
+            if (grid == nullptr || (grid->GetType() != PlanarFieldType::TubeArray &&
+                                    grid->GetType() != PlanarFieldType::Tube))
+                continue;
+            const Matrix3D& frame = grid->GetTransformation();
+            const Vector3 up = Vector3(0, 1, 0) * frame - Vector3() * frame;
+            for (u32 z = 1; z < grid->GetHeight(); z += 2)
+                for (u32 x = 1; x < grid->GetWidth(); x += 2)
+                {
+                    const Vector3 place = Vector3(0.4f * x, 0.0f, 0.4f * z) * frame;
+                    const auto hit = BrickMeshTest::CastRay(design.mesh, place - up * Below, up);
+                    ASSERT_TRUE(hit.has_value());
+                    EXPECT_GT(hit->distance - Below, MeshShapes::StudHeight)
+                        << "solid over the stud place " << place.x << ", " << place.y << ", " << place.z;
+                }
+        }
     }
 }
 

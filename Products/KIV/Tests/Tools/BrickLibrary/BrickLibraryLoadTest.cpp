@@ -226,7 +226,9 @@ TEST_F(BrickLibraryLoadTest, MeshesAreClosedAndLight)
             EXPECT_EQ(BrickMeshTest::CountDuplicatedDirectedEdges(design.mesh), 0u);
         }
         EXPECT_EQ(BrickMeshTest::CountDegenerateTriangles(design.mesh), 0u);
-        EXPECT_LE(design.mesh.GetTriangleCount(), 12000u);
+        // Baseplates draw up to a thousand round studs.
+        const bool baseplate = design.designID == 3867 || design.designID == 3857 || design.designID == 3811;
+        EXPECT_LE(design.mesh.GetTriangleCount(), baseplate ? 48000u : 12000u);
     }
     // Plates of one family draw their studs alike, however many they have.
     const auto studSides = [&](u32 designID) {
