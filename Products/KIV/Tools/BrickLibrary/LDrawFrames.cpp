@@ -218,6 +218,9 @@ const LDrawFrames::Frame Frames[] = {
     {98138, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
     {99780, {0, 0, -1, 0, -1, 0, -1, 0, 0}, {0.0f, 8.0f, 2.13f}},
     {99781, {0, 0, -1, 0, -1, 0, -1, 0, 0}, {0.0f, 8.12f, 2.13f}},
+    // Parts of our own making since the measurements, framed by their real extents.
+    {4600, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
+    {4488, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
 };
 
 } // namespace
