@@ -68,24 +68,21 @@ const BoxSize Bricks[] = {
 };
 
 const BoxSize TallBricks[] = {
-    {3245, 1, 2, 2}, {22886, 1, 2, 3}, {2454, 1, 2, 5},  {3755, 1, 3, 5},
-    {3754, 1, 6, 5}, {30145, 2, 2, 3}, {30144, 2, 4, 3}, {6213, 2, 6, 3},
-    {14716, 1, 1, 3}, {2453, 1, 1, 5},  {49311, 1, 4, 3},
+    {3245, 1, 2, 2},  {22886, 1, 2, 3}, {2454, 1, 2, 5},  {3755, 1, 3, 5}, {3754, 1, 6, 5},  {30145, 2, 2, 3},
+    {30144, 2, 4, 3}, {6213, 2, 6, 3},  {14716, 1, 1, 3}, {2453, 1, 1, 5}, {49311, 1, 4, 3},
 };
 
 const BoxSize Plates[] = {
-    {3024, 1, 1},  {3023, 1, 2},   {3623, 1, 3},  {3710, 1, 4},  {3666, 1, 6},  {3460, 1, 8},
-    {4477, 1, 10}, {60479, 1, 12}, {3022, 2, 2},  {3021, 2, 3},  {3020, 2, 4},  {3795, 2, 6},
-    {3034, 2, 8},  {3832, 2, 10},  {2445, 2, 12}, {4282, 2, 16}, {3031, 4, 4},  {3032, 4, 6},
-    {3035, 4, 8},  {3030, 4, 10},  {3029, 4, 12}, {3958, 6, 6},  {3036, 6, 8},  {3033, 6, 10},
-    {3028, 6, 12}, {3456, 6, 14},  {3027, 6, 16}, {3026, 6, 24}, {41539, 8, 8}, {92438, 8, 16},
-    {11212, 3, 3},
+    {3024, 1, 1},   {3023, 1, 2},   {3623, 1, 3},  {3710, 1, 4},  {3666, 1, 6},  {3460, 1, 8},  {4477, 1, 10},
+    {60479, 1, 12}, {3022, 2, 2},   {3021, 2, 3},  {3020, 2, 4},  {3795, 2, 6},  {3034, 2, 8},  {3832, 2, 10},
+    {2445, 2, 12},  {4282, 2, 16},  {3031, 4, 4},  {3032, 4, 6},  {3035, 4, 8},  {3030, 4, 10}, {3029, 4, 12},
+    {3958, 6, 6},   {3036, 6, 8},   {3033, 6, 10}, {3028, 6, 12}, {3456, 6, 14}, {3027, 6, 16}, {3026, 6, 24},
+    {41539, 8, 8},  {92438, 8, 16}, {11212, 3, 3},
 };
 
 const BoxSize Tiles[] = {
-    {3070, 1, 1}, {3069, 1, 2}, {63864, 1, 3}, {2431, 1, 4},  {6636, 1, 6},
-    {4162, 1, 8}, {3068, 2, 2}, {26603, 2, 3}, {87079, 2, 4}, {69729, 2, 6},
-    {1751, 4, 4}, {10202, 6, 6},
+    {3070, 1, 1}, {3069, 1, 2},  {63864, 1, 3}, {2431, 1, 4},  {6636, 1, 6}, {4162, 1, 8},
+    {3068, 2, 2}, {26603, 2, 3}, {87079, 2, 4}, {69729, 2, 6}, {1751, 4, 4}, {10202, 6, 6},
 };
 
 const BoxSize Baseplates[] = {{3867, 16, 16}, {3857, 16, 32}, {3811, 32, 32}};
@@ -162,8 +159,7 @@ void AddSlopes(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeSlope(min, max, SlopeLip, 0.12f));
         builder.ExtendOutline(min, max);
         builder.AddCollisionBox(min, Vector3(x, B::BrickHeight, 0.0f));
-        AddCollisionUnderTop(builder, -x, x, 0.0f, B::StudPitch,
-                             [](float z) { return B::BrickHeight - z; });
+        AddCollisionUnderTop(builder, -x, x, 0.0f, B::StudPitch, [](float z) { return B::BrickHeight - z; });
         builder.AddStuds(-x, B::BrickHeight, -B::StudPitch, slope.studsX, 1);
         builder.AddBottom(-x, 0.0f, -B::StudPitch, slope.studsX, 2, B::PlateHeight);
         catalog.Add(builder);
@@ -184,8 +180,8 @@ void AddInvertedSlopes(BrickCatalog& catalog)
     {
         B builder(slope.designID, slope.name);
         const float x = B::GridStep * slope.studsX;
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, 0.0f),
-                                                  0.12f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -B::StudPitch),
+                                                  Vector3(x, B::BrickHeight, 0.0f), 0.12f, 0.1f));
         builder.AddMesh(MeshShapes::MakeInvertedSlope(Vector3(-x, 0.0f, 0.0f),
                                                       Vector3(x, B::BrickHeight, B::StudPitch), SlopeLip));
         builder.ExtendOutline(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, B::StudPitch));
@@ -302,7 +298,6 @@ void AddJumpers(BrickCatalog& catalog)
     }
 }
 
-
 // Corner parts: an L of three studs, the missing corner at +x, +z.
 void AddCorners(BrickCatalog& catalog)
 {
@@ -373,7 +368,9 @@ void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicA
                 continue;
             const float from = std::max(a, p.x);
             const float to = std::min(b, q.x);
-            const auto at = [&](float w) { return q.x > p.x ? p.y + (q.y - p.y) * (w - p.x) / (q.x - p.x) : q.y; };
+            const auto at = [&](float w) {
+                return q.x > p.x ? p.y + (q.y - p.y) * (w - p.x) / (q.x - p.x) : q.y;
+            };
             low = std::min(low, std::min(at(from), at(to)));
         }
         if (low > 2.0f * B::HeightInset + 0.02f)
@@ -446,7 +443,8 @@ void AddSlopeFamily(BrickCatalog& catalog)
                                     : SlopeTop(depth, slope.flatRows, slope.height, slope.lip));
     }
     // Double slopes: a ridge along x over the middle, falling 45 degrees both ways.
-    const ProfilePart ridges[] = {{3044, "Slope 45 2x1 Double", 1, 2, 0}, {3043, "Slope 45 2x2 Double", 2, 2, 0}};
+    const ProfilePart ridges[] = {{3044, "Slope 45 2x1 Double", 1, 2, 0},
+                                  {3043, "Slope 45 2x2 Double", 2, 2, 0}};
     for (const ProfilePart& ridge : ridges)
     {
         BasicArray<Vector2> top;
@@ -506,7 +504,8 @@ void AddArches(BrickCatalog& catalog)
 
 // A grid of studs on the face x = faceX of a part, facing +x: studsDown rows below
 // topY, studsZ along z from cornerZ.
-void AddSideStudsAlongX(B& builder, float faceX, float topY, float cornerZ, u32 studsDown, u32 studsZ, bool open)
+void AddSideStudsAlongX(B& builder, float faceX, float topY, float cornerZ, u32 studsDown, u32 studsZ,
+                        bool open)
 {
     builder.AddField("Simple2DField", DesignFrame::AlongX(Vector3(faceX, topY, cornerZ)))
         .Set("type", open ? B::OpenKnobGrid : B::KnobGrid)
@@ -516,13 +515,14 @@ void AddSideStudsAlongX(B& builder, float faceX, float topY, float cornerZ, u32 
     for (u32 i = 0; i < studsDown; ++i)
         for (u32 j = 0; j < studsZ; ++j)
         {
-            const Vector3 base(faceX, topY - B::GridStep - B::StudPitch * i, cornerZ + B::GridStep + B::StudPitch * j);
+            const Vector3 base(faceX, topY - B::GridStep - B::StudPitch * i,
+                               cornerZ + B::GridStep + B::StudPitch * j);
             if (open)
-                builder.AddMesh(MeshShapes::MakeTube(base, out, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight,
-                                                     B::StudSegments));
+                builder.AddMesh(MeshShapes::MakeTube(base, out, MeshShapes::StudRadius, 0.16f,
+                                                     MeshShapes::StudHeight, B::StudSegments));
             else
-                builder.AddMesh(MeshShapes::MakeCylinder(base, out, MeshShapes::StudRadius, MeshShapes::StudHeight,
-                                                         B::StudSegments));
+                builder.AddMesh(MeshShapes::MakeCylinder(base, out, MeshShapes::StudRadius,
+                                                         MeshShapes::StudHeight, B::StudSegments));
         }
 }
 
@@ -566,6 +566,78 @@ void AddSidewaysParts(BrickCatalog& catalog)
     }
 }
 
+// Bricks and tiles whose outside differs from the plain ones only in detail: a grille, a
+// log's rounded faces.
+void AddPlainLookingParts(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        float height;
+        bool withStuds;
+    } parts[] = {{2412, "Tile 1x2 Grille", B::PlateHeight, false},
+                 {2877, "Brick 1x2 with Grille", B::BrickHeight, true},
+                 {30136, "Brick 1x2 Log", B::BrickHeight, true}};
+    for (const auto& part : parts)
+    {
+        B builder(part.designID, part.name);
+        builder.AddStandardBody(1, 2, part.height, part.withStuds);
+        catalog.Add(builder);
+    }
+}
+
+// Bricks 1xN with studs on one long side (+x).
+void AddBricksWithSideStuds(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 studsZ;
+    } bricks[] = {{11211, "Brick 1x2 with Two Studs on One Side", 2},
+                  {30414, "Brick 1x4 with Studs on Side", 4}};
+    for (const auto& brick : bricks)
+    {
+        B builder(brick.designID, brick.name);
+        builder.AddStandardBody(1, brick.studsZ, B::BrickHeight, true);
+        AddSideStudsAlongX(builder, 0.4f, B::BrickHeight, -B::GridStep * brick.studsZ, 1, brick.studsZ,
+                           false);
+        catalog.Add(builder);
+    }
+}
+
+// A panel and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing
+// along its back (-z) and a smooth top.
+void AddPanels(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 studsX;
+    } panels[] = {{4865, "Panel 1x2x1", 2}, {3633, "Fence 1x4x1", 4}};
+    const float wall = 0.1f;
+    for (const auto& panel : panels)
+    {
+        B builder(panel.designID, panel.name);
+        const float x = B::GridStep * panel.studsX;
+        // The wall steps down to the plate over a hundredth, so that the outline stays a
+        // function of z.
+        BasicArray<Vector2> top;
+        top.Append(Vector2(-0.4f, B::BrickHeight));
+        top.Append(Vector2(-0.4f + wall, B::BrickHeight));
+        top.Append(Vector2(-0.4f + wall + 0.01f, B::PlateHeight));
+        top.Append(Vector2(0.4f, B::PlateHeight));
+        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, ProfileWall, ProfileTop));
+        builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::BrickHeight, 0.4f));
+        builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::PlateHeight, 0.4f));
+        builder.AddCollisionBox(Vector3(-x, B::PlateHeight, -0.4f), Vector3(x, B::BrickHeight, -0.4f + wall));
+        builder.AddBottom(-x, 0.0f, -0.4f, panel.studsX, 1, B::PlateHeight - ProfileTop);
+        catalog.Add(builder);
+    }
+}
+
 } // namespace
 
 void BasicFamilies::AddTo(BrickCatalog& catalog)
@@ -583,6 +655,9 @@ void BasicFamilies::AddTo(BrickCatalog& catalog)
     AddSlopeFamily(catalog);
     AddArches(catalog);
     AddSidewaysParts(catalog);
+    AddPlainLookingParts(catalog);
+    AddBricksWithSideStuds(catalog);
+    AddPanels(catalog);
 }
 
 } // namespace VARO
