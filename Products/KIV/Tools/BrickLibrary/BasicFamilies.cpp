@@ -68,24 +68,21 @@ const BoxSize Bricks[] = {
 };
 
 const BoxSize TallBricks[] = {
-    {3245, 1, 2, 2}, {22886, 1, 2, 3}, {2454, 1, 2, 5},  {3755, 1, 3, 5},
-    {3754, 1, 6, 5}, {30145, 2, 2, 3}, {30144, 2, 4, 3}, {6213, 2, 6, 3},
-    {14716, 1, 1, 3}, {2453, 1, 1, 5},  {49311, 1, 4, 3},
+    {3245, 1, 2, 2},  {22886, 1, 2, 3}, {2454, 1, 2, 5},  {3755, 1, 3, 5}, {3754, 1, 6, 5},  {30145, 2, 2, 3},
+    {30144, 2, 4, 3}, {6213, 2, 6, 3},  {14716, 1, 1, 3}, {2453, 1, 1, 5}, {49311, 1, 4, 3},
 };
 
 const BoxSize Plates[] = {
-    {3024, 1, 1},  {3023, 1, 2},   {3623, 1, 3},  {3710, 1, 4},  {3666, 1, 6},  {3460, 1, 8},
-    {4477, 1, 10}, {60479, 1, 12}, {3022, 2, 2},  {3021, 2, 3},  {3020, 2, 4},  {3795, 2, 6},
-    {3034, 2, 8},  {3832, 2, 10},  {2445, 2, 12}, {4282, 2, 16}, {3031, 4, 4},  {3032, 4, 6},
-    {3035, 4, 8},  {3030, 4, 10},  {3029, 4, 12}, {3958, 6, 6},  {3036, 6, 8},  {3033, 6, 10},
-    {3028, 6, 12}, {3456, 6, 14},  {3027, 6, 16}, {3026, 6, 24}, {41539, 8, 8}, {92438, 8, 16},
-    {11212, 3, 3},
+    {3024, 1, 1},   {3023, 1, 2},   {3623, 1, 3},  {3710, 1, 4},  {3666, 1, 6},  {3460, 1, 8},  {4477, 1, 10},
+    {60479, 1, 12}, {3022, 2, 2},   {3021, 2, 3},  {3020, 2, 4},  {3795, 2, 6},  {3034, 2, 8},  {3832, 2, 10},
+    {2445, 2, 12},  {4282, 2, 16},  {3031, 4, 4},  {3032, 4, 6},  {3035, 4, 8},  {3030, 4, 10}, {3029, 4, 12},
+    {3958, 6, 6},   {3036, 6, 8},   {3033, 6, 10}, {3028, 6, 12}, {3456, 6, 14}, {3027, 6, 16}, {3026, 6, 24},
+    {41539, 8, 8},  {92438, 8, 16}, {11212, 3, 3},
 };
 
 const BoxSize Tiles[] = {
-    {3070, 1, 1}, {3069, 1, 2}, {63864, 1, 3}, {2431, 1, 4},  {6636, 1, 6},
-    {4162, 1, 8}, {3068, 2, 2}, {26603, 2, 3}, {87079, 2, 4}, {69729, 2, 6},
-    {1751, 4, 4}, {10202, 6, 6},
+    {3070, 1, 1}, {3069, 1, 2},  {63864, 1, 3}, {2431, 1, 4},  {6636, 1, 6}, {4162, 1, 8},
+    {3068, 2, 2}, {26603, 2, 3}, {87079, 2, 4}, {69729, 2, 6}, {1751, 4, 4}, {10202, 6, 6},
 };
 
 const BoxSize Baseplates[] = {{3867, 16, 16}, {3857, 16, 32}, {3811, 32, 32}};
@@ -134,7 +131,6 @@ void AddBaseplates(BrickCatalog& catalog)
         B builder(size.designID, SizeName("Baseplate", size).c_str());
         const float x = B::GridStep * size.studsX;
         const float z = B::GridStep * size.studsZ;
-        builder.SetStudSegments(B::BaseplateStudSegments);
         builder.AddBlockBody(Vector3(-x, 0.0f, -z), Vector3(x, thickness, z), false);
         builder.AddStuds(-x, thickness, -z, size.studsX, size.studsZ);
         catalog.Add(builder);
@@ -163,8 +159,7 @@ void AddSlopes(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeSlope(min, max, SlopeLip, 0.12f));
         builder.ExtendOutline(min, max);
         builder.AddCollisionBox(min, Vector3(x, B::BrickHeight, 0.0f));
-        AddCollisionUnderTop(builder, -x, x, 0.0f, B::StudPitch,
-                             [](float z) { return B::BrickHeight - z; });
+        AddCollisionUnderTop(builder, -x, x, 0.0f, B::StudPitch, [](float z) { return B::BrickHeight - z; });
         builder.AddStuds(-x, B::BrickHeight, -B::StudPitch, slope.studsX, 1);
         builder.AddBottom(-x, 0.0f, -B::StudPitch, slope.studsX, 2, B::PlateHeight);
         catalog.Add(builder);
@@ -185,8 +180,8 @@ void AddInvertedSlopes(BrickCatalog& catalog)
     {
         B builder(slope.designID, slope.name);
         const float x = B::GridStep * slope.studsX;
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, 0.0f),
-                                                  0.12f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -B::StudPitch),
+                                                  Vector3(x, B::BrickHeight, 0.0f), 0.12f, 0.1f));
         builder.AddMesh(MeshShapes::MakeInvertedSlope(Vector3(-x, 0.0f, 0.0f),
                                                       Vector3(x, B::BrickHeight, B::StudPitch), SlopeLip));
         builder.ExtendOutline(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, B::StudPitch));
@@ -303,7 +298,6 @@ void AddJumpers(BrickCatalog& catalog)
     }
 }
 
-
 // Corner parts: an L of three studs, the missing corner at +x, +z.
 void AddCorners(BrickCatalog& catalog)
 {
@@ -345,15 +339,16 @@ struct ProfilePart
     u32 studRows;
 };
 
+// Walls and top of hollow slopes, as thick as a brick's.
+constexpr float ProfileWall = 0.12f;
+constexpr float ProfileTop = 0.1f;
+
 void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicArray<Vector2>& top)
 {
     B builder(part.designID, part.name);
     const float x = B::GridStep * part.studsX;
     const float z = B::GridStep * part.studsZ;
-    BasicArray<Vector2> bottom;
-    bottom.Append(Vector2(-z, 0.0f));
-    bottom.Append(Vector2(z, 0.0f));
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-x, x, bottom, top));
+    builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, ProfileWall, ProfileTop));
     float height = 0.0f;
     for (const Vector2& point : top)
         height = std::max(height, point.y);
@@ -373,7 +368,9 @@ void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicA
                 continue;
             const float from = std::max(a, p.x);
             const float to = std::min(b, q.x);
-            const auto at = [&](float w) { return q.x > p.x ? p.y + (q.y - p.y) * (w - p.x) / (q.x - p.x) : q.y; };
+            const auto at = [&](float w) {
+                return q.x > p.x ? p.y + (q.y - p.y) * (w - p.x) / (q.x - p.x) : q.y;
+            };
             low = std::min(low, std::min(at(from), at(to)));
         }
         if (low > 2.0f * B::HeightInset + 0.02f)
@@ -381,7 +378,9 @@ void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicA
     }
     if (part.studRows > 0)
         builder.AddStuds(-x, height, -z, part.studsX, part.studRows);
-    builder.AddBottom(-x, 0.0f, -z, part.studsX, part.studsZ, 0.0f);
+    builder.AddBottomUnder(-x, 0.0f, -z, part.studsX, part.studsZ, [&top](float at) {
+        return MeshShapes::GetCavityCeiling(0.0f, top, ProfileTop, at);
+    });
     catalog.Add(builder);
 }
 
@@ -426,15 +425,15 @@ void AddSlopeFamily(BrickCatalog& catalog)
     } slopes[] = {
         {{54200, "Slope 30 1x1x2/3", 1, 1, 0}, 0, 2.0f * third, 0.16f, false},
         {{85984, "Slope 30 1x2x2/3", 2, 1, 0}, 0, 2.0f * third, 0.16f, false},
-        {{4286, "Slope 33 3x1", 1, 3, 1}, 1, B::BrickHeight, 0.04f, false},
-        {{3298, "Slope 33 3x2", 2, 3, 1}, 1, B::BrickHeight, 0.04f, false},
-        {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.04f, false},
+        {{4286, "Slope 33 3x1", 1, 3, 1}, 1, B::BrickHeight, 0.16f, false},
+        {{3298, "Slope 33 3x2", 2, 3, 1}, 1, B::BrickHeight, 0.16f, false},
+        {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.16f, false},
         {{60481, "Slope 65 2x1x2", 1, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
         {{3678, "Slope 65 2x2x2", 2, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
         {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.04f, true},
         {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.04f, true},
-        {{61678, "Slope Curved 4x1", 1, 4, 1}, 1, B::BrickHeight, 0.04f, true},
-        {{93606, "Slope Curved 4x2", 2, 4, 1}, 1, 2.0f * third, 0.04f, true},
+        {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, 0.04f, true},
+        {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, 0.04f, true},
     };
     for (const auto& slope : slopes)
     {
@@ -444,7 +443,8 @@ void AddSlopeFamily(BrickCatalog& catalog)
                                     : SlopeTop(depth, slope.flatRows, slope.height, slope.lip));
     }
     // Double slopes: a ridge along x over the middle, falling 45 degrees both ways.
-    const ProfilePart ridges[] = {{3044, "Slope 45 2x1 Double", 1, 2, 0}, {3043, "Slope 45 2x2 Double", 2, 2, 0}};
+    const ProfilePart ridges[] = {{3044, "Slope 45 2x1 Double", 1, 2, 0},
+                                  {3043, "Slope 45 2x2 Double", 2, 2, 0}};
     for (const ProfilePart& ridge : ridges)
     {
         BasicArray<Vector2> top;
@@ -474,19 +474,23 @@ void AddArches(BrickCatalog& catalog)
         B builder(arch.designID, arch.name);
         const float z = B::GridStep * arch.units;
         const float span = z - B::StudPitch;
+        // The arch between the piers; each pier is hollow under its own stud, a brick high.
         BasicArray<Vector2> bottom;
-        bottom.Append(Vector2(-z, 0.0f));
         const u32 steps = 12;
         for (u32 i = 0; i <= steps; ++i)
         {
             const float angle = std::numbers::pi_v<float> * i / steps;
             bottom.Append(Vector2(-span * std::cos(angle), arch.rise * std::sin(angle)));
         }
-        bottom.Append(Vector2(z, 0.0f));
         BasicArray<Vector2> top;
-        top.Append(Vector2(-z, arch.height));
-        top.Append(Vector2(z, arch.height));
+        top.Append(Vector2(-span, arch.height));
+        top.Append(Vector2(span, arch.height));
         builder.AddMesh(MeshShapes::MakeProfileBlock(-0.4f, 0.4f, bottom, top));
+        const float pierTop = arch.height - (B::BrickHeight - ProfileTop);
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, -span),
+                                                  ProfileWall, pierTop));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, span), Vector3(0.4f, arch.height, z),
+                                                  ProfileWall, pierTop));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, z));
         builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, arch.height, -span));
         builder.AddCollisionBox(Vector3(-0.4f, 0.0f, span), Vector3(0.4f, arch.height, z));
@@ -500,7 +504,8 @@ void AddArches(BrickCatalog& catalog)
 
 // A grid of studs on the face x = faceX of a part, facing +x: studsDown rows below
 // topY, studsZ along z from cornerZ.
-void AddSideStudsAlongX(B& builder, float faceX, float topY, float cornerZ, u32 studsDown, u32 studsZ, bool open)
+void AddSideStudsAlongX(B& builder, float faceX, float topY, float cornerZ, u32 studsDown, u32 studsZ,
+                        bool open)
 {
     builder.AddField("Simple2DField", DesignFrame::AlongX(Vector3(faceX, topY, cornerZ)))
         .Set("type", open ? B::OpenKnobGrid : B::KnobGrid)
@@ -510,13 +515,14 @@ void AddSideStudsAlongX(B& builder, float faceX, float topY, float cornerZ, u32 
     for (u32 i = 0; i < studsDown; ++i)
         for (u32 j = 0; j < studsZ; ++j)
         {
-            const Vector3 base(faceX, topY - B::GridStep - B::StudPitch * i, cornerZ + B::GridStep + B::StudPitch * j);
+            const Vector3 base(faceX, topY - B::GridStep - B::StudPitch * i,
+                               cornerZ + B::GridStep + B::StudPitch * j);
             if (open)
-                builder.AddMesh(MeshShapes::MakeTube(base, out, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight,
-                                                     B::StudSegments));
+                builder.AddMesh(MeshShapes::MakeTube(base, out, MeshShapes::StudRadius, 0.16f,
+                                                     MeshShapes::StudHeight, B::StudSegments));
             else
-                builder.AddMesh(MeshShapes::MakeCylinder(base, out, MeshShapes::StudRadius, MeshShapes::StudHeight,
-                                                         B::StudSegments));
+                builder.AddMesh(MeshShapes::MakeCylinder(base, out, MeshShapes::StudRadius,
+                                                         MeshShapes::StudHeight, B::StudSegments));
         }
 }
 
@@ -560,6 +566,78 @@ void AddSidewaysParts(BrickCatalog& catalog)
     }
 }
 
+// Bricks and tiles whose outside differs from the plain ones only in detail: a grille, a
+// log's rounded faces.
+void AddPlainLookingParts(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        float height;
+        bool withStuds;
+    } parts[] = {{2412, "Tile 1x2 Grille", B::PlateHeight, false},
+                 {2877, "Brick 1x2 with Grille", B::BrickHeight, true},
+                 {30136, "Brick 1x2 Log", B::BrickHeight, true}};
+    for (const auto& part : parts)
+    {
+        B builder(part.designID, part.name);
+        builder.AddStandardBody(1, 2, part.height, part.withStuds);
+        catalog.Add(builder);
+    }
+}
+
+// Bricks 1xN with studs on one long side (+x).
+void AddBricksWithSideStuds(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 studsZ;
+    } bricks[] = {{11211, "Brick 1x2 with Two Studs on One Side", 2},
+                  {30414, "Brick 1x4 with Studs on Side", 4}};
+    for (const auto& brick : bricks)
+    {
+        B builder(brick.designID, brick.name);
+        builder.AddStandardBody(1, brick.studsZ, B::BrickHeight, true);
+        AddSideStudsAlongX(builder, 0.4f, B::BrickHeight, -B::GridStep * brick.studsZ, 1, brick.studsZ,
+                           false);
+        catalog.Add(builder);
+    }
+}
+
+// A panel and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing
+// along its back (-z) and a smooth top.
+void AddPanels(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 studsX;
+    } panels[] = {{4865, "Panel 1x2x1", 2}, {3633, "Fence 1x4x1", 4}};
+    const float wall = 0.1f;
+    for (const auto& panel : panels)
+    {
+        B builder(panel.designID, panel.name);
+        const float x = B::GridStep * panel.studsX;
+        // The wall steps down to the plate over a hundredth, so that the outline stays a
+        // function of z.
+        BasicArray<Vector2> top;
+        top.Append(Vector2(-0.4f, B::BrickHeight));
+        top.Append(Vector2(-0.4f + wall, B::BrickHeight));
+        top.Append(Vector2(-0.4f + wall + 0.01f, B::PlateHeight));
+        top.Append(Vector2(0.4f, B::PlateHeight));
+        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, ProfileWall, ProfileTop));
+        builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::BrickHeight, 0.4f));
+        builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::PlateHeight, 0.4f));
+        builder.AddCollisionBox(Vector3(-x, B::PlateHeight, -0.4f), Vector3(x, B::BrickHeight, -0.4f + wall));
+        builder.AddBottom(-x, 0.0f, -0.4f, panel.studsX, 1, B::PlateHeight - ProfileTop);
+        catalog.Add(builder);
+    }
+}
+
 } // namespace
 
 void BasicFamilies::AddTo(BrickCatalog& catalog)
@@ -577,6 +655,9 @@ void BasicFamilies::AddTo(BrickCatalog& catalog)
     AddSlopeFamily(catalog);
     AddArches(catalog);
     AddSidewaysParts(catalog);
+    AddPlainLookingParts(catalog);
+    AddBricksWithSideStuds(catalog);
+    AddPanels(catalog);
 }
 
 } // namespace VARO

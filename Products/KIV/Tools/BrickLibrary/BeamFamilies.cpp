@@ -22,6 +22,9 @@ const Vector3 AxisX(1.0f, 0.0f, 0.0f);
 // the holes of stacked bricks two studs apart.
 constexpr float BrickHoleHeight = 0.58f;
 constexpr float BeamHeight = 0.8f;
+// Beams are 18 LDU across, not a whole pitch: their faces keep this far inside the pitch
+// lattice around their holes.
+constexpr float BeamInset = 0.04f;
 constexpr float PinCollarRadius = 0.3f;
 // Bricks with pin holes are solid from this height up; below, side walls leave room for studs.
 constexpr float PinHoleBrickSkirtHeight = 0.26f;
@@ -78,18 +81,22 @@ void AddSkirt(B& builder, const Vector3& min, const Vector3& max)
     builder.ExtendOutline(min, max);
     builder.AddMesh(MeshShapes::MakeBox(min, Vector3(min.x + w, max.y, max.z)));
     builder.AddMesh(MeshShapes::MakeBox(Vector3(max.x - w, min.y, min.z), max));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(min.x + w, min.y, min.z), Vector3(max.x - w, max.y, min.z + w)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(min.x + w, min.y, max.z - w), Vector3(max.x - w, max.y, max.z)));
+    builder.AddMesh(
+        MeshShapes::MakeBox(Vector3(min.x + w, min.y, min.z), Vector3(max.x - w, max.y, min.z + w)));
+    builder.AddMesh(
+        MeshShapes::MakeBox(Vector3(min.x + w, min.y, max.z - w), Vector3(max.x - w, max.y, max.z)));
 }
 
 // Bricks with pin holes 1xN: holes across the brick between the studs.
 void AddBricksWithPinHoles(BrickCatalog& catalog)
 {
-    const Length bricks[] = {{6541, 1}, {3700, 2}, {3701, 4}, {3894, 6}, {3702, 8}, {2730, 10}, {3895, 12}, {3703, 16}};
+    const Length bricks[] = {{6541, 1}, {3700, 2},  {3701, 4},  {3894, 6},
+                             {3702, 8}, {2730, 10}, {3895, 12}, {3703, 16}};
     for (const Length& brick : bricks)
     {
-        B builder(brick.designID,
-                  Named("Brick 1x", brick.units, brick.units == 1 ? " with Pin Hole" : " with Pin Holes").c_str());
+        B builder(
+            brick.designID,
+            Named("Brick 1x", brick.units, brick.units == 1 ? " with Pin Hole" : " with Pin Holes").c_str());
         const float z = B::GridStep * brick.units;
         const Vector3 min(-B::GridStep, 0.0f, -z);
         const Vector3 max(B::GridStep, B::BrickHeight, z);
@@ -102,7 +109,8 @@ void AddBricksWithPinHoles(BrickCatalog& catalog)
         for (float holeZ : holes)
             builder.AddPinHoleAlongX(Vector3(0.0f, BrickHoleHeight, holeZ), B::StudPitch);
         // Solid around the holes, over a skirt that leaves room for the studs underneath.
-        builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight, holes);
+        builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight,
+                                       holes);
         AddSkirt(builder, min, Vector3(max.x, PinHoleBrickSkirtHeight, max.z));
         builder.AddStuds(-B::GridStep, B::BrickHeight, -z, 1, brick.units);
         builder.AddBottom(-B::GridStep, 0.0f, -z, 1, brick.units, PinHoleBrickSkirtHeight);
@@ -162,8 +170,8 @@ void AddBeams(BrickCatalog& catalog)
     {
         B builder(beam.designID, Named("Beam", beam.units).c_str());
         const float z = B::GridStep * beam.units;
-        const Vector3 min(-B::GridStep, 0.0f, -z);
-        const Vector3 max(B::GridStep, BeamHeight, z);
+        const Vector3 min(-B::GridStep, BeamInset, -z + BeamInset);
+        const Vector3 max(B::GridStep, BeamHeight - BeamInset, z - BeamInset);
         BasicArray<float> holes;
         for (u32 k = 0; k < beam.units; ++k)
         {
@@ -186,11 +194,12 @@ void AddAxles(BrickCatalog& catalog)
         const char* suffix;
         // A stop at the start: the axle cannot pass through a hole beyond it.
         bool stop;
-    } axles[] = {{3704, 2, "", false},           {32062, 2, " Notched", false}, {4519, 3, "", false},
-                 {24316, 3, " with Stop", true}, {3705, 4, "", false},          {87083, 4, " with Stop", true},
-                 {32073, 5, "", false},          {3706, 6, "", false},          {44294, 7, "", false},
-                 {3707, 8, "", false},           {55013, 8, " with Stop", true}, {60485, 9, "", false},
-                 {3737, 10, "", false},          {23948, 11, "", false},        {3708, 12, "", false}};
+    } axles[] = {
+        {3704, 2, "", false},           {32062, 2, " Notched", false},  {4519, 3, "", false},
+        {24316, 3, " with Stop", true}, {3705, 4, "", false},           {87083, 4, " with Stop", true},
+        {32073, 5, "", false},          {3706, 6, "", false},           {44294, 7, "", false},
+        {3707, 8, "", false},           {55013, 8, " with Stop", true}, {60485, 9, "", false},
+        {3737, 10, "", false},          {23948, 11, "", false},         {3708, 12, "", false}};
     for (const auto& axle : axles)
     {
         B builder(axle.designID, Named("Axle", axle.units, axle.suffix).c_str());
@@ -207,7 +216,8 @@ void AddAxles(BrickCatalog& catalog)
             builder.ExtendOutline(Vector3(start.x, -PinCollarRadius, -PinCollarRadius),
                                   Vector3(start.x + 0.08f, PinCollarRadius, PinCollarRadius));
         }
-        builder.AddAxleField(B::AxleType, length, DesignFrame::AlongX(start)).Set("startCapped", axle.stop ? 1u : 0u);
+        builder.AddAxleField(B::AxleType, length, DesignFrame::AlongX(start))
+            .Set("startCapped", axle.stop ? 1u : 0u);
         catalog.Add(builder);
     }
 }
@@ -305,7 +315,8 @@ void AddSpecialPins(BrickCatalog& catalog)
     {
         B builder(4274, "Pin 1/2");
         AddPinSection(builder, -0.4f, 0.0f);
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius, 0.32f));
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius, 0.32f));
         AddPinCollar(builder, 0.04f);
         builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-0.4f, 0.0f, 0.0f)));
         FinishPin(builder, -0.4f, 0.4f);
@@ -342,8 +353,13 @@ void AddGears(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         u32 teeth;
-    } gears[] = {{3647, "Gear 8 Tooth", 8}, {3648, "Gear 24 Tooth", 24}, {3649, "Gear 40 Tooth", 40}};
+        // The hub round the axle is wider than the teeth.
+        float hubWidth;
+    } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f},
+                 {3648, "Gear 24 Tooth", 24, 0.768f},
+                 {3649, "Gear 40 Tooth", 40, 0.8f}};
     const float width = B::GridStep;
+    const float hubRadius = 0.28f;
     // A module of 0.1 (1 mm): the pitch circle of eight teeth is one stud across, and the
     // teeth reach one module beyond it and one below.
     const float module = 0.1f;
@@ -362,10 +378,13 @@ void AddGears(BrickCatalog& catalog)
             turn.SetRotationX(2.0f * std::numbers::pi_v<float> * k / gear.teeth);
             builder.AddMesh(tooth, turn);
         }
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, hubRadius, gear.hubWidth));
         const float outer = root + toothHeight;
         builder.ExtendOutline(Vector3(-width * 0.5f, -outer, -outer), Vector3(width * 0.5f, outer, outer));
+        builder.ExtendOutline(Vector3(-gear.hubWidth * 0.5f, -hubRadius, -hubRadius),
+                              Vector3(gear.hubWidth * 0.5f, hubRadius, hubRadius));
         builder.AddRingCollisionAlongX(Vector3(), width, root);
-        builder.AddAxleHoleAlongX(Vector3(), width);
+        builder.AddAxleHoleAlongX(Vector3(), gear.hubWidth);
         catalog.Add(builder);
     }
 }
@@ -400,7 +419,8 @@ void AddConnectors(BrickCatalog& catalog)
         if (block.secondHole == B::PinHoleType)
             builder.AddMesh(MeshShapes::MakeTube(second, Up, 0.36f, MeshShapes::PinHoleRadius, B::StudPitch));
         else
-            builder.AddMesh(MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, 0.36f, B::StudPitch));
+            builder.AddMesh(
+                MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, 0.36f, B::StudPitch));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.2f, -0.3f, 0.3f), Vector3(0.2f, 0.3f, 0.5f)));
         builder.AddCollisionAroundVerticalHole(Vector3(-0.36f, -B::GridStep, B::GridStep + 0.04f),
                                                Vector3(0.36f, B::GridStep, 1.16f));
@@ -421,12 +441,12 @@ void AddLBeam(BrickCatalog& catalog)
         holes.Append(B::StudPitch * k);
         builder.AddPinHoleAlongX(Vector3(0.0f, holeY, holes.GetLast()), B::StudPitch);
     }
-    const Vector3 min(-B::GridStep, 0.0f, -B::GridStep);
-    const Vector3 max(B::GridStep, BeamHeight, 3.0f * B::StudPitch + B::GridStep);
+    const Vector3 min(-B::GridStep, BeamInset, -B::GridStep + BeamInset);
+    const Vector3 max(B::GridStep, BeamHeight - BeamInset, 3.0f * B::StudPitch + B::GridStep - BeamInset);
     builder.AddBodyWithHolesAlongX(min, max, holeY, holes, true);
     AddPiercedCollision(builder, min, max, holeY, holes);
-    const Vector3 upMin(-B::GridStep, BeamHeight, -B::GridStep);
-    const Vector3 upMax(B::GridStep, 2.0f * BeamHeight, B::GridStep);
+    const Vector3 upMin(-B::GridStep, BeamHeight - BeamInset, -B::GridStep + BeamInset);
+    const Vector3 upMax(B::GridStep, 2.0f * BeamHeight - BeamInset, B::GridStep - BeamInset);
     const float upHoleY = BeamHeight + holeY;
     builder.AddBodyWithHolesAlongX(upMin, upMax, upHoleY, {0.0f});
     builder.AddPinHoleAlongX(Vector3(0.0f, upHoleY, 0.0f), B::StudPitch);

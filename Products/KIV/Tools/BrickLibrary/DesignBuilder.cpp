@@ -60,6 +60,7 @@ BrickDesign DesignBuilder::Take()
         count = joined;
     }
     design.mesh = count > 0 ? std::move(meshPieces[0]) : BrickMesh();
+    design.mesh.RemoveInnerFaces();
     meshPieces.Clear();
     return std::move(design);
 }
@@ -149,15 +150,15 @@ void DesignBuilder::AddStuds(float cornerX, float y, float cornerZ, u32 studsX, 
         .Set("type", gridType)
         .Set("width", 2 * studsX)
         .Set("height", 2 * studsZ);
-    const u32 segments = studSegments;
+    const u32 segments = StudSegments;
     for (u32 i = 0; i < studsX; ++i)
     {
         for (u32 j = 0; j < studsZ; ++j)
         {
             const Vector3 point(cornerX + GridStep + StudPitch * i, y, cornerZ + GridStep + StudPitch * j);
             if (gridType == OpenKnobGrid)
-                AddMesh(
-                    MeshShapes::MakeTube(point, Up, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight, segments));
+                AddMesh(MeshShapes::MakeTube(point, Up, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight,
+                                             segments));
             else
                 AddMesh(MeshShapes::MakeStud(point, segments));
         }
@@ -189,6 +190,45 @@ void DesignBuilder::AddBottom(float cornerX, float y, float cornerZ, u32 studsX,
         const Vector3 base = studsX == 1 ? Vector3(cornerX + GridStep, y, cornerZ + StudPitch * k)
                                          : Vector3(cornerX + StudPitch * k, y, cornerZ + GridStep);
         AddMesh(MeshShapes::MakeCylinder(base, Up, RibPinRadius, cavityHeight, 8));
+    }
+}
+
+void DesignBuilder::AddBottomUnder(float cornerX, float y, float cornerZ, u32 studsX, u32 studsZ,
+                                   const std::function<float(float z)>& ceilingAt)
+{
+    AddField("Simple2DField", DesignFrame::At(Vector3(cornerX, y, cornerZ)))
+        .Set("type", TubeGrid)
+        .Set("width", 2 * studsX)
+        .Set("height", 2 * studsZ);
+    const auto roomAt = [&](float z, float radius) {
+        float lowest = ceilingAt(z);
+        for (const float offset : {-1.0f, -0.5f, 0.5f, 1.0f})
+            lowest = std::min(lowest, ceilingAt(z + offset * radius));
+        return lowest - y;
+    };
+    // Below this a tube would be a mere disc.
+    constexpr float LowestTube = 0.08f;
+    if (studsX >= 2 && studsZ >= 2)
+    {
+        for (u32 j = 1; j < studsZ; ++j)
+        {
+            const float z = cornerZ + StudPitch * j;
+            const float height = roomAt(z, TubeOuterRadius);
+            if (height < LowestTube)
+                continue;
+            for (u32 i = 1; i < studsX; ++i)
+                AddMesh(MeshShapes::MakeTube(Vector3(cornerX + StudPitch * i, y, z), Up, TubeOuterRadius,
+                                             TubeInnerRadius, height, TubeSegments));
+        }
+        return;
+    }
+    for (u32 k = 1; k < std::max(studsX, studsZ); ++k)
+    {
+        const Vector3 base = studsX == 1 ? Vector3(cornerX + GridStep, y, cornerZ + StudPitch * k)
+                                         : Vector3(cornerX + StudPitch * k, y, cornerZ + GridStep);
+        const float height = roomAt(base.z, RibPinRadius);
+        if (height >= LowestTube)
+            AddMesh(MeshShapes::MakeCylinder(base, Up, RibPinRadius, height, 8));
     }
 }
 
@@ -231,8 +271,8 @@ void DesignBuilder::AddBodyWithHolesAlongX(const Vector3& min, const Vector3& ma
                                            const BasicArray<float>& holeZ, bool roundedEnds)
 {
     // Built with the block along x and its holes along z, then turned: x to z, z to -x.
-    const BrickMesh block = MeshShapes::MakeBlockWithHoles(Vector3(min.z, min.y, -max.x),
-                                                           Vector3(max.z, max.y, -min.x), holeY, holeZ, roundedEnds);
+    const BrickMesh block = MeshShapes::MakeBlockWithHoles(
+        Vector3(min.z, min.y, -max.x), Vector3(max.z, max.y, -min.x), holeY, holeZ, roundedEnds);
     AddMesh(block, AxesTo(Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f)));
     ExtendOutline(min, max);
 }

@@ -4,6 +4,8 @@
 #include "ConnectionFields/AxleFieldType.h"
 #include "ConnectionFields/PlanarFieldType.h"
 
+#include <functional>
+
 namespace VARO {
 
 // Composes one design from bodies, studs, holes and joints, keeping its mesh, outline,
@@ -23,10 +25,9 @@ public:
     // Round holes and axles: what a pin or axle through a part needs free.
     static constexpr float HoleRadius = 0.24f;
     static constexpr float HoleClearance = 0.26f;
-    // Every stud of a family has the same number of sides, so that parts of one family
-    // look alike; baseplates, with up to a thousand studs, take the fewest.
+    // Every stud has the same number of sides, so that parts look alike; baseplates too,
+    // though they have up to a thousand studs.
     static constexpr u32 StudSegments = 12;
-    static constexpr u32 BaseplateStudSegments = 3;
     // Parts with more studs than this draw their tubes with fewer sides, which keeps the
     // largest plates within their triangle budget.
     static constexpr u32 ManyStuds = 64;
@@ -53,7 +54,6 @@ public:
 
     void SetAliases(const char* aliases) { design.aliases = AString(aliases); }
     void SetDensity(float density) { design.density = density; }
-    void SetStudSegments(u32 segments) { studSegments = segments; }
 
     // Mesh and outline.
     void AddMesh(BrickMesh mesh);
@@ -77,6 +77,11 @@ public:
     // The receiving grid under a part, with tubes or ribs in the mesh where studs go in.
     void AddBottom(float cornerX, float y, float cornerZ, u32 studsX, u32 studsZ, float cavityHeight,
                    u32 gridType = TubeGrid);
+    // The receiving grid under a part whose cavity's ceiling varies along z (a slope's):
+    // each tube or rib reaches up to the lowest ceiling over its own footprint, and one
+    // with no room is left out.
+    void AddBottomUnder(float cornerX, float y, float cornerZ, u32 studsX, u32 studsZ,
+                        const std::function<float(float z)>& ceilingAt);
     // A one-stud custom grid (studs only where the text says) on the plane y.
     void AddCustomGrid(float cornerX, float y, float cornerZ, u32 width, u32 height, const char* text,
                        u32 gridType = CustomKnobGrid);
@@ -117,9 +122,7 @@ public:
     DesignField& AddField(const char* element, const DesignFrame& frame);
 
 private:
-
     BrickDesign design;
-    u32 studSegments = StudSegments;
     // Mesh pieces, joined pairwise by Take: appending each piece to one growing mesh would
     // copy the mesh once per piece.
     BasicArray<BrickMesh> meshPieces;

@@ -98,8 +98,14 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
 {
     B builder(designID, name);
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.28f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.2f, 0.56f));
-    builder.AddBlockBody(Vector3(-0.28f, -LegHeight + 0.16f, -0.24f), Vector3(0.28f, -0.2f, 0.24f), false);
-    builder.AddBlockBody(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + 0.16f, 0.5f), false);
+    // The foot has a round hole from below that takes a stud.
+    const float foot = 0.24f;
+    builder.AddBlockBody(Vector3(-0.28f, -LegHeight + foot, -0.24f), Vector3(0.28f, -0.2f, 0.24f), false);
+    BasicArray<float> hole;
+    hole.Append(0.0f);
+    builder.AddBodyWithHolesAlongY(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + foot, 0.5f),
+                                   0.0f, hole);
+    builder.AddCollisionBox(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + foot, 0.5f));
     builder.ExtendOutline(Vector3(-0.28f, -0.4f, -0.3f), Vector3(0.28f, 0.0f, 0.3f));
     builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
     builder.AddBottom(-0.4f, -LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
@@ -160,7 +166,11 @@ void AddHead(BrickCatalog& catalog)
 void AddMiniLegs(BrickCatalog& catalog)
 {
     B builder(41879, "Figure Legs Short");
-    builder.AddBlockBody(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f), false);
+    // Hollow underneath, where its two studs' worth of tubes would be.
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f), 0.04f,
+                                              MiniLegsHeight - 0.24f));
+    builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f));
+    builder.AddCollisionBox(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
     builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, 0.0f);
     catalog.Add(builder);

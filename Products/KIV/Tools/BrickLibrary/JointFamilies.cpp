@@ -62,6 +62,9 @@ constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
 constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
 
 constexpr float BarRadius = 0.16f;
+// Plates hollow underneath, where the studs of the part below go in.
+constexpr float PlateWall = 0.12f;
+constexpr float PlateTop = 0.1f;
 
 // Swivel plates 1x4: two 1x2 plates that meet at the pivot and turn about it. Near the
 // pivot the base keeps to the lower half of the height and the top to the upper half, and
@@ -74,7 +77,8 @@ void AddSwivelPlates(BrickCatalog& catalog)
     const float r = 0.26f;
     {
         B builder(2429, "Hinge Plate 1x4 Swivel Base");
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.4f)));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.4f)));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f), Vector3(0.4f, half, pivotZ)));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, pivotZ), Up, 0.4f, half, 24));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + 0.4f));
@@ -141,11 +145,12 @@ void AddHingeBrick(BrickCatalog& catalog)
         B builder(3937, "Hinge Brick 1x2 Base");
         builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, bodyHeight, 0.8f), true);
         builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, bodyHeight - 0.1f);
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.08f, bodyHeight, -0.6f), Vector3(0.08f, pivotY, 0.6f)));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.08f, bodyHeight, -0.6f), Vector3(0.08f, pivotY, 0.6f)));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, pivotY, -0.6f), AxisZ, barrel, 1.2f));
         builder.ExtendOutline(Vector3(-barrel, bodyHeight, -0.6f), Vector3(barrel, pivotY + barrel, 0.6f));
-        builder.AddLimitedHinge(BrickHingeBase, DesignFrame::AlongZ(Vector3(0.0f, pivotY, 0.0f)), -QuarterTurn,
-                                QuarterTurn, -QuarterTurn, QuarterTurn);
+        builder.AddLimitedHinge(BrickHingeBase, DesignFrame::AlongZ(Vector3(0.0f, pivotY, 0.0f)),
+                                -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
         catalog.Add(builder);
     }
     {
@@ -161,7 +166,8 @@ void AddHingeBrick(BrickCatalog& catalog)
             builder.AddMesh(
                 MeshShapes::MakeBox(Vector3(-0.08f, 0.0f, end), Vector3(0.08f, bottom, end + 0.2f)));
         }
-        builder.AddExactCollisionBox(Vector3(-0.18f, bottom + 0.06f, -0.78f), Vector3(0.18f, top - 0.04f, 0.78f));
+        builder.AddExactCollisionBox(Vector3(-0.18f, bottom + 0.06f, -0.78f),
+                                     Vector3(0.18f, top - 0.04f, 0.78f));
         builder.AddStuds(-0.4f, top, -0.8f, 1, 2);
         builder.AddHinge(BrickHingeTop, DesignFrame::AlongZ(Vector3()));
         catalog.Add(builder);
@@ -186,7 +192,8 @@ void AddFingerHinges(BrickCatalog& catalog)
     for (const auto& plate : plates)
     {
         B builder(plate.designID, plate.name);
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f)));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
+                                                  Vector3(0.4f, B::PlateHeight, 0.8f), PlateWall, PlateTop));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + half));
         const float width = 0.8f / (2.0f * plate.fingers - 1.0f);
         for (u32 i = 0; i < plate.fingers; ++i)
@@ -215,8 +222,8 @@ void AddTurntable(BrickCatalog& catalog)
         B builder(3680, "Turntable 2x2 Base");
         builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f), true);
         builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, B::PlateHeight - 0.1f);
-        builder.AddLimitedHinge(TurntableBase, DesignFrame::At(Vector3(0.0f, B::PlateHeight, 0.0f)), -Pi, Pi, -Pi,
-                                Pi);
+        builder.AddLimitedHinge(TurntableBase, DesignFrame::At(Vector3(0.0f, B::PlateHeight, 0.0f)), -Pi, Pi,
+                                -Pi, Pi);
         catalog.Add(builder);
     }
     {
@@ -340,7 +347,8 @@ void AddShockAbsorber(BrickCatalog& catalog)
     const float rod = 2.4f;
     {
         B builder(4255, "Shock Absorber 6.5L Cylinder");
-        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f}, true);
+        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f},
+                                       true);
         builder.AddPinHoleAlongX(Vector3(), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
         builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, eye, 0.0f), Up, 0.3f, 0.2f, tube));
@@ -355,7 +363,8 @@ void AddShockAbsorber(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -rod - eye, 0.0f), Up, 0.12f, rod));
         builder.ExtendOutline(Vector3(-0.12f, -rod - eye, -0.12f), Vector3(0.12f, -eye, 0.12f));
         builder.AddExactCollisionBox(Vector3(-0.1f, -rod - eye, -0.1f), Vector3(0.1f, -eye - 0.02f, 0.1f));
-        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f}, true);
+        builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f},
+                                       true);
         builder.AddPinHoleAlongX(Vector3(), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
         builder.AddSlider(TelescopeRod, rod, DesignFrame::At(Vector3(0.0f, -rod - eye, 0.0f)), false, false);
@@ -386,7 +395,8 @@ void AddWheels(BrickCatalog& catalog)
                               Vector3(wheel.width * 0.5f, wheel.radius, wheel.radius));
         // The ring's boxes make a square; one that takes a tyre keeps its corners inside
         // the rim, clear of the tyre at every turn.
-        builder.AddRingCollisionAlongX(Vector3(), wheel.width, wheel.takesTyre ? wheel.radius * 0.7f : wheel.radius);
+        builder.AddRingCollisionAlongX(Vector3(), wheel.width,
+                                       wheel.takesTyre ? wheel.radius * 0.7f : wheel.radius);
         builder.AddAxleHoleAlongX(Vector3(), wheel.width);
         if (wheel.takesTyre)
             builder.AddFixed(WheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
@@ -399,7 +409,8 @@ void AddWheels(BrickCatalog& catalog)
         const float width = 0.48f;
         builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisX, radius,
                                              MeshShapes::PinHoleRadius, width, 24));
-        builder.ExtendOutline(Vector3(-width * 0.5f, -radius, -radius), Vector3(width * 0.5f, radius, radius));
+        builder.ExtendOutline(Vector3(-width * 0.5f, -radius, -radius),
+                              Vector3(width * 0.5f, radius, radius));
         builder.AddPinHoleAlongX(Vector3(), width);
         builder.AddFixed(SmallWheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
         builder.AddExactCollisionBox(Vector3(-0.2f, 0.28f, -0.1f), Vector3(0.2f, 0.38f, 0.1f));
@@ -419,8 +430,8 @@ void AddWheels(BrickCatalog& catalog)
     {
         B builder(tyre.designID, tyre.name);
         const float x = tyre.width * 0.5f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, tyre.outerRadius, tyre.innerRadius,
-                                             tyre.width, 32));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, tyre.outerRadius,
+                                             tyre.innerRadius, tyre.width, 32));
         builder.ExtendOutline(Vector3(-x, -tyre.outerRadius, -tyre.outerRadius),
                               Vector3(x, tyre.outerRadius, tyre.outerRadius));
         // Four blocks of tread around the rim, clear of the wheel inside.
@@ -432,6 +443,48 @@ void AddWheels(BrickCatalog& catalog)
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, inner), Vector3(x - 0.02f, side, outer));
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, -outer), Vector3(x - 0.02f, side, -inner));
         builder.AddFixed(tyre.fixedType, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        catalog.Add(builder);
+    }
+}
+
+// Wheel holders: 2x2 plates with short pins along x on which the small wheel turns. The
+// pins are thinner than a pin hole, as on the real parts; the pair of fields holds the
+// wheel.
+void AddWheelHolders(BrickCatalog& catalog)
+{
+    const float pinRadius = 0.16f;
+    const float pinLength = 0.56f;
+    {
+        B builder(4600, "Plate 2x2 with Two Wheel Pins");
+        builder.AddStandardBody(2, 2, B::PlateHeight, true);
+        const float pinY = 0.08f;
+        for (const float side : {-1.0f, 1.0f})
+        {
+            const Vector3 start(side * 0.8f, pinY, 0.0f);
+            builder.AddMesh(
+                MeshShapes::MakeCylinder(start, Vector3(side, 0.0f, 0.0f), pinRadius, pinLength, 16));
+            builder.AddAxleField(B::PinType, pinLength,
+                                 side > 0.0f ? DesignFrame::AlongX(start) : DesignFrame::AlongMinusX(start));
+        }
+        builder.ExtendOutline(Vector3(-0.8f - pinLength, pinY - pinRadius, -pinRadius),
+                              Vector3(0.8f + pinLength, pinY + pinRadius, pinRadius));
+        catalog.Add(builder);
+    }
+    {
+        // One pin on +x, on a block under the plate.
+        B builder(4488, "Plate 2x2 with One Wheel Pin");
+        builder.AddStandardBody(2, 2, B::PlateHeight, true);
+        const float pinY = -0.16f;
+        const Vector3 blockMin(0.4f, -B::PlateHeight, -0.2f);
+        const Vector3 blockMax(0.8f, 0.0f, 0.2f);
+        builder.AddMesh(MeshShapes::MakeBox(blockMin, blockMax));
+        builder.ExtendOutline(blockMin, blockMax);
+        builder.AddCollisionBox(blockMin, blockMax);
+        const Vector3 start(0.8f, pinY, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, pinRadius, pinLength, 16));
+        builder.AddAxleField(B::PinType, pinLength, DesignFrame::AlongX(start));
+        builder.ExtendOutline(Vector3(0.8f, pinY - pinRadius, -pinRadius),
+                              Vector3(0.8f + pinLength, pinY + pinRadius, pinRadius));
         catalog.Add(builder);
     }
 }
@@ -448,8 +501,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         B builder(4085, "Plate 1x1 with Clip Vertical");
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
         const Vector3 center(0.0f, clipY, clipZ);
-        builder.AddMesh(MeshShapes::MakeTube(center - AxisX * (clipLength * 0.5f), AxisX, clipOuter, BarRadius,
-                                             clipLength));
+        builder.AddMesh(MeshShapes::MakeTube(center - AxisX * (clipLength * 0.5f), AxisX, clipOuter,
+                                             BarRadius, clipLength));
         builder.ExtendOutline(Vector3(-clipLength * 0.5f, clipY - clipOuter, 0.4f),
                               Vector3(clipLength * 0.5f, clipY + clipOuter, clipZ + clipOuter));
         builder.AddAxleField(ClipType, clipLength, DesignFrame::AlongX(center - AxisX * (clipLength * 0.5f)));
@@ -460,7 +513,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
         const float y0 = clipY - clipLength * 0.5f;
         builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, y0, clipZ), Up, clipOuter, BarRadius, clipLength));
-        builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f), Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
+        builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f),
+                              Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
         builder.AddAxleField(ClipType, clipLength, DesignFrame::At(Vector3(0.0f, y0, clipZ)));
         catalog.Add(builder);
     }
@@ -469,8 +523,10 @@ void AddClipsAndBars(BrickCatalog& catalog)
         const float length = 3.0f * B::StudPitch;
         const Vector3 start(-length * 0.5f, 0.0f, 0.0f);
         builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, BarRadius, length));
-        builder.ExtendOutline(Vector3(start.x, -BarRadius, -BarRadius), Vector3(-start.x, BarRadius, BarRadius));
-        builder.AddExactCollisionBox(Vector3(start.x + 0.02f, -0.1f, -0.1f), Vector3(-start.x - 0.02f, 0.1f, 0.1f));
+        builder.ExtendOutline(Vector3(start.x, -BarRadius, -BarRadius),
+                              Vector3(-start.x, BarRadius, BarRadius));
+        builder.AddExactCollisionBox(Vector3(start.x + 0.02f, -0.1f, -0.1f),
+                                     Vector3(-start.x - 0.02f, 0.1f, 0.1f));
         builder.AddAxleField(BarType, length, DesignFrame::AlongX(start));
         catalog.Add(builder);
     }
@@ -482,14 +538,19 @@ void AddWindow(BrickCatalog& catalog)
     const float height = 2.0f * B::BrickHeight;
     {
         B builder(60592, "Window 1x2x2 Frame");
+        // The pane stands in a slot of the sill, a plate that is hollow underneath.
         const float sill = 0.16f;
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, sill, 0.8f)));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, height - sill, -0.8f), Vector3(0.4f, height, 0.8f)));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
+                                                  Vector3(0.4f, B::PlateHeight, 0.8f), PlateWall, PlateTop));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.4f, height - sill, -0.8f), Vector3(0.4f, height, 0.8f)));
         for (float z : {-0.8f, 0.68f})
-            builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, sill, z), Vector3(0.4f, height - sill, z + 0.12f)));
+            builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight, z),
+                                                Vector3(0.4f, height - sill, z + 0.12f)));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, sill, 0.78f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, height - sill, -0.78f), Vector3(0.38f, height - 0.04f, 0.78f));
+        builder.AddExactCollisionBox(Vector3(-0.38f, height - sill, -0.78f),
+                                     Vector3(0.38f, height - 0.04f, 0.78f));
         builder.AddStuds(-0.4f, height, -0.8f, 1, 2);
         builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
         builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, sill, 0.0f)));
@@ -505,7 +566,6 @@ void AddWindow(BrickCatalog& catalog)
     }
 }
 
-
 // A lever on a 1x2 base that tips 45 degrees either way across the base, and a steering
 // wheel on a column leaning back 30 degrees, which turns all the way round.
 void AddLeverAndSteering(BrickCatalog& catalog)
@@ -515,7 +575,8 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         B builder(4592, "Lever Small Base");
         builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f), true);
         builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, B::PlateHeight - 0.1f);
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f)));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f)));
         builder.ExtendOutline(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f));
         builder.AddCollisionBox(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f));
         builder.AddLimitedHinge(LeverBase, DesignFrame::AlongX(Vector3(0.0f, pivotY, 0.0f)), -Pi / 4, Pi / 4,
@@ -525,7 +586,8 @@ void AddLeverAndSteering(BrickCatalog& catalog)
     {
         // Placed by its pivot; the stick stands up along y.
         B builder(4593, "Lever Small");
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.25f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.5f));
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(-0.25f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.5f));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.08f, 1.0f));
         builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, 1.0f, 0.0f), 0.12f));
         builder.ExtendOutline(Vector3(-0.25f, -0.12f, -0.12f), Vector3(0.25f, 1.12f, 0.12f));
@@ -539,12 +601,14 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         B builder(3829, "Steering Column Base");
         builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f), true);
         builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, B::PlateHeight - 0.1f);
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.9f, 0.2f)));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.9f, 0.2f)));
         builder.ExtendOutline(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.9f, 0.2f));
         // Short of the column's top, which the leaning wheel overhangs.
         builder.AddCollisionBox(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.72f, 0.2f));
-        builder.AddLimitedHinge(SteeringColumn, DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -lean, wheelPivot),
-                                -Pi, Pi, -Pi, Pi);
+        builder.AddLimitedHinge(SteeringColumn,
+                                DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -lean, wheelPivot), -Pi, Pi,
+                                -Pi, Pi);
         catalog.Add(builder);
     }
     {
@@ -573,6 +637,7 @@ void JointFamilies::AddTo(BrickCatalog& catalog)
     AddRails(catalog);
     AddShockAbsorber(catalog);
     AddWheels(catalog);
+    AddWheelHolders(catalog);
     AddClipsAndBars(catalog);
     AddWindow(catalog);
     AddLeverAndSteering(catalog);

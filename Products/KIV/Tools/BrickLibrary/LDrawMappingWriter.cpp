@@ -2,6 +2,7 @@
 
 #include "BrickLibrary/BrickCatalog.h"
 #include "BrickLibrary/LDrawColours.h"
+#include "BrickLibrary/LDrawFrames.h"
 #include "BrickLibrary/LibraryXML.h"
 #include "Resources/XMLDOM.h"
 
@@ -25,20 +26,46 @@ const struct
     {3068, "3068b"}, {3062, "3062b"}, {3794, "3794b"}, {3626, "3626b"},
 };
 
+// Designs numbered like real parts that they are not: the play ball's launcher and shooter,
+// and the ball itself.
+const struct
+{
+    u32 designID;
+    const char* name;
+} OwnNames[] = {{3, "kivmaker-3"}, {41533, "kivmaker-41533"}, {43121, "kivmaker-43121"}};
+
+constexpr float LDrawUnitsPerModelUnit = 25.0f;
+
 void AddTransformation(XMLDOMNode& mapping, const AString& name, const BrickDesign* design)
 {
-    const float turn = design != nullptr ? LDrawMappingWriter::GetLDrawTurn(*design) : 0.0f;
-    const Vector3 move =
-        design != nullptr ? LDrawMappingWriter::GetCorrection(*design).GetTranslation() : Vector3();
+    const Matrix3D correction = design != nullptr ? LDrawMappingWriter::GetCorrection(*design) : Matrix3D();
+    Vector3 axis(0.0f, 1.0f, 0.0f);
+    float angle = 0.0f;
+    correction.GetAxisAngle(axis, angle);
+    const Vector3 move = correction.GetTranslation();
     XMLDOMNode& row = AddElement(mapping, "Transformation");
     row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     row.SetAttribute(String("tx"), LibraryXML::ExactNumber(move.x));
     row.SetAttribute(String("ty"), LibraryXML::ExactNumber(move.y));
     row.SetAttribute(String("tz"), LibraryXML::ExactNumber(move.z));
-    row.SetAttribute(String("ax"), Number(0.0f));
-    row.SetAttribute(String("ay"), Number(1.0f));
-    row.SetAttribute(String("az"), Number(0.0f));
-    row.SetAttribute(String("angle"), LibraryXML::ExactNumber(turn));
+    row.SetAttribute(String("ax"), LibraryXML::ExactNumber(axis.x));
+    row.SetAttribute(String("ay"), LibraryXML::ExactNumber(axis.y));
+    row.SetAttribute(String("az"), LibraryXML::ExactNumber(axis.z));
+    row.SetAttribute(String("angle"), LibraryXML::ExactNumber(angle));
+}
+
+// The correction from a measured frame: q = 25 F C(p) = R (25 p) + t gives C(p) = F R p + F t / 25.
+Matrix3D CorrectionFromFrame(const LDrawFrames::Frame& frame)
+{
+    const float flip[3] = {1.0f, -1.0f, -1.0f};
+    Matrix3D correction;
+    for (u32 row = 0; row < 3; ++row)
+    {
+        for (u32 column = 0; column < 3; ++column)
+            correction.m[4 * column + row] = flip[row] * static_cast<float>(frame.rotation[3 * row + column]);
+        correction.m[12 + row] = flip[row] * frame.translation[row] / LDrawUnitsPerModelUnit;
+    }
+    return correction;
 }
 
 void AddDesign(XMLDOMNode& mapping, const BrickDesign& design)
@@ -95,6 +122,9 @@ AString LDrawMappingWriter::GetLDrawName(u32 designID)
     for (const auto& rename : LDrawRenames)
         if (rename.designID == designID)
             std::snprintf(name, sizeof(name), "%s.dat", rename.name);
+    for (const auto& own : OwnNames)
+        if (own.designID == designID)
+            std::snprintf(name, sizeof(name), "%s.dat", own.name);
     return AString(name);
 }
 
@@ -112,6 +142,8 @@ float LDrawMappingWriter::GetLDrawTurn(const BrickDesign& design)
 
 Matrix3D LDrawMappingWriter::GetCorrection(const BrickDesign& design)
 {
+    if (const LDrawFrames::Frame* frame = LDrawFrames::Find(design.designID))
+        return CorrectionFromFrame(*frame);
     // A point p of the design goes to turn(p - origin) in the LDraw part's frame.
     Matrix3D correction;
     const float turn = GetLDrawTurn(design);

@@ -19,7 +19,8 @@ public:
     static constexpr const char* FileName = "ldraw.xml";
 
     // The LDraw file name of a design: its number, or the name the public LDraw library
-    // uses for that part today, with ".dat".
+    // uses for that part today, with ".dat". Designs whose numbers name other real parts
+    // take a name of our own, so that no other editor shows them as those parts.
     static AString GetLDrawName(u32 designID);
     // Where the LDraw part's origin lies in the design's own coordinates: the middle of
     // the top of the part without its studs. The transformation row moves it there.
@@ -28,8 +29,11 @@ public:
     // its parts: a quarter turn for a design longer in z than in x, else none.
     static float GetLDrawTurn(const BrickDesign& design);
 
-    // The correction of the design's transformation row: the turn, with the origin moved
-    // to the LDraw part's origin.
+    // The correction of the design's transformation row, C(p) = Rc p + tc in our units and
+    // axes, such that an LDraw placement P puts the design at P * C once LDraw's flipped
+    // y and z are undone. From the design's measured frame where it has one (Rc = F R,
+    // tc = F t / 25, F = diag(1, -1, -1)); otherwise the rule above: the turn, with the
+    // origin moved to the middle of the part's top.
     static Matrix3D GetCorrection(const BrickDesign& design);
 
     static bool Write(const BrickCatalog& catalog, AString& text);

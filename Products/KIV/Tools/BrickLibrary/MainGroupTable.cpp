@@ -70,6 +70,8 @@ constexpr NameRule NameRules[] = {
     {"Brick", Bricks},
     {"Arch", Bricks},
     {"Window", Bricks},
+    {"Panel", Bricks},
+    {"Fence", Bricks},
     {"Glass", Bricks},
     {"Play Ball", SpecialParts},
     {"Ball", SpecialParts},

@@ -1,7 +1,12 @@
 #include "BrickMesh/BrickMesh.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace VARO {
 
@@ -45,6 +50,15 @@ Vector3 FaceNormal(const Vector3& a, const Vector3& b, const Vector3& c)
     Vector3 normal;
     normal.SetTriangleNormal(a, b, c);
     return normal;
+}
+
+// Positions closer than a tenth of a micrometre count as one point.
+using PointKey = std::tuple<long, long, long>;
+
+PointKey KeyOf(const Vector3& p)
+{
+    constexpr float Grid = 1e4f;
+    return {std::lround(p.x * Grid), std::lround(p.y * Grid), std::lround(p.z * Grid)};
 }
 
 } // namespace
@@ -92,8 +106,7 @@ void BrickMesh::AddFlatTriangle(const Vector3& a, const Vector3& b, const Vector
 namespace {
 
 // Grows geometrically, so that building a mesh from many small pieces stays linear.
-template <class T>
-void ReserveForAppend(BasicArray<T>& array, u32 extra)
+template <class T> void ReserveForAppend(BasicArray<T>& array, u32 extra)
 {
     const u32 needed = array.GetSize() + extra;
     if (needed > array.GetCapacity())
@@ -140,6 +153,116 @@ void BrickMesh::Transform(const Matrix3D& transform)
     BrickMesh transformed;
     transformed.Append(*this, transform);
     *this = std::move(transformed);
+}
+
+u32 BrickMesh::RemoveInnerFaces()
+{
+    const u32 triangleCount = GetTriangleCount();
+    std::vector<bool> removed(triangleCount, false);
+    // Corners as numbered points, so that corners on one position compare equal.
+    std::map<PointKey, u32> pointIDs;
+    std::vector<std::array<u32, 3>> corners(triangleCount);
+    for (u32 t = 0; t < triangleCount; ++t)
+    {
+        for (u32 k = 0; k < 3; ++k)
+        {
+            const auto inserted = pointIDs.emplace(KeyOf(vertices[indices[3 * t + k]].position),
+                                                   static_cast<u32>(pointIDs.size()));
+            corners[t][k] = inserted.first->second;
+        }
+        const auto& c = corners[t];
+        removed[t] = c[0] == c[1] || c[1] == c[2] || c[2] == c[0];
+    }
+
+    // Only triangles in a plane that other triangles face the other way can lie between
+    // two pieces.
+    const auto planeOf = [this](u32 t) {
+        const Vector3& a = vertices[indices[3 * t]].position;
+        const Vector3 normal =
+            FaceNormal(a, vertices[indices[3 * t + 1]].position, vertices[indices[3 * t + 2]].position);
+        const auto round = [](float value, float grid) { return std::lround(value * grid); };
+        return std::array<long, 4>{round(normal.x, 1e3f), round(normal.y, 1e3f), round(normal.z, 1e3f),
+                                   round(normal.Dot(a), 1e4f)};
+    };
+    std::map<std::array<long, 4>, std::vector<u32>> byPlane;
+    for (u32 t = 0; t < triangleCount; ++t)
+        if (!removed[t])
+            byPlane[planeOf(t)].push_back(t);
+    std::vector<u32> candidates;
+    for (const auto& [plane, triangles] : byPlane)
+        if (byPlane.count({-plane[0], -plane[1], -plane[2], -plane[3]}) != 0)
+            candidates.insert(candidates.end(), triangles.begin(), triangles.end());
+
+    // Faces as the cycle of their corners, started at the least corner: a face and its
+    // reverse then list the same corners, the reverse's after the first backwards. A face
+    // is a triangle, or a flat quad of two triangles that share an edge, so that a quad
+    // cut along the other diagonal still meets its reverse.
+    using Cycle = std::vector<u32>;
+    std::map<Cycle, std::vector<std::vector<u32>>> faces;
+    const auto addFace = [&faces](Cycle cycle, std::vector<u32> triangles) {
+        std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+        faces[cycle].push_back(std::move(triangles));
+    };
+    std::map<std::pair<u32, u32>, std::vector<u32>> byEdge;
+    for (const u32 t : candidates)
+    {
+        addFace({corners[t][0], corners[t][1], corners[t][2]}, {t});
+        for (u32 k = 0; k < 3; ++k)
+            byEdge[{corners[t][k], corners[t][(k + 1) % 3]}].push_back(t);
+    }
+    for (const u32 t : candidates)
+    {
+        for (u32 k = 0; k < 3; ++k)
+        {
+            const u32 a = corners[t][k];
+            const u32 b = corners[t][(k + 1) % 3];
+            const auto across = byEdge.find({b, a});
+            if (across == byEdge.end())
+                continue;
+            for (const u32 u : across->second)
+            {
+                // Each quad once, from its lower triangle; the two halves lie in one plane.
+                if (u <= t || planeOf(t) != planeOf(u))
+                    continue;
+                u32 far = corners[u][0];
+                for (const u32 corner : corners[u])
+                    if (corner != a && corner != b)
+                        far = corner;
+                addFace({b, corners[t][(k + 2) % 3], a, far}, {t, u});
+            }
+        }
+    }
+
+    const auto anyRemoved = [&removed](const std::vector<u32>& triangles) {
+        return std::any_of(triangles.begin(), triangles.end(), [&removed](u32 t) { return removed[t]; });
+    };
+    for (const auto& [cycle, list] : faces)
+    {
+        Cycle reverse(cycle.rbegin(), cycle.rend());
+        std::rotate(reverse.begin(), std::min_element(reverse.begin(), reverse.end()), reverse.end());
+        const auto opposite = faces.find(reverse);
+        if (!(cycle < reverse) || opposite == faces.end())
+            continue;
+        for (const auto& face : list)
+            for (const auto& other : opposite->second)
+            {
+                if (anyRemoved(face) || anyRemoved(other))
+                    continue;
+                for (const u32 t : face)
+                    removed[t] = true;
+                for (const u32 t : other)
+                    removed[t] = true;
+            }
+    }
+
+    BasicArray<u32> kept;
+    for (u32 t = 0; t < triangleCount; ++t)
+        if (!removed[t])
+            for (u32 k = 0; k < 3; ++k)
+                kept.Append(indices[3 * t + k]);
+    const u32 gone = triangleCount - kept.GetSize() / 3;
+    indices = std::move(kept);
+    return gone;
 }
 
 BoundingBox BrickMesh::GetBoundingBox() const

@@ -44,6 +44,12 @@ public:
     // In place; the same rules as Append.
     void Transform(const Matrix3D& transform);
 
+    // Joins closed pieces that touch face to face into one closed surface: two triangles on
+    // the same three points wound opposite ways lie between the pieces, and both go. So do
+    // triangles with two corners on one point, which enclose nothing. Returns how many
+    // triangles went; vertices stay.
+    u32 RemoveInnerFaces();
+
     // Empty box (see BoundingBox) for an empty mesh.
     BoundingBox GetBoundingBox() const;
     u32 GetVertexCount() const { return vertices.GetSize(); }

@@ -385,7 +385,8 @@ void AddArc(std::vector<SectionPoint>& outline, const PiercedSection& section, c
         const float angle = section.HoleAngle(i % section.segments) + 2.0f * Pi * turn;
         if (angle <= from + 1e-5f || angle >= to - 1e-5f)
             continue;
-        outline.push_back(SectionPoint{center + Vector2(std::cos(angle), std::sin(angle)) * arcRadius, true, center});
+        outline.push_back(
+            SectionPoint{center + Vector2(std::cos(angle), std::sin(angle)) * arcRadius, true, center});
     }
 }
 
@@ -393,8 +394,9 @@ void AddArc(std::vector<SectionPoint>& outline, const PiercedSection& section, c
 std::vector<float> SortedUnique(std::vector<float> values, bool ascending)
 {
     std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end(), [](float a, float b) { return std::fabs(a - b) < 1e-5f; }),
-                 values.end());
+    values.erase(
+        std::unique(values.begin(), values.end(), [](float a, float b) { return std::fabs(a - b) < 1e-5f; }),
+        values.end());
     if (!ascending)
         std::reverse(values.begin(), values.end());
     return values;
@@ -481,7 +483,9 @@ std::vector<SectionPoint> MakeSectionOutline(const PiercedSection& s)
     }
 
     std::vector<SectionPoint> outline;
-    const auto add = [&outline](float x, float y) { outline.push_back(SectionPoint{Vector2(x, y), false, Vector2()}); };
+    const auto add = [&outline](float x, float y) {
+        outline.push_back(SectionPoint{Vector2(x, y), false, Vector2()});
+    };
     for (float x : SortedUnique(bottom, true))
         add(x, s.y0);
     if (s.roundRight)
@@ -566,7 +570,8 @@ void AddCellFace(BrickMesh& mesh, const PiercedSection& s, const std::vector<Sec
         const float angle = s.HoleAngle(i % s.segments);
         if (i < s.segments)
             inner.push_back(mesh.AddVertex(
-                Vector3(center.x + s.radius * std::cos(angle), center.y + s.radius * std::sin(angle), z), normal));
+                Vector3(center.x + s.radius * std::cos(angle), center.y + s.radius * std::sin(angle), z),
+                normal));
         else
             inner.push_back(inner.front());
         innerAngles.push_back(i < s.segments ? angle : 2.0f * Pi);
@@ -894,6 +899,64 @@ BrickMesh MeshShapes::MakeProfileBlock(float x0, float x1, const BasicArray<Vect
     return mesh;
 }
 
+namespace {
+
+// The cavity keeps this much above the open bottom where the top outline comes down low.
+constexpr float CavityFloorClearance = 0.01f;
+
+Profile ProfileOf(const BasicArray<Vector2>& points)
+{
+    Profile profile;
+    for (const Vector2& point : points)
+        profile.push_back({point.x, point.y});
+    return profile;
+}
+
+} // namespace
+
+float MeshShapes::GetCavityCeiling(float bottomY, const BasicArray<Vector2>& top, float topThickness, float z)
+{
+    return std::max(bottomY + CavityFloorClearance, EvaluateProfile(ProfileOf(top), z) - topThickness);
+}
+
+BrickMesh MeshShapes::MakeHollowProfileBlock(float x0, float x1, float bottomY,
+                                             const BasicArray<Vector2>& top, float wallThickness,
+                                             float topThickness)
+{
+    BrickMesh mesh;
+    if (top.GetSize() < 2 || x1 <= x0)
+        return mesh;
+    const Profile outerTop = ProfileOf(top);
+    const float z0 = outerTop.front().z;
+    const float z1 = outerTop.back().z;
+    const float wall = std::clamp(wallThickness, 0.0f, 0.5f * std::min(x1 - x0, z1 - z0) - 0.01f);
+    const ColumnSolid outer{x0, x1, FlatProfile(z0, z1, bottomY), outerTop};
+    if (wall <= 0.0f)
+    {
+        AddColumnSolid(mesh, outer);
+        return mesh;
+    }
+    // The ceiling sampled at the outline's corners and finely between them, so that it
+    // follows curves and the bend where it meets the floor clearance.
+    const float iz0 = z0 + wall;
+    const float iz1 = z1 - wall;
+    std::vector<float> zs{iz0, iz1};
+    for (const ProfilePoint& point : outerTop)
+        if (point.z > iz0 && point.z < iz1)
+            zs.push_back(point.z);
+    const u32 samples = 16;
+    for (u32 i = 1; i < samples; ++i)
+        zs.push_back(iz0 + (iz1 - iz0) * static_cast<float>(i) / samples);
+    std::sort(zs.begin(), zs.end());
+    Profile ceiling;
+    for (float z : zs)
+        if (ceiling.empty() || z - ceiling.back().z > 1e-4f)
+            ceiling.push_back({z, GetCavityCeiling(bottomY, top, topThickness, z)});
+    AddHollowColumnSolid(mesh, outer,
+                         ColumnSolid{x0 + wall, x1 - wall, FlatProfile(iz0, iz1, bottomY), ceiling}, bottomY);
+    return mesh;
+}
+
 BrickMesh MeshShapes::MakeStud(const Vector3& surfacePoint, u32 segments)
 {
     // Flat caps fanned from one rim vertex: a closed stud in 4 x segments - 4 triangles,
@@ -1041,8 +1104,10 @@ BrickMesh MeshShapes::MakeBlockWithHoles(const Vector3& min, const Vector3& max,
     // An end is rounded only where the half cylinder fits the block exactly.
     const float arcRadius = 0.5f * (max.y - min.y);
     const bool centred = std::fabs(holeY - 0.5f * (min.y + max.y)) < 1e-4f;
-    section.roundLeft = roundedEnds && centred && std::fabs(section.holeX.front() - min.x - arcRadius) < 1e-4f;
-    section.roundRight = roundedEnds && centred && std::fabs(max.x - section.holeX.back() - arcRadius) < 1e-4f;
+    section.roundLeft =
+        roundedEnds && centred && std::fabs(section.holeX.front() - min.x - arcRadius) < 1e-4f;
+    section.roundRight =
+        roundedEnds && centred && std::fabs(max.x - section.holeX.back() - arcRadius) < 1e-4f;
 
     const std::vector<SectionPoint> outline = MakeSectionOutline(section);
     BrickMesh mesh;

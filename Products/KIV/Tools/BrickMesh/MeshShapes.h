@@ -79,6 +79,14 @@ public:
     static BrickMesh MakeProfileBlock(float x0, float x1, const BasicArray<Vector2>& bottom,
                                       const BasicArray<Vector2>& top);
 
+    // The block of MakeProfileBlock on a flat bottom at bottomY, hollow underneath: open at
+    // the bottom inside walls of wallThickness, its cavity's ceiling topThickness below the
+    // top outline (never lower than just above the bottom). Closed.
+    static BrickMesh MakeHollowProfileBlock(float x0, float x1, float bottomY, const BasicArray<Vector2>& top,
+                                            float wallThickness, float topThickness);
+    // The height of the cavity of MakeHollowProfileBlock at z.
+    static float GetCavityCeiling(float bottomY, const BasicArray<Vector2>& top, float topThickness, float z);
+
     // A closed stud standing on the surface point (radius 0.24, height 0.17 along +y),
     // with flat caps.
     static BrickMesh MakeStud(const Vector3& surfacePoint, u32 segments = StudSegments);

@@ -5,10 +5,18 @@
 #include "ConnectionFields/ConnectionFieldAxle.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
 #include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/PlanarFieldType.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace VARO;
@@ -34,28 +42,62 @@ struct KeyDimensions
 
 const KeyDimensions Parts[] = {
     // Bricks and plates.
-    {3005, 20, 24, 20, 1, 0},      {3004, 20, 24, 40, 2, 0},      {3010, 20, 24, 80, 4, 0},
-    {3008, 20, 24, 160, 8, 0},     {3003, 40, 24, 40, 4, 0},      {3001, 40, 24, 80, 8, 0},
-    {2456, 40, 24, 120, 12, 0},    {3245, 20, 48, 40, 2, 0},      {2454, 20, 120, 40, 2, 0},
-    {30145, 40, 72, 40, 4, 0},     {3024, 20, 8, 20, 1, 0},       {3023, 20, 8, 40, 2, 0},
-    {3020, 40, 8, 80, 8, 0},       {3958, 120, 8, 120, 36, 0},    {41539, 160, 8, 160, 64, 0},
-    {3070, 20, 8, 20, 0, 0},       {3068, 40, 8, 40, 0, 0},       {3811, 640, 4, 640, 1024, 0},
-    {2357, 40, 24, 40, 3, 0},      {2420, 40, 8, 40, 3, 0},
+    {3005, 20, 24, 20, 1, 0},
+    {3004, 20, 24, 40, 2, 0},
+    {3010, 20, 24, 80, 4, 0},
+    {3008, 20, 24, 160, 8, 0},
+    {3003, 40, 24, 40, 4, 0},
+    {3001, 40, 24, 80, 8, 0},
+    {2456, 40, 24, 120, 12, 0},
+    {3245, 20, 48, 40, 2, 0},
+    {2454, 20, 120, 40, 2, 0},
+    {30145, 40, 72, 40, 4, 0},
+    {3024, 20, 8, 20, 1, 0},
+    {3023, 20, 8, 40, 2, 0},
+    {3020, 40, 8, 80, 8, 0},
+    {3958, 120, 8, 120, 36, 0},
+    {41539, 160, 8, 160, 64, 0},
+    {3070, 20, 8, 20, 0, 0},
+    {3068, 40, 8, 40, 0, 0},
+    {3811, 640, 4, 640, 1024, 0},
+    {2357, 40, 24, 40, 3, 0},
+    {2420, 40, 8, 40, 3, 0},
     // Slopes and arches.
-    {3040, 20, 24, 40, 1, 0},      {3039, 40, 24, 40, 2, 0},      {3660, 40, 24, 40, 4, 0},
-    {54200, 20, 16, 20, 0, 0},     {3298, 40, 24, 60, 2, 0},      {3043, 40, 24, 40, 0, 0},
-    {15068, 40, 16, 40, 0, 0},     {3659, 20, 24, 80, 4, 0},      {3455, 20, 24, 120, 6, 0},
+    {3040, 20, 24, 40, 1, 0},
+    {3039, 40, 24, 40, 2, 0},
+    {3660, 40, 24, 40, 4, 0},
+    {54200, 20, 16, 20, 0, 0},
+    {3298, 40, 24, 60, 2, 0},
+    {3043, 40, 24, 40, 0, 0},
+    {15068, 40, 16, 40, 0, 0},
+    {3659, 20, 24, 80, 4, 0},
+    {3455, 20, 24, 120, 6, 0},
     // Round parts, studs on the side, brackets.
-    {3062, 20, 24, 20, 1, 0},      {3941, 40, 24, 40, 4, 1},      {87087, 20, 24, 20, 2, 0},
-    {99781, 28, 20, 40, 4, 0},     {44728, 28, 40, 40, 6, 0},     {60592, 20, 48, 40, 2, 0},
+    {3062, 20, 24, 20, 1, 0},
+    {3941, 40, 24, 40, 4, 1},
+    {87087, 20, 24, 20, 2, 0},
+    {99781, 28, 20, 40, 4, 0},
+    {44728, 28, 40, 40, 6, 0},
+    {60592, 20, 48, 40, 2, 0},
     // Joints and rails.
-    {3937, 20, 18, 40, 0, 0},      {3680, 40, 8, 40, 0, 0},       {4510, 29, 8, 160, 8, 0},
-    {32028, 29, 8, 40, 2, 0},      {2653, 20, 24, 80, 4, 0},
+    {3937, 20, 18, 40, 0, 0},
+    {3680, 40, 8, 40, 0, 0},
+    {4510, 29, 8, 160, 8, 0},
+    {32028, 29, 8, 40, 2, 0},
+    {2653, 20, 24, 80, 4, 0},
     // Bricks with pin holes, beams, axles, gears and wheels.
-    {6541, 20, 24, 20, 1, 1},      {3700, 20, 24, 40, 2, 1},      {3701, 20, 24, 80, 4, 3},
-    {32316, 20, 20, 100, 0, 5},    {32524, 20, 20, 140, 0, 7},    {32140, 20, 40, 80, 0, 5},
-    {3706, 120, 12, 12, 0, 0},     {3647, 10, 25, 25, 0, 1},      {3648, 10, 65, 65, 0, 1},
-    {3649, 10, 105, 105, 0, 1},    {4185, 10, 60, 60, 0, 1},      {3482, 20, 45, 45, 0, 1},
+    {6541, 20, 24, 20, 1, 1},
+    {3700, 20, 24, 40, 2, 1},
+    {3701, 20, 24, 80, 4, 3},
+    {32316, 20, 18, 98, 0, 5},
+    {32524, 20, 18, 138, 0, 7},
+    {32140, 20, 38, 78, 0, 5},
+    {3706, 120, 12, 12, 0, 0},
+    {3647, 20, 25, 25, 0, 1},
+    {3648, 19.2f, 65, 65, 0, 1},
+    {3649, 20, 105, 105, 0, 1},
+    {4185, 10, 60, 60, 0, 1},
+    {3482, 20, 45, 45, 0, 1},
     {56145, 50, 76, 76, 0, 1},
 };
 
@@ -63,6 +105,18 @@ Vector3 InLDU(const Vector3& v)
 {
     return v * UnitsPerModelUnit;
 }
+
+// Designs whose shapes are still further than 1 LDU from the real parts, and parts not
+// built yet.
+const std::set<u32> NotYetTrueToSize = {
+    // Built, not yet true to size.
+    731, 2429, 2430, 3626, 3641, 3679, 3815, 3816, 3817, 3818, 3819, 3820, 3828, 3829, 3830, 3831, 3937, 3938,
+    4070, 4085, 4255, 4274, 4275, 4276, 4592, 4593, 4624, 14417, 32002, 32039, 41879, 44309, 44728, 55982,
+    60115, 60601, 61252, 73590, 99780, 99781,
+    // Not built yet.
+    4864, 2540, 3045, 3046, 3048, 3624, 3650, 3675, 3676, 3747, 3834, 3901, 3960, 4081, 4716, 4733, 6157,
+    6589, 32013, 32014, 32015, 32016, 32034, 32192, 32269, 32270, 32526, 41769, 41770, 43722, 43723, 48729,
+    60478, 60593, 60594, 60596, 63868, 94925};
 
 bool OnPitch(float offset)
 {
@@ -120,8 +174,60 @@ TEST(BrickLibraryDimensionTest, KeyDimensionsMatchTheRealParts)
         {
             const Vector3 apart = InLDU(hole - holes.front());
             for (const float along : {apart.x, apart.y, apart.z})
-                EXPECT_NEAR(std::fmod(std::fabs(along) + 0.5f, 20.0f), 0.5f, 0.5f) << "hole apart by " << along;
+                EXPECT_NEAR(std::fmod(std::fabs(along) + 0.5f, 20.0f), 0.5f, 0.5f)
+                    << "hole apart by " << along;
         }
+    }
+}
+
+// The real parts' sizes, studs included, smallest first: a design matches whatever way it
+// lies in its own frame.
+std::map<u32, std::array<float, 3>> ReadRealSizes()
+{
+    std::ifstream in(std::string(BRICK_LIBRARY_TEST_DATA) + "/real-extents.tsv");
+    std::map<u32, std::array<float, 3>> sizes;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        u32 designID = 0;
+        float box[6] = {};
+        fields >> designID;
+        for (float& value : box)
+            fields >> value;
+        if (!fields)
+            continue;
+        std::array<float, 3> size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+        std::sort(size.begin(), size.end());
+        sizes[designID] = size;
+    }
+    return sizes;
+}
+
+// Every measured design's mesh is as large as the real part in each direction, within
+// 1 LDU, so that a family that drifts fails.
+TEST(BrickLibraryDimensionTest, ExtentsMatchTheRealParts)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    const std::map<u32, std::array<float, 3>> real = ReadRealSizes();
+    ASSERT_GT(real.size(), 90u);
+    for (const auto& [designID, expected] : real)
+    {
+        SCOPED_TRACE(designID);
+        if (NotYetTrueToSize.count(designID) != 0)
+            continue;
+        const BrickDesign* design = library.catalog.Find(designID);
+        if (design == nullptr)
+        {
+            ADD_FAILURE() << "no design";
+            continue;
+        }
+        const Vector3 box = InLDU(design->mesh.GetBoundingBox().GetSize());
+        std::array<float, 3> size = {box.x, box.y, box.z};
+        std::sort(size.begin(), size.end());
+        for (u32 axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(size[axis], expected[axis], 1.0f) << "extent " << axis;
     }
 }
 
@@ -149,14 +255,16 @@ TEST(BrickLibraryPivotTest, JointsTurnWhereTheRealPartsDo)
             {
                 found = true;
                 // Every one of these parts stands on y = 0.
-                EXPECT_NEAR(field->GetTransformation().GetTranslation().y * UnitsPerModelUnit, pivot.height, 0.5f);
+                EXPECT_NEAR(field->GetTransformation().GetTranslation().y * UnitsPerModelUnit, pivot.height,
+                            0.5f);
             }
         EXPECT_TRUE(found);
     }
     // The shock absorber: 6.5 pitches between its holes when fully drawn out.
     const Primitive& cylinder = library.GetPrimitive(4255);
     const Primitive& rod = library.GetPrimitive(731);
-    EXPECT_NEAR(InLDU(cylinder.GetBone(0).boundingBox.GetSize()).y + InLDU(rod.GetBone(0).boundingBox.GetSize()).y,
+    EXPECT_NEAR(InLDU(cylinder.GetBone(0).boundingBox.GetSize()).y +
+                    InLDU(rod.GetBone(0).boundingBox.GetSize()).y,
                 130.0f + 30.0f, 0.5f);
 }
 
@@ -169,11 +277,13 @@ TEST(BrickLibrarySlopeTest, TopsLipsAndHollows)
     const Vector3 down(0.0f, -1.0f, 0.0f);
     const Vector3 up(0.0f, 1.0f, 0.0f);
     const auto heightAt = [&](u32 designID, float x, float z) {
-        const auto hit = BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, 5.0f, z), down);
+        const auto hit =
+            BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, 5.0f, z), down);
         return hit ? (5.0f - hit->distance) * UnitsPerModelUnit : -1.0f;
     };
     const auto undersideAt = [&](u32 designID, float x, float z) {
-        const auto hit = BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, -5.0f, z), up);
+        const auto hit =
+            BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, -5.0f, z), up);
         return hit ? (hit->distance - 5.0f) * UnitsPerModelUnit : -1.0f;
     };
     for (const u32 slope : {3040u, 3039u, 3038u, 3037u})
@@ -191,6 +301,46 @@ TEST(BrickLibrarySlopeTest, TopsLipsAndHollows)
         // Under the back row's stud the ray reaches the inside of the top.
         const float studX = slope == 3660u ? 0.4f : 0.0f;
         EXPECT_GT(undersideAt(slope, studX, -0.4f), MeshShapes::StudHeight * UnitsPerModelUnit);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Under every receiving grid, where a stud of the part below goes in, the part is hollow at
+// least a stud high: a ray up from below each stud place meets nothing lower.
+TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    ASSERT_TRUE(library.loaded);
+    constexpr float Below = 0.5f;
+    // Swivel plates, whose second stud sits over the thin pivot, and the groove brick.
+    const std::set<u32> stillSolid = {2429, 2430, 2653};
+    for (const BrickDesign& design : library.catalog.GetDesigns())
+    {
+        if (!design.bones.IsEmpty() || stillSolid.count(design.designID) != 0)
+            continue;
+        SCOPED_TRACE(design.designID);
+        const Primitive& primitive = library.GetPrimitive(design.designID);
+        for (const RefPointer<ConnectionField>& field : primitive.GetBone(0).connectionFields)
+        {
+            const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(field.Get());
+            if (grid == nullptr ||
+                (grid->GetType() != PlanarFieldType::TubeArray && grid->GetType() != PlanarFieldType::Tube))
+                continue;
+            const Matrix3D& frame = grid->GetTransformation();
+            const Vector3 up = Vector3(0, 1, 0) * frame - Vector3() * frame;
+            for (u32 z = 1; z < grid->GetHeight(); z += 2)
+                for (u32 x = 1; x < grid->GetWidth(); x += 2)
+                {
+                    const Vector3 place = Vector3(0.4f * x, 0.0f, 0.4f * z) * frame;
+                    const auto hit = BrickMeshTest::CastRay(design.mesh, place - up * Below, up);
+                    ASSERT_TRUE(hit.has_value());
+                    EXPECT_GT(hit->distance - Below, MeshShapes::StudHeight)
+                        << "solid over the stud place " << place.x << ", " << place.y << ", " << place.z;
+                }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <vector>
 
 using namespace VARO;
 using namespace VARO::BrickLibraryTest;
@@ -13,6 +14,7 @@ using namespace VARO::BrickLibraryTest;
 namespace {
 
 constexpr float HalfTurn = std::numbers::pi_v<float>;
+constexpr float PlateHeight = 0.32f;
 
 class BrickLibraryJointTest : public ::testing::Test
 {
@@ -26,7 +28,8 @@ protected:
     {
         u32 result = ConnectionResult::None;
         u32 pairs = 0;
-        for (const FieldPairResult& pair : TestFieldPairs(Part(designA), placementA, Part(designB), placementB))
+        for (const FieldPairResult& pair :
+             TestFieldPairs(Part(designA), placementA, Part(designB), placementB))
         {
             if (pair.kind != kind)
                 continue;
@@ -55,13 +58,13 @@ struct HingePair
 TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
-        {2429, 2430, 2, 3, -HalfTurn / 2, HalfTurn / 2}, // swivel plates
-        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},    // swivel bricks, turning outwards
-        {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2}, // hinge brick
+        {2429, 2430, 2, 3, -HalfTurn / 2, HalfTurn / 2},   // swivel plates
+        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},      // swivel bricks, turning outwards
+        {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},   // hinge brick
         {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
-        {3680, 3679, 8, 9, -HalfTurn, HalfTurn},         // turntable
+        {3680, 3679, 8, 9, -HalfTurn, HalfTurn},           // turntable
         {4592, 4593, 12, 13, -HalfTurn / 4, HalfTurn / 4}, // lever
-        {3829, 3828, 16, 17, -HalfTurn, HalfTurn},       // steering wheel on its column
+        {3829, 3828, 16, 17, -HalfTurn, HalfTurn},         // steering wheel on its column
     };
     for (const HingePair& hinge : hinges)
     {
@@ -76,7 +79,8 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
         {
             const float angle = hinge.minimum + (hinge.maximum - hinge.minimum) * step / 8.0f;
             SCOPED_TRACE(angle);
-            const Matrix3D placement = PlacementOnField(base, Matrix3D(), baseField, top, topField, angle, flipped);
+            const Matrix3D placement =
+                PlacementOnField(base, Matrix3D(), baseField, top, topField, angle, flipped);
             EXPECT_EQ(PairResult(hinge.base, Matrix3D(), hinge.top, placement, ConnectionFieldKind::Hinge),
                       ConnectionResult::Free);
             EXPECT_FALSE(VolumesOverlap(base, Matrix3D(), top, placement));
@@ -86,7 +90,8 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
         for (const float beyond : {hinge.minimum - 0.2f, hinge.maximum + 0.2f})
         {
             SCOPED_TRACE(beyond);
-            const Matrix3D placement = PlacementOnField(base, Matrix3D(), baseField, top, topField, beyond, flipped);
+            const Matrix3D placement =
+                PlacementOnField(base, Matrix3D(), baseField, top, topField, beyond, flipped);
             EXPECT_EQ(PairResult(hinge.base, Matrix3D(), hinge.top, placement, ConnectionFieldKind::Hinge),
                       ConnectionResult::Blocked);
         }
@@ -98,8 +103,9 @@ TEST_F(BrickLibraryJointTest, PlateBridgesTheSwivelHalves)
 {
     const Primitive& base = Part(2429);
     const Primitive& top = Part(2430);
-    const Matrix3D straight = PlacementOnField(base, Matrix3D(), FindField(base, ConnectionFieldKind::Hinge, 2), top,
-                                               FindField(top, ConnectionFieldKind::Hinge, 3), 0.0f);
+    const Matrix3D straight =
+        PlacementOnField(base, Matrix3D(), FindField(base, ConnectionFieldKind::Hinge, 2), top,
+                         FindField(top, ConnectionFieldKind::Hinge, 3), 0.0f);
     const Matrix3D plate = PlacedAt(Vector3(0.0f, 0.32f, 0.8f));
     for (const auto& [half, placement] : {std::pair{2429u, Matrix3D()}, std::pair{2430u, straight}})
     {
@@ -168,7 +174,8 @@ TEST_F(BrickLibraryJointTest, TyreHoldsOnItsWheel)
                              ConnectionFieldKind::Fixed),
                   ConnectionResult::None);
     }
-    EXPECT_NE(PairResult(56145, Matrix3D(), 3641, Matrix3D(), ConnectionFieldKind::Fixed), ConnectionResult::Rigid);
+    EXPECT_NE(PairResult(56145, Matrix3D(), 3641, Matrix3D(), ConnectionFieldKind::Fixed),
+              ConnectionResult::Rigid);
 }
 
 TEST_F(BrickLibraryJointTest, BallSitsInSocket)
@@ -185,7 +192,8 @@ TEST_F(BrickLibraryJointTest, BallSitsInSocket)
         EXPECT_FALSE(VolumesOverlap(Part(14417), Matrix3D(), Part(socket), placement));
         Matrix3D off = placement;
         off.GetTranslation() += Vector3(0.1f, 0.0f, 0.0f);
-        EXPECT_EQ(PairResult(14417, Matrix3D(), socket, off, ConnectionFieldKind::Ball), ConnectionResult::None);
+        EXPECT_EQ(PairResult(14417, Matrix3D(), socket, off, ConnectionFieldKind::Ball),
+                  ConnectionResult::None);
     }
     // The socket's own volume stops a ball pushed into the back of the cup.
     Matrix3D deep = sideSocket;
@@ -210,9 +218,11 @@ TEST_F(BrickLibraryJointTest, GroovedBrickSlidesAlongTheRail)
                 PairResult(rail, Matrix3D(), 2653, brick, ConnectionFieldKind::Rail)));
             EXPECT_FALSE(VolumesOverlap(Part(rail), Matrix3D(), Part(2653), brick));
         }
-        EXPECT_EQ(PairResult(rail, Matrix3D(), 2653, PlacedAt(Vector3(0.8f, 0.0f, 8.0f)), ConnectionFieldKind::Rail),
+        EXPECT_EQ(PairResult(rail, Matrix3D(), 2653, PlacedAt(Vector3(0.8f, 0.0f, 8.0f)),
+                             ConnectionFieldKind::Rail),
                   ConnectionResult::None);
-        EXPECT_EQ(PairResult(rail, Matrix3D(), 2653, PlacedAt(Vector3(1.0f, 0.0f, 0.0f)), ConnectionFieldKind::Rail),
+        EXPECT_EQ(PairResult(rail, Matrix3D(), 2653, PlacedAt(Vector3(1.0f, 0.0f, 0.0f)),
+                             ConnectionFieldKind::Rail),
                   ConnectionResult::None);
     }
 }
@@ -224,7 +234,8 @@ TEST_F(BrickLibraryJointTest, ShockAbsorberRodSlidesInItsCylinder)
     {
         SCOPED_TRACE(length);
         const Matrix3D rod = PlacedAt(Vector3(0.0f, length, 0.0f));
-        EXPECT_EQ(PairResult(4255, Matrix3D(), 731, rod, ConnectionFieldKind::Slider), ConnectionResult::Free);
+        EXPECT_EQ(PairResult(4255, Matrix3D(), 731, rod, ConnectionFieldKind::Slider),
+                  ConnectionResult::Free);
         EXPECT_FALSE(VolumesOverlap(Part(4255), Matrix3D(), Part(731), rod));
     }
     EXPECT_FALSE(ConnectionResult::IsConnected(
@@ -243,13 +254,15 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
         for (const float turn : {0.0f, 1.0f})
         {
             const Matrix3D bar = TurnedAboutX(turn, Vector3(slide, 0.16f, 0.64f));
-            EXPECT_EQ(PairResult(4085, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle), ConnectionResult::Free);
+            EXPECT_EQ(PairResult(4085, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle),
+                      ConnectionResult::Free);
             EXPECT_FALSE(VolumesOverlap(Part(4085), Matrix3D(), Part(87994), bar));
         }
     Matrix3D upright;
     upright.SetRotationZ(HalfTurn / 2);
     upright.SetTranslation(Vector3(0.0f, 0.16f, 0.64f));
-    EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle), ConnectionResult::Free);
+    EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle),
+              ConnectionResult::Free);
     // A bar is no axle: it does not hold in an axle hole.
     EXPECT_FALSE(ConnectionResult::IsConnected(
         PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));
@@ -259,7 +272,8 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
 TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
 {
     const Matrix3D glass = PlacedAt(Vector3(0.0f, 0.16f, 0.0f));
-    EXPECT_EQ(PairResult(60592, Matrix3D(), 60601, glass, ConnectionFieldKind::Fixed), ConnectionResult::Rigid);
+    EXPECT_EQ(PairResult(60592, Matrix3D(), 60601, glass, ConnectionFieldKind::Fixed),
+              ConnectionResult::Rigid);
     EXPECT_FALSE(VolumesOverlap(Part(60592), Matrix3D(), Part(60601), glass));
     // A 1x1 plate on the side stud: its underside faces -x, at the brick's face.
     Matrix3D sideways;
@@ -272,6 +286,46 @@ TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
         EXPECT_EQ(Connections(Part(brick), Matrix3D(), Part(3024), sideways, &blocked).size(), 1u);
         EXPECT_FALSE(blocked);
         EXPECT_FALSE(VolumesOverlap(Part(brick), Matrix3D(), Part(3024), sideways));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A plate sits on a wheel holder (whose one-pin kind hangs below its plate), and a small
+// wheel turns on each of its pins, every part clear of the others.
+TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
+{
+    const struct
+    {
+        u32 holder;
+        float pinY;
+        std::vector<float> sides;
+    } holders[] = {{4600, 0.08f, {-1.0f, 1.0f}}, {4488, -0.16f, {1.0f}}};
+    const Matrix3D holderPlace;
+    const Matrix3D plate = PlacedAt(Vector3(0.0f, PlateHeight, 0.0f));
+    for (const auto& holder : holders)
+    {
+        SCOPED_TRACE(holder.holder);
+        bool blocked = false;
+        EXPECT_FALSE(Connections(Part(holder.holder), holderPlace, Part(3022), plate, &blocked).empty());
+        EXPECT_FALSE(blocked);
+        EXPECT_FALSE(VolumesOverlap(Part(3022), plate, Part(holder.holder), holderPlace));
+        for (const float side : holder.sides)
+            for (const float turn : {0.0f, 1.0f, HalfTurn})
+            {
+                const Matrix3D wheel = TurnedAboutX(turn, Vector3(side * 1.08f, holder.pinY, 0.0f));
+                EXPECT_EQ(PairResult(holder.holder, holderPlace, 4624, wheel, ConnectionFieldKind::Axle),
+                          ConnectionResult::Free)
+                    << "side " << side << " turn " << turn;
+                EXPECT_FALSE(VolumesOverlap(Part(holder.holder), holderPlace, Part(4624), wheel));
+                EXPECT_FALSE(VolumesOverlap(Part(3022), plate, Part(4624), wheel));
+            }
+        // Off the pin the wheel holds nothing.
+        EXPECT_EQ(PairResult(holder.holder, holderPlace, 4624,
+                             PlacedAt(Vector3(1.08f, holder.pinY + 0.4f, 0.0f)), ConnectionFieldKind::Axle),
+                  ConnectionResult::None);
     }
 }
 

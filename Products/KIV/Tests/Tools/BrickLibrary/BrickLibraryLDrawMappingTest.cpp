@@ -1,14 +1,15 @@
 #include "GeneratedLibrary.h"
 
+#include "Base/Platform.h"
 #include "BrickDatabase/MaterialManual.h"
 #include "BrickDatabase/MaterialTables.h"
 #include "BrickLibrary/LDrawMappingWriter.h"
 #include "Base/Platform.h"
 #include "ModelIO/LdrawMapXMLLoader.h"
+#include "Resources/XMLDOM.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 #include "Storage/RootDirectory.h"
-#include "Resources/XMLDOM.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,10 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
                                                 {3001, "3001.dat"}};
     for (const auto& [designID, name] : renamed)
         EXPECT_EQ(nameOfDesign[designID], name);
+    // The play ball, its launcher and its shooter share their numbers with other real parts,
+    // which an LDraw file must not show in their place.
+    for (const u32 designID : {3u, 41533u, 43121u})
+        EXPECT_EQ(nameOfDesign[designID], "kivmaker-" + std::to_string(designID) + ".dat");
 }
 
 // Every assembly is listed with its parts, named and coloured as the rows above know them,
@@ -321,8 +326,8 @@ TEST_F(BrickLibraryLDrawMappingTest, TheMappingReaderTakesEveryDesignBothWays)
         std::ofstream out(folder.Child("ldraw.xml"), std::ios::binary);
         out.write(text.GetData(), static_cast<std::streamsize>(text.GetLength()));
     }
-    RefPointer<Directory> directory =
-        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false);
+    RefPointer<Directory> directory = RootDirectory::Get()->OpenDirectory(
+        Platform::NativePathToPath(String(folder.Native().c_str())), false);
     ASSERT_TRUE(directory);
     Path path;
     path.SetFromElement(directory.Get());

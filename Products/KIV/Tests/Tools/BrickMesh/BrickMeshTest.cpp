@@ -34,6 +34,34 @@ TEST(BrickMeshTest, AppendOffsetsIndicesAndKeepsTheOriginal)
     EXPECT_EQ(FindUnmatchedEdge(mesh), "");
 }
 
+// Two boxes face to face become one closed surface without the faces between them; a
+// triangle whose corners fall on two points goes too; faces that only touch from the same
+// side stay.
+TEST(BrickMeshTest, InnerFacesBetweenTouchingPiecesGo)
+{
+    BrickMesh mesh = MakeUnitBox();
+    Matrix3D shift;
+    shift.SetTranslationMatrix(Vector3(1, 0, 0));
+    mesh.Append(MakeUnitBox(), shift);
+    ASSERT_GT(CountDuplicatedDirectedEdges(mesh), 0u);
+    const u32 a = mesh.AddVertex(Vector3(0, 0, 0), Vector3(0, -1, 0));
+    const u32 b = mesh.AddVertex(Vector3(1, 0, 0), Vector3(0, -1, 0));
+    mesh.AddTriangle(a, b, b);
+    const u32 triangles = mesh.GetTriangleCount();
+
+    EXPECT_EQ(mesh.RemoveInnerFaces(), 5u);
+    EXPECT_EQ(mesh.GetTriangleCount(), triangles - 5);
+    EXPECT_EQ(FindUnmatchedEdge(mesh), "");
+    EXPECT_EQ(CountDuplicatedDirectedEdges(mesh), 0u);
+    EXPECT_EQ(CountDegenerateTriangles(mesh), 0u);
+    EXPECT_NEAR(mesh.GetSignedVolume(), 2.0f, 1e-5f);
+
+    // A box twice over has no faces between pieces: both copies face outward.
+    BrickMesh twice = MakeUnitBox();
+    twice.Append(MakeUnitBox());
+    EXPECT_EQ(twice.RemoveInnerFaces(), 0u);
+}
+
 struct TransformCase
 {
     const char* name;

@@ -55,6 +55,42 @@ inline std::string FindUnmatchedEdge(const BrickMesh& mesh)
     return {};
 }
 
+// Edges a->b between positions that more than one triangle runs the same way: where two
+// closed pieces touch along an edge or share a face, the surface is not a manifold.
+inline u32 CountDuplicatedDirectedEdges(const BrickMesh& mesh)
+{
+    std::map<std::pair<PointKey, PointKey>, int> uses;
+    const auto& v = mesh.GetVertices();
+    const auto& idx = mesh.GetIndices();
+    for (u32 t = 0; t + 2 < idx.GetSize(); t += 3)
+        for (int k = 0; k < 3; ++k)
+        {
+            const PointKey a = KeyOf(v[idx[t + k]].position);
+            const PointKey b = KeyOf(v[idx[t + (k + 1) % 3]].position);
+            if (a != b)
+                ++uses[{a, b}];
+        }
+    u32 count = 0;
+    for (const auto& [edge, n] : uses)
+        count += n > 1 ? 1u : 0u;
+    return count;
+}
+
+// Triangles without area: two corners on one point, or all three on one line.
+inline u32 CountDegenerateTriangles(const BrickMesh& mesh)
+{
+    u32 count = 0;
+    const auto& v = mesh.GetVertices();
+    const auto& idx = mesh.GetIndices();
+    for (u32 t = 0; t + 2 < idx.GetSize(); t += 3)
+    {
+        const Vector3 a = v[idx[t]].position;
+        const Vector3 face = (v[idx[t + 1]].position - a).Cross(v[idx[t + 2]].position - a);
+        count += face.GetLength() < 1e-7f ? 1u : 0u;
+    }
+    return count;
+}
+
 // Counts triangles whose winding disagrees with the normals stored at their corners.
 inline u32 CountTrianglesAgainstTheirNormals(const BrickMesh& mesh)
 {
