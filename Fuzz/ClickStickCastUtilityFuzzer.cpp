@@ -71,7 +71,8 @@ KIVMAKER_FUZZ_TARGET(ClickStickCastUtilityFuzzer)
         // The next frame's tag says which cast recorded it; anything else is a full one.
         u8 tag[4] = {};
         u64 done = 0;
-        file->ReadAt(file->GetPosition(), sizeof tag, tag, &done);
+        // A short read shows in `done`, which the check below reads.
+        (void)file->ReadAt(file->GetPosition(), sizeof tag, tag, &done);
         const bool whole =
             !(done == sizeof tag && tag[0] == '1' && tag[1] == '0' && tag[2] == 'D' && tag[3] == '3');
         const bool going =

@@ -553,8 +553,9 @@ void ClickStickCastUtility::EndReplay(bool completed)
 
 void ClickStickCastUtility::CloseFile()
 {
+    // The recording is a diagnostic aid: a failed trim is not worth failing the cast for.
     if (recordFile && recording)
-        recordFile->SetSize(recordFile->GetPosition());
+        (void)recordFile->SetSize(recordFile->GetPosition());
     recording = false;
     replaying = false;
     recordFile = nullptr;
@@ -593,8 +594,9 @@ void ClickStickCastUtility::StopRecording(bool truncate)
 {
     if (!recordFile)
         return;
+    // The recording is a diagnostic aid: a failed trim is not worth failing the cast for.
     if (recording && truncate)
-        recordFile->SetSize(recordFile->GetPosition());
+        (void)recordFile->SetSize(recordFile->GetPosition());
     recording = false;
     replaying = false;
     recordFile = nullptr;

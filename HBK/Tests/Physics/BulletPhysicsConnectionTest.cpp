@@ -18,7 +18,7 @@
 namespace VARO {
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float PiRadians = std::numbers::pi_v<float>;
 
 struct Pose
 {

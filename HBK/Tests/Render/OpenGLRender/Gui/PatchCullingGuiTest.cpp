@@ -15,20 +15,20 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kCullingWidth = 320;
+constexpr int kCullingHeight = 240;
 
-constexpr u32 kBrick2x4 = 3001;
-constexpr u32 kBrick2x2 = 3003;
+constexpr u32 kCullingBrick2x4 = 3001;
+constexpr u32 kCullingBrick2x2 = 3003;
 constexpr u32 kBrick1x2 = 3004;
 constexpr u32 kPlate2x4 = 3020;
 constexpr u32 kSlope2x2 = 3039;
 constexpr u32 kTechnicBrick1x2 = 3700;
 constexpr u32 kTile2x2 = 3068;
-constexpr u32 kRed = 21;
-constexpr u32 kBlue = 23;
+constexpr u32 kCullingRed = 21;
+constexpr u32 kCullingBlue = 23;
 constexpr u32 kYellow = 24;
-constexpr u32 kTransparentRed = 41;
+constexpr u32 kCullingTransparentRed = 41;
 
 constexpr float kBrickHeight = 0.96f;
 constexpr float kPlateHeight = 0.32f;
@@ -84,27 +84,27 @@ protected:
     // A running-bond wall of 2x4 bricks, four courses high, in three colours.
     void BuildWall()
     {
-        const u32 colours[] = {kRed, kBlue, kYellow};
+        const u32 colours[] = {kCullingRed, kCullingBlue, kYellow};
         u32 next = 0;
         for (u32 course = 0; course < 4; ++course)
         {
             const float offset = course % 2 ? 2.0f * kPitch : 0.0f;
             const u32 count = course % 2 ? 2 : 3;
             for (u32 k = 0; k < count; ++k)
-                Put(kBrick2x4, colours[next++ % 3],
+                Put(kCullingBrick2x4, colours[next++ % 3],
                     Vector3(0.0f, course * kBrickHeight, offset + 4.0f * kPitch * k - 4.0f));
         }
     }
 
     QImage Draw(const Vector3& eye)
     {
-        QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kWidth, kHeight);
-        const Vector2 size(static_cast<float>(kWidth), static_cast<float>(kHeight));
+        QOpenGLFramebufferObject& framebuffer = context.BindFramebuffer(kCullingWidth, kCullingHeight);
+        const Vector2 size(static_cast<float>(kCullingWidth), static_cast<float>(kCullingHeight));
         render->OnResize(size, size);
         EXPECT_TRUE(render->BeginFrame());
         render->SetViewport(Rect(0.0f, 0.0f, size.x, size.y));
         const float fovY = 0.8f;
-        const float fovX = 2.0f * std::atan(std::tan(fovY * 0.5f) * kWidth / kHeight);
+        const float fovX = 2.0f * std::atan(std::tan(fovY * 0.5f) * kCullingWidth / kCullingHeight);
         Matrix3D projection;
         projection.SetPerspective(fovX, fovY, 1.0f, 60.0f);
         render->SetProjectionMatrix(projection);
@@ -122,8 +122,8 @@ protected:
     static int CountDifferences(const QImage& a, const QImage& b)
     {
         int differing = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kCullingHeight; ++y)
+            for (int x = 0; x < kCullingWidth; ++x)
             {
                 const QRgb p = a.pixel(x, y);
                 const QRgb q = b.pixel(x, y);
@@ -160,12 +160,12 @@ protected:
                 whole.save(stem + "-whole.png");
             }
             // A handful of edge pixels may differ where hidden faces tied in depth.
-            EXPECT_LE(CountDifferences(culled, whole), kWidth * kHeight / 2000);
+            EXPECT_LE(CountDifferences(culled, whole), kCullingWidth * kCullingHeight / 2000);
             int drawn = 0;
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kCullingHeight; ++y)
+                for (int x = 0; x < kCullingWidth; ++x)
                     drawn += whole.pixel(x, y) != qRgb(0, 255, 0) ? 1 : 0;
-            EXPECT_GT(drawn, kWidth * kHeight / 20) << "the model is not in the picture";
+            EXPECT_GT(drawn, kCullingWidth * kCullingHeight / 20) << "the model is not in the picture";
         }
         return outcome;
     }
@@ -191,22 +191,22 @@ TEST_F(PatchCullingGuiTest, MixedStackLooksTheSame)
     // A plate with a brick and a slope on one half; on the other a brick with a pin hole
     // and a plain brick under a tile; and a brick half under the plate, whose studs and
     // the plate's underside are covered only in part.
-    Put(kPlate2x4, kBlue, Vector3(0.0f, 0.0f, 0.0f));
-    Put(kBrick2x2, kRed, Vector3(0.0f, kPlateHeight, -kPitch));
+    Put(kPlate2x4, kCullingBlue, Vector3(0.0f, 0.0f, 0.0f));
+    Put(kCullingBrick2x2, kCullingRed, Vector3(0.0f, kPlateHeight, -kPitch));
     Put(kSlope2x2, kYellow, Vector3(0.0f, kPlateHeight + kBrickHeight, -kPitch));
     Put(kTechnicBrick1x2, kYellow, Vector3(-0.5f * kPitch, kPlateHeight, kPitch));
-    Put(kBrick1x2, kBlue, Vector3(0.5f * kPitch, kPlateHeight, kPitch));
-    Put(kTile2x2, kRed, Vector3(0.0f, kPlateHeight + kBrickHeight, kPitch));
-    Put(kBrick2x2, kRed, Vector3(0.0f, -kBrickHeight, 2.0f * kPitch));
+    Put(kBrick1x2, kCullingBlue, Vector3(0.5f * kPitch, kPlateHeight, kPitch));
+    Put(kTile2x2, kCullingRed, Vector3(0.0f, kPlateHeight + kBrickHeight, kPitch));
+    Put(kCullingBrick2x2, kCullingRed, Vector3(0.0f, -kBrickHeight, 2.0f * kPitch));
     const Outcome outcome = CompareCulledWithWhole("stack");
     EXPECT_LT(outcome.culledTriangles, outcome.wholeTriangles);
 }
 
 TEST_F(PatchCullingGuiTest, CoveredStudsShowThroughATransparentBrick)
 {
-    Put(kBrick2x4, kBlue, Vector3(0.0f, 0.0f, 0.0f));
-    Put(kBrick2x4, kTransparentRed, Vector3(0.0f, kBrickHeight, 0.0f));
-    Put(kBrick2x2, kRed, Vector3(0.0f, 2.0f * kBrickHeight, 0.0f));
+    Put(kCullingBrick2x4, kCullingBlue, Vector3(0.0f, 0.0f, 0.0f));
+    Put(kCullingBrick2x4, kCullingTransparentRed, Vector3(0.0f, kBrickHeight, 0.0f));
+    Put(kCullingBrick2x2, kCullingRed, Vector3(0.0f, 2.0f * kBrickHeight, 0.0f));
     const Outcome outcome = CompareCulledWithWhole("transparent");
     // Only the opaque 2x2's underside, which sits on the transparent brick, stays in view too.
     EXPECT_EQ(outcome.culledTriangles, outcome.wholeTriangles);
@@ -214,8 +214,8 @@ TEST_F(PatchCullingGuiTest, CoveredStudsShowThroughATransparentBrick)
 
 TEST_F(PatchCullingGuiTest, LooseBricksKeepEveryTriangle)
 {
-    Put(kBrick2x4, kRed, Vector3(-3.0f, 0.0f, 0.0f), false);
-    Put(kBrick2x2, kBlue, Vector3(0.0f, 2.0f, 0.0f), false);
+    Put(kCullingBrick2x4, kCullingRed, Vector3(-3.0f, 0.0f, 0.0f), false);
+    Put(kCullingBrick2x2, kCullingBlue, Vector3(0.0f, 2.0f, 0.0f), false);
     Put(kSlope2x2, kYellow, Vector3(3.0f, 0.5f, 1.0f), false);
     const Outcome outcome = CompareCulledWithWhole("loose");
     EXPECT_EQ(outcome.culledTriangles, outcome.wholeTriangles);

@@ -122,8 +122,18 @@ TEST_F(SceneControlTest, EachRigidElementGetsOneRecordWithOneBufferPerMaterial)
         const bool stacked = record.element == RigidOf(lower.Get());
         ASSERT_EQ(record.meshes.GetSize(), stacked ? 2u : 1u) << "one merged buffer per material id";
         const u32 single = database->QueryMaterialGeometry(database->GetPrimitive(3001), 0)->GetVertexCount();
+        // A brick standing alone is drawn whole; of the stacked pair, the covered studs of the
+        // lower brick and the filled underside of the upper one are left out.
         for (const View::PlacedMesh& placed : record.meshes)
-            EXPECT_EQ(VertexCount(placed), single) << "each material holds one brick's vertices";
+        {
+            if (stacked)
+            {
+                EXPECT_GT(VertexCount(placed), 0u);
+                EXPECT_LT(VertexCount(placed), single) << "covered patches are not drawn";
+            }
+            else
+                EXPECT_EQ(VertexCount(placed), single) << "a lone brick holds all its vertices";
+        }
         EXPECT_EQ(record.meshes[0].mesh->GetMaterial(), manager->GetMaterial(SmallLibrary::kRed, 0));
     }
 
