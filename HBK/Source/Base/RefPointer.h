@@ -101,4 +101,11 @@ private:
     T* pointer = nullptr;
 };
 
+// A new counted object, held from its first moment, so that no path can forget to release it.
+template <class T, class... Args>
+RefPointer<T> Make(Args&&... args)
+{
+    return RefPointer<T>(new T(std::forward<Args>(args)...));
+}
+
 } // namespace VARO

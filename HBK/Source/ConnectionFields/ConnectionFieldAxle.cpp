@@ -53,7 +53,6 @@ constexpr float AxisTolerance = 0.01f;
 // The farthest a snap may move a field to respect a capped end.
 constexpr float MaxCapCorrection = 0.4f;
 constexpr float PickRadiusSquared = 0.0576f;
-constexpr float InViewToleranceSquared = 0.159992f;
 
 constexpr u32 SmoothType = AxleFieldType::Smooth;
 constexpr u32 FlushPinType = AxleFieldType::FlushPin;

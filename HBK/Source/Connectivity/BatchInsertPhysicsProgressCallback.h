@@ -5,12 +5,14 @@
 
 namespace VARO {
 
-// Hands the physics test's progress on to a batch insertion's callback as 0 to 33 percent.
+// Hands the progress of a physics step of a batch insertion on to its callback, as the
+// percentages from first to last.
 class BatchInsertPhysicsProgressCallback : public PhysicsProgressCallback
 {
 public:
-    explicit BatchInsertPhysicsProgressCallback(Scene::BatchInsertProgressCallback* callback)
-        : progress(callback)
+    BatchInsertPhysicsProgressCallback(Scene::BatchInsertProgressCallback* callback, u32 firstPercent,
+                                       u32 lastPercent)
+        : progress(callback), first(firstPercent), last(lastPercent)
     {
     }
     ~BatchInsertPhysicsProgressCallback() = default;
@@ -18,7 +20,7 @@ public:
     bool Progress(u32 index, u32 count) override
     {
         const float share = count ? static_cast<float>(index) / static_cast<float>(count) : 0.0f;
-        goOn = progress->OnProgress(static_cast<u32>(share * 33.0f));
+        goOn = progress->OnProgress(first + static_cast<u32>(share * static_cast<float>(last - first)));
         return goOn;
     }
 
@@ -27,6 +29,8 @@ public:
 private:
     bool goOn = true;
     Scene::BatchInsertProgressCallback* progress;
+    u32 first;
+    u32 last;
 };
 
 } // namespace VARO

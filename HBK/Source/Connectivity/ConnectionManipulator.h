@@ -53,6 +53,25 @@ protected:
     explicit ConnectionManipulator(Scene* owner) : scene(owner) {}
     ~ConnectionManipulator() override = default;
 
+    // Walks the element's connections from the one after current, round to current
+    // itself, until take accepts one; current is left on the last one tried.
+    template <class Connections, class Connection, class Take>
+    static void TryConnectionsAfter(const Connections& map, Connection*& current, Take take)
+    {
+        u32 start = 0;
+        for (u32 i = 0; i < map.GetSize(); ++i)
+        {
+            if (map.GetConnection(i) == current)
+                start = i;
+        }
+        u32 index = start;
+        do
+        {
+            index = (index + 1) % map.GetSize();
+            current = map.GetConnection(index);
+        } while (!take(current) && index != start);
+    }
+
     // Forgets the selection: connection, anchor and both lists.
     void ClearSelection();
     // Becomes the scene's active manipulator, ending the one there.

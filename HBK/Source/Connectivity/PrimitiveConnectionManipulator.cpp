@@ -24,7 +24,7 @@ PrimitiveConnectionManipulator::PrimitiveConnectionManipulator(Scene* owner, Pri
 {
 }
 
-PrimitiveConnectionManipulator* PrimitiveConnectionManipulator::Create(PrimitiveElement* element)
+RefPointer<PrimitiveConnectionManipulator> PrimitiveConnectionManipulator::Create(PrimitiveElement* element)
 {
     Scene* scene = element ? element->GetScene() : nullptr;
     if (!scene)
@@ -32,8 +32,9 @@ PrimitiveConnectionManipulator* PrimitiveConnectionManipulator::Create(Primitive
     scene->EndActiveManipulator();
     if (element->GetConnections().IsEmpty())
         return nullptr;
-    auto* manipulator =
-        new PrimitiveConnectionManipulator(scene, element, element->GetConnections().GetConnection(0));
+    // Held from the start: the refusing paths below simply let it go.
+    RefPointer<PrimitiveConnectionManipulator> manipulator(
+        new PrimitiveConnectionManipulator(scene, element, element->GetConnections().GetConnection(0)));
     manipulator->BecomeActive();
     if (manipulator->Refresh())
     {
@@ -43,7 +44,6 @@ PrimitiveConnectionManipulator* PrimitiveConnectionManipulator::Create(Primitive
     if (manipulator->Search(nullptr))
         return manipulator;
     scene->EndActiveManipulator();
-    manipulator->Release();
     return nullptr;
 }
 
@@ -53,19 +53,9 @@ bool PrimitiveConnectionManipulator::Search(bool* selectionChanged)
     const auto& map = element->GetConnections();
     if (map.GetSize() != 1 && !map.IsEmpty())
     {
-        u32 start = 0;
-        for (u32 i = 0; i < map.GetSize(); ++i)
-        {
-            if (map.GetConnection(i) == current)
-                start = i;
-        }
         Restore();
-        u32 index = start;
-        do
-        {
-            index = (index + 1) % map.GetSize();
-            current = map.GetConnection(index);
-        } while (!Refresh() && index != start);
+        // Refresh reads current, which the walk has just set.
+        TryConnectionsAfter(map, current, [this](PrimitiveConnection*) { return Refresh(); });
     }
     AnnounceChanges();
     if (selectionChanged)

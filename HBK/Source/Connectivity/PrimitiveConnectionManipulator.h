@@ -15,7 +15,7 @@ class PrimitiveConnectionManipulator : public ConnectionManipulator
 public:
     // The scene's new active manipulator on the element's first connection that can be
     // turned; null (and no active manipulator) when there is none.
-    static PrimitiveConnectionManipulator* Create(PrimitiveElement* element);
+    static RefPointer<PrimitiveConnectionManipulator> Create(PrimitiveElement* element);
 
     void End() override;
     void Reset() override;

@@ -48,7 +48,7 @@ RigidConnectionManipulator::RigidConnectionManipulator(Scene* owner, RigidElemen
 {
 }
 
-RigidConnectionManipulator* RigidConnectionManipulator::Create(RigidElement* rigid)
+RefPointer<RigidConnectionManipulator> RigidConnectionManipulator::Create(RigidElement* rigid)
 {
     Scene* scene = rigid ? rigid->GetScene() : nullptr;
     if (!scene)
@@ -56,7 +56,9 @@ RigidConnectionManipulator* RigidConnectionManipulator::Create(RigidElement* rig
     scene->EndActiveManipulator();
     if (rigid->GetConnections().IsEmpty())
         return nullptr;
-    auto* manipulator = new RigidConnectionManipulator(scene, rigid, rigid->GetConnections().GetConnection(0));
+    // Held from the start: the refusing paths below simply let it go.
+    RefPointer<RigidConnectionManipulator> manipulator(
+        new RigidConnectionManipulator(scene, rigid, rigid->GetConnections().GetConnection(0)));
     manipulator->BecomeActive();
     if (IsOffered(manipulator->current))
     {
@@ -66,7 +68,6 @@ RigidConnectionManipulator* RigidConnectionManipulator::Create(RigidElement* rig
     if (manipulator->Search(nullptr))
         return manipulator;
     scene->EndActiveManipulator();
-    manipulator->Release();
     return nullptr;
 }
 
@@ -76,24 +77,13 @@ bool RigidConnectionManipulator::Search(bool* selectionChanged)
     const auto& map = element->GetConnections();
     if (map.GetSize() != 1 && !map.IsEmpty())
     {
-        u32 start = 0;
-        for (u32 i = 0; i < map.GetSize(); ++i)
-        {
-            if (map.GetConnection(i) == current)
-                start = i;
-        }
         ClearSelection();
-        u32 index = start;
-        do
-        {
-            index = (index + 1) % map.GetSize();
-            current = map.GetConnection(index);
-            if (IsOffered(current))
-            {
-                SetConnection(current, element);
-                break;
-            }
-        } while (index != start);
+        TryConnectionsAfter(map, current, [this](RigidConnection* connection) {
+            if (!IsOffered(connection))
+                return false;
+            SetConnection(connection, element);
+            return true;
+        });
     }
     if (selectionChanged)
         *selectionChanged = rigidConnection != before;

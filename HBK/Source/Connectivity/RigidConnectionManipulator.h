@@ -10,7 +10,7 @@ class RigidConnectionManipulator : public ConnectionManipulator
 public:
     // The scene's new active manipulator on the element's first connection that can be
     // turned; null (and no active manipulator) when there is none.
-    static RigidConnectionManipulator* Create(RigidElement* rigid);
+    static RefPointer<RigidConnectionManipulator> Create(RigidElement* rigid);
 
     void End() override;
     void Reset() override;

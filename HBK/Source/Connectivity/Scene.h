@@ -22,6 +22,7 @@
 namespace VARO {
 
 class BatchInsertCollisionObserver;
+class BatchInsertPhysicsCollisionCallback;
 class Brick;
 class BrickConnect;
 class BrickDatabase;
@@ -391,6 +392,26 @@ private:
     void DissolveRigidElement(RigidElement* rigid);
     void RegisterBehaviorsOf(PrimitiveElement* element);
     static void DropPrimitiveConnection(PrimitiveConnection* connection);
+
+    // The phases of BatchInsert; each answers false when the progress callback cancelled.
+    // What one batch placed, so that a cancel takes back exactly that.
+    struct BatchPlacement
+    {
+        BasicArray<RefPointer<PrimitiveElement>> elements;
+        BasicArray<RefPointer<Brick>> bricks;
+        // Bricks that did not fit; their elements placed so far stay in the structure.
+        BasicArray<RefPointer<Brick>> failed;
+    };
+    bool TestBatchCollisions(const BasicArray<RefPointer<Brick>>& inserted,
+                             BatchInsertPhysicsCollisionCallback& collisions, BatchInsertProgressCallback* progress);
+    // Inside the physics bracket, which stays open.
+    bool PlaceBatch(const BasicArray<RefPointer<Brick>>& inserted, const BatchInsertPhysicsCollisionCallback& collisions,
+                    BatchInsertProgressCallback* progress, bool testCollision, BatchPlacement& placement);
+    void DetachFailedBricks(const BasicArray<RefPointer<Brick>>& failed);
+    // Ends the physics bracket and the scene's; on a cancel both stay open.
+    bool BuildBatchPhysics(BatchInsertProgressCallback* progress, bool testCollision);
+    // Ends both brackets.
+    void CancelBatch(const BatchPlacement& placement);
 
     VisualDebugger* visualDebugger = nullptr;
     RefPointer<BrickConnect> brickConnect;

@@ -65,101 +65,105 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
     EndActiveManipulator();
     BeginUpdate();
     BatchInsertPhysicsCollisionCallback collisions(observer);
-    const bool collisionPhase = testCollision && collisionTestEnabled;
-
-    if (collisionPhase)
+    if (testCollision && collisionTestEnabled && !TestBatchCollisions(inserted, collisions, progress))
     {
-        TimeSamplerScope timed(CollisionSampler());
-        BasicArray<BaseBrickPhysicsPrimitiveElement*> tested;
-        BasicArray<Matrix3D> placements;
-        for (const RefPointer<Brick>& brick : inserted)
-        {
-            ForEachElement(brick.Get(), [&](PrimitiveElement* element) {
-                if (element->GetPhysicsElement())
-                {
-                    tested.Append(element->GetPhysicsElement());
-                    placements.Append(element->GetStoredTransformation());
-                }
-                return true;
-            });
-        }
-        BatchInsertPhysicsProgressCallback physicsProgress(progress);
-        const PlacementTest answer =
-            physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(), placements.GetData(),
-                                                      &collisions, progress ? &physicsProgress : nullptr);
-        if (progress && (answer == PlacementTest::Stopped || !physicsProgress.ShouldGoOn() ||
-                         !progress->OnProgress(33)))
-        {
-            EndUpdate();
-            return;
-        }
+        EndUpdate();
+        return;
     }
 
     EndActiveManipulator();
     physicsScene->BeginUpdate();
-    // Everything this call placed, so that a cancel can take back exactly that.
-    BasicArray<RefPointer<PrimitiveElement>> placedHere;
-    BasicArray<RefPointer<Brick>> bricksHere;
-    BasicArray<RefPointer<Brick>> failed;
-    auto cancel = [&]() {
-        Remove(bricksHere, false);
-        BasicArray<RefPointer<PrimitiveElement>> leftOver;
-        for (const RefPointer<PrimitiveElement>& element : placedHere)
-        {
-            if (element->GetPrimitiveRigidElement() && primitiveElements.Contains(element))
-                leftOver.Append(element);
-        }
-        DetachPrimitiveElements(leftOver, false);
-        physicsScene->EndUpdate();
-        elementsChanged = true;
-        EndUpdate();
-    };
+    BatchPlacement placement;
+    if (!PlaceBatch(inserted, collisions, progress, testCollision, placement))
     {
-        TimeSamplerScope timed(StructureSampler());
-        const u32 count = inserted.GetSize();
-        for (u32 i = 0; i < count; ++i)
+        CancelBatch(placement);
+        return;
+    }
+    DetachFailedBricks(placement.failed);
+    if (!BuildBatchPhysics(progress, testCollision))
+    {
+        // The physics bracket is still open: the cancel takes the bricks out inside it.
+        CancelBatch(placement);
+        return;
+    }
+    notInserted = collisions.GetRejected();
+    for (const RefPointer<Brick>& brick : placement.failed)
+        notInserted.Append(brick);
+    if (progress)
+        progress->OnProgress(100);
+}
+
+bool Scene::TestBatchCollisions(const BasicArray<RefPointer<Brick>>& inserted,
+                                BatchInsertPhysicsCollisionCallback& collisions,
+                                BatchInsertProgressCallback* progress)
+{
+    TimeSamplerScope timed(CollisionSampler());
+    BasicArray<BaseBrickPhysicsPrimitiveElement*> tested;
+    BasicArray<Matrix3D> placements;
+    for (const RefPointer<Brick>& brick : inserted)
+    {
+        ForEachElement(brick.Get(), [&](PrimitiveElement* element) {
+            if (element->GetPhysicsElement())
+            {
+                tested.Append(element->GetPhysicsElement());
+                placements.Append(element->GetStoredTransformation());
+            }
+            return true;
+        });
+    }
+    BatchInsertPhysicsProgressCallback physicsProgress(progress, 0, 33);
+    const PlacementTest answer =
+        physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(), placements.GetData(),
+                                                  &collisions, progress ? &physicsProgress : nullptr);
+    return !progress ||
+           (answer != PlacementTest::Stopped && physicsProgress.ShouldGoOn() && progress->OnProgress(33));
+}
+
+bool Scene::PlaceBatch(const BasicArray<RefPointer<Brick>>& inserted,
+                       const BatchInsertPhysicsCollisionCallback& collisions, BatchInsertProgressCallback* progress,
+                       bool testCollision, BatchPlacement& placement)
+{
+    TimeSamplerScope timed(StructureSampler());
+    const u32 count = inserted.GetSize();
+    for (u32 i = 0; i < count; ++i)
+    {
+        Brick* brick = inserted[i].Get();
+        const auto goOn = [&]() {
+            return !progress || progress->OnProgress(PlacingProgress(i, count, testCollision));
+        };
+        // Also asked here: refused bricks and bricks that do not fit place no element.
+        if (!goOn())
+            return false;
+        if (collisions.IsRejected(brick))
+            continue;
+        bool fits = true;
+        bool cancelled = false;
+        ForEachElement(brick, [&](PrimitiveElement* element) {
+            ConnectionResult result;
+            if (!CanConnect(element, element->GetStoredTransformation(), result))
+            {
+                placement.failed.Append(inserted[i]);
+                fits = false;
+                return false;
+            }
+            InsertPrimitiveElement(element, result);
+            placement.elements.Append(RefPointer<PrimitiveElement>(element));
+            cancelled = !goOn();
+            return !cancelled;
+        });
+        if (cancelled)
+            return false;
+        if (fits)
         {
-            Brick* brick = inserted[i].Get();
-            // Also asked here: refused bricks and bricks that do not fit place no element.
-            if (progress && !progress->OnProgress(PlacingProgress(i, count, testCollision)))
-            {
-                cancel();
-                return;
-            }
-            if (collisions.IsRejected(brick))
-                continue;
-            bool fits = true;
-            bool cancelled = false;
-            ForEachElement(brick, [&](PrimitiveElement* element) {
-                ConnectionResult result;
-                if (!CanConnect(element, element->GetStoredTransformation(), result))
-                {
-                    failed.Append(inserted[i]);
-                    fits = false;
-                    return false;
-                }
-                InsertPrimitiveElement(element, result);
-                placedHere.Append(RefPointer<PrimitiveElement>(element));
-                if (progress && !progress->OnProgress(PlacingProgress(i, count, testCollision)))
-                {
-                    cancelled = true;
-                    return false;
-                }
-                return true;
-            });
-            if (cancelled)
-            {
-                cancel();
-                return;
-            }
-            if (fits)
-            {
-                AddToBrickList(brick);
-                bricksHere.Append(inserted[i]);
-            }
+            AddToBrickList(brick);
+            placement.bricks.Append(inserted[i]);
         }
     }
+    return !progress || progress->OnProgress(testCollision ? 67 : 50);
+}
 
+void Scene::DetachFailedBricks(const BasicArray<RefPointer<Brick>>& failed)
+{
     BasicArray<RefPointer<PrimitiveElement>> partlyPlaced;
     for (const RefPointer<Brick>& brick : failed)
     {
@@ -170,25 +174,32 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
         });
     }
     DetachPrimitiveElements(partlyPlaced, false);
+}
 
-    notInserted = collisions.GetRejected();
-    for (const RefPointer<Brick>& brick : failed)
-        notInserted.Append(brick);
+bool Scene::BuildBatchPhysics(BatchInsertProgressCallback* progress, bool testCollision)
+{
+    TimeSamplerScope timed(PhysicsSampler());
+    BatchInsertPhysicsProgressCallback physicsProgress(progress, testCollision ? 67 : 50, 100);
+    if (!physicsScene->EndUpdate(progress ? &physicsProgress : nullptr))
+        return false;
+    elementsChanged = true;
+    EndUpdate();
+    return true;
+}
 
-    if (progress && !progress->OnProgress(testCollision ? 67 : 50))
+void Scene::CancelBatch(const BatchPlacement& placement)
+{
+    Remove(placement.bricks, false);
+    BasicArray<RefPointer<PrimitiveElement>> leftOver;
+    for (const RefPointer<PrimitiveElement>& element : placement.elements)
     {
-        cancel();
-        return;
+        if (element->GetPrimitiveRigidElement() && primitiveElements.Contains(element))
+            leftOver.Append(element);
     }
-
-    {
-        TimeSamplerScope timed(PhysicsSampler());
-        physicsScene->EndUpdate();
-        elementsChanged = true;
-        EndUpdate();
-    }
-    if (progress)
-        progress->OnProgress(100);
+    DetachPrimitiveElements(leftOver, false);
+    physicsScene->EndUpdate();
+    elementsChanged = true;
+    EndUpdate();
 }
 
 } // namespace VARO

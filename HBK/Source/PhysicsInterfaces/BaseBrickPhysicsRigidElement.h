@@ -62,10 +62,6 @@ private:
     BaseBrickPhysicsScene* attachedScene = nullptr;
     void* owner = nullptr;
     Matrix3D frame;
-    // Not read here; kept at their creation values for the kit.
-    Vector3 extraVector;
-    float extraScalar = 1.0f;
-    u32 extraWord = 0;
     BasicArray<BaseBrickPhysicsConnectionHelper*> connections;
     BasicArray<BaseBrickPhysicsPrimitiveElement*> primitives;
     Matrix3D worldTransformation;

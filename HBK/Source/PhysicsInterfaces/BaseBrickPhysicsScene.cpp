@@ -6,6 +6,7 @@
 #include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsSnapshot.h"
+#include "PhysicsInterfaces/PhysicsProgressCallback.h"
 
 namespace VARO {
 
@@ -76,6 +77,29 @@ bool BaseBrickPhysicsScene::EndUpdate()
     return true;
 }
 
+bool BaseBrickPhysicsScene::EndUpdate(PhysicsProgressCallback* progress)
+{
+    if (progress && updateDepth == 1 && !BuildDirtyElements(*progress))
+        return false;
+    return EndUpdate();
+}
+
+bool BaseBrickPhysicsScene::BuildDirtyElements(PhysicsProgressCallback& progress)
+{
+    const u32 count = dirtyElements.GetSize();
+    for (u32 i = 0; i < count; ++i)
+    {
+        dirtyElements[i]->Build();
+        if (!progress.Progress(i + 1, count))
+        {
+            // Listed once more should they be marked again.
+            dirtyElements.Erase(0, i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BaseBrickPhysicsScene::BeginChange()
 {
     ++updateDepth;
@@ -93,9 +117,13 @@ bool BaseBrickPhysicsScene::EndChange(bool notifySolver)
 
 void BaseBrickPhysicsScene::Flush(bool notifySolver)
 {
-    // Building may mark further elements; index so that they are built too.
+    // Building may mark further elements; index so that they are built too. Elements built
+    // ahead by a build that asked for progress stay listed for the solver but are not dirty.
     for (u32 i = 0; i < dirtyElements.GetSize(); ++i)
-        dirtyElements[i]->Build();
+    {
+        if (dirtyElements[i]->IsDirty())
+            dirtyElements[i]->Build();
+    }
     for (u32 i = 0; i < dirtyHelpers.GetSize(); ++i)
     {
         dirtyHelpers[i]->SetPending(false);

@@ -11,6 +11,7 @@ struct ActiveRigidElement;
 class BaseBrickPhysicsConnectionHelper;
 class BaseBrickPhysicsSimulationSolver;
 class BaseBrickPhysicsSnapshot;
+class PhysicsProgressCallback;
 
 // The kit-independent part of a physics scene: its rigid elements and connections, the
 // dirty lists that are rebuilt when the outermost bracket ends (elements before
@@ -27,6 +28,10 @@ public:
     // The outermost one pauses the active solver; every one clears the live snapshots.
     bool BeginUpdate() override;
     bool EndUpdate() override;
+    // Ends the outermost bracket as EndUpdate does, asking progress after each element it
+    // builds. When progress stops it, the bracket stays open and the elements not built yet
+    // stay dirty, so that the caller can take back what it placed and then end the bracket.
+    bool EndUpdate(PhysicsProgressCallback* progress);
     void AddRigidElement(BaseBrickPhysicsRigidElement* element, const Matrix3D& transformation) override;
     void RemoveRigidElement(BaseBrickPhysicsRigidElement* element) override;
     void ApplySnapshot(PhysicsSnapshot* snapshot) override;
@@ -70,6 +75,8 @@ public:
 
 private:
     void Flush(bool notifySolver);
+    // False when progress stopped the build; the elements built are no longer dirty.
+    bool BuildDirtyElements(PhysicsProgressCallback& progress);
     // With the decision accept; answers the decision after the callback and the solver.
     bool FinishActiveSolver(bool accept);
 

@@ -24,7 +24,11 @@ public:
 
     void OnMouseClicked(const Vector2& point, int button) override;
 
-    // CommandObserver.
+    // CommandObserver; the render control's own observer calls stay visible.
+    using TextLayoutObserver::OnConnect;
+    using TextLayoutObserver::OnDisconnect;
+    using TextureObserver::OnConnect;
+    using TextureObserver::OnDisconnect;
     void OnConnect(Command* connected) override;
     void OnDisconnect(Command* disconnected) override;
     void OnCommandEnabled(bool enabled) override;

@@ -210,15 +210,17 @@ TEST_F(SceneInsertTest, BatchInsertReportsItsPhasesAndPlacesEverything)
         EXPECT_EQ(Faults(), std::vector<std::string>{});
         ASSERT_GE(progress.reports.size(), 4u);
         EXPECT_EQ(progress.reports.front(), 0u);
-        EXPECT_EQ(progress.reports[progress.reports.size() - 2], c.middle);
         EXPECT_EQ(progress.reports.back(), c.last);
+        const auto middle = std::find(progress.reports.begin(), progress.reports.end(), c.middle);
+        ASSERT_NE(middle, progress.reports.end());
+        EXPECT_GT(progress.reports.end() - middle, 2) << "building the physics reports its progress";
         for (std::size_t i = 1; i < progress.reports.size(); ++i)
             EXPECT_LE(progress.reports[i - 1], progress.reports[i]) << "never backwards";
         if (c.testCollision)
         {
             const auto thirtyThree = std::find(progress.reports.begin(), progress.reports.end(), 33u);
             ASSERT_NE(thirtyThree, progress.reports.end());
-            for (auto placing = thirtyThree; placing != progress.reports.end() - 2; ++placing)
+            for (auto placing = thirtyThree; placing != middle; ++placing)
                 EXPECT_LE(*placing, 66u) << "placing runs from 33 to 66";
         }
     }
@@ -269,10 +271,10 @@ TEST_F(SceneInsertTest, ACancelTakesBackOnlyWhatTheBatchPlaced)
     {
         bool testCollision;
         std::size_t stopAt;
-        bool afterPlacing;
     };
-    // Stopped by the physics test, while placing, and at the report after placing.
-    for (const Case& c : {Case{true, 2, false}, Case{false, 3, true}, Case{false, 8, true}, Case{true, 6, true}})
+    // Stopped by the physics test, while placing, at the report after placing, and while
+    // the physics is built.
+    for (const Case& c : {Case{true, 2}, Case{false, 3}, Case{false, 8}, Case{true, 6}, Case{false, 10}})
     {
         std::vector<RefPointer<Brick>> made{world.Make(Brick2x4, At(Vector3(0, BrickHeight, 0))),
                                             world.Make(Brick1x1, At(Vector3(5, 0, 0))),
@@ -288,10 +290,7 @@ TEST_F(SceneInsertTest, ACancelTakesBackOnlyWhatTheBatchPlaced)
         EXPECT_TRUE(world.ElementOf(old.Get())->GetConnections().IsEmpty());
         for (const RefPointer<Brick>& brick : made)
             EXPECT_EQ(world.ElementOf(brick.Get())->GetPrimitiveRigidElement(), nullptr);
-        if (!c.afterPlacing || c.stopAt < 5)
-        {
-            EXPECT_EQ(Listed(notInserted), std::vector<Brick*>{old.Get()}) << "left as it was";
-        }
+        EXPECT_EQ(Listed(notInserted), std::vector<Brick*>{old.Get()}) << "left as it was";
         EXPECT_EQ(Faults(), std::vector<std::string>{});
     }
 }

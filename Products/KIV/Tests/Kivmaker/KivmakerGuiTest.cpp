@@ -510,8 +510,7 @@ TEST_F(KivmakerGuiTest, TimingReportsGoToTheTraceLogAndToStderrOnlyInDeveloperMo
 
 // A request to quit, at any moment of the start-up or of a load, ends the load soon with an
 // empty scene and the program cleanly. The whole load of this model takes far longer than
-// the bounds (over 30 seconds in the Debug build); developer mode traces the phases. The
-// physics build at the end of a load is not cut short, so it is not among the cases.
+// the bounds (over 30 seconds in the Debug build); developer mode traces the phases.
 TEST_F(KivmakerGuiTest, AQuitRequestDuringTheStartOrALoadEndsItSoonAndCleanly)
 {
     const std::string model = WriteModel(WallsDocument(10000), "walls.qbzml");
@@ -527,6 +526,7 @@ TEST_F(KivmakerGuiTest, AQuitRequestDuringTheStartOrALoadEndsItSoonAndCleanly)
         {"Model load: making the bricks", true},
         {"Model load: testing for collisions", true},
         {"Model load: connecting the bricks", true},
+        {"Model load: building the physics", true},
     };
     for (const auto& entry : cases)
     {

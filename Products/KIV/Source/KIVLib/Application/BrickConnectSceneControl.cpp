@@ -2,6 +2,7 @@
 
 #include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Sphere.h"
+#include "Base/MainUpdater.h"
 #include "Base/Preferences.h"
 #include "Base/TraceHook.h"
 #include "Base/ValueText.h"
@@ -41,6 +42,7 @@
 #include "UI/RenderControlManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -58,6 +60,11 @@ constexpr u32 kCameraMode = 1;
 constexpr u32 kAlphaFormatBit = 0x40000000u;
 constexpr u32 kFlexPatchBit = 1u << 2;
 constexpr float kFlushValue = 0.02f;
+// Changes of up to this many rigid elements (a placement, a paste) show in the same frame;
+// larger ones (a load) are built across frames.
+constexpr u32 kImmediateMeshLimit = 64;
+// The share of a frame that building pending records may take.
+constexpr double kMeshBuildSlice = 0.03;
 
 RefPointer<Camera> MakeViewCamera()
 {
@@ -85,6 +92,18 @@ float SquaredDistance(const Vector3& a, const Vector3& b)
 
 } // namespace
 
+// Asks the view for a frame on every tick while records are pending; the frame builds them.
+class BrickConnectSceneControl::PendingMeshTicker : public UpdateObserver
+{
+public:
+    explicit PendingMeshTicker(BrickConnectSceneControl& owner) : view(owner) {}
+
+    void Update() override { view.InvalidateView(); }
+
+private:
+    BrickConnectSceneControl& view;
+};
+
 // Records.
 
 void BrickConnectSceneControl::BIBrick::ClearMeshes()
@@ -109,9 +128,9 @@ BrickConnectSceneControl::BrickConnectSceneControl(ControlManager* controls, Bri
                                                    UndoManager* history, BrickPalette* palette)
     : BufferedAbleRenderControl(controls), sceneManager(owner), undoManager(history)
 {
-    dynamicGrid = RefPointer<RenderGrid>(new DynamicGrid());
+    dynamicGrid = Make<DynamicGrid>();
     currentGrid = dynamicGrid.Get();
-    emptyGrid = RefPointer<Grid>(new NoneGrid());
+    emptyGrid = Make<NoneGrid>();
     if (RefPointer<Preferences> preferences = Preferences::Get())
     {
         PreferencesObserver::Connect(preferences.Get());
@@ -191,10 +210,10 @@ bool BrickConnectSceneControl::Initialize(Scene* shown)
     // Terrain scenery is built by the scenery code when it exists.
     MakeLights();
     Render* render = GetRender();
-    dynamicGrid = RefPointer<RenderGrid>(new DynamicGrid());
+    dynamicGrid = Make<DynamicGrid>();
     if (!dynamicGrid->Initialize(render))
         return false;
-    emptyGrid = RefPointer<Grid>(new NoneGrid());
+    emptyGrid = Make<NoneGrid>();
     if (!emptyGrid->Initialize(render))
         return false;
     currentGrid = dynamicGrid.Get();
@@ -597,6 +616,68 @@ void BrickConnectSceneControl::DestroyMeshRecords()
     for (BIBrick& record : meshRecords)
         record.ClearMeshes();
     meshRecords.Clear();
+    pendingMeshCount = 0;
+    pendingScan = 0;
+    StopMeshTicks();
+}
+
+void BrickConnectSceneControl::MarkMeshesPending(BIBrick& record)
+{
+    record.meshesPending = true;
+    ++pendingMeshCount;
+    if (meshTicker)
+        return;
+    const RefPointer<Updater> updater = MainUpdater::Get();
+    if (!updater)
+        return;
+    meshTicker = Make<PendingMeshTicker>(*this);
+    meshTicker->Connect(updater.Get());
+}
+
+BrickConnectSceneControl::BIBrick* BrickConnectSceneControl::NextPendingRecord()
+{
+    // Pending records are appended, so the search goes on where it stopped.
+    for (; pendingScan < meshRecords.GetSize(); ++pendingScan)
+    {
+        if (meshRecords[pendingScan].meshesPending)
+            return &meshRecords[pendingScan];
+    }
+    return nullptr;
+}
+
+void BrickConnectSceneControl::BuildPendingRecord(BIBrick& record)
+{
+    record.meshesPending = false;
+    --pendingMeshCount;
+    BuildRigidElementMeshes(record, nullptr);
+    if (pendingMeshCount == 0)
+        StopMeshTicks();
+}
+
+void BrickConnectSceneControl::BuildPendingMeshes(double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(seconds));
+    while (BIBrick* record = NextPendingRecord())
+    {
+        BuildPendingRecord(*record);
+        if (Clock::now() >= deadline)
+            break;
+    }
+}
+
+void BrickConnectSceneControl::FinishPendingMeshes()
+{
+    while (BIBrick* record = NextPendingRecord())
+        BuildPendingRecord(*record);
+}
+
+void BrickConnectSceneControl::StopMeshTicks()
+{
+    if (meshTicker)
+        meshTicker->Disconnect();
+    meshTicker = nullptr;
 }
 
 BrickConnectSceneControl::BIBrick* BrickConnectSceneControl::FindRecord(RigidElement* element)
@@ -642,27 +723,38 @@ void BrickConnectSceneControl::UpdateRigidElementMeshes(const BasicArray<RigidEl
         {
             if (meshRecords[i].element == element)
             {
+                if (meshRecords[i].meshesPending)
+                    --pendingMeshCount;
                 meshRecords[i].ClearMeshes();
                 meshRecords.Erase(i);
+                pendingScan = std::min(pendingScan, i);
                 break;
             }
         }
     }
+    const bool buildNow = added.GetSize() <= kImmediateMeshLimit;
     for (RigidElement* element : added)
     {
         BIBrick record;
         record.element = element;
         meshRecords.Append(record);
-        BuildRigidElementMeshes(meshRecords.GetLast(), nullptr);
+        if (buildNow)
+            BuildRigidElementMeshes(meshRecords.GetLast(), nullptr);
+        else
+            MarkMeshesPending(meshRecords.GetLast());
     }
     for (RigidElement* element : changed)
     {
-        if (BIBrick* record = FindRecord(element))
+        // A pending record is built from the element as it will be then.
+        BIBrick* record = FindRecord(element);
+        if (record && !record->meshesPending)
         {
             record->ClearMeshes();
             BuildRigidElementMeshes(*record, nullptr);
         }
     }
+    if (pendingMeshCount == 0)
+        StopMeshTicks();
     UpdateFlexibleParts();
     RefitFirstLightCamera();
     InvalidateView();
@@ -1142,6 +1234,8 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
         overlayQueue->Add(sceneManager->GetAxesMesh(), Matrix3D(), 0.0f, 0, 1.0f);
     if (currentGrid)
         currentGrid->Render(render, 0);
+    if (HasPendingMeshes() && !loading)
+        BuildPendingMeshes(kMeshBuildSlice);
     if (!loading)
     {
         if (showBricks && showBrickMeshes && (patchMask & kFlexPatchBit) && debugColourMode <= 4)

@@ -10,6 +10,7 @@
 #include "Base/Pair.h"
 #include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
+#include "Base/UpdateObserver.h"
 #include "Base/Bitmap/PixelFormat.h"
 #include "ModelIO/ModelLoadServices.h"
 #include "ModelIO/ModelLoaderHandler.h"
@@ -97,6 +98,8 @@ public:
         BasicArray<PlacedMesh> pathMeshes;
         // Not counted; null for a record built from a part list.
         RigidElement* element = nullptr;
+        // Listed, but its meshes are still to be built.
+        bool meshesPending = false;
 
         void ClearMeshes();
         bool IsEmpty() const;
@@ -246,6 +249,10 @@ public:
     void UpdateRigidElementMeshes(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
                                   const BasicArray<RigidElement*>& removed);
     void BuildRigidElementMeshes(BIBrick& record, Material* material);
+    // A large change's records are built a slice per frame, so that the window answers
+    // while they are made; pictures and prints finish them first.
+    bool HasPendingMeshes() const { return pendingMeshCount != 0; }
+    void FinishPendingMeshes();
     void BuildAccumulatedMeshes(GeometryAccum::Target& target, Material* material, BIBrick& record, bool secondary,
                                 const Vector3& center);
     void FilterIsolatedPatches(GeometryAccum::Target& target);
@@ -328,6 +335,8 @@ protected:
     virtual bool IsExtendedBrand() const { return false; }
 
 private:
+    class PendingMeshTicker;
+
     Render* GetRender() const;
     void InvalidateView();
     bool ReadBoolPreference(const char* key, bool& value) const;
@@ -361,6 +370,12 @@ private:
     // End of loading, private.
     void ReleaseIsolation();
     void DestroyMeshRecords();
+    void MarkMeshesPending(BIBrick& record);
+    BIBrick* NextPendingRecord();
+    void BuildPendingRecord(BIBrick& record);
+    // Builds pending records until seconds have passed, at least one.
+    void BuildPendingMeshes(double seconds);
+    void StopMeshTicks();
     void RefitFirstLightCamera();
     BIBrick* FindRecord(RigidElement* element);
     bool BuildBatch(GeometryAccum::AccumulatedPatch& batch, bool textured, RefPointer<VertexBuffer>& buffer);
@@ -417,6 +432,11 @@ private:
     bool countUsedBricks = false;
     bool presentationMode = false;
     BasicArray<BIBrick> meshRecords;
+    u32 pendingMeshCount = 0;
+    // No pending record lies before it.
+    u32 pendingScan = 0;
+    // Asks for frames while records are pending.
+    RefPointer<UpdateObserver> meshTicker;
     RefPointer<VertexBuffer> selectionOutlineBuffer;
     RefPointer<Mesh> selectionOutlineMesh;
     RefPointer<Material> selectionOutlineMaterial;

@@ -177,6 +177,33 @@ TEST_F(SceneControlTest, IncrementalUpdatesKeepTheOrderOfTheOtherRecords)
     EXPECT_EQ(RecordElements(), (std::vector<RigidElement*>{ra, rd, rb}));
 }
 
+TEST_F(SceneControlTest, ALargeChangeIsBuiltAcrossFramesAndASmallOneAtOnce)
+{
+    BasicArray<RigidElement*> rigids;
+    for (u32 i = 0; i < 70; ++i)
+        rigids.Append(RigidOf(Put(3001, Vector3(10.0f * static_cast<float>(i), 0.0f, 0.0f), SmallLibrary::kRed).Get()));
+    ASSERT_FALSE(view->HasPendingMeshes()) << "one brick at a time is built at once";
+    view->UpdateRigidElementMeshes({}, {}, rigids);
+    ASSERT_TRUE(view->GetMeshRecords().IsEmpty());
+
+    view->UpdateRigidElementMeshes(rigids, {}, {});
+    ASSERT_EQ(view->GetMeshRecords().GetSize(), 70u) << "every element is listed at once";
+    EXPECT_TRUE(view->HasPendingMeshes());
+    for (const View::BIBrick& record : view->GetMeshRecords())
+        EXPECT_TRUE(record.meshes.IsEmpty());
+
+    // A pending record that goes, or changes, leaves the count right.
+    view->UpdateRigidElementMeshes({}, BasicArray<RigidElement*>{rigids[5]}, BasicArray<RigidElement*>{rigids[0]});
+    ASSERT_EQ(view->GetMeshRecords().GetSize(), 69u);
+    view->FinishPendingMeshes();
+    EXPECT_FALSE(view->HasPendingMeshes());
+    for (const View::BIBrick& record : view->GetMeshRecords())
+    {
+        EXPECT_FALSE(record.meshesPending);
+        EXPECT_EQ(record.meshes.GetSize(), 1u);
+    }
+}
+
 TEST_F(SceneControlTest, IsolateModeLeavesOtherElementsWithoutVertices)
 {
     RefPointer<Brick> kept = Put(3001, Vector3(0.0f, 0.0f, 0.0f), SmallLibrary::kRed);
