@@ -1,5 +1,12 @@
 #include "ShippedTexts.h"
 
+#include "Base/Platform.h"
+#include "Resources/TextLocale.h"
+#include "Storage/Directory.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "Support/TestText.h"
+
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
@@ -89,6 +96,28 @@ TEST_F(EnglishTextsTest, BuiltTableDumpsBackToTheSource)
         EXPECT_EQ(built->second.key, entry.key);
         EXPECT_EQ(built->second.text, entry.text) << entry.key;
     }
+}
+
+// The program finds the built table where it looks for the language "en", and compares
+// keys without case.
+TEST_F(EnglishTextsTest, ProgramLooksTheShippedTextsUp)
+{
+    ASSERT_TRUE(RegisterStorageFactories());
+    const RefPointer<Directory> assets =
+        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_ASSETS)), false);
+    ASSERT_TRUE(assets);
+    Platform::Get().SetSpecialDirectoryProvider([assets](u32 id, bool) {
+        return id == TextLocale::AssetFolderId ? assets : RefPointer<Directory>();
+    });
+    RefPointer<TextLocale> locale(new TextLocale());
+    locale->SetLanguage(String("en"));
+    for (const char* key : {"SETUPERRORTITLE", "could not create window", "ok"})
+    {
+        String text;
+        EXPECT_TRUE(locale->Lookup(locale->GetTablePath(), String(key), text)) << key;
+        EXPECT_EQ(ToStd(text), source[FoldKey(key)].text) << key;
+    }
+    Platform::Get().SetSpecialDirectoryProvider(nullptr);
 }
 
 } // namespace
