@@ -7,14 +7,16 @@
 #include "BrickDatabase/RigidDesignList.h"
 #include "BrickLibrary/AssemblyFileWriter.h"
 #include "BrickLibrary/BrickCatalog.h"
-#include "BrickLibrary/LDrawMappingWriter.h"
 #include "BrickLibrary/DecorationImages.h"
+#include "BrickLibrary/LDrawMappingWriter.h"
 #include "BrickLibrary/MainGroupDividerImages.h"
 #include "BrickLibrary/MainGroupTable.h"
+#include "BrickLibrary/MaterialNames.h"
 #include "BrickLibrary/PatchBlockWriter.h"
 #include "BrickLibrary/PrimitiveXMLWriter.h"
 #include "BrickMesh/BrickMeshGeometry.h"
 #include "BrickMesh/RoundEdges.h"
+#include "Resources/LocalizedTextTable.h"
 #include "Resources/XMLDOM.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
@@ -108,7 +110,8 @@ XMLDOMNode& AddElement(XMLDOMNode& parent, const char* name)
 XMLDOM MakeInfo()
 {
     XMLDOM document(String("Info"));
-    AddElement(document, "Bricks").SetAttribute(String("version"), String(BrickLibraryWriter::BrickSetVersion));
+    AddElement(document, "Bricks")
+        .SetAttribute(String("version"), String(BrickLibraryWriter::BrickSetVersion));
     return document;
 }
 
@@ -126,9 +129,8 @@ XMLDOM MakeMaterials()
         element.SetAttribute(String("Blue"), NumberText(m.blue));
         if (m.alpha != 255)
             element.SetAttribute(String("Alpha"), NumberText(m.alpha));
-        element.SetAttribute(String("MaterialType"),
-                             String(MaterialManual::GetMaterialTypeName(
-                                 static_cast<MaterialManual::MaterialType>(m.type))));
+        element.SetAttribute(String("MaterialType"), String(MaterialManual::GetMaterialTypeName(
+                                                         static_cast<MaterialManual::MaterialType>(m.type))));
     }
     return document;
 }
@@ -261,6 +263,18 @@ bool WriteGeometry(Directory* folder, const String& name, BrickGeometry* geometr
     return file && geometry->Write(file.Get());
 }
 
+// "MaterialNames/<language>/localizedStrings.loc": the materials' names, which the program
+// adds to its own texts when it opens the database.
+bool WriteMaterialNames(Directory* database)
+{
+    RefPointer<Directory> names = database->OpenDirectory(String("MaterialNames"), true);
+    RefPointer<Directory> language =
+        names ? names->OpenDirectory(String(MaterialNames::Language), true) : RefPointer<Directory>();
+    AString table;
+    return language && LocalizedTextTable::Write(MaterialNames::MakeTextEntries(), table) &&
+           WriteBytes(language.Get(), String("localizedStrings.loc"), table.GetData(), table.GetLength());
+}
+
 } // namespace
 
 bool BrickLibraryWriter::StartStorage()
@@ -327,7 +341,8 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
     {
         AString text;
         if (!assemblies || !AssemblyFileWriter::Write(assembly, text) ||
-            !WriteBytes(assemblies.Get(), NumberedName(assembly.designID, ".qbzml"), text.GetData(), text.GetLength()))
+            !WriteBytes(assemblies.Get(), NumberedName(assembly.designID, ".qbzml"), text.GetData(),
+                        text.GetLength()))
         {
             error = String("cannot write assembly ");
             error.Append(assembly.designID);
@@ -337,7 +352,8 @@ bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String
     return true;
 }
 
-bool BrickLibraryWriter::WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile, String& error)
+bool BrickLibraryWriter::WriteLDrawMapping(const BrickCatalog& catalog, const String& nativeFile,
+                                           String& error)
 {
     AString text;
     const std::filesystem::path target = NativeOf(nativeFile);
@@ -408,7 +424,8 @@ bool BrickLibraryWriter::WriteDesign(const BrickDesign& design, Directory* primi
     if (geometry && !patched.block.empty())
         geometry->SetExtraBlock(patched.patchCount, patched.block.data(),
                                 static_cast<u32>(patched.block.size()));
-    if (!geometry || !AddBoneWeights(design, *geometry) || !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
+    if (!geometry || !AddBoneWeights(design, *geometry) ||
+        !WriteGeometry(meshes, NumberedName(design.designID, ".g"), geometry.Get()))
         return false;
     // Surface s is drawn from the mesh of face s + 1; face 0 is the main mesh.
     for (u32 s = 0; s < design.decorationSurfaces.GetSize(); ++s)
@@ -457,7 +474,8 @@ bool BrickLibraryWriter::WriteMainGroups(const BrickCatalog& catalog, Directory*
 bool BrickLibraryWriter::WriteMaterials(Directory* database)
 {
     return WriteDocument(database, "Materials.xml", MakeMaterials()) &&
-           WriteDocument(database, "CurrentMaterials.xml", MakeCurrentMaterials());
+           WriteDocument(database, "CurrentMaterials.xml", MakeCurrentMaterials()) &&
+           WriteMaterialNames(database);
 }
 
 bool BrickLibraryWriter::WriteDecorations(Directory* database)

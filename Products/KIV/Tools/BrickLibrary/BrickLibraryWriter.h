@@ -9,9 +9,9 @@ class BrickCatalog;
 class Directory;
 struct BrickDesign;
 
-// Writes the brick database folder of a catalog ("info.xml", the materials, one primitive
-// file and one mesh per design, the decorations and their mapping) and packs such a
-// folder into a ZOK archive.
+// Writes the brick database folder of a catalog ("info.xml", the materials and their
+// names, one primitive file and one mesh per design, the decorations and their mapping)
+// and packs such a folder into a ZOK archive.
 class BrickLibraryWriter
 {
 public:
