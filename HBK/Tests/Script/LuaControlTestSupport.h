@@ -95,29 +95,27 @@ public:
     }
 };
 
-// A render control manager whose textures and fonts come from the fakes: they
-// are registered before the manager's own forwarding to the renderer.
-class FakeResourcesManager : public Testing::CountingRenderControlManager
+// A control manager whose textures and fonts come from the fakes.
+class FakeResourcesManager : public ControlManager
 {
 public:
-    using CountingRenderControlManager::CountingRenderControlManager;
+    using ControlManager::ControlManager;
 
-    Control* CreateLayerControl(int index) override
+    bool Initialize() override
     {
-        if (index == 0)
-        {
-            GetObjectFactory()->RegisterSpecific(typeid(Texture), textures.Get());
-            GetObjectFactory()->RegisterSpecific(typeid(Font), fonts.Get());
-        }
-        return CountingRenderControlManager::CreateLayerControl(index);
+        if (!ControlManager::Initialize())
+            return false;
+        GetObjectFactory()->RegisterSpecific(typeid(Texture), textures.Get());
+        GetObjectFactory()->RegisterSpecific(typeid(Font), fonts.Get());
+        return true;
     }
 
     RefPointer<FakeTextureFactory> textures{new FakeTextureFactory()};
     RefPointer<FakeFontFactory> fonts{new FakeFontFactory()};
 };
 
-// The script classes of the controls and augmentations over a render control
-// manager on a recording renderer, with an asset folder of the test's own.
+// The script classes of the controls and augmentations over a control manager
+// of an 800 x 600 window, with an asset folder of the test's own.
 // The global "root" is the background layer's table.
 class LuaControlTest : public LuaStateTest
 {
@@ -127,11 +125,7 @@ protected:
     void SetUp() override
     {
         LuaStateTest::SetUp();
-        Testing::AnswerAsCapableDriver(recorder);
-        render = new OpenGLRender(0, recorder.GetDispatch());
-        ASSERT_TRUE(render->Initialize());
-        render->OnResize(Vector2(800.0f, 600.0f), Vector2(800.0f, 600.0f));
-        manager = new FakeResourcesManager(window.Get(), render.Get());
+        manager = new FakeResourcesManager(window.Get());
         ASSERT_TRUE(manager->Initialize());
 
         RefPointer<Directory> folder(assets.Get());
@@ -154,7 +148,6 @@ protected:
         Platform::Get().SetSpecialDirectoryProvider(nullptr);
         manager->FinalRelease();
         manager = nullptr;
-        render->FinalRelease();
     }
 
     void RegisterClasses()
@@ -204,9 +197,7 @@ protected:
 
     const char* layoutText;
     Testing::PreferencesScope preferences;
-    OpenGLRecorder recorder;
-    RefPointer<OpenGLRender> render;
-    RefPointer<Testing::StyledWindow> window{new Testing::StyledWindow()};
+    RefPointer<Testing::FakeWindow> window{new Testing::FakeWindow()};
     RefPointer<FakeResourcesManager> manager;
     TemporaryFolder assets;
     RefPointer<XMLDOM> layouts;
