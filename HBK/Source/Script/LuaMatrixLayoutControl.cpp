@@ -46,9 +46,8 @@ int SetAutoSizeMode(lua_State* state)
     MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
     const double mode = std::trunc(luaL_optnumber(state, 2, 0));
     // Modes out of range, negative ones included, select the first.
-    matrix->SetAutoSizeMode(mode >= 0 && mode <= static_cast<double>(MatrixLayoutControl::AutoSizeNone)
-                                ? static_cast<u32>(mode)
-                                : 0);
+    const bool inRange = mode >= 0 && mode <= static_cast<double>(MatrixLayoutControl::AutoSizeNone);
+    matrix->SetAutoSizeMode(inRange ? static_cast<u32>(mode) : MatrixLayoutControl::AutoSizeHeight);
     return 0;
 }
 
