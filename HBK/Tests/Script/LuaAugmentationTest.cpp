@@ -1,5 +1,9 @@
 #include "LuaControlTestSupport.h"
 
+#include "Resources/SimpleSound.h"
+#include "Script/CursorNameTable.h"
+#include "Script/LuaButtonSoundAugmentation.h"
+#include "UI/ButtonSoundAugmentation.h"
 #include "UI/Control.h"
 #include "UI/ControlManager.h"
 #include "UI/DragControl.h"
@@ -31,6 +35,9 @@ constexpr const char* kAugmentationLayouts = R"xml(<Layouts>
     <Augmentations><Popup class="PopupAugmentation"/></Augmentations>
   </Pop>
   <Anchor class="Control" size="10,10" position="200,150"/>
+  <Clicking class="Control" size="10,10">
+    <Augmentations><Sound class="ButtonSoundAugmentation"/></Augmentations>
+  </Clicking>
   <Tipped class="Control" size="10,10">
     <Augmentations><Tip class="StandardTextTooltipAugmentation" text="plain" locText="TIP"/></Augmentations>
   </Tipped>
@@ -183,6 +190,39 @@ TEST_F(LuaAugmentationTest, CreateWantsAControlObject)
     EXPECT_NE(GlobalText("message").find(std::string(typeid(Control).name()) + " expected"),
               std::string::npos)
         << GlobalText("message");
+}
+
+TEST_F(LuaAugmentationTest, AButtonSoundFollowsThePreferenceAndIsInertWithoutASound)
+{
+    const RefPointer<SimpleSound> sound(new SimpleSound());
+    LuaButtonSoundAugmentation::RegisterLuaClass(state, sound.Get());
+    preferences->values["PlaySound"] = String("yes");
+    Control* control = Make("Clicking");
+    auto* buttonSound = Augmentation<ButtonSoundAugmentation>(control, "buttonSound");
+    ASSERT_NE(buttonSound, nullptr);
+    EXPECT_TRUE(buttonSound->GetPlaySound());
+    preferences->SetPreference(String("PLAYSOUND"), String("no"));
+    EXPECT_FALSE(buttonSound->GetPlaySound());
+
+    LuaButtonSoundAugmentation::RegisterLuaClass(state, nullptr);
+    Control* silent = Make("Clicking", "silent");
+    RefPointer<ControlAugmentation> none;
+    EXPECT_FALSE(silent->GetAugmentation(String("buttonSound"), none));
+    EXPECT_EQ(LastReport(), "<none>");
+}
+
+TEST_F(LuaAugmentationTest, CursorNamesOfTheApplicationJoinTheTable)
+{
+    CursorNameTable::RegisterCursorName(100, String("magnet"));
+    u32 id = 0;
+    u32 pos = 0;
+    EXPECT_TRUE(ParseCursorName(id, String("MAGNET,1"), pos));
+    EXPECT_EQ(id, 100u);
+    EXPECT_EQ(pos, 6u);
+    EXPECT_EQ(CursorNameTable::IdToName(14).ToUTF8().GetData(), std::string("diagonalRightUpLeftDown"));
+    pos = 0;
+    EXPECT_FALSE(ParseCursorName(id, String("busyish"), pos));
+    EXPECT_EQ(pos, 0u);
 }
 
 } // namespace
