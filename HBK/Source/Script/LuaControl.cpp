@@ -904,7 +904,7 @@ void LuaControl::OnDisconnected(Control* sender)
 {
     // A control that goes away first leaves its binding without a control.
     if (sender == boundControl && ControlAugmentation::GetControl() != sender)
-        ForgetControl();
+        DetachFromControl();
 }
 
 void LuaControl::Update()

@@ -115,6 +115,18 @@ void LuaPopupAugmentation::OnHidden(Control* sender)
         ControlManagerObserver::Disconnect();
 }
 
+void LuaPopupAugmentation::OnDisconnected(Control* sender)
+{
+    // Either control may go away before the augmentation does.
+    if (sender == owner)
+        owner = nullptr;
+    if (sender == popupControl && GetControl() != sender)
+    {
+        ControlManagerObserver::Disconnect();
+        popupControl = nullptr;
+    }
+}
+
 bool LuaPopupAugmentation::ContainsRootPoint(const Vector2& rootPosition) const
 {
     return Rect(popupControl->GetAbsolutePosition(), popupControl->GetSize()).Contains(rootPosition);

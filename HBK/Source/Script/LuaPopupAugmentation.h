@@ -32,6 +32,7 @@ public:
 
     void OnShown(Control* sender) override;
     void OnHidden(Control* sender) override;
+    void OnDisconnected(Control* sender) override;
     void OnManagerMouseMoved(const Vector2& rootPosition) override;
     void OnManagerMouseOverChanged(Control* oldControl, Control* newControl) override;
     void OnManagerModalControl(bool modal, Control* modalControl) override;

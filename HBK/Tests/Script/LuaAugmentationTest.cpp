@@ -174,6 +174,18 @@ TEST_F(LuaAugmentationTest, APopupHidesWhenTheMouseLeavesUnlessAButtonIsHeldInsi
     EXPECT_FALSE(pop->IsVisible());
 }
 
+TEST_F(LuaAugmentationTest, APopupOutlivingItsControlLetsGoOfIt)
+{
+    Make("Pop", "pop");
+    Make("Anchor", "anchor");
+    Script("pop.Popup:PopupChildAlign(root, anchor)\n"
+           "kept = pop.Popup; pop.destroy.Popup = nil; pop:Destroy(); pop = nil\n"
+           "collectgarbage()");
+    window->OnMouseMove(Vector2(600.0f, 500.0f));
+    Script("kept:Layout('Pop')");
+    EXPECT_EQ(LastReport(), "<none>");
+}
+
 TEST_F(LuaAugmentationTest, AStandardTooltipShowsTheLocalisedText)
 {
     Control* control = Make("Tipped");
