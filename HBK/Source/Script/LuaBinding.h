@@ -12,6 +12,7 @@ class LuaState;
 
 namespace VARO {
 
+
 // Binding a native object to a Lua table. The table owns the object: its
 // field __object holds a box (a userdata with the registry's
 // _GarbageCollector as metatable) with the object's address, and the
