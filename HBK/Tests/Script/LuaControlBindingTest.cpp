@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kControlLayouts = R"xml(<Layouts>
   <Plain class="Control" size="100,50"/>
+  <Holder class="Control" size="100,100" position="100,100">
+    <Children><Child class="Control" size="20,20" position="10,10"/></Children>
+  </Holder>
   <RightAnchored class="Control" size="100,50"><Anchors><hAnchor point="right"/></Anchors></RightAnchored>
   <BothEdges class="Control" size="100,50">
     <Anchors><hAnchorA point="left" offset="-10"/><hAnchorB point="right" offset="10"/></Anchors>
@@ -225,6 +228,35 @@ TEST_F(LuaControlBindingTest, CreateFailsAloudWhenTheControlCannotBeMade)
     EXPECT_FALSE(binding->Create(table, LuaPlus::LuaObject(), LuaPlus::LuaObject(), manager->GetCursorLayer(),
                                  LuaControl::CreateStyle, Rect(), 0, false));
     EXPECT_NE(TraceText().find("could not be created"), std::string::npos);
+}
+
+TEST_F(LuaControlBindingTest, FitToChildrenTakesTopLeftBottomRightMargins)
+{
+    struct Case
+    {
+        const char* arguments;
+        const float* margins[4];
+    };
+    static const float zero = 0.0f;
+    static const float five = 5.0f;
+    static const float seven = 7.0f;
+    const Case cases[] = {
+        {"5", {&five, &zero, &zero, &zero}},
+        {"false, false", {nullptr, nullptr, &zero, &zero}},
+        {"true, '7', false, 5", {&zero, &seven, nullptr, &five}},
+    };
+    for (const Case& c : cases)
+    {
+        Control* holder = MakeControl("Holder");
+        const std::string call = std::string("c:FitToChildren(") + c.arguments + ")";
+        Script(call.c_str());
+        const Rect fitted = holder->GetRect();
+
+        Control* twin = MakeControl("Holder");
+        twin->FitToChildrenWithMargins(c.margins[0], c.margins[1], c.margins[2], c.margins[3]);
+        EXPECT_EQ(fitted, twin->GetRect()) << c.arguments;
+        EXPECT_NE(fitted, Rect(100.0f, 100.0f, 200.0f, 200.0f)) << c.arguments;
+    }
 }
 
 TEST_F(LuaControlBindingTest, MethodsCheckTheirSelf)
