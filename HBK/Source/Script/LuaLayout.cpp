@@ -1,12 +1,26 @@
 #include "Script/LuaLayout.h"
 
+#include "Base/Color.h"
+#include "Base/Geometry/Rect.h"
+#include "Base/Geometry/VectorText.h"
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
 #include "Base/TraceHook.h"
+#include "Base/ValueText.h"
+#include "Platform/Qt/Font.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Resources/TextLocale.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaMethods.h"
 #include "Script/LuaProtectedCall.h"
 #include "Script/LuaState.h"
 #include "Script/LuaValueConversions.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+#include "UI/BitmapMask.h"
+#include "UI/BitmapSelectionMask.h"
+#include "UI/ControlManager.h"
 
 #include <utility>
 
@@ -269,7 +283,242 @@ void LoadIntoLayoutBinding(const LuaPlus::LuaObject& value, const XMLDOMNode& no
         LuaLayout::LoadLayout(*layout, value, node, context);
 }
 
+constexpr u32 kAssetsFolder = 9;
+constexpr u32 kDefaultFontHeight = 18;
+
+// The kinds of user-interface font, in the order of their numbers.
+const char* const kTypeFontNames[] = {
+    "boldSystemFont", "controlContentFont", "labelFont",  "menuFont",     "menuBarFont",
+    "messageFont",    "paletteFont",        "systemFont", "titleBarFont", "toolTipsFont",
+};
+
+// A new object of the abstract type from the factory, counted; null when the
+// factory makes none or something else.
+template <class T> RefPointer<T> MakeFromFactory(ObjectFactory* factory, ObjectFactoryArgs& args)
+{
+    if (factory == nullptr)
+        return RefPointer<T>();
+    Object* made = factory->Create(typeid(T), &args);
+    const RefPointer<Object> owner(made);
+    return RefPointer<T>(dynamic_cast<T*>(made));
+}
+
+ObjectFactory* FactoryOf(ControlManager* manager)
+{
+    return manager != nullptr ? manager->GetObjectFactory() : nullptr;
+}
+
+RefPointer<Directory> AssetFolder()
+{
+    return Platform::Get().GetSpecialDirectory(kAssetsFolder, true);
+}
+
+// "rgb": three whole numbers, each limited to 255; one that does not parse stays 255.
+Color ParseRgb(const String& text)
+{
+    u32 channels[3] = {255, 255, 255};
+    u32 pos = 0;
+    for (u32 index = 0; index < 3; ++index)
+    {
+        if (index != 0 && pos < text.GetLength())
+            ++pos;
+        FromString(channels[index], text, pos);
+        if (channels[index] > 255)
+            channels[index] = 255;
+    }
+    return Color(static_cast<float>(channels[0]) / 255.0f, static_cast<float>(channels[1]) / 255.0f,
+                 static_cast<float>(channels[2]) / 255.0f, 1.0f);
+}
+
+// Four numbers: left, top, right, bottom.
+bool ParseRectangle(const String& text, Rect& rectangle)
+{
+    float values[4] = {rectangle.min.x, rectangle.min.y, rectangle.max.x, rectangle.max.y};
+    u32 pos = 0;
+    FromString(values, text, pos);
+    rectangle = Rect(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+// Two pairs: the top-left corner and the size.
+void ParsePositionAndSize(const String& text, Rect& rectangle)
+{
+    Vector2 position = rectangle.min;
+    Vector2 size = rectangle.GetSize();
+    u32 pos = 0;
+    FromString(position, text, pos);
+    if (pos < text.GetLength())
+        ++pos;
+    FromString(size, text, pos);
+    rectangle = Rect(position, size);
+}
+
+// "subRect", else "subPosSize" (or the mask's names); false when neither is there.
+bool ReadRectangleAttributes(const XMLDOMNode& node, const char* rectName, const char* posSizeName,
+                             Rect& rectangle)
+{
+    String value;
+    if (node.GetAttribute(rectName, value))
+        return ParseRectangle(value, rectangle);
+    if (node.GetAttribute(posSizeName, value))
+    {
+        ParsePositionAndSize(value, rectangle);
+        return true;
+    }
+    return false;
+}
+
+RefPointer<Texture> MakeTexture(ObjectFactory* factory, const Directory* assets, const String& language,
+                                const String& path)
+{
+    Texture::LoadArgs2D args;
+    args.path.SetFromElement(assets);
+    if (!language.IsEmpty() && !args.path.Append(language))
+        return RefPointer<Texture>();
+    if (!args.path.Append(path))
+        return RefPointer<Texture>();
+    return MakeFromFactory<Texture>(factory, args);
+}
+
 } // namespace
+
+bool LuaLayout::ReadFont(const XMLDOMNode& node, const XMLDOMNode& layouts, RefPointer<Font>& font,
+                         ControlManager* manager)
+{
+    String name;
+    if (!node.GetAttribute("font", name))
+        return false;
+    ParseFontDescription(name, layouts, font, manager);
+    return true;
+}
+
+void LuaLayout::ParseFontDescription(const String& name, const XMLDOMNode& layouts, RefPointer<Font>& font,
+                                     ControlManager* manager)
+{
+    const XMLDOMNode* description = name.IsEmpty() ? nullptr : layouts.FindChild(name);
+    if (description == nullptr)
+    {
+        font = nullptr;
+        return;
+    }
+    String value;
+    Color color = Color::White();
+    if (description->GetAttribute("color", value))
+    {
+        u32 pos = 0;
+        FromString(color, value, pos);
+    }
+    else if (description->GetAttribute("rgb", value))
+    {
+        color = ParseRgb(value);
+    }
+    u32 height = kDefaultFontHeight;
+    if (description->GetAttribute("height", value))
+        FromString(height, value);
+
+    if (description->GetAttribute("fontName", value))
+    {
+        Font::SystemFontArgs args;
+        args.name = value;
+        args.size = height;
+        args.color = color;
+        if (description->GetAttribute("bold", value))
+            FromString(args.bold, value);
+        if (description->GetAttribute("italic", value))
+            FromString(args.italic, value);
+        font = MakeFromFactory<Font>(FactoryOf(manager), args);
+        return;
+    }
+    if (!description->GetAttribute("typeFontName", value))
+        return;
+    font = nullptr;
+    for (u32 kind = 0; kind < std::size(kTypeFontNames); ++kind)
+    {
+        if (value == String(kTypeFontNames[kind]))
+        {
+            Font::SystemTypeFontArgs args;
+            args.type = kind;
+            args.size = height;
+            args.color = color;
+            font = MakeFromFactory<Font>(FactoryOf(manager), args);
+            return;
+        }
+    }
+}
+
+RefPointer<Texture> LuaLayout::LoadImage(const String& path, ControlManager* manager)
+{
+    const RefPointer<Directory> assets = AssetFolder();
+    if (path.IsEmpty() || !assets)
+        return RefPointer<Texture>();
+    ObjectFactory* factory = FactoryOf(manager);
+    const String language = TextLocale::Get()->GetLanguage();
+    if (!language.IsEmpty())
+    {
+        if (RefPointer<Texture> localised = MakeTexture(factory, assets.Get(), language, path))
+            return localised;
+    }
+    return MakeTexture(factory, assets.Get(), String(), path);
+}
+
+void LuaLayout::ReadImage(const XMLDOMNode& node, RefPointer<Texture>& image, Rect& subRect, bool& imageGiven,
+                          bool& subRectGiven, ControlManager* manager)
+{
+    String path;
+    imageGiven = node.GetAttribute("image", path);
+    image = imageGiven ? LoadImage(path, manager) : RefPointer<Texture>();
+    subRectGiven = ReadRectangleAttributes(node, "subRect", "subPosSize", subRect);
+    if (!subRectGiven && image)
+    {
+        subRect = Rect(image->GetSize());
+        subRectGiven = true;
+    }
+}
+
+bool LuaLayout::ReadSelectionMask(const XMLDOMNode& node, RefPointer<BitmapSelectionMask>& mask)
+{
+    String value;
+    if (!node.GetAttribute("selectionMask", value))
+        return false;
+    mask = nullptr;
+    if (value.IsEmpty())
+        return true;
+    const RefPointer<Directory> assets = AssetFolder();
+    if (!assets)
+        return true;
+    BitmapMask::LoadArgs args{Path()};
+    args.path.SetFromElement(assets.Get());
+    const bool found = args.path.Append(value);
+    const RefPointer<ObjectFactory> factory = ObjectFactory::Get();
+    const RefPointer<BitmapMask> bitmap =
+        found ? MakeFromFactory<BitmapMask>(factory.Get(), args) : RefPointer<BitmapMask>();
+    if (!bitmap)
+    {
+        String problem("Unable to load selection mask: ");
+        problem += args.path.GetString(true);
+        Trace(problem);
+        return true;
+    }
+
+    Rect area;
+    if (!ReadRectangleAttributes(node, "maskRect", "maskPosSize", area))
+        area = Rect(Vector2(bitmap->GetWidth(), bitmap->GetHeight()));
+    Vector2 keyPoint;
+    bool matchKey = true;
+    if (node.GetAttribute("maskSample", value))
+    {
+        u32 pos = 0;
+        FromString(keyPoint, value, pos);
+        if (pos < value.GetLength())
+            ++pos;
+        FromString(matchKey, value, pos);
+    }
+    const RefPointer<BitmapSelectionMask> made(new BitmapSelectionMask());
+    made->SetBitmap(bitmap.Get(), &area);
+    made->SetKeyPoint(keyPoint, matchKey);
+    mask = made;
+    return true;
+}
 
 LuaLayout::LoadContext::LoadContext(LuaPlus::LuaState* luaState, const XMLDOMNode& root)
     : state(luaState), layoutRoot(Mutable(root))

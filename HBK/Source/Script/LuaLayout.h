@@ -15,6 +15,12 @@ class LuaState;
 
 namespace VARO {
 
+class BitmapSelectionMask;
+class ControlManager;
+class Font;
+class Texture;
+struct Rect;
+
 // Base of every binding that can be built from a layout: an element of an
 // XML layout file that names the object's Lua class ("class"), the layouts it
 // inherits ("layout", applied first, left to right), a "scope" name that
@@ -110,6 +116,31 @@ public:
     // element of that name; false when there is none or it does not compile.
     static bool DefineEventHandler(const XMLDOMNode& node, const char* event, const char* argumentList,
                                    LoadContext& context);
+
+    // Descriptions of a control's look. Fonts and textures are made by the
+    // manager's object factory, masks by the process-wide one; paths are
+    // relative to the asset folder.
+
+    // The font named by the node's "font"; false, `font` untouched, without it.
+    static bool ReadFont(const XMLDOMNode& node, const XMLDOMNode& layouts, RefPointer<Font>& font,
+                         ControlManager* manager);
+    // The font of the top-level layout `name` ("color" or "rgb", "height",
+    // "fontName" with "bold" and "italic", or "typeFontName"). An unknown
+    // name or kind clears `font`; a layout naming no font leaves it.
+    static void ParseFontDescription(const String& name, const XMLDOMNode& layouts, RefPointer<Font>& font,
+                                     ControlManager* manager);
+    // The texture of an asset path, tried below the current language's
+    // folder first; null when neither gives one.
+    static RefPointer<Texture> LoadImage(const String& path, ControlManager* manager);
+    // "image", then "subRect" or "subPosSize"; without either, the whole
+    // texture. `imageGiven` tells whether "image" exists, `subRectGiven`
+    // whether `subRect` was set.
+    static void ReadImage(const XMLDOMNode& node, RefPointer<Texture>& image, Rect& subRect, bool& imageGiven,
+                          bool& subRectGiven, ControlManager* manager);
+    // "selectionMask" with "maskRect" or "maskPosSize" and "maskSample";
+    // false, `mask` untouched, without "selectionMask". An empty value or a
+    // bitmap that cannot be had leaves no mask.
+    static bool ReadSelectionMask(const XMLDOMNode& node, RefPointer<BitmapSelectionMask>& mask);
 
     // Reads one layout node into the object. The base runs the node's OnLoad
     // code on a first load; bindings call it where OnLoad is to run.

@@ -1,0 +1,203 @@
+#include "Script/LuaMatrixLayoutControl.h"
+
+#include "Base/Geometry/VectorText.h"
+#include "Base/ValueText.h"
+#include "Script/LuaBinding.h"
+#include "Script/LuaClasses.h"
+#include "Script/LuaState.h"
+#include "Script/LuaValueConversions.h"
+#include "UI/MatrixLayoutControl.h"
+
+#include <cmath>
+
+namespace VARO {
+
+namespace {
+
+int Create(lua_State* state)
+{
+    LuaPlus::LuaObject self = GetUnboundSelf(state);
+    ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
+    const RefPointer<MatrixLayoutControl> control(new MatrixLayoutControl(manager));
+    const RefPointer<LuaMatrixLayoutControl> binding(new LuaMatrixLayoutControl());
+    LuaControl::CompleteCreate(state, binding.Get(), control.Get());
+    return 0;
+}
+
+int GetMatrixSize(lua_State* state)
+{
+    const Vector2 size = LuaMatrixLayoutControl::CheckSelf(state, 1)->GetMatrixSize();
+    lua_pushnumber(state, size.x);
+    lua_pushnumber(state, size.y);
+    return 2;
+}
+
+int SetMatrixSize(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    const Vector2 size = matrix->GetMatrixSize();
+    matrix->SetMatrixSize(Vector2(static_cast<float>(luaL_optnumber(state, 2, size.x)),
+                                  static_cast<float>(luaL_optnumber(state, 3, size.y))));
+    return 0;
+}
+
+int SetAutoSizeMode(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    const double mode = std::trunc(luaL_optnumber(state, 2, 0));
+    // Modes out of range, negative ones included, select the first.
+    const bool inRange = mode >= 0 && mode <= static_cast<double>(MatrixLayoutControl::AutoSizeNone);
+    matrix->SetAutoSizeMode(inRange ? static_cast<u32>(mode) : MatrixLayoutControl::AutoSizeHeight);
+    return 0;
+}
+
+int SetLeftToRight(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    matrix->SetLeftToRight(LuaOptBoolean(state, 2, true));
+    return 0;
+}
+
+int SetTopToBottom(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    matrix->SetTopToBottom(LuaOptBoolean(state, 2, true));
+    return 0;
+}
+
+int GetNumberOfControls(lua_State* state)
+{
+    lua_pushnumber(state, LuaMatrixLayoutControl::CheckSelf(state, 1)->GetNumberOfControls());
+    return 1;
+}
+
+int AddControl(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    matrix->AddControl(LuaControl::CheckBoundControlArg(state, 2));
+    return 0;
+}
+
+int RemoveControl(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    matrix->RemoveControl(LuaControl::CheckBoundControlArg(state, 2));
+    return 0;
+}
+
+int RemoveControls(lua_State* state)
+{
+    LuaMatrixLayoutControl::CheckSelf(state, 1)->RemoveControls();
+    return 0;
+}
+
+int GetSpacing(lua_State* state)
+{
+    lua_pushnumber(state, LuaMatrixLayoutControl::CheckSelf(state, 1)->GetSpacing());
+    return 1;
+}
+
+int SetSpacing(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    matrix->SetSpacing(static_cast<float>(luaL_optnumber(state, 2, 0)));
+    return 0;
+}
+
+const luaL_Reg methods[] = {
+    {"GetMatrixSize", GetMatrixSize},     {"SetMatrixSize", SetMatrixSize},
+    {"SetAutoSizeMode", SetAutoSizeMode}, {"SetLeftToRight", SetLeftToRight},
+    {"SetTopToBottom", SetTopToBottom},   {"GetNumberOfControls", GetNumberOfControls},
+    {"AddControl", AddControl},           {"RemoveControl", RemoveControl},
+    {"RemoveControls", RemoveControls},   {"GetSpacing", GetSpacing},
+    {"SetSpacing", SetSpacing},           {nullptr, nullptr},
+};
+
+const luaL_Reg createFunction[] = {
+    {"Create", Create},
+    {nullptr, nullptr},
+};
+
+bool IsLaidOut(const MatrixLayoutControl& matrix, const Control* control)
+{
+    for (auto it = matrix.GetControlsBegin(); it != matrix.GetControlsEnd(); ++it)
+    {
+        if (it->Get() == control)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void LuaMatrixLayoutControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager)
+{
+    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "MatrixControl", "Control", methods);
+    lua_pushlightuserdata(state->GetCState(), manager);
+    const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
+    lua_pop(state->GetCState(), 1);
+    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+}
+
+LuaPlus::LuaObject LuaMatrixLayoutControl::CreateLuaObject(LuaPlus::LuaState* state,
+                                                           MatrixLayoutControl* control)
+{
+    LuaPlus::LuaObject table = NewLuaInstance(state, "MatrixControl");
+    const RefPointer<LuaMatrixLayoutControl> binding(new LuaMatrixLayoutControl());
+    if (!table.IsTable() || control == nullptr || !BindToControl(binding.Get(), control, table))
+        return LuaPlus::LuaObject();
+    return table;
+}
+
+MatrixLayoutControl* LuaMatrixLayoutControl::CheckSelf(lua_State* state, int index)
+{
+    return LuaCheckBoundNative<MatrixLayoutControl, LuaMatrixLayoutControl>(
+        state, index, [](LuaMatrixLayoutControl& binding) { return binding.matrix; });
+}
+
+void LuaMatrixLayoutControl::Load(const XMLDOMNode& node, LoadContext& context)
+{
+    const RefPointer<LuaMatrixLayoutControl> keepAlive(this);
+    String value;
+    u32 mode = 0;
+    u32 pos = 0;
+    if (matrix != nullptr && node.GetAttribute("autoSizeMode", value) &&
+        MatrixLayoutControl::ParseAutoSizeMode(mode, value, pos))
+        matrix->SetAutoSizeMode(mode);
+    LuaControl::Load(node, context);
+    if (matrix == nullptr)
+        return;
+    Vector2 size = matrix->GetMatrixSize();
+    pos = 0;
+    if (node.GetAttribute("matrixSize", value) && FromString(size, value, pos))
+        matrix->SetMatrixSize(size);
+    bool flag = false;
+    if (node.GetAttribute("leftToRight", value) && FromString(flag, value))
+        matrix->SetLeftToRight(flag);
+    if (node.GetAttribute("topToBottom", value) && FromString(flag, value))
+        matrix->SetTopToBottom(flag);
+    float spacing = 0.0f;
+    if (node.GetAttribute("spacing", value) && FromString(spacing, value))
+        matrix->SetSpacing(spacing);
+    for (Control* laidOut : CreateContentControls(node, context))
+    {
+        if (matrix != nullptr && !IsLaidOut(*matrix, laidOut))
+            matrix->AddControl(laidOut);
+    }
+}
+
+bool LuaMatrixLayoutControl::AttachToControl(Control* target, const String& augmentationName)
+{
+    if (!LuaControl::AttachToControl(target, augmentationName))
+        return false;
+    matrix = dynamic_cast<MatrixLayoutControl*>(target);
+    return true;
+}
+
+void LuaMatrixLayoutControl::DetachFromControl()
+{
+    matrix = nullptr;
+    LuaControl::DetachFromControl();
+}
+
+} // namespace VARO
