@@ -1,0 +1,306 @@
+#include "KIVLib/Palettes/BricksControl.h"
+
+#include "Base/Bitmap/Bitmap.h"
+#include "Base/Platform.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/PrimitiveElementBrick.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/BrickConnectSceneManagerHost.h"
+#include "Physics/BulletBrickPhysics.h"
+#include "Render/OpenGLRender/RenderTestSupport.h"
+#include "Storage/Directory.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "UI/Gui/AssetFolderServices.h"
+#include "UI/Gui/ControlManagerGuiTest.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+
+constexpr u32 kPictureRed = 21;
+constexpr u32 kPictureBrick = 3001;
+constexpr u32 kPictureHose = 73590;
+constexpr u32 kPictureUnknownDesign = 4242424;
+constexpr u32 kPictureAlphaFormat = 0x40000420u;
+
+RefPointer<Directory> OpenPictureFolder(const std::string& native)
+{
+    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
+}
+
+class PictureHost : public BrickConnectSceneManagerHost
+{
+public:
+    bool GetUseShadersInScene() const override { return true; }
+    bool GetUseShadersInPalette() const override { return true; }
+    bool GetUseRoundEdges() const override { return false; }
+    void SwitchOffRoundEdges() override {}
+    RefPointer<Directory> GetUserDataDirectory() override { return userData; }
+    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
+
+    RefPointer<Directory> userData;
+};
+
+// Brick pictures drawn by a control manager into a 256 x 256 framebuffer, from the shipped
+// brick library and asset folder.
+class ModelControlGuiTest : public ControlManagerGuiTest<256, 256>
+{
+protected:
+    void SetUp() override
+    {
+        RegisterStorageFactories();
+        ControlManagerGuiTest<256, 256>::SetUp();
+        const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
+        host.userData = OpenPictureFolder(database.parent_path().string());
+        preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
+        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
+        const std::string assets = KIVMAKER_ASSETS;
+        Platform::Get().SetSpecialDirectoryProvider(
+            [assets](u32 id, bool) { return id == 9 ? OpenPictureFolder(assets) : RefPointer<Directory>(); });
+        ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
+    }
+    void TearDown() override
+    {
+        for (RefPointer<BricksControl>& control : controls)
+            control->SetParent(nullptr, nullptr);
+        controls.clear();
+        scenes->FinalRelease();
+        ControlManagerGuiTest<256, 256>::TearDown();
+        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+    }
+
+    // A palette brick of one design, in one colour, at its default shape.
+    RefPointer<BrickPalette::Brick> PaletteBrick(u32 designID)
+    {
+        RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick());
+        brick->designID = static_cast<s32>(designID);
+        RefPointer<BrickPalette::Part> part(new BrickPalette::Part());
+        part->designID = designID;
+        part->materials = {kPictureRed};
+        if (Primitive* primitive = scenes->GetBrickDatabase()->GetPrimitive(designID))
+        {
+            for (const Primitive::Bone& bone : primitive->GetBones())
+                part->boneTransformations.Append(bone.transformation);
+        }
+        else
+        {
+            part->boneTransformations.Append(Matrix3D());
+        }
+        brick->parts.Append(part);
+        return brick;
+    }
+
+    RefPointer<PrimitiveElementBrick> Record(u32 designID)
+    {
+        return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(PaletteBrick(designID).Get(), Matrix3D()));
+    }
+
+    // A 64 x 64 item at (32, 32) showing the designs.
+    BricksControl* Item(std::initializer_list<u32> designs)
+    {
+        RefPointer<BricksControl> control(new BricksControl(manager.Get(), scenes.Get()));
+        EXPECT_TRUE(control->Create(manager->GetBackground(), nullptr, 7, Rect(32, 32, 96, 96), 0, true));
+        BasicArray<RefPointer<PrimitiveElementBrick>> bricks;
+        for (u32 design : designs)
+            bricks.Append(Record(design));
+        control->SetBricks(bricks, -0.5f, 0.6f);
+        controls.push_back(control);
+        return control.Get();
+    }
+
+    // Draws the window and answers the item's 64 x 64 pixels.
+    QImage Paint()
+    {
+        manager->OnPaint(nullptr);
+        return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32).copy(32, 32, 64, 64);
+    }
+
+    // Lets the scene manager serve its queue until nothing is left.
+    void ServeQueue()
+    {
+        for (int tick = 0; tick < 1000 && scenes->GetQueuedLazyLoadCount() > 0; ++tick)
+            scenes->Update();
+    }
+
+    PreferencesScope preferences;
+    AssetFolderServices services;
+    PictureHost host;
+    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&host)};
+    Platform::SpecialDirectoryProvider previousProvider;
+    std::vector<RefPointer<BricksControl>> controls;
+};
+
+// Whether the picture shows mostly one colour piece of the placeholder: compares the mean
+// colour of the drawn item with that of the placeholder's 64 x 64 piece at x.
+double PlaceholderDistance(const QImage& drawn, int x)
+{
+    const QImage sheet =
+        QImage(QString::fromStdString(kAssetFolder + "/Graphics/EditScreen/ModelCaching.png"))
+            .convertToFormat(QImage::Format_ARGB32)
+            .copy(x, 0, 64, 64);
+    double distance = 0.0;
+    for (int y = 0; y < 64; y += 4)
+    {
+        for (int column = 0; column < 64; column += 4)
+        {
+            const QColor a = drawn.pixelColor(column, y);
+            const QColor b = sheet.pixelColor(column, y);
+            // The piece is blended over the black framebuffer by its alpha.
+            distance += std::abs(a.red() - b.red() * b.alphaF()) + std::abs(a.green() - b.green() * b.alphaF()) +
+                        std::abs(a.blue() - b.blue() * b.alphaF());
+        }
+    }
+    return distance / (16.0 * 16.0 * 3.0);
+}
+
+TEST_F(ModelControlGuiTest, RenderToBitmapShowsTheModelOnAFullyTransparentWhiteBackground)
+{
+    BricksControl* item = Item({kPictureBrick});
+    std::vector<u8> pixels(64 * 64 * 4, 0x55);
+    Bitmap bitmap;
+    bitmap.width = 64;
+    bitmap.height = 64;
+    bitmap.format = PixelFormats::Make(kPictureAlphaFormat);
+    bitmap.pitch = 64 * 4;
+    bitmap.data = pixels.data();
+    ASSERT_TRUE(item->RenderToBitmap(bitmap, nullptr));
+
+    // Blue, green, red, alpha.
+    u32 background = 0;
+    u32 reddish = 0;
+    for (u32 i = 0; i < 64 * 64; ++i)
+    {
+        const u8* p = &pixels[i * 4];
+        if (p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 0)
+            ++background;
+        else if (p[3] == 255 && p[2] > p[1] + 40 && p[2] > p[0] + 40)
+            ++reddish;
+    }
+    EXPECT_EQ(pixels[0], 255u);
+    EXPECT_EQ(pixels[3], 0u) << "the corner is the clear background";
+    EXPECT_GT(background, 64u * 64u / 10) << "white, fully transparent around the model";
+    EXPECT_GT(reddish, 64u * 64u / 5) << "the framed brick fills a good part of the picture";
+
+    // Larger than the main layer: nothing is drawn.
+    std::vector<u8> large(300 * 300 * 4, 0x55);
+    Bitmap tooLarge = bitmap;
+    tooLarge.width = 300;
+    tooLarge.height = 300;
+    tooLarge.pitch = 300 * 4;
+    tooLarge.data = large.data();
+    EXPECT_FALSE(item->RenderToBitmap(tooLarge, nullptr));
+    EXPECT_EQ(large[0], 0x55u);
+}
+
+TEST_F(ModelControlGuiTest, ThePlaceholderShowsWhileLoadingAndItsRightHalfWhenLoadingFails)
+{
+    BricksControl* loading = Item({kPictureBrick});
+    const QImage whileLoading = Paint();
+    Rect piece;
+    ASSERT_TRUE(loading->GetPlaceholderPiece(piece)) << "the geometry is not cached yet";
+    EXPECT_EQ(piece.min.x, 0.0f);
+    EXPECT_LT(PlaceholderDistance(whileLoading, 0), PlaceholderDistance(whileLoading, 64));
+    EXPECT_LT(PlaceholderDistance(whileLoading, 0), 12.0);
+
+    // Served on the heartbeat: the next frame shows the model.
+    ServeQueue();
+    EXPECT_FALSE(loading->GetMeshes().IsEmpty());
+    EXPECT_FALSE(loading->GetPlaceholderPiece(piece));
+
+    loading->SetParent(nullptr, nullptr);
+    BricksControl* failing = Item({kPictureUnknownDesign});
+    Paint();
+    ServeQueue();
+    EXPECT_TRUE(failing->HasLoadFailed());
+    const QImage afterFailure = Paint();
+    ASSERT_TRUE(failing->GetPlaceholderPiece(piece));
+    EXPECT_EQ(piece.min.x, 64.0f);
+    EXPECT_LT(PlaceholderDistance(afterFailure, 64), PlaceholderDistance(afterFailure, 0));
+    EXPECT_LT(PlaceholderDistance(afterFailure, 64), 12.0);
+}
+
+TEST_F(ModelControlGuiTest, CachedGeometryShowsTheModelInTheFirstFrame)
+{
+    BrickConnectSceneManager::LazyLoadData data;
+    data.AddDesignID(kPictureBrick);
+    data.AddMaterialIDs(BasicArray<u32>{kPictureRed});
+    data.materialKind = BrickConnectSceneManager::kPaletteKind;
+    ASSERT_TRUE(scenes->LoadLazyLoadData(data));
+
+    BricksControl* item = Item({kPictureBrick});
+    const QImage drawn = Paint();
+    EXPECT_FALSE(item->GetMeshes().IsEmpty());
+    EXPECT_EQ(item->GetLazyLoadId(), 0u);
+    EXPECT_EQ(services.loaded, nullptr) << "the placeholder was never needed";
+    u32 reddish = 0;
+    for (int y = 0; y < 64; ++y)
+    {
+        for (int x = 0; x < 64; ++x)
+        {
+            const QColor c = drawn.pixelColor(x, y);
+            reddish += c.red() > c.green() + 40 && c.red() > c.blue() + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(reddish, 64u * 64u / 5);
+}
+
+TEST_F(ModelControlGuiTest, OnlyASingleFlexibleBrickCarriesTheMarker)
+{
+    const struct
+    {
+        const char* name;
+        std::initializer_list<u32> designs;
+        bool marked;
+    } cases[] = {
+        {"one flexible brick", {kPictureHose}, true},
+        {"one rigid brick", {kPictureBrick}, false},
+        {"a flexible brick and another", {kPictureHose, kPictureBrick}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BricksControl* item = Item(c.designs);
+        ASSERT_EQ(item->GetFlexibleMarker() != nullptr, c.marked);
+        if (!c.marked)
+            continue;
+        manager->OnPaint(nullptr);
+        const Vector2 corner = item->GetFlexibleMarker()->GetPosition();
+        EXPECT_EQ(item->GetFlexibleMarker()->GetSize(), Vector2(14, 14));
+        EXPECT_EQ(corner.x + 14.0f, item->GetSize().x) << "right edge on the item's right edge";
+
+        // A second brick takes the marker away.
+        item->AddBrickCopy(*Record(kPictureBrick), -0.5f, 0.6f);
+        EXPECT_EQ(item->GetFlexibleMarker(), nullptr);
+        item->SetParent(nullptr, nullptr);
+    }
+}
+
+TEST_F(ModelControlGuiTest, AFlexibleBrickIsDrawnInItsDefaultShape)
+{
+    BricksControl* item = Item({kPictureHose});
+    std::vector<u8> pixels(64 * 64 * 4, 0);
+    Bitmap bitmap;
+    bitmap.width = 64;
+    bitmap.height = 64;
+    bitmap.format = PixelFormats::Make(kPictureAlphaFormat);
+    bitmap.data = pixels.data();
+    ASSERT_TRUE(item->RenderToBitmap(bitmap, nullptr));
+    ASSERT_FALSE(item->GetMeshes().IsEmpty());
+    u32 covered = 0;
+    for (u32 i = 0; i < 64 * 64; ++i)
+        covered += pixels[i * 4 + 3] != 0 ? 1 : 0;
+    EXPECT_GT(covered, 64u * 64u / 20) << "the hose's bones frame the picture";
+}
+
+} // namespace
+} // namespace VARO
