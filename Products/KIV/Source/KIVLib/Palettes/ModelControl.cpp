@@ -165,6 +165,8 @@ void ModelControl::OnGeometryLoadFailed()
     lazyLoadId = 0;
     meshes.Clear();
     loadFailed = true;
+    // A failure found while queueing comes before any placeholder was loaded.
+    LoadPlaceholder();
     InvalidateUnlessRequesting();
 }
 

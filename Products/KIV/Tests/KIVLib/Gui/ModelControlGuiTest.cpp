@@ -18,6 +18,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ protected:
             control->SetParent(nullptr, nullptr);
         controls.clear();
         scenes->FinalRelease();
+        // Its meshes go before the render does.
+        scenes = nullptr;
         ControlManagerGuiTest<256, 256>::TearDown();
         Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     }
@@ -207,7 +210,9 @@ TEST_F(ModelControlGuiTest, ThePlaceholderShowsWhileLoadingAndItsRightHalfWhenLo
     BricksControl* loading = Item({kPictureBrick});
     const QImage whileLoading = Paint();
     Rect piece;
-    ASSERT_TRUE(loading->GetPlaceholderPiece(piece)) << "the geometry is not cached yet";
+    ASSERT_TRUE(loading->GetPlaceholderPiece(piece))
+        << "the geometry is not cached yet " << loading->GetLazyLoadId() << " " << loading->GetMeshes().IsEmpty() << " "
+        << (services.loaded != nullptr);
     EXPECT_EQ(piece.min.x, 0.0f);
     EXPECT_LT(PlaceholderDistance(whileLoading, 0), PlaceholderDistance(whileLoading, 64));
     EXPECT_LT(PlaceholderDistance(whileLoading, 0), 12.0);
@@ -296,10 +301,21 @@ TEST_F(ModelControlGuiTest, AFlexibleBrickIsDrawnInItsDefaultShape)
     bitmap.data = pixels.data();
     ASSERT_TRUE(item->RenderToBitmap(bitmap, nullptr));
     ASSERT_FALSE(item->GetMeshes().IsEmpty());
+    // A long thin hose: it spans most of the picture's width, and only it is drawn.
+    u32 left = 64;
+    u32 right = 0;
     u32 covered = 0;
     for (u32 i = 0; i < 64 * 64; ++i)
-        covered += pixels[i * 4 + 3] != 0 ? 1 : 0;
-    EXPECT_GT(covered, 64u * 64u / 20) << "the hose's bones frame the picture";
+    {
+        if (pixels[i * 4 + 3] == 0)
+            continue;
+        ++covered;
+        left = std::min(left, i % 64);
+        right = std::max(right, i % 64);
+    }
+    EXPECT_GT(covered, 64u);
+    EXPECT_LT(covered, 64u * 64u / 4);
+    EXPECT_GT(right - left, 40u) << "the bones' boxes frame the whole hose";
 }
 
 } // namespace
