@@ -121,6 +121,8 @@ void ModelControl::SetViewAngles(const Vector2& angles)
 void ModelControl::Clear()
 {
     CancelRequest();
+    // New content gets a new attempt.
+    loadFailed = false;
     meshes.Clear();
     Invalidate(false);
 }

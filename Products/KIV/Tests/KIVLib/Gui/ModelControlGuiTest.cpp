@@ -8,6 +8,7 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
 #include "Physics/BulletBrickPhysics.h"
+#include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
@@ -288,6 +289,45 @@ TEST_F(ModelControlGuiTest, OnlyASingleFlexibleBrickCarriesTheMarker)
         EXPECT_EQ(item->GetFlexibleMarker(), nullptr);
         item->SetParent(nullptr, nullptr);
     }
+}
+
+TEST_F(ModelControlGuiTest, BricksFromTheDatabaseTakeItsViewAndPlacement)
+{
+    RefPointer<BricksControl> item(new BricksControl(manager.Get(), scenes.Get()));
+    ASSERT_TRUE(item->Create(manager->GetBackground(), nullptr, 0, Rect(0, 0, 64, 64), 0, true));
+    const Vector2 before = item->GetViewAngles();
+    EXPECT_FALSE(item->AddBrickFromDescription(PaletteBrick(kPictureUnknownDesign).Get()));
+    EXPECT_FALSE(item->AddBrickCopyWithDatabaseView(*Record(kPictureUnknownDesign)));
+    EXPECT_TRUE(item->GetBricks().IsEmpty());
+    EXPECT_EQ(item->GetViewAngles(), before);
+    EXPECT_FALSE(item->IsVisible());
+
+    const BrickDatabase::Brick* record = scenes->GetBrickDatabase()->GetBrick(kPictureBrick);
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(item->AddBrickFromDescription(PaletteBrick(kPictureBrick).Get()));
+    EXPECT_EQ(item->GetViewAngles(), record->defaultCamera);
+    EXPECT_EQ(item->GetFirstBrickRecord()->GetPartTransformations(0)[0].GetTranslation(),
+              record->defaultOrientation.GetTranslation());
+    EXPECT_TRUE(item->IsVisible());
+
+    // A new colour for everything reaches the record and, through the render material, every mesh.
+    Bitmap none;
+    std::vector<u8> pixels(16 * 16 * 4);
+    none.width = 16;
+    none.height = 16;
+    none.format = PixelFormats::Make(kPictureAlphaFormat);
+    none.data = pixels.data();
+    ASSERT_TRUE(item->RenderToBitmap(none, nullptr));
+    Material* highlight = scenes->GetMaterial(23, BrickConnectSceneManager::kPaletteKind);
+    ASSERT_TRUE(highlight);
+    item->SetMaterialForAll(highlight, 23);
+    EXPECT_EQ(item->GetFirstBrickRecord()->GetPartMaterials(0)[0], 23u);
+    for (const BrickMeshSet::Entry& entry : item->GetMeshes().GetEntries())
+    {
+        for (const RefPointer<Mesh>& mesh : entry.meshes)
+            EXPECT_EQ(mesh->GetMaterial(), highlight);
+    }
+    item->SetParent(nullptr, nullptr);
 }
 
 TEST_F(ModelControlGuiTest, AFlexibleBrickIsDrawnInItsDefaultShape)
