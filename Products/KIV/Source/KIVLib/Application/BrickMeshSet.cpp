@@ -1,7 +1,7 @@
 #include "KIVLib/Application/BrickMeshSet.h"
 
-#include "Connectivity/Part.h"
 #include "Connectivity/PaletteBrickPart.h"
+#include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Application/BrickMeshSource.h"
@@ -49,9 +49,11 @@ bool BrickMeshSet::CollectDesignMeshes(BrickMeshSource& from, u32 designID, cons
     return CollectRigidMeshes(from, design, designID, materials, decorations, kind, meshes, box);
 }
 
-bool BrickMeshSet::CollectFlexDesignMeshes(BrickMeshSource& from, u32 designID, const BasicArray<Matrix3D>& bones,
-                                           const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
-                                           u32 kind, BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
+bool BrickMeshSet::CollectFlexDesignMeshes(BrickMeshSource& from, u32 designID,
+                                           const BasicArray<Matrix3D>& bones,
+                                           const BasicArray<u32>& materials,
+                                           const BasicArray<u32>& decorations, u32 kind,
+                                           BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
 {
     BrickMeshSource::Design design;
     if (!from.GetDesign(designID, design))
@@ -61,9 +63,10 @@ bool BrickMeshSet::CollectFlexDesignMeshes(BrickMeshSource& from, u32 designID, 
     return CollectFlexMeshes(from, design, designID, bones, materials, decorations, kind, meshes, box);
 }
 
-bool BrickMeshSet::CollectRigidMeshes(BrickMeshSource& from, const BrickMeshSource::Design& design, u32 designID,
-                                      const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
-                                      u32 kind, BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
+bool BrickMeshSet::CollectRigidMeshes(BrickMeshSource& from, const BrickMeshSource::Design& design,
+                                      u32 designID, const BasicArray<u32>& materials,
+                                      const BasicArray<u32>& decorations, u32 kind,
+                                      BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
 {
     const u32 slots = std::max<u32>(design.slotCount, 1);
     BasicArray<RefPointer<Mesh>> collected;
@@ -88,10 +91,10 @@ bool BrickMeshSet::CollectRigidMeshes(BrickMeshSource& from, const BrickMeshSour
     return true;
 }
 
-bool BrickMeshSet::CollectFlexMeshes(BrickMeshSource& from, const BrickMeshSource::Design& design, u32 designID,
-                                     const BasicArray<Matrix3D>& bones, const BasicArray<u32>& materials,
-                                     const BasicArray<u32>& decorations, u32 kind,
-                                     BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
+bool BrickMeshSet::CollectFlexMeshes(BrickMeshSource& from, const BrickMeshSource::Design& design,
+                                     u32 designID, const BasicArray<Matrix3D>& bones,
+                                     const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
+                                     u32 kind, BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
 {
     BasicArray<Matrix3D> placed;
     if (!PlaceBones(design, bones, placed))
@@ -162,8 +165,9 @@ bool BrickMeshSet::AddDesign(u32 designID, const Matrix3D& transformation, const
     return AddEntry(entry, box);
 }
 
-bool BrickMeshSet::AddFlexDesign(u32 designID, const BasicArray<Matrix3D>& bones, const BasicArray<u32>& materials,
-                                 const BasicArray<u32>& decorations, u32 kind)
+bool BrickMeshSet::AddFlexDesign(u32 designID, const BasicArray<Matrix3D>& bones,
+                                 const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
+                                 u32 kind)
 {
     if (!source)
         return false;
@@ -203,7 +207,8 @@ bool BrickMeshSet::AddStoredPart(const StorageScene2::Part& part, u32 kind)
     {
         if (!part.bones[0])
             return false;
-        return AddDesign(part.designID, part.bones[0]->transformation, part.materials, part.decorations, kind);
+        return AddDesign(part.designID, part.bones[0]->transformation, part.materials, part.decorations,
+                         kind);
     }
     BasicArray<Matrix3D> bones;
     for (const RefPointer<StorageScene2::Bone>& bone : part.bones)

@@ -39,9 +39,10 @@ public:
     // The meshes of a flexible design placed by its bones: none given means each bone's
     // default, one given places the default shape, otherwise one per bone. False, and
     // nothing appended, for any other count or a slot without a material.
-    static bool CollectFlexDesignMeshes(BrickMeshSource& source, u32 designID, const BasicArray<Matrix3D>& bones,
-                                        const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
-                                        u32 kind, BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box);
+    static bool CollectFlexDesignMeshes(BrickMeshSource& source, u32 designID,
+                                        const BasicArray<Matrix3D>& bones, const BasicArray<u32>& materials,
+                                        const BasicArray<u32>& decorations, u32 kind,
+                                        BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box);
 
     bool AddDesign(u32 designID, const Matrix3D& transformation, const BasicArray<u32>& materials,
                    const BasicArray<u32>& decorations, u32 kind);
@@ -68,13 +69,14 @@ public:
     const BoundingBox& GetBounds() const { return bounds; }
 
 private:
-    static bool CollectRigidMeshes(BrickMeshSource& source, const BrickMeshSource::Design& design, u32 designID,
-                                   const BasicArray<u32>& materials, const BasicArray<u32>& decorations, u32 kind,
+    static bool CollectRigidMeshes(BrickMeshSource& source, const BrickMeshSource::Design& design,
+                                   u32 designID, const BasicArray<u32>& materials,
+                                   const BasicArray<u32>& decorations, u32 kind,
                                    BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box);
-    static bool CollectFlexMeshes(BrickMeshSource& source, const BrickMeshSource::Design& design, u32 designID,
-                                  const BasicArray<Matrix3D>& bones, const BasicArray<u32>& materials,
-                                  const BasicArray<u32>& decorations, u32 kind, BasicArray<RefPointer<Mesh>>& meshes,
-                                  BoundingBox& box);
+    static bool CollectFlexMeshes(BrickMeshSource& source, const BrickMeshSource::Design& design,
+                                  u32 designID, const BasicArray<Matrix3D>& bones,
+                                  const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
+                                  u32 kind, BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box);
     static bool PlaceBones(const BrickMeshSource::Design& design, const BasicArray<Matrix3D>& bones,
                            BasicArray<Matrix3D>& placed);
     bool AddEntry(Entry& entry, const BoundingBox& box);

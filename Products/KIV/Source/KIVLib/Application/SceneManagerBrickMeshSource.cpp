@@ -59,14 +59,16 @@ Material* SceneManagerBrickMeshSource::GetDecalMaterial(u32 decorationID)
     return manager ? manager->GetDecalMaterial(decorationID) : nullptr;
 }
 
-bool SceneManagerBrickMeshSource::CreateFlexPartMeshes(u32 designID, u32 slot, const BasicArray<Matrix3D>& bones,
-                                                       Material* material, Material* decal, RefPointer<Mesh>& mesh,
+bool SceneManagerBrickMeshSource::CreateFlexPartMeshes(u32 designID, u32 slot,
+                                                       const BasicArray<Matrix3D>& bones, Material* material,
+                                                       Material* decal, RefPointer<Mesh>& mesh,
                                                        RefPointer<Mesh>& decalMesh)
 {
     Primitive* primitive = FindPrimitive(designID);
     const BrickGeometry* geometry = primitive ? manager->GetFlexPartGeometry(primitive, slot) : nullptr;
     RefPointer<VertexBuffer> buffer;
-    if (!geometry || !CreateRoundEdgeVertexBuffer(primitive, geometry, bones, manager->GetRender(), false, buffer))
+    if (!geometry ||
+        !CreateRoundEdgeVertexBuffer(primitive, geometry, bones, manager->GetRender(), false, buffer))
         return false;
     mesh = RefPointer<Mesh>(new SingleMesh(material, buffer.Get()));
     if (decal)

@@ -12,13 +12,15 @@ namespace VARO {
 namespace {
 
 const char* const kMarkerPicture = "Graphics/KIVgraphics01.png";
-const Rect kMarkerPiece(183.0f, 294.0f, 183.0f + BricksControl::kMarkerSize, 294.0f + BricksControl::kMarkerSize);
+const Rect kMarkerPiece(183.0f, 294.0f, 183.0f + BricksControl::kMarkerSize,
+                        294.0f + BricksControl::kMarkerSize);
 // Top-right: horizontal code 3 (far) in bits 0-1, vertical code 1 (near) in bits 4-5.
 constexpr u32 kTopRight = 3u | (1u << 4);
 
 } // namespace
 
-BricksControl::BricksControl(ControlManager* owner, BrickConnectSceneManager* scenes) : ModelControl(owner, scenes)
+BricksControl::BricksControl(ControlManager* owner, BrickConnectSceneManager* scenes)
+    : ModelControl(owner, scenes)
 {
 }
 
@@ -43,18 +45,21 @@ const BrickDatabase::Brick* BricksControl::FindDatabaseRecord(const AbstractPale
 bool BricksControl::AddBrickFromDescription(BrickPalette::Brick* brick)
 {
     BrickDatabase* database = GetSceneManager() ? GetSceneManager()->GetBrickDatabase() : nullptr;
-    const BrickDatabase::Brick* record =
-        brick && database && brick->designID >= 0 ? database->GetBrick(static_cast<u32>(brick->designID)) : nullptr;
+    const BrickDatabase::Brick* record = brick && database && brick->designID >= 0
+                                             ? database->GetBrick(static_cast<u32>(brick->designID))
+                                             : nullptr;
     if (!record)
         return false;
     SetViewAngles(record->defaultCamera);
-    bricks.Append(RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick, record->defaultOrientation)));
+    bricks.Append(
+        RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick, record->defaultOrientation)));
     Refresh();
     Show();
     return true;
 }
 
-bool BricksControl::SetBricks(const BasicArray<RefPointer<PrimitiveElementBrick>>& shown, float pitch, float yaw)
+bool BricksControl::SetBricks(const BasicArray<RefPointer<PrimitiveElementBrick>>& shown, float pitch,
+                              float yaw)
 {
     bricks = shown;
     SetViewAngles(Vector2(pitch, yaw));

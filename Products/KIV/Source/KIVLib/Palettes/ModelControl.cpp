@@ -35,7 +35,8 @@ const Render::Light* FixedLights()
         const Color second[kLightCount] = {Color(0.7f, 0.7f, 0.7f, 1.0f), Color(0.15f, 0.15f, 0.15f, 1.0f),
                                            Color(0.1f, 0.1f, 0.1f, 1.0f)};
         const Vector3 direction[kLightCount] = {Vector3(0.0f, 1.0f, 2.0f).Normalize(),
-                                                Vector3(-1.01f, 1.01f, -1.01f), Vector3(0.501f, -1.01f, -1.01f)};
+                                                Vector3(-1.01f, 1.01f, -1.01f),
+                                                Vector3(0.501f, -1.01f, -1.01f)};
         for (u32 i = 0; i < kLightCount; ++i)
         {
             made[i].type = Render::kDirectional;
@@ -53,7 +54,8 @@ void CopyRows(const std::vector<u8>& rows, u32 rowBytes, Bitmap& bitmap)
 {
     const s32 pitch = bitmap.pitch != 0 ? bitmap.pitch : static_cast<s32>(rowBytes);
     for (u32 y = 0; y < bitmap.height; ++y)
-        std::memcpy(bitmap.data + static_cast<std::ptrdiff_t>(pitch) * y, rows.data() + rowBytes * y, rowBytes);
+        std::memcpy(bitmap.data + static_cast<std::ptrdiff_t>(pitch) * y, rows.data() + rowBytes * y,
+                    rowBytes);
 }
 
 } // namespace
@@ -286,7 +288,8 @@ bool ModelControl::RenderToBitmap(Bitmap& bitmap, Texture* target)
     RefPointer<Texture> keptTarget(render->GetRenderTarget());
     render->BeginFrame();
     render->SetRenderTarget(target);
-    render->SetViewport(Rect(0.0f, 0.0f, static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)));
+    render->SetViewport(
+        Rect(0.0f, 0.0f, static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)));
     render->DisableScissor();
     render->SetShader(nullptr);
     render->SetTexture(nullptr, 0);

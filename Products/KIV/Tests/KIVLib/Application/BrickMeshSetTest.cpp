@@ -79,7 +79,8 @@ public:
     {
         if (materialID == missingMaterial)
             return nullptr;
-        return Remember(materials, "material " + std::to_string(materialID) + " kind " + std::to_string(kind));
+        return Remember(materials,
+                        "material " + std::to_string(materialID) + " kind " + std::to_string(kind));
     }
     Material* GetDecalMaterial(u32 decorationID) override
     {
@@ -215,10 +216,16 @@ TEST_F(BrickMeshSetTest, FlexibleDesignsArePlacedByTheirBones)
         Vector3 max;
     } cases[] = {
         {"none given: each bone's default", {}, "6000/0 @0 @1 material 5 kind 1", {0, 0, 0}, {2, 1, 1}},
-        {"one given: the default shape moved", {Translation(10, 0, 0)}, "6000/0 @10 @11 material 5 kind 1",
-         {10, 0, 0}, {12, 1, 1}},
-        {"one per bone", {Translation(0, 0, 0), Translation(5, 0, 0)}, "6000/0 @0 @5 material 5 kind 1",
-         {0, 0, 0}, {6, 1, 1}},
+        {"one given: the default shape moved",
+         {Translation(10, 0, 0)},
+         "6000/0 @10 @11 material 5 kind 1",
+         {10, 0, 0},
+         {12, 1, 1}},
+        {"one per bone",
+         {Translation(0, 0, 0), Translation(5, 0, 0)},
+         "6000/0 @0 @5 material 5 kind 1",
+         {0, 0, 0},
+         {6, 1, 1}},
     };
     for (const auto& c : cases)
     {

@@ -106,7 +106,8 @@ protected:
 
     RefPointer<PrimitiveElementBrick> Record(u32 designID)
     {
-        return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(PaletteBrick(designID).Get(), Matrix3D()));
+        return RefPointer<PrimitiveElementBrick>(
+            new PrimitiveElementBrick(PaletteBrick(designID).Get(), Matrix3D()));
     }
 
     // A 64 x 64 item at (32, 32) showing the designs.
@@ -160,7 +161,8 @@ double PlaceholderDistance(const QImage& drawn, int x)
             const QColor a = drawn.pixelColor(column, y);
             const QColor b = sheet.pixelColor(column, y);
             // The piece is blended over the black framebuffer by its alpha.
-            distance += std::abs(a.red() - b.red() * b.alphaF()) + std::abs(a.green() - b.green() * b.alphaF()) +
+            distance += std::abs(a.red() - b.red() * b.alphaF()) +
+                        std::abs(a.green() - b.green() * b.alphaF()) +
                         std::abs(a.blue() - b.blue() * b.alphaF());
         }
     }
@@ -212,8 +214,8 @@ TEST_F(ModelControlGuiTest, ThePlaceholderShowsWhileLoadingAndItsRightHalfWhenLo
     const QImage whileLoading = Paint();
     Rect piece;
     ASSERT_TRUE(loading->GetPlaceholderPiece(piece))
-        << "the geometry is not cached yet " << loading->GetLazyLoadId() << " " << loading->GetMeshes().IsEmpty() << " "
-        << (services.loaded != nullptr);
+        << "the geometry is not cached yet " << loading->GetLazyLoadId() << " "
+        << loading->GetMeshes().IsEmpty() << " " << (services.loaded != nullptr);
     EXPECT_EQ(piece.min.x, 0.0f);
     EXPECT_LT(PlaceholderDistance(whileLoading, 0), PlaceholderDistance(whileLoading, 64));
     EXPECT_LT(PlaceholderDistance(whileLoading, 0), 12.0);

@@ -92,7 +92,8 @@ TEST_F(ModelControlTest, AFailedLoadIsRememberedUntilTheContentChanges)
 class PressedListener : public BricksControlItemPressedObserver
 {
 public:
-    PressedListener(std::string listenerName, std::vector<std::string>& sink) : name(std::move(listenerName)), heard(sink)
+    PressedListener(std::string listenerName, std::vector<std::string>& sink)
+        : name(std::move(listenerName)), heard(sink)
     {
     }
     void OnBrickItemPressed(const PrimitiveElementBrick& brick) override
