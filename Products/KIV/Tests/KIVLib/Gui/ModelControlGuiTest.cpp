@@ -4,9 +4,14 @@
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
+#include "Connectivity/BrickGroup.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
+#include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/Palettes/BrickGroupControl.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
@@ -329,6 +334,50 @@ TEST_F(ModelControlGuiTest, BricksFromTheDatabaseTakeItsViewAndPlacement)
         for (const RefPointer<Mesh>& mesh : entry.meshes)
             EXPECT_EQ(mesh->GetMaterial(), highlight);
     }
+    item->SetParent(nullptr, nullptr);
+}
+
+TEST_F(ModelControlGuiTest, AGroupShowsTheBricksOfItsSubgroupsToo)
+{
+    KIVBrickConnect* creator = scenes->GetBrickConnect();
+    auto makePart = [&](u32 designID, const Vector3& at) {
+        Primitive* primitive = scenes->GetBrickDatabase()->GetPrimitive(designID);
+        RefPointer<Part> part(creator->CreatePart(primitive));
+        Matrix3D placement;
+        placement.SetTranslation(at);
+        RefPointer<PrimitiveElement> element(
+            creator->CreatePrimitiveElement(primitive, 0, placement * primitive->GetBone(0).transformation));
+        part->SetElement(0, element.Get());
+        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
+            part->SetSubMaterial(surface, kPictureRed);
+        return part;
+    };
+    RefPointer<Part> top = makePart(kPictureBrick, Vector3());
+    RefPointer<Part> inner = makePart(3003, Vector3(6, 0, 0));
+    RefPointer<BrickGroup> group(new BrickGroup(nullptr));
+    RefPointer<BrickGroup> subgroup(new BrickGroup(nullptr));
+    group->AddPart(top.Get());
+    subgroup->AddPart(inner.Get());
+    subgroup->SetParentGroup(group.Get());
+
+    RefPointer<BrickGroupControl> item(new BrickGroupControl(manager.Get(), scenes.Get()));
+    ASSERT_TRUE(item->Create(manager->GetBackground(), nullptr, 0, Rect(32, 32, 96, 96), 0, true));
+    ASSERT_TRUE(item->SetBrickGroup(group.Get(), -0.5f, 0.6f));
+    EXPECT_TRUE(item->IsVisible());
+    Paint();
+    ServeQueue();
+    ASSERT_EQ(item->GetMeshes().GetEntries().GetSize(), 2u) << "the subgroup's part as well";
+    EXPECT_EQ(item->GetMeshes().GetEntries()[1].transformation.GetTranslation(), Vector3(6, 0, 0));
+
+    // Rendering into a bitmap builds the same meshes again, not twice.
+    std::vector<u8> pixels(64 * 64 * 4);
+    Bitmap bitmap;
+    bitmap.width = 64;
+    bitmap.height = 64;
+    bitmap.format = PixelFormats::Make(kPictureAlphaFormat);
+    bitmap.data = pixels.data();
+    ASSERT_TRUE(item->RenderToBitmap(bitmap, nullptr));
+    EXPECT_EQ(item->GetMeshes().GetEntries().GetSize(), 2u);
     item->SetParent(nullptr, nullptr);
 }
 
