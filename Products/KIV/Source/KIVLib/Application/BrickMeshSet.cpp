@@ -144,12 +144,11 @@ bool BrickMeshSet::PlaceBones(const BrickMeshSource::Design& design, const Basic
     return true;
 }
 
-bool BrickMeshSet::AddEntry(Entry& entry, const BoundingBox& box)
+void BrickMeshSet::AddEntry(const Entry& entry, const BoundingBox& box)
 {
     entries.Append(entry);
     if (!IsEmptyBox(box))
         bounds.Union(box * entry.transformation);
-    return true;
 }
 
 bool BrickMeshSet::AddDesign(u32 designID, const Matrix3D& transformation, const BasicArray<u32>& materials,
@@ -162,7 +161,8 @@ bool BrickMeshSet::AddDesign(u32 designID, const Matrix3D& transformation, const
     BoundingBox box;
     if (!CollectDesignMeshes(*source, designID, materials, decorations, kind, entry.meshes, box))
         return false;
-    return AddEntry(entry, box);
+    AddEntry(entry, box);
+    return true;
 }
 
 bool BrickMeshSet::AddFlexDesign(u32 designID, const BasicArray<Matrix3D>& bones,
@@ -175,7 +175,8 @@ bool BrickMeshSet::AddFlexDesign(u32 designID, const BasicArray<Matrix3D>& bones
     BoundingBox box;
     if (!CollectFlexDesignMeshes(*source, designID, bones, materials, decorations, kind, entry.meshes, box))
         return false;
-    return AddEntry(entry, box);
+    AddEntry(entry, box);
+    return true;
 }
 
 bool BrickMeshSet::AddPart(Part& part, u32 kind)

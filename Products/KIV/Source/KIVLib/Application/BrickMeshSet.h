@@ -79,7 +79,7 @@ private:
                                   u32 kind, BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box);
     static bool PlaceBones(const BrickMeshSource::Design& design, const BasicArray<Matrix3D>& bones,
                            BasicArray<Matrix3D>& placed);
-    bool AddEntry(Entry& entry, const BoundingBox& box);
+    void AddEntry(const Entry& entry, const BoundingBox& box);
 
     BrickMeshSource* source;
     BasicArray<Entry> entries;

@@ -253,6 +253,11 @@ void ModelControl::GetCamera(Matrix3D& view, Matrix3D& projection) const
 
 void ModelControl::DrawModel(Render* render)
 {
+    // Meshes without extent (a design without bounds) give no camera to look through.
+    const BoundingBox& box = meshes.GetBounds();
+    const float extent = (box.max - box.min).GetLength();
+    if (!std::isfinite(extent) || extent <= 0.0f || box.min.x > box.max.x)
+        return;
     const Render::Light* lights = FixedLights();
     for (u32 i = 0; i < kLightCount; ++i)
         render->SetLight(&lights[i], i);
@@ -277,7 +282,11 @@ bool ModelControl::RenderToBitmap(Bitmap& bitmap, Texture* target)
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     Render* render = renderManager ? renderManager->GetRender() : nullptr;
     Control* mainLayer = GetManager() ? GetManager()->GetBackground() : nullptr;
-    if (!render || !mainLayer || !bitmap.data || bitmap.width == 0 || bitmap.height == 0)
+    const bool alpha = (static_cast<u32>(bitmap.format) & kAlphaFormatBit) != 0;
+    const u32 rowBytes = bitmap.width * (alpha ? 4u : 3u);
+    const u32 pitch = static_cast<u32>(bitmap.pitch < 0 ? -static_cast<s64>(bitmap.pitch) : bitmap.pitch);
+    if (!render || !mainLayer || !bitmap.data || bitmap.width == 0 || bitmap.height == 0 ||
+        (pitch != 0 && pitch < rowBytes))
         return false;
     const Vector2 layerSize = mainLayer->GetSize();
     if (static_cast<float>(bitmap.width) > layerSize.x || static_cast<float>(bitmap.height) > layerSize.y)
@@ -301,8 +310,6 @@ bool ModelControl::RenderToBitmap(Bitmap& bitmap, Texture* target)
     if (!meshes.IsEmpty())
         DrawModel(render);
 
-    const bool alpha = (static_cast<u32>(bitmap.format) & kAlphaFormatBit) != 0;
-    const u32 rowBytes = bitmap.width * (alpha ? 4u : 3u);
     std::vector<u8> rows(static_cast<std::size_t>(rowBytes) * bitmap.height);
     render->ReadPixels(rows.data(), bitmap.width, bitmap.height, 0, 0, window, alpha);
     CopyRows(rows, rowBytes, bitmap);

@@ -211,6 +211,11 @@ TEST_F(ModelControlGuiTest, RenderToBitmapShowsTheModelOnAFullyTransparentWhiteB
     tooLarge.data = large.data();
     EXPECT_FALSE(item->RenderToBitmap(tooLarge, nullptr));
     EXPECT_EQ(large[0], 0x55u);
+
+    // Rows closer together than a row of pixels would overrun the caller's buffer.
+    Bitmap overlapping = bitmap;
+    overlapping.pitch = 64 * 3;
+    EXPECT_FALSE(item->RenderToBitmap(overlapping, nullptr));
 }
 
 TEST_F(ModelControlGuiTest, ThePlaceholderShowsWhileLoadingAndItsRightHalfWhenLoadingFails)
