@@ -3,6 +3,7 @@
 #include "Base/FourCharCode.h"
 #include "Base/ObjectRegistry.h"
 #include "ControlKitTestSupport.h"
+#include "UI/BrickCountAugmentation.h"
 #include "UI/FrameAugmentation.h"
 #include "UI/FramedTextControl.h"
 #include "UI/TooltipPresenter.h"
@@ -181,6 +182,41 @@ TEST_F(FrameAugmentationTest, ATakenNameRefusesTheAttachment)
     first->Detach();
     content->SetSize(Vector2(10, 10));
     EXPECT_EQ(frame->GetSize(), Vector2(104, 24));
+}
+
+class BrickCountAugmentationTest : public ControlFixture
+{
+protected:
+    BrickCountAugmentationTest()
+    {
+        EXPECT_TRUE(brick->Create(Background(), nullptr, 7, Rect(0, 0, 64, 64), 0, true));
+        EXPECT_TRUE(label->Create(brick.Get(), nullptr, 7, Rect(2, 2, 2, 2), 0, true));
+    }
+
+    RefPointer<Control> brick{new Control(manager.Get())};
+    RefPointer<Control> label{new Control(manager.Get())};
+};
+
+TEST_F(BrickCountAugmentationTest, KeepsItsLabelWhileAttachedUnderItsName)
+{
+    const s32 labelReferences = label->GetRefCount();
+    RefPointer<BrickCountAugmentation> count(new BrickCountAugmentation(label.Get()));
+    EXPECT_EQ(label->GetRefCount(), labelReferences + 1);
+    EXPECT_EQ(BrickCountAugmentation::Find(brick.Get()), nullptr);
+    ASSERT_TRUE(count->Attach(brick.Get()));
+    EXPECT_EQ(BrickCountAugmentation::Find(brick.Get()), count.Get());
+
+    // A second label under the same name is refused.
+    RefPointer<BrickCountAugmentation> second(new BrickCountAugmentation(nullptr));
+    EXPECT_FALSE(second->Attach(brick.Get()));
+
+    // Gone from the control and from every other owner: the label loses its reference but
+    // stays the control's child.
+    count->Detach();
+    count = nullptr;
+    EXPECT_EQ(BrickCountAugmentation::Find(brick.Get()), nullptr);
+    EXPECT_EQ(label->GetRefCount(), labelReferences);
+    EXPECT_EQ(label->GetParent(), brick.Get());
 }
 
 } // namespace

@@ -8,18 +8,19 @@
 #include "Base/TraceHook.h"
 #include "Base/UpdateObserver.h"
 #include "BrickDatabase/BrickGeometry.h"
-#include "ModelIO/ModelLoaderAbstract.h"
-#include "ModelIO/ModelLoaderError.h"
-#include "ModelIO/SnapshotDumpWriter.h"
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/DefaultPreferences.h"
+#include "KIVLib/Application/KIVCursor.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/MainWindow.h"
 #include "KIVLib/Application/PreferencesStore.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Palettes/BrickPalette.h"
+#include "ModelIO/ModelLoaderAbstract.h"
+#include "ModelIO/ModelLoaderError.h"
+#include "ModelIO/SnapshotDumpWriter.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Platform/Qt/Application.h"
 #include "Platform/Qt/KIVWindow.h"
@@ -242,6 +243,7 @@ int ViewerStartup::Run()
         {&ViewerStartup::OpenWindow,
          "no window with an OpenGL view, the renderer does not run on its context, or the image "
          "descriptions cannot be read"},
+        {&ViewerStartup::StartCursor, "the application cursor cannot be made"},
         {&ViewerStartup::StartSceneManager, "the shaders or the shipped brick library cannot be read"},
         {&ViewerStartup::StartView, "the building view cannot be made"},
     };
@@ -285,6 +287,16 @@ bool ViewerStartup::OpenWindow()
     windowEvents = new WindowEvents(*this);
     windowEvents->Connect(window.Get());
     SetGraphicsFailureHandler([](const char*, u32) { HandleGraphicsFailure(); });
+    return true;
+}
+
+bool ViewerStartup::StartCursor()
+{
+    cursor = new KIVCursor(controls.Get());
+    if (!cursor->OnCreate() || !cursor->ActivateCursor())
+        return false;
+    controls->SelectCursor(cursor.Get());
+    controls->SetCursorVisible(true);
     return true;
 }
 
@@ -462,6 +474,10 @@ void ViewerStartup::TearDown()
     // OpenGL objects go while their context is current.
     const bool current = window && window->MakeRenderContextCurrent();
     view = nullptr;
+    // A control goes with its last reference; its FinalRelease is not for calling early.
+    if (cursor)
+        cursor->Deactivate();
+    cursor = nullptr;
     if (controls)
         controls->FinalRelease();
     controls = nullptr;

@@ -14,6 +14,7 @@ class BrickConnectSceneControl;
 class BrickConnectSceneManager;
 class BrickPalette;
 class Directory;
+class KIVCursor;
 class KIVWindow;
 class OpenGLRender;
 class RenderControlManager;
@@ -66,6 +67,7 @@ public:
 
 private:
     bool OpenWindow();
+    bool StartCursor();
     bool StartSceneManager();
     bool StartView();
     // Reads the file into a stored model; null, with the reason on stderr, when it cannot.
@@ -90,6 +92,7 @@ private:
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;
     RefPointer<RenderControlManager> controls;
+    RefPointer<KIVCursor> cursor;
     RefPointer<BrickConnectSceneManager> sceneManager;
     RefPointer<BrickPalette> palette;
     RefPointer<UndoManager> undo;

@@ -1,7 +1,9 @@
 #include "KIVLib/Application/BrickMeshSet.h"
 
+#include "Connectivity/PaletteBrickPart.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Application/BrickMeshSource.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/RenderQueue.h"
@@ -22,6 +24,11 @@ u32 MaterialOfSlot(const BasicArray<u32>& materials, u32 slot)
     return materials.IsEmpty() ? 0 : materials[0];
 }
 
+bool IsEmptyBox(const BoundingBox& box)
+{
+    return box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z;
+}
+
 } // namespace
 
 BrickMeshSet::BrickMeshSet(BrickMeshSource* meshSource) : source(meshSource)
@@ -36,6 +43,31 @@ bool BrickMeshSet::CollectDesignMeshes(BrickMeshSource& from, u32 designID, cons
     BrickMeshSource::Design design;
     if (!from.GetDesign(designID, design))
         return false;
+    if (design.boneCount >= 2)
+        return CollectFlexMeshes(from, design, designID, BasicArray<Matrix3D>(), materials, decorations, kind,
+                                 meshes, box);
+    return CollectRigidMeshes(from, design, designID, materials, decorations, kind, meshes, box);
+}
+
+bool BrickMeshSet::CollectFlexDesignMeshes(BrickMeshSource& from, u32 designID,
+                                           const BasicArray<Matrix3D>& bones,
+                                           const BasicArray<u32>& materials,
+                                           const BasicArray<u32>& decorations, u32 kind,
+                                           BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
+{
+    BrickMeshSource::Design design;
+    if (!from.GetDesign(designID, design))
+        return false;
+    if (design.boneCount < 2)
+        return CollectRigidMeshes(from, design, designID, materials, decorations, kind, meshes, box);
+    return CollectFlexMeshes(from, design, designID, bones, materials, decorations, kind, meshes, box);
+}
+
+bool BrickMeshSet::CollectRigidMeshes(BrickMeshSource& from, const BrickMeshSource::Design& design,
+                                      u32 designID, const BasicArray<u32>& materials,
+                                      const BasicArray<u32>& decorations, u32 kind,
+                                      BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
+{
     const u32 slots = std::max<u32>(design.slotCount, 1);
     BasicArray<RefPointer<Mesh>> collected;
     for (u32 slot = 0; slot < slots; ++slot)
@@ -59,6 +91,66 @@ bool BrickMeshSet::CollectDesignMeshes(BrickMeshSource& from, u32 designID, cons
     return true;
 }
 
+bool BrickMeshSet::CollectFlexMeshes(BrickMeshSource& from, const BrickMeshSource::Design& design,
+                                     u32 designID, const BasicArray<Matrix3D>& bones,
+                                     const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
+                                     u32 kind, BasicArray<RefPointer<Mesh>>& meshes, BoundingBox& box)
+{
+    BasicArray<Matrix3D> placed;
+    if (!PlaceBones(design, bones, placed))
+        return false;
+    const u32 slots = std::max<u32>(design.slotCount, 1);
+    BasicArray<RefPointer<Mesh>> collected;
+    for (u32 slot = 0; slot < slots; ++slot)
+    {
+        Material* material = from.GetMaterial(MaterialOfSlot(materials, slot), kind);
+        if (!material)
+            return false;
+        // Slot 0 carries no decoration; a decoration without a material is left off.
+        const u32 decoration = slot >= 1 && slot < decorations.GetSize() ? decorations[slot] : 0;
+        Material* decal = decoration != 0 ? from.GetDecalMaterial(decoration) : nullptr;
+        RefPointer<Mesh> mesh;
+        RefPointer<Mesh> decalMesh;
+        if (!from.CreateFlexPartMeshes(designID, slot, placed, material, decal, mesh, decalMesh))
+            continue;
+        if (mesh)
+            collected.Append(mesh);
+        if (decalMesh)
+            collected.Append(decalMesh);
+    }
+    for (const RefPointer<Mesh>& mesh : collected)
+        meshes.Append(mesh);
+    // Each bone's own box where its transformation puts it, so the set frames every bone.
+    box.SetEmpty();
+    for (u32 bone = 0; bone < placed.GetSize() && bone < design.boneBounds.GetSize(); ++bone)
+        box.Union(design.boneBounds[bone] * placed[bone]);
+    return true;
+}
+
+bool BrickMeshSet::PlaceBones(const BrickMeshSource::Design& design, const BasicArray<Matrix3D>& bones,
+                              BasicArray<Matrix3D>& placed)
+{
+    const BasicArray<Matrix3D>& defaults = design.boneTransformations;
+    if (bones.GetSize() == design.boneCount)
+    {
+        placed = bones;
+        return true;
+    }
+    if (defaults.GetSize() != design.boneCount || bones.GetSize() > 1)
+        return false;
+    placed.Clear();
+    for (const Matrix3D& bone : defaults)
+        placed.Append(bones.IsEmpty() ? bone : bones[0] * bone);
+    return true;
+}
+
+void BrickMeshSet::AddEntry(const Entry& entry, const BoundingBox& box)
+{
+    entries.Append(entry);
+    if (!IsEmptyBox(box))
+        bounds.Union(box * entry.transformation);
+}
+
 bool BrickMeshSet::AddDesign(u32 designID, const Matrix3D& transformation, const BasicArray<u32>& materials,
                              const BasicArray<u32>& decorations, u32 kind)
 {
@@ -69,27 +161,75 @@ bool BrickMeshSet::AddDesign(u32 designID, const Matrix3D& transformation, const
     BoundingBox box;
     if (!CollectDesignMeshes(*source, designID, materials, decorations, kind, entry.meshes, box))
         return false;
-    entries.Append(entry);
-    bounds.Union(box * transformation);
+    AddEntry(entry, box);
+    return true;
+}
+
+bool BrickMeshSet::AddFlexDesign(u32 designID, const BasicArray<Matrix3D>& bones,
+                                 const BasicArray<u32>& materials, const BasicArray<u32>& decorations,
+                                 u32 kind)
+{
+    if (!source)
+        return false;
+    Entry entry;
+    BoundingBox box;
+    if (!CollectFlexDesignMeshes(*source, designID, bones, materials, decorations, kind, entry.meshes, box))
+        return false;
+    AddEntry(entry, box);
     return true;
 }
 
 bool BrickMeshSet::AddPart(Part& part, u32 kind)
 {
     const BasicArray<RefPointer<PrimitiveElement>>& elements = part.GetElements();
-    // A flexible part (several bones) is not drawn here yet.
-    if (elements.GetSize() != 1 || !elements[0])
+    if (elements.IsEmpty() || !elements[0])
         return false;
-    Matrix3D world;
-    elements[0]->GetTransformation(world);
-    return AddDesign(part.GetDesignID(), world, part.GetMaterials(), part.GetDecorations(), kind);
+    if (elements.GetSize() < 2)
+    {
+        Matrix3D world;
+        elements[0]->GetTransformation(world);
+        return AddDesign(part.GetDesignID(), world, part.GetMaterials(), part.GetDecorations(), kind);
+    }
+    BasicArray<Matrix3D> bones;
+    bones.Resize(elements.GetSize(), Matrix3D());
+    for (const RefPointer<PrimitiveElement>& element : elements)
+    {
+        if (element && element->GetBone() < bones.GetSize())
+            element->GetTransformation(bones[element->GetBone()]);
+    }
+    return AddFlexDesign(part.GetDesignID(), bones, part.GetMaterials(), part.GetDecorations(), kind);
 }
 
 bool BrickMeshSet::AddStoredPart(const StorageScene2::Part& part, u32 kind)
 {
-    if (part.bones.GetSize() != 1 || !part.bones[0])
+    if (part.bones.IsEmpty())
         return false;
-    return AddDesign(part.designID, part.bones[0]->transformation, part.materials, part.decorations, kind);
+    if (part.bones.GetSize() == 1)
+    {
+        if (!part.bones[0])
+            return false;
+        return AddDesign(part.designID, part.bones[0]->transformation, part.materials, part.decorations,
+                         kind);
+    }
+    BasicArray<Matrix3D> bones;
+    for (const RefPointer<StorageScene2::Bone>& bone : part.bones)
+    {
+        if (!bone)
+            return false;
+        bones.Append(bone->transformation);
+    }
+    return AddFlexDesign(part.designID, bones, part.materials, part.decorations, kind);
+}
+
+bool BrickMeshSet::AddBrickPart(const PrimitiveElementBrick& brick, u32 index, u32 kind)
+{
+    const BasicArray<Matrix3D>& bones = brick.GetPartTransformations(index);
+    const u32 designID = brick.GetPart(index)->designID;
+    const BasicArray<u32>& materials = brick.GetPartMaterials(index);
+    const BasicArray<u32>& decorations = brick.GetPartDecorations(index);
+    if (bones.GetSize() < 2)
+        return AddDesign(designID, bones.IsEmpty() ? Matrix3D() : bones[0], materials, decorations, kind);
+    return AddFlexDesign(designID, bones, materials, decorations, kind);
 }
 
 void BrickMeshSet::SetMaterial(Material* material)

@@ -17,6 +17,10 @@ public:
     bool GetDesign(u32 designID, Design& design) override;
     RefPointer<Mesh> CreatePartMesh(u32 designID, u32 slot, u32 materialID, u32 kind) override;
     RefPointer<Mesh> CreateDecorationMesh(u32 designID, u32 slot, u32 decorationID) override;
+    Material* GetMaterial(u32 materialID, u32 kind) override;
+    Material* GetDecalMaterial(u32 decorationID) override;
+    bool CreateFlexPartMeshes(u32 designID, u32 slot, const BasicArray<Matrix3D>& bones, Material* material,
+                              Material* decal, RefPointer<Mesh>& mesh, RefPointer<Mesh>& decalMesh) override;
 
 private:
     Primitive* FindPrimitive(u32 designID) const;

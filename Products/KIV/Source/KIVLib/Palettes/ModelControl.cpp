@@ -1,12 +1,17 @@
 #include "KIVLib/Palettes/ModelControl.h"
 
 #include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/RenderQueue.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
 #include "UI/ControlRenderContext.h"
 #include "UI/RenderControlManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace VARO {
 
@@ -14,6 +19,44 @@ namespace {
 
 const char* const kPlaceholderPicture = "Graphics/EditScreen/ModelCaching.png";
 constexpr int kTurningButton = 1;
+// The bounding sphere just fills a field of view of pi/4.
+constexpr float kFieldOfView = 0.785398f;
+constexpr float kSinEighthPi = 0.382683f;
+constexpr float kQueueFlush = 0.02f;
+constexpr u32 kLightCount = 3;
+constexpr u32 kAlphaFormatBit = 1u << 30;
+
+const Render::Light* FixedLights()
+{
+    static const Render::Light* lights = [] {
+        static Render::Light made[kLightCount];
+        const Color first[kLightCount] = {Color(1.0f, 1.0f, 1.0f, 1.0f), Color(0.15f, 0.15f, 0.15f, 1.0f),
+                                          Color(0.1f, 0.1f, 0.1f, 1.0f)};
+        const Color second[kLightCount] = {Color(0.7f, 0.7f, 0.7f, 1.0f), Color(0.15f, 0.15f, 0.15f, 1.0f),
+                                           Color(0.1f, 0.1f, 0.1f, 1.0f)};
+        const Vector3 direction[kLightCount] = {Vector3(0.0f, 1.0f, 2.0f).Normalize(),
+                                                Vector3(-1.01f, 1.01f, -1.01f),
+                                                Vector3(0.501f, -1.01f, -1.01f)};
+        for (u32 i = 0; i < kLightCount; ++i)
+        {
+            made[i].type = Render::kDirectional;
+            made[i].diffuse = first[i];
+            made[i].specular = second[i];
+            made[i].direction = direction[i];
+        }
+        return made;
+    }();
+    return lights;
+}
+
+// Copies tightly packed rows into a bitmap whose rows may lie apart or bottom-up.
+void CopyRows(const std::vector<u8>& rows, u32 rowBytes, Bitmap& bitmap)
+{
+    const s32 pitch = bitmap.pitch != 0 ? bitmap.pitch : static_cast<s32>(rowBytes);
+    for (u32 y = 0; y < bitmap.height; ++y)
+        std::memcpy(bitmap.data + static_cast<std::ptrdiff_t>(pitch) * y, rows.data() + rowBytes * y,
+                    rowBytes);
+}
 
 } // namespace
 
@@ -80,6 +123,8 @@ void ModelControl::SetViewAngles(const Vector2& angles)
 void ModelControl::Clear()
 {
     CancelRequest();
+    // New content gets a new attempt.
+    loadFailed = false;
     meshes.Clear();
     Invalidate(false);
 }
@@ -124,6 +169,8 @@ void ModelControl::OnGeometryLoadFailed()
     lazyLoadId = 0;
     meshes.Clear();
     loadFailed = true;
+    // A failure found while queueing comes before any placeholder was loaded.
+    LoadPlaceholder();
     InvalidateUnlessRequesting();
 }
 
@@ -161,6 +208,116 @@ void ModelControl::Draw(ControlRenderContext& context)
         RequestGeometry();
         requestingGeometry = false;
     }
+    if (!context.render)
+        return;
+    if (!meshes.IsEmpty())
+    {
+        context.SetRenderMode(true);
+        if (!IsBufferActive())
+            context.render->Clear(Render::kClearDepth | Render::kClearStencil);
+        DrawModel(context.render);
+    }
+    else
+    {
+        DrawPlaceholder(context);
+    }
+}
+
+void ModelControl::DrawPlaceholder(ControlRenderContext& context)
+{
+    Rect piece;
+    if (!GetPlaceholderPiece(piece))
+        return;
+    const Vector2 storage = placeholder->GetStorageSize();
+    if (storage.x <= 0.0f || storage.y <= 0.0f)
+        return;
+    context.SetRenderMode(false);
+    const Rect textureRect(piece.min.x / storage.x, piece.min.y / storage.y, piece.max.x / storage.x,
+                           piece.max.y / storage.y);
+    context.DrawTexturedRectangle(Rect(GetSize()), placeholder.Get(), textureRect, Color::White(),
+                                  placeholder->GetAlphaMode() != 0);
+}
+
+void ModelControl::GetCamera(Matrix3D& view, Matrix3D& projection) const
+{
+    const BoundingBox& box = meshes.GetBounds();
+    const Vector3 centre = box.GetCenter();
+    const float radius = (box.max - box.min).GetLength() * 0.5f;
+    Matrix3D rotation;
+    rotation.SetEulerRotation(viewAngles.x, viewAngles.y, 0.0f);
+    const Vector3 eye = centre + Vector3(0.0f, 0.0f, radius / kSinEighthPi).GetRotated(rotation);
+    const float distance = (eye - centre).GetLength();
+    projection.SetPerspectiveFov(kFieldOfView, 1.0f, distance - radius, distance + radius);
+    view.SetLookAt(eye, centre, Vector3(0.0f, 1.0f, 0.0f));
+}
+
+void ModelControl::DrawModel(Render* render)
+{
+    // Meshes without extent (a design without bounds) give no camera to look through.
+    const BoundingBox& box = meshes.GetBounds();
+    const float extent = (box.max - box.min).GetLength();
+    if (!std::isfinite(extent) || extent <= 0.0f || box.min.x > box.max.x)
+        return;
+    const Render::Light* lights = FixedLights();
+    for (u32 i = 0; i < kLightCount; ++i)
+        render->SetLight(&lights[i], i);
+    render->SetBlendFunction(Render::kSourceAlpha, Render::kOneMinusSourceAlpha);
+    Matrix3D view;
+    Matrix3D projection;
+    GetCamera(view, projection);
+    render->SetProjectionMatrix(projection);
+    render->SetViewMatrix(view);
+    if (RenderQueue* queue = render->GetRenderQueue(0))
+    {
+        meshes.Render(*queue, view);
+        queue->Draw(kQueueFlush, true, true);
+        queue->Clear();
+    }
+    for (u32 i = 0; i < kLightCount; ++i)
+        render->SetLight(nullptr, i);
+}
+
+bool ModelControl::RenderToBitmap(Bitmap& bitmap, Texture* target)
+{
+    auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
+    Render* render = renderManager ? renderManager->GetRender() : nullptr;
+    Control* mainLayer = GetManager() ? GetManager()->GetBackground() : nullptr;
+    const bool alpha = (static_cast<u32>(bitmap.format) & kAlphaFormatBit) != 0;
+    const u32 rowBytes = bitmap.width * (alpha ? 4u : 3u);
+    const u32 pitch = static_cast<u32>(bitmap.pitch < 0 ? -static_cast<s64>(bitmap.pitch) : bitmap.pitch);
+    if (!render || !mainLayer || !bitmap.data || bitmap.width == 0 || bitmap.height == 0 ||
+        (pitch != 0 && pitch < rowBytes))
+        return false;
+    const Vector2 layerSize = mainLayer->GetSize();
+    if (static_cast<float>(bitmap.width) > layerSize.x || static_cast<float>(bitmap.height) > layerSize.y)
+        return false;
+    OnGeometryLoaded();
+
+    const bool window = target == nullptr;
+    RefPointer<Texture> keptTarget(render->GetRenderTarget());
+    render->BeginFrame();
+    render->SetRenderTarget(target);
+    render->SetViewport(
+        Rect(0.0f, 0.0f, static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)));
+    render->DisableScissor();
+    render->SetShader(nullptr);
+    render->SetTexture(nullptr, 0);
+    render->EnableDepthTest(true);
+    render->EnableLighting(true);
+    render->SetCullMode(Render::kCullBack);
+    render->SetClearColor(Color(1.0f, 1.0f, 1.0f, 0.0f));
+    render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
+    if (!meshes.IsEmpty())
+        DrawModel(render);
+
+    std::vector<u8> rows(static_cast<std::size_t>(rowBytes) * bitmap.height);
+    render->ReadPixels(rows.data(), bitmap.width, bitmap.height, 0, 0, window, alpha);
+    CopyRows(rows, rowBytes, bitmap);
+    render->SetRenderTarget(keptTarget.Get());
+    render->EndFrame();
+    if (window)
+        mainLayer->Invalidate(false);
+    return true;
 }
 
 } // namespace VARO

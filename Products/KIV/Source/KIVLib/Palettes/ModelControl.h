@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/Bitmap/Bitmap.h"
+#include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Rect.h"
 #include "Base/Geometry/Vector2.h"
 #include "Base/RefPointer.h"
@@ -10,6 +12,7 @@
 
 namespace VARO {
 
+class Render;
 class Texture;
 
 // The base of the small 3D pictures of bricks (palette items, thumbnails,
@@ -42,6 +45,13 @@ public:
     // Drops the meshes and the pending request; the next Draw asks again.
     void Clear();
     void RequestLazyLoad(BrickConnectSceneManager::LazyLoadData& data);
+    // Builds the meshes at once and draws them over a clear white, fully transparent
+    // background into the target (null: the window, which is then drawn again), reading the
+    // picture into the bitmap. False when the bitmap is larger than the main layer.
+    bool RenderToBitmap(Bitmap& bitmap, Texture* target);
+
+    // The camera that frames the meshes' bounding sphere from the view angles.
+    void GetCamera(Matrix3D& view, Matrix3D& projection) const;
 
     // Asks for the geometry the control needs; nothing here.
     virtual void RequestGeometry() {}
@@ -63,10 +73,15 @@ protected:
     BrickConnectSceneManager* GetSceneManager() const { return sceneManager; }
     BrickMeshSet& Meshes() { return meshes; }
     void CancelRequest();
+    // The pending request was answered.
+    void ForgetRequest() { lazyLoadId = 0; }
     void InvalidateUnlessRequesting();
 
 private:
     void LoadPlaceholder();
+    void DrawPlaceholder(ControlRenderContext& context);
+    // The meshes lit by the three fixed lights through the framing camera.
+    void DrawModel(Render* render);
 
     BrickConnectSceneManager* sceneManager;
     SceneManagerBrickMeshSource meshSource;

@@ -1,6 +1,8 @@
 #include "KIVLib/Application/BrickMeshSet.h"
 
+#include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Application/BrickMeshSource.h"
+#include "KIVLib/Palettes/BrickPalette.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 
@@ -30,6 +32,13 @@ public:
     std::string name;
 };
 
+Matrix3D Translation(float x, float y, float z)
+{
+    Matrix3D matrix;
+    matrix.GetTranslation() = Vector3(x, y, z);
+    return matrix;
+}
+
 // Designs of a chosen number of slots; writes down every mesh it is asked for.
 class FakeMeshSource : public BrickMeshSource
 {
@@ -41,6 +50,13 @@ public:
             return false;
         design.slotCount = found->second;
         design.bounds = BoundingBox(0, 0, 0, 1, 2, 3);
+        if (designID == kFlexDesign)
+        {
+            // Two bones a unit apart along x, each with a unit box.
+            design.boneCount = 2;
+            design.boneTransformations = {Matrix3D(), Translation(1, 0, 0)};
+            design.boneBounds = {BoundingBox(0, 0, 0, 1, 1, 1), BoundingBox(0, 0, 0, 1, 1, 1)};
+        }
         return true;
     }
     RefPointer<Mesh> CreatePartMesh(u32 designID, u32 slot, u32 materialID, u32 kind) override
@@ -59,9 +75,54 @@ public:
                                               " decoration " + std::to_string(decorationID)));
     }
 
-    std::map<u32, u32> slots{{3001, 3}, {3003, 1}};
+    Material* GetMaterial(u32 materialID, u32 kind) override
+    {
+        if (materialID == missingMaterial)
+            return nullptr;
+        return Remember(materials,
+                        "material " + std::to_string(materialID) + " kind " + std::to_string(kind));
+    }
+    Material* GetDecalMaterial(u32 decorationID) override
+    {
+        if (decorationID == missingDecoration)
+            return nullptr;
+        return Remember(materials, "decal " + std::to_string(decorationID));
+    }
+    bool CreateFlexPartMeshes(u32 designID, u32 slot, const BasicArray<Matrix3D>& bones, Material* material,
+                              Material* decal, RefPointer<Mesh>& mesh, RefPointer<Mesh>& decalMesh) override
+    {
+        if (slot == slotWithoutGeometry)
+            return false;
+        std::string placed;
+        for (const Matrix3D& bone : bones)
+            placed += " @" + std::to_string(static_cast<int>(bone.GetTranslation().x));
+        const std::string what = std::to_string(designID) + "/" + std::to_string(slot) + placed + " ";
+        mesh = RefPointer<Mesh>(new NamedMesh(what + NameOf(material)));
+        if (decal)
+            decalMesh = RefPointer<Mesh>(new NamedMesh(what + NameOf(decal)));
+        return true;
+    }
+
+    static constexpr u32 kFlexDesign = 6000;
+    std::map<u32, u32> slots{{3001, 3}, {3003, 1}, {kFlexDesign, 2}};
     u32 refusedSlot = 99;
     u32 missingDecoration = 0;
+    u32 missingMaterial = 0;
+    u32 slotWithoutGeometry = 99;
+
+private:
+    Material* Remember(std::map<std::string, RefPointer<Material>>& made, const std::string& name)
+    {
+        RefPointer<Material>& material = made[name];
+        if (!material)
+            material = RefPointer<Material>(new FlatMaterial());
+        names[material.Get()] = name;
+        return material.Get();
+    }
+    std::string NameOf(Material* material) { return names[material]; }
+
+    std::map<std::string, RefPointer<Material>> materials;
+    std::map<Material*, std::string> names;
 };
 
 // Writes down each add with the operation that took it.
@@ -90,13 +151,6 @@ public:
 
     std::vector<Added> added;
 };
-
-Matrix3D Translation(float x, float y, float z)
-{
-    Matrix3D matrix;
-    matrix.GetTranslation() = Vector3(x, y, z);
-    return matrix;
-}
 
 std::vector<std::string> Names(const BrickMeshSet::Entry& entry)
 {
@@ -148,6 +202,91 @@ TEST_F(BrickMeshSetTest, DecorationsFromSlotOneOnMissingOnesSkipped)
     ASSERT_TRUE(set.AddDesign(3001, Matrix3D(), BasicArray<u32>{5}, BasicArray<u32>{0, 12, 13}, 2));
     EXPECT_EQ(Names(set.GetEntries()[1]).back(), "3001/2 decoration 13");
     EXPECT_EQ(set.GetEntries()[1].meshes.GetSize(), 4u);
+}
+
+TEST_F(BrickMeshSetTest, FlexibleDesignsArePlacedByTheirBones)
+{
+    constexpr u32 kFlex = FakeMeshSource::kFlexDesign;
+    const struct
+    {
+        const char* name;
+        BasicArray<Matrix3D> bones;
+        std::string firstMesh;
+        Vector3 min;
+        Vector3 max;
+    } cases[] = {
+        {"none given: each bone's default", {}, "6000/0 @0 @1 material 5 kind 1", {0, 0, 0}, {2, 1, 1}},
+        {"one given: the default shape moved",
+         {Translation(10, 0, 0)},
+         "6000/0 @10 @11 material 5 kind 1",
+         {10, 0, 0},
+         {12, 1, 1}},
+        {"one per bone",
+         {Translation(0, 0, 0), Translation(5, 0, 0)},
+         "6000/0 @0 @5 material 5 kind 1",
+         {0, 0, 0},
+         {6, 1, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BrickMeshSet fresh(&source);
+        ASSERT_TRUE(fresh.AddFlexDesign(kFlex, c.bones, BasicArray<u32>{5, 0}, BasicArray<u32>{9, 11}, 1));
+        const BrickMeshSet::Entry& entry = fresh.GetEntries()[0];
+        ASSERT_EQ(Names(entry).size(), 3u) << "two slots and the decal of slot 1";
+        EXPECT_EQ(Names(entry)[0], c.firstMesh);
+        EXPECT_EQ(Names(entry)[2].substr(Names(entry)[2].size() - 8), "decal 11");
+        EXPECT_EQ(entry.transformation.GetTranslation(), Vector3());
+        EXPECT_EQ(fresh.GetBounds().min, c.min);
+        EXPECT_EQ(fresh.GetBounds().max, c.max);
+    }
+
+    // Three transformations for two bones, or a slot without a material: nothing is added.
+    EXPECT_FALSE(set.AddFlexDesign(kFlex, {Matrix3D(), Matrix3D(), Matrix3D()}, BasicArray<u32>{5},
+                                   BasicArray<u32>(), 1));
+    source.missingMaterial = 6;
+    EXPECT_FALSE(set.AddFlexDesign(kFlex, {}, BasicArray<u32>{5, 6}, BasicArray<u32>(), 1));
+    EXPECT_TRUE(set.IsEmpty());
+
+    // A slot without geometry or a decoration without a decal material is left out.
+    source.slotWithoutGeometry = 0;
+    source.missingDecoration = 11;
+    ASSERT_TRUE(set.AddFlexDesign(kFlex, {}, BasicArray<u32>{5}, BasicArray<u32>{0, 11}, 1));
+    EXPECT_EQ(Names(set.GetEntries()[0]), std::vector<std::string>{"6000/1 @0 @1 material 5 kind 1"});
+}
+
+TEST_F(BrickMeshSetTest, BrickRecordsAndStoredPartsChooseTheFormByTheirBoneCount)
+{
+    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick());
+    for (u32 design : {3003u, FakeMeshSource::kFlexDesign})
+    {
+        RefPointer<BrickPalette::Part> part(new BrickPalette::Part());
+        part->designID = design;
+        part->materials = {21};
+        part->boneTransformations = {Matrix3D()};
+        if (design == FakeMeshSource::kFlexDesign)
+            part->boneTransformations.Append(Translation(1, 0, 0));
+        brick->parts.Append(part);
+    }
+    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(brick.Get(), Translation(4, 0, 0)));
+    ASSERT_TRUE(set.AddBrickPart(*record, 0, 1));
+    ASSERT_TRUE(set.AddBrickPart(*record, 1, 1));
+    EXPECT_EQ(set.GetEntries()[0].transformation.GetTranslation(), Vector3(4, 0, 0));
+    EXPECT_EQ(Names(set.GetEntries()[1])[0], "6000/0 @4 @5 material 21 kind 1");
+
+    StorageScene2::Part stored(FakeMeshSource::kFlexDesign);
+    stored.materials = {23};
+    for (float x : {7.0f, 9.0f})
+    {
+        RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone());
+        bone->transformation = Translation(x, 0, 0);
+        stored.bones.Append(bone);
+    }
+    ASSERT_TRUE(set.AddStoredPart(stored, 0));
+    EXPECT_EQ(Names(set.GetEntries()[2])[0], "6000/0 @7 @9 material 23 kind 0");
+    // A part without bones stands nowhere.
+    stored.bones.Clear();
+    EXPECT_FALSE(set.AddStoredPart(stored, 0));
 }
 
 TEST_F(BrickMeshSetTest, AFailedAddLeavesTheSetAsItWas)

@@ -1,8 +1,15 @@
 #include "KIVLib/Palettes/ModelControl.h"
 
+#include "Connectivity/PrimitiveElementBrick.h"
+#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Palettes/BricksControlItemPressedNotifier.h"
+
 #include "UI/ControlKitTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -59,6 +66,7 @@ TEST_F(ModelControlTest, OtherButtonsDoNotTurnIt)
 
 TEST_F(ModelControlTest, AFailedLoadIsRememberedUntilTheContentChanges)
 {
+    services.skinMissing = true;
     model->OnGeometryLoadFailed();
     EXPECT_TRUE(model->HasLoadFailed());
     EXPECT_EQ(model->GetLazyLoadId(), 0u);
@@ -66,6 +74,65 @@ TEST_F(ModelControlTest, AFailedLoadIsRememberedUntilTheContentChanges)
     // Without the placeholder picture nothing shows.
     Rect piece;
     EXPECT_FALSE(model->GetPlaceholderPiece(piece));
+
+    // With it, the failure half; a failure found before any request still loads it.
+    services.skinMissing = false;
+    model->OnGeometryLoadFailed();
+    ASSERT_TRUE(model->GetPlaceholderPiece(piece));
+    EXPECT_EQ(piece, Rect(64, 0, 128, 64));
+    EXPECT_EQ(services.loadedPaths.back(), "Graphics/EditScreen/ModelCaching.png");
+
+    // New content asks for geometry again.
+    model->Clear();
+    EXPECT_FALSE(model->HasLoadFailed());
+    EXPECT_FALSE(model->GetPlaceholderPiece(piece));
+}
+
+// Writes its name down when told; may disconnect another observer while being told.
+class PressedListener : public BricksControlItemPressedObserver
+{
+public:
+    PressedListener(std::string listenerName, std::vector<std::string>& sink)
+        : name(std::move(listenerName)), heard(sink)
+    {
+    }
+    void OnBrickItemPressed(const PrimitiveElementBrick& brick) override
+    {
+        heard.push_back(name);
+        lastBrick = &brick;
+        if (disconnects)
+            disconnects->Disconnect();
+    }
+
+    std::string name;
+    std::vector<std::string>& heard;
+    PressedListener* disconnects = nullptr;
+    const PrimitiveElementBrick* lastBrick = nullptr;
+};
+
+TEST(BricksControlItemPressedNotifierTest, TellsObserversInOrderWhileTheyDisconnect)
+{
+    std::vector<std::string> heard;
+    RefPointer<BricksControlItemPressedNotifier> notifier(new BricksControlItemPressedNotifier());
+    RefPointer<PressedListener> first(new PressedListener("first", heard));
+    RefPointer<PressedListener> second(new PressedListener("second", heard));
+    RefPointer<PressedListener> third(new PressedListener("third", heard));
+    for (PressedListener* listener : {first.Get(), second.Get(), third.Get()})
+        listener->Connect(notifier.Get());
+    first->disconnects = second.Get();
+
+    RefPointer<BrickPalette::Brick> palette(new BrickPalette::Brick());
+    RefPointer<BrickPalette::Part> part(new BrickPalette::Part());
+    part->designID = 3001;
+    part->boneTransformations = {Matrix3D()};
+    palette->parts.Append(part);
+    RefPointer<PrimitiveElementBrick> pressed(new PrimitiveElementBrick(palette.Get(), Matrix3D()));
+    notifier->NotifyBrickItemPressed(*pressed);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(third->lastBrick, pressed.Get());
+    EXPECT_EQ(notifier->GetObserverCount(), 2u);
+    first->Disconnect();
+    third->Disconnect();
 }
 
 } // namespace
