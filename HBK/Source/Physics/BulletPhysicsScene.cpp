@@ -1,5 +1,8 @@
 #include "Physics/BulletPhysicsScene.h"
 
+#include "Physics/BulletAnchorSolver.h"
+#include "Physics/BulletMoveTogetherSolver.h"
+
 #include "Base/Geometry/Vector3.h"
 #include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
 #include "Physics/BulletPhysicsRigidElement.h"
@@ -37,7 +40,10 @@ BulletPhysicsScene::BulletPhysicsScene(BaseBrickPhysics* creator) : BaseBrickPhy
 BulletPhysicsScene::~BulletPhysicsScene()
 {
     // A hinge solver's mirrors hold kit joints in this world: they go before it does.
-    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(GetActiveSimulationSolver()))
+    // So do the move-together joint and the anchors' holds.
+    BaseBrickPhysicsSimulationSolver* active = GetActiveSimulationSolver();
+    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(active) || dynamic_cast<BulletMoveTogetherSolver*>(active) ||
+        dynamic_cast<BulletAnchorSolver*>(active))
         StopSolver(false);
 }
 

@@ -13,6 +13,7 @@ class BaseBrickPhysicsRigidElement;
 class Matrix3D;
 class MoveTogetherPhysicsSolver;
 class PhysicsCollisionCallback;
+struct PhysicsGeometryIdentifier;
 class PhysicsPrimitiveElement;
 class PhysicsProgressCallback;
 class PhysicsSceneDebugInfo;
@@ -74,12 +75,17 @@ public:
     virtual PhysicsSnapshot* CreateSnapshot(BaseBrickPhysicsRigidElement* const* elements, u32 count) = 0;
     // The same as RestoreSnapshot; kept for the order of operations.
     virtual void ApplySnapshot(PhysicsSnapshot* snapshot) = 0;
+    // Pulls the two points together until the axes meet; the shapes may overlap meanwhile,
+    // and the final collision query asks collisions. The solver becomes the active one, with
+    // one reference for the caller.
     virtual MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement* element1, const Vector3& axis1,
                                                     const Vector3& zeroDirection1, const Vector3& point1,
                                                     BaseBrickPhysicsRigidElement* element2, const Vector3& axis2,
                                                     const Vector3& zeroDirection2, const Vector3& point2,
-                                                    float hingeValue1, float hingeValue2, float hingeValue3,
+                                                    PhysicsCollisionCallback* collisions,
+                                                    const PhysicsGeometryIdentifier* shapes, s32 shapeCount,
                                                     PhysicsSolverCallback* callback) = 0;
+    // The solver becomes the active one, with one reference for the caller.
     virtual AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback* callback) = 0;
     // One reference for the caller; the scene keeps its own.
     virtual AnimatePhysicsSolver* CreateAnimatingSolver(BaseBrickPhysicsRigidElement* const* elements, u32 count,

@@ -71,8 +71,8 @@ public:
     }
     MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement*, const Vector3&, const Vector3&,
                                             const Vector3&, BaseBrickPhysicsRigidElement*, const Vector3&,
-                                            const Vector3&, const Vector3&, float, float, float,
-                                            PhysicsSolverCallback*) override
+                                            const Vector3&, const Vector3&, PhysicsCollisionCallback*,
+                                            const PhysicsGeometryIdentifier*, s32, PhysicsSolverCallback*) override
     {
         return nullptr;
     }
