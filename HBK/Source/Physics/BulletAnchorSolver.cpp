@@ -220,6 +220,23 @@ void BulletAnchorSolver::Stop(bool* /*accept*/)
     snapshot.Reset();
 }
 
+void BulletAnchorSolver::OnElementRemoved(BaseBrickPhysicsRigidElement* element)
+{
+    bool involved = false;
+    for (const RefPointer<ActiveElement>& active : activeElements)
+        involved |= active->element == element;
+    for (const RefPointer<Anchor>& anchor : anchors)
+        involved |= anchor->GetElement() == element;
+    if (involved)
+        kitScene->StopSolver(false);
+}
+
+void BulletAnchorSolver::OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* connection)
+{
+    if (connections.Contains(connection))
+        kitScene->StopSolver(false);
+}
+
 void BulletAnchorSolver::Pause()
 {
     kitScene->StopSolver(false);

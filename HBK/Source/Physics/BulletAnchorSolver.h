@@ -70,6 +70,9 @@ public:
     void Stop(bool* accept) override;
     u32 StepSimulation(float timeStep) override;
     void Pause() override;
+    // Losing an element it moves or a connection it checks stops it first.
+    void OnElementRemoved(BaseBrickPhysicsRigidElement* element) override;
+    void OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* connection) override;
 
     AnchorPhysicsSolverAnchor* AddAnchor(BaseBrickPhysicsRigidElement* element, const Matrix3D& anchorTransformation,
                                          const Matrix3D& targetTransformation, u32 count,

@@ -179,6 +179,20 @@ void BulletMoveTogetherSolver::Stop(bool* accept)
     snapshot.Reset();
 }
 
+void BulletMoveTogetherSolver::OnElementRemoved(BaseBrickPhysicsRigidElement* element)
+{
+    bool involved = hinge && (hinge->GetFirstElement() == element || hinge->GetSecondElement() == element);
+    ForEachMoved(activeElements, [&](BaseBrickPhysicsRigidElement* moved) { involved |= moved == element; });
+    if (involved)
+        kitScene->StopSolver(false);
+}
+
+void BulletMoveTogetherSolver::OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* connection)
+{
+    if (loopGroup.Contains(connection))
+        kitScene->StopSolver(false);
+}
+
 void BulletMoveTogetherSolver::Pause()
 {
     kitScene->StopSolver(false);

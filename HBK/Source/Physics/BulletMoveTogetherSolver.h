@@ -42,6 +42,9 @@ public:
     void Stop(bool* accept) override;
     u32 StepSimulation(float timeStep) override;
     void Pause() override;
+    // Losing an element it moves or holds, or a connection of its loops, stops it first.
+    void OnElementRemoved(BaseBrickPhysicsRigidElement* element) override;
+    void OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* connection) override;
 
     // Filled by the scene before it installs the solver.
     void SetHinge(BulletMoveTogetherHinge* newHinge);
