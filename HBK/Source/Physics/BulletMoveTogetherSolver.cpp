@@ -68,12 +68,14 @@ void BulletMoveTogetherSolver::SetHinge(BulletMoveTogetherHinge* newHinge)
     hinge = newHinge;
 }
 
+// The turns are damped as much as the moves: nothing else stops a body turning freely
+// about the closed hinge on Bullet, and it would never come to rest.
 void BulletMoveTogetherSolver::SetMovingDamping(double value)
 {
     damping = value;
     ForEachMoved(activeElements, [value](BaseBrickPhysicsRigidElement* element) {
         if (KitPart* part = BulletConnectionJoints::BodyOf(element))
-            part->SetViscousLinearDamping(value);
+            part->SetViscousDamping(value, value);
     });
 }
 
@@ -153,6 +155,9 @@ u32 BulletMoveTogetherSolver::StepSimulation(float /*timeStep*/)
 void BulletMoveTogetherSolver::Stop(bool* accept)
 {
     kitScene->BeginChange();
+    // Bullet does not test a resting body against a static one: the bodies wake before the
+    // collision checks below.
+    kitScene->GetKitUniverse().SetAutomaticSleeping(false);
     if (hinge)
     {
         hinge->DestroyConstraint();
@@ -164,7 +169,6 @@ void BulletMoveTogetherSolver::Stop(bool* accept)
     if (hinge)
         hinge->Finish(accept);
     kitScene->RemoveConnectionSpringMirrors(loopGroup, mirrors);
-    kitScene->GetKitUniverse().SetAutomaticSleeping(false);
     ForEachMoved(activeElements, [this](BaseBrickPhysicsRigidElement* element) {
         element->ClearDamping();
         kitScene->FreezeElement(element);

@@ -1,5 +1,8 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/Kit/KitPart.h"
+
 #include "Physics/BulletCollisionGeometryMaker.h"
 #include "Physics/BulletPhysicsGeometry.h"
 #include "PhysicsInterfaces/PhysicsGeometry.h"
@@ -102,10 +105,15 @@ void BulletPhysicsPrimitiveElement::SetShapeEnabled(u32 index, bool enabled)
     {
         for (auto& shape : shapes)
             shape->SetEnabled(enabled);
-        return;
     }
-    if (index < shapes.size())
+    else if (index < shapes.size())
+    {
         shapes[index]->SetEnabled(enabled);
+    }
+    // The body's shape takes the change in, so that the simulation honours it too.
+    auto* body = dynamic_cast<BulletPhysicsRigidElement*>(GetRigidElement());
+    if (KitPart* part = body ? body->GetPart() : nullptr)
+        part->UpdateGeometry();
 }
 
 std::unique_ptr<KitCollisionGeometry> BulletPhysicsPrimitiveElement::CreateCollisionGeometry(bool local) const
