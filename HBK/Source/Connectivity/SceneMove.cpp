@@ -108,6 +108,12 @@ bool Scene::PlaceElements(const PlacedElements& targets, bool testCollisions)
     if (!placedBefore.IsEmpty())
         DetachPrimitiveElements(placedBefore, true);
 
+    // Out of the structure, an element stands where its own transformation says: at its
+    // target, so that the collision test finds the grid points it will connect there.
+    for (const Pair<PrimitiveElement*, Matrix3D>& target : targets)
+        if (!target.first->GetScene())
+            target.first->SetStoredTransformation(target.second);
+
     if (testCollisions)
     {
         BasicArray<BaseBrickPhysicsPrimitiveElement*> tested;

@@ -103,6 +103,15 @@ void BulletMoveTogetherHinge::BuildLockedHinge()
     for (int coordinate = 0; coordinate < 6; ++coordinate)
         if (IsLinear(coordinate))
             joint->SetLocked(coordinate);
+    // Bullet's joint lets the axes' hold leak into a turn about them; the turn is held where
+    // the points met, as softly as the axes, so that an axle keeps the angle it came with.
+    twist = joint->GetPosition(KitJointCoordinate::AboutAxis);
+    SetLockedSprings();
+}
+
+void BulletMoveTogetherHinge::SetLockedSprings()
+{
+    joint->SetSpring(KitJointCoordinate::AboutAxis, stiffness, lockedDamping, twist);
     for (int coordinate : {KitJointCoordinate::AboutZero, KitJointCoordinate::AboutNormal})
         joint->SetSpring(coordinate, stiffness, lockedDamping, 0.0);
 }
@@ -147,8 +156,7 @@ u32 BulletMoveTogetherHinge::Drive(float /*timeStep*/)
                 mirror->UpdateStrength();
         stiffness *= stiffening;
         if (joint)
-            for (int coordinate : {KitJointCoordinate::AboutZero, KitJointCoordinate::AboutNormal})
-                joint->SetSpring(coordinate, stiffness, lockedDamping, 0.0);
+            SetLockedSprings();
         return 0;
     }
     if (mirrors)

@@ -66,6 +66,7 @@ private:
     void SetShapesEnabled(bool enabled);
     void BuildSpring();
     void BuildLockedHinge();
+    void SetLockedSprings();
 
     BulletPhysicsScene* scene;
     std::unique_ptr<KitJoint> joint;
@@ -74,6 +75,8 @@ private:
     BasicArray<PhysicsGeometryIdentifier> shapes;
     float travel = defaultTravel;
     double stiffness = lockedStiffness;
+    // The turn about the axes when the points met.
+    double twist = 0.0;
     BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrors;
 };
 

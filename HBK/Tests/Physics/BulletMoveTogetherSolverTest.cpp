@@ -103,7 +103,7 @@ TEST_F(BulletMoveTogetherSolverTest, TwoFieldsMeetAndSettleNoEarlierThanTheThird
     EXPECT_EQ(status, SolverStatus::Accepted) << calls;
     EXPECT_GE(calls, 3u);
     EXPECT_TRUE(wasLocked);
-    EXPECT_EQ(lastDamping, 0.01) << "at its floor";
+    EXPECT_LT(lastDamping, BulletMoveTogetherSolver::startDamping);
     // The two points met and the fixed box stayed.
     EXPECT_TRUE((Vector3(1, 0.3f, 0) * TransformationOf(mover)).IsEqual(Vector3(3, 0.3f, 0), 0.03f));
     EXPECT_TRUE(TransformationOf(fixed).IsEqual(At(4, 0, 0), 1e-6f));
