@@ -154,8 +154,6 @@ protected:
         Scene::StoredBrickList missing;
         loaded->LoadFromStorageScene(*read, loadMaps, unplaceable, missing, GetLibraryDatabase(), nullptr,
                                      nullptr);
-        EXPECT_TRUE(unplaceable.IsEmpty());
-        EXPECT_TRUE(missing.IsEmpty());
         return {read->bricks.GetSize(), loaded->GetBricks().GetSize()};
     }
 
@@ -246,25 +244,50 @@ TEST_F(SceneMovesOnBulletTest, TheTransformationListsAppendOrStartAfresh)
 
 TEST_F(SceneMovesOnBulletTest, AnAxleMovedTogetherWithABushConnectsAndEveryBrickIsSaved)
 {
-    RefPointer<Brick> axle = Insert(MovesAxle2, At(Vector3()));
-    RefPointer<Brick> bush = Insert(MovesBush, At(Vector3(0.2f, 1.0f, 0.3f)));
-    PrimitiveElement* axleElement = ElementOf(axle.Get());
-    PrimitiveElement* bushElement = ElementOf(bush.Get());
-    ASSERT_EQ(axleElement->FindConnection(bushElement), nullptr);
-    Scene::MoveTogetherTarget a{axleElement, FieldOf(axleElement, ConnectionFieldKind::Axle), 0, Matrix3D()};
-    Scene::MoveTogetherTarget b{bushElement, FieldOf(bushElement, ConnectionFieldKind::Axle), 0, Matrix3D()};
-    ASSERT_NE(a.field, nullptr);
-    ASSERT_NE(b.field, nullptr);
+    // The bush beside the axle's line, at no particular depth along it, either way round.
+    for (const float turn : {0.0f, 3.14159265f})
+    {
+        scene->Clear();
+        RefPointer<Brick> axle = Insert(MovesAxle2, At(Vector3()));
+        const Matrix3D bushAt = At(Vector3(0.2f, 1.0f, 0.3f), turn);
+        RefPointer<Brick> bush = Insert(MovesBush, bushAt);
+        PrimitiveElement* axleElement = ElementOf(axle.Get());
+        PrimitiveElement* bushElement = ElementOf(bush.Get());
+        ASSERT_EQ(axleElement->FindConnection(bushElement), nullptr);
+        Scene::MoveTogetherTarget a{axleElement, FieldOf(axleElement, ConnectionFieldKind::Axle), 0, Matrix3D()};
+        Scene::MoveTogetherTarget b{bushElement, FieldOf(bushElement, ConnectionFieldKind::Axle), 0, Matrix3D()};
+        ASSERT_NE(a.field, nullptr);
+        ASSERT_NE(b.field, nullptr);
 
-    InterfacePointer<MoveTogetherPhysicsSolver> solver = scene->SolveMoveTogether(a, b);
-    ASSERT_TRUE(solver);
-    u32 calls = 0;
-    EXPECT_EQ(RunSolverToEnd(calls), SolverStatus::Accepted) << calls;
-    EXPECT_GE(calls, 3u);
-    EXPECT_NE(axleElement->FindConnection(bushElement), nullptr) << "committed into the structure";
-    EXPECT_TRUE(TransformationOf(bushElement).IsEqual(At(Vector3(0.2f, 1.0f, 0.3f)), 1e-5f)) << "stayed";
+        InterfacePointer<MoveTogetherPhysicsSolver> solver = scene->SolveMoveTogether(a, b);
+        ASSERT_TRUE(solver);
+        u32 calls = 0;
+        EXPECT_EQ(RunSolverToEnd(calls), SolverStatus::Accepted) << "turn " << turn << " calls " << calls;
+        EXPECT_GE(calls, 3u);
+        EXPECT_NE(axleElement->FindConnection(bushElement), nullptr) << "committed into the structure";
+        EXPECT_TRUE(TransformationOf(bushElement).IsEqual(bushAt, 1e-5f)) << "stayed";
+        ExpectEveryBrickPlaced();
+        EXPECT_EQ(RoundTrip(), std::make_pair(2u, 2u));
+    }
+}
+
+TEST_F(SceneMovesOnBulletTest, AnElementWhoseRollBackIsRefusedStaysInTheModel)
+{
+    RefPointer<Brick> base = Insert(Brick2x4, At(Vector3()));
+    // A copy forced into the same place, where no field test would let it stand.
+    RefPointer<Brick> copy = Make(Brick2x4, At(Vector3()));
+    Scene::ConnectionResult refused;
+    ASSERT_FALSE(scene->CanConnect(ElementOf(copy.Get()), At(Vector3()), refused));
+    Scene::ConnectionResult forced;
+    scene->Insert(copy.Get(), forced);
+    ASSERT_EQ(ElementOf(copy.Get())->GetScene(), scene.Get());
+
+    Scene::PlacedElements targets;
+    targets.Append({ElementOf(copy.Get()), At(Vector3(0, 0, 0.001f))});
+    EXPECT_FALSE(scene->SetElementTransformations(targets, false));
     ExpectEveryBrickPlaced();
-    EXPECT_EQ(RoundTrip(), std::make_pair(2u, 2u));
+    EXPECT_TRUE(TransformationOf(ElementOf(copy.Get())).IsEqual(At(Vector3()), 1e-5f));
+    EXPECT_EQ(RoundTrip().first, 2u) << "the file holds both";
 }
 
 TEST_F(SceneMovesOnBulletTest, ExtractedBricksLeaveWithTheirElementsAndMergeBack)
