@@ -418,8 +418,8 @@ public:
     // Copies into target (never this scene) and batch-inserts the copies where the
     // originals stand, without a collision test. Copies that do not fit are dropped and
     // left out of maps. Groups are re-made when copyGroups is set or flags asks for them.
-    void CopyBricks(const BasicArray<RefPointer<Brick>>& bricks, Scene* target, CopyMaps& maps, bool copyGroups,
-                    u32 flags);
+    void CopyBricks(const BasicArray<RefPointer<Brick>>& bricks, Scene* target, CopyMaps& maps,
+                    bool copyGroups, u32 flags);
     // Whole bricks: each brick of the parts once.
     void CopyParts(const BasicArray<Part*>& parts, Scene* target, CopyMaps& maps, bool copyGroups, u32 flags);
     // On the target: re-makes the groups of the copied parts with their ancestors, names

@@ -1,4 +1,5 @@
 #include "Base/TraceHook.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/CanConnectPhysicsCollisionCallbackHelper.h"
 #include "Connectivity/HingedElement.h"
@@ -8,7 +9,6 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
-#include "ConnectionFields/ConnectionFieldKind.h"
 #include "PhysicsInterfaces/AnchorPhysicsSolver.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "PhysicsInterfaces/MoveTogetherPhysicsSolver.h"
@@ -83,7 +83,8 @@ void Scene::RefreshElementTransformations(const PlacedElements& in, PlacedElemen
     }
 }
 
-void Scene::CollectMovedElements(const PlacedElements& targets, PlacedElements& moved, PlacedElements* previous)
+void Scene::CollectMovedElements(const PlacedElements& targets, PlacedElements& moved,
+                                 PlacedElements* previous)
 {
     for (const Pair<PrimitiveElement*, Matrix3D>& target : targets)
     {
@@ -124,8 +125,9 @@ bool Scene::PlaceElements(const PlacedElements& targets, bool testCollisions)
             placements.Append(target.second);
         }
         PlacementCollisions collisions;
-        if (physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(), placements.GetData(),
-                                                      &collisions, nullptr) != PlacementTest::Free)
+        if (physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(),
+                                                      placements.GetData(), &collisions,
+                                                      nullptr) != PlacementTest::Free)
         {
             EndUpdate();
             return false;
@@ -267,7 +269,8 @@ void Scene::MergeIfNotEmpty(Scene* other, const ConnectionResult& placement)
         Merge(other, placement);
 }
 
-void Scene::CollectIgnoredGeometries(const MoveTogetherTarget& target, BasicArray<PhysicsGeometryIdentifier>& out)
+void Scene::CollectIgnoredGeometries(const MoveTogetherTarget& target,
+                                     BasicArray<PhysicsGeometryIdentifier>& out)
 {
     const ConnectionField* field = target.field;
     if (!field || !target.element)
@@ -331,9 +334,10 @@ InterfacePointer<MoveTogetherPhysicsSolver> Scene::SolveMoveTogether(const MoveT
     CollectIgnoredGeometries(a, geometries);
     CollectIgnoredGeometries(b, geometries);
     return InterfacePointer<MoveTogetherPhysicsSolver>::Adopt(physicsScene->MoveTogether(
-        rigidA->GetPhysicsElement(), frameA.axis, Vector3(), frameA.point, rigidB->GetPhysicsElement(), frameB.axis,
-        Vector3(), frameB.point, &context->GetCollisionCallback(), geometries.IsEmpty() ? nullptr : geometries.GetData(),
-        static_cast<s32>(geometries.GetSize()), context.Get()));
+        rigidA->GetPhysicsElement(), frameA.axis, Vector3(), frameA.point, rigidB->GetPhysicsElement(),
+        frameB.axis, Vector3(), frameB.point, &context->GetCollisionCallback(),
+        geometries.IsEmpty() ? nullptr : geometries.GetData(), static_cast<s32>(geometries.GetSize()),
+        context.Get()));
 }
 
 bool Scene::InstallAnchorSolver(AnchorPhysicsSolverCallback* callback)

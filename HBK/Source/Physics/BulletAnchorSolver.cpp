@@ -132,8 +132,8 @@ void BulletAnchorSolver::TakeSnapshot()
     for (const RefPointer<ActiveElement>& active : activeElements)
         moved.Append(active->element);
     if (!moved.IsEmpty())
-        snapshot =
-            InterfacePointer<PhysicsSnapshot>::Adopt(kitScene->CreateSnapshot(moved.GetData(), moved.GetSize()));
+        snapshot = InterfacePointer<PhysicsSnapshot>::Adopt(
+            kitScene->CreateSnapshot(moved.GetData(), moved.GetSize()));
 }
 
 u32 BulletAnchorSolver::FindAnchor(const Anchor* anchor) const

@@ -30,7 +30,8 @@ class PointGravitationAction;
 // connection is undone and repeated once. The holds start soft, stiffen while the
 // connections keep up, turn rigid on arrival and fall back to a quarter after a tear. The
 // solver never ends by itself.
-class BulletAnchorSolver : public BaseBrickPhysicsSimulationSolver, public SolverInterfacePart<AnchorPhysicsSolver>
+class BulletAnchorSolver : public BaseBrickPhysicsSimulationSolver,
+                           public SolverInterfacePart<AnchorPhysicsSolver>
 {
 public:
     // The count is the Object's; the interface parts answer 0xFFFFFFFF.
@@ -74,11 +75,15 @@ public:
     void OnElementRemoved(BaseBrickPhysicsRigidElement* element) override;
     void OnConnectionRemoved(BaseBrickPhysicsConnectionHelper* connection) override;
 
-    AnchorPhysicsSolverAnchor* AddAnchor(BaseBrickPhysicsRigidElement* element, const Matrix3D& anchorTransformation,
+    AnchorPhysicsSolverAnchor* AddAnchor(BaseBrickPhysicsRigidElement* element,
+                                         const Matrix3D& anchorTransformation,
                                          const Matrix3D& targetTransformation, u32 count,
                                          BaseBrickPhysicsRigidElement* const* elements);
 
-    AnchorPhysicsSolver* GetAnchorPart() { return static_cast<SolverInterfacePart<AnchorPhysicsSolver>*>(this); }
+    AnchorPhysicsSolver* GetAnchorPart()
+    {
+        return static_cast<SolverInterfacePart<AnchorPhysicsSolver>*>(this);
+    }
     const BasicArray<RefPointer<ActiveElement>>& GetActiveElements() const { return activeElements; }
     const BasicArray<BaseBrickPhysicsConnectionHelper*>& GetConnections() const { return connections; }
     u32 GetAnchorCount() const { return anchors.GetSize(); }
@@ -146,8 +151,9 @@ public:
         bool rigid = false;
     };
 
-    Anchor(BulletAnchorSolver* solver, BulletPhysicsRigidElement* element, const Matrix3D& anchorTransformation,
-           const Matrix3D& targetTransformation, u32 count, BaseBrickPhysicsRigidElement* const* elements);
+    Anchor(BulletAnchorSolver* solver, BulletPhysicsRigidElement* element,
+           const Matrix3D& anchorTransformation, const Matrix3D& targetTransformation, u32 count,
+           BaseBrickPhysicsRigidElement* const* elements);
     ~Anchor() override;
 
     AnchorPhysicsSolverAnchor* GetInterface() { return this; }
@@ -171,7 +177,8 @@ public:
     void SetOrientationHold(const float* maxTorque) override;
     void RemoveLineJoint() override;
     void SetLineJoint(const Vector3& localPoint, const Vector3& localAxis, const Vector3& targetPoint,
-                      const Vector3& targetAxis, const Vector3& offsetDirection, const float* distance) override;
+                      const Vector3& targetAxis, const Vector3& offsetDirection,
+                      const float* distance) override;
     void RemoveReverseLineJoint() override;
     void SetReverseLineJoint(const Vector3& localPoint, const Vector3& localAxis, const Vector3& targetPoint,
                              const Vector3& targetAxis, const Vector3& offsetDirection,
@@ -220,10 +227,12 @@ private:
                     const Vector3& localAxis, const Vector3& targetPoint, const Vector3& targetAxis);
     std::unique_ptr<KitJoint> MakeWorldJoint(const Vector3& worldPoint, const Vector3& worldAxis,
                                              const Vector3& worldZero, const Vector3& localPoint,
-                                             const Vector3& localAxis, const Vector3& localZero, bool bodyFirst);
+                                             const Vector3& localAxis, const Vector3& localZero,
+                                             bool bodyFirst);
     void AddJoint(KitJoint& joint);
-    void MakeLineJoints(bool reverse, const Vector3& localPoint, const Vector3& localAxis, const Vector3& targetPoint,
-                        const Vector3& targetAxis, const Vector3& offsetDirection, float distance);
+    void MakeLineJoints(bool reverse, const Vector3& localPoint, const Vector3& localAxis,
+                        const Vector3& targetPoint, const Vector3& targetAxis, const Vector3& offsetDirection,
+                        float distance);
 
     RefPointer<BulletAnchorSolver> solver;
     u32 userValue = 0;

@@ -50,16 +50,14 @@ KitJointFrame FrameOf(const Vector3& point, const Vector3& axis, const Vector3& 
     return frame;
 }
 
-template <size_t count>
-void SetSprings(KitJoint* joint, const Coordinate (&coordinates)[count])
+template <size_t count> void SetSprings(KitJoint* joint, const Coordinate (&coordinates)[count])
 {
     if (joint)
         for (Coordinate coordinate : coordinates)
             joint->SetSpring(coordinate, holdStiffness, holdDamping, 0.0);
 }
 
-template <size_t count>
-void Lock(KitJoint* joint, const Coordinate (&coordinates)[count])
+template <size_t count> void Lock(KitJoint* joint, const Coordinate (&coordinates)[count])
 {
     if (joint)
         for (Coordinate coordinate : coordinates)
@@ -156,12 +154,10 @@ void BulletAnchorSolver::Anchor::AddJoint(KitJoint& joint)
     solver->GetKitScene()->GetKitUniverse().AddJoint(joint);
 }
 
-std::unique_ptr<KitJoint> BulletAnchorSolver::Anchor::MakeWorldJoint(const Vector3& worldPoint,
-                                                                     const Vector3& worldAxis,
-                                                                     const Vector3& worldZero,
-                                                                     const Vector3& localPoint,
-                                                                     const Vector3& localAxis,
-                                                                     const Vector3& localZero, bool bodyFirst)
+std::unique_ptr<KitJoint>
+BulletAnchorSolver::Anchor::MakeWorldJoint(const Vector3& worldPoint, const Vector3& worldAxis,
+                                           const Vector3& worldZero, const Vector3& localPoint,
+                                           const Vector3& localAxis, const Vector3& localZero, bool bodyFirst)
 {
     KitPart* body = element->GetPart();
     if (!body)
@@ -269,9 +265,9 @@ void BulletAnchorSolver::Anchor::SetOrientationHold(const float* maxTorque)
     // The world side takes the body's present frame, so that the hold keeps it.
     Matrix3D pose;
     element->GetTransformation(pose);
-    orientation = MakeWorldJoint(Vector3() * pose, Vector3(1, 0, 0).GetRotated(pose),
-                                 Vector3(0, 1, 0).GetRotated(pose), Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0),
-                                 false);
+    orientation =
+        MakeWorldJoint(Vector3() * pose, Vector3(1, 0, 0).GetRotated(pose), Vector3(0, 1, 0).GetRotated(pose),
+                       Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0), false);
     if (!orientation)
         return;
     for (Coordinate coordinate :
@@ -280,9 +276,10 @@ void BulletAnchorSolver::Anchor::SetOrientationHold(const float* maxTorque)
     orientation->SetForceLimit(*maxTorque);
 }
 
-void BulletAnchorSolver::Anchor::MakeLineJoints(bool reverse, const Vector3& localPoint, const Vector3& localAxis,
-                                                const Vector3& targetPoint, const Vector3& targetAxis,
-                                                const Vector3& offsetDirection, float distance)
+void BulletAnchorSolver::Anchor::MakeLineJoints(bool reverse, const Vector3& localPoint,
+                                                const Vector3& localAxis, const Vector3& targetPoint,
+                                                const Vector3& targetAxis, const Vector3& offsetDirection,
+                                                float distance)
 {
     std::unique_ptr<KitJoint>& linear = reverse ? reverseLinear : lineLinear;
     std::unique_ptr<KitJoint>& angular = reverse ? reverseAngular : lineAngular;
@@ -375,8 +372,8 @@ void BulletAnchorSolver::Anchor::Update(u32 result)
     if (cylinderLinear)
         UpdateCylinder(good);
     if (lineLinear)
-        UpdateLine(good, line, lineLinear.get(), lineAngular.get(), linePoint, lineAxis, lineTargetOffsetPoint,
-                   lineTargetAxis);
+        UpdateLine(good, line, lineLinear.get(), lineAngular.get(), linePoint, lineAxis,
+                   lineTargetOffsetPoint, lineTargetAxis);
     if (reverseLinear)
         UpdateLine(good, reverseLine, reverseLinear.get(), reverseAngular.get(), reversePoint, reverseAxis,
                    reverseTargetPoint, reverseTargetAxis);
@@ -458,7 +455,8 @@ bool BulletAnchorSolver::Anchor::IsOnLine(const Vector3& localPoint, const Vecto
                                           float tolerance) const
 {
     const Matrix3D held = GetHeldTransformation();
-    return IsSameLine(targetPoint, Unit(targetAxis), localPoint * held, Unit(localAxis.GetRotated(held)), tolerance);
+    return IsSameLine(targetPoint, Unit(targetAxis), localPoint * held, Unit(localAxis.GetRotated(held)),
+                      tolerance);
 }
 
 bool BulletAnchorSolver::Anchor::IsParallel(const Vector3& localAxis, const Vector3& targetPoint,
@@ -485,12 +483,13 @@ u32 BulletAnchorSolver::Anchor::GetState()
 {
     if (!solver || !solver->GetKitScene()->AreContactsShallow())
         return MovingCheck();
-    if (cylinderLinear &&
-        (!cylinder.rigid || !IsOnLine(cylinderPoint, cylinderAxis, cylinderTargetPoint, cylinderTargetAxis, onTarget)))
+    if (cylinderLinear && (!cylinder.rigid || !IsOnLine(cylinderPoint, cylinderAxis, cylinderTargetPoint,
+                                                        cylinderTargetAxis, onTarget)))
         return MovingCheck();
     if (lineLinear && (!line.rigid || !IsParallel(lineAxis, lineTargetPoint, lineTargetAxis)))
         return MovingCheck();
-    if (reverseLinear && (!reverseLine.rigid || !IsParallel(reverseAxis, reverseTargetPoint, reverseTargetAxis)))
+    if (reverseLinear &&
+        (!reverseLine.rigid || !IsParallel(reverseAxis, reverseTargetPoint, reverseTargetAxis)))
         return MovingCheck();
     if (ballJoint && (!ball.rigid || !(ballPoint * GetHeldTransformation()).IsEqual(ballTarget, onTarget)))
         return MovingCheck();
@@ -499,7 +498,8 @@ u32 BulletAnchorSolver::Anchor::GetState()
     return Reached;
 }
 
-void BulletAnchorSolver::Anchor::SetShapesEnabled(const PhysicsGeometryIdentifier* shapes, s32 count, bool enabled)
+void BulletAnchorSolver::Anchor::SetShapesEnabled(const PhysicsGeometryIdentifier* shapes, s32 count,
+                                                  bool enabled)
 {
     if (!solver)
         return;

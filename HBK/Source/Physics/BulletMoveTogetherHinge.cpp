@@ -39,8 +39,9 @@ bool IsLinear(int coordinate)
 } // namespace
 
 BulletMoveTogetherHinge::BulletMoveTogetherHinge(BulletPhysicsScene* physicsScene,
-                                                 BaseBrickPhysicsRigidElement* first, const Vector3& firstAxis,
-                                                 const Vector3& firstPoint, BaseBrickPhysicsRigidElement* second,
+                                                 BaseBrickPhysicsRigidElement* first,
+                                                 const Vector3& firstAxis, const Vector3& firstPoint,
+                                                 BaseBrickPhysicsRigidElement* second,
                                                  const Vector3& secondAxis, const Vector3& secondPoint,
                                                  PhysicsCollisionCallback* collisions,
                                                  const PhysicsGeometryIdentifier* overlapping, s32 shapeCount,

@@ -21,8 +21,7 @@ void Trace(const char* text)
 }
 
 // Each record's element followed by its attached elements.
-template <class Visit>
-void ForEachMoved(const BasicArray<ActiveRigidElement>& records, Visit visit)
+template <class Visit> void ForEachMoved(const BasicArray<ActiveRigidElement>& records, Visit visit)
 {
     for (const ActiveRigidElement& record : records)
     {

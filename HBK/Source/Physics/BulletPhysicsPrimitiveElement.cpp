@@ -5,9 +5,9 @@
 
 #include "Physics/BulletCollisionGeometryMaker.h"
 #include "Physics/BulletPhysicsGeometry.h"
-#include "PhysicsInterfaces/PhysicsGeometry.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitMessages.h"
+#include "PhysicsInterfaces/PhysicsGeometry.h"
 
 #include <cmath>
 
@@ -36,8 +36,8 @@ bool IsIdentity(const Matrix3D& matrix)
 
 } // namespace
 
-BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(const PhysicsShape* entries, u32 count,
-                                                             const PhysicsElementDescription& elementDescription)
+BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(
+    const PhysicsShape* entries, u32 count, const PhysicsElementDescription& elementDescription)
     : BaseBrickPhysicsPrimitiveElement(elementDescription.frame), description(elementDescription)
 {
     shapes.reserve(count);
@@ -46,12 +46,14 @@ BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(const PhysicsShape*
         BulletPhysicsGeometry* geometry = KitSideOf(entries[i].geometry);
         if (!geometry)
         {
-            KitMessages::Write(KitMessageChannel::Warning,
-                               "BulletPhysicsPrimitiveElement: a shape's geometry is not a Bullet geometry.\n");
+            KitMessages::Write(
+                KitMessageChannel::Warning,
+                "BulletPhysicsPrimitiveElement: a shape's geometry is not a Bullet geometry.\n");
             continue;
         }
         shapes.push_back(std::make_unique<BulletPhysicsBrickPlacedGeometry>(
-            0, geometry, entries[i].placement, entries[i].configuration, static_cast<u32>(shapes.size()), this));
+            0, geometry, entries[i].placement, entries[i].configuration, static_cast<u32>(shapes.size()),
+            this));
         shapes.back()->SetFilter(&filter);
         geometry->Release();
     }
@@ -125,8 +127,8 @@ std::unique_ptr<KitCollisionGeometry> BulletPhysicsPrimitiveElement::CreateColli
     {
         if (!shape->IsEnabled())
             continue;
-        std::unique_ptr<KitCollisionGeometry> child =
-            BulletCollisionGeometryMaker::Make(*shape->GetGeometry(), shape->GetConfiguration(), shape->GetPlacement());
+        std::unique_ptr<KitCollisionGeometry> child = BulletCollisionGeometryMaker::Make(
+            *shape->GetGeometry(), shape->GetConfiguration(), shape->GetPlacement());
         child->SetUserData(shape.get());
         composite->AddChild(std::move(child));
     }

@@ -8,10 +8,10 @@
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,8 +42,8 @@ BulletPhysicsScene::~BulletPhysicsScene()
     // A hinge solver's mirrors hold kit joints in this world: they go before it does.
     // So do the move-together joint and the anchors' holds.
     BaseBrickPhysicsSimulationSolver* active = GetActiveSimulationSolver();
-    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(active) || dynamic_cast<BulletMoveTogetherSolver*>(active) ||
-        dynamic_cast<BulletAnchorSolver*>(active))
+    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(active) ||
+        dynamic_cast<BulletMoveTogetherSolver*>(active) || dynamic_cast<BulletAnchorSolver*>(active))
         StopSolver(false);
 }
 

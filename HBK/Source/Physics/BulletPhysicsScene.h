@@ -2,9 +2,9 @@
 
 #include "Base/RefPointer.h"
 #include "Physics/ActiveRigidElement.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitUniverse.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
 #include <memory>
 

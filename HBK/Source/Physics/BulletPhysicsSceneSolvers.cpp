@@ -1,26 +1,26 @@
 #include "Physics/BulletPhysicsScene.h"
 
 #include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
-#include "Physics/BulletAnchorSolver.h"
-#include "Physics/BulletMoveTogetherHinge.h"
-#include "Physics/BulletMoveTogetherSolver.h"
 #include "Physics/BaseBrickPhysicsSimulationHingeSolver.h"
+#include "Physics/BulletAnchorSolver.h"
 #include "Physics/BulletBrickPhysicsManualHingeSolver.h"
 #include "Physics/BulletBrickPhysicsSimulationHingeSolver.h"
 #include "Physics/BulletConnectionJoints.h"
 #include "Physics/BulletHingeSolverHinge.h"
+#include "Physics/BulletMoveTogetherHinge.h"
+#include "Physics/BulletMoveTogetherSolver.h"
 #include "Physics/BulletPhysicsConstraintBallSpringHelper.h"
 #include "Physics/BulletPhysicsConstraintHingeSpringHelper.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
-#include "PhysicsInterfaces/PhysicsConnection.h"
-#include "PhysicsInterfaces/SimplePhysicsSceneDebugInfo.h"
 #include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitJoint.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
 #include "Physics/LoopGroups.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/SimplePhysicsSceneDebugInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +76,9 @@ MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
         return nullptr;
     RefPointer<BulletMoveTogetherSolver> solver(new BulletMoveTogetherSolver(this, callback));
     BeginUpdate();
-    RefPointer<BulletMoveTogetherHinge> hinge(new BulletMoveTogetherHinge(
-        this, element1, axis1, point1, element2, axis2, point2, collisions, shapes, shapeCount,
-        &solver->GetMirrors()));
+    RefPointer<BulletMoveTogetherHinge> hinge(
+        new BulletMoveTogetherHinge(this, element1, axis1, point1, element2, axis2, point2, collisions,
+                                    shapes, shapeCount, &solver->GetMirrors()));
     solver->SetHinge(hinge.Get());
     EndUpdate();
     Trace("BulletPhysicsScene::MoveTogether: created");

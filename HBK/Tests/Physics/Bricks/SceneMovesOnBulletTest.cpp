@@ -254,8 +254,10 @@ TEST_F(SceneMovesOnBulletTest, AnAxleMovedTogetherWithABushConnectsAndEveryBrick
         PrimitiveElement* axleElement = ElementOf(axle.Get());
         PrimitiveElement* bushElement = ElementOf(bush.Get());
         ASSERT_EQ(axleElement->FindConnection(bushElement), nullptr);
-        Scene::MoveTogetherTarget a{axleElement, FieldOf(axleElement, ConnectionFieldKind::Axle), 0, Matrix3D()};
-        Scene::MoveTogetherTarget b{bushElement, FieldOf(bushElement, ConnectionFieldKind::Axle), 0, Matrix3D()};
+        Scene::MoveTogetherTarget a{axleElement, FieldOf(axleElement, ConnectionFieldKind::Axle), 0,
+                                    Matrix3D()};
+        Scene::MoveTogetherTarget b{bushElement, FieldOf(bushElement, ConnectionFieldKind::Axle), 0,
+                                    Matrix3D()};
         ASSERT_NE(a.field, nullptr);
         ASSERT_NE(b.field, nullptr);
 
