@@ -43,12 +43,8 @@ BulletAnchorSolver::BulletAnchorSolver(BulletPhysicsScene* scene, AnchorPhysicsS
     worldPart->SetControl(KitControl::Static);
 }
 
-BulletAnchorSolver::~BulletAnchorSolver()
-{
-    // Released without Stop: the anchors still hold this solver and their holds.
-    while (!anchors.IsEmpty())
-        anchors[0]->Remove();
-}
+// Every attached anchor holds the solver, so none is left when it goes.
+BulletAnchorSolver::~BulletAnchorSolver() = default;
 
 u32 BulletAnchorSolver::AnswerSolverInterface(const InterfaceId& id, void** out)
 {

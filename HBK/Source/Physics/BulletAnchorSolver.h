@@ -5,6 +5,7 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
+#include "Physics/BulletAnchorInterfacePart.h"
 #include "Physics/Tolerances.h"
 #include "PhysicsInterfaces/AnchorPhysicsSolver.h"
 #include "PhysicsInterfaces/AnchorPhysicsSolverAnchor.h"
@@ -122,18 +123,6 @@ private:
     InterfacePointer<PhysicsSnapshot> snapshot;
     BasicArray<RefPointer<Anchor>> anchors;
     u32 lastStepCount = 0;
-};
-
-// The interface part of an anchor: it counts in the anchor's Object and answers 0xFFFFFFFF.
-class BulletAnchorInterfacePart : public AnchorPhysicsSolverAnchor
-{
-public:
-    u32 QueryInterface(const InterfaceId& id, void** out) final;
-    u32 AddRef() final;
-    u32 Release() final;
-
-protected:
-    virtual Object& GetAnchorObject() = 0;
 };
 
 // One held element with its holds.

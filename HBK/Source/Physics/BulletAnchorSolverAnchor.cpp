@@ -78,25 +78,6 @@ Vector3 Unit(const Vector3& v)
 
 } // namespace
 
-u32 BulletAnchorInterfacePart::QueryInterface(const InterfaceId& id, void** out)
-{
-    if (AnswerInterface<AnchorPhysicsSolverAnchor>(id, this, out))
-        return InterfaceResult::Ok;
-    return RefuseInterface(out);
-}
-
-u32 BulletAnchorInterfacePart::AddRef()
-{
-    GetAnchorObject().AddRef();
-    return PhysicsSolver::UncountedAnswer;
-}
-
-u32 BulletAnchorInterfacePart::Release()
-{
-    GetAnchorObject().Release();
-    return PhysicsSolver::UncountedAnswer;
-}
-
 BulletAnchorSolver::Anchor::Anchor(BulletAnchorSolver* owner, BulletPhysicsRigidElement* held,
                                    const Matrix3D& anchorAt, const Matrix3D& targetAt, u32 count,
                                    BaseBrickPhysicsRigidElement* const* moved)
