@@ -16,6 +16,7 @@
 #include "PhysicsInterfaces/BaseBrickPhysics.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
+#include "PhysicsInterfaces/PhysicsGeometryIdentifier.h"
 
 #include <set>
 
@@ -33,6 +34,9 @@ class BrickGroup;
 class ConnectionField;
 class ConnectionManipulator;
 class HingedElement;
+class MoveTogetherPhysicsSolver;
+class MoveTogetherSolverContext;
+class AnchorPhysicsSolverCallback;
 class Part;
 class PrimitiveRigidConnection;
 class PrimitiveConnection;
@@ -344,6 +348,54 @@ public:
     const BasicArray<RefPointer<Behavior>>& GetBehaviorsInUse() const { return behaviorsInUse; }
     u32 GetUpdateDepth() const { return updateDepth; }
 
+    // Moving elements (SceneMove.cpp). The lists pair elements, held without a reference,
+    // with world transformations, in the caller's order.
+    // One input of a move-together: a field of an element, the grid point (planar fields)
+    // and an offset after the field's own transformation.
+    struct MoveTogetherTarget
+    {
+        PrimitiveElement* element = nullptr;
+        ConnectionField* field = nullptr;
+        u32 pointIndex = 0;
+        Matrix3D offset;
+    };
+    // Empties out first; walks the structure in list order.
+    void GetAllElementTransformations(PlacedElements& out);
+    // Appends.
+    void GetElementTransformations(const BasicArray<PrimitiveElement*>& elements, PlacedElements& out);
+    // Appends each element of in with its present transformation.
+    void RefreshElementTransformations(const PlacedElements& in, PlacedElements& out);
+    // The targets whose element stands elsewhere (beyond 1e-5) go to moved, and where it
+    // stands now to previous.
+    void CollectMovedElements(const PlacedElements& targets, PlacedElements& moved, PlacedElements* previous);
+    // Detaches the elements and places them again at the targets, connected where their
+    // fields meet. False on a collision (the elements stay detached) or when a placement is
+    // refused (the elements placed in this call are detached again).
+    bool PlaceElements(const PlacedElements& targets, bool testCollisions);
+    // Moves the elements that stand elsewhere; a refused move is rolled back. True when the
+    // move stands, also when nothing had to move.
+    bool SetElementTransformations(const PlacedElements& targets, bool testCollisions);
+    bool MoveElements(const PlacedElements& targets);
+    // Places again the elements a solver moved; a refused placement turns the solver's
+    // result down and puts them back where they stood when it started.
+    void CommitSolverMoves(MoveTogetherSolverContext* context, bool* accepted);
+    // The parts' elements leave this scene and stand in target where they stand now; the
+    // bricks whose elements all left go with them.
+    void ExtractElementsTo(const BasicArray<RefPointer<Part>>& parts, Scene* target);
+    // Merge, unless other holds nothing.
+    void MergeIfNotEmpty(Scene* other, const ConnectionResult& placement);
+    // Has the physics move the two rigid elements until the two field frames meet; an
+    // axle only has to reach the other axle's line. The solver runs as the active one and
+    // commits into this scene when accepted; null when none could be made.
+    InterfacePointer<MoveTogetherPhysicsSolver> SolveMoveTogether(const MoveTogetherTarget& a,
+                                                                  const MoveTogetherTarget& b);
+    // Has the physics scene run an anchor solver for callback (the pull tools' callbacks);
+    // false when it made none.
+    bool InstallAnchorSolver(AnchorPhysicsSolverCallback* callback);
+    // The geometries of a field point that may overlap while it moves into place.
+    static void CollectIgnoredGeometries(const MoveTogetherTarget& target,
+                                         BasicArray<PhysicsGeometryIdentifier>& out);
+
     // Merging and copying between scenes (SceneMerge.cpp, SceneCopy.cpp).
     using CopyMaps = SceneCopyMaps;
     // What CopyBricks copies besides the bricks.
@@ -367,8 +419,8 @@ public:
     // Copies into target (never this scene) and batch-inserts the copies where the
     // originals stand, without a collision test. Copies that do not fit are dropped and
     // left out of maps. Groups are re-made when copyGroups is set or flags asks for them.
-    void CopyBricks(const BasicArray<RefPointer<Brick>>& bricks, Scene* target, CopyMaps& maps, bool copyGroups,
-                    u32 flags);
+    void CopyBricks(const BasicArray<RefPointer<Brick>>& bricks, Scene* target, CopyMaps& maps,
+                    bool copyGroups, u32 flags);
     // Whole bricks: each brick of the parts once.
     void CopyParts(const BasicArray<Part*>& parts, Scene* target, CopyMaps& maps, bool copyGroups, u32 flags);
     // On the target: re-makes the groups of the copied parts with their ancestors, names
@@ -391,6 +443,12 @@ private:
     // Parts of Clear.
     void DissolveRigidElement(RigidElement* rigid);
     void RegisterBehaviorsOf(PrimitiveElement* element);
+    // After a refused placement: every target element still out of the structure goes in
+    // without a collision test, connected where its fields allow, else standing alone, so
+    // that no brick drops out of the model.
+    void ReinsertDetached(const PlacedElements& targets);
+    // The bricks of parts whose elements all left this scene are listed in target instead.
+    void MoveExtractedBricks(const BasicArray<RefPointer<Part>>& parts, Scene* target);
     static void DropPrimitiveConnection(PrimitiveConnection* connection);
 
     // The phases of BatchInsert; each answers false when the progress callback cancelled.

@@ -1,10 +1,13 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/Kit/KitPart.h"
+
 #include "Physics/BulletCollisionGeometryMaker.h"
 #include "Physics/BulletPhysicsGeometry.h"
-#include "PhysicsInterfaces/PhysicsGeometry.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitMessages.h"
+#include "PhysicsInterfaces/PhysicsGeometry.h"
 
 #include <cmath>
 
@@ -33,8 +36,8 @@ bool IsIdentity(const Matrix3D& matrix)
 
 } // namespace
 
-BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(const PhysicsShape* entries, u32 count,
-                                                             const PhysicsElementDescription& elementDescription)
+BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(
+    const PhysicsShape* entries, u32 count, const PhysicsElementDescription& elementDescription)
     : BaseBrickPhysicsPrimitiveElement(elementDescription.frame), description(elementDescription)
 {
     shapes.reserve(count);
@@ -43,12 +46,14 @@ BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(const PhysicsShape*
         BulletPhysicsGeometry* geometry = KitSideOf(entries[i].geometry);
         if (!geometry)
         {
-            KitMessages::Write(KitMessageChannel::Warning,
-                               "BulletPhysicsPrimitiveElement: a shape's geometry is not a Bullet geometry.\n");
+            KitMessages::Write(
+                KitMessageChannel::Warning,
+                "BulletPhysicsPrimitiveElement: a shape's geometry is not a Bullet geometry.\n");
             continue;
         }
         shapes.push_back(std::make_unique<BulletPhysicsBrickPlacedGeometry>(
-            0, geometry, entries[i].placement, entries[i].configuration, static_cast<u32>(shapes.size()), this));
+            0, geometry, entries[i].placement, entries[i].configuration, static_cast<u32>(shapes.size()),
+            this));
         shapes.back()->SetFilter(&filter);
         geometry->Release();
     }
@@ -102,10 +107,15 @@ void BulletPhysicsPrimitiveElement::SetShapeEnabled(u32 index, bool enabled)
     {
         for (auto& shape : shapes)
             shape->SetEnabled(enabled);
-        return;
     }
-    if (index < shapes.size())
+    else if (index < shapes.size())
+    {
         shapes[index]->SetEnabled(enabled);
+    }
+    // The body's shape takes the change in, so that the simulation honours it too.
+    auto* body = dynamic_cast<BulletPhysicsRigidElement*>(GetRigidElement());
+    if (KitPart* part = body ? body->GetPart() : nullptr)
+        part->UpdateGeometry();
 }
 
 std::unique_ptr<KitCollisionGeometry> BulletPhysicsPrimitiveElement::CreateCollisionGeometry(bool local) const
@@ -117,8 +127,8 @@ std::unique_ptr<KitCollisionGeometry> BulletPhysicsPrimitiveElement::CreateColli
     {
         if (!shape->IsEnabled())
             continue;
-        std::unique_ptr<KitCollisionGeometry> child =
-            BulletCollisionGeometryMaker::Make(*shape->GetGeometry(), shape->GetConfiguration(), shape->GetPlacement());
+        std::unique_ptr<KitCollisionGeometry> child = BulletCollisionGeometryMaker::Make(
+            *shape->GetGeometry(), shape->GetConfiguration(), shape->GetPlacement());
         child->SetUserData(shape.get());
         composite->AddChild(std::move(child));
     }

@@ -1,14 +1,17 @@
 #include "Physics/BulletPhysicsScene.h"
 
+#include "Physics/BulletAnchorSolver.h"
+#include "Physics/BulletMoveTogetherSolver.h"
+
 #include "Base/Geometry/Vector3.h"
 #include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsSimulationSolver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +40,10 @@ BulletPhysicsScene::BulletPhysicsScene(BaseBrickPhysics* creator) : BaseBrickPhy
 BulletPhysicsScene::~BulletPhysicsScene()
 {
     // A hinge solver's mirrors hold kit joints in this world: they go before it does.
-    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(GetActiveSimulationSolver()))
+    // So do the move-together joint and the anchors' holds.
+    BaseBrickPhysicsSimulationSolver* active = GetActiveSimulationSolver();
+    if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(active) ||
+        dynamic_cast<BulletMoveTogetherSolver*>(active) || dynamic_cast<BulletAnchorSolver*>(active))
         StopSolver(false);
 }
 

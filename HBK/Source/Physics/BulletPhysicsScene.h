@@ -2,9 +2,9 @@
 
 #include "Base/RefPointer.h"
 #include "Physics/ActiveRigidElement.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitUniverse.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
 #include <memory>
 
@@ -47,15 +47,16 @@ public:
                                   PhysicsCollisionCallback* collisions) override;
     bool HasHitTestProbe() const { return probe != nullptr; }
     PhysicsSnapshot* CreateSnapshot(BaseBrickPhysicsRigidElement* const* elements, u32 count) override;
-    // Move-together and the anchor solver are not built yet: none.
-    MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement*, const Vector3&, const Vector3&,
-                                            const Vector3&, BaseBrickPhysicsRigidElement*, const Vector3&,
-                                            const Vector3&, const Vector3&, float, float, float,
-                                            PhysicsSolverCallback*) override
-    {
-        return nullptr;
-    }
-    AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback*) override { return nullptr; }
+    // A move-together solver between the two fields, installed; the move-together joint
+    // leaves the loop search's group and element2 stays where it is.
+    MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement* element1, const Vector3& axis1,
+                                            const Vector3& zeroDirection1, const Vector3& point1,
+                                            BaseBrickPhysicsRigidElement* element2, const Vector3& axis2,
+                                            const Vector3& zeroDirection2, const Vector3& point2,
+                                            PhysicsCollisionCallback* collisions,
+                                            const PhysicsGeometryIdentifier* shapes, s32 shapeCount,
+                                            PhysicsSolverCallback* callback) override;
+    AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback* callback) override;
     // Scenery elements are listed with their flags; ours get their bodies here.
     void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D& transformation,
                            u32 flags) override;

@@ -2,21 +2,25 @@
 
 #include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
 #include "Physics/BaseBrickPhysicsSimulationHingeSolver.h"
+#include "Physics/BulletAnchorSolver.h"
 #include "Physics/BulletBrickPhysicsManualHingeSolver.h"
 #include "Physics/BulletBrickPhysicsSimulationHingeSolver.h"
 #include "Physics/BulletConnectionJoints.h"
 #include "Physics/BulletHingeSolverHinge.h"
+#include "Physics/BulletMoveTogetherHinge.h"
+#include "Physics/BulletMoveTogetherSolver.h"
 #include "Physics/BulletPhysicsConstraintBallSpringHelper.h"
 #include "Physics/BulletPhysicsConstraintHingeSpringHelper.h"
-#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
-#include "PhysicsInterfaces/PhysicsConnection.h"
-#include "PhysicsInterfaces/SimplePhysicsSceneDebugInfo.h"
 #include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitJoint.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
 #include "Physics/LoopGroups.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
+#include "PhysicsInterfaces/PhysicsConnection.h"
+#include "PhysicsInterfaces/SimplePhysicsSceneDebugInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +63,44 @@ void AddBoxEdges(SimplePhysicsSceneDebugInfo& info, const KitBounds& bounds, con
 }
 
 } // namespace
+
+MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
+    BaseBrickPhysicsRigidElement* element1, const Vector3& axis1, const Vector3& /*zeroDirection1*/,
+    const Vector3& point1, BaseBrickPhysicsRigidElement* element2, const Vector3& axis2,
+    const Vector3& /*zeroDirection2*/, const Vector3& point2, PhysicsCollisionCallback* collisions,
+    const PhysicsGeometryIdentifier* shapes, s32 shapeCount, PhysicsSolverCallback* callback)
+{
+    StopSolver(false);
+    if (!element1 || !element2 || element1 == element2 || element1->GetScene() != this ||
+        element2->GetScene() != this)
+        return nullptr;
+    RefPointer<BulletMoveTogetherSolver> solver(new BulletMoveTogetherSolver(this, callback));
+    BeginUpdate();
+    RefPointer<BulletMoveTogetherHinge> hinge(
+        new BulletMoveTogetherHinge(this, element1, axis1, point1, element2, axis2, point2, collisions,
+                                    shapes, shapeCount, &solver->GetMirrors()));
+    solver->SetHinge(hinge.Get());
+    EndUpdate();
+    Trace("BulletPhysicsScene::MoveTogether: created");
+
+    FindLoopGroup(this, hinge.Get(), element1, solver->GetLoopGroup(), solver->GetActiveElements());
+    RemoveActiveElement(solver->GetActiveElements(), element2);
+    solver->GetLoopGroup().Remove(hinge.Get());
+    SetActiveSolver(solver.Get());
+    MoveTogetherPhysicsSolver* part = solver->GetMoveTogetherPart();
+    part->AddRef();
+    return part;
+}
+
+AnchorPhysicsSolver* BulletPhysicsScene::CreateAnchorSolver(AnchorPhysicsSolverCallback* callback)
+{
+    StopSolver(false);
+    RefPointer<BulletAnchorSolver> solver(new BulletAnchorSolver(this, callback));
+    SetActiveSolver(solver.Get());
+    AnchorPhysicsSolver* part = solver->GetAnchorPart();
+    part->AddRef();
+    return part;
+}
 
 BaseBrickPhysicsBaseHingeSolver*
 BulletPhysicsScene::CreateHingeManualSolver(BaseBrickPhysicsConnectionHelper* hinge, bool side,

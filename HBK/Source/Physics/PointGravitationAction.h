@@ -28,6 +28,7 @@ public:
     void ComputeForce(double force[3]) const;
 
     void SetTarget(const Vector3& newTarget) { target = newTarget; }
+    void SetLocalPoint(const Vector3& point) { localPoint = point; }
     const Vector3& GetTarget() const { return target; }
     void SetStrength(double value) { strength = value; }
     double GetStrength() const { return strength; }

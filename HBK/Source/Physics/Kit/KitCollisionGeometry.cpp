@@ -18,6 +18,28 @@ KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
 
 namespace {
 
+// A compound whose children can stand in for nothing: a disabled child keeps its place
+// (the children's order is the geometries') but collides with nothing in the world.
+class KitCompoundShape : public btCompoundShape
+{
+public:
+    using btCompoundShape::btCompoundShape;
+
+    void ReplaceChildShape(int index, btCollisionShape* shape)
+    {
+        m_children[index].m_childShape = shape;
+        // Bullet keeps one collision algorithm per child, made for the child's shape; a new
+        // revision makes it make them anew.
+        ++m_updateRevision;
+    }
+};
+
+btCollisionShape* NothingShape()
+{
+    static btEmptyShape nothing;
+    return &nothing;
+}
+
 // Composites of more children than this, or of no bound, keep a bounds tree: Bullet then
 // meets only the children that reach into the other shape, instead of preparing a pair
 // for every child of both. Smaller ones are cheaper without.
@@ -31,7 +53,7 @@ bool KeepsTree(u32 room)
 } // namespace
 
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<btCompoundShape>(KeepsTree(room), static_cast<int>(room))), capacity(room),
+    : composite(std::make_unique<KitCompoundShape>(KeepsTree(room), static_cast<int>(room))), capacity(room),
       object(std::make_unique<btCollisionObject>())
 {
     composite->setMargin(0.0);
@@ -134,6 +156,16 @@ void KitCollisionGeometry::RebuildComposite()
     // The compound holds the same children in the same order: each is moved to where it
     // stands now, and its bounds in the tree follow.
     const int count = static_cast<int>(children.size());
+    auto* compound = static_cast<KitCompoundShape*>(composite.get());
+    for (int i = 0; i < count && i < composite->getNumChildShapes(); ++i)
+    {
+        const KitCollisionGeometry* child = children[static_cast<size_t>(i)].geometry;
+        btCollisionShape* wanted = child->GetState() == KitGeometryState::Enabled
+                                       ? child->GetCollisionObject()->getCollisionShape()
+                                       : NothingShape();
+        if (composite->getChildShape(i) != wanted)
+            compound->ReplaceChildShape(i, wanted);
+    }
     for (int i = 0; i < count && i < composite->getNumChildShapes(); ++i)
         composite->updateChildTransform(
             i, ToBulletTransform(children[static_cast<size_t>(i)].geometry->GetTransform()), false);

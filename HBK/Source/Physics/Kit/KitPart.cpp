@@ -7,6 +7,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+#include <limits>
+
 namespace VARO {
 
 namespace {
@@ -140,6 +143,37 @@ double KitPart::GetLinearDamping() const
 double KitPart::GetAngularDamping() const
 {
     return body->getAngularDamping();
+}
+
+namespace {
+
+// Speed falls as exp(-c / m * t) under a viscous force -c v; Bullet multiplies it by
+// (1 - d)^t.
+double FractionOf(double viscous, double mass)
+{
+    if (viscous <= 0.0)
+        return 0.0;
+    return 1.0 - std::exp(-viscous / (mass > 0.0 ? mass : 1.0));
+}
+
+} // namespace
+
+void KitPart::SetViscousDamping(double linear, double angular)
+{
+    body->setDamping(FractionOf(linear, mass), FractionOf(angular, mass));
+}
+
+void KitPart::SetViscousLinearDamping(double linear)
+{
+    body->setDamping(FractionOf(linear, mass), body->getAngularDamping());
+}
+
+double KitPart::GetViscousLinearDamping() const
+{
+    const double fraction = body->getLinearDamping();
+    if (fraction >= 1.0)
+        return std::numeric_limits<double>::infinity();
+    return -std::log(1.0 - fraction) * (mass > 0.0 ? mass : 1.0);
 }
 
 void KitPart::AddForceAtPosition(const double force[3], const double position[3])

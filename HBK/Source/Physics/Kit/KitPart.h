@@ -54,6 +54,11 @@ public:
     void SetDamping(double linear, double angular);
     double GetLinearDamping() const;
     double GetAngularDamping() const;
+    // Damping as a force against the speed per unit of speed, as the solvers give it;
+    // Bullet keeps the fraction of speed lost per second, which this converts to.
+    void SetViscousDamping(double linear, double angular);
+    void SetViscousLinearDamping(double linear);
+    double GetViscousLinearDamping() const;
     void AddForceAtPosition(const double force[3], const double position[3]);
     void AddTorque(const double torque[3]);
     // Velocities and the forces gathered for the next step become zero.

@@ -31,6 +31,31 @@ KitUniverse::~KitUniverse()
         RemovePart(*parts.back());
 }
 
+namespace {
+
+void ApplySleeping(btRigidBody& body, bool enabled)
+{
+    body.setSleepingThresholds(KitUniverse::sleepingSpeed, KitUniverse::sleepingSpeed);
+    if (enabled)
+    {
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0.0);
+    }
+    else
+    {
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    }
+}
+
+} // namespace
+
+void KitUniverse::SetAutomaticSleeping(bool enabled)
+{
+    automaticSleeping = enabled;
+    for (KitPart* part : parts)
+        ApplySleeping(*part->GetBody(), enabled);
+}
+
 void KitUniverse::AddPart(KitPart& part)
 {
     if (part.universe == this)
@@ -38,8 +63,7 @@ void KitUniverse::AddPart(KitPart& part)
     if (part.universe)
         part.universe->RemovePart(part);
     btRigidBody* body = part.GetBody();
-    if (!automaticSleeping)
-        body->forceActivationState(DISABLE_DEACTIVATION);
+    ApplySleeping(*body, automaticSleeping);
     world->addRigidBody(body);
     part.universe = this;
     parts.push_back(&part);

@@ -53,7 +53,10 @@ public:
 
     void SetGravity(double x, double y, double z);
     void GetGravity(double& x, double& y, double& z) const;
-    void SetAutomaticSleeping(bool enabled) { automaticSleeping = enabled; }
+    // With it, a body that has moved slower than sleepingSpeed for two seconds is put to
+    // rest (its velocities zeroed) until something wakes it; without it, bodies never sleep.
+    static constexpr double sleepingSpeed = 0.05;
+    void SetAutomaticSleeping(bool enabled);
     bool GetAutomaticSleeping() const { return automaticSleeping; }
 
     // Touching contacts count, penetrating ones deepen the answer; geometries that are not

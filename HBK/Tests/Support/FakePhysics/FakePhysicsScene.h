@@ -57,7 +57,8 @@ public:
     }
     bool EndHitTest() override { return true; }
     bool TerrainCastScene(const Matrix3D&, const Vector3&, float*, bool) override { return false; }
-    bool TestCastPrimitiveElement(PhysicsPrimitiveElement*, const Vector3&, PhysicsCollisionCallback*) override
+    bool TestCastPrimitiveElement(PhysicsPrimitiveElement*, const Vector3&,
+                                  PhysicsCollisionCallback*) override
     {
         ++collisionTests;
         return !collides;
@@ -71,7 +72,8 @@ public:
     }
     MoveTogetherPhysicsSolver* MoveTogether(BaseBrickPhysicsRigidElement*, const Vector3&, const Vector3&,
                                             const Vector3&, BaseBrickPhysicsRigidElement*, const Vector3&,
-                                            const Vector3&, const Vector3&, float, float, float,
+                                            const Vector3&, const Vector3&, PhysicsCollisionCallback*,
+                                            const PhysicsGeometryIdentifier*, s32,
                                             PhysicsSolverCallback*) override
     {
         return nullptr;
