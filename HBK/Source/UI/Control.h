@@ -152,7 +152,7 @@ public:
     void RemoveAugmentation(const String& name);
     bool GetAugmentation(const String& name, RefPointer<ControlAugmentation>& result) const;
 
-    // Anchors. A null dependent means the parent, followed on re-parenting.
+    // Anchors (ControlAnchors.cpp). A null dependent means the parent, followed on re-parenting.
     AnchorEdge* GetAnchorEdge(int axis, bool nearEdge);
     void SetAnchors(const AnchorEdge* xNear, const AnchorEdge* xFar, const AnchorEdge* yNear,
                     const AnchorEdge* yFar);

@@ -244,7 +244,7 @@ public:
     bool IsLoadingModel() const { return loading; }
     // End of loading.
 
-    // Placed meshes.
+    // Placed meshes (BrickConnectSceneControlMeshes.cpp).
     void RebuildSceneMeshes();
     void UpdateRigidElementMeshes(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
                                   const BasicArray<RigidElement*>& removed);
@@ -271,7 +271,7 @@ public:
     bool IsIsolateMode() const { return isolateMode; }
     void SetWireframe(bool on) { wireframe = on; }
 
-    // Drawing.
+    // Drawing (BrickConnectSceneControlDrawing.cpp).
     void Draw(ControlRenderContext& context) override;
     bool RenderImage(ImageSurface& image, Texture* target, bool fitCamera, bool noPostProcessing);
     bool RenderToTarget(RenderQueue* queue, ImageSurface& image, Texture* target, bool fitCamera,
