@@ -256,6 +256,8 @@ bool BrickConnectSceneControl::RenderImage(ImageSurface& image, Texture* target,
     Render* render = GetRender();
     if (!render || !camera)
         return false;
+    // A picture shows the whole model, not the part built so far.
+    FinishPendingMeshes();
     RenderQueue* queue = render->GetRenderQueue(0);
     QueueFlexParts(queue, false);
     QueueRecords(queue, queue, camera->GetPosition(), true);

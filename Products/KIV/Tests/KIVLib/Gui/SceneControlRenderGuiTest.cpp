@@ -125,15 +125,9 @@ protected:
         view->GetScene()->Insert(brick.Get(), result);
     }
 
-    // Renders three red bricks framed into a 128 x 128 target and checks the picture.
-    void RenderAndCheckModel()
+    // The view framed into a 128 x 128 target, as blue, green, red, alpha.
+    void TakePicture(std::vector<u8>& pixels)
     {
-        constexpr u32 kRed = 21;
-        Put(3001, Vector3(0.0f, 0.0f, 0.0f), kRed);
-        Put(3001, Vector3(0.0f, 0.96f, 0.0f), kRed);
-        Put(3003, Vector3(4.0f, 0.0f, 0.0f), kRed);
-        ASSERT_FALSE(view->GetMeshRecords().IsEmpty()) << "the scene's notifications build the records";
-
         Texture::RenderTargetCreateArgs2D args;
         args.format = BufferedAbleRenderControl::BufferPixelFormat;
         args.depthBuffer = true;
@@ -143,13 +137,26 @@ protected:
         RefPointer<Texture> target(dynamic_cast<Texture*>(made.Get()));
         ASSERT_TRUE(target);
 
-        std::vector<u8> pixels(128 * 128 * 4, 0);
+        pixels.assign(128 * 128 * 4, 0);
         BrickConnectSceneControl::ImageSurface image;
         image.width = 128;
         image.height = 128;
         image.format = PixelFormats::Make(0x40000420u);
         image.pixels = pixels.data();
         ASSERT_TRUE(view->RenderImage(image, target.Get(), true, true));
+    }
+
+    // Renders three red bricks framed into a 128 x 128 target and checks the picture.
+    void RenderAndCheckModel()
+    {
+        constexpr u32 kRed = 21;
+        Put(3001, Vector3(0.0f, 0.0f, 0.0f), kRed);
+        Put(3001, Vector3(0.0f, 0.96f, 0.0f), kRed);
+        Put(3003, Vector3(4.0f, 0.0f, 0.0f), kRed);
+        ASSERT_FALSE(view->GetMeshRecords().IsEmpty()) << "the scene's notifications build the records";
+
+        std::vector<u8> pixels;
+        ASSERT_NO_FATAL_FAILURE(TakePicture(pixels));
 
         // Blue, green, red, alpha; the background is (0.8, 0.8, 0.8, 0).
         u32 covered = 0;
@@ -228,6 +235,27 @@ TEST_F(SceneControlRenderGuiTest, RenderImageDrawsTheModelLitIntoAFramebuffer)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     RenderAndCheckModel();
+}
+
+TEST_F(SceneControlRenderGuiTest, APictureTakenWhileMeshesArePendingShowsTheWholeModel)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (u32 i = 0; i < 70; ++i)
+        Put(3003, Vector3(4.0f * static_cast<float>(i % 10), 0.0f, 4.0f * static_cast<float>(i / 10)), 21);
+    // Listed again as one large change, the way a load lists its bricks.
+    BasicArray<RigidElement*> rigids;
+    for (const BrickConnectSceneControl::BIBrick& record : view->GetMeshRecords())
+        rigids.Append(record.element);
+    ASSERT_EQ(rigids.GetSize(), 70u);
+    view->UpdateRigidElementMeshes({}, {}, rigids);
+    view->UpdateRigidElementMeshes(rigids, {}, {});
+    ASSERT_TRUE(view->HasPendingMeshes());
+
+    std::vector<u8> pixels;
+    ASSERT_NO_FATAL_FAILURE(TakePicture(pixels));
+    EXPECT_FALSE(view->HasPendingMeshes());
+    for (const BrickConnectSceneControl::BIBrick& record : view->GetMeshRecords())
+        EXPECT_FALSE(record.meshes.IsEmpty());
 }
 
 TEST_F(SceneControlRenderGuiTest, RoundEdgedBricksDrawLitIntoAFramebuffer)
