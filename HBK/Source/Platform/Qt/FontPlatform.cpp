@@ -23,6 +23,7 @@ constexpr SystemType kSystemTypes[FontPlatform::kSystemTypeCount] = {
 } // namespace
 
 const char* const FontPlatform::kDefaultFamily = "DejaVu Sans";
+const char* const FontPlatform::kInterfaceFamily = "Inter";
 
 FontPlatform::FontPlatform() : family(kDefaultFamily) {}
 
@@ -49,6 +50,7 @@ bool FontPlatform::InitSystemTypeFont(const SystemTypeFontArgs& args)
     if (args.type >= kSystemTypeCount)
         return false;
     const SystemType& kind = kSystemTypes[args.type];
+    family = kInterfaceFamily;
     size = args.size != 0 ? static_cast<float>(args.size) : kind.size;
     bold = kind.bold;
     return true;

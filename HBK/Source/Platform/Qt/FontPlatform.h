@@ -13,6 +13,9 @@ public:
     // The family every font of the program draws with; names the system does
     // not know fall back to it as well.
     static const char* const kDefaultFamily;
+    // The family of the user-interface kinds; the default family stands in for glyphs
+    // and systems it lacks.
+    static const char* const kInterfaceFamily;
 
     FontPlatform();
 

@@ -22,7 +22,8 @@ TextEngine* installedEngine = nullptr;
 
 QFont MakeQFont(const FontPlatform& font)
 {
-    QFont qfont(ToQString(font.GetFamily()));
+    QFont qfont;
+    qfont.setFamilies({ToQString(font.GetFamily()), QString::fromLatin1(FontPlatform::kDefaultFamily)});
     qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.GetSize()))));
     qfont.setBold(font.IsBold());
     qfont.setItalic(font.IsItalic());

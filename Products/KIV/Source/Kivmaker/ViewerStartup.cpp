@@ -12,6 +12,7 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/DefaultPreferences.h"
+#include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVCursor.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/MainWindow.h"
@@ -22,7 +23,6 @@
 #include "ModelIO/ModelLoaderError.h"
 #include "ModelIO/SnapshotDumpWriter.h"
 #include "Physics/BulletBrickPhysics.h"
-#include "Platform/Qt/Application.h"
 #include "Platform/Qt/KIVWindow.h"
 #include "Platform/Qt/SpecialDirectories.h"
 #include "Platform/Qt/WindowObserver.h"
@@ -198,7 +198,6 @@ void ViewerStartup::LoadPreferences(const String& applicationName, const BasicAr
     if (const RefPointer<PreferencesStore> store = PreferencesStore::Get())
     {
         store->Initialize(applicationName, remainingArguments, defaults);
-        roundEdges = store->GetPreferenceAsBool(String("UseRoundEdges"), false);
         RouteTrace(store->GetPreferenceAsBool(String("DeveloperMode"), false));
     }
 }
@@ -221,6 +220,16 @@ RefPointer<Directory> ViewerStartup::GetUserDataDirectory()
         Platform::NativePathToPath(FromNative(library.parent_path().string())), false);
 }
 
+bool ViewerStartup::GetUseShadersInScene() const
+{
+    return application && application->GetUseShadersInScene();
+}
+
+bool ViewerStartup::GetUseShadersInPalette() const
+{
+    return application && application->GetUseShadersInPalette();
+}
+
 BaseBrickPhysics* ViewerStartup::GetBrickPhysics()
 {
     return BulletBrickPhysics::GetInstance();
@@ -234,7 +243,8 @@ void ViewerStartup::Fail(const char* what)
 int ViewerStartup::Run()
 {
     RegisterStorageFactories();
-    application.Reset(new Application(String(kApplicationName), commandLine, this));
+    application = Make<KIVApplication>(String(kApplicationName), commandLine, this);
+    application->SetVersionText(String(KIVMAKER_VERSION));
     const struct
     {
         bool (ViewerStartup::*start)();
@@ -243,6 +253,8 @@ int ViewerStartup::Run()
         {&ViewerStartup::OpenWindow,
          "no window with an OpenGL view, the renderer does not run on its context, or the image "
          "descriptions cannot be read"},
+        {&ViewerStartup::SetUpApplication,
+         "the application's fonts, dialogs or pictures cannot be made, or its user data folder cannot be had"},
         {&ViewerStartup::StartCursor, "the application cursor cannot be made"},
         {&ViewerStartup::StartSceneManager, "the shaders or the shipped brick library cannot be read"},
         {&ViewerStartup::StartView, "the building view cannot be made"},
@@ -290,6 +302,14 @@ bool ViewerStartup::OpenWindow()
     return true;
 }
 
+bool ViewerStartup::SetUpApplication()
+{
+    if (!application->Setup(window.Get(), controls.Get(), nullptr))
+        return false;
+    roundEdges = application->GetUseRoundEdges();
+    return true;
+}
+
 bool ViewerStartup::StartCursor()
 {
     cursor = new KIVCursor(controls.Get());
@@ -305,8 +325,10 @@ bool ViewerStartup::StartSceneManager()
     sceneManager = new BrickConnectSceneManager(this);
     if (!sceneManager->Initialize(controls.Get()))
         return false;
-    // Chosen once, before any brick geometry is read.
+    // Chosen once, before any brick geometry is read: the scene manager may have found
+    // its round-edge shaders wanting.
     BrickGeometry::SetLoadRoundEdges(GetUseRoundEdges());
+    application->SetBrickDatabase(sceneManager->GetBrickDatabase());
     InstallSnapshotDumpWriter();
     return true;
 }
@@ -474,6 +496,8 @@ void ViewerStartup::TearDown()
     // OpenGL objects go while their context is current.
     const bool current = window && window->MakeRenderContextCurrent();
     view = nullptr;
+    // The dialogs are controls: they go before the control manager.
+    application->ReleaseResources();
     // A control goes with its last reference; its FinalRelease is not for calling early.
     if (cursor)
         cursor->Deactivate();
@@ -497,7 +521,7 @@ void ViewerStartup::TearDown()
     if (window)
         window->Destroy();
     window = nullptr;
-    application.Reset();
+    application = nullptr;
 }
 
 } // namespace VARO

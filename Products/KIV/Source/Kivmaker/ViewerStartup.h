@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Base/AutoPointer.h"
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
@@ -9,7 +8,7 @@
 
 namespace VARO {
 
-class Application;
+class KIVApplication;
 class BrickConnectSceneControl;
 class BrickConnectSceneManager;
 class BrickPalette;
@@ -53,8 +52,8 @@ public:
     void SetLanguage(const String& language) override;
 
     // BrickConnectSceneManagerHost.
-    bool GetUseShadersInScene() const override { return true; }
-    bool GetUseShadersInPalette() const override { return true; }
+    bool GetUseShadersInScene() const override;
+    bool GetUseShadersInPalette() const override;
     bool GetUseRoundEdges() const override { return roundEdges; }
     void SwitchOffRoundEdges() override { roundEdges = false; }
     RefPointer<Directory> GetUserDataDirectory() override;
@@ -67,6 +66,7 @@ public:
 
 private:
     bool OpenWindow();
+    bool SetUpApplication();
     bool StartCursor();
     bool StartSceneManager();
     bool StartView();
@@ -88,7 +88,7 @@ private:
     bool roundEdges = false;
     bool loadRunning = false;
     const char* lastScenePhase = nullptr;
-    AutoPointer<Application> application;
+    RefPointer<KIVApplication> application;
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;
     RefPointer<RenderControlManager> controls;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Base/Bitmap/DataStreamWithDataRef.h"
 #include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Vector2.h"
+#include "Base/KIVBrands.h"
 #include "Base/Object.h"
+#include "Base/Preferences.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Connectivity/StorageScene2.h"
@@ -10,23 +14,112 @@
 namespace VARO {
 
 class Brick;
+class BrickConnectSceneControl;
+class BrickConnectSceneManager;
 class BrickDatabase;
+class BricksControl;
+class Camera;
+class Control;
+class ControlManager;
+class ControlObserver;
+class Directory;
+class Font;
+class Material;
+class ModelLoader;
 class Part;
+class Path;
+class PrimitiveElement;
+class PrimitiveElementBrick;
+class Render;
+class RenderControl;
 class Scene;
+class SelectableMesh;
+class SimpleSound;
+class StandardTextTooltipAugmentation;
+class StretchableButtonControl;
+class Texture;
+class VertexBuffer;
 struct LazyLoadData;
 
 // Shared operations of the application that many of its parts use; one instance, kept in
-// the object registry.
-class KIVUtilities : public virtual Object
+// the object registry. It follows "PLAYSOUND" from the moment it is made.
+class KIVUtilities : public PreferencesObserver
 {
 public:
+    // A thumbnail's pixels: 32 bits with alpha, blue first in memory.
+    struct Surface
+    {
+        u32 width = 0;
+        u32 height = 0;
+        u32 bytesPerRow = 0;
+        const u8* pixels = nullptr;
+    };
+
     // Not counted: the registry holds the instance.
     static KIVUtilities* Get();
 
-    KIVUtilities() = default;
+    KIVUtilities();
     KIVUtilities(const KIVUtilities&) = delete;
     KIVUtilities& operator=(const KIVUtilities&) = delete;
 
+    void OnConnect(Preferences* preferences) override;
+    void OnPreferenceChanged(const String& key) override;
+
+    // Resources (KIVUtilitiesResources.cpp).
+    // A texture from a path relative to `folder`, uncounted (the caller counts it); null
+    // when it cannot be made.
+    Texture* LoadTextureFromDirectory(Directory* folder, const String& path, Render* render);
+    // "Sound/" + name from the application's resources; null while sounds are off or when
+    // the file cannot be played.
+    RefPointer<SimpleSound> LoadSound(const String& name);
+    // The surface as a PNG file in memory; null when it cannot be encoded.
+    RefPointer<DataStreamWithDataRef> EncodePNG(const Surface& surface);
+
+    // Small controls (KIVUtilitiesTextControls.cpp, KIVUtilitiesBrickControls.cpp). Each is
+    // uncounted and held by its parent; null on failure.
+    RenderControl* CreateTextControl(Control* parent, ControlManager* manager, Font* font, const String& text);
+    StretchableButtonControl* CreateStretchableButton(const String& text, Control* parent, ControlManager* manager);
+    // Attached to the control, which holds it.
+    StandardTextTooltipAugmentation* CreateStandardTextTooltip(Control* control, const String& text);
+    BricksControl* CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
+                                       BrickConnectSceneManager* sceneManager, ControlObserver* observer,
+                                       Control* parent, bool fullDescription);
+    BricksControl* CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
+                                                    ControlManager* manager, BrickConnectSceneManager* sceneManager,
+                                                    ControlObserver* observer, Control* parent);
+
+    // Rotation handles (KIVUtilitiesMeshes.cpp): a ring of radius 1 round the y axis whose
+    // texture repeats four times, drawn from one half of the texture.
+    RefPointer<VertexBuffer> CreateCircleMesh(Render* render, bool firstTextureHalf, float height, u32 segments);
+    RefPointer<SelectableMesh> CreateRotationHandle(Render* render, Material* material, bool firstTextureHalf,
+                                                    float height, u32 segments);
+
+    // Model files (KIVUtilitiesModelLoading.cpp).
+    // Reads a QBZ or QBZML file; true when the model is usable.
+    bool LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors);
+    // One message per kind of error the loader met, shown on the main thread.
+    void ShowLoaderErrors(ModelLoader* loader);
+    // False for the kinds that make a model unusable; drops broken building instructions.
+    bool EvaluateLoaderErrors(ModelLoader* loader, StorageScene2* model);
+    bool ReadBrandFromMeta(StorageScene2* model, KIVBrands& brand);
+    // Renders the view into a PNG file; a zero size takes the view's own and reports it
+    // back. The file is replaced only when the whole picture was written.
+    bool RenderThumbnailPNG(BrickConnectSceneControl* view, const Path& file, Vector2& size, bool fitCamera,
+                            bool noPostProcessing);
+    // Palette bricks of every brick of the model; with `removeInvalid` a brick that makes
+    // none leaves the model.
+    bool CreatePaletteBricks(StorageScene2* model, BrickDatabase* database,
+                             BasicArray<RefPointer<BrickPalette::Brick>>& bricks, bool removeInvalid);
+    void CreatePrimitiveElementBricks(const BasicArray<Part*>& parts,
+                                      BasicArray<RefPointer<PrimitiveElementBrick>>& bricks);
+    String GetSceneBrickDescription(BrickDatabase* database, PrimitiveElement* element);
+
+private:
+    void ReadPlaySound();
+
+    bool playSound = false;
+
+public:
     // Box matrices (KIVUtilitiesBoxes.cpp): map the unit cube onto the brick's or the part's
     // box in world space, grown by 0.025 on every side when asked.
     void GetBoundingBoxMatrix(Brick* brick, Matrix3D& matrix, bool grow);

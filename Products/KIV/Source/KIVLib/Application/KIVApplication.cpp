@@ -1,0 +1,449 @@
+#include "KIVLib/Application/KIVApplication.h"
+
+#include "Base/BasicSet.h"
+#include "Base/Color.h"
+#include "Base/Geometry/Vector2.h"
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "Base/ValueText.h"
+#include "Base/Version.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/BrickGeometry.h"
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Palettes/BrickPalette.h"
+#include "Platform/Qt/Font.h"
+#include "Platform/Qt/Window.h"
+#include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
+#include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/Shader.h"
+#include "Resources/SimpleSound.h"
+#include "UI/BitmapMask.h"
+#include "UI/ButtonSoundAugmentation.h"
+#include "UI/ProgressBarDialog.h"
+#include "Storage/Descriptor.h"
+#include "Storage/Directory.h"
+#include "UI/RenderControlManager.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 kAssetFolder = 9;
+constexpr const char* kPauseSound = "IA_pause.mp3";
+constexpr const char* kClickSound = "IA_mouseclick.mp3";
+constexpr const char* kMaskerPath = "Graphics/General/masker.bmp";
+
+struct FontRow
+{
+    u32 kind;
+    u32 size;
+    Color color;
+};
+
+const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const Color kRed(1.0f, 0.0f, 0.0f, 1.0f);
+const Color kGray(0.5f, 0.5f, 0.5f, 1.0f);
+const Color kWarning(0.8f, 0.24f, 0.24f, 1.0f);
+
+// Kinds: 0 bold system, 1 control content, 2 label, 5 message, 7 system, 8 title bar,
+// 9 tool tips. The index is what callers pass to GetFont.
+const FontRow kFontTable[KIVApplication::kFontCount] = {
+    {9, 0, kBlack}, {0, 14, kBlack}, {8, 0, kBlack},  {2, 0, kBlack},  {2, 0, kWhite},
+    {2, 0, kWarning}, {5, 0, kBlack}, {5, 11, kBlack}, {5, 9, kBlack},  {1, 0, kBlack},
+    {7, 0, kBlack}, {0, 0, kBlack},  {0, 11, kBlack}, {0, 24, kBlack}, {7, 16, kBlack},
+    {9, 0, kRed},   {0, 48, kBlack}, {0, 11, kBlack}, {1, 16, kBlack}, {5, 11, kGray},
+};
+
+RefPointer<PreferencesStore> Store()
+{
+    return PreferencesStore::Get();
+}
+
+String ReadText(const char* key)
+{
+    String value;
+    if (const RefPointer<PreferencesStore> store = Store())
+        store->GetPreference(String(key), value);
+    return value;
+}
+
+// Leaves `value` as it was when the key is missing or does not read as a boolean.
+void ReadBool(const char* key, bool& value)
+{
+    String text;
+    if (const RefPointer<PreferencesStore> store = Store(); store && store->GetPreference(String(key), text))
+        FromString(value, text);
+}
+
+void WriteText(const char* key, const String& value)
+{
+    if (const RefPointer<PreferencesStore> store = Store())
+        store->SetPreference(String(key), value);
+}
+
+void WriteBool(const char* key, bool value)
+{
+    WriteText(key, String(value ? "yes" : "no"));
+}
+
+String VectorText(const Vector2& vector)
+{
+    String text;
+    text.Append(vector.x);
+    text.Append(u' ');
+    text.Append(vector.y);
+    return text;
+}
+
+RefPointer<Directory> AssetFolder()
+{
+    return Platform::Get().GetSpecialDirectory(kAssetFolder, true);
+}
+
+} // namespace
+
+KIVApplication::KIVApplication(const String& applicationName, const BasicArray<String>& commandLine,
+                               ApplicationStartup* startup)
+    : Application(applicationName, commandLine, startup), brickPalette(Make<BrickPalette>(KIVBrand))
+{
+    FillFileTypes();
+}
+
+KIVApplication::~KIVApplication()
+{
+    if (ControlKitServices::Get() == this)
+        ControlKitServices::Install(nullptr);
+}
+
+KIVApplication* KIVApplication::Get()
+{
+    return dynamic_cast<KIVApplication*>(Application::Get());
+}
+
+void KIVApplication::FillFileTypes()
+{
+    // Every format the program reads is offered for opening, whatever the developer switch.
+    openSaveFileTypes.Append(FileType(String("QBZ-Files (*.qbz)"), String("qbz")));
+    openSaveFileTypes.Append(FileType(String("QBZML-Files (*.qbzml)"), String("qbzml")));
+    openSaveFileTypes.Append(FileType(String("LDraw-Files (*.ldr)"), String("ldr")));
+    importExportFileTypes = openSaveFileTypes;
+    // The same extension as the second entry: it picks the older format when exporting.
+    importExportFileTypes.Append(FileType(String("QBZML4-Files (*.qbzml)"), String("qbzml")));
+}
+
+void KIVApplication::FinalRelease()
+{
+    DisconnectAll();
+    Object::FinalRelease();
+}
+
+void KIVApplication::DisconnectAll()
+{
+    PreferencesObserver::Disconnect();
+    UpdateObserver::Disconnect();
+    BrickConnectSceneControlObserver::Disconnect();
+    Notifier<KIVApplicationObserver>::DetachAllObservers();
+}
+
+bool KIVApplication::Setup(Window* window, RenderControlManager* controlManager, OpenGLGraphicsCardInfo* cardInfo)
+{
+    mainWindow = window;
+    graphicsCardInfo = cardInfo;
+    // The dialogs made below take their fonts and pictures from here.
+    ControlKitServices::Install(this);
+    if (!CreateFonts(controlManager->GetObjectFactory()))
+        return false;
+    SettleRenderOptions(controlManager->GetRender());
+    if (!CreateDialogs(controlManager))
+        return false;
+    ReadRecentModels();
+    if (!LoadMaskerBitmapMask())
+        return false;
+    LoadSounds();
+    if (const RefPointer<PreferencesStore> store = Store())
+        PreferencesObserver::Connect(store.Get());
+    ReadBool("SortByIdOnly", sortByIdOnly);
+    CreateUserModelFolders();
+    if (!DoStartupChecks())
+        return false;
+    StoreApplicationVersion();
+    return true;
+}
+
+bool KIVApplication::CreateFonts(ObjectFactory* factory)
+{
+    if (!factory)
+        return false;
+    for (const FontRow& row : kFontTable)
+    {
+        Font::SystemTypeFontArgs args;
+        args.type = row.kind;
+        args.size = row.size;
+        args.color = row.color;
+        Object* made = factory->Create(typeid(Font), &args);
+        RefPointer<Object> owner(made);
+        Font* font = dynamic_cast<Font*>(made);
+        if (!font)
+            return false;
+        fonts.Append(RefPointer<Font>(font));
+    }
+    return true;
+}
+
+Font* KIVApplication::GetFont(u32 index)
+{
+    return index < fonts.GetSize() ? fonts[index].Get() : nullptr;
+}
+
+void KIVApplication::SettleRenderOptions(Render* render)
+{
+    SettleShaderOptions(render);
+    SettleRoundEdges(render);
+    SettlePostProcessing();
+}
+
+void KIVApplication::SettleShaderOptions(Render* render)
+{
+    shadersSupported = render && render->SupportsShaders();
+    ReadBool("UseShadersInScene", useShadersInScene);
+    useShadersInScene = useShadersInScene && shadersSupported;
+    WriteBool("UseShadersInScene", useShadersInScene);
+    ReadBool("UseShadersInPalette", useShadersInPalette);
+    useShadersInPalette = useShadersInPalette && shadersSupported;
+    WriteBool("UseShadersInPalette", useShadersInPalette);
+    if (useShadersInScene && useShadersInPalette)
+        render->SetUseShaderColors(true);
+}
+
+void KIVApplication::SettleRoundEdges(Render* render)
+{
+    if (shadersSupported)
+    {
+        ReadBool("UseRoundEdges", useRoundEdges);
+        LoadRoundEdgeShaders(render);
+        useRoundEdges = roundEdgeShadersAvailable && useRoundEdges && useShadersInPalette && useShadersInScene &&
+                        render->SupportsFloatTextures();
+    }
+    else
+    {
+        useRoundEdges = false;
+    }
+    WriteBool("UseRoundEdges", useRoundEdges);
+    BrickGeometry::SetLoadRoundEdges(useRoundEdges);
+}
+
+void KIVApplication::LoadRoundEdgeShaders(Render* render)
+{
+    const RefPointer<Directory> assets = AssetFolder();
+    if (!assets || !render)
+        return;
+    const RefPointer<Directory> folder = assets->OpenDirectory(String("Shaders/RoundEdge"), false);
+    if (!folder)
+        return;
+    BasicSet<Descriptor> entries;
+    folder->List(String("*.sh"), entries);
+    for (const Descriptor& entry : entries)
+    {
+        Shader::LoadArgs args;
+        args.path.SetFromElement(folder.Get());
+        Object* made = args.path.Append(entry.name) ? render->GetObjectFactory()->Create(typeid(Shader), &args)
+                                                     : nullptr;
+        const RefPointer<Object> shader(made);
+        if (!dynamic_cast<Shader*>(made))
+        {
+            roundEdgeShadersAvailable = false;
+            return;
+        }
+    }
+    roundEdgeShadersAvailable = true;
+}
+
+void KIVApplication::SettlePostProcessing()
+{
+    // The post processor and its effects come with the post-processing effects; until
+    // then nothing is selectable.
+    postProcessingEnabled = false;
+}
+
+bool KIVApplication::CreateDialogs(RenderControlManager* controlManager)
+{
+    progressDialog = Make<ProgressBarDialog>(controlManager);
+    return progressDialog->OnCreate();
+}
+
+void KIVApplication::ReadRecentModels()
+{
+    recentModels.Clear();
+    ReadText("RecentModels").Split(String("#"), recentModels);
+    // "none" stands for an empty list when the list is stored.
+    for (u32 index = 0; index < recentModels.GetSize(); ++index)
+    {
+        if (recentModels[index] == String("none"))
+        {
+            recentModels.Erase(index);
+            break;
+        }
+    }
+}
+
+bool KIVApplication::LoadMaskerBitmapMask()
+{
+    const RefPointer<Directory> assets = AssetFolder();
+    if (!assets)
+        return false;
+    Path path;
+    path.SetFromElement(assets.Get());
+    if (!path.Append(String(kMaskerPath)))
+        return false;
+    BitmapMask::LoadArgs args(path);
+    Object* made = ObjectFactory::Get()->Create(typeid(BitmapMask), &args);
+    const RefPointer<Object> owner(made);
+    maskerBitmapMask = dynamic_cast<BitmapMask*>(made);
+    return maskerBitmapMask != nullptr;
+}
+
+void KIVApplication::LoadSounds()
+{
+    pauseSound = KIVUtilities::Get()->LoadSound(String(kPauseSound));
+    clickSound = KIVUtilities::Get()->LoadSound(String(kClickSound));
+}
+
+void KIVApplication::CreateUserModelFolders()
+{
+    constexpr u32 kDocumentsFolder = 3;
+    const RefPointer<Directory> documents = Platform::Get().GetSpecialDirectory(kDocumentsFolder, true);
+    if (documents)
+        documents->OpenDirectory(String("VARO Creations/Models"), true);
+}
+
+void KIVApplication::StoreApplicationVersion()
+{
+    u32 parts[4];
+    if (!GetVersion(parts))
+        return;
+    const Version version{parts[0], parts[1], parts[2], parts[3]};
+    String text;
+    ToString(version, text);
+    WriteText("ApplicationVersion", text);
+    if (const RefPointer<PreferencesStore> store = Store())
+    {
+        for (const char* old : {"ApplicationVersionMajor", "ApplicationVersionMinor", "ApplicationVersionRevision",
+                                "ApplicationVersionBuild"})
+            store->RemovePreference(String(old));
+    }
+}
+
+void KIVApplication::SetBrickDatabase(BrickDatabase* database)
+{
+    brickDatabase = database;
+}
+
+String KIVApplication::GetDocumentName() const
+{
+    if (documentPath.GetName().IsEmpty())
+        return String();
+    const String& fileName = documentPath.GetName();
+    const u32 dot = fileName.ReverseFind(u'.');
+    return dot == String::npos ? fileName : fileName.SubString(0, dot);
+}
+
+void KIVApplication::SetShowExtendedTooltip(bool extended)
+{
+    if (showExtendedTooltip == extended)
+        return;
+    showExtendedTooltip = extended;
+    Notify(&KIVApplicationObserver::OnExtendedTooltipChanged, extended);
+}
+
+void KIVApplication::SetOnline(bool isOnline)
+{
+    if (online == isOnline)
+        return;
+    online = isOnline;
+    Notify(&KIVApplicationObserver::OnOnlineStatusChanged, isOnline);
+}
+
+bool KIVApplication::IsModalNow()
+{
+    return IsModal() || (mainWindow && mainWindow->GetModalDepth() > 0);
+}
+
+bool KIVApplication::CanQuit()
+{
+    return !IsModalNow();
+}
+
+bool KIVApplication::ShouldTerminate()
+{
+    return !IsModalNow() && AskSaveChanges();
+}
+
+void KIVApplication::WillTerminate()
+{
+    if (!mainWindow)
+        return;
+    const WindowStyle& style = mainWindow->GetStyle();
+    WriteText("mainWindowOrigin", VectorText(style.position));
+    WriteText("mainWindowSize", VectorText(style.size));
+}
+
+int KIVApplication::MessageBox(u32 kind, const String& message, const String* title, const String* defaultButton,
+                               const String* alternateButton, const String* otherButton)
+{
+    return Application::MessageBox(kind, message, title, defaultButton, alternateButton, otherButton);
+}
+
+void KIVApplication::ShowPreferences() {}
+
+void KIVApplication::OnModifiedChanged(bool modified)
+{
+    if (mainWindow)
+        mainWindow->SetDocumentEdited(modified);
+}
+
+void KIVApplication::OnPreferenceChanged(const String& key)
+{
+    // The utilities heard of the change first, so LoadSound already follows it.
+    if (key.CompareNoCase(String("PLAYSOUND")) == 0)
+        pauseSound = KIVUtilities::Get()->LoadSound(String(kPauseSound));
+}
+
+Texture* KIVApplication::LoadTexture(const String& path, Render* render)
+{
+    const RefPointer<Directory> assets = AssetFolder();
+    return assets ? KIVUtilities::Get()->LoadTextureFromDirectory(assets.Get(), path, render) : nullptr;
+}
+
+SimpleSound* KIVApplication::LoadSound(const String& soundName)
+{
+    // Kept until the next call: the caller takes its own reference at once.
+    lastSound = KIVUtilities::Get()->LoadSound(soundName);
+    return lastSound.Get();
+}
+
+void KIVApplication::AddButtonClickSound(ButtonControl* button)
+{
+    if (!button || !clickSound)
+        return;
+    const RefPointer<ButtonSoundAugmentation> augmentation = Make<ButtonSoundAugmentation>(clickSound.Get());
+    augmentation->Attach(button);
+}
+
+void KIVApplication::ReleaseResources()
+{
+    mainWindow = nullptr;
+    progressDialog = nullptr;
+    brickPalette = nullptr;
+    maskerBitmapMask = nullptr;
+    pauseSound = nullptr;
+    clickSound = nullptr;
+    lastSound = nullptr;
+    BrickConnectSceneControlObserver::Disconnect();
+    if (ControlKitServices::Get() == this)
+        ControlKitServices::Install(nullptr);
+}
+
+} // namespace VARO

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/Notifier.h"
+#include "Base/Pair.h"
+#include "Base/Preferences.h"
+#include "Base/PreferencesObserver.h"
+#include "Base/RefPointer.h"
+#include "Base/String.h"
+#include "Base/UpdateObserver.h"
+#include "Base/Updater.h"
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Application/KIVApplicationObserver.h"
+#include "Platform/Qt/Application.h"
+#include "Resources/SimpleSound.h"
+#include "Storage/Path.h"
+#include "UI/ControlKitServices.h"
+
+namespace VARO {
+
+class BitmapMask;
+class BrickDatabase;
+class BrickPalette;
+class Directory;
+class Font;
+class KIVAlertBox;
+class ObjectFactory;
+class OpenGLGraphicsCardInfo;
+class PostProcessingEffect;
+class PreferencesControl;
+class PreferencesStore;
+class ProgressBarDialog;
+class Render;
+class RenderControlManager;
+class Window;
+
+// The program's one application object: what the whole program shares about the open
+// document and the interface (main window, dialogs, palette model, recent models, fonts,
+// sounds, render options, file types), and the skin services of the control kit. Made by
+// the start-up, set up once the main window exists, released at the end of the run.
+class KIVApplication : public Application,
+                       public BrickConnectSceneControlObserver,
+                       public UpdateObserver,
+                       public Notifier<KIVApplicationObserver>,
+                       public PreferencesObserver,
+                       public ControlKitServices
+{
+public:
+    using FileType = Pair<String, String>;
+
+    static constexpr u32 kFontCount = 20;
+
+    // `startup` loads the preferences with the program's defaults (see Application).
+    KIVApplication(const String& applicationName, const BasicArray<String>& commandLine, ApplicationStartup* startup);
+    ~KIVApplication() override;
+    KIVApplication(const KIVApplication&) = delete;
+    KIVApplication& operator=(const KIVApplication&) = delete;
+
+    // The running application object, or null; not counted.
+    static KIVApplication* Get();
+
+    void FinalRelease() override;
+
+    // The second stage, once the window, its renderer and control manager exist; false
+    // when a step fails (nothing is rolled back).
+    bool Setup(Window* window, RenderControlManager* controlManager, OpenGLGraphicsCardInfo* cardInfo);
+    bool CreateFonts(ObjectFactory* factory);
+    void LoadRoundEdgeShaders(Render* render);
+    // Settles shaders, round edges and post-processing from the stored choices and what
+    // the renderer can do, and stores what is in use.
+    void SettleRenderOptions(Render* render);
+    // "RecentModels", split at "#", less one stored "none".
+    void ReadRecentModels();
+    // Removes the user's unpacked brick library and palettes when this is a new version,
+    // an earlier clean-up was cut short, or the library folder is missing; false only
+    // without a user data folder.
+    bool DoStartupChecks();
+    // Lets go of the window, dialogs, palette and sounds at the end of the run.
+    void ReleaseResources();
+
+    void SetBrickDatabase(BrickDatabase* database);
+    BrickDatabase* GetBrickDatabase() const { return brickDatabase.Get(); }
+    Window* GetMainWindow() const { return mainWindow.Get(); }
+    BrickPalette* GetBrickPalette() const { return brickPalette.Get(); }
+    ProgressBarDialog* GetProgressDialog() const { return progressDialog.Get(); }
+    BitmapMask* GetMaskerBitmapMask() const { return maskerBitmapMask.Get(); }
+    SimpleSound* GetPauseSound() const { return pauseSound.Get(); }
+    SimpleSound* GetClickSound() const { return clickSound.Get(); }
+
+    const BasicArray<FileType>& GetOpenSaveFileTypes() const { return openSaveFileTypes; }
+    const BasicArray<FileType>& GetImportExportFileTypes() const { return importExportFileTypes; }
+    const BasicArray<String>& GetRecentModels() const { return recentModels; }
+
+    // The document's file name without its extension; empty for an untitled model.
+    String GetDocumentName() const;
+    const Path& GetDocumentPath() const { return documentPath; }
+
+    u32 GetBrand() const { return brand; }
+    bool GetShowExtendedTooltip() const { return showExtendedTooltip; }
+    void SetShowExtendedTooltip(bool extended);
+    bool IsOnline() const { return online; }
+    void SetOnline(bool isOnline);
+    bool GetSortByIdOnly() const { return sortByIdOnly; }
+
+    // Render options as settled at set-up from the preferences and the hardware.
+    bool GetShadersSupported() const { return shadersSupported; }
+    bool GetUseShadersInScene() const { return useShadersInScene; }
+    bool GetUseShadersInPalette() const { return useShadersInPalette; }
+    bool GetUseRoundEdges() const { return useRoundEdges; }
+    bool GetRoundEdgeShadersAvailable() const { return roundEdgeShadersAvailable; }
+    bool HasRoundEdgeShaders() const { return roundEdgeShadersAvailable; }
+    bool IsPostProcessingEnabled() const { return postProcessingEnabled; }
+    // The selectable post-processing effects; none until the post processor is built.
+    BasicArray<PostProcessingEffect*>& GetPostProcessingEffects() { return postProcessingEffects; }
+
+    // Application.
+    bool CanQuit() override;
+    bool ShouldTerminate() override;
+    void WillTerminate() override;
+    int MessageBox(u32 kind, const String& message, const String* title, const String* defaultButton,
+                   const String* alternateButton, const String* otherButton) override;
+    void ShowPreferences() override;
+
+    // BrickConnectSceneControlObserver.
+    void OnModifiedChanged(bool modified) override;
+    // UpdateObserver.
+    void Update() override {}
+    // PreferencesObserver.
+    void OnPreferenceChanged(const String& key) override;
+
+    // ControlKitServices.
+    Texture* LoadTexture(const String& path, Render* render) override;
+    Font* GetFont(u32 index) override;
+    SimpleSound* LoadSound(const String& soundName) override;
+    void AddButtonClickSound(ButtonControl* button) override;
+
+private:
+    void FillFileTypes();
+    bool IsModalNow();
+    void SettleShaderOptions(Render* render);
+    void SettleRoundEdges(Render* render);
+    void SettlePostProcessing();
+    bool CreateDialogs(RenderControlManager* controlManager);
+    bool LoadMaskerBitmapMask();
+    void LoadSounds();
+    void CreateUserModelFolders();
+    void StoreApplicationVersion();
+    bool CleanUserDataFolder(Directory* userData);
+    void DisconnectAll();
+
+    RefPointer<Window> mainWindow;
+    RefPointer<ProgressBarDialog> progressDialog;
+    RefPointer<BrickPalette> brickPalette;
+    BasicArray<String> recentModels;
+    RefPointer<BrickDatabase> brickDatabase;
+    Path documentPath;
+    bool online = false;
+    bool sortByIdOnly = false;
+    bool showExtendedTooltip = false;
+    BasicArray<FileType> openSaveFileTypes;
+    BasicArray<FileType> importExportFileTypes;
+    BasicArray<RefPointer<Font>> fonts;
+    RefPointer<BitmapMask> maskerBitmapMask;
+    RefPointer<SimpleSound> pauseSound;
+    RefPointer<SimpleSound> clickSound;
+    u32 brand = 0;
+    bool useShadersInScene = false;
+    bool useShadersInPalette = false;
+    bool roundEdgeShadersAvailable = false;
+    bool useRoundEdges = false;
+    bool shadersSupported = false;
+    bool postProcessingEnabled = false;
+    BasicArray<PostProcessingEffect*> postProcessingEffects;
+    RefPointer<OpenGLGraphicsCardInfo> graphicsCardInfo;
+    // The sound last handed out through the kit's services, alive until its caller counts it.
+    RefPointer<SimpleSound> lastSound;
+};
+
+} // namespace VARO

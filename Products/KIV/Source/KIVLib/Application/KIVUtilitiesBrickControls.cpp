@@ -1,0 +1,104 @@
+#include "BrickDatabase/BrickDatabase.h"
+#include "Connectivity/PrimitiveElementBrick.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PaletteBrickDescription.h"
+#include "UI/BrickCountAugmentation.h"
+#include "UI/ControlKitServices.h"
+#include "UI/ControlObserver.h"
+#include "UI/FramedTextControl.h"
+#include "UI/RenderControlManager.h"
+#include "UI/StandardTextTooltipAugmentation.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 kStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
+constexpr u32 kBrickCursor = 100;
+constexpr u32 kCountFont = 0;
+constexpr const char* kEditModePicture = "Graphics/EditScreen/EditMode_Final.png";
+
+Render* RenderOf(ControlManager* manager)
+{
+    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
+    return renderManager ? renderManager->GetRender() : nullptr;
+}
+
+String DesignName(BrickConnectSceneManager* sceneManager, s32 designID)
+{
+    BrickDatabase* database = sceneManager ? sceneManager->GetBrickDatabase() : nullptr;
+    return database && designID >= 0 ? database->GetDesignName(static_cast<u32>(designID)) : String();
+}
+
+// The hidden count label in the control's top-left corner, filled by the palettes.
+void AttachBrickCountLabel(Control& control)
+{
+    ControlManager* manager = control.GetManager();
+    const RefPointer<FramedTextControl> label = Make<FramedTextControl>(manager);
+    if (!label->OnCreate() || !label->Create(&control, nullptr, kStyle, Rect(Vector2(2.0f, 2.0f), 0.0f, 0.0f), 0, true))
+        return;
+    ControlKitServices* services = ControlKitServices::Get();
+    label->SetFont(services ? services->GetFont(kCountFont) : nullptr);
+    label->SetInteractionFlags(label->GetInteractionFlags() & ~RenderControl::InteractionResizeToImage);
+    label->SetVisible(false);
+    const RefPointer<Texture> picture(services ? services->LoadTexture(String(kEditModePicture), RenderOf(manager))
+                                               : nullptr);
+    if (picture)
+    {
+        const Rect badge(374.0f, 27.0f, 380.0f, 34.0f);
+        const float widths[3] = {2.0f, 3.0f, 2.0f};
+        const float heights[3] = {2.0f, 3.0f, 2.0f};
+        label->SetImage(picture.Get(), &badge);
+        label->SetFrameBorders(widths, heights, true);
+        label->SetDrawImageAsFrame(true);
+    }
+    const RefPointer<BrickCountAugmentation> count = Make<BrickCountAugmentation>(label.Get());
+    count->Attach(&control);
+}
+
+BricksControl* FinishBricksControl(const RefPointer<BricksControl>& control, ControlObserver* observer,
+                                   const String& tooltip)
+{
+    control->SetCursorShape(kBrickCursor, true);
+    if (observer)
+        observer->Connect(control.Get());
+    Make<StandardTextTooltipAugmentation>(control.Get(), tooltip);
+    AttachBrickCountLabel(*control);
+    return control.Get();
+}
+
+} // namespace
+
+BricksControl* KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
+                                                 BrickConnectSceneManager* sceneManager, ControlObserver* observer,
+                                                 Control* parent, bool fullDescription)
+{
+    if (!brick)
+        return nullptr;
+    const RefPointer<BricksControl> control = Make<BricksControl>(manager, sceneManager);
+    if (!control->AddBrickFromDescription(brick) || !control->SetParent(parent, nullptr))
+        return nullptr;
+    const String tooltip = fullDescription
+                               ? GetBrickDescription(sceneManager ? sceneManager->GetBrickDatabase() : nullptr, brick)
+                               : DesignName(sceneManager, brick->GetDesignID());
+    return FinishBricksControl(control, observer, tooltip);
+}
+
+BricksControl* KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
+                                                              ControlManager* manager,
+                                                              BrickConnectSceneManager* sceneManager,
+                                                              ControlObserver* observer, Control* parent)
+{
+    if (!brick)
+        return nullptr;
+    const RefPointer<BricksControl> control = Make<BricksControl>(manager, sceneManager);
+    if (!control->AddBrickCopy(*brick, view1, view2) || !control->SetParent(parent, nullptr))
+        return nullptr;
+    const auto* paletteBrick = dynamic_cast<const BrickPalette::Brick*>(brick->GetPaletteBrick());
+    return FinishBricksControl(control, observer,
+                               DesignName(sceneManager, paletteBrick ? paletteBrick->GetDesignID() : -1));
+}
+
+} // namespace VARO

@@ -1,0 +1,61 @@
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "Platform/Qt/ImageEncoder.h"
+#include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Resources/SimpleSound.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 kResourceFolder = 8;
+
+} // namespace
+
+Texture* KIVUtilities::LoadTextureFromDirectory(Directory* folder, const String& path, Render* render)
+{
+    if (!folder || !render)
+        return nullptr;
+    Texture::LoadArgs2D args;
+    args.path.SetFromElement(folder);
+    if (!args.path.Append(path))
+        return nullptr;
+    args.create.alphaMode = 2;
+    Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
+    if (auto* texture = dynamic_cast<Texture*>(made))
+        return texture;
+    // Not what was asked for: it goes with this reference.
+    const RefPointer<Object> unwanted(made);
+    return nullptr;
+}
+
+RefPointer<SimpleSound> KIVUtilities::LoadSound(const String& name)
+{
+    if (!playSound || !SimpleSound::IsAvailable())
+        return nullptr;
+    const RefPointer<Directory> resources = Platform::Get().GetSpecialDirectory(kResourceFolder, true);
+    if (!resources || !Directory::IsSafeComponentName(name))
+        return nullptr;
+    Path path;
+    path.SetFromElement(resources.Get());
+    if (!path.Append(String("Sound")) || !path.Append(name) || !path.FileExists())
+        return nullptr;
+    const RefPointer<SimpleSound> sound = Make<SimpleSound>();
+    return sound->Load(path) ? sound : nullptr;
+}
+
+RefPointer<DataStreamWithDataRef> KIVUtilities::EncodePNG(const Surface& surface)
+{
+    BasicArray<u8> encoded;
+    if (!ImageEncoder::EncodePNG(surface.pixels, surface.width, surface.height, surface.bytesPerRow, encoded))
+        return nullptr;
+    const RefPointer<DataStreamWithDataRef> stream = Make<DataStreamWithDataRef>();
+    stream->Append(encoded.GetData(), encoded.GetSize());
+    return stream;
+}
+
+} // namespace VARO

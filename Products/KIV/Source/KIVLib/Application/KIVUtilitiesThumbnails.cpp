@@ -1,0 +1,42 @@
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+
+#include <cmath>
+#include <vector>
+
+namespace VARO {
+
+bool KIVUtilities::RenderThumbnailPNG(BrickConnectSceneControl* view, const Path& file, Vector2& size,
+                                      bool fitCamera, bool noPostProcessing)
+{
+    if (!view || !file.GetDirectory())
+        return false;
+    if (size.x * size.y == 0.0f)
+        size = view->GetSize();
+    if (!(size.x >= 1.0f && size.y >= 1.0f))
+        return false;
+    const u32 width = static_cast<u32>(std::trunc(size.x));
+    const u32 height = static_cast<u32>(std::trunc(size.y));
+    std::vector<u8> pixels(static_cast<std::size_t>(width) * height * 4);
+    BrickConnectSceneControl::ImageSurface image;
+    image.width = width;
+    image.height = height;
+    image.format = PixelFormats::A8R8G8B8;
+    image.pixels = pixels.data();
+    if (!view->RenderImage(image, nullptr, fitCamera, noPostProcessing))
+        return false;
+    Surface surface;
+    surface.width = width;
+    surface.height = height;
+    surface.bytesPerRow = width * 4;
+    surface.pixels = pixels.data();
+    const RefPointer<DataStreamWithDataRef> png = EncodePNG(surface);
+    if (!png)
+        return false;
+    // Written beside the old picture and swapped in whole, so a failed write keeps it.
+    return file.GetDirectory()->ReplaceElementFile(file.GetName(), png->GetData(), png->GetSize());
+}
+
+} // namespace VARO

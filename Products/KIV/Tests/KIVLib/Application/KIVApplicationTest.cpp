@@ -1,0 +1,401 @@
+#include "KIVLib/Application/KIVApplication.h"
+
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "KIVLib/Application/DefaultPreferences.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Application/PreferencesStore.h"
+#include "ModelIO/ModelLoader.h"
+#include "ModelIO/ModelLoaderError.h"
+#include "Platform/Qt/ApplicationStartup.h"
+#include "Platform/Qt/FontPlatformFactory.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/RenderTestSupport.h"
+#include "Resources/TemporaryFolder.h"
+#include "Support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+
+const BasicArray<String>& ApplicationTestArguments()
+{
+    static const BasicArray<String> arguments{String("/opt/kiv/Kivmaker")};
+    return arguments;
+}
+
+// Loads the program's preferences with its defaults, the way the start-up does.
+class StoreStartup : public ApplicationStartup
+{
+public:
+    void LoadPreferences(const String& applicationName, const BasicArray<String>& arguments) override
+    {
+        PreferencesStore::InstallInstantiator();
+        PreferenceValueMap defaults;
+        SetDefaultPreferences(defaults);
+        BasicArray<String> remaining = arguments;
+        PreferencesStore::Get()->Initialize(applicationName, remaining, defaults);
+    }
+    void SetLanguage(const String&) override {}
+};
+
+// Records every message instead of showing it.
+class RecordingApplication : public KIVApplication
+{
+public:
+    explicit RecordingApplication(ApplicationStartup* startup)
+        : KIVApplication(String("Kivmaker Test"), ApplicationTestArguments(), startup)
+    {
+    }
+
+    int MessageBox(u32, const String& message, const String* title, const String*, const String*,
+                   const String*) override
+    {
+        messages.push_back(ToStd(message) + " / " + (title ? ToStd(*title) : std::string()));
+        return 0;
+    }
+
+    std::vector<std::string> messages;
+};
+
+// The renderer on a recorder, with the two abilities the set-up asks about chosen by the test.
+class AbilityRender : public OpenGLRender
+{
+public:
+    AbilityRender(const OpenGLDispatch& dispatch, bool withShaders, bool withFloatTextures)
+        : OpenGLRender(0, dispatch), shaders(withShaders), floatTextures(withFloatTextures)
+    {
+    }
+
+    bool SupportsShaders() const override { return shaders; }
+    bool SupportsFloatTextures() const override { return floatTextures; }
+
+private:
+    bool shaders;
+    bool floatTextures;
+};
+
+// Loader errors of the kinds the test names.
+class FlaggedLoader : public ModelLoader
+{
+public:
+    bool Read(const AString&, StorageScene2&, u32) override { return false; }
+    void Flag(u32 kind) { RecordError(new Error(kind, String("test"))); }
+};
+
+// A user data folder, resources, assets and documents in a fresh folder, served as the
+// special folders 2, 8, 9 and 3.
+class KIVApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"support", "resources/Sound", "assets", "documents"})
+            std::filesystem::create_directories(root.NativePath(name));
+        const std::map<u32, std::string> folders = {{2, "support"}, {8, "resources"}, {9, "assets"}, {3, "documents"}};
+        for (const auto& [id, name] : folders)
+            opened[id] = root.Get()->OpenDirectory(String(name.c_str()), false);
+        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
+        InstallFolders();
+    }
+
+    void TearDown() override
+    {
+        application = nullptr;
+        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+    }
+
+    void InstallFolders()
+    {
+        Platform::Get().SetSpecialDirectoryProvider([folders = opened](u32 id, bool) {
+            const auto found = folders.find(id);
+            return found == folders.end() ? RefPointer<Directory>() : found->second;
+        });
+    }
+
+    // The desktop application installs the platform's folders as it starts.
+    void Start()
+    {
+        application = Make<RecordingApplication>(&startup);
+        application->SetVersionText(String("2.1"));
+        InstallFolders();
+    }
+
+    static RefPointer<PreferencesStore> Store() { return PreferencesStore::Get(); }
+
+    static std::string Preference(const char* key)
+    {
+        String value;
+        return Store()->GetPreference(String(key), value) ? ToStd(value) : std::string("<missing>");
+    }
+
+    static void SetPreference(const char* key, const char* value)
+    {
+        Store()->SetPreference(String(key), String(value));
+    }
+
+    std::string UserData(const std::string& name = std::string()) const
+    {
+        return root.NativePath("support/VARO Company/Kivmaker Test" + (name.empty() ? "" : "/" + name));
+    }
+
+    void MakeUserEntry(const std::string& name, bool folder)
+    {
+        std::filesystem::create_directories(UserData());
+        if (folder)
+            std::filesystem::create_directories(UserData(name));
+        else
+            std::ofstream(UserData(name)) << "x";
+    }
+
+    bool UserEntryExists(const std::string& name) const
+    {
+        return std::filesystem::symlink_status(UserData(name)).type() != std::filesystem::file_type::not_found;
+    }
+
+    VARO::TemporaryFolder root;
+    StoreStartup startup;
+    std::map<u32, RefPointer<Directory>> opened;
+    Platform::SpecialDirectoryProvider previousProvider;
+    RefPointer<RecordingApplication> application;
+};
+
+struct RenderOptionsCase
+{
+    const char* name;
+    bool shaders;
+    bool floatTextures;
+    const char* scene;
+    const char* palette;
+    const char* roundEdges;
+    // 0: no round-edge shader folder, 1: an empty one.
+    int roundEdgeFolder;
+    const char* expectedScene;
+    const char* expectedPalette;
+    const char* expectedRoundEdges;
+    bool expectedShaderColors;
+};
+
+TEST_F(KIVApplicationTest, RenderOptionsFollowTheStoredChoiceAndWhatTheRendererCanDo)
+{
+    const RenderOptionsCase cases[] = {
+        {"no shaders", false, true, "yes", "yes", "yes", 1, "no", "no", "no", false},
+        {"palette without shaders", true, true, "yes", "no", "yes", 1, "yes", "no", "no", false},
+        {"empty shader folder counts", true, true, "yes", "yes", "yes", 1, "yes", "yes", "yes", true},
+        {"missing shader folder", true, true, "yes", "yes", "yes", 0, "yes", "yes", "no", true},
+        {"no float textures", true, false, "yes", "yes", "yes", 1, "yes", "yes", "no", true},
+        {"round edges not asked for", true, true, "yes", "yes", "no", 1, "yes", "yes", "no", true},
+    };
+    for (const RenderOptionsCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(root.NativePath("assets/Shaders"));
+        if (test.roundEdgeFolder == 1)
+            std::filesystem::create_directories(root.NativePath("assets/Shaders/RoundEdge"));
+        Start();
+        SetPreference("UseShadersInScene", test.scene);
+        SetPreference("UseShadersInPalette", test.palette);
+        SetPreference("UseRoundEdges", test.roundEdges);
+        OpenGLRecorder recorder;
+        AnswerAsCapableDriver(recorder);
+        const RefPointer<AbilityRender> render = Make<AbilityRender>(recorder.GetDispatch(), test.shaders,
+                                                                     test.floatTextures);
+
+        application->SettleRenderOptions(render.Get());
+
+        EXPECT_EQ(Preference("UseShadersInScene"), test.expectedScene);
+        EXPECT_EQ(Preference("UseShadersInPalette"), test.expectedPalette);
+        EXPECT_EQ(Preference("UseRoundEdges"), test.expectedRoundEdges);
+        EXPECT_EQ(render->GetUseShaderColors(), test.expectedShaderColors);
+        EXPECT_EQ(application->GetRoundEdgeShadersAvailable(), test.shaders && test.roundEdgeFolder == 1);
+        EXPECT_FALSE(application->IsPostProcessingEnabled());
+        application = nullptr;
+    }
+}
+
+TEST_F(KIVApplicationTest, TheFirstStartCleansExactlyTheLibraryAndPalettesAndTheNextStartNothing)
+{
+    for (const char* folder : {"db", "Palettes", "dbextra", "palettes-old", "Models"})
+        MakeUserEntry(folder, true);
+    MakeUserEntry("db.zok", false);
+    MakeUserEntry("DB.ZOK.bak", false);
+    // A link named like the library is removed itself; what it points to stays.
+    std::filesystem::create_directories(root.NativePath("outside"));
+    std::ofstream(root.NativePath("outside/keep.txt")) << "keep";
+    std::filesystem::remove_all(UserData("Palettes"));
+    std::filesystem::create_directory_symlink(root.NativePath("outside"), UserData("Palettes"));
+    Start();
+
+    ASSERT_TRUE(application->DoStartupChecks());
+
+    for (const char* gone : {"db", "db.zok", "Palettes"})
+        EXPECT_FALSE(UserEntryExists(gone)) << gone;
+    for (const char* kept : {"dbextra", "palettes-old", "Models", "DB.ZOK.bak"})
+        EXPECT_TRUE(UserEntryExists(kept)) << kept;
+    EXPECT_TRUE(std::filesystem::exists(root.NativePath("outside/keep.txt")));
+    EXPECT_EQ(Preference("Cleanup"), "0");
+
+    // The start-up writes the version after the checks; the library is installed again.
+    SetPreference("ApplicationVersion", "2.1");
+    MakeUserEntry("db", true);
+    MakeUserEntry("db.zok", false);
+    ASSERT_TRUE(application->DoStartupChecks());
+    EXPECT_TRUE(UserEntryExists("db"));
+    EXPECT_TRUE(UserEntryExists("db.zok"));
+}
+
+TEST_F(KIVApplicationTest, CleaningRefusesNamesThatLeaveTheFolderAndCanBeSwitchedOff)
+{
+    MakeUserEntry("db", true);
+    std::filesystem::create_directories(root.NativePath("support/VARO Company/victim"));
+    Start();
+    SetPreference("userBrickDBDirName", "../victim");
+    SetPreference("userPalettesDirName", "/");
+
+    ASSERT_TRUE(application->DoStartupChecks());
+    EXPECT_TRUE(std::filesystem::exists(root.NativePath("support/VARO Company/victim")));
+    EXPECT_FALSE(UserEntryExists("db"));
+
+    MakeUserEntry("db", true);
+    Store()->RemovePreference(String("Cleanup"));
+    SetPreference("doSTARTUPchecks", "no");
+    ASSERT_TRUE(application->DoStartupChecks());
+    EXPECT_TRUE(UserEntryExists("db"));
+    String ignored;
+    // Only the default answers: nothing wrote the key.
+    EXPECT_EQ(Preference("Cleanup"), "0");
+}
+
+TEST_F(KIVApplicationTest, RecentModelsDropOneStoredNone)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"none", {}},
+        {"", {}},
+        {"/a.qbz#none#/b.qbz", {"/a.qbz", "/b.qbz"}},
+        {"none#none", {"none"}},
+        {"/a.qbz", {"/a.qbz"}},
+    };
+    for (const auto& [stored, expected] : cases)
+    {
+        SCOPED_TRACE(stored);
+        Start();
+        SetPreference("RecentModels", stored);
+        application->ReadRecentModels();
+        std::vector<std::string> read;
+        for (const String& path : application->GetRecentModels())
+            read.push_back(ToStd(path));
+        EXPECT_EQ(read, expected);
+        application = nullptr;
+    }
+}
+
+TEST_F(KIVApplicationTest, TheFontTableHasItsKindsSizesAndColours)
+{
+    Start();
+    const RefPointer<ObjectFactory> factory = Make<ObjectFactory>();
+    factory->RegisterSpecific(typeid(Font), Make<FontPlatformFactory>().Get());
+
+    ASSERT_TRUE(application->CreateFonts(factory.Get()));
+
+    ASSERT_NE(application->GetFont(19), nullptr);
+    EXPECT_EQ(application->GetFont(20), nullptr);
+    EXPECT_EQ(application->GetFont(15)->GetColor(), Color(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(application->GetFont(19)->GetColor(), Color(0.5f, 0.5f, 0.5f, 1.0f));
+    const auto* title = dynamic_cast<FontPlatform*>(application->GetFont(1));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetSize(), 14.0f);
+    EXPECT_TRUE(title->IsBold());
+}
+
+TEST_F(KIVApplicationTest, LoaderMessagesComeInTheirOrderWithTheLoadTitle)
+{
+    Start();
+    const RefPointer<FlaggedLoader> loader = Make<FlaggedLoader>();
+    loader->Flag(ModelLoader::cameraError);
+    loader->Flag(ModelLoader::pathError);
+
+    KIVUtilities::Get()->ShowLoaderErrors(loader.Get());
+
+    ASSERT_EQ(application->messages.size(), 2u);
+    // Without text tables the keys show through.
+    EXPECT_NE(application->messages[0].find("PATH_LOADFILEERROR"), std::string::npos) << application->messages[0];
+    EXPECT_NE(application->messages[1].find("CAMERA_LOADFILEERROR"), std::string::npos) << application->messages[1];
+    EXPECT_NE(application->messages[1].find("UNABLETOLOADFILE"), std::string::npos) << application->messages[1];
+    EXPECT_FALSE(KIVUtilities::Get()->EvaluateLoaderErrors(loader.Get(), nullptr));
+}
+
+// A short silent sound in the form the mixer reads.
+void WriteWave(const std::string& native)
+{
+    const u32 samples = 441;
+    const u32 dataSize = samples * 2;
+    std::ofstream file(native, std::ios::binary);
+    auto word = [&file](u32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    file << "RIFF";
+    word(36 + dataSize, 4);
+    file << "WAVEfmt ";
+    word(16, 4);
+    word(1, 2);
+    word(1, 2);
+    word(44100, 4);
+    word(88200, 4);
+    word(2, 2);
+    word(16, 2);
+    file << "data";
+    word(dataSize, 4);
+    for (u32 i = 0; i < samples; ++i)
+        word(0, 2);
+}
+
+TEST_F(KIVApplicationTest, SoundsLoadOnlyWhileSwitchedOnAndPresent)
+{
+    WriteWave(root.NativePath("resources/Sound/IA_pause.mp3"));
+    Start();
+    KIVUtilities* utilities = KIVUtilities::Get();
+    SetPreference("PlaySound", "yes");
+    EXPECT_NE(utilities->LoadSound(String("IA_pause.mp3")), nullptr);
+    EXPECT_EQ(utilities->LoadSound(String("IA_drop.mp3")), nullptr);
+
+    SetPreference("PLAYSOUND", "no");
+    EXPECT_EQ(utilities->LoadSound(String("IA_pause.mp3")), nullptr);
+}
+
+TEST_F(KIVApplicationTest, ASurfaceEncodesToAPNGOfItsSize)
+{
+    std::vector<u8> pixels(64 * 64 * 4, 0x80);
+    KIVUtilities::Surface surface;
+    surface.width = 64;
+    surface.height = 64;
+    surface.bytesPerRow = 64 * 4;
+    surface.pixels = pixels.data();
+
+    const RefPointer<DataStreamWithDataRef> png = KIVUtilities::Get()->EncodePNG(surface);
+
+    ASSERT_NE(png, nullptr);
+    ASSERT_GT(png->GetSize(), 24u);
+    const u8* bytes = png->GetData();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 1, 3), "PNG");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 12, 4), "IHDR");
+    auto bigEndian = [bytes](u32 at) {
+        return (u32(bytes[at]) << 24) | (u32(bytes[at + 1]) << 16) | (u32(bytes[at + 2]) << 8) | bytes[at + 3];
+    };
+    EXPECT_EQ(bigEndian(16), 64u);
+    EXPECT_EQ(bigEndian(20), 64u);
+    surface.pixels = nullptr;
+    EXPECT_EQ(KIVUtilities::Get()->EncodePNG(surface), nullptr);
+}
+
+} // namespace
+} // namespace VARO
