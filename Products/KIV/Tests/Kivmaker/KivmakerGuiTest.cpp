@@ -542,8 +542,9 @@ TEST_F(KivmakerGuiTest, AQuitRequestDuringTheStartOrALoadEndsItSoonAndCleanly)
         ASSERT_NO_FATAL_FAILURE(ExpectCleanExit());
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
         // Generous for a loaded machine: the tear-down of the Debug build and its leak check
-        // take their share, and a read runs to its end.
-        EXPECT_LT(took.count(), 10000) << errors;
+        // take their share (up to 8 s with the whole suite running beside), and a read runs
+        // to its end. The stop itself is bounded below by the program's own clock.
+        EXPECT_LT(took.count(), 20000) << errors;
         EXPECT_EQ(errors.find("Model load: done"), std::string::npos) << errors;
         if (entry.sceneBuilt)
         {

@@ -31,6 +31,11 @@ KIVUtilities::KIVUtilities()
         Connect(preferences.Get());
 }
 
+KIVUtilities::~KIVUtilities()
+{
+    Disconnect();
+}
+
 void KIVUtilities::OnConnect(Preferences*)
 {
     ReadPlaySound();

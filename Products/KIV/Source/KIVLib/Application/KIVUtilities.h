@@ -23,6 +23,7 @@ class Control;
 class ControlManager;
 class ControlObserver;
 class Directory;
+class ExtendedTextTooltipAugmentation;
 class Font;
 class Material;
 class ModelLoader;
@@ -59,6 +60,8 @@ public:
     static KIVUtilities* Get();
 
     KIVUtilities();
+    // Also for an instance that never went through the registry's release.
+    ~KIVUtilities() override;
     KIVUtilities(const KIVUtilities&) = delete;
     KIVUtilities& operator=(const KIVUtilities&) = delete;
 
@@ -81,6 +84,8 @@ public:
     StretchableButtonControl* CreateStretchableButton(const String& text, Control* parent, ControlManager* manager);
     // Attached to the control, which holds it.
     StandardTextTooltipAugmentation* CreateStandardTextTooltip(Control* control, const String& text);
+    ExtendedTextTooltipAugmentation* CreateExtendedTextTooltip(Control* control, const String& shortText,
+                                                              const String& extendedText);
     BricksControl* CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
                                        BrickConnectSceneManager* sceneManager, ControlObserver* observer,
                                        Control* parent, bool fullDescription);

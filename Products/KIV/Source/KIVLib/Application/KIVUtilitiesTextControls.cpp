@@ -1,3 +1,4 @@
+#include "KIVLib/Application/ExtendedTextTooltipAugmentation.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "UI/ControlKitServices.h"
 #include "UI/ControlManager.h"
@@ -93,6 +94,16 @@ StandardTextTooltipAugmentation* KIVUtilities::CreateStandardTextTooltip(Control
     // The augmentation attaches itself; the control holds it from then on.
     const RefPointer<StandardTextTooltipAugmentation> tooltip =
         Make<StandardTextTooltipAugmentation>(control, text);
+    return tooltip.Get();
+}
+
+ExtendedTextTooltipAugmentation* KIVUtilities::CreateExtendedTextTooltip(Control* control, const String& shortText,
+                                                                       const String& extendedText)
+{
+    if (!control)
+        return nullptr;
+    const RefPointer<ExtendedTextTooltipAugmentation> tooltip =
+        Make<ExtendedTextTooltipAugmentation>(control, shortText, extendedText);
     return tooltip.Get();
 }
 

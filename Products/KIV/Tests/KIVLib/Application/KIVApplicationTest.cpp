@@ -2,7 +2,9 @@
 
 #include "Base/ObjectFactory.h"
 #include "Base/Platform.h"
+#include "Base/SystemUpdater.h"
 #include "KIVLib/Application/DefaultPreferences.h"
+#include "KIVLib/Application/ExtendedTextTooltipAugmentation.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/PreferencesStore.h"
 #include "ModelIO/ModelLoader.h"
@@ -11,6 +13,7 @@
 #include "Platform/Qt/FontPlatformFactory.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
 #include "Resources/TemporaryFolder.h"
 #include "Support/TestText.h"
 
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace VARO {
@@ -333,6 +337,23 @@ TEST_F(KIVApplicationTest, LoaderMessagesComeInTheirOrderWithTheLoadTitle)
     EXPECT_FALSE(KIVUtilities::Get()->EvaluateLoaderErrors(loader.Get(), nullptr));
 }
 
+TEST_F(KIVApplicationTest, ALoadingThreadsMessagesWaitForTheMainThread)
+{
+    Start();
+    const RefPointer<FlaggedLoader> loader = Make<FlaggedLoader>();
+    loader->Flag(ModelLoader::partError);
+
+    std::thread loading([&loader] { KIVUtilities::Get()->ShowLoaderErrors(loader.Get()); });
+    loading.join();
+    EXPECT_TRUE(application->messages.empty());
+
+    SystemUpdater::Get()->Update();
+    ASSERT_EQ(application->messages.size(), 1u);
+    EXPECT_NE(application->messages[0].find("PART_LOADFILEERROR"), std::string::npos);
+    SystemUpdater::Get()->Update();
+    EXPECT_EQ(application->messages.size(), 1u);
+}
+
 // A short silent sound in the form the mixer reads.
 void WriteWave(const std::string& native)
 {
@@ -395,6 +416,55 @@ TEST_F(KIVApplicationTest, ASurfaceEncodesToAPNGOfItsSize)
     EXPECT_EQ(bigEndian(20), 64u);
     surface.pixels = nullptr;
     EXPECT_EQ(KIVUtilities::Get()->EncodePNG(surface), nullptr);
+}
+
+TEST_F(KIVApplicationTest, AnExtendedTooltipFollowsTheApplicationsSetting)
+{
+    Start();
+    const RefPointer<ExtendedTextTooltipAugmentation> tooltip =
+        Make<ExtendedTextTooltipAugmentation>(nullptr, String("Brick"), String("Brick 2 x 4, red"));
+    EXPECT_EQ(ToStd(tooltip->GetText()), "Brick");
+
+    application->SetShowExtendedTooltip(true);
+    EXPECT_EQ(ToStd(tooltip->GetText()), "Brick 2 x 4, red");
+
+    const RefPointer<ExtendedTextTooltipAugmentation> other =
+        Make<ExtendedTextTooltipAugmentation>(nullptr, String("Plate"), String("Plate 1 x 1, blue"));
+    tooltip->CopyTexts(*other);
+    EXPECT_EQ(ToStd(tooltip->GetText()), "Plate 1 x 1, blue");
+    application->SetShowExtendedTooltip(false);
+    EXPECT_EQ(ToStd(tooltip->GetText()), "Plate");
+}
+
+TEST(KIVUtilitiesRingTest, ARingOfFourSegmentsHasTenVerticesRoundTheYAxis)
+{
+    OpenGLRecorder recorder;
+    AnswerAsCapableDriver(recorder);
+    const RefPointer<OpenGLRender> render = Make<OpenGLRender>(0, recorder.GetDispatch());
+    ASSERT_TRUE(render->Initialize());
+    const float height = 0.5f;
+
+    const RefPointer<VertexBuffer> ring = KIVUtilities::Get()->CreateCircleMesh(render.Get(), false, height, 4);
+
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetVertexCount(), 10u);
+    u32 stride = 0;
+    const float* positions = ring->GetPositions(stride, 0);
+    ASSERT_NE(positions, nullptr);
+    const u32 step = stride == 0 ? 3 : stride / sizeof(float);
+    EXPECT_FLOAT_EQ(positions[0], 1.0f);
+    EXPECT_FLOAT_EQ(positions[1], -height / 2.0f);
+    EXPECT_NEAR(positions[3 * step + 0], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(positions[3 * step + 1], height / 2.0f);
+    EXPECT_FLOAT_EQ(positions[3 * step + 2], 1.0f);
+    const float* coordinates = ring->GetTextureCoordinates(stride, 0);
+    ASSERT_NE(coordinates, nullptr);
+    const u32 pair = stride == 0 ? 2 : stride / sizeof(float);
+    // The second half of the texture, once round per quarter turn.
+    EXPECT_FLOAT_EQ(coordinates[0], 0.5f);
+    EXPECT_FLOAT_EQ(coordinates[1 * pair], 1.0f);
+    EXPECT_FLOAT_EQ(coordinates[2 * pair + 1], 1.0f);
+    EXPECT_EQ(KIVUtilities::Get()->CreateCircleMesh(nullptr, false, height, 4), nullptr);
 }
 
 } // namespace

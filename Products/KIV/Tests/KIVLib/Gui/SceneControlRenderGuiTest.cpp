@@ -12,6 +12,7 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "OpenGLTestContext.h"
 #include "Physics/BulletBrickPhysics.h"
@@ -23,15 +24,19 @@
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "Storage/Directory.h"
+#include "Storage/Path.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "UI/ControlTestSupport.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -305,6 +310,34 @@ TEST_F(SceneControlRenderGuiTest, TheWindowCaseRefusesAnImageLargerThanTheWindow
     EXPECT_EQ(pixels, std::vector<u8>(128 * 128 * 3, 7)) << "nothing drawn or read";
     image.height = 100;
     EXPECT_TRUE(view->RenderImage(image, nullptr, true, true));
+}
+
+TEST_F(SceneControlRenderGuiTest, AThumbnailOfTheViewsOwnSizeReplacesTheOldPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Put(3001, Vector3(0.0f, 0.0f, 0.0f), 21);
+    controls->GetRootLayer()->SetLayerSize(Vector2(200.0f, 100.0f));
+    view->SetSize(Vector2(120.0f, 90.0f));
+    const std::string native = (std::filesystem::temp_directory_path() / "kivmaker-thumbnail-test.png").string();
+    std::filesystem::remove(native);
+    {
+        std::ofstream old(native, std::ios::binary);
+        old << std::string(40000, 'x');
+    }
+    Path file;
+    file.SetFromElement(OpenFolder(std::filesystem::temp_directory_path().string()).Get());
+    ASSERT_TRUE(file.Append(String("kivmaker-thumbnail-test.png")));
+    Vector2 size;
+
+    ASSERT_TRUE(KIVUtilities::Get()->RenderThumbnailPNG(view.Get(), file, size, true, true));
+
+    EXPECT_EQ(size, Vector2(120.0f, 90.0f));
+    const QImage written(QString::fromStdString(native));
+    EXPECT_EQ(written.width(), 120);
+    EXPECT_EQ(written.height(), 90);
+    // Shorter than the old file: nothing of it is left behind.
+    EXPECT_LT(std::filesystem::file_size(native), 40000u);
+    std::filesystem::remove(native);
 }
 
 // What the user sees: colours, framing and the floor.
