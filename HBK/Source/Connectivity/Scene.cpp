@@ -16,9 +16,7 @@
 namespace VARO {
 
 Scene::Scene(BrickConnect* creator, BaseBrickPhysics* physicsObject, BaseBrickPhysicsScene* scenePhysics)
-    : brickConnect(creator),
-      physics(physicsObject),
-      physicsScene(scenePhysics)
+    : brickConnect(creator), physics(physicsObject), physicsScene(scenePhysics)
 {
 }
 
@@ -222,14 +220,28 @@ void Scene::UnregisterBehavior(Behavior* behavior)
 void Scene::AddHingedElement(HingedElement* element)
 {
     hingedElements.Append(RefPointer<HingedElement>(element));
+    element->SetPositionInScene(hingedElements.GetSize() - 1);
     elementsChanged = true;
+}
+
+u32 Scene::FindHingedElement(const HingedElement* element) const
+{
+    const u32 position = element->GetPositionInScene();
+    if (position < hingedElements.GetSize() && hingedElements[position].Get() == element)
+        return position;
+    return BasicArray<RefPointer<HingedElement>>::npos;
 }
 
 void Scene::RemoveHingedElement(HingedElement* element)
 {
     RefPointer<HingedElement> keep(element);
-    if (hingedElements.RemoveUnordered(keep))
-        elementsChanged = true;
+    const u32 position = FindHingedElement(element);
+    if (position == BasicArray<RefPointer<HingedElement>>::npos)
+        return;
+    hingedElements.EraseUnordered(position);
+    if (position < hingedElements.GetSize())
+        hingedElements[position]->SetPositionInScene(position);
+    elementsChanged = true;
 }
 
 } // namespace VARO
