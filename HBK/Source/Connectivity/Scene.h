@@ -20,6 +20,7 @@
 #include "PhysicsInterfaces/PhysicsGeometryIdentifier.h"
 
 #include <set>
+#include <unordered_set>
 
 namespace VARO {
 
@@ -162,6 +163,9 @@ public:
     // Makes a rigid element with its body at the transformation, recorded as new. The
     // caller puts it into a hinged element, which owns it.
     RigidElement* CreateRigidElement(const Matrix3D& transformation);
+    // Listed once; the observers hear of it as new.
+    void MarkRigidElementNew(RigidElement* element);
+    // Nothing for one listed as new; listed once.
     void MarkRigidElementChanged(RigidElement* element);
     // One made since the last notification is forgotten; any other is reported removed,
     // and kept alive until the observers have heard of it.
@@ -492,6 +496,9 @@ private:
     BasicArray<RigidElement*> newRigidElements;
     BasicArray<RigidElement*> changedRigidElements;
     BasicArray<RigidElement*> removedRigidElements;
+    // What the two lists above hold, so that a large load does not search them for every mark.
+    std::unordered_set<const RigidElement*> newRigidElementSet;
+    std::unordered_set<const RigidElement*> changedRigidElementSet;
     // Keeps the removed ones alive until the observers were told, so that no address in a
     // notification can belong to a new element already.
     BasicArray<RefPointer<RigidElement>> removedRigidElementsHeld;

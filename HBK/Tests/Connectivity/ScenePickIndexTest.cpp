@@ -275,6 +275,19 @@ TEST_F(ScenePickIndexTest, PicksOverManyBodiesFindWhatTheWalkFindsAfterEveryKind
              world.scene->Merge(other.Get(), Scene::ConnectionResult{At(Vector3(1.0f, 0.0f, 2.0f)), {}});
              EXPECT_TRUE(other->IsEmpty());
          }},
+        {"a brick far out, beyond the grid",
+         [this] {
+             const Vector3 far(4.0e6f, 0.0f, -3.0e6f);
+             RefPointer<Brick> brick = world.Make(Brick2x2, At(far));
+             ASSERT_TRUE(world.Put(brick.Get()));
+             bricks.push_back(brick);
+             const Sphere there(far, 4.0f);
+             Scene::PlacedElements picked;
+             Scene::PrimitiveSpherePicker picker(there, &picked);
+             world.scene->Pick(picker);
+             EXPECT_EQ(picked.GetSize(), 1u);
+             EXPECT_EQ(picked.GetSize(), WalkEverything(*world.scene, there).GetSize());
+         }},
         {"gaps bridged and bricks stacked", [this] { ScatterLooseBricks(40); }},
         {"many bricks removed", [this] { RemoveRandomBricks(30); }},
         {"cleared and filled again",
