@@ -309,12 +309,15 @@ TEST_F(ScenePickIndexTest, PicksOverManyBodiesFindWhatTheWalkFindsAfterEveryKind
         {
             change.apply();
             ASSERT_GT(world.scene->GetHingedElements().GetSize(), 10u) << change.name;
-            EXPECT_EQ(world.scene->GetRigidElementIndex().GetSize(), [&] {
-                u32 count = 0;
-                for (const RefPointer<HingedElement>& hinged : world.scene->GetHingedElements())
-                    count += hinged->GetRigidElements().GetSize();
-                return count;
-            }()) << change.name;
+            // The index holds exactly the rigid elements of the structure.
+            u32 count = 0;
+            for (const RefPointer<HingedElement>& hinged : world.scene->GetHingedElements())
+                for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())
+                {
+                    EXPECT_TRUE(world.scene->GetRigidElementIndex().Holds(rigid.Get())) << change.name;
+                    ++count;
+                }
+            EXPECT_EQ(world.scene->GetRigidElementIndex().GetSize(), count) << change.name;
             ExpectPicksMatchTheWalk(change.name);
         }
     }
