@@ -4,17 +4,19 @@
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/BrickConnect.h"
+#include "Connectivity/HingedElement.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/StorageScene2.h"
 #include "Connectivity/StorageToSceneMaps.h"
 #include "Physics/BulletBrickPhysics.h"
+#include "Physics/Kit/KitMessages.h"
+#include "Physics/Kit/KitProbeOperations.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 #include "PhysicsInterfaces/PhysicsScene.h"
-#include "Physics/Kit/KitMessages.h"
-#include "Physics/Kit/KitProbeOperations.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace VARO;
@@ -34,6 +37,12 @@ namespace {
 constexpr u32 Brick2x4 = 3001;
 constexpr u32 Plate2x4 = 3020;
 constexpr u32 Brick2x2 = 3003;
+constexpr u32 Beam5 = 32316;
+constexpr u32 Pin = 3673;
+constexpr float BeamHoleHeight = 0.4f;
+// Beams per chain of the beams model, and chains per row of chains.
+constexpr u32 BeamsPerChain = 20;
+constexpr u32 ChainsPerRow = 50;
 constexpr float StudPitch = 0.8f;
 constexpr float BrickHeight = 0.96f;
 constexpr float PlateHeight = 0.32f;
@@ -126,6 +135,37 @@ struct Model
         return bricks;
     }
 
+    // Where beam k of chain c of the beams model stands: beams side by side along x, long
+    // along z, each pinned to the next through one hole, so that every beam turns on its
+    // pin and is a body of its own.
+    static Matrix3D BeamSpot(u32 chain, u32 k)
+    {
+        const float chainX = static_cast<float>(chain % ChainsPerRow) * (BeamsPerChain + 2) * StudPitch;
+        const float chainZ = static_cast<float>(chain / ChainsPerRow) * 8.0f * StudPitch;
+        return At(chainX + StudPitch * static_cast<float>(k), 0.0f, chainZ);
+    }
+
+    // Chains of beams, a pin between neighbours; count counts beams and pins alike.
+    BasicArray<RefPointer<Brick>> MakeBeams(u32 count)
+    {
+        BasicArray<RefPointer<Brick>> bricks;
+        for (u32 chain = 0; bricks.GetSize() < count; ++chain)
+        {
+            for (u32 k = 0; k < BeamsPerChain && bricks.GetSize() < count; ++k)
+            {
+                const Matrix3D beam = BeamSpot(chain, k);
+                bricks.Append(Make(Beam5, beam));
+                if (k + 1 < BeamsPerChain && bricks.GetSize() < count)
+                {
+                    const float hole = (k % 2 == 0 ? -1.0f : 1.0f) * StudPitch;
+                    bricks.Append(Make(Pin, beam * At(0.5f * StudPitch, BeamHoleHeight, hole)));
+                }
+            }
+            chains = chain + 1;
+        }
+        return bricks;
+    }
+
     InterfacePointer<BulletBrickPhysics> physics =
         InterfacePointer<BulletBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
     RefPointer<BrickConnect> creator;
@@ -133,23 +173,32 @@ struct Model
     // The height of the top of the wall, and its layer.
     float top = 0.0f;
     u32 topLayer = 0;
+    u32 chains = 0;
+};
+
+enum class Kind
+{
+    Wall,
+    Beams,
 };
 
 // One model per size for the whole run: building 10,000 bricks is itself the slow part.
 // The models are never destroyed: at exit the scene's timing samplers, made after them,
 // are already gone, and clearing a scene still reports to them.
-Model& BuiltModel(u32 count)
+Model& BuiltModel(u32 count, Kind kind = Kind::Wall)
 {
-    static auto& models = *new std::map<u32, std::unique_ptr<Model>>;
-    std::unique_ptr<Model>& model = models[count];
+    static auto& models = *new std::map<std::pair<u32, Kind>, std::unique_ptr<Model>>;
+    std::unique_ptr<Model>& model = models[{count, kind}];
     if (!model)
     {
         model = std::make_unique<Model>();
         BasicArray<RefPointer<Brick>> notInserted;
-        model->scene->BatchInsert(model->MakeWall(count), notInserted, nullptr, true, nullptr);
+        model->scene->BatchInsert(kind == Kind::Wall ? model->MakeWall(count) : model->MakeBeams(count),
+                                  notInserted, nullptr, true, nullptr);
         if (!notInserted.IsEmpty() || model->scene->GetBricks().GetSize() != count)
         {
-            std::fprintf(stderr, "the wall of %u bricks did not go in whole\n", count);
+            std::fprintf(stderr, "the model of %u bricks did not go in whole (%u refused)\n", count,
+                         notInserted.GetSize());
             std::exit(1);
         }
     }
@@ -174,7 +223,32 @@ void BM_PlaceOneBrickOnTop(benchmark::State& state)
     }
     state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PlaceOneBrickOnTop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaceOneBrickOnTop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A pin tried in a free hole at the end of a chain of the beams model, a model of many
+// bodies: the connection test meets the beams near the pin among thousands of bodies.
+void BM_PlaceOnePinInBeams(benchmark::State& state)
+{
+    Model& model = BuiltModel(static_cast<u32>(state.range(0)), Kind::Beams);
+    RefPointer<Brick> pin = model.Make(Pin, Matrix3D());
+    u32 chain = 0;
+    u64 placed = 0;
+    for (auto _ : state)
+    {
+        chain = (chain * 37 + 11) % std::max(1u, model.chains - 1);
+        const Matrix3D placement =
+            Model::BeamSpot(chain, 0) * At(-0.5f * StudPitch, BeamHoleHeight, 2.0f * StudPitch);
+        Scene::ConnectionResult result;
+        placed += model.scene->TestInsertWithConnections(pin.Get(), placement, result) ? 1 : 0;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
+    u32 bodies = 0;
+    for (const RefPointer<HingedElement>& hinged : model.scene->GetHingedElements())
+        bodies += hinged->GetRigidElements().GetSize();
+    state.counters["bodies"] = bodies;
+}
+BENCHMARK(BM_PlaceOnePinInBeams)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The same brick dropped half a stud off, half sunk into the wall's top layer: refused.
 void BM_PlaceOneBrickIntoTheWall(benchmark::State& state)
@@ -195,7 +269,7 @@ void BM_PlaceOneBrickIntoTheWall(benchmark::State& state)
     }
     state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PlaceOneBrickIntoTheWall)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaceOneBrickIntoTheWall)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Allows every contact, so that the test runs through all of them.
 struct AllowingCallback : PhysicsCollisionCallback

@@ -22,7 +22,27 @@ void HingedElement::GetBoundingBox(BoundingBox& box, bool world)
 void HingedElement::AddRigidElement(RigidElement* element)
 {
     rigidElements.Append(RefPointer<RigidElement>(element));
+    element->SetPositionInHingedElement(rigidElements.GetSize() - 1);
     element->SetHingedElement(this);
+}
+
+u32 HingedElement::FindRigidElement(const RigidElement* element) const
+{
+    const u32 position = element->GetPositionInHingedElement();
+    if (position < rigidElements.GetSize() && rigidElements[position].Get() == element)
+        return position;
+    for (u32 i = 0; i < rigidElements.GetSize(); ++i)
+    {
+        if (rigidElements[i].Get() == element)
+            return i;
+    }
+    return BasicArray<RefPointer<RigidElement>>::npos;
+}
+
+void HingedElement::NumberRigidElements(u32 first)
+{
+    for (u32 i = first; i < rigidElements.GetSize(); ++i)
+        rigidElements[i]->SetPositionInHingedElement(i);
 }
 
 void HingedElement::ReleaseRigidElements()
@@ -44,7 +64,13 @@ namespace VARO {
 void HingedElement::RemoveRigidElement(RigidElement* element)
 {
     RefPointer<RigidElement> keep(element);
-    if (rigidElements.RemoveUnordered(keep) && element->GetHingedElement() == this)
+    const u32 position = FindRigidElement(element);
+    if (position == BasicArray<RefPointer<RigidElement>>::npos)
+        return;
+    rigidElements.EraseUnordered(position);
+    if (position < rigidElements.GetSize())
+        rigidElements[position]->SetPositionInHingedElement(position);
+    if (element->GetHingedElement() == this)
         element->SetHingedElement(nullptr);
 }
 
@@ -57,13 +83,14 @@ void HingedElement::SplitIntoConnectedParts()
             scene->RemoveHingedElement(this);
         return;
     }
-    std::vector<BasicArray<RefPointer<RigidElement>>> components = FindConnectedComponents(
-        rigidElements, [](RigidElement* element, BasicArray<RigidElement*>& out) {
+    std::vector<BasicArray<RefPointer<RigidElement>>> components =
+        FindConnectedComponents(rigidElements, [](RigidElement* element, BasicArray<RigidElement*>& out) {
             const auto& connections = element->GetConnections();
             for (u32 i = 0; i < connections.GetSize(); ++i)
                 out.Append(connections.GetKey(i));
         });
     rigidElements = components[0];
+    NumberRigidElements(0);
     for (std::size_t i = 1; i < components.size(); ++i)
     {
         RefPointer<HingedElement> part(new HingedElement(scene));
@@ -83,6 +110,7 @@ HingedElement* HingedElement::Merge(HingedElement* other)
     for (const RefPointer<RigidElement>& element : absorbed->rigidElements)
     {
         survivor->rigidElements.Append(element);
+        element->SetPositionInHingedElement(survivor->rigidElements.GetSize() - 1);
         element->SetHingedElement(survivor);
     }
     absorbed->rigidElements.Clear();

@@ -32,9 +32,18 @@ public:
     void ReleaseRigidElements();
 
     const BasicArray<RefPointer<RigidElement>>& GetRigidElements() const { return rigidElements; }
+    // Where element stands in the list; npos when it is not there.
+    u32 FindRigidElement(const RigidElement* element) const;
+    // Where it stands in its scene's list, kept by the scene.
+    u32 GetPositionInScene() const { return positionInScene; }
+    void SetPositionInScene(u32 position) { positionInScene = position; }
 
 private:
+    // Tells the rigid elements from first on where they stand.
+    void NumberRigidElements(u32 first);
+
     Scene* scene;
+    u32 positionInScene = 0;
     BasicArray<RefPointer<RigidElement>> rigidElements;
 };
 

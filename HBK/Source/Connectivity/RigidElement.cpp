@@ -7,6 +7,7 @@
 #include "Connectivity/PrimitiveRigidConnection.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidConnection.h"
+#include "Connectivity/RigidElementIndex.h"
 #include "Connectivity/Scene.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
@@ -17,7 +18,39 @@ RigidElement::RigidElement(InterfacePointer<BaseBrickPhysicsRigidElement> physic
 {
     boundingBox.SetEmpty();
     if (physicsElement)
+    {
         physicsElement->SetOwner(this);
+        physicsElement->SetMoveObserver(this);
+    }
+}
+
+void RigidElement::SetHingedElement(HingedElement* owner)
+{
+    hingedElement = owner;
+    Scene* scene = owner ? owner->GetScene() : nullptr;
+    if (scene)
+        scene->GetRigidElementIndex().Insert(this);
+    else
+        LeaveIndex();
+}
+
+void RigidElement::LeaveIndex()
+{
+    if (index)
+        index->Remove(this);
+}
+
+void RigidElement::OnBodyMoved()
+{
+    if (index)
+        index->MarkMoved(this);
+}
+
+void RigidElement::BoundsChanged()
+{
+    boundingSphere = Sphere(boundingBox);
+    if (index)
+        index->MarkMoved(this);
 }
 
 void RigidElement::GetBoundingBox(BoundingBox& box, bool world)
@@ -51,7 +84,9 @@ void RigidElement::FinalRelease()
         if (BaseBrickPhysicsScene* physicsScene = physicsElement->GetScene())
             physicsScene->RemoveRigidElement(physicsElement.Get());
         physicsElement->SetOwner(nullptr);
+        physicsElement->SetMoveObserver(nullptr);
     }
+    LeaveIndex();
     Element::FinalRelease();
 }
 
@@ -103,7 +138,8 @@ void RigidElement::PlacePrimitives(PrimitiveRigidElement* element)
     {
         if (primitive->GetPhysicsElement())
             physicsElement->AddPrimitiveElement(primitive->GetPhysicsElement(),
-                                                element->GetTransformation() * primitive->GetStoredTransformation());
+                                                element->GetTransformation() *
+                                                    primitive->GetStoredTransformation());
     }
 }
 
@@ -121,14 +157,16 @@ void RigidElement::GrowBounds(PrimitiveRigidElement* element)
     if (element->GetPrimitiveElements().IsEmpty())
         return;
     boundingBox.Union(elementBox * element->GetTransformation());
-    boundingSphere = Sphere(boundingBox);
+    BoundsChanged();
 }
 
-RigidElement* RigidElement::Merge(RigidElement* other, BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
+RigidElement* RigidElement::Merge(RigidElement* other,
+                                  BasicArray<RefPointer<RigidConnection>>& changedRigidConnections)
 {
     if (other == this)
         return other;
-    RigidElement* survivor = primitiveRigidElements.GetSize() > other->primitiveRigidElements.GetSize() ? this : other;
+    RigidElement* survivor =
+        primitiveRigidElements.GetSize() > other->primitiveRigidElements.GetSize() ? this : other;
     RefPointer<RigidElement> absorbed(survivor == this ? other : this);
 
     Matrix3D survivorPlacement;
@@ -142,7 +180,7 @@ RigidElement* RigidElement::Merge(RigidElement* other, BasicArray<RefPointer<Rig
     if (!absorbed->primitiveRigidElements.IsEmpty())
     {
         survivor->boundingBox.Union(absorbed->boundingBox * toSurvivor);
-        survivor->boundingSphere = Sphere(survivor->boundingBox);
+        survivor->BoundsChanged();
     }
     survivor->TakeOverPrimitiveRigidElements(absorbed.Get(), toSurvivor);
     survivor->TakeOverConnections(absorbed.Get());
@@ -187,7 +225,8 @@ void RigidElement::TakeOverPrimitiveRigidElements(RigidElement* absorbed, const 
             if (fromBody && volumes->GetRigidElement() == fromBody)
                 fromBody->RemovePrimitiveElement(volumes);
             if (toBody && toBody->GetScene())
-                toBody->AddPrimitiveElement(volumes, group->GetTransformation() * element->GetStoredTransformation());
+                toBody->AddPrimitiveElement(volumes,
+                                            group->GetTransformation() * element->GetStoredTransformation());
         }
     }
     absorbed->primitiveRigidElements.Clear();
@@ -226,7 +265,7 @@ void RigidElement::RecomputeBounds()
         group->GetBoundingBox(groupBox, false);
         boundingBox.Union(groupBox * group->GetTransformation());
     }
-    boundingSphere = Sphere(boundingBox);
+    BoundsChanged();
 }
 
 void RigidElement::AppendSplitPart(PrimitiveRigidElement* element)
@@ -292,7 +331,8 @@ void RigidElement::SplitIntoConnectedParts(HingedElement*& hingedToSplit,
                 if (physicsElement && volumes->GetRigidElement() == physicsElement.Get())
                     physicsElement->RemovePrimitiveElement(volumes);
                 if (toBody && toBody->GetScene())
-                    toBody->AddPrimitiveElement(volumes, group->GetTransformation() * element->GetStoredTransformation());
+                    toBody->AddPrimitiveElement(volumes, group->GetTransformation() *
+                                                             element->GetStoredTransformation());
             }
         }
         part->TakeComponent(components[i]);
@@ -348,6 +388,11 @@ void RigidElement::LeaveScene()
         hingedElement->RemoveRigidElement(this);
 }
 
-RigidElement::~RigidElement() = default;
+RigidElement::~RigidElement()
+{
+    LeaveIndex();
+    if (physicsElement)
+        physicsElement->SetMoveObserver(nullptr);
+}
 
 } // namespace VARO

@@ -15,9 +15,10 @@ namespace VARO {
 
 class HingedElement;
 class PrimitiveRigidElement;
+class RigidElementIndex;
 
 // Bricks that cannot move against each other: one physics body.
-class RigidElement : public Element
+class RigidElement : public Element, private BaseBrickPhysicsRigidElement::MoveObserver
 {
 public:
     // Takes over the physics rigid element (already standing in the scene's physics).
@@ -36,7 +37,8 @@ public:
     // Merges the two into the one with more primitive rigid elements (other on a tie)
     // and returns it; the hinged elements merge too. The survivor's rigid connections go
     // to changedRigidConnections.
-    RigidElement* Merge(RigidElement* other, BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
+    RigidElement* Merge(RigidElement* other,
+                        BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
     // A part split off one of its primitive rigid elements: same placement, same body.
     void AppendSplitPart(PrimitiveRigidElement* element);
     // After groups were split or removed: splits into the rigidly joined parts, each
@@ -52,7 +54,11 @@ public:
     void GetWorldTransformation(Matrix3D& out) const;
 
     HingedElement* GetHingedElement() const { return hingedElement; }
-    void SetHingedElement(HingedElement* owner) { hingedElement = owner; }
+    // Also moves it into the spatial index of owner's scene.
+    void SetHingedElement(HingedElement* owner);
+    // Where it stands in its hinged element's list, kept by the hinged element.
+    u32 GetPositionInHingedElement() const { return positionInHinged; }
+    void SetPositionInHingedElement(u32 position) { positionInHinged = position; }
     BaseBrickPhysicsRigidElement* GetPhysicsElement() const { return physicsElement.Get(); }
     const BasicArray<RefPointer<PrimitiveRigidElement>>& GetPrimitiveRigidElements() const
     {
@@ -65,12 +71,20 @@ public:
     // Null when there is none to other.
     RigidConnection* FindConnection(const RigidElement* other) const { return connections.Find(other); }
     // Stores connection under other, releasing what stood there.
-    void SetConnection(RigidElement* other, RigidConnection* connection) { connections.Set(other, connection); }
+    void SetConnection(RigidElement* other, RigidConnection* connection)
+    {
+        connections.Set(other, connection);
+    }
     // Forgets the connection to other in this map only.
     void EraseConnection(const RigidElement* other) { connections.Erase(other); }
     const ConnectionMap<RigidElement, RigidConnection>& GetConnections() const { return connections; }
 
 private:
+    friend class RigidElementIndex;
+
+    void OnBodyMoved() override;
+    void BoundsChanged();
+    void LeaveIndex();
     void TakeComponent(const BasicArray<RefPointer<PrimitiveRigidElement>>& component);
     void LinkLooseLinks(BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
     void LeaveScene();
@@ -82,6 +96,10 @@ private:
     void GrowBounds(PrimitiveRigidElement* element);
 
     HingedElement* hingedElement = nullptr;
+    u32 positionInHinged = 0;
+    // The index holding it and its slot there, kept by the index.
+    RigidElementIndex* index = nullptr;
+    u32 indexSlot = 0;
     ConnectionMap<RigidElement, RigidConnection> connections;
     BoundingBox boundingBox;
     Sphere boundingSphere;

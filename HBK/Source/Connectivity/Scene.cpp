@@ -16,9 +16,7 @@
 namespace VARO {
 
 Scene::Scene(BrickConnect* creator, BaseBrickPhysics* physicsObject, BaseBrickPhysicsScene* scenePhysics)
-    : brickConnect(creator),
-      physics(physicsObject),
-      physicsScene(scenePhysics)
+    : brickConnect(creator), physics(physicsObject), physicsScene(scenePhysics)
 {
 }
 
@@ -107,22 +105,33 @@ RigidElement* Scene::CreateRigidElement(const Matrix3D& transformation)
     auto body = InterfacePointer<BaseBrickPhysicsRigidElement>::Adopt(physics->CreateRigidElement());
     physicsScene->AddRigidElement(body.Get(), transformation);
     auto* element = new RigidElement(std::move(body));
-    newRigidElements.Append(element);
+    MarkRigidElementNew(element);
     return element;
+}
+
+void Scene::MarkRigidElementNew(RigidElement* element)
+{
+    if (newRigidElementSet.insert(element).second)
+        newRigidElements.Append(element);
 }
 
 void Scene::MarkRigidElementChanged(RigidElement* element)
 {
-    if (!element || newRigidElements.Contains(element))
+    if (!element || newRigidElementSet.count(element) != 0)
         return;
-    changedRigidElements.AppendUnique(element);
+    if (changedRigidElementSet.insert(element).second)
+        changedRigidElements.Append(element);
 }
 
 void Scene::MarkRigidElementRemoved(RigidElement* element)
 {
-    if (newRigidElements.Remove(element))
+    if (newRigidElementSet.erase(element) != 0)
+    {
+        newRigidElements.Remove(element);
         return;
-    changedRigidElements.Remove(element);
+    }
+    if (changedRigidElementSet.erase(element) != 0)
+        changedRigidElements.Remove(element);
     if (removedRigidElements.AppendUnique(element))
         removedRigidElementsHeld.Append(RefPointer<RigidElement>(element));
 }
@@ -136,6 +145,8 @@ void Scene::NotifyRigidElementChanges()
     BasicArray<RefPointer<RigidElement>> held = std::move(removedRigidElementsHeld);
     newRigidElements.Clear();
     changedRigidElements.Clear();
+    newRigidElementSet.clear();
+    changedRigidElementSet.clear();
     removedRigidElements.Clear();
     removedRigidElementsHeld.Clear();
     Notify(&SceneObserver::OnRigidElementsChanged, added, changed, removed);
@@ -222,14 +233,28 @@ void Scene::UnregisterBehavior(Behavior* behavior)
 void Scene::AddHingedElement(HingedElement* element)
 {
     hingedElements.Append(RefPointer<HingedElement>(element));
+    element->SetPositionInScene(hingedElements.GetSize() - 1);
     elementsChanged = true;
+}
+
+u32 Scene::FindHingedElement(const HingedElement* element) const
+{
+    const u32 position = element->GetPositionInScene();
+    if (position < hingedElements.GetSize() && hingedElements[position].Get() == element)
+        return position;
+    return BasicArray<RefPointer<HingedElement>>::npos;
 }
 
 void Scene::RemoveHingedElement(HingedElement* element)
 {
     RefPointer<HingedElement> keep(element);
-    if (hingedElements.RemoveUnordered(keep))
-        elementsChanged = true;
+    const u32 position = FindHingedElement(element);
+    if (position == BasicArray<RefPointer<HingedElement>>::npos)
+        return;
+    hingedElements.EraseUnordered(position);
+    if (position < hingedElements.GetSize())
+        hingedElements[position]->SetPositionInScene(position);
+    elementsChanged = true;
 }
 
 } // namespace VARO

@@ -11,6 +11,7 @@
 #include "Connectivity/BehaviorElement.h"
 #include "Connectivity/ElementType.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
+#include "Connectivity/RigidElementIndex.h"
 #include "Connectivity/SceneCopyMaps.h"
 #include "Connectivity/SceneObserver.h"
 #include "PhysicsInterfaces/BaseBrickPhysics.h"
@@ -19,6 +20,7 @@
 #include "PhysicsInterfaces/PhysicsGeometryIdentifier.h"
 
 #include <set>
+#include <unordered_set>
 
 namespace VARO {
 
@@ -161,6 +163,9 @@ public:
     // Makes a rigid element with its body at the transformation, recorded as new. The
     // caller puts it into a hinged element, which owns it.
     RigidElement* CreateRigidElement(const Matrix3D& transformation);
+    // Listed once; the observers hear of it as new.
+    void MarkRigidElementNew(RigidElement* element);
+    // Nothing for one listed as new; listed once.
     void MarkRigidElementChanged(RigidElement* element);
     // One made since the last notification is forgotten; any other is reported removed,
     // and kept alive until the observers have heard of it.
@@ -186,6 +191,9 @@ public:
     void Pick(Picker& picker);
     // The same walk, passing over the excluded rigid elements.
     void PickExcluding(Picker& picker, const BasicArray<RigidElement*>& excluded);
+    // Where the rigid elements of the structure stand, for the picks with bounds; the
+    // rigid elements enter and leave it as their hinged elements do.
+    RigidElementIndex& GetRigidElementIndex() { return rigidElementIndex; }
     // Visible elements the ray passes near, nearest first.
     void PickRay(const Vector3& origin, const Vector3& direction, ElementsByDistance* result);
     // Visible elements whose boxes lie wholly inside the frustum, nearest to its apex first.
@@ -255,6 +263,8 @@ public:
     void AddHingedElement(HingedElement* element);
     // Unordered: the last entry takes its place.
     void RemoveHingedElement(HingedElement* element);
+    // Where element stands in the list; npos when it is not there.
+    u32 FindHingedElement(const HingedElement* element) const;
 
     // Insertion and removal (SceneInsert.cpp).
     // A brick in no scene, at the placement a test found for it.
@@ -461,9 +471,11 @@ private:
         BasicArray<RefPointer<Brick>> failed;
     };
     bool TestBatchCollisions(const BasicArray<RefPointer<Brick>>& inserted,
-                             BatchInsertPhysicsCollisionCallback& collisions, BatchInsertProgressCallback* progress);
+                             BatchInsertPhysicsCollisionCallback& collisions,
+                             BatchInsertProgressCallback* progress);
     // Inside the physics bracket, which stays open.
-    bool PlaceBatch(const BasicArray<RefPointer<Brick>>& inserted, const BatchInsertPhysicsCollisionCallback& collisions,
+    bool PlaceBatch(const BasicArray<RefPointer<Brick>>& inserted,
+                    const BatchInsertPhysicsCollisionCallback& collisions,
                     BatchInsertProgressCallback* progress, bool testCollision, BatchPlacement& placement);
     void DetachFailedBricks(const BasicArray<RefPointer<Brick>>& failed);
     // Ends the physics bracket and the scene's; on a cancel both stay open.
@@ -476,12 +488,17 @@ private:
     InterfacePointer<BaseBrickPhysics> physics;
     InterfacePointer<BaseBrickPhysicsScene> physicsScene;
     BasicArray<RefPointer<HingedElement>> hingedElements;
+    // Declared after the hinged elements, so that it goes first and lets go of them.
+    RigidElementIndex rigidElementIndex;
     BasicArray<RefPointer<Brick>> bricks;
     BasicArray<RefPointer<PrimitiveElement>> primitiveElements;
     BasicArray<RefPointer<BrickGroup>> groups;
     BasicArray<RigidElement*> newRigidElements;
     BasicArray<RigidElement*> changedRigidElements;
     BasicArray<RigidElement*> removedRigidElements;
+    // What the two lists above hold, so that a large load does not search them for every mark.
+    std::unordered_set<const RigidElement*> newRigidElementSet;
+    std::unordered_set<const RigidElement*> changedRigidElementSet;
     // Keeps the removed ones alive until the observers were told, so that no address in a
     // notification can belong to a new element already.
     BasicArray<RefPointer<RigidElement>> removedRigidElementsHeld;

@@ -94,7 +94,7 @@ void Scene::Merge(Scene* other, const ConnectionResult& placement)
             rigid->GetWorldTransformation(world);
             other->physicsScene->RemoveRigidElement(body);
             physicsScene->AddRigidElement(body, placement.transformation * world);
-            newRigidElements.Append(rigid.Get());
+            MarkRigidElementNew(rigid.Get());
             other->MarkRigidElementRemoved(rigid.Get());
         }
         RebuildJoints(joints);

@@ -2,10 +2,12 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
+#include "Connectivity/RigidElementIndex.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneHideAwareFrustumPicker.h"
 #include "Connectivity/SceneHideAwareRayPicker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,7 +26,8 @@ bool KeepsDistances(const Matrix3D& transformation)
 {
     constexpr float tolerance = 1.0e-5f;
     const float* m = transformation.m;
-    const Vector3 axes[3] = {Vector3(m[0], m[1], m[2]), Vector3(m[4], m[5], m[6]), Vector3(m[8], m[9], m[10])};
+    const Vector3 axes[3] = {Vector3(m[0], m[1], m[2]), Vector3(m[4], m[5], m[6]),
+                             Vector3(m[8], m[9], m[10])};
     for (int i = 0; i < 3; ++i)
     {
         if (std::fabs(axes[i].GetSquaredLength() - 1.0f) > tolerance)
@@ -89,10 +92,56 @@ void PickIn(RigidElement* rigid, Scene::Picker& picker)
     }
 }
 
+// A rigid element with where the walk over the scene's lists meets it.
+struct WalkPosition
+{
+    u32 hinged = 0;
+    u32 rigid = 0;
+    RigidElement* element = nullptr;
+
+    bool operator<(const WalkPosition& other) const
+    {
+        return hinged != other.hinged ? hinged < other.hinged : rigid < other.rigid;
+    }
+};
+
+// The rigid elements of the structure the index finds near bounds, in the order a walk
+// over the lists would meet them, so that a pick through the index finds what the walk
+// finds, in the same order.
+std::vector<WalkPosition> NearInWalkOrder(Scene& scene, const Sphere& bounds)
+{
+    BasicArray<RigidElement*> near;
+    scene.GetRigidElementIndex().FindNear(bounds, near);
+    std::vector<WalkPosition> positions;
+    positions.reserve(near.GetSize());
+    for (RigidElement* rigid : near)
+    {
+        HingedElement* hinged = rigid->GetHingedElement();
+        if (!hinged)
+            continue;
+        const u32 hingedPosition = scene.FindHingedElement(hinged);
+        if (hingedPosition == BasicArray<RefPointer<HingedElement>>::npos)
+            continue;
+        const u32 rigidPosition = hinged->FindRigidElement(rigid);
+        if (rigidPosition == BasicArray<RefPointer<RigidElement>>::npos)
+            continue;
+        positions.push_back({hingedPosition, rigidPosition, rigid});
+    }
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
 } // namespace
 
 void Scene::Pick(Picker& picker)
 {
+    Sphere bounds;
+    if (picker.GetBounds(bounds))
+    {
+        for (const WalkPosition& near : NearInWalkOrder(*this, bounds))
+            PickIn(near.element, picker);
+        return;
+    }
     for (const RefPointer<HingedElement>& hinged : hingedElements)
     {
         for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())
@@ -102,6 +151,16 @@ void Scene::Pick(Picker& picker)
 
 void Scene::PickExcluding(Picker& picker, const BasicArray<RigidElement*>& excluded)
 {
+    Sphere bounds;
+    if (picker.GetBounds(bounds))
+    {
+        for (const WalkPosition& near : NearInWalkOrder(*this, bounds))
+        {
+            if (!excluded.Contains(near.element))
+                PickIn(near.element, picker);
+        }
+        return;
+    }
     for (const RefPointer<HingedElement>& hinged : hingedElements)
     {
         for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())

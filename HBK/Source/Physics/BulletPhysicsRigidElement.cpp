@@ -50,7 +50,7 @@ void BulletPhysicsRigidElement::SetTransformation(const Matrix3D& transformation
         part->SetTransform(KitTransform::FromMatrix(transformation));
         part->Wake();
     }
-    StoredTransformation() = transformation;
+    SetStoredTransformation(transformation);
 }
 
 KitTransform BulletPhysicsRigidElement::GetPose()
@@ -65,7 +65,7 @@ KitTransform BulletPhysicsRigidElement::GetPose()
 void BulletPhysicsRigidElement::TakeBodyPose()
 {
     if (part)
-        StoredTransformation() = part->GetTransform().ToMatrix();
+        SetStoredTransformation(part->GetTransform().ToMatrix());
 }
 
 void BulletPhysicsRigidElement::RestorePose(const KitTransform& pose, const Matrix3D& transformation)

@@ -54,8 +54,15 @@ void BaseBrickPhysicsRigidElement::Build()
 void BaseBrickPhysicsRigidElement::Attach(BaseBrickPhysicsScene* newScene, const Matrix3D& newTransformation)
 {
     attachedScene = newScene;
-    worldTransformation = newTransformation;
+    SetStoredTransformation(newTransformation);
     MarkDirty();
+}
+
+void BaseBrickPhysicsRigidElement::SetStoredTransformation(const Matrix3D& transformation)
+{
+    worldTransformation = transformation;
+    if (moveObserver)
+        moveObserver->OnBodyMoved();
 }
 
 void BaseBrickPhysicsRigidElement::Detach()

@@ -17,6 +17,17 @@ class BaseBrickPhysicsScene;
 class BaseBrickPhysicsRigidElement : public PhysicsRigidElement
 {
 public:
+    // Told whenever the world transformation changes, whoever changes it, so that what
+    // keeps track of where bodies stand need not look at every body.
+    class MoveObserver
+    {
+    public:
+        virtual void OnBodyMoved() = 0;
+
+    protected:
+        ~MoveObserver() = default;
+    };
+
     BaseBrickPhysicsRigidElement() = default;
 
     u32 QueryInterface(const InterfaceId& id, void** out) override;
@@ -26,6 +37,8 @@ public:
     Matrix3D* GetFrame() override { return &frame; }
     void* GetOwner() override { return owner; }
     void SetOwner(void* newOwner) override { owner = newOwner; }
+    // At most one; null to stop.
+    void SetMoveObserver(MoveObserver* observer) { moveObserver = observer; }
     // Must be attached to a scene: marking dirty needs it.
     void AddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive, const Matrix3D& placement) override;
     void RemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
@@ -51,8 +64,8 @@ public:
     void SetMark(u32 newMark) { mark = newMark; }
 
 protected:
-    // For the kit's own transformation changes.
-    Matrix3D& StoredTransformation() { return worldTransformation; }
+    // For the kit's own transformation changes; the move observer hears of them.
+    void SetStoredTransformation(const Matrix3D& transformation);
 
 private:
     void MarkDirty();
@@ -61,6 +74,7 @@ private:
     InterfaceCount references;
     BaseBrickPhysicsScene* attachedScene = nullptr;
     void* owner = nullptr;
+    MoveObserver* moveObserver = nullptr;
     Matrix3D frame;
     BasicArray<BaseBrickPhysicsConnectionHelper*> connections;
     BasicArray<BaseBrickPhysicsPrimitiveElement*> primitives;

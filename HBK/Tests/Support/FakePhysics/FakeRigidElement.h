@@ -15,7 +15,7 @@ public:
         if (falling)
             out->GetTranslation().y -= 1.0f;
     }
-    void SetTransformation(const Matrix3D& pose) override { StoredTransformation() = pose; }
+    void SetTransformation(const Matrix3D& pose) override { SetStoredTransformation(pose); }
     bool IsMoving() override { return falling; }
     void ClearDamping() override {}
     void OnAddPrimitiveElement(BaseBrickPhysicsPrimitiveElement*) override {}

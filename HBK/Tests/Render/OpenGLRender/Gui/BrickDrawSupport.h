@@ -42,7 +42,8 @@ inline RefPointer<Directory> OpenShippedAssets()
     // Another test of this process may have registered them already.
     static const bool registered = RegisterStorageFactories();
     (void)registered;
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_ASSETS_FOLDER)), false);
+    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_ASSETS_FOLDER)),
+                                               false);
 }
 
 // The shipped brick library, loaded once per process; null when it is not built.
@@ -51,7 +52,8 @@ inline BrickDatabase* GetShippedLibrary()
     static RefPointer<BrickDatabase> database = [] {
         RefPointer<BrickDatabase> loaded;
         RefPointer<Directory> assets = OpenShippedAssets();
-        RefPointer<Directory> archive = assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
+        RefPointer<Directory> archive =
+            assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
         if (!archive)
             return loaded;
         loaded = RefPointer<BrickDatabase>(new BrickDatabase(archive.Get()));
@@ -120,11 +122,15 @@ public:
         return placed ? element : nullptr;
     }
 
-    const std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>>& GetElements() const { return elements; }
+    const std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>>& GetElements() const
+    {
+        return elements;
+    }
 
 private:
     BrickDatabase* database;
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<BrickConnect> creator;
     // Made by the first connected placement.
     RefPointer<Scene> scene;
@@ -153,7 +159,8 @@ public:
         if (accum.HasImport(designID))
             return true;
         Primitive* primitive = database->GetPrimitive(designID);
-        RefPointer<BrickGeometry> geometry = primitive ? database->QueryMaterialGeometry(primitive, 0) : nullptr;
+        RefPointer<BrickGeometry> geometry =
+            primitive ? database->QueryMaterialGeometry(primitive, 0) : nullptr;
         if (!geometry)
             return false;
         String error;
@@ -170,11 +177,17 @@ public:
     // Accumulates the elements and writes one vertex buffer per material.
     bool Build(const PlacedBricks& placed, u32 flags = kViewPatches)
     {
+        return Build(placed.GetElements(), flags);
+    }
+
+    bool Build(const std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>>& elements,
+               u32 flags = kViewPatches)
+    {
         meshes.clear();
         vertexCount = 0;
         indexCount = 0;
         GeometryAccum::Target target;
-        for (const auto& element : placed.GetElements())
+        for (const auto& element : elements)
         {
             Matrix3D world;
             element->GetPrimitiveElement()->GetTransformation(world);
