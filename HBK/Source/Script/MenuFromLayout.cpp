@@ -154,7 +154,8 @@ void ParseMenuKeyEquivalent(const XMLDOMNode& item, u32& key, u32& modifiers)
         {
         case Key::Undefined:
             break;
-        case Key::Command:
+        // The name "Command" stands for the menu modifier key.
+        case Key::MacCommand:
             modifiers |= KeyModifierCommand;
             break;
         case Key::Shift:
