@@ -8,6 +8,8 @@
 #include "Script/LuaClasses.h"
 #include "Script/LuaCommand.h"
 #include "Script/LuaCommandAdapter.h"
+#include "Script/LuaLayout.h"
+#include "Script/LuaValueConversions.h"
 #include "Script/MenuFromLayout.h"
 
 #include <map>
