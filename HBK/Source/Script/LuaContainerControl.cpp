@@ -40,7 +40,12 @@ int Create(lua_State* state)
 int GetContent(lua_State* state)
 {
     LuaContainerControl* container = LuaContainerControl::CheckSelf(state, 1);
-    LuaControl::GetLuaObjectForControl(LuaPlus::LuaState::CastState(state), container->GetContent()).Push();
+    const LuaPlus::LuaObject table =
+        LuaControl::GetLuaObjectForControl(LuaPlus::LuaState::CastState(state), container->GetContent());
+    if (table.IsNil())
+        lua_pushnil(state);
+    else
+        table.Push();
     return 1;
 }
 

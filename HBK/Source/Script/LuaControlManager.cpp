@@ -24,7 +24,10 @@ void PushControlObject(lua_State* state, Control* control)
     LuaPlus::LuaObject table = LuaControl::GetLuaObjectForControl(owner, control);
     if (table.IsNil())
         table = LuaControl::CreateLuaObjectForControl(owner, control);
-    table.Push();
+    if (table.IsNil())
+        lua_pushnil(state);
+    else
+        table.Push();
 }
 
 int GetBackground(lua_State* state)
@@ -50,7 +53,10 @@ int GetWindow(lua_State* state)
     LuaPlus::LuaObject table = FindLuaObject(owner, window);
     if (table.IsNil())
         table = LuaWindow::GetLuaObject(owner, window);
-    table.Push();
+    if (table.IsNil())
+        lua_pushnil(state);
+    else
+        table.Push();
     return 1;
 }
 
