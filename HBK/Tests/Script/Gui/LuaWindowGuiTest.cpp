@@ -7,10 +7,12 @@
 #include "Platform/Qt/VAROMacDrawingView.h"
 #include "Platform/Qt/VAROMacWindow.h"
 #include "Resources/XMLDOM.h"
+#include "Script/LuaButtonControl.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaCommand.h"
 #include "Script/LuaCommandAdapter.h"
 #include "Script/LuaControl.h"
+#include "Script/LuaControlAugmentation.h"
 #include "Script/LuaKitBindings.h"
 #include "Script/LuaLayout.h"
 #include "Script/LuaProtectedCall.h"
@@ -69,6 +71,8 @@ protected:
 
         LuaLayout::RegisterLuaClass(state, *layouts);
         LuaControl::RegisterLuaClass(state, manager.Get());
+        LuaButtonControl::RegisterLuaClass(state, manager.Get());
+        LuaControlAugmentation::RegisterLuaClass(state);
         LuaCommand::RegisterLuaClass(state);
         LuaCommandAdapter::RegisterLuaClass(state);
         RegisterLuaKitBindings(state, manager.Get());
@@ -144,7 +148,9 @@ TEST_F(LuaWindowGuiTest, AMenuLayoutFillsTheMenuBarAndItsShortcutRunsTheCommand)
     const std::string shown = Describe(bar->actions());
     EXPECT_NE(shown.find("File(Save[Ctrl+S] - Quit) Edit(Undo[Ctrl+Shift+Z])"), std::string::npos) << shown;
 
-    QTest::keyClick(DrawingView(), Qt::Key_S, Qt::ControlModifier);
+    // Through the window system, as a real key press comes, so that the
+    // menu bar's shortcut map sees it.
+    QTest::keyClick(window->GetNativeWindow()->windowHandle(), Qt::Key_S, Qt::ControlModifier);
     window->Update();
     EXPECT_EQ(Global("saves"), "1");
     EXPECT_EQ(Global("quits"), "0");
