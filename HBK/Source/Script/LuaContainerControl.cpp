@@ -293,10 +293,12 @@ void LuaContainerControl::UpdateSizeDifference()
 {
     if (!content || !contentArea)
         return;
-    ReportIfChanged(contentArea->GetSize() - ScaledExtent(*content), lastSizeDifference, "OnSizeDifferenceChanged");
+    ReportIfChanged(contentArea->GetSize() - ScaledExtent(*content), lastSizeDifference,
+                    "OnSizeDifferenceChanged");
 }
 
-void LuaContainerControl::OnRectangleChanged(Control* sender, const Vector2& oldPosition, const Vector2& oldSize)
+void LuaContainerControl::OnRectangleChanged(Control* sender, const Vector2& oldPosition,
+                                             const Vector2& oldSize)
 {
     const RefPointer<LuaContainerControl> keepAlive(this);
     LuaControl::OnRectangleChanged(sender, oldPosition, oldSize);

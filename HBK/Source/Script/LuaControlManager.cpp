@@ -94,7 +94,8 @@ const luaL_Reg methods[] = {
 
 } // namespace
 
-LuaControlManager::LuaControlManager(ControlManager* manager) : AdapterBindableLuaObject<ControlManager>(manager)
+LuaControlManager::LuaControlManager(ControlManager* manager)
+    : AdapterBindableLuaObject<ControlManager>(manager)
 {
 }
 

@@ -51,8 +51,8 @@ int Create(lua_State* state)
     const RefPointer<LuaSliderControl> binding(new LuaSliderControl());
     LuaPlus::LuaObject self(state, 1);
     const LuaPlus::LuaObject parent(state, 2);
-    binding->Create(self, parent, LuaPlus::LuaObject(), thumb.Get(), LuaControl::CreateStyle, Rect(), kMouseInput,
-                    true);
+    binding->Create(self, parent, LuaPlus::LuaObject(), thumb.Get(), LuaControl::CreateStyle, Rect(),
+                    kMouseInput, true);
     return 0;
 }
 
@@ -403,7 +403,8 @@ void LuaSliderControl::PlaceThumb()
         {
             Vector2 size = thumb->GetSize();
             const double trackLength = Along(track->GetSize(), axis);
-            const auto length = static_cast<float>(std::floor(proportionalOver / proportionalUnder * trackLength));
+            const auto length =
+                static_cast<float>(std::floor(proportionalOver / proportionalUnder * trackLength));
             SetAlong(size, axis, std::max(length, Along(thumb->GetMinSize(), axis)));
             thumb->SetSize(size);
         }
@@ -519,7 +520,8 @@ void LuaSliderControl::OnMousePressed(Control* sender, const Vector2& point, int
     if (sender != track || track == nullptr || !respondToParentMousePressed || thumb == nullptr)
         return;
     const float trackLength = Along(track->GetSize(), axis);
-    double pressedFactor = trackLength != 0.0f ? std::min(1.0, double(Along(point, axis)) / trackLength) : 0.0;
+    double pressedFactor =
+        trackLength != 0.0f ? std::min(1.0, double(Along(point, axis)) / trackLength) : 0.0;
     if (reverse)
         pressedFactor = 1.0 - pressedFactor;
     const float thumbStart = Along(thumb->GetPosition(), axis);

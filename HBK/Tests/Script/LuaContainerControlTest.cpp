@@ -94,7 +94,8 @@ TEST_F(LuaContainerControlTest, TheLayoutSetsTheContentAreaAndTheContent)
     EXPECT_EQ(container->GetContentArea()->GetRect(), Rect(4, 2, 96, 98));
     ASSERT_NE(container->GetContent(), nullptr);
     EXPECT_EQ(container->GetContent()->GetSize(), Vector2(30, 40));
-    Script("flags = tostring(c:GetNotifyMouseWheelInContentRect()) .. tostring(c:GetNotifyMouseWheelForContentChildren())");
+    Script("flags = tostring(c:GetNotifyMouseWheelInContentRect()) .. "
+           "tostring(c:GetNotifyMouseWheelForContentChildren())");
     EXPECT_EQ(GlobalText("flags"), "truefalse");
     EXPECT_TRUE(container->GetContentArea()->IsHittable());
 }
@@ -136,7 +137,8 @@ TEST_F(LuaContainerControlTest, MethodsCheckTheirArguments)
     Script("ok, message = pcall(ContainerControl.GetContent, root)");
     EXPECT_NE(GlobalText("message").find("N4VARO19LuaContainerControlE expected"), std::string::npos);
     Script("ok, message = pcall(c.SetContent, c, {})");
-    EXPECT_NE(GlobalText("message").find("N4VARO7ControlE expected, got unbound Lua object"), std::string::npos);
+    EXPECT_NE(GlobalText("message").find("N4VARO7ControlE expected, got unbound Lua object"),
+              std::string::npos);
 }
 
 } // namespace

@@ -161,8 +161,10 @@ TEST_F(LuaSliderControlTest, APreferenceKeepsTheValue)
     Script("s:SetValue(0.1)");
     String stored;
     ASSERT_TRUE((*preferences).GetPreference(String("volume"), stored));
-    EXPECT_EQ(std::string(stored.ToUTF8().GetData()), "0.1000000000000000055511151231257827021181583404541015625");
-    Script("t = SliderControl:New(track, 't', 'Thumb'); t:SetMinMaxStep(0, 10, 0); t:SetPreferenceName('volume')\n"
+    EXPECT_EQ(std::string(stored.ToUTF8().GetData()),
+              "0.1000000000000000055511151231257827021181583404541015625");
+    Script("t = SliderControl:New(track, 't', 'Thumb'); t:SetMinMaxStep(0, 10, 0); "
+           "t:SetPreferenceName('volume')\n"
            "same = tostring(t:GetValue() == 0.1)");
     EXPECT_EQ(GlobalText("same"), "true");
 

@@ -52,7 +52,8 @@ TEST_F(LuaSlidingHideAugmentationTest, CreateTakesAnOptionalControl)
     auto* alone = dynamic_cast<LuaSlidingHideAugmentation*>(GetBoundObject(state->GetGlobal("alone")));
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->GetControl(), nullptr);
-    EXPECT_NE(GlobalText("message").find("N4VARO7ControlE expected, got unbound Lua object"), std::string::npos);
+    EXPECT_NE(GlobalText("message").find("N4VARO7ControlE expected, got unbound Lua object"),
+              std::string::npos);
     auto* bad = dynamic_cast<LuaSlidingHideAugmentation*>(GetBoundObject(state->GetGlobal("bad")));
     ASSERT_NE(bad, nullptr) << "the table is bound before the control is checked";
     EXPECT_EQ(bad->GetControl(), nullptr);

@@ -76,8 +76,8 @@ TEST_F(LuaWindowTest, SetModalCountsTheWindowInAndOut)
 
 TEST_F(LuaWindowTest, MethodsRefuseAnyTableButTheWindows)
 {
-    const char* const calls[] = {"Window.IsModal({})", "Window.SetModal(KIV.controlManager)", "Window.ModalStop(nil)",
-                                 "Window.ModalRun(root)"};
+    const char* const calls[] = {"Window.IsModal({})", "Window.SetModal(KIV.controlManager)",
+                                 "Window.ModalStop(nil)", "Window.ModalRun(root)"};
     for (const char* call : calls)
         EXPECT_NE(ErrorOf(call).find("N4VARO6WindowE expected"), std::string::npos) << call;
     EXPECT_NE(ErrorOf("ControlManager.GetModifiers(KIV.window)")
@@ -97,17 +97,19 @@ TEST_F(LuaWindowTest, ScriptsCannotMakeWindowsOrManagers)
 
 TEST_F(LuaWindowTest, TheManagerHandsOutTheSameTablesAgain)
 {
-    Script("cm = KIV.controlManager\n"
-           "sameBackground = tostring(cm:GetBackground() == cm:GetBackground() and cm:GetBackground() == root)\n"
-           "sameWindow = tostring(cm:GetWindow() == KIV.window)\n"
-           "noFocus = tostring(cm:GetKeyboardFocus())");
+    Script(
+        "cm = KIV.controlManager\n"
+        "sameBackground = tostring(cm:GetBackground() == cm:GetBackground() and cm:GetBackground() == root)\n"
+        "sameWindow = tostring(cm:GetWindow() == KIV.window)\n"
+        "noFocus = tostring(cm:GetKeyboardFocus())");
     EXPECT_EQ(GlobalText("sameBackground"), "true");
     EXPECT_EQ(GlobalText("sameWindow"), "true");
     EXPECT_EQ(GlobalText("noFocus"), "nil");
 
     // A control no layout made gets a table of class Control, and keeps it.
     const RefPointer<Control> plain(new Control(manager.Get()));
-    ASSERT_TRUE(plain->Create(manager->GetBackground(), nullptr, 7, Rect(0, 0, 10, 10), Control::InteractionKeyboardFocus, true));
+    ASSERT_TRUE(plain->Create(manager->GetBackground(), nullptr, 7, Rect(0, 0, 10, 10),
+                              Control::InteractionKeyboardFocus, true));
     ASSERT_TRUE(manager->SetFocus(plain.Get()));
     Script("focused = cm:GetKeyboardFocus()\n"
            "focusClass = tostring(getmetatable(focused) == Control.classMetatable)\n"
@@ -128,10 +130,13 @@ TEST_F(LuaWindowTest, ModifiersFollowTheLastKeyEventAndAWindowWithoutKeysHoldsNo
     EXPECT_EQ(GlobalText("after"), "falsefalsetrue");
 
     // This window has no native side, so no key is held.
-    Script("pressed = tostring(KIV.controlManager:IsKeyPressed('S')) .. tostring(KIV.controlManager:IsKeyPressed(5))");
+    Script("pressed = tostring(KIV.controlManager:IsKeyPressed('S')) .. "
+           "tostring(KIV.controlManager:IsKeyPressed(5))");
     EXPECT_EQ(GlobalText("pressed"), "falsefalse");
-    EXPECT_NE(ErrorOf("KIV.controlManager:IsKeyPressed({})").find("string expected, got table"), std::string::npos);
-    EXPECT_NE(ErrorOf("KIV.controlManager:IsKeyPressed()").find("string expected, got no value"), std::string::npos);
+    EXPECT_NE(ErrorOf("KIV.controlManager:IsKeyPressed({})").find("string expected, got table"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("KIV.controlManager:IsKeyPressed()").find("string expected, got no value"),
+              std::string::npos);
 }
 
 TEST_F(LuaWindowTest, ModalRunWithoutARunningApplicationReturnsAtOnce)

@@ -37,13 +37,14 @@ protected:
         LuaCommand::RegisterLuaClass(state);
         LuaCommandAdapter::RegisterLuaClass(state);
         RecordReports();
-        ASSERT_TRUE(Run("cmd = {open = Command:New(true), save = Command:New(true), quit = Command:New(true)}\n"
-                        "plain = {}\n"
-                        "scope = {cmd = {open = cmd.quit}, allow = true}"));
+        ASSERT_TRUE(
+            Run("cmd = {open = Command:New(true), save = Command:New(true), quit = Command:New(true)}\n"
+                "plain = {}\n"
+                "scope = {cmd = {open = cmd.quit}, allow = true}"));
         state->GetGlobals().SetObject("native", LuaCommandAdapter::GetLuaObject(state, native.Get()));
         for (const char* name : {"open", "save", "quit"})
-            names[dynamic_cast<Command*>(
-                GetBoundObject(LuaLookup(state->GetGlobals(), String((std::string("cmd.") + name).c_str()))))] = name;
+            names[dynamic_cast<Command*>(GetBoundObject(
+                LuaLookup(state->GetGlobals(), String((std::string("cmd.") + name).c_str()))))] = name;
         names[native.Get()] = "native";
     }
 
@@ -125,12 +126,14 @@ TEST_F(MenuFromLayoutTest, EntriesTheirCommandsAndKeys)
         {R"(<MenuItem text="Save" command="cmd.save" key="Command Shift"/>)", "Save=save"},
         {R"(<MenuItem text="Save" command="missing.path" key="Command S"/>)", "Save=null"},
         {R"(<MenuItem text="Save" command="plain" key="Command S"/>)", "Save=null"},
-        {R"(<MenuItem text="Save" command="cmd.save" keyCommand="cmd.quit" key="Q"/>)", "Save=save[16/0>quit]"},
+        {R"(<MenuItem text="Save" command="cmd.save" keyCommand="cmd.quit" key="Q"/>)",
+         "Save=save[16/0>quit]"},
         {R"(<MenuItem text="Run" command="native" key="F5"/>)", "Run=native[63/0]"},
         {R"(<MenuItem text="File" command="cmd.open" key="O"><MenuItem text="Quit" command="cmd.quit"/>)"
          R"(<Other text="ignored"/><MenuItem/></MenuItem>)",
          "File(Quit=quit -)"},
-        {R"(<Something text="ignored" command="cmd.open"/><MenuItem text="A" command="cmd.open"/>)", "A=open"},
+        {R"(<Something text="ignored" command="cmd.open"/><MenuItem text="A" command="cmd.open"/>)",
+         "A=open"},
     };
     for (const Case& c : cases)
     {
@@ -156,9 +159,11 @@ TEST_F(MenuFromLayoutTest, AccessGroupsAppearInPlaceOnlyWhenTheirScriptAnswersTr
         const char* menu;
     };
     const Case cases[] = {
-        {R"(<Access script="return false"><MenuItem text="X" command="cmd.save"/></Access>)", "A=open Z=quit"},
+        {R"(<Access script="return false"><MenuItem text="X" command="cmd.save"/></Access>)",
+         "A=open Z=quit"},
         {R"(<Access script="return nil"><MenuItem text="X" command="cmd.save"/></Access>)", "A=open Z=quit"},
-        {R"(<Access script="return 0"><MenuItem text="X" command="cmd.save"/></Access>)", "A=open X=save Z=quit"},
+        {R"(<Access script="return 0"><MenuItem text="X" command="cmd.save"/></Access>)",
+         "A=open X=save Z=quit"},
         {R"(<Access script="return ''"><MenuItem text="X" command="cmd.save"/></Access>)",
          "A=open X=save Z=quit"},
         {R"(<Access>return true<MenuItem text="X" command="cmd.save"/></Access>)", "A=open X=save Z=quit"},
@@ -179,14 +184,16 @@ TEST_F(MenuFromLayoutTest, AccessGroupsAppearInPlaceOnlyWhenTheirScriptAnswersTr
     ASSERT_TRUE(Run("allow = true"));
     for (const Case& c : cases)
     {
-        const std::string layout = std::string(R"(<Menu><MenuItem text="A" command="cmd.open"/>)") + c.access +
-                                   R"(<MenuItem text="Z" command="cmd.quit"/></Menu>)";
+        const std::string layout = std::string(R"(<Menu><MenuItem text="A" command="cmd.open"/>)") +
+                                   c.access + R"(<MenuItem text="Z" command="cmd.quit"/></Menu>)";
         EXPECT_EQ(Build(layout.c_str()), c.menu) << c.access;
     }
     const LuaPlus::LuaObject scope = state->GetGlobal("scope");
-    EXPECT_EQ(Build(R"(<Menu><Access script="local s = ...; return s == scope"><MenuItem text="S"/></Access></Menu>)",
-                    &scope),
-              "S=null");
+    EXPECT_EQ(
+        Build(
+            R"(<Menu><Access script="local s = ...; return s == scope"><MenuItem text="S"/></Access></Menu>)",
+            &scope),
+        "S=null");
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -196,9 +203,9 @@ TEST_F(MenuFromLayoutTest, AFailingAccessScriptIsReportedAndOnlyItsGroupIsLeftOu
     for (const char* script : failing)
     {
         ASSERT_TRUE(Run("reports = {}"));
-        const std::string layout = std::string(R"(<Menu><MenuItem text="A" command="cmd.open"/><Access script=")") +
-                                   script +
-                                   R"("><MenuItem text="X"/></Access><MenuItem text="Z" command="cmd.quit"/></Menu>)";
+        const std::string layout =
+            std::string(R"(<Menu><MenuItem text="A" command="cmd.open"/><Access script=")") + script +
+            R"("><MenuItem text="X"/></Access><MenuItem text="Z" command="cmd.quit"/></Menu>)";
         EXPECT_EQ(Build(layout.c_str()), "A=open Z=quit") << script;
         const std::vector<Report> reports = Reports();
         ASSERT_EQ(reports.size(), 1u) << script;

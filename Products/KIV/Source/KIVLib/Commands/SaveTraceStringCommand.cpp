@@ -37,7 +37,9 @@ std::vector<unsigned char> EncodeUTF16LE(const String& text)
 
 } // namespace
 
-SaveTraceStringCommand::SaveTraceStringCommand(Window* mainWindow) : Command(true, false), window(mainWindow) {}
+SaveTraceStringCommand::SaveTraceStringCommand(Window* mainWindow) : Command(true, false), window(mainWindow)
+{
+}
 
 void SaveTraceStringCommand::Do()
 {
