@@ -59,8 +59,8 @@ bool ReadAccessScript(const XMLDOMNode& access, String& script)
     return !script.IsEmpty();
 }
 
-void AppendMenuItem(LuaPlus::LuaState* state, const XMLDOMNode& item, RefPointer<Menu>& menu,
-                    const LuaPlus::LuaObject* scope)
+void AppendCommandItem(LuaPlus::LuaState* state, const XMLDOMNode& item, const String& text,
+                       RefPointer<Menu>& menu, const LuaPlus::LuaObject* scope)
 {
     RefPointer<Command> command;
     RefPointer<Command> keyCommand;
@@ -69,8 +69,6 @@ void AppendMenuItem(LuaPlus::LuaState* state, const XMLDOMNode& item, RefPointer
     u32 key = 0;
     u32 modifiers = 0;
     ParseMenuKeyEquivalent(item, key, modifiers);
-    String text;
-    ReadItemText(item, text);
     if (key == 0 || !command)
         menu->AppendItem(new MenuItem(text, command.Get()));
     else
@@ -105,7 +103,7 @@ bool FillMenuFromLayout(LuaPlus::LuaState* state, const XMLDOMNode& node, RefPoi
             }
             if (child->GetChildren().GetSize() == 0)
             {
-                AppendMenuItem(state, *child, menu, scope);
+                AppendCommandItem(state, *child, text, menu, scope);
                 continue;
             }
             RefPointer<Menu> subMenu(new Menu());
@@ -150,7 +148,8 @@ void ParseMenuKeyEquivalent(const XMLDOMNode& item, u32& key, u32& modifiers)
     SplitAStringAtAny(value.ToUTF8(), AString(" ,"), fields);
     for (const AString& field : fields)
     {
-        switch (StringToKey::NameToKey(field.GetData()))
+        const Key named = StringToKey::NameToKey(field.GetData());
+        switch (named)
         {
         case Key::Undefined:
             break;
@@ -165,7 +164,7 @@ void ParseMenuKeyEquivalent(const XMLDOMNode& item, u32& key, u32& modifiers)
             modifiers |= KeyModifierOption;
             break;
         default:
-            key = static_cast<u32>(StringToKey::NameToKey(field.GetData()));
+            key = static_cast<u32>(named);
             break;
         }
     }
