@@ -1,8 +1,9 @@
 // A layout file as scripts use it: every top-level element is made as an
 // object under a control of the window and loaded, with its controls,
-// anchors, images, fonts, masks, buttons, containers and augmentations. Layout
-// code runs on an instruction budget. Whatever the file says, no binding is
-// left on a control once the script state is gone.
+// anchors, images, fonts, masks, buttons, toggles, sliders, containers,
+// radio groups and augmentations. Layout code runs on an instruction budget.
+// Whatever the file says, no binding is left on a control once the script
+// state is gone.
 
 #include "Base/RefPointer.h"
 #include "Platform/Qt/Window.h"
@@ -15,6 +16,7 @@
 #include "Script/LuaControlAugmentation.h"
 #include "Script/LuaControlManagerObserver.h"
 #include "Script/LuaDragAugmentation.h"
+#include "Script/LuaKitBindings.h"
 #include "Script/LuaLayout.h"
 #include "Script/LuaMatrixLayoutControl.h"
 #include "Script/LuaPopupAugmentation.h"
@@ -59,6 +61,7 @@ void RegisterControlClasses(LuaPlus::LuaState* state, const XMLDOMNode& layouts,
     LuaTooltipAugmentation::RegisterLuaClass(state);
     LuaStandardTextTooltipAugmentation::RegisterLuaClass(state);
     LuaCommand::RegisterLuaClass(state);
+    RegisterLuaKitBindings(state, manager);
 }
 
 bool AnyControlKeepsABinding(Control* control)

@@ -135,6 +135,22 @@ bool LuaObjectToBool(const LuaPlus::LuaObject& object)
     return object.GetBoolean();
 }
 
+namespace {
+
+bool IsAllDigits(const String& text)
+{
+    if (text.IsEmpty())
+        return false;
+    for (u32 index = 0; index < text.GetLength(); ++index)
+    {
+        if (text.GetAt(index) < u'0' || text.GetAt(index) > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 LuaPlus::LuaObject LuaLookup(const LuaPlus::LuaObject& table, const String& path)
 {
     LuaPlus::LuaState* owner = table.GetState();
@@ -163,7 +179,9 @@ LuaPlus::LuaObject LuaLookup(const LuaPlus::LuaObject& table, const String& path
         const String& part = parts[index];
         u32 position = 0;
         u32 number = 0;
-        if (part.ParseUInt32(number, position) && position == part.GetLength())
+        // The number reader skips what comes before the digits: only a part
+        // that is all digits names an integer key.
+        if (IsAllDigits(part) && part.ParseUInt32(number, position) && position == part.GetLength())
             lua_pushinteger(state, number);
         else
             LuaPushString(state, part);

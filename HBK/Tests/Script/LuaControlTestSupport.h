@@ -18,6 +18,7 @@
 #include "Script/LuaControlAugmentation.h"
 #include "Script/LuaControlManagerObserver.h"
 #include "Script/LuaDragAugmentation.h"
+#include "Script/LuaKitBindings.h"
 #include "Script/LuaLayout.h"
 #include "Script/LuaMatrixLayoutControl.h"
 #include "Script/LuaPopupAugmentation.h"
@@ -166,6 +167,7 @@ protected:
         LuaStandardTextTooltipAugmentation::RegisterLuaClass(state);
         LuaCommand::RegisterLuaClass(state);
         LuaCommandAdapter::RegisterLuaClass(state);
+        RegisterLuaKitBindings(state, manager.Get());
     }
 
     // Runs script text; a failure is reported to the test.

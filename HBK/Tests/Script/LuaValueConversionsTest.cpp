@@ -126,7 +126,8 @@ TEST_F(LuaValueConversionsTest, PushedTextIsUtf8)
 
 TEST_F(LuaValueConversionsTest, LookupFollowsDottedPaths)
 {
-    ASSERT_TRUE(Run("KIV = {commands = {common = {save = 'saved'}}, list = {'first', 'second'}}"));
+    ASSERT_TRUE(Run("KIV = {commands = {common = {save = 'saved'}}, list = {'first', 'second'}, t2 = "
+                    "'named', [0] = 'zero'}"));
     const LuaPlus::LuaObject kiv = state->GetGlobal("KIV");
     struct Case
     {
@@ -134,8 +135,15 @@ TEST_F(LuaValueConversionsTest, LookupFollowsDottedPaths)
         const char* found;
     };
     const Case cases[] = {
-        {"commands.common.save", "saved"},  {".KIV.commands.common.save", "saved"},   {"list.2", "second"},
-        {"commands.missing.save", "<nil>"}, {"commands.common.save.deeper", "<nil>"},
+        {"commands.common.save", "saved"},
+        {".KIV.commands.common.save", "saved"},
+        {"list.2", "second"},
+        {"commands.missing.save", "<nil>"},
+        {"commands.common.save.deeper", "<nil>"},
+        {"t2", "named"},
+        {"0", "zero"},
+        {"x0", "<nil>"},
+        {"-0", "<nil>"},
     };
     for (const Case& testCase : cases)
     {
