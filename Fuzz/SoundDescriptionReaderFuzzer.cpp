@@ -22,7 +22,8 @@ KIVMAKER_FUZZ_TARGET(SoundDescriptionReaderFuzzer)
 {
     SoundDescription sound;
     std::string error;
-    if (!SoundDescriptionReader::Read(std::string_view(reinterpret_cast<const char*>(data), size), sound, error))
+    if (!SoundDescriptionReader::Read(std::string_view(reinterpret_cast<const char*>(data), size), sound,
+                                      error))
     {
         Fuzz::Check(!error.empty(), "a refused description says why");
         return;
@@ -34,7 +35,8 @@ KIVMAKER_FUZZ_TARGET(SoundDescriptionReaderFuzzer)
     Fuzz::Check(sound.channels == 1 || sound.channels == 2, "a read description is mono or stereo");
     if (sound.duration + sound.loopCrossfade > LongestRenderedDuration)
         return;
-    const std::size_t frames = static_cast<std::size_t>(std::llround(sound.duration * SoundDescription::SampleRate));
+    const std::size_t frames =
+        static_cast<std::size_t>(std::llround(sound.duration * SoundDescription::SampleRate));
     Fuzz::Check(SoundSynthesizer::Render(sound).size() == frames * static_cast<std::size_t>(sound.channels),
                 "a sound renders to its duration");
 }

@@ -8,8 +8,7 @@ namespace {
 
 constexpr std::size_t MaximumValues = 2;
 
-template <typename Target>
-struct Setting
+template <typename Target> struct Setting
 {
     const char* key;
     std::size_t minimumValues;
@@ -24,7 +23,9 @@ const Setting<SoundDescription> SoundSettings[] = {
     {"duration", 1, 1, 0.001, SoundDescription::MaximumDuration, false,
      [](SoundDescription& sound, const double* values, std::size_t) { sound.duration = values[0]; }},
     {"channels", 1, 1, 1, 2, true,
-     [](SoundDescription& sound, const double* values, std::size_t) { sound.channels = static_cast<int>(values[0]); }},
+     [](SoundDescription& sound, const double* values, std::size_t) {
+         sound.channels = static_cast<int>(values[0]);
+     }},
     {"seed", 1, 1, 0, 4294967295.0, true,
      [](SoundDescription& sound, const double* values, std::size_t) {
          sound.seed = static_cast<std::uint32_t>(values[0]);
@@ -128,8 +129,8 @@ bool ApplySetting(const Setting<Target> (&table)[Count], const std::vector<std::
             {
                 error = "\"" + std::string(words[0]) + "\" needs " +
                         (setting.integral ? "a whole number" : "a number") + " from " +
-                        std::to_string(setting.minimum) + " to " + std::to_string(setting.maximum) + ", not \"" +
-                        std::string(words[i + 1]) + "\"";
+                        std::to_string(setting.minimum) + " to " + std::to_string(setting.maximum) +
+                        ", not \"" + std::string(words[i + 1]) + "\"";
                 return false;
             }
         }

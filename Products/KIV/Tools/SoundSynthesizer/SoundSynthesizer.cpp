@@ -85,8 +85,8 @@ std::vector<std::int16_t> SoundSynthesizer::Render(const SoundDescription& descr
     return Quantize(mix, description.peakDecibels);
 }
 
-void SoundSynthesizer::AddVoice(const SoundDescription& sound, std::size_t voiceIndex, std::vector<double>& mix,
-                                std::size_t frames)
+void SoundSynthesizer::AddVoice(const SoundDescription& sound, std::size_t voiceIndex,
+                                std::vector<double>& mix, std::size_t frames)
 {
     const VoiceDescription& voice = sound.voices[voiceIndex];
     const std::size_t first = std::min(Frames(voice.start), frames);
@@ -115,7 +115,8 @@ void SoundSynthesizer::AddVoice(const SoundDescription& sound, std::size_t voice
             lowpass.SetLowpass(Glide(voice.lowpassStart, voice.lowpassEnd, progress), Rate);
         double sample = Oscillator(voice.waveform, phase, noise);
         if (voice.waveform != Waveform::Noise)
-            phase = std::fmod(phase + TwoPi * Glide(voice.startFrequency, voice.endFrequency, progress) / Rate, TwoPi);
+            phase = std::fmod(
+                phase + TwoPi * Glide(voice.startFrequency, voice.endFrequency, progress) / Rate, TwoPi);
         if (voice.lowpassStart > 0)
             sample = lowpass.Process(sample);
         if (voice.highpass > 0)
@@ -151,8 +152,8 @@ std::vector<double> SoundSynthesizer::FoldIntoLoop(const std::vector<double>& mi
     for (std::size_t i = 0; i < crossfadeFrames; ++i)
     {
         // Equal power, as the two ends are unrelated.
-        const double angle = (static_cast<double>(i) + 0.5) / static_cast<double>(crossfadeFrames) *
-                             std::numbers::pi / 2;
+        const double angle =
+            (static_cast<double>(i) + 0.5) / static_cast<double>(crossfadeFrames) * std::numbers::pi / 2;
         for (std::size_t c = 0; c < channels; ++c)
             loop[i * channels + c] =
                 mix[i * channels + c] * std::sin(angle) + mix[(frames + i) * channels + c] * std::cos(angle);

@@ -36,7 +36,8 @@ struct DecodedSound
     double Seconds() const { return static_cast<double>(Frames()) / rate; }
     double Frame(std::size_t frame, int channel) const
     {
-        return samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)] / 32768.0;
+        return samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)] /
+               32768.0;
     }
 };
 
@@ -102,7 +103,8 @@ protected:
         sounds = Testing::ReadShippedSounds();
         ASSERT_FALSE(sounds.empty()) << "SoundFiles.txt or a description does not read";
         RegisterStorageFactories();
-        folder = RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_SOUND_FOLDER)), false);
+        folder = RootDirectory::Get()->OpenDirectory(
+            Platform::NativePathToPath(String(KIVMAKER_SOUND_FOLDER)), false);
         ASSERT_TRUE(folder) << KIVMAKER_SOUND_FOLDER;
     }
 
@@ -130,8 +132,8 @@ TEST_F(ShippedSoundsTest, HoldsEverySoundTheProgramLoads)
         EXPECT_TRUE(std::filesystem::is_regular_file(KIVMAKER_SOUND_FOLDER "/" + sound.name)) << sound.name;
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"IA_drop.mp3", "IA_mouseclick.mp3", "IA_pause.mp3", "IA_pick-up.mp3",
-                                               "IA_scroll.wav", "sound_explosion.mp3"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"IA_drop.mp3", "IA_mouseclick.mp3", "IA_pause.mp3",
+                                               "IA_pick-up.mp3", "IA_scroll.wav", "sound_explosion.mp3"}));
     // The ambient sound of the one background.
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_TRUE(loops[0].ends_with(".mp3"));
@@ -178,11 +180,12 @@ TEST_F(ShippedSoundsTest, AmbientLoopEndMeetsItsStart)
         double largestStep = 0;
         for (std::size_t frame = 1; frame < decoded.Frames(); ++frame)
             for (int channel = 0; channel < decoded.channels; ++channel)
-                largestStep = std::max(largestStep,
-                                       std::abs(decoded.Frame(frame, channel) - decoded.Frame(frame - 1, channel)));
+                largestStep = std::max(
+                    largestStep, std::abs(decoded.Frame(frame, channel) - decoded.Frame(frame - 1, channel)));
         for (int channel = 0; channel < decoded.channels; ++channel)
         {
-            const double seam = std::abs(decoded.Frame(decoded.Frames() - 1, channel) - decoded.Frame(0, channel));
+            const double seam =
+                std::abs(decoded.Frame(decoded.Frames() - 1, channel) - decoded.Frame(0, channel));
             EXPECT_LE(seam, largestStep) << "channel " << channel;
             EXPECT_LT(seam, 0.01) << "channel " << channel;
         }

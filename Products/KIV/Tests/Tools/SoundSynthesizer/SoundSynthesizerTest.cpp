@@ -1,5 +1,5 @@
-#include "SoundSynthesizer/SoundDescriptionReader.h"
 #include "SoundSynthesizer/SoundSynthesizer.h"
+#include "SoundSynthesizer/SoundDescriptionReader.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ double SynthRoughness(const std::vector<std::int16_t>& samples)
 
 TEST(SoundSynthesizerTest, RendersTheLengthAndScalesTheLoudestSampleToThePeak)
 {
-    const std::vector<std::int16_t> mono = SoundSynthesizer::Render(
-        SynthDescription("duration 0.25\npeak -6\nreverb 0.5 2\nvoice sine\nfrequency 440\nvoice noise\ngain -12"));
+    const std::vector<std::int16_t> mono = SoundSynthesizer::Render(SynthDescription(
+        "duration 0.25\npeak -6\nreverb 0.5 2\nvoice sine\nfrequency 440\nvoice noise\ngain -12"));
     ASSERT_EQ(mono.size(), 11025u);
     EXPECT_NEAR(SynthPeak(mono), std::lround(32767 * std::pow(10.0, -6.0 / 20)), 1);
     // A sound that is no loop fades to silence at its end, its reverberation too.
@@ -61,10 +61,11 @@ TEST(SoundSynthesizerTest, ToneHasItsFrequency)
             count += (samples[i - 1] < 0) != (samples[i] < 0);
         return count;
     };
-    EXPECT_NEAR(crossings(SoundSynthesizer::Render(SynthDescription("duration 1\nvoice sine\nfrequency 1000"))),
-                2000, 4);
-    const int glide =
-        crossings(SoundSynthesizer::Render(SynthDescription("duration 1\nvoice triangle\nfrequency 1000 2000")));
+    EXPECT_NEAR(
+        crossings(SoundSynthesizer::Render(SynthDescription("duration 1\nvoice sine\nfrequency 1000"))), 2000,
+        4);
+    const int glide = crossings(
+        SoundSynthesizer::Render(SynthDescription("duration 1\nvoice triangle\nfrequency 1000 2000")));
     // An exponential glide spends longer low: 2000 / ln 2 crossings.
     EXPECT_NEAR(glide, 2000 / std::log(2.0), 10);
 }
@@ -73,16 +74,19 @@ TEST(SoundSynthesizerTest, FiltersShapeTheNoise)
 {
     const std::string noise = "duration 0.5\nseed 3\nvoice noise\n";
     const double white = SynthRoughness(SoundSynthesizer::Render(SynthDescription(noise)));
-    const double lowpassed = SynthRoughness(SoundSynthesizer::Render(SynthDescription(noise + "lowpass 500")));
-    const double highpassed = SynthRoughness(SoundSynthesizer::Render(SynthDescription(noise + "highpass 8000")));
+    const double lowpassed =
+        SynthRoughness(SoundSynthesizer::Render(SynthDescription(noise + "lowpass 500")));
+    const double highpassed =
+        SynthRoughness(SoundSynthesizer::Render(SynthDescription(noise + "highpass 8000")));
     EXPECT_LT(lowpassed * 5, white);
     EXPECT_GT(highpassed, white);
 }
 
 TEST(SoundSynthesizerTest, SameDescriptionGivesTheSameSamplesAndTheSeedChoosesTheNoise)
 {
-    const std::string text = "duration 0.3\nchannels 2\nseed 9\nreverb 0.3 0.5\nvoice noise\nlowpass 2000 200\n"
-                             "pan 0.5\nvoice sine\nfrequency 300 200\ntremolo 5 0.5";
+    const std::string text =
+        "duration 0.3\nchannels 2\nseed 9\nreverb 0.3 0.5\nvoice noise\nlowpass 2000 200\n"
+        "pan 0.5\nvoice sine\nfrequency 300 200\ntremolo 5 0.5";
     const std::vector<std::int16_t> first = SoundSynthesizer::Render(SynthDescription(text));
     EXPECT_EQ(first, SoundSynthesizer::Render(SynthDescription(text)));
     std::string reseeded = text;
@@ -92,8 +96,8 @@ TEST(SoundSynthesizerTest, SameDescriptionGivesTheSameSamplesAndTheSeedChoosesTh
 
 TEST(SoundSynthesizerTest, PanPlacesAVoiceBetweenTheChannels)
 {
-    const std::vector<std::int16_t> left =
-        SoundSynthesizer::Render(SynthDescription("duration 0.1\nchannels 2\nvoice sine\nfrequency 440\npan -1"));
+    const std::vector<std::int16_t> left = SoundSynthesizer::Render(
+        SynthDescription("duration 0.1\nchannels 2\nvoice sine\nfrequency 440\npan -1"));
     int rightPeak = 0;
     for (std::size_t i = 1; i < left.size(); i += 2)
         rightPeak = std::max(rightPeak, std::abs(static_cast<int>(left[i])));

@@ -48,8 +48,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    const std::string wave = WaveFileWriter::Encode(SoundSynthesizer::Render(description), description.channels,
-                                                    SoundDescription::SampleRate);
+    const std::string wave = WaveFileWriter::Encode(SoundSynthesizer::Render(description),
+                                                    description.channels, SoundDescription::SampleRate);
     if (!WaveFileWriter::Write(argv[2], wave))
     {
         std::fprintf(stderr, "soundsynth: cannot write %s\n", argv[2]);
