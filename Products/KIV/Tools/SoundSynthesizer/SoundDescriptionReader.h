@@ -15,6 +15,6 @@ public:
     static constexpr std::size_t MaximumLineLength = 256;
 
     // False with a message naming the line when the text is no description or
-    // leaves the bounds; the description is then left unspecified.
+    // leaves the bounds; what the description then holds is of no use.
     static bool Read(std::string_view text, SoundDescription& description, std::string& error);
 };
