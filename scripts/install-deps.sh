@@ -11,6 +11,9 @@ packages=(
     xvfb xauth fonts-dejavu-core fonts-inter
     zip unzip python3 imagemagick
     clang libclang-rt-14-dev
+    # The asset build encodes the ".mp3" sounds the program names; the program only decodes
+    # them (SDL2_mixer), no encoder is linked into it.
+    lame
 )
 
 missing=()
