@@ -193,6 +193,21 @@ void AddInvertedSlopes(BrickCatalog& catalog)
     }
 }
 
+constexpr float RoundTop = 0.1f;
+
+// A round 2x2 part's shell, open underneath, with an axle hole through its top and through
+// the tube under it.
+void AddRoundShellWithAxleHole(B& builder, float radius, float height)
+{
+    const float cavity = height - RoundTop;
+    // The wall and the tube reach a little into the top, so that their surfaces cross it.
+    const float reach = cavity + MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(), Up, radius, radius - RoundTop, reach, 24));
+    builder.AddMesh(
+        MeshShapes::MakeWheel(Vector3(0.0f, height - 0.5f * RoundTop, 0.0f), Up, radius, RoundTop, 24));
+    builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, 0.5f * reach, 0.0f), Up, 0.3255f, reach, 16));
+}
+
 // Round parts: one stud round parts turn on a single stud; the 2x2 ones have an axle
 // hole through their centre.
 void AddRoundParts(BrickCatalog& catalog)
@@ -220,15 +235,18 @@ void AddRoundParts(BrickCatalog& catalog)
         const float radius = B::GridStep * part.studs;
         const float corner = -radius;
         const bool cone = part.designID == 4589;
-        builder.AddMesh(MeshShapes::MakeHollowCylinder(Vector3(), Up, radius, radius - 0.1f,
-                                                       cone ? 0.32f : part.height, 0.1f, 24));
+        const bool hasAxleHole = part.studs == 2 && part.hasTop;
+        if (hasAxleHole)
+            AddRoundShellWithAxleHole(builder, radius, part.height);
+        else
+            builder.AddMesh(MeshShapes::MakeHollowCylinder(Vector3(), Up, radius, radius - 0.1f,
+                                                           cone ? 0.32f : part.height, 0.1f, 24));
         if (cone)
             builder.AddMesh(
                 MeshShapes::MakeCylinder(Vector3(0.0f, 0.32f, 0.0f), Up, 0.26f, part.height - 0.32f));
         builder.ExtendOutline(Vector3(corner, 0.0f, corner), Vector3(radius, part.height, radius));
         const Vector3 min(corner, 0.0f, corner);
         const Vector3 max(radius, part.height, radius);
-        const bool hasAxleHole = part.studs == 2 && part.hasTop;
         if (hasAxleHole)
             builder.AddCollisionAroundVerticalHole(min, max);
         else
@@ -241,7 +259,7 @@ void AddRoundParts(BrickCatalog& catalog)
             catalog.Add(builder);
             continue;
         }
-        builder.AddBottom(corner, 0.0f, corner, 2, 2, part.height - 0.1f);
+        builder.AddBottom(corner, 0.0f, corner, 2, 2, hasAxleHole ? 0.0f : part.height - RoundTop);
         if (hasAxleHole)
             builder.AddAxleField(B::AxleHoleType, part.height, DesignFrame::At(Vector3()));
         catalog.Add(builder);
@@ -315,7 +333,8 @@ void AddCorners(BrickCatalog& catalog)
         B builder(corner.designID, corner.name);
         const float cavity = corner.height - 0.1f;
         builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, corner.height, 0.0f), true);
-        builder.AddBlockBody(Vector3(-0.8f, 0.0f, 0.0f), Vector3(0.0f, corner.height, 0.8f), true);
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -MeshShapes::PieceOverlap),
+                             Vector3(0.0f, corner.height, 0.8f), true);
         if (corner.withStuds)
         {
             builder.AddStuds(-0.8f, corner.height, -0.8f, 2, 1);
@@ -560,7 +579,8 @@ void AddSidewaysParts(BrickCatalog& catalog)
         builder.AddStandardBody(1, bracket.studsZ, B::PlateHeight, true);
         const float tall = B::StudPitch * bracket.studsDown;
         const float top = bracket.up ? tall : B::PlateHeight;
-        builder.AddBlockBody(Vector3(0.4f, top - tall, -z), Vector3(0.4f + B::PlateHeight, top, z), false);
+        builder.AddBlockBody(Vector3(0.4f - MeshShapes::PieceOverlap, top - tall, -z),
+                             Vector3(0.4f + B::PlateHeight, top, z), false);
         AddSideStudsAlongX(builder, 0.4f + B::PlateHeight, top, -z, bracket.studsDown, bracket.studsZ, false);
         catalog.Add(builder);
     }

@@ -74,17 +74,20 @@ void AddPiercedCollision(B& builder, const Vector3& min, const Vector3& max, flo
                                      Vector3(x1, holeY + c, max.z - B::SideInset));
 }
 
-// The four side walls of an open box min..max, each a closed box.
+// The four side walls of an open box min..max under a body that rests on max.y, each a
+// closed box reaching a little into its neighbours and into the body.
 void AddSkirt(B& builder, const Vector3& min, const Vector3& max)
 {
     const float w = SkirtWall;
+    const float in = MeshShapes::PieceOverlap;
     builder.ExtendOutline(min, max);
-    builder.AddMesh(MeshShapes::MakeBox(min, Vector3(min.x + w, max.y, max.z)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(max.x - w, min.y, min.z), max));
+    const float top = max.y + in;
+    builder.AddMesh(MeshShapes::MakeBox(min, Vector3(min.x + w, top, max.z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(max.x - w, min.y, min.z), Vector3(max.x, top, max.z)));
     builder.AddMesh(
-        MeshShapes::MakeBox(Vector3(min.x + w, min.y, min.z), Vector3(max.x - w, max.y, min.z + w)));
+        MeshShapes::MakeBox(Vector3(min.x + w - in, min.y, min.z), Vector3(max.x - w + in, top, min.z + w)));
     builder.AddMesh(
-        MeshShapes::MakeBox(Vector3(min.x + w, min.y, max.z - w), Vector3(max.x - w, max.y, max.z)));
+        MeshShapes::MakeBox(Vector3(min.x + w - in, min.y, max.z - w), Vector3(max.x - w + in, top, max.z)));
 }
 
 // Bricks with pin holes 1xN: holes across the brick between the studs.
@@ -138,7 +141,8 @@ void AddPlatesWithHoles(BrickCatalog& catalog)
         AddSkirt(builder, min, Vector3(max.x, skirt, max.z));
         for (float holeZ : holes)
             builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.0f, holeZ), Up, PlateTubeRadius,
-                                                 MeshShapes::PinHoleRadius, skirt));
+                                                 MeshShapes::PinHoleRadius,
+                                                 skirt + MeshShapes::PieceOverlap));
         builder.AddStuds(-B::StudPitch, B::PlateHeight, -z, 2, plate.units);
         builder.AddBottom(-B::StudPitch, 0.0f, -z, 2, plate.units, 0.0f);
         const float c = B::HoleClearance;
@@ -445,7 +449,9 @@ void AddLBeam(BrickCatalog& catalog)
     const Vector3 max(B::GridStep, BeamHeight - BeamInset, 3.0f * B::StudPitch + B::GridStep - BeamInset);
     builder.AddBodyWithHolesAlongX(min, max, holeY, holes, true);
     AddPiercedCollision(builder, min, max, holeY, holes);
-    const Vector3 upMin(-B::GridStep, BeamHeight - BeamInset, -B::GridStep + BeamInset);
+    // The upright rests a little inside the lying beam, so that their surfaces cross.
+    const Vector3 upMin(-B::GridStep, BeamHeight - BeamInset - MeshShapes::PieceOverlap,
+                        -B::GridStep + BeamInset);
     const Vector3 upMax(B::GridStep, 2.0f * BeamHeight - BeamInset, B::GridStep - BeamInset);
     const float upHoleY = BeamHeight + holeY;
     builder.AddBodyWithHolesAlongX(upMin, upMax, upHoleY, {0.0f});

@@ -75,11 +75,14 @@ void AddSwivelPlates(BrickCatalog& catalog)
     const float pivotZ = 0.8f;
     const float half = B::PlateHeight * 0.5f;
     const float r = 0.26f;
+    // The arm between a half's plate and its pivot disc reaches a little into both.
+    const float in = MeshShapes::PieceOverlap;
     {
         B builder(2429, "Hinge Plate 1x4 Swivel Base");
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
+                                                  Vector3(0.4f, B::PlateHeight, 0.4f), PlateWall, PlateTop));
         builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.4f)));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f), Vector3(0.4f, half, pivotZ)));
+            MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f - in), Vector3(0.4f, half, pivotZ - in)));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, pivotZ), Up, 0.4f, half, 24));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + 0.4f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, pivotZ - 0.42f));
@@ -93,8 +96,10 @@ void AddSwivelPlates(BrickCatalog& catalog)
     {
         // Placed by its pivot at the bottom of the part.
         B builder(2430, "Hinge Plate 1x4 Swivel Top");
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f), Vector3(0.4f, B::PlateHeight, 1.6f)));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, half, 0.0f), Vector3(0.4f, B::PlateHeight, 0.4f)));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, 0.4f),
+                                                  Vector3(0.4f, B::PlateHeight, 1.6f), PlateWall, PlateTop));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.4f, half, in), Vector3(0.4f, B::PlateHeight, 0.4f + in)));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, half, 0.0f), Up, 0.4f, half, 24));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, B::PlateHeight, 1.6f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, 0.42f), Vector3(0.38f, 0.28f, 1.58f));
@@ -314,7 +319,7 @@ void AddRails(BrickCatalog& catalog)
         B builder(rail.designID, rail.name);
         const float z = B::GridStep * rail.units;
         builder.AddStandardBody(1, rail.units, B::PlateHeight, true);
-        const Vector3 lipMin(0.4f, lipBottom, -z);
+        const Vector3 lipMin(0.4f - MeshShapes::PieceOverlap, lipBottom, -z);
         const Vector3 lipMax(0.4f + lipOut, B::PlateHeight, z);
         builder.AddMesh(MeshShapes::MakeBox(lipMin, lipMax));
         builder.ExtendOutline(lipMin, lipMax);
@@ -325,13 +330,24 @@ void AddRails(BrickCatalog& catalog)
     B builder(2653, "Brick 1x4 with Groove");
     const float z = 1.6f;
     const float grooveTop = B::PlateHeight + 0.02f;
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.04f, 0.0f, -z), Vector3(0.4f, grooveTop, z)));
+    // Under the groove's ceiling the brick is open towards the groove, with a wall on the
+    // other side and at both ends: studs of the part below go in there.
+    const float ceiling = 0.2f;
+    const float in = MeshShapes::PieceOverlap;
     builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, grooveTop, -z), Vector3(0.4f, B::BrickHeight, z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.04f, ceiling, -z), Vector3(0.4f, grooveTop + in, z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(0.4f - PlateWall, 0.0f, -z), Vector3(0.4f, ceiling + in, z)));
+    for (const float end : {-z, z - PlateWall})
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.04f, 0.0f, end),
+                                            Vector3(0.4f - PlateWall + in, ceiling + in, end + PlateWall)));
     builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, B::BrickHeight, z));
-    builder.AddExactCollisionBox(Vector3(-0.02f, 0.04f, -z + 0.02f), Vector3(0.38f, grooveTop, z - 0.02f));
+    builder.AddExactCollisionBox(Vector3(-0.02f, ceiling + 0.02f, -z + 0.02f),
+                                 Vector3(0.38f, grooveTop, z - 0.02f));
+    builder.AddExactCollisionBox(Vector3(0.4f - PlateWall, 0.04f, -z + 0.02f),
+                                 Vector3(0.38f, ceiling, z - 0.02f));
     builder.AddExactCollisionBox(Vector3(-0.38f, grooveTop, -z + 0.02f), Vector3(0.38f, 0.92f, z - 0.02f));
     builder.AddStuds(-0.4f, B::BrickHeight, -z, 1, 4);
-    builder.AddBottom(-0.4f, 0.0f, -z, 1, 4, 0.0f);
+    builder.AddBottom(-0.4f, 0.0f, -z, 1, 4, ceiling);
     // The groove's line lies where the lip of a rail plate beside the brick runs.
     builder.AddRail(DoorRailGroove, 2.0f * z, DesignFrame::At(Vector3(railX - 0.8f, lipBottom, z)));
     catalog.Add(builder);
@@ -545,8 +561,9 @@ void AddWindow(BrickCatalog& catalog)
         builder.AddMesh(
             MeshShapes::MakeBox(Vector3(-0.4f, height - sill, -0.8f), Vector3(0.4f, height, 0.8f)));
         for (float z : {-0.8f, 0.68f})
-            builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight, z),
-                                                Vector3(0.4f, height - sill, z + 0.12f)));
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight - MeshShapes::PieceOverlap, z),
+                                    Vector3(0.4f, height - sill + MeshShapes::PieceOverlap, z + 0.12f)));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, sill, 0.78f));
         builder.AddExactCollisionBox(Vector3(-0.38f, height - sill, -0.78f),

@@ -315,8 +315,8 @@ TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
     GeneratedLibrary& library = GeneratedLibrary::Get();
     ASSERT_TRUE(library.loaded);
     constexpr float Below = 0.5f;
-    // Swivel plates, whose second stud sits over the thin pivot, and the groove brick.
-    const std::set<u32> stillSolid = {2429, 2430, 2653};
+    // Swivel plates, whose second stud sits over the thin pivot.
+    const std::set<u32> stillSolid = {2429, 2430};
     for (const BrickDesign& design : library.catalog.GetDesigns())
     {
         if (!design.bones.IsEmpty() || stillSolid.count(design.designID) != 0)
@@ -341,6 +341,23 @@ TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
                         << "solid over the stud place " << place.x << ", " << place.y << ", " << place.z;
                 }
         }
+    }
+}
+
+// Where a part's data puts an axle hole through it, an axle passes: rays along the hole's
+// arms and its middle meet nothing, while beside the hole the part is solid.
+TEST(BrickLibraryUndersideTest, AxleHolesGoThrough)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    for (const u32 designID : {4032u, 3941u})
+    {
+        SCOPED_TRACE(designID);
+        const BrickMesh& mesh = library.catalog.Find(designID)->mesh;
+        for (const Vector3 at :
+             {Vector3(0.0f, 5.0f, 0.0f), Vector3(0.2f, 5.0f, 0.0f), Vector3(0.0f, 5.0f, -0.2f)})
+            EXPECT_FALSE(BrickMeshTest::CastRay(mesh, at, down).has_value()) << at.x << ", " << at.z;
+        EXPECT_TRUE(BrickMeshTest::CastRay(mesh, Vector3(0.2f, 5.0f, 0.2f), down).has_value());
     }
 }
 
