@@ -627,8 +627,9 @@ void AddBricksWithSideStuds(BrickCatalog& catalog)
     }
 }
 
-// A panel and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing
-// along its back (-z) and a smooth top.
+// Panels and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing
+// along its back (-z). The low ones have a smooth top; the tall panel carries a studded
+// plate on its wall.
 void AddPanels(BrickCatalog& catalog)
 {
     const struct
@@ -636,23 +637,33 @@ void AddPanels(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         u32 studsX;
-    } panels[] = {{4865, "Panel 1x2x1", 2}, {3633, "Fence 1x4x1", 4}};
+        u32 bricksHigh;
+    } panels[] = {{4865, "Panel 1x2x1", 2, 1}, {3633, "Fence 1x4x1", 4, 1}, {4864, "Panel 1x2x2", 2, 2}};
     const float wall = 0.1f;
     for (const auto& panel : panels)
     {
         B builder(panel.designID, panel.name);
         const float x = B::GridStep * panel.studsX;
+        const float height = B::BrickHeight * panel.bricksHigh;
+        const bool studded = panel.bricksHigh > 1;
+        const float wallTop = studded ? height - B::PlateHeight + MeshShapes::PieceOverlap : height;
         // The wall steps down to the plate over a hundredth, so that the outline stays a
         // function of z.
         BasicArray<Vector2> top;
-        top.Append(Vector2(-0.4f, B::BrickHeight));
-        top.Append(Vector2(-0.4f + wall, B::BrickHeight));
+        top.Append(Vector2(-0.4f, wallTop));
+        top.Append(Vector2(-0.4f + wall, wallTop));
         top.Append(Vector2(-0.4f + wall + 0.01f, B::PlateHeight));
         top.Append(Vector2(0.4f, B::PlateHeight));
         builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, ProfileWall, ProfileTop));
-        builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::BrickHeight, 0.4f));
+        builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, height, 0.4f));
         builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::PlateHeight, 0.4f));
-        builder.AddCollisionBox(Vector3(-x, B::PlateHeight, -0.4f), Vector3(x, B::BrickHeight, -0.4f + wall));
+        builder.AddCollisionBox(Vector3(-x, B::PlateHeight, -0.4f), Vector3(x, height, -0.4f + wall));
+        if (studded)
+        {
+            const float ledge = height - B::PlateHeight;
+            builder.AddBlockBody(Vector3(-x, ledge, -0.4f), Vector3(x, height, 0.4f), false);
+            builder.AddStuds(-x, height, -0.4f, panel.studsX, 1);
+        }
         builder.AddBottom(-x, 0.0f, -0.4f, panel.studsX, 1, B::PlateHeight - ProfileTop);
         catalog.Add(builder);
     }

@@ -359,17 +359,20 @@ void AddGears(BrickCatalog& catalog)
         u32 teeth;
         // The hub round the axle is wider than the teeth.
         float hubWidth;
-    } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f},
-                 {3648, "Gear 24 Tooth", 24, 0.768f},
-                 {3649, "Gear 40 Tooth", 40, 0.8f}};
+        // How far the teeth reach beyond the pitch circle: the 16-tooth gear's are shorter.
+        float addendum;
+    } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f, 0.1f},
+                 {94925, "Gear 16 Tooth", 16, 0.8f, 0.064f},
+                 {3648, "Gear 24 Tooth", 24, 0.768f, 0.1f},
+                 {3649, "Gear 40 Tooth", 40, 0.8f, 0.1f}};
     const float width = B::GridStep;
     const float hubRadius = 0.28f;
     // A module of 0.1 (1 mm): the pitch circle of eight teeth is one stud across, and the
-    // teeth reach one module beyond it and one below.
+    // teeth reach one module below it.
     const float module = 0.1f;
-    const float toothHeight = 2.0f * module;
     for (const auto& gear : gears)
     {
+        const float toothHeight = module + gear.addendum;
         B builder(gear.designID, gear.name);
         const float pitch = 0.5f * module * gear.teeth;
         const float root = pitch - module;
