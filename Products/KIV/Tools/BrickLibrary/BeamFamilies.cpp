@@ -437,6 +437,62 @@ void AddConnectors(BrickCatalog& catalog)
     }
 }
 
+// Angle connectors: a hub along x and one or two arms standing out of it across x, each with
+// an axle hole from its end. The first arm runs along +z; the second is turned from it
+// towards +y by the connector's angle.
+void AddAngleConnectors(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        // Zero for the connector with one arm.
+        float degrees;
+    } connectors[] = {{32013, "Angle Connector 1", 0.0f},   {32034, "Angle Connector 2", 180.0f},
+                      {32016, "Angle Connector 3", 157.5f}, {32192, "Angle Connector 4", 135.0f},
+                      {32015, "Angle Connector 5", 112.5f}, {32014, "Angle Connector 6", 90.0f}};
+    const float radius = 0.36f;
+    const float hubLength = B::StudPitch;
+    const float armLength = 1.5f * B::StudPitch;
+    const float holeLength = B::StudPitch;
+    for (const auto& connector : connectors)
+    {
+        B builder(connector.designID, connector.name);
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(-0.5f * hubLength, 0.0f, 0.0f), AxisX, radius, hubLength));
+        builder.ExtendOutline(Vector3(-0.5f * hubLength, -radius, -radius),
+                              Vector3(0.5f * hubLength, radius, radius));
+        builder.AddCollisionBox(Vector3(-0.5f * hubLength, -radius, -radius),
+                                Vector3(0.5f * hubLength, radius, radius));
+        BasicArray<float> arms;
+        arms.Append(0.0f);
+        if (connector.degrees > 0.0f)
+            arms.Append(connector.degrees);
+        for (u32 k = 0; k < arms.GetSize(); ++k)
+        {
+            const float angle = arms[k] * std::numbers::pi_v<float> / 180.0f;
+            const Vector3 along(0.0f, std::sin(angle), std::cos(angle));
+            // Each arm starts a little behind the hub's axis, so that two arms in line cross
+            // instead of meeting face to face.
+            const float start = -MeshShapes::PieceOverlap * static_cast<float>(k + 1);
+            const float solid = armLength - holeLength;
+            builder.AddMesh(MeshShapes::MakeCylinder(along * start, along, radius,
+                                                     solid - start + MeshShapes::PieceOverlap));
+            builder.AddMesh(
+                MeshShapes::MakeWheel(along * (armLength - 0.5f * holeLength), along, radius, holeLength));
+            const Vector3 end = along * armLength;
+            builder.ExtendOutline(
+                end - Vector3(radius, radius * std::fabs(along.z), radius * std::fabs(along.y)),
+                end + Vector3(radius, radius * std::fabs(along.z), radius * std::fabs(along.y)));
+            // The hole runs from the end into the arm: the field's y axis turned from +y
+            // about x onto the arm.
+            builder.AddAxleField(B::AxleHoleType, holeLength,
+                                 DesignFrame::Turned(AxisX, -90.0f - arms[k], end));
+        }
+        catalog.Add(builder);
+    }
+}
+
 // The L-shaped beam: four holes along z and two upwards, the corner hole shared.
 void AddLBeam(BrickCatalog& catalog)
 {
@@ -476,6 +532,7 @@ void BeamFamilies::AddTo(BrickCatalog& catalog)
     AddSpecialPins(catalog);
     AddGears(catalog);
     AddConnectors(catalog);
+    AddAngleConnectors(catalog);
     AddLBeam(catalog);
 }
 
