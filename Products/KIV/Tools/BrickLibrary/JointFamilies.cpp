@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace VARO {
 
@@ -548,29 +549,46 @@ void AddClipsAndBars(BrickCatalog& catalog)
     }
 }
 
-// A window frame 1x2x2 and its glass, which stands in the frame's slot.
+// A window frame 1xN along z, some bricks high: a sill that is hollow underneath, two posts
+// and a lintel with studs.
+void AddWindowFrame(B& builder, u32 studsZ, u32 bricksHigh)
+{
+    const float height = B::BrickHeight * static_cast<float>(bricksHigh);
+    const float z = B::GridStep * static_cast<float>(studsZ);
+    const float lintel = 0.16f;
+    const float post = 0.12f;
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, B::PlateHeight, z),
+                                              PlateWall, PlateTop));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, height - lintel, -z), Vector3(0.4f, height, z)));
+    // The posts reach a little into the sill and the lintel, so that their surfaces cross.
+    for (float postZ : {-z, z - post})
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight - MeshShapes::PieceOverlap, postZ),
+                                Vector3(0.4f, height - lintel + MeshShapes::PieceOverlap, postZ + post)));
+    builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, height, z));
+    builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -z + 0.02f), Vector3(0.38f, 0.16f, z - 0.02f));
+    builder.AddExactCollisionBox(Vector3(-0.38f, height - lintel, -z + 0.02f),
+                                 Vector3(0.38f, height - 0.04f, z - 0.02f));
+    builder.AddStuds(-0.4f, height, -z, 1, studsZ);
+    builder.AddBottom(-0.4f, 0.0f, -z, 1, studsZ, 0.0f);
+}
+
+// Window frames, and the glass of the 1x2x2 frame, which stands in that frame's slot.
 void AddWindow(BrickCatalog& catalog)
 {
     const float height = 2.0f * B::BrickHeight;
     {
         B builder(60592, "Window 1x2x2 Frame");
-        // The pane stands in a slot of the sill, a plate that is hollow underneath.
-        const float sill = 0.16f;
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
-                                                  Vector3(0.4f, B::PlateHeight, 0.8f), PlateWall, PlateTop));
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.4f, height - sill, -0.8f), Vector3(0.4f, height, 0.8f)));
-        for (float z : {-0.8f, 0.68f})
-            builder.AddMesh(
-                MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight - MeshShapes::PieceOverlap, z),
-                                    Vector3(0.4f, height - sill + MeshShapes::PieceOverlap, z + 0.12f)));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, sill, 0.78f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, height - sill, -0.78f),
-                                     Vector3(0.38f, height - 0.04f, 0.78f));
-        builder.AddStuds(-0.4f, height, -0.8f, 1, 2);
-        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
-        builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, sill, 0.0f)));
+        AddWindowFrame(builder, 2, 2);
+        // The pane stands in a slot of the sill.
+        builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, 0.16f, 0.0f)));
+        catalog.Add(builder);
+    }
+    for (const auto& [designID, name, studsZ] :
+         {std::tuple{60593u, "Window 1x2x3 Frame", 2u}, std::tuple{60594u, "Window 1x4x3 Frame", 4u}})
+    {
+        B builder(designID, name);
+        AddWindowFrame(builder, studsZ, 3);
         catalog.Add(builder);
     }
     {
