@@ -625,6 +625,32 @@ void AddBricksWithSideStuds(BrickCatalog& catalog)
                            false);
         catalog.Add(builder);
     }
+    // A 1x1 brick with a stud on each side, a pitch's half below its top. Each side's grid
+    // starts at the corner that its frame's axes run from.
+    B builder(4733, "Brick 1x1 with Studs on Four Sides");
+    builder.AddStandardBody(1, 1, B::BrickHeight, true);
+    const float low = B::BrickHeight - B::StudPitch;
+    const struct
+    {
+        DesignFrame frame;
+        Vector3 out;
+    } sides[] = {{DesignFrame::AlongX(Vector3(0.4f, B::BrickHeight, -0.4f)), Vector3(1.0f, 0.0f, 0.0f)},
+                 {DesignFrame::AlongMinusX(Vector3(-0.4f, low, -0.4f)), Vector3(-1.0f, 0.0f, 0.0f)},
+                 {DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), 90.0f, Vector3(-0.4f, B::BrickHeight, 0.4f)),
+                  Vector3(0.0f, 0.0f, 1.0f)},
+                 {DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -90.0f, Vector3(-0.4f, low, -0.4f)),
+                  Vector3(0.0f, 0.0f, -1.0f)}};
+    for (const auto& side : sides)
+    {
+        builder.AddField("Simple2DField", side.frame)
+            .Set("type", B::KnobGrid)
+            .Set("width", 2u)
+            .Set("height", 2u);
+        const Vector3 base = side.out * 0.4f + Vector3(0.0f, B::BrickHeight - B::GridStep, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCylinder(base, side.out, MeshShapes::StudRadius,
+                                                 MeshShapes::StudHeight, B::StudSegments));
+    }
+    catalog.Add(builder);
 }
 
 // Panels and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing

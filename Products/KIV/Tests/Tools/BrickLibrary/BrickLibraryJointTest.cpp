@@ -59,7 +59,7 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
         {2429, 2430, 2, 3, -HalfTurn / 2, HalfTurn / 2},   // swivel plates
-        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},      // swivel bricks, turning outwards
+        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},            // swivel bricks, turning outwards
         {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},   // hinge brick
         {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
         {3680, 3679, 8, 9, -HalfTurn, HalfTurn},           // turntable
@@ -286,6 +286,18 @@ TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
         EXPECT_EQ(Connections(Part(brick), Matrix3D(), Part(3024), sideways, &blocked).size(), 1u);
         EXPECT_FALSE(blocked);
         EXPECT_FALSE(VolumesOverlap(Part(brick), Matrix3D(), Part(3024), sideways));
+    }
+    // The brick with studs on four sides takes a plate on each side.
+    for (int side = 0; side < 4; ++side)
+    {
+        SCOPED_TRACE(side);
+        Matrix3D around;
+        around.SetRotationY(HalfTurn / 2 * static_cast<float>(side));
+        const Matrix3D plate = around * sideways;
+        bool blocked = false;
+        EXPECT_EQ(Connections(Part(4733), Matrix3D(), Part(3024), plate, &blocked).size(), 1u);
+        EXPECT_FALSE(blocked);
+        EXPECT_FALSE(VolumesOverlap(Part(4733), Matrix3D(), Part(3024), plate));
     }
 }
 
