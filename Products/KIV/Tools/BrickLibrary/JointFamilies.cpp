@@ -549,6 +549,49 @@ void AddClipsAndBars(BrickCatalog& catalog)
     }
 }
 
+// Plates 1x2 with a handle: a bar on two short arms, at the plate's mid-height, standing off
+// its long side (-z) or its end (+x). Clips hold the bar between the arms.
+void AddPlatesWithHandles(BrickCatalog& catalog)
+{
+    const float y = B::PlateHeight * 0.5f;
+    const float arm = 0.16f;
+    const float in = MeshShapes::PieceOverlap;
+    const float barOut = 0.48f;
+    {
+        B builder(2540, "Plate 1x2 with Handle");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float barZ = -0.4f - barOut;
+        const float reach = 0.64f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-reach, y, barZ), AxisX, BarRadius, 2.0f * reach));
+        for (const float x : {-reach, reach - arm})
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(x, y - 0.1f, barZ), Vector3(x + arm, y + 0.1f, -0.4f + in)));
+        builder.ExtendOutline(Vector3(-reach, y - BarRadius, barZ - BarRadius),
+                              Vector3(reach, y + BarRadius, -0.4f));
+        const float grip = reach - arm;
+        builder.AddExactCollisionBox(Vector3(-grip + 0.02f, y - 0.1f, barZ - 0.1f),
+                                     Vector3(grip - 0.02f, y + 0.1f, barZ + 0.1f));
+        builder.AddAxleField(BarType, 2.0f * grip, DesignFrame::AlongX(Vector3(-grip, y, barZ)));
+        catalog.Add(builder);
+    }
+    {
+        B builder(60478, "Plate 1x2 with Handle on End");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float barX = 0.8f + barOut;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(barX, y, -0.4f), AxisZ, BarRadius, 0.8f));
+        for (const float z : {-0.4f, 0.4f - arm})
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(0.8f - in, y - 0.1f, z), Vector3(barX, y + 0.1f, z + arm)));
+        builder.ExtendOutline(Vector3(0.8f, y - BarRadius, -0.4f),
+                              Vector3(barX + BarRadius, y + BarRadius, 0.4f));
+        const float grip = 0.4f - arm;
+        builder.AddExactCollisionBox(Vector3(barX - 0.1f, y - 0.1f, -grip + 0.02f),
+                                     Vector3(barX + 0.1f, y + 0.1f, grip - 0.02f));
+        builder.AddAxleField(BarType, 2.0f * grip, DesignFrame::AlongZ(Vector3(barX, y, -grip)));
+        catalog.Add(builder);
+    }
+}
+
 // A window frame 1xN along z, some bricks high: a sill that is hollow underneath, two posts
 // and a lintel with studs.
 void AddWindowFrame(B& builder, u32 studsZ, u32 bricksHigh)
@@ -674,6 +717,7 @@ void JointFamilies::AddTo(BrickCatalog& catalog)
     AddWheels(catalog);
     AddWheelHolders(catalog);
     AddClipsAndBars(catalog);
+    AddPlatesWithHandles(catalog);
     AddWindow(catalog);
     AddLeverAndSteering(catalog);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using namespace VARO;
@@ -263,6 +264,18 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
     upright.SetTranslation(Vector3(0.0f, 0.16f, 0.64f));
     EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle),
               ConnectionResult::Free);
+    // The handles of plates are bars: a clip holds each between its arms, the plates clear
+    // of each other.
+    const Matrix3D clipUnderSideHandle = PlacedAt(Vector3(0.0f, 0.0f, -0.88f - 0.64f));
+    const Matrix3D clipAtEndHandle = PlacedAt(Vector3(1.28f + 0.64f, 0.0f, 0.0f), -HalfTurn / 2);
+    for (const auto& [plate, clip] :
+         {std::pair{2540u, clipUnderSideHandle}, std::pair{60478u, clipAtEndHandle}})
+    {
+        SCOPED_TRACE(plate);
+        EXPECT_EQ(PairResult(plate, Matrix3D(), 4085, clip, ConnectionFieldKind::Axle),
+                  ConnectionResult::Free);
+        EXPECT_FALSE(VolumesOverlap(Part(plate), Matrix3D(), Part(4085), clip));
+    }
     // A bar is no axle: it does not hold in an axle hole.
     EXPECT_FALSE(ConnectionResult::IsConnected(
         PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));
