@@ -191,6 +191,22 @@ void AddInvertedSlopes(BrickCatalog& catalog)
         builder.AddBottom(-x, 0.0f, -B::StudPitch, slope.studsX, 1, B::BrickHeight - 0.1f);
         catalog.Add(builder);
     }
+    // The inverted 33-degree slope 3x2: its underside rises over two studs to the lip.
+    B builder(3747, "Slope 33 3x2 Inverted");
+    const float x = B::StudPitch;
+    const float run = 2.0f * B::StudPitch;
+    const float rise = B::BrickHeight - SlopeLip;
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -B::StudPitch),
+                                              Vector3(x, B::BrickHeight, 0.0f), 0.12f, 0.1f));
+    const BasicArray<Vector2> bottom = {Vector2(0.0f, 0.0f), Vector2(run, rise)};
+    const BasicArray<Vector2> top = {Vector2(0.0f, B::BrickHeight), Vector2(run, B::BrickHeight)};
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-x, x, bottom, top));
+    builder.ExtendOutline(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, run));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, 0.0f));
+    AddCollisionAboveBottom(builder, -x, x, 0.0f, run, [=](float z) { return z * rise / run; });
+    builder.AddStuds(-x, B::BrickHeight, -B::StudPitch, 2, 3);
+    builder.AddBottom(-x, 0.0f, -B::StudPitch, 2, 1, B::BrickHeight - 0.1f);
+    catalog.Add(builder);
 }
 
 constexpr float RoundTop = 0.1f;
