@@ -191,6 +191,37 @@ void AddInvertedSlopes(BrickCatalog& catalog)
         builder.AddBottom(-x, 0.0f, -B::StudPitch, slope.studsX, 1, B::BrickHeight - 0.1f);
         catalog.Add(builder);
     }
+    // The inverted 33-degree slope 3x2: its underside rises over two studs to the lip.
+    B builder(3747, "Slope 33 3x2 Inverted");
+    const float x = B::StudPitch;
+    const float run = 2.0f * B::StudPitch;
+    const float rise = B::BrickHeight - SlopeLip;
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -B::StudPitch),
+                                              Vector3(x, B::BrickHeight, 0.0f), 0.12f, 0.1f));
+    const BasicArray<Vector2> bottom = {Vector2(0.0f, 0.0f), Vector2(run, rise)};
+    const BasicArray<Vector2> top = {Vector2(0.0f, B::BrickHeight), Vector2(run, B::BrickHeight)};
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-x, x, bottom, top));
+    builder.ExtendOutline(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, run));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, -B::StudPitch), Vector3(x, B::BrickHeight, 0.0f));
+    AddCollisionAboveBottom(builder, -x, x, 0.0f, run, [=](float z) { return z * rise / run; });
+    builder.AddStuds(-x, B::BrickHeight, -B::StudPitch, 2, 3);
+    builder.AddBottom(-x, 0.0f, -B::StudPitch, 2, 1, B::BrickHeight - 0.1f);
+    catalog.Add(builder);
+}
+
+constexpr float RoundTop = 0.1f;
+
+// A round 2x2 part's shell, open underneath, with an axle hole through its top and through
+// the tube under it.
+void AddRoundShellWithAxleHole(B& builder, float radius, float height)
+{
+    const float cavity = height - RoundTop;
+    // The wall and the tube reach a little into the top, so that their surfaces cross it.
+    const float reach = cavity + MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(), Up, radius, radius - RoundTop, reach, 24));
+    builder.AddMesh(
+        MeshShapes::MakeWheel(Vector3(0.0f, height - 0.5f * RoundTop, 0.0f), Up, radius, RoundTop, 24));
+    builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, 0.5f * reach, 0.0f), Up, 0.3255f, reach, 16));
 }
 
 // Round parts: one stud round parts turn on a single stud; the 2x2 ones have an axle
@@ -220,15 +251,18 @@ void AddRoundParts(BrickCatalog& catalog)
         const float radius = B::GridStep * part.studs;
         const float corner = -radius;
         const bool cone = part.designID == 4589;
-        builder.AddMesh(MeshShapes::MakeHollowCylinder(Vector3(), Up, radius, radius - 0.1f,
-                                                       cone ? 0.32f : part.height, 0.1f, 24));
+        const bool hasAxleHole = part.studs == 2 && part.hasTop;
+        if (hasAxleHole)
+            AddRoundShellWithAxleHole(builder, radius, part.height);
+        else
+            builder.AddMesh(MeshShapes::MakeHollowCylinder(Vector3(), Up, radius, radius - 0.1f,
+                                                           cone ? 0.32f : part.height, 0.1f, 24));
         if (cone)
             builder.AddMesh(
                 MeshShapes::MakeCylinder(Vector3(0.0f, 0.32f, 0.0f), Up, 0.26f, part.height - 0.32f));
         builder.ExtendOutline(Vector3(corner, 0.0f, corner), Vector3(radius, part.height, radius));
         const Vector3 min(corner, 0.0f, corner);
         const Vector3 max(radius, part.height, radius);
-        const bool hasAxleHole = part.studs == 2 && part.hasTop;
         if (hasAxleHole)
             builder.AddCollisionAroundVerticalHole(min, max);
         else
@@ -241,7 +275,7 @@ void AddRoundParts(BrickCatalog& catalog)
             catalog.Add(builder);
             continue;
         }
-        builder.AddBottom(corner, 0.0f, corner, 2, 2, part.height - 0.1f);
+        builder.AddBottom(corner, 0.0f, corner, 2, 2, hasAxleHole ? 0.0f : part.height - RoundTop);
         if (hasAxleHole)
             builder.AddAxleField(B::AxleHoleType, part.height, DesignFrame::At(Vector3()));
         catalog.Add(builder);
@@ -315,7 +349,8 @@ void AddCorners(BrickCatalog& catalog)
         B builder(corner.designID, corner.name);
         const float cavity = corner.height - 0.1f;
         builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, corner.height, 0.0f), true);
-        builder.AddBlockBody(Vector3(-0.8f, 0.0f, 0.0f), Vector3(0.0f, corner.height, 0.8f), true);
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -MeshShapes::PieceOverlap),
+                             Vector3(0.0f, corner.height, 0.8f), true);
         if (corner.withStuds)
         {
             builder.AddStuds(-0.8f, corner.height, -0.8f, 2, 1);
@@ -560,7 +595,8 @@ void AddSidewaysParts(BrickCatalog& catalog)
         builder.AddStandardBody(1, bracket.studsZ, B::PlateHeight, true);
         const float tall = B::StudPitch * bracket.studsDown;
         const float top = bracket.up ? tall : B::PlateHeight;
-        builder.AddBlockBody(Vector3(0.4f, top - tall, -z), Vector3(0.4f + B::PlateHeight, top, z), false);
+        builder.AddBlockBody(Vector3(0.4f - MeshShapes::PieceOverlap, top - tall, -z),
+                             Vector3(0.4f + B::PlateHeight, top, z), false);
         AddSideStudsAlongX(builder, 0.4f + B::PlateHeight, top, -z, bracket.studsDown, bracket.studsZ, false);
         catalog.Add(builder);
     }
@@ -605,10 +641,37 @@ void AddBricksWithSideStuds(BrickCatalog& catalog)
                            false);
         catalog.Add(builder);
     }
+    // A 1x1 brick with a stud on each side, a pitch's half below its top. Each side's grid
+    // starts at the corner that its frame's axes run from.
+    B builder(4733, "Brick 1x1 with Studs on Four Sides");
+    builder.AddStandardBody(1, 1, B::BrickHeight, true);
+    const float low = B::BrickHeight - B::StudPitch;
+    const struct
+    {
+        DesignFrame frame;
+        Vector3 out;
+    } sides[] = {{DesignFrame::AlongX(Vector3(0.4f, B::BrickHeight, -0.4f)), Vector3(1.0f, 0.0f, 0.0f)},
+                 {DesignFrame::AlongMinusX(Vector3(-0.4f, low, -0.4f)), Vector3(-1.0f, 0.0f, 0.0f)},
+                 {DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), 90.0f, Vector3(-0.4f, B::BrickHeight, 0.4f)),
+                  Vector3(0.0f, 0.0f, 1.0f)},
+                 {DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -90.0f, Vector3(-0.4f, low, -0.4f)),
+                  Vector3(0.0f, 0.0f, -1.0f)}};
+    for (const auto& side : sides)
+    {
+        builder.AddField("Simple2DField", side.frame)
+            .Set("type", B::KnobGrid)
+            .Set("width", 2u)
+            .Set("height", 2u);
+        const Vector3 base = side.out * 0.4f + Vector3(0.0f, B::BrickHeight - B::GridStep, 0.0f);
+        builder.AddMesh(MeshShapes::MakeCylinder(base, side.out, MeshShapes::StudRadius,
+                                                 MeshShapes::StudHeight, B::StudSegments));
+    }
+    catalog.Add(builder);
 }
 
-// A panel and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing
-// along its back (-z) and a smooth top.
+// Panels and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing
+// along its back (-z). The low ones have a smooth top; the tall panel carries a studded
+// plate on its wall.
 void AddPanels(BrickCatalog& catalog)
 {
     const struct
@@ -616,23 +679,33 @@ void AddPanels(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         u32 studsX;
-    } panels[] = {{4865, "Panel 1x2x1", 2}, {3633, "Fence 1x4x1", 4}};
+        u32 bricksHigh;
+    } panels[] = {{4865, "Panel 1x2x1", 2, 1}, {3633, "Fence 1x4x1", 4, 1}, {4864, "Panel 1x2x2", 2, 2}};
     const float wall = 0.1f;
     for (const auto& panel : panels)
     {
         B builder(panel.designID, panel.name);
         const float x = B::GridStep * panel.studsX;
+        const float height = B::BrickHeight * panel.bricksHigh;
+        const bool studded = panel.bricksHigh > 1;
+        const float wallTop = studded ? height - B::PlateHeight + MeshShapes::PieceOverlap : height;
         // The wall steps down to the plate over a hundredth, so that the outline stays a
         // function of z.
         BasicArray<Vector2> top;
-        top.Append(Vector2(-0.4f, B::BrickHeight));
-        top.Append(Vector2(-0.4f + wall, B::BrickHeight));
+        top.Append(Vector2(-0.4f, wallTop));
+        top.Append(Vector2(-0.4f + wall, wallTop));
         top.Append(Vector2(-0.4f + wall + 0.01f, B::PlateHeight));
         top.Append(Vector2(0.4f, B::PlateHeight));
         builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, ProfileWall, ProfileTop));
-        builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::BrickHeight, 0.4f));
+        builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, height, 0.4f));
         builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::PlateHeight, 0.4f));
-        builder.AddCollisionBox(Vector3(-x, B::PlateHeight, -0.4f), Vector3(x, B::BrickHeight, -0.4f + wall));
+        builder.AddCollisionBox(Vector3(-x, B::PlateHeight, -0.4f), Vector3(x, height, -0.4f + wall));
+        if (studded)
+        {
+            const float ledge = height - B::PlateHeight;
+            builder.AddBlockBody(Vector3(-x, ledge, -0.4f), Vector3(x, height, 0.4f), false);
+            builder.AddStuds(-x, height, -0.4f, panel.studsX, 1);
+        }
         builder.AddBottom(-x, 0.0f, -0.4f, panel.studsX, 1, B::PlateHeight - ProfileTop);
         catalog.Add(builder);
     }

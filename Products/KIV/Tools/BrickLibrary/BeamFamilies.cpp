@@ -74,17 +74,20 @@ void AddPiercedCollision(B& builder, const Vector3& min, const Vector3& max, flo
                                      Vector3(x1, holeY + c, max.z - B::SideInset));
 }
 
-// The four side walls of an open box min..max, each a closed box.
+// The four side walls of an open box min..max under a body that rests on max.y, each a
+// closed box reaching a little into its neighbours and into the body.
 void AddSkirt(B& builder, const Vector3& min, const Vector3& max)
 {
     const float w = SkirtWall;
+    const float in = MeshShapes::PieceOverlap;
     builder.ExtendOutline(min, max);
-    builder.AddMesh(MeshShapes::MakeBox(min, Vector3(min.x + w, max.y, max.z)));
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(max.x - w, min.y, min.z), max));
+    const float top = max.y + in;
+    builder.AddMesh(MeshShapes::MakeBox(min, Vector3(min.x + w, top, max.z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(max.x - w, min.y, min.z), Vector3(max.x, top, max.z)));
     builder.AddMesh(
-        MeshShapes::MakeBox(Vector3(min.x + w, min.y, min.z), Vector3(max.x - w, max.y, min.z + w)));
+        MeshShapes::MakeBox(Vector3(min.x + w - in, min.y, min.z), Vector3(max.x - w + in, top, min.z + w)));
     builder.AddMesh(
-        MeshShapes::MakeBox(Vector3(min.x + w, min.y, max.z - w), Vector3(max.x - w, max.y, max.z)));
+        MeshShapes::MakeBox(Vector3(min.x + w - in, min.y, max.z - w), Vector3(max.x - w + in, top, max.z)));
 }
 
 // Bricks with pin holes 1xN: holes across the brick between the studs.
@@ -138,7 +141,8 @@ void AddPlatesWithHoles(BrickCatalog& catalog)
         AddSkirt(builder, min, Vector3(max.x, skirt, max.z));
         for (float holeZ : holes)
             builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.0f, holeZ), Up, PlateTubeRadius,
-                                                 MeshShapes::PinHoleRadius, skirt));
+                                                 MeshShapes::PinHoleRadius,
+                                                 skirt + MeshShapes::PieceOverlap));
         builder.AddStuds(-B::StudPitch, B::PlateHeight, -z, 2, plate.units);
         builder.AddBottom(-B::StudPitch, 0.0f, -z, 2, plate.units, 0.0f);
         const float c = B::HoleClearance;
@@ -355,17 +359,20 @@ void AddGears(BrickCatalog& catalog)
         u32 teeth;
         // The hub round the axle is wider than the teeth.
         float hubWidth;
-    } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f},
-                 {3648, "Gear 24 Tooth", 24, 0.768f},
-                 {3649, "Gear 40 Tooth", 40, 0.8f}};
+        // How far the teeth reach beyond the pitch circle: the 16-tooth gear's are shorter.
+        float addendum;
+    } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f, 0.1f},
+                 {94925, "Gear 16 Tooth", 16, 0.8f, 0.064f},
+                 {3648, "Gear 24 Tooth", 24, 0.768f, 0.1f},
+                 {3649, "Gear 40 Tooth", 40, 0.8f, 0.1f}};
     const float width = B::GridStep;
     const float hubRadius = 0.28f;
     // A module of 0.1 (1 mm): the pitch circle of eight teeth is one stud across, and the
-    // teeth reach one module beyond it and one below.
+    // teeth reach one module below it.
     const float module = 0.1f;
-    const float toothHeight = 2.0f * module;
     for (const auto& gear : gears)
     {
+        const float toothHeight = module + gear.addendum;
         B builder(gear.designID, gear.name);
         const float pitch = 0.5f * module * gear.teeth;
         const float root = pitch - module;
@@ -430,6 +437,62 @@ void AddConnectors(BrickCatalog& catalog)
     }
 }
 
+// Angle connectors: a hub along x and one or two arms standing out of it across x, each with
+// an axle hole from its end. The first arm runs along +z; the second is turned from it
+// towards +y by the connector's angle.
+void AddAngleConnectors(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        // Zero for the connector with one arm.
+        float degrees;
+    } connectors[] = {{32013, "Angle Connector 1", 0.0f},   {32034, "Angle Connector 2", 180.0f},
+                      {32016, "Angle Connector 3", 157.5f}, {32192, "Angle Connector 4", 135.0f},
+                      {32015, "Angle Connector 5", 112.5f}, {32014, "Angle Connector 6", 90.0f}};
+    const float radius = 0.36f;
+    const float hubLength = B::StudPitch;
+    const float armLength = 1.5f * B::StudPitch;
+    const float holeLength = B::StudPitch;
+    for (const auto& connector : connectors)
+    {
+        B builder(connector.designID, connector.name);
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(-0.5f * hubLength, 0.0f, 0.0f), AxisX, radius, hubLength));
+        builder.ExtendOutline(Vector3(-0.5f * hubLength, -radius, -radius),
+                              Vector3(0.5f * hubLength, radius, radius));
+        builder.AddCollisionBox(Vector3(-0.5f * hubLength, -radius, -radius),
+                                Vector3(0.5f * hubLength, radius, radius));
+        BasicArray<float> arms;
+        arms.Append(0.0f);
+        if (connector.degrees > 0.0f)
+            arms.Append(connector.degrees);
+        for (u32 k = 0; k < arms.GetSize(); ++k)
+        {
+            const float angle = arms[k] * std::numbers::pi_v<float> / 180.0f;
+            const Vector3 along(0.0f, std::sin(angle), std::cos(angle));
+            // Each arm starts a little behind the hub's axis, so that two arms in line cross
+            // instead of meeting face to face.
+            const float start = -MeshShapes::PieceOverlap * static_cast<float>(k + 1);
+            const float solid = armLength - holeLength;
+            builder.AddMesh(MeshShapes::MakeCylinder(along * start, along, radius,
+                                                     solid - start + MeshShapes::PieceOverlap));
+            builder.AddMesh(
+                MeshShapes::MakeWheel(along * (armLength - 0.5f * holeLength), along, radius, holeLength));
+            const Vector3 end = along * armLength;
+            builder.ExtendOutline(
+                end - Vector3(radius, radius * std::fabs(along.z), radius * std::fabs(along.y)),
+                end + Vector3(radius, radius * std::fabs(along.z), radius * std::fabs(along.y)));
+            // The hole runs from the end into the arm: the field's y axis turned from +y
+            // about x onto the arm.
+            builder.AddAxleField(B::AxleHoleType, holeLength,
+                                 DesignFrame::Turned(AxisX, -90.0f - arms[k], end));
+        }
+        catalog.Add(builder);
+    }
+}
+
 // The L-shaped beam: four holes along z and two upwards, the corner hole shared.
 void AddLBeam(BrickCatalog& catalog)
 {
@@ -445,7 +508,9 @@ void AddLBeam(BrickCatalog& catalog)
     const Vector3 max(B::GridStep, BeamHeight - BeamInset, 3.0f * B::StudPitch + B::GridStep - BeamInset);
     builder.AddBodyWithHolesAlongX(min, max, holeY, holes, true);
     AddPiercedCollision(builder, min, max, holeY, holes);
-    const Vector3 upMin(-B::GridStep, BeamHeight - BeamInset, -B::GridStep + BeamInset);
+    // The upright rests a little inside the lying beam, so that their surfaces cross.
+    const Vector3 upMin(-B::GridStep, BeamHeight - BeamInset - MeshShapes::PieceOverlap,
+                        -B::GridStep + BeamInset);
     const Vector3 upMax(B::GridStep, 2.0f * BeamHeight - BeamInset, B::GridStep - BeamInset);
     const float upHoleY = BeamHeight + holeY;
     builder.AddBodyWithHolesAlongX(upMin, upMax, upHoleY, {0.0f});
@@ -467,6 +532,7 @@ void BeamFamilies::AddTo(BrickCatalog& catalog)
     AddSpecialPins(catalog);
     AddGears(catalog);
     AddConnectors(catalog);
+    AddAngleConnectors(catalog);
     AddLBeam(catalog);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace VARO {
 
@@ -75,11 +76,14 @@ void AddSwivelPlates(BrickCatalog& catalog)
     const float pivotZ = 0.8f;
     const float half = B::PlateHeight * 0.5f;
     const float r = 0.26f;
+    // The arm between a half's plate and its pivot disc reaches a little into both.
+    const float in = MeshShapes::PieceOverlap;
     {
         B builder(2429, "Hinge Plate 1x4 Swivel Base");
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
+                                                  Vector3(0.4f, B::PlateHeight, 0.4f), PlateWall, PlateTop));
         builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.4f)));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f), Vector3(0.4f, half, pivotZ)));
+            MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f - in), Vector3(0.4f, half, pivotZ - in)));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, pivotZ), Up, 0.4f, half, 24));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + 0.4f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, pivotZ - 0.42f));
@@ -93,8 +97,10 @@ void AddSwivelPlates(BrickCatalog& catalog)
     {
         // Placed by its pivot at the bottom of the part.
         B builder(2430, "Hinge Plate 1x4 Swivel Top");
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f), Vector3(0.4f, B::PlateHeight, 1.6f)));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, half, 0.0f), Vector3(0.4f, B::PlateHeight, 0.4f)));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, 0.4f),
+                                                  Vector3(0.4f, B::PlateHeight, 1.6f), PlateWall, PlateTop));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.4f, half, in), Vector3(0.4f, B::PlateHeight, 0.4f + in)));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, half, 0.0f), Up, 0.4f, half, 24));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, B::PlateHeight, 1.6f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, 0.42f), Vector3(0.38f, 0.28f, 1.58f));
@@ -314,7 +320,7 @@ void AddRails(BrickCatalog& catalog)
         B builder(rail.designID, rail.name);
         const float z = B::GridStep * rail.units;
         builder.AddStandardBody(1, rail.units, B::PlateHeight, true);
-        const Vector3 lipMin(0.4f, lipBottom, -z);
+        const Vector3 lipMin(0.4f - MeshShapes::PieceOverlap, lipBottom, -z);
         const Vector3 lipMax(0.4f + lipOut, B::PlateHeight, z);
         builder.AddMesh(MeshShapes::MakeBox(lipMin, lipMax));
         builder.ExtendOutline(lipMin, lipMax);
@@ -325,13 +331,24 @@ void AddRails(BrickCatalog& catalog)
     B builder(2653, "Brick 1x4 with Groove");
     const float z = 1.6f;
     const float grooveTop = B::PlateHeight + 0.02f;
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.04f, 0.0f, -z), Vector3(0.4f, grooveTop, z)));
+    // Under the groove's ceiling the brick is open towards the groove, with a wall on the
+    // other side and at both ends: studs of the part below go in there.
+    const float ceiling = 0.2f;
+    const float in = MeshShapes::PieceOverlap;
     builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, grooveTop, -z), Vector3(0.4f, B::BrickHeight, z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.04f, ceiling, -z), Vector3(0.4f, grooveTop + in, z)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(0.4f - PlateWall, 0.0f, -z), Vector3(0.4f, ceiling + in, z)));
+    for (const float end : {-z, z - PlateWall})
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.04f, 0.0f, end),
+                                            Vector3(0.4f - PlateWall + in, ceiling + in, end + PlateWall)));
     builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, B::BrickHeight, z));
-    builder.AddExactCollisionBox(Vector3(-0.02f, 0.04f, -z + 0.02f), Vector3(0.38f, grooveTop, z - 0.02f));
+    builder.AddExactCollisionBox(Vector3(-0.02f, ceiling + 0.02f, -z + 0.02f),
+                                 Vector3(0.38f, grooveTop, z - 0.02f));
+    builder.AddExactCollisionBox(Vector3(0.4f - PlateWall, 0.04f, -z + 0.02f),
+                                 Vector3(0.38f, ceiling, z - 0.02f));
     builder.AddExactCollisionBox(Vector3(-0.38f, grooveTop, -z + 0.02f), Vector3(0.38f, 0.92f, z - 0.02f));
     builder.AddStuds(-0.4f, B::BrickHeight, -z, 1, 4);
-    builder.AddBottom(-0.4f, 0.0f, -z, 1, 4, 0.0f);
+    builder.AddBottom(-0.4f, 0.0f, -z, 1, 4, ceiling);
     // The groove's line lies where the lip of a rail plate beside the brick runs.
     builder.AddRail(DoorRailGroove, 2.0f * z, DesignFrame::At(Vector3(railX - 0.8f, lipBottom, z)));
     catalog.Add(builder);
@@ -532,28 +549,89 @@ void AddClipsAndBars(BrickCatalog& catalog)
     }
 }
 
-// A window frame 1x2x2 and its glass, which stands in the frame's slot.
+// Plates 1x2 with a handle: a bar on two short arms, at the plate's mid-height, standing off
+// its long side (-z) or its end (+x). Clips hold the bar between the arms.
+void AddPlatesWithHandles(BrickCatalog& catalog)
+{
+    const float y = B::PlateHeight * 0.5f;
+    const float arm = 0.16f;
+    const float in = MeshShapes::PieceOverlap;
+    const float barOut = 0.48f;
+    {
+        B builder(2540, "Plate 1x2 with Handle");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float barZ = -0.4f - barOut;
+        const float reach = 0.64f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-reach, y, barZ), AxisX, BarRadius, 2.0f * reach));
+        for (const float x : {-reach, reach - arm})
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(x, y - 0.1f, barZ), Vector3(x + arm, y + 0.1f, -0.4f + in)));
+        builder.ExtendOutline(Vector3(-reach, y - BarRadius, barZ - BarRadius),
+                              Vector3(reach, y + BarRadius, -0.4f));
+        const float grip = reach - arm;
+        builder.AddExactCollisionBox(Vector3(-grip + 0.02f, y - 0.1f, barZ - 0.1f),
+                                     Vector3(grip - 0.02f, y + 0.1f, barZ + 0.1f));
+        builder.AddAxleField(BarType, 2.0f * grip, DesignFrame::AlongX(Vector3(-grip, y, barZ)));
+        catalog.Add(builder);
+    }
+    {
+        B builder(60478, "Plate 1x2 with Handle on End");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float barX = 0.8f + barOut;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(barX, y, -0.4f), AxisZ, BarRadius, 0.8f));
+        for (const float z : {-0.4f, 0.4f - arm})
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(0.8f - in, y - 0.1f, z), Vector3(barX, y + 0.1f, z + arm)));
+        builder.ExtendOutline(Vector3(0.8f, y - BarRadius, -0.4f),
+                              Vector3(barX + BarRadius, y + BarRadius, 0.4f));
+        const float grip = 0.4f - arm;
+        builder.AddExactCollisionBox(Vector3(barX - 0.1f, y - 0.1f, -grip + 0.02f),
+                                     Vector3(barX + 0.1f, y + 0.1f, grip - 0.02f));
+        builder.AddAxleField(BarType, 2.0f * grip, DesignFrame::AlongZ(Vector3(barX, y, -grip)));
+        catalog.Add(builder);
+    }
+}
+
+// A window frame 1xN along z, some bricks high: a sill that is hollow underneath, two posts
+// and a lintel with studs.
+void AddWindowFrame(B& builder, u32 studsZ, u32 bricksHigh)
+{
+    const float height = B::BrickHeight * static_cast<float>(bricksHigh);
+    const float z = B::GridStep * static_cast<float>(studsZ);
+    const float lintel = 0.16f;
+    const float post = 0.12f;
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, B::PlateHeight, z),
+                                              PlateWall, PlateTop));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, height - lintel, -z), Vector3(0.4f, height, z)));
+    // The posts reach a little into the sill and the lintel, so that their surfaces cross.
+    for (float postZ : {-z, z - post})
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight - MeshShapes::PieceOverlap, postZ),
+                                Vector3(0.4f, height - lintel + MeshShapes::PieceOverlap, postZ + post)));
+    builder.ExtendOutline(Vector3(-0.4f, 0.0f, -z), Vector3(0.4f, height, z));
+    builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -z + 0.02f), Vector3(0.38f, 0.16f, z - 0.02f));
+    builder.AddExactCollisionBox(Vector3(-0.38f, height - lintel, -z + 0.02f),
+                                 Vector3(0.38f, height - 0.04f, z - 0.02f));
+    builder.AddStuds(-0.4f, height, -z, 1, studsZ);
+    builder.AddBottom(-0.4f, 0.0f, -z, 1, studsZ, 0.0f);
+}
+
+// Window frames, and the glass of the 1x2x2 frame, which stands in that frame's slot.
 void AddWindow(BrickCatalog& catalog)
 {
     const float height = 2.0f * B::BrickHeight;
     {
         B builder(60592, "Window 1x2x2 Frame");
-        // The pane stands in a slot of the sill, a plate that is hollow underneath.
-        const float sill = 0.16f;
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
-                                                  Vector3(0.4f, B::PlateHeight, 0.8f), PlateWall, PlateTop));
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.4f, height - sill, -0.8f), Vector3(0.4f, height, 0.8f)));
-        for (float z : {-0.8f, 0.68f})
-            builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, B::PlateHeight, z),
-                                                Vector3(0.4f, height - sill, z + 0.12f)));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, sill, 0.78f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, height - sill, -0.78f),
-                                     Vector3(0.38f, height - 0.04f, 0.78f));
-        builder.AddStuds(-0.4f, height, -0.8f, 1, 2);
-        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
-        builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, sill, 0.0f)));
+        AddWindowFrame(builder, 2, 2);
+        // The pane stands in a slot of the sill.
+        builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, 0.16f, 0.0f)));
+        catalog.Add(builder);
+    }
+    for (const auto& [designID, name, studsZ] :
+         {std::tuple{60593u, "Window 1x2x3 Frame", 2u}, std::tuple{60594u, "Window 1x4x3 Frame", 4u}})
+    {
+        B builder(designID, name);
+        AddWindowFrame(builder, studsZ, 3);
         catalog.Add(builder);
     }
     {
@@ -639,6 +717,7 @@ void JointFamilies::AddTo(BrickCatalog& catalog)
     AddWheels(catalog);
     AddWheelHolders(catalog);
     AddClipsAndBars(catalog);
+    AddPlatesWithHandles(catalog);
     AddWindow(catalog);
     AddLeverAndSteering(catalog);
 }

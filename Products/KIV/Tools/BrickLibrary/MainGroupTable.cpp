@@ -59,6 +59,7 @@ constexpr NameRule NameRules[] = {
     {"Tyre", Wheels},
     {"Wedge Belt Wheel", BeamsAndPins},
     {"Gear", BeamsAndPins},
+    {"Angle Connector", BeamsAndPins},
     {"Beam", BeamsAndPins},
     {"Axle", BeamsAndPins},
     {"Pin", BeamsAndPins},

@@ -22,6 +22,9 @@ public:
     static constexpr u32 StudSegments = 16;
     // A pin hole: a little wider than a pin, so that a pin's polygon fits inside the hole's.
     static constexpr float PinHoleRadius = 0.245f;
+    // Pieces of one part that would meet only along an edge, or on part of a face, reach this
+    // far into each other: their surfaces then cross instead of four faces sharing one edge.
+    static constexpr float PieceOverlap = 0.002f;
 
     // A closed box.
     static BrickMesh MakeBox(const Vector3& min, const Vector3& max);

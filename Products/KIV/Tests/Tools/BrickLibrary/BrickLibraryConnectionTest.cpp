@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 using namespace VARO;
 using namespace VARO::BrickLibraryTest;
@@ -145,6 +146,40 @@ TEST_F(BrickLibraryConnectionTest, AxleHolesGripAxles)
         blocked = false;
         Connections(Part(holder), Matrix3D(), Part(3673), Matrix3D(), &blocked);
         EXPECT_TRUE(blocked);
+    }
+}
+
+// An axle pushed into the end of each arm of an angle connector, along the arm, holds fast;
+// an axle along the arm but beside it does not connect.
+TEST_F(BrickLibraryConnectionTest, AxlesHoldInEveryArmOfTheAngleConnectors)
+{
+    const struct
+    {
+        u32 designID;
+        std::vector<float> arms;
+    } connectors[] = {{32013, {0.0f}},         {32034, {0.0f, 180.0f}}, {32016, {0.0f, 157.5f}},
+                      {32192, {0.0f, 135.0f}}, {32015, {0.0f, 112.5f}}, {32014, {0.0f, 90.0f}}};
+    for (const auto& connector : connectors)
+    {
+        for (const float degrees : connector.arms)
+        {
+            SCOPED_TRACE(testing::Message() << connector.designID << " arm at " << degrees);
+            const float angle = degrees * Pi / 180.0f;
+            const Vector3 along(0.0f, std::sin(angle), std::cos(angle));
+            // The axle 2L lies along x about its middle: spun about its own axis so that its
+            // cross stays square to the hole's, turned onto the arm, half of it in the hole.
+            Matrix3D spin;
+            spin.SetRotationX(-angle);
+            Matrix3D onto;
+            onto.SetRotation(Vector3(0.0f, -along.z, along.y), Pi * 0.5f);
+            Matrix3D axle = onto * spin;
+            axle.SetTranslation(along * 1.2f);
+            EXPECT_EQ(
+                OnlyConnection(connector.designID, Matrix3D(), 3704, axle, ConnectionFieldKind::Axle).result,
+                ConnectionResult::Rigid);
+            axle.SetTranslation(along * 1.2f + Vector3(0.8f, 0.0f, 0.0f));
+            EXPECT_FALSE(Connects(connector.designID, Matrix3D(), 3704, axle));
+        }
     }
 }
 

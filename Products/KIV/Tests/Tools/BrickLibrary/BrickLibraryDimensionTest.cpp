@@ -114,9 +114,8 @@ const std::set<u32> NotYetTrueToSize = {
     4070, 4085, 4255, 4274, 4275, 4276, 4592, 4593, 4624, 14417, 32002, 32039, 41879, 44309, 44728, 55982,
     60115, 60601, 61252, 73590, 99780, 99781,
     // Not built yet.
-    4864, 2540, 3045, 3046, 3048, 3624, 3650, 3675, 3676, 3747, 3834, 3901, 3960, 4081, 4716, 4733, 6157,
-    6589, 32013, 32014, 32015, 32016, 32034, 32192, 32269, 32270, 32526, 41769, 41770, 43722, 43723, 48729,
-    60478, 60593, 60594, 60596, 63868, 94925};
+    3045, 3046, 3048, 3624, 3650, 3675, 3676, 3834, 3901, 3960, 4081, 4716, 6157, 6589, 32269, 32270, 32526,
+    41769, 41770, 43722, 43723, 48729, 60596, 63868};
 
 bool OnPitch(float offset)
 {
@@ -315,8 +314,8 @@ TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
     GeneratedLibrary& library = GeneratedLibrary::Get();
     ASSERT_TRUE(library.loaded);
     constexpr float Below = 0.5f;
-    // Swivel plates, whose second stud sits over the thin pivot, and the groove brick.
-    const std::set<u32> stillSolid = {2429, 2430, 2653};
+    // Swivel plates, whose second stud sits over the thin pivot.
+    const std::set<u32> stillSolid = {2429, 2430};
     for (const BrickDesign& design : library.catalog.GetDesigns())
     {
         if (!design.bones.IsEmpty() || stillSolid.count(design.designID) != 0)
@@ -341,6 +340,23 @@ TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
                         << "solid over the stud place " << place.x << ", " << place.y << ", " << place.z;
                 }
         }
+    }
+}
+
+// Where a part's data puts an axle hole through it, an axle passes: rays along the hole's
+// arms and its middle meet nothing, while beside the hole the part is solid.
+TEST(BrickLibraryUndersideTest, AxleHolesGoThrough)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    for (const u32 designID : {4032u, 3941u})
+    {
+        SCOPED_TRACE(designID);
+        const BrickMesh& mesh = library.catalog.Find(designID)->mesh;
+        for (const Vector3 at :
+             {Vector3(0.0f, 5.0f, 0.0f), Vector3(0.2f, 5.0f, 0.0f), Vector3(0.0f, 5.0f, -0.2f)})
+            EXPECT_FALSE(BrickMeshTest::CastRay(mesh, at, down).has_value()) << at.x << ", " << at.z;
+        EXPECT_TRUE(BrickMeshTest::CastRay(mesh, Vector3(0.2f, 5.0f, 0.2f), down).has_value());
     }
 }
 

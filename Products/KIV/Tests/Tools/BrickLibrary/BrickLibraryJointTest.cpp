@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using namespace VARO;
@@ -59,7 +60,7 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
         {2429, 2430, 2, 3, -HalfTurn / 2, HalfTurn / 2},   // swivel plates
-        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},      // swivel bricks, turning outwards
+        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},            // swivel bricks, turning outwards
         {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},   // hinge brick
         {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
         {3680, 3679, 8, 9, -HalfTurn, HalfTurn},           // turntable
@@ -263,6 +264,18 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
     upright.SetTranslation(Vector3(0.0f, 0.16f, 0.64f));
     EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle),
               ConnectionResult::Free);
+    // The handles of plates are bars: a clip holds each between its arms, the plates clear
+    // of each other.
+    const Matrix3D clipUnderSideHandle = PlacedAt(Vector3(0.0f, 0.0f, -0.88f - 0.64f));
+    const Matrix3D clipAtEndHandle = PlacedAt(Vector3(1.28f + 0.64f, 0.0f, 0.0f), -HalfTurn / 2);
+    for (const auto& [plate, clip] :
+         {std::pair{2540u, clipUnderSideHandle}, std::pair{60478u, clipAtEndHandle}})
+    {
+        SCOPED_TRACE(plate);
+        EXPECT_EQ(PairResult(plate, Matrix3D(), 4085, clip, ConnectionFieldKind::Axle),
+                  ConnectionResult::Free);
+        EXPECT_FALSE(VolumesOverlap(Part(plate), Matrix3D(), Part(4085), clip));
+    }
     // A bar is no axle: it does not hold in an axle hole.
     EXPECT_FALSE(ConnectionResult::IsConnected(
         PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));
@@ -286,6 +299,18 @@ TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
         EXPECT_EQ(Connections(Part(brick), Matrix3D(), Part(3024), sideways, &blocked).size(), 1u);
         EXPECT_FALSE(blocked);
         EXPECT_FALSE(VolumesOverlap(Part(brick), Matrix3D(), Part(3024), sideways));
+    }
+    // The brick with studs on four sides takes a plate on each side.
+    for (int side = 0; side < 4; ++side)
+    {
+        SCOPED_TRACE(side);
+        Matrix3D around;
+        around.SetRotationY(HalfTurn / 2 * static_cast<float>(side));
+        const Matrix3D plate = around * sideways;
+        bool blocked = false;
+        EXPECT_EQ(Connections(Part(4733), Matrix3D(), Part(3024), plate, &blocked).size(), 1u);
+        EXPECT_FALSE(blocked);
+        EXPECT_FALSE(VolumesOverlap(Part(4733), Matrix3D(), Part(3024), plate));
     }
 }
 

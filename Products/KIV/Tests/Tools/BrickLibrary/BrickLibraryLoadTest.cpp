@@ -213,19 +213,11 @@ TEST_F(BrickLibraryLoadTest, FieldsLieOnTheirParts)
 // and within the triangle budget of a part.
 TEST_F(BrickLibraryLoadTest, MeshesAreClosedAndLight)
 {
-    // Still made of pieces that meet along an edge without sharing a whole face: skirts
-    // under pierced bodies, corner and bracket halves, rails and grooves, the L-beam's arms.
-    const std::set<u32> touchingPieces = {2357, 2420, 14719, 99781, 99780, 44728, 6541,  3700,
-                                          3701, 3894, 3702,  2730,  3895,  3703,  3709,  32001,
-                                          3738, 2429, 2430,  32028, 4510,  2653,  60592, 32140};
     for (const BrickDesign& design : library.catalog.GetDesigns())
     {
         SCOPED_TRACE(design.designID);
         EXPECT_EQ(BrickMeshTest::FindUnmatchedEdge(design.mesh), "");
-        if (touchingPieces.count(design.designID) == 0)
-        {
-            EXPECT_EQ(BrickMeshTest::CountDuplicatedDirectedEdges(design.mesh), 0u);
-        }
+        EXPECT_EQ(BrickMeshTest::CountDuplicatedDirectedEdges(design.mesh), 0u);
         EXPECT_EQ(BrickMeshTest::CountDegenerateTriangles(design.mesh), 0u);
         // Baseplates draw up to a thousand round studs.
         const bool baseplate = design.designID == 3867 || design.designID == 3857 || design.designID == 3811;
