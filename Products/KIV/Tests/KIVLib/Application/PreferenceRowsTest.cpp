@@ -14,7 +14,10 @@ using namespace Testing;
 class PreferenceRowsTest : public PreferencesDialogFixture
 {
 protected:
-    PreferenceRowsTest() { StartStore({{"SHOWTOOLTIPS", "1"}, {"Level", "40"}}); }
+    PreferenceRowsTest()
+    {
+        StartStore({{"SHOWTOOLTIPS", "1"}, {"Level", "40"}, {"EmptyDefault", ""}, {"OddDefault", "maybe"}});
+    }
 
     RefPointer<PreferenceControlBool> MakeCheckBox(const char* key)
     {
@@ -111,6 +114,21 @@ TEST_F(PreferenceRowsTest, ResetFallsBackToTheDefaultAndLeavesTheUserValueAbsent
     EXPECT_TRUE(check->GetToggle()->GetToggled());
     // The toggle's change writes the value in force back as the user's.
     EXPECT_EQ(Value("SHOWTOOLTIPS"), "yes");
+
+    // An empty default is off; a default that reads as no boolean keeps what was shown.
+    const struct
+    {
+        const char* key;
+        bool ticked;
+    } fallbacks[] = {{"EmptyDefault", false}, {"OddDefault", true}};
+    for (const auto& sample : fallbacks)
+    {
+        SCOPED_TRACE(sample.key);
+        store->SetPreference(String(sample.key), String("yes"));
+        const RefPointer<PreferenceControlBool> row = MakeCheckBox(sample.key);
+        row->Reset();
+        EXPECT_EQ(row->GetToggle()->GetToggled(), sample.ticked);
+    }
 
     // Already at the default: the key stays out of the user's file.
     const RefPointer<PreferenceControlSlider> slider = MakeSlider("Level");
