@@ -31,8 +31,8 @@ constexpr float CheckBoxLabelOffset = 20.0f;
 constexpr u32 TitleFont = 1;
 constexpr u32 MessageFont = 7;
 constexpr float IconSide = 59.0f;
-const Vector2 IconCorners[KIVAlertBox::IconKindCount] = {
-    Vector2(389.0f, 63.0f), Vector2(453.0f, 0.0f), Vector2(389.0f, 126.0f), Vector2(389.0f, 0.0f)};
+const Vector2 IconCorners[KIVAlertBox::IconKindCount] = {Vector2(389.0f, 63.0f), Vector2(453.0f, 0.0f),
+                                                         Vector2(389.0f, 126.0f), Vector2(389.0f, 0.0f)};
 
 // Packed anchor codes: x in bits 0 and 1, y in bits 4 and 5; 1 near edge, 3 far edge.
 constexpr u32 BottomRight = 0x33;
@@ -99,15 +99,16 @@ bool KIVAlertBox::OnCreate()
     if (!ModalControl::OnCreate())
         return false;
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
-    const RefPointer<Texture> sheet =
-        KIVUtilities::Get()->LoadTexture(String(PopupSheet), renderManager ? renderManager->GetRender() : nullptr);
+    const RefPointer<Texture> sheet = KIVUtilities::Get()->LoadTexture(
+        String(PopupSheet), renderManager ? renderManager->GetRender() : nullptr);
     if (!sheet)
         return false;
     Control* pane = GetContentPane();
     pane->SetSize(PaneSize);
 
     icon = new RenderControl(GetManager());
-    if (!icon->OnCreate() || !icon->Create(pane, nullptr, ShownStyle, Rect(Vector2(Margin, Margin), 0.0f, 0.0f), 0, true))
+    if (!icon->OnCreate() ||
+        !icon->Create(pane, nullptr, ShownStyle, Rect(Vector2(Margin, Margin), 0.0f, 0.0f), 0, true))
         return false;
     icon->SetImage(sheet.Get(), nullptr);
     return CreateTexts() && CreateButtons() && CreateCheckBox();
@@ -118,15 +119,17 @@ bool KIVAlertBox::CreateTexts()
     Control* pane = GetContentPane();
     const float right = pane->GetSize().x - Margin;
     titleText = new RenderControl(GetManager());
-    if (!titleText->OnCreate() || !titleText->Create(pane, nullptr, ShownStyle, Rect(TextLeft, TitleTop, right, TitleBottom),
-                                                     RenderControl::InteractionWrapText, true))
+    if (!titleText->OnCreate() ||
+        !titleText->Create(pane, nullptr, ShownStyle, Rect(TextLeft, TitleTop, right, TitleBottom),
+                           RenderControl::InteractionWrapText, true))
         return false;
     titleText->SetTransparent(true);
     titleText->SetFont(ApplicationFont(TitleFont));
 
     messageText = new RenderControl(GetManager());
-    if (!messageText->OnCreate() || !messageText->Create(pane, nullptr, ShownStyle, Rect(TextLeft, MessageTop, right, MessageTop),
-                                                         RenderControl::InteractionWrapText, true))
+    if (!messageText->OnCreate() ||
+        !messageText->Create(pane, nullptr, ShownStyle, Rect(TextLeft, MessageTop, right, MessageTop),
+                             RenderControl::InteractionWrapText, true))
         return false;
     messageText->SetTransparent(true);
     messageText->SetFont(ApplicationFont(MessageFont));
@@ -165,7 +168,8 @@ bool KIVAlertBox::CreateCheckBox()
 }
 
 u32 KIVAlertBox::ShowAlert(u32 kind, const String& message, const String& title, const String& text0,
-                           const String& text1, const String& text2, bool* checkValue, const String& checkText)
+                           const String& text1, const String& text2, bool* checkValue,
+                           const String& checkText)
 {
     result = 0;
     if (!icon || !titleText || !messageText || !button0 || !checkBox)
@@ -175,8 +179,8 @@ u32 KIVAlertBox::ShowAlert(u32 kind, const String& message, const String& title,
     icon->SetImageRectangle(&iconRect);
     titleText->SetText(title);
     titleText->ResizeHeightToFitText();
-    messageText->SetPosition(
-        Vector2(messageText->GetPosition().x, titleText->GetPosition().y + titleText->GetSize().y + MessageGap));
+    messageText->SetPosition(Vector2(messageText->GetPosition().x,
+                                     titleText->GetPosition().y + titleText->GetSize().y + MessageGap));
     messageText->SetText(message);
     messageText->ResizeHeightToFitText();
 

@@ -34,7 +34,8 @@ public:
     // null checkValue or an empty checkText hides the check box, else *checkValue comes back
     // with the box's final state.
     virtual u32 ShowAlert(u32 kind, const String& message, const String& title, const String& text0,
-                          const String& text1, const String& text2, bool* checkValue, const String& checkText);
+                          const String& text1, const String& text2, bool* checkValue,
+                          const String& checkText);
     virtual void OnButtonPressed(Control* button);
 
     void OnMouseClicked(Control* sender, const Vector2& point, int button) override;

@@ -39,7 +39,8 @@ Render* RenderOf(ControlManager* manager)
     return renderManager ? renderManager->GetRender() : nullptr;
 }
 
-RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl* toggle, const Rect& rectangle)
+RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl* toggle,
+                                          const Rect& rectangle)
 {
     RefPointer<RenderControl> child(new RenderControl(manager));
     if (!child->OnCreate() || !child->Create(toggle, nullptr, ShownStyle, rectangle, 0, true))
@@ -68,8 +69,9 @@ RefPointer<Texture> KIVUtilities::LoadTexture(const String& path, Render* render
 }
 
 bool KIVUtilities::CreateToggleControl(ControlManager* manager, Control* parent, const Vector2& position,
-                                       const String& label, float labelOffset, RefPointer<ToggleControl>& toggle,
-                                       RefPointer<RenderControl>& image, RefPointer<RenderControl>& labelText)
+                                       const String& label, float labelOffset,
+                                       RefPointer<ToggleControl>& toggle, RefPointer<RenderControl>& image,
+                                       RefPointer<RenderControl>& labelText)
 {
     toggle = new ToggleControl(manager);
     if (!toggle->OnCreate())
@@ -78,7 +80,6 @@ bool KIVUtilities::CreateToggleControl(ControlManager* manager, Control* parent,
         // The toggle points at its parts without holding them.
         toggle->SetImageControl(nullptr);
         toggle->SetTextControl(nullptr);
-        toggle->SetParent(nullptr, nullptr);
         labelText = nullptr;
         image = nullptr;
         toggle = nullptr;

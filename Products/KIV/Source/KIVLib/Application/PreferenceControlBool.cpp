@@ -44,7 +44,8 @@ bool PreferenceControlBool::Create(Control* newParent)
     ShowValueInForce();
     // Observed only now, so that building the row writes nothing.
     ToggleControlObserver::Connect(toggle.Get());
-    if (!Control::Create(newParent, nullptr, ShownStyle, Rect(Vector2(0.0f, 0.0f), toggle->GetSize()), 0, true))
+    if (!Control::Create(newParent, nullptr, ShownStyle, Rect(Vector2(0.0f, 0.0f), toggle->GetSize()), 0,
+                         true))
         return false;
     SetTransparent(true);
     return true;

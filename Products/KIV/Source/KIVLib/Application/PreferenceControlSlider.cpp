@@ -39,8 +39,8 @@ void PreferenceControlSlider::FinalRelease()
     PreferenceControl::FinalRelease();
 }
 
-bool PreferenceControlSlider::Create(Control* newParent, float minimum, float maximum, float step, int skinVariant,
-                                     const String& key, const String& label)
+bool PreferenceControlSlider::Create(Control* newParent, float minimum, float maximum, float step,
+                                     int skinVariant, const String& key, const String& label)
 {
     if (!OnCreate() || !Control::Create(newParent, nullptr, ShownStyle, Rect(), 0, true))
         return false;
@@ -72,8 +72,8 @@ void PreferenceControlSlider::WriteBackOutOfRangeValue()
     const RefPointer<Preferences> preferences = Preferences::Get();
     String text;
     float stored = 0.0f;
-    if (preferences && preferences->GetPreference(slider->GetPreferenceName(), text) && FromString(stored, text) &&
-        stored != slider->GetValue())
+    if (preferences && preferences->GetPreference(slider->GetPreferenceName(), text) &&
+        FromString(stored, text) && stored != slider->GetValue())
         Apply();
 }
 

@@ -135,8 +135,8 @@ void PreferencesControl::AddRows()
     AddSliderRow("CompatibilityModeLevel", "CompatibilityModeLevel", 0.0f, 100.0f, 20.0f, 6, false, true);
 }
 
-RefPointer<PreferenceControl> PreferencesControl::AddBoolRow(const char* key, const char* labelKey, bool disabled,
-                                                             bool needsRestart)
+RefPointer<PreferenceControl> PreferencesControl::AddBoolRow(const char* key, const char* labelKey,
+                                                             bool disabled, bool needsRestart)
 {
     layoutY += RowGap;
     RefPointer<PreferenceControlBool> row(
@@ -154,9 +154,10 @@ RefPointer<PreferenceControl> PreferencesControl::AddBoolRow(const char* key, co
     return RefPointer<PreferenceControl>(row.Get());
 }
 
-RefPointer<PreferenceControl> PreferencesControl::AddSliderRow(const char* key, const char* labelKey, float minimum,
-                                                               float maximum, float step, int skinVariant,
-                                                               bool disabled, bool needsRestart)
+RefPointer<PreferenceControl> PreferencesControl::AddSliderRow(const char* key, const char* labelKey,
+                                                               float minimum, float maximum, float step,
+                                                               int skinVariant, bool disabled,
+                                                               bool needsRestart)
 {
     layoutY += RowGap;
     RefPointer<PreferenceControlSlider> row(new PreferenceControlSlider(GetManager(), needsRestart));
@@ -178,14 +179,16 @@ RefPointer<PreferenceControl> PreferencesControl::AddSliderRow(const char* key, 
 void PreferencesControl::AddSeparator()
 {
     layoutY += SeparatorGap;
-    const RefPointer<Texture> sheet = KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderOf(GetManager()));
+    const RefPointer<Texture> sheet =
+        KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderOf(GetManager()));
     if (!sheet)
         return;
     RefPointer<RenderControl> separator(new RenderControl(GetManager()));
     if (!separator->OnCreate())
         return;
     // The picture is stretched over the whole width rather than sizing the control.
-    separator->SetInteractionFlags(separator->GetInteractionFlags() & ~RenderControl::InteractionResizeToImage);
+    separator->SetInteractionFlags(separator->GetInteractionFlags() &
+                                   ~RenderControl::InteractionResizeToImage);
     const Rect rectangle(Vector2(SeparatorRect.min.x, layoutY), SeparatorRect.GetSize());
     if (!separator->Create(GetContentPane(), nullptr, ShownStyle, rectangle, 0, false))
         return;
@@ -200,13 +203,14 @@ bool PreferencesControl::AddRestartNotice()
     restartNotice = new Control(GetManager());
     if (!restartNotice->Create(pane, nullptr, ShownStyle, Rect(), 0, true))
         return false;
-    const RefPointer<Texture> sheet = KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderOf(GetManager()));
+    const RefPointer<Texture> sheet =
+        KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderOf(GetManager()));
     if (!sheet)
         return false;
 
     RefPointer<RenderControl> icon(new RenderControl(GetManager()));
-    if (!icon->OnCreate() ||
-        !icon->Create(restartNotice.Get(), nullptr, ShownStyle, Rect(NoticeIconPosition, 0.0f, 0.0f), 0, true))
+    if (!icon->OnCreate() || !icon->Create(restartNotice.Get(), nullptr, ShownStyle,
+                                           Rect(NoticeIconPosition, 0.0f, 0.0f), 0, true))
         return false;
     icon->SetImage(sheet.Get(), &NoticeIconPicture);
     decorations.Append(RefPointer<Control>(icon.Get()));
@@ -247,7 +251,8 @@ bool PreferencesControl::AddButtons()
         return false;
     Control* pane = GetContentPane();
     okButton->SetPositionAnchors(BottomRight, BottomRight, ButtonMargin, ButtonMargin, pane);
-    cancelButton->SetPositionAnchors(BottomRight, BottomRight, okButton->GetSize().x + ButtonGap, ButtonMargin, pane);
+    cancelButton->SetPositionAnchors(BottomRight, BottomRight, okButton->GetSize().x + ButtonGap,
+                                     ButtonMargin, pane);
     resetButton->SetPositionAnchors(BottomLeft, BottomLeft, -ButtonMargin, ButtonMargin, pane);
     SetAcceptControl(okButton.Get());
     SetCancelControl(cancelButton.Get());

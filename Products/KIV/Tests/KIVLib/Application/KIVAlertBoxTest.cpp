@@ -43,8 +43,8 @@ TEST_F(KIVAlertBoxTest, TheKindPicksTheIconAndTheButtonsLineUpFromTheRight)
     }
     EXPECT_EQ(alert->GetMessage()->GetPosition().x, 79.0f);
 
-    alert->ShowAlert(0, String("Message"), String("Title"), String("Save"), String("Cancel"), String("Discard"),
-                     nullptr, String());
+    alert->ShowAlert(0, String("Message"), String("Title"), String("Save"), String("Cancel"),
+                     String("Discard"), nullptr, String());
     Control* pane = alert->GetContentPane();
     const Rect paneRect = AbsoluteRect(pane);
     const Rect first = AbsoluteRect(alert->GetButton(0));
@@ -60,7 +60,8 @@ TEST_F(KIVAlertBoxTest, TheKindPicksTheIconAndTheButtonsLineUpFromTheRight)
     // A short message: the pane is as high as the icon, the button row and the margins.
     EXPECT_EQ(pane->GetSize(), Vector2(390.0f, 69.0f + alert->GetButton(0)->GetSize().y + 20.0f));
 
-    alert->ShowAlert(0, String("Message"), String("Title"), String("OK"), String(), String(), nullptr, String());
+    alert->ShowAlert(0, String("Message"), String("Title"), String("OK"), String(), String(), nullptr,
+                     String());
     EXPECT_FALSE(alert->GetButton(1)->IsVisible());
     EXPECT_FALSE(alert->GetButton(2)->IsVisible());
     EXPECT_EQ(alert->GetCancelControl(), alert->GetButton(0));
@@ -70,7 +71,8 @@ TEST_F(KIVAlertBoxTest, TheKindPicksTheIconAndTheButtonsLineUpFromTheRight)
 TEST_F(KIVAlertBoxTest, ALongMessageGrowsTheDialogDownwards)
 {
     SetTextWidth(200.0f);
-    alert->ShowAlert(0, String("short"), String("Title"), String("OK"), String(), String(), nullptr, String());
+    alert->ShowAlert(0, String("short"), String("Title"), String("OK"), String(), String(), nullptr,
+                     String());
     const float shortHeight = alert->GetContentPane()->GetSize().y;
     // The fake text engine lays every text out as its lines; five lines of 16 make 80.
     TextLine line = textEngine.lines[0];
@@ -98,7 +100,8 @@ TEST_F(KIVAlertBoxTest, TheCheckBoxShowsOnlyWithAValueAndAText)
     EXPECT_EQ(box.min.x, paneRect.min.x + 10.0f);
     EXPECT_EQ(box.max.y, paneRect.max.y - 10.0f);
 
-    alert->ShowAlert(0, String("Message"), String("Title"), String("OK"), String(), String(), &value, String());
+    alert->ShowAlert(0, String("Message"), String("Title"), String("OK"), String(), String(), &value,
+                     String());
     EXPECT_FALSE(alert->GetCheckBox()->IsVisible());
     alert->ShowAlert(0, String("Message"), String("Title"), String("OK"), String(), String(), nullptr,
                      String("Do not ask again"));
@@ -112,8 +115,8 @@ TEST_F(KIVAlertBoxTest, EscapeAnswersTheCancelButtonAndEveryShowStartsFromTheFir
     alert->OnCancel();
     EXPECT_EQ(alert->GetResult(), 1u);
     // A run that ends without a choice answers the first button, not the previous answer.
-    EXPECT_EQ(alert->ShowAlert(0, String("Message"), String("Title"), String("OK"), String("Cancel"), String(),
-                               nullptr, String()),
+    EXPECT_EQ(alert->ShowAlert(0, String("Message"), String("Title"), String("OK"), String("Cancel"),
+                               String(), nullptr, String()),
               0u);
     alert->OnButtonPressed(alert->GetButton(2));
     EXPECT_EQ(alert->GetResult(), 2u);
@@ -126,8 +129,9 @@ TEST_F(KIVAlertBoxTest, WithoutThePopupPictureThereIsNoAlertBox)
     assets.Remove("Graphics/General/Popup Final.png");
     RefPointer<KIVAlertBox> other(new KIVAlertBox(manager.Get()));
     EXPECT_FALSE(other->OnCreate());
-    EXPECT_EQ(other->ShowAlert(0, String("Message"), String(), String("OK"), String(), String(), nullptr, String()),
-              0u);
+    EXPECT_EQ(
+        other->ShowAlert(0, String("Message"), String(), String("OK"), String(), String(), nullptr, String()),
+        0u);
 }
 
 } // namespace

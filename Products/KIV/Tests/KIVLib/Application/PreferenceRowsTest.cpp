@@ -50,8 +50,8 @@ TEST_F(PreferenceRowsTest, ACheckBoxShowsTheStoredWordFromTheStartOfItsText)
     {
         const char* stored;
         bool ticked;
-    } cases[] = {{"YES", true}, {"true", true}, {"1", true},     {"yesterday", true},  {"no", false},
-                 {"FALSE", false}, {"0", false}, {"", false}, {"maybe", false}, {"<none>", false}};
+    } cases[] = {{"YES", true},    {"true", true}, {"1", true}, {"yesterday", true}, {"no", false},
+                 {"FALSE", false}, {"0", false},   {"", false}, {"maybe", false},    {"<none>", false}};
     for (const auto& sample : cases)
     {
         SCOPED_TRACE(sample.stored);

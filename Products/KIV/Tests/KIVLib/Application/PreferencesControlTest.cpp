@@ -56,7 +56,8 @@ protected:
             if (const auto* check = dynamic_cast<const PreferenceControlBool*>(row.Get()))
                 keys.push_back(check->GetKey().ToUTF8().GetData());
             else if (const auto* slider = dynamic_cast<const PreferenceControlSlider*>(row.Get()))
-                keys.push_back("[" + std::string(slider->GetSlider()->GetPreferenceName().ToUTF8().GetData()) + "]");
+                keys.push_back(
+                    "[" + std::string(slider->GetSlider()->GetPreferenceName().ToUTF8().GetData()) + "]");
         }
         return keys;
     }
@@ -76,19 +77,12 @@ protected:
 
 TEST_F(PreferencesControlTest, ListsThirteenRowsUnlessQAOrDeveloperModeAddsTheBrickTooltipRows)
 {
-    const std::vector<std::string> ordinary = {"SHOWINFOFIELD",
-                                               "SHOWTOOLTIPS",
-                                               "PLAYSOUND",
-                                               "SHOWBRICKREORIENTATION",
-                                               "REPEATPASTE",
-                                               "SHOWBRICKCOUNTS",
-                                               "INVERTEDCAMERAX",
-                                               "INVERTEDCAMERAY",
-                                               "USESHADERSINSCENE",
-                                               "USESHADERSINPALETTE",
-                                               "UseRoundEdges",
-                                               "[SelectedPostProcessingEffect]",
-                                               "[CompatibilityModeLevel]"};
+    const std::vector<std::string> ordinary = {
+        "SHOWINFOFIELD",           "SHOWTOOLTIPS",    "PLAYSOUND",
+        "SHOWBRICKREORIENTATION",  "REPEATPASTE",     "SHOWBRICKCOUNTS",
+        "INVERTEDCAMERAX",         "INVERTEDCAMERAY", "USESHADERSINSCENE",
+        "USESHADERSINPALETTE",     "UseRoundEdges",   "[SelectedPostProcessingEffect]",
+        "[CompatibilityModeLevel]"};
     const RefPointer<PreferencesControl> dialog = Build();
     EXPECT_EQ(RowKeys(*dialog), ordinary);
     EXPECT_EQ(dialog->GetRows()[8].Get(), dialog->GetUseShadersInSceneRow());
@@ -210,7 +204,8 @@ TEST_F(PreferencesControlTest, OKWithoutChangesWritesNoRowButSavesTheFile)
     window->PumpMessages();
     EXPECT_EQ(counter->keys, "");
     EXPECT_EQ(manager->GetModalControl(), nullptr);
-    EXPECT_TRUE(std::filesystem::exists(userFolder.Child("support/VARO Company/Dialog Test/preferences.ini")));
+    EXPECT_TRUE(
+        std::filesystem::exists(userFolder.Child("support/VARO Company/Dialog Test/preferences.ini")));
     counter->Disconnect();
 }
 

@@ -85,7 +85,10 @@ protected:
 class PreferenceChangeCounter : public PreferencesObserver
 {
 public:
-    void OnPreferenceChanged(const String& key) override { keys += std::string(key.ToUTF8().GetData()) + ";"; }
+    void OnPreferenceChanged(const String& key) override
+    {
+        keys += std::string(key.ToUTF8().GetData()) + ";";
+    }
     std::string keys;
 };
 

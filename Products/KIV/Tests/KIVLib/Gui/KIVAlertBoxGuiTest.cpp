@@ -38,8 +38,8 @@ protected:
         Platform::Get().SetSpecialDirectoryProvider([](u32 id, bool) -> RefPointer<Directory> {
             if (id != 9)
                 return nullptr;
-            return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(kAssetFolder.c_str())),
-                                                       false);
+            return RootDirectory::Get()->OpenDirectory(
+                Platform::NativePathToPath(String(kAssetFolder.c_str())), false);
         });
         alert = new KIVAlertBox(manager.Get());
         ASSERT_TRUE(alert->OnCreate());
@@ -62,16 +62,16 @@ protected:
     }
 
     // Shows the alert inside the running application; `answer` runs once the box is up.
-    u32 Run(const std::function<void()>& answer, const String& text1, const String& text2, bool* checkValue = nullptr,
-            const String& checkText = String())
+    u32 Run(const std::function<void()>& answer, const String& text1, const String& text2,
+            bool* checkValue = nullptr, const String& checkText = String())
     {
         u32 result = 99;
         const QMetaObject::Connection answering = QObject::connect(&input, &QTimer::timeout, answer);
         PlatformTest::After(10, [&] {
             input.start(50);
             watchdog.start(5000);
-            result = alert->ShowAlert(0, String("Replace the model?"), String("Kivmaker"), String("OK"), text1,
-                                      text2, checkValue, checkText);
+            result = alert->ShowAlert(0, String("Replace the model?"), String("Kivmaker"), String("OK"),
+                                      text1, text2, checkValue, checkText);
             watchdog.stop();
             application.Quit(0);
         });
