@@ -13,6 +13,14 @@
 
 namespace VARO {
 
+class Control;
+class ControlManager;
+class Render;
+class RenderControl;
+class Texture;
+class ToggleControl;
+struct Vector2;
+
 class Brick;
 class BrickConnectSceneControl;
 class BrickConnectSceneManager;
@@ -137,6 +145,16 @@ public:
     void CollectDesignsAndMaterials(Scene* scene, LazyLoadData& data);
     // A one-line description of a stored brick for messages.
     String GetModelBrickDescription(BrickDatabase* database, const StorageScene2::Brick& stored);
+
+    // Controls (KIVUtilitiesControls.cpp).
+    // A 2D texture from a path relative to the asset folder; null when it cannot be made.
+    RefPointer<Texture> LoadTexture(const String& path, Render* render);
+    // A check box with its label `labelOffset` to the right of the box's left edge, cut from
+    // "Graphics/General/Popup Final.png" and placed at `position` in `parent`. When the toggle's
+    // own creation fails, `toggle` keeps it; any later failure empties all three.
+    bool CreateToggleControl(ControlManager* manager, Control* parent, const Vector2& position,
+                             const String& label, float labelOffset, RefPointer<ToggleControl>& toggle,
+                             RefPointer<RenderControl>& image, RefPointer<RenderControl>& labelText);
 };
 
 } // namespace VARO
