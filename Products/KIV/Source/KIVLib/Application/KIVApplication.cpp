@@ -270,6 +270,19 @@ void KIVApplication::SettlePostProcessing()
 
 bool KIVApplication::CreateDialogs(RenderControlManager* controlManager)
 {
+    PreferencesDialogContext context;
+    context.shadersSupported = shadersSupported;
+    context.roundEdgeShadersAvailable = roundEdgeShadersAvailable;
+    context.useShadersInScene = useShadersInScene;
+    context.useShadersInPalette = useShadersInPalette;
+    context.postProcessingEnabled = postProcessingEnabled;
+    context.postProcessingEffectCount = postProcessingEffects.GetSize();
+    preferencesDialog = Make<PreferencesControl>(controlManager, context);
+    if (!preferencesDialog->OnCreate())
+        return false;
+    alertBox = Make<KIVAlertBox>(controlManager);
+    if (!alertBox->OnCreate())
+        return false;
     progressDialog = Make<ProgressBarDialog>(controlManager);
     return progressDialog->OnCreate();
 }
@@ -393,10 +406,19 @@ void KIVApplication::WillTerminate()
 int KIVApplication::MessageBox(u32 kind, const String& message, const String* title, const String* defaultButton,
                                const String* alternateButton, const String* otherButton)
 {
-    return Application::MessageBox(kind, message, title, defaultButton, alternateButton, otherButton);
+    // Until the set-up made the in-window box, the platform's panel speaks.
+    if (!alertBox)
+        return Application::MessageBox(kind, message, title, defaultButton, alternateButton, otherButton);
+    const auto text = [](const String* given) { return given ? *given : String(); };
+    return static_cast<int>(alertBox->ShowAlert(kind, message, text(title), text(defaultButton),
+                                                text(alternateButton), text(otherButton), nullptr, String()));
 }
 
-void KIVApplication::ShowPreferences() {}
+void KIVApplication::ShowPreferences()
+{
+    if (preferencesDialog && !IsModalNow())
+        static_cast<void>(preferencesDialog->Show());
+}
 
 void KIVApplication::OnModifiedChanged(bool modified)
 {
@@ -435,6 +457,8 @@ void KIVApplication::AddButtonClickSound(ButtonControl* button)
 void KIVApplication::ReleaseResources()
 {
     mainWindow = nullptr;
+    preferencesDialog = nullptr;
+    alertBox = nullptr;
     progressDialog = nullptr;
     brickPalette = nullptr;
     maskerBitmapMask = nullptr;

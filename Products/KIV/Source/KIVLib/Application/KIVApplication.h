@@ -11,7 +11,9 @@
 #include "Base/Updater.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Application/KIVAlertBox.h"
 #include "KIVLib/Application/KIVApplicationObserver.h"
+#include "KIVLib/Application/PreferencesControl.h"
 #include "Platform/Qt/Application.h"
 #include "Resources/SimpleSound.h"
 #include "Storage/Path.h"
@@ -24,11 +26,9 @@ class BrickDatabase;
 class BrickPalette;
 class Directory;
 class Font;
-class KIVAlertBox;
 class ObjectFactory;
 class OpenGLGraphicsCardInfo;
 class PostProcessingEffect;
-class PreferencesControl;
 class PreferencesStore;
 class ProgressBarDialog;
 class Render;
@@ -84,6 +84,8 @@ public:
     Window* GetMainWindow() const { return mainWindow.Get(); }
     BrickPalette* GetBrickPalette() const { return brickPalette.Get(); }
     ProgressBarDialog* GetProgressDialog() const { return progressDialog.Get(); }
+    PreferencesControl* GetPreferencesDialog() const { return preferencesDialog.Get(); }
+    KIVAlertBox* GetAlertBox() const { return alertBox.Get(); }
     BitmapMask* GetMaskerBitmapMask() const { return maskerBitmapMask.Get(); }
     SimpleSound* GetPauseSound() const { return pauseSound.Get(); }
     SimpleSound* GetClickSound() const { return clickSound.Get(); }
@@ -150,6 +152,8 @@ private:
     void DisconnectAll();
 
     RefPointer<Window> mainWindow;
+    RefPointer<PreferencesControl> preferencesDialog;
+    RefPointer<KIVAlertBox> alertBox;
     RefPointer<ProgressBarDialog> progressDialog;
     RefPointer<BrickPalette> brickPalette;
     BasicArray<String> recentModels;

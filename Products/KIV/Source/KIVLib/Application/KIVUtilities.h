@@ -13,14 +13,6 @@
 
 namespace VARO {
 
-class Control;
-class ControlManager;
-class Render;
-class RenderControl;
-class Texture;
-class ToggleControl;
-struct Vector2;
-
 class Brick;
 class BrickConnectSceneControl;
 class BrickConnectSceneManager;
@@ -47,6 +39,7 @@ class SimpleSound;
 class StandardTextTooltipAugmentation;
 class StretchableButtonControl;
 class Texture;
+class ToggleControl;
 class VertexBuffer;
 struct LazyLoadData;
 
@@ -127,12 +120,6 @@ public:
                                       BasicArray<RefPointer<PrimitiveElementBrick>>& bricks);
     String GetSceneBrickDescription(BrickDatabase* database, PrimitiveElement* element);
 
-private:
-    void ReadPlaySound();
-
-    bool playSound = false;
-
-public:
     // Box matrices (KIVUtilitiesBoxes.cpp): map the unit cube onto the brick's or the part's
     // box in world space, grown by 0.025 on every side when asked.
     void GetBoundingBoxMatrix(Brick* brick, Matrix3D& matrix, bool grow);
@@ -155,6 +142,11 @@ public:
     bool CreateToggleControl(ControlManager* manager, Control* parent, const Vector2& position,
                              const String& label, float labelOffset, RefPointer<ToggleControl>& toggle,
                              RefPointer<RenderControl>& image, RefPointer<RenderControl>& labelText);
+
+private:
+    void ReadPlaySound();
+
+    bool playSound = false;
 };
 
 } // namespace VARO

@@ -15,7 +15,6 @@ namespace VARO {
 namespace {
 
 constexpr u32 AssetsFolder = 9;
-constexpr u32 PictureAlphaMode = 2;
 constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 CheckBoxFont = 3;
 const char* const CheckBoxSheet = "Graphics/General/Popup Final.png";
@@ -52,20 +51,8 @@ RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl
 
 RefPointer<Texture> KIVUtilities::LoadTexture(const String& path, Render* render)
 {
-    if (!render || !render->GetObjectFactory())
-        return RefPointer<Texture>();
     const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(AssetsFolder, true);
-    if (!assets)
-        return RefPointer<Texture>();
-    Texture::LoadArgs2D args;
-    args.create.alphaMode = PictureAlphaMode;
-    args.path.SetFromElement(assets.Get());
-    if (!args.path.Append(path))
-        return RefPointer<Texture>();
-    Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-    // Whatever the factory made is released here unless it is a texture.
-    const RefPointer<Object> owner(made);
-    return RefPointer<Texture>(dynamic_cast<Texture*>(made));
+    return RefPointer<Texture>(assets ? LoadTextureFromDirectory(assets.Get(), path, render) : nullptr);
 }
 
 bool KIVUtilities::CreateToggleControl(ControlManager* manager, Control* parent, const Vector2& position,
