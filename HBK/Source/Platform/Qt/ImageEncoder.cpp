@@ -17,8 +17,8 @@ bool ImageEncoder::EncodePNG(const u8* pixels, u32 width, u32 height, u32 bytesP
         bytesPerRow < width * 4)
         return false;
     // Little-endian ARGB words are blue, green, red, alpha in memory.
-    const QImage image(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(bytesPerRow),
-                       QImage::Format_ARGB32_Premultiplied);
+    const QImage image(pixels, static_cast<int>(width), static_cast<int>(height),
+                       static_cast<qsizetype>(bytesPerRow), QImage::Format_ARGB32_Premultiplied);
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);

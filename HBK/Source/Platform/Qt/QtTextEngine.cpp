@@ -49,8 +49,8 @@ Qt::Alignment QtAlignment(TextEngine::Alignment alignment)
 class QtTextFrame : public TextFrame
 {
 public:
-    QtTextFrame(const QString& text, const QFont& qfont, const Color& textColor, TextEngine::Alignment textAlignment,
-                u32 widthLimit, bool truncate)
+    QtTextFrame(const QString& text, const QFont& qfont, const Color& textColor,
+                TextEngine::Alignment textAlignment, u32 widthLimit, bool truncate)
         : font(qfont), color(textColor), alignment(textAlignment)
     {
         const QFontMetricsF metrics(font);
@@ -71,15 +71,12 @@ public:
 
     const BasicArray<TextLine>& GetLines() const override { return lines; }
 
-    void SetBox(float width, float) override
-    {
-        Arrange(static_cast<qreal>(width));
-    }
+    void SetBox(float width, float) override { Arrange(static_cast<qreal>(width)); }
 
     void Draw(u8* pixels, u32 width, u32 height, u32 rowBytes, float x, float y) const override
     {
-        QImage image(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(rowBytes),
-                     QImage::Format_RGBA8888_Premultiplied);
+        QImage image(pixels, static_cast<int>(width), static_cast<int>(height),
+                     static_cast<qsizetype>(rowBytes), QImage::Format_RGBA8888_Premultiplied);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setPen(QColor::fromRgbF(color.r, color.g, color.b, color.a));
@@ -124,8 +121,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TextFrame> QtTextEngine::Layout(const String& text, const FontPlatform& font, Alignment alignment,
-                                                u32 width, bool truncate)
+std::unique_ptr<TextFrame> QtTextEngine::Layout(const String& text, const FontPlatform& font,
+                                                Alignment alignment, u32 width, bool truncate)
 {
     return std::make_unique<QtTextFrame>(ToQString(text), MakeQFont(font), font.GetColor(), alignment, width,
                                          truncate);

@@ -253,8 +253,8 @@ int ViewerStartup::Run()
         {&ViewerStartup::OpenWindow,
          "no window with an OpenGL view, the renderer does not run on its context, or the image "
          "descriptions cannot be read"},
-        {&ViewerStartup::SetUpApplication,
-         "the application's fonts, dialogs or pictures cannot be made, or its user data folder cannot be had"},
+        {&ViewerStartup::SetUpApplication, "the application's fonts, dialogs or pictures cannot be made, or "
+                                           "its user data folder cannot be had"},
         {&ViewerStartup::StartCursor, "the application cursor cannot be made"},
         {&ViewerStartup::StartSceneManager, "the shaders or the shipped brick library cannot be read"},
         {&ViewerStartup::StartView, "the building view cannot be made"},

@@ -19,11 +19,11 @@
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Resources/SimpleSound.h"
+#include "Storage/Descriptor.h"
+#include "Storage/Directory.h"
 #include "UI/BitmapMask.h"
 #include "UI/ButtonSoundAugmentation.h"
 #include "UI/ProgressBarDialog.h"
-#include "Storage/Descriptor.h"
-#include "Storage/Directory.h"
 #include "UI/RenderControlManager.h"
 
 namespace VARO {
@@ -51,10 +51,10 @@ const Color kWarning(0.8f, 0.24f, 0.24f, 1.0f);
 // Kinds: 0 bold system, 1 control content, 2 label, 5 message, 7 system, 8 title bar,
 // 9 tool tips. The index is what callers pass to GetFont.
 const FontRow kFontTable[KIVApplication::kFontCount] = {
-    {9, 0, kBlack}, {0, 14, kBlack}, {8, 0, kBlack},  {2, 0, kBlack},  {2, 0, kWhite},
-    {2, 0, kWarning}, {5, 0, kBlack}, {5, 11, kBlack}, {5, 9, kBlack},  {1, 0, kBlack},
-    {7, 0, kBlack}, {0, 0, kBlack},  {0, 11, kBlack}, {0, 24, kBlack}, {7, 16, kBlack},
-    {9, 0, kRed},   {0, 48, kBlack}, {0, 11, kBlack}, {1, 16, kBlack}, {5, 11, kGray},
+    {9, 0, kBlack},   {0, 14, kBlack}, {8, 0, kBlack},  {2, 0, kBlack},  {2, 0, kWhite},
+    {2, 0, kWarning}, {5, 0, kBlack},  {5, 11, kBlack}, {5, 9, kBlack},  {1, 0, kBlack},
+    {7, 0, kBlack},   {0, 0, kBlack},  {0, 11, kBlack}, {0, 24, kBlack}, {7, 16, kBlack},
+    {9, 0, kRed},     {0, 48, kBlack}, {0, 11, kBlack}, {1, 16, kBlack}, {5, 11, kGray},
 };
 
 RefPointer<PreferencesStore> Store()
@@ -126,12 +126,12 @@ KIVApplication* KIVApplication::Get()
 void KIVApplication::FillFileTypes()
 {
     // Every format the program reads is offered for opening, whatever the developer switch.
-    openSaveFileTypes.Append(FileType(String("QBZ-Files (*.qbz)"), String("qbz")));
-    openSaveFileTypes.Append(FileType(String("QBZML-Files (*.qbzml)"), String("qbzml")));
-    openSaveFileTypes.Append(FileType(String("LDraw-Files (*.ldr)"), String("ldr")));
+    openSaveFileTypes.Append(FileType{String("QBZ-Files (*.qbz)"), String("qbz")});
+    openSaveFileTypes.Append(FileType{String("QBZML-Files (*.qbzml)"), String("qbzml")});
+    openSaveFileTypes.Append(FileType{String("LDraw-Files (*.ldr)"), String("ldr")});
     importExportFileTypes = openSaveFileTypes;
     // The same extension as the second entry: it picks the older format when exporting.
-    importExportFileTypes.Append(FileType(String("QBZML4-Files (*.qbzml)"), String("qbzml")));
+    importExportFileTypes.Append(FileType{String("QBZML4-Files (*.qbzml)"), String("qbzml")});
 }
 
 void KIVApplication::FinalRelease()
@@ -148,7 +148,8 @@ void KIVApplication::DisconnectAll()
     Notifier<KIVApplicationObserver>::DetachAllObservers();
 }
 
-bool KIVApplication::Setup(Window* window, RenderControlManager* controlManager, OpenGLGraphicsCardInfo* cardInfo)
+bool KIVApplication::Setup(Window* window, RenderControlManager* controlManager,
+                           OpenGLGraphicsCardInfo* cardInfo)
 {
     mainWindow = window;
     graphicsCardInfo = cardInfo;
@@ -224,8 +225,8 @@ void KIVApplication::SettleRoundEdges(Render* render)
     {
         ReadBool("UseRoundEdges", useRoundEdges);
         LoadRoundEdgeShaders(render);
-        useRoundEdges = roundEdgeShadersAvailable && useRoundEdges && useShadersInPalette && useShadersInScene &&
-                        render->SupportsFloatTextures();
+        useRoundEdges = roundEdgeShadersAvailable && useRoundEdges && useShadersInPalette &&
+                        useShadersInScene && render->SupportsFloatTextures();
     }
     else
     {
@@ -249,8 +250,9 @@ void KIVApplication::LoadRoundEdgeShaders(Render* render)
     {
         Shader::LoadArgs args;
         args.path.SetFromElement(folder.Get());
-        Object* made = args.path.Append(entry.name) ? render->GetObjectFactory()->Create(typeid(Shader), &args)
-                                                     : nullptr;
+        Object* made = args.path.Append(entry.name)
+                           ? render->GetObjectFactory()->Create(typeid(Shader), &args)
+                           : nullptr;
         const RefPointer<Object> shader(made);
         if (!dynamic_cast<Shader*>(made))
         {
@@ -343,8 +345,8 @@ void KIVApplication::StoreApplicationVersion()
     WriteText("ApplicationVersion", text);
     if (const RefPointer<PreferencesStore> store = Store())
     {
-        for (const char* old : {"ApplicationVersionMajor", "ApplicationVersionMinor", "ApplicationVersionRevision",
-                                "ApplicationVersionBuild"})
+        for (const char* old : {"ApplicationVersionMajor", "ApplicationVersionMinor",
+                                "ApplicationVersionRevision", "ApplicationVersionBuild"})
             store->RemovePreference(String(old));
     }
 }
@@ -403,8 +405,9 @@ void KIVApplication::WillTerminate()
     WriteText("mainWindowSize", VectorText(style.size));
 }
 
-int KIVApplication::MessageBox(u32 kind, const String& message, const String* title, const String* defaultButton,
-                               const String* alternateButton, const String* otherButton)
+int KIVApplication::MessageBox(u32 kind, const String& message, const String* title,
+                               const String* defaultButton, const String* alternateButton,
+                               const String* otherButton)
 {
     // Until the set-up made the in-window box, the platform's panel speaks.
     if (!alertBox)

@@ -52,7 +52,8 @@ public:
     static constexpr u32 kFontCount = 20;
 
     // `startup` loads the preferences with the program's defaults (see Application).
-    KIVApplication(const String& applicationName, const BasicArray<String>& commandLine, ApplicationStartup* startup);
+    KIVApplication(const String& applicationName, const BasicArray<String>& commandLine,
+                   ApplicationStartup* startup);
     ~KIVApplication() override;
     KIVApplication(const KIVApplication&) = delete;
     KIVApplication& operator=(const KIVApplication&) = delete;

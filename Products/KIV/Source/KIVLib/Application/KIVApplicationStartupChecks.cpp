@@ -83,9 +83,8 @@ bool KIVApplication::DoStartupChecks()
     if (!userData)
         return false;
     const String brickLibrary = ReadStoredText(*store, "userBrickDBDirName");
-    const bool libraryPresent =
-        !brickLibrary.IsEmpty() && Directory::IsSafeComponentName(brickLibrary) &&
-        userData->OpenDirectory(brickLibrary, false);
+    const bool libraryPresent = !brickLibrary.IsEmpty() && Directory::IsSafeComponentName(brickLibrary) &&
+                                userData->OpenDirectory(brickLibrary, false);
     if (cleanup || newVersion || !libraryPresent)
         CleanUserDataFolder(userData.Get());
     store->RemovePreference(String("Cleanup"));

@@ -81,22 +81,26 @@ public:
 
     // Small controls (KIVUtilitiesTextControls.cpp, KIVUtilitiesBrickControls.cpp). Each is
     // uncounted and held by its parent; null on failure.
-    RenderControl* CreateTextControl(Control* parent, ControlManager* manager, Font* font, const String& text);
-    StretchableButtonControl* CreateStretchableButton(const String& text, Control* parent, ControlManager* manager);
+    RenderControl* CreateTextControl(Control* parent, ControlManager* manager, Font* font,
+                                     const String& text);
+    StretchableButtonControl* CreateStretchableButton(const String& text, Control* parent,
+                                                      ControlManager* manager);
     // Attached to the control, which holds it.
     StandardTextTooltipAugmentation* CreateStandardTextTooltip(Control* control, const String& text);
     ExtendedTextTooltipAugmentation* CreateExtendedTextTooltip(Control* control, const String& shortText,
-                                                              const String& extendedText);
+                                                               const String& extendedText);
     BricksControl* CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
                                        BrickConnectSceneManager* sceneManager, ControlObserver* observer,
                                        Control* parent, bool fullDescription);
     BricksControl* CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
-                                                    ControlManager* manager, BrickConnectSceneManager* sceneManager,
+                                                    ControlManager* manager,
+                                                    BrickConnectSceneManager* sceneManager,
                                                     ControlObserver* observer, Control* parent);
 
     // Rotation handles (KIVUtilitiesMeshes.cpp): a ring of radius 1 round the y axis whose
     // texture repeats four times, drawn from one half of the texture.
-    RefPointer<VertexBuffer> CreateCircleMesh(Render* render, bool firstTextureHalf, float height, u32 segments);
+    RefPointer<VertexBuffer> CreateCircleMesh(Render* render, bool firstTextureHalf, float height,
+                                              u32 segments);
     RefPointer<SelectableMesh> CreateRotationHandle(Render* render, Material* material, bool firstTextureHalf,
                                                     float height, u32 segments);
 

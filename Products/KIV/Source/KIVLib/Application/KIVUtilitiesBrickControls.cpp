@@ -37,14 +37,15 @@ void AttachBrickCountLabel(Control& control)
 {
     ControlManager* manager = control.GetManager();
     const RefPointer<FramedTextControl> label = Make<FramedTextControl>(manager);
-    if (!label->OnCreate() || !label->Create(&control, nullptr, kStyle, Rect(Vector2(2.0f, 2.0f), 0.0f, 0.0f), 0, true))
+    if (!label->OnCreate() ||
+        !label->Create(&control, nullptr, kStyle, Rect(Vector2(2.0f, 2.0f), 0.0f, 0.0f), 0, true))
         return;
     ControlKitServices* services = ControlKitServices::Get();
     label->SetFont(services ? services->GetFont(kCountFont) : nullptr);
     label->SetInteractionFlags(label->GetInteractionFlags() & ~RenderControl::InteractionResizeToImage);
     label->SetVisible(false);
-    const RefPointer<Texture> picture(services ? services->LoadTexture(String(kEditModePicture), RenderOf(manager))
-                                               : nullptr);
+    const RefPointer<Texture> picture(
+        services ? services->LoadTexture(String(kEditModePicture), RenderOf(manager)) : nullptr);
     if (picture)
     {
         const Rect badge(374.0f, 27.0f, 380.0f, 34.0f);
@@ -72,22 +73,24 @@ BricksControl* FinishBricksControl(const RefPointer<BricksControl>& control, Con
 } // namespace
 
 BricksControl* KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
-                                                 BrickConnectSceneManager* sceneManager, ControlObserver* observer,
-                                                 Control* parent, bool fullDescription)
+                                                 BrickConnectSceneManager* sceneManager,
+                                                 ControlObserver* observer, Control* parent,
+                                                 bool fullDescription)
 {
     if (!brick)
         return nullptr;
     const RefPointer<BricksControl> control = Make<BricksControl>(manager, sceneManager);
     if (!control->AddBrickFromDescription(brick) || !control->SetParent(parent, nullptr))
         return nullptr;
-    const String tooltip = fullDescription
-                               ? GetBrickDescription(sceneManager ? sceneManager->GetBrickDatabase() : nullptr, brick)
-                               : DesignName(sceneManager, brick->GetDesignID());
+    const String tooltip =
+        fullDescription
+            ? GetBrickDescription(sceneManager ? sceneManager->GetBrickDatabase() : nullptr, brick)
+            : DesignName(sceneManager, brick->GetDesignID());
     return FinishBricksControl(control, observer, tooltip);
 }
 
-BricksControl* KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
-                                                              ControlManager* manager,
+BricksControl* KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1,
+                                                              float view2, ControlManager* manager,
                                                               BrickConnectSceneManager* sceneManager,
                                                               ControlObserver* observer, Control* parent)
 {

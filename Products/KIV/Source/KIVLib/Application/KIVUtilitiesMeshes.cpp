@@ -48,14 +48,15 @@ RefPointer<VertexBuffer> KIVUtilities::CreateCircleMesh(Render* render, bool fir
     }
     for (u32 index = 0; index < count; ++index)
         indices.push_back(index);
-    if (!ring->SetPositions(positions.data(), 0, count, 0) || !ring->SetTextureCoordinates(coordinates.data(), 0) ||
-        !ring->SetIndices(indices.data(), 0, count, 0))
+    if (!ring->SetPositions(positions.data(), 0, count, 0) ||
+        !ring->SetTextureCoordinates(coordinates.data(), 0) || !ring->SetIndices(indices.data(), 0, count, 0))
         return nullptr;
     return ring;
 }
 
 RefPointer<SelectableMesh> KIVUtilities::CreateRotationHandle(Render* render, Material* material,
-                                                              bool firstTextureHalf, float height, u32 segments)
+                                                              bool firstTextureHalf, float height,
+                                                              u32 segments)
 {
     const RefPointer<VertexBuffer> ring = CreateCircleMesh(render, firstTextureHalf, height, segments);
     if (!ring)

@@ -35,9 +35,9 @@ struct ErrorMessage
 
 // In the order the user sees them.
 constexpr ErrorMessage kErrorMessages[] = {
-    {0x001, "PATH_LOADFILEERROR"},   {0x002, "VERSION_LOADFILEERROR"}, {0x200, "PARSER_LOADFILEERROR"},
-    {0x800, "MISC_LOADFILEERROR"},   {0x100, "BI_LOADFILEERROR"},      {0x020, "PART_LOADFILEERROR"},
-    {0x004, "JOINT_LOADFILEERROR"},  {0x008, "CAMERA_LOADFILEERROR"},
+    {0x001, "PATH_LOADFILEERROR"},  {0x002, "VERSION_LOADFILEERROR"}, {0x200, "PARSER_LOADFILEERROR"},
+    {0x800, "MISC_LOADFILEERROR"},  {0x100, "BI_LOADFILEERROR"},      {0x020, "PART_LOADFILEERROR"},
+    {0x004, "JOINT_LOADFILEERROR"}, {0x008, "CAMERA_LOADFILEERROR"},
 };
 
 void ShowErrorMessages(u32 flags)
@@ -51,8 +51,8 @@ void ShowErrorMessages(u32 flags)
     for (const ErrorMessage& message : kErrorMessages)
     {
         if ((flags & message.flag) != 0)
-            application->MessageBox(kMessageKind, LocalizedString(String(message.key)).GetText(), &title, &ok, &none,
-                                    &none);
+            application->MessageBox(kMessageKind, LocalizedString(String(message.key)).GetText(), &title, &ok,
+                                    &none, &none);
     }
 }
 
@@ -151,7 +151,8 @@ bool KIVUtilities::ReadBrandFromMeta(StorageScene2* model, KIVBrands& brand)
 }
 
 bool KIVUtilities::CreatePaletteBricks(StorageScene2* model, BrickDatabase* database,
-                                       BasicArray<RefPointer<BrickPalette::Brick>>& bricks, bool removeInvalid)
+                                       BasicArray<RefPointer<BrickPalette::Brick>>& bricks,
+                                       bool removeInvalid)
 {
     if (!model)
         return false;

@@ -75,8 +75,8 @@ StretchableButtonControl* KIVUtilities::CreateStretchableButton(const String& te
         !button->Create(parent, nullptr, kStyle, Rect(Vector2(120.0f, 20.0f)), 0, true))
         return nullptr;
     ControlKitServices* services = ControlKitServices::Get();
-    const RefPointer<Texture> picture(services ? services->LoadTexture(String(kEditModePicture), RenderOf(manager))
-                                               : nullptr);
+    const RefPointer<Texture> picture(
+        services ? services->LoadTexture(String(kEditModePicture), RenderOf(manager)) : nullptr);
     if (!picture)
     {
         button->SetParent(nullptr, nullptr);
@@ -97,8 +97,8 @@ StandardTextTooltipAugmentation* KIVUtilities::CreateStandardTextTooltip(Control
     return tooltip.Get();
 }
 
-ExtendedTextTooltipAugmentation* KIVUtilities::CreateExtendedTextTooltip(Control* control, const String& shortText,
-                                                                       const String& extendedText)
+ExtendedTextTooltipAugmentation*
+KIVUtilities::CreateExtendedTextTooltip(Control* control, const String& shortText, const String& extendedText)
 {
     if (!control)
         return nullptr;

@@ -10,6 +10,8 @@ namespace {
 
 constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 LabelFont = 3;
+// Between the label and the slider while the row is as narrow as it gets.
+constexpr float LabelGap = 12.0f;
 // Packed anchor codes: x in bits 0 and 1, y in bits 4 and 5; 2 middle, 3 far edge.
 constexpr u32 RightMiddle = 0x23;
 
@@ -58,10 +60,13 @@ bool PreferenceControlSlider::Create(Control* newParent, float minimum, float ma
     if (!slider->CreateSkin((skinVariant & 1) != 0, key, this, nullptr))
         return false;
     WriteBackOutOfRangeValue();
-    slider->SetPositionAnchors(RightMiddle, RightMiddle, 0.0f, 0.0f, this);
     // Observed only after the key was bound, which may already have written the value back.
     SliderControlObserver::Connect(slider.Get());
+    // The row is fitted round the label and the slider beside it before the slider is
+    // anchored: anchored to the empty row it would stand left of the label.
+    slider->SetPosition(Vector2(labelText->GetSize().x + LabelGap, 0.0f));
     FitToChildren(true, true, true, true);
+    slider->SetPositionAnchors(RightMiddle, RightMiddle, 0.0f, 0.0f, this);
     return true;
 }
 

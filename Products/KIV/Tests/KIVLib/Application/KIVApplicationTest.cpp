@@ -105,7 +105,8 @@ protected:
     {
         for (const char* name : {"support", "resources/Sound", "assets", "documents"})
             std::filesystem::create_directories(root.NativePath(name));
-        const std::map<u32, std::string> folders = {{2, "support"}, {8, "resources"}, {9, "assets"}, {3, "documents"}};
+        const std::map<u32, std::string> folders = {
+            {2, "support"}, {8, "resources"}, {9, "assets"}, {3, "documents"}};
         for (const auto& [id, name] : folders)
             opened[id] = root.Get()->OpenDirectory(String(name.c_str()), false);
         previousProvider = Platform::Get().GetSpecialDirectoryProvider();
@@ -163,7 +164,8 @@ protected:
 
     bool UserEntryExists(const std::string& name) const
     {
-        return std::filesystem::symlink_status(UserData(name)).type() != std::filesystem::file_type::not_found;
+        return std::filesystem::symlink_status(UserData(name)).type() !=
+               std::filesystem::file_type::not_found;
     }
 
     VARO::TemporaryFolder root;
@@ -211,8 +213,8 @@ TEST_F(KIVApplicationTest, RenderOptionsFollowTheStoredChoiceAndWhatTheRendererC
         SetPreference("UseRoundEdges", test.roundEdges);
         OpenGLRecorder recorder;
         AnswerAsCapableDriver(recorder);
-        const RefPointer<AbilityRender> render = Make<AbilityRender>(recorder.GetDispatch(), test.shaders,
-                                                                     test.floatTextures);
+        const RefPointer<AbilityRender> render =
+            Make<AbilityRender>(recorder.GetDispatch(), test.shaders, test.floatTextures);
 
         application->SettleRenderOptions(render.Get());
 
@@ -331,9 +333,12 @@ TEST_F(KIVApplicationTest, LoaderMessagesComeInTheirOrderWithTheLoadTitle)
 
     ASSERT_EQ(application->messages.size(), 2u);
     // Without text tables the keys show through.
-    EXPECT_NE(application->messages[0].find("PATH_LOADFILEERROR"), std::string::npos) << application->messages[0];
-    EXPECT_NE(application->messages[1].find("CAMERA_LOADFILEERROR"), std::string::npos) << application->messages[1];
-    EXPECT_NE(application->messages[1].find("UNABLETOLOADFILE"), std::string::npos) << application->messages[1];
+    EXPECT_NE(application->messages[0].find("PATH_LOADFILEERROR"), std::string::npos)
+        << application->messages[0];
+    EXPECT_NE(application->messages[1].find("CAMERA_LOADFILEERROR"), std::string::npos)
+        << application->messages[1];
+    EXPECT_NE(application->messages[1].find("UNABLETOLOADFILE"), std::string::npos)
+        << application->messages[1];
     EXPECT_FALSE(KIVUtilities::Get()->EvaluateLoaderErrors(loader.Get(), nullptr));
 }
 
@@ -410,7 +415,8 @@ TEST_F(KIVApplicationTest, ASurfaceEncodesToAPNGOfItsSize)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 1, 3), "PNG");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 12, 4), "IHDR");
     auto bigEndian = [bytes](u32 at) {
-        return (u32(bytes[at]) << 24) | (u32(bytes[at + 1]) << 16) | (u32(bytes[at + 2]) << 8) | bytes[at + 3];
+        return (u32(bytes[at]) << 24) | (u32(bytes[at + 1]) << 16) | (u32(bytes[at + 2]) << 8) |
+               bytes[at + 3];
     };
     EXPECT_EQ(bigEndian(16), 64u);
     EXPECT_EQ(bigEndian(20), 64u);
@@ -444,7 +450,8 @@ TEST(KIVUtilitiesRingTest, ARingOfFourSegmentsHasTenVerticesRoundTheYAxis)
     ASSERT_TRUE(render->Initialize());
     const float height = 0.5f;
 
-    const RefPointer<VertexBuffer> ring = KIVUtilities::Get()->CreateCircleMesh(render.Get(), false, height, 4);
+    const RefPointer<VertexBuffer> ring =
+        KIVUtilities::Get()->CreateCircleMesh(render.Get(), false, height, 4);
 
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->GetVertexCount(), 10u);

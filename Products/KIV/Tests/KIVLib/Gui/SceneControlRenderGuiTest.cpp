@@ -119,8 +119,8 @@ protected:
         placement.SetTranslation(at);
         for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
         {
-            RefPointer<PrimitiveElement> element(
-                creator->CreatePrimitiveElement(primitive, bone, placement * primitive->GetBone(bone).transformation));
+            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
+                primitive, bone, placement * primitive->GetBone(bone).transformation));
             part->SetElement(bone, element.Get());
         }
         for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
@@ -172,7 +172,8 @@ protected:
             const u8 b = pixels[i * 4];
             const u8 g = pixels[i * 4 + 1];
             const u8 r = pixels[i * 4 + 2];
-            const bool background = std::abs(r - 204) <= 2 && std::abs(g - 204) <= 2 && std::abs(b - 204) <= 2;
+            const bool background =
+                std::abs(r - 204) <= 2 && std::abs(g - 204) <= 2 && std::abs(b - 204) <= 2;
             if (background)
                 continue;
             ++covered;
@@ -318,7 +319,8 @@ TEST_F(SceneControlRenderGuiTest, AThumbnailOfTheViewsOwnSizeReplacesTheOldPictu
     Put(3001, Vector3(0.0f, 0.0f, 0.0f), 21);
     controls->GetRootLayer()->SetLayerSize(Vector2(200.0f, 100.0f));
     view->SetSize(Vector2(120.0f, 90.0f));
-    const std::string native = (std::filesystem::temp_directory_path() / "kivmaker-thumbnail-test.png").string();
+    const std::string native =
+        (std::filesystem::temp_directory_path() / "kivmaker-thumbnail-test.png").string();
     std::filesystem::remove(native);
     {
         std::ofstream old(native, std::ios::binary);
