@@ -17,6 +17,8 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 
+#include "SceneLoadHandler.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -186,23 +188,6 @@ Path ModelFile(u32 bricks)
     return path;
 }
 
-class BenchmarkHandler : public ModelLoaderHandler
-{
-public:
-    explicit BenchmarkHandler(Scene* target) : scene(target) {}
-
-    void OnLoadStarted(StorageScene2* stored) override
-    {
-        ModelLoaderProgressBarThread& thread = CreateLoadThread();
-        scene->BeginUpdate();
-        thread.StartLoad(scene, stored, nullptr, &flexibleParts);
-    }
-    void OnLoadFinished() override { scene->EndUpdate(); }
-
-    Scene* scene;
-    BasicArray<RefPointer<Part>> flexibleParts;
-};
-
 void BM_LoadModelIntoBulletScene(benchmark::State& state)
 {
     if (!LibraryDatabase())
@@ -239,7 +224,7 @@ void BM_LoadModelIntoBulletScene(benchmark::State& state)
             return;
         }
         const auto read = std::chrono::steady_clock::now();
-        BenchmarkHandler handler(scene.Get());
+        SceneLoadHandler handler(scene.Get());
         handler.OnLoadStarted(tree.Get());
         while (handler.IsLoading())
             std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -12,6 +12,8 @@
 #include "Storage/Path.h"
 
 #include <QGuiApplication>
+#include "SceneLoadHandler.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -177,23 +179,6 @@ Path ModelFile(BrickDatabase* library, Model model, u32 bricks)
     return path;
 }
 
-class LoadHandler : public ModelLoaderHandler
-{
-public:
-    explicit LoadHandler(Scene* target) : scene(target) {}
-
-    void OnLoadStarted(StorageScene2* stored) override
-    {
-        ModelLoaderProgressBarThread& thread = CreateLoadThread();
-        scene->BeginUpdate();
-        thread.StartLoad(scene, stored, nullptr, &flexibleParts);
-    }
-    void OnLoadFinished() override { scene->EndUpdate(); }
-
-    Scene* scene;
-    BasicArray<RefPointer<Part>> flexibleParts;
-};
-
 bool HasDisplay()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -266,7 +251,7 @@ struct Opening
         RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(library));
         if (!loader->Load(path, *tree, 0))
             return "the model file could not be read";
-        LoadHandler handler(scene.Get());
+        SceneLoadHandler handler(scene.Get());
         handler.OnLoadStarted(tree.Get());
         while (handler.IsLoading())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
