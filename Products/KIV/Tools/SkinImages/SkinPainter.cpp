@@ -231,6 +231,13 @@ void SkinPainter::DrawLook(SkinLook look, SkinState state, QSizeF size)
     case SkinLook::ScrollRight:
         DrawScrollButton(look, state, size);
         break;
+    case SkinLook::ToolbarFrame:
+        DrawToolbarFrame(size);
+        break;
+    case SkinLook::ToolQuit:
+    case SkinLook::ToolConsole:
+        DrawToolButton(look, state, size);
+        break;
     }
 }
 
@@ -650,4 +657,42 @@ void SkinPainter::DrawScrollButton(SkinLook look, SkinState state, QSizeF size)
         direction = Direction::Right;
     const QPointF centre(size.width() / 2 + (vertical ? 0.5 : 0), size.height() / 2 + (vertical ? 0 : 0.5));
     SkinShapes::Chevron(painter, centre, 7, direction, colours.ink, 1.5);
+}
+
+// Stretched as a nine-part frame with 12-pixel edges: the shadow stays in the
+// edges, the middle is flat.
+void SkinPainter::DrawToolbarFrame(QSizeF size)
+{
+    DrawFloatingPanel(QRectF(3, 2, size.width() - 6, size.height() - 7), 7, 4);
+}
+
+// A flat button on the toolbar: only the pointer over it or a press shows its
+// outline, so a row of them reads as one calm strip.
+void SkinPainter::DrawToolButton(SkinLook look, SkinState state, QSizeF size)
+{
+    const SkinShapes::StateColours colours = SkinShapes::ColoursFor(state);
+    if (state == SkinState::Over || state == SkinState::Down)
+        SkinShapes::Panel(painter, QRectF(0, 0, size.width(), size.height()), 6, colours.fill, colours.fill);
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    painter.save();
+    painter.setPen(QPen(colours.ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    if (look == SkinLook::ToolQuit)
+    {
+        // A ring open at the top with a bar through the opening.
+        const QRectF ring(centre.x() - 7, centre.y() - 6, 14, 14);
+        painter.drawArc(ring, 125 * 16, 290 * 16);
+        painter.drawLine(QPointF(centre.x(), centre.y() - 8), QPointF(centre.x(), centre.y() - 1));
+    }
+    else
+    {
+        // A prompt: a chevron and a cursor line in a small window.
+        painter.setPen(QPen(colours.ink, 1.4));
+        painter.drawRoundedRect(QRectF(centre.x() - 9.5, centre.y() - 7.5, 19, 15), 2.5, 2.5);
+        SkinShapes::Chevron(painter, centre + QPointF(-3.5, 0), 6, Direction::Right, colours.ink, 1.6);
+        painter.setPen(QPen(colours.ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(centre.x() + 0.5, centre.y() + 3),
+                         QPointF(centre.x() + 5.5, centre.y() + 3));
+    }
+    painter.restore();
 }

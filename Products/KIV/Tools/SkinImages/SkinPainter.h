@@ -47,6 +47,8 @@ private:
     void DrawScrollTab(bool vertical, QSizeF size);
     void DrawScrollTrack(bool vertical, QSizeF size);
     void DrawScrollButton(SkinLook look, SkinState state, QSizeF size);
+    void DrawToolbarFrame(QSizeF size);
+    void DrawToolButton(SkinLook look, SkinState state, QSizeF size);
 
     QPainter& painter;
 };

@@ -8,9 +8,10 @@
 // The sheets whose pixel layout the program fixes.
 enum class SkinSheet
 {
-    Controls,  // "Graphics/KIVgraphics01.png"
-    Popup,     // "Graphics/General/Popup Final.png"
-    EditScreen // "Graphics/EditScreen/EditMode_Final.png"
+    Controls,   // "Graphics/KIVgraphics01.png"
+    Popup,      // "Graphics/General/Popup Final.png"
+    EditScreen, // "Graphics/EditScreen/EditMode_Final.png"
+    Toolbar     // "Graphics/Interface/Toolbar.png", the main window's toolbar
 };
 
 // What a region shows; the painter knows how each one looks.
@@ -71,7 +72,10 @@ enum class SkinLook
     ScrollUp,
     ScrollDown,
     ScrollLeft,
-    ScrollRight
+    ScrollRight,
+    ToolbarFrame,
+    ToolQuit,
+    ToolConsole
 };
 
 // A button's four looks, in the order the program asks for them.

@@ -168,6 +168,18 @@ void AddEditScreenSheet(TableBuilder& table)
                     QSize(14, 16), SkinLook::ScrollRight);
 }
 
+// The toolbar's panel, stretched as a nine-part frame, and its tool buttons.
+void AddToolbarSheet(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Toolbar;
+    table.Add(sheet, "frame", QRect(0, 0, 32, 32), SkinLook::ToolbarFrame);
+    const QSize tool(28, 28);
+    table.AddButton(sheet, "quitbutton", {QPoint(34, 2), {66, 2}, {98, 2}, {130, 2}}, tool,
+                    SkinLook::ToolQuit);
+    table.AddButton(sheet, "consolebutton", {QPoint(34, 34), {66, 34}, {98, 34}, {130, 34}}, tool,
+                    SkinLook::ToolConsole);
+}
+
 std::vector<SkinRegion> BuildRegions()
 {
     TableBuilder table;
@@ -177,6 +189,7 @@ std::vector<SkinRegion> BuildRegions()
     AddFramesAndMarkers(table);
     AddPopupSheet(table);
     AddEditScreenSheet(table);
+    AddToolbarSheet(table);
     return std::move(table.regions);
 }
 
@@ -188,6 +201,7 @@ const std::vector<SkinSheetInfo>& SkinRegionTable::Sheets()
         {SkinSheet::Controls, "KIVgraphics01", "Graphics/KIVgraphics01.png", QSize(1024, 1024)},
         {SkinSheet::Popup, "PopupFinal", "Graphics/General/Popup Final.png", QSize(512, 512)},
         {SkinSheet::EditScreen, "EditModeFinal", "Graphics/EditScreen/EditMode_Final.png", QSize(512, 512)},
+        {SkinSheet::Toolbar, "Toolbar", "Graphics/Interface/Toolbar.png", QSize(160, 64)},
     };
     return sheets;
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Base/Platform.h"
+#include "Base/TraceHook.h"
+#include "KIVLib/Application/KIVScriptClasses.h"
+#include "Resources/XMLDOM.h"
+#include "Script/LuaControl.h"
+#include "Script/LuaProtectedCall.h"
+#include "Script/LuaScriptManager.h"
+#include "Script/LuaState.h"
+#include "Script/LuaValueConversions.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "UI/ControlManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace VARO::ScriptsTest {
+
+// The built asset folder with the interface's scripts.
+inline const std::string kAssets = KIVMAKER_ASSETS;
+
+// A script state set up as the start-up sets it up before it loads the interface: the script
+// manager over the built asset folder, every script class built so far, and the table "KIV"
+// with a stand-in "quit" command that counts its runs and a developer-mode switch.
+class ShippedScriptState
+{
+public:
+    explicit ShippedScriptState(ControlManager* manager) : controlManager(manager)
+    {
+        RegisterStorageFactories();
+        assets =
+            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(kAssets.c_str())), false);
+        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
+        RefPointer<Directory> folder = assets;
+        Platform::Get().SetSpecialDirectoryProvider(
+            [folder](u32 id, bool) { return id == 9 ? folder : RefPointer<Directory>(); });
+        scripts = new LuaScriptManager(nullptr, nullptr, false, assets.Get());
+        state = scripts->GetLuaState();
+        RegisterKIVScriptClasses(state, manager, *scripts->GetLayouts(), nullptr);
+        Run("quits = 0\n"
+            "developerMode = false\n"
+            "KIV.commands = { common = {} }\n"
+            "KIV.commands.common.quit = Command:New(true)\n"
+            "function KIV.commands.common.quit:Do() quits = quits + 1 end\n"
+            "function KIV.GetDeveloperMode() return developerMode end\n");
+    }
+
+    ~ShippedScriptState()
+    {
+        scripts->StopLoading();
+        scripts = nullptr;
+        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+    }
+
+    ShippedScriptState(const ShippedScriptState&) = delete;
+    ShippedScriptState& operator=(const ShippedScriptState&) = delete;
+
+    // Loads "Scripts/KIV.xml" and everything it includes; false when the load failed.
+    bool LoadInterface()
+    {
+        RefPointer<Object> request = scripts->QueueScript(String("Scripts/KIV.xml"), nullptr, true);
+        return request && !scripts->HasLoadFailed(request.Get());
+    }
+
+    // kiv:Create() as the start-up calls it: true only when it ran and answered true.
+    bool CreateInterface()
+    {
+        LuaPlus::LuaObject kiv = state->GetGlobal("kiv");
+        if (!kiv.IsTable())
+            return false;
+        const int top = state->GetTop();
+        const bool ran = Run("created = kiv:Create()");
+        state->SetTop(top);
+        return ran && state->GetGlobal("created").IsBoolean() && state->GetGlobal("created").GetBoolean();
+    }
+
+    bool Run(const char* text)
+    {
+        const int top = state->GetTop();
+        const bool succeeded = LuaDoString(state, text);
+        state->SetTop(top);
+        return succeeded;
+    }
+
+    Control* ControlAt(const char* path) const
+    {
+        return LuaControl::ControlOfValue(LuaLookup(state->GetGlobals(), String(path)));
+    }
+
+    ControlManager* controlManager;
+    RefPointer<Directory> assets;
+    Platform::SpecialDirectoryProvider previousProvider;
+    RefPointer<LuaScriptManager> scripts;
+    LuaPlus::LuaState* state = nullptr;
+};
+
+// Script errors reach the trace log through the interface's own reporter.
+inline bool TraceHasScriptErrors()
+{
+    return GetTraceLog().Find(String("<Lua error>")) != String::npos;
+}
+
+} // namespace VARO::ScriptsTest
