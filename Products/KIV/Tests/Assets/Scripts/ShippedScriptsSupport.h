@@ -3,6 +3,7 @@
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "KIVLib/Application/KIVScriptClasses.h"
+#include "Resources/TextLocale.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaControl.h"
 #include "Script/LuaProtectedCall.h"
@@ -37,6 +38,8 @@ public:
         RefPointer<Directory> folder = assets;
         Platform::Get().SetSpecialDirectoryProvider(
             [folder](u32 id, bool) { return id == 9 ? folder : RefPointer<Directory>(); });
+        // The texts of the built asset folder, read anew from it.
+        TextLocale::Get()->SetLanguage(String("en"));
         scripts = new LuaScriptManager(nullptr, nullptr, false, assets.Get());
         state = scripts->GetLuaState();
         RegisterKIVScriptClasses(state, manager, *scripts->GetLayouts(), nullptr);

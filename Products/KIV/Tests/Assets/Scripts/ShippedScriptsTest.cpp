@@ -6,6 +6,7 @@
 #include "Platform/Qt/KeyShortcuts.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaControlTestSupport.h"
+#include "UI/StandardTextTooltipAugmentation.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,10 @@ TEST_F(ShippedScriptsTest, LoadsWithoutErrorsAndCreatesTheToolbarWithTheQuitButt
     ASSERT_NE(quit, nullptr);
     EXPECT_TRUE(quit->IsVisible());
     RefPointer<ControlAugmentation> tooltip;
-    EXPECT_TRUE(quit->GetAugmentation(String("tooltip"), tooltip));
+    ASSERT_TRUE(quit->GetAugmentation(String("tooltip"), tooltip));
+    auto* text = dynamic_cast<StandardTextTooltipAugmentation*>(tooltip.Get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText().ToUTF8(), AString("Quit Kivmaker"));
 
     // The toolbar keeps to the top right corner, clear of the rest of the window.
     const Rect bounds = toolbar->GetRect();

@@ -1,0 +1,162 @@
+#include "../ShippedScriptsSupport.h"
+
+#include "Platform/Qt/Font.h"
+#include "Render/OpenGLRender/RenderTestSupport.h"
+#include "UI/Gui/AssetFolderServices.h"
+#include "UI/Gui/ControlManagerGuiTest.h"
+#include "UI/StandardTextTooltipAugmentation.h"
+#include "UI/TooltipManager.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace VARO::ScriptsTest {
+namespace {
+
+using namespace Testing;
+
+constexpr int ViewWidth = 800;
+constexpr int ViewHeight = 600;
+
+// The built asset folder's pictures, with a real font for the tooltips.
+class ScriptGuiServices : public AssetFolderServices
+{
+public:
+    explicit ScriptGuiServices(Render* render) : renderer(render) {}
+
+    Font* GetFont(u32) override
+    {
+        if (!font)
+        {
+            Font::SystemFontArgs args;
+            args.name = String("Inter");
+            args.size = 12;
+            args.color = Color(0.15f, 0.18f, 0.23f, 1.0f);
+            RefPointer<Object> made(renderer->GetObjectFactory()->Create(typeid(Font), &args));
+            font = dynamic_cast<Font*>(made.Get());
+        }
+        return font.Get();
+    }
+
+    Render* renderer;
+    RefPointer<Font> font;
+};
+
+// The interface's scripts drawn over an empty view on a real OpenGL context, with the shared
+// tooltip and the tooltip manager the start-up makes.
+class ShippedScriptsGuiTest : public ControlManagerGuiTest<ViewWidth, ViewHeight>
+{
+protected:
+    void SetUp() override
+    {
+        RegisterStorageFactories();
+        ControlManagerGuiTest::SetUp();
+        services = std::make_unique<ScriptGuiServices>(render.Get());
+        new TooltipManager(manager.Get());
+        RefPointer<Texture> skin(
+            services->LoadTexture(String("Graphics/EditScreen/EditMode_Final.png"), render.Get()));
+        ASSERT_TRUE(skin);
+        ASSERT_TRUE(StandardTextTooltipAugmentation::CreateSharedTooltipControl(
+            manager.Get(), skin.Get(), Rect(374, 27, 381, 34), Vector3(2, 3, 2), Vector3(2, 3, 2), true));
+        interface = std::make_unique<ShippedScriptState>(manager.Get());
+        ASSERT_TRUE(interface->LoadInterface());
+        ASSERT_TRUE(interface->CreateInterface());
+    }
+
+    void TearDown() override
+    {
+        interface = nullptr;
+        services = nullptr;
+        ControlManagerGuiTest::TearDown();
+    }
+
+    QImage Paint()
+    {
+        manager->OnPaint(nullptr);
+        return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
+    Control* QuitButton() const { return interface->ControlAt("KIV.controls.common.toolbar.quitButton"); }
+
+    static Vector2 CentreOf(const Control* control)
+    {
+        return control->GetAbsolutePosition() + control->GetSize() * 0.5f;
+    }
+
+    // Pixels of the rectangle, in window coordinates, that differ from the colour.
+    static int PixelsUnlike(const QImage& image, const QRect& area, QRgb colour)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixel(x, y) != colour ? 1 : 0;
+        return count;
+    }
+
+    static QRect AreaOf(const Control* control)
+    {
+        const Vector2 at = control->GetAbsolutePosition();
+        const Vector2 size = control->GetSize();
+        return QRect(int(at.x), int(at.y), int(size.x), int(size.y));
+    }
+
+    PreferencesScope preferences;
+    std::unique_ptr<ScriptGuiServices> services;
+    std::unique_ptr<ShippedScriptState> interface;
+};
+
+TEST_F(ShippedScriptsGuiTest, DrawsTheToolbarFromTheSkinAndLeavesTheRestToTheView)
+{
+    const QImage picture = Paint();
+    const QRgb empty = picture.pixel(ViewWidth / 2, ViewHeight / 2);
+    Control* toolbar = interface->ControlAt("KIV.controls.common.toolbar");
+    ASSERT_NE(toolbar, nullptr);
+
+    // The panel is the skin's white surface; the quit glyph is its dark ink.
+    const QRect panel = AreaOf(toolbar);
+    const QPoint panelInside(panel.left() + 5, panel.center().y());
+    EXPECT_EQ(QColor(picture.pixel(panelInside)).lightness(), 255);
+    int inked = 0;
+    const QRect glyph = AreaOf(QuitButton());
+    for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+        for (int x = glyph.left(); x <= glyph.right(); ++x)
+            inked += QColor(picture.pixel(x, y)).lightness() < 110 ? 1 : 0;
+    EXPECT_GT(inked, 20);
+
+    // Everything left of the toolbar, and below it, is the view's; only the window's resize
+    // grip sits in the bottom right corner.
+    EXPECT_EQ(PixelsUnlike(picture, QRect(0, 0, panel.left() - 8, ViewHeight), empty), 0);
+    const int grip = 16;
+    EXPECT_EQ(PixelsUnlike(picture,
+                           QRect(0, panel.bottom() + 8, ViewWidth, ViewHeight - panel.bottom() - 8 - grip),
+                           empty),
+              0);
+}
+
+TEST_F(ShippedScriptsGuiTest, ThePointerOnTheQuitButtonShowsItsTooltipAndLightsTheButton)
+{
+    const QImage before = Paint();
+    const QRect button = AreaOf(QuitButton());
+    TooltipManager* tips = TooltipManager::Find(manager->GetBackground());
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->GetTooltipControl(), nullptr);
+
+    manager->OnMouseMove(CentreOf(QuitButton()));
+    Control* tooltip = tips->GetTooltipControl();
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_TRUE(tooltip->IsVisible());
+    const QImage after = Paint();
+    EXPECT_GT(PixelsUnlike(after, AreaOf(tooltip).intersected(QRect(0, 0, ViewWidth, ViewHeight)),
+                           before.pixel(ViewWidth / 2, ViewHeight / 2)),
+              50);
+    // The button shows its over picture, tinted in the accent.
+    EXPECT_GT(QColor(after.pixel(button.left() + 2, button.center().y())).blue(),
+              QColor(after.pixel(button.left() + 2, button.center().y())).red());
+    EXPECT_GT(PixelsUnlike(after, button, 0), 0);
+    EXPECT_NE(before.copy(button), after.copy(button));
+}
+
+} // namespace
+} // namespace VARO::ScriptsTest
