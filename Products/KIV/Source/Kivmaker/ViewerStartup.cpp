@@ -258,6 +258,8 @@ int ViewerStartup::Run()
         {&ViewerStartup::StartCursor, "the application cursor cannot be made"},
         {&ViewerStartup::StartSceneManager, "the shaders or the shipped brick library cannot be read"},
         {&ViewerStartup::StartView, "the building view cannot be made"},
+        {&ViewerStartup::StartInterface,
+         "the interface scripts cannot be loaded or cannot create the interface"},
     };
     for (const auto& step : steps)
     {
@@ -277,9 +279,10 @@ int ViewerStartup::Run()
 
     heartbeat = new Heartbeat(*this);
     heartbeat->Connect(MainUpdater::Get().Get());
-    const int exitCode = application->Run();
+    // However the run loop was asked to end, a run that got this far ends normally.
+    application->Run();
     TearDown();
-    return exitCode;
+    return 0;
 }
 
 int ViewerStartup::QuitDuringStartUp()
@@ -347,6 +350,11 @@ bool ViewerStartup::StartView()
         return false;
     controls->SetFocus(view.Get());
     return true;
+}
+
+bool ViewerStartup::StartInterface()
+{
+    return interfaceScripts.Start(controls.Get(), application->GetClickSound());
 }
 
 RefPointer<StorageScene2> ViewerStartup::ReadModel(const String& nativePath)
@@ -495,6 +503,8 @@ void ViewerStartup::TearDown()
 
     // OpenGL objects go while their context is current.
     const bool current = window && window->MakeRenderContextCurrent();
+    // The scripted controls go with the script state.
+    interfaceScripts.Stop();
     view = nullptr;
     // The dialogs are controls: they go before the control manager.
     application->ReleaseResources();

@@ -4,6 +4,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
+#include "KIVLib/Application/InterfaceScripts.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
 namespace VARO {
@@ -70,6 +71,7 @@ private:
     bool StartCursor();
     bool StartSceneManager();
     bool StartView();
+    bool StartInterface();
     // Reads the file into a stored model; null, with the reason on stderr, when it cannot.
     RefPointer<StorageScene2> ReadModel(const String& nativePath);
     // Puts every brick of the model into the palette, so the load finds each of them there;
@@ -97,6 +99,7 @@ private:
     RefPointer<BrickPalette> palette;
     RefPointer<UndoManager> undo;
     RefPointer<BrickConnectSceneControl> view;
+    InterfaceScripts interfaceScripts;
     RefPointer<WindowObserver> windowEvents;
     RefPointer<UpdateObserver> heartbeat;
 };

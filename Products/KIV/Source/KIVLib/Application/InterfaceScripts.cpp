@@ -1,0 +1,110 @@
+#include "KIVLib/Application/InterfaceScripts.h"
+
+#include "Base/MainUpdater.h"
+#include "Base/SystemUpdater.h"
+#include "Base/TraceHook.h"
+#include "KIVLib/Application/ExitCommand.h"
+#include "KIVLib/Application/KIVScriptClasses.h"
+#include "KIVLib/Application/KIVScriptTable.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Resources/XMLDOM.h"
+#include "Script/LuaCommandAdapter.h"
+#include "Script/LuaMethods.h"
+#include "Script/LuaScriptManager.h"
+#include "Script/LuaState.h"
+#include "UI/RenderControlManager.h"
+#include "UI/StandardTextTooltipAugmentation.h"
+
+#include <chrono>
+#include <thread>
+
+namespace VARO {
+
+namespace {
+
+// The piece of the edit screen's sheet that frames every plain tooltip.
+const Rect kTooltipFrame(374, 27, 381, 34);
+
+} // namespace
+
+InterfaceScripts::InterfaceScripts() = default;
+
+InterfaceScripts::~InterfaceScripts()
+{
+    Stop();
+}
+
+bool InterfaceScripts::Start(RenderControlManager* manager, SimpleSound* clickSound)
+{
+    if (!MakeSharedTooltip(manager))
+        return false;
+    scripts = new LuaScriptManager(nullptr, nullptr, true);
+    LuaPlus::LuaState* state = scripts->GetLuaState();
+    if (state == nullptr)
+        return false;
+    CreateKIVScriptTable(state);
+    RegisterKIVScriptClasses(state, manager, *scripts->GetLayouts(), clickSound);
+    PublishCommonCommands();
+    return LoadInterface() && CreateInterface();
+}
+
+void InterfaceScripts::Stop()
+{
+    if (scripts)
+        scripts->StopLoading();
+    scripts = nullptr;
+    quit = nullptr;
+}
+
+bool InterfaceScripts::MakeSharedTooltip(RenderControlManager* manager)
+{
+    KIVUtilities* utilities = KIVUtilities::Get();
+    if (!utilities)
+        return false;
+    RefPointer<Texture> sheet =
+        utilities->LoadTexture(String("Graphics/EditScreen/EditMode_Final.png"), manager->GetRender());
+    return sheet && StandardTextTooltipAugmentation::CreateSharedTooltipControl(
+                        manager, sheet.Get(), kTooltipFrame, Vector3(2, 3, 2), Vector3(2, 3, 2), true);
+}
+
+void InterfaceScripts::PublishCommonCommands()
+{
+    LuaPlus::LuaState* state = scripts->GetLuaState();
+    quit = new ExitCommand();
+    LuaPlus::LuaObject common = state->GetGlobal("KIV").GetByName("commands").GetByName("common");
+    common.SetObject("quit", LuaCommandAdapter::GetLuaObject(state, quit.Get()));
+}
+
+// The scripts are parsed off the main thread and run on it as the updaters tick.
+bool InterfaceScripts::LoadInterface()
+{
+    RefPointer<Object> request = scripts->QueueScript(String("Scripts/KIV.xml"), nullptr, false);
+    if (!request)
+        return false;
+    RefPointer<Updater> main = MainUpdater::Get();
+    RefPointer<Updater> system = SystemUpdater::Get();
+    while (scripts->IsLoading(request.Get()))
+    {
+        if (main)
+            main->Update();
+        if (system)
+            system->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return !scripts->HasLoadFailed(request.Get());
+}
+
+bool InterfaceScripts::CreateInterface()
+{
+    LuaPlus::LuaState* state = scripts->GetLuaState();
+    const int top = state->GetTop();
+    const bool ran = CallLuaMethod(state->GetGlobal("kiv"), "Create", false, 1);
+    const bool created = ran && lua_toboolean(state->GetCState(), -1) != 0;
+    state->SetTop(top);
+    if (!created)
+        Trace(String("The interface scripts could not create the interface."));
+    return created;
+}
+
+} // namespace VARO
