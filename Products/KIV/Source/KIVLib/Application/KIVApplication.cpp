@@ -62,15 +62,15 @@ const FontRow kFontTable[KIVApplication::kFontCount] = {
     {9, 0, kRed},     {0, 48, kBlack}, {0, 11, kBlack}, {1, 16, kBlack}, {5, 11, kGray},
 };
 
-RefPointer<PreferencesStore> Store()
+RefPointer<Preferences> Store()
 {
-    return PreferencesStore::Get();
+    return Preferences::Get();
 }
 
 String ReadText(const char* key)
 {
     String value;
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
         store->GetPreference(String(key), value);
     return value;
 }
@@ -79,13 +79,13 @@ String ReadText(const char* key)
 void ReadBool(const char* key, bool& value)
 {
     String text;
-    if (const RefPointer<PreferencesStore> store = Store(); store && store->GetPreference(String(key), text))
+    if (const RefPointer<Preferences> store = Store(); store && store->GetPreference(String(key), text))
         FromString(value, text);
 }
 
 void WriteText(const char* key, const String& value)
 {
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
         store->SetPreference(String(key), value);
 }
 
@@ -169,7 +169,7 @@ bool KIVApplication::Setup(Window* window, RenderControlManager* controlManager,
     if (!LoadMaskerBitmapMask())
         return false;
     LoadSounds();
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
         PreferencesObserver::Connect(store.Get());
     ReadBool("SortByIdOnly", sortByIdOnly);
     CreateUserModelFolders();
@@ -348,7 +348,7 @@ void KIVApplication::StoreApplicationVersion()
     String text;
     ToString(version, text);
     WriteText("ApplicationVersion", text);
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
     {
         for (const char* old : {"ApplicationVersionMajor", "ApplicationVersionMinor",
                                 "ApplicationVersionRevision", "ApplicationVersionBuild"})

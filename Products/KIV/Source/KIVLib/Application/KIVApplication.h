@@ -139,6 +139,8 @@ public:
     bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
                             const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose);
     void SaveModelMeta(StorageScene2& model);
+    // The warning after a load that left bricks out; none when both counts are 0.
+    void ShowLoadReport(u32 missing, u32 unplaceable);
     // True from the start of a load until the heartbeat saw its end.
     bool IsLoadRunning() const { return loadRunning; }
 
@@ -229,7 +231,6 @@ private:
     void DisconnectAll();
     void ShowSaveError(const String& message, const String& title, ModalControl* dialogToClose);
     void FinishLoad();
-    void ShowLoadReport(u32 missing, u32 unplaceable);
     void StartWatchingLoad(const char* progressText);
     void StartImport(StorageScene2* model);
     void StoreRecentModels();

@@ -1,6 +1,7 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/PreferencesStore.h"
+#include "Base/Preferences.h"
+#include "Base/ValueText.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/FilePanels.h"
 #include "Platform/Qt/Window.h"
@@ -149,8 +150,8 @@ bool KIVApplication::SaveModelToPath(const Path& path, int formatIndex)
 RefPointer<Directory> KIVApplication::GetUserModelDirectory()
 {
     String folder;
-    if (const RefPointer<PreferencesStore> store = PreferencesStore::Get())
-        store->GetPreference(String("UserModelDirectory"), folder);
+    if (const RefPointer<Preferences> preferences = Preferences::Get())
+        preferences->GetPreference(String("UserModelDirectory"), folder);
     const RefPointer<Directory> root = RootDirectory::Get();
     if (!root || folder.IsEmpty())
         return nullptr;
@@ -162,8 +163,8 @@ void KIVApplication::RememberModelDirectory(const Path& path)
     const RefPointer<Directory>& folder = path.GetDirectory();
     if (!folder)
         return;
-    if (const RefPointer<PreferencesStore> store = PreferencesStore::Get())
-        store->SetPreference(String("UserModelDirectory"), folder->GetName(true));
+    if (const RefPointer<Preferences> preferences = Preferences::Get())
+        preferences->SetPreference(String("UserModelDirectory"), folder->GetName(true));
 }
 
 bool KIVApplication::AskSaveChanges()
@@ -232,8 +233,12 @@ int KIVApplication::SuppressibleMessageBox(u32 kind, const String& preferenceKey
                                            const String& message, const String& title, const String& button1,
                                            const String& button2, const String& button3)
 {
-    const RefPointer<PreferencesStore> store = PreferencesStore::Get();
-    if (store && !store->GetPreferenceAsBool(preferenceKey, true))
+    const RefPointer<Preferences> store = Preferences::Get();
+    String stored;
+    bool show = true;
+    if (store && store->GetPreference(preferenceKey, stored))
+        FromString(show, stored);
+    if (!show)
         return 0;
     if (!alertBox)
         return 0;
