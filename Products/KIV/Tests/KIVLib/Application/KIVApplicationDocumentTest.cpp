@@ -162,6 +162,8 @@ TEST_F(KIVApplicationDocumentTest, ASavedModelLoadsBackOnTheLoadingThread)
     ASSERT_TRUE(application->SaveModelToPath(PathOf(saved), KIVApplication::kNoFormatChosen));
     ASSERT_TRUE(application->NewDocument());
     ASSERT_TRUE(view->Empty());
+    const BasicArray<String> saves = application->GetRecentModels();
+    application->RemoveRecentModels(saves);
 
     const Path path = PathOf(saved);
     ASSERT_TRUE(application->LoadModelFile(&path));
