@@ -455,6 +455,11 @@ void KIVApplication::ShowAboutBox()
         command->Do();
 }
 
+void KIVApplication::SetMainWindow(Window* window)
+{
+    mainWindow = window;
+}
+
 void KIVApplication::SetBrickDatabase(BrickDatabase* database)
 {
     brickDatabase = database;

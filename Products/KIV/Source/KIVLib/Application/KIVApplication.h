@@ -92,6 +92,8 @@ public:
     void SetBrickDatabase(BrickDatabase* database);
     BrickDatabase* GetBrickDatabase() const { return brickDatabase.Get(); }
     Window* GetMainWindow() const { return mainWindow.Get(); }
+    // Set-up gives the window; a start-up without the full set-up may give it alone.
+    void SetMainWindow(Window* window);
     BrickPalette* GetBrickPalette() const { return brickPalette.Get(); }
     ProgressBarDialog* GetProgressDialog() const { return progressDialog.Get(); }
     PreferencesControl* GetPreferencesDialog() const { return preferencesDialog.Get(); }
