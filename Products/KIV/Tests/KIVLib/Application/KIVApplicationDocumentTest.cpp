@@ -173,6 +173,7 @@ TEST_F(KIVApplicationDocumentTest, ASavedModelLoadsBackOnTheLoadingThread)
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
     EXPECT_EQ(DocumentName(), "house.qbz");
     EXPECT_FALSE(view->IsModified());
+    ASSERT_EQ(application->GetRecentModels().GetSize(), 1u);
     EXPECT_EQ(ToStd(application->GetRecentModels()[0]), ToStd(path.GetString(true)));
     EXPECT_TRUE(application->messages.empty()) << "nothing missing, nothing to report";
 }
