@@ -49,7 +49,8 @@ KIVMAKER_FUZZ_TARGET(KIVWebCommunicatorFuzzer)
         Fuzz::Check(communicator->GetCollectionURL().EndsWith(u'/'), "the collection URL ends with a slash");
         Fuzz::Check(communicator->GetGeometryURL().EndsWith(u'/'), "the geometry URL ends with a slash");
         const u32 countries = communicator->GetCountries().GetSize();
-        Fuzz::Check(communicator->GetDefaultCountryIndex() < countries || communicator->GetDefaultCountryIndex() == 0,
+        Fuzz::Check(communicator->GetDefaultCountryIndex() < countries ||
+                        communicator->GetDefaultCountryIndex() == 0,
                     "the default country is one of the list");
         for (KIVBrands brand : {KIVBrand, QuorvikBrand, BrontelBrand})
             static_cast<void>(communicator->GetUploadModelURLForBrand(brand));

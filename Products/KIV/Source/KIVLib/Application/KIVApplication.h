@@ -11,12 +11,12 @@
 #include "Base/String.h"
 #include "Base/UpdateObserver.h"
 #include "Base/Updater.h"
+#include "Connectivity/StorageScene2.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
 #include "KIVLib/Application/KIVAlertBox.h"
 #include "KIVLib/Application/KIVApplicationObserver.h"
 #include "KIVLib/Application/PreferencesControl.h"
-#include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "Platform/Qt/Application.h"
 #include "Resources/SimpleSound.h"
@@ -114,7 +114,10 @@ public:
 
     // Document operations (KIVApplicationDocument.cpp). The building view is the one the
     // application observes; without it nothing is opened or saved.
-    BrickConnectSceneControl* GetBuildingView() const { return BrickConnectSceneControlObserver::GetSubject(); }
+    BrickConnectSceneControl* GetBuildingView() const
+    {
+        return BrickConnectSceneControlObserver::GetSubject();
+    }
     // Asks the observers, then needs the edit mode current and nothing modal.
     bool AllowModelChange();
     bool SaveModelToPath(const Path& path, int formatIndex);
@@ -137,7 +140,8 @@ public:
     // Writes the view's model; the extension picks the format, index 3 the older QBZML.
     // A failure is shown with errorText ("%s" is the path) after closing dialogToClose.
     bool SaveModel(BrickConnectSceneControl* view, const Path& path, const String& errorText,
-                   const String& errorTitle, int formatIndex, bool withThumbnail, ModalControl* dialogToClose);
+                   const String& errorTitle, int formatIndex, bool withThumbnail,
+                   ModalControl* dialogToClose);
     bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
                             const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose);
     void SaveModelMeta(StorageScene2& model);

@@ -1,7 +1,7 @@
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
 #include "Base/Preferences.h"
 #include "Base/ValueText.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVApplication.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/FilePanels.h"
 #include "Platform/Qt/Window.h"
@@ -138,7 +138,8 @@ bool KIVApplication::SaveModelToPath(const Path& path, int formatIndex)
     BrickConnectSceneControl* view = GetBuildingView();
     if (!view)
         return false;
-    if (!SaveModel(view, path, Text("UNABLETOSAVEMODELTO"), Text("DIALOGWARNING"), formatIndex, true, nullptr))
+    if (!SaveModel(view, path, Text("UNABLETOSAVEMODELTO"), Text("DIALOGWARNING"), formatIndex, true,
+                   nullptr))
         return false;
     view->SetModified(false);
     SetDocumentPath(path);

@@ -191,8 +191,8 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat)
     }
     metas = storedModel->metas;
     BrickConnectSceneControl* view = GetBuildingView();
-    BrickDatabase* database = view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase()
-                                                                : brickDatabase.Get();
+    BrickDatabase* database =
+        view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
     if (database)
         StoredModelValidator::ValidateBricks(*database, *storedModel);
     return true;
@@ -202,8 +202,8 @@ bool KIVApplication::LoadModelAnyFormat(const Path& path)
 {
     storedModel = Make<StorageScene2>();
     BrickConnectSceneControl* view = GetBuildingView();
-    BrickDatabase* database = view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase()
-                                                                : brickDatabase.Get();
+    BrickDatabase* database =
+        view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
     if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), database, true))
     {
         storedModel = nullptr;
@@ -440,8 +440,9 @@ void KIVApplication::ShowSaveError(const String& message, const String& title, M
     MessageBox(2, message, &title, &ok, &none, &none);
 }
 
-bool KIVApplication::SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
-                                        const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose)
+bool KIVApplication::SaveModelForUpload(BrickConnectSceneControl* view, const Path& path,
+                                        const String& errorText, const String& errorTitle, bool withThumbnail,
+                                        ModalControl* dialogToClose)
 {
     return SaveModel(view, path, errorText, errorTitle, kNoFormatChosen, withThumbnail, dialogToClose);
 }

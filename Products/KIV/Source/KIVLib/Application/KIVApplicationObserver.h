@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Base/Notifier.h"
 #include "Base/KIVBrands.h"
+#include "Base/Notifier.h"
 #include "Base/Types.h"
 
 namespace VARO {

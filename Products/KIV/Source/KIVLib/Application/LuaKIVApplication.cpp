@@ -91,11 +91,8 @@ int Import(lua_State* state)
 }
 
 const luaL_Reg methods[] = {
-    {"SetBrand", SetBrand},
-    {"GetBrand", GetBrand},
-    {"SetEditCommand", SetEditCommand},
-    {"Import", Import},
-    {nullptr, nullptr},
+    {"SetBrand", SetBrand}, {"GetBrand", GetBrand}, {"SetEditCommand", SetEditCommand},
+    {"Import", Import},     {nullptr, nullptr},
 };
 
 } // namespace

@@ -21,7 +21,8 @@ LuaPlus::LuaObject ChildTable(LuaPlus::LuaObject parent, const char* name)
     return child.IsTable() ? child : parent.CreateTable(name);
 }
 
-void Store(LuaPlus::LuaState* state, LuaPlus::LuaObject& table, const char* name, const RefPointer<Command>& command)
+void Store(LuaPlus::LuaState* state, LuaPlus::LuaObject& table, const char* name,
+           const RefPointer<Command>& command)
 {
     table.SetObject(name, LuaCommandAdapter::GetLuaObject(state, command.Get()));
 }

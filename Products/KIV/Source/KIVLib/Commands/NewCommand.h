@@ -12,9 +12,7 @@ class BrickConnectSceneManager;
 // Starts an empty model through the application and then shows the start help. Disabled
 // until the palette of the scene manager's building view first speaks (the palette is
 // ready), enabled from then on.
-class NewCommand : public Command,
-                   private BrickPaletteObserver,
-                   private BrickConnectSceneManagerObserver
+class NewCommand : public Command, private BrickPaletteObserver, private BrickConnectSceneManagerObserver
 {
 public:
     // startHelp may be null: nothing then runs after a new model.
@@ -31,7 +29,8 @@ private:
     // BrickConnectSceneManagerObserver.
     void OnConnect(BrickConnectSceneManager* manager) override;
     void OnDisconnect(BrickConnectSceneManager* manager) override;
-    void OnSceneControlChanged(BrickConnectSceneControl* previous, BrickConnectSceneControl* current) override;
+    void OnSceneControlChanged(BrickConnectSceneControl* previous,
+                               BrickConnectSceneControl* current) override;
 
     // BrickPaletteObserver.
     void OnConnect(BrickPalette* palette) override;

@@ -15,7 +15,8 @@ void LuaKIVWebCommunicator::RegisterLuaClass(LuaPlus::LuaState* state)
     MakeLuaClassNotCreatable(classTable);
 }
 
-LuaPlus::LuaObject LuaKIVWebCommunicator::GetLuaObject(LuaPlus::LuaState* state, KIVWebCommunicator* communicator)
+LuaPlus::LuaObject LuaKIVWebCommunicator::GetLuaObject(LuaPlus::LuaState* state,
+                                                       KIVWebCommunicator* communicator)
 {
     return GetAdapterLuaObject<LuaKIVWebCommunicator>(state, "KIVWebCommunicator", communicator);
 }

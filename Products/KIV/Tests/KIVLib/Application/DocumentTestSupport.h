@@ -38,9 +38,7 @@ class DocumentApplication : public KIVApplication
 {
 public:
     // The preferences are the renderer fixture's memory preferences.
-    DocumentApplication() : KIVApplication(String("Kivmaker Test"), DocumentTestArguments(), nullptr)
-    {
-    }
+    DocumentApplication() : KIVApplication(String("Kivmaker Test"), DocumentTestArguments(), nullptr) {}
 
     int MessageBox(u32, const String& message, const String* title, const String*, const String*,
                    const String*) override
@@ -187,7 +185,8 @@ protected:
         ASSERT_TRUE(LocalizedTextTable::Write(entries, table));
         const std::string language = this->shaders.assets + "/en";
         std::filesystem::create_directories(language);
-        std::ofstream(language + "/localizedStrings.loc", std::ios::binary).write(table.GetData(), table.GetLength());
+        std::ofstream(language + "/localizedStrings.loc", std::ios::binary)
+            .write(table.GetData(), table.GetLength());
     }
 
     static Path PathOf(const std::string& native)

@@ -40,7 +40,8 @@ std::string FirstMemberName(const std::string& archive)
 {
     if (archive.size() < 30 || archive.compare(0, 4, "PK\x03\x04") != 0)
         return std::string();
-    const std::size_t length = static_cast<unsigned char>(archive[26]) | static_cast<unsigned char>(archive[27]) << 8;
+    const std::size_t length =
+        static_cast<unsigned char>(archive[26]) | static_cast<unsigned char>(archive[27]) << 8;
     return archive.substr(30, length);
 }
 
@@ -218,7 +219,8 @@ TEST_F(KIVApplicationDocumentTest, AnOlderModelFileAsksAndOpensUntitledAndModifi
     ASSERT_TRUE(application->LoadModelFile(&path));
     ASSERT_TRUE(WaitForLoad());
 
-    EXPECT_EQ(application->messages, (std::vector<std::string>{"old model / Warning", "old model / Warning"}));
+    EXPECT_EQ(application->messages,
+              (std::vector<std::string>{"old model / Warning", "old model / Warning"}));
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
     EXPECT_FALSE(application->GetDocumentPath().GetDirectory());
     EXPECT_TRUE(view->IsModified());

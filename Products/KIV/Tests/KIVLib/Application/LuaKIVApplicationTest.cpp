@@ -93,9 +93,9 @@ TEST_F(LuaKIVApplicationTest, ImportReadsOnlyFilesOfTheAssetFolder)
     application->SetEditModeActive(true);
 
     const std::string outside = "KIV.application:Import('" + Native("models/outside.qbzml") + "', view)";
-    for (const std::string& refused : {std::string("KIV.application:Import('../Models/../../models/outside.qbzml', view)"),
-                                       std::string("KIV.application:Import('Models/../../models/outside.qbzml', view)"),
-                                       outside})
+    for (const std::string& refused :
+         {std::string("KIV.application:Import('../Models/../../models/outside.qbzml', view)"),
+          std::string("KIV.application:Import('Models/../../models/outside.qbzml', view)"), outside})
     {
         ASSERT_TRUE(Run(refused.c_str())) << refused;
         EXPECT_FALSE(application->IsLoadRunning()) << refused;
@@ -114,7 +114,8 @@ TEST_F(LuaKIVApplicationTest, WrongArgumentsRaiseErrorsNamingTheExpectedTypes)
     ASSERT_TRUE(Run("ok1, message1 = pcall(function() KIV.application:Import('x.qbz', {}) end)\n"
                     "ok2, message2 = pcall(function() KIV.application:SetEditCommand({}) end)\n"
                     "ok3, message3 = pcall(function() KIVApplication.GetBrand({}) end)"));
-    EXPECT_NE(Global("message1").find("N4VARO24BrickConnectSceneControlE"), std::string::npos) << Global("message1");
+    EXPECT_NE(Global("message1").find("N4VARO24BrickConnectSceneControlE"), std::string::npos)
+        << Global("message1");
     EXPECT_NE(Global("message2").find("N4VARO7CommandE"), std::string::npos) << Global("message2");
     EXPECT_NE(Global("message3").find("N4VARO14KIVApplicationE"), std::string::npos) << Global("message3");
 

@@ -101,8 +101,9 @@ TEST(KIVWebCommunicatorTest, BrandURLsAreReadPerBrandWordAndPriceFilesOutliveALa
     EXPECT_EQ(ToStd(communicator->GetUploadModelURLForBrand(KIVBrand)), "");
     EXPECT_EQ(ToStd(communicator->GetBrickPricesFileURLForBrand(QuorvikBrand)), "p1");
 
-    reply.configURLs = ParseElement("<configURLs><brand name=\"KIV\"><uploadModelURL>k</uploadModelURL></brand>"
-                                    "</configURLs>");
+    reply.configURLs =
+        ParseElement("<configURLs><brand name=\"KIV\"><uploadModelURL>k</uploadModelURL></brand>"
+                     "</configURLs>");
     communicator->SetInitializeResult(reply);
     EXPECT_EQ(ToStd(communicator->GetUploadModelURLForBrand(QuorvikBrand)), "") << "replaced as a whole";
     EXPECT_EQ(ToStd(communicator->GetUploadModelURLForBrand(KIVBrand)), "k");
