@@ -39,6 +39,8 @@ public:
     String GetString(bool full) const;
 
     const String& GetName() const { return name; }
+    // Renames what the Path names, in the same directory (or as a bare name without one).
+    void SetName(const String& newName) { name = newName; }
     const RefPointer<Directory>& GetDirectory() const { return directory; }
 
 private:

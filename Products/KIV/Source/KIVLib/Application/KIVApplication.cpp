@@ -19,6 +19,11 @@
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Resources/SimpleSound.h"
+#include "Script/LuaBinding.h"
+#include "Script/LuaCommandAdapter.h"
+#include "Script/LuaObject.h"
+#include "Script/LuaScriptManager.h"
+#include "Script/LuaState.h"
 #include "Storage/Descriptor.h"
 #include "Storage/Directory.h"
 #include "UI/BitmapMask.h"
@@ -57,15 +62,15 @@ const FontRow kFontTable[KIVApplication::kFontCount] = {
     {9, 0, kRed},     {0, 48, kBlack}, {0, 11, kBlack}, {1, 16, kBlack}, {5, 11, kGray},
 };
 
-RefPointer<PreferencesStore> Store()
+RefPointer<Preferences> Store()
 {
-    return PreferencesStore::Get();
+    return Preferences::Get();
 }
 
 String ReadText(const char* key)
 {
     String value;
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
         store->GetPreference(String(key), value);
     return value;
 }
@@ -74,13 +79,13 @@ String ReadText(const char* key)
 void ReadBool(const char* key, bool& value)
 {
     String text;
-    if (const RefPointer<PreferencesStore> store = Store(); store && store->GetPreference(String(key), text))
+    if (const RefPointer<Preferences> store = Store(); store && store->GetPreference(String(key), text))
         FromString(value, text);
 }
 
 void WriteText(const char* key, const String& value)
 {
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
         store->SetPreference(String(key), value);
 }
 
@@ -164,7 +169,7 @@ bool KIVApplication::Setup(Window* window, RenderControlManager* controlManager,
     if (!LoadMaskerBitmapMask())
         return false;
     LoadSounds();
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
         PreferencesObserver::Connect(store.Get());
     ReadBool("SortByIdOnly", sortByIdOnly);
     CreateUserModelFolders();
@@ -343,12 +348,116 @@ void KIVApplication::StoreApplicationVersion()
     String text;
     ToString(version, text);
     WriteText("ApplicationVersion", text);
-    if (const RefPointer<PreferencesStore> store = Store())
+    if (const RefPointer<Preferences> store = Store())
     {
         for (const char* old : {"ApplicationVersionMajor", "ApplicationVersionMinor",
                                 "ApplicationVersionRevision", "ApplicationVersionBuild"})
             store->RemovePreference(String(old));
     }
+}
+
+void KIVApplication::AddRecentModel(const Path& path)
+{
+    if (!path.Exists())
+        return;
+    const String entry = path.GetString(true);
+    for (u32 index = 0; index < recentModels.GetSize(); ++index)
+    {
+        if (recentModels[index] == entry)
+        {
+            recentModels.Erase(index);
+            break;
+        }
+    }
+    recentModels.Insert(0, entry);
+    while (recentModels.GetSize() > kMaxRecentModels)
+        recentModels.RemoveLast();
+    StoreRecentModels();
+    Notify(&KIVApplicationObserver::OnRecentModelsChanged, path);
+}
+
+void KIVApplication::RemoveRecentModels(const BasicArray<String>& paths)
+{
+    for (const String& removed : paths)
+    {
+        for (u32 index = 0; index < recentModels.GetSize(); ++index)
+        {
+            if (recentModels[index] == removed)
+            {
+                recentModels.Erase(index);
+                break;
+            }
+        }
+    }
+    StoreRecentModels();
+}
+
+void KIVApplication::StoreRecentModels()
+{
+    if (recentModels.IsEmpty())
+    {
+        WriteText("RecentModels", String("none"));
+        return;
+    }
+    String joined;
+    for (u32 index = 0; index < recentModels.GetSize(); ++index)
+    {
+        if (index > 0)
+            joined += "#";
+        joined += recentModels[index];
+    }
+    WriteText("RecentModels", joined);
+}
+
+void KIVApplication::SetBrand(KIVBrands newBrand)
+{
+    if (!UserHasAccessToBrand(newBrand) || newBrand == brand)
+        return;
+    brand = newBrand;
+    Notify(&KIVApplicationObserver::OnBrandChanged, newBrand);
+}
+
+void KIVApplication::SetEditCommand(Command* command)
+{
+    if (editCommand.Get() != command)
+        editCommand = command;
+}
+
+void KIVApplication::SetCurrentModeCommand(Command* command)
+{
+    if (currentModeCommand.Get() != command)
+        currentModeCommand = command;
+}
+
+void KIVApplication::ShowAboutBox()
+{
+    if (IsModalNow())
+        return;
+    const RefPointer<LuaScriptManager> scripts = LuaScriptManager::Get();
+    LuaPlus::LuaState* state = scripts ? scripts->GetLuaState() : nullptr;
+    if (!state)
+        return;
+    // Whatever the scripts bound to this name is the about box.
+    LuaPlus::LuaObject value = state->GetGlobals();
+    for (const char* key : {"kiv", "commands", "about"})
+    {
+        if (!value.IsTable())
+            return;
+        value = value.GetByName(key);
+    }
+    BindableLuaObject* bound = GetBoundObject(value);
+    Command* command = nullptr;
+    if (auto* adapter = dynamic_cast<LuaCommandAdapter*>(bound))
+        command = adapter->GetAdaptee();
+    else
+        command = dynamic_cast<Command*>(bound);
+    if (command)
+        command->Do();
+}
+
+void KIVApplication::SetMainWindow(Window* window)
+{
+    mainWindow = window;
 }
 
 void KIVApplication::SetBrickDatabase(BrickDatabase* database)
@@ -358,7 +467,8 @@ void KIVApplication::SetBrickDatabase(BrickDatabase* database)
 
 String KIVApplication::GetDocumentName() const
 {
-    if (documentPath.GetName().IsEmpty())
+    // An untitled model has a name but no file.
+    if (!documentPath.GetDirectory() || documentPath.GetName().IsEmpty())
         return String();
     const String& fileName = documentPath.GetName();
     const u32 dot = fileName.ReverseFind(u'.');
@@ -468,6 +578,11 @@ void KIVApplication::ReleaseResources()
     pauseSound = nullptr;
     clickSound = nullptr;
     lastSound = nullptr;
+    editCommand = nullptr;
+    currentModeCommand = nullptr;
+    storedModel = nullptr;
+    loadHandler = nullptr;
+    UpdateObserver::Disconnect();
     BrickConnectSceneControlObserver::Disconnect();
     if (ControlKitServices::Get() == this)
         ControlKitServices::Install(nullptr);

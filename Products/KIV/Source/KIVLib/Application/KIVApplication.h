@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Base/BasicArray.h"
+#include "Base/Command.h"
+#include "Base/KIVBrands.h"
 #include "Base/Notifier.h"
 #include "Base/Pair.h"
 #include "Base/Preferences.h"
@@ -9,11 +11,13 @@
 #include "Base/String.h"
 #include "Base/UpdateObserver.h"
 #include "Base/Updater.h"
+#include "Connectivity/StorageScene2.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
 #include "KIVLib/Application/KIVAlertBox.h"
 #include "KIVLib/Application/KIVApplicationObserver.h"
 #include "KIVLib/Application/PreferencesControl.h"
+#include "ModelIO/ModelLoaderHandler.h"
 #include "Platform/Qt/Application.h"
 #include "Resources/SimpleSound.h"
 #include "Storage/Path.h"
@@ -26,6 +30,7 @@ class BrickDatabase;
 class BrickPalette;
 class Directory;
 class Font;
+class ModalControl;
 class ObjectFactory;
 class OpenGLGraphicsCardInfo;
 class PostProcessingEffect;
@@ -50,6 +55,10 @@ public:
     using FileType = Pair<String, String>;
 
     static constexpr u32 kFontCount = 20;
+    static constexpr u32 kMaxRecentModels = 10;
+    // The format index of a save that no panel chose: the extension alone decides.
+    static constexpr int kNoFormatChosen = 4;
+    static constexpr int kQBZML4Format = 3;
 
     // `startup` loads the preferences with the program's defaults (see Application).
     KIVApplication(const String& applicationName, const BasicArray<String>& commandLine,
@@ -83,6 +92,8 @@ public:
     void SetBrickDatabase(BrickDatabase* database);
     BrickDatabase* GetBrickDatabase() const { return brickDatabase.Get(); }
     Window* GetMainWindow() const { return mainWindow.Get(); }
+    // Set-up gives the window; a start-up without the full set-up may give it alone.
+    void SetMainWindow(Window* window);
     BrickPalette* GetBrickPalette() const { return brickPalette.Get(); }
     ProgressBarDialog* GetProgressDialog() const { return progressDialog.Get(); }
     PreferencesControl* GetPreferencesDialog() const { return preferencesDialog.Get(); }
@@ -98,8 +109,73 @@ public:
     // The document's file name without its extension; empty for an untitled model.
     String GetDocumentName() const;
     const Path& GetDocumentPath() const { return documentPath; }
+    // An empty path makes the document untitled, named "Untitled" with a run-wide number.
+    void SetDocumentPath(const Path& path);
 
-    u32 GetBrand() const { return brand; }
+    // Document operations (KIVApplicationDocument.cpp). The building view is the one the
+    // application observes; without it nothing is opened or saved.
+    BrickConnectSceneControl* GetBuildingView() const
+    {
+        return BrickConnectSceneControlObserver::GetSubject();
+    }
+    // Asks the observers, then needs the edit mode current and nothing modal.
+    bool AllowModelChange();
+    bool SaveModelToPath(const Path& path, int formatIndex);
+    int SuppressibleMessageBox(u32 kind, const String& preferenceKey, const String& checkBoxText,
+                               const String& message, const String& title, const String& button1,
+                               const String& button2, const String& button3);
+    RefPointer<Directory> GetUserModelDirectory();
+    void RememberModelDirectory(const Path& path);
+    // Gives the name the chosen type's extension when it lacks it; false, with an alert,
+    // for a name that is only an extension.
+    bool CompleteSavePath(Path& path, int typeIndex, const BasicArray<FileType>& types, int& formatIndex);
+
+    // Model files (KIVApplicationModelFiles.cpp). Null asks with the open panel.
+    bool LoadModelFile(const Path* path);
+    bool TryLoadModelFile(const Path& path, bool& oldFormat);
+    bool LoadOldModelFile(const Path& path);
+    bool LoadModelAnyFormat(const Path& path);
+    bool OpenStoredModel(const Path& path, StorageScene2* model);
+    void PrepareModelLoad(StorageScene2* model);
+    // Writes the view's model; the extension picks the format, index 3 the older QBZML.
+    // A failure is shown with errorText ("%s" is the path) after closing dialogToClose.
+    bool SaveModel(BrickConnectSceneControl* view, const Path& path, const String& errorText,
+                   const String& errorTitle, int formatIndex, bool withThumbnail,
+                   ModalControl* dialogToClose);
+    bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
+                            const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose);
+    void SaveModelMeta(StorageScene2& model);
+    // The warning after a load that left bricks out; none when both counts are 0.
+    void ShowLoadReport(u32 missing, u32 unplaceable);
+    // True from the start of a load until the heartbeat saw its end.
+    bool IsLoadRunning() const { return loadRunning; }
+
+    // Import and export (KIVApplicationModelFiles.cpp).
+    bool ImportModelFromPath(const Path& path, ModelLoaderHandler* handler);
+    bool ImportModelWithDialog(ModelLoaderHandler* handler);
+    bool ShowImportPanel();
+    bool ImportModelFile(const Path& path);
+    bool ImportModel(StorageScene2* model, ModelLoaderHandler* handler);
+    bool ExportModel();
+    bool ExportModelToPath(const Path& path, int formatIndex);
+
+    // Recent models, most recent first.
+    void AddRecentModel(const Path& path);
+    void RemoveRecentModels(const BasicArray<String>& paths);
+
+    void SetForceSave(bool force) { forceSave = force; }
+    void SetGenerateBIOnSave(bool generate) { generateBIOnSave = generate; }
+    void SetEditModeActive(bool active) { editModeActive = active; }
+    void SetEditCommand(Command* command);
+    Command* GetEditCommand() const { return editCommand.Get(); }
+    void SetCurrentModeCommand(Command* command);
+
+    KIVBrands GetBrand() const { return brand; }
+    // Values above 2 and the current brand change nothing.
+    void SetBrand(KIVBrands newBrand);
+    static bool UserHasAccessToBrand(KIVBrands value) { return value <= BrontelBrand; }
+    bool IsBrontelBrand() const { return brand == BrontelBrand; }
+    u32 GetBrandOrder() const { return GetPaletteBrand(brand); }
     bool GetShowExtendedTooltip() const { return showExtendedTooltip; }
     void SetShowExtendedTooltip(bool extended);
     bool IsOnline() const { return online; }
@@ -124,11 +200,19 @@ public:
     int MessageBox(u32 kind, const String& message, const String* title, const String* defaultButton,
                    const String* alternateButton, const String* otherButton) override;
     void ShowPreferences() override;
+    void ShowAboutBox() override;
+    bool OpenDocument() override;
+    bool OpenFile(const Path& path) override;
+    bool SaveDocument() override;
+    bool SaveDocumentAs() override;
+    bool SaveDocumentTo(const Path& path) override;
+    bool AskSaveChanges() override;
+    bool NewDocument() override;
 
     // BrickConnectSceneControlObserver.
     void OnModifiedChanged(bool modified) override;
-    // UpdateObserver.
-    void Update() override {}
+    // UpdateObserver: watches a running load or import.
+    void Update() override;
     // PreferencesObserver.
     void OnPreferenceChanged(const String& key) override;
 
@@ -151,6 +235,11 @@ private:
     void StoreApplicationVersion();
     bool CleanUserDataFolder(Directory* userData);
     void DisconnectAll();
+    void ShowSaveError(const String& message, const String& title, ModalControl* dialogToClose);
+    void FinishLoad();
+    void StartWatchingLoad(const char* progressText);
+    void StartImport(StorageScene2* model);
+    void StoreRecentModels();
 
     RefPointer<Window> mainWindow;
     RefPointer<PreferencesControl> preferencesDialog;
@@ -159,7 +248,19 @@ private:
     RefPointer<BrickPalette> brickPalette;
     BasicArray<String> recentModels;
     RefPointer<BrickDatabase> brickDatabase;
+    RefPointer<StorageScene2> storedModel;
+    BasicArray<StorageScene2::Meta> metas;
     Path documentPath;
+    Path pendingPath;
+    u32 untitledCounter = 0;
+    RefPointer<ModelLoaderHandler> loadHandler;
+    bool loadRunning = false;
+    bool importing = false;
+    bool editModeActive = false;
+    bool forceSave = false;
+    bool generateBIOnSave = false;
+    RefPointer<Command> editCommand;
+    RefPointer<Command> currentModeCommand;
     bool online = false;
     bool sortByIdOnly = false;
     bool showExtendedTooltip = false;
@@ -169,7 +270,7 @@ private:
     RefPointer<BitmapMask> maskerBitmapMask;
     RefPointer<SimpleSound> pauseSound;
     RefPointer<SimpleSound> clickSound;
-    u32 brand = 0;
+    KIVBrands brand = KIVBrand;
     bool useShadersInScene = false;
     bool useShadersInPalette = false;
     bool roundEdgeShadersAvailable = false;

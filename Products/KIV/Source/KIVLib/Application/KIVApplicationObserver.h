@@ -1,19 +1,22 @@
 #pragma once
 
+#include "Base/KIVBrands.h"
 #include "Base/Notifier.h"
 #include "Base/Types.h"
 
 namespace VARO {
 
 class KIVApplication;
+class Path;
 
 // Told about the application's shared state: the recent models, the brand, the tooltip
 // form and the web service. Every notification is optional.
 class KIVApplicationObserver : public Observer<KIVApplication, KIVApplicationObserver>
 {
 public:
-    virtual void OnRecentModelsChanged() {}
-    virtual void OnBrandChanged(u32 /*brand*/) {}
+    // The file that was put at the head of the list.
+    virtual void OnRecentModelsChanged(const Path& /*path*/) {}
+    virtual void OnBrandChanged(KIVBrands /*brand*/) {}
     virtual void OnExtendedTooltipChanged(bool /*extended*/) {}
     virtual void OnOnlineStatusChanged(bool /*online*/) {}
     // Asked before the current model is replaced; false keeps it.

@@ -31,6 +31,10 @@ const std::map<std::string, std::set<std::string>> FilledPlaceholders = {
     {"SELECTED BRICK ID INFO", {"%s"}},       // the design ID
     {"SELECTED BRICK NAME INFO", {"%s"}},     // the design name
     {"SELECTED BRICK COLOR INFO", {"%s"}},    // the list of colours
+    {"UNTITLED", {"%s"}},                     // nothing, then the untitled model's number
+    {"SAVECHANGESTO", {"%s"}},                // the model's file name
+    {"UNABLETOSAVEMODELTO", {"%s"}},          // the file's path
+    {"UNABLETOEXPORTMODELTO", {"%s"}},        // the file's path
 };
 
 std::set<std::string> PlaceholdersOf(const std::string& text)

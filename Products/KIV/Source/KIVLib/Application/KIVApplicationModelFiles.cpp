@@ -1,0 +1,557 @@
+#include "Base/MainUpdater.h"
+#include "Base/ObjectFactory.h"
+#include "Base/Platform.h"
+#include "Base/Version.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "Connectivity/Brick.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
+#include "ModelIO/ModelSaverLDraw.h"
+#include "ModelIO/ModelSaverQBZML4.h"
+#include "ModelIO/ModelSaverQBZML5.h"
+#include "ModelIO/StoredModelValidator.h"
+#include "Platform/Qt/FilePanels.h"
+#include "Resources/LocalizedString.h"
+#include "Storage/Directory.h"
+#include "Storage/File.h"
+#include "Storage/MemoryStorageFactory.h"
+#include "Storage/ReadFileToAString.h"
+#include "Storage/RootDirectory.h"
+#include "Storage/Zip/ZipStorageDirectory.h"
+#include "UI/ModalControl.h"
+#include "UI/ProgressBarDialog.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr const char* kModelMember = "IMAGE100.QBZML";
+constexpr const char* kThumbnailMember = "IMAGE100.PNG";
+constexpr float kThumbnailSize = 128.0f;
+
+// The building view keeps no building instruction yet, so an upload that wants one always
+// has it generated first.
+bool HasBuildingInstruction(BrickConnectSceneControl* /*view*/)
+{
+    return false;
+}
+
+String Text(const char* key)
+{
+    return LocalizedString(String(key)).GetText();
+}
+
+bool EndsWithNoCase(const String& name, const char* extension)
+{
+    const String suffix(extension);
+    const u32 length = suffix.GetLength();
+    return name.GetLength() >= length && name.EqualsNoCase(name.GetLength() - length, length, suffix);
+}
+
+// The writer for a file of this name; null for an extension no writer has.
+RefPointer<ModelSaver> WriterFor(const String& name, int formatIndex)
+{
+    if (EndsWithNoCase(name, ".qbzml"))
+    {
+        if (formatIndex == KIVApplication::kQBZML4Format)
+            return Make<ModelSaverQBZML4>();
+        return Make<ModelSaverQBZML5>();
+    }
+    if (EndsWithNoCase(name, ".ldr"))
+        return Make<ModelSaverLDraw>();
+    return nullptr;
+}
+
+// A folder of its own in the memory volume where a file is put together before it takes
+// the place of the user's file in one step; removed with everything in it.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        static u32 serial = 0;
+        name = "save";
+        name.Append(++serial);
+        volume = RootDirectory::Get()->OpenDirectory(String(MemoryStorageFactory::GetVolumeName()), false);
+        if (volume)
+            folder = volume->OpenDirectory(name, true);
+    }
+    ~ScratchFolder()
+    {
+        folder = nullptr;
+        if (volume)
+            volume->Remove(name, true);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    Directory* Get() const { return folder.Get(); }
+    Path PathTo(const String& fileName) const
+    {
+        Path path;
+        path.SetFromElement(folder.Get());
+        path.Append(fileName);
+        return path;
+    }
+
+private:
+    String name;
+    RefPointer<Directory> volume;
+    RefPointer<Directory> folder;
+};
+
+bool CopyIntoArchive(Directory* archive, const String& member, const AString& bytes)
+{
+    RefPointer<File> file = archive->OpenFile(member, ModeRead | ModeWrite, true, nullptr);
+    return file && file->SetSize(0) && file->WriteAt(0, bytes.GetLength(), bytes.GetData(), nullptr);
+}
+
+// Packs the thumbnail (when there is one) and then the model into a new archive in the
+// scratch folder; false when a member cannot be written or the archive not completed.
+bool PackArchive(ScratchFolder& scratch, const String& archiveName, const AString* thumbnail,
+                 const AString& model)
+{
+    Directory::OpenArgs args;
+    args.parent = scratch.Get();
+    args.components.Append(archiveName);
+    args.create = true;
+    Object* made = ObjectFactory::Get()->Create(typeid(ZipStorageDirectory), &args);
+    const RefPointer<Object> owner(made);
+    auto* archive = dynamic_cast<ZipStorageDirectory*>(made);
+    if (!archive)
+        return false;
+    // The thumbnail is closed before the model member is made, so it is the first entry.
+    if (thumbnail && !CopyIntoArchive(archive, String(kThumbnailMember), *thumbnail))
+        return false;
+    if (!CopyIntoArchive(archive, String(kModelMember), model))
+        return false;
+    return !archive->HasUnwrittenChanges();
+}
+
+} // namespace
+
+// Reading.
+
+bool KIVApplication::LoadModelFile(const Path* path)
+{
+    // One load at a time: a second would race the first one's thread.
+    if (loadRunning || storedModel)
+        return false;
+    if (!AskSaveChanges())
+        return false;
+    Path chosen;
+    if (!path)
+    {
+        const RefPointer<Directory> start = GetUserModelDirectory();
+        if (!ShowOpenFilePanel(chosen, start.Get(), String(), openSaveFileTypes, mainWindow.Get(), String()))
+            return false;
+        RememberModelDirectory(chosen);
+        path = &chosen;
+    }
+    if (!GetBuildingView())
+        return true;
+    bool oldFormat = false;
+    if (TryLoadModelFile(*path, oldFormat))
+    {
+        pendingPath = *path;
+        PrepareModelLoad(storedModel.Get());
+        return true;
+    }
+    if (!oldFormat)
+        return false;
+    const String title = Text("DIALOGWARNING");
+    const String yes = Text("YES");
+    const String no = Text("NO");
+    const String none;
+    if (MessageBox(1, Text("LOADOFOLDMODELS"), &title, &yes, &no, &none) != 0)
+        return false;
+    return LoadOldModelFile(*path);
+}
+
+bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat)
+{
+    oldFormat = false;
+    storedModel = Make<StorageScene2>();
+    Path source = path;
+    if (path.OpenDirectory(false))
+        source.Append(String(kModelMember));
+    const RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(brickDatabase.Get());
+    if (!loader->Load(source, *storedModel, ModelLoader::LoadSkipJoints))
+    {
+        oldFormat = (loader->GetErrorFlags() & ModelLoader::versionError) != 0;
+        if (!oldFormat)
+            KIVUtilities::Get()->ShowLoaderErrors(loader.Get());
+        if (oldFormat || !KIVUtilities::Get()->EvaluateLoaderErrors(loader.Get(), storedModel.Get()))
+        {
+            storedModel = nullptr;
+            return false;
+        }
+    }
+    metas = storedModel->metas;
+    BrickConnectSceneControl* view = GetBuildingView();
+    BrickDatabase* database =
+        view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
+    if (database)
+        StoredModelValidator::ValidateBricks(*database, *storedModel);
+    return true;
+}
+
+bool KIVApplication::LoadModelAnyFormat(const Path& path)
+{
+    storedModel = Make<StorageScene2>();
+    BrickConnectSceneControl* view = GetBuildingView();
+    BrickDatabase* database =
+        view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
+    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), database, true))
+    {
+        storedModel = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool KIVApplication::LoadOldModelFile(const Path& path)
+{
+    BrickConnectSceneControl* view = GetBuildingView();
+    if (!view)
+        return true;
+    if (!LoadModelAnyFormat(path))
+        return false;
+    view->Clear();
+    // Untitled, so that the next save writes it anew in the current format.
+    SetDocumentPath(Path());
+    pendingPath = Path();
+    PrepareModelLoad(storedModel.Get());
+    return true;
+}
+
+bool KIVApplication::OpenStoredModel(const Path& path, StorageScene2* model)
+{
+    if (loadRunning || !AllowModelChange())
+        return false;
+    if (!GetBuildingView())
+        return true;
+    pendingPath = path;
+    PrepareModelLoad(model);
+    return true;
+}
+
+void KIVApplication::PrepareModelLoad(StorageScene2* model)
+{
+    BrickConnectSceneControl* view = GetBuildingView();
+    importing = false;
+    view->Clear();
+    KIVBrands stored = KIVBrand;
+    if (KIVUtilities::Get()->ReadBrandFromMeta(model, stored))
+        SetBrand(stored);
+    loadHandler = view;
+    loadHandler->OnLoadStarted(model);
+    StartWatchingLoad("LOADINGMODEL");
+}
+
+void KIVApplication::StartWatchingLoad(const char* progressText)
+{
+    loadRunning = true;
+    UpdateObserver::Connect(MainUpdater::Get().Get());
+    if (progressDialog)
+    {
+        progressDialog->SetProgress(0.0f, 100.0f);
+        progressDialog->SetText(Text(progressText));
+    }
+}
+
+void KIVApplication::Update()
+{
+    if (!loadHandler)
+    {
+        UpdateObserver::Disconnect();
+        loadRunning = false;
+        return;
+    }
+    if (progressDialog && progressDialog->IsCancelled() && !loadHandler->IsLoadAborted())
+        loadHandler->AbortLoad();
+    if (loadHandler->IsLoading())
+    {
+        if (progressDialog)
+            progressDialog->SetProgress(static_cast<float>(loadHandler->GetLoadState()), 100.0f);
+        return;
+    }
+    FinishLoad();
+}
+
+void KIVApplication::FinishLoad()
+{
+    UpdateObserver::Disconnect();
+    loadRunning = false;
+    if (progressDialog)
+        progressDialog->Close();
+    storedModel = nullptr;
+    const RefPointer<ModelLoaderHandler> handler = loadHandler;
+    handler->OnLoadFinished();
+    BrickConnectSceneControl* view = GetBuildingView();
+    const bool aborted = handler->IsLoadAborted();
+    const bool loaded = !aborted && handler->HasLoadedModel();
+    const bool named = pendingPath.GetDirectory() || !pendingPath.GetName().IsEmpty();
+    if (loaded && !importing && named)
+    {
+        SetDocumentPath(pendingPath);
+        AddRecentModel(pendingPath);
+        pendingPath = Path();
+    }
+    else if (loaded && view)
+    {
+        view->SetModified(true);
+    }
+    else if (!importing)
+    {
+        // An aborted or failed load leaves nothing that belongs to the file it named.
+        SetDocumentPath(Path());
+        pendingPath = Path();
+    }
+    if (!aborted)
+    {
+        if (pauseSound)
+            pauseSound->Play();
+        ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount());
+    }
+    if (view)
+        view->SetFocus(true);
+}
+
+void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable)
+{
+    if (missing == 0 && unplaceable == 0)
+        return;
+    String message;
+    const auto counted = [](const char* single, const char* plural, u32 count) {
+        if (count == 1)
+            return Text(single);
+        String number;
+        number.Append(count);
+        String text = Text(plural);
+        text.ReplaceAll(String("%s"), number);
+        return text;
+    };
+    if (missing != 0)
+        message += counted("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing);
+    if (unplaceable != 0)
+    {
+        if (missing != 0)
+        {
+            message += " ";
+            message += Text("AND");
+            message += " ";
+        }
+        message += counted("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable);
+    }
+    const String title = Text("DIALOGWARNING");
+    const String ok = Text("OK");
+    const String none;
+    MessageBox(1, message, &title, &ok, &none, &none);
+}
+
+// Import and export.
+
+bool KIVApplication::ImportModelFromPath(const Path& path, ModelLoaderHandler* handler)
+{
+    loadHandler = handler;
+    return ImportModelFile(path);
+}
+
+bool KIVApplication::ImportModelWithDialog(ModelLoaderHandler* handler)
+{
+    loadHandler = handler;
+    return ShowImportPanel();
+}
+
+bool KIVApplication::ShowImportPanel()
+{
+    const RefPointer<Directory> start = GetUserModelDirectory();
+    Path chosen;
+    if (!ShowOpenFilePanel(chosen, start.Get(), String(), importExportFileTypes, mainWindow.Get(),
+                           Text("IMPORT")))
+        return false;
+    return ImportModelFile(chosen);
+}
+
+bool KIVApplication::ImportModelFile(const Path& path)
+{
+    if (loadRunning || !loadHandler || !AllowModelChange())
+        return false;
+    if (!LoadModelAnyFormat(path))
+        return false;
+    pendingPath = Path();
+    StartImport(storedModel.Get());
+    return true;
+}
+
+bool KIVApplication::ImportModel(StorageScene2* model, ModelLoaderHandler* handler)
+{
+    if (loadRunning || !handler || !AllowModelChange())
+        return false;
+    loadHandler = handler;
+    pendingPath = Path();
+    StartImport(model);
+    return true;
+}
+
+void KIVApplication::StartImport(StorageScene2* model)
+{
+    importing = true;
+    loadHandler->OnLoadStarted(model);
+    StartWatchingLoad("IMPORTINGMODEL");
+}
+
+bool KIVApplication::ExportModel()
+{
+    RefPointer<Directory> start = documentPath.GetDirectory();
+    if (!start)
+        start = GetUserModelDirectory();
+    Path chosen;
+    u32 typeIndex = 0;
+    if (!ShowSaveFilePanel(chosen, start.Get(), documentPath.GetName(), importExportFileTypes, &typeIndex,
+                           mainWindow.Get(), Text("EXPORT")))
+        return false;
+    int formatIndex = kNoFormatChosen;
+    if (!CompleteSavePath(chosen, static_cast<int>(typeIndex), importExportFileTypes, formatIndex))
+        return false;
+    return ExportModelToPath(chosen, formatIndex);
+}
+
+bool KIVApplication::ExportModelToPath(const Path& path, int formatIndex)
+{
+    BrickConnectSceneControl* view = GetBuildingView();
+    if (!view)
+        return false;
+    return SaveModel(view, path, Text("UNABLETOEXPORTMODELTO"), Text("DIALOGWARNING"), formatIndex, true,
+                     nullptr);
+}
+
+// Writing.
+
+void KIVApplication::ShowSaveError(const String& message, const String& title, ModalControl* dialogToClose)
+{
+    if (dialogToClose)
+        dialogToClose->Close();
+    const String ok = Text("OK");
+    const String none;
+    MessageBox(2, message, &title, &ok, &none, &none);
+}
+
+bool KIVApplication::SaveModelForUpload(BrickConnectSceneControl* view, const Path& path,
+                                        const String& errorText, const String& errorTitle, bool withThumbnail,
+                                        ModalControl* dialogToClose)
+{
+    return SaveModel(view, path, errorText, errorTitle, kNoFormatChosen, withThumbnail, dialogToClose);
+}
+
+bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path, const String& errorText,
+                               const String& errorTitle, int formatIndex, bool withThumbnail,
+                               ModalControl* dialogToClose)
+{
+    if (!view)
+        return false;
+    String message = errorText;
+    message.ReplaceAll(String("%s"), Platform::PathToNativePath(path.GetString(true)));
+    if (generateBIOnSave && !HasBuildingInstruction(view))
+    {
+        const String title = Text("NOBUILDINGGUIDETITLE");
+        const String ok = Text("OK");
+        const String cancel = Text("CANCEL");
+        const String none;
+        if (MessageBox(0, Text("NOBUILDINGGUIDE"), &title, &ok, &cancel, &none) != 0)
+            return false;
+        // Without a generation command no guide can come; the save would lack it.
+        if (!currentModeCommand)
+            return false;
+        // The generation command tells of no failure yet: its run is taken as done.
+        currentModeCommand->Do();
+    }
+    const RefPointer<StorageScene2> model = Make<StorageScene2>();
+    view->SaveToStorageScene2(*model);
+    model->name = path.GetName();
+    if (const u32 dot = model->name.ReverseFind(u'.'); dot != String::npos)
+        model->name = model->name.SubString(0, dot);
+    SaveModelMeta(*model);
+
+    const bool container = EndsWithNoCase(path.GetName(), ".qbz");
+    const String modelName = container ? String(kModelMember) : path.GetName();
+    const RefPointer<ModelSaver> writer = WriterFor(modelName, formatIndex);
+    const RefPointer<Directory>& target = path.GetDirectory();
+    ScratchFolder scratch;
+    if (!writer || !target || !scratch.Get())
+    {
+        ShowSaveError(message, errorTitle, dialogToClose);
+        return false;
+    }
+    AString thumbnail;
+    bool hasThumbnail = false;
+    if (container && withThumbnail)
+    {
+        BasicArray<RefPointer<Brick>> hidden;
+        view->GetHiddenBricks(hidden);
+        view->UnhideAll();
+        Vector2 size(kThumbnailSize, kThumbnailSize);
+        const Path picture = scratch.PathTo(String(kThumbnailMember));
+        // A model is saved also when its picture cannot be made.
+        hasThumbnail = KIVUtilities::Get()->RenderThumbnailPNG(view, picture, size, true, false) &&
+                       ReadFileToAString(picture, thumbnail);
+        view->HideBricks(hidden);
+    }
+    const Path written = scratch.PathTo(modelName);
+    AString bytes;
+    bool saved = writer->Save(written, *model) && ReadFileToAString(written, bytes);
+    if (saved && container)
+    {
+        AString document;
+        document.Swap(bytes);
+        const String archiveName("model.qbz");
+        saved = PackArchive(scratch, archiveName, hasThumbnail ? &thumbnail : nullptr, document) &&
+                ReadFileToAString(scratch.PathTo(archiveName), bytes);
+    }
+    // The user's file changes only now, in one step: a failure above leaves it as it was.
+    if (saved)
+        saved = target->ReplaceElementFile(path.GetName(), bytes.GetData(), bytes.GetLength());
+    if (!saved)
+        ShowSaveError(message, errorTitle, dialogToClose);
+    return saved;
+}
+
+void KIVApplication::SaveModelMeta(StorageScene2& model)
+{
+    model.metas = metas;
+    u32 parts[4] = {0, 0, 0, 0};
+    if (!GetVersion(parts))
+        parts[0] = parts[1] = 0;
+    StorageScene2::Meta application(String("Application"), String("name"), GetName());
+    application.AddAttribute(String("versionMajor"), parts[0]);
+    application.AddAttribute(String("versionMinor"), parts[1]);
+    String brandName;
+    ToString(brand, brandName);
+    StorageScene2::Meta brandMeta(String("Brand"), String("name"), brandName);
+    Version brickSet{0, 0, 0, 0};
+    BrickConnectSceneControl* view = GetBuildingView();
+    if (view && view->GetSceneManager() && view->GetSceneManager()->GetBrickDatabase())
+        brickSet = view->GetSceneManager()->GetBrickDatabase()->GetBrickSetVersion();
+    else if (brickDatabase)
+        brickSet = brickDatabase->GetBrickSetVersion();
+    String brickSetText;
+    ToString(brickSet, brickSetText);
+    const StorageScene2::Meta brickSetMeta(String("BrickSet"), String("version"), brickSetText);
+    for (const StorageScene2::Meta& made : {application, brandMeta, brickSetMeta})
+    {
+        for (u32 index = 0; index < model.metas.GetSize(); ++index)
+        {
+            if (model.metas[index].name == made.name)
+            {
+                model.metas.Erase(index);
+                break;
+            }
+        }
+        model.metas.Append(made);
+    }
+}
+
+} // namespace VARO

@@ -1,0 +1,32 @@
+#pragma once
+
+namespace LuaPlus {
+class LuaState;
+}
+
+namespace VARO {
+
+class BrickConnectSceneControl;
+class BrickConnectSceneControlTool;
+class BrickConnectSceneManager;
+class Command;
+class UndoManagerSource;
+
+// What the document commands work on. Null members leave out the commands that need them.
+struct DocumentCommandTargets
+{
+    BrickConnectSceneManager* manager = nullptr;
+    BrickConnectSceneControl* view = nullptr;
+    // Run after a new model; may be null.
+    Command* startHelp = nullptr;
+    // Receives imported models; made current for an import.
+    BrickConnectSceneControlTool* importTool = nullptr;
+    UndoManagerSource* undoSource = nullptr;
+};
+
+// Makes the commands "new", "open", "import", "export", "save", "saveAs", "undo" and "redo"
+// and stores them through their script adapters in the table "KIV.commands.editMode"
+// (made when missing), which keeps them alive. "CommandAdapter" must be registered.
+void RegisterDocumentCommands(LuaPlus::LuaState* state, const DocumentCommandTargets& targets);
+
+} // namespace VARO

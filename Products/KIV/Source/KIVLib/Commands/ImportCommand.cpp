@@ -1,0 +1,33 @@
+#include "KIVLib/Commands/ImportCommand.h"
+
+#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVApplication.h"
+#include "ModelIO/ModelLoaderHandler.h"
+
+namespace VARO {
+
+ImportCommand::ImportCommand(BrickConnectSceneManager* sceneManager, BrickConnectSceneControlTool* importTool)
+    : Command(true, false), manager(sceneManager), tool(importTool)
+{
+}
+
+void ImportCommand::FinalRelease()
+{
+    manager = nullptr;
+    tool = nullptr;
+    Command::FinalRelease();
+}
+
+void ImportCommand::Do()
+{
+    KIVApplication* application = KIVApplication::Get();
+    if (!application || !manager)
+        return;
+    manager->SetCurrentTool(tool.Get());
+    auto* handler = dynamic_cast<ModelLoaderHandler*>(tool.Get());
+    if (!handler || !application->ImportModelWithDialog(handler))
+        manager->SetCurrentTool(nullptr);
+}
+
+} // namespace VARO

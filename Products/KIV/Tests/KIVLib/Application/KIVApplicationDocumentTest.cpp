@@ -1,0 +1,342 @@
+#include "DocumentTestSupport.h"
+
+#include "Connectivity/Scene.h"
+#include "ModelIO/ModelSaverQBZML4.h"
+#include "Storage/File.h"
+#include "Storage/ReadFileToAString.h"
+#include "Support/StoredModelSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+
+// Physics whose loading-thread start waits until the test opens the gate.
+class DocumentGatedPhysics : public FakeBrickPhysics
+{
+public:
+    void OnStartup() override
+    {
+        while (closed.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::atomic<bool> closed{false};
+};
+
+std::string ReadNative(const std::string& native)
+{
+    std::ifstream in(native, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The name of the archive's first local entry.
+std::string FirstMemberName(const std::string& archive)
+{
+    if (archive.size() < 30 || archive.compare(0, 4, "PK\x03\x04") != 0)
+        return std::string();
+    const std::size_t length =
+        static_cast<unsigned char>(archive[26]) | static_cast<unsigned char>(archive[27]) << 8;
+    return archive.substr(30, length);
+}
+
+u32 BigEndian(const AString& bytes, u32 at)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.GetData());
+    return u32(data[at]) << 24 | u32(data[at + 1]) << 16 | u32(data[at + 2]) << 8 | u32(data[at + 3]);
+}
+
+class KIVApplicationDocumentTest : public DocumentFixture<DocumentGatedPhysics>
+{
+protected:
+    KIVApplicationDocumentTest() : DocumentFixture("appdocument") {}
+
+    // The saved model read back, through the archive's model member when it is a QBZ file.
+    RefPointer<StorageScene2> ReadBack(const std::string& native)
+    {
+        RefPointer<StorageScene2> model = Make<StorageScene2>();
+        EXPECT_TRUE(KIVUtilities::Get()->LoadModel(PathOf(native), model.Get(), database.Get(), false));
+        return model;
+    }
+};
+
+TEST_F(KIVApplicationDocumentTest, SavingAsQBZWritesThumbnailThenModelAndMakesTheFileTheDocument)
+{
+    BuildOneBrickModel();
+    application->SetBrand(QuorvikBrand);
+    panels.Choose(Native("models/house"), 0);
+
+    ASSERT_TRUE(application->SaveDocumentAs());
+
+    const std::string saved = Native("models/house.qbz");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(FirstMemberName(ReadNative(saved)), "IMAGE100.PNG");
+    const RefPointer<Directory> archive = PathOf(saved).OpenDirectory(false);
+    ASSERT_TRUE(archive);
+    AString picture;
+    ASSERT_TRUE(ReadFileToAString(archive->OpenFile(String("IMAGE100.PNG"), ModeRead, false, nullptr).Get(),
+                                  picture));
+    ASSERT_GE(picture.GetLength(), 24u);
+    EXPECT_EQ(BigEndian(picture, 16), 128u);
+    EXPECT_EQ(BigEndian(picture, 20), 128u);
+    EXPECT_TRUE(archive->FileExists(String("IMAGE100.QBZML")));
+
+    const RefPointer<StorageScene2> model = ReadBack(saved);
+    ASSERT_GE(model->metas.GetSize(), 3u);
+    const u32 count = model->metas.GetSize();
+    EXPECT_EQ(ToStd(model->metas[count - 3].name), "Application");
+    EXPECT_EQ(ToStd(model->metas[count - 2].name), "Brand");
+    EXPECT_EQ(ToStd(model->metas[count - 2].attributes[0].value), "Quorvik");
+    EXPECT_EQ(ToStd(model->metas[count - 1].name), "BrickSet");
+    EXPECT_EQ(model->bricks.GetSize(), 1u);
+
+    EXPECT_EQ(ToStd(application->GetDocumentName()), "house");
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_FALSE(application->GetRecentModels().IsEmpty());
+    EXPECT_EQ(ToStd(application->GetRecentModels()[0]), ToStd(PathOf(saved).GetString(true)));
+    EXPECT_TRUE(application->messages.empty());
+}
+
+TEST_F(KIVApplicationDocumentTest, TheChosenTypeCompletesTheNameCaseSensitively)
+{
+    const struct
+    {
+        const char* chosen;
+        int type;
+        const char* expected;
+        int format;
+    } cases[] = {
+        {"house", 0, "house.qbz", 0},
+        {"house.qbz", 0, "house.qbz", 0},
+        {"house.QBZ", 0, "house.QBZ.qbz", 0},
+        {"house", 3, "house.qbzml", 3},
+        {"house.ldr", 2, "house.ldr", 2},
+        {".qbz", 0, nullptr, -1},
+        {".ldr", 2, nullptr, -1},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.chosen);
+        alerts.messages.clear();
+        Path path = PathOf(Native("models/") + test.chosen);
+        int format = -1;
+        const bool completed =
+            application->CompleteSavePath(path, test.type, application->GetImportExportFileTypes(), format);
+        EXPECT_EQ(completed, test.expected != nullptr);
+        if (test.expected)
+        {
+            EXPECT_EQ(ToStd(path.GetName()), test.expected);
+            EXPECT_EQ(format, test.format);
+        }
+        else
+        {
+            EXPECT_EQ(alerts.messages, std::vector<std::string>{"empty name"});
+        }
+    }
+    Path anyType = PathOf(Native("models/house"));
+    int format = 0;
+    EXPECT_TRUE(application->CompleteSavePath(anyType, 0, BasicArray<Pair<String, String>>(), format));
+    EXPECT_EQ(format, KIVApplication::kNoFormatChosen);
+}
+
+TEST_F(KIVApplicationDocumentTest, UntitledNamesStartWithoutANumberThenCountFromOne)
+{
+    std::vector<std::string> names;
+    for (int run = 0; run < 3; ++run)
+    {
+        ASSERT_TRUE(application->NewDocument());
+        names.push_back(DocumentName());
+        EXPECT_EQ(ToStd(application->GetDocumentName()), "");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Untitled", "Untitled1", "Untitled2"}));
+}
+
+TEST_F(KIVApplicationDocumentTest, ASavedModelLoadsBackOnTheLoadingThread)
+{
+    BuildOneBrickModel();
+    const std::string saved = Native("models/house.qbz");
+    ASSERT_TRUE(application->SaveModelToPath(PathOf(saved), KIVApplication::kNoFormatChosen));
+    ASSERT_TRUE(application->NewDocument());
+    ASSERT_TRUE(view->Empty());
+    const BasicArray<String> saves = application->GetRecentModels();
+    application->RemoveRecentModels(saves);
+
+    const Path path = PathOf(saved);
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    EXPECT_TRUE(application->IsLoadRunning());
+    ASSERT_TRUE(WaitForLoad());
+
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+    EXPECT_EQ(DocumentName(), "house.qbz");
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_EQ(application->GetRecentModels().GetSize(), 1u);
+    EXPECT_EQ(ToStd(application->GetRecentModels()[0]), ToStd(path.GetString(true)));
+    EXPECT_TRUE(application->messages.empty()) << "nothing missing, nothing to report";
+}
+
+TEST_F(KIVApplicationDocumentTest, AnAbortedLoadLeavesTheModelUntitledAndRefusesASecondOpen)
+{
+    BuildOneBrickModel();
+    const std::string saved = Native("models/house.qbz");
+    ASSERT_TRUE(application->SaveModelToPath(PathOf(saved), KIVApplication::kNoFormatChosen));
+    const u32 recent = application->GetRecentModels().GetSize();
+    view->SetModified(false);
+    physics->closed.store(true);
+
+    const Path path = PathOf(saved);
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    EXPECT_FALSE(application->LoadModelFile(&path)) << "a second load while one runs";
+    EXPECT_FALSE(application->OpenStoredModel(path, Make<StorageScene2>().Get()));
+    view->AbortLoad();
+    physics->closed.store(false);
+    ASSERT_TRUE(WaitForLoad());
+
+    EXPECT_EQ(ToStd(application->GetDocumentName()), "");
+    EXPECT_FALSE(application->GetDocumentPath().GetDirectory());
+    EXPECT_EQ(application->GetRecentModels().GetSize(), recent);
+    EXPECT_TRUE(application->messages.empty()) << "an aborted load shows no report";
+}
+
+TEST_F(KIVApplicationDocumentTest, AnOlderModelFileAsksAndOpensUntitledAndModified)
+{
+    StoredModelBuilder builder(database.Get());
+    const RefPointer<StorageScene2> old = Make<StorageScene2>();
+    builder.Add(*old, 3001, Matrix3D());
+    OfferInPalette(*old);
+    const std::string file = Native("models/old.qbzml");
+    ASSERT_TRUE(Make<ModelSaverQBZML4>()->Save(PathOf(file), *old));
+
+    const Path path = PathOf(file);
+    application->answer = 1;
+    EXPECT_FALSE(application->LoadModelFile(&path)) << "answered no";
+    EXPECT_FALSE(application->IsLoadRunning());
+    application->answer = 0;
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+
+    EXPECT_EQ(application->messages,
+              (std::vector<std::string>{"old model / Warning", "old model / Warning"}));
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+    EXPECT_FALSE(application->GetDocumentPath().GetDirectory());
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(application->GetRecentModels().IsEmpty());
+}
+
+TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBricks)
+{
+    const struct
+    {
+        u32 missing;
+        u32 unplaceable;
+        const char* expected;
+    } cases[] = {
+        {1, 0, "one missing / Warning"},
+        {3, 2, "3 missing and 2 unplaceable / Warning"},
+        {0, 1, "one unplaceable / Warning"},
+        {2, 1, "2 missing and one unplaceable / Warning"},
+        {0, 0, nullptr},
+    };
+    for (const auto& test : cases)
+    {
+        application->messages.clear();
+        application->ShowLoadReport(test.missing, test.unplaceable);
+        EXPECT_EQ(application->messages,
+                  test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
+            << test.missing << ' ' << test.unplaceable;
+    }
+}
+
+TEST_F(KIVApplicationDocumentTest, FailedSavesReportThePathAndChangeNothing)
+{
+    BuildOneBrickModel();
+    // A folder in the file's place cannot be replaced: the write fails and the folder stays.
+    std::filesystem::create_directories(Native("models/taken.qbz/inside"));
+    const struct
+    {
+        const char* name;
+    } cases[] = {{"house.txt"}, {"taken.qbz"}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        application->messages.clear();
+        const Path path = PathOf(Native("models/") + test.name);
+        EXPECT_FALSE(application->SaveModelToPath(path, KIVApplication::kNoFormatChosen));
+        ASSERT_EQ(application->messages.size(), 1u);
+        EXPECT_EQ(application->messages[0].rfind("cannot save ", 0), 0u) << application->messages[0];
+        EXPECT_NE(application->messages[0].find(test.name), std::string::npos);
+        EXPECT_TRUE(view->IsModified());
+        EXPECT_TRUE(application->GetRecentModels().IsEmpty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(Native("models/house.txt")));
+    EXPECT_TRUE(std::filesystem::exists(Native("models/taken.qbz/inside")));
+}
+
+TEST_F(KIVApplicationDocumentTest, ExportWritesTheChosenFormatAndLeavesTheDocumentAlone)
+{
+    BuildOneBrickModel();
+    panels.Choose(Native("models/copy"), 3);
+
+    ASSERT_TRUE(application->ExportModel());
+
+    const std::string written = ReadNative(Native("models/copy.qbzml"));
+    EXPECT_NE(written.find("versionMajor=\"4\""), std::string::npos) << written.substr(0, 200);
+    EXPECT_EQ(panels.titles, std::vector<std::string>{"??EXPORT??"});
+    EXPECT_EQ(panels.filterCounts, std::vector<u32>{4});
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(application->GetDocumentPath().GetDirectory());
+    EXPECT_TRUE(application->GetRecentModels().IsEmpty());
+}
+
+TEST_F(KIVApplicationDocumentTest, RecentModelsKeepTenDistinctFilesAndStoreNoneWhenEmpty)
+{
+    struct Heard : KIVApplicationObserver
+    {
+        void OnRecentModelsChanged(const Path&) override { ++count; }
+        void OnBrandChanged(KIVBrands) override { ++brands; }
+        int count = 0;
+        int brands = 0;
+    };
+    const RefPointer<Heard> heard = Make<Heard>();
+    heard->Connect(application.Get());
+    std::vector<Path> files;
+    for (int index = 0; index < 11; ++index)
+    {
+        const std::string native = Native("models/m" + std::to_string(index) + ".qbz");
+        std::ofstream(native) << "x";
+        files.push_back(PathOf(native));
+        application->AddRecentModel(files.back());
+    }
+    application->AddRecentModel(files[5]);
+    application->AddRecentModel(PathOf(Native("models/missing.qbz")));
+
+    const BasicArray<String>& recent = application->GetRecentModels();
+    ASSERT_EQ(recent.GetSize(), 10u);
+    EXPECT_EQ(ToStd(recent[0]), ToStd(files[5].GetString(true)));
+    EXPECT_EQ(ToStd(recent[1]), ToStd(files[10].GetString(true)));
+    EXPECT_EQ(ToStd(recent[9]), ToStd(files[1].GetString(true))) << "the oldest dropped out";
+    EXPECT_EQ(heard->count, 12) << "the missing file told nobody";
+    String stored;
+    Preferences::Get()->GetPreference(String("RecentModels"), stored);
+    const std::string joined = ToStd(stored);
+    EXPECT_EQ(std::count(joined.begin(), joined.end(), '#'), 9);
+
+    BasicArray<String> all = recent;
+    application->RemoveRecentModels(all);
+    Preferences::Get()->GetPreference(String("RecentModels"), stored);
+    EXPECT_EQ(ToStd(stored), "none");
+
+    application->SetBrand(QuorvikBrand);
+    application->SetBrand(QuorvikBrand);
+    application->SetBrand(static_cast<KIVBrands>(3));
+    EXPECT_EQ(heard->brands, 1);
+    EXPECT_EQ(application->GetBrand(), QuorvikBrand);
+    heard->Disconnect();
+}
+
+} // namespace
+} // namespace VARO
