@@ -346,6 +346,8 @@ bool ViewerStartup::StartView()
     if (!view->Create(controls->GetBackground(), nullptr, style, whole, 0, true))
         return false;
     view->SetMarginAnchors(0.0f, 0.0f, 0.0f, 0.0f, nullptr);
+    // The application follows the view's model for its documents.
+    application->BrickConnectSceneControlObserver::Connect(view.Get());
     if (!view->Initialize(nullptr))
         return false;
     controls->SetFocus(view.Get());

@@ -4,6 +4,8 @@
 #include "Base/SystemUpdater.h"
 #include "Base/TraceHook.h"
 #include "KIVLib/Application/ExitCommand.h"
+#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Application/KIVApplicationBindings.h"
 #include "KIVLib/Application/KIVScriptClasses.h"
 #include "KIVLib/Application/KIVScriptTable.h"
 #include "KIVLib/Application/KIVUtilities.h"
@@ -45,6 +47,7 @@ bool InterfaceScripts::Start(RenderControlManager* manager, SimpleSound* clickSo
         return false;
     CreateKIVScriptTable(state);
     RegisterKIVScriptClasses(state, manager, *scripts->GetLayouts(), clickSound);
+    RegisterKIVApplicationBindings(state, KIVApplication::Get());
     PublishCommonCommands();
     return LoadInterface() && CreateInterface();
 }

@@ -3,6 +3,7 @@
 #include "Base/KIVBrands.h"
 #include "Base/Preferences.h"
 #include "Base/ValueText.h"
+#include "KIVLib/Application/KIVApplication.h"
 #include "Script/LuaState.h"
 #include "Script/LuaValueConversions.h"
 
@@ -24,13 +25,13 @@ int GetDeveloperMode(lua_State* state)
     return 1;
 }
 
-// Every brand of the brand table is open to every user.
 int UserHasAccessToBrand(lua_State* state)
 {
     const String name = LuaCheckString(state, 1);
     KIVBrands brand = KIVBrand;
     u32 position = 0;
-    lua_pushboolean(state, FromString(brand, name, position) ? 1 : 0);
+    const bool known = FromString(brand, name, position);
+    lua_pushboolean(state, known && KIVApplication::UserHasAccessToBrand(brand) ? 1 : 0);
     return 1;
 }
 
