@@ -526,6 +526,17 @@ LuaLayout::LoadContext::LoadContext(LuaPlus::LuaState* luaState, const XMLDOMNod
     onLoadContext.AssignNewTable(state);
 }
 
+LuaPlus::LuaObject LuaLayout::MakeLayoutRootUpvalue(lua_State* state, const XMLDOMNode& layoutRoot)
+{
+    return MakeLayoutRootBox(state, layoutRoot);
+}
+
+const XMLDOMNode* LuaLayout::GetLayoutRootUpvalue(lua_State* state, int index)
+{
+    XMLDOMNode** box = static_cast<XMLDOMNode**>(lua_touserdata(state, lua_upvalueindex(index)));
+    return box != nullptr ? *box : nullptr;
+}
+
 void LuaLayout::RegisterLuaClass(LuaPlus::LuaState* state, const XMLDOMNode& layoutRoot)
 {
     const LuaPlus::LuaObject rootBox = MakeLayoutRootBox(state->GetCState(), layoutRoot);
