@@ -172,11 +172,12 @@ void LuaWindowControl::UpdateContentLayout()
         const Vector2 margin = MarginSize();
         window->SetSize(content->GetSize() + Vector2(margin.x, minimized ? 0.0f : margin.y));
     }
+    // Anchor offsets point from the content towards the window.
     if (minimized)
-        content->SetPositionAnchors(kNearEdges, kNearEdges, window->GetSize().x - kMinimizedContentInset, 0.0f,
+        content->SetPositionAnchors(kNearEdges, kNearEdges, kMinimizedContentInset - window->GetSize().x, 0.0f,
                                     window);
     else
-        content->SetPositionAnchors(kNearEdges, kNearEdges, margins[0], margins[1], window);
+        content->SetPositionAnchors(kNearEdges, kNearEdges, -margins[0], -margins[1], window);
 }
 
 void LuaWindowControl::SetMinimized(bool minimize)
