@@ -63,10 +63,7 @@ RefPointer<LuaConsole> LuaConsole::CreateForDeveloper(ControlManager* manager, S
         return RefPointer<LuaConsole>();
     RefPointer<LuaConsole> console(new LuaConsole(manager, scroll, state));
     if (!console->OnCreate())
-    {
-        console->FinalRelease();
         return RefPointer<LuaConsole>();
-    }
     return console;
 }
 
@@ -163,7 +160,11 @@ void LuaConsole::Inspect(const String& text)
     path.Trim();
     const LuaPlus::LuaObject value = LuaLookup(luaState->GetGlobals(), path);
     lua_State* lua = luaState->GetCState();
-    value.Push();
+    // A path that names nothing gives a nil without a state.
+    if (value.GetState() != nullptr)
+        value.Push();
+    else
+        lua_pushnil(lua);
     const String shown = FormatValue(lua, lua_gettop(lua), true);
     lua_pop(lua, 1);
     Print(shown);

@@ -51,7 +51,7 @@ public:
     bool hidden = true;
     bool editable = false;
     String text;
-    Font* font = nullptr;
+    RefPointer<Font> font;
     u32 inputType = 0;
     int focusTaken = 0;
 };

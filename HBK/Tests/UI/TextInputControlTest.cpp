@@ -39,7 +39,6 @@ protected:
     {
         NumberLocale::SetDecimalSeparator(0);
         log.Disconnect(input.Get());
-        input->FinalRelease();
     }
 
     FakeNativeTextFieldScope fields;
@@ -167,7 +166,6 @@ TEST(TextInputControlWithoutFieldTest, AWindowWithoutNativeSideGivesNoField)
     const RefPointer<TextInputControl> input(new TextInputControl(manager.Get()));
     EXPECT_FALSE(input->CreateNativeTextField());
     EXPECT_FALSE(input->HasNativeTextField());
-    input->FinalRelease();
     manager->FinalRelease();
 }
 
@@ -187,8 +185,6 @@ protected:
         EXPECT_TRUE(output->Create(Background(), nullptr, 7, Rect(), 0, false));
         output->SetFont(services.font.Get());
     }
-    ~TextOutputControlTest() override { output->FinalRelease(); }
-
     RefPointer<TextOutputControl> output{new TextOutputControl(manager.Get())};
 };
 
