@@ -163,23 +163,16 @@ TEST_F(LuaConsoleTest, TheInputLineLiesAlongTheBottomUnderTheOutput)
     EXPECT_EQ(console->GetMinSize(), Vector2(10, 40));
 }
 
-TEST(LuaConsoleDeveloperModeTest, WithoutDeveloperModeThereIsNoConsole)
+TEST_F(LuaConsoleTest, OnlyDeveloperModeMakesAConsole)
 {
-    Testing::PreferencesScope preferences;
-    RefPointer<Testing::FakeWindow> window(new Testing::FakeWindow());
-    RefPointer<ControlManager> manager(new ControlManager(window.Get()));
-    ASSERT_TRUE(manager->Initialize());
-    RefPointer<ScrollContainerControl> scroll(new ScrollContainerControl(manager.Get()));
-    LuaPlus::LuaState* state = LuaPlus::LuaState::Create(true);
-    for (const char* value : {"", "0", "no"})
+    const RefPointer<ScrollContainerControl> otherScroll(new ScrollContainerControl(manager.Get()));
+    for (const char* value : {"0", "no", "maybe"})
     {
-        if (*value != '\0')
-            preferences->SetPreference(String("DeveloperMode"), String(value));
-        EXPECT_FALSE(LuaConsole::CreateForDeveloper(manager.Get(), scroll.Get(), state)) << value;
+        preferences->SetPreference(String("DeveloperMode"), String(value));
+        EXPECT_FALSE(LuaConsole::CreateForDeveloper(manager.Get(), otherScroll.Get(), state)) << value;
     }
-    LuaPlus::LuaState::Destroy(state);
-    scroll = nullptr;
-    manager->FinalRelease();
+    preferences->SetPreference(String("DeveloperMode"), String("yes"));
+    EXPECT_TRUE(LuaConsole::CreateForDeveloper(manager.Get(), otherScroll.Get(), state));
 }
 
 } // namespace

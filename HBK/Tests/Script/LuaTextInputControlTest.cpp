@@ -38,8 +38,11 @@ protected:
 
 TEST_F(LuaTextInputControlTest, TheLayoutSetsTheFieldBeforeItsHandlersExist)
 {
-    Script("changes = ''; entered = ''");
+    // Only a method the table has already hears the layout's text.
+    Script("changes = ''; entered = ''; classChanges = 0\n"
+           "function TextInputControl:OnTextChanged(sender) classChanges = classChanges + 1 end");
     TextInputControl* input = MakeField("Field");
+    EXPECT_EQ(GlobalText("classChanges"), "1");
     ASSERT_NE(input, nullptr);
     Testing::FakeNativeTextField* field = fields.Last();
     EXPECT_EQ(Text(field->text), "start");

@@ -14,7 +14,7 @@ constexpr const char* kWindowControlLayouts = R"xml(<Layouts>
     <Content><Inner class="Control" size="196,84"/></Content>
   </Panel>
   <Large class="WindowControl" position="0,0" size="100,100" contentRect="5,5,5,5">
-    <Content><Big class="Control" size="60,60" minSize="150,120"/></Content>
+    <Content><Big class="Control" size="150,120" minSize="150,120"/></Content>
   </Large>
   <Unstored class="WindowControl" position="0,0" size="100,100"/>
 </Layouts>)xml";
