@@ -92,7 +92,8 @@ bool LuaConsole::OnCreate()
         return false;
 
     const RefPointer<TextInputControl> input(new TextInputControl(owner));
-    if (!input->Create(this, nullptr, kVisibleEnabledActive, Rect(), 0, false) || !input->CreateNativeTextField())
+    if (!input->Create(this, nullptr, kVisibleEnabledActive, Rect(), 0, false) ||
+        !input->CreateNativeTextField())
     {
         input->SetParent(nullptr, nullptr);
         return false;
@@ -223,14 +224,12 @@ String LuaConsole::FormatValue(lua_State* state, int index, bool withEntries)
         return String("nil");
     case LUA_TBOOLEAN:
         return String(lua_toboolean(state, index) ? "true" : "false");
-    case LUA_TNUMBER:
-    {
+    case LUA_TNUMBER: {
         String number;
         number.Append(static_cast<double>(lua_tonumber(state, index)));
         return number;
     }
-    case LUA_TSTRING:
-    {
+    case LUA_TSTRING: {
         std::size_t length = 0;
         const char* bytes = lua_tolstring(state, index, &length);
         return Quoted(LuaBytesToString(bytes, length));
@@ -241,8 +240,7 @@ String LuaConsole::FormatValue(lua_State* state, int index, bool withEntries)
         return String("[Light user data]");
     case LUA_TTHREAD:
         return String("[Thread]");
-    case LUA_TUSERDATA:
-    {
+    case LUA_TUSERDATA: {
         std::size_t length = 0;
         if (const UniChar* units = ToWideString(state, index, &length))
             return Quoted(String(units, static_cast<u32>(length)));

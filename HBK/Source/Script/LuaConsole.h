@@ -11,7 +11,7 @@
 namespace LuaPlus {
 class LuaObject;
 class LuaState;
-}
+} // namespace LuaPlus
 
 namespace VARO {
 

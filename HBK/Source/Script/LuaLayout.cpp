@@ -143,8 +143,7 @@ LuaPlus::LuaObject MakeLayoutRootBox(lua_State* state, const XMLDOMNode& root)
 
 const XMLDOMNode* GetLayoutRoot(lua_State* state)
 {
-    XMLDOMNode** box = static_cast<XMLDOMNode**>(lua_touserdata(state, lua_upvalueindex(1)));
-    return box != nullptr ? *box : nullptr;
+    return LuaLayout::GetLayoutRootUpvalue(state, 1);
 }
 
 // The layout that argument 2 names, resolved from the root; null for an

@@ -26,7 +26,8 @@ bool CreateBound(lua_State* state)
     const RefPointer<LuaTextInputControl> binding(new LuaTextInputControl());
     LuaPlus::LuaObject self(state, 1);
     const LuaPlus::LuaObject parent(state, 2);
-    binding->Create(self, parent, LuaPlus::LuaObject(), control.Get(), LuaControl::CreateStyle, Rect(), 0, false);
+    binding->Create(self, parent, LuaPlus::LuaObject(), control.Get(), LuaControl::CreateStyle, Rect(), 0,
+                    false);
     return true;
 }
 

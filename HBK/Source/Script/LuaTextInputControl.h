@@ -14,7 +14,8 @@ class LuaTextInputControl : public LuaControl, private TextInputControlObserver
 {
 public:
     // "SetFont" resolves font descriptions below `layouts`.
-    static void RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager, const XMLDOMNode& layouts);
+    static void RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager,
+                                 const XMLDOMNode& layouts);
     // The binding of argument `index`, which must have its text input.
     static LuaTextInputControl* CheckSelf(lua_State* state, int index);
 

@@ -12,8 +12,8 @@ namespace VARO {
 
 namespace {
 
-const char* const kToggledStateElements[ButtonControl::StateCount] = {"ToggledUp", "ToggledOver", "ToggledDown",
-                                                                       "ToggledDisabled"};
+const char* const kToggledStateElements[ButtonControl::StateCount] = {"ToggledUp", "ToggledOver",
+                                                                      "ToggledDown", "ToggledDisabled"};
 
 int Create(lua_State* state)
 {
@@ -88,8 +88,8 @@ void LuaToggleControl::Load(const XMLDOMNode& node, LoadContext& context)
     if (toggle == nullptr)
         return;
     for (u32 index = 0; index < ButtonControl::StateCount; ++index)
-        ReadStateDescription(static_cast<int>(ButtonControl::StateCount + index), kToggledStateElements[index], node,
-                             context);
+        ReadStateDescription(static_cast<int>(ButtonControl::StateCount + index),
+                             kToggledStateElements[index], node, context);
 }
 
 void LuaToggleControl::DisconnectAll()

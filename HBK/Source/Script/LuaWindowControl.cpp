@@ -174,8 +174,8 @@ void LuaWindowControl::UpdateContentLayout()
     }
     // Anchor offsets point from the content towards the window.
     if (minimized)
-        content->SetPositionAnchors(kNearEdges, kNearEdges, kMinimizedContentInset - window->GetSize().x, 0.0f,
-                                    window);
+        content->SetPositionAnchors(kNearEdges, kNearEdges, kMinimizedContentInset - window->GetSize().x,
+                                    0.0f, window);
     else
         content->SetPositionAnchors(kNearEdges, kNearEdges, -margins[0], -margins[1], window);
 }
@@ -262,7 +262,8 @@ void LuaWindowControl::RestoreFromPreference()
     float fields[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool storedMinimized = false;
     u32 pos = 0;
-    if (ReadSeparatedFields(4, stored, pos, [&](u32 index, u32& at) { return stored.ParseFloat(fields[index], at); }))
+    if (ReadSeparatedFields(4, stored, pos,
+                            [&](u32 index, u32& at) { return stored.ParseFloat(fields[index], at); }))
     {
         if (pos < stored.GetLength())
         {

@@ -96,7 +96,8 @@ TEST_F(LuaTextInputControlTest, ArgumentsAreChecked)
     EXPECT_NE(GlobalText("badSelf").find("N4VARO16TextInputControlE expected"), std::string::npos)
         << GlobalText("badSelf");
     const std::string badFont = GlobalText("badFont");
-    EXPECT_NE(badFont.find("(Nowhere does not specify a valid font description)"), std::string::npos) << badFont;
+    EXPECT_NE(badFont.find("(Nowhere does not specify a valid font description)"), std::string::npos)
+        << badFont;
     EXPECT_EQ(GlobalText("goodFont"), "true");
     EXPECT_NE(GlobalText("badLines").find("number expected"), std::string::npos) << GlobalText("badLines");
 }

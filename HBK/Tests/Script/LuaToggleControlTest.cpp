@@ -43,7 +43,8 @@ TEST_F(LuaToggleControlTest, ACommandSetByAScriptTurnsTheToggleOnceEitherWay)
     Script("mode:Toggle(false)");
     EXPECT_FALSE(toggle->GetToggled());
     EXPECT_EQ(GlobalText("log"), "true;false;");
-    EXPECT_EQ(std::string(toggle->GetStateDescription(ToggleControl::StateCount)->text.ToUTF8().GetData()), "On");
+    EXPECT_EQ(std::string(toggle->GetStateDescription(ToggleControl::StateCount)->text.ToUTF8().GetData()),
+              "On");
 }
 
 TEST_F(LuaToggleControlTest, AClickSetsTheCommandBeforeItRuns)
@@ -81,11 +82,8 @@ TEST_F(LuaToggleControlTest, ScriptsReadAndSetThePosition)
         const char* expected;
     };
     const Case cases[] = {
-        {"t:Toggle()", "true"},
-        {"t:Toggle()", "false"},
-        {"t:Toggle(true)", "true"},
-        {"t:Toggle(nil)", "false"},
-        {"t:Toggle(false)", "false"},
+        {"t:Toggle()", "true"},     {"t:Toggle()", "false"},      {"t:Toggle(true)", "true"},
+        {"t:Toggle(nil)", "false"}, {"t:Toggle(false)", "false"},
     };
     MakeToggle("Plain");
     for (const Case& c : cases)
@@ -120,7 +118,8 @@ TEST_F(LuaToggleControlTest, MethodsRefuseTablesOfOtherControls)
            "ok, badToggle = pcall(ToggleControl.Toggle, c, true)\n"
            "inherited = tostring(t.Extra)");
     for (const char* name : {"badSelf", "badToggle"})
-        EXPECT_NE(GlobalText(name).find(std::string(typeid(ToggleControl).name()) + " expected"), std::string::npos)
+        EXPECT_NE(GlobalText(name).find(std::string(typeid(ToggleControl).name()) + " expected"),
+                  std::string::npos)
             << GlobalText(name);
     EXPECT_EQ(GlobalText("inherited"), "nil");
 }

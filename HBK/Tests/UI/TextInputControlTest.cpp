@@ -116,8 +116,9 @@ TEST_F(TextInputControlTest, InputTypeNamesParseAsWholeTokens)
         bool parsed;
         int type;
     };
-    const Case cases[] = {{"FreeText", true, 0}, {"int", true, 1},     {"UInt", true, 2}, {"Real, x", true, 3},
-                          {"Reals", false, -1},  {"Float", false, -1}, {"", false, -1}};
+    const Case cases[] = {{"FreeText", true, 0}, {"int", true, 1},     {"UInt", true, 2},
+                          {"Real, x", true, 3},  {"Reals", false, -1}, {"Float", false, -1},
+                          {"", false, -1}};
     for (const Case& c : cases)
     {
         int type = -1;
@@ -150,7 +151,8 @@ TEST_F(TextInputControlTest, ANativeFocusGivesTheControlTheFocusAndCodeFocusReac
     input->SetFocus(true);
     EXPECT_EQ(field->focusTaken, 1);
     const RefPointer<Control> other(new Control(manager.Get()));
-    ASSERT_TRUE(other->Create(Background(), nullptr, 7 | Control::StyleKeyboardFocus, Rect(0, 0, 10, 10), 0, false));
+    ASSERT_TRUE(
+        other->Create(Background(), nullptr, 7 | Control::StyleKeyboardFocus, Rect(0, 0, 10, 10), 0, false));
     other->SetFocus(true);
     EXPECT_FALSE(input->HasKeyboardFocus());
     field->client->OnNativeFocusGained();

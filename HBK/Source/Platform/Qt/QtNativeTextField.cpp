@@ -80,7 +80,8 @@ void QtNativeTextField::ForgetClient()
 void QtNativeTextField::SetFrame(const Rect& frame)
 {
     if (field)
-        field->setGeometry(static_cast<int>(std::lround(frame.min.x)), static_cast<int>(std::lround(frame.min.y)),
+        field->setGeometry(static_cast<int>(std::lround(frame.min.x)),
+                           static_cast<int>(std::lround(frame.min.y)),
                            static_cast<int>(std::lround(frame.GetWidth())),
                            static_cast<int>(std::lround(frame.GetHeight())));
 }
@@ -125,7 +126,8 @@ bool QtNativeTextField::SetFont(Font* font)
     if (!field)
         return true;
     QFont qfont;
-    qfont.setFamilies({ToQString(platformFont->GetFamily()), QString::fromLatin1(FontPlatform::kDefaultFamily)});
+    qfont.setFamilies(
+        {ToQString(platformFont->GetFamily()), QString::fromLatin1(FontPlatform::kDefaultFamily)});
     qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(platformFont->GetSize()))));
     qfont.setBold(platformFont->IsBold());
     qfont.setItalic(platformFont->IsItalic());
@@ -146,7 +148,8 @@ void QtNativeTextField::SetInputType(u32 type)
     if (!field)
         return;
     const QValidator* old = field->validator();
-    field->setValidator(type == NumberInputFilter::FreeText ? nullptr : new VARONumberFormatter(type, field.data()));
+    field->setValidator(type == NumberInputFilter::FreeText ? nullptr
+                                                            : new VARONumberFormatter(type, field.data()));
     delete old;
 }
 

@@ -49,7 +49,8 @@ TEST(NumberInputFilterTest, PartialTextsWhileTyping)
         {7, "1", '.', false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NumberInputFilter::IsPartialTextValid(c.type, String(c.text), UniChar(c.separator)), c.accepted)
+        EXPECT_EQ(NumberInputFilter::IsPartialTextValid(c.type, String(c.text), UniChar(c.separator)),
+                  c.accepted)
             << "type " << c.type << " '" << c.text << "' with '" << c.separator << "'";
 }
 

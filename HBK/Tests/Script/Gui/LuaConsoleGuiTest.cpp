@@ -30,7 +30,10 @@ namespace {
 class GuiTextLayout : public TextLayoutRender
 {
 public:
-    GuiTextLayout() : TextLayoutRender(String(), nullptr, HorizontalAlignment::Left, VerticalAlignment::Top, 0) {}
+    GuiTextLayout()
+        : TextLayoutRender(String(), nullptr, HorizontalAlignment::Left, VerticalAlignment::Top, 0)
+    {
+    }
     Vector2 GetSize() override { return Vector2(100.0f, 20.0f); }
     Rect GetTextureRect() override { return Rect(); }
     Vector2 GetTextureSize() override { return Vector2(); }
@@ -95,8 +98,8 @@ protected:
     static QRect RectOf(const Control& control)
     {
         const Vector2 position = control.GetAbsolutePosition();
-        return QRect(static_cast<int>(position.x), static_cast<int>(position.y), static_cast<int>(control.GetSize().x),
-                     static_cast<int>(control.GetSize().y));
+        return QRect(static_cast<int>(position.x), static_cast<int>(position.y),
+                     static_cast<int>(control.GetSize().x), static_cast<int>(control.GetSize().y));
     }
 
     void Drag(const QPoint& from, const QPoint& to)
@@ -118,7 +121,8 @@ protected:
 TEST_F(TextFieldGuiTest, TheFieldFollowsItsParentAndReportsReturnAndCodeChangesOnce)
 {
     const RefPointer<Control> panel(new Control(manager.Get()));
-    ASSERT_TRUE(panel->Create(manager->GetBackground(), nullptr, 7, Rect(Vector2(20, 30), 300, 100), 0, false));
+    ASSERT_TRUE(
+        panel->Create(manager->GetBackground(), nullptr, 7, Rect(Vector2(20, 30), 300, 100), 0, false));
     const RefPointer<TextInputControl> input(new TextInputControl(manager.Get()));
     ASSERT_TRUE(input->Create(panel.Get(), nullptr, 7, Rect(Vector2(10, 10), 150, 24), 0, false));
     ASSERT_TRUE(input->CreateNativeTextField());
@@ -150,7 +154,8 @@ TEST_F(TextFieldGuiTest, TheFieldFollowsItsParentAndReportsReturnAndCodeChangesO
 TEST_F(TextFieldGuiTest, AControlOfOursTakesTheKeyboardBackFromTheField)
 {
     const RefPointer<TextInputControl> input(new TextInputControl(manager.Get()));
-    ASSERT_TRUE(input->Create(manager->GetBackground(), nullptr, 7, Rect(Vector2(10, 10), 150, 24), 0, false));
+    ASSERT_TRUE(
+        input->Create(manager->GetBackground(), nullptr, 7, Rect(Vector2(10, 10), 150, 24), 0, false));
     ASSERT_TRUE(input->CreateNativeTextField());
     const RefPointer<Control> other(new Control(manager.Get()));
     ASSERT_TRUE(other->Create(manager->GetBackground(), nullptr, 7 | Control::StyleKeyboardFocus,
@@ -182,8 +187,8 @@ TEST_F(TextFieldGuiTest, TheConsoleInAWindowRunsTypedLinesAndMovesWithIt)
         // Without the renderer's skin the frame only lays out and answers the mouse.
         const RefPointer<KIVWindowControl> frame(new KIVWindowControl(manager.Get()));
         frame->Create(true, false);
-        ASSERT_TRUE(frame->Control::Create(manager->GetBackground(), nullptr, 7, Rect(Vector2(40, 40), 320, 220), 1,
-                                           true));
+        ASSERT_TRUE(frame->Control::Create(manager->GetBackground(), nullptr, 7,
+                                           Rect(Vector2(40, 40), 320, 220), 1, true));
         frame->SetCaption(String("Lua console"));
         frame->SetContent(console.Get());
         window->Update();
