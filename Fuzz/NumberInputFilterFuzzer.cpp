@@ -30,8 +30,9 @@ KIVMAKER_FUZZ_TARGET(NumberInputFilterFuzzer)
 {
     if (size == 0)
         return;
-    const UniChar separators[] = {'.', ',', 0x066B, ' '};
-    const UniChar separator = separators[data[0] % 4];
+    // Decimal separators of real locales; none of them is white space.
+    const UniChar separators[] = {'.', ',', 0x066B};
+    const UniChar separator = separators[data[0] % 3];
     const String text = DecodeString(TextEncoding::UTF8, data + 1, static_cast<u32>(size - 1));
 
     Fuzz::Check(NumberInputFilter::IsPartialTextValid(NumberInputFilter::FreeText, text, separator),
