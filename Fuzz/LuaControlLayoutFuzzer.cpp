@@ -61,7 +61,7 @@ void RegisterControlClasses(LuaPlus::LuaState* state, const XMLDOMNode& layouts,
     LuaTooltipAugmentation::RegisterLuaClass(state);
     LuaStandardTextTooltipAugmentation::RegisterLuaClass(state);
     LuaCommand::RegisterLuaClass(state);
-    RegisterLuaKitBindings(state, manager);
+    RegisterLuaKitBindings(state, manager, layouts);
 }
 
 bool AnyControlKeepsABinding(Control* control)

@@ -6,8 +6,10 @@
 #include "Script/LuaSliderControl.h"
 #include "Script/LuaSlidingHideAugmentation.h"
 #include "Script/LuaState.h"
+#include "Script/LuaTextInputControl.h"
 #include "Script/LuaToggleControl.h"
 #include "Script/LuaWindow.h"
+#include "Script/LuaWindowControl.h"
 #include "UI/ControlManager.h"
 
 namespace VARO {
@@ -23,11 +25,13 @@ LuaPlus::LuaObject ExistingOrNew(LuaPlus::LuaState* state, typename Binding::Ada
 
 } // namespace
 
-void RegisterLuaKitBindings(LuaPlus::LuaState* state, ControlManager* manager)
+void RegisterLuaKitBindings(LuaPlus::LuaState* state, ControlManager* manager, const XMLDOMNode& layouts)
 {
     LuaWindow::RegisterLuaClass(state);
     LuaControlManager::RegisterLuaClass(state);
     LuaToggleControl::RegisterLuaClass(state, manager);
+    LuaWindowControl::RegisterLuaClass(state, manager);
+    LuaTextInputControl::RegisterLuaClass(state, manager, layouts);
     LuaContainerControl::RegisterLuaClass(state, manager);
     LuaSliderControl::RegisterLuaClass(state, manager);
     LuaRadioGroup::RegisterLuaClass(state);

@@ -143,8 +143,7 @@ LuaPlus::LuaObject MakeLayoutRootBox(lua_State* state, const XMLDOMNode& root)
 
 const XMLDOMNode* GetLayoutRoot(lua_State* state)
 {
-    XMLDOMNode** box = static_cast<XMLDOMNode**>(lua_touserdata(state, lua_upvalueindex(1)));
-    return box != nullptr ? *box : nullptr;
+    return LuaLayout::GetLayoutRootUpvalue(state, 1);
 }
 
 // The layout that argument 2 names, resolved from the root; null for an
@@ -524,6 +523,17 @@ LuaLayout::LoadContext::LoadContext(LuaPlus::LuaState* luaState, const XMLDOMNod
     : state(luaState), layoutRoot(Mutable(root))
 {
     onLoadContext.AssignNewTable(state);
+}
+
+LuaPlus::LuaObject LuaLayout::MakeLayoutRootUpvalue(lua_State* state, const XMLDOMNode& layoutRoot)
+{
+    return MakeLayoutRootBox(state, layoutRoot);
+}
+
+const XMLDOMNode* LuaLayout::GetLayoutRootUpvalue(lua_State* state, int index)
+{
+    XMLDOMNode** box = static_cast<XMLDOMNode**>(lua_touserdata(state, lua_upvalueindex(index)));
+    return box != nullptr ? *box : nullptr;
 }
 
 void LuaLayout::RegisterLuaClass(LuaPlus::LuaState* state, const XMLDOMNode& layoutRoot)

@@ -85,6 +85,10 @@ public:
     // methods New, NewFromLayout, Destroy and Delete. The class keeps the
     // root alive.
     static void RegisterLuaClass(LuaPlus::LuaState* state, const XMLDOMNode& layoutRoot);
+    // An upvalue that keeps a layout root alive for C functions, and the
+    // root that upvalue `index` of the running C function holds.
+    static LuaPlus::LuaObject MakeLayoutRootUpvalue(lua_State* state, const XMLDOMNode& layoutRoot);
+    static const XMLDOMNode* GetLayoutRootUpvalue(lua_State* state, int index);
 
     // One load pass of `node` into `self`, then the recorded OnPostLoad code.
     static void ApplyLayout(LuaLayout& layout, const LuaPlus::LuaObject& self, const XMLDOMNode& node,

@@ -167,7 +167,7 @@ protected:
         LuaStandardTextTooltipAugmentation::RegisterLuaClass(state);
         LuaCommand::RegisterLuaClass(state);
         LuaCommandAdapter::RegisterLuaClass(state);
-        RegisterLuaKitBindings(state, manager.Get());
+        RegisterLuaKitBindings(state, manager.Get(), *layouts);
     }
 
     // Runs script text; a failure is reported to the test.

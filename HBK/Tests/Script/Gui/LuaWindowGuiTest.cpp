@@ -75,7 +75,7 @@ protected:
         LuaControlAugmentation::RegisterLuaClass(state);
         LuaCommand::RegisterLuaClass(state);
         LuaCommandAdapter::RegisterLuaClass(state);
-        RegisterLuaKitBindings(state, manager.Get());
+        RegisterLuaKitBindings(state, manager.Get(), *layouts);
         Run("saves = 0; quits = 0\n"
             "save = Command:New(true); function save:Do() saves = saves + 1 end\n"
             "quit = Command:New(true); function quit:Do() quits = quits + 1 end");
