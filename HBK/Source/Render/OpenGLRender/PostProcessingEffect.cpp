@@ -25,8 +25,7 @@ constexpr u32 kColorTargetFormat = 0x40000420u;
 constexpr u32 kClampToEdge = 1;
 constexpr float kNormalsFlushValue = 0.02f;
 
-template <class Wanted, class Args>
-RefPointer<Wanted> CreateThrough(ObjectFactory* factory, Args& args)
+template <class Wanted, class Args> RefPointer<Wanted> CreateThrough(ObjectFactory* factory, Args& args)
 {
     if (!factory)
         return RefPointer<Wanted>();
@@ -100,8 +99,8 @@ void PostProcessingEffect::SetQuadPositions(const Rect& rect)
     const float top = std::floor(rect.min.y);
     const float right = std::floor(rect.max.x);
     const float bottom = std::floor(rect.max.y);
-    const float positions[kQuadVertices * 3] = {left, top, 0.0f, right, top, 0.0f, left, bottom, 0.0f,
-                                                right, bottom, 0.0f};
+    const float positions[kQuadVertices * 3] = {left, top,    0.0f, right, top,    0.0f,
+                                                left, bottom, 0.0f, right, bottom, 0.0f};
     if (quad)
         quad->SetPositions(positions, 0, kQuadVertices, 0);
 }
@@ -176,7 +175,8 @@ RefPointer<Texture> PostProcessingEffect::LoadRandomVectorTexture()
 bool PostProcessingEffect::LoadNormalsShader(RefPointer<Shader>& normalsShader,
                                              RefPointer<Material>& normalsMaterial)
 {
-    normalsShader = LoadShader(String(roundEdges ? "RENormals.sh" : "Normals.sh"), normalsShader.Get(), roundEdges);
+    normalsShader =
+        LoadShader(String(roundEdges ? "RENormals.sh" : "Normals.sh"), normalsShader.Get(), roundEdges);
     if (!normalsShader)
         return false;
     if (roundEdges)
@@ -218,7 +218,8 @@ void PostProcessingEffect::Restore(const SavedScreen& saved)
     render->SetProjectionMatrix(saved.projection);
 }
 
-void PostProcessingEffect::DrawQuadPass(Shader* shader, std::initializer_list<Texture*> textures, bool blending)
+void PostProcessingEffect::DrawQuadPass(Shader* shader, std::initializer_list<Texture*> textures,
+                                        bool blending)
 {
     render->SetShader(shader);
     render->SetVertexBuffer(quad.Get());
@@ -232,7 +233,8 @@ void PostProcessingEffect::DrawQuadPass(Shader* shader, std::initializer_list<Te
         render->SetTexture(nullptr, --unit);
 }
 
-void PostProcessingEffect::DrawNormalsPass(Texture* normalsTarget, Material* normalsMaterial, RenderQueue* queue)
+void PostProcessingEffect::DrawNormalsPass(Texture* normalsTarget, Material* normalsMaterial,
+                                           RenderQueue* queue)
 {
     render->SetDepthBuffer(normalsTarget, SceneDepthBuffer());
     render->SetRenderTarget(normalsTarget);

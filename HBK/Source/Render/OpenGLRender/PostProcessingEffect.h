@@ -43,10 +43,10 @@ public:
     // Composes the scene drawn since BeginScene into target; afterwards depth testing
     // and back-face culling are on and viewport, scissor, view and projection are as
     // before.
-    virtual void Render(const Vector2& viewSize, RenderQueue* queue, Texture* target, const VARO::Render::Light* light0,
-                        const VARO::Render::Light* light1, const VARO::Render::Light* light2,
-                        const Matrix3D& projection, float fieldOfView, float aspect, float nearDistance,
-                        float farDistance) = 0;
+    virtual void Render(const Vector2& viewSize, RenderQueue* queue, Texture* target,
+                        const VARO::Render::Light* light0, const VARO::Render::Light* light1,
+                        const VARO::Render::Light* light2, const Matrix3D& projection, float fieldOfView,
+                        float aspect, float nearDistance, float farDistance) = 0;
     // Loads the shader files again; a failed reload keeps what was loaded before.
     virtual bool LoadShaders() = 0;
     virtual String GetName() const = 0;

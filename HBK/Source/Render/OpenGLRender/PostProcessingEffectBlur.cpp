@@ -26,9 +26,9 @@ void PostProcessingEffectBlur::Resize(const Vector2& viewSize, const Vector2& ta
         MapQuad(viewSize, sceneTarget->GetStorageSize());
 }
 
-void PostProcessingEffectBlur::Render(const Vector2&, RenderQueue*, Texture* target, const VARO::Render::Light*,
-                                      const VARO::Render::Light*, const VARO::Render::Light*, const Matrix3D&, float,
-                                      float, float, float)
+void PostProcessingEffectBlur::Render(const Vector2&, RenderQueue*, Texture* target,
+                                      const VARO::Render::Light*, const VARO::Render::Light*,
+                                      const VARO::Render::Light*, const Matrix3D&, float, float, float, float)
 {
     if (!RedirectsScene() || !target || !downSamplingShader)
         return;

@@ -48,8 +48,8 @@ void PostProcessingEffectEdgeDetection::ReleaseRenderTargets()
 
 void PostProcessingEffectEdgeDetection::Render(const Vector2&, RenderQueue* queue, Texture* target,
                                                const VARO::Render::Light*, const VARO::Render::Light*,
-                                               const VARO::Render::Light*, const Matrix3D&, float, float, float,
-                                               float)
+                                               const VARO::Render::Light*, const Matrix3D&, float, float,
+                                               float, float)
 {
     if (!RedirectsScene() || !target || !edgeShader)
         return;

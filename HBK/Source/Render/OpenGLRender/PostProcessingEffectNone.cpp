@@ -3,8 +3,8 @@
 namespace VARO {
 
 void PostProcessingEffectNone::Render(const Vector2&, RenderQueue*, Texture*, const VARO::Render::Light*,
-                                      const VARO::Render::Light*, const VARO::Render::Light*, const Matrix3D&, float,
-                                      float, float, float)
+                                      const VARO::Render::Light*, const VARO::Render::Light*, const Matrix3D&,
+                                      float, float, float, float)
 {
 }
 

@@ -14,9 +14,10 @@ public:
     void Resize(const Vector2&, const Vector2&) override {}
     void BeginScene(const Color&) override {}
     bool RedirectsScene() const override { return false; }
-    void Render(const Vector2& viewSize, RenderQueue* queue, Texture* target, const VARO::Render::Light* light0,
-                const VARO::Render::Light* light1, const VARO::Render::Light* light2, const Matrix3D& projection,
-                float fieldOfView, float aspect, float nearDistance, float farDistance) override;
+    void Render(const Vector2& viewSize, RenderQueue* queue, Texture* target,
+                const VARO::Render::Light* light0, const VARO::Render::Light* light1,
+                const VARO::Render::Light* light2, const Matrix3D& projection, float fieldOfView,
+                float aspect, float nearDistance, float farDistance) override;
     bool LoadShaders() override;
     String GetName() const override;
 };

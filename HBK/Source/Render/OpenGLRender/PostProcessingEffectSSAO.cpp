@@ -62,9 +62,10 @@ void PostProcessingEffectSSAO::ReleaseRenderTargets()
     sceneTarget = nullptr;
 }
 
-void PostProcessingEffectSSAO::Render(const Vector2&, RenderQueue*, Texture* target, const VARO::Render::Light*,
-                                      const VARO::Render::Light*, const VARO::Render::Light*, const Matrix3D&, float,
-                                      float, float nearDistance, float farDistance)
+void PostProcessingEffectSSAO::Render(const Vector2&, RenderQueue*, Texture* target,
+                                      const VARO::Render::Light*, const VARO::Render::Light*,
+                                      const VARO::Render::Light*, const Matrix3D&, float, float,
+                                      float nearDistance, float farDistance)
 {
     if (!RedirectsScene() || !target || !occlusionShader || !blurShader)
         return;

@@ -79,8 +79,8 @@ void PostProcessingEffectSSDO::ReleaseRenderTargets()
 
 void PostProcessingEffectSSDO::Render(const Vector2& viewSize, RenderQueue* queue, Texture* target,
                                       const VARO::Render::Light* light0, const VARO::Render::Light* light1,
-                                      const VARO::Render::Light* light2, const Matrix3D& projection, float fieldOfView,
-                                      float, float nearDistance, float farDistance)
+                                      const VARO::Render::Light* light2, const Matrix3D& projection,
+                                      float fieldOfView, float, float nearDistance, float farDistance)
 {
     if (!RedirectsScene() || !target || !occlusionShader || !blurShader)
         return;
@@ -99,7 +99,8 @@ void PostProcessingEffectSSDO::Render(const Vector2& viewSize, RenderQueue* queu
     occlusion->SetFloat2(AString("invFocalLen"), focal.x, focal.y, false);
     occlusion->SetMatrix(AString("proj_matrix"), projection, false, false);
     SetDepthUniforms(blurShader.Get(), targetSize, nearDistance, farDistance);
-    DrawQuadPass(occlusion, {sceneTarget.Get(), randomVectorTexture.Get(), depth, normalsTarget.Get()}, false);
+    DrawQuadPass(occlusion, {sceneTarget.Get(), randomVectorTexture.Get(), depth, normalsTarget.Get()},
+                 false);
     render->SetRenderTarget(target);
     DrawQuadPass(blurShader.Get(), {sceneTarget.Get(), occlusionTarget.Get(), depth}, false);
     Restore(saved);

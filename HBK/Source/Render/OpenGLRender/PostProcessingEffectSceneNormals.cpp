@@ -47,7 +47,8 @@ void PostProcessingEffectSceneNormals::ReleaseRenderTargets()
 
 void PostProcessingEffectSceneNormals::Render(const Vector2&, RenderQueue* queue, Texture* target,
                                               const VARO::Render::Light*, const VARO::Render::Light*,
-                                              const VARO::Render::Light*, const Matrix3D&, float, float, float, float)
+                                              const VARO::Render::Light*, const Matrix3D&, float, float,
+                                              float, float)
 {
     if (!RedirectsScene() || !target || !screenTextureShader)
         return;

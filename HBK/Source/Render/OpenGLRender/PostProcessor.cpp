@@ -42,9 +42,11 @@ bool PostProcessor::Initialize(bool roundEdges)
     Keep(Make<PostProcessingEffectSSAO>(render, shaders, roundEdges, roundEdgeShaders), effects);
     Keep(Make<PostProcessingEffectSSDO>(render, shaders, roundEdges, roundEdgeShaders), effects);
     Keep(Make<PostProcessingEffectNone>(render, shaders, roundEdges, roundEdgeShaders), selectableEffects);
-    Keep(Make<PostProcessingEffectSceneNormals>(render, shaders, roundEdges, roundEdgeShaders), selectableEffects);
+    Keep(Make<PostProcessingEffectSceneNormals>(render, shaders, roundEdges, roundEdgeShaders),
+         selectableEffects);
     Keep(Make<PostProcessingEffectBlur>(render, shaders, roundEdges, roundEdgeShaders), selectableEffects);
-    Keep(Make<PostProcessingEffectEdgeDetection>(render, shaders, roundEdges, roundEdgeShaders), selectableEffects);
+    Keep(Make<PostProcessingEffectEdgeDetection>(render, shaders, roundEdges, roundEdgeShaders),
+         selectableEffects);
     return true;
 }
 

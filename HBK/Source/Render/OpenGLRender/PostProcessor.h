@@ -33,7 +33,8 @@ public:
     Directory* GetShaderDirectory() const { return shaderDirectory.Get(); }
 
 private:
-    void Keep(const RefPointer<PostProcessingEffect>& effect, BasicArray<RefPointer<PostProcessingEffect>>& list);
+    void Keep(const RefPointer<PostProcessingEffect>& effect,
+              BasicArray<RefPointer<PostProcessingEffect>>& list);
 
     Render* render = nullptr;
     RefPointer<Directory> shaderDirectory;
