@@ -173,10 +173,14 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
         render->SetClearColor(GetBufferClearColor());
         render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
     }
+    // The bricks go through the effect; what is drawn on top of them does not.
+    PostProcessingEffect* effect = RedirectingPostProcessor();
     RenderQueue* overlayQueue = render->GetRenderQueue(0);
-    RenderQueue* sceneQueue = overlayQueue;
+    RenderQueue* sceneQueue = effect ? render->GetRenderQueue(1) : overlayQueue;
     SetLights(render);
     render->SetViewMatrix(camera->GetViewMatrix());
+    if (effect)
+        effect->BeginScene(GetBufferClearColor());
     render->SetProjectionMatrix(camera->GetProjectionMatrix());
     if (developerMode && sceneManager && sceneManager->GetAxesMesh())
         overlayQueue->Add(sceneManager->GetAxesMesh(), Matrix3D(), 0.0f, 0, 1.0f);
@@ -211,6 +215,8 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     const Matrix3D identity;
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender, identity, render, overlayQueue, sceneQueue);
     sceneQueue->Draw(kFlushValue, true, true);
+    if (effect)
+        RunPostProcessor(*effect, sceneQueue);
     sceneQueue->Clear();
     overlayQueue->Draw(kFlushValue, true, true);
     overlayQueue->Clear();
