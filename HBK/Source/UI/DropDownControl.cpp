@@ -151,10 +151,11 @@ void DropDownControl::LayOutList()
     list->SetSize(list->GetSize() + Vector2(ListGrowth, ListGrowth));
 }
 
-void DropDownControl::SetText(const String& text)
+void DropDownControl::SetText(const String& newText)
 {
+    fieldText = newText;
     if (field)
-        field->SetText(text);
+        field->SetText(newText);
 }
 
 void DropDownControl::SetListParent(Control* newParent)

@@ -42,7 +42,8 @@ public:
     // Counts the item, moves it into the list and lays the list out again.
     void AddItem(Control* item);
     // The field's text; the control never changes it by itself.
-    void SetText(const String& text) override;
+    void SetText(const String& newText) override;
+    const String& GetText() const { return fieldText; }
     // Moves the list under another parent, so that the open list is neither clipped nor
     // covered; it stays anchored to the arrow.
     void SetListParent(Control* parent);
@@ -79,6 +80,7 @@ private:
     RefPointer<ButtonControl> button;
     RefPointer<RenderControl> list;
     BasicArray<RefPointer<Control>> items;
+    String fieldText;
     int selectedIndex = -1;
     bool notifyReselection = false;
 };

@@ -362,6 +362,8 @@ private:
     // The installed effect when the scene is to be drawn through it, else null.
     PostProcessingEffect* RedirectingPostProcessor() const;
     void RunPostProcessor(PostProcessingEffect& effect, RenderQueue* sceneQueue);
+    // A picture's own target, when the effect must not draw into the window.
+    RefPointer<Texture> MakePictureTarget(u32 width, u32 height) const;
 
     class PendingMeshTicker;
 

@@ -1,9 +1,12 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 
+#include "Base/ObjectFactory.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/PostProcessingChoice.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/Texture.h"
+
+#include <typeinfo>
 
 namespace VARO {
 
@@ -45,7 +48,8 @@ void BrickConnectSceneControl::InstallPostProcessing()
 
 void BrickConnectSceneControl::ApplySelectedPostProcessor()
 {
-    SetPostProcessor(PostProcessingChoice::Select(PostProcessingChoice::ReadSelectedNumber(), GetOcclusionEffects()));
+    SetPostProcessor(
+        PostProcessingChoice::Select(PostProcessingChoice::ReadSelectedNumber(), GetOcclusionEffects()));
 }
 
 void BrickConnectSceneControl::SetPostProcessor(PostProcessingEffect* effect)
@@ -61,7 +65,10 @@ void BrickConnectSceneControl::SetPostProcessor(PostProcessingEffect* effect)
     ResizePostProcessor();
     InvalidateView();
     if (!postProcessor)
+    {
         SetBuffered(false);
+        SetInteractionFlags(GetInteractionFlags() & ~InteractionBuffered);
+    }
 }
 
 void BrickConnectSceneControl::ResizePostProcessor()
@@ -102,16 +109,33 @@ void BrickConnectSceneControl::ReleasePostProcessing()
 
 PostProcessingEffect* BrickConnectSceneControl::RedirectingPostProcessor() const
 {
-    return postProcessor && postProcessor->RedirectsScene() && GetBufferTexture() ? postProcessor.Get() : nullptr;
+    return postProcessor && postProcessor->RedirectsScene() && GetBufferTexture() ? postProcessor.Get()
+                                                                                  : nullptr;
 }
 
 void BrickConnectSceneControl::RunPostProcessor(PostProcessingEffect& effect, RenderQueue* sceneQueue)
 {
     const Vector2& viewSize = GetSize();
     const float aspect = viewSize.y != 0.0f ? viewSize.x / viewSize.y : 1.0f;
-    effect.Render(viewSize, sceneQueue, GetBufferTexture(), &lights[0].light, &lights[1].light, &lights[2].light,
-                  camera->GetProjectionMatrix(), camera->GetFieldOfView(), aspect, camera->GetNear(),
-                  camera->GetFar());
+    effect.Render(viewSize, sceneQueue, GetBufferTexture(), &lights[0].light, &lights[1].light,
+                  &lights[2].light, camera->GetProjectionMatrix(), camera->GetFieldOfView(), aspect,
+                  camera->GetNear(), camera->GetFar());
+}
+
+RefPointer<Texture> BrickConnectSceneControl::MakePictureTarget(u32 width, u32 height) const
+{
+    Render* render = GetRender();
+    if (!render || !render->GetObjectFactory())
+        return RefPointer<Texture>();
+    Texture::RenderTargetCreateArgs2D args;
+    args.format = BufferPixelFormat;
+    args.depthBuffer = true;
+    args.wrap = 1;
+    args.alphaMode = 1;
+    args.width = static_cast<u32>(PowerOfTwoAtLeast(static_cast<s32>(width)));
+    args.height = static_cast<u32>(PowerOfTwoAtLeast(static_cast<s32>(height)));
+    const RefPointer<Object> made(render->GetObjectFactory()->Create(typeid(Texture), &args));
+    return RefPointer<Texture>(dynamic_cast<Texture*>(made.Get()));
 }
 
 } // namespace VARO

@@ -38,7 +38,8 @@ bool KIVPostProcessor::Create()
     window = Make<KIVWindowControl>(manager);
     window->Create(false, false);
     window->SetCaption(String(kCaption));
-    window->Control::Create(parent, nullptr, Control::StyleEnabled | Control::StyleActive, WindowRect, 0, true);
+    window->Control::Create(parent, nullptr, Control::StyleEnabled | Control::StyleActive, WindowRect, 0,
+                            true);
     window->SetContent(dropDown.Get());
     window->SetMinimumContentSize(dropDown->GetSize());
     window->SetRect(WindowRect);
@@ -52,13 +53,13 @@ bool KIVPostProcessor::Create()
     for (const RefPointer<PostProcessingEffect>& effect : offered)
     {
         const String name = effect->GetName();
-        // Held by the drop-down, which the button is made under.
-        Control* button = utilities ? utilities->CreateStretchableButton(name, dropDown.Get(), manager) : nullptr;
+        const RefPointer<Control> button =
+            utilities ? utilities->CreateStretchableButton(name, dropDown.Get(), manager) : nullptr;
         if (!button)
             continue;
-        dropDown->AddItem(button);
+        dropDown->AddItem(button.Get());
         items.Append(effect);
-        itemButtons[name] = RefPointer<Control>(button);
+        itemButtons[name] = button;
     }
     return true;
 }

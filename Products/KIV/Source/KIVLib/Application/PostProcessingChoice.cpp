@@ -18,8 +18,8 @@ u32 PostProcessingChoice::ReadSelectedNumber()
     return number;
 }
 
-PostProcessingEffect* PostProcessingChoice::Select(u32 number,
-                                                   const BasicArray<RefPointer<PostProcessingEffect>>& effects)
+PostProcessingEffect*
+PostProcessingChoice::Select(u32 number, const BasicArray<RefPointer<PostProcessingEffect>>& effects)
 {
     const u32 entry = std::min(number, effects.GetSize());
     return entry == 0 ? nullptr : effects[entry - 1].Get();

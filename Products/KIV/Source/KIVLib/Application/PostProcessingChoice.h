@@ -18,7 +18,8 @@ public:
     // no effect is switched on that the user did not choose.
     static u32 ReadSelectedNumber();
     // Null for 0 or an empty list.
-    static PostProcessingEffect* Select(u32 number, const BasicArray<RefPointer<PostProcessingEffect>>& effects);
+    static PostProcessingEffect* Select(u32 number,
+                                        const BasicArray<RefPointer<PostProcessingEffect>>& effects);
 };
 
 } // namespace VARO
