@@ -289,7 +289,8 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
     PostProcessingEffect* effect = window || noPostProcessing ? nullptr : postProcessor.Get();
     if (effect)
     {
-        effect->Resize(Vector2(static_cast<float>(width), static_cast<float>(height)), target->GetStorageSize());
+        effect->Resize(Vector2(static_cast<float>(width), static_cast<float>(height)),
+                       target->GetStorageSize());
         if (!effect->RedirectsScene())
             effect = nullptr;
     }

@@ -65,8 +65,8 @@ RenderControl* KIVUtilities::CreateTextControl(Control* parent, ControlManager* 
     return control.Get();
 }
 
-RefPointer<StretchableButtonControl> KIVUtilities::CreateStretchableButton(const String& text, Control* parent,
-                                                                           ControlManager* manager)
+RefPointer<StretchableButtonControl>
+KIVUtilities::CreateStretchableButton(const String& text, Control* parent, ControlManager* manager)
 {
     const RefPointer<StretchableButtonControl> button = Make<StretchableButtonControl>(manager);
     Rect pieces[StretchableButtonControl::PieceCount];

@@ -236,7 +236,8 @@ TEST_F(KIVApplicationTest, TheEffectInUseIsStoredAndTheShaderFolderIsRequired)
     std::ofstream(shaders + "/plain.vert") << "void main() { gl_Position = ftransform(); }";
     std::ofstream(shaders + "/plain.frag") << "void main() { gl_FragColor = vec4(1.0); }";
     for (const char* name : {"/ssao.sh", "/blur.sh"})
-        std::ofstream(shaders + name) << "<Shader VertexShader=\"plain.vert\" PixelShader=\"plain.frag\"></Shader>";
+        std::ofstream(shaders + name)
+            << "<Shader VertexShader=\"plain.vert\" PixelShader=\"plain.frag\"></Shader>";
     QImage randomVectors(4, 4, QImage::Format_ARGB32);
     randomVectors.fill(qRgba(128, 128, 255, 255));
     ASSERT_TRUE(randomVectors.save(QString::fromStdString(shaders + "/SSAOVectorTexture.png"), "PNG"));
@@ -248,8 +249,7 @@ TEST_F(KIVApplicationTest, TheEffectInUseIsStoredAndTheShaderFolderIsRequired)
         const char* expectedStored;
         bool expectedEnabled;
     };
-    const Case cases[] = {
-        {nullptr, "yes", "0", true}, {"7", "yes", "7", true}, {"1", "no", "1", false}};
+    const Case cases[] = {{nullptr, "yes", "0", true}, {"7", "yes", "7", true}, {"1", "no", "1", false}};
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.stored ? test.stored : "missing");
