@@ -23,6 +23,7 @@
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/KIVPart.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Application/PostProcessingChoice.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Palettes/BrickPalette.h"
@@ -139,6 +140,7 @@ void BrickConnectSceneControl::FinalRelease()
     DestroyMeshRecords();
     flexParts.Clear();
     scene = nullptr;
+    ReleasePostProcessing();
     BufferedAbleRenderControl::FinalRelease();
 }
 
@@ -194,8 +196,7 @@ bool BrickConnectSceneControl::Initialize(Scene* shown)
     camera = MakeViewCamera();
     ResetCamera();
     camera->UpdateProjection(GetSize().x, GetSize().y);
-    // The post-processing effect and its developer chooser are installed by the
-    // post-processing code when it exists.
+    InstallPostProcessing();
     return true;
 }
 
@@ -522,6 +523,7 @@ void BrickConnectSceneControl::OnRectangleChanged(const Vector2& oldPosition, co
     if (lights[0].lightCamera)
         lights[0].lightCamera->UpdateProjection(GetSize().x, GetSize().y);
     BufferedAbleRenderControl::OnRectangleChanged(oldPosition, oldSize);
+    ResizePostProcessor();
 }
 
 void BrickConnectSceneControl::OnKeyboardFocusGained(bool byMouse, Control* previousFocus, u32 modifiers)
@@ -574,6 +576,8 @@ void BrickConnectSceneControl::OnPreferenceChanged(const String& key)
         ReadBoolPreference("INVERTEDCAMERAX", invertedCameraX);
     else if (is("INVERTEDCAMERAY"))
         ReadBoolPreference("INVERTEDCAMERAY", invertedCameraY);
+    else if (is(PostProcessingChoice::kPreference))
+        ApplySelectedPostProcessor();
 }
 
 } // namespace VARO

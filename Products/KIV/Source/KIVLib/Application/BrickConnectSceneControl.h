@@ -17,10 +17,12 @@
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneObserver.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Application/KIVPostProcessor.h"
 #include "KIVLib/Application/MergedBatchArrays.h"
 #include "KIVLib/Commands/UndoManagerObserver.h"
 #include "KIVLib/Palettes/BrickPaletteObserver.h"
 #include "Render/OpenGLRender/GeometryAccum.h"
+#include "Render/OpenGLRender/PostProcessingEffect.h"
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "UI/BufferedAbleRenderControl.h"
@@ -157,6 +159,24 @@ public:
     UndoManager* GetUndoManager() const { return undoManager.Get(); }
     Camera* GetCamera() const { return camera.Get(); }
     const SceneLight& GetLight(u32 index) const { return lights[index]; }
+
+    // Post-processing (BrickConnectSceneControlPostProcessing.cpp). Installs the effect
+    // (or none) in place of the present one; nothing at all happens while the
+    // application allows no post-processing.
+    void SetPostProcessor(PostProcessingEffect* effect);
+    PostProcessingEffect* GetPostProcessor() const { return postProcessor.Get(); }
+    KIVPostProcessor* GetPostProcessingChooser() const { return postProcessingChooser.Get(); }
+    // Installs the occlusion effect that "SelectedPostProcessingEffect" names.
+    void ApplySelectedPostProcessor();
+    // Shows the developer chooser when hidden and hides it when shown.
+    void TogglePostProcessingChooser();
+    // Loads the installed effect's shaders again.
+    void ReloadPostProcessor();
+    // The application's effects and its permission, which tests replace.
+    virtual bool IsPostProcessingAllowed() const;
+    virtual const BasicArray<RefPointer<PostProcessingEffect>>& GetOcclusionEffects() const;
+    virtual const BasicArray<RefPointer<PostProcessingEffect>>& GetAuxiliaryEffects() const;
+    bool OnBufferingEnabled() override;
 
     void SetPresentationMode(bool on);
     bool IsPresentationMode() const { return presentationMode; }
@@ -335,6 +355,16 @@ protected:
     virtual bool IsExtendedBrand() const { return false; }
 
 private:
+    // The effect and its chooser, at set-up; the chooser is left out when it cannot be built.
+    void InstallPostProcessing();
+    void ResizePostProcessor();
+    void ReleasePostProcessing();
+    // The installed effect when the scene is to be drawn through it, else null.
+    PostProcessingEffect* RedirectingPostProcessor() const;
+    void RunPostProcessor(PostProcessingEffect& effect, RenderQueue* sceneQueue);
+    // A picture's own target, when the effect must not draw into the window.
+    RefPointer<Texture> MakePictureTarget(u32 width, u32 height) const;
+
     class PendingMeshTicker;
 
     Render* GetRender() const;
@@ -420,6 +450,8 @@ private:
     float opacityFactor = 1.0f;
     bool wireframe = false;
     RefPointer<Camera> camera;
+    RefPointer<PostProcessingEffect> postProcessor;
+    RefPointer<KIVPostProcessor> postProcessingChooser;
     PrimitiveElement* focusCandidate = nullptr;
     Vector2 lastMousePosition;
     bool showSelectionOutline = false;

@@ -460,9 +460,15 @@ void BrickConnectSceneControl::RunDeveloperKey(u16 character)
         debugColourMode = debugColourMode == 5 ? 6 : debugColourMode == 6 ? 0 : 5;
         RebuildSceneMeshes();
         break;
+    case 't':
+        TogglePostProcessingChooser();
+        break;
+    case 'x':
+        ReloadPostProcessor();
+        break;
     default:
-        // "A", "S", "J", "t" and "x" drive the statistics panel, the developer report, the
-        // visual debugger and post-processing, which this view does not have yet.
+        // "A", "S" and "J" drive the statistics panel, the developer report and the
+        // visual debugger, which this view does not have yet.
         break;
     }
 }

@@ -173,10 +173,14 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
         render->SetClearColor(GetBufferClearColor());
         render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
     }
+    // The bricks go through the effect; what is drawn on top of them does not.
+    PostProcessingEffect* effect = RedirectingPostProcessor();
     RenderQueue* overlayQueue = render->GetRenderQueue(0);
-    RenderQueue* sceneQueue = overlayQueue;
+    RenderQueue* sceneQueue = effect ? render->GetRenderQueue(1) : overlayQueue;
     SetLights(render);
     render->SetViewMatrix(camera->GetViewMatrix());
+    if (effect)
+        effect->BeginScene(GetBufferClearColor());
     render->SetProjectionMatrix(camera->GetProjectionMatrix());
     if (developerMode && sceneManager && sceneManager->GetAxesMesh())
         overlayQueue->Add(sceneManager->GetAxesMesh(), Matrix3D(), 0.0f, 0, 1.0f);
@@ -211,6 +215,8 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     const Matrix3D identity;
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender, identity, render, overlayQueue, sceneQueue);
     sceneQueue->Draw(kFlushValue, true, true);
+    if (effect)
+        RunPostProcessor(*effect, sceneQueue);
     sceneQueue->Clear();
     overlayQueue->Draw(kFlushValue, true, true);
     overlayQueue->Clear();
@@ -265,7 +271,7 @@ bool BrickConnectSceneControl::RenderImage(ImageSurface& image, Texture* target,
 }
 
 bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& image, Texture* target,
-                                              bool fitCamera, bool)
+                                              bool fitCamera, bool noPostProcessing)
 {
     Render* render = GetRender();
     if (!render || !camera || !queue || !image.pixels)
@@ -273,7 +279,21 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
     const u32 width = image.width;
     const u32 height = image.height;
     // A target of our own is needed only for post-processing, which draws into the window otherwise.
+    RefPointer<Texture> madeTarget;
+    if (!target && !noPostProcessing && postProcessor)
+    {
+        madeTarget = MakePictureTarget(width, height);
+        target = madeTarget.Get();
+    }
     const bool window = target == nullptr;
+    PostProcessingEffect* effect = window || noPostProcessing ? nullptr : postProcessor.Get();
+    if (effect)
+    {
+        effect->Resize(Vector2(static_cast<float>(width), static_cast<float>(height)),
+                       target->GetStorageSize());
+        if (!effect->RedirectsScene())
+            effect = nullptr;
+    }
     if (window)
     {
         Control* root = GetManager()->GetRootLayer();
@@ -306,14 +326,31 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
     render->SetViewMatrix(copy->GetViewMatrix());
     copy->UpdateProjection(static_cast<float>(width), static_cast<float>(height));
     render->SetProjectionMatrix(copy->GetProjectionMatrix());
+    if (effect)
+        effect->BeginScene(Color(0.8f, 0.8f, 0.8f, 0.0f));
 
     queue->Draw(kFlushValue, true, true);
+    if (effect)
+    {
+        effect->Render(Vector2(static_cast<float>(width), static_cast<float>(height)), queue, target,
+                       &lights[0].light, &lights[1].light, &lights[2].light, copy->GetProjectionMatrix(),
+                       copy->GetFieldOfView(), static_cast<float>(width) / static_cast<float>(height),
+                       copy->GetNear(), copy->GetFar());
+    }
     queue->Clear();
     SwitchLightsOff(render);
     const bool alpha = (static_cast<u32>(image.format) & kAlphaFormatBit) != 0;
     render->ReadPixels(image.pixels, width, height, 0, 0, window, alpha);
     render->SetRenderTarget(keptTarget.Get());
     render->EndFrame();
+    if (!window && !noPostProcessing && postProcessor)
+    {
+        // Back to the view's own sizes; without a buffer the picture's targets are not kept.
+        if (GetBufferTexture())
+            ResizePostProcessor();
+        else
+            postProcessor->ReleaseRenderTargets();
+    }
     if (window)
     {
         if (Control* root = GetManager()->GetRootLayer())

@@ -162,7 +162,8 @@ bool KIVApplication::Setup(Window* window, RenderControlManager* controlManager,
     ControlKitServices::Install(this);
     if (!CreateFonts(controlManager->GetObjectFactory()))
         return false;
-    SettleRenderOptions(controlManager->GetRender());
+    if (!SettleRenderOptions(controlManager->GetRender()))
+        return false;
     if (!CreateDialogs(controlManager))
         return false;
     ReadRecentModels();
@@ -204,11 +205,11 @@ Font* KIVApplication::GetFont(u32 index)
     return index < fonts.GetSize() ? fonts[index].Get() : nullptr;
 }
 
-void KIVApplication::SettleRenderOptions(Render* render)
+bool KIVApplication::SettleRenderOptions(Render* render)
 {
     SettleShaderOptions(render);
     SettleRoundEdges(render);
-    SettlePostProcessing();
+    return SettlePostProcessing(render);
 }
 
 void KIVApplication::SettleShaderOptions(Render* render)
@@ -268,13 +269,6 @@ void KIVApplication::LoadRoundEdgeShaders(Render* render)
     roundEdgeShadersAvailable = true;
 }
 
-void KIVApplication::SettlePostProcessing()
-{
-    // The post processor and its effects come with the post-processing effects; until
-    // then nothing is selectable.
-    postProcessingEnabled = false;
-}
-
 bool KIVApplication::CreateDialogs(RenderControlManager* controlManager)
 {
     PreferencesDialogContext context;
@@ -283,7 +277,7 @@ bool KIVApplication::CreateDialogs(RenderControlManager* controlManager)
     context.useShadersInScene = useShadersInScene;
     context.useShadersInPalette = useShadersInPalette;
     context.postProcessingEnabled = postProcessingEnabled;
-    context.postProcessingEffectCount = postProcessingEffects.GetSize();
+    context.postProcessingEffectCount = GetPostProcessingEffects().GetSize();
     preferencesDialog = Make<PreferencesControl>(controlManager, context);
     if (!preferencesDialog->OnCreate())
         return false;
@@ -582,6 +576,7 @@ void KIVApplication::ReleaseResources()
     currentModeCommand = nullptr;
     storedModel = nullptr;
     loadHandler = nullptr;
+    postProcessor = nullptr;
     UpdateObserver::Disconnect();
     BrickConnectSceneControlObserver::Disconnect();
     if (ControlKitServices::Get() == this)

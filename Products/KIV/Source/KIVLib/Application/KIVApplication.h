@@ -19,6 +19,7 @@
 #include "KIVLib/Application/PreferencesControl.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "Platform/Qt/Application.h"
+#include "Render/OpenGLRender/PostProcessor.h"
 #include "Resources/SimpleSound.h"
 #include "Storage/Path.h"
 #include "UI/ControlKitServices.h"
@@ -33,7 +34,6 @@ class Font;
 class ModalControl;
 class ObjectFactory;
 class OpenGLGraphicsCardInfo;
-class PostProcessingEffect;
 class PreferencesStore;
 class ProgressBarDialog;
 class Render;
@@ -78,8 +78,9 @@ public:
     bool CreateFonts(ObjectFactory* factory);
     void LoadRoundEdgeShaders(Render* render);
     // Settles shaders, round edges and post-processing from the stored choices and what
-    // the renderer can do, and stores what is in use.
-    void SettleRenderOptions(Render* render);
+    // the renderer can do, and stores what is in use; false when the post processor
+    // cannot find its shader folders.
+    bool SettleRenderOptions(Render* render);
     // "RecentModels", split at "#", less one stored "none".
     void ReadRecentModels();
     // Removes the user's unpacked brick library and palettes when this is a new version,
@@ -190,8 +191,11 @@ public:
     bool GetRoundEdgeShadersAvailable() const { return roundEdgeShadersAvailable; }
     bool HasRoundEdgeShaders() const { return roundEdgeShadersAvailable; }
     bool IsPostProcessingEnabled() const { return postProcessingEnabled; }
-    // The selectable post-processing effects; none until the post processor is built.
-    BasicArray<PostProcessingEffect*>& GetPostProcessingEffects() { return postProcessingEffects; }
+    // The post processor's occlusion effects, which the preference selects from, and its
+    // other effects, which only the developer chooser offers; empty without a post processor.
+    const BasicArray<RefPointer<PostProcessingEffect>>& GetPostProcessingEffects() const;
+    const BasicArray<RefPointer<PostProcessingEffect>>& GetAuxiliaryPostProcessingEffects() const;
+    PostProcessor* GetPostProcessor() const { return postProcessor.Get(); }
 
     // Application.
     bool CanQuit() override;
@@ -227,7 +231,7 @@ private:
     bool IsModalNow();
     void SettleShaderOptions(Render* render);
     void SettleRoundEdges(Render* render);
-    void SettlePostProcessing();
+    bool SettlePostProcessing(Render* render);
     bool CreateDialogs(RenderControlManager* controlManager);
     bool LoadMaskerBitmapMask();
     void LoadSounds();
@@ -277,7 +281,7 @@ private:
     bool useRoundEdges = false;
     bool shadersSupported = false;
     bool postProcessingEnabled = false;
-    BasicArray<PostProcessingEffect*> postProcessingEffects;
+    RefPointer<PostProcessor> postProcessor;
     RefPointer<OpenGLGraphicsCardInfo> graphicsCardInfo;
     // The sound last handed out through the kit's services, alive until its caller counts it.
     RefPointer<SimpleSound> lastSound;

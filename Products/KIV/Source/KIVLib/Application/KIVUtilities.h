@@ -83,8 +83,9 @@ public:
     // uncounted and held by its parent; null on failure.
     RenderControl* CreateTextControl(Control* parent, ControlManager* manager, Font* font,
                                      const String& text);
-    StretchableButtonControl* CreateStretchableButton(const String& text, Control* parent,
-                                                      ControlManager* manager);
+    // Counted for the caller: a parent does not hold its children.
+    RefPointer<StretchableButtonControl> CreateStretchableButton(const String& text, Control* parent,
+                                                                 ControlManager* manager);
     // Attached to the control, which holds it.
     StandardTextTooltipAugmentation* CreateStandardTextTooltip(Control* control, const String& text);
     ExtendedTextTooltipAugmentation* CreateExtendedTextTooltip(Control* control, const String& shortText,

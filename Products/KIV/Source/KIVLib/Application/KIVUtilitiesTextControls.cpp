@@ -65,8 +65,8 @@ RenderControl* KIVUtilities::CreateTextControl(Control* parent, ControlManager* 
     return control.Get();
 }
 
-StretchableButtonControl* KIVUtilities::CreateStretchableButton(const String& text, Control* parent,
-                                                                ControlManager* manager)
+RefPointer<StretchableButtonControl>
+KIVUtilities::CreateStretchableButton(const String& text, Control* parent, ControlManager* manager)
 {
     const RefPointer<StretchableButtonControl> button = Make<StretchableButtonControl>(manager);
     Rect pieces[StretchableButtonControl::PieceCount];
@@ -84,7 +84,7 @@ StretchableButtonControl* KIVUtilities::CreateStretchableButton(const String& te
     }
     SetButtonStates(*button, picture.Get(), services->GetFont(kLabelFont), text);
     button->SetTextAlignmentOffsets(5.0f, 5.0f);
-    return button.Get();
+    return button;
 }
 
 StandardTextTooltipAugmentation* KIVUtilities::CreateStandardTextTooltip(Control* control, const String& text)

@@ -17,6 +17,7 @@
 #include "Resources/TemporaryFolder.h"
 #include "Support/TestText.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -226,6 +227,65 @@ TEST_F(KIVApplicationTest, RenderOptionsFollowTheStoredChoiceAndWhatTheRendererC
         EXPECT_FALSE(application->IsPostProcessingEnabled());
         application = nullptr;
     }
+}
+
+TEST_F(KIVApplicationTest, TheEffectInUseIsStoredAndTheShaderFolderIsRequired)
+{
+    const std::string shaders = root.NativePath("assets/Shaders");
+    std::filesystem::create_directories(shaders);
+    std::ofstream(shaders + "/plain.vert") << "void main() { gl_Position = ftransform(); }";
+    std::ofstream(shaders + "/plain.frag") << "void main() { gl_FragColor = vec4(1.0); }";
+    for (const char* name : {"/ssao.sh", "/blur.sh"})
+        std::ofstream(shaders + name)
+            << "<Shader VertexShader=\"plain.vert\" PixelShader=\"plain.frag\"></Shader>";
+    QImage randomVectors(4, 4, QImage::Format_ARGB32);
+    randomVectors.fill(qRgba(128, 128, 255, 255));
+    ASSERT_TRUE(randomVectors.save(QString::fromStdString(shaders + "/SSAOVectorTexture.png"), "PNG"));
+
+    struct Case
+    {
+        const char* stored;
+        const char* sceneShaders;
+        const char* expectedStored;
+        bool expectedEnabled;
+    };
+    const Case cases[] = {{nullptr, "yes", "0", true}, {"7", "yes", "7", true}, {"1", "no", "1", false}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.stored ? test.stored : "missing");
+        Start();
+        SetPreference("UseShadersInScene", test.sceneShaders);
+        SetPreference("UseShadersInPalette", "yes");
+        if (test.stored)
+            SetPreference("SelectedPostProcessingEffect", test.stored);
+        else
+            Store()->RemovePreference(String("SelectedPostProcessingEffect"));
+        OpenGLRecorder recorder;
+        AnswerAsCapableDriver(recorder);
+        recorder.SetInteger(GL_COMPILE_STATUS, GL_TRUE);
+        recorder.SetInteger(GL_LINK_STATUS, GL_TRUE);
+        const RefPointer<AbilityRender> render = Make<AbilityRender>(recorder.GetDispatch(), true, true);
+        ASSERT_TRUE(render->Initialize());
+
+        EXPECT_TRUE(application->SettleRenderOptions(render.Get()));
+
+        // Only the ambient occlusion has its shaders here.
+        EXPECT_EQ(application->GetPostProcessingEffects().GetSize(), 1u);
+        EXPECT_EQ(application->GetAuxiliaryPostProcessingEffects().GetSize(), 1u) << "the choice of none";
+        EXPECT_EQ(application->IsPostProcessingEnabled(), test.expectedEnabled);
+        EXPECT_EQ(Preference("SelectedPostProcessingEffect"), test.expectedStored);
+        application = nullptr;
+    }
+
+    // Without its shader folder the post processor, and so the set-up, fails.
+    std::filesystem::remove_all(shaders);
+    Start();
+    OpenGLRecorder recorder;
+    AnswerAsCapableDriver(recorder);
+    const RefPointer<AbilityRender> render = Make<AbilityRender>(recorder.GetDispatch(), true, true);
+    EXPECT_FALSE(application->SettleRenderOptions(render.Get()));
+    EXPECT_FALSE(application->IsPostProcessingEnabled());
+    application = nullptr;
 }
 
 TEST_F(KIVApplicationTest, TheFirstStartCleansExactlyTheLibraryAndPalettesAndTheNextStartNothing)

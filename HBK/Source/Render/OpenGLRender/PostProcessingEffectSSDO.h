@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Render/OpenGLRender/PostProcessingEffect.h"
+
+namespace VARO {
+
+// Screen-space directional occlusion: like the ambient occlusion, but weighing each
+// occluder by the view's three lights, from the scene's normals.
+class PostProcessingEffectSSDO : public PostProcessingEffect
+{
+public:
+    using PostProcessingEffect::PostProcessingEffect;
+
+    bool Initialize() override;
+    void Resize(const Vector2& viewSize, const Vector2& targetSize) override;
+    void ReleaseRenderTargets() override;
+    void Render(const Vector2& viewSize, RenderQueue* queue, Texture* target,
+                const VARO::Render::Light* light0, const VARO::Render::Light* light1,
+                const VARO::Render::Light* light2, const Matrix3D& projection, float fieldOfView,
+                float aspect, float nearDistance, float farDistance) override;
+    bool LoadShaders() override;
+    String GetName() const override;
+
+    // "invFocalLen": tan(fov / 2) across, scaled by height / width down.
+    static Vector2 InverseFocalLength(float fieldOfView, const Vector2& viewSize);
+
+    Shader* GetOcclusionShader() const { return occlusionShader.Get(); }
+    Shader* GetBlurShader() const { return blurShader.Get(); }
+    Shader* GetNormalsShader() const { return normalsShader.Get(); }
+    Material* GetNormalsMaterial() const { return normalsMaterial.Get(); }
+    Texture* GetRandomVectorTexture() const { return randomVectorTexture.Get(); }
+    Texture* GetOcclusionTarget() const { return occlusionTarget.Get(); }
+    Texture* GetNormalsTarget() const { return normalsTarget.Get(); }
+
+private:
+    RefPointer<Shader> normalsShader;
+    RefPointer<Shader> blurShader;
+    RefPointer<Shader> occlusionShader;
+    RefPointer<Material> normalsMaterial;
+    RefPointer<Texture> randomVectorTexture;
+    RefPointer<Texture> occlusionTarget;
+    RefPointer<Texture> normalsTarget;
+};
+
+} // namespace VARO
