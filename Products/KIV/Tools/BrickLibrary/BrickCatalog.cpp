@@ -6,6 +6,7 @@
 #include "BrickLibrary/FigureFamilies.h"
 #include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/JointFamilies.h"
+#include "BrickLibrary/RoofFamilies.h"
 #include "BrickLibrary/BeamFamilies.h"
 #include "BrickLibrary/MainGroupTable.h"
 
@@ -26,6 +27,7 @@ BrickCatalog BrickCatalog::MakeLibrary()
 {
     BrickCatalog catalog;
     BasicFamilies::AddTo(catalog);
+    RoofFamilies::AddTo(catalog);
     BeamFamilies::AddTo(catalog);
     JointFamilies::AddTo(catalog);
     FigureFamilies::AddTo(catalog);

@@ -58,6 +58,7 @@ constexpr NameRule NameRules[] = {
     {"Wheel", Wheels},
     {"Tyre", Wheels},
     {"Wedge Belt Wheel", BeamsAndPins},
+    {"Wedge Plate", Plates},
     {"Gear", BeamsAndPins},
     {"Angle Connector", BeamsAndPins},
     {"Beam", BeamsAndPins},
