@@ -504,6 +504,25 @@ void AddWheelHolders(BrickCatalog& catalog)
                               Vector3(0.8f + pinLength, pinY + pinRadius, pinRadius));
         catalog.Add(builder);
     }
+    {
+        // Two long pins on a block two plates high with a smooth top.
+        B builder(6157, "Plate 2x2 with Two Wheel Pins Extended");
+        const float height = 2.0f * B::PlateHeight;
+        builder.AddStandardBody(2, 2, height, false);
+        const float pinY = 0.16f;
+        const float longPin = 0.96f;
+        for (const float side : {-1.0f, 1.0f})
+        {
+            const Vector3 start(side * 0.8f, pinY, 0.0f);
+            builder.AddMesh(
+                MeshShapes::MakeCylinder(start, Vector3(side, 0.0f, 0.0f), pinRadius, longPin, 16));
+            builder.AddAxleField(B::PinType, longPin,
+                                 side > 0.0f ? DesignFrame::AlongX(start) : DesignFrame::AlongMinusX(start));
+        }
+        builder.ExtendOutline(Vector3(-0.8f - longPin, pinY - pinRadius, -pinRadius),
+                              Vector3(0.8f + longPin, pinY + pinRadius, pinRadius));
+        catalog.Add(builder);
+    }
 }
 
 // Clips hold bars: the bar turns and slides in the clip. Clips stand off the +z side of
@@ -533,6 +552,57 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f),
                               Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
         builder.AddAxleField(ClipType, clipLength, DesignFrame::At(Vector3(0.0f, y0, clipZ)));
+        catalog.Add(builder);
+    }
+    {
+        // A clip on the plate's end (+x) that holds a bar across, along z.
+        B builder(63868, "Plate 1x2 with Clip on End");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float outer = 0.296f;
+        const float centerX = 0.8f + 0.264f;
+        const float centerY = 0.24f;
+        const float length = 0.32f;
+        const Vector3 start(centerX, centerY, -0.5f * length);
+        builder.AddMesh(MeshShapes::MakeTube(start, AxisZ, outer, BarRadius, length));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(0.8f - MeshShapes::PieceOverlap, 0.06f, -0.5f * length),
+                                            Vector3(centerX - outer + 0.04f, 0.26f, 0.5f * length)));
+        builder.ExtendOutline(Vector3(0.8f, centerY - outer, -0.5f * length),
+                              Vector3(centerX + outer, centerY + outer, 0.5f * length));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start));
+        catalog.Add(builder);
+    }
+    {
+        // A plate 1x1 with a thick ring off its +z side whose hole runs along x.
+        B builder(4081, "Plate 1x1 with Clip Light");
+        builder.AddStandardBody(1, 1, B::PlateHeight, true);
+        const float outer = 0.32f;
+        const Vector3 center(0.0f, 0.24f, 0.8f);
+        const Vector3 start = center - AxisX * 0.4f;
+        builder.AddMesh(MeshShapes::MakeTube(start, AxisX, outer, BarRadius, 0.8f));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.3f, 0.04f, 0.4f - MeshShapes::PieceOverlap),
+                                            Vector3(0.3f, 0.28f, center.z - outer + 0.04f)));
+        builder.ExtendOutline(Vector3(-0.4f, center.y - outer, 0.4f),
+                              Vector3(0.4f, center.y + outer, center.z + outer));
+        builder.AddAxleField(ClipType, 0.8f, DesignFrame::AlongX(start));
+        catalog.Add(builder);
+    }
+    {
+        // A clip ring over a round hole, both holding bars along z; placed by the clip's middle.
+        B builder(48729, "Bar Holder with Clip");
+        const float length = 0.32f;
+        const float ringOuter = 0.44f;
+        const Vector3 clip(0.0f, 0.0f, -0.5f * length);
+        const Vector3 hole(0.0f, -0.78f, -0.5f * length);
+        const float holeOuter = 0.326f;
+        builder.AddMesh(MeshShapes::MakeTube(clip, AxisZ, ringOuter, BarRadius, length));
+        builder.AddMesh(MeshShapes::MakeTube(hole, AxisZ, holeOuter, BarRadius, length));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, hole.y + holeOuter - 0.04f, -0.12f),
+                                            Vector3(0.16f, -ringOuter + 0.04f, 0.12f)));
+        builder.ExtendOutline(Vector3(-ringOuter, hole.y - holeOuter, -0.5f * length),
+                              Vector3(ringOuter, ringOuter, 0.5f * length));
+        builder.AddExactCollisionBox(Vector3(-0.1f, -0.47f, -0.1f), Vector3(0.1f, -0.41f, 0.1f));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(hole));
         catalog.Add(builder);
     }
     {
@@ -627,11 +697,12 @@ void AddWindow(BrickCatalog& catalog)
         builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, 0.16f, 0.0f)));
         catalog.Add(builder);
     }
-    for (const auto& [designID, name, studsZ] :
-         {std::tuple{60593u, "Window 1x2x3 Frame", 2u}, std::tuple{60594u, "Window 1x4x3 Frame", 4u}})
+    for (const auto& [designID, name, studsZ, bricksHigh] :
+         {std::tuple{60593u, "Window 1x2x3 Frame", 2u, 3u}, std::tuple{60594u, "Window 1x4x3 Frame", 4u, 3u},
+          std::tuple{60596u, "Door Frame 1x4x6", 4u, 6u}})
     {
         B builder(designID, name);
-        AddWindowFrame(builder, studsZ, 3);
+        AddWindowFrame(builder, studsZ, bricksHigh);
         catalog.Add(builder);
     }
     {

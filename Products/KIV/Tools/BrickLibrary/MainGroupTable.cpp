@@ -72,6 +72,7 @@ constexpr NameRule NameRules[] = {
     {"Brick", Bricks},
     {"Arch", Bricks},
     {"Window", Bricks},
+    {"Door", Bricks},
     {"Panel", Bricks},
     {"Fence", Bricks},
     {"Glass", Bricks},

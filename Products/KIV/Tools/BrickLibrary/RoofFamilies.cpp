@@ -145,7 +145,8 @@ void AddCornerSlopes(BrickCatalog& catalog)
         B builder(3046, "Slope 45 2x2 Double Concave");
         const float hair = MeshShapes::PieceOverlap;
         const CutBlock alongZ{min, max, {FallingFace(0.0f, 1.0f, 0.0f, B::BrickHeight, fall, B::StudPitch)}};
-        const CutBlock alongX{min + Vector3(hair, 0.0f, hair), max - Vector3(hair, 0.0f, 0.0f),
+        const CutBlock alongX{min + Vector3(hair, 0.0f, hair),
+                              max - Vector3(hair, 0.0f, 0.0f),
                               {FallingFace(1.0f, 0.0f, 0.0f, B::BrickHeight, fall, B::StudPitch)}};
         AddCutBlock(builder, alongZ, true);
         AddCutBlock(builder, alongX, true);
