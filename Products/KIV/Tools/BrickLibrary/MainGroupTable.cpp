@@ -48,6 +48,7 @@ constexpr NameRule NameRules[] = {
     {"Plate Round", RoundParts},
     {"Tile Round", RoundParts},
     {"Cone", RoundParts},
+    {"Dish", RoundParts},
     {"Hinge", HingesAndJoints},
     {"Turntable", HingesAndJoints},
     {"Plate 1x2 with Ball", HingesAndJoints},

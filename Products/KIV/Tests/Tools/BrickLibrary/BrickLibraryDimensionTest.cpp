@@ -106,15 +106,11 @@ Vector3 InLDU(const Vector3& v)
     return v * UnitsPerModelUnit;
 }
 
-// Designs whose shapes are still further than 1 LDU from the real parts, and parts not
-// built yet.
-const std::set<u32> NotYetTrueToSize = {
-    // Built, not yet true to size.
-    731, 2429, 2430, 3626, 3641, 3679, 3815, 3816, 3817, 3818, 3819, 3820, 3828, 3829, 3830, 3831, 3937, 3938,
-    4070, 4085, 4255, 4274, 4275, 4276, 4592, 4593, 4624, 14417, 32002, 32039, 41879, 44309, 44728, 55982,
-    60115, 60601, 61252, 73590, 99780, 99781,
-    // Not built yet.
-    3960};
+// Designs whose shapes are still further than 1 LDU from the real parts.
+const std::set<u32> NotYetTrueToSize = {731,   2429,  2430,  3626,  3641,  3679,  3815,  3816,  3817,  3818,
+                                        3819,  3820,  3828,  3829,  3830,  3831,  3937,  3938,  4070,  4085,
+                                        4255,  4274,  4275,  4276,  4592,  4593,  4624,  14417, 32002, 32039,
+                                        41879, 44309, 44728, 55982, 60115, 60601, 61252, 73590, 99780, 99781};
 
 bool OnPitch(float offset)
 {
