@@ -627,9 +627,11 @@ void AddSidewaysParts(BrickCatalog& catalog)
         builder.AddStandardBody(1, bracket.studsZ, B::PlateHeight, true);
         const float tall = B::StudPitch * bracket.studsDown;
         const float top = bracket.up ? tall : B::PlateHeight;
-        builder.AddBlockBody(Vector3(0.4f - MeshShapes::PieceOverlap, top - tall, -z),
-                             Vector3(0.4f + B::PlateHeight, top, z), false);
-        AddSideStudsAlongX(builder, 0.4f + B::PlateHeight, top, -z, bracket.studsDown, bracket.studsZ, false);
+        // The upright plate is sunk half its thickness into the plate's side, so that its
+        // studs stand no further out than a plate would.
+        const float face = 0.4f + 0.5f * B::PlateHeight;
+        builder.AddBlockBody(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z), false);
+        AddSideStudsAlongX(builder, face, top, -z, bracket.studsDown, bracket.studsZ, false);
         catalog.Add(builder);
     }
 }

@@ -5,6 +5,7 @@
 #include "BrickMesh/MeshShapes.h"
 #include "ConnectionFields/ConnectionFieldFixed.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <tuple>
@@ -146,7 +147,9 @@ void AddHingeBrick(BrickCatalog& catalog)
 {
     const float pivotY = 0.56f;
     const float bodyHeight = 0.4f;
-    const float barrel = 0.16f;
+    // The base's barrel is as thick as on the real part; the plate's knuckles are thinner.
+    const float barrel = 0.32f;
+    const float knuckle = 0.16f;
     {
         B builder(3937, "Hinge Brick 1x2 Base");
         builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, bodyHeight, 0.8f), true);
@@ -164,11 +167,28 @@ void AddHingeBrick(BrickCatalog& catalog)
         B builder(3938, "Hinge Brick 1x2 Top Plate");
         const float bottom = B::BrickHeight - B::PlateHeight - pivotY;
         const float top = B::BrickHeight - pivotY;
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, bottom, -0.8f), Vector3(0.4f, top, 0.8f)));
-        builder.ExtendOutline(Vector3(-0.4f, -barrel, -0.8f), Vector3(0.4f, top, 0.8f));
+        // The plate's underside has a round groove along the pivot, which the base's
+        // barrel turns in.
+        const float groove = barrel + 0.02f;
+        const float grooveEdge = std::sqrt(groove * groove - bottom * bottom);
+        BasicArray<Vector2> underside = {Vector2(-0.4f, bottom), Vector2(-grooveEdge, bottom)};
+        const u32 steps = 12;
+        for (u32 k = 1; k < steps; ++k)
+        {
+            const float across = -grooveEdge + 2.0f * grooveEdge * static_cast<float>(k) / steps;
+            underside.Append(Vector2(across, std::sqrt(groove * groove - across * across)));
+        }
+        underside.Append(Vector2(grooveEdge, bottom));
+        underside.Append(Vector2(0.4f, bottom));
+        const BasicArray<Vector2> upperside = {Vector2(-0.4f, top), Vector2(0.4f, top)};
+        // Built along x and turned a quarter about y, so that the groove runs along z.
+        Matrix3D alongZ;
+        alongZ.SetRotationY(-QuarterTurn);
+        builder.AddMesh(MeshShapes::MakeProfileBlock(-0.8f, 0.8f, underside, upperside), alongZ);
+        builder.ExtendOutline(Vector3(-0.4f, -knuckle, -0.8f), Vector3(0.4f, top, 0.8f));
         for (float end : {-0.8f, 0.6f})
         {
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, barrel, 0.2f));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, knuckle, 0.2f));
             builder.AddMesh(
                 MeshShapes::MakeBox(Vector3(-0.08f, 0.0f, end), Vector3(0.08f, bottom, end + 0.2f)));
         }
@@ -402,7 +422,7 @@ void AddWheels(BrickCatalog& catalog)
         bool takesTyre;
     } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.8f, false},
                   {4185, "Wedge Belt Wheel", 1.2f, 0.4f, false},
-                  {55982, "Wheel 18x14 with Axle Hole", 0.9f, 1.4f, false},
+
                   {56145, "Wheel 30.4x20 with Axle Hole", 1.52f, 2.0f, true}};
     for (const auto& wheel : wheels)
     {
@@ -420,12 +440,34 @@ void AddWheels(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // A small wheel that snaps onto a pin.
+        // A rim round a thin web, on a hub with the axle hole.
+        B builder(55982, "Wheel 18x14 with Axle Hole");
+        const float radius = 0.84f;
+        const float width = 1.48f;
+        const float rimWall = 0.12f;
+        const float web = 0.24f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-0.5f * width, 0.0f, 0.0f), AxisX, radius,
+                                             radius - rimWall, width, 32));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius - rimWall + 0.02f, web, 32));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, 0.3f, width, 24));
+        builder.ExtendOutline(Vector3(-0.5f * width, -radius, -radius),
+                              Vector3(0.5f * width, radius, radius));
+        builder.AddRingCollisionAlongX(Vector3(), width, radius);
+        builder.AddAxleHoleAlongX(Vector3(), width);
+        catalog.Add(builder);
+    }
+    {
+        // A small wheel that snaps onto a pin: a hub between two flanges that keep the
+        // tyre on.
         B builder(4624, "Wheel 8x6 with Pin Hole");
         const float radius = 0.4f;
-        const float width = 0.48f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisX, radius,
+        const float width = 0.64f;
+        const float flange = 0.08f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisX, radius - 0.06f,
                                              MeshShapes::PinHoleRadius, width, 24));
+        for (const float start : {-0.5f * width, 0.5f * width - flange})
+            builder.AddMesh(
+                MeshShapes::MakeTube(Vector3(start, 0.0f, 0.0f), AxisX, radius, radius - 0.1f, flange, 24));
         builder.ExtendOutline(Vector3(-width * 0.5f, -radius, -radius),
                               Vector3(width * 0.5f, radius, radius));
         builder.AddPinHoleAlongX(Vector3(), width);
@@ -441,14 +483,26 @@ void AddWheels(BrickCatalog& catalog)
         float innerRadius;
         float width;
         u32 fixedType;
-    } tyres[] = {{3641, "Tyre 8x6 Offset Tread", 0.6f, 0.4f, 0.48f, SmallTyreInside},
-                 {44309, "Tyre 43.2x22", 2.16f, 1.52f, 2.0f, TyreInside}};
+        u32 treadBlocks;
+    } tyres[] = {{3641, "Tyre 8x6 Offset Tread", 0.72f, 0.4f, 0.64f, SmallTyreInside, 24},
+                 {44309, "Tyre 43.2x22", 2.16f, 1.52f, 2.16f, TyreInside, 48}};
+    const float treadDepth = 0.06f;
     for (const auto& tyre : tyres)
     {
         B builder(tyre.designID, tyre.name);
         const float x = tyre.width * 0.5f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, tyre.outerRadius,
-                                             tyre.innerRadius, tyre.width, 32));
+        const float body = tyre.outerRadius - treadDepth;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, body, tyre.innerRadius,
+                                             tyre.width, std::max(32u, tyre.treadBlocks)));
+        // The tread: blocks across the running surface, clear of the shoulders.
+        const BrickMesh block = MeshShapes::MakeBox(Vector3(-0.8f * x, body - 0.02f, -0.05f),
+                                                    Vector3(0.8f * x, tyre.outerRadius, 0.05f));
+        for (u32 k = 0; k < tyre.treadBlocks; ++k)
+        {
+            Matrix3D turn;
+            turn.SetRotationX(2.0f * Pi * static_cast<float>(k) / static_cast<float>(tyre.treadBlocks));
+            builder.AddMesh(block, turn);
+        }
         builder.ExtendOutline(Vector3(-x, -tyre.outerRadius, -tyre.outerRadius),
                               Vector3(x, tyre.outerRadius, tyre.outerRadius));
         // Four blocks of tread around the rim, clear of the wheel inside.
