@@ -255,8 +255,10 @@ void AddTurntable(BrickCatalog& catalog)
     {
         // Placed by the middle of its underside.
         B builder(3679, "Turntable 2x2 Top");
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.78f, B::PlateHeight, 24));
-        builder.ExtendOutline(Vector3(-0.78f, 0.0f, -0.78f), Vector3(0.78f, B::PlateHeight, 0.78f));
+        // Narrower than its base, as on the real part.
+        const float radius = 0.7f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, radius, B::PlateHeight, 24));
+        builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, B::PlateHeight, radius));
         builder.AddExactCollisionBox(Vector3(-0.52f, 0.04f, -0.52f), Vector3(0.52f, 0.28f, 0.52f));
         builder.AddStuds(-0.8f, B::PlateHeight, -0.8f, 2, 2);
         builder.AddHinge(TurntableTop, DesignFrame::At(Vector3()));
@@ -762,8 +764,9 @@ void AddWindow(BrickCatalog& catalog)
     {
         // Placed by the middle of its lower edge.
         B builder(60601, "Glass for Window 1x2x2");
-        const float glassHeight = height - 0.32f;
-        builder.AddBlockBody(Vector3(-0.04f, 0.0f, -0.68f), Vector3(0.04f, glassHeight, 0.68f), false);
+        // A little short of the opening in both directions, as the real pane is.
+        const float glassHeight = height - 0.36f;
+        builder.AddBlockBody(Vector3(-0.08f, 0.0f, -0.66f), Vector3(0.08f, glassHeight, 0.66f), false);
         builder.AddFixed(PaneEdge, BothAxes, DesignFrame::At(Vector3()));
         catalog.Add(builder);
     }
