@@ -156,15 +156,22 @@ void AddHand(BrickCatalog& catalog)
 void AddHead(BrickCatalog& catalog)
 {
     B builder(3626, "Figure Head");
-    const float height = 0.8f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.4f, height, 24));
-    builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, height, 0.4f));
+    // As wide and tall as the real head, its top and bottom edges bevelled.
+    const float height = 0.96f;
+    const float radius = 0.52f;
+    const float bevel = 0.08f;
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(0.0f, bevel, 0.0f), Up, radius, height - 2.0f * bevel, 24));
+    for (const float from : {0.0f, height - bevel - MeshShapes::PieceOverlap})
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, from, 0.0f), Up, radius - 0.06f,
+                                                 bevel + MeshShapes::PieceOverlap, 24));
+    builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, height, radius));
     // Clear of the neck that reaches into the head.
     builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
     builder.AddFixed(HeadUnder, AxisYOnly, DesignFrame::At(Vector3()));
     builder.AddStuds(-0.4f, height, -0.4f, 1, 1);
-    builder.AddDecorationSurface(Vector3(-0.3f, 0.1f, 0.401f), Vector3(0.6f, 0.0f, 0.0f),
-                                 Vector3(0.0f, 0.6f, 0.0f));
+    builder.AddDecorationSurface(Vector3(-0.3f, 0.15f, radius + 0.001f), Vector3(0.6f, 0.0f, 0.0f),
+                                 Vector3(0.0f, 0.66f, 0.0f));
     catalog.Add(builder);
 }
 
@@ -173,7 +180,8 @@ void AddHead(BrickCatalog& catalog)
 // hangs lower keeps clear of the head.
 void AddHeadwear(BrickCatalog& catalog)
 {
-    const float innerRadius = 0.44f;
+    // Clear of the head's sides.
+    const float innerRadius = 0.54f;
     // The cavity's ceiling, clear of the head's stud.
     const float ceiling = MeshShapes::StudHeight + 0.01f;
     const struct

@@ -255,9 +255,16 @@ void AddTurntable(BrickCatalog& catalog)
     {
         // Placed by the middle of its underside.
         B builder(3679, "Turntable 2x2 Top");
-        // Narrower than its base, as on the real part.
+        // Narrower than two studs, as on the real part: its corners are cut clear of the
+        // studs.
         const float radius = 0.7f;
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, radius, B::PlateHeight, 24));
+        const float corner = 1.15f;
+        const BasicArray<ClipPlane> corners = {{Vector3(1.0f, 0.0f, 1.0f), corner},
+                                               {Vector3(-1.0f, 0.0f, 1.0f), corner},
+                                               {Vector3(1.0f, 0.0f, -1.0f), corner},
+                                               {Vector3(-1.0f, 0.0f, -1.0f), corner}};
+        builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(-radius, 0.0f, -radius),
+                                                   Vector3(radius, B::PlateHeight, radius), corners));
         builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, B::PlateHeight, radius));
         builder.AddExactCollisionBox(Vector3(-0.52f, 0.04f, -0.52f), Vector3(0.52f, 0.28f, 0.52f));
         builder.AddStuds(-0.8f, B::PlateHeight, -0.8f, 2, 2);

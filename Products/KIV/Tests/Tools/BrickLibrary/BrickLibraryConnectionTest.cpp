@@ -247,7 +247,7 @@ TEST_F(BrickLibraryConnectionTest, FigureWearsHairCapAndHelmet)
 {
     const Matrix3D torso = PlacedAt(Vector3(0.0f, 1.6f, 0.0f));
     const Matrix3D head = PlacedAt(Vector3(0.0f, 2.88f, 0.0f));
-    const Matrix3D onTheStud = PlacedAt(Vector3(0.0f, 2.88f + 0.8f, 0.0f));
+    const Matrix3D onTheStud = PlacedAt(Vector3(0.0f, 2.88f + 0.96f, 0.0f));
     for (const u32 headwear : {3901u, 3624u, 3834u})
     {
         SCOPED_TRACE(headwear);
@@ -258,8 +258,8 @@ TEST_F(BrickLibraryConnectionTest, FigureWearsHairCapAndHelmet)
         EXPECT_NE(connected[0].result, ConnectionResult::None);
         EXPECT_FALSE(VolumesOverlap(Part(3626), head, Part(headwear), onTheStud));
         EXPECT_FALSE(VolumesOverlap(Part(3814), torso, Part(headwear), onTheStud));
-        EXPECT_TRUE(Connections(Part(3626), head, Part(headwear), PlacedAt(Vector3(0.4f, 2.88f + 0.8f, 0.0f)),
-                                &blocked)
+        EXPECT_TRUE(Connections(Part(3626), head, Part(headwear),
+                                PlacedAt(Vector3(0.4f, 2.88f + 0.96f, 0.0f)), &blocked)
                         .empty());
     }
 }
