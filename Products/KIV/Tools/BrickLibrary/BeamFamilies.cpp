@@ -414,7 +414,8 @@ void AddTeeth(B& builder, const BrickMesh& tooth, u32 teeth)
 }
 
 // Bevel gears: teeth whose outer edge slopes down towards one face (single) or both faces
-// (double), so that two gears on crossed axles mesh; on a hub along x like the other gears.
+// (double), so that two gears on crossed axles mesh; along x like the other gears, on a
+// wheel with the axle hole.
 void AddBevelGears(BrickCatalog& catalog)
 {
     const struct
@@ -436,7 +437,8 @@ void AddBevelGears(BrickCatalog& catalog)
         const float half = 0.5f * gear.width;
         const float root = gear.outer - 0.24f;
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, root, gear.width, std::max(24u, gear.teeth)));
-        // y + slope * (x - x0) <= outer, falling from the wide face at x0 towards x.
+        // The teeth's tops fall by the taper: from the middle to both faces, or from the -x
+        // face to the +x face.
         BasicArray<ClipPlane> cuts;
         if (gear.bothFaces)
         {

@@ -205,7 +205,7 @@ void AddHeadwear(BrickCatalog& catalog)
         if (part.designID == 3624)
         {
             // The peak, at the front.
-            const Vector3 min(-0.5f, part.bottom, 0.5f);
+            const Vector3 min(-0.5f, part.bottom, 0.56f);
             const Vector3 max(0.5f, part.bottom + 0.08f, 0.732f);
             builder.AddMesh(MeshShapes::MakeBox(min, max));
             builder.ExtendOutline(min, max);

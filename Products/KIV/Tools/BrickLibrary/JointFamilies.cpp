@@ -618,7 +618,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // A clip on the plate's end (+x) that holds a bar across, along z.
+        // A clip on the plate's end (+x) that holds a bar across, along z; the ring reaches
+        // into the plate's end.
         B builder(63868, "Plate 1x2 with Clip on End");
         builder.AddStandardBody(2, 1, B::PlateHeight, true);
         const float outer = 0.296f;
@@ -627,8 +628,6 @@ void AddClipsAndBars(BrickCatalog& catalog)
         const float length = 0.32f;
         const Vector3 start(centerX, centerY, -0.5f * length);
         builder.AddMesh(MeshShapes::MakeTube(start, AxisZ, outer, BarRadius, length));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(0.8f - MeshShapes::PieceOverlap, 0.06f, -0.5f * length),
-                                            Vector3(centerX - outer + 0.04f, 0.26f, 0.5f * length)));
         builder.ExtendOutline(Vector3(0.8f, centerY - outer, -0.5f * length),
                               Vector3(centerX + outer, centerY + outer, 0.5f * length));
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start));

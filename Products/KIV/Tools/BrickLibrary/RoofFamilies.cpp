@@ -17,8 +17,9 @@ constexpr float Wall = 0.12f;
 constexpr float Top = 0.1f;
 constexpr float TubeOuterRadius = 0.3255f;
 constexpr float TubeInnerRadius = 0.24f;
-// Collision cells are this wide; each is a box under (or over) the cut faces at its corners.
-constexpr float CellSize = 0.2f;
+// Collision cells are half a stud wide; each is a box under (or over) the cut faces at its
+// corners.
+constexpr float CellSize = 0.4f;
 
 // The solid min..max cut by planes, seen from above: where it is, and how high and low.
 struct CutBlock

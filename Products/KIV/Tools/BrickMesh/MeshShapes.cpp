@@ -1295,10 +1295,6 @@ BrickMesh MeshShapes::MakeBlockWithHoles(const Vector3& min, const Vector3& max,
     return mesh;
 }
 
-} // namespace VARO
-
-namespace VARO {
-
 BrickMesh MeshShapes::MakeClippedBox(const Vector3& min, const Vector3& max,
                                      const BasicArray<ClipPlane>& planes)
 {
