@@ -282,6 +282,38 @@ void AddRoundParts(BrickCatalog& catalog)
     }
 }
 
+// The inverted dish 4x4: a dome of stepped rings, hollow under its widest ring, with one
+// stud on top.
+void AddInvertedDish(BrickCatalog& catalog)
+{
+    B builder(3960, "Dish 4x4 Inverted");
+    const float radius = 2.0f * B::StudPitch;
+    const float rim = 0.26f;
+    const float ceiling = 0.18f;
+    builder.AddMesh(
+        MeshShapes::MakeHollowCylinder(Vector3(), Up, radius, radius - 0.12f, rim, rim - ceiling, 32));
+    // Each ring stands a little inside the one below, so that their surfaces cross.
+    const struct
+    {
+        float radius;
+        float top;
+    } rings[] = {{1.2f, 0.44f}, {0.8f, 0.56f}, {0.4f, 0.64f}};
+    float bottom = rim;
+    for (const auto& ring : rings)
+    {
+        const float from = bottom - MeshShapes::PieceOverlap;
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(0.0f, from, 0.0f), Up, ring.radius, ring.top - from, 32));
+        bottom = ring.top;
+    }
+    builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, bottom, radius));
+    builder.AddExactCollisionBox(Vector3(-1.1f, ceiling + 0.01f, -1.1f), Vector3(1.1f, 0.42f, 1.1f));
+    builder.AddExactCollisionBox(Vector3(-0.5f, 0.42f, -0.5f), Vector3(0.5f, bottom - 0.04f, 0.5f));
+    builder.AddStuds(-B::GridStep, bottom, -B::GridStep, 1, 1);
+    builder.AddBottom(-B::StudPitch, 0.0f, -B::StudPitch, 2, 2, ceiling);
+    catalog.Add(builder);
+}
+
 // The text of a custom stud grid: studs only at the given points, blockers elsewhere so
 // that a stud of a part above cannot sink into solid top.
 std::string JumperGridText(u32 width, u32 height, u32 studX, u32 studZ)
@@ -595,9 +627,11 @@ void AddSidewaysParts(BrickCatalog& catalog)
         builder.AddStandardBody(1, bracket.studsZ, B::PlateHeight, true);
         const float tall = B::StudPitch * bracket.studsDown;
         const float top = bracket.up ? tall : B::PlateHeight;
-        builder.AddBlockBody(Vector3(0.4f - MeshShapes::PieceOverlap, top - tall, -z),
-                             Vector3(0.4f + B::PlateHeight, top, z), false);
-        AddSideStudsAlongX(builder, 0.4f + B::PlateHeight, top, -z, bracket.studsDown, bracket.studsZ, false);
+        // The upright plate is sunk half its thickness into the plate's side, so that its
+        // studs stand no further out than a plate would.
+        const float face = 0.4f + 0.5f * B::PlateHeight;
+        builder.AddBlockBody(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z), false);
+        AddSideStudsAlongX(builder, face, top, -z, bracket.studsDown, bracket.studsZ, false);
         catalog.Add(builder);
     }
 }
@@ -723,6 +757,7 @@ void BasicFamilies::AddTo(BrickCatalog& catalog)
     AddSlopes(catalog);
     AddInvertedSlopes(catalog);
     AddRoundParts(catalog);
+    AddInvertedDish(catalog);
     AddJumpers(catalog);
     AddCorners(catalog);
     AddSlopeFamily(catalog);

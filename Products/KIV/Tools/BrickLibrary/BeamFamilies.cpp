@@ -396,6 +396,110 @@ void AddGears(BrickCatalog& catalog)
     }
 }
 
+// A tooth at the top of a gear along x, its outer edge cut by the planes (bevels).
+BrickMesh MakeTooth(float x0, float x1, float root, float outer, float halfWidth,
+                    const BasicArray<ClipPlane>& cuts)
+{
+    return MeshShapes::MakeClippedBox(Vector3(x0, root, -halfWidth), Vector3(x1, outer, halfWidth), cuts);
+}
+
+void AddTeeth(B& builder, const BrickMesh& tooth, u32 teeth)
+{
+    for (u32 k = 0; k < teeth; ++k)
+    {
+        Matrix3D turn;
+        turn.SetRotationX(2.0f * std::numbers::pi_v<float> * k / teeth);
+        builder.AddMesh(tooth, turn);
+    }
+}
+
+// Bevel gears: teeth whose outer edge slopes down towards one face (single) or both faces
+// (double), so that two gears on crossed axles mesh; along x like the other gears, on a
+// wheel with the axle hole.
+void AddBevelGears(BrickCatalog& catalog)
+{
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        u32 teeth;
+        float outer;
+        float width;
+        bool bothFaces;
+    } gears[] = {{6589, "Gear 12 Tooth Bevel", 12, 0.64f, 0.4f, false},
+                 {32270, "Gear 12 Tooth Double Bevel", 12, 0.68f, 0.8f, true},
+                 {32269, "Gear 20 Tooth Double Bevel", 20, 1.08f, 0.8f, true}};
+    // The bevel takes this much off the outer radius at the narrow face.
+    const float taper = 0.18f;
+    for (const auto& gear : gears)
+    {
+        B builder(gear.designID, gear.name);
+        const float half = 0.5f * gear.width;
+        const float root = gear.outer - 0.24f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, root, gear.width, std::max(24u, gear.teeth)));
+        // The teeth's tops fall by the taper: from the middle to both faces, or from the -x
+        // face to the +x face.
+        BasicArray<ClipPlane> cuts;
+        if (gear.bothFaces)
+        {
+            const float slope = taper / half;
+            cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), gear.outer});
+            cuts.Append(ClipPlane{Vector3(-slope, 1.0f, 0.0f), gear.outer});
+        }
+        else
+        {
+            const float slope = taper / gear.width;
+            cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), gear.outer - slope * half});
+        }
+        AddTeeth(builder, MakeTooth(-half, half, root - 0.02f, gear.outer, 0.07f, cuts), gear.teeth);
+        builder.ExtendOutline(Vector3(-half, -gear.outer, -gear.outer),
+                              Vector3(half, gear.outer, gear.outer));
+        builder.AddRingCollisionAlongX(Vector3(), gear.width, root);
+        builder.AddAxleHoleAlongX(Vector3(), gear.width);
+        catalog.Add(builder);
+    }
+    {
+        // The crown gear: a disc with its teeth standing on its +x face.
+        B builder(3650, "Gear 24 Tooth Crown");
+        const float radius = 1.32f;
+        const float disc = 0.32f;
+        const float toothLength = 0.48f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(-0.5f * disc, 0.0f, 0.0f), AxisX, radius, disc, 24));
+        AddTeeth(builder,
+                 MakeTooth(-MeshShapes::PieceOverlap, toothLength, radius - 0.24f, radius, 0.1f,
+                           BasicArray<ClipPlane>()),
+                 24);
+        const float hubLength = disc + toothLength;
+        const Vector3 hubCenter(0.5f * (toothLength - disc), 0.0f, 0.0f);
+        // The hub starts a hair inside the disc, so that their holes' edges do not meet.
+        const float hubRadius = 0.28f;
+        builder.AddMesh(MeshShapes::MakeWheel(hubCenter + AxisX * (0.5f * MeshShapes::PieceOverlap), AxisX,
+                                              hubRadius, hubLength - MeshShapes::PieceOverlap));
+        builder.ExtendOutline(Vector3(-disc, -radius, -radius), Vector3(toothLength, radius, radius));
+        builder.AddRingCollisionAlongX(Vector3(-0.5f * disc, 0.0f, 0.0f), disc, radius);
+        builder.AddAxleHoleAlongX(hubCenter, hubLength);
+        catalog.Add(builder);
+    }
+    {
+        // The worm: a core two studs long with rings for its thread.
+        B builder(4716, "Gear Worm");
+        const float length = 2.0f * B::StudPitch;
+        const float core = 0.3f;
+        const float outer = 0.508f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, length));
+        for (u32 k = 0; k < 5; ++k)
+        {
+            const float x = -0.76f + 0.32f * static_cast<float>(k);
+            builder.AddMesh(
+                MeshShapes::MakeTube(Vector3(x, 0.0f, 0.0f), AxisX, outer, core - 0.02f, 0.12f, 24));
+        }
+        builder.ExtendOutline(Vector3(-0.5f * length, -outer, -outer), Vector3(0.5f * length, outer, outer));
+        builder.AddRingCollisionAlongX(Vector3(), length, core);
+        builder.AddAxleHoleAlongX(Vector3(), length);
+        catalog.Add(builder);
+    }
+}
+
 // Connectors: a smooth axle connector, and blocks that join an axle to a pin or an axle
 // at right angles. The second hole stands upright one stud from the first.
 void AddConnectors(BrickCatalog& catalog)
@@ -493,30 +597,81 @@ void AddAngleConnectors(BrickCatalog& catalog)
     }
 }
 
-// The L-shaped beam: four holes along z and two upwards, the corner hole shared.
-void AddLBeam(BrickCatalog& catalog)
+// Bent beams: holes along z and upwards, the corner hole shared by both arms.
+void AddBentBeams(BrickCatalog& catalog)
 {
-    B builder(32140, "Beam 2x4 L-Shape");
-    const float holeY = BeamHeight * 0.5f;
-    BasicArray<float> holes;
-    for (u32 k = 0; k < 4; ++k)
+    const struct
     {
-        holes.Append(B::StudPitch * k);
-        builder.AddPinHoleAlongX(Vector3(0.0f, holeY, holes.GetLast()), B::StudPitch);
+        u32 designID;
+        const char* name;
+        u32 holesAlong;
+        u32 holesUp;
+    } beams[] = {{32140, "Beam 2x4 L-Shape", 4, 2}, {32526, "Beam 3x5 Bent 90", 5, 3}};
+    for (const auto& beam : beams)
+    {
+        B builder(beam.designID, beam.name);
+        const float holeY = BeamHeight * 0.5f;
+        BasicArray<float> holes;
+        for (u32 k = 0; k < beam.holesAlong; ++k)
+        {
+            holes.Append(B::StudPitch * k);
+            builder.AddPinHoleAlongX(Vector3(0.0f, holeY, holes.GetLast()), B::StudPitch);
+        }
+        const float lastZ = B::StudPitch * static_cast<float>(beam.holesAlong - 1);
+        const Vector3 min(-B::GridStep, BeamInset, -B::GridStep + BeamInset);
+        const Vector3 max(B::GridStep, BeamHeight - BeamInset, lastZ + B::GridStep - BeamInset);
+        builder.AddBodyWithHolesAlongX(min, max, holeY, holes, true);
+        AddPiercedCollision(builder, min, max, holeY, holes);
+        // The upright rests a little inside the lying beam, so that their surfaces cross. It
+        // lies along y as a beam along z would, turned a quarter about x.
+        const u32 up = beam.holesUp - 1;
+        const float upLength = BeamHeight * static_cast<float>(up);
+        BasicArray<float> upHoles;
+        for (u32 k = 1; k <= up; ++k)
+        {
+            upHoles.Append(BeamHeight * static_cast<float>(k));
+            builder.AddPinHoleAlongX(Vector3(0.0f, holeY + upHoles.GetLast(), 0.0f), B::StudPitch);
+        }
+        const Vector3 upMin(-B::GridStep, BeamHeight - BeamInset - MeshShapes::PieceOverlap,
+                            -B::GridStep + BeamInset);
+        const Vector3 upMax(B::GridStep, BeamHeight + upLength - BeamInset, B::GridStep - BeamInset);
+        if (up == 1)
+        {
+            builder.AddBodyWithHolesAlongX(upMin, upMax, holeY + BeamHeight, {0.0f});
+        }
+        else
+        {
+            // A block along its own x with holes along its z, turned so that its x runs up,
+            // its y along z and its holes along x; its top end is round.
+            BasicArray<float> upHoleHeights;
+            for (const float rise : upHoles)
+                upHoleHeights.Append(holeY + rise);
+            const BrickMesh upright =
+                MeshShapes::MakeBlockWithHoles(Vector3(upMin.y, upMin.z, upMin.x),
+                                               Vector3(upMax.y, upMax.z, upMax.x), 0.0f, upHoleHeights, true);
+            Matrix3D turn;
+            turn.SetIdentity();
+            const Vector3 images[3] = {Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f),
+                                       Vector3(1.0f, 0.0f, 0.0f)};
+            for (int column = 0; column < 3; ++column)
+            {
+                turn.m[4 * column + 0] = images[column].x;
+                turn.m[4 * column + 1] = images[column].y;
+                turn.m[4 * column + 2] = images[column].z;
+            }
+            builder.AddMesh(upright, turn);
+            builder.ExtendOutline(upMin, upMax);
+        }
+        // Collision hole by hole, each over its own pitch of the upright.
+        for (const float rise : upHoles)
+        {
+            const float low = std::max(upMin.y, rise + holeY - B::GridStep);
+            const float high = std::min(upMax.y, rise + holeY + B::GridStep);
+            AddPiercedCollision(builder, Vector3(upMin.x, low, upMin.z), Vector3(upMax.x, high, upMax.z),
+                                holeY + rise, {0.0f});
+        }
+        catalog.Add(builder);
     }
-    const Vector3 min(-B::GridStep, BeamInset, -B::GridStep + BeamInset);
-    const Vector3 max(B::GridStep, BeamHeight - BeamInset, 3.0f * B::StudPitch + B::GridStep - BeamInset);
-    builder.AddBodyWithHolesAlongX(min, max, holeY, holes, true);
-    AddPiercedCollision(builder, min, max, holeY, holes);
-    // The upright rests a little inside the lying beam, so that their surfaces cross.
-    const Vector3 upMin(-B::GridStep, BeamHeight - BeamInset - MeshShapes::PieceOverlap,
-                        -B::GridStep + BeamInset);
-    const Vector3 upMax(B::GridStep, 2.0f * BeamHeight - BeamInset, B::GridStep - BeamInset);
-    const float upHoleY = BeamHeight + holeY;
-    builder.AddBodyWithHolesAlongX(upMin, upMax, upHoleY, {0.0f});
-    builder.AddPinHoleAlongX(Vector3(0.0f, upHoleY, 0.0f), B::StudPitch);
-    AddPiercedCollision(builder, upMin, upMax, upHoleY, {0.0f});
-    catalog.Add(builder);
 }
 
 } // namespace
@@ -531,9 +686,10 @@ void BeamFamilies::AddTo(BrickCatalog& catalog)
     AddBushes(catalog);
     AddSpecialPins(catalog);
     AddGears(catalog);
+    AddBevelGears(catalog);
     AddConnectors(catalog);
     AddAngleConnectors(catalog);
-    AddLBeam(catalog);
+    AddBentBeams(catalog);
 }
 
 } // namespace VARO

@@ -2,12 +2,13 @@
 
 #include "BrickLibrary/AssemblyFamilies.h"
 #include "BrickLibrary/BasicFamilies.h"
+#include "BrickLibrary/BeamFamilies.h"
 #include "BrickLibrary/DesignBuilder.h"
 #include "BrickLibrary/FigureFamilies.h"
 #include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/JointFamilies.h"
-#include "BrickLibrary/BeamFamilies.h"
 #include "BrickLibrary/MainGroupTable.h"
+#include "BrickLibrary/RoofFamilies.h"
 
 #include <utility>
 
@@ -17,8 +18,8 @@ namespace {
 
 // Square parts one stud across, which a single stud holds in the real world, and the
 // plates whose one stud on top holds what stands on it.
-const u32 RigidDesignIDs[] = {3005, 3024, 3070, 14716, 2453, 87087, 4070, 4085,
-                              61252, 6541, 54200, 3794, 87580};
+const u32 RigidDesignIDs[] = {3005, 3024,  3070, 14716, 2453, 87087, 4070,
+                              4085, 61252, 6541, 54200, 3794, 87580};
 
 } // namespace
 
@@ -26,6 +27,7 @@ BrickCatalog BrickCatalog::MakeLibrary()
 {
     BrickCatalog catalog;
     BasicFamilies::AddTo(catalog);
+    RoofFamilies::AddTo(catalog);
     BeamFamilies::AddTo(catalog);
     JointFamilies::AddTo(catalog);
     FigureFamilies::AddTo(catalog);

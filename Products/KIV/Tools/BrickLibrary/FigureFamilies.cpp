@@ -6,6 +6,7 @@
 #include "ConnectionFields/ConnectionFieldFixed.h"
 
 #include <numbers>
+#include <utility>
 
 namespace VARO {
 
@@ -62,9 +63,11 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
     for (float side : {-1.0f, 1.0f})
     {
         const Vector3 inner(side * 0.42f, neckHeight, 0.0f);
-        builder.AddMesh(MeshShapes::MakeCylinder(inner, Vector3(side, 0.0f, 0.0f), shoulderRadius, ShoulderX - 0.42f));
-        builder.ExtendOutline(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -shoulderRadius),
-                              Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, shoulderRadius));
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(inner, Vector3(side, 0.0f, 0.0f), shoulderRadius, ShoulderX - 0.42f));
+        builder.ExtendOutline(
+            Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -shoulderRadius),
+            Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, shoulderRadius));
         builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
                                 Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
     }
@@ -84,7 +87,8 @@ void AddHip(BrickCatalog& catalog)
     B builder(3815, "Figure Hips");
     builder.AddBlockBody(Vector3(-0.6f, -0.16f, -0.3f), Vector3(0.6f, 0.0f, 0.3f), false);
     // The pin the legs turn on, and the block between them.
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.6f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 1.2f));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(-0.6f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 1.2f));
     builder.AddBlockBody(Vector3(-0.12f, -HipHeight, -0.3f), Vector3(0.12f, -0.16f, 0.3f), false);
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3()));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(-0.4f, -HipHeight, 0.0f)));
@@ -97,14 +101,15 @@ void AddHip(BrickCatalog& catalog)
 void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
 {
     B builder(designID, name);
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.28f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.2f, 0.56f));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(-0.28f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.2f, 0.56f));
     // The foot has a round hole from below that takes a stud.
     const float foot = 0.24f;
     builder.AddBlockBody(Vector3(-0.28f, -LegHeight + foot, -0.24f), Vector3(0.28f, -0.2f, 0.24f), false);
     BasicArray<float> hole;
     hole.Append(0.0f);
-    builder.AddBodyWithHolesAlongY(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + foot, 0.5f),
-                                   0.0f, hole);
+    builder.AddBodyWithHolesAlongY(Vector3(-0.28f, -LegHeight, -0.3f),
+                                   Vector3(0.28f, -LegHeight + foot, 0.5f), 0.0f, hole);
     builder.AddCollisionBox(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + foot, 0.5f));
     builder.ExtendOutline(Vector3(-0.28f, -0.4f, -0.3f), Vector3(0.28f, 0.0f, 0.3f));
     builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
@@ -120,7 +125,8 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     // A round shoulder and an arm that tapers a little towards the wrist.
     builder.AddMesh(MeshShapes::MakeSphere(Vector3(x, 0.0f, 0.0f), 0.15f, 12, 6));
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, -ArmLength, 0.0f), Up, 0.11f, ArmLength));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, -ArmLength * 0.5f, 0.0f), Up, 0.13f, ArmLength * 0.5f));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(x, -ArmLength * 0.5f, 0.0f), Up, 0.13f, ArmLength * 0.5f));
     const Vector3 min(side > 0 ? 0.01f : -0.31f, -ArmLength, -0.15f);
     const Vector3 max(side > 0 ? 0.31f : -0.01f, 0.15f, 0.15f);
     builder.ExtendOutline(min, max);
@@ -128,8 +134,8 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     // Arms swing all the way round.
     const float turn = std::numbers::pi_v<float>;
     builder.AddLimitedHinge(ArmShoulder,
-                            side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()), -turn,
-                            turn, -turn, turn);
+                            side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()),
+                            -turn, turn, -turn, turn);
     builder.AddFixed(WristPin, AxisYOnly, DesignFrame::At(Vector3(x, -ArmLength, 0.0f)));
     catalog.Add(builder);
 }
@@ -150,16 +156,75 @@ void AddHand(BrickCatalog& catalog)
 void AddHead(BrickCatalog& catalog)
 {
     B builder(3626, "Figure Head");
-    const float height = 0.8f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.4f, height, 24));
-    builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, height, 0.4f));
+    // As wide and tall as the real head, its top and bottom edges bevelled.
+    const float height = 0.96f;
+    const float radius = 0.52f;
+    const float bevel = 0.08f;
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(0.0f, bevel, 0.0f), Up, radius, height - 2.0f * bevel, 24));
+    for (const float from : {0.0f, height - bevel - MeshShapes::PieceOverlap})
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, from, 0.0f), Up, radius - 0.06f,
+                                                 bevel + MeshShapes::PieceOverlap, 24));
+    builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, height, radius));
     // Clear of the neck that reaches into the head.
     builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
     builder.AddFixed(HeadUnder, AxisYOnly, DesignFrame::At(Vector3()));
     builder.AddStuds(-0.4f, height, -0.4f, 1, 1);
-    builder.AddDecorationSurface(Vector3(-0.3f, 0.1f, 0.401f), Vector3(0.6f, 0.0f, 0.0f),
-                                 Vector3(0.0f, 0.6f, 0.0f));
+    builder.AddDecorationSurface(Vector3(-0.3f, 0.15f, radius + 0.001f), Vector3(0.6f, 0.0f, 0.0f),
+                                 Vector3(0.0f, 0.66f, 0.0f));
     catalog.Add(builder);
+}
+
+// Hair, a cap and a helmet: shells open underneath that fit over the head, held by the
+// head's stud in a receiving grid at their origin. Their crown starts above the stud; what
+// hangs lower keeps clear of the head.
+void AddHeadwear(BrickCatalog& catalog)
+{
+    // Clear of the head's sides.
+    const float innerRadius = 0.54f;
+    // The cavity's ceiling, clear of the head's stud.
+    const float ceiling = MeshShapes::StudHeight + 0.01f;
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        float radius;
+        float bottom;
+        float top;
+    } parts[] = {{3901, "Figure Hair", 0.6f, -0.56f, 0.4f},
+                 {3624, "Figure Cap", 0.67f, -0.256f, 0.376f},
+                 {3834, "Figure Helmet", 0.64f, -0.48f, 0.56f}};
+    for (const auto& part : parts)
+    {
+        B builder(part.designID, part.name);
+        builder.AddMesh(MeshShapes::MakeHollowCylinder(Vector3(0.0f, part.bottom, 0.0f), Up, part.radius,
+                                                       innerRadius, part.top - part.bottom,
+                                                       part.top - ceiling, 24));
+        builder.ExtendOutline(Vector3(-part.radius, part.bottom, -part.radius),
+                              Vector3(part.radius, part.top, part.radius));
+        if (part.designID == 3624)
+        {
+            // The peak, at the front.
+            const Vector3 min(-0.5f, part.bottom, 0.56f);
+            const Vector3 max(0.5f, part.bottom + 0.08f, 0.732f);
+            builder.AddMesh(MeshShapes::MakeBox(min, max));
+            builder.ExtendOutline(min, max);
+        }
+        if (part.designID == 3834)
+        {
+            // The neck guard at the back and the brim at the front.
+            for (const auto& [min, max] :
+                 {std::pair{Vector3(-0.5f, part.bottom, -1.128f), Vector3(0.5f, -0.32f, -0.6f)},
+                  std::pair{Vector3(-0.5f, 0.0f, 0.6f), Vector3(0.5f, 0.1f, 0.8f)}})
+            {
+                builder.AddMesh(MeshShapes::MakeBox(min, max));
+                builder.ExtendOutline(min, max);
+            }
+        }
+        builder.AddCollisionBox(Vector3(-0.4f, ceiling, -0.4f), Vector3(0.4f, part.top, 0.4f));
+        builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, 0.0f);
+        catalog.Add(builder);
+    }
 }
 
 // Short legs in one piece, 2x1 studs underneath; the body sits on their top.
@@ -167,8 +232,8 @@ void AddMiniLegs(BrickCatalog& catalog)
 {
     B builder(41879, "Figure Legs Short");
     // Hollow underneath, where its two studs' worth of tubes would be.
-    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f), 0.04f,
-                                              MiniLegsHeight - 0.24f));
+    builder.AddMesh(MeshShapes::MakeHollowBox(
+        Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f), 0.04f, MiniLegsHeight - 0.24f));
     builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f));
     builder.AddCollisionBox(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
@@ -226,6 +291,7 @@ void FigureFamilies::AddTo(BrickCatalog& catalog)
     AddArm(catalog, 3819, "Figure Arm Left", 1.0f);
     AddHand(catalog);
     AddHead(catalog);
+    AddHeadwear(catalog);
     AddMiniLegs(catalog);
     AddPlayBall(catalog);
     AddLaunchers(catalog);

@@ -5,6 +5,7 @@
 #include "BrickMesh/MeshShapes.h"
 #include "ConnectionFields/ConnectionFieldFixed.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <tuple>
@@ -146,7 +147,9 @@ void AddHingeBrick(BrickCatalog& catalog)
 {
     const float pivotY = 0.56f;
     const float bodyHeight = 0.4f;
-    const float barrel = 0.16f;
+    // The base's barrel is as thick as on the real part; the plate's knuckles are thinner.
+    const float barrel = 0.32f;
+    const float knuckle = 0.16f;
     {
         B builder(3937, "Hinge Brick 1x2 Base");
         builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, bodyHeight, 0.8f), true);
@@ -164,11 +167,28 @@ void AddHingeBrick(BrickCatalog& catalog)
         B builder(3938, "Hinge Brick 1x2 Top Plate");
         const float bottom = B::BrickHeight - B::PlateHeight - pivotY;
         const float top = B::BrickHeight - pivotY;
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, bottom, -0.8f), Vector3(0.4f, top, 0.8f)));
-        builder.ExtendOutline(Vector3(-0.4f, -barrel, -0.8f), Vector3(0.4f, top, 0.8f));
+        // The plate's underside has a round groove along the pivot, which the base's
+        // barrel turns in.
+        const float groove = barrel + 0.02f;
+        const float grooveEdge = std::sqrt(groove * groove - bottom * bottom);
+        BasicArray<Vector2> underside = {Vector2(-0.4f, bottom), Vector2(-grooveEdge, bottom)};
+        const u32 steps = 12;
+        for (u32 k = 1; k < steps; ++k)
+        {
+            const float across = -grooveEdge + 2.0f * grooveEdge * static_cast<float>(k) / steps;
+            underside.Append(Vector2(across, std::sqrt(groove * groove - across * across)));
+        }
+        underside.Append(Vector2(grooveEdge, bottom));
+        underside.Append(Vector2(0.4f, bottom));
+        const BasicArray<Vector2> upperside = {Vector2(-0.4f, top), Vector2(0.4f, top)};
+        // Built along x and turned a quarter about y, so that the groove runs along z.
+        Matrix3D alongZ;
+        alongZ.SetRotationY(-QuarterTurn);
+        builder.AddMesh(MeshShapes::MakeProfileBlock(-0.8f, 0.8f, underside, upperside), alongZ);
+        builder.ExtendOutline(Vector3(-0.4f, -knuckle, -0.8f), Vector3(0.4f, top, 0.8f));
         for (float end : {-0.8f, 0.6f})
         {
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, barrel, 0.2f));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, knuckle, 0.2f));
             builder.AddMesh(
                 MeshShapes::MakeBox(Vector3(-0.08f, 0.0f, end), Vector3(0.08f, bottom, end + 0.2f)));
         }
@@ -235,8 +255,17 @@ void AddTurntable(BrickCatalog& catalog)
     {
         // Placed by the middle of its underside.
         B builder(3679, "Turntable 2x2 Top");
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.78f, B::PlateHeight, 24));
-        builder.ExtendOutline(Vector3(-0.78f, 0.0f, -0.78f), Vector3(0.78f, B::PlateHeight, 0.78f));
+        // Narrower than two studs, as on the real part: its corners are cut clear of the
+        // studs.
+        const float radius = 0.7f;
+        const float corner = 1.15f;
+        const BasicArray<ClipPlane> corners = {{Vector3(1.0f, 0.0f, 1.0f), corner},
+                                               {Vector3(-1.0f, 0.0f, 1.0f), corner},
+                                               {Vector3(1.0f, 0.0f, -1.0f), corner},
+                                               {Vector3(-1.0f, 0.0f, -1.0f), corner}};
+        builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(-radius, 0.0f, -radius),
+                                                   Vector3(radius, B::PlateHeight, radius), corners));
+        builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, B::PlateHeight, radius));
         builder.AddExactCollisionBox(Vector3(-0.52f, 0.04f, -0.52f), Vector3(0.52f, 0.28f, 0.52f));
         builder.AddStuds(-0.8f, B::PlateHeight, -0.8f, 2, 2);
         builder.AddHinge(TurntableTop, DesignFrame::At(Vector3()));
@@ -402,7 +431,7 @@ void AddWheels(BrickCatalog& catalog)
         bool takesTyre;
     } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.8f, false},
                   {4185, "Wedge Belt Wheel", 1.2f, 0.4f, false},
-                  {55982, "Wheel 18x14 with Axle Hole", 0.9f, 1.4f, false},
+
                   {56145, "Wheel 30.4x20 with Axle Hole", 1.52f, 2.0f, true}};
     for (const auto& wheel : wheels)
     {
@@ -420,12 +449,34 @@ void AddWheels(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // A small wheel that snaps onto a pin.
+        // A rim round a thin web, on a hub with the axle hole.
+        B builder(55982, "Wheel 18x14 with Axle Hole");
+        const float radius = 0.84f;
+        const float width = 1.48f;
+        const float rimWall = 0.12f;
+        const float web = 0.24f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-0.5f * width, 0.0f, 0.0f), AxisX, radius,
+                                             radius - rimWall, width, 32));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius - rimWall + 0.02f, web, 32));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, 0.3f, width, 24));
+        builder.ExtendOutline(Vector3(-0.5f * width, -radius, -radius),
+                              Vector3(0.5f * width, radius, radius));
+        builder.AddRingCollisionAlongX(Vector3(), width, radius);
+        builder.AddAxleHoleAlongX(Vector3(), width);
+        catalog.Add(builder);
+    }
+    {
+        // A small wheel that snaps onto a pin: a hub between two flanges that keep the
+        // tyre on.
         B builder(4624, "Wheel 8x6 with Pin Hole");
         const float radius = 0.4f;
-        const float width = 0.48f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisX, radius,
+        const float width = 0.64f;
+        const float flange = 0.08f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisX, radius - 0.06f,
                                              MeshShapes::PinHoleRadius, width, 24));
+        for (const float start : {-0.5f * width, 0.5f * width - flange})
+            builder.AddMesh(
+                MeshShapes::MakeTube(Vector3(start, 0.0f, 0.0f), AxisX, radius, radius - 0.1f, flange, 24));
         builder.ExtendOutline(Vector3(-width * 0.5f, -radius, -radius),
                               Vector3(width * 0.5f, radius, radius));
         builder.AddPinHoleAlongX(Vector3(), width);
@@ -441,14 +492,26 @@ void AddWheels(BrickCatalog& catalog)
         float innerRadius;
         float width;
         u32 fixedType;
-    } tyres[] = {{3641, "Tyre 8x6 Offset Tread", 0.6f, 0.4f, 0.48f, SmallTyreInside},
-                 {44309, "Tyre 43.2x22", 2.16f, 1.52f, 2.0f, TyreInside}};
+        u32 treadBlocks;
+    } tyres[] = {{3641, "Tyre 8x6 Offset Tread", 0.72f, 0.4f, 0.64f, SmallTyreInside, 24},
+                 {44309, "Tyre 43.2x22", 2.16f, 1.52f, 2.16f, TyreInside, 48}};
+    const float treadDepth = 0.06f;
     for (const auto& tyre : tyres)
     {
         B builder(tyre.designID, tyre.name);
         const float x = tyre.width * 0.5f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, tyre.outerRadius,
-                                             tyre.innerRadius, tyre.width, 32));
+        const float body = tyre.outerRadius - treadDepth;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, body, tyre.innerRadius,
+                                             tyre.width, std::max(32u, tyre.treadBlocks)));
+        // The tread: blocks across the running surface, clear of the shoulders.
+        const BrickMesh block = MeshShapes::MakeBox(Vector3(-0.8f * x, body - 0.02f, -0.05f),
+                                                    Vector3(0.8f * x, tyre.outerRadius, 0.05f));
+        for (u32 k = 0; k < tyre.treadBlocks; ++k)
+        {
+            Matrix3D turn;
+            turn.SetRotationX(2.0f * Pi * static_cast<float>(k) / static_cast<float>(tyre.treadBlocks));
+            builder.AddMesh(block, turn);
+        }
         builder.ExtendOutline(Vector3(-x, -tyre.outerRadius, -tyre.outerRadius),
                               Vector3(x, tyre.outerRadius, tyre.outerRadius));
         // Four blocks of tread around the rim, clear of the wheel inside.
@@ -504,6 +567,25 @@ void AddWheelHolders(BrickCatalog& catalog)
                               Vector3(0.8f + pinLength, pinY + pinRadius, pinRadius));
         catalog.Add(builder);
     }
+    {
+        // Two long pins on a block two plates high with a smooth top.
+        B builder(6157, "Plate 2x2 with Two Wheel Pins Extended");
+        const float height = 2.0f * B::PlateHeight;
+        builder.AddStandardBody(2, 2, height, false);
+        const float pinY = 0.16f;
+        const float longPin = 0.96f;
+        for (const float side : {-1.0f, 1.0f})
+        {
+            const Vector3 start(side * 0.8f, pinY, 0.0f);
+            builder.AddMesh(
+                MeshShapes::MakeCylinder(start, Vector3(side, 0.0f, 0.0f), pinRadius, longPin, 16));
+            builder.AddAxleField(B::PinType, longPin,
+                                 side > 0.0f ? DesignFrame::AlongX(start) : DesignFrame::AlongMinusX(start));
+        }
+        builder.ExtendOutline(Vector3(-0.8f - longPin, pinY - pinRadius, -pinRadius),
+                              Vector3(0.8f + longPin, pinY + pinRadius, pinRadius));
+        catalog.Add(builder);
+    }
 }
 
 // Clips hold bars: the bar turns and slides in the clip. Clips stand off the +z side of
@@ -533,6 +615,56 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f),
                               Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
         builder.AddAxleField(ClipType, clipLength, DesignFrame::At(Vector3(0.0f, y0, clipZ)));
+        catalog.Add(builder);
+    }
+    {
+        // A clip on the plate's end (+x) that holds a bar across, along z; the ring reaches
+        // into the plate's end.
+        B builder(63868, "Plate 1x2 with Clip on End");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float outer = 0.296f;
+        const float centerX = 0.8f + 0.264f;
+        const float centerY = 0.24f;
+        const float length = 0.32f;
+        const Vector3 start(centerX, centerY, -0.5f * length);
+        builder.AddMesh(MeshShapes::MakeTube(start, AxisZ, outer, BarRadius, length));
+        builder.ExtendOutline(Vector3(0.8f, centerY - outer, -0.5f * length),
+                              Vector3(centerX + outer, centerY + outer, 0.5f * length));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start));
+        catalog.Add(builder);
+    }
+    {
+        // A plate 1x1 with a thick ring off its +z side whose hole runs along x.
+        B builder(4081, "Plate 1x1 with Clip Light");
+        builder.AddStandardBody(1, 1, B::PlateHeight, true);
+        const float outer = 0.32f;
+        const Vector3 center(0.0f, 0.24f, 0.8f);
+        const Vector3 start = center - AxisX * 0.4f;
+        builder.AddMesh(MeshShapes::MakeTube(start, AxisX, outer, BarRadius, 0.8f));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.3f, 0.04f, 0.4f - MeshShapes::PieceOverlap),
+                                            Vector3(0.3f, 0.28f, center.z - outer + 0.04f)));
+        builder.ExtendOutline(Vector3(-0.4f, center.y - outer, 0.4f),
+                              Vector3(0.4f, center.y + outer, center.z + outer));
+        builder.AddAxleField(ClipType, 0.8f, DesignFrame::AlongX(start));
+        catalog.Add(builder);
+    }
+    {
+        // A clip ring over a round hole, both holding bars along z; placed by the clip's middle.
+        B builder(48729, "Bar Holder with Clip");
+        const float length = 0.32f;
+        const float ringOuter = 0.44f;
+        const Vector3 clip(0.0f, 0.0f, -0.5f * length);
+        const Vector3 hole(0.0f, -0.78f, -0.5f * length);
+        const float holeOuter = 0.326f;
+        builder.AddMesh(MeshShapes::MakeTube(clip, AxisZ, ringOuter, BarRadius, length));
+        builder.AddMesh(MeshShapes::MakeTube(hole, AxisZ, holeOuter, BarRadius, length));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, hole.y + holeOuter - 0.04f, -0.12f),
+                                            Vector3(0.16f, -ringOuter + 0.04f, 0.12f)));
+        builder.ExtendOutline(Vector3(-ringOuter, hole.y - holeOuter, -0.5f * length),
+                              Vector3(ringOuter, ringOuter, 0.5f * length));
+        builder.AddExactCollisionBox(Vector3(-0.1f, -0.47f, -0.1f), Vector3(0.1f, -0.41f, 0.1f));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(hole));
         catalog.Add(builder);
     }
     {
@@ -627,18 +759,20 @@ void AddWindow(BrickCatalog& catalog)
         builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, 0.16f, 0.0f)));
         catalog.Add(builder);
     }
-    for (const auto& [designID, name, studsZ] :
-         {std::tuple{60593u, "Window 1x2x3 Frame", 2u}, std::tuple{60594u, "Window 1x4x3 Frame", 4u}})
+    for (const auto& [designID, name, studsZ, bricksHigh] :
+         {std::tuple{60593u, "Window 1x2x3 Frame", 2u, 3u}, std::tuple{60594u, "Window 1x4x3 Frame", 4u, 3u},
+          std::tuple{60596u, "Door Frame 1x4x6", 4u, 6u}})
     {
         B builder(designID, name);
-        AddWindowFrame(builder, studsZ, 3);
+        AddWindowFrame(builder, studsZ, bricksHigh);
         catalog.Add(builder);
     }
     {
         // Placed by the middle of its lower edge.
         B builder(60601, "Glass for Window 1x2x2");
-        const float glassHeight = height - 0.32f;
-        builder.AddBlockBody(Vector3(-0.04f, 0.0f, -0.68f), Vector3(0.04f, glassHeight, 0.68f), false);
+        // A little short of the opening in both directions, as the real pane is.
+        const float glassHeight = height - 0.36f;
+        builder.AddBlockBody(Vector3(-0.08f, 0.0f, -0.66f), Vector3(0.08f, glassHeight, 0.66f), false);
         builder.AddFixed(PaneEdge, BothAxes, DesignFrame::At(Vector3()));
         catalog.Add(builder);
     }

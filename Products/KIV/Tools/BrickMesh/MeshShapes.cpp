@@ -643,6 +643,180 @@ void AddHoleWall(BrickMesh& mesh, const PiercedSection& s, float holeX, float z0
     }
 }
 
+// A convex polygon of a clipped solid, counter-clockwise seen from outside, and the
+// direction it faces.
+struct ClippedFace
+{
+    std::vector<Vector3> points;
+    Vector3 normal;
+};
+
+constexpr float ClipTolerance = 1e-5f;
+
+float DistanceFromPlane(const ClipPlane& plane, const Vector3& point)
+{
+    return plane.normal.Dot(point) - plane.offset;
+}
+
+// Where the edge a-b crosses the plane, worked out from the lower endpoint first, so that
+// the two faces sharing the edge get the very same point.
+Vector3 CrossingPoint(const ClipPlane& plane, Vector3 a, Vector3 b)
+{
+    if (b < a)
+        std::swap(a, b);
+    const float da = DistanceFromPlane(plane, a);
+    const float db = DistanceFromPlane(plane, b);
+    return a + (b - a) * (da / (da - db));
+}
+
+bool IsNear(const Vector3& a, const Vector3& b)
+{
+    return (a - b).GetSquaredLength() < ClipTolerance * ClipTolerance;
+}
+
+void AddDistinctPoint(std::vector<Vector3>& points, const Vector3& point)
+{
+    for (const Vector3& known : points)
+        if (IsNear(known, point))
+            return;
+    points.push_back(point);
+}
+
+// The part of the face on the plane's inner side; the points on the plane go to cut.
+std::vector<Vector3> ClipFace(const std::vector<Vector3>& face, const ClipPlane& plane,
+                              std::vector<Vector3>& cut)
+{
+    std::vector<Vector3> kept;
+    for (size_t i = 0; i < face.size(); ++i)
+    {
+        const Vector3& a = face[i];
+        const Vector3& b = face[(i + 1) % face.size()];
+        const float da = DistanceFromPlane(plane, a);
+        const float db = DistanceFromPlane(plane, b);
+        if (da <= ClipTolerance)
+        {
+            kept.push_back(a);
+            if (da >= -ClipTolerance)
+                AddDistinctPoint(cut, a);
+        }
+        if ((da < -ClipTolerance && db > ClipTolerance) || (da > ClipTolerance && db < -ClipTolerance))
+        {
+            const Vector3 crossing = CrossingPoint(plane, a, b);
+            kept.push_back(crossing);
+            AddDistinctPoint(cut, crossing);
+        }
+    }
+    // Points that fell together where the plane passed through a corner.
+    std::vector<Vector3> distinct;
+    for (const Vector3& point : kept)
+        if (distinct.empty() || !IsNear(distinct.back(), point))
+            distinct.push_back(point);
+    while (distinct.size() > 1 && IsNear(distinct.front(), distinct.back()))
+        distinct.pop_back();
+    return distinct;
+}
+
+// The cut's points ordered counter-clockwise about the plane's normal.
+std::vector<Vector3> OrderAround(std::vector<Vector3> points, const Vector3& normal)
+{
+    Vector3 centre;
+    for (const Vector3& point : points)
+        centre += point;
+    centre /= static_cast<float>(points.size());
+    Vector3 u = points.front() - centre;
+    u.Normalize();
+    const Vector3 v = normal.Cross(u);
+    std::sort(points.begin(), points.end(), [&](const Vector3& a, const Vector3& b) {
+        return std::atan2((a - centre).Dot(v), (a - centre).Dot(u)) <
+               std::atan2((b - centre).Dot(v), (b - centre).Dot(u));
+    });
+    return points;
+}
+
+std::vector<ClippedFace> ClipBox(const Vector3& min, const Vector3& max, const BasicArray<ClipPlane>& planes)
+{
+    const Vector3 c[8] = {Vector3(min.x, min.y, min.z), Vector3(max.x, min.y, min.z),
+                          Vector3(max.x, min.y, max.z), Vector3(min.x, min.y, max.z),
+                          Vector3(min.x, max.y, min.z), Vector3(max.x, max.y, min.z),
+                          Vector3(max.x, max.y, max.z), Vector3(min.x, max.y, max.z)};
+    std::vector<ClippedFace> faces = {{{c[0], c[1], c[2], c[3]}, Vector3(0.0f, -1.0f, 0.0f)},
+                                      {{c[4], c[7], c[6], c[5]}, Vector3(0.0f, 1.0f, 0.0f)},
+                                      {{c[0], c[4], c[5], c[1]}, Vector3(0.0f, 0.0f, -1.0f)},
+                                      {{c[3], c[2], c[6], c[7]}, Vector3(0.0f, 0.0f, 1.0f)},
+                                      {{c[0], c[3], c[7], c[4]}, Vector3(-1.0f, 0.0f, 0.0f)},
+                                      {{c[1], c[5], c[6], c[2]}, Vector3(1.0f, 0.0f, 0.0f)}};
+    for (const ClipPlane& given : planes)
+    {
+        ClipPlane plane = given;
+        const float length = plane.normal.GetLength();
+        if (length <= 0.0f)
+            continue;
+        plane.normal /= length;
+        plane.offset /= length;
+        std::vector<ClippedFace> kept;
+        std::vector<Vector3> cut;
+        for (const ClippedFace& face : faces)
+        {
+            ClippedFace clipped{ClipFace(face.points, plane, cut), face.normal};
+            if (clipped.points.size() >= 3)
+                kept.push_back(std::move(clipped));
+        }
+        if (cut.size() >= 3)
+            kept.push_back(ClippedFace{OrderAround(cut, plane.normal), plane.normal});
+        faces = std::move(kept);
+    }
+    return faces;
+}
+
+void AddClippedFace(BrickMesh& mesh, const std::vector<Vector3>& points, const Vector3& normal)
+{
+    const u32 first = mesh.AddVertex(points[0], normal);
+    u32 previous = mesh.AddVertex(points[1], normal);
+    for (size_t i = 2; i < points.size(); ++i)
+    {
+        const u32 next = mesh.AddVertex(points[i], normal);
+        mesh.AddTriangle(first, previous, next);
+        previous = next;
+    }
+}
+
+bool IsBottomFace(const ClippedFace& face)
+{
+    return face.normal.y < -0.999f;
+}
+
+// The flat ring at the bottom between an outer and an inner outline (both counter-clockwise
+// seen from below, the inner one inside): each step takes the shorter diagonal.
+void AddBottomRing(BrickMesh& mesh, const std::vector<Vector3>& outer, std::vector<Vector3> inner)
+{
+    size_t start = 0;
+    for (size_t k = 1; k < inner.size(); ++k)
+        if ((inner[k] - outer[0]).GetSquaredLength() < (inner[start] - outer[0]).GetSquaredLength())
+            start = k;
+    std::rotate(inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(start), inner.end());
+    const size_t n = outer.size();
+    const size_t m = inner.size();
+    size_t i = 0;
+    size_t j = 0;
+    while (i < n || j < m)
+    {
+        const Vector3& o = outer[i % n];
+        const Vector3& p = inner[j % m];
+        const bool advanceOuter = j == m || (i < n && (outer[(i + 1) % n] - p).GetSquaredLength() <
+                                                          (inner[(j + 1) % m] - o).GetSquaredLength());
+        if (advanceOuter)
+        {
+            mesh.AddFlatTriangle(o, outer[(i + 1) % n], p);
+            ++i;
+        }
+        else
+        {
+            mesh.AddFlatTriangle(o, inner[(j + 1) % m], p);
+            ++j;
+        }
+    }
+}
+
 } // namespace
 
 Matrix3D MeshShapes::GetAxisRotation(const Vector3& axis)
@@ -1118,6 +1292,58 @@ BrickMesh MeshShapes::MakeBlockWithHoles(const Vector3& min, const Vector3& max,
         AddCellFace(mesh, section, outline, k, min.z, -1.0f);
         AddHoleWall(mesh, section, section.holeX[k], min.z, max.z);
     }
+    return mesh;
+}
+
+BrickMesh MeshShapes::MakeClippedBox(const Vector3& min, const Vector3& max,
+                                     const BasicArray<ClipPlane>& planes)
+{
+    BrickMesh mesh;
+    for (const ClippedFace& face : ClipBox(min, max, planes))
+        AddClippedFace(mesh, face.points, face.normal);
+    return mesh;
+}
+
+BrickMesh MeshShapes::MakeHollowClippedBox(const Vector3& min, const Vector3& max,
+                                           const BasicArray<ClipPlane>& planes, float wallThickness,
+                                           float topThickness)
+{
+    const std::vector<ClippedFace> outer = ClipBox(min, max, planes);
+    // The cavity: every face of the solid moved inwards, the side walls by the wall, the
+    // faces that look upwards by the top.
+    BasicArray<ClipPlane> inward;
+    for (const ClipPlane& plane : planes)
+    {
+        Vector3 normal = plane.normal;
+        const float length = normal.GetLength();
+        if (length <= 0.0f)
+            continue;
+        normal /= length;
+        const float thickness = normal.y > 0.01f ? topThickness : wallThickness;
+        inward.Append(ClipPlane{normal, plane.offset / length - thickness});
+    }
+    const std::vector<ClippedFace> cavity =
+        ClipBox(Vector3(min.x + wallThickness, min.y, min.z + wallThickness),
+                Vector3(max.x - wallThickness, max.y - topThickness, max.z - wallThickness), inward);
+    const auto bottomOf = [](const std::vector<ClippedFace>& faces) -> const ClippedFace* {
+        for (const ClippedFace& face : faces)
+            if (IsBottomFace(face))
+                return &face;
+        return nullptr;
+    };
+    const ClippedFace* outerBottom = bottomOf(outer);
+    const ClippedFace* cavityBottom = bottomOf(cavity);
+    if (outerBottom == nullptr || cavityBottom == nullptr)
+        return MakeClippedBox(min, max, planes);
+    BrickMesh mesh;
+    for (const ClippedFace& face : outer)
+        if (!IsBottomFace(face))
+            AddClippedFace(mesh, face.points, face.normal);
+    for (const ClippedFace& face : cavity)
+        if (!IsBottomFace(face))
+            AddClippedFace(mesh, std::vector<Vector3>(face.points.rbegin(), face.points.rend()),
+                           -face.normal);
+    AddBottomRing(mesh, outerBottom->points, cavityBottom->points);
     return mesh;
 }
 

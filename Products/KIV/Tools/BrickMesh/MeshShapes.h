@@ -9,6 +9,13 @@
 
 namespace VARO {
 
+// The half space n . p <= offset.
+struct ClipPlane
+{
+    Vector3 normal;
+    float offset = 0.0f;
+};
+
 class MeshShapes
 {
 public:
@@ -89,6 +96,16 @@ public:
                                             float wallThickness, float topThickness);
     // The height of the cavity of MakeHollowProfileBlock at z.
     static float GetCavityCeiling(float bottomY, const BasicArray<Vector2>& top, float topThickness, float z);
+
+    // The box min..max cut by every plane (the part of it on each plane's inner side): hip
+    // and valley roofs, wedges. Closed; empty when nothing is left.
+    static BrickMesh MakeClippedBox(const Vector3& min, const Vector3& max,
+                                    const BasicArray<ClipPlane>& planes);
+    // The same solid hollow underneath: open at min.y inside side walls of wallThickness,
+    // its ceiling topThickness under every face that looks upwards. Closed.
+    static BrickMesh MakeHollowClippedBox(const Vector3& min, const Vector3& max,
+                                          const BasicArray<ClipPlane>& planes, float wallThickness,
+                                          float topThickness);
 
     // A closed stud standing on the surface point (radius 0.24, height 0.17 along +y),
     // with flat caps.

@@ -241,6 +241,29 @@ TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
               ConnectionResult::Free);
 }
 
+// Hair, a cap and a helmet each sit on the head's stud of a whole figure, clear of the head
+// and the torso; off the stud they hold nothing.
+TEST_F(BrickLibraryConnectionTest, FigureWearsHairCapAndHelmet)
+{
+    const Matrix3D torso = PlacedAt(Vector3(0.0f, 1.6f, 0.0f));
+    const Matrix3D head = PlacedAt(Vector3(0.0f, 2.88f, 0.0f));
+    const Matrix3D onTheStud = PlacedAt(Vector3(0.0f, 2.88f + 0.96f, 0.0f));
+    for (const u32 headwear : {3901u, 3624u, 3834u})
+    {
+        SCOPED_TRACE(headwear);
+        bool blocked = false;
+        const auto connected = Connections(Part(3626), head, Part(headwear), onTheStud, &blocked);
+        EXPECT_FALSE(blocked);
+        ASSERT_EQ(connected.size(), 1u);
+        EXPECT_NE(connected[0].result, ConnectionResult::None);
+        EXPECT_FALSE(VolumesOverlap(Part(3626), head, Part(headwear), onTheStud));
+        EXPECT_FALSE(VolumesOverlap(Part(3814), torso, Part(headwear), onTheStud));
+        EXPECT_TRUE(Connections(Part(3626), head, Part(headwear),
+                                PlacedAt(Vector3(0.4f, 2.88f + 0.96f, 0.0f)), &blocked)
+                        .empty());
+    }
+}
+
 // The figure parts that the connectivity model watches carry their fields where it looks.
 TEST_F(BrickLibraryConnectionTest, FigureFieldsSitAtTheWatchedHeights)
 {

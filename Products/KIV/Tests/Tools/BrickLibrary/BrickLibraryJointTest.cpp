@@ -318,8 +318,8 @@ TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
 
 namespace {
 
-// A plate sits on a wheel holder (whose one-pin kind hangs below its plate), and a small
-// wheel turns on each of its pins, every part clear of the others.
+// A plate sits on a wheel holder (whose one-pin kind hangs below its plate; the wide one is
+// smooth on top), and a small wheel turns on each of its pins, every part clear of the others.
 TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
 {
     const struct
@@ -327,14 +327,19 @@ TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
         u32 holder;
         float pinY;
         std::vector<float> sides;
-    } holders[] = {{4600, 0.08f, {-1.0f, 1.0f}}, {4488, -0.16f, {1.0f}}};
+        bool studded;
+    } holders[] = {{4600, 0.08f, {-1.0f, 1.0f}, true},
+                   {4488, -0.16f, {1.0f}, true},
+                   {6157, 0.16f, {-1.0f, 1.0f}, false}};
     const Matrix3D holderPlace;
-    const Matrix3D plate = PlacedAt(Vector3(0.0f, PlateHeight, 0.0f));
     for (const auto& holder : holders)
     {
         SCOPED_TRACE(holder.holder);
+        const Matrix3D plate =
+            PlacedAt(Vector3(0.0f, holder.studded ? PlateHeight : 2.0f * PlateHeight, 0.0f));
         bool blocked = false;
-        EXPECT_FALSE(Connections(Part(holder.holder), holderPlace, Part(3022), plate, &blocked).empty());
+        EXPECT_EQ(Connections(Part(holder.holder), holderPlace, Part(3022), plate, &blocked).empty(),
+                  !holder.studded);
         EXPECT_FALSE(blocked);
         EXPECT_FALSE(VolumesOverlap(Part(3022), plate, Part(holder.holder), holderPlace));
         for (const float side : holder.sides)
@@ -352,6 +357,40 @@ TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
                              PlacedAt(Vector3(1.08f, holder.pinY + 0.4f, 0.0f)), ConnectionFieldKind::Axle),
                   ConnectionResult::None);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two bevel gears on crossed axles, each a stud from where the axles would meet, its narrow
+// face towards it: each holds fast on its axle and neither meets the other or the other's
+// axle. Closer in, the gears collide.
+TEST_F(BrickLibraryJointTest, BevelGearPairMeshesOnCrossedAxles)
+{
+    const float quarter = HalfTurn / 2;
+    const auto gearAlongX = [](float distance) { return PlacedAt(Vector3(-distance, 0.0f, 0.0f)); };
+    // Turned so that the gear's own +x runs along +z.
+    const auto gearAlongZ = [&](float distance) {
+        return PlacedAt(Vector3(0.0f, 0.0f, -distance), -quarter);
+    };
+    // Six-stud axles that end at the gears' narrow faces.
+    const Matrix3D axleAlongX = PlacedAt(Vector3(-3.0f, 0.0f, 0.0f));
+    const Matrix3D axleAlongZ = PlacedAt(Vector3(0.0f, 0.0f, -3.0f), -quarter);
+    const Matrix3D gearX = gearAlongX(0.8f);
+    const Matrix3D gearZ = gearAlongZ(0.8f);
+    for (const auto& [gear, axle] : {std::pair{gearX, axleAlongX}, std::pair{gearZ, axleAlongZ}})
+    {
+        bool blocked = false;
+        const auto connected = Connections(Part(6589), gear, Part(3706), axle, &blocked);
+        EXPECT_FALSE(blocked);
+        ASSERT_EQ(connected.size(), 1u);
+        EXPECT_EQ(connected[0].result, ConnectionResult::Rigid);
+    }
+    EXPECT_FALSE(VolumesOverlap(Part(6589), gearX, Part(6589), gearZ));
+    EXPECT_FALSE(VolumesOverlap(Part(6589), gearX, Part(3706), axleAlongZ));
+    EXPECT_FALSE(VolumesOverlap(Part(6589), gearZ, Part(3706), axleAlongX));
+    EXPECT_TRUE(VolumesOverlap(Part(6589), gearAlongX(0.4f), Part(6589), gearAlongZ(0.4f)));
 }
 
 } // namespace

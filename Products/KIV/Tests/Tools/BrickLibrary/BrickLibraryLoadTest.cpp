@@ -106,7 +106,7 @@ TEST_F(BrickLibraryLoadTest, EveryDesignLoadsWithoutATrace)
 {
     EXPECT_EQ(library.loadTrace, "");
     const auto& designs = library.catalog.GetDesigns();
-    EXPECT_GE(designs.GetSize(), 210u);
+    EXPECT_GE(designs.GetSize(), 260u);
     std::set<u32> seen;
     for (const BrickDesign& design : designs)
     {

@@ -151,8 +151,8 @@ const ClosedShapeCase ClosedShapes[] = {
      {1.6f, 0.96f, 0.4f}},
     {"block with uneven holes",
      [] {
-         return MeshShapes::MakeBlockWithHoles({-1.6f, -0.8f, 0}, {1.6f, 0.8f, 0.1f}, 0.1f, {0.8f, -0.8f}, false,
-                                               0.3f, 12);
+         return MeshShapes::MakeBlockWithHoles({-1.6f, -0.8f, 0}, {1.6f, 0.8f, 0.1f}, 0.1f, {0.8f, -0.8f},
+                                               false, 0.3f, 12);
      },
      (3.2f * 1.6f - 2.0f * PolygonArea(0.3f, 12)) * 0.1f,
      1e-4f,
@@ -161,8 +161,8 @@ const ClosedShapeCase ClosedShapes[] = {
     {"beam with round ends",
      [] {
          // The hole's 45-degree rays run through the corners between the holes.
-         return MeshShapes::MakeBlockWithHoles({-2, 0, -0.4f}, {2, 0.8f, 0.4f}, 0.4f, {-1.6f, -0.8f, 0, 0.8f, 1.6f},
-                                               true);
+         return MeshShapes::MakeBlockWithHoles({-2, 0, -0.4f}, {2, 0.8f, 0.4f}, 0.4f,
+                                               {-1.6f, -0.8f, 0, 0.8f, 1.6f}, true);
      },
      (3.2f * 0.8f + PolygonArea(0.4f, 16) - 5.0f * PolygonArea(0.245f, 16)) * 0.8f,
      1e-4f,
@@ -170,13 +170,34 @@ const ClosedShapeCase ClosedShapes[] = {
      {2, 0.8f, 0.4f}},
     {"one hole beam",
      [] {
-         return MeshShapes::MakeBlockWithHoles({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, 0.4f, {0}, true, 0.245f, 10);
+         return MeshShapes::MakeBlockWithHoles({-0.4f, 0, -0.4f}, {0.4f, 0.8f, 0.4f}, 0.4f, {0}, true, 0.245f,
+                                               10);
      },
      // The round ends keep their tangent points at the top and bottom besides the hole's angles.
-     (0.5f * 0.4f * 0.4f * (8.0f * std::sin(0.2f * Pi) + 4.0f * std::sin(0.1f * Pi)) - PolygonArea(0.245f, 10)) * 0.8f,
+     (0.5f * 0.4f * 0.4f * (8.0f * std::sin(0.2f * Pi) + 4.0f * std::sin(0.1f * Pi)) -
+      PolygonArea(0.245f, 10)) *
+         0.8f,
      1e-4f,
      {-0.4f, 0, -0.4f},
      {0.4f, 0.8f, 0.4f}},
+    {"hip corner",
+     [] {
+         // Flat over the back quarter, falling 45 degrees towards +x and towards +z.
+         return MeshShapes::MakeClippedBox({0, 0, 0}, {1, 1, 1}, {{{1, 1, 0}, 1.5f}, {{0, 1, 1}, 1.5f}});
+     },
+     0.25f + (1.5f - 2.0f / 3.0f) - (0.375f - 0.25f / 3.0f),
+     1e-4f,
+     {0, 0, 0},
+     {1, 1, 1}},
+    {"wedge cut through two corners",
+     [] {
+         // The cut passes exactly through corners of the box.
+         return MeshShapes::MakeClippedBox({0, 0, 0}, {1, 1, 1}, {{{1, 0, 1}, 1.0f}});
+     },
+     0.5f,
+     1e-4f,
+     {0, 0, 0},
+     {1, 1, 1}},
 };
 
 class ClosedShapeTest : public ::testing::TestWithParam<ClosedShapeCase>
@@ -243,6 +264,39 @@ TEST(MeshShapesTest, HollowSlopeIsOpenFromBelowAndItsCavityFollowsTheSlope)
     // Parallel to the slope, facing down into the cavity.
     EXPECT_NEAR(underSlope->faceNormal.y, -std::numbers::sqrt2_v<float> / 2, 1e-4f);
     EXPECT_NEAR(underSlope->faceNormal.z, -std::numbers::sqrt2_v<float> / 2, 1e-4f);
+}
+
+TEST(MeshShapesTest, HollowClippedBoxIsOpenFromBelowUnderItsCutFaces)
+{
+    // A 2x2 corner slope: flat over the back-left quarter, 45 degrees down towards +x and +z.
+    const BasicArray<ClipPlane> planes = {{{1, 1, 0}, 0.96f}, {{0, 1, 1}, 0.96f}};
+    const BrickMesh corner =
+        MeshShapes::MakeHollowClippedBox({-0.8f, 0, -0.8f}, {0.8f, 0.96f, 0.8f}, planes, 0.12f, 0.1f);
+    EXPECT_EQ(FindUnmatchedEdge(corner), "");
+    EXPECT_EQ(CountDuplicatedDirectedEdges(corner), 0u);
+    EXPECT_EQ(CountDegenerateTriangles(corner), 0u);
+    EXPECT_EQ(CountTrianglesAgainstTheirNormals(corner), 0u);
+    EXPECT_GT(corner.GetSignedVolume(), 0.0f);
+    EXPECT_LT(
+        corner.GetSignedVolume(),
+        0.5f * MeshShapes::MakeClippedBox({-0.8f, 0, -0.8f}, {0.8f, 0.96f, 0.8f}, planes).GetSignedVolume());
+    ExpectBox(corner.GetBoundingBox(), {-0.8f, 0, -0.8f}, {0.8f, 0.96f, 0.8f});
+
+    const Vector3 up(0, 1, 0);
+    const auto underFlat = CastRay(corner, {-0.4f, -1.0f, -0.4f}, up);
+    ASSERT_TRUE(underFlat);
+    EXPECT_NEAR(underFlat->distance, 1.0f + 0.96f - 0.1f, 1e-4f);
+    // Under a cut face the ceiling lies the top's thickness, square to the face, below it.
+    const auto underCut = CastRay(corner, {0.4f, -1.0f, -0.4f}, up);
+    ASSERT_TRUE(underCut);
+    EXPECT_NEAR(underCut->distance, 1.0f + 0.96f - 0.4f - 0.1f * std::numbers::sqrt2_v<float>, 1e-4f);
+    EXPECT_NEAR(underCut->faceNormal.x, -std::numbers::sqrt2_v<float> / 2, 1e-4f);
+    // Under a wall the rim is met at the bottom.
+    const auto rim = CastRay(corner, {-0.75f, -1.0f, 0.0f}, up);
+    ASSERT_TRUE(rim);
+    EXPECT_NEAR(rim->distance, 1.0f, 1e-4f);
+    // A plane that leaves nothing leaves no mesh.
+    EXPECT_TRUE(MeshShapes::MakeClippedBox({0, 0, 0}, {1, 1, 1}, {{{0, 1, 0}, -1.0f}}).IsEmpty());
 }
 
 TEST(MeshShapesTest, StudIsClosedAndStandsOnTheSurfacePoint)
@@ -347,8 +401,8 @@ TEST(MeshShapesTest, BlockFacesCoverTheWholeSection)
     const auto& idx = beam.GetIndices();
     for (u32 t = 0; t + 2 < idx.GetSize(); t += 3)
     {
-        const Vector3 face = (v[idx[t + 1]].position - v[idx[t]].position)
-                                 .Cross(v[idx[t + 2]].position - v[idx[t]].position);
+        const Vector3 face =
+            (v[idx[t + 1]].position - v[idx[t]].position).Cross(v[idx[t + 2]].position - v[idx[t]].position);
         if (v[idx[t]].position.z > 0.39f && face.z > 0.0f && std::fabs(face.x) + std::fabs(face.y) < 1e-6f)
             frontArea += 0.5f * face.z;
     }
@@ -401,8 +455,8 @@ TEST(MeshShapesTest, DegenerateRequestsStillGiveClosedShapes)
     } unfit[] = {{0.1f, {0.0f}}, {0.4f, {-0.2f, 0.2f}}, {0.4f, {0.7f}}, {0.4f, {}}};
     for (const auto& block : unfit)
     {
-        const BrickMesh mesh = MeshShapes::MakeBlockWithHoles({-0.8f, 0, 0}, {0.8f, 0.8f, 0.8f}, block.holeY,
-                                                              block.holes);
+        const BrickMesh mesh =
+            MeshShapes::MakeBlockWithHoles({-0.8f, 0, 0}, {0.8f, 0.8f, 0.8f}, block.holeY, block.holes);
         EXPECT_EQ(FindUnmatchedEdge(mesh), "");
         EXPECT_NEAR(mesh.GetSignedVolume(), 1.6f * 0.8f * 0.8f, 1e-4f);
     }
