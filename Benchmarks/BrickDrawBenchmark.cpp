@@ -168,7 +168,7 @@ struct BrickScene
         batches.reset();
         placed.reset();
         if (render)
-            render->FinalRelease();
+            render->Shutdown();
         render = nullptr;
     }
 

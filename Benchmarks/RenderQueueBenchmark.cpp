@@ -81,7 +81,7 @@ void BM_RenderQueueFillSortDraw(benchmark::State& state)
         queue->Clear();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
-    render->FinalRelease();
+    render->Shutdown();
 }
 BENCHMARK(BM_RenderQueueFillSortDraw)->Arg(100)->Arg(2000)->Arg(10000);
 

@@ -236,7 +236,7 @@ struct Opening
         batches.reset();
         elements.clear();
         if (render)
-            render->FinalRelease();
+            render->Shutdown();
         render = nullptr;
         if (scene)
             scene->Clear();

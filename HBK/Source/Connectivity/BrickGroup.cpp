@@ -72,8 +72,7 @@ void BrickGroup::CollectParts(BasicArray<RefPointer<Part>>& out) const
 void BrickGroup::AddParts(const BasicArray<RefPointer<Part>>& newParts, BasicArray<RefPointer<Part>>* addedParts,
                           BasicArray<RefPointer<BrickGroup>>* previousGroups)
 {
-    if (scene)
-        scene->BeginUpdate();
+    Scene::UpdateScope update(scene);
     for (const RefPointer<Part>& part : newParts)
     {
         if (ContainsPart(part.Get(), true))
@@ -84,16 +83,13 @@ void BrickGroup::AddParts(const BasicArray<RefPointer<Part>>& newParts, BasicArr
             previousGroups->Append(RefPointer<BrickGroup>(part->GetGroup()));
         part->SetGroup(this);
     }
-    if (scene)
-        scene->EndUpdate();
 }
 
 void BrickGroup::RemoveParts(const BasicArray<RefPointer<Part>>& oldParts,
                              BasicArray<RefPointer<Part>>* removedParts,
                              BasicArray<RefPointer<BrickGroup>>* previousGroups)
 {
-    if (scene)
-        scene->BeginUpdate();
+    Scene::UpdateScope update(scene);
     for (const RefPointer<Part>& part : oldParts)
     {
         if (!ContainsPart(part.Get(), true))
@@ -104,8 +100,6 @@ void BrickGroup::RemoveParts(const BasicArray<RefPointer<Part>>& oldParts,
             previousGroups->Append(RefPointer<BrickGroup>(part->GetGroup()));
         part->SetGroup(parent);
     }
-    if (scene)
-        scene->EndUpdate();
 }
 
 void BrickGroup::SetParentGroup(BrickGroup* newParent)

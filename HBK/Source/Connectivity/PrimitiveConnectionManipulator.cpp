@@ -84,14 +84,15 @@ bool PrimitiveConnectionManipulator::Refresh()
     current->ComputeJointAxes();
     changed = true;
     BaseBrickPhysicsScene* physics = scene->GetPhysicsScene();
-    physics->BeginUpdate();
-    BasicArray<PrimitiveRigidElement*> primitiveRigids;
-    primitiveRigids.AppendUnique(current->GetElementA()->GetPrimitiveRigidElement());
-    primitiveRigids.AppendUnique(current->GetElementB()->GetPrimitiveRigidElement());
-    BasicArray<RigidElement*> rigids;
-    BasicArray<HingedElement*> hingeds;
-    scene->SplitStructure(primitiveRigids, rigids, hingeds);
-    physics->EndUpdate();
+    {
+        PhysicsScene::UpdateScope physicsUpdate(*physics);
+        BasicArray<PrimitiveRigidElement*> primitiveRigids;
+        primitiveRigids.AppendUnique(current->GetElementA()->GetPrimitiveRigidElement());
+        primitiveRigids.AppendUnique(current->GetElementB()->GetPrimitiveRigidElement());
+        BasicArray<RigidElement*> rigids;
+        BasicArray<HingedElement*> hingeds;
+        scene->SplitStructure(primitiveRigids, rigids, hingeds);
+    }
     scene->MarkElementsChanged();
 
     PrimitiveRigidConnection* link = current->GetPrimitiveRigidConnection();
@@ -102,9 +103,8 @@ bool PrimitiveConnectionManipulator::Refresh()
         return true;
     }
     PutLockBack();
-    physics->BeginUpdate();
+    PhysicsScene::UpdateScope physicsUpdate(*physics);
     Reweld();
-    physics->EndUpdate();
     return false;
 }
 
@@ -131,14 +131,14 @@ void PrimitiveConnectionManipulator::Restore()
         ClearSelection();
     if (!unlocked)
         return;
-    BaseBrickPhysicsScene* physics = scene->GetPhysicsScene();
-    physics->BeginUpdate();
-    if (PrimitiveRigidConnection* link = current->GetPrimitiveRigidConnection())
-        link->RemovePrimitiveConnection(current);
-    unlocked = false;
-    PutLockBack();
-    Reweld();
-    physics->EndUpdate();
+    {
+        PhysicsScene::UpdateScope physicsUpdate(*scene->GetPhysicsScene());
+        if (PrimitiveRigidConnection* link = current->GetPrimitiveRigidConnection())
+            link->RemovePrimitiveConnection(current);
+        unlocked = false;
+        PutLockBack();
+        Reweld();
+    }
     changed = true;
 }
 

@@ -152,6 +152,28 @@ public:
     void SetVisualDebugger(VisualDebugger* debugger);
     VisualDebugger* GetVisualDebugger() const { return visualDebugger; }
 
+    // Holds the update bracket open for its lifetime, so that no return path leaves it
+    // open; a null scene holds nothing.
+    class UpdateScope
+    {
+    public:
+        explicit UpdateScope(Scene* updated) : scene(updated)
+        {
+            if (scene)
+                scene->BeginUpdate();
+        }
+        ~UpdateScope()
+        {
+            if (scene)
+                scene->EndUpdate();
+        }
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        Scene* scene;
+    };
+
     void BeginUpdate();
     void EndUpdate();
     // Sends what the bracket collected: elements, rigid elements, then groups.
@@ -470,6 +492,10 @@ private:
         // Bricks that did not fit; their elements placed so far stay in the structure.
         BasicArray<RefPointer<Brick>> failed;
     };
+    // The phases inside the update bracket; false when the batch was refused or cancelled.
+    bool RunBatchPhases(const BasicArray<RefPointer<Brick>>& inserted,
+                        BatchInsertPhysicsCollisionCallback& collisions,
+                        BatchInsertProgressCallback* progress, bool testCollision, BatchPlacement& placement);
     bool TestBatchCollisions(const BasicArray<RefPointer<Brick>>& inserted,
                              BatchInsertPhysicsCollisionCallback& collisions,
                              BatchInsertProgressCallback* progress);
@@ -478,9 +504,9 @@ private:
                     const BatchInsertPhysicsCollisionCallback& collisions,
                     BatchInsertProgressCallback* progress, bool testCollision, BatchPlacement& placement);
     void DetachFailedBricks(const BasicArray<RefPointer<Brick>>& failed);
-    // Ends the physics bracket and the scene's; on a cancel both stay open.
+    // Ends the physics bracket; on a cancel it stays open.
     bool BuildBatchPhysics(BatchInsertProgressCallback* progress, bool testCollision);
-    // Ends both brackets.
+    // Ends the physics bracket.
     void CancelBatch(const BatchPlacement& placement);
 
     VisualDebugger* visualDebugger = nullptr;

@@ -63,34 +63,40 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
     if (progress)
         progress->OnProgress(0);
     EndActiveManipulator();
-    BeginUpdate();
     BatchInsertPhysicsCollisionCallback collisions(observer);
-    if (testCollision && collisionTestEnabled && !TestBatchCollisions(inserted, collisions, progress))
-    {
-        EndUpdate();
+    BatchPlacement placement;
+    if (!RunBatchPhases(inserted, collisions, progress, testCollision, placement))
         return;
-    }
+    notInserted = collisions.GetRejected();
+    for (const RefPointer<Brick>& brick : placement.failed)
+        notInserted.Append(brick);
+    if (progress)
+        progress->OnProgress(100);
+}
 
+bool Scene::RunBatchPhases(const BasicArray<RefPointer<Brick>>& inserted,
+                           BatchInsertPhysicsCollisionCallback& collisions,
+                           BatchInsertProgressCallback* progress, bool testCollision,
+                           BatchPlacement& placement)
+{
+    UpdateScope update(this);
+    if (testCollision && collisionTestEnabled && !TestBatchCollisions(inserted, collisions, progress))
+        return false;
     EndActiveManipulator();
     physicsScene->BeginUpdate();
-    BatchPlacement placement;
     if (!PlaceBatch(inserted, collisions, progress, testCollision, placement))
     {
         CancelBatch(placement);
-        return;
+        return false;
     }
     DetachFailedBricks(placement.failed);
     if (!BuildBatchPhysics(progress, testCollision))
     {
         // The physics bracket is still open: the cancel takes the bricks out inside it.
         CancelBatch(placement);
-        return;
+        return false;
     }
-    notInserted = collisions.GetRejected();
-    for (const RefPointer<Brick>& brick : placement.failed)
-        notInserted.Append(brick);
-    if (progress)
-        progress->OnProgress(100);
+    return true;
 }
 
 bool Scene::TestBatchCollisions(const BasicArray<RefPointer<Brick>>& inserted,
@@ -183,7 +189,6 @@ bool Scene::BuildBatchPhysics(BatchInsertProgressCallback* progress, bool testCo
     if (!physicsScene->EndUpdate(progress ? &physicsProgress : nullptr))
         return false;
     elementsChanged = true;
-    EndUpdate();
     return true;
 }
 
@@ -199,7 +204,6 @@ void Scene::CancelBatch(const BatchPlacement& placement)
     DetachPrimitiveElements(leftOver, false);
     physicsScene->EndUpdate();
     elementsChanged = true;
-    EndUpdate();
 }
 
 } // namespace VARO

@@ -77,18 +77,18 @@ void Scene::CopyBricks(const BasicArray<RefPointer<Brick>>& source, Scene* targe
 {
     if (!target || target == this || source.IsEmpty())
         return;
-    target->BeginUpdate();
+    // The copies that stay out are still held here when the bracket ends.
     BasicArray<RefPointer<Brick>> copies;
+    BasicArray<RefPointer<Brick>> notInserted;
+    UpdateScope update(target);
     for (const RefPointer<Brick>& brick : source)
         copies.Append(RefPointer<Brick>(CopyBrick(brickConnect.Get(), brick.Get(), maps)));
-    BasicArray<RefPointer<Brick>> notInserted;
     target->BatchInsert(copies, notInserted, nullptr, false, nullptr);
     ForgetDroppedCopies(notInserted, maps);
     if ((flags & CopyGroupsAndTheirBehaviors) || copyGroups)
         target->CopyGroups(maps);
     if (flags != 0)
         target->CopyBehaviors(maps, flags, this);
-    target->EndUpdate();
 }
 
 void Scene::CopyParts(const BasicArray<Part*>& parts, Scene* target, CopyMaps& maps, bool copyGroups, u32 flags)
@@ -119,7 +119,7 @@ BrickGroup* GroupCopy(Scene* scene, const BrickGroup* group, Scene::CopyMaps& ma
 
 void Scene::CopyGroups(CopyMaps& maps)
 {
-    BeginUpdate();
+    UpdateScope update(this);
     for (const Part* source : maps.partOrder)
     {
         Part** partCopy = maps.parts.Lookup(source);
@@ -141,12 +141,11 @@ void Scene::CopyGroups(CopyMaps& maps)
         }
         (*partCopy)->SetGroup(groupCopy);
     }
-    EndUpdate();
 }
 
 void Scene::CopyBehaviors(CopyMaps& maps, u32 flags, Scene* source)
 {
-    BeginUpdate();
+    UpdateScope update(this);
     const auto copyAll = [](auto& map) {
         for (auto& entry : map)
             entry.first->CopyBehaviorsTo(*entry.second);
@@ -161,7 +160,6 @@ void Scene::CopyBehaviors(CopyMaps& maps, u32 flags, Scene* source)
         copyAll(maps.groups);
     if ((flags & CopySceneBehaviors) && source)
         source->CopyBehaviorsTo(*this);
-    EndUpdate();
 }
 
 } // namespace VARO

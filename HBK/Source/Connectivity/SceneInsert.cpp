@@ -94,8 +94,8 @@ void Scene::Insert(Brick* brick, const ConnectionResult& result)
 {
     TimeSamplerScope timed(InsertSampler());
     EndActiveManipulator();
-    BeginUpdate();
-    physicsScene->BeginUpdate();
+    UpdateScope update(this);
+    PhysicsScene::UpdateScope physicsUpdate(*physicsScene);
     for (const RefPointer<Part>& part : brick->GetParts())
     {
         for (const RefPointer<PrimitiveElement>& element : part->GetElements())
@@ -109,9 +109,7 @@ void Scene::Insert(Brick* brick, const ConnectionResult& result)
     }
     AddToBrickList(brick);
     AddPrimitiveConnections(result.connections);
-    physicsScene->EndUpdate();
     elementsChanged = true;
-    EndUpdate();
 }
 
 void Scene::CreateHingedElement(PrimitiveElement* element, const Matrix3D& transformation)
@@ -187,9 +185,8 @@ void Scene::RemoveBricks(const BasicArray<RefPointer<Brick>>& removed)
 {
     if (removed.IsEmpty())
         return;
-    BeginUpdate();
+    UpdateScope update(this);
     Remove(removed, true);
-    EndUpdate();
 }
 
 void Scene::Reinsert(const ConnectionResult& connections, BasicArray<RefPointer<Brick>>& notPlaced)
@@ -204,9 +201,8 @@ void Scene::Reinsert(const ConnectionResult& connections, BasicArray<RefPointer<
     }
     if (!collection.IsEmpty())
     {
-        BeginUpdate();
+        UpdateScope update(this);
         Remove(collection, true);
-        EndUpdate();
     }
     BatchInsert(collection, notPlaced, nullptr, false, nullptr);
 }
@@ -248,9 +244,9 @@ void Scene::DissolveRigidElement(RigidElement* rigid)
 void Scene::Clear()
 {
     TimeSamplerScope timed(ClearSampler());
-    BeginUpdate();
+    UpdateScope update(this);
     EndActiveManipulator();
-    physicsScene->BeginUpdate();
+    PhysicsScene::UpdateScope physicsUpdate(*physicsScene);
     while (!groups.IsEmpty())
         RemoveBrickGroup(groups[0].Get());
     for (const RefPointer<HingedElement>& hinged : hingedElements)
@@ -265,15 +261,15 @@ void Scene::Clear()
     bricks.Clear();
     ClearBehaviors();
     behaviorsInUse.Clear();
-    physicsScene->EndUpdate();
     elementsChanged = true;
-    EndUpdate();
 }
 
 BrickGroup* Scene::CreateBrickGroup(BrickGroup* parent, const BasicArray<Part*>& parts)
 {
-    BeginUpdate();
-    RefPointer<BrickGroup> group(brickConnect ? brickConnect->CreateBrickGroup(this) : nullptr);
+    // Declared first: the bracket ends while the group is still held here.
+    RefPointer<BrickGroup> group;
+    UpdateScope update(this);
+    group = brickConnect ? brickConnect->CreateBrickGroup(this) : nullptr;
     if (group)
     {
         if (!parent)
@@ -293,7 +289,6 @@ BrickGroup* Scene::CreateBrickGroup(BrickGroup* parent, const BasicArray<Part*>&
     }
     if (group)
         MarkGroupAdded(group.Get());
-    EndUpdate();
     // The scene (or the parent) holds it now.
     return group.Get();
 }
@@ -301,7 +296,7 @@ BrickGroup* Scene::CreateBrickGroup(BrickGroup* parent, const BasicArray<Part*>&
 void Scene::RemoveBrickGroup(BrickGroup* group)
 {
     RefPointer<BrickGroup> keep(group);
-    BeginUpdate();
+    UpdateScope update(this);
     BrickGroup* parent = group->GetParent();
     while (!group->GetParts().IsEmpty())
         group->GetParts()[0]->SetGroup(parent);
@@ -313,7 +308,6 @@ void Scene::RemoveBrickGroup(BrickGroup* group)
     group->SetScene(nullptr);
     for (const RefPointer<Behavior>& behavior : group->GetBehaviors())
         UnregisterBehavior(behavior.Get());
-    EndUpdate();
 }
 
 void Scene::CollectBricksOfParts(const BasicArray<Part*>& parts, BasicArray<RefPointer<Brick>>& out)

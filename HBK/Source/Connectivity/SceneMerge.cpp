@@ -67,13 +67,15 @@ void Scene::Merge(Scene* other, const ConnectionResult& placement)
     if (!other || other == this)
         return;
     EndActiveManipulator();
-    BeginUpdate();
-    physicsScene->BeginUpdate();
+    // Held until both brackets have ended, as the hinged elements they leave behind.
+    BasicArray<RefPointer<HingedElement>> moving;
+    UpdateScope update(this);
+    PhysicsScene::UpdateScope physicsUpdate(*physicsScene);
     other->EndActiveManipulator();
-    other->BeginUpdate();
-    other->physicsScene->BeginUpdate();
+    UpdateScope otherUpdate(other);
+    PhysicsScene::UpdateScope otherPhysicsUpdate(*other->physicsScene);
 
-    const BasicArray<RefPointer<HingedElement>> moving = std::move(other->hingedElements);
+    moving = std::move(other->hingedElements);
     other->hingedElements.Clear();
     for (const RefPointer<HingedElement>& hinged : moving)
     {
@@ -116,13 +118,8 @@ void Scene::Merge(Scene* other, const ConnectionResult& placement)
     other->primitiveElements.Clear();
 
     AddPrimitiveConnections(placement.connections);
-
-    other->physicsScene->EndUpdate();
     other->elementsChanged = true;
-    other->EndUpdate();
-    physicsScene->EndUpdate();
     elementsChanged = true;
-    EndUpdate();
 }
 
 void Scene::AdoptBrickGroups(const BasicArray<RefPointer<BrickGroup>>& adopted)

@@ -101,8 +101,9 @@ void Scene::CollectMovedElements(const PlacedElements& targets, PlacedElements& 
 bool Scene::PlaceElements(const PlacedElements& targets, bool testCollisions)
 {
     EndActiveManipulator();
-    BeginUpdate();
     BasicArray<RefPointer<PrimitiveElement>> placedBefore;
+    BasicArray<RefPointer<PrimitiveElement>> placed;
+    UpdateScope update(this);
     for (const Pair<PrimitiveElement*, Matrix3D>& target : targets)
         if (target.first->GetScene() == this)
             placedBefore.Append(RefPointer<PrimitiveElement>(target.first));
@@ -128,16 +129,12 @@ bool Scene::PlaceElements(const PlacedElements& targets, bool testCollisions)
         if (physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(),
                                                       placements.GetData(), &collisions,
                                                       nullptr) != PlacementTest::Free)
-        {
-            EndUpdate();
             return false;
-        }
     }
 
     EndActiveManipulator();
-    physicsScene->BeginUpdate();
+    PhysicsScene::UpdateScope physicsUpdate(*physicsScene);
     bool refused = false;
-    BasicArray<RefPointer<PrimitiveElement>> placed;
     for (const Pair<PrimitiveElement*, Matrix3D>& target : targets)
     {
         ConnectionResult result;
@@ -151,15 +148,14 @@ bool Scene::PlaceElements(const PlacedElements& targets, bool testCollisions)
         InsertPrimitiveElement(target.first, result);
         placed.Append(RefPointer<PrimitiveElement>(target.first));
     }
-    physicsScene->EndUpdate();
     elementsChanged = true;
-    EndUpdate();
     return !refused;
 }
 
 void Scene::ReinsertDetached(const PlacedElements& targets)
 {
-    physicsScene->BeginUpdate();
+    elementsChanged = true;
+    PhysicsScene::UpdateScope physicsUpdate(*physicsScene);
     for (const Pair<PrimitiveElement*, Matrix3D>& target : targets)
     {
         if (target.first->GetScene())
@@ -173,8 +169,6 @@ void Scene::ReinsertDetached(const PlacedElements& targets)
         }
         InsertPrimitiveElement(target.first, result);
     }
-    physicsScene->EndUpdate();
-    elementsChanged = true;
 }
 
 bool Scene::SetElementTransformations(const PlacedElements& targets, bool testCollisions)
@@ -184,11 +178,10 @@ bool Scene::SetElementTransformations(const PlacedElements& targets, bool testCo
     CollectMovedElements(targets, moved, &previous);
     if (moved.IsEmpty())
         return true;
-    BeginUpdate();
+    UpdateScope update(this);
     const bool placed = PlaceElements(moved, testCollisions);
     if (!placed && !PlaceElements(previous, false))
         ReinsertDetached(previous);
-    EndUpdate();
     return placed;
 }
 
@@ -204,14 +197,13 @@ void Scene::CommitSolverMoves(MoveTogetherSolverContext* context, bool* accepted
     CollectMovedElements(context->GetSnapshot(), moved, &current);
     if (moved.IsEmpty())
         return;
-    BeginUpdate();
+    UpdateScope update(this);
     if (!PlaceElements(current, false))
     {
         *accepted = false;
         if (!PlaceElements(moved, false))
             ReinsertDetached(moved);
     }
-    EndUpdate();
 }
 
 void Scene::ExtractElementsTo(const BasicArray<RefPointer<Part>>& parts, Scene* target)
@@ -219,10 +211,10 @@ void Scene::ExtractElementsTo(const BasicArray<RefPointer<Part>>& parts, Scene* 
     if (parts.IsEmpty() || !target || target == this)
         return;
     EndActiveManipulator();
-    BeginUpdate();
-    target->BeginUpdate();
     BasicArray<RefPointer<PrimitiveElement>> elements;
     PlacedElements placements;
+    UpdateScope update(this);
+    UpdateScope targetUpdate(target);
     for (const RefPointer<Part>& part : parts)
         for (const RefPointer<PrimitiveElement>& element : part->GetElements())
         {
@@ -239,8 +231,6 @@ void Scene::ExtractElementsTo(const BasicArray<RefPointer<Part>>& parts, Scene* 
         target->PlaceElements(placements, false);
         MoveExtractedBricks(parts, target);
     }
-    target->EndUpdate();
-    EndUpdate();
 }
 
 void Scene::MoveExtractedBricks(const BasicArray<RefPointer<Part>>& parts, Scene* target)

@@ -108,7 +108,7 @@ void Scene::InsertBrickGroup(BrickGroup* group, BrickGroup* parent, const BasicA
                              const BasicArray<RefPointer<BrickGroup>>* subGroups)
 {
     RefPointer<BrickGroup> keep(group);
-    BeginUpdate();
+    UpdateScope update(this);
     group->SetScene(this);
     if (parts)
     {
@@ -127,15 +127,13 @@ void Scene::InsertBrickGroup(BrickGroup* group, BrickGroup* parent, const BasicA
     MarkGroupAdded(group);
     for (const RefPointer<Behavior>& behavior : group->GetBehaviors())
         RegisterBehavior(behavior.Get());
-    EndUpdate();
 }
 
 void Scene::SetPartGroups(const BasicArray<RefPointer<Part>>& parts, const BasicArray<BrickGroup*>& newGroups)
 {
-    BeginUpdate();
+    UpdateScope update(this);
     for (u32 i = 0; i < parts.GetSize() && i < newGroups.GetSize(); ++i)
         parts[i]->SetGroup(newGroups[i]);
-    EndUpdate();
 }
 
 void Scene::AddToPrimitiveElementList(PrimitiveElement* element)

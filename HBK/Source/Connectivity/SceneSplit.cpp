@@ -139,12 +139,13 @@ void Scene::UpdatePrimitiveConnections(const BasicArray<PrimitiveConnection*>& c
     if (connections.IsEmpty())
         return;
     EndActiveManipulator();
-    BeginUpdate();
-    physicsScene->BeginUpdate();
     BasicArray<PrimitiveRigidElement*> primitiveRigids;
     BasicArray<RigidElement*> rigids;
     BasicArray<HingedElement*> hingeds;
+    // Everything the lists name stays alive until both brackets have ended.
     BasicArray<RefPointer<Object>> held;
+    UpdateScope update(this);
+    PhysicsScene::UpdateScope physicsUpdate(*physicsScene);
     for (PrimitiveConnection* connection : connections)
     {
         PrimitiveRigidElement* a = connection->GetElementA()->GetPrimitiveRigidElement();
@@ -183,9 +184,7 @@ void Scene::UpdatePrimitiveConnections(const BasicArray<PrimitiveConnection*>& c
         DropPrimitiveConnection(connection);
     }
     SplitStructure(primitiveRigids, rigids, hingeds);
-    physicsScene->EndUpdate();
     elementsChanged = true;
-    EndUpdate();
 }
 
 void Scene::SplitStructure(BasicArray<PrimitiveRigidElement*>& primitiveRigids,

@@ -75,12 +75,13 @@ MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
         element2->GetScene() != this)
         return nullptr;
     RefPointer<BulletMoveTogetherSolver> solver(new BulletMoveTogetherSolver(this, callback));
-    BeginUpdate();
-    RefPointer<BulletMoveTogetherHinge> hinge(
-        new BulletMoveTogetherHinge(this, element1, axis1, point1, element2, axis2, point2, collisions,
-                                    shapes, shapeCount, &solver->GetMirrors()));
-    solver->SetHinge(hinge.Get());
-    EndUpdate();
+    RefPointer<BulletMoveTogetherHinge> hinge;
+    {
+        UpdateScope update(*this);
+        hinge = new BulletMoveTogetherHinge(this, element1, axis1, point1, element2, axis2, point2,
+                                            collisions, shapes, shapeCount, &solver->GetMirrors());
+        solver->SetHinge(hinge.Get());
+    }
     Trace("BulletPhysicsScene::MoveTogether: created");
 
     FindLoopGroup(this, hinge.Get(), element1, solver->GetLoopGroup(), solver->GetActiveElements());

@@ -54,6 +54,18 @@ public:
     // Kit bodies and constraints are rebuilt when the outermost bracket ends.
     virtual bool BeginUpdate() = 0;
     virtual bool EndUpdate() = 0;
+    // Holds the bracket open for its lifetime; for callers that do not ask how it ended.
+    class UpdateScope
+    {
+    public:
+        explicit UpdateScope(PhysicsScene& updated) : scene(updated) { scene.BeginUpdate(); }
+        ~UpdateScope() { scene.EndUpdate(); }
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        PhysicsScene& scene;
+    };
     virtual void AddRigidElement(BaseBrickPhysicsRigidElement* element, const Matrix3D& transformation) = 0;
     virtual void RemoveRigidElement(BaseBrickPhysicsRigidElement* element) = 0;
     // Free when every element can stand at its transformation without colliding with the

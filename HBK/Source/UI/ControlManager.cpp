@@ -31,8 +31,14 @@ ControlManager::ControlManager(Window* ownerWindow) : window(ownerWindow)
 
 ControlManager::~ControlManager() = default;
 
-// Everything is detached before the members go.
 void ControlManager::FinalRelease()
+{
+    Shutdown();
+    Object::FinalRelease();
+}
+
+// Everything is detached before the members go.
+void ControlManager::Shutdown()
 {
     SetKeyboardFocus(nullptr, false, false);
     mouseControl = nullptr;
@@ -52,7 +58,6 @@ void ControlManager::FinalRelease()
     if (hitTester)
         hitTester->Detach();
     hitTester = nullptr;
-    Object::FinalRelease();
 }
 
 void ControlManager::DetachAugmentations()

@@ -49,7 +49,11 @@ public:
     using UpdateObservers::AddObserver;
     using UpdateObservers::RemoveObserver;
 
+    // The last reference runs Shutdown too.
     void FinalRelease() override;
+    // Detaches focus, augmentations, observers and layers while the window and the
+    // renderer are still there. Safe to repeat.
+    virtual void Shutdown();
 
     // Window input.
     void OnMouseMove(const Vector2& position) override;

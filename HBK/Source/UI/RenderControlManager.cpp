@@ -39,13 +39,13 @@ RenderControlManager::~RenderControlManager()
     render = nullptr;
 }
 
-void RenderControlManager::FinalRelease()
+void RenderControlManager::Shutdown()
 {
     // The window may outlive its manager; it must not tick a dead one.
     Window* ownerWindow = GetWindow();
     if (ownerWindow && ownerWindow->GetModalUpdateReciever() == this)
         ownerWindow->SetModalUpdateReciever(nullptr);
-    ControlManager::FinalRelease();
+    ControlManager::Shutdown();
 }
 
 bool RenderControlManager::Initialize()

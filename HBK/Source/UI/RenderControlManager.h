@@ -30,7 +30,7 @@ public:
     RenderControlManager(Window* ownerWindow, Render* renderer);
     ~RenderControlManager() override;
 
-    void FinalRelease() override;
+    void Shutdown() override;
 
     bool Initialize() override;
     Control* CreateLayerControl(int index) override;

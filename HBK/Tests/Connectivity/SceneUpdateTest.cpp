@@ -112,6 +112,27 @@ TEST_F(SceneUpdateTest, OnlyTheOutermostEndUpdateNotifiesOnceInOrder)
     EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(SceneUpdateTest, AnUpdateScopeEndsItsBracketOnEveryWayOutAndANullOneHoldsNothing)
+{
+    Watch("a");
+    const auto placeInScope = [&](bool leaveEarly) {
+        Scene::UpdateScope update(world.scene.Get());
+        Scene::UpdateScope none(nullptr);
+        PlaceBrick(0);
+        if (leaveEarly)
+            return;
+        EXPECT_EQ(world.scene->GetUpdateDepth(), 1u);
+        EXPECT_TRUE(journal.empty());
+    };
+    for (const bool leaveEarly : {false, true})
+    {
+        journal.clear();
+        placeInScope(leaveEarly);
+        EXPECT_EQ(world.scene->GetUpdateDepth(), 0u) << leaveEarly;
+        EXPECT_EQ(journal, (Journal{"a elements", "a rigid 1 0 0"})) << leaveEarly;
+    }
+}
+
 TEST_F(SceneUpdateTest, RigidElementListsRecordEachElementOnceAndForgetWhatCameAndWent)
 {
     RecordingObserver* observer = Watch("a");

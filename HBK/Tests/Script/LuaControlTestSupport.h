@@ -147,7 +147,7 @@ protected:
     {
         LuaStateTest::TearDown();
         Platform::Get().SetSpecialDirectoryProvider(nullptr);
-        manager->FinalRelease();
+        manager->Shutdown();
         manager = nullptr;
     }
 

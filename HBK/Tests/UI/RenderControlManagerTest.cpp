@@ -61,6 +61,19 @@ TEST_F(RenderControlManagerTest, InitializeMakesTheSharedBuffers)
     EXPECT_EQ(window->GetModalUpdateReciever(), manager.Get());
 }
 
+TEST_F(RenderControlManagerTest, ShutdownLetsGoOfTheWindowAndTheTreeAndMayBeRepeated)
+{
+    RefPointer<Control> child(new Control(manager.Get()));
+    ASSERT_TRUE(child->Create(Background(), nullptr, 7, Rect(10, 10, 50, 50), 0, true));
+    for (int round = 0; round < 2; ++round)
+    {
+        manager->Shutdown();
+        EXPECT_EQ(window->GetModalUpdateReciever(), nullptr) << round;
+        EXPECT_EQ(Background(), nullptr) << round;
+        EXPECT_EQ(manager->GetObjectFactory(), nullptr) << round;
+    }
+}
+
 TEST_F(RenderControlManagerTest, TheManagersFactoryMakesTheRenderersKindOfTexture)
 {
     Texture::RenderTargetCreateArgs2D args;

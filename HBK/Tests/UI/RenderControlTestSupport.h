@@ -69,9 +69,9 @@ protected:
     }
     ~RenderControlFixture() override
     {
-        manager->FinalRelease();
+        manager->Shutdown();
         manager = nullptr;
-        render->FinalRelease();
+        render->Shutdown();
     }
 
     Control* Background() const { return manager->GetBackground(); }

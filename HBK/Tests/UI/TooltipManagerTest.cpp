@@ -47,7 +47,7 @@ protected:
         new TooltipManager(manager.Get());
         tips = dynamic_cast<TooltipManager*>(manager->GetAugmentation(String("TooltipManager")));
     }
-    ~TooltipManagerTest() override { manager->FinalRelease(); }
+    ~TooltipManagerTest() override { manager->Shutdown(); }
 
     RefPointer<BoxTooltip> AttachTooltip(Control* control, const Vector2& size, u32 delay = 0)
     {

@@ -218,6 +218,12 @@ void OpenGLRender::FinalRelease()
     Render::FinalRelease();
 }
 
+void OpenGLRender::Shutdown()
+{
+    OnClose();
+    FinalRelease();
+}
+
 void OpenGLRender::OnResize(const Vector2&, const Vector2& contentSize)
 {
     drawingSize = contentSize;

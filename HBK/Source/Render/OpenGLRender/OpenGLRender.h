@@ -42,6 +42,9 @@ public:
 
     // Drops the render queues.
     void FinalRelease() override;
+    // Teardown while the context is still current: releases the registered
+    // textures' OpenGL objects, then drops the render queues. Safe to repeat.
+    void Shutdown();
     // The window's events: the drawing size follows the content size; closing
     // releases the OpenGL objects of every registered texture.
     void OnResize(const Vector2& windowSize, const Vector2& contentSize);

@@ -79,7 +79,7 @@ protected:
         render = new OpenGLRender(0, recorder.GetDispatch());
         EXPECT_TRUE(render->Initialize());
     }
-    ~ColoredLineMeshesTest() override { render->FinalRelease(); }
+    ~ColoredLineMeshesTest() override { render->Shutdown(); }
 
     PreferencesScope preferences;
     OpenGLRecorder recorder;
@@ -159,5 +159,5 @@ TEST_F(ColoredLineMeshesTest, MeshesPairTheMaterialWithTheirBufferOrAreNotMadeWi
     EXPECT_EQ(CreateWireCubeMesh(bare.Get(), kRed, material.Get(), false), nullptr);
     EXPECT_EQ(CreateTriangleMesh(bare.Get(), kRed, material.Get()), nullptr);
     EXPECT_EQ(CreateAxesMesh(bare.Get(), kRed, kGreen, kBlue, material.Get(), true), nullptr);
-    bare->FinalRelease();
+    bare->Shutdown();
 }

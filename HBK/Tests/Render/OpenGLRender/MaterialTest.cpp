@@ -203,7 +203,7 @@ protected:
         render->SetDefaultState();
         shader = new LoggingShader(log);
     }
-    ~MaterialTest() override { render->FinalRelease(); }
+    ~MaterialTest() override { render->Shutdown(); }
 
     RefPointer<Texture> MakeTexture(u32 width, u32 alphaMode)
     {

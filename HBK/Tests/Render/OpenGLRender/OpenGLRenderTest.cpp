@@ -80,7 +80,7 @@ protected:
     ~RendererTest() override
     {
         if (render)
-            render->FinalRelease();
+            render->Shutdown();
     }
 
     PreferencesScope preferences;
@@ -375,8 +375,22 @@ TEST_F(RendererTest, RenderQueuesAreMadeOnceAndDroppedAtTheEnd)
     EXPECT_NE(render->GetRenderQueue(6), queue);
     RefPointer<RenderQueue> kept(queue);
     EXPECT_EQ(queue->GetRefCount(), 2);
-    render->FinalRelease();
+    // The last reference, with no shutdown before it.
+    render = nullptr;
     EXPECT_EQ(queue->GetRefCount(), 1);
+}
+
+TEST_F(RendererTest, ShutdownReleasesTexturesAndQueuesAndMayBeRepeated)
+{
+    RefPointer<FakeTexture> texture(new FakeTexture(1, 1));
+    render->RegisterTexture(texture.Get());
+    RefPointer<RenderQueue> kept(render->GetRenderQueue(0));
+    render->Shutdown();
+    EXPECT_EQ(texture->releases, 1);
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    render->Shutdown();
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    render->UnregisterTexture(texture.Get());
 }
 
 TEST_F(RendererTest, ClosingReleasesEveryRegisteredTexture)
@@ -389,6 +403,8 @@ TEST_F(RendererTest, ClosingReleasesEveryRegisteredTexture)
     render->OnClose();
     EXPECT_EQ(a->releases, 0);
     EXPECT_EQ(b->releases, 1);
+    // A real texture leaves the register when it goes; the fake is told.
+    render->UnregisterTexture(b.Get());
 }
 
 TEST_F(RendererTest, EndFrameUnbindsEverything)

@@ -71,9 +71,7 @@ protected:
         recorder.SetInteger(GL_LINK_STATUS, GL_TRUE);
         recorder.SetInteger(GL_OBJECT_VALIDATE_STATUS_ARB, 1);
         // The limits are read at start-up; start again with the answers set.
-        driver->render->FinalRelease();
-        driver->render = new OpenGLRender(0, recorder.GetDispatch());
-        ASSERT_TRUE(driver->render->Initialize());
+        ASSERT_TRUE(driver->Restart());
         recorder.ClearCalls();
     }
 
@@ -305,9 +303,7 @@ TEST_F(ShaderFactoryTest, ACardWithoutShadersOrWrongArgumentsGetNothing)
     WritePair("plain.sh", "");
     StartDriver(true);
     Recorder().SetString(GL_EXTENSIONS, "GL_ARB_multitexture");
-    driver->render->FinalRelease();
-    driver->render = new OpenGLRender(0, Recorder().GetDispatch());
-    ASSERT_TRUE(driver->render->Initialize());
+    ASSERT_TRUE(driver->Restart());
     EXPECT_FALSE(Make("plain.sh"));
     StartDriver(false);
     Texture::CreateArgs2D wrong;

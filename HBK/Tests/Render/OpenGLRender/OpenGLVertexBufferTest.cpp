@@ -46,7 +46,7 @@ protected:
     void Stop()
     {
         if (render)
-            render->FinalRelease();
+            render->Shutdown();
         render = nullptr;
     }
 

@@ -63,7 +63,7 @@ protected:
         queue = render->GetRenderQueue(0);
         recorder.ClearCalls();
     }
-    ~RenderQueueTest() override { render->FinalRelease(); }
+    ~RenderQueueTest() override { render->Shutdown(); }
 
     // The recorded calls without the matrix loads every draw makes.
     std::vector<std::string> Calls() const

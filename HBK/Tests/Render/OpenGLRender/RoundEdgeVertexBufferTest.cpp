@@ -146,9 +146,7 @@ TEST_F(RoundEdgeTest, DataWordsOfAPartlyFilledLastTexelAllReachTheTexture)
     // 4096 whole texels fill a 64 x 64 texture exactly; the two words beyond
     // need a texel more than the card allows.
     recorder.SetInteger(GL_MAX_TEXTURE_SIZE, 64);
-    driver.render->FinalRelease();
-    driver.render = new OpenGLRender(0, recorder.GetDispatch());
-    ASSERT_TRUE(driver.render->Initialize());
+    ASSERT_TRUE(driver.Restart());
     RefPointer<RoundEdgeDataTextureCreator> small(new RoundEdgeDataTextureCreator(driver.render.Get()));
     std::vector<float> words(64 * 64 * 4 + 2, 1.0f);
     small->CreateRoundEdgeDataTexture(words.data(), static_cast<u32>(words.size()), indices, 1);
@@ -279,9 +277,7 @@ TEST_F(RoundEdgeTest, ADrawSetsTheTexelArraysAndDrawsTheCornersUnindexed)
 TEST_F(RoundEdgeTest, ABufferTooLargeForTheCardNeverDrawsAndARendererWithoutShadersMakesNone)
 {
     recorder.SetInteger(GL_MAX_TEXTURE_SIZE, 64);
-    driver.render->FinalRelease();
-    driver.render = new OpenGLRender(0, recorder.GetDispatch());
-    ASSERT_TRUE(driver.render->Initialize());
+    ASSERT_TRUE(driver.Restart());
     RefPointer<VertexBuffer> buffer = Make(5000, 3, 4, 1, false);
     ASSERT_TRUE(buffer);
     driver.render->BindDataTextures(buffer.Get());
@@ -293,9 +289,7 @@ TEST_F(RoundEdgeTest, ABufferTooLargeForTheCardNeverDrawsAndARendererWithoutShad
     recorder.SetString(GL_EXTENSIONS, "GL_ARB_multitexture GL_ARB_vertex_buffer_object");
     recorder.SetString(GL_VERSION, "1.5");
     buffer = nullptr;
-    driver.render->FinalRelease();
-    driver.render = new OpenGLRender(0, recorder.GetDispatch());
-    ASSERT_TRUE(driver.render->Initialize());
+    ASSERT_TRUE(driver.Restart());
     EXPECT_FALSE(Make(3, 3, 4, 1, false));
 }
 

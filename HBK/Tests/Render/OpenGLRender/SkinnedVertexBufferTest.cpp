@@ -312,9 +312,7 @@ TEST_F(SkinnedVertexBufferTest, RoundEdgesWithoutShadersGiveNoBuffer)
     RoundEdgeSwitch on(true);
     recorder.SetString(GL_EXTENSIONS, "GL_ARB_multitexture GL_ARB_vertex_buffer_object");
     recorder.SetString(GL_VERSION, "1.5");
-    driver.render->FinalRelease();
-    driver.render = new OpenGLRender(0, recorder.GetDispatch());
-    ASSERT_TRUE(driver.render->Initialize());
+    ASSERT_TRUE(driver.Restart());
     RefPointer<BrickGeometry> geometry = MakeGeometry();
     RefPointer<VertexBuffer> buffer;
     EXPECT_FALSE(Create(geometry.Get(), buffer));

@@ -32,10 +32,18 @@ public:
     ~RecordedRenderer()
     {
         if (render)
-            render->FinalRelease();
+            render->Shutdown();
     }
     RecordedRenderer(const RecordedRenderer&) = delete;
     RecordedRenderer& operator=(const RecordedRenderer&) = delete;
+
+    // The driver's limits are read at start-up: a new renderer sees the answers set since.
+    [[nodiscard]] bool Restart()
+    {
+        render->Shutdown();
+        render = new OpenGLRender(0, recorder.GetDispatch());
+        return render->Initialize();
+    }
 
     template <class Args>
     RefPointer<Texture> Make(Args args)

@@ -84,7 +84,7 @@ protected:
     void TearDown() override
     {
         LuaPlus::LuaState::Destroy(state);
-        manager->FinalRelease();
+        manager->Shutdown();
         manager = nullptr;
         window->Destroy();
         window = nullptr;

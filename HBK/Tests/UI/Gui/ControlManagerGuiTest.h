@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
+#include "Support/OpenGLGuiFixture.h"
 #include "UI/ControlTestSupport.h"
 #include "UI/RenderControlManager.h"
 
@@ -12,16 +12,14 @@ namespace VARO::Testing {
 
 // A render control manager that draws into a framebuffer object of the given size on a real
 // OpenGL context, as a window of the application would.
-template <int Width, int Height> class ControlManagerGuiTest : public ::testing::Test
+template <int Width, int Height> class ControlManagerGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         framebuffer = &context.BindFramebuffer(Width, Height);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
         render->SetWindowFramebufferSource([this] { return framebuffer->handle(); });
         render->OnResize(Vector2(Width, Height), Vector2(Width, Height));
         window->contentSize = Vector2(Width, Height);
@@ -32,18 +30,12 @@ protected:
     void TearDown() override
     {
         if (manager)
-            manager->FinalRelease();
+            manager->Shutdown();
         manager = nullptr;
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        OpenGLGuiFixture::TearDown();
     }
 
-    OpenGLTestContext context;
     QOpenGLFramebufferObject* framebuffer = nullptr;
-    RefPointer<OpenGLRender> render;
     RefPointer<FakeWindow> window{new FakeWindow()};
     RefPointer<RenderControlManager> manager;
 };

@@ -510,23 +510,20 @@ void ViewerStartup::TearDown()
     view = nullptr;
     // The dialogs are controls: they go before the control manager.
     application->ReleaseResources();
-    // A control goes with its last reference; its FinalRelease is not for calling early.
+    // A control goes with its last reference; its teardown is not for calling early.
     if (cursor)
         cursor->Deactivate();
     cursor = nullptr;
     if (controls)
-        controls->FinalRelease();
+        controls->Shutdown();
     controls = nullptr;
     if (sceneManager)
-        sceneManager->FinalRelease();
+        sceneManager->Shutdown();
     sceneManager = nullptr;
     palette = nullptr;
     undo = nullptr;
     if (render)
-    {
-        render->OnClose();
-        render->FinalRelease();
-    }
+        render->Shutdown();
     render = nullptr;
     if (current)
         window->DoneRenderContextCurrent();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Base/Platform.h"
-#include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/OpenGLGuiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +22,14 @@ inline bool StartStorageOnce()
 }
 
 // A renderer on a real OpenGL context, with the built asset folder at hand.
-class AssetsRenderGuiTest : public ::testing::Test
+class AssetsRenderGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         ASSERT_TRUE(StartStorageOnce());
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
-    }
-
-    void TearDown() override
-    {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
     }
 
     RefPointer<Directory> OpenFolder(const char* folder)
@@ -48,9 +37,6 @@ protected:
         return RootDirectory::Get()->OpenDirectory(
             Platform::NativePathToPath(String((std::string(KIVMAKER_ASSETS "/") + folder).c_str())), false);
     }
-
-    OpenGLTestContext context;
-    RefPointer<OpenGLRender> render;
 };
 
 } // namespace VARO::Testing

@@ -1,7 +1,7 @@
 #include "BrickDrawSupport.h"
-#include "OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
+#include "Support/OpenGLGuiFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -52,17 +52,15 @@ struct Coverage
     double blue = 0.0;
 };
 
-class BrickDrawGuiTest : public ::testing::Test
+class BrickDrawGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         library = GetShippedLibrary();
         ASSERT_NE(library, nullptr) << "no db.zok in " << KIVMAKER_ASSETS_FOLDER;
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
         batches = std::make_unique<BrickBatches>(render.Get(), library);
         ASSERT_TRUE(batches->SetShader("ShinyPlastic.sh")) << "no shipped ShinyPlastic.sh";
         placed = std::make_unique<PlacedBricks>(library);
@@ -71,11 +69,7 @@ protected:
     {
         batches.reset();
         placed.reset();
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        OpenGLGuiFixture::TearDown();
     }
 
     // Places the design with the middle of its box at (x, z), resting on y = 0, and
@@ -154,9 +148,7 @@ protected:
         return coverage;
     }
 
-    OpenGLTestContext context;
     BrickDatabase* library = nullptr;
-    RefPointer<OpenGLRender> render;
     std::unique_ptr<PlacedBricks> placed;
     std::unique_ptr<BrickBatches> batches;
 };

@@ -6,7 +6,7 @@
 #include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferVBO.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
-#include "OpenGLTestContext.h"
+#include "Support/OpenGLGuiFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -18,29 +18,9 @@ using namespace VARO::Testing;
 
 namespace {
 
-class OpenGLRenderGuiTest : public ::testing::Test
+class OpenGLRenderGuiTest : public OpenGLGuiFixture
 {
 protected:
-    void SetUp() override
-    {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-    }
-    void TearDown() override
-    {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
-    }
-
-    void StartRenderer(u32 level)
-    {
-        render = new OpenGLRender(level, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
-    }
-
     // A red triangle over the middle of a size x size destination, drawn
     // through a vertex buffer made by the renderer's factory.
     RefPointer<VertexBuffer> MakeTriangle(bool dynamic, float size)
@@ -77,9 +57,6 @@ protected:
         render->SetClearColor(Color::Black());
         render->Clear(Render::kClearColor | Render::kClearDepth);
     }
-
-    OpenGLTestContext context;
-    RefPointer<OpenGLRender> render;
 };
 
 TEST_F(OpenGLRenderGuiTest, MesaStartsWithShadersAndFramebufferObjects)
@@ -134,8 +111,7 @@ TEST_F(OpenGLRenderGuiTest, ATriangleFromAVertexBufferReadsBackInItsColour)
         EXPECT_EQ(image.pixel(kSize / 2, kSize / 2), qRgb(255, 0, 0)) << c.name;
         EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0)) << c.name;
         triangle = nullptr;
-        render->FinalRelease();
-        render = nullptr;
+        StopRenderer();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "BrickDrawSupport.h"
-#include "OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
+#include "Support/OpenGLGuiFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -45,17 +45,15 @@ const View kViews[] = {{"above", Vector3(6.0f, 5.0f, 7.0f)}, {"below", Vector3(-
 
 // A model drawn with the patches its neighbours cover left out, and drawn whole: the two
 // pictures must be the same, with far fewer triangles where bricks are connected.
-class PatchCullingGuiTest : public ::testing::Test
+class PatchCullingGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         library = GetShippedLibrary();
         ASSERT_NE(library, nullptr) << "no db.zok in " << KIVMAKER_ASSETS_FOLDER;
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
         batches = std::make_unique<BrickBatches>(render.Get(), library);
         ASSERT_TRUE(batches->SetShader("ShinyPlastic.sh")) << "no shipped ShinyPlastic.sh";
         placed = std::make_unique<PlacedBricks>(library);
@@ -64,11 +62,7 @@ protected:
     {
         batches.reset();
         placed.reset();
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        OpenGLGuiFixture::TearDown();
     }
 
     void Put(u32 designID, u32 material, const Vector3& at, bool connected = true)
@@ -170,9 +164,7 @@ protected:
         return outcome;
     }
 
-    OpenGLTestContext context;
     BrickDatabase* library = nullptr;
-    RefPointer<OpenGLRender> render;
     std::unique_ptr<PlacedBricks> placed;
     std::unique_ptr<BrickBatches> batches;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Base/Platform.h"
-#include "OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/OpenGLGuiFixture.h"
 
 #include <QOpenGLFramebufferObject>
 #include <gtest/gtest.h>
@@ -18,29 +18,19 @@ namespace VARO::Testing {
 // kShaderGuiSize pixels a side cleared to black with a pixel-for-unit projection.
 constexpr int kShaderGuiSize = 64;
 
-class ShaderGuiFixture : public ::testing::Test
+class ShaderGuiFixture : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         // Another test of this process may have registered them already.
         static const bool registered = RegisterStorageFactories();
         (void)registered;
         folder = RootDirectory::Get()->OpenDirectory(
             Platform::NativePathToPath(String(KIVMAKER_TEST_DATA "/Shaders")), false);
         ASSERT_TRUE(folder);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
-    }
-    void TearDown() override
-    {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
     }
 
     RefPointer<Shader> Load(const char* name)
@@ -68,9 +58,7 @@ protected:
         return framebuffer;
     }
 
-    OpenGLTestContext context;
     RefPointer<Directory> folder;
-    RefPointer<OpenGLRender> render;
 };
 
 } // namespace VARO::Testing

@@ -5,7 +5,6 @@
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
 #include "BrickDatabase/PrimitiveReader.h"
-#include "OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferVBORoundEdge.h"
@@ -14,6 +13,7 @@
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/OpenGLGuiFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -73,30 +73,24 @@ RefPointer<BrickGeometry> MakeSquare()
     return geometry;
 }
 
-class SkinnedVertexBufferGuiTest : public ::testing::Test
+class SkinnedVertexBufferGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
         savedRoundEdges = BrickGeometry::GetLoadRoundEdges();
         BrickGeometry::SetLoadRoundEdges(true);
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         // Another fixture in this process may have registered them first; the folder opening shows they are there.
         [[maybe_unused]] static const bool registered = RegisterStorageFactories();
         folder = RootDirectory::Get()->OpenDirectory(
             Platform::NativePathToPath(String(KIVMAKER_TEST_DATA "/Shaders")), false);
         ASSERT_TRUE(folder);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
     }
     void TearDown() override
     {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        OpenGLGuiFixture::TearDown();
         BrickGeometry::SetLoadRoundEdges(savedRoundEdges);
     }
 
@@ -146,9 +140,7 @@ protected:
     }
 
     bool savedRoundEdges = false;
-    OpenGLTestContext context;
     RefPointer<Directory> folder;
-    RefPointer<OpenGLRender> render;
 };
 
 TEST_F(SkinnedVertexBufferGuiTest, ASkinnedFlexiblePartDrawsWhereItsBonesPutIt)

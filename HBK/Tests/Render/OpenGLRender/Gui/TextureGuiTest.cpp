@@ -7,7 +7,7 @@
 #include "Render/OpenGLRender/PlatformTextLayout.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Render/OpenGLRender/Texture.h"
-#include "OpenGLTestContext.h"
+#include "Support/OpenGLGuiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,26 +30,16 @@ public:
     Vector3 maximum;
 };
 
-class TextureGuiTest : public ::testing::Test
+class TextureGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         window = &context.BindFramebuffer(64, 64);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
         render->SetWindowFramebufferSource([this] { return window->handle(); });
         render->OnResize(Vector2(64, 64), Vector2(64, 64));
-    }
-    void TearDown() override
-    {
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
     }
 
     template <class Args>
@@ -75,9 +65,7 @@ protected:
     }
     GLenum Error() { return render->GetDispatch().GetError(); }
 
-    OpenGLTestContext context;
     QOpenGLFramebufferObject* window = nullptr;
-    RefPointer<OpenGLRender> render;
 };
 
 TEST_F(TextureGuiTest, ImagesAndTargetsAreMadeAtPowerOfTwoStorage)

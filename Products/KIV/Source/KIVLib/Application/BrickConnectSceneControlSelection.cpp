@@ -76,23 +76,22 @@ void BrickConnectSceneControl::HideBricks(const BasicArray<RefPointer<Brick>>& b
     if (bricks.IsEmpty())
         return;
     const u32 selectedBefore = selection.GetSize();
-    if (scene)
-        scene->BeginUpdate();
-    for (const RefPointer<Brick>& brick : bricks)
     {
-        if (!brick)
-            continue;
-        brick->SetHidden(true);
-        // A part selected more than once must not stay selected while hidden.
-        for (const RefPointer<Part>& part : brick->GetParts())
+        Scene::UpdateScope update(scene.Get());
+        for (const RefPointer<Brick>& brick : bricks)
         {
-            while (selection.RemoveUnordered(part))
+            if (!brick)
+                continue;
+            brick->SetHidden(true);
+            // A part selected more than once must not stay selected while hidden.
+            for (const RefPointer<Part>& part : brick->GetParts())
             {
+                while (selection.RemoveUnordered(part))
+                {
+                }
             }
         }
     }
-    if (scene)
-        scene->EndUpdate();
     if (selection.GetSize() != selectedBefore)
     {
         UpdateSelectionOutline();
@@ -107,15 +106,14 @@ void BrickConnectSceneControl::UnhideBricks(const BasicArray<RefPointer<Brick>>&
 {
     if (bricks.IsEmpty())
         return;
-    if (scene)
-        scene->BeginUpdate();
-    for (const RefPointer<Brick>& brick : bricks)
     {
-        if (brick)
-            brick->SetHidden(false);
+        Scene::UpdateScope update(scene.Get());
+        for (const RefPointer<Brick>& brick : bricks)
+        {
+            if (brick)
+                brick->SetHidden(false);
+        }
     }
-    if (scene)
-        scene->EndUpdate();
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnHiddenChanged, false);
 }
 
@@ -123,10 +121,9 @@ void BrickConnectSceneControl::UnhideAll()
 {
     if (scene)
     {
-        scene->BeginUpdate();
+        Scene::UpdateScope update(scene.Get());
         for (const RefPointer<Brick>& brick : scene->GetBricks())
             brick->SetHidden(false);
-        scene->EndUpdate();
     }
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnHiddenChanged, false);
 }

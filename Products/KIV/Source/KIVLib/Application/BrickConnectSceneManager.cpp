@@ -158,9 +158,14 @@ BrickConnectSceneManager::~BrickConnectSceneManager()
 
 void BrickConnectSceneManager::FinalRelease()
 {
+    Shutdown();
+    Object::FinalRelease();
+}
+
+void BrickConnectSceneManager::Shutdown()
+{
     UpdateObserver::Disconnect();
     DetachAllObservers();
-    Object::FinalRelease();
 }
 
 bool BrickConnectSceneManager::Initialize(RenderControlManager* controlManager)

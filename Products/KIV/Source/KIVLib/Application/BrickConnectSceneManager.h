@@ -138,7 +138,10 @@ public:
     BrickConnectSceneManager(const BrickConnectSceneManager&) = delete;
     BrickConnectSceneManager& operator=(const BrickConnectSceneManager&) = delete;
 
+    // The last reference runs Shutdown too.
     void FinalRelease() override;
+    // Stops the heartbeat and lets go of the observers. Safe to repeat.
+    void Shutdown();
 
     // Loads the brick database, the connectivity creator, the shader folders and the
     // auxiliary meshes; false at the first thing missing, with what came before kept.

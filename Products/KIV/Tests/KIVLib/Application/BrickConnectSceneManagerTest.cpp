@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        manager->FinalRelease();
+        manager->Shutdown();
         Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     }
 
@@ -197,8 +197,8 @@ protected:
     void SetUp() override { observer->Connect(manager.Get()); }
     void TearDown() override
     {
-        manager->FinalRelease();
-        controls->FinalRelease();
+        manager->Shutdown();
+        controls->Shutdown();
     }
 
     std::vector<std::string> log;
@@ -267,12 +267,15 @@ TEST_F(SceneManagerToolTest, TearDownLeavesNoToolAttached)
     EXPECT_EQ(view->GetObserverCount(), 0u);
 }
 
-TEST_F(SceneManagerToolTest, ReleasingTheManagerDetachesItsObservers)
+TEST_F(SceneManagerToolTest, ShutdownDetachesItsObserversAndMayBeRepeated)
 {
     manager->SetSceneControl(view.Get());
     manager->SetCurrentTool(hinge.Get());
-    manager->FinalRelease();
+    manager->Shutdown();
     EXPECT_FALSE(observer->GetSubject());
+    manager->Shutdown();
+    EXPECT_FALSE(observer->GetSubject());
+    // The last reference runs the teardown once more.
     manager = new Manager(nullptr);
 }
 

@@ -142,8 +142,8 @@ protected:
         scene->Clear();
         scene->FinalRelease();
         creator->FinalRelease();
-        controls->FinalRelease();
-        manager->FinalRelease();
+        controls->Shutdown();
+        manager->Shutdown();
         if (providerReplaced)
             Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     }

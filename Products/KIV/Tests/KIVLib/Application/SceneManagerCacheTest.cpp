@@ -30,7 +30,7 @@ protected:
         database = library.Load();
         manager = MakeSceneManager(host, driver, database.Get(), &shaders);
     }
-    void TearDown() override { manager->FinalRelease(); }
+    void TearDown() override { manager->Shutdown(); }
 
     Primitive* Design(u32 designID) const { return database->GetPrimitive(designID); }
 
@@ -124,7 +124,7 @@ TEST_F(SceneManagerCacheTest, DecalsAreShadedWhenTheSceneIsAndFixedFunctionOther
     // Drawn with the decals even though neither its colour nor its picture is transparent.
     EXPECT_FALSE(decal->IsOpaque());
     EXPECT_TRUE(decal->IsDecal());
-    shaded->FinalRelease();
+    shaded->Shutdown();
 }
 
 TEST_F(SceneManagerCacheTest, FlexibleAndRigidDesignsTakeTheirOwnPaths)

@@ -55,7 +55,7 @@ protected:
         database = library.Load();
         manager = MakeSceneManager(host, driver, database.Get(), nullptr);
     }
-    void TearDown() override { manager->FinalRelease(); }
+    void TearDown() override { manager->Shutdown(); }
 
     // A set that stays unloaded: its material does not exist.
     static LazyLoadData Pending(Manager::LazyLoadCallback* callback)

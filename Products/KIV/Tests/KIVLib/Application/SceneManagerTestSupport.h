@@ -63,9 +63,7 @@ inline void AnswerAsShaderDriver(RecordedRenderer& driver)
     recorder.SetInteger(GL_LINK_STATUS, GL_TRUE);
     recorder.SetInteger(GL_OBJECT_VALIDATE_STATUS_ARB, 1);
     // The limits are read at start-up.
-    driver.render->FinalRelease();
-    driver.render = new OpenGLRender(0, recorder.GetDispatch());
-    EXPECT_TRUE(driver.render->Initialize());
+    EXPECT_TRUE(driver.Restart());
     recorder.ClearCalls();
 }
 

@@ -81,7 +81,7 @@ protected:
         for (RefPointer<BricksControl>& control : controls)
             control->SetParent(nullptr, nullptr);
         controls.clear();
-        scenes->FinalRelease();
+        scenes->Shutdown();
         // Its meshes go before the render does.
         scenes = nullptr;
         ControlManagerGuiTest<256, 256>::TearDown();

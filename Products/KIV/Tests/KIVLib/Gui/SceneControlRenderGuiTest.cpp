@@ -14,7 +14,6 @@
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Commands/UndoManager.h"
-#include "OpenGLTestContext.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/DynamicGrid.h"
@@ -27,6 +26,7 @@
 #include "Storage/Path.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/OpenGLGuiFixture.h"
 #include "UI/ControlTestSupport.h"
 
 #include <QImage>
@@ -66,13 +66,12 @@ public:
     RefPointer<Directory> userData;
 };
 
-class SceneControlRenderGuiTest : public ::testing::Test
+class SceneControlRenderGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ResetOpenGLCrashReport();
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         RegisterStorageFactories();
         const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
         host.userData = OpenFolder(database.parent_path().string());
@@ -81,8 +80,7 @@ protected:
         const std::string assets = KIVMAKER_ASSETS;
         Platform::Get().SetSpecialDirectoryProvider(
             [assets](u32 id, bool) { return id == 9 ? OpenFolder(assets) : RefPointer<Directory>(); });
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
     }
 
     void Start()
@@ -98,13 +96,14 @@ protected:
     {
         view = nullptr;
         if (controls)
-            controls->FinalRelease();
-        manager->FinalRelease();
-        if (render)
-            render->FinalRelease();
+            controls->Shutdown();
+        manager->Shutdown();
+        // Their meshes and buffers go while the renderer is still there.
+        undo = nullptr;
+        controls = nullptr;
+        manager = nullptr;
         Platform::Get().SetSpecialDirectoryProvider(previousProvider);
-        EXPECT_FALSE(HasReportedOpenGLCrash());
-        ResetOpenGLCrashReport();
+        OpenGLGuiFixture::TearDown();
     }
 
     void Put(u32 designID, const Vector3& at, u32 material)
@@ -226,9 +225,7 @@ protected:
     }
 
     PreferencesScope preferences;
-    OpenGLTestContext context;
     RenderHost host;
-    RefPointer<OpenGLRender> render;
     RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&host)};
     RefPointer<FakeWindow> window{new FakeWindow()};
     RefPointer<ControlManager> controls;

@@ -5,7 +5,6 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
-#include "OpenGLTestContext.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/DynamicGrid.h"
 #include "Render/OpenGLRender/Mesh.h"
@@ -17,6 +16,7 @@
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/OpenGLGuiFixture.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,31 +49,27 @@ public:
     RefPointer<Directory> userData;
 };
 
-class SceneManagerGuiTest : public ::testing::Test
+class SceneManagerGuiTest : public OpenGLGuiFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         RegisterStorageFactories();
         const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
         host.userData = OpenNative(database.parent_path().string());
         preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
         previousProvider = Platform::Get().GetSpecialDirectoryProvider();
         UseAssets(KIVMAKER_ASSETS);
-        render = new OpenGLRender(0, context.GetProcAddress());
-        ASSERT_TRUE(render->Initialize());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
     }
     void TearDown() override
     {
         if (manager)
-            manager->FinalRelease();
+            manager->Shutdown();
         manager = nullptr;
-        if (render)
-            render->FinalRelease();
-        render = nullptr;
         Platform::Get().SetSpecialDirectoryProvider(previousProvider);
-        EXPECT_FALSE(HasReportedOpenGLCrash());
+        OpenGLGuiFixture::TearDown();
     }
 
     void UseAssets(const std::string& native)
@@ -83,9 +79,7 @@ protected:
     }
 
     PreferencesScope preferences;
-    OpenGLTestContext context;
     ShippedHost host;
-    RefPointer<OpenGLRender> render;
     RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&host)};
     Platform::SpecialDirectoryProvider previousProvider;
 };
