@@ -12,10 +12,16 @@
 #include "Render/OpenGLRender/Texture.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaCommandAdapter.h"
+#include "Script/LuaConsole.h"
+#include "Script/LuaControl.h"
 #include "Script/LuaMethods.h"
+#include "Script/LuaProtectedCall.h"
 #include "Script/LuaScriptManager.h"
 #include "Script/LuaState.h"
+#include "Script/LuaValueConversions.h"
+#include "UI/KIVWindowControl.h"
 #include "UI/RenderControlManager.h"
+#include "UI/ScrollContainerControl.h"
 #include "UI/StandardTextTooltipAugmentation.h"
 
 #include <chrono>
@@ -49,7 +55,12 @@ bool InterfaceScripts::Start(RenderControlManager* manager, SimpleSound* clickSo
     RegisterKIVScriptClasses(state, manager, *scripts->GetLayouts(), clickSound);
     RegisterKIVApplicationBindings(state, KIVApplication::Get());
     PublishCommonCommands();
-    return LoadInterface() && CreateInterface();
+    if (!MakeConsole(manager) || !LoadInterface() || !CreateInterface())
+        return false;
+    // Made without a parent so that the scripts' controls lie below it.
+    if (consoleWindow)
+        consoleWindow->SetParent(manager->GetBackground(), nullptr);
+    return true;
 }
 
 void InterfaceScripts::Stop()
@@ -58,6 +69,8 @@ void InterfaceScripts::Stop()
         scripts->StopLoading();
     scripts = nullptr;
     quit = nullptr;
+    consoleWindow = nullptr;
+    console = nullptr;
 }
 
 bool InterfaceScripts::MakeSharedTooltip(RenderControlManager* manager)
@@ -77,6 +90,57 @@ void InterfaceScripts::PublishCommonCommands()
     quit = new ExitCommand();
     LuaPlus::LuaObject common = state->GetGlobal("KIV").GetByName("commands").GetByName("common");
     common.SetObject("quit", LuaCommandAdapter::GetLuaObject(state, quit.Get()));
+}
+
+namespace {
+
+// console:Print(text): one line in the console's output.
+int PrintToConsole(lua_State* state)
+{
+    auto* target = static_cast<LuaConsole*>(lua_touserdata(state, lua_upvalueindex(1)));
+    if (target && lua_gettop(state) >= 2)
+        target->Print(LuaToString(state, 2));
+    return 0;
+}
+
+const char* const kConsoleToggle = "consoleToggle = Command:New(true)\n"
+                                   "function consoleToggle:Do()\n"
+                                   "\tconsole:SetVisible( not console:GetVisible() )\n"
+                                   "end\n";
+
+} // namespace
+
+// Only developer mode has a console: it runs any typed Lua with every library open.
+bool InterfaceScripts::MakeConsole(RenderControlManager* manager)
+{
+    if (!LuaConsole::IsDeveloperMode())
+        return true;
+    LuaPlus::LuaState* state = scripts->GetLuaState();
+    RefPointer<ScrollContainerControl> scroll(new ScrollContainerControl(manager));
+    if (!scroll->Create(ScrollContainerControl::VerticalBar, false, nullptr))
+        return false;
+    console = LuaConsole::CreateForDeveloper(manager, scroll.Get(), state);
+    if (!console)
+        return false;
+    consoleWindow = new KIVWindowControl(manager);
+    consoleWindow->Create(true, false);
+    consoleWindow->SetCaption(String("Lua console"));
+    consoleWindow->SetContent(console.Get());
+    consoleWindow->SetMinimumContentSize(console->GetMinSize());
+    const u32 enabledAndActive = Control::StyleEnabled | Control::StyleActive;
+    if (!consoleWindow->Control::Create(nullptr, nullptr, enabledAndActive, Rect(40, 10, 400, 200), 0, true))
+        return false;
+    LuaPlus::LuaObject table = LuaControl::CreateLuaObjectForControl(state, consoleWindow.Get());
+    if (table.IsNil())
+        return false;
+    lua_State* raw = state->GetCState();
+    table.Push();
+    lua_pushlightuserdata(raw, console.Get());
+    lua_pushcclosure(raw, PrintToConsole, 1);
+    lua_setfield(raw, -2, "Print");
+    lua_pop(raw, 1);
+    state->GetGlobals().SetObject("console", table);
+    return LuaDoString(state, kConsoleToggle);
 }
 
 // The scripts are parsed off the main thread and run on it as the updaters tick.

@@ -5,14 +5,18 @@
 namespace VARO {
 
 class Command;
+class KIVWindowControl;
+class LuaConsole;
 class LuaScriptManager;
 class RenderControlManager;
 class SimpleSound;
 
 // The interface that scripts build over the building view: the script
 // manager with every script class, the table "KIV" with the common "quit"
-// command, the shared tooltip, and "Scripts/KIV.xml" loaded and asked to
-// Create. The Lua state goes, and with it the scripted controls, on Stop.
+// command, the shared tooltip, in developer mode the script console in its
+// window ("console", shown and hidden by "consoleToggle"), and
+// "Scripts/KIV.xml" loaded and asked to Create. The Lua state goes, and with
+// it the scripted controls, on Stop.
 class InterfaceScripts
 {
 public:
@@ -30,11 +34,14 @@ public:
 private:
     bool MakeSharedTooltip(RenderControlManager* manager);
     void PublishCommonCommands();
+    bool MakeConsole(RenderControlManager* manager);
     bool LoadInterface();
     bool CreateInterface();
 
     RefPointer<LuaScriptManager> scripts;
     RefPointer<Command> quit;
+    RefPointer<LuaConsole> console;
+    RefPointer<KIVWindowControl> consoleWindow;
 };
 
 } // namespace VARO

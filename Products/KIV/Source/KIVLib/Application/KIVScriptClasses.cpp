@@ -40,7 +40,7 @@ void RegisterKIVScriptClasses(LuaPlus::LuaState* state, ControlManager* manager,
     LuaTooltipAugmentation::RegisterLuaClass(state);
     LuaStandardTextTooltipAugmentation::RegisterLuaClass(state);
     // The kit's classes derive from the control and button classes above.
-    RegisterLuaKitBindings(state, manager);
+    RegisterLuaKitBindings(state, manager, layoutRoot);
 }
 
 } // namespace VARO

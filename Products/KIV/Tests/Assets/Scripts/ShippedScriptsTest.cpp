@@ -118,7 +118,7 @@ protected:
     void TearDown() override
     {
         interface = nullptr;
-        manager->FinalRelease();
+        manager->Shutdown();
         manager = nullptr;
         SetTraceFlags(kTraceToConsole);
     }

@@ -157,7 +157,7 @@ TEST(BackgroundControlObserverTest, HandsTheFocusOnToTheBuildingView)
     EXPECT_EQ(manager->GetKeyboardFocus(), view.Get());
     observer = nullptr;
     view = nullptr;
-    manager->FinalRelease();
+    manager->Shutdown();
 }
 
 } // namespace
