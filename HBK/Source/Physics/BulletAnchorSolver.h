@@ -79,7 +79,7 @@ public:
     AnchorPhysicsSolverAnchor* AddAnchor(BaseBrickPhysicsRigidElement* element,
                                          const Matrix3D& anchorTransformation,
                                          const Matrix3D& targetTransformation, u32 count,
-                                         BaseBrickPhysicsRigidElement* const* elements);
+                                         BaseBrickPhysicsRigidElement* const* elements) override;
 
     AnchorPhysicsSolver* GetAnchorPart()
     {

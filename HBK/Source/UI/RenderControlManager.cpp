@@ -17,13 +17,13 @@ void RenderControlManager::RenderRoot::BeginBufferRender(ControlRenderContext& c
 {
     context.pixelScale = Vector2(1.0f, 1.0f);
     context.mode = ControlRenderContext::ModeNone;
-    Render* render = context.render;
-    if (!render)
+    Render* renderer = context.render;
+    if (!renderer)
         return;
-    render->SetRenderTarget(nullptr);
-    render->DisableScissor();
-    render->SetClearColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
-    render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
+    renderer->SetRenderTarget(nullptr);
+    renderer->DisableScissor();
+    renderer->SetClearColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    renderer->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
 }
 
 RenderControlManager::RenderControlManager(Window* ownerWindow, Render* renderer)
