@@ -1,35 +1,25 @@
 #pragma once
 
-#include "Render/OpenGLRender/PostProcessingEffect.h"
+#include "Render/OpenGLRender/PostProcessingEffectNormalsView.h"
 
 namespace VARO {
 
 // A diagnostic view: the edges found in the scene's normals and depth, in place of the
 // scene.
-class PostProcessingEffectEdgeDetection : public PostProcessingEffect
+class PostProcessingEffectEdgeDetection : public PostProcessingEffectNormalsView
 {
 public:
-    using PostProcessingEffect::PostProcessingEffect;
+    using PostProcessingEffectNormalsView::PostProcessingEffectNormalsView;
 
-    bool Initialize() override;
-    void Resize(const Vector2& viewSize, const Vector2& targetSize) override;
-    void ReleaseRenderTargets() override;
-    void Render(const Vector2& viewSize, RenderQueue* queue, Texture* target,
-                const VARO::Render::Light* light0, const VARO::Render::Light* light1,
-                const VARO::Render::Light* light2, const Matrix3D& projection, float fieldOfView,
-                float aspect, float nearDistance, float farDistance) override;
-    bool LoadShaders() override;
     String GetName() const override;
-
-    Shader* GetNormalsShader() const { return normalsShader.Get(); }
     Shader* GetEdgeShader() const { return edgeShader.Get(); }
-    Material* GetNormalsMaterial() const { return normalsMaterial.Get(); }
-    Texture* GetNormalsTarget() const { return normalsTarget.Get(); }
+
+protected:
+    bool LoadViewShader() override;
+    bool HasViewShader() const override { return edgeShader.Get() != nullptr; }
+    void DrawView(Texture* target) override;
 
 private:
-    RefPointer<Shader> normalsShader;
-    RefPointer<Texture> normalsTarget;
-    RefPointer<Material> normalsMaterial;
     RefPointer<Shader> edgeShader;
 };
 

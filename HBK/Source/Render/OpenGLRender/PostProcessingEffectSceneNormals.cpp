@@ -1,27 +1,13 @@
 #include "Render/OpenGLRender/PostProcessingEffectSceneNormals.h"
 
 #include "Base/AString.h"
-#include "Render/OpenGLRender/Material.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/Texture.h"
 
 namespace VARO {
 
-namespace {
-
-constexpr u32 kFloatTargetFormat = 0x40000440u;
-
-} // namespace
-
-bool PostProcessingEffectSceneNormals::Initialize()
+bool PostProcessingEffectSceneNormals::LoadViewShader()
 {
-    return PostProcessingEffect::Initialize() && LoadShaders();
-}
-
-bool PostProcessingEffectSceneNormals::LoadShaders()
-{
-    if (!LoadNormalsShader(normalsShader, normalsMaterial))
-        return false;
     screenTextureShader = LoadShader(String("RenderScreenSizedTexture.sh"), screenTextureShader.Get(), false);
     if (!screenTextureShader)
         return false;
@@ -29,34 +15,9 @@ bool PostProcessingEffectSceneNormals::LoadShaders()
     return true;
 }
 
-void PostProcessingEffectSceneNormals::Resize(const Vector2& viewSize, const Vector2& targetSize)
+void PostProcessingEffectSceneNormals::DrawView(Texture*)
 {
-    if (!MakeSceneTarget(targetSize))
-        return;
-    MapQuad(viewSize, sceneTarget->GetStorageSize());
-    normalsTarget = MakeTarget(targetSize, kFloatTargetFormat);
-    if (!normalsTarget)
-        DropTargets("normals");
-}
-
-void PostProcessingEffectSceneNormals::ReleaseRenderTargets()
-{
-    normalsTarget = nullptr;
-    sceneTarget = nullptr;
-}
-
-void PostProcessingEffectSceneNormals::Render(const Vector2&, RenderQueue* queue, Texture* target,
-                                              const VARO::Render::Light*, const VARO::Render::Light*,
-                                              const VARO::Render::Light*, const Matrix3D&, float, float,
-                                              float, float)
-{
-    if (!RedirectsScene() || !target || !screenTextureShader)
-        return;
-    DrawNormalsPass(normalsTarget.Get(), normalsMaterial.Get(), queue);
-    render->SetRenderTarget(target);
-    const SavedScreen saved = SetUpScreen(target);
-    DrawQuadPass(screenTextureShader.Get(), {normalsTarget.Get()}, true);
-    Restore(saved);
+    DrawQuadPass(screenTextureShader.Get(), {GetNormalsTarget()}, true);
 }
 
 String PostProcessingEffectSceneNormals::GetName() const
