@@ -64,6 +64,14 @@ void CheckTree(const Scene& tree)
     }
 }
 
+u32 CountParts(const Scene& tree)
+{
+    u32 count = 0;
+    for (const RefPointer<Scene::Brick>& brick : tree.bricks)
+        count += brick->parts.GetSize();
+    return count;
+}
+
 // The resources folder is the input's folder while the input is read.
 class ResourcesFolder
 {
@@ -118,7 +126,10 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
     RefPointer<ModelSaverLDraw> saver(new ModelSaverLDraw());
     Fuzz::Check(saver->Save(folder.PathTo("saved.ldr"), *tree), "what was read can be written");
     RefPointer<Scene> again(new Scene());
-    if (tree->bricks.IsEmpty())
+    // Parts the mapping cannot place are left out of the file (an unmapped name without
+    // digits reads as design 0, which has no LDraw name); with all of them gone the file
+    // holds no part and reads as no model.
+    if (saver->GetLeftOutParts().GetSize() >= CountParts(*tree))
         return;
     RefPointer<ModelLoaderLDraw> reader(new ModelLoaderLDraw());
     Fuzz::Check(reader->Load(folder.PathTo("saved.ldr"), *again, 0), "what was written can be read");
