@@ -13,12 +13,7 @@ namespace VARO {
 
 void PrimitiveRigidElement::GetBoundingBox(BoundingBox& box, bool world)
 {
-    box = boundingBox;
-    if (!world || primitiveElements.IsEmpty())
-        return;
-    Matrix3D placement;
-    GetWorldTransformation(placement);
-    box = boundingBox * placement;
+    GetPlacedBox(box, world, primitiveElements.IsEmpty());
 }
 
 Scene* PrimitiveRigidElement::GetScene()
@@ -28,8 +23,7 @@ Scene* PrimitiveRigidElement::GetScene()
 
 void PrimitiveRigidElement::FinalRelease()
 {
-    while (!connections.IsEmpty())
-        connections.GetConnection(0)->Dissolve();
+    DissolveConnections();
     for (const RefPointer<PrimitiveElement>& element : primitiveElements)
     {
         if (element->GetPrimitiveRigidElement() == this)
@@ -113,7 +107,7 @@ PrimitiveRigidElement* PrimitiveRigidElement::Merge(PrimitiveRigidElement* other
         survivor->boundingSphere = Sphere(survivor->boundingBox);
     }
     survivor->TakeOverElements(absorbed.Get(), toSurvivor);
-    survivor->TakeOverLinks(absorbed.Get(), changedLinks);
+    survivor->TakeOverConnections(absorbed.Get(), &changedLinks);
     // The absorbed group leaves its rigid element before the rigid merge, which then has
     // nothing of it left to grow by: the survivor's rigid element grows here.
     survivor->rigidElement->OnPrimitiveRigidElementChanged(survivor);
@@ -146,30 +140,6 @@ void PrimitiveRigidElement::TakeOverElements(PrimitiveRigidElement* absorbed, co
     }
     absorbed->primitiveElements.Clear();
     absorbed->elementGrid.Clear();
-}
-
-void PrimitiveRigidElement::TakeOverLinks(PrimitiveRigidElement* absorbed,
-                                          BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks)
-{
-    while (!absorbed->connections.IsEmpty())
-    {
-        RefPointer<PrimitiveRigidConnection> link(absorbed->connections.GetConnection(0));
-        PrimitiveRigidElement* far = absorbed->connections.GetKey(0);
-        if (far == this)
-        {
-            // Both ends are now one: its connections lie inside this element.
-            link->Dissolve();
-        }
-        else if (PrimitiveRigidConnection* existing = connections.Find(far))
-        {
-            if (existing->Merge(link.Get()))
-                changedLinks.AppendUnique(RefPointer<PrimitiveRigidConnection>(existing));
-        }
-        else
-        {
-            link->SetRigidElements(this, far);
-        }
-    }
 }
 
 void PrimitiveRigidElement::RemovePrimitiveElement(PrimitiveElement* element)
@@ -220,8 +190,7 @@ void PrimitiveRigidElement::SplitIntoConnectedParts(RigidElement*& structureChan
         return;
     }
     structureChanged = rigidElement;
-    while (!connections.IsEmpty())
-        connections.GetConnection(0)->Dissolve();
+    DissolveConnections();
     TakeComponent(components[0]);
     BasicArray<RefPointer<PrimitiveRigidElement>> parts;
     parts.Append(keep);

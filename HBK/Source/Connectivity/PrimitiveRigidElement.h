@@ -5,8 +5,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/RefPointer.h"
-#include "Connectivity/ConnectionMap.h"
-#include "Connectivity/Element.h"
+#include "Connectivity/ConnectedElement.h"
 #include "Connectivity/ElementSphereGrid.h"
 #include "Connectivity/PrimitiveRigidConnection.h"
 
@@ -16,7 +15,7 @@ class PrimitiveElement;
 class RigidElement;
 
 // Primitive elements welded together; placed inside one rigid element.
-class PrimitiveRigidElement : public Element
+class PrimitiveRigidElement : public ConnectedElement<PrimitiveRigidElement, PrimitiveRigidConnection>
 {
 public:
     PrimitiveRigidElement() { boundingBox.SetEmpty(); }
@@ -53,38 +52,23 @@ public:
     const Matrix3D& GetTransformation() const { return transformation; }
     void SetTransformation(const Matrix3D& relative) { transformation = relative; }
     const BasicArray<RefPointer<PrimitiveElement>>& GetPrimitiveElements() const { return primitiveElements; }
-    const Sphere& GetBoundingSphere() const { return boundingSphere; }
     // The positions in GetPrimitiveElements(), ascending, of every element whose sphere may
     // touch volume (in this element's own frame); a superset of those that do. False when
     // the list is better walked whole.
     bool FindElementsNear(const Sphere& volume, std::vector<u32>& positions);
     // One of its elements got a new stored transformation: the grid is stale.
     void OnElementMoved() { elementGrid.Clear(); }
-    // The mark of the graph walks.
-    bool visited = false;
-
-    // Null when there is none to other.
-    PrimitiveRigidConnection* FindConnection(const PrimitiveRigidElement* other) const { return connections.Find(other); }
-    // Stores connection under other, releasing what stood there.
-    void SetConnection(PrimitiveRigidElement* other, PrimitiveRigidConnection* connection) { connections.Set(other, connection); }
-    // Forgets the connection to other in this map only.
-    void EraseConnection(const PrimitiveRigidElement* other) { connections.Erase(other); }
-    const ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection>& GetConnections() const { return connections; }
 
 private:
     void TakeComponent(const BasicArray<RefPointer<PrimitiveElement>>& component);
     // Gives every primitive connection between different groups that has no link one.
     void LinkLooseConnections();
     void TakeOverElements(PrimitiveRigidElement* absorbed, const Matrix3D& toSurvivor);
-    void TakeOverLinks(PrimitiveRigidElement* absorbed, BasicArray<RefPointer<PrimitiveRigidConnection>>& changedLinks);
     // Keeps a built grid in step with an element just appended to the list.
     void AppendToElementGrid(PrimitiveElement* element);
 
     RigidElement* rigidElement = nullptr;
     Matrix3D transformation;
-    ConnectionMap<PrimitiveRigidElement, PrimitiveRigidConnection> connections;
-    BoundingBox boundingBox;
-    Sphere boundingSphere;
     BasicArray<RefPointer<PrimitiveElement>> primitiveElements;
     // Built on the first pick that needs it; cleared by any change but an append.
     ElementSphereGrid elementGrid;

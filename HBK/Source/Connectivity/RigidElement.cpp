@@ -55,12 +55,7 @@ void RigidElement::BoundsChanged()
 
 void RigidElement::GetBoundingBox(BoundingBox& box, bool world)
 {
-    box = boundingBox;
-    if (!world || primitiveRigidElements.IsEmpty())
-        return;
-    Matrix3D placement;
-    GetWorldTransformation(placement);
-    box = boundingBox * placement;
+    GetPlacedBox(box, world, primitiveRigidElements.IsEmpty());
 }
 
 Scene* RigidElement::GetScene()
@@ -70,8 +65,7 @@ Scene* RigidElement::GetScene()
 
 void RigidElement::FinalRelease()
 {
-    while (!connections.IsEmpty())
-        connections.GetConnection(0)->Dissolve();
+    DissolveConnections();
     TakePrimitivesOutOfTheBody();
     for (const RefPointer<PrimitiveRigidElement>& element : primitiveRigidElements)
     {
@@ -183,7 +177,7 @@ RigidElement* RigidElement::Merge(RigidElement* other,
         survivor->BoundsChanged();
     }
     survivor->TakeOverPrimitiveRigidElements(absorbed.Get(), toSurvivor);
-    survivor->TakeOverConnections(absorbed.Get());
+    survivor->TakeOverConnections(absorbed.Get(), nullptr);
     for (const RefPointer<RigidConnection>& connection : survivor->connections.GetConnections())
         changedRigidConnections.AppendUnique(connection);
 
@@ -230,21 +224,6 @@ void RigidElement::TakeOverPrimitiveRigidElements(RigidElement* absorbed, const 
         }
     }
     absorbed->primitiveRigidElements.Clear();
-}
-
-void RigidElement::TakeOverConnections(RigidElement* absorbed)
-{
-    while (!absorbed->connections.IsEmpty())
-    {
-        RefPointer<RigidConnection> connection(absorbed->connections.GetConnection(0));
-        RigidElement* far = absorbed->connections.GetKey(0);
-        if (far == this)
-            connection->Dissolve();
-        else if (RigidConnection* existing = connections.Find(far))
-            existing->Merge(connection.Get());
-        else
-            connection->SetRigidElements(this, far);
-    }
 }
 
 void RigidElement::RemovePrimitiveRigidElement(PrimitiveRigidElement* element)
@@ -307,8 +286,7 @@ void RigidElement::SplitIntoConnectedParts(HingedElement*& hingedToSplit,
         return;
     }
     hingedToSplit = hingedElement;
-    while (!connections.IsEmpty())
-        connections.GetConnection(0)->Dissolve();
+    DissolveConnections();
     TakeComponent(components[0]);
     scene->MarkRigidElementChanged(this);
     BasicArray<RefPointer<RigidElement>> parts;

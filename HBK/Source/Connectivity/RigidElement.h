@@ -5,8 +5,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/RefPointer.h"
-#include "Connectivity/ConnectionMap.h"
-#include "Connectivity/Element.h"
+#include "Connectivity/ConnectedElement.h"
 #include "Connectivity/RigidConnection.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
@@ -18,7 +17,8 @@ class PrimitiveRigidElement;
 class RigidElementIndex;
 
 // Bricks that cannot move against each other: one physics body.
-class RigidElement : public Element, private BaseBrickPhysicsRigidElement::MoveObserver
+class RigidElement : public ConnectedElement<RigidElement, RigidConnection>,
+                     private BaseBrickPhysicsRigidElement::MoveObserver
 {
 public:
     // Takes over the physics rigid element (already standing in the scene's physics).
@@ -64,20 +64,6 @@ public:
     {
         return primitiveRigidElements;
     }
-    const Sphere& GetBoundingSphere() const { return boundingSphere; }
-    // The mark of the graph walks.
-    bool visited = false;
-
-    // Null when there is none to other.
-    RigidConnection* FindConnection(const RigidElement* other) const { return connections.Find(other); }
-    // Stores connection under other, releasing what stood there.
-    void SetConnection(RigidElement* other, RigidConnection* connection)
-    {
-        connections.Set(other, connection);
-    }
-    // Forgets the connection to other in this map only.
-    void EraseConnection(const RigidElement* other) { connections.Erase(other); }
-    const ConnectionMap<RigidElement, RigidConnection>& GetConnections() const { return connections; }
 
 private:
     friend class RigidElementIndex;
@@ -89,7 +75,6 @@ private:
     void LinkLooseLinks(BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
     void LeaveScene();
     void TakeOverPrimitiveRigidElements(RigidElement* absorbed, const Matrix3D& toSurvivor);
-    void TakeOverConnections(RigidElement* absorbed);
 
     void PlacePrimitives(PrimitiveRigidElement* element);
     void TakePrimitivesOutOfTheBody();
@@ -100,9 +85,6 @@ private:
     // The index holding it and its slot there, kept by the index.
     RigidElementIndex* index = nullptr;
     u32 indexSlot = 0;
-    ConnectionMap<RigidElement, RigidConnection> connections;
-    BoundingBox boundingBox;
-    Sphere boundingSphere;
     BasicArray<RefPointer<PrimitiveRigidElement>> primitiveRigidElements;
     InterfacePointer<BaseBrickPhysicsRigidElement> physicsElement;
 };
