@@ -1,7 +1,5 @@
 #include "BrickDatabase/BrickDatabase.h"
 
-#include "Base/FourCharCode.h"
-#include "Base/ObjectRegistry.h"
 #include "Base/Preferences.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/Primitive.h"
@@ -11,12 +9,12 @@
 #include "ConnectionFields/ConnectionFieldBall.h"
 #include "ConnectionFields/ConnectionFieldFixed.h"
 #include "ConnectionFields/ConnectionFieldHinge.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "ConnectionFields/ConnectionFieldRail.h"
 #include "ConnectionFields/ConnectionFieldSlider.h"
-#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Storage/Path.h"
-#include "Support/MemoryPreferences.h"
+#include "Support/MemoryPreferencesScope.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +25,6 @@ using namespace VARO;
 using namespace VARO::BrickDatabaseTest;
 
 namespace {
-
-// The process keeps one preferences object; tests set and remove the keys they need.
-Testing::MemoryPreferences& GetFakePreferences()
-{
-    static Testing::MemoryPreferences* preferences = [] {
-        auto* made = new Testing::MemoryPreferences();
-        ObjectRegistry::Get()->Register(FourCharCode("PREF"), made);
-        return made;
-    }();
-    return *preferences;
-}
 
 const char* const GoodPrimitive =
     "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation designname=\"Good\"/></Annotations>"
@@ -191,9 +178,10 @@ TEST_F(BrickDatabaseTest, AliasesFollowTheAnnotations)
 // A number too large for 32 bits is passed over; the numbers after it still count.
 TEST_F(BrickDatabaseTest, AnAliasTooLargeIsSkipped)
 {
-    fixture.Write("Primitives/6000.xml",
-                  "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation "
-                  "aliases=\"4294967296, 6001 99999999999999999999999;6002;\"/></Annotations></VAROPrimitive>\n");
+    fixture.Write(
+        "Primitives/6000.xml",
+        "<VAROPrimitive versionMajor=\"1\"><Annotations><Annotation "
+        "aliases=\"4294967296, 6001 99999999999999999999999;6002;\"/></Annotations></VAROPrimitive>\n");
     RefPointer<BrickDatabase> database = LoadFixture();
     const auto& aliases = database->GetAliases();
     EXPECT_EQ(*aliases.Lookup(6000), 6000u);
@@ -207,11 +195,11 @@ TEST_F(BrickDatabaseTest, AnAliasTooLargeIsSkipped)
 TEST_F(BrickDatabaseTest, DesignNamesFollowTheLanguage)
 {
     RefPointer<BrickDatabase> database = LoadFixture();
-    Testing::MemoryPreferences& preferences = GetFakePreferences();
-    preferences.SetPreference(String("language"), String("de"));
+    Testing::MemoryPreferencesScope preferences;
+    preferences->SetPreference(String("language"), String("de"));
     EXPECT_EQ(database->GetDesignName(3001), String("Stein 2x4"));
     EXPECT_EQ(database->GetDesignName(3040), String("Roof Tile 1x2/45"));
-    preferences.RemovePreference(String("language"));
+    preferences->RemovePreference(String("language"));
     EXPECT_EQ(database->GetDesignName(3001), String("Brick 2x4"));
     EXPECT_EQ(database->GetDesignName(9999), String());
 }
@@ -314,7 +302,8 @@ TEST_F(BrickDatabaseTest, LaterFileWithTheSameIDWins)
         const Primitive* primitive = database->GetPrimitive(3001);
         ASSERT_NE(primitive, nullptr);
         EXPECT_EQ(*primitive->GetAnnotations().Lookup(String("designname")), String("Variant"));
-        EXPECT_TRUE(primitive->GetBone(0).collisionVolumes.IsEmpty()) << "the earlier primitive's box is gone";
+        EXPECT_TRUE(primitive->GetBone(0).collisionVolumes.IsEmpty())
+            << "the earlier primitive's box is gone";
         EXPECT_EQ(*database->GetAliases().Lookup(7001), 3001u);
         EXPECT_EQ(*database->GetAliases().Lookup(3002), 3001u) << "the earlier file's aliases stay";
     }

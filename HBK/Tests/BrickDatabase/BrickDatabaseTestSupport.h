@@ -32,8 +32,8 @@ namespace BrickDatabaseTest {
 
 inline RefPointer<Directory> Root()
 {
-    static const bool registered = RegisterStorageFactories();
-    EXPECT_TRUE(registered);
+    // Refused when they are there already; a preferences scope empties the registry.
+    RegisterStorageFactories();
     return RootDirectory::Get();
 }
 

@@ -252,9 +252,9 @@ TEST_F(LdrawMapXMLLoaderTest, ThePreferenceNamesAFileOfTheResourcesFolderOnly)
     };
     for (const Case& c : cases)
     {
-        LDrawTestPreferences::Get().values.clear();
+        preferences->values.clear();
         if (c.preference != nullptr)
-            LDrawTestPreferences::Get().values["LDrawMapFile"] = c.preference;
+            preferences->values["LDrawMapFile"] = c.preference;
         Path file;
         String error;
         ASSERT_TRUE(Loader::LocateMappingFile(file, error)) << c.preference;

@@ -31,8 +31,8 @@ namespace ModelIOTest {
 
 inline RefPointer<Directory> OpenNativeFolder(const std::string& native)
 {
-    static const bool registered = RegisterStorageFactories();
-    EXPECT_TRUE(registered);
+    // Refused when they are there already; a preferences scope empties the registry.
+    RegisterStorageFactories();
     return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
 }
 

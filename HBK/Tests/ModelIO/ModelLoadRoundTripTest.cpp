@@ -1,13 +1,13 @@
 #include "Base/AString.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/LibrarySceneSupport.h"
+#include "Connectivity/SceneToStorageMaps.h"
+#include "LDrawTestSupport.h"
 #include "ModelIO/ModelLoadServices.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "ModelIO/ModelSaverQBZML5.h"
-#include "Connectivity/SceneToStorageMaps.h"
-#include "LDrawTestSupport.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Support/StoredModelSupport.h"
 
@@ -145,9 +145,10 @@ std::string SaveScene(Scene& scene, const StorageScene2& read)
 class ModelLoadRoundTripTest : public ::testing::TestWithParam<bool>
 {
 protected:
+    Testing::MemoryPreferencesScope preferences;
+
     void SetUp() override
     {
-        LDrawTestPreferences::Get().values.clear();
         if (GetParam() && !BulletPlacesBricks())
             GTEST_SKIP() << "the Bullet scene does not place bricks yet";
     }

@@ -285,7 +285,7 @@ TEST_F(ModelLoaderLDrawTest, AMappingThatCannotBeLoadedFailsTheRead)
 TEST_F(ModelLoaderLDrawTest, ThePreferenceChoosesTheMappingFile)
 {
     resources.Write("ldraw.xml", "");
-    LDrawTestPreferences::Get().values["LDrawMapFile"] = "../elsewhere/other.xml";
+    preferences->values["LDrawMapFile"] = "../elsewhere/other.xml";
     WriteMapping("<LDrawMapping versionMajor=\"1\"><Material ldraw=\"4\" varo=\"77\"/>"
                  "<Transformation ldraw=\"3001.dat\"/></LDrawMapping>",
                  "other.xml");

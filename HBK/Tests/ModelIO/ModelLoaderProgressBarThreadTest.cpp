@@ -1,9 +1,9 @@
 #include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/LibrarySceneSupport.h"
+#include "LDrawTestSupport.h"
 #include "ModelIO/ModelLoadServices.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
-#include "LDrawTestSupport.h"
 #include "Support/StoredModelSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +29,6 @@ constexpr u32 Brick1x1 = 3005;
 constexpr u32 Plate2x4 = 3020;
 constexpr u32 Hose = 73590;
 constexpr u32 UnknownDesign = 999999;
-
-// The storage factories are registered with the shipped library.
-RefPointer<Directory> Folder(const std::string& native)
-{
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
-}
 
 // The application's side of a load, as the tests script it.
 struct ScriptedServices : ModelLoadServices
@@ -103,8 +97,7 @@ public:
 class ModelLoaderProgressBarThreadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LDrawTestPreferences::Get().values.clear(); }
-    void TearDown() override { LDrawTestPreferences::Get().values.clear(); }
+    Testing::MemoryPreferencesScope preferences;
 
     void Run(StorageScene2& stored)
     {
@@ -142,7 +135,7 @@ TEST_F(ModelLoaderProgressBarThreadTest, AHandlerWithoutAThreadAnswersNothing)
 
 TEST_F(ModelLoaderProgressBarThreadTest, ALoadCountsWhatIsMissingOrUnplaceableAndTracesTheStatistics)
 {
-    LDrawTestPreferences::Get().values["DEVELOPERMODE"] = "true";
+    preferences->values["DEVELOPERMODE"] = "true";
     RefPointer<StorageScene2> tree = NewTree();
     builder.Add(*tree, Brick2x4, At(Vector3()), 5);
     builder.Add(*tree, Brick2x4, At(Vector3(0, BrickHeight, 0)), 7);
@@ -191,9 +184,9 @@ TEST_F(ModelLoaderProgressBarThreadTest, TheStatisticsAreTracedOnlyInDeveloperMo
          {Case{nullptr, {}}, Case{"false", {}}, Case{"maybe", {}}, Case{"true", {header, footer}}})
     {
         SCOPED_TRACE(c.value ? c.value : "absent");
-        LDrawTestPreferences::Get().values.clear();
+        preferences->values.clear();
         if (c.value)
-            LDrawTestPreferences::Get().values["DEVELOPERMODE"] = c.value;
+            preferences->values["DEVELOPERMODE"] = c.value;
         RefPointer<StorageScene2> tree = NewTree();
         TraceLines trace;
         Run(*tree);
@@ -272,7 +265,7 @@ TEST_F(ModelLoaderProgressBarThreadTest, BricksThatDoNotFitAreDumpedAsAModelFile
     const Platform::SpecialDirectoryProvider previous = Platform::Get().GetSpecialDirectoryProvider();
     const std::string native = support.Native();
     Platform::Get().SetSpecialDirectoryProvider([native](u32 id, bool) -> RefPointer<Directory> {
-        return id == 2 ? Folder(native) : RefPointer<Directory>();
+        return id == 2 ? OpenNativeFolder(native) : RefPointer<Directory>();
     });
     RefPointer<StorageScene2> tree = NewTree();
     builder.Add(*tree, Brick2x4, At(Vector3()), 5);
@@ -284,7 +277,7 @@ TEST_F(ModelLoaderProgressBarThreadTest, BricksThatDoNotFitAreDumpedAsAModelFile
     RefPointer<StorageScene2> dump(new StorageScene2);
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5);
     Path path;
-    path.SetFromElement(Folder(native + "/VARO Company").Get());
+    path.SetFromElement(OpenNativeFolder(native + "/VARO Company").Get());
     ASSERT_TRUE(path.Append(String("UnplaceableBricksDump.qbzml")));
     ASSERT_TRUE(loader->Load(path, *dump, 0));
     ASSERT_EQ(dump->bricks.GetSize(), 2u);

@@ -1,13 +1,11 @@
 #include "Resources/LocalizedString.h"
 
-#include "Base/FourCharCode.h"
-#include "Base/ObjectRegistry.h"
 #include "Base/Preferences.h"
 #include "Resources/LocalizedTextTable.h"
 #include "Resources/TextLocale.h"
-#include "TemporaryFolder.h"
-#include "Support/MemoryPreferences.h"
+#include "Support/MemoryPreferencesScope.h"
 #include "Support/TestText.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +19,12 @@ namespace {
 
 using namespace std::string_literals;
 
-// Preferences held in memory, registered once for the whole test program.
-Testing::MemoryPreferences& RegisteredPreferences()
-{
-    static Testing::MemoryPreferences* instance = [] {
-        auto* created = new Testing::MemoryPreferences();
-        ObjectRegistry::Get()->Register(FourCharCode("PREF"), created);
-        return created;
-    }();
-    return *instance;
-}
-
 class LocalizedStringTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_NE(assets.Get(), nullptr);
-        RegisteredPreferences().values.clear();
         RefPointer<Directory> folder(assets.Get());
         Platform::Get().SetSpecialDirectoryProvider([folder](u32 id, bool) {
             return id == TextLocale::AssetFolderId ? folder : RefPointer<Directory>();
@@ -75,6 +61,7 @@ protected:
         return ToStd(text);
     }
 
+    Testing::MemoryPreferencesScope preferences;
     TemporaryFolder assets;
 };
 
@@ -210,7 +197,7 @@ TEST_F(LocalizedStringTest, LanguageFolderDecidesTheTablePath)
 {
     RefPointer<TextLocale> locale = LocaleFor("xx");
     EXPECT_FALSE(locale->HasTablePath());
-    EXPECT_EQ(ToStd(RegisteredPreferences().values["language"]), "xx");
+    EXPECT_EQ(ToStd(preferences->values["language"]), "xx");
     for (const char* hostile : {"../en", "en/../..", ".."})
     {
         locale->SetLanguage(String(hostile));
@@ -218,7 +205,7 @@ TEST_F(LocalizedStringTest, LanguageFolderDecidesTheTablePath)
     }
 
     std::filesystem::create_directories(assets.NativePath("fr"));
-    RegisteredPreferences().values["language"] = String("fr");
+    preferences->values["language"] = String("fr");
     RefPointer<TextLocale> fromPreferences(new TextLocale());
     EXPECT_EQ(ToStd(fromPreferences->GetLanguage()), "fr");
     EXPECT_TRUE(fromPreferences->HasTablePath());

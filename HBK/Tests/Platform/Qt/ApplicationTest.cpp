@@ -11,6 +11,7 @@
 #include "Platform/Qt/QtStrings.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
+#include "Support/MemoryPreferences.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -28,22 +29,12 @@ using PlatformTest::ConnectTo;
 using PlatformTest::TestArguments;
 using PlatformTest::TickObserver;
 
-class FakePreferences : public Preferences
+// Memory preferences that say when their last reference is gone.
+class ReleaseFlaggingPreferences : public Testing::MemoryPreferences
 {
 public:
-    explicit FakePreferences(bool& releasedFlag) : released(releasedFlag) {}
-    ~FakePreferences() override { released = true; }
-
-    bool GetPreference(const String& key, String& value) override
-    {
-        if (!key.EqualsNoCase(String("language")) || language.IsEmpty())
-            return false;
-        value = language;
-        return true;
-    }
-    void SetPreference(const String&, const String&) override {}
-
-    String language;
+    explicit ReleaseFlaggingPreferences(bool& releasedFlag) : released(releasedFlag) {}
+    ~ReleaseFlaggingPreferences() override { released = true; }
 
 private:
     bool& released;
@@ -94,8 +85,8 @@ public:
 TEST(ApplicationTest, ConstructionLoadsPreferencesFirstAndSetsTheLanguageLast)
 {
     bool preferencesReleased = false;
-    RefPointer<FakePreferences> preferences(new FakePreferences(preferencesReleased));
-    preferences->language = "de";
+    RefPointer<ReleaseFlaggingPreferences> preferences(new ReleaseFlaggingPreferences(preferencesReleased));
+    preferences->values["language"] = String("de");
     ASSERT_TRUE(ObjectRegistry::Get()->Register(FourCharCode("PREF"), preferences.Get()));
     preferences = nullptr;
 

@@ -9,7 +9,7 @@
 #include "Base/String.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRecorder.h"
-#include "Support/MemoryPreferences.h"
+#include "Support/MemoryPreferencesScope.h"
 
 #include <map>
 #include <string>
@@ -21,26 +21,20 @@ namespace VARO::Testing {
 class PreferencesScope
 {
 public:
-    PreferencesScope() : preferences(new MemoryPreferences())
-    {
-        ObjectRegistry::Get()->RemoveAll();
-        ObjectRegistry::Get()->Register(FourCharCode("PREF"), preferences.Get());
-        ResetOpenGLCrashReport();
-    }
+    PreferencesScope() { ResetOpenGLCrashReport(); }
     ~PreferencesScope()
     {
         SetGraphicsFailureHandler(nullptr);
         ResetOpenGLCrashReport();
-        ObjectRegistry::Get()->RemoveAll();
     }
     PreferencesScope(const PreferencesScope&) = delete;
     PreferencesScope& operator=(const PreferencesScope&) = delete;
 
     MemoryPreferences& operator*() const { return *preferences; }
-    MemoryPreferences* operator->() const { return preferences.Get(); }
+    MemoryPreferences* operator->() const { return &*preferences; }
 
 private:
-    RefPointer<MemoryPreferences> preferences;
+    MemoryPreferencesScope preferences;
 };
 
 // Every extension the capability record knows, as a driver offering all of them lists them.

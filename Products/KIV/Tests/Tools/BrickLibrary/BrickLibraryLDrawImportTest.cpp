@@ -145,7 +145,6 @@ class BrickLibraryLDrawImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LDrawTestPreferences::Get().values.clear();
         ASSERT_TRUE(BrickLibraryTest::GeneratedLibrary::Get().loaded);
         AString text;
         ASSERT_TRUE(LDrawMappingWriter::Write(BrickLibraryTest::GeneratedLibrary::Get().catalog, text));
@@ -165,6 +164,7 @@ protected:
 
     void TearDown() override { Platform::Get().SetSpecialDirectoryProvider(previousProvider); }
 
+    Testing::MemoryPreferencesScope preferences;
     Testing::TemporaryFolder resources{"ldraw-import"};
     Platform::SpecialDirectoryProvider previousProvider;
 };
