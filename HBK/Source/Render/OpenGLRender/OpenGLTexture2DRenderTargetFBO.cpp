@@ -6,61 +6,39 @@
 
 namespace VARO {
 
-OpenGLTexture2DRenderTargetFBO::OpenGLTexture2DRenderTargetFBO(OpenGLRender* owner) : OpenGLTexture2D(owner) {}
-
-bool OpenGLTexture2DRenderTargetFBO::Create(const RenderTargetCreateArgs2D& args, OpenGLTextureFactory& factory)
+OpenGLTexture2DRenderTargetFBO::OpenGLTexture2DRenderTargetFBO(OpenGLRender* owner)
+    : OpenGLFramebufferTexture2D(owner)
 {
-    if (!render->GetExtensions().framebufferObject)
-        return false;
-    if (render->GetRenderTarget() != nullptr)
-        render->SetRenderTarget(nullptr);
-    const Format* format = FindRenderTargetFormat(args.format);
+}
+
+bool OpenGLTexture2DRenderTargetFBO::Create(const RenderTargetCreateArgs2D& args,
+                                            OpenGLTextureFactory& factory)
+{
+    const Format* format = PrepareTarget(args.format, args.alphaMode, args.width, args.height);
     if (format == nullptr)
         return false;
-    KeepAlphaMode(*format, args.alphaMode);
-    target = GL_TEXTURE_2D;
-    SetSizes(args.width, args.height);
     bool created = false;
     VARO_OPENGL_GUARDED({
         const OpenGLDispatch& gl = GL();
-        gl.GenFramebuffers(1, &framebuffer);
-        gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+        MakeFramebuffer(gl);
         GLuint texture = 0;
         const bool allocated = MakeRenderTexture(args.wrap, *format, texture);
         name = texture;
         if (!allocated)
             return;
         gl.FramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, name, 0);
-        if (args.depthBuffer)
-        {
-            depthBuffer = factory.GetSharedDepthBuffer(storageSize);
-            if (!depthBuffer)
-                return;
-            gl.FramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                    depthBuffer->GetHandle(0), 0);
-        }
-        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT)
+        if (args.depthBuffer && !AttachSharedDepthBuffer(gl, factory))
             return;
-        gl.BindTexture(GL_TEXTURE_2D, 0);
-        gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, render->GetWindowFramebuffer());
-        created = true;
+        created = CompleteFramebuffer(gl);
     });
-    // A refused target leaves drawing on the window, as a made one does.
-    if (!created && framebuffer != 0)
-        VARO_OPENGL_GUARDED({ GL().BindFramebuffer(GL_FRAMEBUFFER_EXT, render->GetWindowFramebuffer()); });
+    if (!created)
+        ReturnToWindowAfterRefusal();
     return created;
 }
 
 void OpenGLTexture2DRenderTargetFBO::ReleaseResources()
 {
-    if (framebuffer != 0)
-    {
-        if (render->GetRenderTarget() != nullptr)
-            render->SetRenderTarget(nullptr);
-        const GLuint doomed = framebuffer;
-        framebuffer = 0;
-        VARO_OPENGL_GUARDED({ GL().DeleteFramebuffers(1, &doomed); });
-    }
+    ReleaseFramebuffer();
     DeleteTextureName();
 }
 
