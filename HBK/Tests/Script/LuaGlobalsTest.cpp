@@ -1,49 +1,12 @@
 #include "LuaTestSupport.h"
 
-#include "Base/FourCharCode.h"
 #include "Base/ManualClock.h"
-#include "Base/ObjectRegistry.h"
 #include "Base/Preferences.h"
 #include "Script/LuaGlobals.h"
-
-#include <map>
+#include "Support/MemoryPreferencesScope.h"
 
 namespace VARO::LuaTest {
 namespace {
-
-// Preferences in a map (keys with case, which these tests do not mix) over
-// fixed fallbacks, as the store's other sources would be.
-class MapPreferences : public Preferences
-{
-public:
-    bool GetPreference(const String& key, String& value) override
-    {
-        const std::string name = key.ToUTF8().GetData();
-        for (const std::map<std::string, String>* source : {&values, &fallbacks})
-        {
-            const auto found = source->find(name);
-            if (found != source->end())
-            {
-                value = found->second;
-                return true;
-            }
-        }
-        return false;
-    }
-    void SetPreference(const String& key, const String& value) override
-    {
-        values[key.ToUTF8().GetData()] = value;
-        NotifyPreferenceChanged(key);
-    }
-    void RemovePreference(const String& key) override
-    {
-        values.erase(key.ToUTF8().GetData());
-        NotifyPreferenceChanged(key);
-    }
-
-    std::map<std::string, String> values;
-    std::map<std::string, String> fallbacks;
-};
 
 Version testVersion;
 bool testHasVersion = false;
@@ -60,15 +23,7 @@ protected:
     void SetUp() override
     {
         LuaStateTest::SetUp();
-        ObjectRegistry::Get()->RemoveAll();
-        ObjectRegistry::Get()->Register(FourCharCode("PREF"), preferences.Get());
         RegisterLuaGlobals(state, ReadTestVersion);
-    }
-
-    void TearDown() override
-    {
-        ObjectRegistry::Get()->RemoveAll();
-        LuaStateTest::TearDown();
     }
 
     // The text of the expression's value, run as "result = <expression>".
@@ -89,7 +44,7 @@ protected:
         return GlobalText("message");
     }
 
-    const RefPointer<MapPreferences> preferences{new MapPreferences()};
+    Testing::MemoryPreferencesScope preferences;
 };
 
 TEST_F(LuaGlobalsTest, FunctionsLiveInTheBaseModule)
@@ -128,7 +83,7 @@ TEST_F(LuaGlobalsTest, SetPreferenceStoresByType)
 
 TEST_F(LuaGlobalsTest, SetPreferenceWithoutValueFallsBackToTheNextSource)
 {
-    preferences->fallbacks["Key"] = String("default");
+    preferences->defaults["Key"] = String("default");
     ASSERT_TRUE(Run("base.SetPreference('Key', 'user')"));
     EXPECT_EQ(Evaluate("base.GetPreference('Key')"), "user");
     ASSERT_TRUE(Run("base.SetPreference('Key')"));

@@ -8,18 +8,24 @@
 
 namespace VARO::Testing {
 
-// Preferences held in a map, for tests. Keys keep their spelling; setting and removing
-// a key tell the observers, as the real store does.
+// Preferences held in a map, for tests, over fixed defaults (as the store's other sources
+// would be). Keys keep their spelling; setting and removing a key tell the observers, as
+// the real store does.
 class MemoryPreferences : public Preferences
 {
 public:
     bool GetPreference(const String& key, String& value) override
     {
-        const auto found = values.find(Name(key));
-        if (found == values.end())
-            return false;
-        value = found->second;
-        return true;
+        for (const std::map<std::string, String>* source : {&values, &defaults})
+        {
+            const auto found = source->find(Name(key));
+            if (found != source->end())
+            {
+                value = found->second;
+                return true;
+            }
+        }
+        return false;
     }
 
     void SetPreference(const String& key, const String& value) override
@@ -35,6 +41,8 @@ public:
     }
 
     std::map<std::string, String> values;
+    // Never changed by the preferences themselves.
+    std::map<std::string, String> defaults;
 
 private:
     static std::string Name(const String& key) { return key.ToUTF8().GetData(); }
