@@ -25,7 +25,7 @@ constexpr float BeamHeight = 0.8f;
 // Beams are 18 LDU across, not a whole pitch: their faces keep this far inside the pitch
 // lattice around their holes.
 constexpr float BeamInset = 0.04f;
-constexpr float PinCollarRadius = 0.3f;
+constexpr float PinCollarRadius = 0.32f;
 // Bricks with pin holes are solid from this height up; below, side walls leave room for studs.
 constexpr float PinHoleBrickSkirtHeight = 0.26f;
 constexpr float SkirtWall = 0.12f;
@@ -317,21 +317,25 @@ void AddBushes(BrickCatalog& catalog)
 void AddSpecialPins(BrickCatalog& catalog)
 {
     {
+        // Half a pin, the collar, and a stud-sized end that stands 12 LDraw units beyond it.
         B builder(4274, "Pin 1/2");
-        AddPinSection(builder, -0.4f, 0.0f);
-        builder.AddMesh(
-            MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius, 0.32f));
+        AddPinSection(builder, -B::GridStep, 0.0f);
+        const float endLength = 0.56f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius,
+                                                 endLength - 0.08f));
         AddPinCollar(builder, 0.04f);
-        builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-0.4f, 0.0f, 0.0f)));
-        FinishPin(builder, -0.4f, 0.4f);
+        builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-B::GridStep, 0.0f, 0.0f)));
+        FinishPin(builder, -B::GridStep, endLength);
         catalog.Add(builder);
     }
     {
+        // A whole stud of pin on one side of the collar, half a stud on the other.
         B builder(32002, "Pin 3/4");
-        AddPinSection(builder, -0.4f, 0.24f);
+        AddPinSection(builder, -B::StudPitch, B::GridStep);
         AddPinCollar(builder, 0.0f);
-        builder.AddAxleField(B::PinType, 0.64f, DesignFrame::AlongX(Vector3(-0.4f, 0.0f, 0.0f)));
-        FinishPin(builder, -0.4f, 0.24f);
+        builder.AddAxleField(B::PinType, B::StudPitch + B::GridStep,
+                             DesignFrame::AlongX(Vector3(-B::StudPitch, 0.0f, 0.0f)));
+        FinishPin(builder, -B::StudPitch, B::GridStep);
         catalog.Add(builder);
     }
     {

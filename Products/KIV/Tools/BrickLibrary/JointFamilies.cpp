@@ -277,9 +277,13 @@ void AddTurntable(BrickCatalog& catalog)
 // end; sockets have a box of their own behind the ball's place.
 void AddBallJoints(BrickCatalog& catalog)
 {
-    const float ballRadius = 0.24f;
+    const float ballRadius = 0.32f;
     const float jointY = B::PlateHeight * 0.5f;
-    const float reach = 0.44f;
+    const float reach = 0.4f;
+    // The cup's wall is 2 LDraw units thick around the ball; its middle stands further off
+    // the edge than a ball's, so that ball and socket plates meet with a gap between them.
+    const float cupRadius = ballRadius + 0.08f;
+    const float socketReach = reach + 0.08f;
     // A ball on a stalk, standing off the edge at edge along direction.
     auto addBall = [&](B& builder, const Vector3& edge, const Vector3& direction) {
         const Vector3 center = edge + direction * reach;
@@ -291,15 +295,17 @@ void AddBallJoints(BrickCatalog& catalog)
         builder.AddBall(JointBall, center).Set("flexAttributes", AString(JointFlex));
     };
     auto addSocket = [&](B& builder, const Vector3& center, const Vector3& opening) {
-        builder.AddMesh(MeshShapes::MakeCylinder(center - opening * 0.46f, opening, 0.12f, 0.16f));
-        const BrickMesh socket = MeshShapes::MakeSocket(center, opening, 0.32f, ballRadius, 0.9f);
+        const float stalk = socketReach - cupRadius + 2.0f * MeshShapes::PieceOverlap;
+        builder.AddMesh(MeshShapes::MakeCylinder(center - opening * (socketReach + MeshShapes::PieceOverlap),
+                                                 opening, 0.16f, stalk));
+        const BrickMesh socket = MeshShapes::MakeSocket(center, opening, cupRadius, ballRadius, 0.9f);
         builder.AddMesh(socket);
         const BoundingBox box = socket.GetBoundingBox();
         builder.ExtendOutline(box.min, box.max);
         // The back of the cup, clear of the ball.
-        const Vector3 back = center - opening * 0.27f;
+        const Vector3 back = center - opening * (ballRadius + 0.04f);
         const Vector3 along(std::fabs(opening.x), std::fabs(opening.y), std::fabs(opening.z));
-        const Vector3 extent = Vector3(0.18f, 0.18f, 0.18f) - along * 0.14f;
+        const Vector3 extent = Vector3(0.24f, 0.24f, 0.24f) - along * 0.2f;
         builder.AddExactCollisionBox(back - extent, back + extent);
         builder.AddBall(JointSocket, center).Set("flexAttributes", AString(JointFlex));
     };
@@ -312,20 +318,20 @@ void AddBallJoints(BrickCatalog& catalog)
     {
         B builder(14418, "Plate 1x2 with Ball Socket");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addSocket(builder, Vector3(0.0f, jointY, 0.8f + reach), AxisZ);
+        addSocket(builder, Vector3(0.0f, jointY, 0.8f + socketReach), AxisZ);
         catalog.Add(builder);
     }
     {
         B builder(14419, "Plate 1x2 with Ball Joint and Ball Socket");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
         addBall(builder, Vector3(0.0f, jointY, 0.8f), AxisZ);
-        addSocket(builder, Vector3(0.0f, jointY, -0.8f - reach), -AxisZ);
+        addSocket(builder, Vector3(0.0f, jointY, -0.8f - socketReach), -AxisZ);
         catalog.Add(builder);
     }
     {
         B builder(14704, "Plate 1x2 with Ball Socket on Side");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addSocket(builder, Vector3(0.4f + reach, jointY, 0.0f), AxisX);
+        addSocket(builder, Vector3(0.4f + socketReach, jointY, 0.0f), AxisX);
         catalog.Add(builder);
     }
 }
@@ -589,16 +595,23 @@ void AddWheelHolders(BrickCatalog& catalog)
 }
 
 // Clips hold bars: the bar turns and slides in the clip. Clips stand off the +z side of
-// a 1x1 plate, holding a bar across (along x) or upright (along y).
+// a 1x1 plate on a short neck, holding a bar across (along x) or upright (along y); the
+// across clip fills the height from the plate's bottom to its stud's top.
 void AddClipsAndBars(BrickCatalog& catalog)
 {
-    const float clipLength = 0.24f;
     const float clipOuter = 0.24f;
-    const float clipZ = 0.4f + clipOuter;
-    const float clipY = B::PlateHeight * 0.5f;
+    const float clipZ = 0.96f - clipOuter;
+    const float clipY = clipOuter;
+    const auto addNeck = [&](B& builder, float width) {
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.5f * width, 0.0f, 0.4f - MeshShapes::PieceOverlap),
+                                Vector3(0.5f * width, B::PlateHeight, clipZ - clipOuter + 0.02f)));
+    };
     {
         B builder(4085, "Plate 1x1 with Clip Vertical");
+        const float clipLength = 0.24f;
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
+        addNeck(builder, clipLength);
         const Vector3 center(0.0f, clipY, clipZ);
         builder.AddMesh(MeshShapes::MakeTube(center - AxisX * (clipLength * 0.5f), AxisX, clipOuter,
                                              BarRadius, clipLength));
@@ -608,9 +621,13 @@ void AddClipsAndBars(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
+        // The upright clip is taller than the plate, a little below its bottom and up to
+        // its stud's top.
         B builder(61252, "Plate 1x1 with Clip Horizontal");
+        const float clipLength = 0.592f;
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
-        const float y0 = clipY - clipLength * 0.5f;
+        addNeck(builder, 2.0f * BarRadius);
+        const float y0 = -0.056f;
         builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, y0, clipZ), Up, clipOuter, BarRadius, clipLength));
         builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f),
                               Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
