@@ -107,9 +107,8 @@ Vector3 InLDU(const Vector3& v)
 }
 
 // Designs whose shapes are still further than 1 LDU from the real parts.
-const std::set<u32> NotYetTrueToSize = {731,  2429, 2430, 3815,  3816,  3817,  3818, 3819,
-                                        3820, 3828, 3829, 3830,  3831,  3938,  4255, 4275,
-                                        4276, 4592, 4593, 32039, 41879, 44728, 60115};
+const std::set<u32> NotYetTrueToSize = {731,  2429, 2430, 3818, 3819, 3828, 3829,  3830,  3831,
+                                        3938, 4255, 4275, 4276, 4592, 4593, 32039, 44728, 60115};
 
 bool OnPitch(float offset)
 {
