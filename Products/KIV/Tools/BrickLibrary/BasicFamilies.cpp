@@ -635,7 +635,7 @@ void AddSidewaysParts(BrickCatalog& catalog)
         bool up;
     } brackets[] = {{99781, "Bracket 1x2 - 1x2", 1, 2, false},
                     {99780, "Bracket 1x2 - 1x2 Inverted", 1, 2, true},
-                    {44728, "Bracket 1x2 - 2x2", 2, 2, true}};
+                    {44728, "Bracket 1x2 - 2x2", 2, 2, false}};
     for (const auto& bracket : brackets)
     {
         B builder(bracket.designID, bracket.name);

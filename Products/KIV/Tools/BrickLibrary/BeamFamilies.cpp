@@ -531,16 +531,22 @@ void AddConnectors(BrickCatalog& catalog)
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.36f);
         builder.AddAxleHoleAlongX(Vector3(), B::StudPitch);
         const Vector3 second(0.0f, -B::GridStep, B::StudPitch);
-        if (block.secondHole == B::PinHoleType)
-            builder.AddMesh(MeshShapes::MakeTube(second, Up, 0.36f, MeshShapes::PinHoleRadius, B::StudPitch));
+        // The upright axle hole's ring is wider and lower than the pin hole's tube, as
+        // wide as a stud and no taller than the first ring is thick.
+        const bool axleRing = block.secondHole == B::AxleHoleType;
+        const float radius = axleRing ? B::GridStep : 0.36f;
+        const float high = axleRing ? 0.36f : B::GridStep;
+        if (axleRing)
+            builder.AddMesh(
+                MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, radius, 2.0f * high));
         else
             builder.AddMesh(
-                MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, 0.36f, B::StudPitch));
+                MeshShapes::MakeTube(second, Up, radius, MeshShapes::PinHoleRadius, B::StudPitch));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.2f, -0.3f, 0.3f), Vector3(0.2f, 0.3f, 0.5f)));
-        builder.AddCollisionAroundVerticalHole(Vector3(-0.36f, -B::GridStep, B::GridStep + 0.04f),
-                                               Vector3(0.36f, B::GridStep, 1.16f));
+        builder.AddCollisionAroundVerticalHole(Vector3(-radius, -high, B::GridStep + 0.04f),
+                                               Vector3(radius, high, B::StudPitch + radius));
         builder.AddAxleField(block.secondHole, B::StudPitch, DesignFrame::At(second));
-        builder.ExtendOutline(Vector3(-0.4f, -0.4f, -0.36f), Vector3(0.4f, 0.4f, 1.16f));
+        builder.ExtendOutline(Vector3(-0.4f, -high, -0.36f), Vector3(0.4f, high, B::StudPitch + radius));
         catalog.Add(builder);
     }
 }

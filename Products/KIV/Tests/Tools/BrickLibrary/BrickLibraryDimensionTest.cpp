@@ -107,8 +107,7 @@ Vector3 InLDU(const Vector3& v)
 }
 
 // Designs whose shapes are still further than 1 LDU from the real parts.
-const std::set<u32> NotYetTrueToSize = {731,  2429, 2430, 3818, 3819, 3828, 3829,  3830,  3831,
-                                        3938, 4255, 4275, 4276, 4592, 4593, 32039, 44728, 60115};
+const std::set<u32> NotYetTrueToSize = {731, 3818, 3819, 3829, 4255, 4592, 4593, 60115};
 
 bool OnPitch(float offset)
 {
