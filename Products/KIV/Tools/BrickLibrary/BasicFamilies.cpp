@@ -601,12 +601,28 @@ void AddSidewaysParts(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         bool open;
-    } bricks[] = {{87087, "Brick 1x1 with Stud on Side", false}, {4070, "Brick 1x1 with Headlight", true}};
+    } bricks[] = {{87087, "Brick 1x1 with Stud on Side", false}};
     for (const auto& brick : bricks)
     {
         B builder(brick.designID, brick.name);
         builder.AddStandardBody(1, 1, B::BrickHeight, true);
         AddSideStudsAlongX(builder, 0.4f, B::BrickHeight, -0.4f, 1, 1, brick.open);
+        catalog.Add(builder);
+    }
+    {
+        // The headlight brick's front is set back half a plate above a low sill, so that its
+        // open stud stays within the brick and what it holds stands half a plate out.
+        B builder(4070, "Brick 1x1 with Headlight");
+        const float face = 0.4f - 0.5f * B::PlateHeight;
+        const float sill = 0.5f * B::PlateHeight;
+        builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.4f), Vector3(face, B::BrickHeight, 0.4f), true);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(face - MeshShapes::PieceOverlap, 0.0f, -0.4f),
+                                            Vector3(0.4f, sill, 0.4f)));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, B::BrickHeight, 0.4f));
+        builder.AddCollisionBox(Vector3(face, 0.0f, -0.4f), Vector3(0.4f, sill, 0.4f));
+        builder.AddStuds(-0.4f, B::BrickHeight, -0.4f, 1, 1);
+        builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, B::BrickHeight - 0.1f);
+        AddSideStudsAlongX(builder, face, B::BrickHeight, -0.4f, 1, 1, true);
         catalog.Add(builder);
     }
     const struct
@@ -619,7 +635,7 @@ void AddSidewaysParts(BrickCatalog& catalog)
         bool up;
     } brackets[] = {{99781, "Bracket 1x2 - 1x2", 1, 2, false},
                     {99780, "Bracket 1x2 - 1x2 Inverted", 1, 2, true},
-                    {44728, "Bracket 1x2 - 2x2", 2, 2, true}};
+                    {44728, "Bracket 1x2 - 2x2", 2, 2, false}};
     for (const auto& bracket : brackets)
     {
         B builder(bracket.designID, bracket.name);

@@ -25,7 +25,7 @@ constexpr float BeamHeight = 0.8f;
 // Beams are 18 LDU across, not a whole pitch: their faces keep this far inside the pitch
 // lattice around their holes.
 constexpr float BeamInset = 0.04f;
-constexpr float PinCollarRadius = 0.3f;
+constexpr float PinCollarRadius = 0.32f;
 // Bricks with pin holes are solid from this height up; below, side walls leave room for studs.
 constexpr float PinHoleBrickSkirtHeight = 0.26f;
 constexpr float SkirtWall = 0.12f;
@@ -317,21 +317,25 @@ void AddBushes(BrickCatalog& catalog)
 void AddSpecialPins(BrickCatalog& catalog)
 {
     {
+        // Half a pin, the collar, and a stud-sized end that stands 12 LDraw units beyond it.
         B builder(4274, "Pin 1/2");
-        AddPinSection(builder, -0.4f, 0.0f);
-        builder.AddMesh(
-            MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius, 0.32f));
+        AddPinSection(builder, -B::GridStep, 0.0f);
+        const float endLength = 0.56f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius,
+                                                 endLength - 0.08f));
         AddPinCollar(builder, 0.04f);
-        builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-0.4f, 0.0f, 0.0f)));
-        FinishPin(builder, -0.4f, 0.4f);
+        builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-B::GridStep, 0.0f, 0.0f)));
+        FinishPin(builder, -B::GridStep, endLength);
         catalog.Add(builder);
     }
     {
+        // A whole stud of pin on one side of the collar, half a stud on the other.
         B builder(32002, "Pin 3/4");
-        AddPinSection(builder, -0.4f, 0.24f);
+        AddPinSection(builder, -B::StudPitch, B::GridStep);
         AddPinCollar(builder, 0.0f);
-        builder.AddAxleField(B::PinType, 0.64f, DesignFrame::AlongX(Vector3(-0.4f, 0.0f, 0.0f)));
-        FinishPin(builder, -0.4f, 0.24f);
+        builder.AddAxleField(B::PinType, B::StudPitch + B::GridStep,
+                             DesignFrame::AlongX(Vector3(-B::StudPitch, 0.0f, 0.0f)));
+        FinishPin(builder, -B::StudPitch, B::GridStep);
         catalog.Add(builder);
     }
     {
@@ -527,16 +531,22 @@ void AddConnectors(BrickCatalog& catalog)
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.36f);
         builder.AddAxleHoleAlongX(Vector3(), B::StudPitch);
         const Vector3 second(0.0f, -B::GridStep, B::StudPitch);
-        if (block.secondHole == B::PinHoleType)
-            builder.AddMesh(MeshShapes::MakeTube(second, Up, 0.36f, MeshShapes::PinHoleRadius, B::StudPitch));
+        // The upright axle hole's ring is wider and lower than the pin hole's tube, as
+        // wide as a stud and no taller than the first ring is thick.
+        const bool axleRing = block.secondHole == B::AxleHoleType;
+        const float radius = axleRing ? B::GridStep : 0.36f;
+        const float high = axleRing ? 0.36f : B::GridStep;
+        if (axleRing)
+            builder.AddMesh(
+                MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, radius, 2.0f * high));
         else
             builder.AddMesh(
-                MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, 0.36f, B::StudPitch));
+                MeshShapes::MakeTube(second, Up, radius, MeshShapes::PinHoleRadius, B::StudPitch));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.2f, -0.3f, 0.3f), Vector3(0.2f, 0.3f, 0.5f)));
-        builder.AddCollisionAroundVerticalHole(Vector3(-0.36f, -B::GridStep, B::GridStep + 0.04f),
-                                               Vector3(0.36f, B::GridStep, 1.16f));
+        builder.AddCollisionAroundVerticalHole(Vector3(-radius, -high, B::GridStep + 0.04f),
+                                               Vector3(radius, high, B::StudPitch + radius));
         builder.AddAxleField(block.secondHole, B::StudPitch, DesignFrame::At(second));
-        builder.ExtendOutline(Vector3(-0.4f, -0.4f, -0.36f), Vector3(0.4f, 0.4f, 1.16f));
+        builder.ExtendOutline(Vector3(-0.4f, -high, -0.36f), Vector3(0.4f, high, B::StudPitch + radius));
         catalog.Add(builder);
     }
 }

@@ -38,6 +38,11 @@ constexpr float MiniLegsHeight = 0.9588f;
 constexpr float HipHeight = 0.32f;
 constexpr float LegHeight = 1.28f;
 constexpr float ArmLength = 1.0f;
+// Hips and short legs reach up into the body with a peg; legs are as wide as half the hips.
+constexpr float PegHeight = 0.44f;
+constexpr float PegRadius = 0.24f;
+constexpr float HalfHipWidth = 0.72f;
+constexpr float LegWidth = 0.72f;
 
 // A body with its neck at neckHeight and shoulder blocks either side of the neck, whose
 // outer faces carry the arm hinges at shoulderHeight.
@@ -81,37 +86,48 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
     catalog.Add(builder);
 }
 
-// The hip is placed by the middle of its top, where the body sits.
+// The hip is placed by the middle of its top, where the body sits: a waist, a peg up into
+// the body, the pin the legs turn on, and a block between the legs.
 void AddHip(BrickCatalog& catalog)
 {
     B builder(3815, "Figure Hips");
-    builder.AddBlockBody(Vector3(-0.6f, -0.16f, -0.3f), Vector3(0.6f, 0.0f, 0.3f), false);
-    // The pin the legs turn on, and the block between them.
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(-0.6f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 1.2f));
-    builder.AddBlockBody(Vector3(-0.12f, -HipHeight, -0.3f), Vector3(0.12f, -0.16f, 0.3f), false);
+    const float waist = 0.12f;
+    const float pinY = -HipHeight;
+    builder.AddBlockBody(Vector3(-HalfHipWidth, -waist, -0.4f), Vector3(HalfHipWidth, 0.0f, 0.4f), false);
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -MeshShapes::PieceOverlap, 0.0f), Up, PegRadius,
+                                             PegHeight + MeshShapes::PieceOverlap));
+    builder.ExtendOutline(Vector3(-PegRadius, 0.0f, -PegRadius), Vector3(PegRadius, PegHeight, PegRadius));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-HalfHipWidth, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f),
+                                             0.12f, 2.0f * HalfHipWidth));
+    // The block between the legs reaches into them, so it has no collision of its own.
+    const Vector3 between(0.12f, -0.84f, 0.3f);
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-between.x, between.y, -between.z),
+                                        Vector3(between.x, -waist + MeshShapes::PieceOverlap, between.z)));
+    builder.ExtendOutline(Vector3(-between.x, between.y, -between.z), Vector3(between.x, 0.0f, between.z));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3()));
-    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(-0.4f, -HipHeight, 0.0f)));
-    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.4f, -HipHeight, 0.0f)));
+    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(-0.4f, pinY, 0.0f)));
+    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.4f, pinY, 0.0f)));
     catalog.Add(builder);
 }
 
-// A leg is placed by the middle of its top; its foot has one tube, so the figure stands on
-// two studs. The top is round where the leg turns on the hips.
+// A leg is placed by the axis it turns on at the hips; its round top reaches above that
+// axis into the hips, and its foot has one tube, so the figure stands on two studs.
 void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
 {
     B builder(designID, name);
+    const float x = LegWidth * 0.5f;
+    const float top = 0.2f;
     builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(-0.28f, -0.2f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.2f, 0.56f));
+        MeshShapes::MakeCylinder(Vector3(-x, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), top, LegWidth));
     // The foot has a round hole from below that takes a stud.
     const float foot = 0.24f;
-    builder.AddBlockBody(Vector3(-0.28f, -LegHeight + foot, -0.24f), Vector3(0.28f, -0.2f, 0.24f), false);
+    builder.AddBlockBody(Vector3(-x, -LegHeight + foot, -0.26f), Vector3(x, 0.0f, 0.26f), false);
     BasicArray<float> hole;
     hole.Append(0.0f);
-    builder.AddBodyWithHolesAlongY(Vector3(-0.28f, -LegHeight, -0.3f),
-                                   Vector3(0.28f, -LegHeight + foot, 0.5f), 0.0f, hole);
-    builder.AddCollisionBox(Vector3(-0.28f, -LegHeight, -0.3f), Vector3(0.28f, -LegHeight + foot, 0.5f));
-    builder.ExtendOutline(Vector3(-0.28f, -0.4f, -0.3f), Vector3(0.28f, 0.0f, 0.3f));
+    builder.AddBodyWithHolesAlongY(Vector3(-x, -LegHeight, -0.3f), Vector3(x, -LegHeight + foot, 0.5f), 0.0f,
+                                   hole);
+    builder.AddCollisionBox(Vector3(-x, -LegHeight, -0.3f), Vector3(x, -LegHeight + foot, 0.5f));
+    builder.ExtendOutline(Vector3(-x, -0.4f, -0.3f), Vector3(x, top, 0.3f));
     builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
     builder.AddBottom(-0.4f, -LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     catalog.Add(builder);
@@ -140,14 +156,18 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     catalog.Add(builder);
 }
 
+// A C-shaped grip under the wrist, and the pin that goes up into the arm.
 void AddHand(BrickCatalog& catalog)
 {
     B builder(3820, "Figure Hand");
-    // A C-shaped grip under a short wrist.
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -0.32f, 0.0f), Up, 0.16f, 0.1f, 0.24f));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f, 0.0f), Up, 0.08f, 0.08f));
-    builder.ExtendOutline(Vector3(-0.16f, -0.32f, -0.16f), Vector3(0.16f, 0.0f, 0.16f));
-    builder.AddCollisionBox(Vector3(-0.16f, -0.32f, -0.16f), Vector3(0.16f, 0.0f, 0.16f));
+    const float grip = 0.34f;
+    const float radius = 0.24f;
+    const float pin = 0.8f;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -grip, 0.0f), Up, radius, 0.14f, grip - 0.08f));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f - MeshShapes::PieceOverlap, 0.0f), Up,
+                                             0.08f, pin + 0.08f + MeshShapes::PieceOverlap));
+    builder.ExtendOutline(Vector3(-radius, -grip, -radius), Vector3(radius, pin, radius));
+    builder.AddCollisionBox(Vector3(-radius, -grip, -radius), Vector3(radius, 0.0f, radius));
     builder.AddFixed(HandSocket, AxisYOnly, DesignFrame::At(Vector3()));
     catalog.Add(builder);
 }
@@ -227,15 +247,19 @@ void AddHeadwear(BrickCatalog& catalog)
     }
 }
 
-// Short legs in one piece, 2x1 studs underneath; the body sits on their top.
+// Short legs in one piece, 2x1 studs underneath; the body sits on their top, a peg reaching
+// up into it.
 void AddMiniLegs(BrickCatalog& catalog)
 {
     B builder(41879, "Figure Legs Short");
+    const float x = LegWidth + 0.04f;
     // Hollow underneath, where its two studs' worth of tubes would be.
-    builder.AddMesh(MeshShapes::MakeHollowBox(
-        Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f), 0.04f, MiniLegsHeight - 0.24f));
-    builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f));
-    builder.AddCollisionBox(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, MiniLegsHeight, 0.3f));
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight, 0.4f),
+                                              0.04f, MiniLegsHeight - 0.24f));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, MiniLegsHeight - MeshShapes::PieceOverlap, 0.0f),
+                                             Up, PegRadius, PegHeight + MeshShapes::PieceOverlap));
+    builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight + PegHeight, 0.4f));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight, 0.4f));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
     builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, 0.0f);
     catalog.Add(builder);

@@ -25,6 +25,8 @@ struct FlexiblePart
     u32 bones;
     float boneLength;
     float radius;
+    // How far each end is narrowed to a pin that goes into a pin hole.
+    float endLength = 0.0f;
 };
 
 DesignField MakeField(const char* element, const DesignFrame& frame)
@@ -55,8 +57,10 @@ void AddBones(BrickDesign& design, const FlexiblePart& part)
         const float r = part.radius;
         bone.outline = BoundingBox(0.0f, -r, -r, part.boneLength, r, r);
         const float inner = r * 0.7f;
-        bone.collision.Append(
-            MakeBox(Vector3(0.04f, -inner, -inner), Vector3(part.boneLength - 0.04f, inner, inner)));
+        // The narrowed ends are left out, so that they go into a hole without touching it.
+        const float start = (i == 0 ? part.endLength : 0.0f) + 0.04f;
+        const float stop = part.boneLength - (i + 1 == part.bones ? part.endLength : 0.0f) - 0.04f;
+        bone.collision.Append(MakeBox(Vector3(start, -inner, -inner), Vector3(stop, inner, inner)));
         if (i > 0)
             bone.fields.Append(MakeField("Ball", DesignFrame::At(Vector3()))
                                    .Set("type", BoneSocket)
@@ -80,17 +84,33 @@ void AddBoneCylinders(B& builder, const FlexiblePart& part, u32 segments = MeshS
 // A hose whose ends go into pin holes like pins.
 void AddHose(BrickCatalog& catalog)
 {
-    const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.85f, 0.16f};
+    const float end = B::GridStep;
+    const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.86f, 0.32f, end};
     B builder(hose.designID, hose.name);
     const float length = hose.bones * hose.boneLength;
-    AddBoneCylinders(builder, hose);
-    builder.ExtendOutline(Vector3(0.0f, -hose.radius, -hose.radius), Vector3(length, hose.radius, hose.radius));
+    for (u32 i = 0; i < hose.bones; ++i)
+    {
+        float x0 = hose.boneLength * i;
+        float x1 = x0 + hose.boneLength;
+        if (i == 0)
+        {
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, B::HoleRadius, end));
+            x0 += end;
+        }
+        if (i + 1 == hose.bones)
+        {
+            builder.AddMesh(
+                MeshShapes::MakeCylinder(Vector3(length - end, 0.0f, 0.0f), AxisX, B::HoleRadius, end));
+            x1 -= end;
+        }
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x0, 0.0f, 0.0f), AxisX, hose.radius, x1 - x0));
+    }
+    builder.ExtendOutline(Vector3(0.0f, -hose.radius, -hose.radius),
+                          Vector3(length, hose.radius, hose.radius));
     BrickDesign design = builder.Take();
     AddBones(design, hose);
-    const float end = B::GridStep;
-    design.bones[0].fields.Append(MakeField("Axel", DesignFrame::AlongX(Vector3()))
-                                      .Set("type", B::PinType)
-                                      .Set("length", end));
+    design.bones[0].fields.Append(
+        MakeField("Axel", DesignFrame::AlongX(Vector3())).Set("type", B::PinType).Set("length", end));
     design.bones.GetLast().fields.Append(
         MakeField("Axel", DesignFrame::AlongX(Vector3(hose.boneLength - end, 0.0f, 0.0f)))
             .Set("type", B::PinType)
@@ -109,10 +129,10 @@ void AddString(BrickCatalog& catalog)
                           Vector3(length, string.radius, string.radius));
     for (float x : {0.0f, length - B::StudPitch})
     {
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(x, -B::PlateHeight * 0.5f, -B::GridStep),
+                                            Vector3(x + B::StudPitch, B::PlateHeight * 0.5f, B::GridStep)));
         builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(x, -B::PlateHeight * 0.5f, -B::GridStep),
-                                Vector3(x + B::StudPitch, B::PlateHeight * 0.5f, B::GridStep)));
-        builder.AddMesh(MeshShapes::MakeStud(Vector3(x + B::GridStep, B::PlateHeight * 0.5f, 0.0f), B::StudSegments));
+            MeshShapes::MakeStud(Vector3(x + B::GridStep, B::PlateHeight * 0.5f, 0.0f), B::StudSegments));
     }
     builder.ExtendOutline(Vector3(0.0f, -B::PlateHeight * 0.5f, -B::GridStep),
                           Vector3(length, B::PlateHeight * 0.5f, B::GridStep));

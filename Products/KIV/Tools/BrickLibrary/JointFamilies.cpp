@@ -68,71 +68,109 @@ constexpr float BarRadius = 0.16f;
 constexpr float PlateWall = 0.12f;
 constexpr float PlateTop = 0.1f;
 
-// Swivel plates 1x4: two 1x2 plates that meet at the pivot and turn about it. Near the
-// pivot the base keeps to the lower half of the height and the top to the upper half, and
-// the rest of each stays 0.42 away from the pivot, so the halves clear each other at
-// every angle.
+// Swivel plates 1x4: two 1x2 plates that turn about a vertical pivot at the outer corner
+// where they meet, each with a round lug about the pivot: the base's in the lower half of
+// the height, the top's in the upper half. Within the lug's reach of the pivot each half
+// keeps to its own half of the height, so the top swings outwards up to a quarter turn.
 void AddSwivelPlates(BrickCatalog& catalog)
 {
-    const float pivotZ = 0.8f;
     const float half = B::PlateHeight * 0.5f;
-    const float r = 0.26f;
-    // The arm between a half's plate and its pivot disc reaches a little into both.
+    const float lug = 0.32f;
     const float in = MeshShapes::PieceOverlap;
     {
+        // The pivot is the corner (0.4, 0.8).
         B builder(2429, "Hinge Plate 1x4 Swivel Base");
+        const float x = 0.4f - lug;
+        const float z = 0.8f - lug;
         builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
-                                                  Vector3(0.4f, B::PlateHeight, 0.4f), PlateWall, PlateTop));
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, 0.4f - in), Vector3(0.4f, half, pivotZ - in)));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, pivotZ), Up, 0.4f, half, 24));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + 0.4f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, pivotZ - 0.42f));
-        builder.AddExactCollisionBox(Vector3(-r, 0.04f, pivotZ - r), Vector3(r, half - 0.02f, pivotZ + r));
+                                                  Vector3(0.4f, B::PlateHeight, z), PlateWall, PlateTop));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, z - in), Vector3(x, B::PlateHeight, 0.8f)));
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(x - in, 0.0f, z - in), Vector3(0.4f, half, 0.8f)));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.4f, 0.0f, 0.8f), Up, lug, half, 24));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f + lug, B::PlateHeight, 0.8f + lug));
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, z - 0.02f));
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, z - 0.02f), Vector3(x - 0.02f, 0.28f, 0.78f));
+        builder.AddExactCollisionBox(Vector3(0.18f, 0.04f, 0.58f), Vector3(0.62f, half - 0.02f, 1.02f));
         builder.AddStuds(-0.4f, B::PlateHeight, -0.8f, 1, 2);
         builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
-        builder.AddLimitedHinge(SwivelHingeBase, DesignFrame::At(Vector3(0.0f, half, pivotZ)), -QuarterTurn,
-                                QuarterTurn, -QuarterTurn, QuarterTurn);
+        builder.AddLimitedHinge(SwivelHingeBase, DesignFrame::At(Vector3(0.4f, half, 0.8f)), -QuarterTurn,
+                                0.0f, 0.0f, QuarterTurn);
         catalog.Add(builder);
     }
     {
-        // Placed by its pivot at the bottom of the part.
+        // Placed by its pivot at the bottom of the part; the plate lies at -x, +z of it.
         B builder(2430, "Hinge Plate 1x4 Swivel Top");
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, 0.4f),
-                                                  Vector3(0.4f, B::PlateHeight, 1.6f), PlateWall, PlateTop));
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.8f, 0.0f, lug),
+                                                  Vector3(0.0f, B::PlateHeight, 1.6f), PlateWall, PlateTop));
         builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.4f, half, in), Vector3(0.4f, B::PlateHeight, 0.4f + in)));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, half, 0.0f), Up, 0.4f, half, 24));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.4f), Vector3(0.4f, B::PlateHeight, 1.6f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, 0.42f), Vector3(0.38f, 0.28f, 1.58f));
-        builder.AddExactCollisionBox(Vector3(-r, half + 0.02f, -r), Vector3(r, 0.28f, r));
-        builder.AddStuds(-0.4f, B::PlateHeight, 0.0f, 1, 2);
-        builder.AddBottom(-0.4f, 0.0f, 0.0f, 1, 2, 0.0f);
+            MeshShapes::MakeBox(Vector3(-0.8f, 0.0f, 0.0f), Vector3(-lug, B::PlateHeight, lug + in)));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-lug - in, half, 0.0f), Vector3(0.0f, B::PlateHeight, lug + in)));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, half, 0.0f), Up, lug, half, 24));
+        builder.ExtendOutline(Vector3(-0.8f, 0.0f, -lug), Vector3(lug, B::PlateHeight, 1.6f));
+        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, lug + 0.02f), Vector3(-0.02f, 0.28f, 1.58f));
+        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.02f),
+                                     Vector3(-lug - 0.02f, 0.28f, lug + 0.02f));
+        builder.AddExactCollisionBox(Vector3(-0.22f, half + 0.02f, -0.22f), Vector3(0.22f, 0.28f, 0.22f));
+        builder.AddStuds(-0.8f, B::PlateHeight, 0.0f, 1, 2);
+        builder.AddBottom(-0.8f, 0.0f, 0.0f, 1, 2, 0.0f);
         builder.AddHinge(SwivelHingeTop, DesignFrame::At(Vector3(0.0f, half, 0.0f)));
         catalog.Add(builder);
     }
 }
 
 // Swivel bricks 1x4: two 1x2 bricks that turn about a vertical pivot at their outer
-// corner; the top swings outwards up to a quarter turn.
+// corner, with lugs about it like the swivel plates'; the top swings outwards up to a
+// quarter turn. Each body is cut off square to the diagonal just clear of the other's lug,
+// and filled there in its own half of the height.
 void AddSwivelBricks(BrickCatalog& catalog)
 {
-    const Vector3 corner(0.4f, 0.0f, 0.8f);
+    const float lug = 0.32f;
     const float middle = B::BrickHeight * 0.5f;
+    const float in = MeshShapes::PieceOverlap;
+    // How far from the pivot the cut runs, along the diagonal.
+    const float clear = lug + 0.0125f;
+    const float diagonal = std::numbers::sqrt2_v<float> * 0.5f;
+    const auto addLugCollision = [&](B& builder, const Vector3& pivot, float y0, float y1) {
+        builder.AddExactCollisionBox(Vector3(pivot.x - 0.22f, y0, pivot.z - 0.22f),
+                                     Vector3(pivot.x + 0.22f, y1, pivot.z + 0.22f));
+    };
     {
         B builder(3831, "Hinge Brick 1x4 Swivel Base");
-        builder.AddStandardBody(1, 2, B::BrickHeight, true);
-        builder.AddMesh(MeshShapes::MakeCylinder(corner, Up, 0.12f, B::BrickHeight));
+        const Vector3 corner(0.4f, 0.0f, 0.8f);
+        const Vector3 min(-0.4f, 0.0f, -0.8f);
+        const Vector3 max(0.4f, B::BrickHeight, 0.8f);
+        // Away from the corner: x + z at most the corner's less the clearance.
+        const ClipPlane away{Vector3(diagonal, 0.0f, diagonal), diagonal * (corner.x + corner.z) - clear};
+        const ClipPlane near{-away.normal, -away.offset + in};
+        builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {away}, 0.12f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeClippedBox(min, Vector3(max.x, middle, max.z), {near}));
+        builder.AddMesh(MeshShapes::MakeCylinder(corner, Up, lug, middle, 24));
+        builder.ExtendOutline(min, max + Vector3(lug, 0.0f, lug));
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.92f, 0.46f));
+        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, 0.46f), Vector3(0.06f, 0.92f, 0.78f));
+        addLugCollision(builder, corner, 0.04f, middle - 0.04f);
+        builder.AddStuds(min.x, max.y, min.z, 1, 2);
+        builder.AddBottom(min.x, 0.0f, min.z, 1, 2, B::BrickHeight - 0.1f);
         builder.AddLimitedHinge(SwivelBrickBase, DesignFrame::At(corner + Vector3(0.0f, middle, 0.0f)),
                                 -QuarterTurn, 0.0f, 0.0f, QuarterTurn);
         catalog.Add(builder);
     }
     {
-        // Placed by its pivot at the bottom of the part.
+        // Placed by its pivot at the bottom of the part; the brick lies at -x, +z of it.
         B builder(3830, "Hinge Brick 1x4 Swivel Top");
         const Vector3 min(-0.8f, 0.0f, 0.0f);
         const Vector3 max(0.0f, B::BrickHeight, 1.6f);
-        builder.AddBlockBody(min, max, true);
+        // Away from the pivot: z - x at least the clearance.
+        const ClipPlane away{Vector3(diagonal, 0.0f, -diagonal), -clear};
+        const ClipPlane near{-away.normal, -away.offset + in};
+        builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {away}, 0.12f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(min.x, middle, min.z), max, {near}));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, middle, 0.0f), Up, lug, middle, 24));
+        builder.ExtendOutline(min - Vector3(0.0f, 0.0f, lug), max + Vector3(lug, 0.0f, 0.0f));
+        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.34f), Vector3(-0.02f, 0.92f, 1.58f));
+        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.02f), Vector3(-0.34f, 0.92f, 0.34f));
+        addLugCollision(builder, Vector3(), middle + 0.04f, 0.92f);
         builder.AddStuds(min.x, max.y, min.z, 1, 2);
         builder.AddBottom(min.x, 0.0f, min.z, 1, 2, B::BrickHeight - 0.1f);
         builder.AddHinge(SwivelBrickTop, DesignFrame::At(Vector3(0.0f, middle, 0.0f)));
@@ -141,19 +179,36 @@ void AddSwivelBricks(BrickCatalog& catalog)
 }
 
 // Hinge brick 1x2: a low base with a barrel along its length 0.56 above its bottom, and a
-// plate whose knuckles turn on the barrel. The plate's collision stays narrow enough to
-// pass above the base when it stands upright.
+// plate whose knuckles turn on the barrel's ends. The base is lower under the knuckles,
+// which reach as far below the barrel's axis as the base's barrel. The plate's collision
+// stays narrow enough to pass above the base when it stands upright.
 void AddHingeBrick(BrickCatalog& catalog)
 {
     const float pivotY = 0.56f;
     const float bodyHeight = 0.4f;
-    // The base's barrel is as thick as on the real part; the plate's knuckles are thinner.
     const float barrel = 0.32f;
-    const float knuckle = 0.16f;
+    const float knuckle = 0.24f;
+    const float knuckleLength = 0.2f;
     {
         B builder(3937, "Hinge Brick 1x2 Base");
-        builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, bodyHeight, 0.8f), true);
-        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, bodyHeight - 0.1f);
+        // The top steps down under the knuckles over a hundredth, so that the outline stays
+        // a function of z.
+        const float endHeight = pivotY - knuckle - 0.02f;
+        const float inner = 0.8f - knuckleLength;
+        const BasicArray<Vector2> top = {
+            Vector2(-0.8f, endHeight),           Vector2(-inner, endHeight),
+            Vector2(-inner + 0.01f, bodyHeight), Vector2(inner - 0.01f, bodyHeight),
+            Vector2(inner, endHeight),           Vector2(0.8f, endHeight)};
+        const float topThickness = 0.1f;
+        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-0.4f, 0.4f, 0.0f, top, 0.12f, topThickness));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, bodyHeight, 0.8f));
+        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -inner), Vector3(0.4f, bodyHeight, inner));
+        for (const float side : {-1.0f, 1.0f})
+            builder.AddCollisionBox(Vector3(-0.4f, 0.0f, side > 0 ? inner : -0.8f),
+                                    Vector3(0.4f, endHeight, side > 0 ? 0.8f : -inner));
+        builder.AddBottomUnder(-0.4f, 0.0f, -0.8f, 1, 2, [&top, topThickness](float at) {
+            return MeshShapes::GetCavityCeiling(0.0f, top, topThickness, at);
+        });
         builder.AddMesh(
             MeshShapes::MakeBox(Vector3(-0.08f, bodyHeight, -0.6f), Vector3(0.08f, pivotY, 0.6f)));
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, pivotY, -0.6f), AxisZ, barrel, 1.2f));
@@ -186,11 +241,12 @@ void AddHingeBrick(BrickCatalog& catalog)
         alongZ.SetRotationY(-QuarterTurn);
         builder.AddMesh(MeshShapes::MakeProfileBlock(-0.8f, 0.8f, underside, upperside), alongZ);
         builder.ExtendOutline(Vector3(-0.4f, -knuckle, -0.8f), Vector3(0.4f, top, 0.8f));
-        for (float end : {-0.8f, 0.6f})
+        for (float end : {-0.8f, 0.8f - knuckleLength})
         {
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, knuckle, 0.2f));
             builder.AddMesh(
-                MeshShapes::MakeBox(Vector3(-0.08f, 0.0f, end), Vector3(0.08f, bottom, end + 0.2f)));
+                MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, knuckle, knuckleLength));
+            builder.AddMesh(
+                MeshShapes::MakeBox(Vector3(-0.08f, 0.0f, end), Vector3(0.08f, bottom, end + knuckleLength)));
         }
         builder.AddExactCollisionBox(Vector3(-0.18f, bottom + 0.06f, -0.78f),
                                      Vector3(0.18f, top - 0.04f, 0.78f));
@@ -201,12 +257,13 @@ void AddHingeBrick(BrickCatalog& catalog)
 }
 
 // Hinge plates 1x2 with fingers on the end: three fingers on one, two on the other, which
-// meet on an axis across the end, half a plate up. Each plate's collision stops short of
-// the axis so the pair folds a quarter turn either way.
+// meet on an axis across the end, half a plate up and 0.4 beyond it, so that the plates'
+// ends stay that far apart. Each plate's collision stops short of the axis so the pair
+// folds a quarter turn either way.
 void AddFingerHinges(BrickCatalog& catalog)
 {
     const float half = B::PlateHeight * 0.5f;
-    const float pivotZ = 1.0f;
+    const float pivotZ = 1.2f;
     const struct
     {
         u32 designID;
@@ -221,10 +278,11 @@ void AddFingerHinges(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
                                                   Vector3(0.4f, B::PlateHeight, 0.8f), PlateWall, PlateTop));
         builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, pivotZ + half));
-        const float width = 0.8f / (2.0f * plate.fingers - 1.0f);
+        // Five fingers' widths across the plate: two-finger plates fill the gaps of
+        // three-finger ones once turned round.
+        const float width = 0.8f / 5.0f;
         for (u32 i = 0; i < plate.fingers; ++i)
         {
-            // Two-finger plates fill the gaps of three-finger ones once turned round.
             const float x = -0.4f + width * 2.0f * i + (plate.fingers == 2 ? width : 0.0f);
             builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, half, pivotZ), AxisX, half, width));
             builder.AddMesh(MeshShapes::MakeBox(Vector3(x, 0.04f, 0.8f), Vector3(x + width, 0.28f, pivotZ)));
@@ -277,9 +335,13 @@ void AddTurntable(BrickCatalog& catalog)
 // end; sockets have a box of their own behind the ball's place.
 void AddBallJoints(BrickCatalog& catalog)
 {
-    const float ballRadius = 0.24f;
+    const float ballRadius = 0.32f;
     const float jointY = B::PlateHeight * 0.5f;
-    const float reach = 0.44f;
+    const float reach = 0.4f;
+    // The cup's wall is 2 LDraw units thick around the ball; its middle stands further off
+    // the edge than a ball's, so that ball and socket plates meet with a gap between them.
+    const float cupRadius = ballRadius + 0.08f;
+    const float socketReach = reach + 0.08f;
     // A ball on a stalk, standing off the edge at edge along direction.
     auto addBall = [&](B& builder, const Vector3& edge, const Vector3& direction) {
         const Vector3 center = edge + direction * reach;
@@ -291,15 +353,17 @@ void AddBallJoints(BrickCatalog& catalog)
         builder.AddBall(JointBall, center).Set("flexAttributes", AString(JointFlex));
     };
     auto addSocket = [&](B& builder, const Vector3& center, const Vector3& opening) {
-        builder.AddMesh(MeshShapes::MakeCylinder(center - opening * 0.46f, opening, 0.12f, 0.16f));
-        const BrickMesh socket = MeshShapes::MakeSocket(center, opening, 0.32f, ballRadius, 0.9f);
+        const float stalk = socketReach - cupRadius + 2.0f * MeshShapes::PieceOverlap;
+        builder.AddMesh(MeshShapes::MakeCylinder(center - opening * (socketReach + MeshShapes::PieceOverlap),
+                                                 opening, 0.16f, stalk));
+        const BrickMesh socket = MeshShapes::MakeSocket(center, opening, cupRadius, ballRadius, 0.9f);
         builder.AddMesh(socket);
         const BoundingBox box = socket.GetBoundingBox();
         builder.ExtendOutline(box.min, box.max);
         // The back of the cup, clear of the ball.
-        const Vector3 back = center - opening * 0.27f;
+        const Vector3 back = center - opening * (ballRadius + 0.04f);
         const Vector3 along(std::fabs(opening.x), std::fabs(opening.y), std::fabs(opening.z));
-        const Vector3 extent = Vector3(0.18f, 0.18f, 0.18f) - along * 0.14f;
+        const Vector3 extent = Vector3(0.24f, 0.24f, 0.24f) - along * 0.2f;
         builder.AddExactCollisionBox(back - extent, back + extent);
         builder.AddBall(JointSocket, center).Set("flexAttributes", AString(JointFlex));
     };
@@ -312,20 +376,20 @@ void AddBallJoints(BrickCatalog& catalog)
     {
         B builder(14418, "Plate 1x2 with Ball Socket");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addSocket(builder, Vector3(0.0f, jointY, 0.8f + reach), AxisZ);
+        addSocket(builder, Vector3(0.0f, jointY, 0.8f + socketReach), AxisZ);
         catalog.Add(builder);
     }
     {
         B builder(14419, "Plate 1x2 with Ball Joint and Ball Socket");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
         addBall(builder, Vector3(0.0f, jointY, 0.8f), AxisZ);
-        addSocket(builder, Vector3(0.0f, jointY, -0.8f - reach), -AxisZ);
+        addSocket(builder, Vector3(0.0f, jointY, -0.8f - socketReach), -AxisZ);
         catalog.Add(builder);
     }
     {
         B builder(14704, "Plate 1x2 with Ball Socket on Side");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addSocket(builder, Vector3(0.4f + reach, jointY, 0.0f), AxisX);
+        addSocket(builder, Vector3(0.4f + socketReach, jointY, 0.0f), AxisX);
         catalog.Add(builder);
     }
 }
@@ -589,16 +653,23 @@ void AddWheelHolders(BrickCatalog& catalog)
 }
 
 // Clips hold bars: the bar turns and slides in the clip. Clips stand off the +z side of
-// a 1x1 plate, holding a bar across (along x) or upright (along y).
+// a 1x1 plate on a short neck, holding a bar across (along x) or upright (along y); the
+// across clip fills the height from the plate's bottom to its stud's top.
 void AddClipsAndBars(BrickCatalog& catalog)
 {
-    const float clipLength = 0.24f;
     const float clipOuter = 0.24f;
-    const float clipZ = 0.4f + clipOuter;
-    const float clipY = B::PlateHeight * 0.5f;
+    const float clipZ = 0.96f - clipOuter;
+    const float clipY = clipOuter;
+    const auto addNeck = [&](B& builder, float width) {
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-0.5f * width, 0.0f, 0.4f - MeshShapes::PieceOverlap),
+                                Vector3(0.5f * width, B::PlateHeight, clipZ - clipOuter + 0.02f)));
+    };
     {
         B builder(4085, "Plate 1x1 with Clip Vertical");
+        const float clipLength = 0.24f;
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
+        addNeck(builder, clipLength);
         const Vector3 center(0.0f, clipY, clipZ);
         builder.AddMesh(MeshShapes::MakeTube(center - AxisX * (clipLength * 0.5f), AxisX, clipOuter,
                                              BarRadius, clipLength));
@@ -608,9 +679,13 @@ void AddClipsAndBars(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
+        // The upright clip is taller than the plate, a little below its bottom and up to
+        // its stud's top.
         B builder(61252, "Plate 1x1 with Clip Horizontal");
+        const float clipLength = 0.592f;
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
-        const float y0 = clipY - clipLength * 0.5f;
+        addNeck(builder, 2.0f * BarRadius);
+        const float y0 = -0.056f;
         builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, y0, clipZ), Up, clipOuter, BarRadius, clipLength));
         builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f),
                               Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
@@ -824,12 +899,16 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // Placed by the middle of its hub's underside; it turns about its y axis.
+        // Placed by the middle of its hub's underside; it turns about its y axis. The hub
+        // stands a plate high above the rim.
         B builder(3828, "Steering Wheel");
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.04f, 0.0f), Up, 0.6f, 0.5f, 0.1f));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.12f, 0.14f));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.52f, 0.06f, -0.04f), Vector3(0.52f, 0.12f, 0.04f)));
-        builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.6f), Vector3(0.6f, 0.14f, 0.6f));
+        const float rim = 0.56f;
+        const float hub = B::PlateHeight;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.04f, 0.0f), Up, rim, rim - 0.1f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.12f, hub));
+        builder.AddMesh(
+            MeshShapes::MakeBox(Vector3(-rim + 0.08f, 0.06f, -0.04f), Vector3(rim - 0.08f, 0.12f, 0.04f)));
+        builder.ExtendOutline(Vector3(-rim, 0.0f, -rim), Vector3(rim, hub, rim));
         builder.AddCollisionBox(Vector3(-0.4f, 0.04f, -0.4f), Vector3(0.4f, 0.14f, 0.4f));
         builder.AddHinge(SteeringWheel, DesignFrame::At(Vector3()));
         catalog.Add(builder);

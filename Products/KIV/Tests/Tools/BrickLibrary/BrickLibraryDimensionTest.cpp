@@ -107,9 +107,7 @@ Vector3 InLDU(const Vector3& v)
 }
 
 // Designs whose shapes are still further than 1 LDU from the real parts.
-const std::set<u32> NotYetTrueToSize = {731,  2429, 2430,  3815,  3816,  3817,  3818,  3819,  3820,  3828,
-                                        3829, 3830, 3831,  3938,  4070,  4085,  4255,  4274,  4275,  4276,
-                                        4592, 4593, 14417, 32002, 32039, 41879, 44728, 60115, 61252, 73590};
+const std::set<u32> NotYetTrueToSize = {731, 3818, 3819, 3829, 4255, 4592, 4593, 60115};
 
 bool OnPitch(float offset)
 {
@@ -221,6 +219,107 @@ TEST(BrickLibraryDimensionTest, ExtentsMatchTheRealParts)
         std::sort(size.begin(), size.end());
         for (u32 axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(size[axis], expected[axis], 1.0f) << "extent " << axis;
+    }
+}
+
+// The real parts' boxes in their own frames, and where the test copy of the LDraw frames
+// puts each design in them: q = R (25 p) + t.
+struct RealBox
+{
+    float min[3] = {};
+    float max[3] = {};
+};
+
+std::map<u32, RealBox> ReadRealBoxes()
+{
+    std::ifstream in(std::string(BRICK_LIBRARY_TEST_DATA) + "/real-extents.tsv");
+    std::map<u32, RealBox> boxes;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        u32 designID = 0;
+        RealBox box;
+        fields >> designID >> box.min[0] >> box.min[1] >> box.min[2] >> box.max[0] >> box.max[1] >>
+            box.max[2];
+        if (fields)
+            boxes[designID] = box;
+    }
+    return boxes;
+}
+
+struct FrameRow
+{
+    float rotation[9] = {};
+    float translation[3] = {};
+};
+
+std::map<u32, FrameRow> ReadFrameRows()
+{
+    std::ifstream in(std::string(BRICK_LIBRARY_TEST_DATA) + "/ldraw-frames.tsv");
+    std::map<u32, FrameRow> rows;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        u32 designID = 0;
+        std::string file;
+        FrameRow row;
+        fields >> designID >> file;
+        for (float& value : row.rotation)
+            fields >> value;
+        for (float& value : row.translation)
+            fields >> value;
+        if (fields)
+            rows[designID] = row;
+    }
+    return rows;
+}
+
+// Every measured design has an LDraw frame, and that frame lays the design's mesh over the
+// real part's box within 1 LDU on every side: a part imported from another editor's file
+// covers the place the real part would.
+TEST(BrickLibraryDimensionTest, LDrawFramesLayEveryMeshOnTheRealBox)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    const std::map<u32, RealBox> real = ReadRealBoxes();
+    const std::map<u32, FrameRow> frames = ReadFrameRows();
+    ASSERT_GT(real.size(), 90u);
+    for (const auto& [designID, expected] : real)
+    {
+        SCOPED_TRACE(designID);
+        const auto frame = frames.find(designID);
+        if (frame == frames.end())
+        {
+            ADD_FAILURE() << "no LDraw frame";
+            continue;
+        }
+        const BrickDesign* design = library.catalog.Find(designID);
+        if (design == nullptr || NotYetTrueToSize.count(designID) != 0)
+            continue;
+        const BoundingBox box = design->mesh.GetBoundingBox();
+        float min[3] = {1e9f, 1e9f, 1e9f};
+        float max[3] = {-1e9f, -1e9f, -1e9f};
+        for (u32 corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                            (corner & 4) ? box.max.z : box.min.z);
+            for (u32 r = 0; r < 3; ++r)
+            {
+                const float* row = &frame->second.rotation[3 * r];
+                const float q = UnitsPerModelUnit * (row[0] * p.x + row[1] * p.y + row[2] * p.z) +
+                                frame->second.translation[r];
+                min[r] = std::min(min[r], q);
+                max[r] = std::max(max[r], q);
+            }
+        }
+        for (u32 axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(min[axis], expected.min[axis], 1.0f) << "low side " << axis;
+            EXPECT_NEAR(max[axis], expected.max[axis], 1.0f) << "high side " << axis;
+        }
     }
 }
 

@@ -59,7 +59,7 @@ struct HingePair
 TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
-        {2429, 2430, 2, 3, -HalfTurn / 2, HalfTurn / 2},   // swivel plates
+        {2429, 2430, 2, 3, 0.0f, HalfTurn / 2},            // swivel plates, turning outwards
         {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},            // swivel bricks, turning outwards
         {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},   // hinge brick
         {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
@@ -254,20 +254,20 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
     for (const float slide : {0.0f, 0.8f, -0.96f})
         for (const float turn : {0.0f, 1.0f})
         {
-            const Matrix3D bar = TurnedAboutX(turn, Vector3(slide, 0.16f, 0.64f));
+            const Matrix3D bar = TurnedAboutX(turn, Vector3(slide, 0.24f, 0.72f));
             EXPECT_EQ(PairResult(4085, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle),
                       ConnectionResult::Free);
             EXPECT_FALSE(VolumesOverlap(Part(4085), Matrix3D(), Part(87994), bar));
         }
     Matrix3D upright;
     upright.SetRotationZ(HalfTurn / 2);
-    upright.SetTranslation(Vector3(0.0f, 0.16f, 0.64f));
+    upright.SetTranslation(Vector3(0.0f, 0.24f, 0.72f));
     EXPECT_EQ(PairResult(61252, Matrix3D(), 87994, upright, ConnectionFieldKind::Axle),
               ConnectionResult::Free);
     // The handles of plates are bars: a clip holds each between its arms, the plates clear
     // of each other.
-    const Matrix3D clipUnderSideHandle = PlacedAt(Vector3(0.0f, 0.0f, -0.88f - 0.64f));
-    const Matrix3D clipAtEndHandle = PlacedAt(Vector3(1.28f + 0.64f, 0.0f, 0.0f), -HalfTurn / 2);
+    const Matrix3D clipUnderSideHandle = PlacedAt(Vector3(0.0f, -0.08f, -0.88f - 0.72f));
+    const Matrix3D clipAtEndHandle = PlacedAt(Vector3(1.28f + 0.72f, -0.08f, 0.0f), -HalfTurn / 2);
     for (const auto& [plate, clip] :
          {std::pair{2540u, clipUnderSideHandle}, std::pair{60478u, clipAtEndHandle}})
     {
@@ -288,17 +288,23 @@ TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
     EXPECT_EQ(PairResult(60592, Matrix3D(), 60601, glass, ConnectionFieldKind::Fixed),
               ConnectionResult::Rigid);
     EXPECT_FALSE(VolumesOverlap(Part(60592), Matrix3D(), Part(60601), glass));
-    // A 1x1 plate on the side stud: its underside faces -x, at the brick's face.
-    Matrix3D sideways;
-    sideways.SetRotationZ(-HalfTurn / 2);
-    sideways.SetTranslation(Vector3(0.4f, 0.56f, 0.0f));
-    for (const u32 brick : {87087u, 4070u})
+    // A 1x1 plate on the side stud: its underside faces -x, at the brick's face; the
+    // headlight brick's face is set back half a plate.
+    const auto sidewaysAt = [](float face) {
+        Matrix3D placement;
+        placement.SetRotationZ(-HalfTurn / 2);
+        placement.SetTranslation(Vector3(face, 0.56f, 0.0f));
+        return placement;
+    };
+    const Matrix3D sideways = sidewaysAt(0.4f);
+    for (const auto& [brick, face] : {std::pair{87087u, 0.4f}, std::pair{4070u, 0.24f}})
     {
         SCOPED_TRACE(brick);
+        const Matrix3D onFace = sidewaysAt(face);
         bool blocked = false;
-        EXPECT_EQ(Connections(Part(brick), Matrix3D(), Part(3024), sideways, &blocked).size(), 1u);
+        EXPECT_EQ(Connections(Part(brick), Matrix3D(), Part(3024), onFace, &blocked).size(), 1u);
         EXPECT_FALSE(blocked);
-        EXPECT_FALSE(VolumesOverlap(Part(brick), Matrix3D(), Part(3024), sideways));
+        EXPECT_FALSE(VolumesOverlap(Part(brick), Matrix3D(), Part(3024), onFace));
     }
     // The brick with studs on four sides takes a plate on each side.
     for (int side = 0; side < 4; ++side)
