@@ -22,8 +22,8 @@
 #include "Platform/Qt/Application.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
-#include "Render/OpenGLRender/RenderQueue.h"
 #include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/RenderQueue.h"
 #include "Resources/LocalizedString.h"
 #include "Resources/SimpleSound.h"
 #include "UI/ControlManager.h"
@@ -76,10 +76,8 @@ Matrix3D BottomCentreOffset(const BoundingBox& box)
 } // namespace
 
 ClickStickTool::ClickStickTool(BrickConnectSceneManager* manager, bool flag)
-    : BrickConnectSceneControlTool(flag),
-      sceneManager(manager),
-      brickConnect(manager ? manager->GetBrickConnect() : nullptr),
-      meshSource(manager),
+    : BrickConnectSceneControlTool(flag), sceneManager(manager),
+      brickConnect(manager ? manager->GetBrickConnect() : nullptr), meshSource(manager),
       contentMeshes(&meshSource)
 {
 }
@@ -174,7 +172,8 @@ void ClickStickTool::SetContent(const BrickRecords& bricks, bool repeat, BrickCo
     SetTemporaryCursor(kCarryCursor);
 }
 
-bool ClickStickTool::AddRecordBrick(const PrimitiveElementBrick& record, BasicArray<RefPointer<Brick>>& bricks)
+bool ClickStickTool::AddRecordBrick(const PrimitiveElementBrick& record,
+                                    BasicArray<RefPointer<Brick>>& bricks)
 {
     BrickDatabase* database = sceneManager ? sceneManager->GetBrickDatabase() : nullptr;
     const RefPointer<Brick> brick(brickConnect->CreateBrick(DesignIDOf(record)));
@@ -226,12 +225,9 @@ void ClickStickTool::BuildContent(const BrickRecords& records, bool keepOrientat
     BeginContentCast(nullptr, false);
 
     const u32 singleDesign = records.GetSize() == 1 && records[0] ? DesignIDOf(*records[0]) : 0;
+    // The user's turn of that brick survives.
     if (keepOrientation && singleDesign != 0 && singleDesign == lastSingleDesignID)
-    {
-        // The user's turn of that brick survives.
-        UpdateDragBounds();
         return;
-    }
     SetGrabTransformation(Matrix3D());
     GrabAtBottomCentre();
     lastSingleDesignID = keepOrientation ? singleDesign : 0;
@@ -242,7 +238,7 @@ void ClickStickTool::GrabAtBottomCentre()
     BoundingBox box;
     contentScene->GetBoundingBox(box, true);
     SetGrabOffset(BottomCentreOffset(box));
-    UpdateDragBounds();
+    SetLowestPointOffset(0.0f);
 }
 
 void ClickStickTool::PickUp(const BasicArray<RefPointer<Part>>& parts, PrimitiveElement* grabElement,
@@ -387,8 +383,8 @@ void ClickStickTool::OnMouseReleased(Control*, const Vector2& point, int button)
     if (IsLoadingContent() || IsRecording() || IsReplaying())
         return;
     const Vector2 moved = point - pressPosition;
-    const bool click = pressed && button == 0 && moved.x * moved.x + moved.y * moved.y < kClickDistanceSquared &&
-                       IsConnected();
+    const bool click = pressed && button == 0 &&
+                       moved.x * moved.x + moved.y * moved.y < kClickDistanceSquared && IsConnected();
     pressed = false;
     if (click)
         if (BrickConnectSceneControl* view = GetView())
@@ -479,7 +475,6 @@ void ClickStickTool::OnLoadFinished()
     }
     GrabAtBottomCentre();
     BeginContentCast(nullptr, false);
-    UpdateDragBounds();
     if (view)
     {
         UpdateCast(view->GetManager() ? view->GetManager()->GetLocalMousePosition(view) : pointerPosition);

@@ -91,13 +91,14 @@ public:
     // The view.
     using BrickConnectSceneControlTool::OnConnect;
     using BrickConnectSceneControlTool::OnDisconnect;
-    using UpdateObserver::OnConnect;
-    using UpdateObserver::OnDisconnect;
     using PreferencesObserver::OnConnect;
     using PreferencesObserver::OnDisconnect;
+    using UpdateObserver::OnConnect;
+    using UpdateObserver::OnDisconnect;
     void OnConnect(BrickConnectSceneControl* view) override;
     void OnDisconnect(BrickConnectSceneControl* view) override;
-    void OnRender(const Matrix3D& world, Render* render, RenderQueue* queue, RenderQueue* brickQueue) override;
+    void OnRender(const Matrix3D& world, Render* render, RenderQueue* queue,
+                  RenderQueue* brickQueue) override;
     void OnElementsMoved() override;
     void OnElementsChanged() override;
 

@@ -31,8 +31,9 @@ class RecordingClickStickTool : public ClickStickTool
 public:
     using ClickStickTool::ClickStickTool;
 
-    void PickUp(const BasicArray<RefPointer<Part>>& parts, PrimitiveElement* grabElement, const Vector3& grabPoint,
-                bool grabbedElementOnly, bool copy, BrickConnectSceneControlTool* tool) override
+    void PickUp(const BasicArray<RefPointer<Part>>& parts, PrimitiveElement* grabElement,
+                const Vector3& grabPoint, bool grabbedElementOnly, bool copy,
+                BrickConnectSceneControlTool* tool) override
     {
         record = PickUpRecord{};
         for (const RefPointer<Part>& part : parts)
@@ -63,6 +64,7 @@ protected:
         second = PutBrick(Brick2x4, Translation(Vector3(4.0f, 0.0f, 0.0f)));
         third = PutBrick(Brick2x4, Translation(Vector3(-4.0f, 0.0f, 0.0f)));
         view->RebuildSceneMeshes();
+        manager->SetBrickConnect(creator.Get());
         clickStick = new RecordingClickStickTool(manager.Get());
         ASSERT_TRUE(clickStick->Initialize(manager->GetRender()));
     }

@@ -33,15 +33,18 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DocumentFixture::SetUp());
+        manager->SetBrickConnect(creator.Get());
         tool = new FailingLoadClickStickTool(manager.Get());
         ASSERT_TRUE(tool->Initialize(manager->GetRender()));
         manager->SetSceneControl(view.Get());
         manager->SetDefaultTool(defaultTool.Get());
-        manager->SetCurrentTool(tool.Get());
+        application->SetMainWindow(window.Get());
+        application->SetEditModeActive(true);
     }
 
     void TearDown() override
     {
+        application->SetMainWindow(nullptr);
         manager->SetCurrentTool(nullptr);
         tool->FinalRelease();
         DocumentFixture::TearDown();
@@ -57,6 +60,8 @@ protected:
         OfferInPalette(*stored);
         view->Clear();
         view->SetModified(false);
+        // As the import command does: clearing the view ended the tool.
+        manager->SetCurrentTool(tool.Get());
         return stored;
     }
 

@@ -1,6 +1,8 @@
 #include "KIVLib/Tools/ClickStickTool.h"
 
 #include "Base/MainUpdater.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Modes/BricksClipBoard.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "ToolTestSupport.h"
@@ -57,9 +59,13 @@ protected:
         base = PutBrick(StickBrick2x4, Translation(Vector3(0.0f, 0.0f, 0.0f)));
         view->RebuildSceneMeshes();
         manager->SetDefaultTool(defaultTool.Get());
+        manager->SetBrickConnect(creator.Get());
         tool = new CountingClickStickTool(manager.Get());
         ASSERT_TRUE(tool->Initialize(manager->GetRender()));
         Attach(tool.Get());
+        // Keys reach the view only while it has the focus; the first move only enters it.
+        ASSERT_TRUE(view->SetFocus(true));
+        MoveTo(Vector2(1.0f, 1.0f));
     }
 
     void TearDown() override
@@ -75,20 +81,33 @@ protected:
     void Carry(u32 design, bool repeatable = false)
     {
         manager->SetCurrentTool(tool.Get());
-        tool->SetContent(ClickStickTool::BrickRecords{StickRecordOf(design)}, repeatable, nullptr, !repeatable,
-                         repeatable);
+        tool->SetContent(ClickStickTool::BrickRecords{StickRecordOf(design)}, repeatable, nullptr,
+                         !repeatable, repeatable);
     }
 
-    // The pointer over the base brick's top, after one tick's cast.
-    Vector2 HoverOverBase()
+    // The pointer moved to `at`, after one tick's cast.
+    Vector2 HoverAt(const Vector2& at)
     {
-        const Vector2 at = ScreenOf(base.Get());
+        MoveTo(at + Vector2(1.0f, 1.0f));
         MoveTo(at);
         Tick();
         return at;
     }
+    Vector2 HoverOverBase() { return HoverAt(ScreenOf(base.Get())); }
 
-    void SetPreference(const char* key, const char* value) { driver.preferences->SetPreference(String(key), String(value)); }
+    void KeepOnlyBase()
+    {
+        BasicArray<RefPointer<Brick>> others;
+        for (const RefPointer<Brick>& brick : scene->GetBricks())
+            if (brick != base)
+                others.Append(brick);
+        scene->RemoveBricks(others);
+    }
+
+    void SetPreference(const char* key, const char* value)
+    {
+        driver.preferences->SetPreference(String(key), String(value));
+    }
 
     RefPointer<Brick> base;
     RefPointer<BrickConnectSceneControlTool> defaultTool{new BrickConnectSceneControlTool()};
@@ -104,8 +123,11 @@ TEST_F(ClickStickToolTest, ALeftClickPlacesOnlyWhenTheReleaseStaysWithinFiftyPix
         u32 button;
         bool placed;
     };
-    const Case cases[] = {{49.0f, 0.0f, kLeft, true}, {0.0f, 49.0f, kLeft, true}, {50.0f, 0.0f, kLeft, false},
-                          {30.0f, 40.0f, kLeft, false}, {0.0f, 0.0f, kRight, false}};
+    const Case cases[] = {{49.0f, 0.0f, kLeft, true},
+                          {0.0f, 49.0f, kLeft, true},
+                          {50.0f, 0.0f, kLeft, false},
+                          {30.0f, 40.0f, kLeft, false},
+                          {0.0f, 0.0f, kRight, false}};
     for (const Case& test : cases)
     {
         SCOPED_TRACE(testing::Message() << test.dx << "," << test.dy << " button " << test.button);
@@ -134,7 +156,8 @@ TEST_F(ClickStickToolTest, UndoWhileCarryingCancelsAndLeavesNothingToRedo)
         if (pickedUp)
         {
             manager->SetCurrentTool(tool.Get());
-            tool->PickUp(base->GetParts(), ElementOf(base.Get()), Vector3(0.0f, 0.96f, 0.0f), false, false, nullptr);
+            tool->PickUp(base->GetParts(), ElementOf(base.Get()), Vector3(0.0f, 0.96f, 0.0f), false, false,
+                         nullptr);
             EXPECT_EQ(scene->GetBricks().GetSize(), 0u) << "the moved brick left the model";
         }
         else
@@ -159,29 +182,36 @@ TEST_F(ClickStickToolTest, UndoWhileCarryingCancelsAndLeavesNothingToRedo)
 
 TEST_F(ClickStickToolTest, AMovedPickUpLeavesItsPlaceAndACopyLeavesTheModelWhole)
 {
-    for (const bool copy : {false, true})
+    const RefPointer<Brick> mover = PutBrick(StickBrick2x4, Translation(Vector3(3.2f, 0.0f, 0.0f)));
+    view->RebuildSceneMeshes();
+    struct Case
     {
-        SCOPED_TRACE(copy ? "copy" : "move");
+        bool copy;
+        u32 bricks;
+        float height;
+    };
+    // The mover goes onto the base, then a copy of it onto itself.
+    for (const Case& test : {Case{false, 2, 0.96f}, Case{true, 3, 1.92f}})
+    {
+        SCOPED_TRACE(test.copy ? "copy" : "move");
+        Matrix3D from;
+        ElementOf(mover.Get())->GetTransformation(from);
         manager->SetCurrentTool(tool.Get());
-        tool->PickUp(base->GetParts(), ElementOf(base.Get()), Vector3(0.0f, 0.96f, 0.0f), false, copy, nullptr);
-        const Vector2 at = ScreenOf(Vector3(4.0f, 0.0f, 0.0f));
-        MoveTo(at);
-        Tick();
-        ASSERT_TRUE(tool->GetDraggedScene());
+        tool->PickUp(mover->GetParts(), ElementOf(mover.Get()),
+                     from.GetTranslation() + Vector3(0.0f, 0.96f, 0.0f), false, test.copy, nullptr);
+        const Vector2 at = HoverOverBase();
+        ASSERT_TRUE(tool->IsConnected());
         Press(at);
         Release(at);
-        EXPECT_EQ(scene->GetBricks().GetSize(), copy ? 2u : 1u);
-        EXPECT_EQ(scene->GetBricks().Contains(base), true) << "the moved brick is the same object";
+        EXPECT_EQ(scene->GetBricks().GetSize(), test.bricks);
+        EXPECT_TRUE(scene->GetBricks().Contains(mover)) << "the moved brick is the same object";
         EXPECT_EQ(manager->GetCurrentTool(), defaultTool.Get());
-        // Back to one brick at the origin for the next round.
-        if (copy)
-        {
-            BasicArray<RefPointer<Brick>> copies;
-            for (const RefPointer<Brick>& brick : scene->GetBricks())
-                if (brick != base)
-                    copies.Append(brick);
-            scene->RemoveBricks(copies);
-        }
+        const Brick* placed = scene->GetBricks().GetLast().Get();
+        ASSERT_EQ(placed == mover.Get(), !test.copy);
+        Matrix3D now;
+        ElementOf(const_cast<Brick*>(placed))->GetTransformation(now);
+        EXPECT_NEAR(now.GetTranslation().y, test.height, 1e-4f);
+        EXPECT_NEAR(now.GetTranslation().x, 0.0f, 1e-4f);
     }
 }
 
@@ -193,12 +223,15 @@ TEST_F(ClickStickToolTest, OnlyPaletteContentRepeatsAndOnlyWithRepeatPasteOn)
         bool palette;
         bool repeats;
     };
-    const Case cases[] = {{"true", true, true}, {"false", true, false}, {nullptr, true, false},
-                          {"true", false, false}, {"false", false, false}};
+    const Case cases[] = {{"true", true, true},
+                          {"false", true, false},
+                          {nullptr, true, false},
+                          {"true", false, false},
+                          {"false", false, false}};
     for (const Case& test : cases)
     {
-        SCOPED_TRACE(testing::Message() << (test.preference ? test.preference : "unset") << " palette "
-                                        << test.palette);
+        SCOPED_TRACE(testing::Message()
+                     << (test.preference ? test.preference : "unset") << " palette " << test.palette);
         if (test.preference)
             SetPreference("REPEATPASTE", test.preference);
         else
@@ -207,10 +240,11 @@ TEST_F(ClickStickToolTest, OnlyPaletteContentRepeatsAndOnlyWithRepeatPasteOn)
         const Vector2 at = HoverOverBase();
         Press(at);
         Release(at);
-        EXPECT_EQ(manager->GetCurrentTool(), test.repeats ? static_cast<BrickConnectSceneControlTool*>(tool.Get())
-                                                          : defaultTool.Get());
+        EXPECT_EQ(manager->GetCurrentTool(),
+                  test.repeats ? static_cast<BrickConnectSceneControlTool*>(tool.Get()) : defaultTool.Get());
         EXPECT_EQ(tool->GetContentScene()->GetBricks().GetSize(), test.repeats ? 1u : 0u);
         manager->SetCurrentTool(nullptr);
+        KeepOnlyBase();
     }
 }
 
@@ -233,10 +267,10 @@ TEST_F(ClickStickToolTest, EachRotationKeyTurnsByItsModeAndTheOppositeKeyTurnsBa
         Key back;
         u32 mode;
     };
-    const Case cases[] = {{Key::W, Key::S, 2},         {Key::UpArrow, Key::DownArrow, 2},
-                          {Key::S, Key::W, 1},         {Key::DownArrow, Key::UpArrow, 1},
-                          {Key::D, Key::A, 3},         {Key::RightArrow, Key::LeftArrow, 3},
-                          {Key::A, Key::D, 4},         {Key::LeftArrow, Key::RightArrow, 4}};
+    const Case cases[] = {{Key::W, Key::S, 2}, {Key::UpArrow, Key::DownArrow, 2},
+                          {Key::S, Key::W, 1}, {Key::DownArrow, Key::UpArrow, 1},
+                          {Key::D, Key::A, 3}, {Key::RightArrow, Key::LeftArrow, 3},
+                          {Key::A, Key::D, 4}, {Key::LeftArrow, Key::RightArrow, 4}};
     for (const Case& test : cases)
     {
         SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(test.key));
@@ -268,7 +302,8 @@ TEST_F(ClickStickToolTest, TheInspectKeyWorksOnlyInDeveloperMode)
         EXPECT_EQ(tool->IsInspecting(), on);
         const Matrix3D before = tool->GetGrabTransformation();
         controls->OnKeyDown(Key::S, 0, false);
-        EXPECT_EQ(tool->GetGrabTransformation().IsEqual(before, 1e-6f), on) << "turning waits while inspecting";
+        EXPECT_EQ(tool->GetGrabTransformation().IsEqual(before, 1e-6f), on)
+            << "turning waits while inspecting";
         controls->OnKeyUp(Key::I, 0);
         EXPECT_FALSE(tool->IsInspecting());
     }
@@ -278,7 +313,7 @@ TEST_F(ClickStickToolTest, AtMostOneCastRunsPerTickAndOnlyAfterAChange)
 {
     Carry(StickBrick2x4);
     Tick();
-    const Vector2 at = ScreenOf(base.Get());
+    const Vector2 at = ScreenOf(base.Get()) + Vector2(3.0f, 3.0f);
     struct Step
     {
         const char* what;
@@ -286,14 +321,25 @@ TEST_F(ClickStickToolTest, AtMostOneCastRunsPerTickAndOnlyAfterAChange)
         u32 casts;
     };
     const std::vector<Step> steps = {
-        {"three moves", [&] { MoveTo(at); MoveTo(at + Vector2(1, 0)); MoveTo(at + Vector2(2, 0)); }, 1},
+        {"three moves",
+         [&] {
+             MoveTo(at);
+             MoveTo(at + Vector2(1, 0));
+             MoveTo(at + Vector2(2, 0));
+         },
+         1},
         {"nothing", [] {}, 0},
         {"the model changed", [&] { view->OnElementsChanged(); }, 1},
         {"elements moved", [&] { view->OnElementsMoved(); }, 1},
         {"a key turned", [&] { controls->OnKeyDown(Key::S, 0, false); }, 1},
         {"a key with a modifier", [&] { controls->OnKeyDown(Key::S, KeyModifierShift, false); }, 0},
         {"another key", [&] { controls->OnKeyDown(Key::Q, 0, false); }, 0},
-        {"a move and a key", [&] { MoveTo(at); controls->OnKeyDown(Key::W, 0, false); }, 1},
+        {"a move and a key",
+         [&] {
+             MoveTo(at);
+             controls->OnKeyDown(Key::W, 0, false);
+         },
+         1},
     };
     for (const Step& step : steps)
     {
@@ -310,25 +356,56 @@ TEST_F(ClickStickToolTest, ContentIsDrawnSolidWithBoxesOnlyWhenACastConnects)
     Carry(StickBrick2x4);
     RefPointer<RenderQueue> overlay(new RenderQueue(manager->GetRender(), 16));
     RefPointer<RenderQueue> bricks(new RenderQueue(manager->GetRender(), 16));
-    for (const bool overBase : {true, false})
+    // A turn clears the result until the next tick casts again.
+    for (const bool connected : {true, false})
     {
-        SCOPED_TRACE(overBase ? "over the base" : "over the empty ground");
-        MoveTo(overBase ? ScreenOf(base.Get()) : Vector2(5.0f, 5.0f));
-        Tick();
-        ASSERT_EQ(tool->IsConnected(), overBase);
+        SCOPED_TRACE(connected ? "connected" : "turned, not cast yet");
+        if (connected)
+            HoverOverBase();
+        else
+            controls->OnKeyDown(Key::S, 0, false);
+        ASSERT_EQ(tool->IsConnected(), connected);
         overlay->Clear();
         bricks->Clear();
         tool->OnRender(Matrix3D(), manager->GetRender(), overlay.Get(), bricks.Get());
         const BasicArray<RenderEntry>& solid = bricks->GetList(RenderQueue::kOpaque);
         const BasicArray<RenderEntry>& faded = bricks->GetList(RenderQueue::kTransparent);
-        EXPECT_EQ(solid.IsEmpty(), !overBase);
-        EXPECT_EQ(faded.IsEmpty(), overBase);
+        EXPECT_EQ(solid.IsEmpty(), !connected);
+        EXPECT_EQ(faded.IsEmpty(), connected);
         for (const RenderEntry& entry : faded)
             EXPECT_FLOAT_EQ(entry.alpha, 0.5f);
-        EXPECT_EQ(overlay->GetList(RenderQueue::kOpaque).GetSize(), overBase ? 1u : 0u)
-            << "one green box on the base";
-        EXPECT_EQ(tool->GetTargetParts().GetSize(), overBase ? 1u : 0u);
+        const BasicArray<RenderEntry>& boxes = overlay->GetList(RenderQueue::kOpaque);
+        ASSERT_EQ(boxes.GetSize(), connected ? 1u : 0u) << "one green box, on the base";
+        if (connected)
+        {
+            Matrix3D expected;
+            KIVUtilities::Get()->GetPartBoundingBoxMatrix(base->GetParts()[0].Get(), expected, false);
+            EXPECT_TRUE(boxes[0].world.IsEqual(expected, 1e-5f));
+        }
     }
+}
+
+TEST_F(ClickStickToolTest, PastingFromTheClipboardPlacesNewBricksAndLeavesItAsItWas)
+{
+    RefPointer<BricksClipBoard> clipboard(new BricksClipBoard);
+    clipboard->SetContent(BricksClipBoard::Content{StickRecordOf(StickTile)});
+    const RefPointer<PrimitiveElementBrick> record = clipboard->GetContent()[0];
+    std::vector<Brick*> pasted;
+    for (int paste = 0; paste < 2; ++paste)
+    {
+        manager->SetCurrentTool(tool.Get());
+        tool->SetContent(clipboard->GetContent(), false, nullptr, true, false);
+        const Vector2 at = HoverAt(ScreenOf(Vector3(0.0f, 0.96f, paste == 0 ? -0.8f : 0.8f)));
+        ASSERT_TRUE(tool->IsConnected());
+        Press(at);
+        Release(at);
+        pasted.push_back(scene->GetBricks().GetLast().Get());
+    }
+    EXPECT_EQ(scene->GetBricks().GetSize(), 3u);
+    EXPECT_NE(pasted[0], pasted[1]) << "each paste makes bricks of its own";
+    ASSERT_EQ(clipboard->GetContent().GetSize(), 1u);
+    EXPECT_EQ(clipboard->GetContent()[0].Get(), record.Get());
+    clipboard->FinalRelease();
 }
 
 } // namespace
