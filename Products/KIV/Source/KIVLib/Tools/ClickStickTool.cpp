@@ -173,8 +173,9 @@ void ClickStickTool::SetContent(const BrickRecords& bricks, bool repeat, BrickCo
 }
 
 bool ClickStickTool::AddRecordBrick(const PrimitiveElementBrick& record,
-                                    BasicArray<RefPointer<Brick>>& bricks)
+                                    BasicArray<RefPointer<Brick>>& bricks, PendingBehaviors& behaviors)
 {
+    const size_t firstBehavior = behaviors.size();
     BrickDatabase* database = sceneManager ? sceneManager->GetBrickDatabase() : nullptr;
     const RefPointer<Brick> brick(brickConnect->CreateBrick(DesignIDOf(record)));
     if (!database || !brick)
@@ -186,11 +187,17 @@ bool ClickStickTool::AddRecordBrick(const PrimitiveElementBrick& record,
     {
         Primitive* primitive = database->GetPrimitive(record.GetPart(index)->designID);
         if (!primitive)
+        {
+            behaviors.resize(firstBehavior);
             return false;
+        }
         const BasicArray<Matrix3D>& bones = record.GetPartTransformations(index);
         // A record without a transformation for every bone names a shape we cannot build.
         if (bones.GetSize() < primitive->GetBoneCount())
+        {
+            behaviors.resize(firstBehavior);
             return false;
+        }
         const RefPointer<Part> part(brickConnect->CreatePart(primitive));
         part->SetBrick(brick.Get());
         for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
@@ -198,14 +205,14 @@ bool ClickStickTool::AddRecordBrick(const PrimitiveElementBrick& record,
             const RefPointer<PrimitiveElement> element(
                 brickConnect->CreatePrimitiveElement(primitive, bone, bones[bone]));
             part->SetElement(bone, element.Get());
-            element->LoadBehaviors(record.GetBoneBehaviors(index, bone));
+            behaviors.push_back({element.Get(), &record.GetBoneBehaviors(index, bone)});
         }
         part->SetMaterials(record.GetPartMaterials(index));
         part->SetDecorations(record.GetPartDecorations(index));
         part->EndDecorationUpdate();
-        part->LoadBehaviors(record.GetPartBehaviors(index));
+        behaviors.push_back({part.Get(), &record.GetPartBehaviors(index)});
     }
-    brick->LoadBehaviors(record.GetBehaviors());
+    behaviors.push_back({brick.Get(), &record.GetBehaviors()});
     bricks.Append(brick);
     return true;
 }
@@ -215,13 +222,17 @@ void ClickStickTool::BuildContent(const BrickRecords& records, bool keepOrientat
     pickupSource = nullptr;
     contentScene->Clear();
     BasicArray<RefPointer<Brick>> bricks;
+    PendingBehaviors behaviors;
     for (const RefPointer<PrimitiveElementBrick>& record : records)
     {
         if (record)
-            AddRecordBrick(*record, bricks);
+            AddRecordBrick(*record, bricks, behaviors);
     }
     BasicArray<RefPointer<Brick>> notInserted;
     contentScene->BatchInsert(bricks, notInserted, nullptr, false, nullptr);
+    // Behaviours join their elements once these stand in the scene.
+    for (const auto& [element, list] : behaviors)
+        element->LoadBehaviors(*list);
     BeginContentCast(nullptr, false);
 
     const u32 singleDesign = records.GetSize() == 1 && records[0] ? DesignIDOf(*records[0]) : 0;

@@ -16,9 +16,12 @@
 #include "ModelIO/ModelLoaderHandler.h"
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace VARO {
 
+class BehaviorElement;
 class BrickConnect;
 class BrickConnectSceneManager;
 class PrimitiveElement;
@@ -123,7 +126,11 @@ private:
     BrickConnectSceneControl* GetView() const;
     void BeginContentCast(PrimitiveElement* grabElement, bool grabbedElementOnly);
     void BuildContent(const BrickRecords& bricks, bool keepOrientation);
-    bool AddRecordBrick(const PrimitiveElementBrick& record, BasicArray<RefPointer<Brick>>& bricks);
+    // Each brick, part and element made from a record, with the behaviours it gets.
+    using PendingBehaviors =
+        std::vector<std::pair<BehaviorElement*, const PrimitiveElementBrick::Behaviors*>>;
+    bool AddRecordBrick(const PrimitiveElementBrick& record, BasicArray<RefPointer<Brick>>& bricks,
+                        PendingBehaviors& behaviors);
     void GrabAtBottomCentre();
     void RecordPendingUndo(BrickConnectSceneControl* view);
     void DropPendingUndo(BrickConnectSceneControl* view);

@@ -344,8 +344,8 @@ TEST_F(ClickStickToolTest, AtMostOneCastRunsPerTickAndOnlyAfterAChange)
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
-        step.events();
         tool->casts = 0;
+        step.events();
         Tick();
         EXPECT_EQ(tool->casts, step.casts);
     }
