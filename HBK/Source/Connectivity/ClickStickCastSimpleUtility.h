@@ -24,6 +24,8 @@ public:
     void SetGridLevelOffset(float offset) { gridLevelOffset = offset; }
     float GetGridLevelOffset() const { return gridLevelOffset; }
     float GetLowestPointOffset() const { return lowestPointOffset; }
+    // For a grab at the dragged bricks' lowest point, without touching the bounds.
+    void SetLowestPointOffset(float offset) { lowestPointOffset = offset; }
     void SetGrabTransformation(const Matrix3D& transformation) { grabTransformation = transformation; }
     void SetGrabOffset(const Matrix3D& offset) { grabOffset = offset; }
     void SetCastMode(u32 mode) { castMode = mode; }

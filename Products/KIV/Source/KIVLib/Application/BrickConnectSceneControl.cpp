@@ -501,6 +501,16 @@ void BrickConnectSceneControl::UpdateGrid(bool flag)
     currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, nullptr, flag);
 }
 
+void BrickConnectSceneControl::UpdateGridWithContent(const BoundingBox* extra)
+{
+    if (!currentGrid || !camera)
+        return;
+    BoundingBox box;
+    if (scene)
+        scene->GetBoundingBox(box, true);
+    currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, extra, false);
+}
+
 void BrickConnectSceneControl::RefitFirstLightCamera()
 {
     if (!scene || scene->IsEmpty() || !lights[0].lightCamera)

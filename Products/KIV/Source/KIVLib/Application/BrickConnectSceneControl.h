@@ -203,6 +203,8 @@ public:
     s32 GetRedrawRequestCount() const { return redrawRequests; }
     void SetCursor(u32 cursor, bool flag);
     void UpdateGrid(bool flag);
+    // Refits the grid around the model and, when given, the carried bricks' box too.
+    void UpdateGridWithContent(const BoundingBox* extra);
 
     // Camera and view input (BrickConnectSceneControlCamera.cpp).
     void SetCameraLookAt(const Vector3& position, const Vector3& target, const Vector3& up);
@@ -287,6 +289,14 @@ public:
     const BasicArray<RefPointer<PrimitiveElementBrick>>& GetContentBricks() const { return contentBricks; }
     void ClearContentBricks();
     void ResetContentBricks() { ClearContentBricks(); }
+    // Carried content (BrickConnectSceneControlEdits.cpp). Takes the bricks of the parts out
+    // of the model into target, where they keep their world placement; clears the selection.
+    void DetachParts(const BasicArray<RefPointer<Part>>& parts, Scene* target);
+    void CopyParts(const BasicArray<RefPointer<Part>>& parts, Scene* target, Scene::CopyMaps& maps,
+                   bool copyGroups, u32 flags);
+    // Moves every brick of content into the model at placement and connects it there;
+    // pickedUp names content that DetachParts took out of this model.
+    void InsertSceneContent(Scene* content, const Scene::ConnectionResult& placement, bool pickedUp);
     const BasicArray<BIBrick>& GetMeshRecords() const { return meshRecords; }
     bool IsIsolateMode() const { return isolateMode; }
     void SetWireframe(bool on) { wireframe = on; }

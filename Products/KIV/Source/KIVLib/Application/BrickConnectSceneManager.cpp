@@ -253,6 +253,11 @@ void BrickConnectSceneManager::SetBrickDatabase(BrickDatabase* database)
     brickDatabase = database;
 }
 
+void BrickConnectSceneManager::SetBrickConnect(KIVBrickConnect* creator)
+{
+    brickConnect = creator;
+}
+
 void BrickConnectSceneManager::SetShaderDirectories(Directory* shaders, Directory* roundEdgeShaders)
 {
     shaderDirectory = shaders;

@@ -183,6 +183,7 @@ public:
     // Where Initialize has not run (tests): the render and database the caches use.
     void SetRender(Render* newRender);
     void SetBrickDatabase(BrickDatabase* database);
+    void SetBrickConnect(KIVBrickConnect* creator);
     void SetShaderDirectories(Directory* shaders, Directory* roundEdgeShaders);
     // The axes and the wire boxes; false when one of them cannot be made.
     bool MakeAuxiliaryMeshes();

@@ -1,50 +1,177 @@
 #pragma once
 
 #include "Base/BasicArray.h"
+#include "Base/Geometry/Vector2.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
+#include "Base/Types.h"
+#include "Base/UpdateObserver.h"
+#include "Connectivity/ClickStickCastSimpleUtility.h"
 #include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/Application/BrickMeshSet.h"
+#include "KIVLib/Application/SceneManagerBrickMeshSource.h"
+#include "ModelIO/ModelLoaderHandler.h"
+
+#include <atomic>
+#include <utility>
+#include <vector>
 
 namespace VARO {
 
+class BehaviorElement;
+class BrickConnect;
+class BrickConnectSceneManager;
 class PrimitiveElement;
+class Render;
+class SimpleSound;
+class SingleMesh;
+class UndoSetContent;
 
-// The tool that carries bricks under the pointer until they are placed. So far it only
-// takes what the pick-up tools hand it and remembers where to return; carrying, casting
-// and placing come with the tool's own behaviour.
-class ClickStickTool : public BrickConnectSceneControlTool
+// The tool that places bricks. It carries a set of bricks, its content, under the pointer;
+// once per heartbeat tick, and only when something moved, it casts the content into the
+// model to find where its connection fields join the model's, draws it there (solid with
+// boxes around the parts it would join, or half transparent when nothing connects), and a
+// click puts it into the model. Content comes as brick records (palette, paste, clone),
+// as parts picked up from the model, or from a model file loaded on the loading thread.
+// While it carries, an undo step sits on the undo stack so that undo gives the content up.
+// Main thread only, except the loading thread, which fills the content scene while
+// `loading` is set.
+class ClickStickTool : public BrickConnectSceneControlTool,
+                       public UpdateObserver,
+                       public PreferencesObserver,
+                       public ModelLoaderHandler,
+                       public ClickStickCastSimpleUtility
 {
 public:
-    // What the last pick-up handed over.
-    struct PickUpRecord
-    {
-        BasicArray<RefPointer<Part>> parts;
-        PrimitiveElement* grabElement = nullptr;
-        Vector3 grabPoint;
-        bool grabbedElementOnly = false;
-        bool copy = false;
-    };
+    using BrickRecords = BasicArray<RefPointer<PrimitiveElementBrick>>;
 
-    explicit ClickStickTool(bool cursorFlag = false);
+    // A release further than this from its press (squared pixels) is a drag, not a click.
+    static constexpr float kClickDistanceSquared = 2500.0f;
+    static constexpr u32 kCarryCursor = 101;
+    static constexpr float kNoResultAlpha = 0.5f;
+
+    explicit ClickStickTool(BrickConnectSceneManager* sceneManager, bool cursorFlag = false);
     ~ClickStickTool() override;
 
-    // Takes the parts (moved out of the model, or copied when copy is set) to carry them
-    // from grabPoint on grabElement; returnTool becomes current once they are placed.
+    void FinalRelease() override;
+
+    // False when the physics makes no scene for the content.
+    bool Initialize(Render* render);
+
+    // Brick records as content; the caller has made this tool current. A repeatable
+    // content is taken again after a placement when "REPEATPASTE" is on; keepOrientation
+    // keeps the turn given to the same single design last time.
+    void SetContent(const BrickRecords& bricks, bool repeatable, BrickConnectSceneControlTool* returnTool,
+                    bool wholePitchSnap, bool keepOrientation);
+    // Parts taken out of the model (or copied, with copy) to be carried from grabPoint on
+    // grabElement; the caller has made this tool current.
     virtual void PickUp(const BasicArray<RefPointer<Part>>& parts, PrimitiveElement* grabElement,
                         const Vector3& grabPoint, bool grabbedElementOnly, bool copy,
                         BrickConnectSceneControlTool* returnTool);
+    // Gives up the content: moved bricks go back where they were taken from, others are
+    // dropped, and the undo step goes.
+    virtual void CancelContent(BrickConnectSceneControl* view);
+
+    // A model file as content: the application hands over the stored model and polls the
+    // loading thread on the main heartbeat until it ends. A load while one runs is refused.
+    void OnLoadStarted(StorageScene2* model) override;
+    void OnLoadFinished() override;
+    bool IsLoadingContent() const { return loading.load(std::memory_order_acquire); }
+
+    // The cast at a view point.
+    virtual void UpdateCast(const Vector2& point);
 
     BrickConnectSceneControlTool* GetRestoreTool() override;
-    // Detaching ends the carrying, and with it the hold on the tool to return to.
-    void OnDisconnect(BrickConnectSceneControl* view) override;
-
-    const PickUpRecord& GetPickUp() const { return pickUp; }
     BrickConnectSceneControlTool* GetReturnTool() const { return returnTool.Get(); }
+    Scene* GetContentScene() const { return contentScene.Get(); }
+    const BasicArray<RefPointer<Part>>& GetTargetParts() const { return targetParts; }
+    bool IsInspecting() const { return IsTestInPlace(); }
+    bool IsRepeatable() const { return repeatable; }
+
+    // The view.
+    using BrickConnectSceneControlTool::OnConnect;
+    using BrickConnectSceneControlTool::OnDisconnect;
+    using PreferencesObserver::OnConnect;
+    using PreferencesObserver::OnDisconnect;
+    using UpdateObserver::OnConnect;
+    using UpdateObserver::OnDisconnect;
+    void OnConnect(BrickConnectSceneControl* view) override;
+    void OnDisconnect(BrickConnectSceneControl* view) override;
+    void OnRender(const Matrix3D& world, Render* render, RenderQueue* queue,
+                  RenderQueue* brickQueue) override;
+    void OnElementsMoved() override;
+    void OnElementsChanged() override;
+
+    // Input.
+    void OnMouseMoved(Control* control, const Vector2& point) override;
+    void OnMousePressed(Control* control, const Vector2& point, int button) override;
+    void OnMouseReleased(Control* control, const Vector2& point, int button) override;
+    void OnKeyPressed(Control* control, KeyCode key, u32 modifiers, bool repeat) override;
+    void OnKeyReleased(Control* control, KeyCode key, u32 modifiers) override;
+
+    // The heartbeat.
+    void Update() override;
+    void OnPreferenceChanged(const String& key) override;
+
+protected:
+    // Starts the loading thread that fills the content scene; false when it cannot run.
+    virtual bool StartLoadThread(StorageScene2* model);
+    // Tells the user that a model file gave no content; an alert of the application.
+    virtual void ReportFailedLoad();
 
 private:
-    PickUpRecord pickUp;
+    BrickConnectSceneControl* GetView() const;
+    void BeginContentCast(PrimitiveElement* grabElement, bool grabbedElementOnly);
+    void BuildContent(const BrickRecords& bricks, bool keepOrientation);
+    // Each brick, part and element made from a record, with the behaviours it gets.
+    using PendingBehaviors =
+        std::vector<std::pair<BehaviorElement*, const PrimitiveElementBrick::Behaviors*>>;
+    bool AddRecordBrick(const PrimitiveElementBrick& record, BasicArray<RefPointer<Brick>>& bricks,
+                        PendingBehaviors& behaviors);
+    void GrabAtBottomCentre();
+    void RecordPendingUndo(BrickConnectSceneControl* view);
+    void DropPendingUndo(BrickConnectSceneControl* view);
+    void ClearContent();
+    // Aborts a running load and waits for its thread.
+    void StopRunningLoad();
+    void PlaceContent(BrickConnectSceneControl* view);
+    // Makes `tool` (null: the default tool) current; this tool may be detached on return.
+    void HandOverTo(BrickConnectSceneControlTool* tool);
+    void TurnContent(u32 mode);
+    void RecastAtPointer();
+    void UpdateGridToContent(BrickConnectSceneControl* view);
+    static bool ReadBoolPreference(const char* key);
+    void SetReturnTool(BrickConnectSceneControlTool* tool);
+    // Whole studs on the floor grid, else half a stud on.
+    void SetWholePitchSnap(bool on);
+
+    BrickConnectSceneManager* sceneManager;
+    RefPointer<BrickConnect> brickConnect;
+    RefPointer<Render> render;
+    RefPointer<Scene> contentScene;
+    Vector2 pointerPosition;
+    bool castDirty = false;
+    bool wholePitchSnap = false;
+    u32 lastSingleDesignID = 0;
+    bool repeatable = false;
+    // Counted: the tools that hand content over hold this one, and it forgets them when
+    // detached, so neither outlives the other's need.
     RefPointer<BrickConnectSceneControlTool> returnTool;
+    RefPointer<SimpleSound> dropSound;
+    // Set and cleared on the main thread; read by whoever asks whether a load runs.
+    std::atomic<bool> loading{false};
+    BasicArray<RefPointer<Part>> loadedParts;
+    BrickConnectSceneControl* pickupSource = nullptr;
+    BasicArray<RefPointer<Part>> targetParts;
+    RefPointer<SingleMesh> wireCubeMesh;
+    RefPointer<UndoSetContent> pendingUndo;
+    SceneManagerBrickMeshSource meshSource;
+    BrickMeshSet contentMeshes;
+    bool pressed = false;
+    Vector2 pressPosition;
 };
 
 } // namespace VARO

@@ -14,6 +14,44 @@ using namespace Testing;
 
 constexpr u32 Brick2x4 = 3001;
 
+// What the last pick-up handed over.
+struct PickUpRecord
+{
+    std::vector<Part*> parts;
+    PrimitiveElement* grabElement = nullptr;
+    Vector3 grabPoint;
+    bool grabbedElementOnly = false;
+    bool copy = false;
+    BrickConnectSceneControlTool* returnTool = nullptr;
+};
+
+// Notes each pick-up before carrying it out.
+class RecordingClickStickTool : public ClickStickTool
+{
+public:
+    using ClickStickTool::ClickStickTool;
+
+    void PickUp(const BasicArray<RefPointer<Part>>& parts, PrimitiveElement* grabElement,
+                const Vector3& grabPoint, bool grabbedElementOnly, bool copy,
+                BrickConnectSceneControlTool* tool) override
+    {
+        record = PickUpRecord{};
+        for (const RefPointer<Part>& part : parts)
+            record.parts.push_back(part.Get());
+        record.grabElement = grabElement;
+        record.grabPoint = grabPoint;
+        record.grabbedElementOnly = grabbedElementOnly;
+        record.copy = copy;
+        record.returnTool = tool;
+        ClickStickTool::PickUp(parts, grabElement, grabPoint, grabbedElementOnly, copy, tool);
+    }
+
+    const PickUpRecord& GetPickUp() const { return record; }
+
+private:
+    PickUpRecord record;
+};
+
 class ClickStickPickupToolTest : public ToolFixture
 {
 protected:
@@ -26,6 +64,9 @@ protected:
         second = PutBrick(Brick2x4, Translation(Vector3(4.0f, 0.0f, 0.0f)));
         third = PutBrick(Brick2x4, Translation(Vector3(-4.0f, 0.0f, 0.0f)));
         view->RebuildSceneMeshes();
+        manager->SetBrickConnect(creator.Get());
+        clickStick = new RecordingClickStickTool(manager.Get());
+        ASSERT_TRUE(clickStick->Initialize(manager->GetRender()));
     }
 
     RefPointer<ClickStickPickupTool> MakeTool(bool clearSelection)
@@ -54,7 +95,14 @@ protected:
         return plain;
     }
 
-    RefPointer<ClickStickTool> clickStick{new ClickStickTool()};
+    void TearDown() override
+    {
+        manager->SetCurrentTool(nullptr);
+        clickStick->FinalRelease();
+        ToolFixture::TearDown();
+    }
+
+    RefPointer<RecordingClickStickTool> clickStick;
     RefPointer<Brick> first;
     RefPointer<Brick> second;
     RefPointer<Brick> third;
@@ -67,14 +115,13 @@ TEST_F(ClickStickPickupToolTest, ADragHandsTheSelectionOrThePartToTheClickAndSti
         const char* name;
         bool clearSelection;
         bool dragSelected;
-        std::vector<int> picked;    // 1 first, 2 second, 3 third
-        std::vector<int> selection; // after the drag
+        std::vector<int> picked; // 1 first, 2 second, 3 third
     };
     const std::vector<Case> cases = {
-        {"a selected part, clearing", true, true, {1, 2}, {1, 2}},
-        {"a selected part, keeping", false, true, {1, 2}, {1, 2}},
-        {"an unselected part, clearing", true, false, {3}, {}},
-        {"an unselected part, keeping", false, false, {1, 2, 3}, {1, 2}},
+        {"a selected part, clearing", true, true, {1, 2}},
+        {"a selected part, keeping", false, true, {1, 2}},
+        {"an unselected part, clearing", true, false, {3}},
+        {"an unselected part, keeping", false, false, {1, 2, 3}},
     };
     auto brickPart = [this](int number) {
         return PartOf(number == 1 ? first.Get() : number == 2 ? second.Get() : third.Get());
@@ -89,21 +136,20 @@ TEST_F(ClickStickPickupToolTest, ADragHandsTheSelectionOrThePartToTheClickAndSti
         DragFrom(dragged);
 
         EXPECT_EQ(manager->GetCurrentTool(), clickStick.Get());
-        const ClickStickTool::PickUpRecord& record = clickStick->GetPickUp();
+        const PickUpRecord& record = clickStick->GetPickUp();
         std::vector<Part*> picked;
         for (int number : test.picked)
             picked.push_back(brickPart(number));
-        EXPECT_EQ(Parts(record.parts), picked);
-        std::vector<Part*> selection;
-        for (int number : test.selection)
-            selection.push_back(brickPart(number));
-        EXPECT_EQ(Parts(view->GetSelection()), selection);
+        EXPECT_EQ(record.parts, picked);
+        EXPECT_EQ(Parts(view->GetSelection()), std::vector<Part*>{}) << "carrying clears the selection";
         EXPECT_EQ(record.grabElement, ElementOf(dragged));
         EXPECT_NEAR(record.grabPoint.y, 0.96f, 1e-3f) << "the top face was hit";
-        EXPECT_EQ(clickStick->GetReturnTool(), tool.Get());
+        EXPECT_EQ(record.returnTool, tool.Get());
         EXPECT_EQ(clickStick->GetRestoreTool(), tool.Get());
         EXPECT_FALSE(tool->IsPressed()) << "detached, the pick-up tool forgot its press";
+        EXPECT_EQ(clickStick->GetContentScene()->GetBricks().GetSize(), picked.size());
         manager->SetCurrentTool(nullptr);
+        EXPECT_EQ(scene->GetBricks().GetSize(), 3u) << "cancelling put the carried bricks back";
     }
 }
 
@@ -126,10 +172,11 @@ TEST_F(ClickStickPickupToolTest, ShiftAndOptionReachThePickUpAsTwoFlags)
         MoveTo(from + Vector2(10.0f, 10.0f));
         Release(from + Vector2(10.0f, 10.0f));
         controls->OnKeyUp(Key::Shift, 0);
-        const ClickStickTool::PickUpRecord& record = clickStick->GetPickUp();
+        const PickUpRecord& record = clickStick->GetPickUp();
         EXPECT_EQ(record.grabbedElementOnly, test.grabbedOnly) << test.modifiers;
         EXPECT_EQ(record.copy, test.copy) << test.modifiers;
-        EXPECT_EQ(scene->GetBricks().GetSize(), 3u) << "the stub moves nothing";
+        EXPECT_EQ(scene->GetBricks().GetSize(), test.copy ? 3u : 2u) << "a copy leaves the model whole";
+        EXPECT_EQ(clickStick->GetContentScene()->GetBricks().GetSize(), 1u);
         manager->SetCurrentTool(nullptr);
     }
 }
