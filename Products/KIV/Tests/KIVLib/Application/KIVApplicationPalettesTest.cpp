@@ -4,6 +4,7 @@
 #include "KIVLib/Application/DefaultPreferences.h"
 #include "KIVLib/Application/PreferencesStore.h"
 #include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
 #include "../Palettes/PaletteTestSupport.h"
@@ -288,6 +289,33 @@ TEST_F(KIVApplicationPalettesTest, LibraryGroupsRegisterEveryModelThatParses)
     for (auto model = Palette().GetModelsBegin(); model != Palette().GetModelsEnd(); ++model)
         names.push_back(ToStd(model->first->name) + " " + ToStd(model->second.GetName()));
     EXPECT_EQ(names, (std::vector<std::string>{"four four.qbzml", "one one.qbzml", "three three.qbzml"}));
+}
+
+TEST_F(KIVApplicationPalettesTest, TheShippedPalettesAndTemplatesLoadWithoutATraceLine)
+{
+    const std::filesystem::path assets(KIVMAKER_SHIPPED_ASSETS);
+    const std::filesystem::path userData =
+        Platform::PathToNativePath(String(ProgramUserData("").c_str())).ToUTF8().GetData();
+    for (const char* name : {"Palettes", "LibraryGroups"})
+        std::filesystem::copy(assets / name, userData / name, std::filesystem::copy_options::recursive);
+    const RefPointer<BrickDatabase> database(new BrickDatabase(
+        RootDirectory::Get()
+            ->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_SHIPPED_DATABASE)), false)
+            .Get()));
+    ASSERT_TRUE(database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders()));
+    application->SetBrickDatabase(database.Get());
+    SetPreference("UserPalettesPath", "");
+    TraceCapture trace;
+
+    application->LoadPalettesAndModules();
+
+    EXPECT_EQ(trace.Text(), "");
+    for (const KIVBrands brand : {KIVBrand, QuorvikBrand, BrontelBrand})
+        EXPECT_FALSE(BagNames(brand).empty()) << static_cast<int>(brand);
+    int models = 0;
+    for (auto model = Palette().GetModelsBegin(); model != Palette().GetModelsEnd(); ++model)
+        ++models;
+    EXPECT_EQ(models, 9);
 }
 
 } // namespace
