@@ -4,6 +4,7 @@
 #include "Base/Command.h"
 #include "Base/KIVBrands.h"
 #include "Base/Notifier.h"
+#include "Base/PaletteName.h"
 #include "Base/Pair.h"
 #include "Base/Preferences.h"
 #include "Base/PreferencesObserver.h"
@@ -17,6 +18,7 @@
 #include "KIVLib/Application/KIVAlertBox.h"
 #include "KIVLib/Application/KIVApplicationObserver.h"
 #include "KIVLib/Application/PreferencesControl.h"
+#include "KIVLib/Palettes/BrickPalette.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "Platform/Qt/Application.h"
 #include "Render/OpenGLRender/PostProcessor.h"
@@ -164,6 +166,18 @@ public:
     void AddRecentModel(const Path& path);
     void RemoveRecentModels(const BasicArray<String>& paths);
 
+    // Palettes, model palettes, the all-bricks bag and library groups, once per start
+    // (KIVApplicationPalettes.cpp). The palette notifies once for the whole load.
+    void LoadPalettesAndModules();
+    // A palette folder with its modules; false, and no bag, when it is skipped.
+    bool LoadPalette(Directory* folder, PaletteNames* paletteNames);
+    void LoadPaletteFolder(Directory* folder, PaletteNames* paletteNames);
+    bool LoadModelPalette(const Path& file, PaletteNames* paletteNames);
+    void EnsureAllBricksBag();
+    // Every design from 1000 on, quantity 1, first colour 21.
+    void FillBagWithAllBricks(BrickPalette::Bag* bag);
+    void LoadLibraryGroup(Directory* group);
+
     void SetForceSave(bool force) { forceSave = force; }
     void SetGenerateBIOnSave(bool generate) { generateBIOnSave = generate; }
     void SetEditModeActive(bool active) { editModeActive = active; }
@@ -263,6 +277,7 @@ private:
     bool editModeActive = false;
     bool forceSave = false;
     bool generateBIOnSave = false;
+    bool allBricksBagMade = false;
     RefPointer<Command> editCommand;
     RefPointer<Command> currentModeCommand;
     bool online = false;

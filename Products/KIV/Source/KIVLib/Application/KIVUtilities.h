@@ -32,6 +32,7 @@ class Path;
 class PrimitiveElement;
 class PrimitiveElementBrick;
 class Render;
+class RenderQueue;
 class RenderControl;
 class Scene;
 class SelectableMesh;
@@ -114,9 +115,10 @@ public:
     bool EvaluateLoaderErrors(ModelLoader* loader, StorageScene2* model);
     bool ReadBrandFromMeta(StorageScene2* model, KIVBrands& brand);
     // Renders the view into a PNG file; a zero size takes the view's own and reports it
-    // back. The file is replaced only when the whole picture was written.
+    // back. The file is replaced only when the whole picture was written. With a queue the
+    // picture is drawn from that queue instead of the view's scene.
     bool RenderThumbnailPNG(BrickConnectSceneControl* view, const Path& file, Vector2& size, bool fitCamera,
-                            bool noPostProcessing);
+                            bool noPostProcessing, RenderQueue* queue = nullptr);
     // Palette bricks of every brick of the model; with `removeInvalid` a brick that makes
     // none leaves the model.
     bool CreatePaletteBricks(StorageScene2* model, BrickDatabase* database,

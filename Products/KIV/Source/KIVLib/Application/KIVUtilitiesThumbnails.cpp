@@ -9,7 +9,7 @@
 namespace VARO {
 
 bool KIVUtilities::RenderThumbnailPNG(BrickConnectSceneControl* view, const Path& file, Vector2& size,
-                                      bool fitCamera, bool noPostProcessing)
+                                      bool fitCamera, bool noPostProcessing, RenderQueue* queue)
 {
     if (!view || !file.GetDirectory())
         return false;
@@ -25,7 +25,9 @@ bool KIVUtilities::RenderThumbnailPNG(BrickConnectSceneControl* view, const Path
     image.height = height;
     image.format = PixelFormats::A8R8G8B8;
     image.pixels = pixels.data();
-    if (!view->RenderImage(image, nullptr, fitCamera, noPostProcessing))
+    const bool rendered = queue ? view->RenderToTarget(queue, image, nullptr, fitCamera, noPostProcessing)
+                                : view->RenderImage(image, nullptr, fitCamera, noPostProcessing);
+    if (!rendered)
         return false;
     Surface surface;
     surface.width = width;

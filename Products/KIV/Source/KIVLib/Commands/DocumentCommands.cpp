@@ -4,8 +4,10 @@
 #include "KIVLib/Commands/ImportCommand.h"
 #include "KIVLib/Commands/NewCommand.h"
 #include "KIVLib/Commands/OpenCommand.h"
+#include "KIVLib/Commands/PrintCommand.h"
 #include "KIVLib/Commands/SaveAsCommand.h"
 #include "KIVLib/Commands/SaveCommand.h"
+#include "KIVLib/Commands/ScreenShotCommand.h"
 #include "KIVLib/Commands/UndoRedoCommand.h"
 #include "Script/LuaCommandAdapter.h"
 #include "Script/LuaObject.h"
@@ -51,6 +53,16 @@ void RegisterDocumentCommands(LuaPlus::LuaState* state, const DocumentCommandTar
         Store(state, table, "undo", Make<UndoRedoCommand>(targets.undoSource, true));
         Store(state, table, "redo", Make<UndoRedoCommand>(targets.undoSource, false));
     }
+}
+
+void RegisterCommonCommands(LuaPlus::LuaState* state, Window* mainWindow, BrickConnectSceneControl* view)
+{
+    if (!state || !view)
+        return;
+    LuaPlus::LuaObject table = ChildTable(ChildTable(state->GetGlobals(), "KIV"), "commands");
+    table = ChildTable(table, "common");
+    Store(state, table, "screenShot", Make<ScreenShotCommand>(view));
+    Store(state, table, "print", Make<PrintCommand>(mainWindow, view));
 }
 
 } // namespace VARO

@@ -11,6 +11,7 @@ class BrickConnectSceneControlTool;
 class BrickConnectSceneManager;
 class Command;
 class UndoManagerSource;
+class Window;
 
 // What the document commands work on. Null members leave out the commands that need them.
 struct DocumentCommandTargets
@@ -28,5 +29,9 @@ struct DocumentCommandTargets
 // and stores them through their script adapters in the table "KIV.commands.editMode"
 // (made when missing), which keeps them alive. "CommandAdapter" must be registered.
 void RegisterDocumentCommands(LuaPlus::LuaState* state, const DocumentCommandTargets& targets);
+
+// Makes the commands "screenShot" and "print" of the building view and stores them in the
+// table "KIV.commands.common" (made when missing). Nothing without a view.
+void RegisterCommonCommands(LuaPlus::LuaState* state, Window* mainWindow, BrickConnectSceneControl* view);
 
 } // namespace VARO

@@ -75,6 +75,13 @@ protected:
     void CancelRequest();
     // The pending request was answered.
     void ForgetRequest() { lazyLoadId = 0; }
+    // A load of the control's own stands for a geometry request: the loading piece shows
+    // and Draw does not ask again until the marker is forgotten.
+    void ShowLoadingPlaceholder(u32 marker)
+    {
+        lazyLoadId = marker;
+        LoadPlaceholder();
+    }
     void InvalidateUnlessRequesting();
 
 private:

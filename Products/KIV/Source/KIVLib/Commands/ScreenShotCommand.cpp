@@ -1,0 +1,89 @@
+#include "KIVLib/Commands/ScreenShotCommand.h"
+
+#include "Base/Geometry/Vector2.h"
+#include "Base/Platform.h"
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "Platform/Qt/FilePanels.h"
+#include "Resources/LocalizedString.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 kPicturesFolder = 5;
+constexpr u32 kErrorAlertKind = 2;
+
+String Localized(const char* key)
+{
+    return LocalizedString(String(key)).GetText();
+}
+
+} // namespace
+
+ScreenShotCommand::ScreenShotCommand(BrickConnectSceneControl* view) : Command(false, false)
+{
+    if (view)
+        BrickConnectSceneControlObserver::Connect(view);
+}
+
+void ScreenShotCommand::FinalRelease()
+{
+    BrickConnectSceneControlObserver::Disconnect();
+    Command::FinalRelease();
+}
+
+void ScreenShotCommand::Do()
+{
+    SaveScreenShot(nullptr);
+}
+
+void ScreenShotCommand::SaveScreenShot(RenderQueue* queue)
+{
+    BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
+    if (!view)
+        return;
+    KIVApplication* application = KIVApplication::Get();
+    const BasicArray<Pair<String, String>> types{
+        Pair<String, String>{String("PNG Image (*.png)"), String("png")}};
+    RefPointer<Directory> start = application ? application->GetDocumentPath().GetDirectory() : nullptr;
+    if (!start)
+        start = Platform::Get().GetSpecialDirectory(kPicturesFolder, true);
+    const String proposed = application ? application->GetDocumentName() : String();
+    const String title = Localized("SCREENSHOTTITLE");
+    Path chosen;
+    u32 typeIndex = 0;
+    if (!ShowSaveFilePanel(chosen, start.Get(), proposed, types, &typeIndex,
+                           application ? application->GetMainWindow() : nullptr, title))
+        return;
+    Vector2 size(0.0f, 0.0f);
+    if (KIVUtilities::Get()->RenderThumbnailPNG(view, chosen, size, false, false, queue))
+        return;
+    if (application)
+    {
+        const String ok = Localized("OK");
+        const String none;
+        application->MessageBox(kErrorAlertKind, Localized("SCREENSHOTERROR"), &title, &ok, &none, &none);
+    }
+}
+
+void ScreenShotCommand::UpdateCommandEnable()
+{
+    const BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
+    SetEnable(view && !view->Empty());
+}
+
+void ScreenShotCommand::OnConnect(BrickConnectSceneControl* /*view*/)
+{
+    UpdateCommandEnable();
+}
+
+void ScreenShotCommand::OnElementsChanged()
+{
+    UpdateCommandEnable();
+}
+
+} // namespace VARO

@@ -1,0 +1,20 @@
+#include "KIVLib/Palettes/LoadStorageSceneOperation.h"
+
+#include "KIVLib/Application/KIVUtilities.h"
+
+namespace VARO {
+
+LoadStorageSceneOperation::LoadStorageSceneOperation(const Path& file, BrickDatabase* brickDatabase)
+    : path(file), database(brickDatabase)
+{
+}
+
+bool LoadStorageSceneOperation::Run()
+{
+    if (!scene)
+        scene = Make<StorageScene2>();
+    succeeded = KIVUtilities::Get()->LoadModel(path, scene.Get(), database.Get(), false);
+    return succeeded;
+}
+
+} // namespace VARO
