@@ -4,8 +4,6 @@
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitGeometry.h"
 
-#include <algorithm>
-
 namespace VARO {
 
 namespace {
@@ -20,15 +18,16 @@ KitTransform HeightFieldPlacement(const KitGeometry& field, const KitTransform& 
     double columnLength = 0.0;
     double rowLength = 0.0;
     field.GetCellLengths(columnLength, rowLength);
-    const KitTransform centre = KitTransform::Translation((columns - 1) * columnLength / 2, 0,
-                                                          (rows - 1) * rowLength / 2);
+    const KitTransform centre =
+        KitTransform::Translation((columns - 1) * columnLength / 2, 0, (rows - 1) * rowLength / 2);
     return placement * centre * KitTransform::QuarterTurnY(-1) * KitTransform::QuarterTurnX(-1);
 }
 
-const BulletPhysicsGeometryConfigable::Configuration* EntriesOf(BulletPhysicsGeometry& geometry, u32 configuration)
+std::shared_ptr<const KitCollisionGeometry> SharedCompositeOf(BulletPhysicsGeometry& geometry,
+                                                              u32 configuration)
 {
     auto* configable = dynamic_cast<BulletPhysicsGeometryConfigable*>(&geometry);
-    return configable ? configable->GetConfiguration(configuration) : nullptr;
+    return configable ? configable->GetSharedComposite(configuration) : nullptr;
 }
 
 } // namespace
@@ -44,13 +43,10 @@ std::unique_ptr<KitCollisionGeometry> BulletCollisionGeometryMaker::Make(BulletP
         return made;
     }
 
-    const BulletPhysicsGeometryConfigable::Configuration* entries = EntriesOf(geometry, configuration);
-    const u32 entryCount = entries ? static_cast<u32>(entries->size()) : 0;
-    auto composite = std::make_unique<KitCollisionGeometry>(std::max<u32>(2, entryCount));
-    AddConfigurationChildren(*composite, geometry, configuration);
-    Place(*composite, geometry, placement);
-    composite->SetState(composite->GetChildCount() > 0 ? KitGeometryState::Enabled : KitGeometryState::Off);
-    return composite;
+    auto shown = std::make_unique<KitCollisionGeometry>(std::shared_ptr<const KitCollisionGeometry>());
+    Place(*shown, geometry, placement);
+    ShowConfiguration(*shown, geometry, configuration);
+    return shown;
 }
 
 void BulletCollisionGeometryMaker::Place(KitCollisionGeometry& made, BulletPhysicsGeometry& geometry,
@@ -62,14 +58,13 @@ void BulletCollisionGeometryMaker::Place(KitCollisionGeometry& made, BulletPhysi
     made.SetTransform(isField ? HeightFieldPlacement(*kitGeometry, transform) : transform);
 }
 
-void BulletCollisionGeometryMaker::AddConfigurationChildren(KitCollisionGeometry& composite,
-                                                           BulletPhysicsGeometry& geometry, u32 configuration)
+void BulletCollisionGeometryMaker::ShowConfiguration(KitCollisionGeometry& made,
+                                                     BulletPhysicsGeometry& geometry, u32 configuration)
 {
-    const BulletPhysicsGeometryConfigable::Configuration* entries = EntriesOf(geometry, configuration);
-    if (!entries)
-        return;
-    for (const BulletPhysicsGeometryConfigable::PlacedGeometry& entry : *entries)
-        composite.AddChild(Make(*entry.geometry, configuration, entry.placement));
+    std::shared_ptr<const KitCollisionGeometry> composite = SharedCompositeOf(geometry, configuration);
+    // The state first: the composite holding the geometry takes its shape in by it.
+    made.SetState(composite ? KitGeometryState::Enabled : KitGeometryState::Off);
+    made.SetShared(std::move(composite));
 }
 
 } // namespace VARO

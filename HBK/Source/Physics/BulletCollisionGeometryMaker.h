@@ -12,7 +12,8 @@ class Matrix3D;
 
 // Makes the kit collision geometry that puts a shared geometry at a placement: a height
 // field turned so its samples run along x and z with y up, its first sample at the
-// placement; a configurable geometry as a composite of the given configuration.
+// placement; a configurable geometry as the composite of the given configuration, which
+// all geometries showing that configuration share.
 class BulletCollisionGeometryMaker
 {
 public:
@@ -20,9 +21,9 @@ public:
                                                       const Matrix3D& placement);
     // Moves a made geometry to another placement.
     static void Place(KitCollisionGeometry& made, BulletPhysicsGeometry& geometry, const Matrix3D& placement);
-    // Adds a child for every entry of the configuration of a configurable geometry.
-    static void AddConfigurationChildren(KitCollisionGeometry& composite, BulletPhysicsGeometry& geometry,
-                                         u32 configuration);
+    // Shows another configuration in a geometry made from a configurable geometry.
+    static void ShowConfiguration(KitCollisionGeometry& made, BulletPhysicsGeometry& geometry,
+                                  u32 configuration);
 };
 
 } // namespace VARO

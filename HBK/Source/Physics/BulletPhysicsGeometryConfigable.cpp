@@ -1,5 +1,10 @@
 #include "Physics/BulletPhysicsGeometryConfigable.h"
 
+#include "Physics/BulletCollisionGeometryMaker.h"
+#include "Physics/Kit/KitCollisionGeometry.h"
+
+#include <algorithm>
+
 namespace VARO {
 
 BulletPhysicsGeometryConfigable::BulletPhysicsGeometryConfigable()
@@ -14,7 +19,8 @@ BulletPhysicsGeometryConfigable::~BulletPhysicsGeometryConfigable()
             entry.geometry->Release();
 }
 
-bool BulletPhysicsGeometryConfigable::SetConfiguration(u32 id, const PhysicsPlacedGeometry* entries, u32 count)
+bool BulletPhysicsGeometryConfigable::SetConfiguration(u32 id, const PhysicsPlacedGeometry* entries,
+                                                       u32 count)
 {
     if (id == 0)
         return false;
@@ -67,7 +73,8 @@ bool BulletPhysicsGeometryConfigable::GetGeometry(u32 id, u32 index, PhysicsPlac
         return false;
     const PlacedGeometry& entry = (*configuration)[index];
     void* programSide = nullptr;
-    if (entry.geometry->QueryInterface(PhysicsGeometry::GetInterfaceId(), &programSide) != InterfaceResult::Ok)
+    if (entry.geometry->QueryInterface(PhysicsGeometry::GetInterfaceId(), &programSide) !=
+        InterfaceResult::Ok)
         return false;
     // The entry keeps its own reference; the caller borrows.
     entry.geometry->Release();
@@ -76,9 +83,30 @@ bool BulletPhysicsGeometryConfigable::GetGeometry(u32 id, u32 index, PhysicsPlac
     return true;
 }
 
-const BulletPhysicsGeometryConfigable::Configuration* BulletPhysicsGeometryConfigable::GetConfiguration(u32 id) const
+const BulletPhysicsGeometryConfigable::Configuration*
+BulletPhysicsGeometryConfigable::GetConfiguration(u32 id) const
 {
     return id < configurations.size() ? &configurations[id] : nullptr;
+}
+
+std::shared_ptr<const KitCollisionGeometry> BulletPhysicsGeometryConfigable::GetSharedComposite(u32 id)
+{
+    const Configuration* entries = GetConfiguration(id);
+    if (!entries || entries->empty())
+        return nullptr;
+    std::lock_guard<std::mutex> hold(sharedLock);
+    if (sharedComposites.size() <= id)
+        sharedComposites.resize(static_cast<size_t>(id) + 1);
+    std::shared_ptr<const KitCollisionGeometry>& composite = sharedComposites[id];
+    if (!composite)
+    {
+        auto made =
+            std::make_shared<KitCollisionGeometry>(std::max<u32>(2, static_cast<u32>(entries->size())));
+        for (const PlacedGeometry& entry : *entries)
+            made->AddChild(BulletCollisionGeometryMaker::Make(*entry.geometry, id, entry.placement));
+        composite = std::move(made);
+    }
+    return composite;
 }
 
 } // namespace VARO

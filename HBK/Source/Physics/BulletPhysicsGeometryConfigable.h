@@ -4,9 +4,13 @@
 #include "Physics/BulletPhysicsGeometryCommon.h"
 #include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace VARO {
+
+class KitCollisionGeometry;
 
 // Numbered sets of placed geometries; each set is filled once. Holds a reference on every
 // geometry it names. Has no kit shape of its own and no margin.
@@ -33,12 +37,18 @@ public:
 
     // Null when id is out of range.
     const Configuration* GetConfiguration(u32 id) const;
+    // The composite of the entries of configuration id, made on first use and shared by
+    // every geometry that shows it; none for an empty or unknown configuration.
+    std::shared_ptr<const KitCollisionGeometry> GetSharedComposite(u32 id);
 
 protected:
     ~BulletPhysicsGeometryConfigable() override;
 
 private:
     std::vector<Configuration> configurations;
+    // Scenes on several threads show the same configurations.
+    std::mutex sharedLock;
+    std::vector<std::shared_ptr<const KitCollisionGeometry>> sharedComposites;
 };
 
 } // namespace VARO

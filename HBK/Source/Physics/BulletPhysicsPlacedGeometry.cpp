@@ -15,8 +15,8 @@ BulletPhysicsPlacedGeometry::BulletPhysicsPlacedGeometry(u32 shapeKind, BulletPh
 }
 
 BulletPhysicsPlacedGeometry::BulletPhysicsPlacedGeometry(const BulletPhysicsPlacedGeometry& other)
-    : kind(other.kind), enabled(other.enabled), placement(other.placement), configuration(other.configuration),
-      filter(other.filter), geometry(other.geometry)
+    : kind(other.kind), enabled(other.enabled), placement(other.placement),
+      configuration(other.configuration), filter(other.filter), geometry(other.geometry)
 {
     geometry->AddRef();
 }
@@ -27,7 +27,8 @@ BulletPhysicsPlacedGeometry::~BulletPhysicsPlacedGeometry()
     geometry->Release();
 }
 
-BulletPhysicsPlacedGeometry* BulletPhysicsPlacedGeometry::OfCollisionGeometry(const KitCollisionGeometry* geometry)
+BulletPhysicsPlacedGeometry*
+BulletPhysicsPlacedGeometry::OfCollisionGeometry(const KitCollisionGeometry* geometry)
 {
     for (; geometry; geometry = geometry->GetParent())
     {
@@ -67,20 +68,14 @@ void BulletPhysicsPlacedGeometry::setConfiguration(u32 id)
 {
     if (geometry->GetKitGeometry())
     {
-        KitMessages::Write(KitMessageChannel::Warning,
-                           "BulletPhysicsPlacedGeometry::setConfiguration: was called on a non-configable geometry.\n");
+        KitMessages::Write(
+            KitMessageChannel::Warning,
+            "BulletPhysicsPlacedGeometry::setConfiguration: was called on a non-configable geometry.\n");
         return;
     }
     configuration = id;
-    if (!collisionGeometry)
-        return;
-    while (collisionGeometry->TakeLastChild())
-    {
-    }
-    if (id != 0)
-        BulletCollisionGeometryMaker::AddConfigurationChildren(*collisionGeometry, *geometry, id);
-    collisionGeometry->SetState(collisionGeometry->GetChildCount() > 0 ? KitGeometryState::Enabled
-                                                                        : KitGeometryState::Off);
+    if (collisionGeometry)
+        BulletCollisionGeometryMaker::ShowConfiguration(*collisionGeometry, *geometry, id);
 }
 
 } // namespace VARO

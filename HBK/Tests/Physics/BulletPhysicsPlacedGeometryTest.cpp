@@ -1,12 +1,14 @@
 #include "Physics/BulletPhysicsBrickPlacedGeometry.h"
 
+#include "KitSideOfGeometry.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/BulletPhysicsGeometry.h"
+#include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitGeometry.h"
+#include "Physics/Kit/KitMessages.h"
+#include "Physics/Kit/KitUniverse.h"
 #include "PhysicsInterfaces/PhysicsGeometryBox.h"
 #include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
-#include "Physics/Kit/KitCollisionGeometry.h"
-#include "Physics/Kit/KitMessages.h"
-#include "KitSideOfGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -102,32 +104,45 @@ TEST_F(BulletPhysicsPlacedGeometryTest, ChangingTheConfigurationOfAPlacedBoxOnly
     EXPECT_EQ(placed.GetCollisionGeometry()->GetState(), KitGeometryState::Enabled);
 }
 
-TEST_F(BulletPhysicsPlacedGeometryTest, APlacedConfigurableShowsTheChildrenOfItsConfiguration)
+// A placed configurable shows the shared composite of its configuration, and the body's
+// composite that holds it meets what it shows at once.
+TEST_F(BulletPhysicsPlacedGeometryTest, APlacedConfigurableShowsTheSharedCompositeOfItsConfiguration)
 {
     BulletPhysicsPlacedGeometry placed(0, KitSide(configable), Matrix3D(), 0);
-    KitCollisionGeometry& composite = placed.UseCollisionGeometry();
-    EXPECT_EQ(composite.GetChildCount(), 0u);
-    EXPECT_EQ(composite.GetState(), KitGeometryState::Off);
+    KitCollisionGeometry& shown = placed.UseCollisionGeometry();
+    EXPECT_EQ(shown.GetShared(), nullptr);
+    EXPECT_EQ(shown.GetState(), KitGeometryState::Off);
+    KitCollisionGeometry body(2u);
+    body.AddBorrowedChild(&shown);
+    // Inside the upper box, which only configuration 1 holds.
+    KitCollisionGeometry probe(KitGeometry::MakeSphere(0.1));
+    probe.SetTransform(KitTransform::Translation(0, 2, 0));
+    KitUniverse universe;
+    BulletPhysicsPlacedGeometry other(0, KitSide(configable), Matrix3D(), 1);
 
     struct Step
     {
         u32 configuration;
-        u32 children;
+        u32 entries;
         u32 state;
+        bool meetsProbe;
     };
-    const Step steps[] = {{1, 2, KitGeometryState::Enabled},
-                          {2, 1, KitGeometryState::Enabled},
-                          {5, 0, KitGeometryState::Off},
-                          {1, 2, KitGeometryState::Enabled},
-                          {0, 0, KitGeometryState::Off}};
+    const Step steps[] = {{1, 2, KitGeometryState::Enabled, true},
+                          {2, 1, KitGeometryState::Enabled, false},
+                          {5, 0, KitGeometryState::Off, false},
+                          {1, 2, KitGeometryState::Enabled, true},
+                          {0, 0, KitGeometryState::Off, false}};
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.configuration);
         placed.setConfiguration(step.configuration);
         EXPECT_EQ(placed.GetConfiguration(), step.configuration);
-        EXPECT_EQ(composite.GetChildCount(), step.children);
-        EXPECT_EQ(composite.GetState(), step.state);
+        EXPECT_EQ(shown.GetShared() ? shown.GetShared()->GetChildCount() : 0u, step.entries);
+        EXPECT_EQ(shown.GetState(), step.state);
+        EXPECT_EQ(universe.Intersect(body, probe).contactCount > 0, step.meetsProbe);
     }
+    placed.setConfiguration(1);
+    EXPECT_EQ(shown.GetShared(), other.UseCollisionGeometry().GetShared());
 }
 
 } // namespace

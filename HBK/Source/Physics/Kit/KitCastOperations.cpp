@@ -31,7 +31,6 @@ btCollisionWorld& GetQueryWorld()
     return query.world;
 }
 
-
 // A collision object for one query: the geometry's shape at the given place.
 struct PlacedObject
 {
@@ -46,7 +45,7 @@ struct PlacedObject
 
 const btCollisionShape* ShapeOf(const KitCollisionGeometry& geometry)
 {
-    return geometry.GetCollisionObject()->getCollisionShape();
+    return geometry.GetShape();
 }
 
 KitIntersection IntersectShapes(const btCollisionShape* first, const btTransform& firstWorld,

@@ -9,11 +9,9 @@
 
 namespace VARO {
 
-KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> shared)
-    : geometry(std::move(shared)), object(std::make_unique<btCollisionObject>())
+KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<KitGeometry> kitGeometry)
+    : geometry(std::move(kitGeometry)), shape(geometry->GetShape())
 {
-    object->setCollisionShape(geometry->GetShape());
-    object->setUserPointer(this);
 }
 
 namespace {
@@ -54,12 +52,10 @@ bool KeepsTree(u32 room)
 
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
     : composite(std::make_unique<KitCompoundShape>(KeepsTree(room), static_cast<int>(room))), capacity(room),
-      object(std::make_unique<btCollisionObject>())
+      shape(composite.get())
 {
     composite->setMargin(0.0);
     children.reserve(room);
-    object->setCollisionShape(composite.get());
-    object->setUserPointer(this);
 }
 
 KitCollisionGeometry::~KitCollisionGeometry()
@@ -74,7 +70,35 @@ KitCollisionGeometry::~KitCollisionGeometry()
 void KitCollisionGeometry::SetTransform(const KitTransform& newTransform)
 {
     transform = newTransform;
-    object->setWorldTransform(ToBulletTransform(transform));
+    if (object)
+        object->setWorldTransform(ToBulletTransform(transform));
+}
+
+KitCollisionGeometry::KitCollisionGeometry(std::shared_ptr<const KitCollisionGeometry> sharedComposite)
+{
+    SetShared(std::move(sharedComposite));
+}
+
+void KitCollisionGeometry::SetShared(std::shared_ptr<const KitCollisionGeometry> sharedComposite)
+{
+    shared = std::move(sharedComposite);
+    shape = shared ? shared->GetShape() : NothingShape();
+    if (object)
+        object->setCollisionShape(shape);
+    if (parent)
+        parent->ShowChildShape(this);
+}
+
+btCollisionObject* KitCollisionGeometry::GetCollisionObject() const
+{
+    if (!object)
+    {
+        object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape);
+        object->setUserPointer(const_cast<KitCollisionGeometry*>(this));
+        object->setWorldTransform(ToBulletTransform(transform));
+    }
+    return object.get();
 }
 
 void KitCollisionGeometry::AddChild(std::unique_ptr<KitCollisionGeometry> child)
@@ -95,8 +119,7 @@ void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child,
     children.push_back(Child{child, std::move(owned)});
     // Appended on its own: a body of thousands of shapes is built one composite at a time.
     if (composite)
-        composite->addChildShape(ToBulletTransform(child->GetTransform()),
-                                 child->GetCollisionObject()->getCollisionShape());
+        composite->addChildShape(ToBulletTransform(child->GetTransform()), child->GetShape());
 }
 
 std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
@@ -139,6 +162,23 @@ void KitCollisionGeometry::Refresh()
     RebuildComposite();
 }
 
+void KitCollisionGeometry::ShowChildShape(const KitCollisionGeometry* child)
+{
+    if (!composite)
+        return;
+    for (size_t i = 0; i < children.size() && i < static_cast<size_t>(composite->getNumChildShapes()); ++i)
+    {
+        if (children[i].geometry != child)
+            continue;
+        const int index = static_cast<int>(i);
+        static_cast<KitCompoundShape*>(composite.get())
+            ->ReplaceChildShape(index, child->GetState() == KitGeometryState::Enabled ? child->GetShape()
+                                                                                      : NothingShape());
+        composite->updateChildTransform(index, ToBulletTransform(child->GetTransform()), true);
+        return;
+    }
+}
+
 KitPart* KitCollisionGeometry::GetPart() const
 {
     for (const KitCollisionGeometry* level = this; level; level = level->parent)
@@ -160,9 +200,8 @@ void KitCollisionGeometry::RebuildComposite()
     for (int i = 0; i < count && i < composite->getNumChildShapes(); ++i)
     {
         const KitCollisionGeometry* child = children[static_cast<size_t>(i)].geometry;
-        btCollisionShape* wanted = child->GetState() == KitGeometryState::Enabled
-                                       ? child->GetCollisionObject()->getCollisionShape()
-                                       : NothingShape();
+        btCollisionShape* wanted =
+            child->GetState() == KitGeometryState::Enabled ? child->GetShape() : NothingShape();
         if (composite->getChildShape(i) != wanted)
             compound->ReplaceChildShape(i, wanted);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class btCollisionObject;
+class btCollisionShape;
 class btCompoundShape;
 
 namespace VARO {
@@ -34,11 +35,15 @@ public:
     explicit KitCollisionGeometry(std::shared_ptr<KitGeometry> geometry);
     // A composite with room for capacity children.
     explicit KitCollisionGeometry(u32 capacity);
+    // Stands for a composite that many geometries share (made once, never changed after):
+    // it collides as that composite does but has no children of its own. None stands for
+    // an empty composite.
+    explicit KitCollisionGeometry(std::shared_ptr<const KitCollisionGeometry> sharedComposite);
     ~KitCollisionGeometry();
     KitCollisionGeometry(const KitCollisionGeometry&) = delete;
     KitCollisionGeometry& operator=(const KitCollisionGeometry&) = delete;
 
-    bool IsComposite() const { return geometry == nullptr; }
+    bool IsComposite() const { return composite != nullptr; }
     KitGeometry* GetGeometry() const { return geometry.get(); }
 
     // Within the parent composite for a child, in the world otherwise.
@@ -46,6 +51,11 @@ public:
     const KitTransform& GetTransform() const { return transform; }
 
     void SetState(u32 newState) { state = newState; }
+
+    // Stands for another shared composite from now on; its composite sees the change at
+    // once.
+    void SetShared(std::shared_ptr<const KitCollisionGeometry> sharedComposite);
+    const KitCollisionGeometry* GetShared() const { return shared.get(); }
     u32 GetState() const { return state; }
 
     void SetUserData(void* data) { userData = data; }
@@ -72,7 +82,11 @@ public:
     KitPart* GetPart() const;
     void SetPart(KitPart* body) { part = body; }
 
-    btCollisionObject* GetCollisionObject() const { return object.get(); }
+    // The shape this geometry stands for: its geometry's, or its composite's.
+    btCollisionShape* GetShape() const { return shape; }
+    // Made on first use: only geometries that meet others on their own (probes, bodies'
+    // roots, free geometries) need one, and a body holds thousands that never do.
+    btCollisionObject* GetCollisionObject() const;
 
 private:
     struct Child
@@ -83,15 +97,18 @@ private:
     };
 
     void AppendChild(KitCollisionGeometry* child, std::unique_ptr<KitCollisionGeometry> owned);
+    void ShowChildShape(const KitCollisionGeometry* child);
     void RebuildComposite();
 
     std::shared_ptr<KitGeometry> geometry;
     std::unique_ptr<btCompoundShape> composite;
+    std::shared_ptr<const KitCollisionGeometry> shared;
     std::vector<Child> children;
     u32 capacity = 0;
     KitCollisionGeometry* parent = nullptr;
     KitPart* part = nullptr;
-    std::unique_ptr<btCollisionObject> object;
+    btCollisionShape* shape = nullptr;
+    mutable std::unique_ptr<btCollisionObject> object;
     KitTransform transform;
     u32 state = KitGeometryState::Enabled;
     void* userData = nullptr;

@@ -215,7 +215,7 @@ void KitPart::ComputeMassProperties()
     else
     {
         btVector3 inertia;
-        root->GetCollisionObject()->getCollisionShape()->calculateLocalInertia(1.0, inertia);
+        root->GetShape()->calculateLocalInertia(1.0, inertia);
         Store(inertia, unitInertia);
     }
     ApplyMotion();
@@ -264,8 +264,7 @@ void KitPart::UpdateGeometry()
 
 void KitPart::UseShape()
 {
-    btCollisionShape* shape =
-        root->GetChildCount() == 0 ? emptyShape.get() : root->GetCollisionObject()->getCollisionShape();
+    btCollisionShape* shape = root->GetChildCount() == 0 ? emptyShape.get() : root->GetShape();
     KitUniverse* inWorld = universe;
     if (inWorld)
         inWorld->RemovePart(*this);

@@ -1,6 +1,6 @@
+#include "Physics/Kit/KitUniverse.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitGeometry.h"
-#include "Physics/Kit/KitUniverse.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace {
 // A contact counts as a collision only beyond this depth.
 constexpr double collisionDepth = 0.014;
 
-std::unique_ptr<KitCollisionGeometry> Place(std::shared_ptr<KitGeometry> geometry, double x, double y, double z)
+std::unique_ptr<KitCollisionGeometry> Place(std::shared_ptr<KitGeometry> geometry, double x, double y,
+                                            double z)
 {
     auto placed = std::make_unique<KitCollisionGeometry>(std::move(geometry));
     placed->SetTransform(KitTransform::Translation(x, y, z));
@@ -43,17 +44,20 @@ struct PairCase
 {
     std::string name;
     // Makes the pair with the second shape moved in by the given penetration.
-    std::function<std::pair<std::unique_ptr<KitCollisionGeometry>, std::unique_ptr<KitCollisionGeometry>>(double)>
+    std::function<std::pair<std::unique_ptr<KitCollisionGeometry>, std::unique_ptr<KitCollisionGeometry>>(
+        double)>
         make;
 };
 
 using Pair = std::pair<std::unique_ptr<KitCollisionGeometry>, std::unique_ptr<KitCollisionGeometry>>;
 
 const PairCase pairCases[] = {
-    {"box on box", [](double p) { return Pair(Place(UnitBox(), 0, 0, 0), Place(UnitBox(), 1 - p, 0.2, 0.1)); }},
+    {"box on box",
+     [](double p) { return Pair(Place(UnitBox(), 0, 0, 0), Place(UnitBox(), 1 - p, 0.2, 0.1)); }},
     {"sphere on sphere",
      [](double p) { return Pair(Place(HalfSphere(), 0, 0, 0), Place(HalfSphere(), 0, 1 - p, 0)); }},
-    {"sphere on box", [](double p) { return Pair(Place(UnitBox(), 0, 0, 0), Place(HalfSphere(), 0, 0, 1 - p)); }},
+    {"sphere on box",
+     [](double p) { return Pair(Place(UnitBox(), 0, 0, 0), Place(HalfSphere(), 0, 0, 1 - p)); }},
     {"sphere on the far cap of a capsule",
      [](double p) {
          return Pair(Place(KitGeometry::MakeCapsule(0.5, 2), 0, 0, 0), Place(HalfSphere(), 3 - p, 0, 0));
@@ -66,7 +70,8 @@ const PairCase pairCases[] = {
     {"capsule cap on a box corner",
      [](double p) {
          const double offset = 0.5 + (0.5 - p) / std::sqrt(3.0);
-         return Pair(Place(UnitBox(), 0, 0, 0), Place(KitGeometry::MakeCapsule(0.5, 2), offset, offset, offset));
+         return Pair(Place(UnitBox(), 0, 0, 0),
+                     Place(KitGeometry::MakeCapsule(0.5, 2), offset, offset, offset));
      }},
     {"box on the side of a cylinder",
      [](double p) {
@@ -133,6 +138,22 @@ TEST(KitUniverseTest, AnEmptyCompositeMeetsNothing)
     EXPECT_EQ(composite.GetChildCount(), 0u);
     EXPECT_EQ(universe.Intersect(composite, *box).contactCount, 0u);
     EXPECT_EQ(composite.TakeLastChild(), nullptr);
+}
+
+// A geometry meets others where it stands now, however often it moved before and after
+// its first meeting.
+TEST(KitUniverseTest, MovedGeometriesMeetWhereTheyStandNow)
+{
+    KitUniverse universe;
+    const auto box = Place(UnitBox(), 0, 0, 0);
+    const auto sphere = Place(HalfSphere(), 5, 0, 0);
+    const double steps[][2] = {{5, 0}, {0.9, 0.1}, {3, 0}, {0.8, 0.2}, {-0.9, 0.1}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step[0]);
+        sphere->SetTransform(KitTransform::Translation(step[0], 0, 0));
+        EXPECT_NEAR(universe.Intersect(*box, *sphere).deepestPenetration, step[1], 1e-9);
+    }
 }
 
 TEST(KitUniverseTest, ResizingAGeometryMovesItsContacts)
