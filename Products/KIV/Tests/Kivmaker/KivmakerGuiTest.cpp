@@ -576,7 +576,9 @@ double ClearColourWhereTheConsoleOpens(const QImage& picture, int firstRow)
 TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
 {
     ASSERT_NO_FATAL_FAILURE(Start({"-DeveloperMode", "1"}));
-    WaitForPicture([](const Picture& p) { return p.middle.other > p.middle.total / 2; });
+    WaitForPicture([](const Picture& p) {
+        return p.middle.other > p.middle.total / 2 && p.whole.clearColour > p.whole.total / 10;
+    });
     ASSERT_TRUE(window) << "the program shows a window";
     const int firstRow = FindTopOfView(x.Grab(*window)).firstRow;
     ASSERT_GT(firstRow, 0);

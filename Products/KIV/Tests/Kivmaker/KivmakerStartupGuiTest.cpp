@@ -169,7 +169,8 @@ TEST_F(KivmakerStartupGuiTest, AFailedSceneManagerAsksForCleanupAndTheIdentifier
         // A "verbose" that is no boolean reads false and stops nothing.
         const StartupRun second = Run({"-DoStartupChecks", "0", "-verbose", "maybe"});
         ASSERT_TRUE(second.finished);
-        EXPECT_NE(second.errors.find("Alert: Kivmaker could not start\n"), std::string::npos) << second.errors;
+        EXPECT_NE(second.errors.find("Alert: Kivmaker could not start\n"), std::string::npos)
+            << second.errors;
         EXPECT_EQ(Preference("ApplicationID"), made) << "kept across runs";
     }
 }
