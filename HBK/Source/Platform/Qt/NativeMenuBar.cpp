@@ -77,8 +77,7 @@ void NativeMenuBar::SetMenu(const Menu* newMenu)
         return;
     if (applicationMenuShown)
         AddApplicationMenu();
-    BuildNativeMenu(
-        menu.Get(), bar, keyCharacters, [this] { return IsBlocked(); }, items);
+    BuildNativeMenu(menu.Get(), bar, keyCharacters, [this] { return IsBlocked(); }, items);
     for (QAction* action : bar->actions())
     {
         if (QMenu* subMenu = action->menu())

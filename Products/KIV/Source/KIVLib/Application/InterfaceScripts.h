@@ -5,10 +5,10 @@
 namespace VARO {
 
 class Command;
-class Object;
 class KIVWindowControl;
 class LuaConsole;
 class LuaScriptManager;
+class Object;
 class RenderControlManager;
 class SimpleSound;
 
