@@ -1,13 +1,41 @@
 #include "Platform/Qt/AlertPanels.h"
 
+#include "Base/AString.h"
 #include "Base/RefPointer.h"
 #include "Platform/Qt/RunAlertPaneleUpdateObserver.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace VARO {
+
+namespace {
+
+void WriteAlert(const String& message, const String* title)
+{
+    const AString titleText = title != nullptr ? title->ToUTF8() : AString();
+    const AString messageText = message.ToUTF8();
+    std::fprintf(stderr, "Alert: %s\n%s\n", titleText.GetData(), messageText.GetData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool AlertsGoToStandardError()
+{
+    const char* choice = std::getenv("KIVMAKER_ALERTS");
+    return choice != nullptr && std::strcmp(choice, "stderr") == 0;
+}
 
 int ShowMessageBox(const String& message, const String* title, const String* defaultButton,
                    const String* alternateButton, const String* otherButton)
 {
+    if (AlertsGoToStandardError())
+    {
+        WriteAlert(message, title);
+        return 0;
+    }
     const RefPointer<RunAlertPaneleUpdateObserver> panel(
         new RunAlertPaneleUpdateObserver(message, title, defaultButton, alternateButton, otherButton));
     return panel->Run();

@@ -7,6 +7,8 @@
 #include "Platform/Qt/NativeMenuItemWrapper.h"
 #include "Platform/Qt/QtStrings.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -73,6 +75,8 @@ void NativeMenuBar::SetMenu(const Menu* newMenu)
     menu = keep;
     if (!bar || !menu)
         return;
+    if (applicationMenuShown)
+        AddApplicationMenu();
     BuildNativeMenu(menu.Get(), bar, keyCharacters, [this] { return IsBlocked(); }, items);
     for (QAction* action : bar->actions())
     {
@@ -87,6 +91,7 @@ void NativeMenuBar::Refresh()
     shownBlocked = IsBlocked();
     if (bar)
         bar->setEnabled(!shownBlocked);
+    RefreshApplicationMenu();
     for (const QPointer<NativeMenuItemWrapper>& item : items)
     {
         if (item)
@@ -122,8 +127,61 @@ void NativeMenuBar::BuildNativeMenu(const Menu* source, QWidget* target, const N
     }
 }
 
+namespace {
+
+struct ApplicationMenuItem
+{
+    ApplicationMenuAction action;
+    const char* text;
+    QKeySequence key;
+    QAction::MenuRole role;
+};
+
+const ApplicationMenuItem kApplicationMenuItems[] = {
+    {ApplicationMenuAction::AboutBox, "About", QKeySequence(), QAction::AboutRole},
+    {ApplicationMenuAction::Preferences, "Preferences\u2026", QKeySequence(), QAction::PreferencesRole},
+    {ApplicationMenuAction::Quit, "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), QAction::QuitRole},
+};
+
+} // namespace
+
+void NativeMenuBar::AddApplicationMenu()
+{
+    Application* application = Application::Get();
+    QMenu* applicationMenu =
+        new QMenu(application != nullptr ? ToQString(application->GetName()) : QString(), bar);
+    for (const ApplicationMenuItem& item : kApplicationMenuItems)
+    {
+        QAction* entry = applicationMenu->addAction(QString::fromUtf8(item.text));
+        entry->setShortcut(item.key);
+        entry->setMenuRole(item.role);
+        const ApplicationMenuAction action = item.action;
+        QObject::connect(entry, &QAction::triggered, entry, [this, action] {
+            // A shortcut may still fire while the bar is blocked.
+            Application* running = Application::Get();
+            if (running != nullptr && !IsBlocked() && running->IsMenuActionEnabled(action))
+                running->PerformMenuAction(action);
+        });
+        applicationItems.Append(QPointer<QAction>(entry));
+    }
+    bar->addAction(applicationMenu->menuAction());
+}
+
+void NativeMenuBar::RefreshApplicationMenu()
+{
+    Application* application = Application::Get();
+    for (u32 index = 0; index < applicationItems.GetSize(); ++index)
+    {
+        if (applicationItems[index])
+            applicationItems[index]->setEnabled(
+                !shownBlocked && application != nullptr &&
+                application->IsMenuActionEnabled(kApplicationMenuItems[index].action));
+    }
+}
+
 void NativeMenuBar::RemoveEntries()
 {
+    applicationItems.Clear();
     // An item may be retired from inside its own click: it stops following
     // its command at once and is deleted once the event has been handled.
     for (const QPointer<NativeMenuItemWrapper>& item : items)

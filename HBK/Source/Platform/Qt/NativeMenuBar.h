@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -18,7 +19,9 @@ namespace VARO {
 class Menu;
 class NativeMenuItemWrapper;
 
-// Turns a menu model into the entries of a native menu bar: sub-menu items
+// Turns a menu model into the entries of a native menu bar, after the
+// application's own menu (About, Preferences..., Quit on Ctrl+Q, served by
+// Application::PerformMenuAction) when that is shown. Sub-menu items
 // become menus, command items become items that run their command with its
 // shortcut, and the rest become separators. While the blocked query answers
 // true (a modal run by default) the whole bar and every item are disabled;
@@ -40,6 +43,10 @@ public:
     // Replaces the default query (the application is in a modal run); the
     // window adds its own modal count and minimised state.
     void SetBlockedQuery(BlockedQuery query);
+
+    // The application menu stands first from the next SetMenu on, also before
+    // an empty menu.
+    void SetApplicationMenuShown(bool shown) { applicationMenuShown = shown; }
 
     // Removes every entry and builds the bar anew from the menu, also when it
     // is the menu already shown. The bar keeps the menu alive.
@@ -63,6 +70,8 @@ private:
     class BlockWatcher;
 
     void RemoveEntries();
+    void AddApplicationMenu();
+    void RefreshApplicationMenu();
 
     QPointer<QMenuBar> bar;
     // Counting a menu does not change it.
@@ -71,8 +80,11 @@ private:
     BlockedQuery blockedQuery;
     BasicArray<QPointer<NativeMenuItemWrapper>> items;
     BasicArray<QPointer<QMenu>> menus;
+    // The application menu's items, in the order of ApplicationMenuAction.
+    BasicArray<QPointer<QAction>> applicationItems;
     RefPointer<BlockWatcher> watcher;
     bool shownBlocked = false;
+    bool applicationMenuShown = false;
 };
 
 } // namespace VARO

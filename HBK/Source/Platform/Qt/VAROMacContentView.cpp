@@ -2,6 +2,7 @@
 
 #include "Platform/Qt/VAROMacDrawingView.h"
 #include "Platform/Qt/VAROMacNativeControlsView.h"
+#include "Platform/Qt/Window.h"
 
 namespace VARO {
 
@@ -37,6 +38,15 @@ void VAROMacContentView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     nativeView->setGeometry(rect());
     drawingView->setGeometry(rect());
+    // A menu bar that comes or goes changes the content alone, and the window's own
+    // resize may come before its layout has placed the content: either way the
+    // renderer and the controls learn the content's true size from here.
+    if (manager != nullptr && window() != nullptr)
+    {
+        const QSize frame = window()->frameGeometry().size();
+        manager->OnResize(Vector2(static_cast<float>(frame.width()), static_cast<float>(frame.height())),
+                          Vector2(static_cast<float>(width()), static_cast<float>(height())));
+    }
 }
 
 } // namespace VARO

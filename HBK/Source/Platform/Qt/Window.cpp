@@ -4,6 +4,7 @@
 #include "Base/ErrorRoot.h"
 #include "Base/MainUpdater.h"
 #include "Base/Menu.h"
+#include "Base/MenuItem.h"
 #include "Base/Platform.h"
 #include "Platform/Qt/HitTester.h"
 #include "Platform/Qt/KeyboardMapping.h"
@@ -636,6 +637,15 @@ void Window::SetMenu(const Menu* newMenu)
     ShowMenuInNativeBar();
 }
 
+void Window::ShowApplicationMenu()
+{
+    applicationMenuShown = true;
+    if (!menu)
+        SetMenu(RefPointer<Menu>(new Menu()).Get());
+    else
+        ShowMenuInNativeBar();
+}
+
 namespace {
 
 NativeMenuKeyCharacters MenuKeyCharacters()
@@ -674,6 +684,7 @@ void Window::ShowMenuInNativeBar()
         nativeMenuBar->SetKeyCharacters(MenuKeyCharacters());
         nativeMenuBar->SetBlockedQuery([this] { return modalDepth != 0 || NativeMenuBar::IsApplicationModal(); });
     }
+    nativeMenuBar->SetApplicationMenuShown(applicationMenuShown);
     nativeMenuBar->SetMenu(menu.Get());
 }
 

@@ -185,6 +185,9 @@ public:
     // Shows the menu in the native menu bar and makes its shortcuts the
     // window's; an empty menu clears the bar. The menu must not be null.
     void SetMenu(const Menu* menu);
+    // The application's own menu (About, Preferences..., Quit) stands first in
+    // the native bar from now on, with or without a menu of the window's own.
+    void ShowApplicationMenu();
     const Menu* GetMenu() const { return menu.Get(); }
     KeyShortcuts* GetKeyShortcuts() const { return keyShortcuts.Get(); }
 
@@ -220,6 +223,7 @@ private:
     RefPointer<KeyShortcuts> keyShortcuts;
     RefPointer<Menu> menu;
     std::unique_ptr<NativeMenuBar> nativeMenuBar;
+    bool applicationMenuShown = false;
     String representedPath;
     u32 modalDepth = 0;
     ModalUpdateReciever* modalUpdateReciever = nullptr;

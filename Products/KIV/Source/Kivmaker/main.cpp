@@ -1,5 +1,6 @@
 #include "Platform/Qt/Main.h"
-#include "Kivmaker/ViewerStartup.h"
+#include "Kivmaker/ApplicationMain.h"
+#include "Kivmaker/StartupSequence.h"
 
 // Builds with the leak checker: the system's OpenGL, X and D-Bus libraries keep a few
 // allocations of their own until the process ends.
@@ -11,6 +12,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    VARO::ViewerStartup::HandleTerminationRequests();
-    return VARO::RunMain(argc, argv, &VARO::ViewerStartup::Main);
+    VARO::StartupSequence::HandleTerminationRequests();
+    return VARO::RunMain(argc, argv, &VARO::ApplicationMain);
 }

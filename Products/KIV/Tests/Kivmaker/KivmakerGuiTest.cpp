@@ -1,8 +1,8 @@
 #include "Base/AString.h"
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "ModelIO/ModelSaverQBZML5.h"
 #include "Connectivity/StorageScene2.h"
+#include "ModelIO/ModelSaverQBZML5.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
@@ -19,13 +19,14 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -137,6 +138,32 @@ public:
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+
+    // Gives the window the keyboard focus, then presses and lets go of the key with the
+    // modifiers held, as the X server delivers a typed key.
+    void TypeKey(xcb_window_t window, xcb_keycode_t key, uint16_t modifiers)
+    {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
+        {
+            xcb_key_press_event_t event = {};
+            event.response_type = type;
+            event.detail = key;
+            event.time = XCB_CURRENT_TIME;
+            event.root = screen->root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.event_x = 10;
+            event.event_y = 10;
+            event.state = modifiers;
+            event.same_screen = 1;
+            const uint32_t mask =
+                type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+            xcb_send_event(connection, false, window, mask, reinterpret_cast<const char*>(&event));
+        }
         xcb_flush(connection);
     }
 
@@ -462,6 +489,124 @@ TEST_F(KivmakerGuiTest, WithoutAModelTheFloorGridShowsAndClosingTheWindowQuits)
     ExpectEmptyViewThenCloseIt();
 }
 
+// The first row of the view below the menu bar, and how many of its pixels and of the next
+// rows' pixels are the white of the scripted toolbar.
+struct TopOfView
+{
+    int firstRow = -1;
+    int whiteInFirstRow = 0;
+    int whiteBelow = 0;
+};
+
+bool IsWhite(QRgb pixel)
+{
+    return qRed(pixel) >= 250 && qGreen(pixel) >= 250 && qBlue(pixel) >= 250;
+}
+
+TopOfView FindTopOfView(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    TopOfView top;
+    // Down the middle, the menu bar ends where the view's clear colour begins.
+    for (int y = 0; y < image.height() / 4 && top.firstRow < 0; ++y)
+    {
+        if (std::abs(qRed(image.pixel(image.width() / 2, y)) - 204) <= 2)
+            top.firstRow = y;
+    }
+    if (top.firstRow < 0)
+        return top;
+    for (int y = top.firstRow; y < std::min(image.height(), top.firstRow + 80); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            if (IsWhite(image.pixel(x, y)))
+                ++(y == top.firstRow ? top.whiteInFirstRow : top.whiteBelow);
+        }
+    }
+    return top;
+}
+
+// A first start installs the library and the palettes from the assets, then shows the
+// interface the scripts make over an empty view, whole below the application's menu bar;
+// its Quit key ends the program normally.
+TEST_F(KivmakerGuiTest, AFirstStartInstallsTheContentAndShowsTheWholeInterfaceBelowTheMenuBar)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    const Picture picture = WaitForPicture([](const Picture& p) {
+        return p.middle.other > p.middle.total / 2 && p.whole.clearColour > p.whole.total / 10;
+    });
+    ASSERT_TRUE(window) << "the program shows a window";
+    EXPECT_GT(picture.middle.other, picture.middle.total / 2) << "the floor grid in the window's middle";
+
+    const std::string userData = home.Child("data") + "/VARO Company/VARO Kivmaker";
+    EXPECT_TRUE(std::filesystem::is_regular_file(userData + "/db.zok"));
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::is_empty(userData + "/Palettes", error)) << error.message();
+
+    const TopOfView top = FindTopOfView(x.Grab(*window));
+    ASSERT_GT(top.firstRow, 0) << "a menu bar above the view";
+    EXPECT_EQ(top.whiteInFirstRow, 0) << "nothing of the interface is cut off at the view's top edge";
+    EXPECT_GT(top.whiteBelow, 28 * 28) << "the toolbar shows below it";
+
+    constexpr xcb_keycode_t kKeyQ = 24;
+    x.TypeKey(*window, kKeyQ, XCB_MOD_MASK_CONTROL);
+    ExpectCleanExit();
+}
+
+// The share of the view's clear colour where the console window opens, at (40, 10) to
+// (400, 200) of the view.
+double ClearColourWhereTheConsoleOpens(const QImage& picture, int firstRow)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int clear = 0;
+    int total = 0;
+    for (int y = firstRow + 10; y < std::min(image.height(), firstRow + 200); ++y)
+    {
+        for (int x = 40; x < std::min(image.width(), 400); ++x)
+        {
+            ++total;
+            if (std::abs(qRed(image.pixel(x, y)) - 204) <= 2 && std::abs(qBlue(image.pixel(x, y)) - 204) <= 2)
+                ++clear;
+        }
+    }
+    return total > 0 ? static_cast<double>(clear) / total : 0.0;
+}
+
+// The developer menu's key shows the script console over the view and hides it again.
+TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"-DeveloperMode", "1"}));
+    WaitForPicture([](const Picture& p) {
+        return p.middle.other > p.middle.total / 2 && p.whole.clearColour > p.whole.total / 10;
+    });
+    ASSERT_TRUE(window) << "the program shows a window";
+    const int firstRow = FindTopOfView(x.Grab(*window)).firstRow;
+    ASSERT_GT(firstRow, 0);
+
+    constexpr xcb_keycode_t kKeyL = 46;
+    const uint16_t commandShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+    std::vector<double> shares{ClearColourWhereTheConsoleOpens(x.Grab(*window), firstRow)};
+    for (int press = 0; press < 2; ++press)
+    {
+        x.TypeKey(*window, kKeyL, commandShift);
+        const bool shown = press == 0;
+        // The next frames show the change.
+        const auto deadline = Clock::now() + kStartTimeout;
+        double share = 0.0;
+        do
+        {
+            std::this_thread::sleep_for(250ms);
+            share = ClearColourWhereTheConsoleOpens(x.Grab(*window), firstRow);
+        } while (Clock::now() < deadline && (shown ? share > 0.5 : share < 0.9));
+        shares.push_back(share);
+    }
+    EXPECT_GT(shares[0], 0.9) << "the view alone";
+    EXPECT_LT(shares[1], 0.5) << "the console over it";
+    EXPECT_GT(shares[2], 0.9) << "the view alone again";
+    x.AskToClose(*window);
+    ExpectCleanExit();
+}
+
 TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
 {
     const std::string broken = home.Child("broken.qbzml");
@@ -496,7 +641,8 @@ TEST_F(KivmakerGuiTest, TimingReportsGoToTheTraceLogAndToStderrOnlyInDeveloperMo
         errors.clear();
         std::error_code error;
         std::filesystem::remove_all(home.Child("data"), error);
-        QStringList arguments{QString::fromStdString(model)};
+        // The samplers only run in a verbose run.
+        QStringList arguments{"-verbose", "1", QString::fromStdString(model)};
         if (developer)
             arguments = QStringList{"-DeveloperMode", "1"} + arguments;
         ASSERT_NO_FATAL_FAILURE(Start(arguments));

@@ -265,5 +265,49 @@ TEST(NativeMenuBarModalGuiTest, TheBarIsDisabledWhileAModalRunIsActive)
     EXPECT_TRUE(enabledAfter);
 }
 
+// Records what the application menu asks of the application.
+class MenuActionApplication : public Application
+{
+public:
+    MenuActionApplication() : Application(String("Menu Test"), PlatformTest::TestArguments(), nullptr) {}
+    bool CanShowPreferences() override { return preferencesAllowed; }
+    void ShowAboutBox() override { actions.push_back("about"); }
+    void ShowPreferences() override { actions.push_back("preferences"); }
+    void Terminate() override { actions.push_back("quit"); }
+
+    bool preferencesAllowed = true;
+    std::vector<std::string> actions;
+};
+
+TEST_F(NativeMenuBarGuiTest, TheApplicationMenuStandsFirstAndRunsThroughTheApplication)
+{
+    MenuActionApplication application;
+    nativeMenuBar.SetApplicationMenuShown(true);
+    nativeMenuBar.SetMenu(FileMenu().Get());
+    EXPECT_EQ(Describe(bar.actions()),
+              "Menu Test(About Preferences\u2026 Quit[Ctrl+Q]) "
+              "File(Open[Ctrl+O] Save As[Ctrl+Shift+S]{d} - - - Recent() Grid{c}) Grid{c} -");
+    const QList<QAction*> items = bar.actions()[0]->menu()->actions();
+    for (QAction* item : items)
+        item->trigger();
+    EXPECT_EQ(application.actions, (std::vector<std::string>{"about", "preferences", "quit"}));
+
+    // A refused item is disabled, and neither it nor a blocked bar reaches the application.
+    application.actions.clear();
+    application.preferencesAllowed = false;
+    nativeMenuBar.Refresh();
+    EXPECT_FALSE(items[1]->isEnabled());
+    items[1]->trigger();
+    blocked = true;
+    nativeMenuBar.Refresh();
+    items[2]->trigger();
+    EXPECT_TRUE(application.actions.empty());
+
+    // It stays with an empty menu.
+    nativeMenuBar.SetMenu(RefPointer<Menu>(new Menu()).Get());
+    ASSERT_EQ(bar.actions().size(), 1);
+    EXPECT_EQ(Describe(bar.actions()[0]->menu()->actions()), "About{d} Preferences\u2026{d} Quit[Ctrl+Q]{d}");
+}
+
 } // namespace
 } // namespace VARO

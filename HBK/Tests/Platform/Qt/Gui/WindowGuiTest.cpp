@@ -326,6 +326,33 @@ TEST_F(WindowGuiTest, ModifierKeysAloneAreKeysOfTheirOwnAndHeldKeysAreKnown)
     EXPECT_FALSE(window->IsKeyPressed(Key::A));
 }
 
+// Keeps the content size of the last resize the window reported.
+class ContentSizeObserver : public WindowObserver
+{
+public:
+    void OnResize(const Vector2&, const Vector2& contentSize) override { reported = contentSize; }
+    Vector2 reported;
+};
+
+// A menu bar takes its rows from the content: the drawing must learn the smaller size, or it
+// would draw its top rows under the bar.
+TEST_F(WindowGuiTest, AMenuBarShrinksTheContentAndTheObserversHearOfIt)
+{
+    ShowActive();
+    RefPointer<ContentSizeObserver> sizes(new ContentSizeObserver);
+    sizes->Connect(window.Get());
+    const Vector2 before = window->GetContentSize();
+    window->ShowApplicationMenu();
+    QCoreApplication::processEvents();
+    window->Update();
+    const Vector2 after = window->GetContentSize();
+    EXPECT_LT(after.y, before.y) << "the bar stands above the content";
+    EXPECT_EQ(after.y, static_cast<float>(DrawingView()->height()));
+    EXPECT_EQ(sizes->reported.x, after.x);
+    EXPECT_EQ(sizes->reported.y, after.y);
+    sizes->Disconnect();
+}
+
 TEST_F(WindowGuiTest, CtrlWAsksTheObserversAndCloses)
 {
     ShowActive();

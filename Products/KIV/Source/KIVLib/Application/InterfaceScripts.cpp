@@ -43,30 +43,35 @@ InterfaceScripts::~InterfaceScripts()
     Stop();
 }
 
-bool InterfaceScripts::Start(RenderControlManager* manager, SimpleSound* clickSound)
+bool InterfaceScripts::StartScriptManager(RenderControlManager* manager, SimpleSound* clickSound)
 {
-    if (!MakeSharedTooltip(manager))
-        return false;
     scripts = new LuaScriptManager(nullptr, nullptr, true);
     LuaPlus::LuaState* state = scripts->GetLuaState();
     if (state == nullptr)
         return false;
+    // Made with the state: chunks of the interface may run while start-up goes on.
     CreateKIVScriptTable(state);
     RegisterKIVScriptClasses(state, manager, *scripts->GetLayouts(), clickSound);
-    RegisterKIVApplicationBindings(state, KIVApplication::Get());
-    PublishCommonCommands();
-    if (!MakeConsole(manager) || !LoadInterface() || !CreateInterface())
-        return false;
-    // Made without a parent so that the scripts' controls lie below it.
+    return true;
+}
+
+bool InterfaceScripts::QueueInterface()
+{
+    loadRequest = scripts->QueueScript(String("Scripts/KIV.xml"), nullptr, false);
+    return loadRequest != nullptr;
+}
+
+void InterfaceScripts::AttachConsole(RenderControlManager* manager)
+{
     if (consoleWindow)
         consoleWindow->SetParent(manager->GetBackground(), nullptr);
-    return true;
 }
 
 void InterfaceScripts::Stop()
 {
     if (scripts)
         scripts->StopLoading();
+    loadRequest = nullptr;
     scripts = nullptr;
     quit = nullptr;
     consoleWindow = nullptr;
@@ -87,6 +92,8 @@ bool InterfaceScripts::MakeSharedTooltip(RenderControlManager* manager)
 void InterfaceScripts::PublishCommonCommands()
 {
     LuaPlus::LuaState* state = scripts->GetLuaState();
+    RegisterKIVApplicationBindings(state, KIVApplication::Get());
+    // The mode, print, upload and screenshot commands join "common" with their classes.
     quit = new ExitCommand();
     LuaPlus::LuaObject common = state->GetGlobal("KIV").GetByName("commands").GetByName("common");
     common.SetObject("quit", LuaCommandAdapter::GetLuaObject(state, quit.Get()));
@@ -144,14 +151,13 @@ bool InterfaceScripts::MakeConsole(RenderControlManager* manager)
 }
 
 // The scripts are parsed off the main thread and run on it as the updaters tick.
-bool InterfaceScripts::LoadInterface()
+bool InterfaceScripts::WaitForInterface()
 {
-    RefPointer<Object> request = scripts->QueueScript(String("Scripts/KIV.xml"), nullptr, false);
-    if (!request)
+    if (!loadRequest)
         return false;
     RefPointer<Updater> main = MainUpdater::Get();
     RefPointer<Updater> system = SystemUpdater::Get();
-    while (scripts->IsLoading(request.Get()))
+    while (scripts->IsLoading(loadRequest.Get()))
     {
         if (main)
             main->Update();
@@ -159,7 +165,9 @@ bool InterfaceScripts::LoadInterface()
             system->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return !scripts->HasLoadFailed(request.Get());
+    const bool loaded = !scripts->HasLoadFailed(loadRequest.Get());
+    loadRequest = nullptr;
+    return loaded;
 }
 
 bool InterfaceScripts::CreateInterface()

@@ -13,6 +13,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/PreferencesStore.h"
 #include "KIVLib/Palettes/BrickPalette.h"
+#include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/Font.h"
 #include "Platform/Qt/Window.h"
 #include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
@@ -513,8 +514,9 @@ int KIVApplication::MessageBox(u32 kind, const String& message, const String* ti
                                const String* defaultButton, const String* alternateButton,
                                const String* otherButton)
 {
-    // Until the set-up made the in-window box, the platform's panel speaks.
-    if (!alertBox)
+    // Until the set-up made the in-window box, the platform's panel speaks; so does a
+    // run whose alerts go to stderr.
+    if (!alertBox || AlertsGoToStandardError())
         return Application::MessageBox(kind, message, title, defaultButton, alternateButton, otherButton);
     const auto text = [](const String* given) { return given ? *given : String(); };
     return static_cast<int>(alertBox->ShowAlert(kind, message, text(title), text(defaultButton),

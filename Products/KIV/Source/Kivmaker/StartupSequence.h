@@ -5,47 +5,51 @@
 #include "Base/String.h"
 #include "KIVLib/Application/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/InterfaceScripts.h"
+#include "KIVLib/Application/KIVErrorHandler.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
 namespace VARO {
 
-class KIVApplication;
+class BackgroundControlObserver;
 class BrickConnectSceneControl;
 class BrickConnectSceneManager;
-class BrickPalette;
+class BrickReorientationControl;
 class Directory;
+class ErrorRoot;
+class KIVApplication;
 class KIVCursor;
 class KIVWindow;
+class OpenGLGraphicsCardInfo;
 class OpenGLRender;
 class RenderControlManager;
+class StartMode;
 class StorageScene2;
 class UndoManager;
 class UpdateObserver;
 class WindowObserver;
 
-// The program's start-up for now: one window showing the building view over the shipped
-// brick library, with the model named on the command line loaded into it. Everything is
-// made in order by Run and torn down in reverse when the window closes.
-class ViewerStartup : public ApplicationStartup, public BrickConnectSceneManagerHost
+// The program's body: builds the running system in a fixed order (preferences, application
+// object, window and renderer, scripts, cursor, the start screen, scene manager and building
+// view, the interface the scripts make), runs the main loop and tears everything down in
+// reverse. A model named on the command line is loaded into the view once it exists.
+class StartupSequence : public ApplicationStartup, public BrickConnectSceneManagerHost
 {
 public:
     static constexpr const char* kApplicationName = "VARO Kivmaker";
-    // Exit codes besides 0 (a clean quit).
-    static constexpr int kStartFailed = 2;
+    // The exit code of every failed start.
+    static constexpr int kStartFailed = 3;
 
     // SIGTERM and SIGINT, from now on, quit cleanly: during the start-up after its current
-    // step, during a load at once. Called first thing in main.
+    // step, during the start screen or a load at once. Called first thing in main.
     static void HandleTerminationRequests();
-    // The main body handed to RunMain.
-    static int Main(const BasicArray<String>& arguments);
 
-    explicit ViewerStartup(const BasicArray<String>& arguments);
-    ~ViewerStartup() override;
-    ViewerStartup(const ViewerStartup&) = delete;
-    ViewerStartup& operator=(const ViewerStartup&) = delete;
+    explicit StartupSequence(const BasicArray<String>& arguments);
+    ~StartupSequence() override;
+    StartupSequence(const StartupSequence&) = delete;
+    StartupSequence& operator=(const StartupSequence&) = delete;
 
-    // Builds everything, runs the main loop until the window closes (or the process is
-    // asked to terminate) and tears down; the process exit code.
+    // Builds everything, runs the main loop until the program quits and tears down; the
+    // process exit code.
     int Run();
 
     // ApplicationStartup.
@@ -66,13 +70,38 @@ public:
     void Tick();
 
 private:
+    enum class Outcome
+    {
+        Next,
+        Quit,
+        Fail,
+    };
+
+    // The phases, in order.
+    bool CreateApplication();
+    void ApplyVerbose();
+    bool CheckAssetFolder();
+    void RegisterErrorHandler();
+    void KeepApplicationID();
     bool OpenWindow();
     bool SetUpApplication();
+    bool StartScripts();
     bool StartCursor();
+    Outcome RunStartScreen();
     bool StartSceneManager();
     bool StartView();
     bool StartInterface();
-    // Reads the file into a stored model; null, with the reason on stderr, when it cannot.
+    void FinishStartUp();
+
+    static bool IsTerminationRequested();
+    // Reports the start-up failure into the thread's error root, where the error handler
+    // shows it; false.
+    bool Report(u16 value, const char* key);
+    int QuitDuringStartUp();
+    void TearDown();
+    void UnregisterErrorHandler();
+
+    // The model named on the command line (StartupSequenceModelLoading.cpp).
     RefPointer<StorageScene2> ReadModel(const String& nativePath);
     // Puts every brick of the model into the palette, so the load finds each of them there;
     // false when the program is asked to quit meanwhile.
@@ -80,25 +109,28 @@ private:
     void LoadModel(const String& nativePath);
     void FinishLoad();
     void TraceScenePhase(u32 progress);
-    int QuitDuringStartUp();
-    void TearDown();
-    void Fail(const char* what);
 
     const BasicArray<String>& commandLine;
     // The command line less the option pairs the preferences took.
     BasicArray<String> remainingArguments;
     bool roundEdges = false;
     bool loadRunning = false;
+    bool modalRaised = false;
     const char* lastScenePhase = nullptr;
+    KIVErrorHandler errorHandler;
+    ErrorRoot* errorRoot = nullptr;
     RefPointer<KIVApplication> application;
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;
     RefPointer<RenderControlManager> controls;
+    RefPointer<OpenGLGraphicsCardInfo> cardInfo;
     RefPointer<KIVCursor> cursor;
+    RefPointer<BrickReorientationControl> reorientation;
+    RefPointer<StartMode> startMode;
     RefPointer<BrickConnectSceneManager> sceneManager;
-    RefPointer<BrickPalette> palette;
     RefPointer<UndoManager> undo;
     RefPointer<BrickConnectSceneControl> view;
+    RefPointer<BackgroundControlObserver> backgroundObserver;
     InterfaceScripts interfaceScripts;
     RefPointer<WindowObserver> windowEvents;
     RefPointer<UpdateObserver> heartbeat;

@@ -1,0 +1,165 @@
+#include "Kivmaker/StartupSequence.h"
+
+#include "Base/AString.h"
+#include "Base/Platform.h"
+#include "Base/TextEncoding.h"
+#include "Base/TraceHook.h"
+#include "Connectivity/StorageScene2.h"
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Palettes/BrickPalette.h"
+#include "ModelIO/ModelLoaderAbstract.h"
+#include "ModelIO/ModelLoaderError.h"
+#include "Platform/Qt/KIVWindow.h"
+#include "Storage/Path.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// Until the documents open models, the one named on the command line is read here.
+
+namespace VARO {
+
+namespace {
+
+constexpr const char* kModelInsideQBZ = "IMAGE100.QBZML";
+
+std::string ToNative(const String& text)
+{
+    const AString utf8 = text.ToUTF8();
+    return std::string(utf8.GetData(), utf8.GetLength());
+}
+
+String FromNative(const std::string& text)
+{
+    return DecodeString(TextEncoding::UTF8, text.data(), static_cast<u32>(text.size()));
+}
+
+void ReportToConsole(const std::string& message)
+{
+    std::fprintf(stderr, "Kivmaker: %s\n", message.c_str());
+}
+
+// The load's progress, for developers and for tests that stop a load in a given phase.
+void TraceLoadPhase(const char* phase)
+{
+    Trace(String(phase));
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& ending)
+{
+    if (text.size() < ending.size())
+        return false;
+    for (std::size_t i = 0; i < ending.size(); ++i)
+    {
+        const char a = text[text.size() - ending.size() + i];
+        if (std::tolower(static_cast<unsigned char>(a)) !=
+            std::tolower(static_cast<unsigned char>(ending[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RefPointer<StorageScene2> StartupSequence::ReadModel(const String& nativePath)
+{
+    const std::string native = ToNative(nativePath);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(native, error);
+    if (error || !std::filesystem::is_regular_file(absolute, error))
+    {
+        ReportToConsole("cannot open the model \"" + native + "\": no such file");
+        return nullptr;
+    }
+    Path path;
+    path.Append(Platform::NativePathToPath(FromNative(absolute.string())));
+    // A QBZ file is a zip archive; the model is one of its members.
+    if (EndsWithNoCase(native, ".qbz"))
+        path.Append(String(kModelInsideQBZ));
+
+    RefPointer<StorageScene2> model(new StorageScene2());
+    RefPointer<ModelLoaderAbstract> loader(new ModelLoaderAbstract(sceneManager->GetBrickDatabase()));
+    if (loader->Load(path, *model, 0))
+        return model;
+    std::string reasons;
+    for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
+    {
+        String text;
+        record->AppendDescription(text);
+        reasons += "\n  " + ToNative(text);
+    }
+    ReportToConsole("cannot read the model \"" + native + "\"" +
+                    (reasons.empty() ? std::string(".") : ":" + reasons));
+    return nullptr;
+}
+
+bool StartupSequence::FillPaletteFromModel(const StorageScene2& model)
+{
+    BrickDatabase* database = sceneManager->GetBrickDatabase();
+    KIVUtilities* utilities = KIVUtilities::Get();
+    if (!database || !utilities)
+        return true;
+    RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag());
+    bag->brand = KIVBrand;
+    for (const RefPointer<StorageScene2::Brick>& stored : model.bricks)
+    {
+        if (IsTerminationRequested())
+            return false;
+        if (RefPointer<BrickPalette::Brick> paletteBrick = utilities->CreatePaletteBrick(*stored, database))
+            bag->AddBrick(*paletteBrick, 1, *database);
+    }
+    if (!bag->IsEmpty())
+        application->GetBrickPalette()->AddBag(*bag);
+    return true;
+}
+
+void StartupSequence::LoadModel(const String& nativePath)
+{
+    TraceLoadPhase("Model load: reading");
+    RefPointer<StorageScene2> model = ReadModel(nativePath);
+    if (!model || IsTerminationRequested())
+        return;
+    TraceLoadPhase("Model load: matching the bricks");
+    if (!FillPaletteFromModel(*model))
+        return;
+    TraceLoadPhase("Model load: building the scene");
+    view->OnLoadStarted(model.Get());
+    loadRunning = true;
+}
+
+void StartupSequence::FinishLoad()
+{
+    loadRunning = false;
+    // The loaded bricks get their vertex buffers now, outside any paint.
+    window->MakeRenderContextCurrent();
+    view->OnLoadFinished();
+    // Only a stopped load fails; the view then holds nothing.
+    const bool loaded = view->HasLoadedModel();
+    TraceLoadPhase(loaded ? "Model load: done" : "Model load: stopped, the scene is empty");
+    const u32 missing = view->GetMissingBrickCount();
+    const u32 unplaceable = view->GetUnplaceableBrickCount();
+    if (loaded && (missing != 0 || unplaceable != 0))
+        ReportToConsole(std::to_string(missing) + " bricks of the model are not in the brick library and " +
+                        std::to_string(unplaceable) + " could not be placed.");
+    view->RequestRedraw(true);
+}
+
+void StartupSequence::TraceScenePhase(u32 progress)
+{
+    // The load reports 0 to 25 while it makes the bricks, then the batch insertion's phases.
+    const char* phase = progress < 25   ? "Model load: making the bricks"
+                        : progress < 50 ? "Model load: testing for collisions"
+                        : progress < 75 ? "Model load: connecting the bricks"
+                                        : "Model load: building the physics";
+    if (phase != lastScenePhase)
+        TraceLoadPhase(phase);
+    lastScenePhase = phase;
+}
+
+} // namespace VARO

@@ -1,0 +1,179 @@
+#include "Support/TemporaryFolder.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// The start-up of the built program, run to its end: its failures (each exits 3 with its
+// report, which KIVMAKER_ALERTS sends to stderr) and what it keeps in the user's preferences.
+
+namespace VARO {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRunTimeoutMs = 120000;
+
+struct StartupRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    std::string errors;
+};
+
+class KivmakerStartupGuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(home.IsCreated()); }
+
+    // Runs the program with its own home and the given asset folder until it ends.
+    StartupRun Run(const QStringList& arguments, const std::string& assets = KIVMAKER_ASSETS)
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.Native()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("KIVMAKER_ALERTS", "stderr");
+        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
+        program.setProcessEnvironment(environment);
+        program.start(QString(KIVMAKER_EXECUTABLE), arguments);
+        StartupRun run;
+        if (!program.waitForStarted(10000))
+            return run;
+        run.finished = program.waitForFinished(kRunTimeoutMs);
+        if (!run.finished)
+        {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        run.errors = program.readAllStandardError().toStdString();
+        return run;
+    }
+
+    std::string UserData() const { return home.Child("data") + "/VARO Company/VARO Kivmaker"; }
+
+    // The shipped brick library, in place as the start screen would have put it.
+    void InstallLibrary()
+    {
+        fs::create_directories(UserData());
+        fs::copy_file(fs::path(KIVMAKER_ASSETS) / "db.zok", UserData() + "/db.zok");
+    }
+
+    std::string ReadPreferences() const
+    {
+        std::ifstream file(UserData() + "/preferences.ini");
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // The value of the key in the user's preferences, or empty.
+    std::string Preference(const std::string& key) const
+    {
+        const std::string text = ReadPreferences();
+        const std::size_t at = text.find(key + "=");
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t start = at + key.size() + 1;
+        const std::size_t end = text.find_first_of("\r\n", start);
+        return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+
+    // The shipped asset folder with its own "Scripts/KIV.xml": every other entry is linked.
+    std::string AssetsWithInterfaceFile(const std::string& content)
+    {
+        const fs::path assets = home.Child("assets");
+        fs::create_directories(assets / "Scripts");
+        for (const fs::directory_entry& entry : fs::directory_iterator(KIVMAKER_ASSETS))
+        {
+            if (entry.path().filename() != "Scripts")
+                fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(KIVMAKER_ASSETS) / "Scripts"))
+        {
+            if (entry.path().filename() != "KIV.xml")
+                fs::copy_file(entry.path(), assets / "Scripts" / entry.path().filename());
+        }
+        std::ofstream(assets / "Scripts" / "KIV.xml") << content;
+        return assets.string();
+    }
+
+    Testing::TemporaryFolder home{"kivmaker-startup"};
+};
+
+TEST_F(KivmakerStartupGuiTest, AMissingAssetFolderExitsWithItsMessageBeforeAnythingElse)
+{
+    const StartupRun run = Run({}, home.Child("no-assets"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    EXPECT_NE(run.errors.find("Alert: Cannot load KIV assets\n"
+                              "Try reinstall KIV.\n"
+                              "See the read me file for help, or go to\n"
+                              "http://service.kivmaker.invalid/support/"),
+              std::string::npos)
+        << run.errors;
+    // It ended before the installation's identifier was made.
+    EXPECT_EQ(Preference("ApplicationID"), "");
+}
+
+TEST_F(KivmakerStartupGuiTest, InterfaceScriptsThatCannotBeReadExitWithTheSetupReport)
+{
+    InstallLibrary();
+    const std::string assets = AssetsWithInterfaceFile("<KIVScripts><Include file=");
+    const StartupRun run = Run({"-DoStartupChecks", "0"}, assets);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    EXPECT_NE(run.errors.find("Alert: Kivmaker could not start\n"
+                              "Kivmaker could not load the files that make up its screens."),
+              std::string::npos)
+        << run.errors;
+}
+
+// Without its brick library the scene manager cannot start: the run asks the next one to
+// clean up. The installation's identifier is made once, when missing or unreadable.
+TEST_F(KivmakerStartupGuiTest, AFailedSceneManagerAsksForCleanupAndTheIdentifierIsKept)
+{
+    const std::string valid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    const struct
+    {
+        const char* name;
+        std::string stored;
+    } cases[] = {
+        {"none", ""},
+        {"no identifier", "ApplicationID=not-an-identifier-but-exactly-36-chars\n"},
+        {"kept", "ApplicationID=" + valid + "\n"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        fs::remove_all(home.Child("data"));
+        fs::create_directories(UserData());
+        std::ofstream(UserData() + "/preferences.ini") << entry.stored;
+
+        const StartupRun first = Run({"-DoStartupChecks", "0"});
+        ASSERT_TRUE(first.finished);
+        EXPECT_EQ(first.exitCode, 3) << first.errors;
+        EXPECT_NE(first.errors.find("Alert: Kivmaker could not start\n"), std::string::npos) << first.errors;
+        EXPECT_EQ(Preference("Cleanup"), "yes") << ReadPreferences();
+        const std::string made = Preference("ApplicationID");
+        EXPECT_EQ(made.size(), 36u) << ReadPreferences();
+        if (entry.stored.find(valid) != std::string::npos)
+        {
+            EXPECT_EQ(made, valid);
+        }
+
+        // A "verbose" that is no boolean reads false and stops nothing.
+        const StartupRun second = Run({"-DoStartupChecks", "0", "-verbose", "maybe"});
+        ASSERT_TRUE(second.finished);
+        EXPECT_NE(second.errors.find("Alert: Kivmaker could not start\n"), std::string::npos)
+            << second.errors;
+        EXPECT_EQ(Preference("ApplicationID"), made) << "kept across runs";
+    }
+}
+
+} // namespace
+} // namespace VARO
