@@ -70,8 +70,10 @@ void ClickStickCastSimpleUtility::UpdateDragBounds()
     BoundingBox box;
     dragged->GetBoundingBox(box, true);
     box.Translate(grabOffset.GetTranslation());
-    dragBounds = box.GetRotated(grabTransformation);
-    lowestPointOffset = -dragBounds.min.y;
+    // The content's box sets how far below the grab point it reaches. It does not become
+    // the region the pointer's ray may travel: that box lies about the origin, and the drag
+    // point would stop at its faces wherever the user aims.
+    lowestPointOffset = -box.GetRotated(grabTransformation).min.y;
 }
 
 void ClickStickCastSimpleUtility::SetOrientationFromAxes(u32 mode, const Vector3& a, const Vector3& b)

@@ -573,15 +573,30 @@ TEST(ClickStickOrientationTest, QuarterTurnsAboutTheAxisNearestTheGivenDirection
     EXPECT_TRUE(cast.GetGrabTransformation().IsIdentity());
 }
 
-TEST_F(ClickStickCastTest, DragBoundsFollowTheGrabAndSetTheGroundPlane)
+TEST_F(ClickStickCastTest, TheGrabSetsTheGroundPlaneAndTheRayStillReachesAnywhere)
 {
+    const BoundingBox world = cast.ClickStickCastSimpleUtility::GetDragBounds();
     cast.SetGrabOffset(Moved(Vector3(0.0f, -0.5f, 0.0f)));
     Begin(false);
     cast.UpdateDragBounds();
     BoundingBox brick;
     dragged.scene->GetBoundingBox(brick, true);
-    EXPECT_NEAR(cast.ClickStickCastSimpleUtility::GetDragBounds().min.y, brick.min.y - 0.5f, 1e-5f);
     EXPECT_NEAR(cast.GetLowestPointOffset(), 0.5f - brick.min.y, 1e-5f);
+    const BoundingBox& after = cast.ClickStickCastSimpleUtility::GetDragBounds();
+    EXPECT_EQ(after.min.x, world.min.x);
+    EXPECT_EQ(after.max.z, world.max.z);
+
+    // Aimed at the floor far from the origin, the drag point lands on the ground plane
+    // there, not on a face of the content's box.
+    Vector3 point;
+    bool nearPlane = false;
+    const Vector3 start(0.0f, 10.0f, 20.0f);
+    Vector3 direction(3.0f, -1.0f, 0.0f);
+    direction.Normalize();
+    ASSERT_TRUE(cast.FindDragPoint(start, direction, 100.0f, after, cast.GetPlaneOffset(), point, nearPlane));
+    EXPECT_TRUE(nearPlane);
+    EXPECT_NEAR(point.y, -cast.GetPlaneOffset(), 1e-4f);
+    EXPECT_NEAR(point.x, 3.0f * (start.y - point.y), 1e-3f);
     cast.SetGridLevelOffset(-1.0f);
     EXPECT_NEAR(cast.GetPlaneOffset(), -1.0f - cast.GetLowestPointOffset(), 1e-6f);
 }
