@@ -18,6 +18,7 @@
 #include "KIVLib/Application/KIVCursor.h"
 #include "KIVLib/Application/MainWindow.h"
 #include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Commands/DocumentCommands.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Modes/StartMode.h"
 #include "KIVLib/Palettes/BrickPalette.h"
@@ -30,6 +31,7 @@
 #include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Resources/LocalizedString.h"
+#include "Script/LuaScriptManager.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "UI/RenderControlManager.h"
@@ -446,9 +448,10 @@ bool StartupSequence::StartInterface()
 {
     if (!InterfaceScripts::MakeSharedTooltip(controls.Get()))
         return Report(kTooltipFailed, "Could not create control, try restarting KIV");
-    // The palettes and modules (KIVApplication::LoadPalettesAndModules) and the edit,
-    // building-guide and view modes join here.
+    application->LoadPalettesAndModules();
+    // The edit, building-guide and view modes join here.
     interfaceScripts.PublishCommonCommands();
+    RegisterCommonCommands(interfaceScripts.GetScriptManager()->GetLuaState(), window.Get(), view.Get());
     if (!interfaceScripts.MakeConsole(controls.Get()))
         return Report(kCreatingInterfaceFailed, "SETUPLUAGENERIC");
     if (!interfaceScripts.WaitForInterface())
