@@ -28,6 +28,19 @@ String Numbered(const char* text, u32 number)
     return line;
 }
 
+// "<kind> error on surface: s of part: p of brick: d"
+String SurfaceError(const char* kind, u32 surface, u32 part, u32 design)
+{
+    String line(kind);
+    line += " error on surface: ";
+    line.Append(surface);
+    line += " of part: ";
+    line.Append(part);
+    line += " of brick: ";
+    line.Append(design);
+    return line;
+}
+
 } // namespace
 
 void BrickPaletteBagLoaderModel::ReadBagInfo(const StorageScene2& model, BrickPalette::Bag& bag)
@@ -56,12 +69,7 @@ bool BrickPaletteBagLoaderModel::TakeOverParts(const StorageScene2::Brick& store
         {
             if (part->materials[j] != 0 && !database.HasMaterial(part->materials[j]))
             {
-                String line = Numbered("Material error on surface: ", j);
-                line += " of part: ";
-                line.Append(i);
-                line += " of brick: ";
-                line.Append(design);
-                TraceSkipped(line, bagName);
+                TraceSkipped(SurfaceError("Material", j, i, design), bagName);
                 return false;
             }
         }
@@ -69,12 +77,7 @@ bool BrickPaletteBagLoaderModel::TakeOverParts(const StorageScene2::Brick& store
         {
             if (part->decorations[j] != 0 && !database.HasDecoration(part->decorations[j]))
             {
-                String line = Numbered("Decoration error on surface: ", j);
-                line += " of part: ";
-                line.Append(i);
-                line += " of brick: ";
-                line.Append(design);
-                TraceSkipped(line, bagName);
+                TraceSkipped(SurfaceError("Decoration", j, i, design), bagName);
                 return false;
             }
         }

@@ -8,6 +8,7 @@
 #include "Platform/Qt/ApplicationStartup.h"
 
 #include "../Palettes/PaletteTestSupport.h"
+#include "PreferencesStoreStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,6 @@ const BasicArray<String>& PalettesTestArguments()
     static const BasicArray<String> arguments{String("/opt/kiv/Kivmaker")};
     return arguments;
 }
-
-class PalettesStartup : public ApplicationStartup
-{
-public:
-    void LoadPreferences(const String& applicationName, const BasicArray<String>& arguments) override
-    {
-        PreferencesStore::InstallInstantiator();
-        PreferenceValueMap defaults;
-        SetDefaultPreferences(defaults);
-        BasicArray<String> remaining = arguments;
-        PreferencesStore::Get()->Initialize(applicationName, remaining, defaults);
-    }
-    void SetLanguage(const String&) override {}
-};
 
 class PalettesNotifications : public BrickPaletteObserver
 {
@@ -152,7 +139,7 @@ protected:
     PaletteStateReset paletteState;
     PaletteFolder folder;
     RefPointer<Directory> support;
-    PalettesStartup startup;
+    Testing::PreferencesStoreStartup startup;
     Platform::SpecialDirectoryProvider previousProvider;
     RefPointer<KIVApplication> application;
     PalettesNotifications notifications;

@@ -11,6 +11,7 @@
 #include "ModelIO/ModelLoaderError.h"
 #include "Platform/Qt/ApplicationStartup.h"
 #include "Platform/Qt/FontPlatformFactory.h"
+#include "PreferencesStoreStartup.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
@@ -37,21 +38,6 @@ const BasicArray<String>& ApplicationTestArguments()
     static const BasicArray<String> arguments{String("/opt/kiv/Kivmaker")};
     return arguments;
 }
-
-// Loads the program's preferences with its defaults, the way the start-up does.
-class StoreStartup : public ApplicationStartup
-{
-public:
-    void LoadPreferences(const String& applicationName, const BasicArray<String>& arguments) override
-    {
-        PreferencesStore::InstallInstantiator();
-        PreferenceValueMap defaults;
-        SetDefaultPreferences(defaults);
-        BasicArray<String> remaining = arguments;
-        PreferencesStore::Get()->Initialize(applicationName, remaining, defaults);
-    }
-    void SetLanguage(const String&) override {}
-};
 
 // Records every message instead of showing it.
 class RecordingApplication : public KIVApplication
@@ -170,7 +156,7 @@ protected:
     }
 
     VARO::TemporaryFolder root;
-    StoreStartup startup;
+    Testing::PreferencesStoreStartup startup;
     std::map<u32, RefPointer<Directory>> opened;
     Platform::SpecialDirectoryProvider previousProvider;
     RefPointer<RecordingApplication> application;

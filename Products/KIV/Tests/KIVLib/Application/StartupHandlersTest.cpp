@@ -8,6 +8,7 @@
 #include "KIVLib/Application/PreferencesStore.h"
 #include "Platform/Qt/Application.h"
 #include "Platform/Qt/ApplicationStartup.h"
+#include "PreferencesStoreStartup.h"
 #include "Resources/TemporaryFolder.h"
 #include "Support/TestText.h"
 #include "UI/ControlManager.h"
@@ -22,20 +23,6 @@
 
 namespace VARO {
 namespace {
-
-class StartupHandlersStartup : public ApplicationStartup
-{
-public:
-    void LoadPreferences(const String& applicationName, const BasicArray<String>& arguments) override
-    {
-        PreferencesStore::InstallInstantiator();
-        PreferenceValueMap defaults;
-        SetDefaultPreferences(defaults);
-        BasicArray<String> remaining = arguments;
-        PreferencesStore::Get()->Initialize(applicationName, remaining, defaults);
-    }
-    void SetLanguage(const String&) override {}
-};
 
 // Keeps its message boxes and quits; its answer to ShouldTerminate is the test's.
 class StartupHandlersApplication : public Application
@@ -100,7 +87,7 @@ protected:
     VARO::TemporaryFolder root;
     RefPointer<Directory> support;
     Platform::SpecialDirectoryProvider previousProvider;
-    StartupHandlersStartup startup;
+    Testing::PreferencesStoreStartup startup;
     std::unique_ptr<StartupHandlersApplication> application;
 };
 

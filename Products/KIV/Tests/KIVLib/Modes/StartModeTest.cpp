@@ -1,5 +1,6 @@
 #include "KIVLib/Modes/StartMode.h"
 
+#include "../Application/PreferencesStoreStartup.h"
 #include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "KIVLib/Application/DefaultPreferences.h"
@@ -31,20 +32,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-class StartModeTestStartup : public ApplicationStartup
-{
-public:
-    void LoadPreferences(const String& applicationName, const BasicArray<String>& arguments) override
-    {
-        PreferencesStore::InstallInstantiator();
-        PreferenceValueMap defaults;
-        SetDefaultPreferences(defaults);
-        BasicArray<String> remaining = arguments;
-        PreferencesStore::Get()->Initialize(applicationName, remaining, defaults);
-    }
-    void SetLanguage(const String&) override {}
-};
 
 // Keeps the alerts and quits instead of showing and doing them.
 class StartModeTestApplication : public KIVApplication
@@ -190,7 +177,7 @@ protected:
     RefPointer<Directory> support;
     RefPointer<Directory> assets;
     Platform::SpecialDirectoryProvider previousProvider;
-    StartModeTestStartup startup;
+    Testing::PreferencesStoreStartup startup;
     RefPointer<StartModeTestApplication> application;
     RefPointer<FakeWindow> window{new FakeWindow()};
     RefPointer<ControlManager> manager{new ControlManager(window.Get())};
