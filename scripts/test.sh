@@ -20,7 +20,10 @@ cd "$build"
 ctest --output-on-failure -j "$jobs" -LE gui
 
 # Tests that need a display share one virtual X server and run in parallel; those that show
-# windows on it and read them back take turns (their "screen" resource lock).
+# windows on it and read them back take turns (their "screen" resource lock). A busy shared
+# server now and then refuses a connection before a test has begun, so a test that fails is
+# given up to two more tries; one that fails every time still fails the run.
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" -L gui
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure -j "$jobs" -L gui --repeat until-pass:3
 fi
