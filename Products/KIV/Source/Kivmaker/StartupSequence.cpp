@@ -203,6 +203,9 @@ bool StartupSequence::Report(u16 value, const char* key)
 
 int StartupSequence::Run()
 {
+    // The trace log lies in the user data folder, which is named after the application: name
+    // it before the first line is written, not only when the application object exists.
+    Platform::Get().SetApplicationName(String(kApplicationName));
     SetTraceFlags(GetTraceFlags() | kTraceToFile);
     if (!CreateApplication())
         return kStartFailed;

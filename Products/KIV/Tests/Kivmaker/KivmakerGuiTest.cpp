@@ -423,12 +423,13 @@ protected:
         return std::stoll(errors.substr(start + 8, at - start - 8));
     }
 
-    // Every trace log the program wrote under its data folder, joined.
+    // Every trace log the program wrote in its user data folder's "Logs", joined.
     std::string TraceLogs() const
     {
         std::string logs;
         std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Child("data"), error))
+        const std::filesystem::path folder = home.Child("data") + "/VARO Company/VARO Kivmaker/Logs";
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         {
             if (entry.path().extension() == ".log")
             {

@@ -80,24 +80,24 @@ public:
     // The surface as a PNG file in memory; null when it cannot be encoded.
     RefPointer<DataStreamWithDataRef> EncodePNG(const Surface& surface);
 
-    // Small controls (KIVUtilitiesTextControls.cpp, KIVUtilitiesBrickControls.cpp). Each is
-    // uncounted and held by its parent; null on failure.
-    RenderControl* CreateTextControl(Control* parent, ControlManager* manager, Font* font,
-                                     const String& text);
-    // Counted for the caller: a parent does not hold its children.
+    // Small controls (KIVUtilitiesTextControls.cpp, KIVUtilitiesBrickControls.cpp); null on
+    // failure. Counted for the caller: a parent does not hold its children.
+    RefPointer<RenderControl> CreateTextControl(Control* parent, ControlManager* manager, Font* font,
+                                                const String& text);
     RefPointer<StretchableButtonControl> CreateStretchableButton(const String& text, Control* parent,
                                                                  ControlManager* manager);
     // Attached to the control, which holds it.
     StandardTextTooltipAugmentation* CreateStandardTextTooltip(Control* control, const String& text);
     ExtendedTextTooltipAugmentation* CreateExtendedTextTooltip(Control* control, const String& shortText,
                                                                const String& extendedText);
-    BricksControl* CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
-                                       BrickConnectSceneManager* sceneManager, ControlObserver* observer,
-                                       Control* parent, bool fullDescription);
-    BricksControl* CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
-                                                    ControlManager* manager,
-                                                    BrickConnectSceneManager* sceneManager,
-                                                    ControlObserver* observer, Control* parent);
+    RefPointer<BricksControl> CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
+                                                  BrickConnectSceneManager* sceneManager,
+                                                  ControlObserver* observer, Control* parent,
+                                                  bool fullDescription);
+    RefPointer<BricksControl> CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1,
+                                                               float view2, ControlManager* manager,
+                                                               BrickConnectSceneManager* sceneManager,
+                                                               ControlObserver* observer, Control* parent);
 
     // Rotation handles (KIVUtilitiesMeshes.cpp): a ring of radius 1 round the y axis whose
     // texture repeats four times, drawn from one half of the texture.

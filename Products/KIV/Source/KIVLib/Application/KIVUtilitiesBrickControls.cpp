@@ -59,23 +59,24 @@ void AttachBrickCountLabel(Control& control)
     count->Attach(&control);
 }
 
-BricksControl* FinishBricksControl(const RefPointer<BricksControl>& control, ControlObserver* observer,
-                                   const String& tooltip)
+RefPointer<BricksControl> FinishBricksControl(const RefPointer<BricksControl>& control,
+                                              ControlObserver* observer, const String& tooltip)
 {
     control->SetCursorShape(kBrickCursor, true);
     if (observer)
         observer->Connect(control.Get());
     Make<StandardTextTooltipAugmentation>(control.Get(), tooltip);
     AttachBrickCountLabel(*control);
-    return control.Get();
+    return control;
 }
 
 } // namespace
 
-BricksControl* KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
-                                                 BrickConnectSceneManager* sceneManager,
-                                                 ControlObserver* observer, Control* parent,
-                                                 bool fullDescription)
+RefPointer<BricksControl> KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick,
+                                                            ControlManager* manager,
+                                                            BrickConnectSceneManager* sceneManager,
+                                                            ControlObserver* observer, Control* parent,
+                                                            bool fullDescription)
 {
     if (!brick)
         return nullptr;
@@ -89,10 +90,10 @@ BricksControl* KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, Con
     return FinishBricksControl(control, observer, tooltip);
 }
 
-BricksControl* KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1,
-                                                              float view2, ControlManager* manager,
-                                                              BrickConnectSceneManager* sceneManager,
-                                                              ControlObserver* observer, Control* parent)
+RefPointer<BricksControl>
+KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
+                                               ControlManager* manager, BrickConnectSceneManager* sceneManager,
+                                               ControlObserver* observer, Control* parent)
 {
     if (!brick)
         return nullptr;

@@ -52,8 +52,8 @@ void SetButtonStates(StretchableButtonControl& button, Texture* texture, Font* f
 
 } // namespace
 
-RenderControl* KIVUtilities::CreateTextControl(Control* parent, ControlManager* manager, Font* font,
-                                               const String& text)
+RefPointer<RenderControl> KIVUtilities::CreateTextControl(Control* parent, ControlManager* manager,
+                                                          Font* font, const String& text)
 {
     const RefPointer<RenderControl> control = Make<RenderControl>(manager);
     if (!control->OnCreate() || !control->Create(parent, nullptr, kStyle, Rect(), 0, true))
@@ -62,7 +62,7 @@ RenderControl* KIVUtilities::CreateTextControl(Control* parent, ControlManager* 
     control->SetText(text);
     control->SetFont(font);
     control->ResizeToFitText(0);
-    return control.Get();
+    return control;
 }
 
 RefPointer<StretchableButtonControl>

@@ -34,6 +34,20 @@ TEST_F(KIVUtilitiesControlsTest, TexturesComeFromTheAssetFolderOrNotAtAll)
     EXPECT_EQ(KIVUtilities::Get()->LoadTexture(String("Graphics/General/Popup Final.png"), nullptr), nullptr);
 }
 
+// A parent does not hold its children: the control lives as long as the caller keeps it.
+TEST_F(KIVUtilitiesControlsTest, ATextControlIsTransparentSizedToItsTextAndKeptByItsCaller)
+{
+    const RefPointer<RenderControl> label =
+        KIVUtilities::Get()->CreateTextControl(Background(), manager.Get(), services.font.Get(), String("Bricks"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetParent(), Background());
+    EXPECT_TRUE(label->IsTransparent());
+    EXPECT_GT(label->GetSize().x, 0.0f);
+    RefPointer<Font> font;
+    label->GetFont(font);
+    EXPECT_EQ(font.Get(), services.font.Get());
+}
+
 TEST_F(KIVUtilitiesControlsTest, ACheckBoxShowsItsEightStatesFromThePopupSheet)
 {
     ASSERT_TRUE(MakeCheckBox(Vector2(30.0f, 40.0f), "Play sounds"));
