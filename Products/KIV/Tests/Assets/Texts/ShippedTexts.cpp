@@ -98,7 +98,7 @@ std::vector<std::string> KeysOfCppSource(const std::string& text)
         // LocalizedString("KEY") and LocalizedString text("KEY").
         {"LocalizedString", std::regex(R"(\bLocalizedString(?:\s+\w+)?)" + literal)},
         // The helpers that hand a key to the look-up.
-        {"ocali", std::regex(R"(\b(?:localize|LocalizedText))" + literal)},
+        {"ocali", std::regex(R"(\b(?:localize|Localized|LocalizedText))" + literal)},
         // Script text handed over from C++.
         {"GetLocText", std::regex(R"(\bGetLocText)" + literal)},
         // The start-up reports: a value, then the key of the description.
