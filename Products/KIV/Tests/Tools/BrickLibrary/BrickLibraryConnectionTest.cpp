@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <vector>
@@ -226,9 +227,9 @@ TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
         OnlyConnection(3814, torso, 3818, PlacedAt(Vector3(-0.7f, 3.03f, 0.0f)), ConnectionFieldKind::Hinge)
             .result,
         ConnectionResult::Free);
-    EXPECT_EQ(OnlyConnection(3818, Matrix3D(), 3820, PlacedAt(Vector3(-0.16f, -1.0f, 0.0f)),
-                             ConnectionFieldKind::Fixed)
-                  .result,
+    // The hand sits at the wrist, below and in front of the shoulder, its pin up the sleeve.
+    const Matrix3D wrist = TurnedAboutX(-std::atan2(0.41f, 0.84f), Vector3(-0.144f, -0.84f, 0.41f));
+    EXPECT_EQ(OnlyConnection(3818, Matrix3D(), 3820, wrist, ConnectionFieldKind::Fixed).result,
               ConnectionResult::Rigid);
     EXPECT_EQ(OnlyConnection(41879, Matrix3D(), 3814, PlacedAt(Vector3(0.0f, 0.9588f, 0.0f)),
                              ConnectionFieldKind::Fixed)
