@@ -57,25 +57,32 @@ void AddBodyFields(B& builder, float neckHeight, float shoulderHeight, float fro
                                  Vector3(0.0f, neckHeight - 0.2f, 0.0f));
 }
 
+// The trunk of a body, seen from the front narrowing from its waist to 0.84 at the neck.
+void AddTorsoBlock(B& builder, float halfWaist, float neckHeight, float halfDepth)
+{
+    const float halfNeck = 0.42f;
+    BasicArray<Vector2> waist;
+    waist.Append(Vector2(-halfWaist, 0.0f));
+    waist.Append(Vector2(halfWaist, 0.0f));
+    BasicArray<Vector2> outline;
+    outline.Append(Vector2(-halfWaist, 0.0f));
+    outline.Append(Vector2(-halfNeck, neckHeight));
+    outline.Append(Vector2(halfNeck, neckHeight));
+    outline.Append(Vector2(halfWaist, 0.0f));
+    Matrix3D across;
+    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-halfDepth, halfDepth, waist, outline), across);
+    builder.ExtendOutline(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, neckHeight, halfDepth));
+    builder.AddCollisionBox(Vector3(-halfNeck, 0.0f, -halfDepth), Vector3(halfNeck, neckHeight, halfDepth));
+}
+
 // A body with its neck at neckHeight and shoulder blocks either side of the neck, whose
 // outer faces carry the arm hinges at shoulderHeight.
 void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHeight, float shoulderHeight)
 {
     B builder(designID, name);
     // Seen from the front the torso narrows from 1.2 at the waist to 0.84 at the neck.
-    BasicArray<Vector2> waist;
-    waist.Append(Vector2(-0.6f, 0.0f));
-    waist.Append(Vector2(0.6f, 0.0f));
-    BasicArray<Vector2> outline;
-    outline.Append(Vector2(-0.6f, 0.0f));
-    outline.Append(Vector2(-0.42f, neckHeight));
-    outline.Append(Vector2(0.42f, neckHeight));
-    outline.Append(Vector2(0.6f, 0.0f));
-    Matrix3D across;
-    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-0.3f, 0.3f, waist, outline), across);
-    builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, neckHeight, 0.3f));
-    builder.AddCollisionBox(Vector3(-0.42f, 0.0f, -0.3f), Vector3(0.42f, neckHeight, 0.3f));
+    AddTorsoBlock(builder, 0.6f, neckHeight, 0.3f);
     // Round shoulders either side of the neck; their outer ends carry the arm hinges.
     const float shoulderRadius = shoulderHeight + 0.12f - neckHeight;
     for (float side : {-1.0f, 1.0f})
@@ -102,19 +109,7 @@ void AddSkeletonBody(BrickCatalog& catalog)
     const float neckHeight = SkeletonNeckHeight;
     const float shoulderHeight = SkeletonShoulderHeight;
     const float depth = 0.248f;
-    BasicArray<Vector2> waist;
-    waist.Append(Vector2(-0.5f, 0.0f));
-    waist.Append(Vector2(0.5f, 0.0f));
-    BasicArray<Vector2> outline;
-    outline.Append(Vector2(-0.5f, 0.0f));
-    outline.Append(Vector2(-0.42f, neckHeight));
-    outline.Append(Vector2(0.42f, neckHeight));
-    outline.Append(Vector2(0.5f, 0.0f));
-    Matrix3D across;
-    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-depth, depth, waist, outline), across);
-    builder.ExtendOutline(Vector3(-0.5f, 0.0f, -depth), Vector3(0.5f, neckHeight, depth));
-    builder.AddCollisionBox(Vector3(-0.42f, 0.0f, -depth), Vector3(0.42f, neckHeight, depth));
+    AddTorsoBlock(builder, 0.5f, neckHeight, depth);
     // Shoulder blocks between the ribcage and the arm hinges.
     const float shoulderTop = shoulderHeight + 0.12f;
     for (const float side : {-1.0f, 1.0f})
