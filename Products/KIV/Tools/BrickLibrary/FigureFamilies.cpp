@@ -38,7 +38,6 @@ constexpr float ShoulderX = 0.7f;
 constexpr float MiniLegsHeight = 0.9588f;
 constexpr float HipHeight = 0.32f;
 constexpr float LegHeight = 1.28f;
-constexpr float ArmLength = 1.0f;
 // Hips and short legs reach up into the body with a peg; legs are as wide as half the hips.
 constexpr float PegHeight = 0.44f;
 constexpr float PegRadius = 0.24f;
