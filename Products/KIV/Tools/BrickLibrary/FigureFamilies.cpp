@@ -5,6 +5,7 @@
 #include "BrickMesh/MeshShapes.h"
 #include "ConnectionFields/ConnectionFieldFixed.h"
 
+#include <cmath>
 #include <numbers>
 #include <utility>
 
@@ -37,12 +38,42 @@ constexpr float ShoulderX = 0.7f;
 constexpr float MiniLegsHeight = 0.9588f;
 constexpr float HipHeight = 0.32f;
 constexpr float LegHeight = 1.28f;
-constexpr float ArmLength = 1.0f;
 // Hips and short legs reach up into the body with a peg; legs are as wide as half the hips.
 constexpr float PegHeight = 0.44f;
 constexpr float PegRadius = 0.24f;
 constexpr float HalfHipWidth = 0.72f;
 constexpr float LegWidth = 0.72f;
+
+// What every body connects by: the hips below, the neck, the arm hinges either side, and
+// a printable front.
+void AddBodyFields(B& builder, float neckHeight, float shoulderHeight, float frontZ)
+{
+    builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
+    builder.AddFixed(Neck, AxisYOnly, DesignFrame::At(Vector3(0.0f, neckHeight, 0.0f)));
+    builder.AddHinge(BodyShoulder, DesignFrame::AlongX(Vector3(ShoulderX, shoulderHeight, 0.0f)));
+    builder.AddHinge(BodyShoulder, DesignFrame::AlongMinusX(Vector3(-ShoulderX, shoulderHeight, 0.0f)));
+    builder.AddDecorationSurface(Vector3(-0.4f, 0.1f, frontZ + 0.001f), Vector3(0.8f, 0.0f, 0.0f),
+                                 Vector3(0.0f, neckHeight - 0.2f, 0.0f));
+}
+
+// The trunk of a body, seen from the front narrowing from its waist to 0.84 at the neck.
+void AddTorsoBlock(B& builder, float halfWaist, float neckHeight, float halfDepth)
+{
+    const float halfNeck = 0.42f;
+    BasicArray<Vector2> waist;
+    waist.Append(Vector2(-halfWaist, 0.0f));
+    waist.Append(Vector2(halfWaist, 0.0f));
+    BasicArray<Vector2> outline;
+    outline.Append(Vector2(-halfWaist, 0.0f));
+    outline.Append(Vector2(-halfNeck, neckHeight));
+    outline.Append(Vector2(halfNeck, neckHeight));
+    outline.Append(Vector2(halfWaist, 0.0f));
+    Matrix3D across;
+    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-halfDepth, halfDepth, waist, outline), across);
+    builder.ExtendOutline(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, neckHeight, halfDepth));
+    builder.AddCollisionBox(Vector3(-halfNeck, 0.0f, -halfDepth), Vector3(halfNeck, neckHeight, halfDepth));
+}
 
 // A body with its neck at neckHeight and shoulder blocks either side of the neck, whose
 // outer faces carry the arm hinges at shoulderHeight.
@@ -50,19 +81,7 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
 {
     B builder(designID, name);
     // Seen from the front the torso narrows from 1.2 at the waist to 0.84 at the neck.
-    BasicArray<Vector2> waist;
-    waist.Append(Vector2(-0.6f, 0.0f));
-    waist.Append(Vector2(0.6f, 0.0f));
-    BasicArray<Vector2> outline;
-    outline.Append(Vector2(-0.6f, 0.0f));
-    outline.Append(Vector2(-0.42f, neckHeight));
-    outline.Append(Vector2(0.42f, neckHeight));
-    outline.Append(Vector2(0.6f, 0.0f));
-    Matrix3D across;
-    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-0.3f, 0.3f, waist, outline), across);
-    builder.ExtendOutline(Vector3(-0.6f, 0.0f, -0.3f), Vector3(0.6f, neckHeight, 0.3f));
-    builder.AddCollisionBox(Vector3(-0.42f, 0.0f, -0.3f), Vector3(0.42f, neckHeight, 0.3f));
+    AddTorsoBlock(builder, 0.6f, neckHeight, 0.3f);
     // Round shoulders either side of the neck; their outer ends carry the arm hinges.
     const float shoulderRadius = shoulderHeight + 0.12f - neckHeight;
     for (float side : {-1.0f, 1.0f})
@@ -77,12 +96,44 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
                                 Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
     }
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
-    builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
-    builder.AddFixed(Neck, AxisYOnly, DesignFrame::At(Vector3(0.0f, neckHeight, 0.0f)));
-    builder.AddHinge(BodyShoulder, DesignFrame::AlongX(Vector3(ShoulderX, shoulderHeight, 0.0f)));
-    builder.AddHinge(BodyShoulder, DesignFrame::AlongMinusX(Vector3(-ShoulderX, shoulderHeight, 0.0f)));
-    builder.AddDecorationSurface(Vector3(-0.4f, 0.1f, 0.301f), Vector3(0.8f, 0.0f, 0.0f),
-                                 Vector3(0.0f, neckHeight - 0.2f, 0.0f));
+    AddBodyFields(builder, neckHeight, shoulderHeight, 0.3f);
+    catalog.Add(builder);
+}
+
+// The skeleton's body: a ribcage as thin as the real one, with rods across the shoulders
+// whose ends the arms' shoulders cover, and a spine up the neck into the skull.
+void AddSkeletonBody(BrickCatalog& catalog)
+{
+    B builder(60115, "Figure Skeleton Torso");
+    const float neckHeight = SkeletonNeckHeight;
+    const float shoulderHeight = SkeletonShoulderHeight;
+    const float depth = 0.248f;
+    AddTorsoBlock(builder, 0.5f, neckHeight, depth);
+    // Shoulder blocks between the ribcage and the arm hinges.
+    const float shoulderTop = shoulderHeight + 0.12f;
+    for (const float side : {-1.0f, 1.0f})
+    {
+        const Vector3 min(side > 0 ? 0.42f - MeshShapes::PieceOverlap : -ShoulderX, neckHeight - 0.2f, -0.2f);
+        const Vector3 max(side > 0 ? ShoulderX : -0.42f + MeshShapes::PieceOverlap, shoulderTop, 0.2f);
+        builder.AddMesh(MeshShapes::MakeBox(min, max));
+        builder.ExtendOutline(min, max);
+        builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
+                                Vector3(side > 0 ? ShoulderX : -0.42f, shoulderTop, 0.2f));
+    }
+    // The rod has no collision: an arm's shoulder closes round it.
+    const float rodEnd = 1.052f;
+    const float rodRadius = 0.12f;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-rodEnd, shoulderHeight, 0.0f),
+                                             Vector3(1.0f, 0.0f, 0.0f), rodRadius, 2.0f * rodEnd));
+    builder.ExtendOutline(Vector3(-rodEnd, shoulderHeight - rodRadius, -rodRadius),
+                          Vector3(rodEnd, shoulderHeight + rodRadius, rodRadius));
+    // The spine stands up inside the head, so it has no collision either.
+    const float spineTop = 2.54f;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.1f, spineTop - neckHeight));
+    builder.ExtendOutline(Vector3(-0.2f, neckHeight, -0.2f), Vector3(0.2f, spineTop, 0.2f));
+    AddBodyFields(builder, neckHeight, shoulderHeight, depth);
     catalog.Add(builder);
 }
 
@@ -133,26 +184,40 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
     catalog.Add(builder);
 }
 
-// An arm hangs from its shoulder pivot (the origin) on the side given by side (+1 right).
+// An arm hangs from its shoulder pivot (the origin) on the side given by side (+1 left):
+// a round shoulder, a stub that plugs into the body, and a sleeve reaching down and
+// forwards to the wrist, along which the hand's pin goes up.
 void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
 {
     B builder(designID, name);
-    const float x = side * 0.16f;
-    // A round shoulder and an arm that tapers a little towards the wrist.
-    builder.AddMesh(MeshShapes::MakeSphere(Vector3(x, 0.0f, 0.0f), 0.15f, 12, 6));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, -ArmLength, 0.0f), Up, 0.11f, ArmLength));
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(x, -ArmLength * 0.5f, 0.0f), Up, 0.13f, ArmLength * 0.5f));
-    const Vector3 min(side > 0 ? 0.01f : -0.31f, -ArmLength, -0.15f);
-    const Vector3 max(side > 0 ? 0.31f : -0.01f, 0.15f, 0.15f);
-    builder.ExtendOutline(min, max);
-    builder.AddCollisionBox(min, max);
+    const float shoulderRadius = 0.26f;
+    const float sleeveRadius = 0.14f;
+    const float stubLength = 0.28f;
+    const Vector3 shoulder(side * (0.404f - shoulderRadius), 0.0f, 0.0f);
+    const Vector3 wrist(shoulder.x, -0.84f, 0.41f);
+    Vector3 sleeve = shoulder - wrist;
+    const float sleeveLength = sleeve.GetLength();
+    sleeve.Normalize();
+    builder.AddMesh(MeshShapes::MakeSphere(shoulder, shoulderRadius, 16, 8));
+    builder.AddMesh(MeshShapes::MakeCylinder(shoulder, Vector3(-side, 0.0f, 0.0f), 0.1f,
+                                             std::fabs(shoulder.x) + stubLength));
+    builder.AddMesh(MeshShapes::MakeCylinder(wrist, sleeve, sleeveRadius, sleeveLength, 16));
+    const float outer = std::fabs(shoulder.x) + shoulderRadius;
+    const float lowest = wrist.y + sleeve.z * sleeveRadius;
+    const float foremost = wrist.z + sleeve.y * sleeveRadius;
+    builder.ExtendOutline(Vector3(side > 0 ? -stubLength : -outer, lowest, -shoulderRadius),
+                          Vector3(side > 0 ? outer : stubLength, shoulderRadius, foremost));
+    // The upper arm only, clear of the body and of the hand at the wrist.
+    builder.AddCollisionBox(Vector3(side > 0 ? 0.01f : -outer, -0.6f, -shoulderRadius),
+                            Vector3(side > 0 ? outer : -0.01f, shoulderRadius, 0.3f));
     // Arms swing all the way round.
     const float turn = std::numbers::pi_v<float>;
     builder.AddLimitedHinge(ArmShoulder,
                             side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()),
                             -turn, turn, -turn, turn);
-    builder.AddFixed(WristPin, AxisYOnly, DesignFrame::At(Vector3(x, -ArmLength, 0.0f)));
+    // The hand's pin points up the sleeve.
+    const float tilt = std::atan2(sleeve.z, sleeve.y) * 180.0f / std::numbers::pi_v<float>;
+    builder.AddFixed(WristPin, AxisYOnly, DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), tilt, wrist));
     catalog.Add(builder);
 }
 
@@ -307,7 +372,7 @@ void AddLaunchers(BrickCatalog& catalog)
 void FigureFamilies::AddTo(BrickCatalog& catalog)
 {
     AddBody(catalog, 3814, "Figure Torso", NeckHeight, ShoulderHeight);
-    AddBody(catalog, 60115, "Figure Skeleton Torso", SkeletonNeckHeight, SkeletonShoulderHeight);
+    AddSkeletonBody(catalog);
     AddHip(catalog);
     AddLeg(catalog, 3816, "Figure Leg Right");
     AddLeg(catalog, 3817, "Figure Leg Left");

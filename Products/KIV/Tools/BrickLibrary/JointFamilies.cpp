@@ -68,26 +68,72 @@ constexpr float BarRadius = 0.16f;
 constexpr float PlateWall = 0.12f;
 constexpr float PlateTop = 0.1f;
 
-// Swivel plates 1x4: two 1x2 plates that turn about a vertical pivot at the outer corner
-// where they meet, each with a round lug about the pivot: the base's in the lower half of
-// the height, the top's in the upper half. Within the lug's reach of the pivot each half
-// keeps to its own half of the height, so the top swings outwards up to a quarter turn.
+// A swivel's two halves turn about a vertical pivot at the outer corner where they meet,
+// each with a round lug about the pivot: the base's in the lower half of the height, the
+// top's in the upper half. Each body is cut off square to the diagonal just clear of the
+// other's lug, hollow underneath on the far side of the cut and filled on the near side in
+// its own half of the height, so the top swings outwards up to a quarter turn and both
+// take studs from below.
+struct SwivelCut
+{
+    ClipPlane away;
+    ClipPlane near;
+};
+
+constexpr float SwivelLug = 0.32f;
+
+// The cut of the base, whose pivot is its corner at +x, +z.
+SwivelCut SwivelBaseCut(const Vector3& corner)
+{
+    const float diagonal = std::numbers::sqrt2_v<float> * 0.5f;
+    const float clear = SwivelLug + 0.0125f;
+    const ClipPlane away{Vector3(diagonal, 0.0f, diagonal), diagonal * (corner.x + corner.z) - clear};
+    return {away, ClipPlane{-away.normal, -away.offset + MeshShapes::PieceOverlap}};
+}
+
+// The cut of the top, whose pivot is its origin with the body at -x, +z.
+SwivelCut SwivelTopCut()
+{
+    const float diagonal = std::numbers::sqrt2_v<float> * 0.5f;
+    const float clear = SwivelLug + 0.0125f;
+    const ClipPlane away{Vector3(diagonal, 0.0f, -diagonal), -clear};
+    return {away, ClipPlane{-away.normal, -away.offset + MeshShapes::PieceOverlap}};
+}
+
+// The base's body from min to max of the given height, with its lug at corner.
+void AddSwivelBaseBody(B& builder, const Vector3& min, const Vector3& max, const Vector3& corner, float wall)
+{
+    const float middle = max.y * 0.5f;
+    const SwivelCut cut = SwivelBaseCut(corner);
+    builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {cut.away}, wall, 0.1f));
+    builder.AddMesh(MeshShapes::MakeClippedBox(min, Vector3(max.x, middle, max.z), {cut.near}));
+    builder.AddMesh(MeshShapes::MakeCylinder(corner, Up, SwivelLug, middle, 24));
+    builder.ExtendOutline(min, max + Vector3(SwivelLug, 0.0f, SwivelLug));
+}
+
+// The top's body from min to max, with its lug at the origin.
+void AddSwivelTopBody(B& builder, const Vector3& min, const Vector3& max, float wall)
+{
+    const float middle = max.y * 0.5f;
+    const SwivelCut cut = SwivelTopCut();
+    builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {cut.away}, wall, 0.1f));
+    builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(min.x, middle, min.z), max, {cut.near}));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, middle, 0.0f), Up, SwivelLug, middle, 24));
+    builder.ExtendOutline(min - Vector3(0.0f, 0.0f, SwivelLug), max + Vector3(SwivelLug, 0.0f, 0.0f));
+}
+
+// Swivel plates 1x4: two 1x2 plates.
 void AddSwivelPlates(BrickCatalog& catalog)
 {
     const float half = B::PlateHeight * 0.5f;
-    const float lug = 0.32f;
-    const float in = MeshShapes::PieceOverlap;
+    const float lug = SwivelLug;
     {
         // The pivot is the corner (0.4, 0.8).
         B builder(2429, "Hinge Plate 1x4 Swivel Base");
         const float x = 0.4f - lug;
         const float z = 0.8f - lug;
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.4f, 0.0f, -0.8f),
-                                                  Vector3(0.4f, B::PlateHeight, z), PlateWall, PlateTop));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, 0.0f, z - in), Vector3(x, B::PlateHeight, 0.8f)));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(x - in, 0.0f, z - in), Vector3(0.4f, half, 0.8f)));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.4f, 0.0f, 0.8f), Up, lug, half, 24));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f + lug, B::PlateHeight, 0.8f + lug));
+        AddSwivelBaseBody(builder, Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f),
+                          Vector3(0.4f, 0.0f, 0.8f), PlateWall);
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, z - 0.02f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, z - 0.02f), Vector3(x - 0.02f, 0.28f, 0.78f));
         builder.AddExactCollisionBox(Vector3(0.18f, 0.04f, 0.58f), Vector3(0.62f, half - 0.02f, 1.02f));
@@ -100,14 +146,7 @@ void AddSwivelPlates(BrickCatalog& catalog)
     {
         // Placed by its pivot at the bottom of the part; the plate lies at -x, +z of it.
         B builder(2430, "Hinge Plate 1x4 Swivel Top");
-        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.8f, 0.0f, lug),
-                                                  Vector3(0.0f, B::PlateHeight, 1.6f), PlateWall, PlateTop));
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.8f, 0.0f, 0.0f), Vector3(-lug, B::PlateHeight, lug + in)));
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-lug - in, half, 0.0f), Vector3(0.0f, B::PlateHeight, lug + in)));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, half, 0.0f), Up, lug, half, 24));
-        builder.ExtendOutline(Vector3(-0.8f, 0.0f, -lug), Vector3(lug, B::PlateHeight, 1.6f));
+        AddSwivelTopBody(builder, Vector3(-0.8f, 0.0f, 0.0f), Vector3(0.0f, B::PlateHeight, 1.6f), PlateWall);
         builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, lug + 0.02f), Vector3(-0.02f, 0.28f, 1.58f));
         builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.02f),
                                      Vector3(-lug - 0.02f, 0.28f, lug + 0.02f));
@@ -119,18 +158,10 @@ void AddSwivelPlates(BrickCatalog& catalog)
     }
 }
 
-// Swivel bricks 1x4: two 1x2 bricks that turn about a vertical pivot at their outer
-// corner, with lugs about it like the swivel plates'; the top swings outwards up to a
-// quarter turn. Each body is cut off square to the diagonal just clear of the other's lug,
-// and filled there in its own half of the height.
+// Swivel bricks 1x4: two 1x2 bricks.
 void AddSwivelBricks(BrickCatalog& catalog)
 {
-    const float lug = 0.32f;
     const float middle = B::BrickHeight * 0.5f;
-    const float in = MeshShapes::PieceOverlap;
-    // How far from the pivot the cut runs, along the diagonal.
-    const float clear = lug + 0.0125f;
-    const float diagonal = std::numbers::sqrt2_v<float> * 0.5f;
     const auto addLugCollision = [&](B& builder, const Vector3& pivot, float y0, float y1) {
         builder.AddExactCollisionBox(Vector3(pivot.x - 0.22f, y0, pivot.z - 0.22f),
                                      Vector3(pivot.x + 0.22f, y1, pivot.z + 0.22f));
@@ -140,13 +171,7 @@ void AddSwivelBricks(BrickCatalog& catalog)
         const Vector3 corner(0.4f, 0.0f, 0.8f);
         const Vector3 min(-0.4f, 0.0f, -0.8f);
         const Vector3 max(0.4f, B::BrickHeight, 0.8f);
-        // Away from the corner: x + z at most the corner's less the clearance.
-        const ClipPlane away{Vector3(diagonal, 0.0f, diagonal), diagonal * (corner.x + corner.z) - clear};
-        const ClipPlane near{-away.normal, -away.offset + in};
-        builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {away}, 0.12f, 0.1f));
-        builder.AddMesh(MeshShapes::MakeClippedBox(min, Vector3(max.x, middle, max.z), {near}));
-        builder.AddMesh(MeshShapes::MakeCylinder(corner, Up, lug, middle, 24));
-        builder.ExtendOutline(min, max + Vector3(lug, 0.0f, lug));
+        AddSwivelBaseBody(builder, min, max, corner, 0.12f);
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.92f, 0.46f));
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, 0.46f), Vector3(0.06f, 0.92f, 0.78f));
         addLugCollision(builder, corner, 0.04f, middle - 0.04f);
@@ -161,13 +186,7 @@ void AddSwivelBricks(BrickCatalog& catalog)
         B builder(3830, "Hinge Brick 1x4 Swivel Top");
         const Vector3 min(-0.8f, 0.0f, 0.0f);
         const Vector3 max(0.0f, B::BrickHeight, 1.6f);
-        // Away from the pivot: z - x at least the clearance.
-        const ClipPlane away{Vector3(diagonal, 0.0f, -diagonal), -clear};
-        const ClipPlane near{-away.normal, -away.offset + in};
-        builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {away}, 0.12f, 0.1f));
-        builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(min.x, middle, min.z), max, {near}));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, middle, 0.0f), Up, lug, middle, 24));
-        builder.ExtendOutline(min - Vector3(0.0f, 0.0f, lug), max + Vector3(lug, 0.0f, 0.0f));
+        AddSwivelTopBody(builder, min, max, 0.12f);
         builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.34f), Vector3(-0.02f, 0.92f, 1.58f));
         builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.02f), Vector3(-0.34f, 0.92f, 0.34f));
         addLugCollision(builder, Vector3(), middle + 0.04f, 0.92f);
@@ -453,8 +472,12 @@ void AddRails(BrickCatalog& catalog)
 void AddShockAbsorber(BrickCatalog& catalog)
 {
     const float eye = 0.4f;
-    const float tube = 2.4f;
-    const float rod = 2.4f;
+    const float tube = 1.92f;
+    const float rod = 2.8f;
+    // The rod's tip may travel from 0.8 up the cylinder to 2.08: its hole then stands 4.0
+    // to 5.28 from the cylinder's.
+    const float lowestTip = 0.8f;
+    const float travel = 1.28f;
     {
         B builder(4255, "Shock Absorber 6.5L Cylinder");
         builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f},
@@ -463,9 +486,8 @@ void AddShockAbsorber(BrickCatalog& catalog)
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
         builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, eye, 0.0f), Up, 0.3f, 0.2f, tube));
         builder.ExtendOutline(Vector3(-0.3f, eye, -0.3f), Vector3(0.3f, eye + tube, 0.3f));
-        // The rod's end may travel from 1.2 up the cylinder to 2.48: its hole then stands
-        // 4.0 to 5.28 from the cylinder's.
-        builder.AddSlider(TelescopeCylinder, 1.28f, DesignFrame::At(Vector3(0.0f, 1.2f, 0.0f)), true, false);
+        builder.AddSlider(TelescopeCylinder, travel, DesignFrame::At(Vector3(0.0f, lowestTip, 0.0f)), true,
+                          false);
         catalog.Add(builder);
     }
     {
@@ -853,46 +875,75 @@ void AddWindow(BrickCatalog& catalog)
     }
 }
 
-// A lever on a 1x2 base that tips 45 degrees either way across the base, and a steering
-// wheel on a column leaning back 30 degrees, which turns all the way round.
+// A lever on a small base that takes a stud from below and tips 45 degrees either way
+// between two lugs, and a steering wheel on a column over a 2x1 plate, leaning back 30
+// degrees, which turns all the way round.
 void AddLeverAndSteering(BrickCatalog& catalog)
 {
     constexpr float pivotY = 0.48f;
+    constexpr float knobRadius = 0.16f;
     {
         B builder(4592, "Lever Small Base");
-        builder.AddBlockBody(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f), true);
-        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, B::PlateHeight - 0.1f);
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f)));
-        builder.ExtendOutline(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f));
-        builder.AddCollisionBox(Vector3(-0.3f, B::PlateHeight, -0.5f), Vector3(0.3f, 0.56f, 0.5f));
+        const float half = 0.32f;
+        const float lugTop = 0.544f;
+        // Narrower than a stud pitch, so its walls are thin enough for a stud to go in.
+        const Vector3 bodyMin(-half, 0.0f, -half);
+        const Vector3 bodyMax(half, B::PlateHeight, half);
+        builder.AddMesh(MeshShapes::MakeHollowBox(bodyMin, bodyMax, 0.07f, 0.1f));
+        builder.ExtendOutline(bodyMin, bodyMax);
+        builder.AddCollisionBox(bodyMin, bodyMax);
+        builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, B::PlateHeight - 0.1f);
+        // The lugs hold the lever's knob between them.
+        for (const float side : {-1.0f, 1.0f})
+        {
+            const Vector3 min(side > 0 ? knobRadius : -half, B::PlateHeight, -knobRadius);
+            const Vector3 max(side > 0 ? half : -knobRadius, lugTop, knobRadius);
+            builder.AddMesh(MeshShapes::MakeBox(min - Vector3(0.0f, MeshShapes::PieceOverlap, 0.0f), max));
+            builder.ExtendOutline(min, max);
+            builder.AddCollisionBox(min, max);
+        }
         builder.AddLimitedHinge(LeverBase, DesignFrame::AlongX(Vector3(0.0f, pivotY, 0.0f)), -Pi / 4, Pi / 4,
                                 -Pi / 4, Pi / 4);
         catalog.Add(builder);
     }
     {
-        // Placed by its pivot; the stick stands up along y.
+        // Placed by its pivot, the middle of the knob; the stick stands up along y.
         B builder(4593, "Lever Small");
-        builder.AddMesh(
-            MeshShapes::MakeCylinder(Vector3(-0.25f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.5f));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.08f, 1.0f));
-        builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, 1.0f, 0.0f), 0.12f));
-        builder.ExtendOutline(Vector3(-0.25f, -0.12f, -0.12f), Vector3(0.25f, 1.12f, 0.12f));
-        builder.AddCollisionBox(Vector3(-0.08f, 0.3f, -0.08f), Vector3(0.08f, 1.1f, 0.08f));
+        const float length = 1.52f;
+        builder.AddMesh(MeshShapes::MakeSphere(Vector3(), knobRadius, 12, 6));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.08f, length - knobRadius));
+        builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, length - knobRadius, 0.0f), knobRadius, 12, 6));
+        builder.ExtendOutline(Vector3(-knobRadius, -knobRadius, -knobRadius),
+                              Vector3(knobRadius, length, knobRadius));
+        // Clear of the lugs however far it tips.
+        builder.AddCollisionBox(Vector3(-0.08f, 0.3f, -0.08f), Vector3(0.08f, length, 0.08f));
         builder.AddHinge(LeverStick, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
     }
     const float lean = 30.0f;
-    const Vector3 wheelPivot(0.0f, 0.9f, 0.0f);
+    const float columnRadius = 0.16f;
+    // The wheel sits on the column's slanted top, whose upper rim is the part's top.
+    const float top = 1.868f;
+    const Vector3 wheelPivot(0.0f, top - columnRadius * std::sin(lean * Pi / 180.0f), 0.0f);
     {
         B builder(3829, "Steering Column Base");
-        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f), true);
-        builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, B::PlateHeight - 0.1f);
+        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.4f), Vector3(0.8f, B::PlateHeight, 0.4f), true);
+        builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, B::PlateHeight - 0.1f);
+        const float columnFoot = B::PlateHeight - MeshShapes::PieceOverlap;
+        // The upright ends inside the head, so that the two share no rim.
+        const float columnTop = wheelPivot.y - 0.05f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, columnFoot, 0.0f), Up, columnRadius,
+                                                 columnTop - columnFoot));
+        // The head, square to the wheel's axis.
+        const float headLength = 0.2f;
+        const Vector3 axis(0.0f, std::cos(lean * Pi / 180.0f), -std::sin(lean * Pi / 180.0f));
         builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.9f, 0.2f)));
-        builder.ExtendOutline(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.9f, 0.2f));
+            MeshShapes::MakeCylinder(wheelPivot - axis * headLength, axis, columnRadius, headLength));
+        builder.ExtendOutline(Vector3(-columnRadius, B::PlateHeight, -0.3f),
+                              Vector3(columnRadius, top, 0.3f));
         // Short of the column's top, which the leaning wheel overhangs.
-        builder.AddCollisionBox(Vector3(-0.2f, B::PlateHeight, -0.2f), Vector3(0.2f, 0.72f, 0.2f));
+        builder.AddCollisionBox(Vector3(-columnRadius, B::PlateHeight, -columnRadius),
+                                Vector3(columnRadius, wheelPivot.y - 0.3f, columnRadius));
         builder.AddLimitedHinge(SteeringColumn,
                                 DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -lean, wheelPivot), -Pi, Pi,
                                 -Pi, Pi);

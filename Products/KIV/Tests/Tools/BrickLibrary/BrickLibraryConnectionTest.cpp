@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using namespace VARO;
@@ -226,9 +228,9 @@ TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
         OnlyConnection(3814, torso, 3818, PlacedAt(Vector3(-0.7f, 3.03f, 0.0f)), ConnectionFieldKind::Hinge)
             .result,
         ConnectionResult::Free);
-    EXPECT_EQ(OnlyConnection(3818, Matrix3D(), 3820, PlacedAt(Vector3(-0.16f, -1.0f, 0.0f)),
-                             ConnectionFieldKind::Fixed)
-                  .result,
+    // The hand sits at the wrist, below and in front of the shoulder, its pin up the sleeve.
+    const Matrix3D wrist = TurnedAboutX(-std::atan2(0.41f, 0.84f), Vector3(-0.144f, -0.84f, 0.41f));
+    EXPECT_EQ(OnlyConnection(3818, Matrix3D(), 3820, wrist, ConnectionFieldKind::Fixed).result,
               ConnectionResult::Rigid);
     EXPECT_EQ(OnlyConnection(41879, Matrix3D(), 3814, PlacedAt(Vector3(0.0f, 0.9588f, 0.0f)),
                              ConnectionFieldKind::Fixed)
@@ -239,6 +241,25 @@ TEST_F(BrickLibraryConnectionTest, FigurePartsFitTogether)
                              ConnectionFieldKind::Planar)
                   .result,
               ConnectionResult::Free);
+}
+
+// The skeleton's spine reaches up into the head and its shoulder rods into the arms'
+// shoulders: neither holds nor blocks anything, so the head and arms go on as on any torso.
+TEST_F(BrickLibraryConnectionTest, SkeletonTakesAHeadAndArms)
+{
+    const Matrix3D head = PlacedAt(Vector3(0.0f, 1.76f, 0.0f));
+    EXPECT_EQ(OnlyConnection(60115, Matrix3D(), 3626, head, ConnectionFieldKind::Fixed).result,
+              ConnectionResult::Rigid);
+    EXPECT_FALSE(VolumesOverlap(Part(60115), Matrix3D(), Part(3626), head));
+    for (const auto& [arm, x] : {std::pair{3818u, -0.7f}, std::pair{3819u, 0.7f}})
+    {
+        SCOPED_TRACE(arm);
+        const Matrix3D shoulder = PlacedAt(Vector3(x, 1.91f, 0.0f));
+        EXPECT_EQ(OnlyConnection(60115, Matrix3D(), arm, shoulder, ConnectionFieldKind::Hinge).result,
+                  ConnectionResult::Free);
+        EXPECT_FALSE(VolumesOverlap(Part(60115), Matrix3D(), Part(arm), shoulder));
+        EXPECT_FALSE(VolumesOverlap(Part(3626), head, Part(arm), shoulder));
+    }
 }
 
 // Hair, a cap and a helmet each sit on the head's stud of a whole figure, clear of the head

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,9 +104,6 @@ Vector3 InLDU(const Vector3& v)
 {
     return v * UnitsPerModelUnit;
 }
-
-// Designs whose shapes are still further than 1 LDU from the real parts.
-const std::set<u32> NotYetTrueToSize = {731, 3818, 3819, 3829, 4255, 4592, 4593, 60115};
 
 bool OnPitch(float offset)
 {
@@ -206,8 +202,6 @@ TEST(BrickLibraryDimensionTest, ExtentsMatchTheRealParts)
     for (const auto& [designID, expected] : real)
     {
         SCOPED_TRACE(designID);
-        if (NotYetTrueToSize.count(designID) != 0)
-            continue;
         const BrickDesign* design = library.catalog.Find(designID);
         if (design == nullptr)
         {
@@ -297,7 +291,7 @@ TEST(BrickLibraryDimensionTest, LDrawFramesLayEveryMeshOnTheRealBox)
             continue;
         }
         const BrickDesign* design = library.catalog.Find(designID);
-        if (design == nullptr || NotYetTrueToSize.count(designID) != 0)
+        if (design == nullptr)
             continue;
         const BoundingBox box = design->mesh.GetBoundingBox();
         float min[3] = {1e9f, 1e9f, 1e9f};
@@ -352,12 +346,13 @@ TEST(BrickLibraryPivotTest, JointsTurnWhereTheRealPartsDo)
             }
         EXPECT_TRUE(found);
     }
-    // The shock absorber: 6.5 pitches between its holes when fully drawn out.
+    // The shock absorber: 6.5 pitches between its holes when fully drawn out, the rod
+    // reaching that far into the cylinder that the two are as long as the real parts.
     const Primitive& cylinder = library.GetPrimitive(4255);
     const Primitive& rod = library.GetPrimitive(731);
     EXPECT_NEAR(InLDU(cylinder.GetBone(0).boundingBox.GetSize()).y +
                     InLDU(rod.GetBone(0).boundingBox.GetSize()).y,
-                130.0f + 30.0f, 0.5f);
+                68.0f + 90.0f, 0.5f);
 }
 
 // The slopes' shape where it matters for building: the flat top is exactly the back row
@@ -407,11 +402,9 @@ TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
     GeneratedLibrary& library = GeneratedLibrary::Get();
     ASSERT_TRUE(library.loaded);
     constexpr float Below = 0.5f;
-    // Swivel plates, whose second stud sits over the thin pivot.
-    const std::set<u32> stillSolid = {2429, 2430};
     for (const BrickDesign& design : library.catalog.GetDesigns())
     {
-        if (!design.bones.IsEmpty() || stillSolid.count(design.designID) != 0)
+        if (!design.bones.IsEmpty())
             continue;
         SCOPED_TRACE(design.designID);
         const Primitive& primitive = library.GetPrimitive(design.designID);
