@@ -5,6 +5,7 @@
 #include "Render/OpenGLRender/TextLayoutRender.h"
 #include "UI/ControlKitTestSupport.h"
 
+#include "PaletteApplicationTestSupport.h"
 #include "PaletteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,7 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-const BasicArray<String>& RecentTestArguments()
-{
-    static const BasicArray<String> arguments{String("/opt/kiv/Kivmaker")};
-    return arguments;
-}
+using namespace PaletteTest;
 
 // Hears the application ask before a model replaces the current one, refuses, and may
 // first do what a load that ends at once does: put the file at the head of the list.
@@ -49,13 +45,7 @@ class RecentModelsControlTest : public ControlKitFixture
 protected:
     RecentModelsControlTest()
     {
-        // The application installed the desktop's folders as it started.
-        const std::string native = assets.folder.Native();
-        Platform::Get().SetSpecialDirectoryProvider([native](u32 id, bool) {
-            return id == 9 ? RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())),
-                                                                 false)
-                           : RefPointer<Directory>();
-        });
+        ServeAssetFolder(assets.folder.Native());
         assets.Write("Graphics/KIVgraphics01.png");
         opens.Connect(application.Get());
     }
@@ -125,18 +115,11 @@ protected:
 
     void Click(const Control& control, u32 button, const Vector2& offset = Vector2(5, 5))
     {
-        const Vector2 point = control.GetAbsolutePosition() + offset;
-        window->OnMouseMove(point);
-        window->PumpMessages();
-        window->OnMouseDown(point, button);
-        window->PumpMessages();
-        window->OnMouseUp(point, button);
-        window->PumpMessages();
+        ClickAt(*window, control.GetAbsolutePosition() + offset, button);
     }
 
     TemporaryFolder folder{"recent"};
-    RefPointer<KIVApplication> application =
-        Make<KIVApplication>(String("Kivmaker Test"), RecentTestArguments(), nullptr);
+    RefPointer<AnsweringApplication> application = Make<AnsweringApplication>();
     OpenRecorder opens;
     RefPointer<RecentModelsControl> list;
 };
@@ -146,7 +129,7 @@ TEST_F(RecentModelsControlTest, ShowsTheFirstSixListedAndDropsTheMissingOnes)
     OpenInTurn({"h.qbzml", "g.qbzml", "f.qbzml", "gone/e.qbzml", "d.qbzml", "c.qbzml", "b.qbzml", "a.qbzml"});
     std::filesystem::remove(folder.Native() + "/b.qbzml");
     std::filesystem::remove_all(folder.Native() + "/gone");
-    PaletteTest::TraceCapture trace;
+    TraceCapture trace;
 
     MakeList();
 

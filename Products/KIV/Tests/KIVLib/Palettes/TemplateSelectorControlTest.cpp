@@ -2,7 +2,6 @@
 
 #include "Base/MainUpdater.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Palettes/DeleteGroupAugmentation.h"
@@ -12,6 +11,8 @@
 #include "UI/ImageLoaderInstantiator.h"
 #include "UI/SliderControl.h"
 
+#include "../Application/SceneManagerTestSupport.h"
+#include "PaletteApplicationTestSupport.h"
 #include "PaletteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,40 +25,6 @@ namespace {
 
 using namespace Testing;
 using namespace PaletteTest;
-
-const BasicArray<String>& TemplateTestArguments()
-{
-    static const BasicArray<String> arguments{String("/opt/kiv/Kivmaker")};
-    return arguments;
-}
-
-// Answers every message box with `answer` and writes down what it asked.
-class AnsweringApplication : public KIVApplication
-{
-public:
-    AnsweringApplication() : KIVApplication(String("Kivmaker Test"), TemplateTestArguments(), nullptr) {}
-
-    int MessageBox(u32 kind, const String& message, const String* title, const String*, const String*,
-                   const String*) override
-    {
-        asked.push_back(std::to_string(kind) + " " + ToStd(message) + " / " + (title ? ToStd(*title) : ""));
-        return answer;
-    }
-
-    std::vector<std::string> asked;
-    int answer = 1;
-};
-
-class PictureHost : public BrickConnectSceneManagerHost
-{
-public:
-    bool GetUseShadersInScene() const override { return false; }
-    bool GetUseShadersInPalette() const override { return false; }
-    bool GetUseRoundEdges() const override { return false; }
-    void SwitchOffRoundEdges() override {}
-    RefPointer<Directory> GetUserDataDirectory() override { return RefPointer<Directory>(); }
-    BaseBrickPhysics* GetBrickPhysics() override { return nullptr; }
-};
 
 class PressedModels : public BricksControlItemPressedObserver
 {
@@ -84,13 +51,7 @@ class TemplateSelectorControlTest : public ControlKitFixture
 protected:
     TemplateSelectorControlTest()
     {
-        // The application installed the desktop's folders as it started.
-        const std::string native = assets.folder.Native();
-        Platform::Get().SetSpecialDirectoryProvider([native](u32 id, bool) {
-            return id == 9 ? RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())),
-                                                                 false)
-                           : RefPointer<Directory>();
-        });
+        ServeAssetFolder(assets.folder.Native());
         assets.Write("Graphics/KIVgraphics01.png");
         assets.Write("Graphics/imagedescriptions.xml", kSkinDescriptions);
         ImageLoader* loader = ImageLoaderInstantiator::Get();
@@ -184,18 +145,13 @@ protected:
 
     void Click(const Control& control, u32 button)
     {
-        MoveTo(control);
-        const Vector2 point = control.GetAbsolutePosition() + Vector2(5, 5);
-        window->OnMouseDown(point, button);
-        window->PumpMessages();
-        window->OnMouseUp(point, button);
-        window->PumpMessages();
+        ClickAt(*window, control.GetAbsolutePosition() + Vector2(5, 5), button);
     }
 
     PaletteStateReset paletteState;
     PaletteFolder folder;
     RefPointer<AnsweringApplication> application = Make<AnsweringApplication>();
-    PictureHost host;
+    FakeSceneManagerHost host;
     RefPointer<BrickConnectSceneManager> sceneManager = Make<BrickConnectSceneManager>(&host);
     PressedModels observer;
     RefPointer<TemplateSelectorControl> selector;
