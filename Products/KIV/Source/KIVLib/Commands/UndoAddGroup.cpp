@@ -1,0 +1,35 @@
+#include "KIVLib/Commands/UndoAddGroup.h"
+
+#include "Connectivity/Scene.h"
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Commands/UndoUnGroup.h"
+
+namespace VARO {
+
+UndoAddGroup::UndoAddGroup(BrickConnectSceneControl* view, const BasicArray<RefPointer<Part>>& grouped)
+    : sceneControl(view), parts(grouped)
+{
+    previousGroups.Reserve(parts.GetSize());
+    for (const RefPointer<Part>& part : parts)
+        previousGroups.Append(RefPointer<BrickGroup>(part->GetGroup()));
+}
+
+void UndoAddGroup::Execute()
+{
+    Scene* scene = sceneControl ? sceneControl->GetScene() : nullptr;
+    if (!scene || !group)
+        return;
+    // Taken while the group still holds the grouped parts, so that redo puts them back in.
+    if (UndoManager* undo = sceneControl->GetUndoManager())
+        undo->Add(Make<UndoUnGroup>(sceneControl, group.Get()).Get());
+    BasicArray<BrickGroup*> former;
+    former.Reserve(previousGroups.GetSize());
+    for (const RefPointer<BrickGroup>& previous : previousGroups)
+        former.Append(previous.Get());
+    Scene::UpdateScope update(scene);
+    scene->SetPartGroups(parts, former);
+    scene->RemoveBrickGroup(group.Get());
+}
+
+} // namespace VARO
