@@ -472,6 +472,8 @@ private:
     bool FitsPart(Part* part, const PartDescription& description) const;
     // Widens parts to whole bricks, as every group edit does.
     void ExpandToBricks(const BasicArray<RefPointer<Part>>& parts, BasicArray<RefPointer<Part>>& out);
+    // Into the group, or out of it to its parent.
+    void MovePartsOfGroup(BrickGroup* group, const BasicArray<RefPointer<Part>>& parts, bool into);
     // End of edits, private.
     // Loading, private.
     // Stops a running load and waits for its thread (teardown).

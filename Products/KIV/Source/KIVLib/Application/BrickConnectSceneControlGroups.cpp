@@ -62,20 +62,15 @@ void BrickConnectSceneControl::ReGroup(BrickGroup* group, BrickGroup* parentGrou
 
 void BrickConnectSceneControl::AddPartsToGroup(BrickGroup* group, const BasicArray<RefPointer<Part>>& parts)
 {
-    if (!scene || !group || parts.IsEmpty())
-        return;
-    BasicArray<RefPointer<Part>> expanded;
-    ExpandToBricks(parts, expanded);
-    const RefPointer<UndoAddParts> step = Make<UndoAddParts>(this);
-    {
-        Scene::UpdateScope update(scene.Get());
-        group->AddParts(expanded, &step->GetParts(), &step->GetPreviousGroups());
-    }
-    if (!step->GetParts().IsEmpty() && undoManager)
-        undoManager->Add(step.Get());
+    MovePartsOfGroup(group, parts, true);
 }
 
 void BrickConnectSceneControl::MovePartsToParentGroup(BrickGroup* group, const BasicArray<RefPointer<Part>>& parts)
+{
+    MovePartsOfGroup(group, parts, false);
+}
+
+void BrickConnectSceneControl::MovePartsOfGroup(BrickGroup* group, const BasicArray<RefPointer<Part>>& parts, bool into)
 {
     if (!scene || !group || parts.IsEmpty())
         return;
@@ -84,8 +79,12 @@ void BrickConnectSceneControl::MovePartsToParentGroup(BrickGroup* group, const B
     const RefPointer<UndoAddParts> step = Make<UndoAddParts>(this);
     {
         Scene::UpdateScope update(scene.Get());
-        group->RemoveParts(expanded, &step->GetParts(), &step->GetPreviousGroups());
+        if (into)
+            group->AddParts(expanded, &step->GetParts(), &step->GetPreviousGroups());
+        else
+            group->RemoveParts(expanded, &step->GetParts(), &step->GetPreviousGroups());
     }
+    // A step that moved nothing is dropped.
     if (!step->GetParts().IsEmpty() && undoManager)
         undoManager->Add(step.Get());
 }

@@ -36,6 +36,26 @@ bool DescriptionChangesPart(Part& part, const BrickConnectSceneControl::PartDesc
     return false;
 }
 
+// Each part of the brick with the index of the first pattern part of its design; parts
+// without one are left out.
+BasicArray<Pair<RefPointer<Part>, u32>> MatchPartsByDesign(Brick& brick, AbstractPaletteBrick& pattern)
+{
+    BasicArray<Pair<RefPointer<Part>, u32>> matches;
+    for (const RefPointer<Part>& part : brick.GetParts())
+    {
+        for (u32 i = 0; i < pattern.GetNumberOfParts(); ++i)
+        {
+            PaletteBrickPart* candidate = pattern.GetPart(i);
+            if (candidate && candidate->GetDesignID() == part->GetDesignID())
+            {
+                matches.Append({part, i});
+                break;
+            }
+        }
+    }
+    return matches;
+}
+
 } // namespace
 
 BrickConnectSceneControl::PartDescription BrickConnectSceneControl::GetPartDescription(Part* part)
@@ -145,17 +165,11 @@ void BrickConnectSceneControl::SetBrickDescriptionsFromPaletteBrick(Brick* brick
         return;
     BasicArray<RefPointer<Part>> parts;
     BasicArray<PartDescription> descriptions;
-    for (const RefPointer<Part>& part : brick->GetParts())
+    for (const Pair<RefPointer<Part>, u32>& match : MatchPartsByDesign(*brick, *paletteBrick))
     {
-        for (u32 i = 0; i < paletteBrick->GetNumberOfParts(); ++i)
-        {
-            BrickPalette::Part* pattern = paletteBrick->GetPart(i);
-            if (!pattern || pattern->GetDesignID() != part->GetDesignID())
-                continue;
-            parts.Append(part);
-            descriptions.Append(PartDescription{pattern->materials, pattern->decorations});
-            break;
-        }
+        const PaletteBrickPart* pattern = paletteBrick->GetPart(match.second);
+        parts.Append(match.first);
+        descriptions.Append(PartDescription{pattern->materials, pattern->decorations});
     }
     SetPartDescriptions(parts, descriptions);
 }
@@ -167,17 +181,10 @@ void BrickConnectSceneControl::SetBrickDescriptionsFromElementBrick(Brick* brick
         return;
     BasicArray<RefPointer<Part>> parts;
     BasicArray<PartDescription> descriptions;
-    for (const RefPointer<Part>& part : brick->GetParts())
+    for (const Pair<RefPointer<Part>, u32>& match : MatchPartsByDesign(*brick, *paletteBrick))
     {
-        for (u32 i = 0; i < paletteBrick->GetNumberOfParts(); ++i)
-        {
-            PaletteBrickPart* pattern = paletteBrick->GetPart(i);
-            if (!pattern || pattern->GetDesignID() != part->GetDesignID())
-                continue;
-            parts.Append(part);
-            descriptions.Append(GetElementBrickPartDescription(elementBrick, i));
-            break;
-        }
+        parts.Append(match.first);
+        descriptions.Append(GetElementBrickPartDescription(elementBrick, match.second));
     }
     SetPartDescriptions(parts, descriptions);
 }

@@ -8,11 +8,9 @@
 namespace VARO {
 
 UndoAddGroup::UndoAddGroup(BrickConnectSceneControl* view, const BasicArray<RefPointer<Part>>& grouped)
-    : sceneControl(view), parts(grouped)
+    : sceneControl(view)
 {
-    previousGroups.Reserve(parts.GetSize());
-    for (const RefPointer<Part>& part : parts)
-        previousGroups.Append(RefPointer<BrickGroup>(part->GetGroup()));
+    previousGroups.NoteCurrent(grouped);
 }
 
 void UndoAddGroup::Execute()
@@ -23,12 +21,8 @@ void UndoAddGroup::Execute()
     // Taken while the group still holds the grouped parts, so that redo puts them back in.
     if (UndoManager* undo = sceneControl->GetUndoManager())
         undo->Add(Make<UndoUnGroup>(sceneControl, group.Get()).Get());
-    BasicArray<BrickGroup*> former;
-    former.Reserve(previousGroups.GetSize());
-    for (const RefPointer<BrickGroup>& previous : previousGroups)
-        former.Append(previous.Get());
     Scene::UpdateScope update(scene);
-    scene->SetPartGroups(parts, former);
+    previousGroups.Restore(*scene);
     scene->RemoveBrickGroup(group.Get());
 }
 

@@ -4,6 +4,7 @@
 #include "Base/RefPointer.h"
 #include "Connectivity/BrickGroup.h"
 #include "Connectivity/Part.h"
+#include "KIVLib/Commands/PartGroupMemberships.h"
 #include "KIVLib/Commands/UndoAction.h"
 
 namespace VARO {
@@ -26,8 +27,7 @@ public:
 private:
     BrickConnectSceneControl* sceneControl;
     RefPointer<BrickGroup> group;
-    BasicArray<RefPointer<Part>> parts;
-    BasicArray<RefPointer<BrickGroup>> previousGroups;
+    PartGroupMemberships previousGroups;
 };
 
 } // namespace VARO

@@ -4,6 +4,7 @@
 #include "Base/RefPointer.h"
 #include "Connectivity/BrickGroup.h"
 #include "Connectivity/Part.h"
+#include "KIVLib/Commands/PartGroupMemberships.h"
 #include "KIVLib/Commands/UndoAction.h"
 
 namespace VARO {
@@ -22,13 +23,12 @@ public:
 
     void Execute() override;
 
-    BasicArray<RefPointer<Part>>& GetParts() { return parts; }
-    BasicArray<RefPointer<BrickGroup>>& GetPreviousGroups() { return previousGroups; }
+    BasicArray<RefPointer<Part>>& GetParts() { return previousGroups.GetParts(); }
+    BasicArray<RefPointer<BrickGroup>>& GetPreviousGroups() { return previousGroups.GetGroups(); }
 
 private:
     BrickConnectSceneControl* sceneControl;
-    BasicArray<RefPointer<Part>> parts;
-    BasicArray<RefPointer<BrickGroup>> previousGroups;
+    PartGroupMemberships previousGroups;
 };
 
 } // namespace VARO
