@@ -16,6 +16,7 @@
 #include "ModelIO/ModelLoaderHandler.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneObserver.h"
+#include "PhysicsInterfaces/InterfacePointer.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
 #include "KIVLib/Application/KIVPostProcessor.h"
 #include "KIVLib/Application/MergedBatchArrays.h"
@@ -31,6 +32,7 @@ namespace VARO {
 
 class Brick;
 class BrickGeometry;
+class BrickGroup;
 class BrickConnectSceneManager;
 class BrickPalette;
 class Camera;
@@ -40,6 +42,7 @@ class Material;
 class Mesh;
 class PaletteBrick;
 class Part;
+class PhysicsSnapshot;
 class Primitive;
 class PrimitiveElement;
 class PrimitiveElementBrick;
@@ -295,8 +298,71 @@ public:
     void CopyParts(const BasicArray<RefPointer<Part>>& parts, Scene* target, Scene::CopyMaps& maps,
                    bool copyGroups, u32 flags);
     // Moves every brick of content into the model at placement and connects it there;
-    // pickedUp names content that DetachParts took out of this model.
+    // pickedUp names content that DetachParts took out of this model. New content records
+    // an insertion; dropped content that moved records a move back to where it was taken.
     void InsertSceneContent(Scene* content, const Scene::ConnectionResult& placement, bool pickedUp);
+
+    // Model edits with undo (BrickConnectSceneControlEdits.cpp). Each edit that changes
+    // the model records exactly one undo step; empty arrays change and record nothing.
+    void RemoveBricks(const BasicArray<RefPointer<Brick>>& bricks);
+    void RemoveBrick(Brick* brick);
+    // Removes the bricks owning the parts, each once.
+    void DeleteParts(const BasicArray<RefPointer<Part>>& parts);
+    void DeleteSelection();
+    // Appends one brick record per brick of the parts (the clipboard's form); no undo step.
+    void CreatePrimitiveElementBricks(const BasicArray<RefPointer<Part>>& parts,
+                                      BasicArray<RefPointer<PrimitiveElementBrick>>& out);
+    // The records of the parts' bricks, then those bricks leave the model.
+    void CutBricks(const BasicArray<RefPointer<Part>>& parts, BasicArray<RefPointer<PrimitiveElementBrick>>& out);
+    // Puts removed bricks back where they stood.
+    void InsertBricks(const BasicArray<RefPointer<Brick>>& bricks);
+    bool GetConnectionsAt(const BasicArray<RigidElement*>& elements, Scene::ConnectionResult& result);
+    void ReinsertBricks(const Scene::ConnectionResult& connections, BasicArray<RefPointer<Brick>>& notPlaced);
+
+    // The surfaces of one part as a value: one material per sub-material surface (entry
+    // 0 the base; 0 further on follows the base) and one decoration per decoration surface.
+    struct PartDescription
+    {
+        BasicArray<u32> materials;
+        BasicArray<u32> decorations;
+    };
+    static PartDescription GetPartDescription(Part* part);
+    static PartDescription GetElementBrickPartDescription(PrimitiveElementBrick* elementBrick, u32 index);
+    // descriptions[i] is for parts[i]. Refused, changing nothing, when the arrays differ in
+    // length or a description does not give every surface of its part a material. Records
+    // one step even when no part changes (its undo changes nothing).
+    void SetPartDescriptions(const BasicArray<RefPointer<Part>>& parts, const BasicArray<PartDescription>& descriptions);
+    void SetBrickDescriptionsFromPaletteBrick(Brick* brick, BrickPalette::Brick* paletteBrick);
+    void SetBrickDescriptionsFromElementBrick(Brick* brick, PrimitiveElementBrick* elementBrick);
+    // Nothing happens when the surface already shows the material or does not exist.
+    void PaintSurface(Part* part, u32 material, u32 surface);
+    // Every surface of every part follows the new base material.
+    void SetPartsMaterial(u32 material, const BasicArray<RefPointer<Part>>& parts);
+    void SetSelectionMaterial(u32 material);
+
+    // Grouping with undo (BrickConnectSceneControlGroups.cpp). The parts widen to whole
+    // bricks. AddGroup returns the new group (the undo step holds it; null when the scene
+    // makes none); parentGroup null means the top level.
+    BrickGroup* AddGroup(BrickGroup* parentGroup, const BasicArray<RefPointer<Part>>& parts);
+    void UnGroup(BrickGroup* group);
+    // Puts a dissolved group back (the undo of UnGroup).
+    void ReGroup(BrickGroup* group, BrickGroup* parentGroup, const BasicArray<RefPointer<Part>>& parts,
+                 const BasicArray<RefPointer<BrickGroup>>& subGroups);
+    // Record a step only when some part moved.
+    void AddPartsToGroup(BrickGroup* group, const BasicArray<RefPointer<Part>>& parts);
+    void MovePartsToParentGroup(BrickGroup* group, const BasicArray<RefPointer<Part>>& parts);
+
+    // Moves and element transforms (BrickConnectSceneControlMoves.cpp).
+    using ElementTransforms = BasicArray<Pair<PrimitiveElement*, Matrix3D>>;
+    void GetElementTransforms(ElementTransforms& out);
+    // Appends the recorded pairs whose element stands elsewhere now.
+    void GetElementTransformsOf(const ElementTransforms& recorded, ElementTransforms& out);
+    // Elements no longer in the model are left out.
+    void SetElementTransforms(const ElementTransforms& pairs, bool record);
+    // Null on an empty scene; any previous snapshot is released.
+    void CreateMoveSnapshot(InterfacePointer<PhysicsSnapshot>& snapshot);
+    void ApplyMoveSnapshot(PhysicsSnapshot* snapshot, bool record);
+    void SetWireDataFlagOf(const BasicArray<RefPointer<PrimitiveElement>>& elements, bool shown);
     const BasicArray<BIBrick>& GetMeshRecords() const { return meshRecords; }
     bool IsIsolateMode() const { return isolateMode; }
     void SetWireframe(bool on) { wireframe = on; }
@@ -396,6 +462,19 @@ private:
     // End of camera and view input, private.
     // Selection, private.
     // End of selection, private.
+    // Edits, private.
+    // The view's bookkeeping of a brick that left the model: shown again, no wire entry,
+    // none of its parts flexible or selected.
+    void ForgetRemovedBrick(Brick* brick);
+    // Gives each part's brick the palette brick its surfaces now match; the bricks whose
+    // palette brick changed are appended once.
+    void UpdatePaletteBricksOf(const BasicArray<RefPointer<Part>>& parts, BasicArray<Brick*>& changed);
+    bool FitsPart(Part* part, const PartDescription& description) const;
+    // Widens parts to whole bricks, as every group edit does.
+    void ExpandToBricks(const BasicArray<RefPointer<Part>>& parts, BasicArray<RefPointer<Part>>& out);
+    // Into the group, or out of it to its parent.
+    void MovePartsOfGroup(BrickGroup* group, const BasicArray<RefPointer<Part>>& parts, bool into);
+    // End of edits, private.
     // Loading, private.
     // Stops a running load and waits for its thread (teardown).
     void AbortRunningLoad();

@@ -139,8 +139,8 @@ TEST_F(ClickStickToolTest, ALeftClickPlacesOnlyWhenTheReleaseStaysWithinFiftyPix
         Release(at + Vector2(test.dx, test.dy), test.button);
         EXPECT_EQ(scene->GetBricks().GetSize(), before + (test.placed ? 1u : 0u));
         EXPECT_EQ(manager->GetCurrentTool(), test.placed ? defaultTool.Get() : tool.Get());
-        EXPECT_EQ(undo->GetUndoStack().GetSize(), test.placed ? 0u : 1u)
-            << "the carrying step leaves the stack once placed";
+        EXPECT_EQ(undo->GetUndoStack().GetSize(), 1u)
+            << "the carrying step, or once placed the placement in its stead";
         manager->SetCurrentTool(nullptr);
         undo->Clear();
     }
@@ -177,6 +177,54 @@ TEST_F(ClickStickToolTest, UndoWhileCarryingCancelsAndLeavesNothingToRedo)
         ElementOf(base.Get())->GetTransformation(now);
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(now.m[i], original.m[i], 1e-5f) << "back where it was taken from";
+    }
+}
+
+TEST_F(ClickStickToolTest, APlacementIsOneUndoStepAndItsRedoPlacesTheSameBricks)
+{
+    const RefPointer<Brick> mover = PutBrick(StickBrick2x4, Translation(Vector3(3.2f, 0.0f, 0.0f)));
+    view->RebuildSceneMeshes();
+    Matrix3D from;
+    ElementOf(mover.Get())->GetTransformation(from);
+    for (const bool pickedUp : {false, true})
+    {
+        SCOPED_TRACE(pickedUp ? "picked up and moved" : "a new brick");
+        undo->Clear();
+        manager->SetCurrentTool(tool.Get());
+        if (pickedUp)
+            tool->PickUp(mover->GetParts(), ElementOf(mover.Get()), from.GetTranslation() + Vector3(0.0f, 0.96f, 0.0f),
+                         false, false, nullptr);
+        else
+            tool->SetContent(ClickStickTool::BrickRecords{StickRecordOf(StickBrick2x4)}, false, nullptr, true,
+                             false);
+        const Vector2 at = HoverOverBase();
+        ASSERT_TRUE(tool->IsConnected());
+        Press(at);
+        Release(at);
+        ASSERT_EQ(undo->GetUndoStack().GetSize(), 1u);
+        const RefPointer<Brick> placed = scene->GetBricks().GetLast();
+        Matrix3D dropped;
+        ElementOf(placed.Get())->GetTransformation(dropped);
+
+        undo->Undo();
+        Matrix3D now;
+        if (pickedUp)
+        {
+            ElementOf(mover.Get())->GetTransformation(now);
+            EXPECT_NEAR(now.GetTranslation().x, from.GetTranslation().x, 1e-4f) << "back where it was taken";
+            EXPECT_NEAR(now.GetTranslation().y, from.GetTranslation().y, 1e-4f);
+        }
+        else
+        {
+            EXPECT_FALSE(scene->GetBricks().Contains(placed)) << "the placed brick left";
+        }
+        undo->Redo();
+        ASSERT_TRUE(scene->GetBricks().Contains(placed)) << "the same brick object";
+        ElementOf(placed.Get())->GetTransformation(now);
+        EXPECT_NEAR(now.GetTranslation().y, dropped.GetTranslation().y, 1e-4f) << "where it was dropped";
+        EXPECT_NEAR(now.GetTranslation().x, dropped.GetTranslation().x, 1e-4f);
+        if (!pickedUp)
+            scene->RemoveBricks(BasicArray<RefPointer<Brick>>{placed});
     }
 }
 

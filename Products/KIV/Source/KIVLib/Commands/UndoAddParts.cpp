@@ -1,0 +1,27 @@
+#include "KIVLib/Commands/UndoAddParts.h"
+
+#include "Connectivity/Scene.h"
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Commands/UndoManager.h"
+
+namespace VARO {
+
+UndoAddParts::UndoAddParts(BrickConnectSceneControl* view) : sceneControl(view) {}
+
+UndoAddParts::UndoAddParts(BrickConnectSceneControl* view, const BasicArray<RefPointer<Part>>& moved)
+    : sceneControl(view)
+{
+    previousGroups.NoteCurrent(moved);
+}
+
+void UndoAddParts::Execute()
+{
+    Scene* scene = sceneControl ? sceneControl->GetScene() : nullptr;
+    if (!scene)
+        return;
+    if (UndoManager* undo = sceneControl->GetUndoManager())
+        undo->Add(Make<UndoAddParts>(sceneControl, previousGroups.GetParts()).Get());
+    previousGroups.Restore(*scene);
+}
+
+} // namespace VARO
