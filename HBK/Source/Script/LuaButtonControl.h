@@ -41,6 +41,8 @@ public:
     Command* GetCommand() const { return CommandObserver::GetSubject(); }
 
 protected:
+    using ControlObserver::OnConnect;
+    using UpdateObserver::OnConnect;
     void OnConnect(Command* command) override;
     void OnCommandEnabled(bool enabled) override;
 

@@ -32,6 +32,7 @@ public:
 
     void OnShown(Control* sender) override;
     void OnHidden(Control* sender) override;
+    using ControlManagerObserver::OnDisconnected;
     void OnDisconnected(Control* sender) override;
     void OnManagerMouseMoved(const Vector2& rootPosition) override;
     void OnManagerMouseOverChanged(Control* oldControl, Control* newControl) override;

@@ -31,6 +31,9 @@ public:
     ToggleControl* GetToggle() const { return toggle; }
 
 protected:
+    using ControlObserver::OnConnect;
+    using UpdateObserver::OnConnect;
+    using ToggleControlObserver::OnConnect;
     void OnConnect(Command* command) override;
     void OnCommandToggled(bool toggled) override;
 

@@ -37,7 +37,7 @@ public:
     virtual void OnManagerWindowEnterMenuLoop() {}
     virtual void OnManagerWindowExitMenuLoop() {}
 
-private:
+protected:
     void OnConnect(ControlManager* manager) final { OnConnected(manager); }
     void OnDisconnect(ControlManager* manager) final { OnDisconnected(manager); }
 };

@@ -24,6 +24,8 @@ public:
     virtual void OnButtonClicked(Control* sender, int button);
     virtual void OnSliderValueChanged(float newValue);
 
+    using ControlObserver::OnDisabled;
+    using ControlObserver::OnEnabled;
     void OnEnabled() override;
     void OnDisabled() override;
     void OnMouseClicked(Control* control, const Vector2& point, int button) override;

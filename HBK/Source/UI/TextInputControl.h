@@ -38,6 +38,12 @@ public:
     bool HitTest(const Vector2& point) override;
     void OnParentChanged() override;
     void OnRectangleChanged(const Vector2& oldPosition, const Vector2& oldSize) override;
+    // The observer side of these names stays callable next to the control side.
+    using ControlObserver::OnDisabled;
+    using ControlObserver::OnEnabled;
+    using ControlObserver::OnHidden;
+    using ControlObserver::OnKeyboardFocusGained;
+    using ControlObserver::OnShown;
     void OnShown() override;
     void OnHidden() override;
     void OnEnabled() override;

@@ -60,6 +60,8 @@ public:
     void OnManagerMouseMoved(const Vector2& rootPosition) override;
 
     // PreferencesObserver.
+    using ControlManagerObserver::OnConnect;
+    using UpdateObserver::OnConnect;
     void OnConnect(Preferences* preferences) override;
     void OnPreferenceChanged(const String& key) override;
 

@@ -5,7 +5,7 @@
 #include "Base/OperationManager.h"
 #include "Base/PlatformOperationEngine.h"
 #include "Base/Thread.h"
-#include "StringPrinter.h"
+#include "Support/StringPrinter.h"
 #include "TraceLogFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Base/PaletteName.h"
-#include "StringPrinter.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Base/AString.h"
 #include "Base/BasicArray.h"
 #include "Base/Less.h"
-#include "StringPrinter.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 

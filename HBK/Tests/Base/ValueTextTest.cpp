@@ -3,7 +3,7 @@
 #include "Base/Color.h"
 #include "Base/Geometry/VectorText.h"
 #include "Base/String.h"
-#include "StringPrinter.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 

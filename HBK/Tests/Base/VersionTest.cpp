@@ -1,6 +1,6 @@
 #include "Base/Version.h"
 #include "Base/String.h"
-#include "StringPrinter.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 

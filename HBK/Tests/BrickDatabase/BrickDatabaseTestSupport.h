@@ -10,6 +10,7 @@
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/TestText.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,6 @@
 #include <vector>
 
 namespace VARO {
-
-inline void PrintTo(const String& text, std::ostream* stream)
-{
-    *stream << '"' << text.ToUTF8().GetData() << '"';
-}
 
 namespace BrickDatabaseTest {
 

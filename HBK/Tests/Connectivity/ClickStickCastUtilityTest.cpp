@@ -23,15 +23,7 @@ using Code = ClickStickCastUtility::ResultCode;
 constexpr u32 Brick2x4 = 3001;
 constexpr u32 Brick2x2 = 3003;
 const Vector3 Eye(0.0f, 10.0f, 0.0f);
-const Vector3 Down(0.0f, -1.0f, 0.0f);
 constexpr float RayLength = 100.0f;
-
-Matrix3D Moved(const Vector3& offset)
-{
-    Matrix3D moved;
-    moved.SetTranslation(offset);
-    return moved;
-}
 
 Matrix3D TurnedY(float angle, const Vector3& offset)
 {

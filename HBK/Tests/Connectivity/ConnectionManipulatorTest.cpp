@@ -17,7 +17,7 @@
 namespace VARO::Testing {
 namespace {
 
-const Vector3 Y(0, 1, 0);
+const Vector3 Up(0, 1, 0);
 
 // Counts the moves and rigid-element rounds the observers hear.
 struct ManipulationObserver : SceneObserver
@@ -55,11 +55,11 @@ protected:
         a->GetTransformation(at);
         Matrix3D bt;
         b->GetTransformation(bt);
-        const Vector3 side = Y.GetPerpendicular();
+        const Vector3 side = Up.GetPerpendicular();
         RefPointer<ScriptedField> fieldA = ScriptedField::Make(
-            kind, {Y, side, point - at.GetTranslation()}, {Y, side, point - bt.GetTranslation()}, false, type);
+            kind, {Up, side, point - at.GetTranslation()}, {Up, side, point - bt.GetTranslation()}, false, type);
         RefPointer<ScriptedField> fieldB =
-            ScriptedField::Make(kind, {Y, side, point - bt.GetTranslation()}, {Y, side, point - at.GetTranslation()});
+            ScriptedField::Make(kind, {Up, side, point - bt.GetTranslation()}, {Up, side, point - at.GetTranslation()});
         fields.push_back(fieldA);
         fields.push_back(fieldB);
         return PrimitiveConnectionInfo{a, b, fieldA.Get(), fieldB.Get(), {}};
@@ -162,7 +162,7 @@ TEST_F(ConnectionManipulatorTest, TurningAHingeCountsOnlyWhatThePhysicsTook)
     EXPECT_DOUBLE_EQ(manipulator->GetTotalAngle(), 0.5);
     EXPECT_FLOAT_EQ(manipulator->GetHingeAngle(), 0.5f);
     EXPECT_EQ(observer->moves, 1);
-    EXPECT_FALSE(manipulator->ChangeBall(true, 0.5f, Y)) << "a hinge is no ball";
+    EXPECT_FALSE(manipulator->ChangeBall(true, 0.5f, Up)) << "a hinge is no ball";
     float x = 7, y = 7, z = 7;
     manipulator->GetBallAngles(&x, &y, &z);
     EXPECT_EQ(x + y + z, 21.0f) << "left untouched without a ball";

@@ -14,7 +14,7 @@ namespace {
 
 constexpr char FigureBounds[] = R"(<Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="1.6" maxZ="0.4"/></Bounding>)";
 
-RefPointer<Primitive> Figure(u32 designID, const std::string& fields)
+RefPointer<Primitive> FigurePrimitive(u32 designID, const std::string& fields)
 {
     return MakePrimitive(designID, std::string(FigureBounds) + "<Connectivity>" + fields + "</Connectivity>");
 }
@@ -23,7 +23,7 @@ RefPointer<Primitive> Figure(u32 designID, const std::string& fields)
 // every test uses these primitives.
 Primitive* Hip()
 {
-    static RefPointer<Primitive> hip = Figure(FigureConnectionFieldObserver::HipDesign, R"(
+    static RefPointer<Primitive> hip = FigurePrimitive(FigureConnectionFieldObserver::HipDesign, R"(
         <Fixed type="5"/><Fixed type="5" ty="-0.5" tx="0.4"/><Fixed type="5" ty="-0.5" tx="-0.4"/>
         <Hinge type="2"/>)");
     return hip.Get();
@@ -31,7 +31,7 @@ Primitive* Hip()
 
 Primitive* Torso()
 {
-    static RefPointer<Primitive> torso = Figure(FigureConnectionFieldObserver::TorsoDesign, R"(
+    static RefPointer<Primitive> torso = FigurePrimitive(FigureConnectionFieldObserver::TorsoDesign, R"(
         <Fixed type="31" ty="1.2805"/><Hinge type="201" ty="1.43" tx="0.6"/><Hinge type="201" ty="0.4"/>
         <Hinge type="201" ty="1.4311" tx="-0.6"/>)");
     return torso.Get();
@@ -39,7 +39,7 @@ Primitive* Torso()
 
 Primitive* Head()
 {
-    static RefPointer<Primitive> head = Figure(7520, R"(<Fixed type="4"/>)");
+    static RefPointer<Primitive> head = FigurePrimitive(7520, R"(<Fixed type="4"/>)");
     return head.Get();
 }
 

@@ -4,6 +4,7 @@
 #include "Base/RefPointer.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/HingedElement.h"
@@ -30,10 +31,14 @@ inline constexpr float PlateHeight = 0.32f;
 inline constexpr u32 Brick2x4 = 3001;
 inline constexpr u32 Brick1x1 = 3005;
 inline constexpr u32 Brick2x2 = 3003;
+inline constexpr u32 Plate2x4 = 3020;
 inline constexpr u32 Plate1x2 = 3023;
 inline constexpr u32 Plate1x1 = 3024;
 inline constexpr u32 HingeBase = 3937;
 inline constexpr u32 HingeTop = 3938;
+inline constexpr u32 Hose = 73590;
+// A design number the shipped library does not hold.
+inline constexpr u32 UnknownDesign = 999999;
 
 // The brick library as the application ships it: the built "db.zok", mounted and loaded
 // once for the whole run.
@@ -61,6 +66,15 @@ inline Matrix3D At(const Vector3& position, float turnY = 0.0f)
     placement.SetRotationY(turnY);
     placement.SetTranslation(position);
     return placement;
+}
+
+inline const Vector3 Down(0.0f, -1.0f, 0.0f);
+
+inline Matrix3D Moved(const Vector3& offset)
+{
+    Matrix3D moved;
+    moved.SetTranslation(offset);
+    return moved;
 }
 
 // A scene on the fake physics whose creator uses the shipped library, and bricks placed
@@ -169,5 +183,33 @@ struct LibraryScene
     std::vector<PrimitiveElement*> elements;
     std::vector<RefPointer<Brick>> bricks;
 };
+
+inline u32 FirstField(Primitive* primitive, u32 kind)
+{
+    const auto& fields = primitive->GetBone(0).connectionFields;
+    for (u32 i = 0; i < fields.GetSize(); ++i)
+    {
+        if (fields[i]->GetKind() == kind)
+            return i;
+    }
+    ADD_FAILURE() << "design " << primitive->GetDesignID() << " has no field of kind " << kind;
+    return 0;
+}
+
+// The top of a hinge brick put onto the base's hinge, unturned.
+inline Matrix3D TopOnBase(const Matrix3D& base)
+{
+    Primitive* basePrimitive = LibraryScene::Design(HingeBase);
+    Primitive* topPrimitive = LibraryScene::Design(HingeTop);
+    const Matrix3D& baseField = basePrimitive->GetBone(0)
+                                    .connectionFields[FirstField(basePrimitive, ConnectionFieldKind::Hinge)]
+                                    ->GetTransformation();
+    const Matrix3D& topField = topPrimitive->GetBone(0)
+                                   .connectionFields[FirstField(topPrimitive, ConnectionFieldKind::Hinge)]
+                                   ->GetTransformation();
+    Matrix3D inverse;
+    inverse.Invert(topField);
+    return base * baseField * inverse;
+}
 
 } // namespace VARO::Testing

@@ -22,11 +22,6 @@ namespace Joint = PrimitiveJointType;
 const Vector3 Right(1.0f, 0.0f, 0.0f);
 const Vector3 Forward(0.0f, 0.0f, 1.0f);
 
-Frame Along(const Vector3& axis, const Vector3& point)
-{
-    return Frame{axis, axis.GetPerpendicular(), point};
-}
-
 // One field pair of a case: the kind of both fields, side A's frame and rigidity.
 struct PairScript
 {

@@ -17,12 +17,7 @@ using Frame = ScriptedField::Frame;
 namespace Kind = ConnectionFieldKind;
 namespace Joint = PrimitiveJointType;
 
-const Vector3 Right(1.0f, 0.0f, 0.0f);
-
-Frame Along(const Vector3& axis, const Vector3& point)
-{
-    return Frame{axis, axis.GetPerpendicular(), point};
-}
+const Vector3 XAxis(1.0f, 0.0f, 0.0f);
 
 // Element b stands alone in rigid element B; every element "a" gets its own primitive
 // rigid element inside rigid element A, so each pair makes its own link.
@@ -92,7 +87,7 @@ TEST_F(RigidConnectionTest, EachMovableJointGetsItsPhysicsConnection)
     };
     const Case cases[] = {
         {"hinge", Kind::Hinge, Along(Up, Vector3()), Joint::Hinge, PhysicsConnectionType::Hinge},
-        {"rail", Kind::Rail, Along(Right, Vector3()), Joint::SlideHinge, PhysicsConnectionType::SlideHinge},
+        {"rail", Kind::Rail, Along(XAxis, Vector3()), Joint::SlideHinge, PhysicsConnectionType::SlideHinge},
         {"ball", Kind::Ball, Along(Up, Vector3()), Joint::Ball, PhysicsConnectionType::Ball},
         {"fixed", Kind::Fixed, Along(Up, Vector3()), Joint::Rigid, 0},
     };

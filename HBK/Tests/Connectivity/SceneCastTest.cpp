@@ -15,14 +15,6 @@ constexpr u32 BrickWithPinHole = 6541;
 constexpr u32 Axle2 = 3704;
 // The pin hole of a 1x1 brick with pin hole runs along x at this height.
 constexpr float HoleHeight = 0.58f;
-const Vector3 Down(0.0f, -1.0f, 0.0f);
-
-Matrix3D Moved(const Vector3& offset)
-{
-    Matrix3D moved;
-    moved.SetTranslation(offset);
-    return moved;
-}
 
 // The model stands in one scene, the dragged bricks in another (the cast scene); both on
 // the fake physics, whose hit test says what the test scripts.

@@ -56,32 +56,6 @@ RefPointer<Behavior> MakeBehavior(const char* name)
     return RefPointer<Behavior>(new Behavior(record));
 }
 
-u32 FirstField(Primitive* primitive, u32 kind)
-{
-    const auto& fields = primitive->GetBone(0).connectionFields;
-    for (u32 i = 0; i < fields.GetSize(); ++i)
-    {
-        if (fields[i]->GetKind() == kind)
-            return i;
-    }
-    ADD_FAILURE() << "no field of kind " << kind;
-    return 0;
-}
-
-// The top of a hinge brick put onto the base's hinge, unturned.
-Matrix3D TopOnBase(const Matrix3D& base)
-{
-    Primitive* basePrimitive = LibraryScene::Design(HingeBase);
-    Primitive* topPrimitive = LibraryScene::Design(HingeTop);
-    const Matrix3D& baseField =
-        basePrimitive->GetBone(0).connectionFields[FirstField(basePrimitive, ConnectionFieldKind::Hinge)]->GetTransformation();
-    const Matrix3D& topField =
-        topPrimitive->GetBone(0).connectionFields[FirstField(topPrimitive, ConnectionFieldKind::Hinge)]->GetTransformation();
-    Matrix3D inverse;
-    inverse.Invert(topField);
-    return base * baseField * inverse;
-}
-
 // The model scene (world) and a drag scene on the same creator, as the building view
 // keeps them.
 class SceneMergeTest : public ::testing::Test

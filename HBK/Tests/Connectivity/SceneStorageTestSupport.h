@@ -15,9 +15,6 @@
 
 namespace VARO::Testing {
 
-constexpr u32 Hose = 73590;
-constexpr u32 UnknownDesign = 999999;
-
 // What the snapshot writer was handed, kept past the call.
 struct WrittenSnapshot
 {

@@ -78,4 +78,10 @@ private:
     ScriptedField(const ScriptedField& other) = default;
 };
 
+// A joint frame about `axis` through `point`.
+inline ScriptedField::Frame Along(const Vector3& axis, const Vector3& point)
+{
+    return ScriptedField::Frame{axis, axis.GetPerpendicular(), point};
+}
+
 } // namespace VARO::Testing

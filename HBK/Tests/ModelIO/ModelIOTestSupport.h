@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Base/AString.h"
+#include "Base/BasicArray.h"
+#include "Base/Geometry/Matrix3D.h"
 #include "Base/Platform.h"
 #include "Base/String.h"
+#include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelLoader.h"
 #include "ModelIO/ModelLoaderError.h"
 #include "Storage/Directory.h"
@@ -11,6 +14,7 @@
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/TestText.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +25,6 @@
 #include <vector>
 
 namespace VARO {
-
-inline void PrintTo(const String& text, std::ostream* stream)
-{
-    *stream << '"' << text.ToUTF8().GetData() << '"';
-}
 
 namespace ModelIOTest {
 
@@ -95,6 +94,25 @@ inline AString Model(const std::string& body, const std::string& rootAttributes 
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QBZML versionMajor=\"5\" versionMinor=\"0\"" +
                              rootAttributes + ">" + body + "</QBZML>";
     return AString(text.c_str());
+}
+
+inline Matrix3D Translation(float x, float y, float z)
+{
+    Matrix3D matrix;
+    matrix.SetTranslationMatrix(Vector3(x, y, z));
+    return matrix;
+}
+
+inline std::vector<u32> Numbers(const BasicArray<u32>& numbers)
+{
+    return std::vector<u32>(numbers.begin(), numbers.end());
+}
+
+// The building-instruction event at `index`, which must be a step.
+inline const StorageScene2::BIStep& StepAt(const BasicArray<RefPointer<StorageScene2::BIEvent>>& events, u32 index)
+{
+    EXPECT_EQ(events[index]->kind, StorageScene2::BIEvent::StepKind);
+    return static_cast<const StorageScene2::BIStep&>(*events[index]);
 }
 
 } // namespace ModelIOTest

@@ -22,15 +22,14 @@ namespace VARO::ModelIOTest {
 namespace {
 
 using Testing::At;
+using Testing::Brick2x4;
 using Testing::BrickHeight;
 using Testing::GetLibraryDatabase;
+using Testing::Plate2x4;
 using Testing::PlateHeight;
 using Testing::StoredModelBuilder;
 using Testing::TraceLines;
-
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Plate2x4 = 3020;
-constexpr u32 UnknownDesign = 999999;
+using Testing::UnknownDesign;
 
 // A scene of the shipped library on the physics given.
 struct PhysicsWorld

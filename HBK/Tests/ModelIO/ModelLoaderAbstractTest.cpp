@@ -17,7 +17,7 @@ namespace VARO {
 namespace {
 
 using namespace ModelIOTest;
-using Scene = StorageScene2;
+using Tree = StorageScene2;
 using Loader = ModelLoaderAbstract;
 
 const char* const Version5Model =
@@ -54,10 +54,10 @@ AString BinaryBytes()
     return AString(bytes, sizeof bytes);
 }
 
-std::vector<u32> Designs(const Scene& tree)
+std::vector<u32> Designs(const Tree& tree)
 {
     std::vector<u32> designs;
-    for (const RefPointer<Scene::Brick>& brick : tree.bricks)
+    for (const RefPointer<Tree::Brick>& brick : tree.bricks)
         designs.push_back(brick->designID);
     return designs;
 }
@@ -74,15 +74,15 @@ protected:
     // Reads into a tree that holds something already, which every read must empty.
     bool Read(const AString& data, u32 options = 0)
     {
-        tree = new Scene();
+        tree = new Tree();
         tree->name = String("left over");
-        tree->bricks.Append(RefPointer<Scene::Brick>(new Scene::Brick()));
+        tree->bricks.Append(RefPointer<Tree::Brick>(new Tree::Brick()));
         return loader->Read(data, *tree, options);
     }
 
     bool Load(const std::string& fixture)
     {
-        tree = new Scene();
+        tree = new Tree();
         return loader->Load(FixturePath(fixture), *tree, ModelLoader::LoadSkipJoints);
     }
 
@@ -94,7 +94,7 @@ protected:
     }
 
     RefPointer<Loader> loader{new Loader(nullptr)};
-    RefPointer<Scene> tree;
+    RefPointer<Tree> tree;
 };
 
 TEST_F(ModelLoaderAbstractTest, EachFormatIsReadByItsOwnReader)
@@ -317,7 +317,7 @@ TEST_F(ModelLoaderAbstractTest, AnUnreadableOrEmptyFileReachesNoReader)
     EXPECT_EQ(loader->GetDecidingAttempt(), Loader::NoAttempt);
 
     const Path empty = resources.Write("empty.ldr", "");
-    tree = new Scene();
+    tree = new Tree();
     EXPECT_FALSE(loader->Load(empty, *tree, 0));
     EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"unknown error detail empty"});
     EXPECT_EQ(loader->GetDecidingAttempt(), Loader::NoAttempt);

@@ -18,17 +18,16 @@ namespace VARO::ModelIOTest {
 namespace {
 
 using Testing::At;
+using Testing::Brick1x1;
+using Testing::Brick2x4;
 using Testing::BrickHeight;
 using Testing::GetLibraryDatabase;
+using Testing::Hose;
 using Testing::LibraryScene;
+using Testing::Plate2x4;
 using Testing::StoredModelBuilder;
 using Testing::TraceLines;
-
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick1x1 = 3005;
-constexpr u32 Plate2x4 = 3020;
-constexpr u32 Hose = 73590;
-constexpr u32 UnknownDesign = 999999;
+using Testing::UnknownDesign;
 
 // The application's side of a load, as the tests script it.
 struct ScriptedServices : ModelLoadServices

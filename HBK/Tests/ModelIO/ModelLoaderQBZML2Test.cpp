@@ -19,16 +19,11 @@ using namespace ModelIOTest;
 using Old = StorageScene;
 using New = StorageScene2;
 
-AString InGroup(const std::string& parts, const std::string& version = R"(versionMajor="2")")
+AString InVersion2Group(const std::string& parts, const std::string& version = R"(versionMajor="2")")
 {
     return AString(("<QBZML " + version + "><Scene><Model><Group refID=\"1\">" + parts +
                     "</Group></Model></Scene></QBZML>")
                        .c_str());
-}
-
-std::vector<u32> Numbers(const BasicArray<u32>& numbers)
-{
-    return std::vector<u32>(numbers.begin(), numbers.end());
 }
 
 class ModelLoaderQBZML2Test : public ::testing::Test
@@ -68,11 +63,11 @@ TEST_F(ModelLoaderQBZML2Test, ACompleteFileConvertsIntoTheStoredModelTree)
 
 TEST_F(ModelLoaderQBZML2Test, OnlyVersionTwoIsRead)
 {
-    EXPECT_TRUE(Read(InGroup(R"(<Part designID="2867" materialID="1"/>)")));
+    EXPECT_TRUE(Read(InVersion2Group(R"(<Part designID="2867" materialID="1"/>)")));
     EXPECT_TRUE(loader->IsRootMatched());
     EXPECT_EQ(PartAt(0).designID, 2867u);
 
-    EXPECT_FALSE(Read(InGroup(R"(<Part designID="2867" materialID="1"/>)", R"(versionMajor="3")")));
+    EXPECT_FALSE(Read(InVersion2Group(R"(<Part designID="2867" materialID="1"/>)", R"(versionMajor="3")")));
     EXPECT_FALSE(loader->IsRootMatched());
     EXPECT_EQ(RecordTexts(*loader),
               std::vector<std::string>{"versionError expected Version 2 actual Version 3"});
@@ -99,7 +94,7 @@ TEST_F(ModelLoaderQBZML2Test, PartsNeedOneMaterialAndWholeReferences)
     };
     for (const Case& entry : cases)
     {
-        const bool read = Read(InGroup(std::string("<Part ") + entry.attributes + "/>"));
+        const bool read = Read(InVersion2Group(std::string("<Part ") + entry.attributes + "/>"));
         EXPECT_EQ(read, entry.record == nullptr) << entry.attributes;
         EXPECT_EQ(RecordTexts(*loader), entry.record == nullptr ? std::vector<std::string>()
                                                                 : std::vector<std::string>{entry.record})
@@ -111,7 +106,7 @@ TEST_F(ModelLoaderQBZML2Test, PartsNeedOneMaterialAndWholeReferences)
 
 TEST_F(ModelLoaderQBZML2Test, FlexibleElementsCollectTheirControlPoints)
 {
-    ASSERT_TRUE(Read(InGroup(R"(<Part designID="90003" materialID="1" flexRefID="5" controlPoint="1"/>
+    ASSERT_TRUE(Read(InVersion2Group(R"(<Part designID="90003" materialID="1" flexRefID="5" controlPoint="1"/>
                                 <Part designID="11" materialID="1" flexRefID="5" controlPoint="0"/>)")));
     const Old::Flex& flex = *PartAt(0).flex;
     EXPECT_EQ(flex.designID, 90003u);
@@ -132,17 +127,17 @@ TEST_F(ModelLoaderQBZML2Test, AFlexibleElementWithAGapOrInTwoAssembliesFailsTheR
     };
     for (const char* parts : cases)
     {
-        EXPECT_FALSE(Read(InGroup(parts))) << parts;
+        EXPECT_FALSE(Read(InVersion2Group(parts))) << parts;
         EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"partError error detail flex"}) << parts;
     }
-    EXPECT_TRUE(Read(InGroup(
+    EXPECT_TRUE(Read(InVersion2Group(
         R"(<Part designID="90003" materialID="1" flexRefID="5" controlPoint="0" assemblyRefID="1" assemblyID="7"/>
            <Part designID="90003" materialID="1" flexRefID="5" controlPoint="1" assemblyRefID="1" assemblyID="7"/>)")));
 }
 
 TEST_F(ModelLoaderQBZML2Test, PartsOfOneAssemblyReferenceShareOneRecord)
 {
-    ASSERT_TRUE(Read(InGroup(R"(<Part designID="3815" materialID="1" assemblyRefID="9" assemblyID="73200"/>
+    ASSERT_TRUE(Read(InVersion2Group(R"(<Part designID="3815" materialID="1" assemblyRefID="9" assemblyID="73200"/>
                                 <Part designID="3001" materialID="1"/>
                                 <Part designID="3816" materialID="1" assemblyRefID="9" assemblyID="99"/>)")));
     const Old::Assembly& assembly = *PartAt(0).assembly;

@@ -98,14 +98,9 @@ AString Document(const std::string& body, const std::string& version = R"(versio
 }
 
 // One model of one group around the parts.
-AString InGroup(const std::string& parts)
+AString InVersion3Group(const std::string& parts)
 {
     return Document("<Scene><Model><Group refID=\"1\">" + parts + "</Group></Model></Scene>");
-}
-
-std::vector<u32> Numbers(const BasicArray<u32>& numbers)
-{
-    return std::vector<u32>(numbers.begin(), numbers.end());
 }
 
 std::vector<u32> Designs(const Old::Rigid& group)
@@ -226,7 +221,7 @@ TEST_F(ModelLoaderQBZML3Test, PartsThatBreakTheGrammarAreDroppedAndRecorded)
     {
         // Repeated attributes are no well-formed XML: expat rejects them itself.
         const bool parsed =
-            Read(InGroup(std::string("<Part ") + entry.attributes +
+            Read(InVersion3Group(std::string("<Part ") + entry.attributes +
                          "><SubMaterial surfaceID=\"1\" materialID=\"2\"/></Part><Part refID=\"2\" "
                          "designID=\"3002\" materialID=\"1\"/>"));
         EXPECT_FALSE(parsed) << entry.attributes;
@@ -241,13 +236,13 @@ TEST_F(ModelLoaderQBZML3Test, PartsThatBreakTheGrammarAreDroppedAndRecorded)
     }
 
     // An assembly number without its reference is accepted.
-    ASSERT_TRUE(Read(InGroup(R"(<Part refID="1" designID="3816" materialID="4" assemblyID="7"/>)")));
+    ASSERT_TRUE(Read(InVersion3Group(R"(<Part refID="1" designID="3816" materialID="4" assemblyID="7"/>)")));
     EXPECT_EQ(Designs(Group()), (std::vector<u32>{3815, 3816, 3817}));
 }
 
 TEST_F(ModelLoaderQBZML3Test, OutdatedDesignsAreRenumberedTurnedAndGivenTheirCompanions)
 {
-    ASSERT_TRUE(Read(InGroup(R"(
+    ASSERT_TRUE(Read(InVersion3Group(R"(
         <Part refID="1" designID="2377" materialID="5"/>
         <Part refID="2" designID="2865" materialID="5"/>
         <Part refID="3" designID="2867" materialID="5" tx="10"/>
@@ -284,7 +279,7 @@ TEST_F(ModelLoaderQBZML3Test, OutdatedDesignsAreRenumberedTurnedAndGivenTheirCom
 
 TEST_F(ModelLoaderQBZML3Test, MultiPartElementsAreRebuiltFromTheirAssemblyDefinition)
 {
-    ASSERT_TRUE(Read(InGroup(R"(
+    ASSERT_TRUE(Read(InVersion3Group(R"(
         <Part refID="1" designID="3816" materialID="5" assemblyRefID="1" assemblyID="7" tx="10"><SubMaterial surfaceID="1" materialID="3"/></Part>
         <Part refID="2" designID="3815" materialID="5" assemblyRefID="1" assemblyID="7"/>
         <Part refID="3" designID="3828" materialID="5" assemblyID="7"/>
@@ -316,7 +311,7 @@ TEST_F(ModelLoaderQBZML3Test, MultiPartElementsAreRebuiltFromTheirAssemblyDefini
 
     // The rebuilt parts read back as one brick per assembly.
     RefPointer<New> converted(new New());
-    ASSERT_TRUE(loader->Read(InGroup(R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)"),
+    ASSERT_TRUE(loader->Read(InVersion3Group(R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)"),
                              *converted, 0));
     ASSERT_EQ(converted->bricks.GetSize(), 1u);
     EXPECT_EQ(converted->bricks[0]->designID, 73200u);
@@ -334,7 +329,7 @@ TEST_F(ModelLoaderQBZML3Test, TheRadarDishTakesItsColoursFromTheKeyPartsMaterial
     const Case cases[] = {{1, {1, 1, 1, 199}, 56288}, {140, {140, 140, 140, 24}, 55660}, {5, {}, 0}};
     for (const Case& entry : cases)
     {
-        ASSERT_TRUE(Read(InGroup("<Part refID=\"1\" designID=\"3819\" materialID=\"" +
+        ASSERT_TRUE(Read(InVersion3Group("<Part refID=\"1\" designID=\"3819\" materialID=\"" +
                                  std::to_string(entry.material) + "\" assemblyID=\"7\"/>")));
         ASSERT_EQ(Designs(Group()), (std::vector<u32>{3814, 3818, 3819, 3820}));
         std::vector<u32> materials;
@@ -357,7 +352,7 @@ TEST_F(ModelLoaderQBZML3Test, TheRadarDishTakesItsColoursFromTheKeyPartsMaterial
 
 TEST_F(ModelLoaderQBZML3Test, AnAssemblyPartWithoutARebuildIsDroppedSilently)
 {
-    ASSERT_TRUE(Read(InGroup(
+    ASSERT_TRUE(Read(InVersion3Group(
         R"(<Part refID="1" designID="3815" materialID="5" assemblyID="7"><Part refID="2" designID="3001" materialID="1"/></Part>)")));
     EXPECT_TRUE(Group().parts.IsEmpty());
 }
@@ -376,7 +371,7 @@ TEST_F(ModelLoaderQBZML3Test, ARebuildWithoutItsDefinitionIsAPartError)
             {R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)",
              R"(<Part refID="1" designID="3679" materialID="5"/><Part refID="2" designID="3680" materialID="6" ty="-0.288046002"/>)"})
         {
-            EXPECT_FALSE(Read(InGroup(std::string(part) +
+            EXPECT_FALSE(Read(InVersion3Group(std::string(part) +
                                       R"(<Part refID="3" designID="4106" materialID="5" assemblyID="7"/>)")))
                 << part;
             EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"partError error detail assembly"})
@@ -415,7 +410,7 @@ TEST_F(ModelLoaderQBZML3Test, MatchingTurntablePartsAreMergedIntoTheLastGroup)
     EXPECT_FALSE(last.parts[2]->assembly);
 
     // Reference points 0.02 apart are no pair.
-    ASSERT_TRUE(Read(InGroup(
+    ASSERT_TRUE(Read(InVersion3Group(
         R"(<Part refID="1" designID="3679" materialID="5"/><Part refID="2" designID="3680" materialID="6" tx="0.02" ty="-0.288046002"/>)")));
     EXPECT_FALSE(PartAt(0).assembly);
     EXPECT_FALSE(PartAt(1).assembly);
@@ -459,7 +454,7 @@ TEST_F(ModelLoaderQBZML3Test, JointsAreCheckedAsTheyAreRead)
 
 TEST_F(ModelLoaderQBZML3Test, ASurfaceBeyondTheLimitIsRecordedNotGrown)
 {
-    EXPECT_FALSE(Read(InGroup(
+    EXPECT_FALSE(Read(InVersion3Group(
         R"(<Part refID="1" designID="3001" materialID="1"><SubMaterial surfaceID="4000000000" materialID="2"/><Decoration surfaceID="5000" decorationID="3"/></Part>)")));
     EXPECT_EQ(RecordTexts(*loader), (std::vector<std::string>{"partError error detail wrongMaterial",
                                                               "partError error detail wrongDecoration"}));

@@ -21,7 +21,7 @@ namespace {
 using namespace ModelIOTest;
 using Old = StorageScene;
 
-struct FailureCase
+struct Version4FailureCase
 {
     const char* file;
     u32 flags;
@@ -35,9 +35,9 @@ const Old::Model& OnlyModel(const Old& scene)
     return scene.models[0];
 }
 
-const std::vector<FailureCase>& FailureCases()
+const std::vector<Version4FailureCase>& Version4FailureCases()
 {
-    static const std::vector<FailureCase> cases = {
+    static const std::vector<Version4FailureCase> cases = {
         {"malformed.qbzml", ModelLoader::parserError, {"parserError"},
          [](const Old& scene) { EXPECT_EQ(scene.cameras.GetSize(), 1u); }},
         {"root-not-qbzml.qbzml", ModelLoader::contentError, {"unknown error detail missingQBZMLTag"},
@@ -139,7 +139,7 @@ const std::vector<FailureCase>& FailureCases()
 
 TEST(ModelLoaderQBZML4FailureTest, EveryFixtureGivesItsRecordsAndFlagsAndLeavesTheTargetUntouched)
 {
-    for (const FailureCase& entry : FailureCases())
+    for (const Version4FailureCase& entry : Version4FailureCases())
     {
         SCOPED_TRACE(entry.file);
         RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
@@ -155,7 +155,7 @@ TEST(ModelLoaderQBZML4FailureTest, EveryFixtureGivesItsRecordsAndFlagsAndLeavesT
 
 TEST(ModelLoaderQBZML4FailureTest, EveryFixtureLeavesInTheOldTreeWhatWasReadUpToTheEnd)
 {
-    for (const FailureCase& entry : FailureCases())
+    for (const Version4FailureCase& entry : Version4FailureCases())
     {
         SCOPED_TRACE(entry.file);
         AString text;

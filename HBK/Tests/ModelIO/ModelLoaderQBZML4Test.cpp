@@ -52,13 +52,6 @@ struct NewRead
     RefPointer<New> tree{new New()};
     bool result = false;
 };
-
-const New::BIStep& StepAt(const BasicArray<RefPointer<New::BIEvent>>& events, u32 index)
-{
-    EXPECT_EQ(events[index]->kind, New::BIEvent::StepKind);
-    return static_cast<const New::BIStep&>(*events[index]);
-}
-
 const char* const CompleteModel = R"(
   <Meta>
     <Application name="Kivmaker" versionMajor="1" versionMinor="2"/>

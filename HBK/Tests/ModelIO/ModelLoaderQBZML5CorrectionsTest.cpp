@@ -16,7 +16,7 @@ namespace VARO {
 namespace {
 
 using namespace ModelIOTest;
-using Scene = StorageScene2;
+using Tree = StorageScene2;
 
 constexpr u32 FlexibleDesign = 90003;
 constexpr u32 TwoBoneDesign = 90002;
@@ -71,7 +71,7 @@ protected:
     bool ReadBody(const std::string& body) { return loader->Read(Model(body), *tree, 0); }
 
     RefPointer<ModelLoaderQBZML5> loader{new ModelLoaderQBZML5()};
-    RefPointer<Scene> tree{new Scene()};
+    RefPointer<Tree> tree{new Tree()};
 };
 
 TEST_F(ModelLoaderQBZML5CorrectionsTest, OutdatedDesignsAreReplacedOnce)
@@ -91,7 +91,7 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, OutdatedDesignsAreReplacedOnce)
     ASSERT_TRUE(ReadBody(R"(<Bricks><Brick refID="0" designID="30007">
         <Part refID="0" designID="46212" materials="1"/><Part refID="1" designID="4215" materials="1"/>
       </Brick></Bricks>)"));
-    const Scene::Brick& brick = *tree->bricks[0];
+    const Tree::Brick& brick = *tree->bricks[0];
     EXPECT_EQ(brick.designID, 4215u);
     EXPECT_EQ(brick.parts[0]->designID, 2454u);
     EXPECT_EQ(brick.parts[1]->designID, 4215u);
@@ -116,12 +116,12 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, TheOldTwoPartBrickIsSplitIntoTwoBricks)
 
     // The new bricks take the old one's place at the end of the bricks read so far.
     ASSERT_EQ(tree->bricks.GetSize(), 3u);
-    const Scene::Brick& first = *tree->bricks[0];
-    const Scene::Brick& second = *tree->bricks[1];
+    const Tree::Brick& first = *tree->bricks[0];
+    const Tree::Brick& second = *tree->bricks[1];
     EXPECT_EQ(tree->bricks[2]->designID, 3001u);
     EXPECT_EQ(first.designID, 3679u);
     EXPECT_EQ(second.designID, 3680u);
-    for (const Scene::Brick* brick : {&first, &second})
+    for (const Tree::Brick* brick : {&first, &second})
     {
         ASSERT_EQ(brick->parts.GetSize(), 1u);
         EXPECT_EQ(brick->parts[0]->brick, brick);
@@ -141,7 +141,7 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, TheOldTwoPartBrickIsSplitIntoTwoBricks)
     ASSERT_EQ(rigidBones.GetSize(), 2u);
     EXPECT_TRUE(rigidBones[0].IsNull());
     EXPECT_EQ(rigidBones[1].Get(), second.parts[0]->bones[0].Get());
-    const auto& step = static_cast<const Scene::BIStep&>(*tree->buildingInstructions[0].events[0]);
+    const auto& step = static_cast<const Tree::BIStep&>(*tree->buildingInstructions[0].events[0]);
     ASSERT_EQ(step.events.GetSize(), 1u);
 }
 
@@ -202,7 +202,7 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, AFlexiblePartStoredWithOneBoneGetsTheBo
     // A quarter turn about z, moved to (10, 0, 0).
     const std::string oneBone = R"(<Bone refID="0" transformation="0,1,0,-1,0,0,0,0,1,10,0,0"/>)";
     ASSERT_TRUE(ReadBody(BrickSet("1000") + "<Bricks>" + OnePartBrick(FlexibleDesign, oneBone) + "</Bricks>"));
-    const Scene::Part& part = *tree->bricks[0]->parts[0];
+    const Tree::Part& part = *tree->bricks[0]->parts[0];
     ASSERT_EQ(part.bones.GetSize(), 3u);
     const Vector3 expected[] = {Vector3(10.0f, 0.5f, 0.0f), Vector3(9.0f, 0.0f, 0.0f), Vector3(8.0f, 0.0f, 0.0f)};
     for (u32 i = 0; i < 3; ++i)

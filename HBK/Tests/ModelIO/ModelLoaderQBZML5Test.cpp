@@ -13,7 +13,7 @@ namespace VARO {
 namespace {
 
 using namespace ModelIOTest;
-using Scene = StorageScene2;
+using Tree = StorageScene2;
 
 class ModelLoaderQBZML5Test : public ::testing::Test
 {
@@ -22,13 +22,13 @@ protected:
     bool ReadBody(const std::string& body, u32 options = 0) { return Read(Model(body), options); }
 
     RefPointer<ModelLoaderQBZML5> loader{new ModelLoaderQBZML5()};
-    RefPointer<Scene> tree{new Scene()};
+    RefPointer<Tree> tree{new Tree()};
 };
 
-const Scene::BIStep& AsStep(const RefPointer<Scene::BIEvent>& event)
+const Tree::BIStep& AsStep(const RefPointer<Tree::BIEvent>& event)
 {
-    EXPECT_EQ(event->kind, Scene::BIEvent::StepKind);
-    return static_cast<const Scene::BIStep&>(*event);
+    EXPECT_EQ(event->kind, Tree::BIEvent::StepKind);
+    return static_cast<const Tree::BIStep&>(*event);
 }
 
 // Every section, written in the reverse of the order they are read in, so every reference
@@ -106,7 +106,7 @@ TEST_F(ModelLoaderQBZML5Test, ACompleteModelReadsWhateverTheOrderOfItsSections)
     EXPECT_EQ(loader->GetBrickSetVersion(), (Version{300, 0, 0, 0}));
 
     ASSERT_EQ(tree->cameras.GetSize(), 1u);
-    const Scene::Camera* camera = tree->cameras[0].Get();
+    const Tree::Camera* camera = tree->cameras[0].Get();
     EXPECT_EQ(camera->name, String("view"));
     EXPECT_EQ(camera->distance, 12.5f);
     EXPECT_EQ(camera->fieldOfView, 45.0f);
@@ -116,22 +116,22 @@ TEST_F(ModelLoaderQBZML5Test, ACompleteModelReadsWhateverTheOrderOfItsSections)
     EXPECT_EQ(tree->behaviors[0].name, String("Scene"));
 
     ASSERT_EQ(tree->bricks.GetSize(), 2u);
-    const Scene::Brick& first = *tree->bricks[0];
+    const Tree::Brick& first = *tree->bricks[0];
     EXPECT_EQ(first.itemNos, String("300121"));
     ASSERT_EQ(first.behaviors.GetSize(), 1u);
     ASSERT_EQ(first.behaviors[0].attributes.GetSize(), 2u);
     EXPECT_EQ(first.behaviors[0].attributes[1].key, String("speed"));
     EXPECT_TRUE(first.behaviors[0].attributes[1].value.IsEmpty());
-    const Scene::Part& part20 = *first.parts[0];
+    const Tree::Part& part20 = *first.parts[0];
     EXPECT_EQ(part20.brick, &first);
     EXPECT_EQ(part20.materials, (BasicArray<u32>{21}));
     EXPECT_EQ(part20.decorations, (BasicArray<u32>{0, 7, 0, 12}));
     EXPECT_TRUE(part20.bones[0]->transformation.GetTranslation().IsEqual(Vector3(10, 20, 30), 0.0f));
     EXPECT_EQ(part20.bones[0]->part, &part20);
 
-    const Scene::Brick& second = *tree->bricks[1];
+    const Tree::Brick& second = *tree->bricks[1];
     ASSERT_EQ(second.parts.GetSize(), 2u);
-    const Scene::Part& part21 = *second.parts[0];
+    const Tree::Part& part21 = *second.parts[0];
     EXPECT_EQ(part21.materials, (BasicArray<u32>{1, 2}));
     EXPECT_TRUE(part21.decorations.IsEmpty());
     EXPECT_TRUE(second.parts[1]->decorations.IsEmpty());
@@ -141,7 +141,7 @@ TEST_F(ModelLoaderQBZML5Test, ACompleteModelReadsWhateverTheOrderOfItsSections)
     EXPECT_TRUE((Vector3(1, 0, 0) * turned).IsEqual(Vector3(1, 2, 2), 1e-5f));
     EXPECT_EQ(part21.bones[1]->behaviors[0].name, String("Tip"));
 
-    const Scene::Group& outer = *tree->groupSystems[0].groups[0];
+    const Tree::Group& outer = *tree->groupSystems[0].groups[0];
     EXPECT_EQ(outer.name, String("outer"));
     EXPECT_TRUE(outer.pivot.IsEqual(Vector3(1, 2, 3), 0.0f));
     ASSERT_EQ(outer.parts.GetSize(), 2u);
@@ -151,12 +151,12 @@ TEST_F(ModelLoaderQBZML5Test, ACompleteModelReadsWhateverTheOrderOfItsSections)
     EXPECT_EQ(outer.groups[0]->parts[0].Get(), second.parts[1].Get());
     EXPECT_EQ(outer.groups[0]->behaviors[0].name, String("Glow"));
 
-    const Scene::RigidSystem& system = tree->rigidSystems[0];
+    const Tree::RigidSystem& system = tree->rigidSystems[0];
     ASSERT_EQ(system.rigids.GetSize(), 2u);
     EXPECT_EQ(system.rigids[0]->bones[1].Get(), part21.bones[0].Get());
     ASSERT_EQ(system.joints.GetSize(), 1u);
-    const Scene::Joint& joint = system.joints[0];
-    EXPECT_EQ(joint.type, Scene::Joint::Hinge);
+    const Tree::Joint& joint = system.joints[0];
+    EXPECT_EQ(joint.type, Tree::Joint::Hinge);
     EXPECT_EQ(joint.rigid1.Get(), system.rigids[0].Get());
     EXPECT_EQ(joint.rigid2.Get(), system.rigids[1].Get());
     EXPECT_TRUE(joint.a1.IsEqual(Vector3(1, 0, 0), 0.0f));
@@ -165,23 +165,23 @@ TEST_F(ModelLoaderQBZML5Test, ACompleteModelReadsWhateverTheOrderOfItsSections)
     EXPECT_TRUE(joint.t2.IsEqual(Vector3(0, 0, 0), 0.0f));
     EXPECT_TRUE(joint.a2.IsEqual(Vector3(0, 1, 0), 0.0f));
 
-    const Scene::BI& instruction = tree->buildingInstructions[0];
+    const Tree::BI& instruction = tree->buildingInstructions[0];
     EXPECT_EQ(instruction.name, String("Build"));
     ASSERT_EQ(instruction.events.GetSize(), 2u);
-    ASSERT_EQ(instruction.events[0]->kind, Scene::BIEvent::CameraKind);
-    EXPECT_EQ(static_cast<const Scene::BICamera&>(*instruction.events[0]).camera.Get(), camera);
-    const Scene::BIStep& step = AsStep(instruction.events[1]);
+    ASSERT_EQ(instruction.events[0]->kind, Tree::BIEvent::CameraKind);
+    EXPECT_EQ(static_cast<const Tree::BICamera&>(*instruction.events[0]).camera.Get(), camera);
+    const Tree::BIStep& step = AsStep(instruction.events[1]);
     EXPECT_TRUE(step.exploded);
     EXPECT_TRUE(step.explodeDirection.IsEqual(Vector3(0, 1, 0), 0.0f));
     ASSERT_EQ(step.events.GetSize(), 2u);
-    ASSERT_EQ(step.events[0]->kind, Scene::BIEvent::PartKind);
-    const auto& shown = static_cast<const Scene::BIPart&>(*step.events[0]);
+    ASSERT_EQ(step.events[0]->kind, Tree::BIEvent::PartKind);
+    const auto& shown = static_cast<const Tree::BIPart&>(*step.events[0]);
     EXPECT_EQ(shown.part.Get(), &part20);
     EXPECT_TRUE(shown.exploded);
     EXPECT_TRUE(shown.transformation.GetTranslation().IsEqual(Vector3(0, 3, 0), 0.0f));
-    const Scene::BIStep& inner = AsStep(step.events[1]);
+    const Tree::BIStep& inner = AsStep(step.events[1]);
     ASSERT_EQ(inner.events.GetSize(), 1u);
-    EXPECT_TRUE(static_cast<const Scene::BICamera&>(*inner.events[0]).camera.IsNull());
+    EXPECT_TRUE(static_cast<const Tree::BICamera&>(*inner.events[0]).camera.IsNull());
 }
 
 TEST_F(ModelLoaderQBZML5Test, TheRootTesterStopsAtAForeignRootBeforeTheBody)
@@ -234,7 +234,7 @@ TEST_F(ModelLoaderQBZML5Test, TextThatIsNotXMLGivesOneParserErrorAndAnEmptyTree)
 
 TEST_F(ModelLoaderQBZML5Test, SkippingJointsLeavesEveryRigidSystemWithoutJointsOrJointErrors)
 {
-    RefPointer<Scene> skipped(new Scene());
+    RefPointer<Tree> skipped(new Tree());
     EXPECT_TRUE(loader->Load(FixturePath("Failures/joint-errors.qbzml"), *skipped, ModelLoader::LoadSkipJoints));
     EXPECT_EQ(loader->GetErrorFlags(), 0u);
     ASSERT_EQ(skipped->rigidSystems.GetSize(), 1u);
@@ -248,7 +248,7 @@ TEST_F(ModelLoaderQBZML5Test, AJointWithoutASecondRigidKeepsANullSide)
         <Joint type="ball"><RigidRef rigidRef="0"/><RigidRef t="1,2,3"/></Joint>
         <Joint type="hinge"><RigidRef rigidRef="0"/></Joint>
       </RigidSystem></RigidSystems>)"));
-    const Scene::RigidSystem& system = tree->rigidSystems[0];
+    const Tree::RigidSystem& system = tree->rigidSystems[0];
     ASSERT_EQ(system.joints.GetSize(), 2u);
     EXPECT_TRUE(system.joints[0].rigid2.IsNull());
     EXPECT_TRUE(system.joints[0].t2.IsEqual(Vector3(1, 2, 3), 0.0f));
@@ -314,7 +314,7 @@ TEST_F(ModelLoaderQBZML5Test, ReferencesNeverReachIntoTheTreeOfAnEarlierRead)
 {
     ASSERT_TRUE(ReadBody(R"(<Cameras><Camera refID="1"/></Cameras>
         <Bricks><Brick refID="1" designID="3001"><Part refID="1" designID="3001" materials="1"><Bone refID="1"/></Part></Brick></Bricks>)"));
-    tree = new Scene();
+    tree = new Tree();
     EXPECT_FALSE(ReadBody(R"(<Bricks cameraRef="1"/>
         <GroupSystems><GroupSystem><Group partRefs="1"/></GroupSystem></GroupSystems>
         <RigidSystems><RigidSystem><Rigid refID="0" boneRefs="1"/></RigidSystem></RigidSystems>
@@ -370,19 +370,19 @@ TEST_F(ModelLoaderQBZML5Test, GroupsAndStepsNestedPastTheLimitAreRefused)
             text += close;
         return text;
     };
-    auto groupDepth = [](const Scene& read) {
+    auto groupDepth = [](const Tree& read) {
         u32 depth = 0;
-        for (const Scene::Group* group = read.groupSystems[0].groups[0].Get(); group != nullptr;
+        for (const Tree::Group* group = read.groupSystems[0].groups[0].Get(); group != nullptr;
              group = group->groups.IsEmpty() ? nullptr : group->groups[0].Get())
             ++depth;
         return depth;
     };
-    auto stepDepth = [](const Scene& read) {
+    auto stepDepth = [](const Tree& read) {
         u32 depth = 0;
-        for (const Scene::BIEvent* event = read.buildingInstructions[0].events[0].Get(); event != nullptr;)
+        for (const Tree::BIEvent* event = read.buildingInstructions[0].events[0].Get(); event != nullptr;)
         {
             ++depth;
-            const auto& step = static_cast<const Scene::BIStep&>(*event);
+            const auto& step = static_cast<const Tree::BIStep&>(*event);
             event = step.events.IsEmpty() ? nullptr : step.events[0].Get();
         }
         return depth;

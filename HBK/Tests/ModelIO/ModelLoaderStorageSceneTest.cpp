@@ -18,7 +18,7 @@ using Old = StorageScene;
 using New = StorageScene2;
 
 // A reader whose "file" is a function that fills the old tree.
-class ScriptedLoader : public ModelLoaderStorageScene
+class ScriptedStorageSceneLoader : public ModelLoaderStorageScene
 {
 public:
     std::function<bool(StorageScene&)> fill;
@@ -29,14 +29,6 @@ public:
         return fill(scene);
     }
 };
-
-Matrix3D Translation(float x, float y, float z)
-{
-    Matrix3D matrix;
-    matrix.SetTranslationMatrix(Vector3(x, y, z));
-    return matrix;
-}
-
 RefPointer<Old::Part> MakePart(u32 designID, u32 material, const Matrix3D& placement = Matrix3D())
 {
     RefPointer<Old::Part> part(new Old::Part());
@@ -68,18 +60,11 @@ struct Conversion
         return *target;
     }
 
-    RefPointer<ScriptedLoader> loader{new ScriptedLoader()};
+    RefPointer<ScriptedStorageSceneLoader> loader{new ScriptedStorageSceneLoader()};
     RefPointer<Old> source{new Old()};
     RefPointer<Old::Rigid> rigid;
     RefPointer<New> target{new New()};
 };
-
-const New::BIStep& StepAt(const BasicArray<RefPointer<New::BIEvent>>& events, u32 index)
-{
-    EXPECT_EQ(events[index]->kind, New::BIEvent::StepKind);
-    return static_cast<const New::BIStep&>(*events[index]);
-}
-
 TEST(ModelLoaderStorageSceneTest, APlainPartBecomesABrickOfOnePartWithOneBonePlacedByRigidTimesPart)
 {
     Conversion conversion;
@@ -465,7 +450,7 @@ TEST(ModelLoaderStorageSceneTest, StepsNestedBeyondTheLimitAreNotConvertedAndAre
 
 TEST(ModelLoaderStorageSceneTest, ReadConvertsOnlyWhatTheFormatReaderAccepted)
 {
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<ScriptedStorageSceneLoader> loader(new ScriptedStorageSceneLoader());
     RefPointer<New> target(new New());
     target->name = String("before");
     loader->fill = [](StorageScene& scene) {

@@ -25,14 +25,6 @@ using Old = StorageScene;
 using New = StorageScene2;
 
 const std::string Identity = R"( angle="0" ax="0" ay="1" az="0" tx="0" ty="0" tz="0")";
-
-Matrix3D Translation(float x, float y, float z)
-{
-    Matrix3D matrix;
-    matrix.SetTranslationMatrix(Vector3(x, y, z));
-    return matrix;
-}
-
 std::string Lines(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -57,7 +49,7 @@ RefPointer<Old::Part> MakePart(u32 designID, std::initializer_list<u32> material
     return part;
 }
 
-RefPointer<Old::BIStep> MakeStep(const char* name)
+RefPointer<Old::BIStep> MakeOldTreeStep(const char* name)
 {
     RefPointer<Old::BIStep> step(new Old::BIStep());
     step->name = String(name);
@@ -122,8 +114,8 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
     tree->buildingInstructions.Append(Old::BI());
     Old::BI& instruction = tree->buildingInstructions[0];
     instruction.camera = camera;
-    RefPointer<Old::BIStep> outer = MakeStep("");
-    RefPointer<Old::BIStep> inner = MakeStep("Inner");
+    RefPointer<Old::BIStep> outer = MakeOldTreeStep("");
+    RefPointer<Old::BIStep> inner = MakeOldTreeStep("Inner");
     inner->camera = camera;
     inner->parts.Append(Old::BIPart{plain, false, Matrix3D()});
     outer->steps.Append(inner);
@@ -186,7 +178,7 @@ TEST(ModelSaverQBZML4Test, ATreeWithoutModelsWritesNoInstructions)
 {
     RefPointer<Old> tree(new Old());
     tree->buildingInstructions.Append(Old::BI());
-    tree->buildingInstructions[0].steps.Append(MakeStep("lost"));
+    tree->buildingInstructions[0].steps.Append(MakeOldTreeStep("lost"));
     EXPECT_EQ(Write(*tree), Lines({R"(<?xml version="1.0" encoding="UTF-8" standalone="no" ?>)",
                                    R"(<QBZML versionMajor="4" versionMinor="0">)", R"(</QBZML>)"}));
 }
@@ -200,7 +192,7 @@ TEST(ModelSaverQBZML4Test, ReferencesToRecordsThatAreNotWrittenAreLeftOut)
     tree->models.Append(Old::Model());
     tree->models[0].rigids.Append(RefPointer<Old::Rigid>(new Old::Rigid()));
     tree->buildingInstructions.Append(Old::BI());
-    RefPointer<Old::BIStep> step = MakeStep("s");
+    RefPointer<Old::BIStep> step = MakeOldTreeStep("s");
     step->camera = stray;
     step->parts.Append(Old::BIPart{MakePart(3001, {1}), false, Matrix3D()});
     tree->buildingInstructions[0].steps.Append(step);
@@ -292,7 +284,7 @@ TEST_F(ModelSaverQBZML4FileTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone
     EXPECT_EQ(ToStd(saver->GetErrorText()).rfind("Unable to open file: ", 0), 0u);
 }
 
-New::Brick& AddBrick(New& tree, u32 designID, std::initializer_list<u32> partDesigns, u32 boneCount = 1)
+New::Brick& AddBrickWithParts(New& tree, u32 designID, std::initializer_list<u32> partDesigns, u32 boneCount = 1)
 {
     RefPointer<New::Brick> brick(new New::Brick());
     brick->designID = designID;
@@ -331,9 +323,9 @@ TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAn
     RefPointer<New> tree(new New());
     tree->name = String("round trip");
     tree->metas.Append(New::Meta(String("Application"), String("version"), String("4.3")));
-    New::Brick& plain = AddBrick(*tree, 3001, {3001});
-    New::Brick& multi = AddBrick(*tree, 73200, {3815, 3816, 3817});
-    New::Brick& flexible = AddBrick(*tree, 90003, {90003}, 3);
+    New::Brick& plain = AddBrickWithParts(*tree, 3001, {3001});
+    New::Brick& multi = AddBrickWithParts(*tree, 73200, {3815, 3816, 3817});
+    New::Brick& flexible = AddBrickWithParts(*tree, 90003, {90003}, 3);
     plain.behaviors.Append(New::Behavior{String("Swing"), {}});
     tree->rigidSystems.Append(New::RigidSystem());
     tree->rigidSystems[0].joints.Append(New::Joint());
@@ -388,7 +380,7 @@ TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAn
 TEST_F(ModelSaverQBZML4FileTest, ASaveThatLosesNothingReportsNothing)
 {
     RefPointer<New> tree(new New());
-    AddBrick(*tree, 3001, {3001});
+    AddBrickWithParts(*tree, 3001, {3001});
     ASSERT_TRUE(saver->Save(PathIn(folder.Native(), "plain.qbzml"), *tree));
     EXPECT_TRUE(saver->GetOmissionText().IsEmpty());
     EXPECT_TRUE(saver->GetOmittedBricks().IsEmpty());

@@ -21,7 +21,7 @@ namespace VARO {
 namespace {
 
 using namespace ModelIOTest;
-using Scene = StorageScene2;
+using Tree = StorageScene2;
 
 // The document as one string of lines, each ended by CR LF.
 std::string Lines(std::initializer_list<const char*> lines)
@@ -32,7 +32,7 @@ std::string Lines(std::initializer_list<const char*> lines)
     return text;
 }
 
-std::string Write(const Scene& tree)
+std::string Write(const Tree& tree)
 {
     RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
     AString bytes;
@@ -51,13 +51,6 @@ std::string AttributeValue(const std::string& document, const std::string& name)
     return document.substr(first, document.find('"', first) - first);
 }
 
-Matrix3D Translation(float x, float y, float z)
-{
-    Matrix3D matrix;
-    matrix.SetTranslation(Vector3(x, y, z));
-    return matrix;
-}
-
 // A quarter turn about z (x goes to y) and a translation; every element is exact.
 Matrix3D QuarterTurn(float x, float y, float z)
 {
@@ -70,115 +63,115 @@ Matrix3D QuarterTurn(float x, float y, float z)
 }
 
 // Building blocks of trees.
-RefPointer<Scene::Brick> AddBrick(Scene& tree, u32 designID)
+RefPointer<Tree::Brick> AddBrick(Tree& tree, u32 designID)
 {
-    RefPointer<Scene::Brick> brick(new Scene::Brick());
+    RefPointer<Tree::Brick> brick(new Tree::Brick());
     brick->designID = designID;
     tree.bricks.Append(brick);
     return brick;
 }
 
-RefPointer<Scene::Part> AddPart(Scene::Brick& brick, u32 designID, BasicArray<u32> materials)
+RefPointer<Tree::Part> AddPart(Tree::Brick& brick, u32 designID, BasicArray<u32> materials)
 {
-    RefPointer<Scene::Part> part(new Scene::Part(designID));
+    RefPointer<Tree::Part> part(new Tree::Part(designID));
     part->materials = materials;
     part->brick = &brick;
     brick.parts.Append(part);
     return part;
 }
 
-RefPointer<Scene::Bone> AddBone(Scene::Part& part, const Matrix3D& transformation)
+RefPointer<Tree::Bone> AddBone(Tree::Part& part, const Matrix3D& transformation)
 {
-    RefPointer<Scene::Bone> bone(new Scene::Bone());
+    RefPointer<Tree::Bone> bone(new Tree::Bone());
     bone->transformation = transformation;
     bone->part = &part;
     part.bones.Append(bone);
     return bone;
 }
 
-RefPointer<Scene::Camera> AddCamera(Scene& tree, const char* name)
+RefPointer<Tree::Camera> AddCamera(Tree& tree, const char* name)
 {
-    RefPointer<Scene::Camera> camera(new Scene::Camera());
+    RefPointer<Tree::Camera> camera(new Tree::Camera());
     camera->name = name;
     tree.cameras.Append(camera);
     return camera;
 }
 
-Scene::Behavior MakeBehavior(const char* name,
+Tree::Behavior MakeBehavior(const char* name,
                              std::initializer_list<std::pair<const char*, const char*>> attributes = {})
 {
-    Scene::Behavior behavior;
+    Tree::Behavior behavior;
     behavior.name = name;
     for (const auto& [key, value] : attributes)
-        behavior.attributes.Append(Scene::Attribute{String(key), String(value)});
+        behavior.attributes.Append(Tree::Attribute{String(key), String(value)});
     return behavior;
 }
 
-RefPointer<Scene::BIEvent> AsEvent(Scene::BIEvent* event)
+RefPointer<Tree::BIEvent> AsEvent(Tree::BIEvent* event)
 {
-    return RefPointer<Scene::BIEvent>(event);
+    return RefPointer<Tree::BIEvent>(event);
 }
 
 // A small tree with one record of every kind, for the exact text.
-RefPointer<Scene> OrderTree()
+RefPointer<Tree> OrderTree()
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     tree->name = "M";
-    Scene::Meta application("Application", "name", "Kivmaker");
+    Tree::Meta application("Application", "name", "Kivmaker");
     application.AddAttribute("versionMajor", 1u);
     tree->metas.Append(application);
-    Scene::Meta notes;
+    Tree::Meta notes;
     notes.name = "Notes";
     notes.value = "a<b";
     tree->metas.Append(notes);
 
-    RefPointer<Scene::Camera> camera = AddCamera(*tree, "v");
+    RefPointer<Tree::Camera> camera = AddCamera(*tree, "v");
     camera->distance = 2.0f;
     camera->orthographic = true;
     tree->camera = camera;
     tree->behaviors.Append(MakeBehavior("S", {{"k", "v"}}));
 
-    RefPointer<Scene::Brick> brick = AddBrick(*tree, 3001);
+    RefPointer<Tree::Brick> brick = AddBrick(*tree, 3001);
     brick->itemNos = "x";
     brick->behaviors.Append(MakeBehavior("B"));
-    RefPointer<Scene::Part> part = AddPart(*brick, 3001, {21, 5});
+    RefPointer<Tree::Part> part = AddPart(*brick, 3001, {21, 5});
     part->decorations = {0, 7};
     part->behaviors.Append(MakeBehavior("P"));
-    RefPointer<Scene::Bone> bone = AddBone(*part, Translation(1, 2, 3));
+    RefPointer<Tree::Bone> bone = AddBone(*part, Translation(1, 2, 3));
     bone->behaviors.Append(MakeBehavior("N"));
 
-    Scene::RigidSystem system;
-    RefPointer<Scene::Rigid> rigid(new Scene::Rigid());
+    Tree::RigidSystem system;
+    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
     rigid->bones.Append(bone);
     system.rigids.Append(rigid);
-    Scene::Joint joint;
+    Tree::Joint joint;
     joint.name = "j";
-    joint.type = Scene::Joint::Hinge;
+    joint.type = Tree::Joint::Hinge;
     joint.rigid1 = rigid;
     system.joints.Append(joint);
     tree->rigidSystems.Append(system);
 
-    RefPointer<Scene::Group> group(new Scene::Group());
+    RefPointer<Tree::Group> group(new Tree::Group());
     group->name = "g";
     group->parts.Append(part);
-    group->groups.Append(RefPointer<Scene::Group>(new Scene::Group()));
-    tree->groupSystems.Append(Scene::GroupSystem{{group}});
+    group->groups.Append(RefPointer<Tree::Group>(new Tree::Group()));
+    tree->groupSystems.Append(Tree::GroupSystem{{group}});
 
-    RefPointer<Scene::BIStep> step(new Scene::BIStep());
+    RefPointer<Tree::BIStep> step(new Tree::BIStep());
     step->name = "s";
     step->exploded = true;
     step->explodeDirection = Vector3(0, 0, 1);
-    RefPointer<Scene::BIPart> shown(new Scene::BIPart(part.Get()));
+    RefPointer<Tree::BIPart> shown(new Tree::BIPart(part.Get()));
     shown->exploded = true;
     step->events.Append(AsEvent(shown.Get()));
     tree->buildingInstructions.Append(
-        Scene::BI{String(), {AsEvent(new Scene::BICamera(camera.Get())), AsEvent(step.Get())}});
+        Tree::BI{String(), {AsEvent(new Tree::BICamera(camera.Get())), AsEvent(step.Get())}});
     return tree;
 }
 
 TEST(ModelSaverQBZML5Test, AnEmptyTreeIsTheDeclarationTheRootAndAnEmptyBricksSection)
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     EXPECT_EQ(Write(*tree), Lines({
                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
                                 "<QBZML versionMajor=\"5\" versionMinor=\"0\">",
@@ -272,7 +265,7 @@ TEST(ModelSaverQBZML5Test, FloatsAreExactOrZeroBelowTheSmallestWrittenMagnitude)
     };
     for (const auto& entry : cases)
     {
-        RefPointer<Scene> tree(new Scene());
+        RefPointer<Tree> tree(new Tree());
         AddCamera(*tree, "")->fieldOfView = entry.value;
         EXPECT_EQ(AttributeValue(Write(*tree), "fieldOfView"), entry.written) << entry.value;
     }
@@ -283,60 +276,60 @@ TEST(ModelSaverQBZML5Test, OptionalAttributesAreWrittenOnlyWhenTheyHoldSomething
     const struct
     {
         const char* what;
-        std::function<void(Scene&)> build;
+        std::function<void(Tree&)> build;
         const char* attribute;
         const char* written;
     } cases[] = {
-        {"no distance", [](Scene& tree) { AddCamera(tree, ""); }, "distance", "<absent>"},
-        {"the smallest distance", [](Scene& tree) { AddCamera(tree, "")->distance = 1e-5f; }, "distance",
+        {"no distance", [](Tree& tree) { AddCamera(tree, ""); }, "distance", "<absent>"},
+        {"the smallest distance", [](Tree& tree) { AddCamera(tree, "")->distance = 1e-5f; }, "distance",
          "<absent>"},
-        {"a negative distance", [](Scene& tree) { AddCamera(tree, "")->distance = -3.0f; }, "distance",
+        {"a negative distance", [](Tree& tree) { AddCamera(tree, "")->distance = -3.0f; }, "distance",
          "<absent>"},
-        {"a distance", [](Scene& tree) { AddCamera(tree, "")->distance = 12.5f; }, "distance", "12.5"},
-        {"a perspective camera", [](Scene& tree) { AddCamera(tree, ""); }, "orthographic", "<absent>"},
-        {"an unnamed camera", [](Scene& tree) { AddCamera(tree, ""); }, "name", "<absent>"},
-        {"no item numbers", [](Scene& tree) { AddBrick(tree, 1); }, "itemNos", "<absent>"},
-        {"no materials", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {}); }, "materials", ""},
-        {"no decorations", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {4}); }, "decoration",
+        {"a distance", [](Tree& tree) { AddCamera(tree, "")->distance = 12.5f; }, "distance", "12.5"},
+        {"a perspective camera", [](Tree& tree) { AddCamera(tree, ""); }, "orthographic", "<absent>"},
+        {"an unnamed camera", [](Tree& tree) { AddCamera(tree, ""); }, "name", "<absent>"},
+        {"no item numbers", [](Tree& tree) { AddBrick(tree, 1); }, "itemNos", "<absent>"},
+        {"no materials", [](Tree& tree) { AddPart(*AddBrick(tree, 1), 1, {}); }, "materials", ""},
+        {"no decorations", [](Tree& tree) { AddPart(*AddBrick(tree, 1), 1, {4}); }, "decoration",
          "<absent>"},
-        {"surface 0 alone", [](Scene& tree) { AddPart(*AddBrick(tree, 1), 1, {4})->decorations = {0}; },
+        {"surface 0 alone", [](Tree& tree) { AddPart(*AddBrick(tree, 1), 1, {4})->decorations = {0}; },
          "decoration", "<absent>"},
         {"decorations",
-         [](Scene& tree) {
+         [](Tree& tree) {
              AddPart(*AddBrick(tree, 1), 1, {4})->decorations = {0, 5, 7};
          },
          "decoration", "5,7"},
         {"large numbers",
-         [](Scene& tree) {
+         [](Tree& tree) {
              AddPart(*AddBrick(tree, 1), 4294967295u, {4294967295u, 0});
          },
          "materials", "4294967295,0"},
         {"a joint of no known kind",
-         [](Scene& tree) {
-             Scene::RigidSystem system;
-             system.joints.Append(Scene::Joint());
+         [](Tree& tree) {
+             Tree::RigidSystem system;
+             system.joints.Append(Tree::Joint());
              system.joints[0].type = 2;
              tree.rigidSystems.Append(system);
          },
          "type", "<absent>"},
         {"a ball joint",
-         [](Scene& tree) {
-             Scene::RigidSystem system;
-             system.joints.Append(Scene::Joint());
+         [](Tree& tree) {
+             Tree::RigidSystem system;
+             system.joints.Append(Tree::Joint());
              tree.rigidSystems.Append(system);
          },
          "type", "ball"},
         {"a step that is not exploded",
-         [](Scene& tree) {
-             tree.buildingInstructions.Append(Scene::BI{"b", {AsEvent(new Scene::BIStep())}});
+         [](Tree& tree) {
+             tree.buildingInstructions.Append(Tree::BI{"b", {AsEvent(new Tree::BIStep())}});
          },
          "exploded", "<absent>"},
         {"a view camera that is not among the cameras",
-         [](Scene& tree) { tree.camera = new Scene::Camera(); }, "cameraRef", "<absent>"},
+         [](Tree& tree) { tree.camera = new Tree::Camera(); }, "cameraRef", "<absent>"},
     };
     for (const auto& entry : cases)
     {
-        RefPointer<Scene> tree(new Scene());
+        RefPointer<Tree> tree(new Tree());
         entry.build(*tree);
         EXPECT_EQ(AttributeValue(Write(*tree), entry.attribute), entry.written) << entry.what;
     }
@@ -344,13 +337,13 @@ TEST(ModelSaverQBZML5Test, OptionalAttributesAreWrittenOnlyWhenTheyHoldSomething
 
 TEST(ModelSaverQBZML5Test, AGroupWithoutBehaviorsOrSubGroupsIsSelfClosingEvenWithParts)
 {
-    RefPointer<Scene> tree(new Scene());
-    RefPointer<Scene::Part> part = AddPart(*AddBrick(*tree, 1), 1, {4});
-    RefPointer<Scene::Group> group(new Scene::Group());
+    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree::Part> part = AddPart(*AddBrick(*tree, 1), 1, {4});
+    RefPointer<Tree::Group> group(new Tree::Group());
     group->parts.Append(part);
-    RefPointer<Scene::Group> withBehavior(new Scene::Group());
+    RefPointer<Tree::Group> withBehavior(new Tree::Group());
     withBehavior->behaviors.Append(MakeBehavior("Glow"));
-    tree->groupSystems.Append(Scene::GroupSystem{{group, withBehavior}});
+    tree->groupSystems.Append(Tree::GroupSystem{{group, withBehavior}});
 
     const std::string document = Write(*tree);
     EXPECT_NE(
@@ -366,31 +359,31 @@ TEST(ModelSaverQBZML5Test, AGroupWithoutBehaviorsOrSubGroupsIsSelfClosingEvenWit
 
 TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
 {
-    RefPointer<Scene> tree(new Scene());
-    RefPointer<Scene::Part> written = AddPart(*AddBrick(*tree, 1), 1, {4});
-    RefPointer<Scene::Bone> bone = AddBone(*written, Matrix3D());
-    RefPointer<Scene::Part> elsewhere(new Scene::Part(2));
-    RefPointer<Scene::Bone> strayBone(new Scene::Bone());
-    RefPointer<Scene::Camera> strayCamera(new Scene::Camera());
+    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree::Part> written = AddPart(*AddBrick(*tree, 1), 1, {4});
+    RefPointer<Tree::Bone> bone = AddBone(*written, Matrix3D());
+    RefPointer<Tree::Part> elsewhere(new Tree::Part(2));
+    RefPointer<Tree::Bone> strayBone(new Tree::Bone());
+    RefPointer<Tree::Camera> strayCamera(new Tree::Camera());
 
-    Scene::RigidSystem system;
-    RefPointer<Scene::Rigid> rigid(new Scene::Rigid());
-    rigid->bones = {strayBone, RefPointer<Scene::Bone>(), bone};
+    Tree::RigidSystem system;
+    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
+    rigid->bones = {strayBone, RefPointer<Tree::Bone>(), bone};
     system.rigids.Append(rigid);
-    Scene::Joint joint;
-    joint.rigid1 = new Scene::Rigid();
+    Tree::Joint joint;
+    joint.rigid1 = new Tree::Rigid();
     system.joints.Append(joint);
     tree->rigidSystems.Append(system);
 
-    RefPointer<Scene::Group> group(new Scene::Group());
-    group->parts = {elsewhere, written, RefPointer<Scene::Part>()};
-    tree->groupSystems.Append(Scene::GroupSystem{{group}});
+    RefPointer<Tree::Group> group(new Tree::Group());
+    group->parts = {elsewhere, written, RefPointer<Tree::Part>()};
+    tree->groupSystems.Append(Tree::GroupSystem{{group}});
 
-    RefPointer<Scene::BIStep> step(new Scene::BIStep());
-    step->events = {AsEvent(new Scene::BIPart(elsewhere.Get())), AsEvent(new Scene::BIPart(nullptr)),
-                    AsEvent(new Scene::BICamera(strayCamera.Get())),
-                    AsEvent(new Scene::BIPart(written.Get()))};
-    tree->buildingInstructions.Append(Scene::BI{"b", {AsEvent(step.Get())}});
+    RefPointer<Tree::BIStep> step(new Tree::BIStep());
+    step->events = {AsEvent(new Tree::BIPart(elsewhere.Get())), AsEvent(new Tree::BIPart(nullptr)),
+                    AsEvent(new Tree::BICamera(strayCamera.Get())),
+                    AsEvent(new Tree::BIPart(written.Get()))};
+    tree->buildingInstructions.Append(Tree::BI{"b", {AsEvent(step.Get())}});
 
     const std::string document = Write(*tree);
     EXPECT_EQ(AttributeValue(document, "boneRefs"), "0");
@@ -403,7 +396,7 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
 
     // What was written reads back without an error.
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Scene> read(new Scene());
+    RefPointer<Tree> read(new Tree());
     EXPECT_TRUE(loader->Read(AString(document.c_str()), *read, 0))
         << ::testing::PrintToString(RecordTexts(*loader));
 }
@@ -411,25 +404,25 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
 // Written twice, a record would take two IDs, the second shared with the next record.
 TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
 {
-    RefPointer<Scene> tree(new Scene());
-    RefPointer<Scene::Camera> camera = AddCamera(*tree, "twice");
+    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree::Camera> camera = AddCamera(*tree, "twice");
     tree->cameras.Append(camera);
     AddCamera(*tree, "after");
-    RefPointer<Scene::Brick> brick = AddBrick(*tree, 1);
-    RefPointer<Scene::Part> part = AddPart(*brick, 1, {4});
-    RefPointer<Scene::Bone> bone = AddBone(*part, Matrix3D());
+    RefPointer<Tree::Brick> brick = AddBrick(*tree, 1);
+    RefPointer<Tree::Part> part = AddPart(*brick, 1, {4});
+    RefPointer<Tree::Bone> bone = AddBone(*part, Matrix3D());
     brick->parts.Append(part);
     part->bones.Append(bone);
     tree->bricks.Append(brick);
     AddBone(*AddPart(*AddBrick(*tree, 2), 2, {4}), Matrix3D());
-    Scene::RigidSystem system;
-    RefPointer<Scene::Rigid> rigid(new Scene::Rigid());
-    system.rigids = {rigid, rigid, RefPointer<Scene::Rigid>(new Scene::Rigid())};
+    Tree::RigidSystem system;
+    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
+    system.rigids = {rigid, rigid, RefPointer<Tree::Rigid>(new Tree::Rigid())};
     tree->rigidSystems.Append(system);
 
     const std::string document = Write(*tree);
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Scene> read(new Scene());
+    RefPointer<Tree> read(new Tree());
     ASSERT_TRUE(loader->Read(AString(document.c_str()), *read, 0))
         << ::testing::PrintToString(RecordTexts(*loader));
     EXPECT_EQ(read->cameras.GetSize(), 2u);
@@ -441,10 +434,10 @@ TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
 
 TEST(ModelSaverQBZML5Test, UnnamedInstructionsAreNumberedAndThoseWithoutEventsLeftOut)
 {
-    RefPointer<Scene> tree(new Scene());
-    auto instruction = [](const char* name) { return Scene::BI{name, {AsEvent(new Scene::BIStep())}}; };
-    tree->buildingInstructions = {Scene::BI{"", {}}, instruction(""), instruction("Named"),
-                                  Scene::BI{"Empty", {}}, instruction("")};
+    RefPointer<Tree> tree(new Tree());
+    auto instruction = [](const char* name) { return Tree::BI{name, {AsEvent(new Tree::BIStep())}}; };
+    tree->buildingInstructions = {Tree::BI{"", {}}, instruction(""), instruction("Named"),
+                                  Tree::BI{"Empty", {}}, instruction("")};
     const std::string document = Write(*tree);
     std::vector<std::string> names;
     for (size_t at = document.find("<BuildingInstruction "); at != std::string::npos;
@@ -455,9 +448,9 @@ TEST(ModelSaverQBZML5Test, UnnamedInstructionsAreNumberedAndThoseWithoutEventsLe
 
 TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     tree->name = "a&b<c>d'e\"f";
-    Scene::Meta notes;
+    Tree::Meta notes;
     notes.name = "Notes";
     notes.value = "if a < b && c > d\nthen\t\"e\"";
     tree->metas.Append(notes);
@@ -474,7 +467,7 @@ TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
     EXPECT_EQ(AttributeValue(document, "itemNos"), "x\xEF\xBF\xBDy\xEF\xBF\xBDz");
 
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Scene> read(new Scene());
+    RefPointer<Tree> read(new Tree());
     ASSERT_TRUE(loader->Read(AString(document.c_str()), *read, 0));
     EXPECT_EQ(read->name, tree->name);
     EXPECT_EQ(read->metas[0].value, notes.value);
@@ -483,7 +476,7 @@ TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
 
 TEST(ModelSaverQBZML5Test, NonASCIITextIsWrittenAsUTF8WithoutAByteOrderMark)
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     tree->name = String(u"gr\u00FCn \u2013 \U0001F682");
     const std::string document = Write(*tree);
     EXPECT_EQ(document.substr(0, 5), "<?xml");
@@ -514,39 +507,39 @@ struct BIEventFields : Object
 {
     u32 kind;
 };
-static_assert(HasFields<Scene::BIEvent, BIEventFields>);
+static_assert(HasFields<Tree::BIEvent, BIEventFields>);
 
 // The stored tree as text: one line per field, records referred to by their
 // position in writing order. Two trees are equal when their texts are.
 class StoredTreeText
 {
 public:
-    explicit StoredTreeText(const Scene& tree)
+    explicit StoredTreeText(const Tree& tree)
     {
         Index(tree);
-        Tree(tree);
+        Describe(tree);
     }
 
     const std::string& Get() const { return text; }
 
 private:
-    void Index(const Scene& tree)
+    void Index(const Tree& tree)
     {
-        for (const RefPointer<Scene::Camera>& camera : tree.cameras)
+        for (const RefPointer<Tree::Camera>& camera : tree.cameras)
             Enter(camera.Get());
-        for (const RefPointer<Scene::Brick>& brick : tree.bricks)
+        for (const RefPointer<Tree::Brick>& brick : tree.bricks)
         {
             Enter(brick.Get());
-            for (const RefPointer<Scene::Part>& part : brick->parts)
+            for (const RefPointer<Tree::Part>& part : brick->parts)
             {
                 Enter(part.Get());
-                for (const RefPointer<Scene::Bone>& bone : part->bones)
+                for (const RefPointer<Tree::Bone>& bone : part->bones)
                     Enter(bone.Get());
             }
         }
-        for (const Scene::RigidSystem& system : tree.rigidSystems)
+        for (const Tree::RigidSystem& system : tree.rigidSystems)
         {
-            for (const RefPointer<Scene::Rigid>& rigid : system.rigids)
+            for (const RefPointer<Tree::Rigid>& rigid : system.rigids)
                 Enter(rigid.Get());
         }
     }
@@ -614,41 +607,41 @@ private:
         --depth;
     }
 
-    void Attributes(const BasicArray<Scene::Attribute>& attributes)
+    void Attributes(const BasicArray<Tree::Attribute>& attributes)
     {
-        for (const Scene::Attribute& attribute : attributes)
+        for (const Tree::Attribute& attribute : attributes)
         {
             const auto& [key, value] = attribute;
             Line("attribute", Text(key) + " = " + Text(value));
         }
     }
 
-    void Behaviors(const BasicArray<Scene::Behavior>& behaviors)
+    void Behaviors(const BasicArray<Tree::Behavior>& behaviors)
     {
-        for (const Scene::Behavior& behavior : behaviors)
+        for (const Tree::Behavior& behavior : behaviors)
         {
             const auto& [name, attributes] = behavior;
             Record("behavior " + Text(name), [&] { Attributes(attributes); });
         }
     }
 
-    void Tree(const Scene& tree)
+    void Describe(const Tree& tree)
     {
         struct Fields : Object
         {
             String name;
-            BasicArray<RefPointer<Scene::Camera>> cameras;
-            BasicArray<RefPointer<Scene::Brick>> bricks;
-            BasicArray<Scene::RigidSystem> rigidSystems;
-            BasicArray<Scene::GroupSystem> groupSystems;
-            BasicArray<Scene::BI> buildingInstructions;
-            BasicArray<Scene::Meta> metas;
-            RefPointer<Scene::Camera> camera;
-            BasicArray<Scene::Behavior> behaviors;
+            BasicArray<RefPointer<Tree::Camera>> cameras;
+            BasicArray<RefPointer<Tree::Brick>> bricks;
+            BasicArray<Tree::RigidSystem> rigidSystems;
+            BasicArray<Tree::GroupSystem> groupSystems;
+            BasicArray<Tree::BI> buildingInstructions;
+            BasicArray<Tree::Meta> metas;
+            RefPointer<Tree::Camera> camera;
+            BasicArray<Tree::Behavior> behaviors;
         };
-        static_assert(HasFields<Scene, Fields>);
+        static_assert(HasFields<Tree, Fields>);
         Line("name", Text(tree.name));
-        for (const Scene::Meta& meta : tree.metas)
+        for (const Tree::Meta& meta : tree.metas)
         {
             const auto& [attributes, name, value] = meta;
             Record("meta " + Text(name), [&] {
@@ -656,35 +649,35 @@ private:
                 Attributes(attributes);
             });
         }
-        for (const RefPointer<Scene::Camera>& camera : tree.cameras)
+        for (const RefPointer<Tree::Camera>& camera : tree.cameras)
             Camera(*camera);
         Line("view camera", Ref(tree.camera.Get()));
         Behaviors(tree.behaviors);
-        for (const RefPointer<Scene::Brick>& brick : tree.bricks)
+        for (const RefPointer<Tree::Brick>& brick : tree.bricks)
             Brick(*brick);
-        for (const Scene::RigidSystem& system : tree.rigidSystems)
+        for (const Tree::RigidSystem& system : tree.rigidSystems)
         {
             const auto& [rigids, joints] = system;
             Record("rigid system", [&] {
-                for (const RefPointer<Scene::Rigid>& rigid : rigids)
+                for (const RefPointer<Tree::Rigid>& rigid : rigids)
                     Rigid(*rigid);
-                for (const Scene::Joint& joint : joints)
+                for (const Tree::Joint& joint : joints)
                     Joint(joint);
             });
         }
-        for (const Scene::GroupSystem& system : tree.groupSystems)
+        for (const Tree::GroupSystem& system : tree.groupSystems)
         {
             const auto& [groups] = system;
             Record("group system", [&] { Groups(groups); });
         }
-        for (const Scene::BI& instruction : tree.buildingInstructions)
+        for (const Tree::BI& instruction : tree.buildingInstructions)
         {
             const auto& [name, events] = instruction;
             Record("building instruction " + Text(name), [&] { Events(events); });
         }
     }
 
-    void Camera(const Scene::Camera& camera)
+    void Camera(const Tree::Camera& camera)
     {
         struct Fields : Object
         {
@@ -694,7 +687,7 @@ private:
             float fieldOfView;
             bool orthographic;
         };
-        static_assert(HasFields<Scene::Camera, Fields>);
+        static_assert(HasFields<Tree::Camera, Fields>);
         Record("camera " + Ref(&camera), [&] {
             Line("name", Text(camera.name));
             Line("distance", Number(camera.distance));
@@ -704,57 +697,57 @@ private:
         });
     }
 
-    void Brick(const Scene::Brick& brick)
+    void Brick(const Tree::Brick& brick)
     {
         struct Fields : Object
         {
             u32 designID;
             String itemNos;
-            BasicArray<RefPointer<Scene::Part>> parts;
-            BasicArray<Scene::Behavior> behaviors;
+            BasicArray<RefPointer<Tree::Part>> parts;
+            BasicArray<Tree::Behavior> behaviors;
         };
-        static_assert(HasFields<Scene::Brick, Fields>);
+        static_assert(HasFields<Tree::Brick, Fields>);
         Record("brick " + Ref(&brick), [&] {
             Line("design", std::to_string(brick.designID));
             Line("item numbers", Text(brick.itemNos));
             Behaviors(brick.behaviors);
-            for (const RefPointer<Scene::Part>& part : brick.parts)
+            for (const RefPointer<Tree::Part>& part : brick.parts)
                 Part(*part);
         });
     }
 
-    void Part(const Scene::Part& part)
+    void Part(const Tree::Part& part)
     {
         struct Fields : Object
         {
             u32 designID;
             BasicArray<u32> materials;
             BasicArray<u32> decorations;
-            Scene::Brick* brick;
-            BasicArray<RefPointer<Scene::Bone>> bones;
-            BasicArray<Scene::Behavior> behaviors;
+            Tree::Brick* brick;
+            BasicArray<RefPointer<Tree::Bone>> bones;
+            BasicArray<Tree::Behavior> behaviors;
         };
-        static_assert(HasFields<Scene::Part, Fields>);
+        static_assert(HasFields<Tree::Part, Fields>);
         Record("part " + Ref(&part), [&] {
             Line("design", std::to_string(part.designID));
             Line("materials", List(part.materials));
             Line("decorations", List(part.decorations));
             Line("brick", Ref(part.brick));
             Behaviors(part.behaviors);
-            for (const RefPointer<Scene::Bone>& bone : part.bones)
+            for (const RefPointer<Tree::Bone>& bone : part.bones)
                 bone ? Bone(*bone) : Line("bone", "null");
         });
     }
 
-    void Bone(const Scene::Bone& bone)
+    void Bone(const Tree::Bone& bone)
     {
         struct Fields : Object
         {
             Matrix3D transformation;
-            Scene::Part* part;
-            BasicArray<Scene::Behavior> behaviors;
+            Tree::Part* part;
+            BasicArray<Tree::Behavior> behaviors;
         };
-        static_assert(HasFields<Scene::Bone, Fields>);
+        static_assert(HasFields<Tree::Bone, Fields>);
         Record("bone " + Ref(&bone), [&] {
             Line("transformation", Matrix(bone.transformation));
             Line("part", Ref(bone.part));
@@ -762,22 +755,22 @@ private:
         });
     }
 
-    void Rigid(const Scene::Rigid& rigid)
+    void Rigid(const Tree::Rigid& rigid)
     {
         struct Fields : Object
         {
             Matrix3D transformation;
-            BasicArray<RefPointer<Scene::Bone>> bones;
+            BasicArray<RefPointer<Tree::Bone>> bones;
         };
-        static_assert(HasFields<Scene::Rigid, Fields>);
+        static_assert(HasFields<Tree::Rigid, Fields>);
         Record("rigid " + Ref(&rigid), [&] {
             Line("transformation", Matrix(rigid.transformation));
-            for (const RefPointer<Scene::Bone>& bone : rigid.bones)
+            for (const RefPointer<Tree::Bone>& bone : rigid.bones)
                 Line("bone", Ref(bone.Get()));
         });
     }
 
-    void Joint(const Scene::Joint& joint)
+    void Joint(const Tree::Joint& joint)
     {
         const auto& [name, rigid1, rigid2, a1, z1, t1, a2, z2, t2, type] = joint;
         Record("joint " + Text(name), [&] {
@@ -789,24 +782,24 @@ private:
         });
     }
 
-    void Groups(const BasicArray<RefPointer<Scene::Group>>& groups)
+    void Groups(const BasicArray<RefPointer<Tree::Group>>& groups)
     {
         struct Fields : Object
         {
             String name;
             Matrix3D transformation;
             Vector3 pivot;
-            BasicArray<RefPointer<Scene::Part>> parts;
-            BasicArray<Scene::Behavior> behaviors;
-            BasicArray<RefPointer<Scene::Group>> groups;
+            BasicArray<RefPointer<Tree::Part>> parts;
+            BasicArray<Tree::Behavior> behaviors;
+            BasicArray<RefPointer<Tree::Group>> groups;
         };
-        static_assert(HasFields<Scene::Group, Fields>);
-        for (const RefPointer<Scene::Group>& group : groups)
+        static_assert(HasFields<Tree::Group, Fields>);
+        for (const RefPointer<Tree::Group>& group : groups)
         {
             Record("group " + Text(group->name), [&] {
                 Line("transformation", Matrix(group->transformation));
                 Line("pivot", Vector(group->pivot));
-                for (const RefPointer<Scene::Part>& part : group->parts)
+                for (const RefPointer<Tree::Part>& part : group->parts)
                     Line("part", Ref(part.Get()));
                 Behaviors(group->behaviors);
                 Groups(group->groups);
@@ -814,46 +807,46 @@ private:
         }
     }
 
-    void Events(const BasicArray<RefPointer<Scene::BIEvent>>& events)
+    void Events(const BasicArray<RefPointer<Tree::BIEvent>>& events)
     {
         struct PartFields : BIEventFields
         {
-            RefPointer<Scene::Part> part;
+            RefPointer<Tree::Part> part;
             bool exploded;
             Matrix3D transformation;
         };
         struct CameraFields : BIEventFields
         {
-            RefPointer<Scene::Camera> camera;
+            RefPointer<Tree::Camera> camera;
         };
         struct StepFields : BIEventFields
         {
             String name;
-            BasicArray<RefPointer<Scene::BIEvent>> events;
+            BasicArray<RefPointer<Tree::BIEvent>> events;
             bool exploded;
             Vector3 explodeDirection;
         };
-        static_assert(HasFields<Scene::BIStep, StepFields>);
-        static_assert(HasFields<Scene::BIPart, PartFields>);
-        static_assert(HasFields<Scene::BICamera, CameraFields>);
-        for (const RefPointer<Scene::BIEvent>& event : events)
+        static_assert(HasFields<Tree::BIStep, StepFields>);
+        static_assert(HasFields<Tree::BIPart, PartFields>);
+        static_assert(HasFields<Tree::BICamera, CameraFields>);
+        for (const RefPointer<Tree::BIEvent>& event : events)
         {
-            if (event->kind == Scene::BIEvent::StepKind)
+            if (event->kind == Tree::BIEvent::StepKind)
             {
-                const auto& step = static_cast<const Scene::BIStep&>(*event);
+                const auto& step = static_cast<const Tree::BIStep&>(*event);
                 Record("step " + Text(step.name), [&] {
                     Line("exploded", std::to_string(step.exploded));
                     Line("explode direction", Vector(step.explodeDirection));
                     Events(step.events);
                 });
             }
-            else if (event->kind == Scene::BIEvent::CameraKind)
+            else if (event->kind == Tree::BIEvent::CameraKind)
             {
-                Line("camera event", Ref(static_cast<const Scene::BICamera&>(*event).camera.Get()));
+                Line("camera event", Ref(static_cast<const Tree::BICamera&>(*event).camera.Get()));
             }
             else
             {
-                const auto& shown = static_cast<const Scene::BIPart&>(*event);
+                const auto& shown = static_cast<const Tree::BIPart&>(*event);
                 Record("part event", [&] {
                     Line("part", Ref(shown.part.Get()));
                     Line("exploded", std::to_string(shown.exploded));
@@ -869,137 +862,137 @@ private:
 };
 
 // Every record kind, references across sections and systems, and values that need care.
-RefPointer<Scene> RichTree()
+RefPointer<Tree> RichTree()
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     tree->name = String(u"Garage & <Werkstatt> \u00FC");
-    Scene::Meta application("Application", "name", "Kivmaker");
+    Tree::Meta application("Application", "name", "Kivmaker");
     application.AddAttribute("versionMajor", 1u);
     application.AddAttribute("versionMinor", 2u);
     tree->metas.Append(application);
-    tree->metas.Append(Scene::Meta("Brand", "name", "Basic"));
-    tree->metas.Append(Scene::Meta("BrickSet", "version", "1000.2"));
-    Scene::Meta notes;
+    tree->metas.Append(Tree::Meta("Brand", "name", "Basic"));
+    tree->metas.Append(Tree::Meta("BrickSet", "version", "1000.2"));
+    Tree::Meta notes;
     notes.name = "Notes";
     notes.value = "first line\nsecond < line";
     tree->metas.Append(notes);
 
-    RefPointer<Scene::Camera> front = AddCamera(*tree, "front");
+    RefPointer<Tree::Camera> front = AddCamera(*tree, "front");
     front->fieldOfView = 45.0f;
     front->distance = 12.5f;
     front->orthographic = true;
     front->transformation = QuarterTurn(1, 2, 3);
-    RefPointer<Scene::Camera> top = AddCamera(*tree, "");
+    RefPointer<Tree::Camera> top = AddCamera(*tree, "");
     top->transformation.SetRotationX(0.5f);
     tree->camera = top;
     tree->behaviors.Append(MakeBehavior("Scene", {{"gravity", "off"}, {"gravity", ""}}));
 
-    RefPointer<Scene::Brick> wall = AddBrick(*tree, 3001);
+    RefPointer<Tree::Brick> wall = AddBrick(*tree, 3001);
     wall->itemNos = "300121, 300101";
     wall->behaviors.Append(MakeBehavior("Motor", {{"speed", "2.5"}}));
-    RefPointer<Scene::Part> wallPart = AddPart(*wall, 3001, {21});
+    RefPointer<Tree::Part> wallPart = AddPart(*wall, 3001, {21});
     wallPart->decorations = {0, 7, 0, 12};
-    RefPointer<Scene::Bone> wallBone = AddBone(*wallPart, Translation(10, 20.5f, -30));
+    RefPointer<Tree::Bone> wallBone = AddBone(*wallPart, Translation(10, 20.5f, -30));
     wallBone->behaviors.Append(MakeBehavior("Tip"));
 
-    RefPointer<Scene::Brick> hose = AddBrick(*tree, 5000);
-    RefPointer<Scene::Part> hosePart = AddPart(*hose, 5000, {1, 2});
+    RefPointer<Tree::Brick> hose = AddBrick(*tree, 5000);
+    RefPointer<Tree::Part> hosePart = AddPart(*hose, 5000, {1, 2});
     hosePart->behaviors.Append(MakeBehavior("Bend", {{"stiff", "yes"}}));
-    RefPointer<Scene::Bone> hoseStart = AddBone(*hosePart, QuarterTurn(0, 0, 0.25f));
-    RefPointer<Scene::Bone> hoseEnd = AddBone(*hosePart, Translation(0, 0, 1e-3f));
-    RefPointer<Scene::Part> cap = AddPart(*hose, 3002, {5, 0, 4294967295u});
-    RefPointer<Scene::Bone> capBone = AddBone(*cap, Matrix3D());
+    RefPointer<Tree::Bone> hoseStart = AddBone(*hosePart, QuarterTurn(0, 0, 0.25f));
+    RefPointer<Tree::Bone> hoseEnd = AddBone(*hosePart, Translation(0, 0, 1e-3f));
+    RefPointer<Tree::Part> cap = AddPart(*hose, 3002, {5, 0, 4294967295u});
+    RefPointer<Tree::Bone> capBone = AddBone(*cap, Matrix3D());
     AddBrick(*tree, 4);
 
-    Scene::RigidSystem first;
-    RefPointer<Scene::Rigid> body(new Scene::Rigid());
+    Tree::RigidSystem first;
+    RefPointer<Tree::Rigid> body(new Tree::Rigid());
     body->transformation = Translation(1, 2, 3);
     body->bones = {wallBone, hoseStart};
-    RefPointer<Scene::Rigid> arm(new Scene::Rigid());
+    RefPointer<Tree::Rigid> arm(new Tree::Rigid());
     arm->bones = {hoseEnd};
     first.rigids = {body, arm};
-    Scene::Joint axle;
+    Tree::Joint axle;
     axle.name = "axle";
-    axle.type = Scene::Joint::Hinge;
+    axle.type = Tree::Joint::Hinge;
     axle.rigid1 = body;
     axle.rigid2 = arm;
     axle.a1 = Vector3(1, 0, 0);
     axle.z1 = Vector3(0, 1, 0);
     axle.t1 = Vector3(0.5f, 0, 0);
     axle.t2 = Vector3(-0.5f, 0.1f, 0);
-    Scene::Joint loose;
+    Tree::Joint loose;
     loose.rigid1 = arm;
     first.joints = {axle, loose};
-    Scene::RigidSystem second;
-    RefPointer<Scene::Rigid> lid(new Scene::Rigid());
+    Tree::RigidSystem second;
+    RefPointer<Tree::Rigid> lid(new Tree::Rigid());
     lid->bones = {capBone};
-    second.rigids = {lid, RefPointer<Scene::Rigid>(new Scene::Rigid())};
-    Scene::Joint across;
+    second.rigids = {lid, RefPointer<Tree::Rigid>(new Tree::Rigid())};
+    Tree::Joint across;
     across.rigid1 = lid;
     across.rigid2 = body;
     second.joints = {across};
-    tree->rigidSystems = {first, second, Scene::RigidSystem()};
+    tree->rigidSystems = {first, second, Tree::RigidSystem()};
 
-    RefPointer<Scene::Group> outer(new Scene::Group());
+    RefPointer<Tree::Group> outer(new Tree::Group());
     outer->name = "outer";
     outer->parts = {hosePart, wallPart};
     outer->pivot = Vector3(1, 2, 3);
     outer->transformation = QuarterTurn(-1, 0, 0);
-    RefPointer<Scene::Group> inner(new Scene::Group());
+    RefPointer<Tree::Group> inner(new Tree::Group());
     inner->name = "inner";
     inner->parts = {cap};
     inner->behaviors.Append(MakeBehavior("Glow"));
     outer->groups.Append(inner);
     outer->behaviors.Append(MakeBehavior("Sway"));
-    tree->groupSystems = {Scene::GroupSystem{{outer, RefPointer<Scene::Group>(new Scene::Group())}},
-                          Scene::GroupSystem()};
+    tree->groupSystems = {Tree::GroupSystem{{outer, RefPointer<Tree::Group>(new Tree::Group())}},
+                          Tree::GroupSystem()};
 
-    RefPointer<Scene::BIStep> firstStep(new Scene::BIStep());
+    RefPointer<Tree::BIStep> firstStep(new Tree::BIStep());
     firstStep->name = "first";
     firstStep->exploded = true;
     firstStep->explodeDirection = Vector3(0, 1, 0);
-    RefPointer<Scene::BIPart> explodedWall(new Scene::BIPart(wallPart.Get()));
+    RefPointer<Tree::BIPart> explodedWall(new Tree::BIPart(wallPart.Get()));
     explodedWall->exploded = true;
     explodedWall->transformation = Translation(0, 3, 0);
-    RefPointer<Scene::BIStep> innerStep(new Scene::BIStep());
+    RefPointer<Tree::BIStep> innerStep(new Tree::BIStep());
     innerStep->name = "inner";
-    innerStep->events = {AsEvent(new Scene::BICamera(nullptr)), AsEvent(new Scene::BIPart(cap.Get()))};
+    innerStep->events = {AsEvent(new Tree::BICamera(nullptr)), AsEvent(new Tree::BIPart(cap.Get()))};
     firstStep->events = {AsEvent(explodedWall.Get()), AsEvent(innerStep.Get()),
-                         AsEvent(new Scene::BICamera(front.Get()))};
+                         AsEvent(new Tree::BICamera(front.Get()))};
     tree->buildingInstructions = {
-        Scene::BI{"Build", {AsEvent(new Scene::BICamera(top.Get())), AsEvent(firstStep.Get())}},
-        Scene::BI{"Again", {AsEvent(new Scene::BIStep())}},
+        Tree::BI{"Build", {AsEvent(new Tree::BICamera(top.Get())), AsEvent(firstStep.Get())}},
+        Tree::BI{"Again", {AsEvent(new Tree::BIStep())}},
     };
     return tree;
 }
 
-RefPointer<Scene> BricksOnly()
+RefPointer<Tree> BricksOnly()
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     for (u32 i = 1; i <= 3; ++i)
     {
-        RefPointer<Scene::Brick> brick = AddBrick(*tree, 3000 + i);
+        RefPointer<Tree::Brick> brick = AddBrick(*tree, 3000 + i);
         AddBone(*AddPart(*brick, 3000 + i, {i}), Translation(static_cast<float>(i), 0.25f, -0.125f));
     }
     return tree;
 }
 
-RefPointer<Scene> CamerasWithoutAViewCamera()
+RefPointer<Tree> CamerasWithoutAViewCamera()
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     AddCamera(*tree, "a")->fieldOfView = 0.1f;
     AddCamera(*tree, "b")->distance = 1e20f;
     return tree;
 }
 
-RefPointer<Scene> HardTexts()
+RefPointer<Tree> HardTexts()
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     tree->name = "tab\tline\ncarriage\rquote\"apostrophe'";
-    Scene::Meta meta("Note", "text", "a\tb\nc");
+    Tree::Meta meta("Note", "text", "a\tb\nc");
     meta.value = "x\ty\nz\r&";
     tree->metas.Append(meta);
-    RefPointer<Scene::Brick> brick = AddBrick(*tree, 1);
+    RefPointer<Tree::Brick> brick = AddBrick(*tree, 1);
     brick->itemNos = String(u"\u00E9\u4E2D\U0001F600");
     brick->behaviors.Append(MakeBehavior("<&>", {{"\"", "'"}}));
     return tree;
@@ -1010,9 +1003,9 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
     const struct
     {
         const char* what;
-        std::function<RefPointer<Scene>()> make;
+        std::function<RefPointer<Tree>()> make;
     } cases[] = {
-        {"an empty tree", [] { return RefPointer<Scene>(new Scene()); }},
+        {"an empty tree", [] { return RefPointer<Tree>(new Tree()); }},
         {"bricks only", BricksOnly},
         {"cameras without a view camera", CamerasWithoutAViewCamera},
         {"texts that need escapes", HardTexts},
@@ -1021,10 +1014,10 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(entry.what);
-        RefPointer<Scene> tree = entry.make();
+        RefPointer<Tree> tree = entry.make();
         const std::string document = Write(*tree);
         RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-        RefPointer<Scene> read(new Scene());
+        RefPointer<Tree> read(new Tree());
         ASSERT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
             << ::testing::PrintToString(RecordTexts(*loader));
         EXPECT_EQ(loader->GetErrorFlags(), 0u);
@@ -1037,7 +1030,7 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
 std::string ReadAndWrite(const std::string& document)
 {
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Scene> read(new Scene());
+    RefPointer<Tree> read(new Tree());
     EXPECT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
         << ::testing::PrintToString(RecordTexts(*loader));
     return Write(*read);
@@ -1088,8 +1081,8 @@ TEST(ModelSaverQBZML5Test, AMetaNameThatIsNoXMLNameIsRefusedWithAReason)
     };
     for (const auto& entry : cases)
     {
-        RefPointer<Scene> tree(new Scene());
-        tree->metas.Append(Scene::Meta(String(entry.name), String(entry.key), String("x")));
+        RefPointer<Tree> tree(new Tree());
+        tree->metas.Append(Tree::Meta(String(entry.name), String(entry.key), String("x")));
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
         EXPECT_FALSE(saver->Save(PathIn(folder.Native(), "meta.qbzml"), *tree)) << entry.name;
         EXPECT_EQ(ToStd(saver->GetErrorText()), entry.reason);
@@ -1113,7 +1106,7 @@ protected:
 TEST_F(ModelSaverQBZML5SaveTest, SavingOverALongerFileLeavesExactlyTheNewBytes)
 {
     const Path path = folder.Write("model.qbzml", std::string(100000, 'x'));
-    RefPointer<Scene> tree = RichTree();
+    RefPointer<Tree> tree = RichTree();
     ASSERT_TRUE(saver->Save(path, *tree));
     EXPECT_TRUE(saver->GetErrorText().IsEmpty());
     EXPECT_EQ(FileBytes("model.qbzml"), Write(*tree));
@@ -1130,7 +1123,7 @@ TEST_F(ModelSaverQBZML5SaveTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone
 {
     std::filesystem::create_directory(std::filesystem::path(folder.Native()) / "taken.qbzml");
     const Path path = PathIn(folder.Native(), "taken.qbzml");
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     EXPECT_FALSE(saver->Save(path, *tree));
     EXPECT_EQ(ToStd(saver->GetErrorText()), "Unable to write to file: " + ToStd(path.GetString(true)));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder.Native()) / "taken.qbzml"));
@@ -1157,7 +1150,7 @@ TEST_F(ModelSaverQBZML5SaveTest, AModelIsSavedAsTheMemberOfAnArchive)
         EXPECT_TRUE(path.Append(String("IMAGE100.QBZML")));
         return path;
     };
-    RefPointer<Scene> tree = RichTree();
+    RefPointer<Tree> tree = RichTree();
     {
         const Path member = memberOf(true);
         ASSERT_TRUE(saver->Save(member, *tree)) << ToStd(saver->GetErrorText());
@@ -1168,7 +1161,7 @@ TEST_F(ModelSaverQBZML5SaveTest, AModelIsSavedAsTheMemberOfAnArchive)
         EXPECT_EQ(members.begin()->name, String("IMAGE100.QBZML"));
     }
     RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Scene> read(new Scene());
+    RefPointer<Tree> read(new Tree());
     ASSERT_TRUE(loader->Load(memberOf(false), *read, 0));
     EXPECT_EQ(StoredTreeText(*tree).Get(), StoredTreeText(*read).Get());
 }

@@ -11,6 +11,7 @@
 namespace VARO {
 namespace {
 
+using ModelIOTest::Translation;
 using Old = StorageScene;
 using New = StorageScene2;
 
@@ -27,15 +28,7 @@ public:
     RefPointer<StorageScene> kept;
     bool result = true;
 };
-
-Matrix3D Translation(float x, float y, float z)
-{
-    Matrix3D matrix;
-    matrix.SetTranslationMatrix(Vector3(x, y, z));
-    return matrix;
-}
-
-New::Part& AddPart(New::Brick& brick, u32 designID, u32 boneCount = 1)
+New::Part& AddPartWithBones(New::Brick& brick, u32 designID, u32 boneCount = 1)
 {
     RefPointer<New::Part> part(new New::Part(designID));
     part->materials.Append(21);
@@ -51,7 +44,7 @@ New::Part& AddPart(New::Brick& brick, u32 designID, u32 boneCount = 1)
     return *part;
 }
 
-New::Brick& AddBrick(New& tree, u32 designID)
+New::Brick& AddBareBrick(New& tree, u32 designID)
 {
     RefPointer<New::Brick> brick(new New::Brick());
     brick->designID = designID;
@@ -65,7 +58,7 @@ const Old& Save(KeepingSaver& saver, const New& tree)
     return *saver.kept;
 }
 
-RefPointer<New::BIStep> MakeStep(const char* name)
+RefPointer<New::BIStep> MakeNewTreeStep(const char* name)
 {
     RefPointer<New::BIStep> step(new New::BIStep());
     step->name = String(name);
@@ -80,14 +73,14 @@ TEST(ModelSaverStorageSceneTest, EveryPartGoesIntoOneIdentityRigidWithItsBonesPl
     tree->cameras.Append(camera);
     tree->camera = camera;
     tree->metas.Append(New::Meta(String("BrickSet"), String("version"), String("39")));
-    New::Brick& single = AddBrick(*tree, 3001);
+    New::Brick& single = AddBareBrick(*tree, 3001);
     single.itemNos = String("300121");
-    New::Part& part = AddPart(single, 3001);
+    New::Part& part = AddPartWithBones(single, 3001);
     part.decorations = {0, 5, 0, 7};
-    New::Brick& multi = AddBrick(*tree, 6000);
+    New::Brick& multi = AddBareBrick(*tree, 6000);
     multi.itemNos = String("600001");
-    AddPart(multi, 101);
-    AddPart(multi, 102);
+    AddPartWithBones(multi, 101);
+    AddPartWithBones(multi, 102);
 
     RefPointer<KeepingSaver> saver(new KeepingSaver());
     const Old& scene = Save(*saver, *tree);
@@ -126,14 +119,14 @@ TEST(ModelSaverStorageSceneTest, EveryPartGoesIntoOneIdentityRigidWithItsBonesPl
 TEST(ModelSaverStorageSceneTest, ABrickWithAPartOfNoBoneOrSeveralBonesIsLeftOutWithItsPartEvents)
 {
     RefPointer<New> tree(new New());
-    New::Part& kept = AddPart(AddBrick(*tree, 3001), 3001);
-    New::Brick& flexible = AddBrick(*tree, 6000);
-    New::Part& before = AddPart(flexible, 101);
-    New::Part& bent = AddPart(flexible, 5000, 3);
-    New::Part& boneless = AddPart(AddBrick(*tree, 3002), 3002, 0);
-    New::Part& nullBone = AddPart(AddBrick(*tree, 3003), 3003);
+    New::Part& kept = AddPartWithBones(AddBareBrick(*tree, 3001), 3001);
+    New::Brick& flexible = AddBareBrick(*tree, 6000);
+    New::Part& before = AddPartWithBones(flexible, 101);
+    New::Part& bent = AddPartWithBones(flexible, 5000, 3);
+    New::Part& boneless = AddPartWithBones(AddBareBrick(*tree, 3002), 3002, 0);
+    New::Part& nullBone = AddPartWithBones(AddBareBrick(*tree, 3003), 3003);
     nullBone.bones[0] = nullptr;
-    RefPointer<New::BIStep> step = MakeStep("all");
+    RefPointer<New::BIStep> step = MakeNewTreeStep("all");
     for (New::Part* part : {&kept, &before, &bent, &boneless, &nullBone})
         step->events.Append(RefPointer<New::BIEvent>(new New::BIPart(part)));
     tree->buildingInstructions.Append(New::BI{String("guide"), {RefPointer<New::BIEvent>(step)}});
@@ -153,14 +146,14 @@ TEST(ModelSaverStorageSceneTest, ABrickWithAPartOfNoBoneOrSeveralBonesIsLeftOutW
 TEST(ModelSaverStorageSceneTest, ACameraEventBecomesTheCameraOfTheStepThatFollowsIt)
 {
     RefPointer<New> tree(new New());
-    New::Part& part = AddPart(AddBrick(*tree, 3001), 3001);
+    New::Part& part = AddPartWithBones(AddBareBrick(*tree, 3001), 3001);
     RefPointer<New::Camera> first(new New::Camera());
     RefPointer<New::Camera> second(new New::Camera());
     RefPointer<New::Camera> trailing(new New::Camera());
-    RefPointer<New::BIStep> outer = MakeStep("outer");
+    RefPointer<New::BIStep> outer = MakeNewTreeStep("outer");
     outer->exploded = true;
     outer->explodeDirection = Vector3(0.0f, 0.0f, 1.0f);
-    RefPointer<New::BIStep> inner = MakeStep("inner");
+    RefPointer<New::BIStep> inner = MakeNewTreeStep("inner");
     RefPointer<New::BIPart> shown(new New::BIPart(&part));
     shown->exploded = true;
     shown->transformation = Translation(0.0f, 4.0f, 0.0f);
@@ -171,7 +164,7 @@ TEST(ModelSaverStorageSceneTest, ACameraEventBecomesTheCameraOfTheStepThatFollow
     instruction.events.Append(RefPointer<New::BIEvent>(new New::BICamera(first.Get())));
     instruction.events.Append(RefPointer<New::BIEvent>(new New::BICamera(second.Get())));
     instruction.events.Append(RefPointer<New::BIEvent>(outer));
-    instruction.events.Append(RefPointer<New::BIEvent>(MakeStep("plain")));
+    instruction.events.Append(RefPointer<New::BIEvent>(MakeNewTreeStep("plain")));
     instruction.events.Append(RefPointer<New::BIEvent>(new New::BICamera(trailing.Get())));
     tree->buildingInstructions.Append(instruction);
 
@@ -200,10 +193,10 @@ TEST(ModelSaverStorageSceneTest, ACameraEventBecomesTheCameraOfTheStepThatFollow
 TEST(ModelSaverStorageSceneTest, APartEventOutsideAnyStepIsLeftOut)
 {
     RefPointer<New> tree(new New());
-    New::Part& part = AddPart(AddBrick(*tree, 3001), 3001);
+    New::Part& part = AddPartWithBones(AddBareBrick(*tree, 3001), 3001);
     New::BI instruction{String("guide"), {}};
     instruction.events.Append(RefPointer<New::BIEvent>(new New::BIPart(&part)));
-    instruction.events.Append(RefPointer<New::BIEvent>(MakeStep("after")));
+    instruction.events.Append(RefPointer<New::BIEvent>(MakeNewTreeStep("after")));
     tree->buildingInstructions.Append(instruction);
 
     RefPointer<KeepingSaver> saver(new KeepingSaver());
@@ -217,14 +210,14 @@ TEST(ModelSaverStorageSceneTest, APartEventOutsideAnyStepIsLeftOut)
 TEST(ModelSaverStorageSceneTest, EachSaveStartsWithAnEmptyPartMap)
 {
     RefPointer<New> first(new New());
-    New::Part& earlier = AddPart(AddBrick(*first, 3001), 3001);
+    New::Part& earlier = AddPartWithBones(AddBareBrick(*first, 3001), 3001);
     RefPointer<KeepingSaver> saver(new KeepingSaver());
     saver->Save(Path(), *first);
     saver->kept = nullptr;
 
     RefPointer<New> second(new New());
-    AddPart(AddBrick(*second, 3002), 3002);
-    RefPointer<New::BIStep> step = MakeStep("step");
+    AddPartWithBones(AddBareBrick(*second, 3002), 3002);
+    RefPointer<New::BIStep> step = MakeNewTreeStep("step");
     step->events.Append(RefPointer<New::BIEvent>(new New::BIPart(&earlier)));
     second->buildingInstructions.Append(New::BI{String(), {RefPointer<New::BIEvent>(step)}});
 
@@ -236,11 +229,11 @@ TEST(ModelSaverStorageSceneTest, EachSaveStartsWithAnEmptyPartMap)
 TEST(ModelSaverStorageSceneTest, StepsNestedBeyondTheLimitAreLeftOut)
 {
     RefPointer<New> tree(new New());
-    RefPointer<New::BIStep> outer = MakeStep("1");
+    RefPointer<New::BIStep> outer = MakeNewTreeStep("1");
     New::BIStep* innermost = outer.Get();
     for (u32 depth = 2; depth <= ModelSaverStorageScene::MaximumNestingDepth + 5; ++depth)
     {
-        RefPointer<New::BIStep> inner = MakeStep("n");
+        RefPointer<New::BIStep> inner = MakeNewTreeStep("n");
         innermost->events.Append(RefPointer<New::BIEvent>(inner));
         innermost = inner.Get();
     }

@@ -7,68 +7,68 @@
 namespace VARO {
 namespace {
 
-using Scene = StorageScene2;
+using Tree = StorageScene2;
 
 // A tree with one record of every kind, cross-referenced as a reader leaves it.
 struct FilledTree
 {
     FilledTree()
     {
-        brick = new Scene::Brick();
-        part = new Scene::Part(3001);
-        bone = new Scene::Bone();
+        brick = new Tree::Brick();
+        part = new Tree::Part(3001);
+        bone = new Tree::Bone();
         part->brick = brick.Get();
         bone->part = part.Get();
         part->bones.Append(bone);
         brick->parts.Append(part);
         tree->bricks.Append(brick);
 
-        camera = new Scene::Camera();
+        camera = new Tree::Camera();
         tree->cameras.Append(camera);
         tree->camera = camera;
 
-        rigid = new Scene::Rigid();
+        rigid = new Tree::Rigid();
         rigid->bones.Append(bone);
-        Scene::RigidSystem rigidSystem;
+        Tree::RigidSystem rigidSystem;
         rigidSystem.rigids.Append(rigid);
-        Scene::Joint joint;
+        Tree::Joint joint;
         joint.rigid1 = rigid;
         rigidSystem.joints.Append(joint);
         tree->rigidSystems.Append(rigidSystem);
 
-        group = new Scene::Group();
+        group = new Tree::Group();
         group->parts.Append(part);
-        RefPointer<Scene::Group> subGroup(new Scene::Group());
+        RefPointer<Tree::Group> subGroup(new Tree::Group());
         group->groups.Append(subGroup);
-        Scene::GroupSystem groupSystem;
+        Tree::GroupSystem groupSystem;
         groupSystem.groups.Append(group);
         tree->groupSystems.Append(groupSystem);
 
-        step = new Scene::BIStep();
-        step->events.Append(RefPointer<Scene::BIEvent>(new Scene::BIPart(part.Get())));
-        step->events.Append(RefPointer<Scene::BIEvent>(new Scene::BICamera(camera.Get())));
-        Scene::BI instruction;
-        instruction.events.Append(RefPointer<Scene::BIEvent>(step));
+        step = new Tree::BIStep();
+        step->events.Append(RefPointer<Tree::BIEvent>(new Tree::BIPart(part.Get())));
+        step->events.Append(RefPointer<Tree::BIEvent>(new Tree::BICamera(camera.Get())));
+        Tree::BI instruction;
+        instruction.events.Append(RefPointer<Tree::BIEvent>(step));
         tree->buildingInstructions.Append(instruction);
 
-        tree->metas.Append(Scene::Meta(String("BrickSet"), String("version"), String("200")));
-        tree->behaviors.Append(Scene::Behavior{String("Spin"), {}});
+        tree->metas.Append(Tree::Meta(String("BrickSet"), String("version"), String("200")));
+        tree->behaviors.Append(Tree::Behavior{String("Spin"), {}});
         tree->name = String("model");
     }
 
-    RefPointer<Scene> tree{new Scene()};
-    RefPointer<Scene::Brick> brick;
-    RefPointer<Scene::Part> part;
-    RefPointer<Scene::Bone> bone;
-    RefPointer<Scene::Camera> camera;
-    RefPointer<Scene::Rigid> rigid;
-    RefPointer<Scene::Group> group;
-    RefPointer<Scene::BIStep> step;
+    RefPointer<Tree> tree{new Tree()};
+    RefPointer<Tree::Brick> brick;
+    RefPointer<Tree::Part> part;
+    RefPointer<Tree::Bone> bone;
+    RefPointer<Tree::Camera> camera;
+    RefPointer<Tree::Rigid> rigid;
+    RefPointer<Tree::Group> group;
+    RefPointer<Tree::BIStep> step;
 };
 
 TEST(StorageScene2Test, ANewTreeIsEmptyAndClearKeepsItSo)
 {
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Tree> tree(new Tree());
     EXPECT_TRUE(tree->IsEmpty());
     EXPECT_TRUE(tree->camera.IsNull());
     tree->Clear();
@@ -93,13 +93,13 @@ TEST(StorageScene2Test, ClearReleasesEveryRecordAndLeavesTheTreeAsANewOne)
 
 TEST(StorageScene2Test, ABrickTheCallerHoldsOutlivesTheTreeWithItsPartsAndBones)
 {
-    RefPointer<Scene::Brick> kept;
+    RefPointer<Tree::Brick> kept;
     {
         FilledTree filled;
         kept = filled.brick;
     }
     ASSERT_EQ(kept->parts.GetSize(), 1u);
-    const RefPointer<Scene::Part>& part = kept->parts[0];
+    const RefPointer<Tree::Part>& part = kept->parts[0];
     EXPECT_EQ(part->brick, kept.Get());
     EXPECT_EQ(part->designID, 3001u);
     ASSERT_EQ(part->bones.GetSize(), 1u);
@@ -109,15 +109,15 @@ TEST(StorageScene2Test, ABrickTheCallerHoldsOutlivesTheTreeWithItsPartsAndBones)
 
 TEST(StorageScene2Test, CopyingARigidSystemSharesItsRigids)
 {
-    RefPointer<Scene::Rigid> rigid(new Scene::Rigid());
-    Scene::RigidSystem system;
+    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
+    Tree::RigidSystem system;
     system.rigids.Append(rigid);
-    Scene::Joint joint;
+    Tree::Joint joint;
     joint.rigid1 = rigid;
     joint.name = String("hinge");
     system.joints.Append(joint);
 
-    const Scene::RigidSystem copy = system;
+    const Tree::RigidSystem copy = system;
     ASSERT_EQ(copy.rigids.GetSize(), 1u);
     EXPECT_EQ(copy.rigids[0].Get(), rigid.Get());
     EXPECT_EQ(copy.joints[0].rigid1.Get(), rigid.Get());
@@ -128,31 +128,31 @@ TEST(StorageScene2Test, CopyingARigidSystemSharesItsRigids)
 
 TEST(StorageScene2Test, RecordsStartWithTheirDocumentedValues)
 {
-    const Scene::Joint joint;
-    EXPECT_EQ(joint.type, Scene::Joint::Ball);
+    const Tree::Joint joint;
+    EXPECT_EQ(joint.type, Tree::Joint::Ball);
     EXPECT_TRUE(joint.rigid1.IsNull() && joint.rigid2.IsNull());
     for (const Vector3& axis : {joint.a1, joint.a2})
         EXPECT_TRUE(axis.IsEqual(Vector3(0.0f, 1.0f, 0.0f), 0.0f));
     for (const Vector3& second : {joint.z1, joint.z2})
         EXPECT_TRUE(second.IsEqual(Vector3(0.0f, 0.0f, 1.0f), 0.0f));
 
-    RefPointer<Scene::Camera> camera(new Scene::Camera());
+    RefPointer<Tree::Camera> camera(new Tree::Camera());
     EXPECT_EQ(camera->fieldOfView, 80.0f);
     EXPECT_EQ(camera->distance, 0.0f);
     EXPECT_FALSE(camera->orthographic);
     EXPECT_TRUE(camera->transformation.IsIdentity());
 
-    EXPECT_EQ(RefPointer<Scene::BIStep>(new Scene::BIStep())->kind, Scene::BIEvent::StepKind);
-    EXPECT_EQ(RefPointer<Scene::BICamera>(new Scene::BICamera(nullptr))->kind, Scene::BIEvent::CameraKind);
-    RefPointer<Scene::BIPart> partEvent(new Scene::BIPart(nullptr));
-    EXPECT_EQ(partEvent->kind, Scene::BIEvent::PartKind);
+    EXPECT_EQ(RefPointer<Tree::BIStep>(new Tree::BIStep())->kind, Tree::BIEvent::StepKind);
+    EXPECT_EQ(RefPointer<Tree::BICamera>(new Tree::BICamera(nullptr))->kind, Tree::BIEvent::CameraKind);
+    RefPointer<Tree::BIPart> partEvent(new Tree::BIPart(nullptr));
+    EXPECT_EQ(partEvent->kind, Tree::BIEvent::PartKind);
     EXPECT_FALSE(partEvent->exploded);
     EXPECT_TRUE(partEvent->transformation.IsIdentity());
 }
 
 TEST(StorageScene2Test, AMetaNumberAttributeIsWrittenInDecimal)
 {
-    Scene::Meta meta;
+    Tree::Meta meta;
     meta.AddAttribute(String("zero"), 0u);
     meta.AddAttribute(String("count"), 17u);
     meta.AddAttribute(String("largest"), 4294967295u);

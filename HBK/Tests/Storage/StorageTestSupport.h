@@ -8,6 +8,7 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@
 #include <unistd.h>
 
 namespace VARO {
-
-inline void PrintTo(const String& text, std::ostream* stream)
-{
-    *stream << '"' << text.ToUTF8().GetData() << '"';
-}
 
 namespace StorageTest {
 

@@ -44,7 +44,6 @@ protected:
         choices->Connect(dropDown.Get());
         return dropDown;
     }
-    ~DropDownControlTest() override { choices->FinalRelease(); }
 
     void Press(const Vector2& point)
     {

@@ -168,7 +168,7 @@ TEST(TextInputControlWithoutFieldTest, AWindowWithoutNativeSideGivesNoField)
     const RefPointer<TextInputControl> input(new TextInputControl(manager.Get()));
     EXPECT_FALSE(input->CreateNativeTextField());
     EXPECT_FALSE(input->HasNativeTextField());
-    manager->FinalRelease();
+    manager->Shutdown();
 }
 
 // Lines of the fake text engine come out 20 pixels high.

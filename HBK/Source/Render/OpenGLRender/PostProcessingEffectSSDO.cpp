@@ -11,7 +11,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kColorTargetFormat = 0x40000420u;
 constexpr u32 kFloatTargetFormat = 0x40000440u;
 
 void SetLightDirection(Shader* shader, const char* name, const VARO::Render::Light* light)
@@ -22,52 +21,17 @@ void SetLightDirection(Shader* shader, const char* name, const VARO::Render::Lig
 
 } // namespace
 
-bool PostProcessingEffectSSDO::Initialize()
-{
-    if (!PostProcessingEffect::Initialize() || !LoadShaders())
-        return false;
-    randomVectorTexture = LoadRandomVectorTexture();
-    if (!randomVectorTexture)
-        return false;
-    SetRandomMapCoordinates();
-    return true;
-}
-
 bool PostProcessingEffectSSDO::LoadShaders()
 {
     if (!LoadNormalsShader(normalsShader, normalsMaterial))
         return false;
-    occlusionShader = LoadShader(String("ssdo.sh"), occlusionShader.Get(), false);
-    if (!occlusionShader)
-        return false;
-    blurShader = LoadShader(String("blur.sh"), blurShader.Get(), false);
-    if (!blurShader)
-    {
-        occlusionShader = nullptr;
-        return false;
-    }
-    occlusionShader->SetInt(AString("ScreenMap"), 0, false);
-    occlusionShader->SetInt(AString("RandomMap"), 1, false);
-    occlusionShader->SetInt(AString("DepthMap"), 2, false);
-    occlusionShader->SetInt(AString("NormalMap"), 3, false);
-    blurShader->SetInt(AString("ScreenMap"), 0, false);
-    blurShader->SetInt(AString("SsaoMap"), 1, false);
-    blurShader->SetInt(AString("DepthMap"), 2, false);
-    return true;
+    return LoadOcclusionShaders("ssdo.sh", {"ScreenMap", "RandomMap", "DepthMap", "NormalMap"});
 }
 
-void PostProcessingEffectSSDO::Resize(const Vector2& viewSize, const Vector2& targetSize)
+const char* PostProcessingEffectSSDO::MakeExtraTargets(const Vector2& targetSize)
 {
-    if (!MakeSceneTarget(targetSize))
-        return;
-    occlusionTarget = MakeTarget(targetSize, kColorTargetFormat);
     normalsTarget = MakeTarget(targetSize, kFloatTargetFormat);
-    if (!occlusionTarget || !normalsTarget)
-    {
-        DropTargets(occlusionTarget ? "normals" : "occlusion");
-        return;
-    }
-    MapQuad(viewSize, occlusionTarget->GetStorageSize());
+    return normalsTarget ? nullptr : "normals";
 }
 
 void PostProcessingEffectSSDO::ReleaseRenderTargets()

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "Render/OpenGLRender/PostProcessingEffect.h"
+#include "Render/OpenGLRender/ScreenSpaceOcclusionEffect.h"
 
 namespace VARO {
 
 // Screen-space directional occlusion: like the ambient occlusion, but weighing each
 // occluder by the view's three lights, from the scene's normals.
-class PostProcessingEffectSSDO : public PostProcessingEffect
+class PostProcessingEffectSSDO : public ScreenSpaceOcclusionEffect
 {
 public:
-    using PostProcessingEffect::PostProcessingEffect;
+    using ScreenSpaceOcclusionEffect::ScreenSpaceOcclusionEffect;
 
-    bool Initialize() override;
-    void Resize(const Vector2& viewSize, const Vector2& targetSize) override;
     void ReleaseRenderTargets() override;
     void Render(const Vector2& viewSize, RenderQueue* queue, Texture* target,
                 const VARO::Render::Light* light0, const VARO::Render::Light* light1,
@@ -24,21 +22,16 @@ public:
     // "invFocalLen": tan(fov / 2) across, scaled by height / width down.
     static Vector2 InverseFocalLength(float fieldOfView, const Vector2& viewSize);
 
-    Shader* GetOcclusionShader() const { return occlusionShader.Get(); }
-    Shader* GetBlurShader() const { return blurShader.Get(); }
     Shader* GetNormalsShader() const { return normalsShader.Get(); }
     Material* GetNormalsMaterial() const { return normalsMaterial.Get(); }
-    Texture* GetRandomVectorTexture() const { return randomVectorTexture.Get(); }
-    Texture* GetOcclusionTarget() const { return occlusionTarget.Get(); }
     Texture* GetNormalsTarget() const { return normalsTarget.Get(); }
+
+protected:
+    const char* MakeExtraTargets(const Vector2& targetSize) override;
 
 private:
     RefPointer<Shader> normalsShader;
-    RefPointer<Shader> blurShader;
-    RefPointer<Shader> occlusionShader;
     RefPointer<Material> normalsMaterial;
-    RefPointer<Texture> randomVectorTexture;
-    RefPointer<Texture> occlusionTarget;
     RefPointer<Texture> normalsTarget;
 };
 

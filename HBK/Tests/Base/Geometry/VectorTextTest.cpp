@@ -1,5 +1,5 @@
 #include "Base/Geometry/VectorText.h"
-#include "../StringPrinter.h"
+#include "Support/StringPrinter.h"
 #include "Base/String.h"
 #include "GeometryPrinters.h"
 

@@ -5,6 +5,7 @@
 #include "Base/TextEncoding.h"
 #include "Storage/MacOSXStorageFactory.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@
 #include <string>
 
 namespace VARO {
-
-inline void PrintTo(const String& text, std::ostream* stream)
-{
-    *stream << '"' << text.ToUTF8().GetData() << '"';
-}
 
 namespace PlatformTest {
 

@@ -120,7 +120,7 @@ protected:
                 RootDirectory::Get()->OpenDirectory(String(MemoryStorageFactory::GetVolumeName()), false))
             volume->Remove(folderName, true);
         if (render)
-            render->FinalRelease();
+            render->Shutdown();
     }
 
     static void Write(Directory* folder, const std::string& name, const std::string& text)

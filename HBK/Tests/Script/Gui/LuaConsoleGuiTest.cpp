@@ -80,7 +80,7 @@ protected:
 
     void TearDown() override
     {
-        manager->FinalRelease();
+        manager->Shutdown();
         manager = nullptr;
         window->Destroy();
         window = nullptr;
