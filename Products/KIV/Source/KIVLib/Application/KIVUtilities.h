@@ -91,10 +91,11 @@ public:
     StandardTextTooltipAugmentation* CreateStandardTextTooltip(Control* control, const String& text);
     ExtendedTextTooltipAugmentation* CreateExtendedTextTooltip(Control* control, const String& shortText,
                                                                const String& extendedText);
-    BricksControl* CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
+    // Counted for the caller: the parent does not hold it.
+    RefPointer<BricksControl> CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
                                        BrickConnectSceneManager* sceneManager, ControlObserver* observer,
                                        Control* parent, bool fullDescription);
-    BricksControl* CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
+    RefPointer<BricksControl> CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
                                                     ControlManager* manager,
                                                     BrickConnectSceneManager* sceneManager,
                                                     ControlObserver* observer, Control* parent);

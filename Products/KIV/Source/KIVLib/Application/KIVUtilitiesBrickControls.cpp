@@ -59,7 +59,7 @@ void AttachBrickCountLabel(Control& control)
     count->Attach(&control);
 }
 
-BricksControl* FinishBricksControl(const RefPointer<BricksControl>& control, ControlObserver* observer,
+RefPointer<BricksControl> FinishBricksControl(const RefPointer<BricksControl>& control, ControlObserver* observer,
                                    const String& tooltip)
 {
     control->SetCursorShape(kBrickCursor, true);
@@ -67,12 +67,12 @@ BricksControl* FinishBricksControl(const RefPointer<BricksControl>& control, Con
         observer->Connect(control.Get());
     Make<StandardTextTooltipAugmentation>(control.Get(), tooltip);
     AttachBrickCountLabel(*control);
-    return control.Get();
+    return control;
 }
 
 } // namespace
 
-BricksControl* KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
+RefPointer<BricksControl> KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
                                                  BrickConnectSceneManager* sceneManager,
                                                  ControlObserver* observer, Control* parent,
                                                  bool fullDescription)
@@ -89,7 +89,7 @@ BricksControl* KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, Con
     return FinishBricksControl(control, observer, tooltip);
 }
 
-BricksControl* KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1,
+RefPointer<BricksControl> KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1,
                                                               float view2, ControlManager* manager,
                                                               BrickConnectSceneManager* sceneManager,
                                                               ControlObserver* observer, Control* parent)
