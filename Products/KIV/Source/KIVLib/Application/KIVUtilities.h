@@ -93,12 +93,13 @@ public:
                                                                const String& extendedText);
     // Counted for the caller: the parent does not hold it.
     RefPointer<BricksControl> CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
-                                       BrickConnectSceneManager* sceneManager, ControlObserver* observer,
-                                       Control* parent, bool fullDescription);
-    RefPointer<BricksControl> CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1, float view2,
-                                                    ControlManager* manager,
-                                                    BrickConnectSceneManager* sceneManager,
-                                                    ControlObserver* observer, Control* parent);
+                                                  BrickConnectSceneManager* sceneManager,
+                                                  ControlObserver* observer, Control* parent,
+                                                  bool fullDescription);
+    RefPointer<BricksControl> CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1,
+                                                               float view2, ControlManager* manager,
+                                                               BrickConnectSceneManager* sceneManager,
+                                                               ControlObserver* observer, Control* parent);
 
     // Rotation handles (KIVUtilitiesMeshes.cpp): a ring of radius 1 round the y axis whose
     // texture repeats four times, drawn from one half of the texture.

@@ -59,8 +59,8 @@ void AttachBrickCountLabel(Control& control)
     count->Attach(&control);
 }
 
-RefPointer<BricksControl> FinishBricksControl(const RefPointer<BricksControl>& control, ControlObserver* observer,
-                                   const String& tooltip)
+RefPointer<BricksControl> FinishBricksControl(const RefPointer<BricksControl>& control,
+                                              ControlObserver* observer, const String& tooltip)
 {
     control->SetCursorShape(kBrickCursor, true);
     if (observer)
@@ -72,10 +72,11 @@ RefPointer<BricksControl> FinishBricksControl(const RefPointer<BricksControl>& c
 
 } // namespace
 
-RefPointer<BricksControl> KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick, ControlManager* manager,
-                                                 BrickConnectSceneManager* sceneManager,
-                                                 ControlObserver* observer, Control* parent,
-                                                 bool fullDescription)
+RefPointer<BricksControl> KIVUtilities::CreateBricksControl(BrickPalette::Brick* brick,
+                                                            ControlManager* manager,
+                                                            BrickConnectSceneManager* sceneManager,
+                                                            ControlObserver* observer, Control* parent,
+                                                            bool fullDescription)
 {
     if (!brick)
         return nullptr;
@@ -89,10 +90,9 @@ RefPointer<BricksControl> KIVUtilities::CreateBricksControl(BrickPalette::Brick*
     return FinishBricksControl(control, observer, tooltip);
 }
 
-RefPointer<BricksControl> KIVUtilities::CreateBricksControlForPrimitives(PrimitiveElementBrick* brick, float view1,
-                                                              float view2, ControlManager* manager,
-                                                              BrickConnectSceneManager* sceneManager,
-                                                              ControlObserver* observer, Control* parent)
+RefPointer<BricksControl> KIVUtilities::CreateBricksControlForPrimitives(
+    PrimitiveElementBrick* brick, float view1, float view2, ControlManager* manager,
+    BrickConnectSceneManager* sceneManager, ControlObserver* observer, Control* parent)
 {
     if (!brick)
         return nullptr;

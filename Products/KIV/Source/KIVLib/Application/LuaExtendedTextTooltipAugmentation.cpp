@@ -21,14 +21,16 @@ int Create(lua_State* state)
 
 int SetText(lua_State* state)
 {
-    LuaExtendedTextTooltipAugmentation* binding = LuaCheckBoundObject<LuaExtendedTextTooltipAugmentation>(state, 1);
+    LuaExtendedTextTooltipAugmentation* binding =
+        LuaCheckBoundObject<LuaExtendedTextTooltipAugmentation>(state, 1);
     binding->SetText(LuaCheckString(state, 2));
     return 0;
 }
 
 int SetLocText(lua_State* state)
 {
-    LuaExtendedTextTooltipAugmentation* binding = LuaCheckBoundObject<LuaExtendedTextTooltipAugmentation>(state, 1);
+    LuaExtendedTextTooltipAugmentation* binding =
+        LuaCheckBoundObject<LuaExtendedTextTooltipAugmentation>(state, 1);
     binding->SetLocText(LuaCheckString(state, 2));
     return 0;
 }

@@ -18,7 +18,10 @@ BoxFilterControl::BoxFilterControl(ControlManager* owner, const BrickPalette::Ba
 {
 }
 
-BoxFilterControl::~BoxFilterControl() { filter = nullptr; }
+BoxFilterControl::~BoxFilterControl()
+{
+    filter = nullptr;
+}
 
 void BoxFilterControl::FinalRelease()
 {
@@ -31,7 +34,8 @@ bool BoxFilterControl::Create(Texture* skin, const Vector3& horizontalBorders, c
 {
     if (!CreateStretchable(skin, horizontalBorders, verticalBorders))
         return false;
-    if (!Control::Create(parentControl, insertAfter, StyleVisible | StyleEnabled | StyleActive, Rect(), 0, true))
+    if (!Control::Create(parentControl, insertAfter, StyleVisible | StyleEnabled | StyleActive, Rect(), 0,
+                         true))
         return false;
     SetTransparent(true);
     Invalidate(false);
@@ -58,8 +62,8 @@ String BoxFilterControl::EntryText() const
 void BoxFilterControl::OnMouseClicked(const Vector2& point, int button)
 {
     const RefPointer<BoxFilterControl> keepAlive(this);
-    NotifierT<BoxFilterControl, BoxFilterControlObserver>::Notify(&BoxFilterControlObserver::OnBoxFilterClicked,
-                                                                   this);
+    NotifierT<BoxFilterControl, BoxFilterControlObserver>::Notify(
+        &BoxFilterControlObserver::OnBoxFilterClicked, this);
     // Not the toggle's handling: a click never flips an entry.
     Control::OnMouseClicked(point, button);
 }

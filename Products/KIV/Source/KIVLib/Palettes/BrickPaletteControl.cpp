@@ -30,7 +30,8 @@ constexpr s64 kNoDesign = std::numeric_limits<s64>::min();
 
 const BrickPalette::Brick* FirstPaletteBrick(const BricksControl& item)
 {
-    return item.GetBricks().IsEmpty() ? nullptr : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
+    return item.GetBricks().IsEmpty() ? nullptr
+                                      : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
 }
 
 MaterialPickerAugmentation* PickerOf(Control& item)
@@ -44,14 +45,16 @@ MaterialPickerAugmentation* PickerOf(Control& item)
 } // namespace
 
 BrickPaletteControl::BrickPaletteControl(ControlManager* owner, BrickConnectSceneManager* scenes,
-                                         PaletteMaterialControl* panel, Texture* skinPicture, bool withDividers)
-    : MatrixLayoutControl(owner), sceneManager(scenes), materialPanel(panel), useMainGroupDividers(withDividers),
-      filter(new CompositeBrickFilter()), boxFilter(new CompositeBrickFilter()), skin(skinPicture)
+                                         PaletteMaterialControl* panel, Texture* skinPicture,
+                                         bool withDividers)
+    : MatrixLayoutControl(owner), sceneManager(scenes), materialPanel(panel),
+      useMainGroupDividers(withDividers), filter(new CompositeBrickFilter()),
+      boxFilter(new CompositeBrickFilter()), skin(skinPicture)
 {
     if (materialPanel)
         materialPanel->SetBrickFilter(filter.Get());
-    descriptionFilter = new DescriptionBrickFilter(sceneManager ? sceneManager->GetBrickDatabase() : nullptr,
-                                                   String());
+    descriptionFilter =
+        new DescriptionBrickFilter(sceneManager ? sceneManager->GetBrickDatabase() : nullptr, String());
     filter->SetFilter(descriptionFilter.Get());
 }
 

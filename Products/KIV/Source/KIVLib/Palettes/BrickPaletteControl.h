@@ -113,10 +113,10 @@ public:
     void OnConnect(Preferences* preferences) override;
     void OnValueChanged(SliderControl* slider, float value, float oldValue) override;
 
-    using Control::AddObserver;
-    using Control::RemoveObserver;
     using BricksControlItemPressedNotifier::AddObserver;
     using BricksControlItemPressedNotifier::RemoveObserver;
+    using Control::AddObserver;
+    using Control::RemoveObserver;
     using Notifier<BrickPaletteControlObserver>::AddObserver;
     using Notifier<BrickPaletteControlObserver>::RemoveObserver;
 

@@ -29,7 +29,8 @@ bool PaintsInsteadOfFiltering()
 
 const BrickPalette::Brick* FirstPaletteBrick(const BricksControl& item)
 {
-    return item.GetBricks().IsEmpty() ? nullptr : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
+    return item.GetBricks().IsEmpty() ? nullptr
+                                      : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
 }
 
 StandardTextTooltipAugmentation* TooltipOf(Control& item)
@@ -159,8 +160,9 @@ String BrickPaletteControl::TooltipText(const BrickPalette::Brick& brick) const
     BrickDatabase* database = sceneManager ? sceneManager->GetBrickDatabase() : nullptr;
     if (extendedTooltips)
         return GetBrickDescription(database, &brick);
-    return database && brick.GetDesignID() >= 0 ? database->GetDesignName(static_cast<u32>(brick.GetDesignID()))
-                                                : String();
+    return database && brick.GetDesignID() >= 0
+               ? database->GetDesignName(static_cast<u32>(brick.GetDesignID()))
+               : String();
 }
 
 void BrickPaletteControl::UpdateTooltips()

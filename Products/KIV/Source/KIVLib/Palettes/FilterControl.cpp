@@ -28,7 +28,6 @@ const float kButtonLefts[ButtonControl::StateCount] = {3.0f, 141.0f, 279.0f, 417
 constexpr float kButtonTop = 358.0f;
 constexpr float kNoWidth = 0.00001f;
 
-
 } // namespace
 
 FilterControl::FilterControl(ControlManager* owner, FilterControlManager* manages)
@@ -83,13 +82,15 @@ bool FilterControl::CreateRemoveButton()
         return false;
     for (u32 look = 0; look < ButtonControl::StateCount; ++look)
     {
-        ButtonControl::StateDescription description = *removeButton->GetStateDescription(static_cast<int>(look));
+        ButtonControl::StateDescription description =
+            *removeButton->GetStateDescription(static_cast<int>(look));
         description.texture = picture;
         description.imageRect = Rect(Vector2(kButtonLefts[look], kButtonTop), kButtonWidth, kButtonHeight);
         removeButton->SetStateDescription(static_cast<int>(look), description);
     }
     removeButton->SetSize(Vector2(kButtonWidth, kButtonHeight));
-    Make<StandardTextTooltipAugmentation>(removeButton.Get(), LocalizedString(String("REMOVEBOXFILTER")).GetText());
+    Make<StandardTextTooltipAugmentation>(removeButton.Get(),
+                                          LocalizedString(String("REMOVEBOXFILTER")).GetText());
     if (ControlKitServices* services = ControlKitServices::Get())
         services->AddButtonClickSound(removeButton.Get());
     removeButton->SetPositionAnchors(kBottomCentre, kBottomCentre, 0.0f, kMargin, nullptr);

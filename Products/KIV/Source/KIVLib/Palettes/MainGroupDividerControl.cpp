@@ -18,8 +18,6 @@ const Vector2 kOffMark(405.0f, 223.0f);
 // Bottom-right corner on both axes, in the packed codes of SetPositionAnchors.
 constexpr u32 kBottomRight = 0x33;
 
-
-
 } // namespace
 
 MainGroupDividerControl::MainGroupDividerControl(ControlManager* owner) : ToggleControl(owner) {}
@@ -56,12 +54,13 @@ bool MainGroupDividerControl::Create(Control* parentControl, u32 mainGroupId, Br
     return Create(parentControl, name, database);
 }
 
-bool MainGroupDividerControl::Create(Control* parentControl, const String& mainGroupName, BrickDatabase* database)
+bool MainGroupDividerControl::Create(Control* parentControl, const String& mainGroupName,
+                                     BrickDatabase* database)
 {
     if (!ToggleControl::OnCreate())
         return false;
-    if (!Control::Create(parentControl, nullptr, StyleVisible | StyleEnabled | StyleActive, Rect(), InteractionMouse,
-                         false))
+    if (!Control::Create(parentControl, nullptr, StyleVisible | StyleEnabled | StyleActive, Rect(),
+                         InteractionMouse, false))
         return false;
     // Pictures never resize the divider: its size is the palette's cell.
     SetInteractionFlags(GetInteractionFlags() & ~InteractionResizeToImage);
@@ -114,8 +113,8 @@ bool MainGroupDividerControl::MakeIcon(RefPointer<RenderControl>& icon, Texture*
 void MainGroupDividerControl::FillStateDescriptions()
 {
     // The toggled half repeats the untoggled half: only the mark tells the position.
-    const Vector2 cells[StateCount] = {Vector2(0.0f, 0.0f), Vector2(kCellSize, 0.0f), Vector2(0.0f, kCellSize),
-                                       Vector2(kCellSize, kCellSize)};
+    const Vector2 cells[StateCount] = {Vector2(0.0f, 0.0f), Vector2(kCellSize, 0.0f),
+                                       Vector2(0.0f, kCellSize), Vector2(kCellSize, kCellSize)};
     for (u32 index = 0; index < ToggleDescriptionCount; ++index)
     {
         StateDescription description;

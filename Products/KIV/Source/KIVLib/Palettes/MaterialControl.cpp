@@ -37,19 +37,18 @@ const Rect kFramePieces[StretchableControl::PieceCount] = {
     Rect(Vector2(73, 533), 11, 11), Rect(Vector2(84, 533), 2, 11), Rect(Vector2(86, 533), 11, 11),
 };
 
-
-
 const BrickPalette::Brick* FirstPaletteBrick(const BricksControl& item)
 {
-    return item.GetBricks().IsEmpty() ? nullptr : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
+    return item.GetBricks().IsEmpty() ? nullptr
+                                      : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
 }
 
 } // namespace
 
 MaterialControl::MaterialControl(ControlManager* owner, BrickConnectSceneManager* scenes, u32 spare,
                                  u32 columnCount)
-    : StretchableControl(owner), spareCount(spare), columns(columnCount), brickFilter(new CompositeBrickFilter()),
-      sceneManager(scenes)
+    : StretchableControl(owner), spareCount(spare), columns(columnCount),
+      brickFilter(new CompositeBrickFilter()), sceneManager(scenes)
 {
 }
 
@@ -124,8 +123,7 @@ bool MaterialControl::SetBricks(const BasicArray<RefPointer<BrickPalette::Brick>
             continue;
         // The item only reads the brick.
         const RefPointer<BricksControl> item = KIVUtilities::Get()->CreateBricksControl(
-            brick.Get(), GetManager(), sceneManager, this, matrix.Get(),
-            showExtendedTooltip);
+            brick.Get(), GetManager(), sceneManager, this, matrix.Get(), showExtendedTooltip);
         if (!item)
             continue;
         if (rotation)
@@ -272,7 +270,8 @@ void MaterialControl::FollowCountingSwitch()
 bool MaterialControl::CountingApplies() const
 {
     const BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
-    return view && view->IsCountingUsedBricks() && showBrickCounts && brickFilter && brickFilter->IsCountable();
+    return view && view->IsCountingUsedBricks() && showBrickCounts && brickFilter &&
+           brickFilter->IsCountable();
 }
 
 void MaterialControl::UpdateBrickCounts()

@@ -4,13 +4,16 @@
 
 namespace VARO {
 
-PaletteMaterialControl::PaletteMaterialControl(ControlManager* owner, BrickConnectSceneManager* scenes, u32 spare,
-                                               u32 columnCount)
+PaletteMaterialControl::PaletteMaterialControl(ControlManager* owner, BrickConnectSceneManager* scenes,
+                                               u32 spare, u32 columnCount)
     : MaterialControl(owner, scenes, spare, columnCount)
 {
 }
 
-PaletteMaterialControl::~PaletteMaterialControl() { palette = nullptr; }
+PaletteMaterialControl::~PaletteMaterialControl()
+{
+    palette = nullptr;
+}
 
 void PaletteMaterialControl::FinalRelease()
 {
@@ -38,7 +41,8 @@ bool PaletteMaterialControl::ShowBricksOfDesign(const BrickPalette::Brick* brick
 
 void PaletteMaterialControl::OnItemChosen(BricksControl* item)
 {
-    Notifier<PaletteMaterialControlObserver>::Notify(&PaletteMaterialControlObserver::OnMaterialItemChosen, item);
+    Notifier<PaletteMaterialControlObserver>::Notify(&PaletteMaterialControlObserver::OnMaterialItemChosen,
+                                                     item);
 }
 
 } // namespace VARO

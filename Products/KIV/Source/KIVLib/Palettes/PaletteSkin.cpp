@@ -16,7 +16,8 @@ Render* RenderOfManager(ControlManager* owner)
 RefPointer<Texture> LoadSkinPicture(const char* path, ControlManager* owner)
 {
     ControlKitServices* services = ControlKitServices::Get();
-    return RefPointer<Texture>(services ? services->LoadTexture(String(path), RenderOfManager(owner)) : nullptr);
+    return RefPointer<Texture>(services ? services->LoadTexture(String(path), RenderOfManager(owner))
+                                        : nullptr);
 }
 
 } // namespace VARO

@@ -77,8 +77,7 @@ TEST_F(BrickPaletteControlTest, SectionsStartClosedAndOpenOneAtATime)
     EXPECT_TRUE(Item(3)->IsVisible());
 
     // Another palette keeps the state of the groups both have.
-    ASSERT_TRUE(control->SetBrickPalette(
-        MakePalette({MakeBag({{Slope, White}, {Brick2x2, Red}})}).Get()));
+    ASSERT_TRUE(control->SetBrickPalette(MakePalette({MakeBag({{Slope, White}, {Brick2x2, Red}})}).Get()));
     EXPECT_EQ(Cells(), (CellList{"d5", "d7", "3040/1"}));
 }
 
@@ -87,7 +86,7 @@ TEST_F(BrickPaletteControlTest, WithoutDividersEveryAcceptedItemTakesACell)
     MakeControl(false);
     ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
     EXPECT_EQ(Cells(), (CellList{"3001/21", "3001/23", "3001/26", "3040/21", "3040/23", "3040/26", "4000/21",
-                              "4000/23", "4000/26"}));
+                                 "4000/23", "4000/26"}));
     for (u32 group : {5u, 7u, 9u})
         EXPECT_EQ(control->GetDivider(group), nullptr);
     // The cells are placed row by row at the control's width.
@@ -178,8 +177,9 @@ TEST_F(BrickPaletteControlTest, APrimaryPressHandsTheBrickOverAtOnce)
 TEST_F(BrickPaletteControlTest, ClearingFiltersKeepsTheSearchText)
 {
     MakeControl(false);
-    const RefPointer<BrickPalette> palette = MakePalette(
-        {MakeBag({{Brick2x4, Red}, {Slope, Red}}, 1, "first"), MakeBag({{Slope, Red}, {Plate, Red}}, 1, "second")});
+    const RefPointer<BrickPalette> palette =
+        MakePalette({MakeBag({{Brick2x4, Red}, {Slope, Red}}, 1, "first"),
+                     MakeBag({{Slope, Red}, {Plate, Red}}, 1, "second")});
     ASSERT_TRUE(control->SetBrickPalette(palette.Get()));
     const RefPointer<BoxBrickFilter> first(new BoxBrickFilter(BagOf(*palette, 0)));
     const RefPointer<BoxBrickFilter> second(new BoxBrickFilter(BagOf(*palette, 1)));

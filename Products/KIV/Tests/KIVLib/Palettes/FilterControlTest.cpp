@@ -54,7 +54,8 @@ protected:
             bag->brandFilter = bags.empty();
             bags.push_back(bag);
             RefPointer<BoxFilterControl> entry(new BoxFilterControl(manager.Get(), bag.Get()));
-            EXPECT_TRUE(entry->Create(services.skin.Get(), Vector3(3, 3, 3), Vector3(3, 3, 3), Background(), nullptr));
+            EXPECT_TRUE(entry->Create(services.skin.Get(), Vector3(3, 3, 3), Vector3(3, 3, 3), Background(),
+                                      nullptr));
             entries.push_back(entry);
         }
         BasicArray<RefPointer<Control>> items;

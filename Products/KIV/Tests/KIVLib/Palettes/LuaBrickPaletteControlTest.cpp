@@ -67,7 +67,10 @@ protected:
         return number;
     }
 
-    template <class T> T* Bound(const char* name) { return dynamic_cast<T*>(GetBoundObject(state->GetGlobal(name))); }
+    template <class T> T* Bound(const char* name)
+    {
+        return dynamic_cast<T*>(GetBoundObject(state->GetGlobal(name)));
+    }
 
     RefPointer<XMLDOM> layouts = Make<XMLDOM>();
     LuaPlus::LuaState* state = nullptr;
@@ -133,7 +136,8 @@ TEST_F(LuaBrickPaletteControlTest, TheExtendedTooltipKeepsBothTexts)
     // Without a control it decorates nothing.
     state->GetGlobals().SetObject("loose", NewLuaInstance(state, "ExtendedTextTooltipAugmentation"));
     ASSERT_TRUE(Run("loose:Create(nil)"));
-    EXPECT_EQ(Bound<LuaExtendedTextTooltipAugmentation>("loose")->GetExtendedTooltip()->GetControl(), nullptr);
+    EXPECT_EQ(Bound<LuaExtendedTextTooltipAugmentation>("loose")->GetExtendedTooltip()->GetControl(),
+              nullptr);
 }
 
 } // namespace

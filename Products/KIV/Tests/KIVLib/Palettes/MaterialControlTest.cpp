@@ -95,7 +95,8 @@ TEST_F(MaterialControlTest, CountBadgesTellWhatIsLeftAndShortages)
         const char* text;
         Rect picture;
         u32 font;
-    } cases[] = {{1, "1", Rect(374, 27, 381, 34), 0}, {-2, "-2", Rect(384, 27, 391, 34), 15},
+    } cases[] = {{1, "1", Rect(374, 27, 381, 34), 0},
+                 {-2, "-2", Rect(384, 27, 391, 34), 15},
                  {0, "0", Rect(374, 27, 381, 34), 0}};
     for (const auto& c : cases)
     {
