@@ -1,5 +1,6 @@
 #include "KIVLib/Application/LuaExtendedTextTooltipAugmentation.h"
 
+#include "KIVLib/Application/LuaOptionalControlArgument.h"
 #include "Resources/LocalizedString.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaBinding.h"
@@ -12,7 +13,7 @@ namespace {
 
 int Create(lua_State* state)
 {
-    Control* control = LuaControlAugmentation::CheckCreateArguments(state);
+    Control* control = CheckCreateArgumentsWithOptionalControl(state);
     const RefPointer<LuaExtendedTextTooltipAugmentation> binding(new LuaExtendedTextTooltipAugmentation());
     LuaControlAugmentation::BindSelf(state, binding.Get());
     binding->CreateTooltip(control);

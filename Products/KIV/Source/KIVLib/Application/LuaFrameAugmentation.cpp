@@ -1,6 +1,7 @@
 #include "KIVLib/Application/LuaFrameAugmentation.h"
 
 #include "Base/ValueText.h"
+#include "KIVLib/Application/LuaOptionalControlArgument.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
@@ -11,7 +12,7 @@ namespace {
 
 int Create(lua_State* state)
 {
-    Control* control = LuaControlAugmentation::CheckCreateArguments(state);
+    Control* control = CheckCreateArgumentsWithOptionalControl(state);
     const RefPointer<LuaFrameAugmentation> binding(new LuaFrameAugmentation());
     LuaControlAugmentation::BindSelf(state, binding.Get());
     if (control)

@@ -5,6 +5,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PaletteItems.h"
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 #include "KIVLib/Palettes/MainGroupDividerControl.h"
 #include "KIVLib/Palettes/MaterialPickerAugmentation.h"
@@ -28,11 +29,6 @@ constexpr float kMaximumSize = 100000.0f;
 constexpr u32 kNone = std::numeric_limits<u32>::max();
 constexpr s64 kNoDesign = std::numeric_limits<s64>::min();
 
-const BrickPalette::Brick* FirstPaletteBrick(const BricksControl& item)
-{
-    return item.GetBricks().IsEmpty() ? nullptr
-                                      : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
-}
 
 MaterialPickerAugmentation* PickerOf(Control& item)
 {

@@ -5,6 +5,7 @@
 #include "KIVLib/Palettes/BrickCountBadge.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PaletteItems.h"
 #include "KIVLib/Palettes/PaletteBrickDescription.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 #include "UI/ControlManager.h"
@@ -27,11 +28,6 @@ bool PaintsInsteadOfFiltering()
     return application && application->IsBrontelBrand();
 }
 
-const BrickPalette::Brick* FirstPaletteBrick(const BricksControl& item)
-{
-    return item.GetBricks().IsEmpty() ? nullptr
-                                      : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
-}
 
 StandardTextTooltipAugmentation* TooltipOf(Control& item)
 {

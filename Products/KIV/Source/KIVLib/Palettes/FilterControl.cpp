@@ -123,11 +123,15 @@ void FilterControl::SetFilterItems(const BasicArray<RefPointer<Control>>& items,
             first = false;
         }
     }
+    const Vector2 button = removeButton ? removeButton->GetSize() : Vector2();
     Vector2 cell = cellSize;
     if (std::fabs(cell.x) < kNoWidth)
+    {
+        // The matrix takes its width from the pop-up: widen that first, at least to the button.
+        SetSize(Vector2(std::max(matrix->GetSize().x, button.x) + 2.0f * kMargin, GetSize().y));
         cell.x = matrix->GetSize().x;
+    }
     matrix->SetMatrixSize(cell);
-    const Vector2 button = removeButton ? removeButton->GetSize() : Vector2();
     SetSize(Vector2(std::max(matrix->GetSize().x, button.x) + 2.0f * kMargin,
                     matrix->GetSize().y + button.y + 3.0f * kMargin));
 }

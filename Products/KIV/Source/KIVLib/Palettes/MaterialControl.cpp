@@ -6,6 +6,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Palettes/BrickCountBadge.h"
 #include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PaletteItems.h"
 #include "KIVLib/Palettes/CompositeBrickFilter.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
@@ -37,11 +38,6 @@ const Rect kFramePieces[StretchableControl::PieceCount] = {
     Rect(Vector2(73, 533), 11, 11), Rect(Vector2(84, 533), 2, 11), Rect(Vector2(86, 533), 11, 11),
 };
 
-const BrickPalette::Brick* FirstPaletteBrick(const BricksControl& item)
-{
-    return item.GetBricks().IsEmpty() ? nullptr
-                                      : dynamic_cast<const BrickPalette::Brick*>(item.GetFirstBrick());
-}
 
 } // namespace
 

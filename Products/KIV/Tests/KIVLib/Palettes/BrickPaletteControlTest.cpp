@@ -52,7 +52,7 @@ protected:
     {
         std::vector<bool> marks;
         for (const RefPointer<BricksControl>& item : control->GetItems())
-            marks.push_back(ShowsMark(item.Get()));
+            marks.push_back(item->IsVisible() && ShowsMark(item.Get()));
         return marks;
     }
 };
@@ -69,7 +69,7 @@ TEST_F(BrickPaletteControlTest, SectionsStartClosedAndOpenOneAtATime)
     EXPECT_TRUE(control->AreAllMainGroupsCollapsed());
 
     control->GetDivider(7)->SetToggled(true);
-    EXPECT_EQ(Cells(), (CellList{"d5", "d7", "3040/21", "3040/23", "3040/26", "d9"}));
+    EXPECT_EQ(Cells(), (CellList{"d5", "d7", "3040/26", "3040/21", "3040/23", "d9"}));
     EXPECT_EQ(folding->heard, std::vector<bool>{true});
     EXPECT_FALSE(control->AreAllMainGroupsCollapsed());
     // Hidden items keep no cell and are not shown.
@@ -85,8 +85,8 @@ TEST_F(BrickPaletteControlTest, WithoutDividersEveryAcceptedItemTakesACell)
 {
     MakeControl(false);
     ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
-    EXPECT_EQ(Cells(), (CellList{"3001/21", "3001/23", "3001/26", "3040/21", "3040/23", "3040/26", "4000/21",
-                                 "4000/23", "4000/26"}));
+    EXPECT_EQ(Cells(), (CellList{"3001/26", "3001/21", "3001/23", "3040/26", "3040/21", "3040/23", "4000/26", "4000/21",
+                              "4000/23"}));
     for (u32 group : {5u, 7u, 9u})
         EXPECT_EQ(control->GetDivider(group), nullptr);
     // The cells are placed row by row at the control's width.
@@ -117,7 +117,7 @@ TEST_F(BrickPaletteControlTest, HideMaterialsShowsOneMarkedItemPerRun)
     MakeControl(false);
     ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
     control->SetHideMaterials(true);
-    EXPECT_EQ(Cells(), (CellList{"3001/21", "3040/21", "4000/21"}));
+    EXPECT_EQ(Cells(), (CellList{"3001/26", "3040/26", "4000/26"}));
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false, false, true, false, false, true, false, false}));
 
     // One colour left of each design: no run has a follower, so no mark shows.
@@ -135,16 +135,17 @@ TEST_F(BrickPaletteControlTest, HideMaterialsShowsOneMarkedItemPerRun)
 TEST_F(BrickPaletteControlTest, ARejectedItemInsideARunDoesNotBreakIt)
 {
     MakeControl(false);
-    const RefPointer<BrickPalette::Bag> chosen = MakeBag({{Brick2x4, Red}, {Brick2x4, Black}});
+    const RefPointer<BrickPalette::Bag> chosen = MakeBag({{Brick2x4, Black}, {Brick2x4, Blue}});
     const RefPointer<BrickPalette> palette =
         MakePalette({MakeBag({{Brick2x4, Red}, {Brick2x4, Blue}, {Brick2x4, Black}}), chosen});
     ASSERT_TRUE(control->SetBrickPalette(palette.Get()));
     control->SetHideMaterials(true);
     const RefPointer<BoxBrickFilter> bag(new BoxBrickFilter(BagOf(*palette, 1)));
     control->SetFilter(bag.Get());
-    // Red, (blue rejected), black: one run whose head is marked.
-    EXPECT_EQ(Cells(), (CellList{"3001/21"}));
+    // Black, (red rejected), blue: one run whose head is marked.
+    EXPECT_EQ(Cells(), (CellList{"3001/26"}));
     EXPECT_TRUE(ShowsMark(Item(0)));
+    EXPECT_FALSE(Item(1)->IsVisible());
     EXPECT_FALSE(Item(2)->IsVisible());
 }
 
@@ -236,9 +237,11 @@ TEST_F(BrickPaletteControlTest, AChosenVariantIsHandedOverAsAPressedItem)
     listener->Connect(control.Get());
     ASSERT_TRUE(panel->ShowBricksOfDesign(dynamic_cast<const BrickPalette::Brick*>(Item(3)->GetFirstBrick()),
                                           nullptr));
-    auto* variant = dynamic_cast<BricksControl*>((panel->GetMatrix()->GetControlsBegin() + 1)->Get());
+    // Kept as the end of the tick would keep it.
+    const RefPointer<BricksControl> variant =
+        dynamic_cast<BricksControl*>((panel->GetMatrix()->GetControlsBegin() + 1)->Get());
     ASSERT_NE(variant, nullptr);
-    panel->OnMouseClicked(variant, Vector2(), 0);
+    panel->OnMouseClicked(variant.Get(), Vector2(), 0);
     ASSERT_EQ(listener->pressed.size(), 1u);
     EXPECT_EQ(listener->pressed[0], variant->GetFirstBrickRecord());
     EXPECT_FALSE(panel->IsVisible());

@@ -159,16 +159,18 @@ TEST_F(FilterControlTest, BagEntriesNeverToggleThemselves)
     EXPECT_EQ(ToStd(entries[1]->GetStateDescription(5)->text), "      Wheels");
     EXPECT_EQ(services.fontIndices.back(), 14u);
 
-    RefPointer<BoxFilterWitness> witness(new BoxFilterWitness);
-    witness->Connect(entries[2].Get());
-    entries[2]->OnMouseClicked(Vector2(1, 1), 0);
-    EXPECT_FALSE(entries[2]->GetToggled());
-    EXPECT_EQ(witness->clicked, std::vector<BoxFilterControl*>{entries[2].Get()});
-
-    // Two entries of one bag stand for two filters.
+    // Outside the pop-up nothing switches an entry: a click only tells its observers.
     RefPointer<BoxFilterControl> again(new BoxFilterControl(manager.Get(), bags[2].Get()));
+    ASSERT_TRUE(again->Create(services.skin.Get(), Vector3(3, 3, 3), Vector3(3, 3, 3), Background(), nullptr));
+    RefPointer<BoxFilterWitness> witness(new BoxFilterWitness);
+    witness->Connect(again.Get());
+    again->OnMouseClicked(Vector2(1, 1), 0);
+    EXPECT_FALSE(again->GetToggled());
+    EXPECT_EQ(witness->clicked, std::vector<BoxFilterControl*>{again.Get()});
+    // Two entries of one bag stand for two filters.
     EXPECT_NE(again->GetFilter(), entries[2]->GetFilter());
-    witness->Disconnect(entries[2].Get());
+    witness->Disconnect(again.Get());
+    again->SetParent(nullptr, nullptr);
 }
 
 } // namespace

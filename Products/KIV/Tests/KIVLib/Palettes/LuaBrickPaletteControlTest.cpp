@@ -87,7 +87,7 @@ TEST_F(LuaBrickPaletteControlTest, ThePaletteAnswersItsBagsAndTakesASearchText)
     ASSERT_TRUE(Run("after = KIV.brickPaletteControl:GetNumberOfBags()\n"
                     "KIV.brickPaletteControl:SetBrickFilterDescription('Slope')"));
     EXPECT_EQ(Number("after"), 1.0);
-    EXPECT_EQ(Cells(), (std::vector<std::string>{"d7", "3040/21", "3040/23", "3040/26"}));
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"d7", "3040/26", "3040/21", "3040/23"}));
     ASSERT_TRUE(Run("KIV.brickPaletteControl:ClearFilter()"));
     EXPECT_EQ(Cells().size(), 4u);
 

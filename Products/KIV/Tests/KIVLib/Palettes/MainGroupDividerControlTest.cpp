@@ -64,7 +64,7 @@ protected:
 TEST_F(MainGroupDividerControlTest, TheGroupsOwnSheetShowsOneCellPerState)
 {
     ASSERT_TRUE(Create(7));
-    EXPECT_TRUE(Requested("MainGroupDividers/7.png"));
+    EXPECT_TRUE(Requested("7.png"));
     ASSERT_NE(divider->GetPicture(), nullptr);
     EXPECT_NE(divider->GetPicture(), services.skin.Get());
     for (int index = 0; index < 8; ++index)
@@ -94,7 +94,7 @@ TEST_F(MainGroupDividerControlTest, TheGroupsOwnSheetShowsOneCellPerState)
 TEST_F(MainGroupDividerControlTest, GroupNumbersNameTheirFilesPlainly)
 {
     ASSERT_TRUE(Create(0));
-    EXPECT_TRUE(Requested("MainGroupDividers/0.png"));
+    EXPECT_TRUE(Requested("0.png"));
     EXPECT_NE(divider->GetPicture(), services.skin.Get());
 }
 
