@@ -2,6 +2,8 @@
 
 #include "SkinImages/SkinRegion.h"
 
+#include <QColor>
+#include <QPointF>
 #include <QSizeF>
 
 class QPainter;

@@ -28,12 +28,12 @@ namespace {
 
 using namespace Testing;
 
-RefPointer<Directory> OpenFolder(const std::string& native)
+RefPointer<Directory> OpenPaletteGuiFolder(const std::string& native)
 {
     return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
 }
 
-class PaletteHost : public BrickConnectSceneManagerHost
+class PaletteGuiHost : public BrickConnectSceneManagerHost
 {
 public:
     bool GetUseShadersInScene() const override { return true; }
@@ -56,16 +56,16 @@ protected:
         RegisterStorageFactories();
         ControlManagerGuiTest<512, 256>::SetUp();
         const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
-        host.userData = OpenFolder(database.parent_path().string());
+        host.userData = OpenPaletteGuiFolder(database.parent_path().string());
         preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
         previousProvider = Platform::Get().GetSpecialDirectoryProvider();
         const std::string assets = KIVMAKER_ASSETS;
         Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenFolder(assets) : RefPointer<Directory>(); });
+            [assets](u32 id, bool) { return id == 9 ? OpenPaletteGuiFolder(assets) : RefPointer<Directory>(); });
         ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
-        ASSERT_TRUE(BrickPalette::LoadMainGroupMap(*OpenFolder(database.string())));
+        ASSERT_TRUE(BrickPalette::LoadMainGroupMap(*OpenPaletteGuiFolder(database.string())));
 
-        RefPointer<Directory> bagFolder = OpenFolder(assets + "/Palettes/KIV");
+        RefPointer<Directory> bagFolder = OpenPaletteGuiFolder(assets + "/Palettes/KIV");
         ASSERT_TRUE(bagFolder);
         BrickPalette::Bag bag;
         PaletteNames names;
@@ -119,7 +119,7 @@ protected:
 
     PreferencesScope preferences;
     AssetFolderServices services;
-    PaletteHost host;
+    PaletteGuiHost host;
     RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&host)};
     Platform::SpecialDirectoryProvider previousProvider;
     RefPointer<BrickPalette> palette;
