@@ -111,6 +111,8 @@ public:
     bool Load(bool definitionsOnly, bool loadAssemblies, const ModelReaders& modelReaders = ModelReaders());
 
     const Version& GetBrickSetVersion() const { return brickSetVersion; }
+    // The database's root folder, where the files beside the bricks lie.
+    Directory* GetDirectory() const { return directory.Get(); }
     Primitive* GetPrimitive(u32 designID) const;
     const Brick* GetBrick(u32 designID) const;
     String GetDesignName(u32 designID) const;

@@ -1,7 +1,7 @@
 // Draws the skin sheets, their image descriptions, the cursor pictures and the
 // start-up pictures:
 //   <assets>/Graphics/imagedescriptions.xml, KIVgraphics01.png,
-//   General/Popup Final.png, EditScreen/EditMode_Final.png and the other
+//   General/Popup Final.png, EditScreen/EditMode_Final.png, Icon_general02.png and the other
 //   pictures below Graphics; the cursor pictures into <resources>.
 // Usage: skinimages <asset folder> <resources folder>
 

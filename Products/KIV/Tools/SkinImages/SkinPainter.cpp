@@ -238,6 +238,9 @@ void SkinPainter::DrawLook(SkinLook look, SkinState state, QSizeF size)
     case SkinLook::ToolConsole:
         DrawToolButton(look, state, size);
         break;
+    case SkinLook::RemoveFilterButton:
+        DrawRemoveFilterButton(state, size);
+        break;
     }
 }
 
@@ -694,5 +697,38 @@ void SkinPainter::DrawToolButton(SkinLook look, SkinState state, QSizeF size)
         painter.drawLine(QPointF(centre.x() + 0.5, centre.y() + 3),
                          QPointF(centre.x() + 5.5, centre.y() + 3));
     }
+    painter.restore();
+}
+
+// A pill with a funnel struck through by a small cross: "show every bag again".
+void SkinPainter::DrawRemoveFilterButton(SkinState state, QSizeF size)
+{
+    const SkinShapes::StateColours colours = SkinShapes::ColoursFor(state);
+    const QRectF body(2, 2, size.width() - 4, size.height() - 6);
+    if (state != SkinState::Disabled && state != SkinState::Down)
+        SkinShapes::SoftShadow(painter, body, body.height() / 2, 3, QPointF(0, 1), 40);
+    SkinShapes::Panel(painter, body, body.height() / 2, colours.fill, colours.border);
+    const QPointF funnel(body.center().x() - 6, body.center().y());
+    DrawFunnel(funnel, body.height() * 0.5, colours.ink);
+    const QColor cross = state == SkinState::Disabled ? colours.ink : SkinStyle::Danger();
+    SkinShapes::Cross(painter, QPointF(funnel.x() + body.height() * 0.35, funnel.y() + body.height() * 0.18),
+                      6, cross, 1.8);
+}
+
+void SkinPainter::DrawFunnel(QPointF centre, qreal height, const QColor& ink)
+{
+    const qreal half = height / 2;
+    QPainterPath funnel;
+    funnel.moveTo(centre.x() - half, centre.y() - half);
+    funnel.lineTo(centre.x() + half, centre.y() - half);
+    funnel.lineTo(centre.x() + half * 0.2, centre.y() + half * 0.1);
+    funnel.lineTo(centre.x() + half * 0.2, centre.y() + half);
+    funnel.lineTo(centre.x() - half * 0.2, centre.y() + half * 0.75);
+    funnel.lineTo(centre.x() - half * 0.2, centre.y() + half * 0.1);
+    funnel.closeSubpath();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawPath(funnel);
     painter.restore();
 }

@@ -2,6 +2,8 @@
 
 #include "SkinImages/SkinRegion.h"
 
+#include <QColor>
+#include <QPointF>
 #include <QSizeF>
 
 class QPainter;
@@ -49,6 +51,8 @@ private:
     void DrawScrollButton(SkinLook look, SkinState state, QSizeF size);
     void DrawToolbarFrame(QSizeF size);
     void DrawToolButton(SkinLook look, SkinState state, QSizeF size);
+    void DrawRemoveFilterButton(SkinState state, QSizeF size);
+    void DrawFunnel(QPointF centre, qreal height, const QColor& ink);
 
     QPainter& painter;
 };

@@ -11,7 +11,8 @@ enum class SkinSheet
     Controls,   // "Graphics/KIVgraphics01.png"
     Popup,      // "Graphics/General/Popup Final.png"
     EditScreen, // "Graphics/EditScreen/EditMode_Final.png"
-    Toolbar     // "Graphics/Interface/Toolbar.png", the main window's toolbar
+    Toolbar,    // "Graphics/Interface/Toolbar.png", the main window's toolbar
+    Icons02     // "Graphics/Icon_general02.png", the palette filter's buttons
 };
 
 // What a region shows; the painter knows how each one looks.
@@ -75,7 +76,8 @@ enum class SkinLook
     ScrollRight,
     ToolbarFrame,
     ToolQuit,
-    ToolConsole
+    ToolConsole,
+    RemoveFilterButton
 };
 
 // A button's four looks, in the order the program asks for them.

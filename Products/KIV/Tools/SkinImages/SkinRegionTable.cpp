@@ -169,6 +169,13 @@ void AddEditScreenSheet(TableBuilder& table)
 }
 
 // The toolbar's panel, stretched as a nine-part frame, and its tool buttons.
+// The button under the palette's bag list that takes the bag filter off again.
+void AddIconSheet(TableBuilder& table)
+{
+    table.AddButton(SkinSheet::Icons02, "removefilter", {QPoint(3, 358), {141, 358}, {279, 358}, {417, 358}},
+                    QSize(130, 55), SkinLook::RemoveFilterButton);
+}
+
 void AddToolbarSheet(TableBuilder& table)
 {
     constexpr SkinSheet sheet = SkinSheet::Toolbar;
@@ -190,6 +197,7 @@ std::vector<SkinRegion> BuildRegions()
     AddPopupSheet(table);
     AddEditScreenSheet(table);
     AddToolbarSheet(table);
+    AddIconSheet(table);
     return std::move(table.regions);
 }
 
@@ -202,6 +210,7 @@ const std::vector<SkinSheetInfo>& SkinRegionTable::Sheets()
         {SkinSheet::Popup, "PopupFinal", "Graphics/General/Popup Final.png", QSize(512, 512)},
         {SkinSheet::EditScreen, "EditModeFinal", "Graphics/EditScreen/EditMode_Final.png", QSize(512, 512)},
         {SkinSheet::Toolbar, "Toolbar", "Graphics/Interface/Toolbar.png", QSize(160, 64)},
+        {SkinSheet::Icons02, "Icon_general02", "Graphics/Icon_general02.png", QSize(1024, 512)},
     };
     return sheets;
 }

@@ -28,6 +28,13 @@ void ExtendedTextTooltipAugmentation::CopyTexts(const ExtendedTextTooltipAugment
     ShowTextInUse();
 }
 
+void ExtendedTextTooltipAugmentation::SetTexts(const String& shortForm, const String& extendedForm)
+{
+    shortText = shortForm;
+    extendedText = extendedForm;
+    ShowTextInUse();
+}
+
 void ExtendedTextTooltipAugmentation::OnExtendedTooltipChanged(bool extended)
 {
     SetText(extended ? extendedText : shortText);

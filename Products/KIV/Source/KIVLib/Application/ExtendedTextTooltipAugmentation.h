@@ -19,6 +19,8 @@ public:
 
     // Takes both texts of another tooltip and shows the form in use.
     void CopyTexts(const ExtendedTextTooltipAugmentation& other);
+    // Takes both forms and shows the one in use.
+    void SetTexts(const String& shortForm, const String& extendedForm);
     void OnExtendedTooltipChanged(bool extended) override;
 
     const String& GetShortText() const { return shortText; }

@@ -1,5 +1,8 @@
 #include "KIVLib/Application/KIVScriptClasses.h"
 
+#include "KIVLib/Application/LuaExtendedTextTooltipAugmentation.h"
+#include "KIVLib/Application/LuaFrameAugmentation.h"
+#include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 #include "Script/LuaArrayLayoutControl.h"
 #include "Script/LuaButtonControl.h"
 #include "Script/LuaButtonSoundAugmentation.h"
@@ -39,6 +42,9 @@ void RegisterKIVScriptClasses(LuaPlus::LuaState* state, ControlManager* manager,
     LuaPopupAugmentation::RegisterLuaClass(state);
     LuaTooltipAugmentation::RegisterLuaClass(state);
     LuaStandardTextTooltipAugmentation::RegisterLuaClass(state);
+    LuaExtendedTextTooltipAugmentation::RegisterLuaClass(state);
+    LuaFrameAugmentation::RegisterLuaClass(state);
+    LuaBrickPaletteControl::RegisterLuaClass(state);
     // The kit's classes derive from the control and button classes above.
     RegisterLuaKitBindings(state, manager, layoutRoot);
 }

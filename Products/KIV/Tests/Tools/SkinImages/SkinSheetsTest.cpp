@@ -12,6 +12,7 @@ namespace {
 const QString kControls = QStringLiteral("Graphics/KIVgraphics01.png");
 const QString kPopup = QStringLiteral("Graphics/General/Popup Final.png");
 const QString kEditScreen = QStringLiteral("Graphics/EditScreen/EditMode_Final.png");
+const QString kIcons02 = QStringLiteral("Graphics/Icon_general02.png");
 
 struct FixedRegion
 {
@@ -83,6 +84,7 @@ std::vector<FixedRegion> FixedRegions()
     addRow(kEditScreen, {{309, 141}, {341, 141}, {373, 141}, {405, 141}}, QSize(16, 14), "scroll down");
     addRow(kEditScreen, {{376, 270}, {405, 270}, {434, 270}, {463, 270}}, QSize(14, 16), "scroll left");
     addRow(kEditScreen, {{376, 252}, {405, 252}, {434, 252}, {463, 252}}, QSize(14, 16), "scroll right");
+    addRow(kIcons02, {{3, 358}, {141, 358}, {279, 358}, {417, 358}}, QSize(130, 55), "remove-filter button");
     return regions;
 }
 
@@ -96,6 +98,7 @@ TEST(SkinSheetsTest, SheetsHaveTheirSizes)
         {kControls, QSize(1024, 1024)},
         {kPopup, QSize(512, 512)},
         {kEditScreen, QSize(512, 512)},
+        {kIcons02, QSize(1024, 512)},
         {QStringLiteral("Graphics/StartScreen/start-screen.png"), QSize(648, 488)},
         {QStringLiteral("Graphics/EditScreen/ModelCaching.png"), QSize(128, 64)},
     };

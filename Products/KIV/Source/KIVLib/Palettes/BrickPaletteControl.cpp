@@ -1,0 +1,320 @@
+#include "KIVLib/Palettes/BrickPaletteControl.h"
+
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PaletteItems.h"
+#include "KIVLib/Palettes/LuaBrickPaletteControl.h"
+#include "KIVLib/Palettes/MainGroupDividerControl.h"
+#include "KIVLib/Palettes/MaterialPickerAugmentation.h"
+#include "KIVLib/Palettes/PaletteMaterialControl.h"
+#include "Render/OpenGLRender/Texture.h"
+#include "Script/LuaClasses.h"
+#include "Script/LuaScriptManager.h"
+#include "Script/LuaState.h"
+#include "UI/ControlKitServices.h"
+#include "UI/SliderControl.h"
+
+#include <limits>
+
+namespace VARO {
+
+namespace {
+
+constexpr int kPrimaryButton = 0;
+constexpr float kMaximumSize = 100000.0f;
+// A number that no main group and no design takes.
+constexpr u32 kNone = std::numeric_limits<u32>::max();
+constexpr s64 kNoDesign = std::numeric_limits<s64>::min();
+
+
+MaterialPickerAugmentation* PickerOf(Control& item)
+{
+    RefPointer<ControlAugmentation> augmentation;
+    if (!item.GetAugmentation(MaterialPickerAugmentation::Name(), augmentation))
+        return nullptr;
+    return dynamic_cast<MaterialPickerAugmentation*>(augmentation.Get());
+}
+
+} // namespace
+
+BrickPaletteControl::BrickPaletteControl(ControlManager* owner, BrickConnectSceneManager* scenes,
+                                         PaletteMaterialControl* panel, Texture* skinPicture,
+                                         bool withDividers)
+    : MatrixLayoutControl(owner), sceneManager(scenes), materialPanel(panel),
+      useMainGroupDividers(withDividers), filter(new CompositeBrickFilter()),
+      boxFilter(new CompositeBrickFilter()), skin(skinPicture)
+{
+    if (materialPanel)
+        materialPanel->SetBrickFilter(filter.Get());
+    descriptionFilter =
+        new DescriptionBrickFilter(sceneManager ? sceneManager->GetBrickDatabase() : nullptr, String());
+    filter->SetFilter(descriptionFilter.Get());
+}
+
+BrickPaletteControl::~BrickPaletteControl()
+{
+    skin = nullptr;
+    palette = nullptr;
+    descriptionFilter = nullptr;
+    boxFilter = nullptr;
+    filter = nullptr;
+    items.Clear();
+    dividers.Clear();
+    materialPanel = nullptr;
+    sceneManager = nullptr;
+}
+
+void BrickPaletteControl::FinalRelease()
+{
+    Notifier<BrickPaletteControlObserver>::DetachAllObservers();
+    while (!SliderControlObserver::GetSubjects().IsEmpty())
+        SliderControlObserver::Disconnect(SliderControlObserver::GetSubjects().GetLast());
+    BrickConnectSceneControlObserver::Disconnect();
+    PreferencesObserver::Disconnect();
+    while (!ToggleControlObserver::GetSubjects().IsEmpty())
+        ToggleControlObserver::Disconnect(ToggleControlObserver::GetSubjects().GetLast());
+    PaletteMaterialControlObserver::Disconnect();
+    while (!ControlObserver::GetSubjects().IsEmpty())
+        ControlObserver::Disconnect(ControlObserver::GetSubjects().GetLast());
+    BricksControlItemPressedNotifier::DetachAllObservers();
+    MatrixLayoutControl::FinalRelease();
+}
+
+bool BrickPaletteControl::Initialize(const Vector2& cellSize)
+{
+    if (materialPanel)
+        PaletteMaterialControlObserver::Connect(materialPanel.Get());
+    if (const RefPointer<Preferences> preferences = Preferences::Get())
+        PreferencesObserver::Connect(preferences.Get());
+    SetActive(true);
+    SetEnable(true);
+    SetVisible(true);
+    SetMatrixSize(cellSize);
+    SetMaxSize(Vector2(kMaximumSize, kMaximumSize));
+    if (const RefPointer<LuaScriptManager> scripts = LuaScriptManager::Get())
+        PublishToScripts(scripts->GetLuaState());
+    return true;
+}
+
+void BrickPaletteControl::PublishToScripts(LuaPlus::LuaState* scripts)
+{
+    if (!scripts)
+        return;
+    LuaPlus::LuaObject kiv = scripts->GetGlobal("KIV");
+    if (!kiv.IsTable())
+        return;
+    LuaPlus::LuaObject instance = NewLuaInstance(scripts, "BrickPaletteControl");
+    const RefPointer<LuaBrickPaletteControl> binding(new LuaBrickPaletteControl());
+    if (instance.IsNil() || !LuaControl::BindToControl(binding.Get(), this, instance))
+    {
+        kiv.SetNil(kScriptName);
+        return;
+    }
+    kiv.SetObject(kScriptName, instance);
+}
+
+bool BrickPaletteControl::SetBrickPalette(BrickPalette* newPalette)
+{
+    // The bricks it remembers may go away with the old palette; the text stays.
+    descriptionFilter->ClearCaches();
+    palette = newPalette;
+    if (materialPanel)
+        materialPanel->SetBrickPalette(newPalette);
+    for (const RefPointer<BricksControl>& item : items)
+        ControlObserver::Disconnect(item.Get());
+    items.Clear();
+    if (palette)
+    {
+        KIVUtilities* utilities = KIVUtilities::Get();
+        for (auto it = palette->GetBricksBegin(); it != palette->GetBricksEnd(); ++it)
+        {
+            RefPointer<BricksControl> item = utilities->CreateBricksControl(
+                it->Get(), GetManager(), sceneManager.Get(), this, this, extendedTooltips);
+            if (item)
+                items.Append(item);
+        }
+    }
+    RebuildLayout();
+    return true;
+}
+
+ToggleControl* BrickPaletteControl::GetDivider(u32 mainGroup) const
+{
+    const RefPointer<ToggleControl>* divider = dividers.Lookup(mainGroup);
+    return divider ? divider->Get() : nullptr;
+}
+
+ToggleControl* BrickPaletteControl::FindOrMakeDivider(u32 mainGroup)
+{
+    if (ToggleControl* existing = GetDivider(mainGroup))
+        return existing;
+    const RefPointer<MainGroupDividerControl> divider = Make<MainGroupDividerControl>(GetManager());
+    if (!divider->Create(this, mainGroup, sceneManager ? sceneManager->GetBrickDatabase() : nullptr))
+    {
+        divider->SetParent(nullptr, nullptr);
+        return nullptr;
+    }
+    ToggleControlObserver::Connect(divider.Get());
+    if (ControlKitServices* services = ControlKitServices::Get())
+        services->AddButtonClickSound(divider.Get());
+    dividers.Insert(mainGroup, RefPointer<ToggleControl>(divider.Get()));
+    return divider.Get();
+}
+
+void BrickPaletteControl::RebuildLayout()
+{
+    const RefPointer<BrickPaletteControl> keepAlive(this);
+    RemoveControls();
+    for (auto& entry : dividers)
+        entry.second->SetVisible(false);
+    u32 lastGroup = kNone;
+    bool expanded = false;
+    s64 lastDesign = kNoDesign;
+    BricksControl* runHead = nullptr;
+    MaterialPickerAugmentation* picker = nullptr;
+    for (const RefPointer<BricksControl>& item : items)
+    {
+        const BrickPalette::Brick* brick = FirstPaletteBrick(*item);
+        if (!brick || (filter && !filter->Accepts(brick)))
+        {
+            item->SetVisible(false);
+            continue;
+        }
+        if (hideMaterials)
+        {
+            if (brick->GetDesignID() == lastDesign)
+            {
+                // A follower of the current run: the head's picker stands for it.
+                if (!picker)
+                {
+                    const RefPointer<MaterialPickerAugmentation> made =
+                        Make<MaterialPickerAugmentation>(materialPanel.Get(), runHead, skin.Get());
+                    picker = PickerOf(*runHead);
+                }
+                if (picker)
+                    picker->SetEnabled(true);
+                item->SetVisible(false);
+                continue;
+            }
+            picker = PickerOf(*item);
+            if (picker)
+                picker->SetEnabled(false);
+            lastDesign = brick->GetDesignID();
+            runHead = item.Get();
+        }
+        const u32 group = brick->GetDisplayMainGroup();
+        if (group != lastGroup && useMainGroupDividers)
+        {
+            ToggleControl* divider = FindOrMakeDivider(group);
+            if (!divider)
+                break;
+            expanded = divider->GetToggled();
+            divider->SetVisible(true);
+            AddControl(divider);
+        }
+        if (useMainGroupDividers && !expanded)
+            item->SetVisible(false);
+        else
+        {
+            item->SetVisible(true);
+            AddControl(item.Get());
+        }
+        lastGroup = group;
+    }
+    Layout();
+}
+
+void BrickPaletteControl::TellFoldingObservers(bool expanded)
+{
+    Notifier<BrickPaletteControlObserver>::Notify(&BrickPaletteControlObserver::OnMainGroupToggled, expanded);
+}
+
+void BrickPaletteControl::OnToggledOn(ToggleControl* /*divider*/)
+{
+    TellFoldingObservers(true);
+    RebuildLayout();
+}
+
+void BrickPaletteControl::OnToggledOff(ToggleControl* /*divider*/)
+{
+    TellFoldingObservers(false);
+    RebuildLayout();
+}
+
+void BrickPaletteControl::SetAllDividers(bool expanded)
+{
+    // Unobserved while they flip, so the palette lays out once instead of once per divider.
+    while (!ToggleControlObserver::GetSubjects().IsEmpty())
+        ToggleControlObserver::Disconnect(ToggleControlObserver::GetSubjects().GetLast());
+    for (auto& entry : dividers)
+        entry.second->SetToggled(expanded);
+    for (auto& entry : dividers)
+        ToggleControlObserver::Connect(entry.second.Get());
+    TellFoldingObservers(expanded);
+    RebuildLayout();
+}
+
+void BrickPaletteControl::CollapseAllMainGroups()
+{
+    SetAllDividers(false);
+}
+
+void BrickPaletteControl::ExpandAllMainGroups()
+{
+    SetAllDividers(true);
+}
+
+bool BrickPaletteControl::AreAllMainGroupsCollapsed() const
+{
+    for (const auto& entry : dividers)
+        if (entry.second->GetToggled())
+            return false;
+    return true;
+}
+
+void BrickPaletteControl::SetHideMaterials(bool hide)
+{
+    if (hide == hideMaterials)
+        return;
+    hideMaterials = hide;
+    if (!hide)
+        for (const RefPointer<BricksControl>& item : items)
+            if (MaterialPickerAugmentation* picker = PickerOf(*item))
+                picker->SetEnabled(false);
+    UpdateBrickCountTracking();
+    RebuildLayout();
+}
+
+void BrickPaletteControl::OnMousePressed(Control* sender, const Vector2& /*position*/, int button)
+{
+    auto* item = dynamic_cast<BricksControl*>(sender);
+    if (button != kPrimaryButton || !item || item->GetBricks().IsEmpty())
+        return;
+    NotifyBrickItemPressed(*item->GetFirstBrickRecord());
+}
+
+void BrickPaletteControl::OnMaterialItemChosen(BricksControl* item)
+{
+    if (item && !item->GetBricks().IsEmpty())
+        NotifyBrickItemPressed(*item->GetFirstBrickRecord());
+}
+
+void BrickPaletteControl::ConnectSlider(SliderControl* slider)
+{
+    if (!slider)
+        return;
+    SliderControlObserver::Connect(slider);
+    const float zoom = slider->GetValue() / 100.0f;
+    SetScale(Vector2(zoom, zoom));
+}
+
+void BrickPaletteControl::OnValueChanged(SliderControl* /*slider*/, float value, float /*oldValue*/)
+{
+    SetScale(Vector2(value / 100.0f, value / 100.0f));
+    Layout();
+}
+
+} // namespace VARO

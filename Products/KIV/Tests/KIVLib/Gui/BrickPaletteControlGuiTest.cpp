@@ -1,0 +1,156 @@
+#include "KIVLib/Palettes/BrickPaletteControl.h"
+
+#include "Base/Platform.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/BrickConnectSceneManagerHost.h"
+#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
+#include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PaletteMaterialControl.h"
+#include "Physics/BulletBrickPhysics.h"
+#include "Render/OpenGLRender/RenderTestSupport.h"
+#include "Storage/Directory.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "UI/Gui/AssetFolderServices.h"
+#include "UI/Gui/ControlManagerGuiTest.h"
+#include "UI/ToggleControl.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+
+RefPointer<Directory> OpenPaletteGuiFolder(const std::string& native)
+{
+    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
+}
+
+class PaletteGuiHost : public BrickConnectSceneManagerHost
+{
+public:
+    bool GetUseShadersInScene() const override { return true; }
+    bool GetUseShadersInPalette() const override { return true; }
+    bool GetUseRoundEdges() const override { return false; }
+    void SwitchOffRoundEdges() override {}
+    RefPointer<Directory> GetUserDataDirectory() override { return userData; }
+    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
+
+    RefPointer<Directory> userData;
+};
+
+// The palette control over the shipped bag of the default brand, drawn by a control manager
+// into a 512 x 256 framebuffer from the shipped brick library and asset folder.
+class BrickPaletteControlGuiTest : public ControlManagerGuiTest<512, 256>
+{
+protected:
+    void SetUp() override
+    {
+        RegisterStorageFactories();
+        ControlManagerGuiTest<512, 256>::SetUp();
+        const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
+        host.userData = OpenPaletteGuiFolder(database.parent_path().string());
+        preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
+        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
+        const std::string assets = KIVMAKER_ASSETS;
+        Platform::Get().SetSpecialDirectoryProvider(
+            [assets](u32 id, bool) { return id == 9 ? OpenPaletteGuiFolder(assets) : RefPointer<Directory>(); });
+        ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
+        ASSERT_TRUE(BrickPalette::LoadMainGroupMap(*OpenPaletteGuiFolder(database.string())));
+
+        RefPointer<Directory> bagFolder = OpenPaletteGuiFolder(assets + "/Palettes/KIV");
+        ASSERT_TRUE(bagFolder);
+        BrickPalette::Bag bag;
+        PaletteNames names;
+        ASSERT_TRUE(BrickPaletteBagLoaderPAXML().Load(*bagFolder, bag, *scenes->GetBrickDatabase(), names));
+        palette = new BrickPalette(KIVBrand);
+        palette->AddBag(bag);
+
+        panel = new PaletteMaterialControl(manager.Get(), scenes.Get(), 10, 8);
+        ASSERT_TRUE(panel->CreateSkin(manager->GetRootLayer(), nullptr));
+        control = new BrickPaletteControl(manager.Get(), scenes.Get(), panel.Get(), nullptr, true);
+        ASSERT_TRUE(control->Create(manager->GetBackground(), nullptr, 7, Rect(0, 0, 512, 256), 0, true));
+        ASSERT_TRUE(control->Initialize(Vector2(64, 64)));
+        ASSERT_TRUE(control->SetBrickPalette(palette.Get()));
+    }
+
+    void TearDown() override
+    {
+        if (control)
+            control->SetParent(nullptr, nullptr);
+        if (panel)
+            panel->SetParent(nullptr, nullptr);
+        control = nullptr;
+        panel = nullptr;
+        palette = nullptr;
+        scenes->Shutdown();
+        scenes = nullptr;
+        ControlManagerGuiTest<512, 256>::TearDown();
+        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+        BrickPalette::DisplayMainGroupMap().Clear();
+        BrickPalette::MainGroupOrderList().Clear();
+    }
+
+    QImage Paint()
+    {
+        for (int tick = 0; tick < 1000 && scenes->GetQueuedLazyLoadCount() > 0; ++tick)
+            scenes->Update();
+        manager->OnPaint(nullptr);
+        return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // The share of the cell's pixels that are not the black framebuffer.
+    static double Drawn(const QImage& image, const Vector2& topLeft)
+    {
+        int drawn = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                drawn += (image.pixel(static_cast<int>(topLeft.x) + x, static_cast<int>(topLeft.y) + y) &
+                          0xFFFFFFu) != 0;
+        return drawn / 4096.0;
+    }
+
+    PreferencesScope preferences;
+    AssetFolderServices services;
+    PaletteGuiHost host;
+    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&host)};
+    Platform::SpecialDirectoryProvider previousProvider;
+    RefPointer<BrickPalette> palette;
+    RefPointer<PaletteMaterialControl> panel;
+    RefPointer<BrickPaletteControl> control;
+};
+
+TEST_F(BrickPaletteControlGuiTest, DividerAndBrickPicturesAreDrawn)
+{
+    ASSERT_GT(control->GetItems().GetSize(), 20u);
+    // Closed, every section is its divider alone, each with its group's own picture.
+    ASSERT_GT(control->GetNumberOfControls(), 1u);
+    Control* firstDivider = control->GetControlsBegin()->Get();
+    auto* divider = dynamic_cast<ToggleControl*>(firstDivider);
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(firstDivider->GetRect(), Rect(0, 0, 64, 64));
+    const QImage closed = Paint();
+    EXPECT_GT(Drawn(closed, Vector2(0, 0)), 0.5);
+
+    // Opened, the first section's bricks follow its divider and show their pictures.
+    divider->SetToggled(true);
+    ASSERT_GT(control->GetNumberOfControls(), 2u);
+    auto* item = dynamic_cast<BricksControl*>((control->GetControlsBegin() + 1)->Get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetPosition(), Vector2(64, 0));
+    Paint();
+    const QImage opened = Paint();
+    EXPECT_FALSE(item->GetMeshes().IsEmpty());
+    EXPECT_GT(Drawn(opened, Vector2(64, 0)), 0.05);
+    EXPECT_GT(Drawn(opened, Vector2(0, 0)), 0.5);
+}
+
+} // namespace
+} // namespace VARO
