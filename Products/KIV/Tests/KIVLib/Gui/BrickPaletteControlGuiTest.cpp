@@ -10,6 +10,7 @@
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
+#include "ShippedLibrary.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
@@ -28,24 +29,6 @@ namespace {
 
 using namespace Testing;
 
-RefPointer<Directory> OpenPaletteGuiFolder(const std::string& native)
-{
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
-}
-
-class PaletteGuiHost : public BrickConnectSceneManagerHost
-{
-public:
-    bool GetUseShadersInScene() const override { return true; }
-    bool GetUseShadersInPalette() const override { return true; }
-    bool GetUseRoundEdges() const override { return false; }
-    void SwitchOffRoundEdges() override {}
-    RefPointer<Directory> GetUserDataDirectory() override { return userData; }
-    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
-
-    RefPointer<Directory> userData;
-};
-
 // The palette control over the shipped bag of the default brand, drawn by a control manager
 // into a 512 x 256 framebuffer from the shipped brick library and asset folder.
 class BrickPaletteControlGuiTest : public ControlManagerGuiTest<512, 256>
@@ -53,19 +36,12 @@ class BrickPaletteControlGuiTest : public ControlManagerGuiTest<512, 256>
 protected:
     void SetUp() override
     {
-        RegisterStorageFactories();
         ControlManagerGuiTest<512, 256>::SetUp();
-        const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
-        host.userData = OpenPaletteGuiFolder(database.parent_path().string());
-        preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = KIVMAKER_ASSETS;
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenPaletteGuiFolder(assets) : RefPointer<Directory>(); });
         ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
-        ASSERT_TRUE(BrickPalette::LoadMainGroupMap(*OpenPaletteGuiFolder(database.string())));
+        ASSERT_TRUE(BrickPalette::LoadMainGroupMap(*ShippedLibrary::OpenFolder(KIVMAKER_SHIPPED_DATABASE)));
 
-        RefPointer<Directory> bagFolder = OpenPaletteGuiFolder(assets + "/Palettes/KIV");
+        RefPointer<Directory> bagFolder =
+            ShippedLibrary::OpenFolder(std::string(KIVMAKER_ASSETS) + "/Palettes/KIV");
         ASSERT_TRUE(bagFolder);
         BrickPalette::Bag bag;
         PaletteNames names;
@@ -93,7 +69,6 @@ protected:
         scenes->Shutdown();
         scenes = nullptr;
         ControlManagerGuiTest<512, 256>::TearDown();
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
         BrickPalette::DisplayMainGroupMap().Clear();
         BrickPalette::MainGroupOrderList().Clear();
     }
@@ -119,9 +94,8 @@ protected:
 
     PreferencesScope preferences;
     AssetFolderServices services;
-    PaletteGuiHost host;
-    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&host)};
-    Platform::SpecialDirectoryProvider previousProvider;
+    ShippedLibrary library{preferences};
+    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&library)};
     RefPointer<BrickPalette> palette;
     RefPointer<PaletteMaterialControl> panel;
     RefPointer<BrickPaletteControl> control;

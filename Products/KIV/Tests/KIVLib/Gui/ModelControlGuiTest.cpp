@@ -15,6 +15,7 @@
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
+#include "ShippedLibrary.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
@@ -40,24 +41,6 @@ constexpr u32 kPictureHose = 73590;
 constexpr u32 kPictureUnknownDesign = 4242424;
 constexpr u32 kPictureAlphaFormat = 0x40000420u;
 
-RefPointer<Directory> OpenPictureFolder(const std::string& native)
-{
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
-}
-
-class PictureHost : public BrickConnectSceneManagerHost
-{
-public:
-    bool GetUseShadersInScene() const override { return true; }
-    bool GetUseShadersInPalette() const override { return true; }
-    bool GetUseRoundEdges() const override { return false; }
-    void SwitchOffRoundEdges() override {}
-    RefPointer<Directory> GetUserDataDirectory() override { return userData; }
-    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
-
-    RefPointer<Directory> userData;
-};
-
 // Brick pictures drawn by a control manager into a 256 x 256 framebuffer, from the shipped
 // brick library and asset folder.
 class ModelControlGuiTest : public ControlManagerGuiTest<256, 256>
@@ -65,15 +48,7 @@ class ModelControlGuiTest : public ControlManagerGuiTest<256, 256>
 protected:
     void SetUp() override
     {
-        RegisterStorageFactories();
         ControlManagerGuiTest<256, 256>::SetUp();
-        const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
-        host.userData = OpenPictureFolder(database.parent_path().string());
-        preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = KIVMAKER_ASSETS;
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenPictureFolder(assets) : RefPointer<Directory>(); });
         ASSERT_TRUE(scenes->InitializeWithRender(render.Get()));
     }
     void TearDown() override
@@ -85,7 +60,6 @@ protected:
         // Its meshes go before the render does.
         scenes = nullptr;
         ControlManagerGuiTest<256, 256>::TearDown();
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     }
 
     // A palette brick of one design, in one colour, at its default shape.
@@ -144,9 +118,8 @@ protected:
 
     PreferencesScope preferences;
     AssetFolderServices services;
-    PictureHost host;
-    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&host)};
-    Platform::SpecialDirectoryProvider previousProvider;
+    ShippedLibrary library{preferences};
+    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&library)};
     std::vector<RefPointer<BricksControl>> controls;
 };
 

@@ -18,6 +18,7 @@
 #include "Render/OpenGLRender/PostProcessor.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "Render/OpenGLRender/Texture.h"
+#include "ShippedLibrary.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
@@ -39,24 +40,6 @@ using namespace Testing;
 constexpr u32 kSsaoPictureSide = 256;
 constexpr u32 kSsaoRed = 21;
 constexpr u32 kSsaoBlue = 23;
-
-RefPointer<Directory> OpenSsaoFolder(const std::string& native)
-{
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
-}
-
-class SsaoHost : public BrickConnectSceneManagerHost
-{
-public:
-    bool GetUseShadersInScene() const override { return true; }
-    bool GetUseShadersInPalette() const override { return true; }
-    bool GetUseRoundEdges() const override { return false; }
-    void SwitchOffRoundEdges() override {}
-    RefPointer<Directory> GetUserDataDirectory() override { return userData; }
-    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
-
-    RefPointer<Directory> userData;
-};
 
 // The building view with the post processor's effects, as an application that allows
 // post-processing gives them.
@@ -102,14 +85,6 @@ protected:
     {
         ResetOpenGLCrashReport();
         ASSERT_TRUE(context.IsCurrent()) << "no OpenGL context (run under xvfb-run)";
-        RegisterStorageFactories();
-        const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
-        host.userData = OpenSsaoFolder(database.parent_path().string());
-        preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = KIVMAKER_ASSETS;
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenSsaoFolder(assets) : RefPointer<Directory>(); });
         render = new OpenGLRender(0, context.GetProcAddress());
         ASSERT_TRUE(render->Initialize());
         ASSERT_TRUE(manager->InitializeWithRender(render.Get()));
@@ -125,11 +100,10 @@ protected:
     {
         view = nullptr;
         if (controls)
-            controls->FinalRelease();
-        manager->FinalRelease();
+            controls->Shutdown();
+        manager->Shutdown();
         if (render)
-            render->FinalRelease();
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+            render->Shutdown();
         EXPECT_FALSE(HasReportedOpenGLCrash());
         ResetOpenGLCrashReport();
     }
@@ -182,14 +156,13 @@ protected:
 
     PreferencesScope preferences;
     OpenGLTestContext context;
-    SsaoHost host;
+    ShippedLibrary library{preferences};
     RefPointer<OpenGLRender> render;
-    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&host)};
+    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&library)};
     RefPointer<FakeWindow> window{new FakeWindow()};
     RefPointer<ControlManager> controls;
     RefPointer<UndoManager> undo{new UndoManager()};
     RefPointer<SsaoView> view;
-    Platform::SpecialDirectoryProvider previousProvider;
 };
 
 TEST_F(SceneControlPostProcessingGuiTest, AmbientOcclusionDarkensTheJointOfTwoStackedBricks)
