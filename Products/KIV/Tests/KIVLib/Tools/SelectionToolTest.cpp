@@ -256,22 +256,29 @@ TEST_F(SelectionToolTest, TheMagentaBoxFollowsTheMouseAndGoesWhenItLeaves)
     EXPECT_EQ(queued(), 0u);
 }
 
-TEST_F(SelectionToolTest, MovingBricksUnderARestingMouseMovesTheBox)
+TEST_F(SelectionToolTest, ChangingBricksUnderARestingMouseMovesTheBox)
 {
     RefPointer<SelectionTool> tool = MakeTool(true);
     const Vector2 rest = ScreenOf(c.Get());
     HoverAt(rest);
     ASSERT_EQ(tool->GetHoverElement(), ElementOf(c.Get()));
+    auto boxCentreX = [&tool] { return (Vector3(0.5f, 0.5f, 0.5f) * tool->GetHoverBox()).x; };
+
+    // C moves a little: the same element stays under the mouse, its box goes with it.
+    Scene::PlacedElements targets{{ElementOf(c.Get()), Translation(Vector3(2.9f, 0.0f, 0.0f))}};
+    ASSERT_TRUE(scene->SetElementTransformations(targets, false));
+    tool->OnElementsMoved();
+    EXPECT_EQ(tool->GetHoverElement(), ElementOf(c.Get()));
+    EXPECT_NEAR(boxCentreX(), 2.9f, 0.05f);
 
     // C leaves the spot and D takes its place.
     BasicArray<RefPointer<Brick>> moved{c, d};
     scene->RemoveBricks(moved);
     c = PutBrick(Brick2x4, Translation(Vector3(5.0f, 0.0f, 0.0f)), SmallLibrary::kSteel);
     d = PutBrick(Tile, Translation(Vector3(2.5f, 0.0f, 0.0f)));
-    tool->OnElementsMoved();
+    tool->OnElementsChanged();
     EXPECT_EQ(tool->GetHoverElement(), ElementOf(d.Get()));
-    const Vector3 boxCentre = Vector3(0.5f, 0.5f, 0.5f) * tool->GetHoverBox();
-    EXPECT_NEAR(boxCentre.x, 2.5f, 0.05f);
+    EXPECT_NEAR(boxCentreX(), 2.5f, 0.05f);
 }
 
 TEST_F(SelectionToolTest, TheBrickTooltipNeedsBothSwitches)
