@@ -10,7 +10,7 @@ class ItemPressedForwarder : public BricksControlItemPressedObserver
 {
 public:
     // The target is not counted: it owns the forwarder.
-    explicit ItemPressedForwarder(BricksControlItemPressedObserver* target) : target(target) {}
+    explicit ItemPressedForwarder(BricksControlItemPressedObserver* owner) : target(owner) {}
 
     void OnBrickItemPressed(const PrimitiveElementBrick& brick) override
     {

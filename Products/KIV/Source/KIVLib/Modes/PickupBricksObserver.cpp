@@ -86,8 +86,11 @@ void PickupBricksObserver::OnModelItemPressed(StorageScene2* model)
 
 void PickupBricksObserver::OnPreferenceChanged(const String& key)
 {
-    if (IsPreferenceKey(key, "PLAYSOUND"))
-        LoadPickUpSound();
+    if (!IsPreferenceKey(key, "PLAYSOUND"))
+        return;
+    // The shared sound switch may hear of the change after this observer does.
+    KIVUtilities::Get()->OnPreferenceChanged(key);
+    LoadPickUpSound();
 }
 
 } // namespace VARO
