@@ -1,5 +1,6 @@
 #include "KIVLib/Modes/PickupBricksObserver.h"
 
+#include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Palettes/BrickPalette.h"
@@ -8,6 +9,7 @@
 #include "Resources/SimpleSound.h"
 #include "Storage/RootDirectory.h"
 
+#include "../Palettes/PaletteApplicationTestSupport.h"
 #include "../Tools/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,19 @@ TEST_F(PickupBricksObserverTest, BothNotifiersAreHeardUntilTheObserverIsReleased
     observer = nullptr;
     EXPECT_EQ(palette->GetObserverCount(), 0u);
     EXPECT_EQ(templates->GetObserverCount(), 0u);
+}
+
+TEST_F(PickupBricksObserverTest, ATemplatePressMakesTheClickAndStickToolCurrent)
+{
+    // Without an edit mode the application refuses the import itself.
+    RefPointer<PaletteTest::AnsweringApplication> application(new PaletteTest::AnsweringApplication());
+    MakeObserver();
+    const RefPointer<StorageScene2> model = Make<StorageScene2>();
+    templates->NotifyModelItemPressed(model.Get());
+    EXPECT_EQ(manager->GetCurrentTool(), clickStick.Get());
+    EXPECT_FALSE(application->IsLoadRunning());
+    manager->SetCurrentTool(nullptr);
+    application->ReleaseResources();
 }
 
 TEST_F(PickupBricksObserverTest, SwitchingSoundsOnLoadsThePickUpSound)
