@@ -10,12 +10,13 @@
 #include "Storage/RootDirectory.h"
 
 #include "../Palettes/PaletteApplicationTestSupport.h"
+#include "../Tools/PaletteRecordSupport.h"
+#include "../Tools/TestSounds.h"
 #include "../Tools/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace VARO {
@@ -24,43 +25,6 @@ namespace {
 using namespace Testing;
 
 constexpr u32 Brick2x4 = 3001;
-
-RefPointer<PrimitiveElementBrick> RecordOf(u32 design)
-{
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
-    brick->designID = static_cast<s32>(design);
-    RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
-    part->designID = design;
-    part->materials.Append(SmallLibrary::kRed);
-    part->boneTransformations.Append(Matrix3D());
-    brick->parts.Append(part);
-    return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick.Get(), Matrix3D()));
-}
-
-// A two-second silent wave file under the name the pick-up sound is loaded by.
-void WriteSilence(const std::string& file)
-{
-    std::ofstream out(file, std::ios::binary);
-    auto word = [&out](u32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    const u32 samples = 88200;
-    out << "RIFF";
-    word(36 + samples * 2, 4);
-    out << "WAVEfmt ";
-    word(16, 4);
-    word(1, 2);
-    word(1, 2);
-    word(44100, 4);
-    word(88200, 4);
-    word(2, 2);
-    word(16, 2);
-    out << "data";
-    word(samples * 2, 4);
-    for (u32 i = 0; i < samples; ++i)
-        word(0, 2);
-}
 
 // The palette panel and the template selector as two notifiers, a click-and-stick tool
 // and another tool current on the building view; the resources folder holds the sound.
@@ -74,7 +38,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ToolFixture::SetUp());
         const std::string resources = folder.Native() + "/resources";
         std::filesystem::create_directories(resources + "/Sound");
-        WriteSilence(resources + "/Sound/IA_pick-up.mp3");
+        // Long enough to be still playing when it is checked.
+        WriteWave(resources + "/Sound/IA_pick-up.mp3", 88200);
         const std::string assets = shaders.assets;
         Platform::Get().SetSpecialDirectoryProvider([resources, assets](u32 id, bool) {
             if (id != 8 && id != 9)
@@ -132,7 +97,7 @@ TEST_F(PickupBricksObserverTest, APalettePressCarriesExactlyThatBrick)
         EXPECT_EQ(observer->GetPickUpSound() != nullptr, test.sound);
         manager->SetCurrentTool(otherTool.Get());
         view->SetFocus(false);
-        const RefPointer<PrimitiveElementBrick> record = RecordOf(Brick2x4);
+        const RefPointer<PrimitiveElementBrick> record = PaletteRecordOf(Brick2x4, SmallLibrary::kRed);
 
         palette->NotifyBrickItemPressed(*record);
 
@@ -153,7 +118,7 @@ TEST_F(PickupBricksObserverTest, APalettePressCarriesExactlyThatBrick)
 TEST_F(PickupBricksObserverTest, BothNotifiersAreHeardUntilTheObserverIsReleased)
 {
     MakeObserver();
-    const RefPointer<PrimitiveElementBrick> record = RecordOf(Brick2x4);
+    const RefPointer<PrimitiveElementBrick> record = PaletteRecordOf(Brick2x4, SmallLibrary::kRed);
     templates->NotifyBrickItemPressed(*record);
     EXPECT_EQ(manager->GetCurrentTool(), clickStick.Get()) << "the second notifier is heard too";
 
