@@ -11,6 +11,7 @@
 #include "ModelIO/ModelLoaderError.h"
 #include "Platform/Qt/ApplicationStartup.h"
 #include "Platform/Qt/FontPlatformFactory.h"
+#include "../Tools/TestSounds.h"
 #include "PreferencesStoreStartup.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
@@ -403,32 +404,6 @@ TEST_F(KIVApplicationTest, ALoadingThreadsMessagesWaitForTheMainThread)
     EXPECT_NE(application->messages[0].find("PART_LOADFILEERROR"), std::string::npos);
     SystemUpdater::Get()->Update();
     EXPECT_EQ(application->messages.size(), 1u);
-}
-
-// A short silent sound in the form the mixer reads.
-void WriteWave(const std::string& native)
-{
-    const u32 samples = 441;
-    const u32 dataSize = samples * 2;
-    std::ofstream file(native, std::ios::binary);
-    auto word = [&file](u32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    file << "RIFF";
-    word(36 + dataSize, 4);
-    file << "WAVEfmt ";
-    word(16, 4);
-    word(1, 2);
-    word(1, 2);
-    word(44100, 4);
-    word(88200, 4);
-    word(2, 2);
-    word(16, 2);
-    file << "data";
-    word(dataSize, 4);
-    for (u32 i = 0; i < samples; ++i)
-        word(0, 2);
 }
 
 TEST_F(KIVApplicationTest, SoundsLoadOnlyWhileSwitchedOnAndPresent)

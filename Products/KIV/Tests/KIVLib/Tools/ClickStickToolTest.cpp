@@ -5,6 +5,7 @@
 #include "KIVLib/Modes/BricksClipBoard.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "Render/OpenGLRender/RenderQueue.h"
+#include "PaletteRecordSupport.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,7 @@ constexpr u32 StickTile = 3068;
 
 RefPointer<PrimitiveElementBrick> StickRecordOf(u32 design)
 {
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
-    brick->designID = static_cast<s32>(design);
-    RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
-    part->designID = design;
-    part->materials.Append(SmallLibrary::kRed);
-    part->boneTransformations.Append(Matrix3D());
-    brick->parts.Append(part);
-    return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick.Get(), Matrix3D()));
+    return PaletteRecordOf(design, SmallLibrary::kRed);
 }
 
 // Counts the casts the heartbeat runs.
