@@ -38,13 +38,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CreateScene());
-        ProvideGridPicture();
         ASSERT_TRUE(controls->Initialize());
-        CreateView();
-        ASSERT_TRUE(view->Create(controls->GetBackground(), nullptr, 7, Rect(0.0f, 0.0f, kWidth, kHeight),
-                                 Control::InteractionMouse, true));
-        ASSERT_TRUE(view->Initialize(scene.Get()));
+        ASSERT_NO_FATAL_FAILURE(CreateInitializedView());
         manager->SetSceneControl(view.Get());
         manager->SetDefaultTool(defaultTool.Get());
 
