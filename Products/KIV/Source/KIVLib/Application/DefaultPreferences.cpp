@@ -1,6 +1,8 @@
 #include "KIVLib/Application/DefaultPreferences.h"
 
 #include "Base/Platform.h"
+#include "KIVLib/Commands/HelpCommands.h"
+#include "Storage/Path.h"
 #include "Storage/Directory.h"
 
 namespace VARO {
@@ -52,6 +54,33 @@ void AssignDocumentFolders(PreferenceValueMap& defaults)
         Assign(defaults, "UserBIDirectory", instructions);
 }
 
+// The shipped manual's privacy section as a file URL; empty without a resources folder.
+String PrivacySectionURL()
+{
+    Path manual;
+    if (!GetManualPath(String("en"), manual))
+        return String();
+    const String native = Platform::PathToNativePath(manual.GetString(true));
+    String url("file://");
+    for (u32 index = 0; index < native.GetLength(); ++index)
+    {
+        const UniChar c = native.GetAt(index);
+        // The characters that would end or change the meaning of the path part.
+        if (c == u' ')
+            url.Append("%20");
+        else if (c == u'#')
+            url.Append("%23");
+        else if (c == u'%')
+            url.Append("%25");
+        else if (c == u'?')
+            url.Append("%3F");
+        else
+            url.Append(c);
+    }
+    url.Append("#privacy");
+    return url;
+}
+
 } // namespace
 
 void SetDefaultPreferences(PreferenceValueMap& defaults)
@@ -99,6 +128,7 @@ void SetDefaultPreferences(PreferenceValueMap& defaults)
     Assign(defaults, "PalettePath", "");
     Assign(defaults, "UserPalettesPath", "UserPalettes");
     Assign(defaults, "verbose", "0");
+    Assign(defaults, "PrivacyPolicyURL", PrivacySectionURL());
 }
 
 } // namespace VARO

@@ -43,7 +43,7 @@ TEST_F(DefaultPreferencesTest, EveryKeyOnceWithItsDefault)
 {
     PreferenceValueMap defaults;
     SetDefaultPreferences(defaults);
-    EXPECT_EQ(defaults.GetSize(), 42u); // the two folder keys need a Documents folder
+    EXPECT_EQ(defaults.GetSize(), 43u); // the two folder keys need a Documents folder
 
     const std::pair<const char*, const char*> expected[] = {
         {"mainWindowSize", "1024 768"},
@@ -77,7 +77,7 @@ TEST_F(DefaultPreferencesTest, TheDocumentsFoldersAreMadeAndBecomeDefaults)
     Serve(3, "Documents");
     PreferenceValueMap defaults;
     SetDefaultPreferences(defaults);
-    EXPECT_EQ(defaults.GetSize(), 44u);
+    EXPECT_EQ(defaults.GetSize(), 45u);
     EXPECT_TRUE(std::filesystem::is_directory(root.NativePath("Documents/VARO Creations/Models")));
     EXPECT_TRUE(std::filesystem::is_directory(root.NativePath("Documents/VARO Creations/Building Instructions")));
     EXPECT_EQ(Value(defaults, "UserModelDirectory"), ToStd(root.ProgramPath("Documents/VARO Creations/Models")));

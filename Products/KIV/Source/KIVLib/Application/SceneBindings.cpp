@@ -1,0 +1,33 @@
+#include "KIVLib/Application/SceneBindings.h"
+
+#include "KIVLib/Application/LuaBrickConnectSceneManagerObserver.h"
+#include "KIVLib/Application/LuaSceneControl.h"
+#include "KIVLib/Application/LuaSceneManager.h"
+#include "KIVLib/Application/LuaTool.h"
+#include "KIVLib/Application/LuaToolButtonControl.h"
+#include "Script/LuaBinding.h"
+#include "Script/LuaState.h"
+
+namespace VARO {
+
+void RegisterSceneBindings(LuaPlus::LuaState* state, ControlManager* controls, BrickConnectSceneManager* sceneManager,
+                           BrickConnectSceneControl* sceneControl)
+{
+    if (!state)
+        return;
+    LuaSceneControl::RegisterLuaClass(state);
+    LuaSceneManager::RegisterLuaClass(state);
+    LuaTool::RegisterLuaClass(state);
+    LuaToolButtonControl::RegisterLuaClass(state, controls, sceneManager);
+    LuaBrickConnectSceneManagerObserver::RegisterLuaClass(state, sceneManager);
+
+    LuaPlus::LuaObject kiv = state->GetGlobal("KIV");
+    if (!kiv.IsTable())
+        kiv = state->GetGlobals().CreateTable("KIV");
+    if (sceneManager && FindLuaObject(state, sceneManager).IsNil())
+        kiv.SetObject("sceneManager", LuaSceneManager::GetLuaObject(state, sceneManager));
+    if (sceneControl)
+        kiv.SetObject("sceneControl", LuaSceneControl::CreateLuaObject(state, sceneControl));
+}
+
+} // namespace VARO
