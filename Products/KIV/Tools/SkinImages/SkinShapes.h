@@ -56,4 +56,12 @@ public:
                               const QColor& colour, qreal width);
     // The program's pointer: tip at (0, 0), dark body with a light rim.
     static QPainterPath PointerPath(qreal scale);
+    // A brick seen from the front: a body with two studs on top, filling `box`;
+    // an invalid fill colour draws the outline alone.
+    static void Brick(QPainter& painter, const QRectF& box, const QColor& ink, const QColor& fill, qreal width);
+    // An open eye `width` wide; `struck` draws a line through it.
+    static void Eye(QPainter& painter, QPointF centre, qreal width, const QColor& colour, qreal lineWidth,
+                    bool struck);
+    // A five-pointed star of the given outer radius.
+    static void Star(QPainter& painter, QPointF centre, qreal radius, const QColor& colour);
 };
