@@ -8,17 +8,6 @@
 
 namespace {
 
-QPen RoundPen(const QColor& colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
-QColor WithAlpha(QColor colour, int alpha)
-{
-    colour.setAlpha(alpha);
-    return colour;
-}
-
 // The swatch's colour area and its frame share one rounded square.
 constexpr qreal kSwatchInset = 3;
 constexpr qreal kSwatchRadius = 5;
@@ -107,14 +96,14 @@ void EditPicturePainter::DrawSwatchPiece(SkinLook look, QSizeF size)
         painter.setPen(QPen(QColor(206, 206, 206), 1.4));
         painter.setBrush(QColor(238, 238, 238));
         painter.drawEllipse(centre, 8, 8);
-        painter.setPen(RoundPen(SkinStyle::Surface(), 1.6));
+        painter.setPen(SkinShapes::RoundPen(SkinStyle::Surface(), 1.6));
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(QRectF(centre.x() - 5.5, centre.y() - 5.5, 11, 11), 100 * 16, 70 * 16);
         break;
     case SkinLook::SwatchFrame:
-        SkinShapes::Panel(painter, area, kSwatchRadius, Qt::transparent, WithAlpha(SkinStyle::Shadow(), 90));
+        SkinShapes::Panel(painter, area, kSwatchRadius, Qt::transparent, SkinStyle::WithAlpha(SkinStyle::Shadow(), 90));
         SkinShapes::Panel(painter, area.adjusted(1, 1, -1, -1), kSwatchRadius - 1, Qt::transparent,
-                          WithAlpha(SkinStyle::Surface(), 70));
+                          SkinStyle::WithAlpha(SkinStyle::Surface(), 70));
         break;
     case SkinLook::SwatchSelection:
         painter.setPen(QPen(SkinStyle::Accent(), 2.2));
@@ -122,8 +111,8 @@ void EditPicturePainter::DrawSwatchPiece(SkinLook look, QSizeF size)
         painter.drawRoundedRect(area.adjusted(-1.6, -1.6, 1.6, 1.6), kSwatchRadius + 1.6, kSwatchRadius + 1.6);
         break;
     default:
-        painter.fillRect(area.adjusted(1, 1, -1, -1), WithAlpha(SkinStyle::Surface(), 45));
-        painter.setPen(QPen(WithAlpha(SkinStyle::Accent(), 120), 1.6));
+        painter.fillRect(area.adjusted(1, 1, -1, -1), SkinStyle::WithAlpha(SkinStyle::Surface(), 45));
+        painter.setPen(QPen(SkinStyle::WithAlpha(SkinStyle::Accent(), 120), 1.6));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(-1.4, -1.4, 1.4, 1.4), kSwatchRadius + 1.4, kSwatchRadius + 1.4);
         break;
@@ -212,7 +201,7 @@ void EditPicturePainter::DrawGroupButton(SkinLook look, SkinState state, QSizeF 
     if (look == SkinLook::GroupCreateSubgroup)
     {
         // A group with a new group below it.
-        painter.setPen(RoundPen(colours.ink, 1.5));
+        painter.setPen(SkinShapes::RoundPen(colours.ink, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(centre.x() - 8, centre.y() - 8, 10, 7), 1.5, 1.5);
         painter.drawLine(QPointF(centre.x() - 5, centre.y() - 1), QPointF(centre.x() - 5, centre.y() + 5));
@@ -230,7 +219,7 @@ void EditPicturePainter::DrawGroupButton(SkinLook look, SkinState state, QSizeF 
     }
     // Out to the parent group: an arrow leaving the brick upwards to the left.
     painter.save();
-    painter.setPen(RoundPen(accent, 2));
+    painter.setPen(SkinShapes::RoundPen(accent, 2));
     const QPointF from = centre + QPointF(10.5, -3);
     const QPointF to = centre + QPointF(10.5, -13);
     painter.drawLine(from, to);

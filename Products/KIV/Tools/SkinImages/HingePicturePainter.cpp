@@ -20,17 +20,6 @@ constexpr qreal kBandLength = 201;
 // The dial pointer's picture is 30 by 80 and turns about (15.5, 72).
 constexpr QPointF kPivot(15.5, 72);
 
-QPen RoundPen(const QColor& colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
-QColor WithAlpha(QColor colour, int alpha)
-{
-    colour.setAlpha(alpha);
-    return colour;
-}
-
 // A double-headed arrow along the band, with a light rim so it reads over
 // any brick colour behind the ring.
 QPainterPath BandArrow()
@@ -108,7 +97,7 @@ void HingePicturePainter::Draw(SkinLook look, SkinState state, QSizeF size)
 // the accent. The strip's ends meet seamlessly where the picture repeats.
 void HingePicturePainter::DrawRotationBand(bool selected, QSizeF size)
 {
-    const QColor strip = selected ? WithAlpha(SkinStyle::Accent(), 170) : WithAlpha(SkinStyle::Surface(), 150);
+    const QColor strip = selected ? SkinStyle::WithAlpha(SkinStyle::Accent(), 170) : SkinStyle::WithAlpha(SkinStyle::Surface(), 150);
     const QColor edge = selected ? SkinStyle::AccentDark() : QColor(112, 122, 134);
     const QColor arrow = selected ? SkinStyle::Surface() : QColor(84, 94, 106);
     const QColor rim = selected ? SkinStyle::AccentDark() : SkinStyle::Surface();
@@ -118,7 +107,7 @@ void HingePicturePainter::DrawRotationBand(bool selected, QSizeF size)
     painter.fillRect(QRectF(0, 0, 4, kBandLength), edge);
     painter.fillRect(QRectF(kBandWidth - 4, 0, 4, kBandLength), edge);
     const QPainterPath shape = BandArrow();
-    painter.setPen(RoundPen(rim, 3));
+    painter.setPen(SkinShapes::RoundPen(rim, 3));
     painter.setBrush(arrow);
     painter.drawPath(shape);
     painter.restore();
@@ -162,7 +151,7 @@ void HingePicturePainter::DrawAlignMarker(SkinLook look, QSizeF size)
             head.lineTo(back - across * 10);
             head.closeSubpath();
             painter.save();
-            painter.setPen(RoundPen(halo, 4));
+            painter.setPen(SkinShapes::RoundPen(halo, 4));
             painter.setBrush(colour);
             painter.drawPath(head);
             painter.restore();
@@ -196,7 +185,7 @@ void HingePicturePainter::DrawAnglePanel(QSizeF size)
         const qreal angle = qDegreesToRadians(static_cast<qreal>(degrees));
         const QPointF direction(std::sin(angle), -std::cos(angle));
         const qreal inner = major ? radius - 26 : radius - 22;
-        painter.setPen(RoundPen(major ? SkinStyle::Muted() : SkinStyle::Border(), major ? 1.8 : 1.2));
+        painter.setPen(SkinShapes::RoundPen(major ? SkinStyle::Muted() : SkinStyle::Border(), major ? 1.8 : 1.2));
         painter.drawLine(centre + direction * inner, centre + direction * (radius - 18));
     }
     painter.restore();
@@ -224,7 +213,7 @@ void HingePicturePainter::DrawDialPointer(SkinState state)
     shape.lineTo(kPivot.x() + 3, kPivot.y());
     shape.closeSubpath();
     painter.save();
-    painter.setPen(RoundPen(needle, 1));
+    painter.setPen(SkinShapes::RoundPen(needle, 1));
     painter.setBrush(needle);
     painter.drawPath(shape);
     painter.drawEllipse(QPointF(kPivot.x(), tipY), 3.2, 3.2);

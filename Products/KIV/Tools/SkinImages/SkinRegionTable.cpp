@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::array<const char*, 4> kStateSuffixes = {".up", ".over", ".down", ".disabled"};
+constexpr std::array<const char*, 3> kThreeStateSuffixes = {".normal", ".hover", ".pressed"};
 constexpr std::array<SkinState, 4> kStates = {SkinState::Up, SkinState::Over, SkinState::Down,
                                               SkinState::Disabled};
 
@@ -21,20 +22,26 @@ public:
     void AddButton(SkinSheet sheet, const std::string& base, const std::array<QPoint, 4>& corners, QSize size,
                    SkinLook look)
     {
-        for (size_t i = 0; i < corners.size(); ++i)
-            Add(sheet, base + kStateSuffixes[i], QRect(corners[i], size), look, kStates[i]);
+        AddStates(sheet, base, corners, kStateSuffixes, size, look);
     }
 
     // A button of three looks (up, over, down) for controls without a disabled picture.
     void AddThreeStateButton(SkinSheet sheet, const std::string& base, const std::array<QPoint, 3>& corners,
                              QSize size, SkinLook look)
     {
-        const std::array<const char*, 3> suffixes = {".normal", ".hover", ".pressed"};
-        for (size_t i = 0; i < corners.size(); ++i)
-            Add(sheet, base + suffixes[i], QRect(corners[i], size), look, kStates[i]);
+        AddStates(sheet, base, corners, kThreeStateSuffixes, size, look);
     }
 
     std::vector<SkinRegion> regions;
+
+private:
+    template <size_t Count>
+    void AddStates(SkinSheet sheet, const std::string& base, const std::array<QPoint, Count>& corners,
+                   const std::array<const char*, Count>& suffixes, QSize size, SkinLook look)
+    {
+        for (size_t i = 0; i < Count; ++i)
+            Add(sheet, base + suffixes[i], QRect(corners[i], size), look, kStates[i]);
+    }
 };
 
 void AddWindowAndButtons(TableBuilder& table)

@@ -10,11 +10,6 @@
 
 namespace {
 
-QPen RoundPen(const QColor& colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // The point `length` along `direction` from the centre, and the one `side` across it.
 QPointF Along(QPointF centre, SkinShapes::Direction direction, qreal length, qreal side)
 {
@@ -33,6 +28,11 @@ QPointF Along(QPointF centre, SkinShapes::Direction direction, qreal length, qre
 }
 
 } // namespace
+
+QPen SkinShapes::RoundPen(const QColor& colour, qreal width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 SkinShapes::StateColours SkinShapes::ColoursFor(SkinState state)
 {
@@ -304,5 +304,19 @@ void SkinShapes::Star(QPainter& painter, QPointF centre, qreal radius, const QCo
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawPath(star);
+    painter.restore();
+}
+
+void SkinShapes::Drop(QPainter& painter, QPointF centre, qreal height, const QColor& colour)
+{
+    const qreal unit = height / 7.5;
+    QPainterPath drop;
+    drop.moveTo(centre + QPointF(0, -4) * unit);
+    drop.cubicTo(centre + QPointF(3.5, 0) * unit, centre + QPointF(3, 3.5) * unit, centre + QPointF(0, 3.5) * unit);
+    drop.cubicTo(centre + QPointF(-3, 3.5) * unit, centre + QPointF(-3.5, 0) * unit, centre + QPointF(0, -4) * unit);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(drop);
     painter.restore();
 }

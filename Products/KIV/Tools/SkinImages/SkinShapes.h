@@ -3,6 +3,7 @@
 #include "SkinImages/SkinRegion.h"
 
 #include <QColor>
+#include <QPen>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -30,6 +31,8 @@ public:
         QColor ink;
     };
     static StateColours ColoursFor(SkinState state);
+    // A solid pen with round caps and joins, the pen of every glyph line.
+    static QPen RoundPen(const QColor& colour, qreal width);
 
     // A blurred shadow of a rounded rectangle, strongest under its middle.
     static void SoftShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal blur, QPointF offset,
@@ -62,6 +65,8 @@ public:
     // An open eye `width` wide; `struck` draws a line through it.
     static void Eye(QPainter& painter, QPointF centre, qreal width, const QColor& colour, qreal lineWidth,
                     bool struck);
+    // A drop of paint `height` high, its point up.
+    static void Drop(QPainter& painter, QPointF centre, qreal height, const QColor& colour);
     // A five-pointed star of the given outer radius.
     static void Star(QPainter& painter, QPointF centre, qreal radius, const QColor& colour);
 };

@@ -9,11 +9,6 @@
 
 namespace {
 
-QPen RoundPen(const QColor& colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // A filled arrow head with its tip at `tip`, pointing along `direction` (unit length).
 QPainterPath ArrowHead(QPointF tip, QPointF direction, qreal length)
 {
@@ -155,7 +150,7 @@ void ToolIconPainter::Pointer(QPointF tip, qreal scale)
     QPainterPath pointer = SkinShapes::PointerPath(scale);
     pointer.translate(tip);
     painter.save();
-    painter.setPen(RoundPen(ink, 1.0));
+    painter.setPen(SkinShapes::RoundPen(ink, 1.0));
     painter.setBrush(ink);
     painter.drawPath(pointer);
     painter.restore();
@@ -177,18 +172,9 @@ void ToolIconPainter::SelectionMark(SkinLook look, QPointF centre)
         SkinShapes::Brick(painter, QRectF(centre.x() - 6, centre.y() - 7, 9, 6.5), accent, QColor(), 1.5);
         SkinShapes::Brick(painter, QRectF(centre.x() - 3, centre.y() - 0.5, 9, 6.5), accent, QColor(), 1.5);
         return;
-    case SkinLook::ToolSameColourSelection: {
-        QPainterPath drop;
-        drop.moveTo(centre + QPointF(0, -7));
-        drop.cubicTo(centre + QPointF(6, 0), centre + QPointF(5, 6), centre + QPointF(0, 6));
-        drop.cubicTo(centre + QPointF(-5, 6), centre + QPointF(-6, 0), centre + QPointF(0, -7));
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
-        painter.drawPath(drop);
-        painter.restore();
+    case SkinLook::ToolSameColourSelection:
+        SkinShapes::Drop(painter, centre, 13, accent);
         return;
-    }
     case SkinLook::ToolSameShapeSelection:
         SkinShapes::Brick(painter, QRectF(centre.x() - 6.5, centre.y() - 5, 13, 10), accent, QColor(), 1.6);
         return;
@@ -203,7 +189,7 @@ void ToolIconPainter::Hinge()
 {
     const QPointF pin(15, 22);
     painter.save();
-    painter.setPen(RoundPen(ink, 3.2));
+    painter.setPen(SkinShapes::RoundPen(ink, 3.2));
     painter.drawLine(QPointF(4.5, 22), pin);
     painter.drawLine(pin, QPointF(23, 10.5));
     painter.setPen(QPen(ink, 1.6));
@@ -253,7 +239,7 @@ void ToolIconPainter::ClickPull()
 {
     SkinShapes::Brick(painter, QRectF(4, 16, 15, 11), ink, QColor(), 1.7);
     painter.save();
-    painter.setPen(RoundPen(accent, 2));
+    painter.setPen(SkinShapes::RoundPen(accent, 2));
     painter.drawLine(QPointF(12, 21), QPointF(22.5, 10.5));
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
@@ -276,9 +262,9 @@ void ToolIconPainter::Clone()
 void ToolIconPainter::ColourPicker()
 {
     painter.save();
-    painter.setPen(RoundPen(ink, 3.4));
+    painter.setPen(SkinShapes::RoundPen(ink, 3.4));
     painter.drawLine(QPointF(9, 23), QPointF(19, 13));
-    painter.setPen(RoundPen(ink, 1.6));
+    painter.setPen(SkinShapes::RoundPen(ink, 1.6));
     painter.drawLine(QPointF(9, 23), QPointF(6.5, 25.5));
     painter.drawLine(QPointF(16, 10), QPointF(22, 16));
     painter.setPen(Qt::NoPen);
@@ -299,7 +285,7 @@ void ToolIconPainter::PaintBucket()
     bucket.lineTo(14, 24);
     bucket.closeSubpath();
     painter.save();
-    painter.setPen(RoundPen(ink, 1.8));
+    painter.setPen(SkinShapes::RoundPen(ink, 1.8));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(bucket);
     painter.drawArc(QRectF(7, 2, 10, 10), 30 * 16, 150 * 16);
@@ -323,14 +309,14 @@ void ToolIconPainter::Delete()
     bin.lineTo(22, 26);
     bin.lineTo(23.5, 10);
     painter.save();
-    painter.setPen(RoundPen(ink, 1.8));
+    painter.setPen(SkinShapes::RoundPen(ink, 1.8));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(bin);
     painter.drawLine(QPointF(6, 9), QPointF(26, 9));
     painter.drawLine(QPointF(13, 9), QPointF(13.5, 6));
     painter.drawLine(QPointF(13.5, 6), QPointF(18.5, 6));
     painter.drawLine(QPointF(18.5, 6), QPointF(19, 9));
-    painter.setPen(RoundPen(ink, 1.4));
+    painter.setPen(SkinShapes::RoundPen(ink, 1.4));
     for (const qreal x : {13.5, 16.0, 18.5})
         painter.drawLine(QPointF(x, 13), QPointF(x, 22.5));
     painter.restore();
@@ -340,9 +326,9 @@ void ToolIconPainter::Delete()
 void ToolIconPainter::Material()
 {
     painter.save();
-    painter.setPen(RoundPen(ink, 3));
+    painter.setPen(SkinShapes::RoundPen(ink, 3));
     painter.drawLine(QPointF(26, 6), QPointF(17.5, 14.5));
-    painter.setPen(RoundPen(ink, 4.6));
+    painter.setPen(SkinShapes::RoundPen(ink, 4.6));
     painter.drawLine(QPointF(17, 15), QPointF(15, 17));
     QPainterPath tip;
     tip.moveTo(15.5, 14.5);
@@ -366,7 +352,7 @@ void ToolIconPainter::Move()
 {
     const QPointF centre(16, 16);
     painter.save();
-    painter.setPen(RoundPen(ink, 1.9));
+    painter.setPen(SkinShapes::RoundPen(ink, 1.9));
     painter.drawLine(QPointF(7, 16), QPointF(25, 16));
     painter.drawLine(QPointF(16, 7), QPointF(16, 25));
     painter.setPen(Qt::NoPen);
