@@ -101,8 +101,8 @@ void ToolIconPainter::DrawGlyph(SkinLook look)
     case SkinLook::ToolSameColourSelection:
     case SkinLook::ToolSameShapeSelection:
     case SkinLook::ToolSameColourAndShapeSelection:
-        Pointer(QPointF(7, 5), 0.95);
-        SelectionMark(look, QPointF(21.5, 21.5));
+        Pointer(QPointF(5, 3), 0.9);
+        SelectionMark(look, QPointF(22.5, 22.5));
         return;
     case SkinLook::ToolHinge:
         Hinge();
@@ -160,7 +160,7 @@ void ToolIconPainter::Pointer(QPointF tip, qreal scale)
 void ToolIconPainter::SelectionMark(SkinLook look, QPointF centre)
 {
     QPainterPath area;
-    area.addEllipse(centre, 7.5, 7.5);
+    area.addEllipse(centre, 7, 7);
     Halo(area, 1.5);
     switch (look)
     {

@@ -115,6 +115,38 @@ TEST_F(EditorPicturesTest, DialPointerStandsOnItsPivot)
     }
 }
 
+// A group-tree row places its buttons on the row box at fixed points and
+// gives each the size of its picture: every button must lie on the box.
+TEST_F(EditorPicturesTest, GroupRowButtonsFitTheirBox)
+{
+    const auto box = images.find("KIVgraphics01.groupbox");
+    ASSERT_NE(box, images.end());
+    const QRect row(QPoint(0, 0), box->second.rect.size());
+    const struct
+    {
+        const char* name;
+        QPoint position;
+    } buttons[] = {
+        {"KIVgraphics01.deletebutton", QPoint(153, 5)},
+        {"IconGeneral.createsubgroupbutton", QPoint(12, 85)},
+        {"IconGeneral.addbricksbutton", QPoint(7, 3)},
+        {"IconGeneral.removebricksbutton", QPoint(7, 44)},
+    };
+    std::vector<QRect> placed;
+    for (const auto& button : buttons)
+    {
+        const auto found = images.find(std::string(button.name) + ".up");
+        ASSERT_NE(found, images.end()) << button.name;
+        const QRect rect(button.position, found->second.rect.size());
+        EXPECT_TRUE(row.contains(rect)) << button.name;
+        for (const QRect& other : placed)
+            EXPECT_FALSE(rect.intersects(other)) << button.name;
+        placed.push_back(rect);
+    }
+    // The group's picture stands at (58, 12), 99 by 98.
+    EXPECT_TRUE(row.contains(QRect(58, 12, 99, 98)));
+}
+
 // The open and the closed main-group marks must tell the two apart.
 TEST_F(EditorPicturesTest, MainGroupMarksDiffer)
 {
