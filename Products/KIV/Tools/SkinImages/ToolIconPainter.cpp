@@ -278,26 +278,25 @@ void ToolIconPainter::ColourPicker()
 // A tipped bucket with paint running from its lip.
 void ToolIconPainter::PaintBucket()
 {
-    QPainterPath bucket;
-    bucket.moveTo(5, 13);
-    bucket.lineTo(15, 5);
-    bucket.lineTo(24, 15);
-    bucket.lineTo(14, 24);
-    bucket.closeSubpath();
     painter.save();
+    painter.translate(14, 15);
+    painter.rotate(40);
     painter.setPen(SkinShapes::RoundPen(ink, 1.8));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(bucket);
-    painter.drawArc(QRectF(7, 2, 10, 10), 30 * 16, 150 * 16);
-    QPainterPath paint;
-    paint.moveTo(24, 15);
-    paint.cubicTo(27, 18, 28.5, 21, 27.5, 24);
-    paint.cubicTo(26.5, 27, 23.5, 26, 24, 23);
-    paint.cubicTo(24.3, 21, 24.5, 18, 24, 15);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(accent);
-    painter.drawPath(paint);
+    QPainterPath body;
+    body.moveTo(-8, -7);
+    body.lineTo(-6, 8);
+    body.lineTo(6, 8);
+    body.lineTo(8, -7);
+    painter.drawPath(body);
+    painter.drawEllipse(QRectF(-8, -9.5, 16, 5));
+    painter.drawArc(QRectF(-8, -15, 16, 16), 0, 180 * 16);
     painter.restore();
+    painter.save();
+    painter.setPen(SkinShapes::RoundPen(accent, 1.8));
+    painter.drawLine(QPointF(24.6, 15), QPointF(25.5, 20));
+    painter.restore();
+    SkinShapes::Drop(painter, QPointF(25.5, 24), 7.5, accent);
 }
 
 // A bin with its lid.
