@@ -624,7 +624,8 @@ void SkinPainter::DrawCell(SkinLook look, QSizeF size)
         painter.fillRect(cell, SkinStyle::AccentTint());
         return;
     case SkinLook::CellToggled:
-        SkinShapes::Panel(painter, cell, 0, SkinStyle::Accent(), SkinStyle::AccentDark());
+        // The chosen bag's row: its name stays legible on the pressed tint.
+        SkinShapes::Panel(painter, cell, 0, SkinStyle::AccentPressed(), SkinStyle::Accent());
         return;
     default:
         SkinShapes::Panel(painter, cell, 0, SkinStyle::Surface(), SkinStyle::Border());

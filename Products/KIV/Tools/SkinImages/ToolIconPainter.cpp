@@ -168,9 +168,15 @@ void ToolIconPainter::SelectionMark(SkinLook look, QPointF centre)
         SkinShapes::Plus(painter, centre, 10, accent, 2.4);
         return;
     case SkinLook::ToolConnectedSelection:
-        // Two bricks stacked on each other: what is joined.
-        SkinShapes::Brick(painter, QRectF(centre.x() - 6, centre.y() - 7, 9, 6.5), accent, QColor(), 1.5);
-        SkinShapes::Brick(painter, QRectF(centre.x() - 3, centre.y() - 0.5, 9, 6.5), accent, QColor(), 1.5);
+        // Two chain links: what is joined.
+        painter.save();
+        painter.setPen(QPen(accent, 1.8));
+        painter.setBrush(Qt::NoBrush);
+        painter.translate(centre);
+        painter.rotate(-45);
+        painter.drawRoundedRect(QRectF(-8, -3, 9.5, 6), 3, 3);
+        painter.drawRoundedRect(QRectF(-1.5, -3, 9.5, 6), 3, 3);
+        painter.restore();
         return;
     case SkinLook::ToolSameColourSelection:
         SkinShapes::Drop(painter, centre, 13, accent);
