@@ -214,7 +214,7 @@ bool DecorationControl::ShowDecorations(PrimitiveElement* element, u32 surface)
 bool DecorationControl::HasDecorations(PrimitiveElement* element, u32 surface)
 {
     BrickDatabase* database = sceneManager ? sceneManager->GetBrickDatabase() : nullptr;
-    return element && database && database->HasDecorationSurface(DesignOf(element), surface);
+    return element && database && database->GetDecorationMapping().Count(MakePair(DesignOf(element), surface)) > 0;
 }
 
 void DecorationControl::OnItemMouseMoved(Control* sender)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace VARO {
 namespace {
 
@@ -93,7 +95,9 @@ TEST_F(DecorationToolTest, OnlyMappedFacesLightUpAndAClickOpensTheChooserUpAndLe
     EXPECT_EQ(decorations->GetHoverElement(), ElementOf(tile.Get()));
     EXPECT_EQ(decorations->GetHoverSurface(), static_cast<int>(TopSurface));
 
-    const Vector2 at = ScreenOf(tile.Get());
+    // Controls stand on whole pixels.
+    const Vector2 centre = ScreenOf(tile.Get());
+    const Vector2 at(std::round(centre.x), std::round(centre.y));
     Press(at);
     Release(at);
     DecorationToolControl* chooser = decorations->GetControl();
@@ -113,6 +117,7 @@ TEST_F(DecorationToolTest, OnlyMappedFacesLightUpAndAClickOpensTheChooserUpAndLe
 TEST_F(DecorationToolTest, TheChosenDecorationGoesToThePickedPartOnly)
 {
     ASSERT_TRUE(decorations->Initialize(view.Get(), controls.Get(), manager.Get()));
+    manager->SetSceneControl(view.Get());
     const RefPointer<Brick> brick = PutTwoTiles();
     Part* first = brick->GetParts()[0].Get();
     Part* second = brick->GetParts()[1].Get();
@@ -125,7 +130,9 @@ TEST_F(DecorationToolTest, TheChosenDecorationGoesToThePickedPartOnly)
     EXPECT_EQ(chooser->GetSize(), chooser->SizeFor(previews->GetNumberOfControls()));
     auto* firstPreview = dynamic_cast<BricksControl*>(previews->GetControlsBegin()->Get());
     ASSERT_NE(firstPreview, nullptr);
-    const u32 decoration = firstPreview->GetFirstBrickRecord()->GetPartDecorations(1)[TopSurface];
+    const BasicArray<u32>& shown = firstPreview->GetFirstBrickRecord()->GetPartDecorations(1);
+    ASSERT_GT(shown.GetSize(), TopSurface);
+    const u32 decoration = shown[TopSurface];
     EXPECT_NE(decoration, 0u) << "the preview shows the decoration on the picked part";
 
     chooser->OnItemClicked(firstPreview, Vector2(), 0);
@@ -157,7 +164,8 @@ TEST_F(DecorationToolTest, MaterialChooserOpensUpAndLeftOfThePress)
     const RefPointer<Brick> brick = Put(Brick2x4, Vector3());
     Attach(tool.Get());
     ASSERT_NE(tool->GetMatcher(), nullptr) << "built on the first attach";
-    const Vector2 at = ScreenOf(brick.Get());
+    const Vector2 centre = ScreenOf(brick.Get());
+    const Vector2 at(std::round(centre.x), std::round(centre.y));
     Press(at);
     Release(at);
     EXPECT_EQ(tool->GetControl()->GetTarget(), ElementOf(brick.Get()));

@@ -39,6 +39,12 @@ protected:
 
     Part* TilePart() const { return tile->GetParts()[0].Get(); }
     u32 UndoSteps() const { return undo->GetUndoStack().GetSize(); }
+    // The view hears moves only once the mouse is inside it.
+    void Enter(const Vector2& at)
+    {
+        MoveTo(empty);
+        MoveTo(at);
+    }
     void Click(const Vector2& at)
     {
         Press(at);
@@ -59,7 +65,7 @@ TEST_F(SurfaceToolsTest, PaintBucketPreviewLeavesThePartAloneAndAClickPaintsInOn
     Attach(bucket.Get());
     const BasicArray<u32> before = TilePart()->GetMaterials();
 
-    MoveTo(onTile);
+    Enter(onTile);
     ASSERT_EQ(bucket->GetPreviewElement(), ElementOf(tile.Get()));
     EXPECT_EQ(bucket->GetPreviewSurface(), static_cast<int>(TopSurface));
     EXPECT_TRUE(bucket->IsPreviewShown()) << "the preview is drawn over the surface";
@@ -110,7 +116,7 @@ TEST_F(SurfaceToolsTest, HighlightPulsesWithTheClock)
     RefPointer<SurfaceColorPickerTool> picker(new SurfaceColorPickerTool());
     ASSERT_TRUE(picker->Initialize(nullptr, manager.Get()));
     Attach(picker.Get());
-    MoveTo(onTile);
+    Enter(onTile);
     ASSERT_EQ(picker->GetHoverElement(), ElementOf(tile.Get()));
     EXPECT_TRUE(picker->IsPulsing());
     EXPECT_FALSE(picker->GetHighlight().IsEmpty());
