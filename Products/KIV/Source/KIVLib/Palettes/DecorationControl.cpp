@@ -13,6 +13,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
+#include "KIVLib/Palettes/PopUpPointer.h"
 #include "KIVLib/Palettes/SceneBrickRecord.h"
 #include "Script/LuaControl.h"
 #include "Script/LuaMethods.h"
@@ -247,25 +248,13 @@ void DecorationControl::RebuildAndHide()
 
 void DecorationControl::OnManagerMouseMovedInWindow(const Vector2& rootPosition)
 {
-    Vector2 local = rootPosition;
-    ConvertPointFromRoot(local);
-    const Vector2& extent = GetSize();
-    if (local.x >= 0.0f && local.y >= 0.0f && local.x < extent.x && local.y < extent.y)
-        return;
-    // A drag that left the chooser keeps it open.
-    Control* holder = GetManager()->GetMouseControl();
-    if (holder && (GetManager()->IsMouseCaptured() || holder->GetPressedButtons() != 0) &&
-        holder->IsDescendantOf(this))
-        return;
-    RebuildAndHide();
+    if (!PopUpPointer::IsInside(*this, rootPosition) && !PopUpPointer::IsHeldFromInside(*this))
+        RebuildAndHide();
 }
 
 void DecorationControl::OnManagerMouseOverChangedInWindow()
 {
-    Vector2 local = GetManager()->GetMousePosition();
-    ConvertPointFromRoot(local);
-    const Vector2& extent = GetSize();
-    if (local.x < 0.0f || local.y < 0.0f || local.x >= extent.x || local.y >= extent.y)
+    if (!PopUpPointer::IsInside(*this, GetManager()->GetMousePosition()))
         RebuildAndHide();
 }
 

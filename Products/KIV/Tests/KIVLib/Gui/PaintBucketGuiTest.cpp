@@ -1,6 +1,5 @@
 #include "KIVLib/Tools/SurfacePaintBucketTool.h"
 
-#include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
@@ -9,24 +8,19 @@
 #include "Connectivity/Scene.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Palettes/MaterialItemControl.h"
-#include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "Render/OpenGLRender/Texture.h"
-#include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
+#include "ShippedLibrary.h"
 #include "Support/OpenGLGuiFixture.h"
 #include "UI/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace VARO {
@@ -38,24 +32,6 @@ constexpr u32 kPictureSide = 128;
 constexpr u32 kBodyRed = 21;
 constexpr u32 kPaintBlue = 23;
 
-class PaintHost : public BrickConnectSceneManagerHost
-{
-public:
-    bool GetUseShadersInScene() const override { return true; }
-    bool GetUseShadersInPalette() const override { return true; }
-    bool GetUseRoundEdges() const override { return false; }
-    void SwitchOffRoundEdges() override {}
-    RefPointer<Directory> GetUserDataDirectory() override { return userData; }
-    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
-
-    RefPointer<Directory> userData;
-};
-
-RefPointer<Directory> OpenNativeFolder(const std::string& native)
-{
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
-}
-
 // The paint bucket on the shipped library, looking straight down on one brick.
 class PaintBucketGuiTest : public OpenGLGuiFixture
 {
@@ -63,14 +39,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
-        RegisterStorageFactories();
-        const std::filesystem::path database(KIVMAKER_SHIPPED_DATABASE);
-        host.userData = OpenNativeFolder(database.parent_path().string());
-        preferences->values["userBrickDBDirName"] = String(database.filename().c_str());
-        previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-        const std::string assets = KIVMAKER_ASSETS;
-        Platform::Get().SetSpecialDirectoryProvider(
-            [assets](u32 id, bool) { return id == 9 ? OpenNativeFolder(assets) : RefPointer<Directory>(); });
         ASSERT_NO_FATAL_FAILURE(StartRenderer());
         ASSERT_TRUE(manager->InitializeWithRender(render.Get()));
         controls = new ControlManager(window.Get());
@@ -95,7 +63,6 @@ protected:
         undo = nullptr;
         controls = nullptr;
         manager = nullptr;
-        Platform::Get().SetSpecialDirectoryProvider(previousProvider);
         OpenGLGuiFixture::TearDown();
     }
 
@@ -155,15 +122,14 @@ protected:
     }
 
     PreferencesScope preferences;
-    PaintHost host;
-    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&host)};
+    ShippedLibrary library{preferences};
+    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&library)};
     RefPointer<FakeWindow> window{new FakeWindow()};
     RefPointer<ControlManager> controls;
     RefPointer<UndoManager> undo{new UndoManager()};
     RefPointer<BrickConnectSceneControl> view;
     RefPointer<MaterialItemControl> swatch;
     RefPointer<SurfacePaintBucketTool> bucket{new SurfacePaintBucketTool()};
-    Platform::SpecialDirectoryProvider previousProvider;
 };
 
 TEST_F(PaintBucketGuiTest, AClickPaintsTheBricksPixelsAndUndoBringsTheOldColourBack)
