@@ -1,26 +1,20 @@
 #include "KIVLib/Tools/SurfacePaintBucketTool.h"
 
-#include "BrickDatabase/BrickDatabase.h"
-#include "BrickDatabase/Primitive.h"
-#include "Connectivity/Brick.h"
-#include "Connectivity/Part.h"
-#include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Palettes/MaterialItemControl.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
-#include "Render/OpenGLRender/Texture.h"
 #include "ShippedLibrary.h"
 #include "Support/OpenGLGuiFixture.h"
 #include "UI/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace VARO {
@@ -66,55 +60,18 @@ protected:
         OpenGLGuiFixture::TearDown();
     }
 
-    Part* PutRedBrick()
-    {
-        KIVBrickConnect* creator = manager->GetBrickConnect();
-        Primitive* primitive = manager->GetBrickDatabase()->GetPrimitive(3001);
-        EXPECT_TRUE(primitive);
-        if (!primitive)
-            return nullptr;
-        RefPointer<Brick> brick(creator->CreateBrick(3001));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(
-                creator->CreatePrimitiveElement(primitive, bone, primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-            part->SetSubMaterial(surface, kBodyRed);
-        Scene::ConnectionResult result;
-        EXPECT_TRUE(view->GetScene()->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
-        view->GetScene()->Insert(brick.Get(), result);
-        return part.Get();
-    }
-
     // How many pixels of the view's picture are mostly red and mostly blue.
     std::pair<u32, u32> RedAndBlue()
     {
-        Texture::RenderTargetCreateArgs2D args;
-        args.format = BufferedAbleRenderControl::BufferPixelFormat;
-        args.depthBuffer = true;
-        args.width = kPictureSide;
-        args.height = kPictureSide;
-        RefPointer<Object> made(render->GetObjectFactory()->Create(typeid(Texture), &args));
-        RefPointer<Texture> target(dynamic_cast<Texture*>(made.Get()));
-        EXPECT_TRUE(target);
-        std::vector<u8> pixels(kPictureSide * kPictureSide * 4, 0);
-        BrickConnectSceneControl::ImageSurface image;
-        image.width = kPictureSide;
-        image.height = kPictureSide;
-        image.format = PixelFormats::Make(0x40000420u);
-        image.pixels = pixels.data();
-        EXPECT_TRUE(target && view->RenderImage(image, target.Get(), false, true));
+        std::vector<u8> pixels;
+        EXPECT_TRUE(ShippedLibrary::RenderPicture(*view, *render, kPictureSide, kPictureSide, false, pixels));
         u32 red = 0;
         u32 blue = 0;
-        for (u32 i = 0; i < kPictureSide * kPictureSide; ++i)
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
         {
-            const int b = pixels[i * 4];
-            const int g = pixels[i * 4 + 1];
-            const int r = pixels[i * 4 + 2];
+            const int b = pixels[i];
+            const int g = pixels[i + 1];
+            const int r = pixels[i + 2];
             red += (r > g + 40 && r > b + 40) ? 1 : 0;
             blue += (b > g + 40 && b > r + 40) ? 1 : 0;
         }
@@ -134,8 +91,7 @@ protected:
 
 TEST_F(PaintBucketGuiTest, AClickPaintsTheBricksPixelsAndUndoBringsTheOldColourBack)
 {
-    Part* part = PutRedBrick();
-    ASSERT_TRUE(part);
+    ASSERT_NO_FATAL_FAILURE(ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(), kBodyRed));
     swatch = new MaterialItemControl(controls.Get(), manager->GetBrickDatabase());
     swatch->SetMaterialID(kPaintBlue);
     ASSERT_TRUE(bucket->Initialize(render.Get(), manager.Get()));
