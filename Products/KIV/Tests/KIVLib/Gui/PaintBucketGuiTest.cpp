@@ -46,6 +46,7 @@ protected:
 
     void TearDown() override
     {
+        // The tool, the view and the managers let go of their meshes while the renderer lives.
         if (manager)
             manager->SetCurrentTool(nullptr);
         bucket = nullptr;
@@ -53,10 +54,10 @@ protected:
         view = nullptr;
         if (controls)
             controls->Shutdown();
-        manager->Shutdown();
-        undo = nullptr;
         controls = nullptr;
+        manager->Shutdown();
         manager = nullptr;
+        undo = nullptr;
         OpenGLGuiFixture::TearDown();
     }
 
