@@ -142,6 +142,12 @@ TEST_F(DecorationToolTest, TheChosenDecorationGoesToThePickedPartOnly)
     EXPECT_FALSE(chooser->IsVisible());
     undo->Undo();
     EXPECT_EQ(second->GetDecoration(TopSurface), 0u);
+
+    Attach(decorations.Get());
+    ASSERT_TRUE(chooser->SetTargetBrick(picked, TopSurface));
+    EXPECT_TRUE(chooser->IsVisible());
+    manager->SetCurrentTool(nullptr);
+    EXPECT_FALSE(chooser->IsVisible()) << "leaving the tool closes its chooser";
 }
 
 TEST_F(DecorationToolTest, DecorationChooserSizesFollowThePreviewCount)
