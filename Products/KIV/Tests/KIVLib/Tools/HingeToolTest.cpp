@@ -108,8 +108,6 @@ TEST_F(HingeToolTest, ArrowKeysTurnByEighteenDegreesAndThePlusButtonByOne)
     Leave();
     EXPECT_FALSE(plus->IsEnabled());
     EXPECT_FALSE(minus->IsEnabled());
-    minus->FinalRelease();
-    plus->FinalRelease();
 }
 
 TEST_F(HingeToolTest, TypingAnAngleTurnsToIt)
@@ -138,7 +136,6 @@ TEST_F(HingeToolTest, TypingAnAngleTurnsToIt)
     }
     // A text that is no number shows the angle again instead of turning the hinge to 0.
     EXPECT_EQ(input->GetText(), String("-12.50"));
-    input->FinalRelease();
 }
 
 TEST_F(HingeToolTest, AFinishedTurnIsOneUndoStepAndUndoPutsItBack)
@@ -299,7 +296,6 @@ TEST_F(HingeToolTest, AHeldPlusButtonRepeatsAfterTheDelayAndThenEveryInterval)
     EXPECT_FALSE(tool->GetHeldButton());
     Release(Vector2(100, 5));
     EXPECT_EQ(steps(), 4);
-    plus->FinalRelease();
 }
 
 // Records, at each use, the alpha, the depth test and the world matrix the band is drawn with.
