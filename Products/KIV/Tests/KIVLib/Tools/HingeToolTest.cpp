@@ -479,4 +479,3 @@ TEST_F(TwoHingesTest, ClickingTheSameBrickAgainMovesToItsNextHinge)
 
 } // namespace
 } // namespace VARO
-
