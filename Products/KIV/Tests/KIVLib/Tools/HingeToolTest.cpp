@@ -240,6 +240,24 @@ TEST_F(HingeToolTest, TheDialAndItsAngleButtonsTurnByTheDifference)
     EXPECT_NEAR(HingeAngle(), start + 0.5f - 18.0f * kDegree, 1e-3f);
 }
 
+TEST_F(HingeToolTest, AnAngleButtonSetsTheDialAndSoTheHinge)
+{
+    ASSERT_NO_FATAL_FAILURE(SelectHinge());
+    ASSERT_NEAR(HingeAngle(), 0.0f, 1e-4f);
+    const BasicArray<RefPointer<Control>>& buttons = tool->GetAngleButtons();
+    ASSERT_EQ(buttons.GetSize(), 8u);
+    auto release = [&](u32 index) { buttons[index]->OnMouseReleased(Vector2(1.0f, 1.0f), 0); };
+    // The 0 degree button on a dial at 0 changes nothing and opens no edit.
+    release(0);
+    EXPECT_EQ(UndoCount(), 0u);
+    // The 45 degree button.
+    release(4);
+    EXPECT_NEAR(HingeAngle(), 45.0f * kDegree, 1e-3f);
+    release(0);
+    EXPECT_NEAR(HingeAngle(), 0.0f, 1e-3f);
+    EXPECT_EQ(UndoCount(), 1u);
+}
+
 TEST_F(HingeToolTest, TabStepsThroughTheRings)
 {
     const BasicArray<HingeTool::CylinderPair>& rings = tool->GetBallRings();
