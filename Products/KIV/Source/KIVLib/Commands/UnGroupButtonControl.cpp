@@ -1,0 +1,57 @@
+#include "KIVLib/Commands/UnGroupButtonControl.h"
+
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Palettes/BrickGroupControl.h"
+#include "Resources/LocalizedString.h"
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 kQuestionKind = 3;
+constexpr int kYes = 0;
+
+String Text(const char* key)
+{
+    return LocalizedString(String(key)).GetText();
+}
+
+} // namespace
+
+UnGroupButtonControl::UnGroupButtonControl(BrickConnectSceneManager* scenes, ControlManager* controlManager,
+                                           BrickGroupControl* groupPicture)
+    : ButtonControl(controlManager), sceneManager(scenes), picture(groupPicture)
+{
+}
+
+UnGroupButtonControl::~UnGroupButtonControl() = default;
+
+void UnGroupButtonControl::OnMouseClicked(const Vector2& /*point*/, int /*button*/)
+{
+    // Dissolving discards the row that holds this button and its picture.
+    const RefPointer<UnGroupButtonControl> keep(this);
+    const RefPointer<BrickGroupControl> keepPicture(picture);
+    if (!ConfirmDissolve())
+        return;
+    BrickConnectSceneControl* view = sceneManager ? sceneManager->GetSceneControl() : nullptr;
+    BrickGroup* group = keepPicture ? keepPicture->GetBrickGroup() : nullptr;
+    if (view && group)
+        view->UnGroup(group);
+}
+
+bool UnGroupButtonControl::ConfirmDissolve()
+{
+    KIVApplication* application = KIVApplication::Get();
+    if (!application)
+        return false;
+    const String message = Text("DOYOUWANTTODELETEGROUP");
+    const String title = Text("DOYOUWANTTODELETEGROUPTITLE");
+    const String yes = Text("YES");
+    const String no = Text("NO");
+    const String none;
+    return application->MessageBox(kQuestionKind, message, &title, &yes, &no, &none) == kYes;
+}
+
+} // namespace VARO
