@@ -6,7 +6,8 @@ namespace VARO {
 
 CollapseMaingroupsCommand::CollapseMaingroupsCommand(BrickPaletteControl* control) : Command(false, false)
 {
-    Connect(control);
+    if (control)
+        Connect(control);
 }
 
 void CollapseMaingroupsCommand::FinalRelease()

@@ -6,7 +6,8 @@ namespace VARO {
 
 ExpandMaingroupsCommand::ExpandMaingroupsCommand(BrickPaletteControl* control) : Command(false, false)
 {
-    Connect(control);
+    if (control)
+        Connect(control);
 }
 
 void ExpandMaingroupsCommand::FinalRelease()

@@ -88,13 +88,19 @@ void GroupToLibraryCommand::Do()
 {
     BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
     KIVApplication* application = KIVApplication::Get();
-    if (!view || view->GetSelection().IsEmpty() || !scratchScene || !application)
-        return;
-    const RefPointer<StorageScene2> model = StoreSelection(*view);
-    if (!model)
+    if (!view || view->GetSelection().IsEmpty() || !application)
         return;
     String brandText;
     ToString(application->GetBrand(), brandText);
+    // Without a scene of its own the selection cannot be copied out of the model.
+    if (!scratchScene)
+    {
+        ReportFailure(MakeRelativeName(brandText, String()));
+        return;
+    }
+    const RefPointer<StorageScene2> model = StoreSelection(*view);
+    if (!model)
+        return;
     MarkBrand(*model, brandText);
     Guid guid;
     guid.Generate();

@@ -238,23 +238,20 @@ RefPointer<GroupTreeViewControl::Branch> GroupTreeViewControl::CreateBranch(Bric
 
 namespace {
 
-// Creates the button on its base image at the position, with the tooltip's texts when given.
-bool PlaceRowButton(ButtonControl& button, Control* parent, const char* image, const Vector2& position,
-                    const char* tooltipKey)
+// Creates the button on its base image at the position.
+bool PlaceRowButton(ButtonControl& button, Control* parent, const char* image, const Vector2& position)
 {
     constexpr u32 kShown = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
     if (!button.Create(parent, nullptr, kShown, Rect(position, Vector2()), Control::InteractionMouse, true))
         return false;
     button.SetStateImages(String(image));
     button.SetPosition(position);
-    if (tooltipKey)
-    {
-        String extendedKey(tooltipKey);
-        extendedKey += "EXTENDED";
-        KIVUtilities::Get()->CreateExtendedTextTooltip(&button, LocalizedString(String(tooltipKey)).GetText(),
-                                                       LocalizedString(extendedKey).GetText());
-    }
     return true;
+}
+
+void AddTooltip(Control& button, const LocalizedString& shortText, const LocalizedString& extendedText)
+{
+    KIVUtilities::Get()->CreateExtendedTextTooltip(&button, shortText.GetText(), extendedText.GetText());
 }
 
 } // namespace
@@ -269,14 +266,19 @@ bool GroupTreeViewControl::CreateRowButtons(Branch& row)
     row.addPartsButton = Make<AddPartsToGroupButtonControl>(sceneManager, controls, picture);
     row.movePartsButton = Make<MovePartsToParentGroupButtonControl>(sceneManager, controls, picture);
     row.disclosureButton = Make<CollapseGroupButtonControl>(controls, this, &row);
-    return PlaceRowButton(*row.ungroupButton, frame, "KIVgraphics01.deletebutton", Vector2(153.0f, 5.0f), nullptr) &&
-           PlaceRowButton(*row.addSubGroupButton, frame, "IconGeneral.createsubgroupbutton", Vector2(12.0f, 85.0f),
-                          "CREATESUBGROUPTOOLTIP") &&
-           PlaceRowButton(*row.addPartsButton, frame, "IconGeneral.addbricksbutton", Vector2(7.0f, 3.0f),
-                          "ADDTOGROUPTOOLTIP") &&
-           PlaceRowButton(*row.movePartsButton, frame, "IconGeneral.removebricksbutton", Vector2(7.0f, 44.0f),
-                          "REMOVEFROMGROUPTOOLTIP") &&
-           PlaceRowButton(*row.disclosureButton, this, kDisclosureExpanded, Vector2(), nullptr);
+    if (!PlaceRowButton(*row.ungroupButton, frame, "KIVgraphics01.deletebutton", Vector2(153.0f, 5.0f)) ||
+        !PlaceRowButton(*row.addSubGroupButton, frame, "IconGeneral.createsubgroupbutton", Vector2(12.0f, 85.0f)) ||
+        !PlaceRowButton(*row.addPartsButton, frame, "IconGeneral.addbricksbutton", Vector2(7.0f, 3.0f)) ||
+        !PlaceRowButton(*row.movePartsButton, frame, "IconGeneral.removebricksbutton", Vector2(7.0f, 44.0f)) ||
+        !PlaceRowButton(*row.disclosureButton, this, kDisclosureExpanded, Vector2()))
+        return false;
+    AddTooltip(*row.addSubGroupButton, LocalizedString(String("CREATESUBGROUPTOOLTIP")),
+               LocalizedString(String("CREATESUBGROUPTOOLTIPEXTENDED")));
+    AddTooltip(*row.addPartsButton, LocalizedString(String("ADDTOGROUPTOOLTIP")),
+               LocalizedString(String("ADDTOGROUPTOOLTIPEXTENDED")));
+    AddTooltip(*row.movePartsButton, LocalizedString(String("REMOVEFROMGROUPTOOLTIP")),
+               LocalizedString(String("REMOVEFROMGROUPTOOLTIPEXTENDED")));
+    return true;
 }
 
 // ---- Layout and lines ----------------------------------------------------------------------

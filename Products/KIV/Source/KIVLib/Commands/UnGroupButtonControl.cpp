@@ -13,11 +13,6 @@ namespace {
 constexpr u32 kQuestionKind = 3;
 constexpr int kYes = 0;
 
-String Text(const char* key)
-{
-    return LocalizedString(String(key)).GetText();
-}
-
 } // namespace
 
 UnGroupButtonControl::UnGroupButtonControl(BrickConnectSceneManager* scenes, ControlManager* controlManager,
@@ -46,10 +41,10 @@ bool UnGroupButtonControl::ConfirmDissolve()
     KIVApplication* application = KIVApplication::Get();
     if (!application)
         return false;
-    const String message = Text("DOYOUWANTTODELETEGROUP");
-    const String title = Text("DOYOUWANTTODELETEGROUPTITLE");
-    const String yes = Text("YES");
-    const String no = Text("NO");
+    const String message = LocalizedString(String("DOYOUWANTTODELETEGROUP")).GetText();
+    const String title = LocalizedString(String("DOYOUWANTTODELETEGROUPTITLE")).GetText();
+    const String yes = LocalizedString(String("YES")).GetText();
+    const String no = LocalizedString(String("NO")).GetText();
     const String none;
     return application->MessageBox(kQuestionKind, message, &title, &yes, &no, &none) == kYes;
 }

@@ -39,6 +39,8 @@ protected:
         heard.Connect(&Library());
         for (int index = 0; index < 3; ++index)
             bricks.push_back(PutBrick(3001, Translation(Vector3(0.0f, 0.0f, 10.0f * index)), SmallLibrary::kRed, false));
+        // The scratch scene is made through the scene manager's brick creator.
+        manager->SetBrickConnect(creator.Get());
         command = new GroupToLibraryCommand(view.Get());
     }
 

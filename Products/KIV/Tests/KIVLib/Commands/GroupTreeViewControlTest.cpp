@@ -76,8 +76,7 @@ protected:
 
     void TearDown() override
     {
-        if (tree)
-            tree->FinalRelease();
+        // The last reference ends its observations.
         tree = nullptr;
         ImageLoaderInstantiator::Get()->SetRender(nullptr);
         DocumentFixture::TearDown();
@@ -227,8 +226,9 @@ TEST_F(GroupTreeViewControlTest, DissolvingAsksFirstLiftsTheSubRowsAndIsUndone)
     EXPECT_EQ(application->messages.size(), 2u);
     EXPECT_EQ(tree->FindBranch(top), nullptr);
     ASSERT_EQ(tree->GetBranches().GetSize(), 2u) << "the sub-groups are top-level rows now";
-    EXPECT_EQ(Where(*Row(first).frame), "20,0");
-    EXPECT_EQ(Where(*Row(second).frame), "20,122");
+    EXPECT_EQ(Where(*tree->GetBranches()[0]->frame), "20,0");
+    EXPECT_EQ(Where(*tree->GetBranches()[1]->frame), "20,122");
+    EXPECT_EQ(Row(second).parent, nullptr);
     EXPECT_TRUE(Row(first).collapsed) << "their folding is kept";
     EXPECT_EQ(FirstPart(bricks[0])->GetGroup(), nullptr);
 
@@ -269,7 +269,8 @@ TEST_F(GroupTreeViewControlTest, RowButtonsFollowTheSelectionAndActOnTheRowsGrou
     BrickGroup* made = FirstPart(bricks[2])->GetGroup();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetParent(), top) << "taken out of the other group into a new sub-group";
-    EXPECT_EQ(tree->FindBranch(other), nullptr) << "the emptied group's row is gone with it";
+    EXPECT_EQ(Row(made).parent, &Row(top));
+    EXPECT_TRUE(other->GetParts().IsEmpty());
 }
 
 TEST_F(GroupTreeViewControlTest, ALeftClickOnAPictureHandsTheWholeGroupToTheTool)

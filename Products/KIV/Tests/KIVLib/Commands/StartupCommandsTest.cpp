@@ -6,6 +6,7 @@
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Modes/Mode.h"
 #include "Storage/Path.h"
+#include "Storage/RegisterStorageFactories.h"
 #include "Support/MemoryPreferencesScope.h"
 #include "Support/TestText.h"
 #include "UI/ControlManager.h"
@@ -98,6 +99,8 @@ public:
     explicit Launch(const LaunchCase& test)
     {
         manager->Initialize();
+        // The fresh registry has no storage factories: paths need the "file" volume.
+        RegisterStorageFactories();
         if (QCoreApplication::instance() == nullptr)
             qtApplication = std::make_unique<QApplication>(argumentCount, arguments);
         if (test.pendingFile)

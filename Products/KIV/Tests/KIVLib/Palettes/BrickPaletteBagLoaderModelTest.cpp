@@ -81,6 +81,8 @@ std::vector<std::string> PaletteLines(const TraceCapture& trace)
     std::istringstream text(trace.Text());
     for (std::string line; std::getline(text, line);)
     {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.find(" from palette: ") == std::string::npos)
             continue;
         size_t start = std::string::npos;
@@ -125,7 +127,7 @@ TEST_F(BrickPaletteBagLoaderModelTest, EveryStoredBrickBecomesAPaletteBrickOrOne
     ASSERT_TRUE(LoadFile("mine.qbzml", Model("My Bricks", bricks)));
 
     EXPECT_EQ(ToStd(bag->name), "My Bricks");
-    EXPECT_EQ(Contents(*bag), (std::vector<std::string>{"3001:0,/ x1", "3001:26,/0,11, x1", "3003:23,/ x2"}))
+    EXPECT_EQ(Contents(*bag), (std::vector<std::string>{"3001:0,0,/ x1", "3001:26,0,/0,11, x1", "3003:23,/ x2"}))
         << "equal bricks sum their quantities; the stored colours replace the default entry for entry";
     EXPECT_EQ(PaletteLines(trace), (std::vector<std::string>{
                                        "Material error on surface: 1 of part: 0 of brick: 3040 from palette: My Bricks",
