@@ -2,9 +2,7 @@
 
 #include "Base/RefPointer.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Commands/AddPartsToGroupCommand.h"
-#include "KIVLib/Commands/AddSubGroupCommand.h"
-#include "KIVLib/Commands/MovePartsToParentGroupCommand.h"
+#include "KIVLib/Commands/GroupSelectionCommand.h"
 #include "UI/CommandButtonControl.h"
 
 namespace VARO {

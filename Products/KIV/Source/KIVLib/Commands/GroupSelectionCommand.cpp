@@ -5,46 +5,35 @@
 
 namespace VARO {
 
-GroupSelectionCommand::GroupSelectionCommand(BrickConnectSceneControl* view, BrickGroupControl* groupPicture)
-    : Command(false, false), picture(groupPicture)
+GroupSelectionCommand::GroupSelectionCommand(Operation chosen, BrickConnectSceneControl* view,
+                                             BrickGroupControl* groupPicture)
+    : SelectionCommand(view), operation(chosen), picture(groupPicture)
 {
-    if (view)
-        BrickConnectSceneControlObserver::Connect(view);
 }
 
 GroupSelectionCommand::~GroupSelectionCommand() = default;
 
-void GroupSelectionCommand::FinalRelease()
-{
-    BrickConnectSceneControlObserver::Disconnect();
-    Command::FinalRelease();
-}
-
 void GroupSelectionCommand::Do()
 {
-    BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
+    BrickConnectSceneControl* view = GetSceneControl();
     BrickGroup* group = picture ? picture->GetBrickGroup() : nullptr;
     if (!view || !group)
         return;
     // The operation changes the selection it is handed.
     const BasicArray<RefPointer<Part>> selection = view->GetSelection();
-    Apply(*view, *group, selection);
-}
-
-void GroupSelectionCommand::UpdateCommandEnable()
-{
-    BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
-    SetEnable(view && !view->GetSelection().IsEmpty());
-}
-
-void GroupSelectionCommand::OnConnect(BrickConnectSceneControl* /*view*/)
-{
-    UpdateCommandEnable();
-}
-
-void GroupSelectionCommand::OnSelectionEmptyChanged(bool empty)
-{
-    SetEnable(!empty);
+    switch (operation)
+    {
+    case AddSubGroup:
+        // The new group belongs to the undo step; nothing else needs it.
+        static_cast<void>(view->AddGroup(group, selection));
+        break;
+    case AddPartsToGroup:
+        view->AddPartsToGroup(group, selection);
+        break;
+    case MovePartsToParentGroup:
+        view->MovePartsToParentGroup(group, selection);
+        break;
+    }
 }
 
 } // namespace VARO

@@ -1,42 +1,56 @@
 #pragma once
 
-#include "Base/BasicArray.h"
-#include "Base/Command.h"
 #include "Base/RefPointer.h"
-#include "Connectivity/Part.h"
-#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Commands/SelectionCommand.h"
 
 namespace VARO {
 
-class BrickGroup;
 class BrickGroupControl;
 
-// A command of a group-tree row: combines the building view's selection with the row's
-// group (always read from the row's picture). Enabled exactly while the selection holds a
-// part; it says nothing about the group. The view's operation records the undo step.
-class GroupSelectionCommand : public Command, private BrickConnectSceneControlObserver
+// A command of a group-tree row: one of the building view's group operations on the view's
+// selection (extended there to whole bricks) and the row's group, which is always read from
+// the row's picture. Enabled exactly while the selection holds a part; it says nothing about
+// the group. The view records the undo step.
+class GroupSelectionCommand : public SelectionCommand
 {
 public:
-    GroupSelectionCommand(BrickConnectSceneControl* view, BrickGroupControl* picture);
+    enum Operation
+    {
+        // A new sub-group of the row's group holding the selection.
+        AddSubGroup,
+        // The selected parts that are nowhere in the group move into it.
+        AddPartsToGroup,
+        // The selected parts that are somewhere in the group move to its parent group (out
+        // of every group for a top-level group).
+        MovePartsToParentGroup,
+    };
+
+    GroupSelectionCommand(Operation operation, BrickConnectSceneControl* view, BrickGroupControl* picture);
     ~GroupSelectionCommand() override;
 
-    void FinalRelease() override;
     // Nothing without a view or a group.
     void Do() override;
-    void UpdateCommandEnable() override;
 
     BrickGroupControl* GetPicture() const { return picture.Get(); }
 
-protected:
-    virtual void Apply(BrickConnectSceneControl& view, BrickGroup& group,
-                       const BasicArray<RefPointer<Part>>& selection) = 0;
-
 private:
-    // BrickConnectSceneControlObserver.
-    void OnConnect(BrickConnectSceneControl* view) override;
-    void OnSelectionEmptyChanged(bool empty) override;
-
+    const Operation operation;
     RefPointer<BrickGroupControl> picture;
 };
+
+// The three commands as distinct types with their own names.
+template <GroupSelectionCommand::Operation kind>
+class GroupSelectionCommandOf : public GroupSelectionCommand
+{
+public:
+    GroupSelectionCommandOf(BrickConnectSceneControl* view, BrickGroupControl* groupPicture)
+        : GroupSelectionCommand(kind, view, groupPicture)
+    {
+    }
+};
+
+using AddSubGroupCommand = GroupSelectionCommandOf<GroupSelectionCommand::AddSubGroup>;
+using AddPartsToGroupCommand = GroupSelectionCommandOf<GroupSelectionCommand::AddPartsToGroup>;
+using MovePartsToParentGroupCommand = GroupSelectionCommandOf<GroupSelectionCommand::MovePartsToParentGroup>;
 
 } // namespace VARO

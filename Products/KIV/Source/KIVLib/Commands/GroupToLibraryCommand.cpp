@@ -14,6 +14,7 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/Commands/CommandAlerts.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "ModelIO/ModelSaverQBZML5.h"
 #include "Resources/LocalizedString.h"
@@ -30,43 +31,18 @@ constexpr u32 kCopiedBehaviours = Scene::CopyGroupsAndTheirBehaviors | Scene::Co
 
 } // namespace
 
-GroupToLibraryCommand::GroupToLibraryCommand(BrickConnectSceneControl* view) : Command(false, false)
+GroupToLibraryCommand::GroupToLibraryCommand(BrickConnectSceneControl* view) : SelectionCommand(view)
 {
     BrickConnectSceneManager* manager = view ? view->GetSceneManager() : nullptr;
     BrickConnect* connect = manager ? manager->GetBrickConnect() : nullptr;
     if (connect)
         scratchScene = connect->CreateSceneWithPhysics(nullptr);
-    if (view)
-        BrickConnectSceneControlObserver::Connect(view);
-    UpdateCommandEnable();
 }
 
 GroupToLibraryCommand::~GroupToLibraryCommand()
 {
     if (scratchScene)
         scratchScene->FinalRelease();
-}
-
-void GroupToLibraryCommand::FinalRelease()
-{
-    BrickConnectSceneControlObserver::Disconnect();
-    Command::FinalRelease();
-}
-
-void GroupToLibraryCommand::UpdateCommandEnable()
-{
-    BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
-    SetEnable(view && !view->GetSelection().IsEmpty());
-}
-
-void GroupToLibraryCommand::OnConnect(BrickConnectSceneControl* /*view*/)
-{
-    UpdateCommandEnable();
-}
-
-void GroupToLibraryCommand::OnSelectionEmptyChanged(bool empty)
-{
-    SetEnable(!empty);
 }
 
 String GroupToLibraryCommand::MakeRelativeName(const String& brandText, const String& guidText)
@@ -86,7 +62,7 @@ void GroupToLibraryCommand::MarkBrand(StorageScene2& model, const String& brandT
 
 void GroupToLibraryCommand::Do()
 {
-    BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
+    BrickConnectSceneControl* view = GetSceneControl();
     KIVApplication* application = KIVApplication::Get();
     if (!view || view->GetSelection().IsEmpty() || !application)
         return;
@@ -156,15 +132,7 @@ bool GroupToLibraryCommand::Write(const StorageScene2& model, const String& rela
 
 void GroupToLibraryCommand::ReportFailure(const String& where)
 {
-    KIVApplication* application = KIVApplication::Get();
-    if (!application)
-        return;
-    String message = LocalizedString(String("UNABLETOSAVELIBRARYGROUP")).GetText();
-    message.ReplaceAll(String("%s"), where);
-    const String title = LocalizedString(String("DIALOGWARNING")).GetText();
-    const String ok = LocalizedString(String("OK")).GetText();
-    const String none;
-    application->MessageBox(2, message, &title, &ok, &none, &none);
+    ShowCommandWarning(LocalizedString(String("UNABLETOSAVELIBRARYGROUP")), where);
 }
 
 } // namespace VARO

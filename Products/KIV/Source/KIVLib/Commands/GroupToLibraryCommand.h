@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Base/Command.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
-#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Commands/SelectionCommand.h"
 
 namespace VARO {
 
@@ -15,15 +14,13 @@ class StorageScene2;
 // them, as a library group: "LibraryGroups/<brand>/<new guid>.qbzml" in the user data folder,
 // marked with the current brand, which the palette shows at once. Enabled while the selection
 // holds a part. A group that cannot be written is not offered, and the user is told.
-class GroupToLibraryCommand : public Command, private BrickConnectSceneControlObserver
+class GroupToLibraryCommand : public SelectionCommand
 {
 public:
     explicit GroupToLibraryCommand(BrickConnectSceneControl* view);
     ~GroupToLibraryCommand() override;
 
-    void FinalRelease() override;
     void Do() override;
-    void UpdateCommandEnable() override;
 
     // The file name relative to the user data folder for the brand's text and a guid's text.
     static String MakeRelativeName(const String& brandText, const String& guidText);
@@ -31,10 +28,6 @@ public:
     static void MarkBrand(StorageScene2& model, const String& brandText);
 
 private:
-    // BrickConnectSceneControlObserver.
-    void OnConnect(BrickConnectSceneControl* view) override;
-    void OnSelectionEmptyChanged(bool empty) override;
-
     // The selected bricks through the scratch scene into a stored model; null when the
     // selection holds no brick.
     RefPointer<StorageScene2> StoreSelection(BrickConnectSceneControl& view);

@@ -7,6 +7,7 @@
 #include "Base/RefPointer.h"
 #include "Connectivity/SceneObserver.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/Commands/GroupSelectionCommand.h"
 #include "KIVLib/Palettes/BrickGroupControl.h"
 #include "KIVLib/Palettes/BricksControlItemPressedNotifier.h"
 #include "UI/ButtonControl.h"
@@ -16,11 +17,8 @@
 
 namespace VARO {
 
-class AddPartsToGroupCommand;
-class AddSubGroupCommand;
 class BrickConnectSceneManager;
 class BrickGroup;
-class MovePartsToParentGroupCommand;
 class UnGroupButtonControl;
 template <class CommandType> class GroupCommandButtonControl;
 

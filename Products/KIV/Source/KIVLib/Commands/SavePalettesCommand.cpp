@@ -1,6 +1,7 @@
 #include "KIVLib/Commands/SavePalettesCommand.h"
 
 #include "Base/TraceHook.h"
+#include "KIVLib/Commands/CommandAlerts.h"
 #include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "Platform/Qt/Application.h"
@@ -102,15 +103,7 @@ void SavePalettesCommand::ReportFailures(const BasicArray<String>& failed)
             names += ", ";
         names += name;
     }
-    Application* application = Application::Get();
-    if (!application)
-        return;
-    String message = LocalizedString(String("UNABLETOSAVEPALETTES")).GetText();
-    message.ReplaceAll(String("%s"), names);
-    const String title = LocalizedString(String("DIALOGWARNING")).GetText();
-    const String ok = LocalizedString(String("OK")).GetText();
-    const String none;
-    application->MessageBox(2, message, &title, &ok, &none, &none);
+    ShowCommandWarning(LocalizedString(String("UNABLETOSAVEPALETTES")), names);
 }
 
 } // namespace VARO

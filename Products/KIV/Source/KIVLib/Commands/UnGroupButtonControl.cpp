@@ -2,18 +2,11 @@
 
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Commands/CommandAlerts.h"
 #include "KIVLib/Palettes/BrickGroupControl.h"
 #include "Resources/LocalizedString.h"
 
 namespace VARO {
-
-namespace {
-
-constexpr u32 kQuestionKind = 3;
-constexpr int kYes = 0;
-
-} // namespace
 
 UnGroupButtonControl::UnGroupButtonControl(BrickConnectSceneManager* scenes, ControlManager* controlManager,
                                            BrickGroupControl* groupPicture)
@@ -38,15 +31,8 @@ void UnGroupButtonControl::OnMouseClicked(const Vector2& /*point*/, int /*button
 
 bool UnGroupButtonControl::ConfirmDissolve()
 {
-    KIVApplication* application = KIVApplication::Get();
-    if (!application)
-        return false;
-    const String message = LocalizedString(String("DOYOUWANTTODELETEGROUP")).GetText();
-    const String title = LocalizedString(String("DOYOUWANTTODELETEGROUPTITLE")).GetText();
-    const String yes = LocalizedString(String("YES")).GetText();
-    const String no = LocalizedString(String("NO")).GetText();
-    const String none;
-    return application->MessageBox(kQuestionKind, message, &title, &yes, &no, &none) == kYes;
+    return AskYesOrNo(LocalizedString(String("DOYOUWANTTODELETEGROUP")),
+                      LocalizedString(String("DOYOUWANTTODELETEGROUPTITLE")));
 }
 
 } // namespace VARO

@@ -1,5 +1,4 @@
-#include "KIVLib/Commands/CollapseMaingroupsCommand.h"
-#include "KIVLib/Commands/ExpandMaingroupsCommand.h"
+#include "KIVLib/Commands/MaingroupsFoldingCommand.h"
 
 #include "../Palettes/PaletteControlTestSupport.h"
 
