@@ -7,6 +7,7 @@
 #include "KIVLib/Commands/UnGroupButtonControl.h"
 #include "UI/ImageLoader.h"
 #include "UI/ImageLoaderInstantiator.h"
+#include "UI/SliderControl.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,15 @@ TEST_F(GroupTreeViewControlTest, ALeftClickOnAPictureHandsTheWholeGroupToTheTool
     tree->OnCursorChanged(7, false);
     EXPECT_EQ(Row(top).picture->GetCursorShape(), 1u);
     manager->SetCurrentTool(nullptr);
+}
+
+TEST_F(GroupTreeViewControlTest, ASliderZoomsThePanelFromTheMomentItConnects)
+{
+    const RefPointer<SliderControl> slider = Make<SliderControl>(controls.Get(), 10.0f, 200.0f, 1.0f, 50.0f);
+    tree->ConnectSlider(slider.Get());
+    EXPECT_EQ(tree->GetScale(), Vector2(0.5f, 0.5f)) << "the connect applies the slider's value";
+    slider->SetValue(100.0f);
+    EXPECT_EQ(tree->GetScale(), Vector2(1.0f, 1.0f)) << "100 is the natural size";
 }
 
 } // namespace
