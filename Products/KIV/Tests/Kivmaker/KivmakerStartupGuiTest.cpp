@@ -145,16 +145,18 @@ protected:
         StartupRun run;
         if (!program.waitForStarted(10000))
             return run;
-        // Waiting a little at a time also notices a run that ended.
-        for (int waited = 0; waited < kRunTimeoutMs && !program.waitForFinished(100); waited += 100)
+        // Waiting a little at a time also notices a run that ended on its own.
+        bool ended = false;
+        for (int waited = 0; waited < kRunTimeoutMs && !ended; waited += 100)
         {
-            if (ReadEditModeReport().find("entered") != std::string::npos)
+            ended = program.waitForFinished(100);
+            if (!ended && ReadEditModeReport().find("entered") != std::string::npos)
             {
                 program.terminate();
                 break;
             }
         }
-        run.finished = program.waitForFinished(kRunTimeoutMs);
+        run.finished = ended || program.waitForFinished(kRunTimeoutMs);
         if (!run.finished)
         {
             program.kill();
