@@ -123,6 +123,20 @@ protected:
 
     std::string EditModeReport() const { return home.Child("editmode-report.txt"); }
 
+    // Every trace log of the user data folder, one after another.
+    std::string ReadTraceLogs() const
+    {
+        std::string text;
+        if (!fs::is_directory(UserData() + "/Logs"))
+            return text;
+        for (const fs::directory_entry& entry : fs::directory_iterator(UserData() + "/Logs"))
+        {
+            std::ifstream file(entry.path());
+            text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return text;
+    }
+
     std::string ReadEditModeReport() const
     {
         std::ifstream file(EditModeReport());
@@ -237,15 +251,25 @@ TEST_F(KivmakerStartupGuiTest, TheEditModeIsSetUpForItsScriptsAndEntered)
 TEST_F(KivmakerStartupGuiTest, AnEditModeThatCannotBeSetUpExitsWithTheAssetsReport)
 {
     InstallLibrary();
-    for (const char* create : {"return false", "return true"})
+    const struct
+    {
+        const char* create;
+        const char* logged;
+    } cases[] = {
+        {"return false", ""},
+        {"return true", "The interface scripts define no control \"editMode.palette\"."},
+    };
+    for (const auto& [create, logged] : cases)
     {
         SCOPED_TRACE(create);
+        fs::remove_all(UserData() + "/Logs");
         const StartupRun run = RunUntilEntered(AssetsWithEditMode(
             std::string("editMode = {}\nfunction editMode:Create() Say('create') ") + create + " end\n"));
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 3) << run.errors;
         EXPECT_NE(run.errors.find("Kivmaker could not load some of its files."), std::string::npos) << run.errors;
         EXPECT_EQ(ReadEditModeReport(), "create\n");
+        EXPECT_NE(ReadTraceLogs().find(logged), std::string::npos) << ReadTraceLogs();
         fs::remove_all(home.Child("assets"));
     }
 }
