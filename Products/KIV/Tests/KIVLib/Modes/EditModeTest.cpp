@@ -3,9 +3,11 @@
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
+#include "KIVLib/Modes/WhatsThisCommand.h"
 #include "KIVLib/Tools/ClickStickTool.h"
 #include "Render/OpenGLRender/Camera.h"
 
+#include "../Palettes/PaletteApplicationTestSupport.h"
 #include "../Tools/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,56 @@ TEST_F(EditModeTest, LeavingShowsHiddenBricksClearsTheSelectionAndKeepsTheCamera
     mode->Enter();
     EXPECT_EQ(view->GetCamera()->GetPosition(), whenLeft);
     EXPECT_EQ(view->GetCamera()->GetTarget(), target);
+}
+
+} // namespace
+} // namespace VARO
+
+namespace VARO {
+namespace {
+
+// The what's-this command over the application's extended-tooltip flag and the tooltip
+// preference.
+class WhatsThisCommandTest : public ToolFixture
+{
+protected:
+    WhatsThisCommandTest() : ToolFixture("whatsthis") {}
+
+    void TearDown() override
+    {
+        command->FinalRelease();
+        command = nullptr;
+        application->ReleaseResources();
+        application = nullptr;
+        ToolFixture::TearDown();
+    }
+
+    void SetTooltips(const char* value) { driver.preferences->SetPreference(String("SHOWTOOLTIPS"), String(value)); }
+
+    RefPointer<PaletteTest::AnsweringApplication> application{new PaletteTest::AnsweringApplication()};
+    RefPointer<WhatsThisCommand> command;
+};
+
+TEST_F(WhatsThisCommandTest, ItFlipsTheExtendedTooltipsAndIsDisabledWithoutTooltips)
+{
+    SetTooltips("1");
+    application->SetShowExtendedTooltip(true);
+    command = new WhatsThisCommand();
+    EXPECT_TRUE(command->GetEnable());
+    EXPECT_TRUE(command->GetToggled()) << "it starts showing the application's flag";
+    command->Do();
+    EXPECT_FALSE(application->GetShowExtendedTooltip());
+    EXPECT_FALSE(command->GetToggled());
+
+    // Without tooltips it is disabled but still shows the flag.
+    application->SetShowExtendedTooltip(true);
+    SetTooltips("0");
+    EXPECT_FALSE(command->GetEnable());
+    EXPECT_TRUE(command->GetToggled());
+    SetTooltips("not a boolean");
+    EXPECT_FALSE(command->GetEnable());
+    SetTooltips("1");
+    EXPECT_TRUE(command->GetEnable());
 }
 
 } // namespace
