@@ -499,6 +499,7 @@ bool StartupSequence::StartModes()
     if (!state->GetGlobal("editMode").IsTable())
     {
         Trace(String("Start-up: the scripts define no edit mode; the view is shown without one"));
+        state->GetGlobal("KIV").GetByName("commands").GetByName("common").SetNil("editMode");
         editMode = nullptr;
         return true;
     }

@@ -393,8 +393,6 @@ void EditMode::FinalRelease()
     // The colour grid's observer joins here with the colour grid.
     BrickPaletteObserver::Disconnect();
     KIVApplicationObserver::Disconnect();
-    for (const RefPointer<Command>& command : selectionToolCommands)
-        command->FinalRelease();
     selectionToolCommands.Clear();
     BrickMode::FinalRelease();
 }
