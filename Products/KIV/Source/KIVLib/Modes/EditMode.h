@@ -93,7 +93,6 @@ private:
     bool PlaceSidePanel(LuaPlus::LuaState* state);
     LuaPlus::LuaObject GetScriptObject() const;
     void CallScriptMethod(const char* name);
-    void ReleaseSetUp();
 
     RefPointer<BricksClipBoard> clipBoard;
     RefPointer<BrickConnectSceneControlTool> singleSelectionTool;
