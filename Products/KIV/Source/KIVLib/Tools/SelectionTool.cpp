@@ -7,8 +7,8 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
-#include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/RenderQueue.h"
+#include "Render/OpenGLRender/Mesh.h"
 #include "UI/ControlManager.h"
 
 namespace VARO {
@@ -58,9 +58,8 @@ void SelectionTool::UpdateHover(const Vector2& point)
     BrickConnectSceneControl* view = GetSceneControl();
     if (!view)
         return;
-    PrimitiveElement* element =
-        view->PickElement(point, nullptr, false, nullptr, false, BasicArray<RefPointer<Part>>(),
-                          BasicArray<RefPointer<Part>>());
+    PrimitiveElement* element = view->PickElement(point, nullptr, false, nullptr, false,
+                                                  BasicArray<RefPointer<Part>>(), BasicArray<RefPointer<Part>>());
     if (!hoverDirty && element == hoverElement)
         return;
     hoverDirty = false;
