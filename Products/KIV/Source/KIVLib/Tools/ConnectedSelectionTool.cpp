@@ -1,5 +1,6 @@
 #include "KIVLib/Tools/ConnectedSelectionTool.h"
 
+#include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Tools/IncludeModelOnlyFilter.h"
 
 namespace VARO {

@@ -21,7 +21,8 @@ constexpr float AnchorOffsetX = 20.0f;
 constexpr float AnchorOffsetY = -10.0f;
 // Where the up, over and down pictures lie on the sheet.
 constexpr float StateImageLeft = 2.0f;
-constexpr float StateImageTops[3] = {2.0f, 51.0f, 99.0f};
+constexpr int StateImageCount = 3;
+constexpr float StateImageTops[StateImageCount] = {2.0f, 51.0f, 99.0f};
 
 Render* RenderOf(ControlManager* manager)
 {
@@ -69,12 +70,12 @@ void HideToolControl::LoadStateImages()
         SetSize(Vector2(ImageWidth, ImageHeight));
         return;
     }
-    for (int state = StateUp; state <= StateDown; ++state)
+    for (int look = 0; look < StateImageCount; ++look)
     {
-        StateDescription description = *GetStateDescription(state);
+        StateDescription description = *GetStateDescription(look);
         description.texture = sheet;
-        description.imageRect = Rect(Vector2(StateImageLeft, StateImageTops[state]), ImageWidth, ImageHeight);
-        SetStateDescription(state, description);
+        description.imageRect = Rect(Vector2(StateImageLeft, StateImageTops[look]), ImageWidth, ImageHeight);
+        SetStateDescription(look, description);
     }
 }
 

@@ -344,7 +344,7 @@ void MoveTool::DragAlongAxis(const Vector2& point)
     GetView()->GetPickRay(point, origin, direction, length);
     const Vector3 worldGrab = axisGrabPoint * dragFrame;
     const Vector3 worldAxis = UnitAxis(axis).GetRotated(dragFrame);
-    const Vector3 grabOffset = axisGrabPoint.GetRotated(dragFrame);
+    const Vector3 grabbedFromFrame = axisGrabPoint.GetRotated(dragFrame);
     if (!IsSpaceHeld())
     {
         Vector3 onRay;
@@ -354,13 +354,13 @@ void MoveTool::DragAlongAxis(const Vector2& point)
         // Parallel lines leave the frame where it is.
         if (ClosestPointsOnLines(origin, origin + direction, worldGrab, worldGrab + worldAxis, onRay, onAxis,
                                  s, t))
-            dragFrame.SetTranslation(onAxis - grabOffset);
+            dragFrame.SetTranslation(onAxis - grabbedFromFrame);
     }
     else
     {
         Vector3 hit;
         if (LinePlaneIntersect(origin, direction, Plane(worldAxis, worldGrab), hit))
-            dragFrame.SetTranslation(hit - grabOffset);
+            dragFrame.SetTranslation(hit - grabbedFromFrame);
     }
     CastAtDragFrame();
 }
