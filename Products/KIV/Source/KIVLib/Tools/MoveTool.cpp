@@ -1,7 +1,6 @@
 #include "KIVLib/Tools/MoveTool.h"
 
 #include "Base/Color.h"
-#include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Intersection.h"
 #include "Base/Geometry/Plane.h"
 #include "Base/Key.h"
@@ -13,8 +12,8 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Application/SilhouetteMaterial.h"
 #include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Tools/CarriedContent.h"
 #include "KIVLib/Tools/PickTool.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
@@ -96,10 +95,9 @@ bool MoveTool::Initialize(Render* newRender, BrickConnectSceneManager* manager)
     contentScene = brickConnect->CreateSceneWithPhysics(nullptr);
     if (!contentScene)
         return false;
+    wireCubeMesh = CarriedContent::CreateTargetBoxMesh(render.Get(), manager);
     if (render)
     {
-        Material* silhouette = manager ? manager->GetSilhouetteMaterial() : nullptr;
-        wireCubeMesh = CreateWireCubeMesh(render.Get(), Color::Green(), silhouette, false);
         SingleMesh* sharedAxes = manager ? manager->GetAxesMesh() : nullptr;
         axesMesh = CreateAxesMesh(render.Get(), Color(1.0f, 0.0f, 0.0f, GizmoAlpha),
                                   Color(0.0f, 1.0f, 0.0f, GizmoAlpha), Color(0.0f, 0.0f, 1.0f, GizmoAlpha),
@@ -197,13 +195,7 @@ void MoveTool::PutContentBack()
 {
     // Where the bricks were taken from, joined again where they fit there. They go back
     // even where they no longer fit: a move never takes bricks out of the model for good.
-    Scene::ConnectionResult back;
-    Scene* target = GetTargetScene();
-    if (!target || !target->CanConnectToTarget(Matrix3D(), back))
-    {
-        back.transformation.SetIdentity();
-        back.connections.Clear();
-    }
+    const Scene::ConnectionResult back = CarriedContent::PlacementWhereTaken(GetTargetScene());
     End(true);
     pickupSource->InsertSceneContent(contentScene.Get(), back, true);
 }
@@ -373,12 +365,7 @@ void MoveTool::CastAtDragFrame()
     CastSimple(TranslationBy(dragFrame.GetTranslation()) * GetGrabTransformation() * GetGrabOffset());
     shownPlacement = GetPlacement();
     ClickStickCastUtility::GetTargetParts(targetParts);
-    BoundingBox box;
-    contentScene->GetBoundingBox(box, true);
-    BoundingBox shown = box * shownPlacement;
-    shown.min.y = 0.0f;
-    shown.max.y = 0.0f;
-    view->UpdateGridWithContent(&shown);
+    CarriedContent::ShowFootprint(view, contentScene.Get(), shownPlacement);
     InvalidateView();
 }
 
@@ -398,14 +385,7 @@ void MoveTool::OnRender(const Matrix3D& world, Render*, RenderQueue* queue, Rend
         return;
     }
     contentMeshes.RenderAt(*brickQueue, eye, placed);
-    if (!queue || !wireCubeMesh)
-        return;
-    for (const RefPointer<Part>& part : targetParts)
-    {
-        Matrix3D box;
-        KIVUtilities::Get()->GetPartBoundingBoxMatrix(part.Get(), box, false);
-        queue->Add(wireCubeMesh.Get(), box, 0.0f, 0, 1.0f);
-    }
+    CarriedContent::QueueTargetBoxes(queue, wireCubeMesh.Get(), targetParts);
 }
 
 void MoveTool::OnRenderOverlay(Render* target)
