@@ -1,10 +1,13 @@
 #include "KIVLib/Tools/MoveTool.h"
 
 #include "Connectivity/PrimitiveElement.h"
+#include "Render/OpenGLRender/OpenGLRecorder.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace VARO {
@@ -253,6 +256,36 @@ TEST_F(MoveToolTest, BricksThatNoLongerFitWhereTheyStartedStillReturnToTheModel)
     manager->SetCurrentTool(nullptr);
     EXPECT_TRUE(InModel(top.Get())) << "a move never takes bricks out of the model for good";
     EXPECT_TRUE(tool->GetContentScene()->IsEmpty());
+}
+
+TEST_F(MoveToolTest, TheGizmoShowsThroughTheBricksFirstThenSolid)
+{
+    OpenGLRecorder& recorder = driver.recorder;
+    recorder.ClearCalls();
+    tool->OnRenderOverlay(manager->GetRender());
+    EXPECT_TRUE(recorder.GetCalls().empty()) << "no gizmo before a move";
+
+    StartMoving(top.Get());
+    ASSERT_EQ(tool->GetMoveState(), MoveTool::Moving);
+    recorder.ClearCalls();
+    tool->OnRenderOverlay(manager->GetRender());
+    // Each pass places the gizmo at the drag frame after setting its states.
+    using Call = OpenGLRecorder;
+    const std::vector<std::string> states = {
+        Call::Call("glEnable", GL_BLEND),      Call::Call("glDisable", GL_DEPTH_TEST),
+        Call::Call("glDepthMask", 0),          Call::Call("glDepthMask", 1),
+        Call::Call("glEnable", GL_DEPTH_TEST), Call::Call("glDisable", GL_BLEND),
+    };
+    std::vector<std::string> seen;
+    for (const std::string& call : recorder.GetCalls())
+    {
+        if (std::find(states.begin(), states.end(), call) != states.end())
+            seen.push_back(call);
+        else if (call.rfind("glLoadMatrixf", 0) == 0)
+            seen.push_back("place");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{states[0], states[1], states[2], "place", states[3], states[4],
+                                              states[5], "place"}));
 }
 
 } // namespace
