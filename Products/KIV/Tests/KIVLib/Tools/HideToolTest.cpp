@@ -3,9 +3,12 @@
 #include "KIVLib/Tools/HideToolControl.h"
 #include "KIVLib/Tools/UndoHideTool.h"
 #include "LetteredBricksFixture.h"
+#include "UI/RenderControlManager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace VARO {
@@ -97,6 +100,9 @@ TEST_F(HideToolTest, TheUnhideButtonShowsOnlyWhileSomethingIsHidden)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->GetParent(), view.Get());
     EXPECT_FALSE(button->IsVisible());
+    // Without its pictures the button keeps their size, so that it can still be clicked.
+    EXPECT_EQ(button->GetSize(), Vector2(HideToolControl::ImageWidth, HideToolControl::ImageHeight));
+    EXPECT_EQ(button->GetStateDescription(ButtonControl::StateUp)->texture, nullptr);
 
     Click('C');
     Click('D');
@@ -130,6 +136,34 @@ TEST_F(HideToolTest, PartsChosenOutsideTheViewAreHidden)
     EXPECT_EQ(Hidden(), "BD");
     tool->ApplyToParts(BasicArray<RefPointer<Part>>());
     EXPECT_EQ(UndoSteps(), 1u) << "no parts, no step";
+}
+
+// The same, with a control manager that draws, so that the button's pictures load.
+class HideToolPicturesTest : public HideToolTest
+{
+protected:
+    HideToolPicturesTest() { controls = new RenderControlManager(window.Get(), driver.render.Get()); }
+};
+
+TEST_F(HideToolPicturesTest, TheButtonTakesItsUpOverAndDownPicturesFromTheEditScreenSheet)
+{
+    // A stand-in for the sheet: the button only cuts its rectangles out of it.
+    const std::string sheetFolder = shaders.assets + "/Graphics/EditScreen";
+    std::filesystem::create_directories(sheetFolder);
+    std::ofstream(sheetFolder + "/UI02.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
+    RefPointer<HideTool> tool = UseHide();
+    HideToolControl* button = tool->GetUnhideButton();
+    ASSERT_NE(button, nullptr);
+    const float tops[] = {2.0f, 51.0f, 99.0f};
+    for (int state = 0; state < 3; ++state)
+    {
+        SCOPED_TRACE(state);
+        const ButtonControl::StateDescription* description = button->GetStateDescription(state);
+        ASSERT_NE(description, nullptr);
+        EXPECT_NE(description->texture, nullptr);
+        EXPECT_EQ(description->imageRect, Rect(Vector2(2.0f, tops[state]), 72.0f, 48.0f));
+    }
 }
 
 } // namespace
