@@ -16,6 +16,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
 #include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Tools/CarriedContent.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "KIVLib/Tools/UndoSetContent.h"
 #include "ModelIO/ModelLoaderProgressBarThread.h"
@@ -101,11 +102,7 @@ bool ClickStickTool::Initialize(Render* newRender)
     contentScene = brickConnect->CreateSceneWithPhysics(nullptr);
     if (!contentScene)
         return false;
-    if (render)
-    {
-        Material* silhouette = sceneManager ? sceneManager->GetSilhouetteMaterial() : nullptr;
-        wireCubeMesh = CreateWireCubeMesh(render.Get(), Color::Green(), silhouette, false);
-    }
+    wireCubeMesh = CarriedContent::CreateTargetBoxMesh(render.Get(), sceneManager);
     dropSound = KIVUtilities::Get()->LoadSound(String("IA_drop.mp3"));
     if (RefPointer<Preferences> preferences = Preferences::Get())
         PreferencesObserver::Connect(preferences.Get());
@@ -335,13 +332,7 @@ void ClickStickTool::CancelContent(BrickConnectSceneControl* view)
     {
         // Moved bricks go back where they were taken from, connected where they fit; they
         // never leave the model for good.
-        Scene::ConnectionResult back;
-        Scene* target = GetTargetScene();
-        if (!target || !target->CanConnectToTarget(Matrix3D(), back))
-        {
-            back.transformation.SetIdentity();
-            back.connections.Clear();
-        }
+        const Scene::ConnectionResult back = CarriedContent::PlacementWhereTaken(GetTargetScene());
         End(true);
         BrickConnectSceneControl* source = pickupSource;
         pickupSource = nullptr;
@@ -590,12 +581,7 @@ void ClickStickTool::UpdateCast(const Vector2& point)
 
 void ClickStickTool::UpdateGridToContent(BrickConnectSceneControl* view)
 {
-    BoundingBox box;
-    contentScene->GetBoundingBox(box, true);
-    BoundingBox shown = box * GetPlacement();
-    shown.min.y = 0.0f;
-    shown.max.y = 0.0f;
-    view->UpdateGridWithContent(&shown);
+    CarriedContent::ShowFootprint(view, contentScene.Get(), GetPlacement());
 }
 
 // Keys.
@@ -682,14 +668,7 @@ void ClickStickTool::OnRender(const Matrix3D& world, Render*, RenderQueue* queue
         return;
     }
     contentMeshes.RenderAt(*brickQueue, eye, M);
-    if (!queue || !wireCubeMesh)
-        return;
-    for (const RefPointer<Part>& part : targetParts)
-    {
-        Matrix3D box;
-        KIVUtilities::Get()->GetPartBoundingBoxMatrix(part.Get(), box, false);
-        queue->Add(wireCubeMesh.Get(), box, 0.0f, 0, 1.0f);
-    }
+    CarriedContent::QueueTargetBoxes(queue, wireCubeMesh.Get(), targetParts);
 }
 
 } // namespace VARO
