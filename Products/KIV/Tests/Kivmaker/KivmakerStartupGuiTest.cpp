@@ -188,14 +188,21 @@ protected:
 // the program enters the edit mode.
 constexpr const char* kEditModeChecks = R"lua(
 local expected = {
-    tools = {"noneTool", "clickStickTool", "multipleSelectionTool"},
-    ["controls.editMode"] = {"filterControlBox", "templatePaletteControl", "recentModelsControl",
-                             "infoControlContainer", "infoControl"},
+    tools = {"noneTool", "clickStickTool", "singleSelectionTool", "multipleSelectionTool",
+             "connectedSelectionTool", "sameColorSelectionTool", "sameShapeSelectionTool",
+             "sameColorAndShapeSelectionTool", "hingeTool", "cloneTool", "colorPickerTool", "paintBucketTool",
+             "deleteTool", "materialTool", "decorationTool", "hideTool", "moveTool", "materialItemControl"},
+    ["controls.editMode"] = {"materialGridControl", "filterControlBox", "templatePaletteControl",
+                             "groupTreeViewControl", "recentModelsControl", "infoControlContainer", "infoControl"},
     ["commands.editMode"] = {"new", "open", "import", "export", "save", "saveAs", "undo", "redo", "cut",
-                             "copy", "paste", "delete", "selectAll", "groupBricks",
-                             "selectActiveSelectionTool", "selectNextSelectionTool", "multipleSelectionTool",
+                             "copy", "paste", "delete", "selectAll", "groupBricks", "groupToLibrary",
+                             "selectActiveSelectionTool", "selectNextSelectionTool", "singleSelectionTool",
+                             "multipleSelectionTool", "connectedSelectionTool", "sameColorSelectionTool",
+                             "sameShapeSelectionTool", "sameColorAndShapeSelectionTool", "cloneTool", "hingeTool",
+                             "materialTool", "hideTool", "moveTool", "deleteTool",
                              "setkivBrand", "setQuorvikBrand", "setBrontelBrand", "animateShowHidePalette",
-                             "removeMaterialFilterCommand", "hideMaterialsCommand", "invertSelection",
+                             "collapseMaingroupsCommand", "expandMaingroupsCommand",
+                             "removeMaterialFilterCommand", "hideMaterialsCommand", "invertSelection", "savePalettes",
                              "toggleDoCanConnectPhysicsTest"},
     ["commands.common"] = {"editMode", "whatsThis", "about", "preferences", "openPrivacyPolicyCommand"},
 }

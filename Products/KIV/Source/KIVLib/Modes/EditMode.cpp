@@ -2,43 +2,70 @@
 
 #include "Base/ErrorRoot.h"
 #include "Base/ErrorTree.h"
+#include "Base/Preferences.h"
 #include "Base/TimeSampler.h"
+#include "Base/ValueText.h"
+#include "BrickDatabase/BrickDatabase.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/InfoBoxControl.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVErrorHandler.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Application/LuaBrickMode.h"
+#include "KIVLib/Application/LuaHingeTool.h"
 #include "KIVLib/Application/LuaTool.h"
 #include "KIVLib/Commands/CutCommand.h"
 #include "KIVLib/Commands/DeleteCommand.h"
 #include "KIVLib/Commands/DocumentCommands.h"
 #include "KIVLib/Commands/GroupToBrickGroupCommand.h"
+#include "KIVLib/Commands/GroupToLibraryCommand.h"
+#include "KIVLib/Commands/GroupTreeViewControl.h"
 #include "KIVLib/Commands/InvertSelectionCommand.h"
+#include "KIVLib/Commands/MaingroupsFoldingCommand.h"
 #include "KIVLib/Commands/PasteCommand.h"
+#include "KIVLib/Commands/SavePalettesCommand.h"
 #include "KIVLib/Commands/SelectAllCommand.h"
+#include "KIVLib/Commands/SetPreferenceCommand.h"
 #include "KIVLib/Commands/ShowStartHelpCommand.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/BricksClipBoard.h"
 #include "KIVLib/Modes/EditModeUndoSource.h"
 #include "KIVLib/Modes/HideMaterialsCommand.h"
-#include "KIVLib/Application/LuaBrickMode.h"
 #include "KIVLib/Modes/PickupBricksObserver.h"
 #include "KIVLib/Modes/RemoveMaterialFilterCommand.h"
 #include "KIVLib/Modes/SelectActiveSelectionToolCommand.h"
 #include "KIVLib/Modes/SelectNextSelectionToolCommand.h"
 #include "KIVLib/Modes/SetBrandCommand.h"
+#include "KIVLib/Modes/SetHalvardToolCommand.h"
 #include "KIVLib/Modes/SetToolCommand.h"
 #include "KIVLib/Modes/ToggleDoCanConnectPhysicsTestCommand.h"
 #include "KIVLib/Palettes/BoxFilterControl.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
+#include "KIVLib/Palettes/CompositeBrickFilter.h"
 #include "KIVLib/Palettes/FilterControl.h"
 #include "KIVLib/Palettes/MaterialBrickFilter.h"
+#include "KIVLib/Palettes/MaterialGridControl.h"
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
 #include "KIVLib/Palettes/RecentModelsControl.h"
 #include "KIVLib/Palettes/TemplateSelectorControl.h"
+#include "KIVLib/Palettes/ToolboxMaterialItemControl.h"
 #include "KIVLib/Tools/ClickStickTool.h"
+#include "KIVLib/Tools/CloneTool.h"
+#include "KIVLib/Tools/ConnectedSelectionTool.h"
+#include "KIVLib/Tools/DecorationTool.h"
+#include "KIVLib/Tools/DeleteTool.h"
+#include "KIVLib/Tools/HideTool.h"
+#include "KIVLib/Tools/HingeTool.h"
+#include "KIVLib/Tools/MaterialTool.h"
+#include "KIVLib/Tools/MoveTool.h"
+#include "KIVLib/Tools/SameColorAndDesignSelectionTool.h"
+#include "KIVLib/Tools/SameColorSelectionTool.h"
+#include "KIVLib/Tools/SameShapeSelectionTool.h"
 #include "KIVLib/Tools/SelectionTool.h"
+#include "KIVLib/Tools/SingleSelectionTool.h"
+#include "KIVLib/Tools/SurfaceColorPickerTool.h"
+#include "KIVLib/Tools/SurfacePaintBucketTool.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
@@ -59,13 +86,15 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kStyleVisibleEnabledActive = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
+constexpr u32 kStyleVisibleEnabledActive =
+    Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 kOpenHandCursor = 100;
 constexpr u16 kEditModeSetUpFailed = 10;
 constexpr int kHorizontal = 0;
 constexpr int kVertical = 1;
 constexpr float kFilterItemMinimumWidth = 160.0f;
 constexpr u32 kBrandCount = 3;
+constexpr unsigned kMaterialGridSpacer = 60;
 
 TimeSampler& PaletteRebuildSampler()
 {
@@ -79,12 +108,14 @@ LuaPlus::LuaObject ChildTable(LuaPlus::LuaObject parent, const char* name)
     return child.IsTable() ? child : parent.CreateTable(name);
 }
 
-void StoreCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name, Command* command)
+void StoreCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name,
+                  Command* command)
 {
     table.SetObject(name, LuaCommandAdapter::GetLuaObject(scriptState, command));
 }
 
-void StoreControl(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name, Control* control)
+void StoreControl(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name,
+                  Control* control)
 {
     if (control)
         table.SetObject(name, LuaControl::CreateLuaObjectForControl(scriptState, control));
@@ -97,6 +128,39 @@ void ReportSetUpProblem(const char* text)
                               kEditModeSetUpFailed),
                 String(text));
 }
+
+String ReadPreference(const char* key)
+{
+    String value;
+    const RefPointer<Preferences> preferences = Preferences::Get();
+    if (preferences)
+        preferences->GetPreference(String(key), value);
+    return value;
+}
+
+bool IsDeveloperMode()
+{
+    bool developer = false;
+    return FromString(developer, ReadPreference("DeveloperMode")) && developer;
+}
+
+// The developer's service-endpoint switches: no host is built in, each reads its own
+// preference and is offered only while that names a host.
+struct EndpointSwitch
+{
+    const char* commandName;
+    const char* hostPreference;
+};
+
+constexpr EndpointSwitch kEndpointSwitches[] = {
+    {"changeServerToQUMBAR-SRV", "DeveloperServiceHostInternal"},
+    {"changeServerTo3rdParty", "DeveloperServiceHostThirdParty"},
+    {"changeServerToVAROcom", "DeveloperServiceHostPublic"},
+    {"changeServerToWebDev", "DeveloperServiceHostWebDev"},
+    {"changeServerToWebQA", "DeveloperServiceHostWebQA"},
+};
+
+constexpr const char* kInitialiseServicePath = "/service/integration.asmx/initialiseFabrikor";
 
 } // namespace
 
@@ -122,10 +186,10 @@ bool EditMode::Initialize(Mode*, Mode*, Control* parentControl, Control* insertA
     if (!clickStickTool->Initialize(render))
         return false;
     groupBricksCommand = new GroupToBrickGroupCommand(GetSceneControl());
-    // The group-to-library command joins here with the library groups.
+    groupToLibraryCommand = new GroupToLibraryCommand(GetSceneControl());
     pickupObserver = new PickupBricksObserver(sceneManager, GetSceneControl(), clickStickTool.Get());
     ownedObjects.Append(RefPointer<Object>(pickupObserver.Get()));
-    if (!CreateControls(render) || !CreateTools(render))
+    if (!CreateControls(render) || !CreateTools(render) || !CreateToolboxSwatch() || !CreateMaterialGrid())
         return false;
     // The building-guide command joins here with the building-guide modes.
     KIVApplicationObserver::Connect(KIVApplication::Get());
@@ -141,7 +205,6 @@ bool EditMode::CreateControls(Render* render)
     if (!CreatePaletteControls(render))
         return false;
     animateShowHidePaletteCommand = new AnimateShowHideControlCommand();
-    // The paint tools' colour swatch and the colour grid join here with the colour tools.
     filterControl = new FilterControl(GetManager(), brickPaletteControl.Get());
     if (!filterControl->CreateSkin(GetManager()->GetBackground(), nullptr))
         return false;
@@ -158,20 +221,25 @@ bool EditMode::CreateControls(Render* render)
         GetManager(), GetSceneManager(), GetSceneControl()->GetBrickPalette(), nullptr, kOpenHandCursor));
     pickupObserver->ListenTo(templates.Get());
     templatePaletteControl = templates.Get();
+    RefPointer<GroupTreeViewControl> groupTree(new GroupTreeViewControl(GetManager(), GetSceneManager()));
+    if (!groupTree->OnCreate())
+        return false;
+    groupTreeViewControl = groupTree.Get();
     return CreateInfoControls();
 }
 
 bool EditMode::CreatePaletteControls(Render* render)
 {
-    RefPointer<PaletteMaterialControl> materials(new PaletteMaterialControl(GetManager(), GetSceneManager(), 10, 8));
+    RefPointer<PaletteMaterialControl> materials(
+        new PaletteMaterialControl(GetManager(), GetSceneManager(), 10, 8));
     if (!materials->CreateSkin(GetManager()->GetBackground(), nullptr))
         return false;
     paletteMaterialControl = materials.Get();
     editScreenTexture = KIVUtilities::Get()->LoadTexture(String(kEditScreenSheet), render);
     if (!editScreenTexture)
         return false;
-    brickPaletteControl =
-        new BrickPaletteControl(GetManager(), GetSceneManager(), materials.Get(), editScreenTexture.Get(), true);
+    brickPaletteControl = new BrickPaletteControl(GetManager(), GetSceneManager(), materials.Get(),
+                                                  editScreenTexture.Get(), true);
     if (!brickPaletteControl->Initialize(Vector2(64.0f, 64.0f)))
         return false;
     pickupObserver->ListenTo(brickPaletteControl.Get());
@@ -187,21 +255,135 @@ bool EditMode::CreateInfoControls()
         return false;
     infoControl = new InfoBoxControl(GetManager(), GetSceneManager()->GetBrickDatabase());
     return infoControl->Create(GetSceneControl()) &&
-           infoControl->Control::Create(infoControlContainer.Get(), nullptr, kStyleVisibleEnabledActive, Rect(), 0,
-                                        true);
+           infoControl->Control::Create(infoControlContainer.Get(), nullptr, kStyleVisibleEnabledActive,
+                                        Rect(), 0, true);
 }
 
-// The tools that exist so far; the others join with their own classes. Until the
-// single-selection tool exists, the multiple-selection tool is the default tool.
+void EditMode::AddTool(const char* name, BrickConnectSceneControlTool* tool)
+{
+    tools.Append(NamedTool{name, RefPointer<BrickConnectSceneControlTool>(tool)});
+}
+
+BrickConnectSceneControlTool* EditMode::FindTool(const char* name) const
+{
+    for (const NamedTool& entry : tools)
+        if (String(entry.name) == String(name))
+            return entry.tool.Get();
+    return nullptr;
+}
+
+// In the order of "KIV.tools"; the click-and-stick tool exists already.
 bool EditMode::CreateTools(Render* render)
 {
-    RefPointer<SelectionTool> multiple(new SelectionTool(clickStickTool.Get(), true, true));
-    if (!multiple->Initialize(render, GetSceneManager()))
+    if (!CreateSelectionTools(render) || !CreateHingeTool())
         return false;
-    singleSelectionTool = multiple.Get();
-    selectionTools.Append(RefPointer<BrickConnectSceneControlTool>(multiple.Get()));
-    for (const RefPointer<BrickConnectSceneControlTool>& tool : selectionTools)
-        selectionToolCommands.Append(RefPointer<Command>(new SetToolCommand(GetSceneManager(), tool.Get(), true)));
+    // The hinge-align, string-pull and click-pull tools join here with their classes.
+    if (!AddSelectionTool("cloneTool", new CloneTool(clickStickTool.Get()), render) || !CreatePaintTools(render) ||
+        !CreateHideAndMoveTools(render))
+        return false;
+    AddTool("clickStickTool", clickStickTool.Get());
+    return true;
+}
+
+bool EditMode::AddSelectionTool(const char* name, SelectionTool* created, Render* render)
+{
+    const RefPointer<SelectionTool> tool(created);
+    if (!tool->Initialize(render, GetSceneManager()))
+        return false;
+    AddTool(name, tool.Get());
+    return true;
+}
+
+bool EditMode::CreateSelectionTools(Render* render)
+{
+    ClickStickTool* clickStick = clickStickTool.Get();
+    if (!AddSelectionTool("singleSelectionTool", new SingleSelectionTool(clickStick), render) ||
+        !AddSelectionTool("multipleSelectionTool", new SelectionTool(clickStick, true, true), render) ||
+        !AddSelectionTool("connectedSelectionTool", new ConnectedSelectionTool(clickStick), render) ||
+        !AddSelectionTool("sameColorSelectionTool", new SameColorSelectionTool(clickStick), render) ||
+        !AddSelectionTool("sameShapeSelectionTool", new SameShapeSelectionTool(clickStick), render) ||
+        !AddSelectionTool("sameColorAndShapeSelectionTool", new SameColorAndDesignSelectionTool(clickStick),
+                          render))
+        return false;
+    singleSelectionTool = FindTool("singleSelectionTool");
+    for (const NamedTool& entry : tools)
+    {
+        selectionTools.Append(entry.tool);
+        selectionToolCommands.Append(
+            RefPointer<Command>(new SetToolCommand(GetSceneManager(), entry.tool.Get(), true)));
+    }
+    return true;
+}
+
+bool EditMode::CreateHingeTool()
+{
+    RefPointer<HingeTool> hinge(new HingeTool());
+    if (!hinge->Initialize(GetManager(), GetSceneManager()))
+        return false;
+    AddTool("hingeTool", hinge.Get());
+    return true;
+}
+
+bool EditMode::CreatePaintTools(Render* render)
+{
+    RefPointer<SurfaceColorPickerTool> picker(new SurfaceColorPickerTool());
+    RefPointer<SurfacePaintBucketTool> bucket(new SurfacePaintBucketTool());
+    if (!picker->Initialize(render, GetSceneManager()) || !bucket->Initialize(render, GetSceneManager()))
+        return false;
+    AddTool("colorPickerTool", picker.Get());
+    AddTool("paintBucketTool", bucket.Get());
+    if (!AddSelectionTool("deleteTool", new DeleteTool(clickStickTool.Get()), render))
+        return false;
+    const RefPointer<CompositeBrickFilter> everyBrick(new CompositeBrickFilter());
+    RefPointer<MaterialTool> material(new MaterialTool(false, everyBrick.Get()));
+    if (!material->Initialize(GetSceneControl(), GetManager(), GetSceneManager(),
+                              brickPaletteControl->GetBoxFilter()))
+        return false;
+    AddTool("materialTool", material.Get());
+    RefPointer<DecorationTool> decoration(new DecorationTool());
+    if (!decoration->Initialize(GetSceneControl(), GetManager(), GetSceneManager()))
+        return false;
+    AddTool("decorationTool", decoration.Get());
+    return true;
+}
+
+bool EditMode::CreateHideAndMoveTools(Render* render)
+{
+    if (!AddSelectionTool("hideTool", new HideTool(clickStickTool.Get()), render))
+        return false;
+    RefPointer<MoveTool> move(new MoveTool(GetSceneManager()));
+    if (!move->Initialize(render, GetSceneManager()))
+        return false;
+    AddTool("moveTool", move.Get());
+    return true;
+}
+
+// The paint tools' 24 by 24 swatch: made inside the view, then held loose so that the
+// scripts place it in a toolbar.
+bool EditMode::CreateToolboxSwatch()
+{
+    BrickConnectSceneControl* view = GetSceneControl();
+    RefPointer<ToolboxMaterialItemControl> swatch(
+        new ToolboxMaterialItemControl(GetManager(), GetSceneManager()->GetBrickDatabase(), view));
+    if (!swatch->Create(view, view, nullptr))
+        return false;
+    swatch->SetParent(nullptr, nullptr);
+    swatch->SetSize(Vector2(24.0f, 24.0f));
+    swatch->SetInteractionFlags(swatch->GetInteractionFlags() & ~RenderControl::InteractionResizeToImage);
+    if (auto* picker = dynamic_cast<SurfaceColorPickerTool*>(FindTool("colorPickerTool")))
+        picker->SetSwatch(swatch.Get());
+    if (auto* bucket = dynamic_cast<SurfacePaintBucketTool*>(FindTool("paintBucketTool")))
+        bucket->SetSwatch(swatch.Get());
+    toolboxMaterialItemControl = swatch;
+    return true;
+}
+
+bool EditMode::CreateMaterialGrid()
+{
+    materialGridControl = new MaterialGridControl(GetManager(), GetSceneManager()->GetBrickDatabase());
+    if (!materialGridControl->CreateSkin(GetManager()->GetBackground(), nullptr))
+        return false;
+    MaterialGridControlObserver::Connect(materialGridControl.Get());
     return true;
 }
 
@@ -215,20 +397,25 @@ bool EditMode::PublishToScripts(LuaPlus::LuaState* scriptState)
 
 void EditMode::PublishTools(LuaPlus::LuaState* scriptState)
 {
-    LuaPlus::LuaObject tools = ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "tools");
-    // The selection, hinge, pull, clone, paint, delete, material, decoration, hide and move
-    // tools join here, in that order, with their classes.
-    tools.SetObject("multipleSelectionTool", LuaTool::GetLuaObject(scriptState, selectionTools[0].Get()));
-    tools.SetObject("clickStickTool", LuaTool::GetLuaObject(scriptState, clickStickTool.Get()));
+    LuaPlus::LuaObject table = ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "tools");
+    for (const NamedTool& entry : tools)
+    {
+        if (auto* hinge = dynamic_cast<HingeTool*>(entry.tool.Get()))
+            table.SetObject(entry.name, LuaHingeTool::GetLuaObject(scriptState, hinge));
+        else
+            table.SetObject(entry.name, LuaTool::GetLuaObject(scriptState, entry.tool.Get()));
+    }
+    StoreControl(scriptState, table, "materialItemControl", toolboxMaterialItemControl.Get());
 }
 
 void EditMode::PublishControls(LuaPlus::LuaState* scriptState)
 {
-    LuaPlus::LuaObject controls = ChildTable(ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "controls"), "editMode");
-    // "materialGridControl" joins here with the colour grid.
+    LuaPlus::LuaObject controls =
+        ChildTable(ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "controls"), "editMode");
+    StoreControl(scriptState, controls, "materialGridControl", materialGridControl.Get());
     StoreControl(scriptState, controls, "filterControlBox", filterControl.Get());
     StoreControl(scriptState, controls, "templatePaletteControl", templatePaletteControl.Get());
-    // "groupTreeViewControl" joins here with the group tree.
+    StoreControl(scriptState, controls, "groupTreeViewControl", groupTreeViewControl.Get());
     if (recentModelsControl)
         controls.SetObject("recentModelsControl",
                            LuaMatrixLayoutControl::CreateLuaObject(scriptState, recentModelsControl.Get()));
@@ -252,37 +439,83 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
     LuaPlus::LuaObject commands =
         ChildTable(ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "commands"), "editMode");
     // "exportBOM" joins here with the bill of materials.
-    StoreCommand(scriptState, commands, "cut", RefPointer<Command>(new CutCommand(view, clipBoard.Get(), true)).Get());
-    StoreCommand(scriptState, commands, "copy", RefPointer<Command>(new CutCommand(view, clipBoard.Get(), false)).Get());
-    StoreCommand(scriptState, commands, "paste",
-                 RefPointer<Command>(new PasteCommand(sceneManager, clickStickTool.Get(), clipBoard.Get())).Get());
+    StoreCommand(scriptState, commands, "cut",
+                 RefPointer<Command>(new CutCommand(view, clipBoard.Get(), true)).Get());
+    StoreCommand(scriptState, commands, "copy",
+                 RefPointer<Command>(new CutCommand(view, clipBoard.Get(), false)).Get());
+    StoreCommand(
+        scriptState, commands, "paste",
+        RefPointer<Command>(new PasteCommand(sceneManager, clickStickTool.Get(), clipBoard.Get())).Get());
     StoreCommand(scriptState, commands, "delete", RefPointer<Command>(new DeleteCommand(view)).Get());
     StoreCommand(scriptState, commands, "selectAll", RefPointer<Command>(new SelectAllCommand(view)).Get());
     StoreCommand(scriptState, commands, "groupBricks", groupBricksCommand.Get());
-    // "groupToLibrary" joins here with the library groups.
-    StoreCommand(scriptState, commands, "selectActiveSelectionTool",
-                 RefPointer<Command>(new SelectActiveSelectionToolCommand(sceneManager, selectionTools)).Get());
+    StoreCommand(scriptState, commands, "groupToLibrary", groupToLibraryCommand.Get());
+    StoreCommand(
+        scriptState, commands, "selectActiveSelectionTool",
+        RefPointer<Command>(new SelectActiveSelectionToolCommand(sceneManager, selectionTools)).Get());
     StoreCommand(scriptState, commands, "selectNextSelectionTool",
                  RefPointer<Command>(new SelectNextSelectionToolCommand(sceneManager, selectionTools)).Get());
-    // The set-tool commands of the other selection tools, of the clone, hinge, hinge-align,
-    // click-pull, hide, move and delete tools, and "materialTool" join here with their tools.
-    StoreCommand(scriptState, commands, "multipleSelectionTool", selectionToolCommands[0].Get());
+    for (u32 index = 0; index < selectionTools.GetSize(); ++index)
+        StoreCommand(scriptState, commands, tools[index].name, selectionToolCommands[index].Get());
+    StoreSetToolCommand(scriptState, commands, "cloneTool");
+    StoreSetToolCommand(scriptState, commands, "hingeTool");
+    // The hinge-align and click-pull tools' commands join here with their tools.
+    StoreCommand(scriptState, commands, "materialTool",
+                 RefPointer<Command>(new SetHalvardToolCommand(sceneManager, FindTool("materialTool"),
+                                                               FindTool("paintBucketTool")))
+                     .Get());
+    StoreSetToolCommand(scriptState, commands, "hideTool");
+    StoreSetToolCommand(scriptState, commands, "moveTool");
+    StoreSetToolCommand(scriptState, commands, "deleteTool");
     // "generateBuildingGuide" joins here with the building-guide modes.
-    StoreCommand(scriptState, commands, "setkivBrand", RefPointer<Command>(new SetBrandCommand(KIVBrand)).Get());
-    StoreCommand(scriptState, commands, "setQuorvikBrand", RefPointer<Command>(new SetBrandCommand(QuorvikBrand)).Get());
-    StoreCommand(scriptState, commands, "setBrontelBrand", RefPointer<Command>(new SetBrandCommand(BrontelBrand)).Get());
+    StoreCommand(scriptState, commands, "setkivBrand",
+                 RefPointer<Command>(new SetBrandCommand(KIVBrand)).Get());
+    StoreCommand(scriptState, commands, "setQuorvikBrand",
+                 RefPointer<Command>(new SetBrandCommand(QuorvikBrand)).Get());
+    StoreCommand(scriptState, commands, "setBrontelBrand",
+                 RefPointer<Command>(new SetBrandCommand(BrontelBrand)).Get());
     StoreCommand(scriptState, commands, "animateShowHidePalette", animateShowHidePaletteCommand.Get());
-    // "collapseMaingroupsCommand" and "expandMaingroupsCommand" join here with their classes.
+    StoreCommand(scriptState, commands, "collapseMaingroupsCommand",
+                 RefPointer<Command>(new CollapseMaingroupsCommand(brickPaletteControl.Get())).Get());
+    StoreCommand(scriptState, commands, "expandMaingroupsCommand",
+                 RefPointer<Command>(new ExpandMaingroupsCommand(brickPaletteControl.Get())).Get());
     StoreCommand(scriptState, commands, "removeMaterialFilterCommand",
                  RefPointer<Command>(new RemoveMaterialFilterCommand(this)).Get());
-    StoreCommand(scriptState, commands, "hideMaterialsCommand", RefPointer<Command>(new HideMaterialsCommand(this)).Get());
-    StoreCommand(scriptState, commands, "invertSelection", RefPointer<Command>(new InvertSelectionCommand(view)).Get());
-    // The test-model commands and "savePalettes" join here with their classes.
+    StoreCommand(scriptState, commands, "hideMaterialsCommand",
+                 RefPointer<Command>(new HideMaterialsCommand(this)).Get());
+    StoreCommand(scriptState, commands, "invertSelection",
+                 RefPointer<Command>(new InvertSelectionCommand(view)).Get());
+    // The test-model commands join here with their class.
+    StoreCommand(scriptState, commands, "savePalettes",
+                 RefPointer<Command>(new SavePalettesCommand(brickPaletteControl.Get())).Get());
     StoreCommand(scriptState, commands, "toggleDoCanConnectPhysicsTest",
                  RefPointer<Command>(new ToggleDoCanConnectPhysicsTestCommand(view)).Get());
-    // The developer's service-endpoint commands join here with the preference command: each
-    // takes its address from a developer preference of its own and exists only in
-    // developer mode.
+    PublishDeveloperCommands(scriptState, commands);
+}
+
+void EditMode::StoreSetToolCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table,
+                                   const char* name)
+{
+    if (BrickConnectSceneControlTool* tool = FindTool(name))
+        StoreCommand(scriptState, table, name,
+                     RefPointer<Command>(new SetToolCommand(GetSceneManager(), tool, true)).Get());
+}
+
+void EditMode::PublishDeveloperCommands(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table)
+{
+    if (!IsDeveloperMode())
+        return;
+    for (const EndpointSwitch& endpoint : kEndpointSwitches)
+    {
+        const String host = ReadPreference(endpoint.hostPreference);
+        if (host.IsEmpty())
+            continue;
+        String address = host;
+        address.Append(kInitialiseServicePath);
+        StoreCommand(
+            scriptState, table, endpoint.commandName,
+            RefPointer<Command>(new SetPreferenceCommand(String("initialiseFabrikorURL"), address)).Get());
+    }
 }
 
 bool EditMode::BindScriptObject(LuaPlus::LuaState* scriptState)
@@ -308,7 +541,8 @@ bool EditMode::BindScriptObject(LuaPlus::LuaState* scriptState)
 // the slide command are built around it.
 bool EditMode::PlaceSidePanel(LuaPlus::LuaState* scriptState)
 {
-    Control* palette = LuaControl::ControlOfValue(LuaLookup(scriptState->GetGlobals(), String("editMode.palette")));
+    Control* palette =
+        LuaControl::ControlOfValue(LuaLookup(scriptState->GetGlobals(), String("editMode.palette")));
     if (!palette)
     {
         ReportSetUpProblem("The interface scripts define no control \"editMode.palette\".");
@@ -322,8 +556,8 @@ bool EditMode::PlaceSidePanel(LuaPlus::LuaState* scriptState)
         return false;
     paneContainer->SetAnchor(kHorizontal, 1, 1, 0.0f, nullptr);
     paneContainer->SetAxisMarginAnchors(kVertical, 0.0f, 0.0f, nullptr);
-    infoControlContainer->SetAxisAnchors(kHorizontal, 0.0f, 0.0f, 1.0f, -8.0f, 0.0f, paneContainer.Get(), 1.0f,
-                                         0.0f, 1.0f, 0.0f, 0.0f, nullptr);
+    infoControlContainer->SetAxisAnchors(kHorizontal, 0.0f, 0.0f, 1.0f, -8.0f, 0.0f, paneContainer.Get(),
+                                         1.0f, 0.0f, 1.0f, 0.0f, 0.0f, nullptr);
     return true;
 }
 
@@ -390,10 +624,11 @@ void EditMode::FinalRelease()
 {
     if (IsCurrent())
         Exit();
-    // The colour grid's observer joins here with the colour grid.
+    MaterialGridControlObserver::Disconnect();
     BrickPaletteObserver::Disconnect();
     KIVApplicationObserver::Disconnect();
     selectionToolCommands.Clear();
+    tools.Clear();
     BrickMode::FinalRelease();
 }
 
@@ -413,7 +648,8 @@ void EditMode::OnBrandChanged(KIVBrands)
 {
     GetSceneManager()->SetCurrentTool(nullptr);
     const KIVApplication* application = KIVApplicationObserver::GetSubject();
-    CallLuaMethod(GetScriptObject(), "SetHalvardMode", false, 0, application && application->IsBrontelBrand());
+    CallLuaMethod(GetScriptObject(), "SetHalvardMode", false, 0,
+                  application && application->IsBrontelBrand());
     if (brickPaletteControl)
         brickPaletteControl->ClearFilters();
     UpdateFilterItems();
@@ -450,8 +686,16 @@ void EditMode::UpdateBrickPaletteControl()
     if (const RefPointer<LuaScriptManager> scripts = LuaScriptManager::Get())
         CallLuaMethod(LuaLookup(scripts->GetLuaState()->GetGlobals(), String("editMode.palette")),
                       "UpdateBrickPaletteControl", false, 0);
-    // The colour grid (a 60-pixel spacer outside the extended brand) and the paint
-    // swatch take the palette's colours here when they join.
+    BrickDatabase* database = GetSceneManager()->GetBrickDatabase();
+    if (!database)
+        return;
+    const MaterialGrid& grid = palette->GetMaterialGrid(*database);
+    const KIVApplication* application = KIVApplicationObserver::GetSubject();
+    const bool extendedBrand = application && application->IsBrontelBrand();
+    if (materialGridControl)
+        materialGridControl->SetMaterialGrid(grid, extendedBrand ? 0u : kMaterialGridSpacer);
+    if (toolboxMaterialItemControl)
+        toolboxMaterialItemControl->SetMaterialGrid(grid);
 }
 
 void EditMode::OnMaterialSelected(u32 materialId)

@@ -7,6 +7,7 @@
 #include "KIVLib/Modes/BrickMode.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/Palettes/MaterialGridControlObserver.h"
 
 namespace LuaPlus {
 class LuaObject;
@@ -22,19 +23,26 @@ class BricksClipBoard;
 class ClickStickTool;
 class EditModeUndoSource;
 class FilterControl;
+class HingeTool;
 class InfoBoxControl;
 class KIVPaneContainerControl;
+class MaterialGridControl;
 class PickupBricksObserver;
 class RecentModelsControl;
 class Render;
 class RenderControl;
+class SelectionTool;
 class Texture;
+class ToolboxMaterialItemControl;
 
 // The building mode: the user takes bricks from the palettes and edits the model in the
 // building view. Its set-up makes the tools, the controls around the view and the edit
 // commands, publishes them to the scripts ("KIV.tools", "KIV.controls.editMode",
 // "KIV.commands.editMode") and runs the script object "editMode"'s Create.
-class EditMode : public BrickMode, public KIVApplicationObserver, public BrickPaletteObserver
+class EditMode : public BrickMode,
+                 public KIVApplicationObserver,
+                 public BrickPaletteObserver,
+                 public MaterialGridControlObserver
 {
 public:
     static constexpr const char* kEditScreenSheet = "Graphics/EditScreen/EditMode_Final.png";
@@ -62,7 +70,7 @@ public:
     void UpdateBrickPaletteControl();
     // A colour chosen in the colour grid: filters the palette by it, or paints it in the
     // extended brand.
-    void OnMaterialSelected(u32 materialId);
+    void OnMaterialSelected(u32 materialId) override;
     // The single-selection tool, then the script's "ShowStartHelp".
     void ShowStartHelp();
 
@@ -78,10 +86,32 @@ public:
     const BasicArray<RefPointer<Control>>& GetFilterItems() const { return filterItems; }
     KIVPaneContainerControl* GetPaneContainer() const { return paneContainer.Get(); }
     InfoBoxControl* GetInfoControl() const { return infoControl.Get(); }
-
+    MaterialGridControl* GetMaterialGridControl() const { return materialGridControl.Get(); }
+    ToolboxMaterialItemControl* GetToolboxMaterialItemControl() const
+    {
+        return toolboxMaterialItemControl.Get();
+    }
+    // A tool published in "KIV.tools", or null.
+    BrickConnectSceneControlTool* FindTool(const char* name) const;
 
 private:
+    struct NamedTool
+    {
+        const char* name;
+        RefPointer<BrickConnectSceneControlTool> tool;
+    };
+
     bool CreateTools(Render* render);
+    bool CreateSelectionTools(Render* render);
+    bool AddSelectionTool(const char* name, SelectionTool* created, Render* render);
+    bool CreateHideAndMoveTools(Render* render);
+    bool CreateHingeTool();
+    bool CreatePaintTools(Render* render);
+    bool CreateToolboxSwatch();
+    bool CreateMaterialGrid();
+    void AddTool(const char* name, BrickConnectSceneControlTool* tool);
+    void StoreSetToolCommand(LuaPlus::LuaState* state, LuaPlus::LuaObject& table, const char* name);
+    void PublishDeveloperCommands(LuaPlus::LuaState* state, LuaPlus::LuaObject& table);
     bool CreateControls(Render* render);
     bool CreatePaletteControls(Render* render);
     bool CreateInfoControls();
@@ -110,6 +140,8 @@ private:
     RefPointer<RenderControl> infoControlContainer;
     RefPointer<ClickStickTool> clickStickTool;
     RefPointer<AnimateShowHideControlCommand> animateShowHidePaletteCommand;
+    RefPointer<MaterialGridControl> materialGridControl;
+    RefPointer<ToolboxMaterialItemControl> toolboxMaterialItemControl;
     RefPointer<Texture> editScreenTexture;
 
     // What Initialize makes and hands to the script tables.
@@ -118,6 +150,10 @@ private:
     RefPointer<Control> templatePaletteControl;
     RefPointer<RecentModelsControl> recentModelsControl;
     RefPointer<Command> groupBricksCommand;
+    RefPointer<Command> groupToLibraryCommand;
+    RefPointer<Control> groupTreeViewControl;
+    // Every tool of "KIV.tools", in registration order.
+    BasicArray<NamedTool> tools;
     BasicArray<RefPointer<BrickConnectSceneControlTool>> selectionTools;
     BasicArray<RefPointer<Command>> selectionToolCommands;
     RefPointer<EditModeUndoSource> undoSource;
