@@ -18,11 +18,13 @@
 #include "KIVLib/Application/KIVCursor.h"
 #include "KIVLib/Application/LuaBrickDatabase.h"
 #include "KIVLib/Application/LuaBrickMode.h"
-#include "KIVLib/Application/SceneBindings.h"
 #include "KIVLib/Application/MainWindow.h"
 #include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Application/SceneBindings.h"
 #include "KIVLib/Commands/DocumentCommands.h"
 #include "KIVLib/Commands/ModeNavigationCommand.h"
+#include "KIVLib/Commands/ShowStartHelpCommand.h"
+#include "KIVLib/Commands/StartupDelayedCommand.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/EditMode.h"
@@ -260,7 +262,7 @@ int StartupSequence::Run()
             return kStartFailed;
     }
     FinishStartUp();
-    if (remainingArguments.GetSize() > 1 && !IsTerminationRequested())
+    if (HasModelArgument() && !IsTerminationRequested())
         LoadModel(remainingArguments[1]);
     if (IsTerminationRequested())
         return QuitDuringStartUp();
@@ -512,19 +514,27 @@ bool StartupSequence::StartModes()
     return true;
 }
 
+bool StartupSequence::HasModelArgument() const
+{
+    return remainingArguments.GetSize() > 1;
+}
+
 void StartupSequence::FinishStartUp()
 {
     window->SetHidden(false);
     interfaceScripts.AttachConsole(controls.Get());
-    // The delayed start-up command takes this over when it joins: it also starts a new
-    // model and opens the one to open at start, or shows the start help.
     if (startMode)
     {
         startMode->Exit();
         startMode = nullptr;
     }
+    // The first tick of the run loop enters the edit mode and starts the first model.
+    RefPointer<Command> startHelp;
     if (editMode)
-        editMode->Enter();
+        startHelp = new ShowStartHelpCommand(editMode.Get());
+    startupCommand = new StartupDelayedCommand(true, editMode.Get(), nullptr, startHelp.Get());
+    if (HasModelArgument())
+        startupCommand->SetModelOpenedByStartUp();
     // Quit, the About box, the preferences and drops work from now on.
     if (modalRaised)
         window->SetModal(false);
@@ -583,6 +593,8 @@ void StartupSequence::TearDown()
 {
     if (!application)
         return;
+    // A quit before the first tick leaves the start-up command unrun.
+    startupCommand = nullptr;
     if (heartbeat)
         heartbeat->Disconnect();
     heartbeat = nullptr;

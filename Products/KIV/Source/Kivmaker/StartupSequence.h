@@ -24,6 +24,7 @@ class OpenGLGraphicsCardInfo;
 class OpenGLRender;
 class RenderControlManager;
 class StartMode;
+class StartupDelayedCommand;
 class StorageScene2;
 class UndoManager;
 class UpdateObserver;
@@ -97,6 +98,7 @@ private:
     void PublishSceneAndModes();
     bool StartModes();
     void FinishStartUp();
+    bool HasModelArgument() const;
 
     static bool IsTerminationRequested();
     // Reports the start-up failure into the thread's error root, where the error handler
@@ -132,6 +134,8 @@ private:
     RefPointer<KIVCursor> cursor;
     RefPointer<BrickReorientationControl> reorientation;
     RefPointer<StartMode> startMode;
+    // Kept until the program ends; it runs once, on the first tick.
+    RefPointer<StartupDelayedCommand> startupCommand;
     RefPointer<EditMode> editMode;
     RefPointer<BrickConnectSceneManager> sceneManager;
     RefPointer<UndoManager> undo;

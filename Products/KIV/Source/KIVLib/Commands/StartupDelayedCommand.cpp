@@ -47,6 +47,8 @@ void StartupDelayedCommand::Do()
     EndMainWindowModality();
     if (editMode)
         editMode->Enter();
+    if (modelOpenedByStartUp)
+        return;
     if (Application* application = Application::Get())
         application->NewDocument();
     OpenFirstModel();

@@ -19,6 +19,9 @@ public:
     ~StartupDelayedCommand() override;
 
     void Do() override;
+    // The start-up opens the model named on the command line itself: no new model, and
+    // nothing else to open or show.
+    void SetModelOpenedByStartUp() { modelOpenedByStartUp = true; }
 
 private:
     void LeaveStartScreen();
@@ -31,6 +34,7 @@ private:
     Mode* editMode;
     RefPointer<Mode> startMode;
     RefPointer<Command> startHelp;
+    bool modelOpenedByStartUp = false;
 };
 
 } // namespace VARO

@@ -188,6 +188,14 @@ TEST(StartupDelayedCommandTest, EachLaunchEndsInItsOwnFirstModel)
     }
 }
 
+TEST(StartupDelayedCommandTest, AModelTheStartUpOpensItselfIsNeitherReplacedNorJoined)
+{
+    Launch launch({"command line", nullptr, "1", "1", "file/tmp/recent.qbz", true, {}});
+    launch.command->SetModelOpenedByStartUp();
+    MainUpdater::Get()->Update();
+    EXPECT_EQ(launch.lines, (std::vector<std::string>{"exit:start", "enter:edit"}));
+}
+
 TEST(StartupDelayedCommandTest, ReleasedBeforeTheFirstTickItNeverRuns)
 {
     Launch launch({"plain", nullptr, "0", "1", nullptr, true, {}});
