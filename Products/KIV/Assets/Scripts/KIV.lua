@@ -41,8 +41,8 @@ function KIV:Create()
     if IsDeveloperMode(self) then
         toolbar.consoleButton:SetVisible(true)
         buttons = { toolbar.consoleButton, toolbar.quitButton }
-        self.window:Layout("KIVDeveloperMenu")
     end
     ArrangeToolbar(toolbar, buttons)
+    self.window:Layout("KIVMenu")
     return true
 end

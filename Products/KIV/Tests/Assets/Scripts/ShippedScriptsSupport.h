@@ -6,6 +6,7 @@
 #include "Resources/TextLocale.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaControl.h"
+#include "Script/LuaControlTestSupport.h"
 #include "Script/LuaProtectedCall.h"
 #include "Script/LuaScriptManager.h"
 #include "Script/LuaState.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace VARO::ScriptsTest {
@@ -105,5 +107,46 @@ inline bool TraceHasScriptErrors()
 {
     return GetTraceLog().Find(String("<Lua error>")) != String::npos;
 }
+
+// The shipped interface loaded over a fake window and a control manager without pictures.
+class ShippedScriptsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetTraceFlags(kTraceKeepLines);
+        traceStart = GetTraceLog().GetLength();
+        manager = new LuaTest::FakeResourcesManager(window.Get());
+        ASSERT_TRUE(manager->Initialize());
+        interface = std::make_unique<ShippedScriptState>(manager.Get());
+    }
+
+    void TearDown() override
+    {
+        interface = nullptr;
+        manager->Shutdown();
+        manager = nullptr;
+        SetTraceFlags(kTraceToConsole);
+    }
+
+    bool ScriptErrorsTraced() const
+    {
+        return GetTraceLog().SubString(traceStart).Find(String("<Lua error>")) != String::npos;
+    }
+
+    void LoadAndCreate(bool developerMode)
+    {
+        interface->Run(developerMode ? "developerMode = true" : "developerMode = false");
+        ASSERT_TRUE(interface->LoadInterface());
+        ASSERT_TRUE(interface->CreateInterface());
+        EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
+    }
+
+    Testing::PreferencesScope preferences;
+    RefPointer<Testing::FakeWindow> window{new Testing::FakeWindow()};
+    RefPointer<LuaTest::FakeResourcesManager> manager;
+    std::unique_ptr<ShippedScriptState> interface;
+    u32 traceStart = 0;
+};
 
 } // namespace VARO::ScriptsTest
