@@ -3,9 +3,6 @@
 #include "Base/Key.h"
 #include "Base/Menu.h"
 #include "Base/MenuItem.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/LuaTool.h"
-#include "KIVLib/Application/LuaToolButtonControl.h"
 #include "Platform/Qt/KeyShortcuts.h"
 #include "UI/FakeNativeTextField.h"
 #include "UI/SlidingHideAugmentation.h"
@@ -18,31 +15,6 @@
 
 namespace VARO::ScriptsTest {
 namespace {
-
-// What the edit mode publishes before it calls editMode:Create, in part: a few tools (one that
-// no script knows yet among them), some of the commands and stand-ins for its controls.
-const char* const kPublishedTools[] = {"singleSelectionTool", "hingeTool", "materialTool", "paintBucketTool",
-                                       "aToolOfALaterRelease"};
-
-const char* const kPublishedByTheMode = R"lua(
-local background = KIV.controlManager:GetBackground()
-KIV.commands.editMode = {}
-for _, name in ipairs({ "new", "open", "save", "undo", "cut", "singleSelectionTool", "hingeTool",
-                        "removeMaterialFilterCommand" }) do
-    KIV.commands.editMode[name] = Command:New(true)
-end
-KIV.controls.editMode = {}
-for _, name in ipairs({ "filterControlBox", "materialGridControl", "infoControlContainer", "infoControl",
-                        "recentModelsControl", "templatePaletteControl" }) do
-    KIV.controls.editMode[name] = Control:New(background)
-end
-bags = 0
-cleared = 0
-KIV.brickPaletteControl = Control:New(background)
-function KIV.brickPaletteControl:GetNumberOfBags() return bags end
-function KIV.brickPaletteControl:ClearFilter() cleared = cleared + 1 end
-function KIV.brickPaletteControl:SetBrickFilterDescription(text) searched = text end
-)lua";
 
 // Every entry of a menu, by the texts of the menus above it and its own ("File/Save").
 void CollectEntries(const Menu& menu, const std::string& prefix, std::map<std::string, const MenuItem*>& entries)
@@ -70,44 +42,19 @@ protected:
     void SetUp() override
     {
         ShippedScriptsTest::SetUp();
-        LuaPlus::LuaState* state = interface->state;
-        LuaTool::RegisterLuaClass(state);
-        LuaToolButtonControl::RegisterLuaClass(state, manager.Get(), nullptr);
+        standIns.RegisterClasses(interface->state, manager.Get());
         LoadAndCreate(false);
     }
 
     void TearDown() override
     {
         ShippedScriptsTest::TearDown();
-        tools.clear();
+        standIns = EditModeStandIns();
     }
 
-    void PublishTools()
-    {
-        LuaPlus::LuaState* state = interface->state;
-        LuaPlus::LuaObject table = state->GetGlobal("KIV").GetByName("tools");
-        if (!table.IsTable())
-            table = state->GetGlobal("KIV").CreateTable("tools");
-        for (const char* name : kPublishedTools)
-        {
-            tools[name] = new BrickConnectSceneControlTool();
-            table.SetObject(name, LuaTool::GetLuaObject(state, tools[name].Get()));
-        }
-    }
+    void PublishAll() { ASSERT_TRUE(standIns.Publish(*interface)); }
 
-    void PublishAll()
-    {
-        PublishTools();
-        ASSERT_TRUE(interface->Run(kPublishedByTheMode));
-    }
-
-    // editMode:Create as the mode calls it: true only when it ran and answered true.
-    bool CreateEditMode()
-    {
-        const bool ran = interface->Run("editModeCreated = editMode:Create()");
-        const LuaPlus::LuaObject result = interface->state->GetGlobal("editModeCreated");
-        return ran && result.IsBoolean() && result.GetBoolean();
-    }
+    bool CreateEditMode() { return standIns.CreateEditMode(*interface); }
 
     bool Holds(const char* condition) { return interface->Run((std::string("assert(") + condition + ")").c_str()); }
 
@@ -121,7 +68,7 @@ protected:
 
     // The palette's search field asks the window for a native text field.
     Testing::FakeNativeTextFieldScope textFields;
-    std::map<std::string, RefPointer<BrickConnectSceneControlTool>> tools;
+    EditModeStandIns standIns;
 };
 
 TEST_F(EditModeScriptsTest, BuildsTheScreenFromWhatTheModePublishedWithoutErrors)
@@ -150,6 +97,7 @@ TEST_F(EditModeScriptsTest, BuildsTheScreenFromWhatTheModePublishedWithoutErrors
     EXPECT_TRUE(Holds("#editMode.toolButtons == 3 and #editMode.documentButtons == 4"));
     EXPECT_TRUE(Holds("editMode.toolbar.cloneTool == nil and editMode.documentToolbar.redo == nil"));
     EXPECT_TRUE(Holds("editMode.toolbar.hingeTool:GetTool() == KIV.tools.hingeTool"));
+    EXPECT_TRUE(Holds("editMode.palette.filterBar.allColorsButton:GetVisible()"));
     Control* first = interface->ControlAt("editMode.toolbar.singleSelectionTool");
     Control* second = interface->ControlAt("editMode.toolbar.hingeTool");
     ASSERT_NE(first, nullptr);
