@@ -173,6 +173,29 @@ function editMode:TogglePopUp(popUp, button)
     popUp:SetVisible(true)
 end
 
+-- Hands the angle panel's buttons and fields to the hinge tool and shows the panel while the
+-- hinge tool is current.
+function editMode:CreateHingePanel(parent)
+    local hinge = KIVLookup("KIV.tools.hingeTool")
+    if hinge == nil or hinge.SetMinusButton == nil then
+        return
+    end
+    local panel = Layout:NewFromLayout(parent, nil, "KIVHingeAnglePanel")
+    self.hingePanel = panel
+    local setters = { "", "2", "3" }
+    for row, suffix in ipairs(setters) do
+        hinge["SetMinusButton" .. suffix](hinge, panel["minus" .. row])
+        hinge["SetPlusButton" .. suffix](hinge, panel["plus" .. row])
+        hinge["SetTextInputControl" .. suffix](hinge, panel["input" .. row])
+    end
+    local button = self.toolbar.hingeTool
+    if button ~= nil then
+        function button:OnToolChanged(_, newTool)
+            panel:SetVisible(newTool == hinge)
+        end
+    end
+end
+
 function editMode:CreateInfoBox()
     local controls = EntriesOf("KIV.controls.editMode")
     local container = controls.infoControlContainer
@@ -199,6 +222,7 @@ function editMode:Create()
     local parent = ScreenParent(self)
     self:CreatePalette(parent)
     self:CreateToolbars(parent)
+    self:CreateHingePanel(parent)
     self:CreateInfoBox()
     self:CreateStartHelp(parent)
     self:InstallMenu()

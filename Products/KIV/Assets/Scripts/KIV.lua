@@ -4,6 +4,11 @@ KIV = KIV or {}
 kiv = KIV
 KIV.controls = KIV.controls or {}
 KIV.controls.common = KIV.controls.common or {}
+KIV.controls.editMode = KIV.controls.editMode or {}
+KIV.commands = KIV.commands or {}
+KIV.commands.common = KIV.commands.common or {}
+KIV.commands.editMode = KIV.commands.editMode or {}
+KIV.tools = KIV.tools or {}
 
 -- The panel's picture has a soft shadow along its right and bottom edges: the visible panel
 -- starts 3 pixels in from the left and 2 from the top and ends 3 from the right and 5 from

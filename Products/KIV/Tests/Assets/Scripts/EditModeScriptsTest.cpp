@@ -113,6 +113,7 @@ TEST_F(EditModeScriptsTest, LeavesOutWhatTheModeDidNotPublish)
     ASSERT_TRUE(CreateEditMode());
     EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
     EXPECT_TRUE(Holds("#editMode.toolButtons == 0 and not editMode.toolbar:GetVisible()"));
+    EXPECT_TRUE(Holds("editMode.hingePanel == nil"));
     EXPECT_TRUE(interface->Run("editMode.palette:UpdateBrickPaletteControl(); editMode:ShowStartHelp();"
                                "editMode:SetHalvardMode(true); editMode:HideStartHelp()"));
     EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
@@ -147,6 +148,28 @@ TEST_F(EditModeScriptsTest, TheCallsOfTheModeChangeWhatTheScreenShows)
     EXPECT_TRUE(interface->Run("editMode.palette.filterBar.searchField:SetText('beam')\n"
                                "editMode.palette.filterBar.searchField:OnTextChanged()"));
     EXPECT_TRUE(Holds("searched == 'beam'"));
+    EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
+}
+
+TEST_F(EditModeScriptsTest, TheHingeToolGetsTheAnglePanelsButtonsAndFields)
+{
+    PublishAll();
+    // The hinge tool's own class takes the three sets of minus, plus and angle field.
+    ASSERT_TRUE(interface->Run("given = {}\n"
+                               "for _, suffix in ipairs({ '', '2', '3' }) do\n"
+                               "    for _, kind in ipairs({ 'MinusButton', 'PlusButton', 'TextInputControl' }) do\n"
+                               "        KIV.tools.hingeTool['Set' .. kind .. suffix] = function(tool, control)\n"
+                               "            given[#given + 1] = control\n"
+                               "        end\n"
+                               "    end\n"
+                               "end"));
+    ASSERT_TRUE(CreateEditMode());
+    EXPECT_TRUE(Holds("#given == 9 and given[1] == editMode.hingePanel.minus1 and given[9] == editMode.hingePanel.input3"));
+    EXPECT_TRUE(Holds("not editMode.hingePanel:GetVisible()"));
+    EXPECT_TRUE(interface->Run("editMode.toolbar.hingeTool:OnToolChanged(nil, KIV.tools.hingeTool)"));
+    EXPECT_TRUE(Holds("editMode.hingePanel:GetVisible()"));
+    EXPECT_TRUE(interface->Run("editMode.toolbar.hingeTool:OnToolChanged(KIV.tools.hingeTool, KIV.tools.singleSelectionTool)"));
+    EXPECT_TRUE(Holds("not editMode.hingePanel:GetVisible()"));
     EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
 }
 
