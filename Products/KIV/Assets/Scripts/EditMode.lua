@@ -13,15 +13,10 @@ local TOOLBAR_TOOLS = {
 
 local DOCUMENT_COMMANDS = { "new", "open", "save", "undo", "redo" }
 
--- Room inside a floating panel: its soft shadow lies along the right and bottom edges.
-local PANEL_LEFT = 8
-local PANEL_TOP = 7
-local PANEL_RIGHT = 8
-local PANEL_BOTTOM = 10
-local BUTTON_SPACING = 4
+-- Extra room on both sides of a button's name.
 local BUTTON_PADDING = 16
 
--- Lines of the toolbar's rows never run past this width; further buttons start a new row.
+-- Rows of the toolbar never run past this width; further buttons start a new row.
 local TOOLBAR_MAX_WIDTH = 760
 
 local function EntriesOf(path)
@@ -41,26 +36,6 @@ local function ScreenParent(mode)
         end
     end
     return KIV.controlManager:GetBackground()
-end
-
--- Lays the buttons out in rows and fits the panel round them.
-local function ArrangeRows(panel, buttons, maxWidth)
-    local x, y = PANEL_LEFT, PANEL_TOP
-    local widest, rowHeight = 0, 0
-    for _, button in ipairs(buttons) do
-        local width, height = button:GetSize()
-        if x > PANEL_LEFT and x + width > maxWidth - PANEL_RIGHT then
-            x = PANEL_LEFT
-            y = y + rowHeight + BUTTON_SPACING
-            rowHeight = 0
-        end
-        button:SetPosition(x, y)
-        x = x + width + BUTTON_SPACING
-        widest = math.max(widest, x - BUTTON_SPACING)
-        rowHeight = math.max(rowHeight, height)
-    end
-    panel:SetSize(widest + PANEL_RIGHT, y + rowHeight + PANEL_BOTTOM)
-    panel:SetVisible(#buttons > 0)
 end
 
 -- A button sized to its label, with room on both sides.
@@ -87,12 +62,12 @@ end
 function editMode:CreateToolbars(parent)
     self.toolbar = Layout:NewFromLayout(parent, nil, "KIVEditModeToolbar")
     self.toolButtons = MakeButtons(self.toolbar, TOOLBAR_TOOLS, EntriesOf("KIV.tools"), "KIVToolButton_")
-    ArrangeRows(self.toolbar, self.toolButtons, TOOLBAR_MAX_WIDTH)
+    KIVArrangePanel(self.toolbar, self.toolButtons, TOOLBAR_MAX_WIDTH)
 
     self.documentToolbar = Layout:NewFromLayout(parent, nil, "KIVDocumentToolbar")
     self.documentButtons =
         MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_")
-    ArrangeRows(self.documentToolbar, self.documentButtons, TOOLBAR_MAX_WIDTH)
+    KIVArrangePanel(self.documentToolbar, self.documentButtons, TOOLBAR_MAX_WIDTH)
 end
 
 -- A control published by the mode, moved under the parent to fill it.

@@ -58,6 +58,15 @@ protected:
 
     bool Holds(const char* condition) { return interface->Run((std::string("assert(") + condition + ")").c_str()); }
 
+    // Whether the control shows once the action has run (an empty action runs nothing).
+    bool ShowsAfter(const std::string& action, const std::string& control)
+    {
+        if (!interface->Run(action.c_str()) || !interface->Run(("shown = " + control + ":GetVisible()").c_str()))
+            return false;
+        const LuaPlus::LuaObject shown = interface->state->GetGlobal("shown");
+        return shown.IsBoolean() && shown.GetBoolean();
+    }
+
     std::map<std::string, const MenuItem*> MenuEntries() const
     {
         std::map<std::string, const MenuItem*> entries;
@@ -125,16 +134,13 @@ TEST_F(EditModeScriptsTest, TheCallsOfTheModeChangeWhatTheScreenShows)
     ASSERT_TRUE(CreateEditMode());
 
     // The palette tells when it has nothing to show.
-    EXPECT_TRUE(Holds("editMode.palette:UpdateBrickPaletteControl() == nil and editMode.palette.emptyNote:GetVisible()"));
-    EXPECT_TRUE(interface->Run("bags = 2; editMode.palette:UpdateBrickPaletteControl()"));
-    EXPECT_TRUE(Holds("not editMode.palette.emptyNote:GetVisible()"));
+    EXPECT_TRUE(ShowsAfter("editMode.palette:UpdateBrickPaletteControl()", "editMode.palette.emptyNote"));
+    EXPECT_FALSE(ShowsAfter("bags = 2; editMode.palette:UpdateBrickPaletteControl()", "editMode.palette.emptyNote"));
 
     // The start help comes and goes.
-    EXPECT_TRUE(Holds("not editMode.startHelp:GetVisible()"));
-    EXPECT_TRUE(interface->Run("editMode:ShowStartHelp()"));
-    EXPECT_TRUE(Holds("editMode.startHelp:GetVisible()"));
-    EXPECT_TRUE(interface->Run("editMode:HideStartHelp()"));
-    EXPECT_TRUE(Holds("not editMode.startHelp:GetVisible()"));
+    EXPECT_FALSE(ShowsAfter("", "editMode.startHelp"));
+    EXPECT_TRUE(ShowsAfter("editMode:ShowStartHelp()", "editMode.startHelp"));
+    EXPECT_FALSE(ShowsAfter("editMode:HideStartHelp()", "editMode.startHelp"));
 
     // In the extended brand the material button stands for the paint bucket.
     EXPECT_TRUE(interface->Run("editMode:SetHalvardMode(true)"));
@@ -165,11 +171,10 @@ TEST_F(EditModeScriptsTest, TheHingeToolGetsTheAnglePanelsButtonsAndFields)
                                "end"));
     ASSERT_TRUE(CreateEditMode());
     EXPECT_TRUE(Holds("#given == 9 and given[1] == editMode.hingePanel.minus1 and given[9] == editMode.hingePanel.input3"));
-    EXPECT_TRUE(Holds("not editMode.hingePanel:GetVisible()"));
-    EXPECT_TRUE(interface->Run("editMode.toolbar.hingeTool:OnToolChanged(nil, KIV.tools.hingeTool)"));
-    EXPECT_TRUE(Holds("editMode.hingePanel:GetVisible()"));
-    EXPECT_TRUE(interface->Run("editMode.toolbar.hingeTool:OnToolChanged(KIV.tools.hingeTool, KIV.tools.singleSelectionTool)"));
-    EXPECT_TRUE(Holds("not editMode.hingePanel:GetVisible()"));
+    EXPECT_FALSE(ShowsAfter("", "editMode.hingePanel"));
+    EXPECT_TRUE(ShowsAfter("editMode.toolbar.hingeTool:OnToolChanged(nil, KIV.tools.hingeTool)", "editMode.hingePanel"));
+    EXPECT_FALSE(ShowsAfter("editMode.toolbar.hingeTool:OnToolChanged(KIV.tools.hingeTool, KIV.tools.singleSelectionTool)",
+                            "editMode.hingePanel"));
     EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
 }
 

@@ -22,22 +22,26 @@ std::vector<std::filesystem::path> ManualPages()
     return pages;
 }
 
+// The first group of every match of the pattern, in page order.
+std::vector<std::string> Captures(const std::string& page, const std::regex& pattern)
+{
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), pattern); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1].str());
+    return found;
+}
+
 std::set<std::string> AnchorsOf(const std::string& page)
 {
     static const std::regex anchor(R"re(\b(?:id|name)="([^"]+)")re");
-    std::set<std::string> anchors;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), anchor); it != std::sregex_iterator(); ++it)
-        anchors.insert((*it)[1].str());
-    return anchors;
+    const std::vector<std::string> anchors = Captures(page, anchor);
+    return std::set<std::string>(anchors.begin(), anchors.end());
 }
 
 std::vector<std::string> LinksOf(const std::string& page)
 {
     static const std::regex link(R"re(\b(?:href|src)="([^"]*)")re");
-    std::vector<std::string> links;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it)
-        links.push_back((*it)[1].str());
-    return links;
+    return Captures(page, link);
 }
 
 // Why the link does not lead to a page and anchor inside the Help folder; empty when it does.
