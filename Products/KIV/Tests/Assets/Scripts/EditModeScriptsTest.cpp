@@ -212,8 +212,10 @@ TEST_F(EditModeScriptsTest, TheMenuOffersWhatExistsWithTheUsualShortcuts)
     std::map<std::string, const MenuItem*> entries = MenuEntries();
     ASSERT_NE(window->GetMenu(), nullptr);
     EXPECT_EQ(TopLevelTexts(*window->GetMenu()), (std::vector<std::string>{"File", "Help"}));
+    // Ctrl+Q is the application menu's; a second entry with it would make the key ambiguous.
     ASSERT_TRUE(entries.count("File/Quit Kivmaker"));
-    EXPECT_EQ(entries["File/Quit Kivmaker"]->GetKey(), u32(Key::Q));
+    EXPECT_NE(entries["File/Quit Kivmaker"]->GetCommand(), nullptr);
+    EXPECT_EQ(entries["File/Quit Kivmaker"]->GetKey(), u32(Key::Undefined));
     EXPECT_FALSE(entries.count("File/Save"));
 
     PublishAll();
