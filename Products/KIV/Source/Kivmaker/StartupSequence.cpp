@@ -16,10 +16,16 @@
 #include "KIVLib/Application/DefaultPreferences.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVCursor.h"
+#include "KIVLib/Application/LuaBrickDatabase.h"
+#include "KIVLib/Application/LuaBrickMode.h"
+#include "KIVLib/Application/SceneBindings.h"
 #include "KIVLib/Application/MainWindow.h"
 #include "KIVLib/Application/PreferencesStore.h"
 #include "KIVLib/Commands/DocumentCommands.h"
+#include "KIVLib/Commands/ModeNavigationCommand.h"
 #include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Modes/BrickModeGlobalObject.h"
+#include "KIVLib/Modes/EditMode.h"
 #include "KIVLib/Modes/StartMode.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "KIVLib/Palettes/BrickReorientationControl.h"
@@ -31,7 +37,9 @@
 #include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Resources/LocalizedString.h"
+#include "Script/LuaCommandAdapter.h"
 #include "Script/LuaScriptManager.h"
+#include "Script/LuaState.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "UI/RenderControlManager.h"
@@ -53,6 +61,7 @@ constexpr u16 kCreatingInterfaceFailed = 4;
 constexpr u16 kApplicationSetupFailed = 6;
 constexpr u16 kCursorFailed = 7;
 constexpr u16 kStartScreenFailed = 9;
+constexpr u16 kEditModeFailed = 10;
 constexpr u16 kTooltipFailed = 13;
 constexpr const char* kSupportPage = "http://service.kivmaker.invalid/support/";
 // The building view's cursor: the plain arrow.
@@ -452,7 +461,9 @@ bool StartupSequence::StartInterface()
     if (!InterfaceScripts::MakeSharedTooltip(controls.Get()))
         return Report(kTooltipFailed, "Could not create control, try restarting KIV");
     application->LoadPalettesAndModules();
-    // The edit, building-guide and view modes join here.
+    // The building-guide and view modes join here, beside the edit mode.
+    editMode = new EditMode(controls.Get(), window.Get(), view.Get());
+    PublishSceneAndModes();
     interfaceScripts.PublishCommonCommands();
     RegisterCommonCommands(interfaceScripts.GetScriptManager()->GetLuaState(), window.Get(), view.Get());
     if (!interfaceScripts.MakeConsole(controls.Get()))
@@ -461,20 +472,59 @@ bool StartupSequence::StartInterface()
         return Report(kLoadingScriptsFailed, "SETUPLUAGENERIC");
     if (!interfaceScripts.CreateInterface())
         return Report(kCreatingInterfaceFailed, "SETUPLUAGENERIC");
-    // The brick-mode global object and the modes' own set-up join here.
+    return StartModes();
+}
+
+void StartupSequence::PublishSceneAndModes()
+{
+    LuaPlus::LuaState* state = interfaceScripts.GetScriptManager()->GetLuaState();
+    RegisterSceneBindings(state, controls.Get(), sceneManager.Get(), view.Get());
+    LuaMode::RegisterLuaClass(state);
+    LuaBrickMode::RegisterLuaClass(state);
+    LuaBrickDatabase::RegisterLuaClass(state);
+    LuaPlus::LuaObject kiv = state->GetGlobal("KIV");
+    kiv.SetObject("brickDatabase", LuaBrickDatabase::GetLuaObject(state, sceneManager->GetBrickDatabase()));
+    LuaPlus::LuaObject common = kiv.GetByName("commands").GetByName("common");
+    const RefPointer<Command> enterEditMode(new ModeNavigationCommand(editMode.Get()));
+    common.SetObject("editMode", LuaCommandAdapter::GetLuaObject(state, enterEditMode.Get()));
+    // "viewMode" and "bgAutomaticMode" join here with their modes.
+}
+
+// The shared objects of the brick modes, then each mode's own set-up.
+bool StartupSequence::StartModes()
+{
+    // Until the shipped scripts define the edit screen ("editMode" with "Create" and
+    // "editMode.palette"), the view stays as it is, without modes.
+    LuaPlus::LuaState* state = interfaceScripts.GetScriptManager()->GetLuaState();
+    if (!state->GetGlobal("editMode").IsTable())
+    {
+        Trace(String("Start-up: the scripts define no edit mode; the view is shown without one"));
+        state->GetGlobal("KIV").GetByName("commands").GetByName("common").SetNil("editMode");
+        editMode = nullptr;
+        return true;
+    }
+    if (!BrickModeGlobalObject::Create(controls.Get(), view.Get()))
+        return false;
+    BrickModeGlobalObject::GetSharedControl()->SetMinSize(Vector2(350.0f, 0.0f));
+    if (!editMode->Initialize(nullptr, nullptr, controls->GetBackground(), nullptr))
+        return Report(kEditModeFailed, "Could not load assets, try restarting KIV");
+    // The building-guide and view modes are set up here when they join.
     return true;
 }
 
 void StartupSequence::FinishStartUp()
 {
     window->SetHidden(false);
-    // The start-up command (opening a model handed over by the desktop) joins here.
     interfaceScripts.AttachConsole(controls.Get());
+    // The delayed start-up command takes this over when it joins: it also starts a new
+    // model and opens the one to open at start, or shows the start help.
     if (startMode)
     {
         startMode->Exit();
         startMode = nullptr;
     }
+    if (editMode)
+        editMode->Enter();
     // Quit, the About box, the preferences and drops work from now on.
     if (modalRaised)
         window->SetModal(false);
@@ -555,8 +605,19 @@ void StartupSequence::TearDown()
     if (backgroundObserver && controls)
         backgroundObserver->Disconnect(controls->GetBackground());
     backgroundObserver = nullptr;
+    // The modes leave the view to no tool before the scripts, which hold the modes, go.
+    if (editMode && editMode->IsCurrent())
+        editMode->Exit();
+    if (sceneManager)
+    {
+        sceneManager->SetDefaultTool(nullptr);
+        sceneManager->SetCurrentTool(nullptr);
+    }
+    editMode = nullptr;
     // The scripted controls go with the script state.
     interfaceScripts.Stop();
+    // The brick modes' shared control goes with the controls.
+    BrickModeGlobalObject::ShutdownShared();
     view = nullptr;
     undo = nullptr;
     // The dialogs are controls: they go before the control manager.

@@ -15,6 +15,7 @@ class BrickConnectSceneControl;
 class BrickConnectSceneManager;
 class BrickReorientationControl;
 class Directory;
+class EditMode;
 class ErrorRoot;
 class KIVApplication;
 class KIVCursor;
@@ -91,6 +92,10 @@ private:
     bool StartSceneManager();
     bool StartView();
     bool StartInterface();
+    // The script bindings of the view, the modes and the brick database, and the mode
+    // commands.
+    void PublishSceneAndModes();
+    bool StartModes();
     void FinishStartUp();
 
     static bool IsTerminationRequested();
@@ -127,6 +132,7 @@ private:
     RefPointer<KIVCursor> cursor;
     RefPointer<BrickReorientationControl> reorientation;
     RefPointer<StartMode> startMode;
+    RefPointer<EditMode> editMode;
     RefPointer<BrickConnectSceneManager> sceneManager;
     RefPointer<UndoManager> undo;
     RefPointer<BrickConnectSceneControl> view;

@@ -102,8 +102,177 @@ protected:
         return assets.string();
     }
 
+    // The shipped interface with a test's own "editMode" after it; its report file is
+    // EditModeReport().
+    std::string AssetsWithEditMode(const std::string& script)
+    {
+        const std::string assets = AssetsWithInterfaceFile("<KIVScripts>\n"
+                                                           "<Include file=\"ErrorReporter.lua\"/>\n"
+                                                           "<Include file=\"Fonts.xml\"/>\n"
+                                                           "<Include file=\"Toolbar.xml\"/>\n"
+                                                           "<Include file=\"DeveloperMenu.xml\"/>\n"
+                                                           "<Include file=\"KIV.lua\"/>\n"
+                                                           "<Include file=\"EditModeTest.lua\"/>\n"
+                                                           "</KIVScripts>\n");
+        std::ofstream(fs::path(assets) / "Scripts" / "EditModeTest.lua")
+            << "local report = io.open('" << EditModeReport() << "', 'w')\n"
+            << "function Say(text) report:write(text, '\\n') report:flush() end\n"
+            << script;
+        return assets;
+    }
+
+    std::string EditModeReport() const { return home.Child("editmode-report.txt"); }
+
+    // Every trace log of the user data folder, one after another.
+    std::string ReadTraceLogs() const
+    {
+        std::string text;
+        if (!fs::is_directory(UserData() + "/Logs"))
+            return text;
+        for (const fs::directory_entry& entry : fs::directory_iterator(UserData() + "/Logs"))
+        {
+            std::ifstream file(entry.path());
+            text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return text;
+    }
+
+    std::string ReadEditModeReport() const
+    {
+        std::ifstream file(EditModeReport());
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // Runs the program until its report holds "entered", then asks it to quit as a
+    // termination request does; a run that ends on its own ends the wait.
+    StartupRun RunUntilEntered(const std::string& assets)
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.Native()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("KIVMAKER_ALERTS", "stderr");
+        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
+        program.setProcessEnvironment(environment);
+        program.start(QString(KIVMAKER_EXECUTABLE), {"-DoStartupChecks", "0"});
+        StartupRun run;
+        if (!program.waitForStarted(10000))
+            return run;
+        // Waiting a little at a time also notices a run that ended on its own.
+        bool ended = false;
+        for (int waited = 0; waited < kRunTimeoutMs && !ended; waited += 100)
+        {
+            ended = program.waitForFinished(100);
+            if (!ended && ReadEditModeReport().find("entered") != std::string::npos)
+            {
+                program.terminate();
+                break;
+            }
+        }
+        run.finished = ended || program.waitForFinished(kRunTimeoutMs);
+        if (!run.finished)
+        {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        run.errors = program.readAllStandardError().toStdString();
+        return run;
+    }
+
     Testing::TemporaryFolder home{"kivmaker-startup"};
 };
+
+// The edit mode's scripts find every table entry built so far when their Create runs, and
+// the program enters the edit mode.
+constexpr const char* kEditModeChecks = R"lua(
+local expected = {
+    tools = {"noneTool", "clickStickTool", "multipleSelectionTool"},
+    ["controls.editMode"] = {"filterControlBox", "templatePaletteControl", "recentModelsControl",
+                             "infoControlContainer", "infoControl"},
+    ["commands.editMode"] = {"new", "open", "import", "export", "save", "saveAs", "undo", "redo", "cut",
+                             "copy", "paste", "delete", "selectAll", "groupBricks",
+                             "selectActiveSelectionTool", "selectNextSelectionTool", "multipleSelectionTool",
+                             "setkivBrand", "setQuorvikBrand", "setBrontelBrand", "animateShowHidePalette",
+                             "removeMaterialFilterCommand", "hideMaterialsCommand", "invertSelection",
+                             "toggleDoCanConnectPhysicsTest"},
+    ["commands.common"] = {"editMode", "whatsThis", "about", "preferences", "openPrivacyPolicyCommand"},
+}
+function Missing()
+    local missing = ""
+    for path, names in pairs(expected) do
+        local table = KIV
+        for part in string.gmatch(path, "[^.]+") do table = table[part] end
+        for _, name in ipairs(names) do
+            if table[name] == nil then missing = missing .. " " .. path .. "." .. name end
+        end
+    end
+    return missing
+end
+editMode = {}
+function editMode:Create()
+    Say("create, missing:" .. Missing())
+    Say("palette control: " .. tostring(KIV.brickPaletteControl ~= nil))
+    Say("brick set version: " .. tostring(KIV.brickDatabase:GetBrickSetVersion() ~= ""))
+    self.palette = Control:New()
+    SlidingHideAugmentation:New(self.palette, "slide")
+    return true
+end
+function editMode:SetHalvardMode(on)
+    Say("halvard " .. tostring(on))
+end
+function editMode:OnEnter()
+    Say("current " .. tostring(self:IsCurrent()))
+    KIV.commands.editMode.setBrontelBrand:Do()
+    KIV.commands.editMode.setkivBrand:Do()
+    Say("entered")
+end
+)lua";
+
+TEST_F(KivmakerStartupGuiTest, TheEditModeIsSetUpForItsScriptsAndEntered)
+{
+    InstallLibrary();
+    const StartupRun run = RunUntilEntered(AssetsWithEditMode(kEditModeChecks));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadEditModeReport(), "create, missing:\n"
+                                    "palette control: true\n"
+                                    "brick set version: true\n"
+                                    "current true\n"
+                                    "halvard true\n"
+                                    "halvard false\n"
+                                    "entered\n")
+        << run.errors;
+}
+
+// An edit mode that cannot be set up stops the start with the set-up report: its Create
+// refuses, or it names no palette (which is reported, never used).
+TEST_F(KivmakerStartupGuiTest, AnEditModeThatCannotBeSetUpExitsWithTheAssetsReport)
+{
+    InstallLibrary();
+    const struct
+    {
+        const char* create;
+        const char* logged;
+    } cases[] = {
+        {"return false", ""},
+        {"return true", "The interface scripts define no control \"editMode.palette\"."},
+    };
+    for (const auto& [create, logged] : cases)
+    {
+        SCOPED_TRACE(create);
+        fs::remove_all(UserData() + "/Logs");
+        const StartupRun run = RunUntilEntered(AssetsWithEditMode(
+            std::string("editMode = {}\nfunction editMode:Create() Say('create') ") + create + " end\n"));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 3) << run.errors;
+        EXPECT_NE(run.errors.find("Kivmaker could not load some of its files."), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadEditModeReport(), "create\n");
+        EXPECT_NE(ReadTraceLogs().find(logged), std::string::npos) << ReadTraceLogs();
+        fs::remove_all(home.Child("assets"));
+    }
+}
 
 TEST_F(KivmakerStartupGuiTest, AMissingAssetFolderExitsWithItsMessageBeforeAnythingElse)
 {

@@ -93,16 +93,9 @@ void DrawBadgeGlyph(QPainter& painter, CursorImages::Badge badge, QPointF centre
         painter.drawRect(QRectF(centre.x() - 3.5, centre.y() - 3.5, 4.5, 4.5));
         painter.drawRect(QRectF(centre.x() - 1, centre.y() - 1, 4.5, 4.5));
         break;
-    case Badge::Paint: {
-        QPainterPath drop;
-        drop.moveTo(centre + QPointF(0, -4));
-        drop.cubicTo(centre + QPointF(3.5, 0), centre + QPointF(3, 3.5), centre + QPointF(0, 3.5));
-        drop.cubicTo(centre + QPointF(-3, 3.5), centre + QPointF(-3.5, 0), centre + QPointF(0, -4));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
-        painter.drawPath(drop);
+    case Badge::Paint:
+        SkinShapes::Drop(painter, centre, 7.5, accent);
         break;
-    }
     case Badge::Delete:
         SkinShapes::Cross(painter, centre, 5, SkinStyle::Danger(), 1.6);
         break;

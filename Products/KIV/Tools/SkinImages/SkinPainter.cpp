@@ -1,7 +1,10 @@
 #include "SkinImages/SkinPainter.h"
 
+#include "SkinImages/EditPicturePainter.h"
+#include "SkinImages/HingePicturePainter.h"
 #include "SkinImages/SkinShapes.h"
 #include "SkinImages/SkinStyle.h"
+#include "SkinImages/ToolIconPainter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -241,7 +244,21 @@ void SkinPainter::DrawLook(SkinLook look, SkinState state, QSizeF size)
     case SkinLook::RemoveFilterButton:
         DrawRemoveFilterButton(state, size);
         break;
+    default:
+        DrawEditorPicture(look, state, size);
+        break;
     }
+}
+
+// The pictures of the editing tools and the edit screen have painters of their own.
+void SkinPainter::DrawEditorPicture(SkinLook look, SkinState state, QSizeF size)
+{
+    if (ToolIconPainter::Draws(look))
+        ToolIconPainter(painter).Draw(look, state, size);
+    else if (HingePicturePainter::Draws(look))
+        HingePicturePainter(painter).Draw(look, state, size);
+    else if (EditPicturePainter::Draws(look))
+        EditPicturePainter(painter).Draw(look, state, size);
 }
 
 // The window stretches each piece over its own area; drawing the whole
@@ -607,7 +624,8 @@ void SkinPainter::DrawCell(SkinLook look, QSizeF size)
         painter.fillRect(cell, SkinStyle::AccentTint());
         return;
     case SkinLook::CellToggled:
-        SkinShapes::Panel(painter, cell, 0, SkinStyle::Accent(), SkinStyle::AccentDark());
+        // The chosen bag's row: its name stays legible on the pressed tint.
+        SkinShapes::Panel(painter, cell, 0, SkinStyle::AccentPressed(), SkinStyle::Accent());
         return;
     default:
         SkinShapes::Panel(painter, cell, 0, SkinStyle::Surface(), SkinStyle::Border());
@@ -615,17 +633,22 @@ void SkinPainter::DrawCell(SkinLook look, QSizeF size)
     }
 }
 
+// The mark on a palette section's head: a minus on the accent while the
+// section is open (a click closes it), a plus while it is closed.
 void SkinPainter::DrawDividerMark(bool on, QSizeF size)
 {
     const QRectF disc(0, 0, size.width(), size.height());
+    const QPointF centre = disc.center();
     if (on)
     {
         SkinShapes::Panel(painter, disc, size.width() / 2, SkinStyle::Accent(), QColor());
-        SkinShapes::CheckMark(painter, QRectF(4, 4.5, size.width() - 8, size.height() - 9),
-                              SkinStyle::Surface(), 1.6);
+        SkinShapes::Minus(painter, centre, size.width() - 7, SkinStyle::Surface(), 1.8);
     }
     else
+    {
         SkinShapes::Panel(painter, disc, size.width() / 2, SkinStyle::Surface(), SkinStyle::Border());
+        SkinShapes::Plus(painter, centre, size.width() - 7, SkinStyle::Accent(), 1.8);
+    }
 }
 
 void SkinPainter::DrawScrollTab(bool vertical, QSizeF size)

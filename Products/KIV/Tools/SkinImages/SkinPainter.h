@@ -53,6 +53,7 @@ private:
     void DrawToolButton(SkinLook look, SkinState state, QSizeF size);
     void DrawRemoveFilterButton(SkinState state, QSizeF size);
     void DrawFunnel(QPointF centre, qreal height, const QColor& ink);
+    void DrawEditorPicture(SkinLook look, SkinState state, QSizeF size);
 
     QPainter& painter;
 };

@@ -12,7 +12,16 @@ enum class SkinSheet
     Popup,      // "Graphics/General/Popup Final.png"
     EditScreen, // "Graphics/EditScreen/EditMode_Final.png"
     Toolbar,    // "Graphics/Interface/Toolbar.png", the main window's toolbar
-    Icons02     // "Graphics/Icon_general02.png", the palette filter's buttons
+    Icons02,    // "Graphics/Icon_general02.png", the palette filter's buttons and the tool buttons
+    Icons,      // "Graphics/Icon_general.png", colour swatches and the group tree's buttons
+    HingePanel, // "Graphics/General/Icon_BI2.png", the hinge tool's angle panel
+    Unhide,     // "Graphics/EditScreen/UI02.png", the hide tool's show-all button
+    Divider,    // "Graphics/EditScreen/DefaultDivider.png", a main group without its own picture
+    RotationArrow,         // "Graphics/EditScreen/Rotation_Arrow.png", the hinge rings' band
+    RotationArrowSelected, // "Graphics/EditScreen/Rotation_Arrow_Selected.png"
+    AlignFirst,            // "Graphics/EditScreen/H-A_arrowCircle1.png", hinge-align markers
+    AlignSecond,           // "Graphics/EditScreen/H-A_arrowCircle2.png"
+    AlignFailed            // "Graphics/EditScreen/H-A_arrowCircle2B.png"
 };
 
 // What a region shows; the painter knows how each one looks.
@@ -77,7 +86,48 @@ enum class SkinLook
     ToolbarFrame,
     ToolQuit,
     ToolConsole,
-    RemoveFilterButton
+    RemoveFilterButton,
+    PickerMark,
+    RemoveBrickItem,
+    DividerPicture,
+    // The colour swatch: a light area the material colour tints, and what is drawn over it.
+    SwatchColourArea,
+    SwatchFrame,
+    SwatchSelection,
+    SwatchHover,
+    GroupAddBricks,
+    GroupRemoveBricks,
+    GroupCreateSubgroup,
+    UnhideButton,
+    RotationBand,
+    RotationBandSelected,
+    AlignMarkerFirst,
+    AlignMarkerSecond,
+    AlignMarkerFailed,
+    AnglePanel,
+    DialPointer,
+    AngleButtonWide,
+    AngleButtonTall,
+    AngleButtonDiagonal,
+    // The edit mode's tool buttons, one look per tool.
+    ToolSingleSelection,
+    ToolMultipleSelection,
+    ToolConnectedSelection,
+    ToolSameColourSelection,
+    ToolSameShapeSelection,
+    ToolSameColourAndShapeSelection,
+    ToolHinge,
+    ToolHingeAlign,
+    ToolStringPull,
+    ToolClickPull,
+    ToolClone,
+    ToolColourPicker,
+    ToolPaintBucket,
+    ToolDelete,
+    ToolMaterial,
+    ToolDecoration,
+    ToolHide,
+    ToolMove
 };
 
 // A button's four looks, in the order the program asks for them.

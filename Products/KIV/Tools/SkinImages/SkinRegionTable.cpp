@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::array<const char*, 4> kStateSuffixes = {".up", ".over", ".down", ".disabled"};
+constexpr std::array<const char*, 3> kThreeStateSuffixes = {".normal", ".hover", ".pressed"};
 constexpr std::array<SkinState, 4> kStates = {SkinState::Up, SkinState::Over, SkinState::Down,
                                               SkinState::Disabled};
 
@@ -21,11 +22,26 @@ public:
     void AddButton(SkinSheet sheet, const std::string& base, const std::array<QPoint, 4>& corners, QSize size,
                    SkinLook look)
     {
-        for (size_t i = 0; i < corners.size(); ++i)
-            Add(sheet, base + kStateSuffixes[i], QRect(corners[i], size), look, kStates[i]);
+        AddStates(sheet, base, corners, kStateSuffixes, size, look);
+    }
+
+    // A button of three looks (up, over, down) for controls without a disabled picture.
+    void AddThreeStateButton(SkinSheet sheet, const std::string& base, const std::array<QPoint, 3>& corners,
+                             QSize size, SkinLook look)
+    {
+        AddStates(sheet, base, corners, kThreeStateSuffixes, size, look);
     }
 
     std::vector<SkinRegion> regions;
+
+private:
+    template <size_t Count>
+    void AddStates(SkinSheet sheet, const std::string& base, const std::array<QPoint, Count>& corners,
+                   const std::array<const char*, Count>& suffixes, QSize size, SkinLook look)
+    {
+        for (size_t i = 0; i < Count; ++i)
+            Add(sheet, base + suffixes[i], QRect(corners[i], size), look, kStates[i]);
+    }
 };
 
 void AddWindowAndButtons(TableBuilder& table)
@@ -147,12 +163,16 @@ void AddEditScreenSheet(TableBuilder& table)
     table.Add(sheet, "badge", QRect(QPoint(374, 27), QPoint(380, 33)), SkinLook::CountBadge);
     table.Add(sheet, "badgenegative", QRect(QPoint(384, 27), QPoint(390, 33)), SkinLook::CountBadgeNegative);
 
-    table.Add(sheet, "cell.normal", QRect(260, 200, 44, 14), SkinLook::CellButton);
+    table.Add(sheet, "cell.plain", QRect(260, 200, 44, 14), SkinLook::CellButton);
     table.Add(sheet, "cell.highlight", QRect(360, 205, 44, 14), SkinLook::CellHighlight);
-    table.Add(sheet, "boxfilter.normal", QRect(256, 190, 9, 9), SkinLook::CellButton);
+    table.Add(sheet, "boxfilter.plain", QRect(256, 190, 9, 9), SkinLook::CellButton);
     table.Add(sheet, "boxfilter.toggled", QRect(360, 223, 9, 9), SkinLook::CellToggled);
     table.Add(sheet, "divider.on", QRect(405, 205, 14, 14), SkinLook::DividerOn);
     table.Add(sheet, "divider.off", QRect(405, 223, 14, 14), SkinLook::DividerOff);
+    // The mark of a palette item that stands for several colours of one design.
+    table.Add(sheet, "pickermark", QRect(406, 175, 16, 16), SkinLook::PickerMark);
+    // The paint chooser's extra item, which removes the clicked brick.
+    table.Add(sheet, "removebrick", QRect(193, 386, 48, 48), SkinLook::RemoveBrickItem);
 
     table.Add(sheet, "scroll.verticaltab", QRect(311, 160, 12, 8), SkinLook::ScrollTabVertical);
     table.Add(sheet, "scroll.horizontaltab", QRect(494, 252, 8, 12), SkinLook::ScrollTabHorizontal);
@@ -174,6 +194,101 @@ void AddIconSheet(TableBuilder& table)
 {
     table.AddButton(SkinSheet::Icons02, "removefilter", {QPoint(3, 358), {141, 358}, {279, 358}, {417, 358}},
                     QSize(130, 55), SkinLook::RemoveFilterButton);
+}
+
+// One column per tool in the edit mode's tool table order, one row per state:
+// a tool's button of state s lies at (2 + 36 * tool, 2 + 36 * s), 32 by 32.
+void AddToolButtons(TableBuilder& table)
+{
+    const struct
+    {
+        const char* name;
+        SkinLook look;
+    } tools[] = {
+        {"singleSelectionTool", SkinLook::ToolSingleSelection},
+        {"multipleSelectionTool", SkinLook::ToolMultipleSelection},
+        {"connectedSelectionTool", SkinLook::ToolConnectedSelection},
+        {"sameColorSelectionTool", SkinLook::ToolSameColourSelection},
+        {"sameShapeSelectionTool", SkinLook::ToolSameShapeSelection},
+        {"sameColorAndShapeSelectionTool", SkinLook::ToolSameColourAndShapeSelection},
+        {"hingeTool", SkinLook::ToolHinge},
+        {"hingeAlignTool", SkinLook::ToolHingeAlign},
+        {"stringPullTool", SkinLook::ToolStringPull},
+        {"clickPullTool", SkinLook::ToolClickPull},
+        {"cloneTool", SkinLook::ToolClone},
+        {"colorPickerTool", SkinLook::ToolColourPicker},
+        {"paintBucketTool", SkinLook::ToolPaintBucket},
+        {"deleteTool", SkinLook::ToolDelete},
+        {"materialTool", SkinLook::ToolMaterial},
+        {"decorationTool", SkinLook::ToolDecoration},
+        {"hideTool", SkinLook::ToolHide},
+        {"moveTool", SkinLook::ToolMove},
+    };
+    int column = 0;
+    for (const auto& tool : tools)
+    {
+        const int x = 2 + 36 * column++;
+        table.AddButton(SkinSheet::Icons02, std::string("tool.") + tool.name,
+                        {QPoint(x, 2), {x, 38}, {x, 74}, {x, 110}}, QSize(32, 32), tool.look);
+    }
+}
+
+// The colour swatch's pieces, and the group tree's buttons beside each
+// group's picture.
+void AddIconsSheet(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Icons;
+    const QSize swatch(34, 34);
+    table.Add(sheet, "swatch.colour", QRect(QPoint(333, 590), swatch), SkinLook::SwatchColourArea);
+    table.Add(sheet, "swatch.frame", QRect(QPoint(195, 590), swatch), SkinLook::SwatchFrame);
+    table.Add(sheet, "swatch.selected", QRect(QPoint(287, 590), swatch), SkinLook::SwatchSelection);
+    table.Add(sheet, "swatch.hover", QRect(QPoint(241, 590), swatch), SkinLook::SwatchHover);
+
+    const QSize large(38, 38);
+    table.AddButton(sheet, "addbricksbutton", {QPoint(10, 650), {52, 650}, {94, 650}, {136, 650}}, large,
+                    SkinLook::GroupAddBricks);
+    table.AddButton(sheet, "removebricksbutton", {QPoint(10, 692), {52, 692}, {94, 692}, {136, 692}}, large,
+                    SkinLook::GroupRemoveBricks);
+    table.AddButton(sheet, "createsubgroupbutton", {QPoint(10, 734), {42, 734}, {74, 734}, {106, 734}},
+                    QSize(28, 28), SkinLook::GroupCreateSubgroup);
+}
+
+// The hinge tool's angle panel: the dial face, the pointer in its looks and
+// the buttons that set the angle to a multiple of 45 degrees.
+void AddHingePanelSheet(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::HingePanel;
+    table.Add(sheet, "anglepanel", QRect(313, 70, 145, 145), SkinLook::AnglePanel);
+    const QSize pointer(30, 80);
+    table.Add(sheet, "dial.resting", QRect(QPoint(413, 221), pointer), SkinLook::DialPointer, SkinState::Up);
+    table.Add(sheet, "dial.turning", QRect(QPoint(445, 221), pointer), SkinLook::DialPointer, SkinState::Over);
+    table.Add(sheet, "dial.disabled", QRect(QPoint(477, 221), pointer), SkinLook::DialPointer,
+              SkinState::Disabled);
+    table.AddThreeStateButton(sheet, "anglebutton.wide", {QPoint(400, 51), {470, 51}, {435, 51}}, QSize(33, 16),
+                              SkinLook::AngleButtonWide);
+    table.AddThreeStateButton(sheet, "anglebutton.tall", {QPoint(451, 16), {487, 16}, {469, 16}}, QSize(16, 33),
+                              SkinLook::AngleButtonTall);
+    table.AddThreeStateButton(sheet, "anglebutton.diagonal", {QPoint(410, 17), {427, 34}, {427, 17}},
+                              QSize(16, 16), SkinLook::AngleButtonDiagonal);
+}
+
+// The pictures of the hide tool's button, the default main-group divider and
+// the hinge tools' markers: each file is one sheet.
+void AddToolPictureSheets(TableBuilder& table)
+{
+    table.AddThreeStateButton(SkinSheet::Unhide, "unhide", {QPoint(2, 2), {2, 51}, {2, 99}}, QSize(72, 48),
+                              SkinLook::UnhideButton);
+    table.AddButton(SkinSheet::Divider, "maingroup", {QPoint(0, 0), {64, 0}, {0, 64}, {64, 64}}, QSize(64, 64),
+                    SkinLook::DividerPicture);
+    // The ring band shows the left half outside the ring and the right half
+    // inside it; the picture repeats four times round.
+    table.Add(SkinSheet::RotationArrow, "outward", QRect(0, 0, 64, 256), SkinLook::RotationBand);
+    table.Add(SkinSheet::RotationArrow, "inward", QRect(64, 0, 64, 256), SkinLook::RotationBand);
+    table.Add(SkinSheet::RotationArrowSelected, "outward", QRect(0, 0, 64, 256), SkinLook::RotationBandSelected);
+    table.Add(SkinSheet::RotationArrowSelected, "inward", QRect(64, 0, 64, 256), SkinLook::RotationBandSelected);
+    table.Add(SkinSheet::AlignFirst, "marker", QRect(0, 0, 128, 128), SkinLook::AlignMarkerFirst);
+    table.Add(SkinSheet::AlignSecond, "marker", QRect(0, 0, 128, 128), SkinLook::AlignMarkerSecond);
+    table.Add(SkinSheet::AlignFailed, "marker", QRect(0, 0, 128, 128), SkinLook::AlignMarkerFailed);
 }
 
 void AddToolbarSheet(TableBuilder& table)
@@ -198,6 +313,10 @@ std::vector<SkinRegion> BuildRegions()
     AddEditScreenSheet(table);
     AddToolbarSheet(table);
     AddIconSheet(table);
+    AddToolButtons(table);
+    AddIconsSheet(table);
+    AddHingePanelSheet(table);
+    AddToolPictureSheets(table);
     return std::move(table.regions);
 }
 
@@ -211,6 +330,17 @@ const std::vector<SkinSheetInfo>& SkinRegionTable::Sheets()
         {SkinSheet::EditScreen, "EditModeFinal", "Graphics/EditScreen/EditMode_Final.png", QSize(512, 512)},
         {SkinSheet::Toolbar, "Toolbar", "Graphics/Interface/Toolbar.png", QSize(160, 64)},
         {SkinSheet::Icons02, "Icon_general02", "Graphics/Icon_general02.png", QSize(1024, 512)},
+        {SkinSheet::Icons, "IconGeneral", "Graphics/Icon_general.png", QSize(512, 1024)},
+        {SkinSheet::HingePanel, "Icon_BI2", "Graphics/General/Icon_BI2.png", QSize(512, 512)},
+        {SkinSheet::Unhide, "UI02", "Graphics/EditScreen/UI02.png", QSize(128, 256)},
+        {SkinSheet::Divider, "DefaultDivider", "Graphics/EditScreen/DefaultDivider.png", QSize(128, 128)},
+        {SkinSheet::RotationArrow, "Rotation_Arrow", "Graphics/EditScreen/Rotation_Arrow.png", QSize(128, 256)},
+        {SkinSheet::RotationArrowSelected, "Rotation_Arrow_Selected",
+         "Graphics/EditScreen/Rotation_Arrow_Selected.png", QSize(128, 256)},
+        {SkinSheet::AlignFirst, "H-A_arrowCircle1", "Graphics/EditScreen/H-A_arrowCircle1.png", QSize(128, 128)},
+        {SkinSheet::AlignSecond, "H-A_arrowCircle2", "Graphics/EditScreen/H-A_arrowCircle2.png", QSize(128, 128)},
+        {SkinSheet::AlignFailed, "H-A_arrowCircle2B", "Graphics/EditScreen/H-A_arrowCircle2B.png",
+         QSize(128, 128)},
     };
     return sheets;
 }

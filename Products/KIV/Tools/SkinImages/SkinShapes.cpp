@@ -6,13 +6,9 @@
 #include <QtMath>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
-
-QPen RoundPen(const QColor& colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
 
 // The point `length` along `direction` from the centre, and the one `side` across it.
 QPointF Along(QPointF centre, SkinShapes::Direction direction, qreal length, qreal side)
@@ -32,6 +28,11 @@ QPointF Along(QPointF centre, SkinShapes::Direction direction, qreal length, qre
 }
 
 } // namespace
+
+QPen SkinShapes::RoundPen(const QColor& colour, qreal width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 SkinShapes::StateColours SkinShapes::ColoursFor(SkinState state)
 {
@@ -239,4 +240,83 @@ QPainterPath SkinShapes::PointerPath(qreal scale)
     path.lineTo(11.5 * scale, 11.6 * scale);
     path.closeSubpath();
     return path;
+}
+
+void SkinShapes::Brick(QPainter& painter, const QRectF& box, const QColor& ink, const QColor& fill, qreal width)
+{
+    const qreal studHeight = box.height() * 0.22;
+    const qreal studWidth = box.width() * 0.24;
+    const QRectF body(box.left(), box.top() + studHeight, box.width(), box.height() - studHeight);
+    QPainterPath outline;
+    outline.addRoundedRect(body, 1.2, 1.2);
+    for (const qreal fraction : {0.27, 0.73})
+    {
+        const qreal x = box.left() + box.width() * fraction - studWidth / 2;
+        QPainterPath stud;
+        stud.addRoundedRect(QRectF(x, box.top(), studWidth, studHeight + 1), 0.8, 0.8);
+        outline = outline.united(stud);
+    }
+    painter.save();
+    painter.setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    painter.drawPath(outline.simplified());
+    painter.restore();
+}
+
+void SkinShapes::Eye(QPainter& painter, QPointF centre, qreal width, const QColor& colour, qreal lineWidth,
+                     bool struck)
+{
+    const qreal half = width / 2;
+    QPainterPath lids;
+    lids.moveTo(centre + QPointF(-half, 0));
+    lids.quadTo(centre + QPointF(0, -half * 1.05), centre + QPointF(half, 0));
+    lids.quadTo(centre + QPointF(0, half * 1.05), centre + QPointF(-half, 0));
+    painter.save();
+    painter.setPen(RoundPen(colour, lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(lids);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, half * 0.3, half * 0.3);
+    if (struck)
+    {
+        painter.setPen(RoundPen(colour, lineWidth));
+        painter.drawLine(centre + QPointF(-half * 0.8, half * 0.8), centre + QPointF(half * 0.8, -half * 0.8));
+    }
+    painter.restore();
+}
+
+void SkinShapes::Star(QPainter& painter, QPointF centre, qreal radius, const QColor& colour)
+{
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i)
+    {
+        const qreal reach = i % 2 == 0 ? radius : radius * 0.45;
+        const qreal angle = std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point = centre + QPointF(std::cos(angle), -std::sin(angle)) * reach;
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(star);
+    painter.restore();
+}
+
+void SkinShapes::Drop(QPainter& painter, QPointF centre, qreal height, const QColor& colour)
+{
+    const qreal unit = height / 7.5;
+    QPainterPath drop;
+    drop.moveTo(centre + QPointF(0, -4) * unit);
+    drop.cubicTo(centre + QPointF(3.5, 0) * unit, centre + QPointF(3, 3.5) * unit, centre + QPointF(0, 3.5) * unit);
+    drop.cubicTo(centre + QPointF(-3, 3.5) * unit, centre + QPointF(-3.5, 0) * unit, centre + QPointF(0, -4) * unit);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(drop);
+    painter.restore();
 }

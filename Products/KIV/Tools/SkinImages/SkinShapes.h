@@ -3,6 +3,7 @@
 #include "SkinImages/SkinRegion.h"
 
 #include <QColor>
+#include <QPen>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -30,6 +31,8 @@ public:
         QColor ink;
     };
     static StateColours ColoursFor(SkinState state);
+    // A solid pen with round caps and joins, the pen of every glyph line.
+    static QPen RoundPen(const QColor& colour, qreal width);
 
     // A blurred shadow of a rounded rectangle, strongest under its middle.
     static void SoftShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal blur, QPointF offset,
@@ -56,4 +59,14 @@ public:
                               const QColor& colour, qreal width);
     // The program's pointer: tip at (0, 0), dark body with a light rim.
     static QPainterPath PointerPath(qreal scale);
+    // A brick seen from the front: a body with two studs on top, filling `box`;
+    // an invalid fill colour draws the outline alone.
+    static void Brick(QPainter& painter, const QRectF& box, const QColor& ink, const QColor& fill, qreal width);
+    // An open eye `width` wide; `struck` draws a line through it.
+    static void Eye(QPainter& painter, QPointF centre, qreal width, const QColor& colour, qreal lineWidth,
+                    bool struck);
+    // A drop of paint `height` high, its point up.
+    static void Drop(QPainter& painter, QPointF centre, qreal height, const QColor& colour);
+    // A five-pointed star of the given outer radius.
+    static void Star(QPainter& painter, QPointF centre, qreal radius, const QColor& colour);
 };

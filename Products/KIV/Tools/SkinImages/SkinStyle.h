@@ -79,6 +79,12 @@ inline QColor DangerTint()
     return QColor(251, 233, 233);
 }
 
+inline QColor WithAlpha(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
+
 // Inter for text, DejaVu Sans where Inter is not installed.
 inline QFont UiFont(qreal pixelSize, QFont::Weight weight)
 {

@@ -1,6 +1,7 @@
 #include "KIVLib/Application/SceneBindings.h"
 
 #include "KIVLib/Application/LuaBrickConnectSceneManagerObserver.h"
+#include "KIVLib/Application/LuaHingeTool.h"
 #include "KIVLib/Application/LuaSceneControl.h"
 #include "KIVLib/Application/LuaSceneManager.h"
 #include "KIVLib/Application/LuaTool.h"
@@ -18,6 +19,7 @@ void RegisterSceneBindings(LuaPlus::LuaState* state, ControlManager* controls, B
     LuaSceneControl::RegisterLuaClass(state);
     LuaSceneManager::RegisterLuaClass(state);
     LuaTool::RegisterLuaClass(state);
+    LuaHingeTool::RegisterLuaClass(state);
     LuaToolButtonControl::RegisterLuaClass(state, controls, sceneManager);
     LuaBrickConnectSceneManagerObserver::RegisterLuaClass(state, sceneManager);
 

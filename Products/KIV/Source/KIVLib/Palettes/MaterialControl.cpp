@@ -10,6 +10,7 @@
 #include "KIVLib/Palettes/CompositeBrickFilter.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
+#include "KIVLib/Palettes/PopUpPointer.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
 #include "UI/ControlManager.h"
@@ -208,25 +209,13 @@ void MaterialControl::RebuildAndHide()
 
 void MaterialControl::OnManagerMouseMovedInWindow(const Vector2& rootPosition)
 {
-    Vector2 local = rootPosition;
-    ConvertPointFromRoot(local);
-    const Vector2& extent = GetSize();
-    if (local.x >= 0.0f && local.y >= 0.0f && local.x < extent.x && local.y < extent.y)
-        return;
-    // A drag that left the panel keeps it open.
-    Control* holder = GetManager()->GetMouseControl();
-    if (holder && (GetManager()->IsMouseCaptured() || holder->GetPressedButtons() != 0) &&
-        holder->IsDescendantOf(this))
-        return;
-    RebuildAndHide();
+    if (!PopUpPointer::IsInside(*this, rootPosition) && !PopUpPointer::IsHeldFromInside(*this))
+        RebuildAndHide();
 }
 
 void MaterialControl::OnManagerMouseOverChangedInWindow()
 {
-    Vector2 local = GetManager()->GetMousePosition();
-    ConvertPointFromRoot(local);
-    const Vector2& extent = GetSize();
-    if (local.x < 0.0f || local.y < 0.0f || local.x >= extent.x || local.y >= extent.y)
+    if (!PopUpPointer::IsInside(*this, GetManager()->GetMousePosition()))
         RebuildAndHide();
 }
 

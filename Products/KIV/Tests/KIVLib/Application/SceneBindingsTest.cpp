@@ -1,8 +1,10 @@
 #include "KIVLib/Application/SceneBindings.h"
 
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/Application/LuaHingeTool.h"
 #include "KIVLib/Application/LuaSceneControl.h"
 #include "KIVLib/Application/LuaTool.h"
+#include "KIVLib/Tools/HingeTool.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaButtonControl.h"
@@ -29,6 +31,7 @@ constexpr const char* kLayouts = R"xml(<Layouts>
   <Other class="ToolButtonControl" tool=".KIV.tools.other"/>
   <Nothing class="ToolButtonControl" tool=".KIV.tools.missing"/>
   <NoTool class="ToolButtonControl"><OnToolChanged>plainHeard = (plainHeard or 0) + 1</OnToolChanged></NoTool>
+  <Step class="ButtonControl"/>
 </Layouts>)xml";
 
 class SceneBindingsTest : public SceneControlFixture<>
@@ -55,6 +58,7 @@ protected:
         tools.SetObject("default", LuaTool::GetLuaObject(state, defaultTool.Get()));
         tools.SetObject("pick", LuaTool::GetLuaObject(state, pick.Get()));
         tools.SetObject("other", LuaTool::GetLuaObject(state, other.Get()));
+        tools.SetObject("hinge", LuaHingeTool::GetLuaObject(state, hinge.Get()));
         ASSERT_TRUE(Run("function name(tool)\n"
                         "  for key, value in pairs(KIV.tools) do if value == tool then return key end end\n"
                         "  return tool == nil and 'nil' or '?'\n"
@@ -66,6 +70,7 @@ protected:
         LuaPlus::LuaState::Destroy(state);
         manager->SetCurrentTool(nullptr);
         manager->SetDefaultTool(nullptr);
+        hinge->FinalRelease();
         SceneControlFixture::TearDown();
     }
 
@@ -95,6 +100,7 @@ protected:
     RefPointer<BrickConnectSceneControlTool> pick{new BrickConnectSceneControlTool()};
     RefPointer<BrickConnectSceneControlTool> other{new BrickConnectSceneControlTool()};
     RefPointer<BrickConnectSceneControlTool> unseen{new BrickConnectSceneControlTool()};
+    RefPointer<HingeTool> hinge{new HingeTool()};
 };
 
 TEST_F(SceneBindingsTest, TheManagerSwitchesToolsAndTheRelayHearsEachChange)
@@ -190,6 +196,32 @@ TEST_F(SceneBindingsTest, TheViewZoomsByAStepThatGrowsWithTheDistance)
                     "ok2, message2 = pcall(function() SceneControl.ResetCamera(root) end)"));
     EXPECT_NE(Global("message1").find("number expected"), std::string::npos) << Global("message1");
     EXPECT_NE(Global("message2").find("N4VARO24BrickConnectSceneControlE"), std::string::npos) << Global("message2");
+}
+
+TEST_F(SceneBindingsTest, ScriptsHandTheHingeToolTheirButtons)
+{
+    ASSERT_TRUE(Run("minus = ButtonControl:New(root, 'minus', 'Step')\n"
+                    "plus = ButtonControl:New(root, 'plus', 'Step')\n"
+                    "KIV.tools.hinge:SetMinusButton(minus)\n"
+                    "KIV.tools.hinge:SetPlusButton3(plus)\n"
+                    "KIV.sceneManager:SetCurrentTool(KIV.tools.hinge)\n"
+                    "current = name(KIV.sceneManager:GetCurrentTool())"));
+    // The tool watches both; a hinge tool is a tool to the scene manager too.
+    EXPECT_TRUE(hinge->ControlObserver::GetSubjects().Contains(Button("minus")));
+    EXPECT_TRUE(hinge->ControlObserver::GetSubjects().Contains(Button("plus")));
+    EXPECT_EQ(Global("current"), "hinge");
+}
+
+TEST_F(SceneBindingsTest, HingeToolMethodsNameWhatTheyExpected)
+{
+    ASSERT_TRUE(Run("b = ButtonControl:New(root, 'b', 'Step')\n"
+                    "ok1, message1 = pcall(function() HingeTool.SetPlusButton(KIV.tools.pick, b) end)\n"
+                    "ok2, message2 = pcall(function() KIV.tools.hinge:SetPlusButton(KIV.tools.pick) end)\n"
+                    "ok3, message3 = pcall(function() KIV.tools.hinge:SetTextInputControl(b) end)"));
+    EXPECT_NE(Global("message1").find("N4VARO9HingeToolE"), std::string::npos) << Global("message1");
+    EXPECT_NE(Global("message1").find("N4VARO7LuaToolE"), std::string::npos) << Global("message1");
+    EXPECT_NE(Global("message2").find("N4VARO13ButtonControlE"), std::string::npos) << Global("message2");
+    EXPECT_NE(Global("message3").find("N4VARO16TextInputControlE"), std::string::npos) << Global("message3");
 }
 
 } // namespace

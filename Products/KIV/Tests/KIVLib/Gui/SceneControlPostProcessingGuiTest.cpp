@@ -110,36 +110,12 @@ protected:
 
     void Put(u32 designID, const Vector3& at, u32 material)
     {
-        KIVBrickConnect* creator = manager->GetBrickConnect();
-        Primitive* primitive = manager->GetBrickDatabase()->GetPrimitive(designID);
-        ASSERT_TRUE(primitive) << designID;
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        Matrix3D placement;
-        placement.SetTranslation(at);
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-            part->SetSubMaterial(surface, material);
-        Scene::ConnectionResult result;
-        ASSERT_TRUE(view->GetScene()->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
-        view->GetScene()->Insert(brick.Get(), result);
+        ShippedLibrary::PutBrick(*manager, *view->GetScene(), designID, at, material);
     }
 
     SsaoPicture TakePicture(bool postProcessed)
     {
-        Texture::RenderTargetCreateArgs2D args;
-        args.format = BufferedAbleRenderControl::BufferPixelFormat;
-        args.depthBuffer = true;
-        args.width = kSsaoPictureSide;
-        args.height = kSsaoPictureSide;
-        RefPointer<Object> made(render->GetObjectFactory()->Create(typeid(Texture), &args));
-        RefPointer<Texture> target(dynamic_cast<Texture*>(made.Get()));
+        const RefPointer<Texture> target = ShippedLibrary::MakePictureTarget(*render, kSsaoPictureSide, kSsaoPictureSide);
         SsaoPicture picture;
         picture.pixels.assign(std::size_t(kSsaoPictureSide) * kSsaoPictureSide * 4, 0);
         EXPECT_TRUE(target);

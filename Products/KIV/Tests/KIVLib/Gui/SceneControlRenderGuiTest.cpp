@@ -26,6 +26,7 @@
 #include "Storage/Path.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "ShippedLibrary.h"
 #include "Support/OpenGLGuiFixture.h"
 #include "UI/ControlTestSupport.h"
 
@@ -108,46 +109,13 @@ protected:
 
     void Put(u32 designID, const Vector3& at, u32 material)
     {
-        KIVBrickConnect* creator = manager->GetBrickConnect();
-        Primitive* primitive = manager->GetBrickDatabase()->GetPrimitive(designID);
-        ASSERT_TRUE(primitive) << designID;
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        Matrix3D placement;
-        placement.SetTranslation(at);
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-            part->SetSubMaterial(surface, material);
-        Scene::ConnectionResult result;
-        ASSERT_TRUE(view->GetScene()->TestInsertWithConnections(brick.Get(), Matrix3D(), result));
-        view->GetScene()->Insert(brick.Get(), result);
+        ShippedLibrary::PutBrick(*manager, *view->GetScene(), designID, at, material);
     }
 
     // The view framed into a 128 x 128 target, as blue, green, red, alpha.
     void TakePicture(std::vector<u8>& pixels)
     {
-        Texture::RenderTargetCreateArgs2D args;
-        args.format = BufferedAbleRenderControl::BufferPixelFormat;
-        args.depthBuffer = true;
-        args.width = 128;
-        args.height = 128;
-        RefPointer<Object> made(render->GetObjectFactory()->Create(typeid(Texture), &args));
-        RefPointer<Texture> target(dynamic_cast<Texture*>(made.Get()));
-        ASSERT_TRUE(target);
-
-        pixels.assign(128 * 128 * 4, 0);
-        BrickConnectSceneControl::ImageSurface image;
-        image.width = 128;
-        image.height = 128;
-        image.format = PixelFormats::Make(0x40000420u);
-        image.pixels = pixels.data();
-        ASSERT_TRUE(view->RenderImage(image, target.Get(), true, true));
+        ASSERT_TRUE(ShippedLibrary::RenderPicture(*view, *render, 128, 128, true, pixels));
     }
 
     // Renders three red bricks framed into a 128 x 128 target and checks the picture.
@@ -199,29 +167,14 @@ protected:
     // Blue, green, red, alpha rows, top row first; the background is (0.8, 0.8, 0.8, 0).
     std::vector<u8> RenderPicture(u32 width, u32 height, bool fitCamera)
     {
-        RefPointer<Texture> target = MakeTarget(width, height);
-        std::vector<u8> pixels(static_cast<std::size_t>(width) * height * 4, 0);
-        EXPECT_TRUE(target);
-        if (!target)
-            return pixels;
-        BrickConnectSceneControl::ImageSurface image;
-        image.width = width;
-        image.height = height;
-        image.format = PixelFormats::Make(0x40000420u);
-        image.pixels = pixels.data();
-        EXPECT_TRUE(view->RenderImage(image, target.Get(), fitCamera, true));
+        std::vector<u8> pixels;
+        EXPECT_TRUE(ShippedLibrary::RenderPicture(*view, *render, width, height, fitCamera, pixels));
         return pixels;
     }
 
     RefPointer<Texture> MakeTarget(u32 width, u32 height)
     {
-        Texture::RenderTargetCreateArgs2D args;
-        args.format = BufferedAbleRenderControl::BufferPixelFormat;
-        args.depthBuffer = true;
-        args.width = width;
-        args.height = height;
-        RefPointer<Object> made(render->GetObjectFactory()->Create(typeid(Texture), &args));
-        return RefPointer<Texture>(dynamic_cast<Texture*>(made.Get()));
+        return ShippedLibrary::MakePictureTarget(*render, width, height);
     }
 
     PreferencesScope preferences;

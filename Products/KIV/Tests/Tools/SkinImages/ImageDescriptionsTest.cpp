@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace SkinImagesTest {
 namespace {
@@ -58,6 +59,20 @@ TEST_F(ImageDescriptionsTest, DeclaresTheNamesTheControlsAskFor)
     }
 }
 
+// The group tree's row buttons, by the names its rows ask for.
+TEST_F(ImageDescriptionsTest, DeclaresTheGroupTreeButtons)
+{
+    for (const char* base :
+         {"IconGeneral.createsubgroupbutton", "IconGeneral.addbricksbutton", "IconGeneral.removebricksbutton"})
+        for (const char* state : {".up", ".over", ".down", ".disabled"})
+        {
+            const std::string name = std::string(base) + state;
+            const auto found = images.find(name);
+            ASSERT_NE(found, images.end()) << name;
+            EXPECT_EQ(found->second.file, QStringLiteral("Graphics/Icon_general.png")) << name;
+        }
+}
+
 TEST_F(ImageDescriptionsTest, EveryNameLiesInsideItsSheetAndIsDrawn)
 {
     ASSERT_FALSE(images.empty());
@@ -70,29 +85,36 @@ TEST_F(ImageDescriptionsTest, EveryNameLiesInsideItsSheetAndIsDrawn)
     }
 }
 
-// A button whose states look alike gives no feedback.
-TEST_F(ImageDescriptionsTest, TheFourStatesOfAButtonDiffer)
+// A button whose states look alike gives no feedback. Buttons without a
+// disabled picture name their three looks ".normal", ".hover", ".pressed".
+TEST_F(ImageDescriptionsTest, TheStatesOfAButtonDiffer)
 {
-    const std::array<std::string, 4> suffixes = {".up", ".over", ".down", ".disabled"};
-    int buttons = 0;
-    for (const auto& [name, image] : images)
+    const std::vector<std::vector<std::string>> stateSets = {{".up", ".over", ".down", ".disabled"},
+                                                             {".normal", ".hover", ".pressed"}};
+    std::array<int, 2> buttons = {0, 0};
+    for (size_t set = 0; set < stateSets.size(); ++set)
     {
-        if (!name.ends_with(suffixes[0]))
-            continue;
-        const std::string base = name.substr(0, name.size() - suffixes[0].size());
-        std::array<QImage, 4> states;
-        for (size_t i = 0; i < suffixes.size(); ++i)
+        const std::vector<std::string>& suffixes = stateSets[set];
+        for (const auto& [name, image] : images)
         {
-            const auto found = images.find(base + suffixes[i]);
-            ASSERT_NE(found, images.end()) << base << suffixes[i];
-            states[i] = Sheet(found->second.file).copy(found->second.rect);
+            if (!name.ends_with(suffixes[0]))
+                continue;
+            const std::string base = name.substr(0, name.size() - suffixes[0].size());
+            std::vector<QImage> states;
+            for (const std::string& suffix : suffixes)
+            {
+                const auto found = images.find(base + suffix);
+                ASSERT_NE(found, images.end()) << base << suffix;
+                states.push_back(Sheet(found->second.file).copy(found->second.rect));
+            }
+            ++buttons[set];
+            for (size_t a = 0; a < states.size(); ++a)
+                for (size_t b = a + 1; b < states.size(); ++b)
+                    EXPECT_NE(states[a], states[b]) << base << suffixes[a] << " and " << suffixes[b];
         }
-        ++buttons;
-        for (size_t a = 0; a < states.size(); ++a)
-            for (size_t b = a + 1; b < states.size(); ++b)
-                EXPECT_NE(states[a], states[b]) << base << suffixes[a] << " and " << suffixes[b];
     }
-    EXPECT_GE(buttons, 10);
+    EXPECT_GE(buttons[0], 30);
+    EXPECT_GE(buttons[1], 5);
 }
 
 } // namespace

@@ -13,6 +13,15 @@ const QString kControls = QStringLiteral("Graphics/KIVgraphics01.png");
 const QString kPopup = QStringLiteral("Graphics/General/Popup Final.png");
 const QString kEditScreen = QStringLiteral("Graphics/EditScreen/EditMode_Final.png");
 const QString kIcons02 = QStringLiteral("Graphics/Icon_general02.png");
+const QString kIcons = QStringLiteral("Graphics/Icon_general.png");
+const QString kHingePanel = QStringLiteral("Graphics/General/Icon_BI2.png");
+const QString kUnhide = QStringLiteral("Graphics/EditScreen/UI02.png");
+const QString kDivider = QStringLiteral("Graphics/EditScreen/DefaultDivider.png");
+const QString kRotationArrow = QStringLiteral("Graphics/EditScreen/Rotation_Arrow.png");
+const QString kRotationArrowSelected = QStringLiteral("Graphics/EditScreen/Rotation_Arrow_Selected.png");
+const QString kAlignFirst = QStringLiteral("Graphics/EditScreen/H-A_arrowCircle1.png");
+const QString kAlignSecond = QStringLiteral("Graphics/EditScreen/H-A_arrowCircle2.png");
+const QString kAlignFailed = QStringLiteral("Graphics/EditScreen/H-A_arrowCircle2B.png");
 
 struct FixedRegion
 {
@@ -63,6 +72,22 @@ std::vector<FixedRegion> FixedRegions()
         {kEditScreen, QRect(494, 252, 8, 12), "horizontal scroll tab"},
         {kEditScreen, QRect(341, 163, 16, 3), "vertical scroll track"},
         {kEditScreen, QRect(493, 270, 4, 16), "horizontal scroll track"},
+        {kEditScreen, QRect(405, 205, 14, 14), "main-group mark, open"},
+        {kEditScreen, QRect(405, 223, 14, 14), "main-group mark, closed"},
+        {kEditScreen, QRect(406, 175, 16, 16), "colour picker mark"},
+        {kEditScreen, QRect(193, 386, 48, 48), "paint chooser's extra item"},
+        {kIcons, QRect(333, 590, 34, 34), "swatch colour area"},
+        {kIcons, QRect(195, 590, 34, 34), "swatch frame"},
+        {kIcons, QRect(287, 590, 34, 34), "swatch selection highlight"},
+        {kIcons, QRect(241, 590, 34, 34), "swatch hover highlight"},
+        {kHingePanel, QRect(313, 70, 145, 145), "angle panel"},
+        {kRotationArrow, QRect(0, 0, 64, 256), "ring band, outward half"},
+        {kRotationArrow, QRect(64, 0, 64, 256), "ring band, inward half"},
+        {kRotationArrowSelected, QRect(0, 0, 64, 256), "selected ring band, outward half"},
+        {kRotationArrowSelected, QRect(64, 0, 64, 256), "selected ring band, inward half"},
+        {kAlignFirst, QRect(0, 0, 128, 128), "first hinge-align marker"},
+        {kAlignSecond, QRect(0, 0, 128, 128), "second hinge-align marker"},
+        {kAlignFailed, QRect(0, 0, 128, 128), "failed hinge-align marker"},
     };
     const auto addRow = [&regions](const QString& file, std::vector<QPoint> corners, QSize size,
                                    const char* what) {
@@ -85,6 +110,12 @@ std::vector<FixedRegion> FixedRegions()
     addRow(kEditScreen, {{376, 270}, {405, 270}, {434, 270}, {463, 270}}, QSize(14, 16), "scroll left");
     addRow(kEditScreen, {{376, 252}, {405, 252}, {434, 252}, {463, 252}}, QSize(14, 16), "scroll right");
     addRow(kIcons02, {{3, 358}, {141, 358}, {279, 358}, {417, 358}}, QSize(130, 55), "remove-filter button");
+    addRow(kHingePanel, {{413, 221}, {445, 221}, {477, 221}}, QSize(30, 80), "dial pointer");
+    addRow(kHingePanel, {{400, 51}, {470, 51}, {435, 51}}, QSize(33, 16), "0 and 180 degree buttons");
+    addRow(kHingePanel, {{451, 16}, {487, 16}, {469, 16}}, QSize(16, 33), "90 and 270 degree buttons");
+    addRow(kHingePanel, {{410, 17}, {427, 34}, {427, 17}}, QSize(16, 16), "diagonal angle buttons");
+    addRow(kUnhide, {{2, 2}, {2, 51}, {2, 99}}, QSize(72, 48), "show-hidden button");
+    addRow(kDivider, {{0, 0}, {64, 0}, {0, 64}, {64, 64}}, QSize(64, 64), "default main-group picture");
     return regions;
 }
 
@@ -99,6 +130,7 @@ TEST(SkinSheetsTest, SheetsHaveTheirSizes)
         {kPopup, QSize(512, 512)},
         {kEditScreen, QSize(512, 512)},
         {kIcons02, QSize(1024, 512)},
+        {kDivider, QSize(128, 128)},
         {QStringLiteral("Graphics/StartScreen/start-screen.png"), QSize(648, 488)},
         {QStringLiteral("Graphics/EditScreen/ModelCaching.png"), QSize(128, 64)},
     };

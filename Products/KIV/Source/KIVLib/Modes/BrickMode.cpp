@@ -1,0 +1,126 @@
+#include "KIVLib/Modes/BrickMode.h"
+
+#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Modes/BrickModeGlobalObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VARO {
+
+namespace {
+
+constexpr u32 kStyleVisibleEnabledActive = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
+constexpr int kHorizontal = 0;
+constexpr int kVertical = 1;
+constexpr int kNearEdge = 1;
+constexpr int kFarEdge = 3;
+
+// Halves go up.
+float Nearest(float value)
+{
+    const float below = std::floor(value);
+    const float above = std::ceil(value);
+    return value - below < above - value ? below : above;
+}
+
+} // namespace
+
+BrickMode::BrickMode(ControlManager* owner, Window* ownerWindow, BrickConnectSceneControl* view)
+    : Mode(owner, ownerWindow), sceneControl(view)
+{
+}
+
+BrickMode::~BrickMode() = default;
+
+BrickConnectSceneManager* BrickMode::GetSceneManager() const
+{
+    return sceneControl ? sceneControl->GetSceneManager() : nullptr;
+}
+
+bool BrickMode::Initialize(Control* parentControl, Control* insertAfter)
+{
+    if (!Mode::Initialize(parentControl, insertAfter))
+        return false;
+    toolbarControl = new RenderControl(GetManager());
+    if (!toolbarControl->OnCreate())
+        return false;
+    toolbarControl->Create(this, nullptr, kStyleVisibleEnabledActive, Rect(), 0, true);
+    toolbarControl->SetAxisMarginAnchors(kHorizontal, 0.0f, 0.0f, nullptr);
+    toolbarControl->SetAnchor(kVertical, kNearEdge, kNearEdge, 0.0f, nullptr);
+
+    clientControl = new Control(GetManager());
+    clientControl->Create(this, nullptr, kStyleVisibleEnabledActive, Rect(), 0, true);
+    clientControl->SetAxisMarginAnchors(kHorizontal, 0.0f, 0.0f, nullptr);
+    clientControl->SetAnchorRange(kVertical, kNearEdge, kFarEdge, 0.0f, toolbarControl.Get(), kFarEdge, kFarEdge,
+                                  0.0f, nullptr);
+    return BrickModeGlobalObject::Create(GetManager(), sceneControl);
+}
+
+void BrickMode::Enter()
+{
+    Mode::Enter();
+    ControlObserver::Connect(clientControl.Get());
+    // The building view lies beneath every other child of the client area.
+    if (Control* shared = BrickModeGlobalObject::GetSharedControl())
+        shared->SetParent(clientControl.Get(), clientControl.Get());
+    if (sideControl)
+    {
+        sideControl->SetParent(clientControl.Get(), nullptr);
+        ControlObserver::Connect(sideControl.Get());
+    }
+    Layout();
+}
+
+void BrickMode::Exit()
+{
+    StopObservingControls();
+    Mode::Exit();
+}
+
+void BrickMode::FinalRelease()
+{
+    StopObservingControls();
+    Mode::FinalRelease();
+}
+
+void BrickMode::StopObservingControls()
+{
+    if (sideControl)
+        ControlObserver::Disconnect(sideControl.Get());
+    if (clientControl)
+        ControlObserver::Disconnect(clientControl.Get());
+}
+
+void BrickMode::OnRectangleChanged(Control*, const Vector2&, const Vector2&)
+{
+    Layout();
+}
+
+void BrickMode::Layout()
+{
+    Control* shared = BrickModeGlobalObject::GetSharedControl();
+    if (!shared || !clientControl)
+        return;
+    const float clientWidth = clientControl->GetSize().x;
+    float width = std::max(shared->GetMinSize().x, clientWidth);
+    float x = 0.0f;
+    float hidden = 0.0f;
+    if (sideControl)
+    {
+        // The part of the side control inside the client area, and the part slid out of it.
+        const float left = std::max(sideControl->GetPosition().x, 0.0f);
+        const float right = std::min(sideControl->GetPosition().x + sideControl->GetSize().x, clientWidth);
+        const float overlap = std::max(0.0f, right - left);
+        hidden = sideControl->GetSize().x - overlap;
+        width = std::max(shared->GetMinSize().x, clientWidth - overlap);
+        x = std::max(sideControl->GetMinSize().x - hidden, clientWidth - width);
+    }
+    // The shared control fills its parent vertically through its anchors.
+    shared->SetRect(Rect(Vector2(Nearest(x), shared->GetPosition().y),
+                         Vector2(Nearest(width), shared->GetSize().y)));
+    if (sideControl)
+        sideControl->SetSize(Vector2(Nearest(hidden + x), sideControl->GetSize().y));
+}
+
+} // namespace VARO

@@ -1,0 +1,72 @@
+#include "KIVLib/Modes/WhatsThisCommand.h"
+
+#include "Base/Preferences.h"
+#include "Base/ValueText.h"
+#include "KIVLib/Application/KIVApplication.h"
+
+namespace VARO {
+
+namespace {
+
+const char* const kShowTooltipsKey = "SHOWTOOLTIPS";
+
+bool ExtendedTooltipShown()
+{
+    const KIVApplication* application = KIVApplication::Get();
+    return application && application->GetShowExtendedTooltip();
+}
+
+// An unreadable value reads false, as a missing key does.
+bool TooltipsShown(Preferences* preferences)
+{
+    String text;
+    bool shown = false;
+    return preferences && preferences->GetPreference(String(kShowTooltipsKey), text) && FromString(shown, text) &&
+           shown;
+}
+
+} // namespace
+
+WhatsThisCommand::WhatsThisCommand() : Command(true, true)
+{
+    SetToggled(ExtendedTooltipShown());
+    if (const RefPointer<Preferences> preferences = Preferences::Get())
+        PreferencesObserver::Connect(preferences.Get());
+}
+
+WhatsThisCommand::~WhatsThisCommand() = default;
+
+void WhatsThisCommand::FinalRelease()
+{
+    PreferencesObserver::Disconnect();
+    Command::FinalRelease();
+}
+
+void WhatsThisCommand::Do()
+{
+    KIVApplication* application = KIVApplication::Get();
+    if (!application)
+        return;
+    const bool extended = !application->GetShowExtendedTooltip();
+    application->SetShowExtendedTooltip(extended);
+    SetToggled(extended);
+}
+
+void WhatsThisCommand::UpdateCommandEnable()
+{
+    SetEnable(TooltipsShown(PreferencesObserver::GetSubject()));
+    SetToggled(ExtendedTooltipShown());
+}
+
+void WhatsThisCommand::OnPreferenceChanged(const String& key)
+{
+    if (key.EqualsNoCase(String(kShowTooltipsKey)))
+        UpdateCommandEnable();
+}
+
+void WhatsThisCommand::OnConnect(Preferences*)
+{
+    UpdateCommandEnable();
+}
+
+} // namespace VARO
