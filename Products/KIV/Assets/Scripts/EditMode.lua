@@ -46,13 +46,16 @@ local function FitToLabel(button)
     button:SetSize(width + BUTTON_PADDING, height)
 end
 
--- One button for each entry that exists, made from the layout named after it.
-local function MakeButtons(panel, names, table, layoutPrefix)
+-- One button for each entry that exists, made from the layout named after it; buttons with a
+-- name are sized to it.
+local function MakeButtons(panel, names, table, layoutPrefix, labelled)
     local buttons = {}
     for _, name in ipairs(names) do
         if table[name] ~= nil then
             local button = Layout:NewFromLayout(panel, name, layoutPrefix .. name)
-            FitToLabel(button)
+            if labelled then
+                FitToLabel(button)
+            end
             buttons[#buttons + 1] = button
         end
     end
@@ -61,12 +64,12 @@ end
 
 function editMode:CreateToolbars(parent)
     self.toolbar = Layout:NewFromLayout(parent, nil, "KIVEditModeToolbar")
-    self.toolButtons = MakeButtons(self.toolbar, TOOLBAR_TOOLS, EntriesOf("KIV.tools"), "KIVToolButton_")
+    self.toolButtons = MakeButtons(self.toolbar, TOOLBAR_TOOLS, EntriesOf("KIV.tools"), "KIVToolButton_", false)
     KIVArrangePanel(self.toolbar, self.toolButtons, TOOLBAR_MAX_WIDTH)
 
     self.documentToolbar = Layout:NewFromLayout(parent, nil, "KIVDocumentToolbar")
     self.documentButtons =
-        MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_")
+        MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_", true)
     KIVArrangePanel(self.documentToolbar, self.documentButtons, TOOLBAR_MAX_WIDTH)
 end
 

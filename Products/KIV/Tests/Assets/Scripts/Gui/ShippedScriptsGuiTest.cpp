@@ -186,7 +186,7 @@ TEST_F(ShippedScriptsGuiTest, TheEditScreenKeepsTheViewLargeAndItsPanelsApart)
         for (size_t j = i + 1; j < panels.size(); ++j)
             EXPECT_FALSE(Overlap(panels[i].second, panels[j].second)) << panels[i].first << " " << panels[j].first;
 
-    // The palette is the skin's white surface; each button carries its name in dark ink.
+    // The palette is the skin's white surface; each button carries its icon or name in dark ink.
     const QRect palette = AreaOf(interface->ControlAt("editMode.palette"));
     EXPECT_EQ(QColor(picture.pixel(palette.left() + 20, palette.bottom() - 30)).lightness(), 255);
     for (const char* path : {"editMode.toolbar.singleSelectionTool", "editMode.toolbar.hingeTool",
@@ -212,6 +212,38 @@ TEST_F(ShippedScriptsGuiTest, TheEditScreenKeepsTheViewLargeAndItsPanelsApart)
     // The view keeps most of the window.
     const QRect view(palette.right() + 1, 0, ViewWidth - palette.right() - 1, ViewHeight);
     EXPECT_GT(view.width() * view.height(), ViewWidth * ViewHeight / 2);
+}
+
+TEST_F(ShippedScriptsGuiTest, AFullToolbarKeepsItsButtonsApartInsideItsPanel)
+{
+    ASSERT_TRUE(standIns.Publish(*interface));
+    ASSERT_TRUE(interface->Run("for _, name in ipairs({ 'multipleSelectionTool', 'connectedSelectionTool', 'cloneTool',\n"
+                               "        'deleteTool', 'hingeAlignTool', 'stringPullTool', 'clickPullTool',\n"
+                               "        'decorationTool', 'hideTool', 'moveTool' }) do\n"
+                               "    KIV.tools[name] = KIV.tools.singleSelectionTool\n"
+                               "end"));
+    ASSERT_TRUE(standIns.CreateEditMode(*interface));
+    ASSERT_TRUE(interface->Run("assert(#editMode.toolButtons == 13)"));
+    Control* panel = interface->ControlAt("editMode.toolbar");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->GetSize().x, 760.0f);
+    const Rect inside(Vector2(0, 0), panel->GetSize());
+    std::vector<Rect> placed;
+    for (int index = 1; index <= 13; ++index)
+    {
+        ASSERT_TRUE(interface->Run(("button = editMode.toolButtons[" + std::to_string(index) + "]").c_str()));
+        Control* button = interface->ControlAt("button");
+        ASSERT_NE(button, nullptr);
+        const Rect area = button->GetRect();
+        EXPECT_TRUE(inside.Contains(area)) << index;
+        for (const Rect& other : placed)
+        {
+            const bool apart = other.max.x <= area.min.x || area.max.x <= other.min.x ||
+                               other.max.y <= area.min.y || area.max.y <= other.min.y;
+            EXPECT_TRUE(apart) << index;
+        }
+        placed.push_back(area);
+    }
 }
 
 } // namespace
