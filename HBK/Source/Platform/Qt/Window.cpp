@@ -385,6 +385,9 @@ void Window::Destroy()
         return;
     destroyed = true;
     nativeMenuBar.reset();
+    // A menu command may keep the window (printing does): the menu goes first.
+    keyShortcuts = nullptr;
+    menu = nullptr;
     CloseNativeWindow();
     ReleaseDisplays();
     NotifierT<Window, WindowObserver>::DetachAllObservers();

@@ -381,6 +381,25 @@ TEST_F(WindowTest, DestroyTellsEveryObserverLastFirst)
     EXPECT_EQ(observer->Only("close"), (Events{"close"}));
 }
 
+// A command that keeps the window it acts on, as the print command does.
+class WindowKeepingCommand : public Command
+{
+public:
+    explicit WindowKeepingCommand(Window* kept) : Command(true, false), window(kept) {}
+    RefPointer<Window> window;
+};
+
+TEST_F(WindowTest, DestroyLetsGoOfTheMenuSoItsCommandsMayKeepTheWindow)
+{
+    RefPointer<WindowKeepingCommand> print(new WindowKeepingCommand(window.Get()));
+    ASSERT_TRUE(window->SetStyle(HiddenStyle()));
+    window->SetMenu(MakeFileMenu(print.Get()).Get());
+    print = nullptr;
+    window->Destroy();
+    EXPECT_EQ(window->GetMenu(), nullptr);
+    EXPECT_EQ(window->GetKeyShortcuts(), nullptr);
+}
+
 TEST_F(WindowTest, RepresentedPathsSetTheTitle)
 {
     Path nothing;

@@ -554,23 +554,27 @@ TEST_F(KivmakerGuiTest, AFirstStartInstallsTheContentAndShowsTheWholeInterfaceBe
     ExpectCleanExit();
 }
 
-// The share of the view's clear colour where the console window opens, at (40, 10) to
-// (400, 200) of the view.
-double ClearColourWhereTheConsoleOpens(const QImage& picture, int firstRow)
+// The share of the pixels where the console window opens, at (40, 10) to (400, 200) of the
+// view, that differ from the same place in the first picture. The edit screen lies under
+// that place, so the console shows as a change rather than as a colour.
+double ChangedWhereTheConsoleOpens(const QImage& first, const QImage& picture, int firstRow)
 {
+    const QImage before = first.convertToFormat(QImage::Format_RGB32);
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    int clear = 0;
+    int changed = 0;
     int total = 0;
-    for (int y = firstRow + 10; y < std::min(image.height(), firstRow + 200); ++y)
+    const int bottom = std::min({image.height(), before.height(), firstRow + 200});
+    const int right = std::min({image.width(), before.width(), 400});
+    for (int y = firstRow + 10; y < bottom; ++y)
     {
-        for (int x = 40; x < std::min(image.width(), 400); ++x)
+        for (int x = 40; x < right; ++x)
         {
             ++total;
-            if (std::abs(qRed(image.pixel(x, y)) - 204) <= 2 && std::abs(qBlue(image.pixel(x, y)) - 204) <= 2)
-                ++clear;
+            if (image.pixel(x, y) != before.pixel(x, y))
+                ++changed;
         }
     }
-    return total > 0 ? static_cast<double>(clear) / total : 0.0;
+    return total > 0 ? static_cast<double>(changed) / total : 0.0;
 }
 
 // The developer menu's key shows the script console over the view and hides it again.
@@ -586,7 +590,8 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
 
     constexpr xcb_keycode_t kKeyL = 46;
     const uint16_t commandShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
-    std::vector<double> shares{ClearColourWhereTheConsoleOpens(x.Grab(*window), firstRow)};
+    const QImage first = x.Grab(*window);
+    std::vector<double> shares;
     for (int press = 0; press < 2; ++press)
     {
         x.TypeKey(*window, kKeyL, commandShift);
@@ -597,13 +602,13 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
         do
         {
             std::this_thread::sleep_for(250ms);
-            share = ClearColourWhereTheConsoleOpens(x.Grab(*window), firstRow);
-        } while (Clock::now() < deadline && (shown ? share > 0.5 : share < 0.9));
+            share = ChangedWhereTheConsoleOpens(first, x.Grab(*window), firstRow);
+        } while (Clock::now() < deadline && (shown ? share < 0.25 : share > 0.05));
         shares.push_back(share);
     }
-    EXPECT_GT(shares[0], 0.9) << "the view alone";
-    EXPECT_LT(shares[1], 0.5) << "the console over it";
-    EXPECT_GT(shares[2], 0.9) << "the view alone again";
+    // The console's white page matches the palette's where the two meet.
+    EXPECT_GT(shares[0], 0.25) << "the console over the view";
+    EXPECT_LT(shares[1], 0.05) << "the view alone again";
     x.AskToClose(*window);
     ExpectCleanExit();
 }

@@ -108,9 +108,11 @@ protected:
     {
         const std::string assets = AssetsWithInterfaceFile("<KIVScripts>\n"
                                                            "<Include file=\"ErrorReporter.lua\"/>\n"
+                                                           "<Include file=\"Access.lua\"/>\n"
+                                                           "<Include file=\"Panels.lua\"/>\n"
                                                            "<Include file=\"Fonts.xml\"/>\n"
                                                            "<Include file=\"Toolbar.xml\"/>\n"
-                                                           "<Include file=\"DeveloperMenu.xml\"/>\n"
+                                                           "<Include file=\"Menu.xml\"/>\n"
                                                            "<Include file=\"KIV.lua\"/>\n"
                                                            "<Include file=\"EditModeTest.lua\"/>\n"
                                                            "</KIVScripts>\n");

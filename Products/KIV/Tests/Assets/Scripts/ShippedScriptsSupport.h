@@ -2,10 +2,14 @@
 
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
+#include "KIVLib/Application/BrickConnectSceneControlTool.h"
 #include "KIVLib/Application/KIVScriptClasses.h"
+#include "KIVLib/Application/LuaTool.h"
+#include "KIVLib/Application/LuaToolButtonControl.h"
 #include "Resources/TextLocale.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaControl.h"
+#include "Script/LuaControlTestSupport.h"
 #include "Script/LuaProtectedCall.h"
 #include "Script/LuaScriptManager.h"
 #include "Script/LuaState.h"
@@ -16,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 namespace VARO::ScriptsTest {
@@ -105,5 +111,108 @@ inline bool TraceHasScriptErrors()
 {
     return GetTraceLog().Find(String("<Lua error>")) != String::npos;
 }
+
+// What the edit mode publishes before it calls editMode:Create, in part: a few tools (one that
+// no script knows yet among them), some of the commands and stand-ins for its controls.
+inline const char* const kPublishedTools[] = {"singleSelectionTool", "hingeTool", "materialTool", "paintBucketTool",
+                                       "aToolOfALaterRelease"};
+
+inline const char* const kPublishedByTheMode = R"lua(
+local background = KIV.controlManager:GetBackground()
+KIV.commands.editMode = {}
+for _, name in ipairs({ "new", "open", "save", "undo", "cut", "singleSelectionTool", "hingeTool",
+                        "removeMaterialFilterCommand" }) do
+    KIV.commands.editMode[name] = Command:New(true)
+end
+KIV.controls.editMode = {}
+for _, name in ipairs({ "filterControlBox", "materialGridControl", "infoControlContainer", "infoControl",
+                        "recentModelsControl", "templatePaletteControl" }) do
+    KIV.controls.editMode[name] = Control:New(background)
+end
+bags = 0
+cleared = 0
+KIV.brickPaletteControl = Control:New(background)
+function KIV.brickPaletteControl:GetNumberOfBags() return bags end
+function KIV.brickPaletteControl:ClearFilter() cleared = cleared + 1 end
+function KIV.brickPaletteControl:SetBrickFilterDescription(text) searched = text end
+)lua";
+
+// Stand-ins for what the native edit mode publishes, and its call of editMode:Create.
+class EditModeStandIns
+{
+public:
+    // The tool classes exist once the scene manager does.
+    static void RegisterClasses(LuaPlus::LuaState* state, ControlManager* manager)
+    {
+        LuaTool::RegisterLuaClass(state);
+        LuaToolButtonControl::RegisterLuaClass(state, manager, nullptr);
+    }
+
+    bool Publish(ShippedScriptState& interface)
+    {
+        LuaPlus::LuaState* state = interface.state;
+        LuaPlus::LuaObject table = state->GetGlobal("KIV").GetByName("tools");
+        if (!table.IsTable())
+            table = state->GetGlobal("KIV").CreateTable("tools");
+        for (const char* name : kPublishedTools)
+        {
+            tools[name] = new BrickConnectSceneControlTool();
+            table.SetObject(name, LuaTool::GetLuaObject(state, tools[name].Get()));
+        }
+        return interface.Run(kPublishedByTheMode);
+    }
+
+    // True only when it ran and answered true.
+    static bool CreateEditMode(ShippedScriptState& interface)
+    {
+        const bool ran = interface.Run("editModeCreated = editMode:Create()");
+        const LuaPlus::LuaObject result = interface.state->GetGlobal("editModeCreated");
+        return ran && result.IsBoolean() && result.GetBoolean();
+    }
+
+private:
+    std::map<std::string, RefPointer<BrickConnectSceneControlTool>> tools;
+};
+
+// The shipped interface loaded over a fake window and a control manager without pictures.
+class ShippedScriptsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetTraceFlags(kTraceKeepLines);
+        traceStart = GetTraceLog().GetLength();
+        manager = new LuaTest::FakeResourcesManager(window.Get());
+        ASSERT_TRUE(manager->Initialize());
+        interface = std::make_unique<ShippedScriptState>(manager.Get());
+    }
+
+    void TearDown() override
+    {
+        interface = nullptr;
+        manager->Shutdown();
+        manager = nullptr;
+        SetTraceFlags(kTraceToConsole);
+    }
+
+    bool ScriptErrorsTraced() const
+    {
+        return GetTraceLog().SubString(traceStart).Find(String("<Lua error>")) != String::npos;
+    }
+
+    void LoadAndCreate(bool developerMode)
+    {
+        interface->Run(developerMode ? "developerMode = true" : "developerMode = false");
+        ASSERT_TRUE(interface->LoadInterface());
+        ASSERT_TRUE(interface->CreateInterface());
+        EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
+    }
+
+    Testing::PreferencesScope preferences;
+    RefPointer<Testing::FakeWindow> window{new Testing::FakeWindow()};
+    RefPointer<LuaTest::FakeResourcesManager> manager;
+    std::unique_ptr<ShippedScriptState> interface;
+    u32 traceStart = 0;
+};
 
 } // namespace VARO::ScriptsTest

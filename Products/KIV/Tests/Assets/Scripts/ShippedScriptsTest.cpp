@@ -103,46 +103,6 @@ TEST(ShippedScriptSourcesTest, NameOnlyDescribedPicturesInsideTheAssetFolder)
     }
 }
 
-class ShippedScriptsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetTraceFlags(kTraceKeepLines);
-        traceStart = GetTraceLog().GetLength();
-        manager = new LuaTest::FakeResourcesManager(window.Get());
-        ASSERT_TRUE(manager->Initialize());
-        interface = std::make_unique<ShippedScriptState>(manager.Get());
-    }
-
-    void TearDown() override
-    {
-        interface = nullptr;
-        manager->Shutdown();
-        manager = nullptr;
-        SetTraceFlags(kTraceToConsole);
-    }
-
-    bool ScriptErrorsTraced() const
-    {
-        return GetTraceLog().SubString(traceStart).Find(String("<Lua error>")) != String::npos;
-    }
-
-    void LoadAndCreate(bool developerMode)
-    {
-        interface->Run(developerMode ? "developerMode = true" : "developerMode = false");
-        ASSERT_TRUE(interface->LoadInterface());
-        ASSERT_TRUE(interface->CreateInterface());
-        EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
-    }
-
-    Testing::PreferencesScope preferences;
-    RefPointer<Testing::FakeWindow> window{new Testing::FakeWindow()};
-    RefPointer<LuaTest::FakeResourcesManager> manager;
-    std::unique_ptr<ShippedScriptState> interface;
-    u32 traceStart = 0;
-};
-
 TEST_F(ShippedScriptsTest, LoadsWithoutErrorsAndCreatesTheToolbarWithTheQuitButton)
 {
     LoadAndCreate(false);
@@ -199,13 +159,12 @@ TEST_F(ShippedScriptsTest, OffersTheConsoleOnlyInDeveloperMode)
         Control* consoleButton = interface->ControlAt("KIV.controls.common.toolbar.consoleButton");
         ASSERT_NE(consoleButton, nullptr);
         EXPECT_EQ(consoleButton->IsVisible(), c.offered);
-        EXPECT_EQ(window->GetMenu() != nullptr, c.offered);
+        ASSERT_NE(window->GetMenu(), nullptr);
 
         // The search the native menu bar runs a key through.
-        if (KeyShortcuts* shortcuts = window->GetKeyShortcuts())
-        {
-            EXPECT_TRUE(shortcuts->FindShortcut(Key::L, KeyModifierCommand | KeyModifierShift, true));
-        }
+        KeyShortcuts* shortcuts = window->GetKeyShortcuts();
+        ASSERT_NE(shortcuts, nullptr);
+        EXPECT_EQ(shortcuts->FindShortcut(Key::L, KeyModifierCommand | KeyModifierShift, true), c.offered);
         EXPECT_EQ(interface->state->GetGlobal("toggles").GetNumber(), c.offered ? 1.0 : 0.0);
     }
 }

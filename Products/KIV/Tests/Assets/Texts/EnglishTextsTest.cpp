@@ -34,6 +34,8 @@ const std::map<std::string, std::set<std::string>> FilledPlaceholders = {
     {"UNTITLED", {"%s"}},                     // nothing, then the untitled model's number
     {"SAVECHANGESTO", {"%s"}},                // the model's file name
     {"UNABLETOSAVEMODELTO", {"%s"}},          // the file's path
+    {"UNABLETOSAVELIBRARYGROUP", {"%s"}},     // the file's path
+    {"UNABLETOSAVEPALETTES", {"%s"}},         // the palettes' names
     {"UNABLETOEXPORTMODELTO", {"%s"}},        // the file's path
 };
 

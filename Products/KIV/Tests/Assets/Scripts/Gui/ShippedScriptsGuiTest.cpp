@@ -3,6 +3,7 @@
 #include "Platform/Qt/Font.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "UI/Gui/AssetFolderServices.h"
+#include "UI/FakeNativeTextField.h"
 #include "UI/Gui/ControlManagerGuiTest.h"
 #include "UI/StandardTextTooltipAugmentation.h"
 #include "UI/TooltipManager.h"
@@ -61,6 +62,7 @@ protected:
         ASSERT_TRUE(StandardTextTooltipAugmentation::CreateSharedTooltipControl(
             manager.Get(), skin.Get(), Rect(374, 27, 381, 34), Vector3(2, 3, 2), Vector3(2, 3, 2), true));
         interface = std::make_unique<ShippedScriptState>(manager.Get());
+        EditModeStandIns::RegisterClasses(interface->state, manager.Get());
         ASSERT_TRUE(interface->LoadInterface());
         ASSERT_TRUE(interface->CreateInterface());
     }
@@ -102,7 +104,11 @@ protected:
         return QRect(int(at.x), int(at.y), int(size.x), int(size.y));
     }
 
+    static bool Overlap(const QRect& a, const QRect& b) { return a.intersects(b); }
+
     PreferencesScope preferences;
+    FakeNativeTextFieldScope textFields;
+    EditModeStandIns standIns;
     std::unique_ptr<ScriptGuiServices> services;
     std::unique_ptr<ShippedScriptState> interface;
 };
@@ -156,6 +162,88 @@ TEST_F(ShippedScriptsGuiTest, ThePointerOnTheQuitButtonShowsItsTooltipAndLightsT
               QColor(after.pixel(button.left() + 2, button.center().y())).red());
     EXPECT_GT(PixelsUnlike(after, button, 0), 0);
     EXPECT_NE(before.copy(button), after.copy(button));
+}
+
+TEST_F(ShippedScriptsGuiTest, TheEditScreenKeepsTheViewLargeAndItsPanelsApart)
+{
+    ASSERT_TRUE(standIns.Publish(*interface));
+    ASSERT_TRUE(standIns.CreateEditMode(*interface));
+    ASSERT_TRUE(interface->Run("editMode:ShowStartHelp()"));
+    const QImage picture = Paint();
+    const QRect screen(0, 0, ViewWidth, ViewHeight);
+
+    // The panels lie inside the window and apart from each other.
+    std::vector<std::pair<const char*, QRect>> panels;
+    for (const char* path : {"editMode.palette", "editMode.toolbar", "editMode.documentToolbar",
+                             "KIV.controls.common.toolbar", "editMode.startHelp"})
+    {
+        Control* panel = interface->ControlAt(path);
+        ASSERT_NE(panel, nullptr) << path;
+        panels.emplace_back(path, AreaOf(panel));
+        EXPECT_TRUE(screen.contains(AreaOf(panel))) << path;
+    }
+    for (size_t i = 0; i < panels.size(); ++i)
+        for (size_t j = i + 1; j < panels.size(); ++j)
+            EXPECT_FALSE(Overlap(panels[i].second, panels[j].second)) << panels[i].first << " " << panels[j].first;
+
+    // The palette is the skin's white surface; each button carries its icon or name in dark ink.
+    const QRect palette = AreaOf(interface->ControlAt("editMode.palette"));
+    EXPECT_EQ(QColor(picture.pixel(palette.left() + 20, palette.bottom() - 30)).lightness(), 255);
+    for (const char* path : {"editMode.toolbar.singleSelectionTool", "editMode.toolbar.hingeTool",
+                             "editMode.toolbar.materialTool", "editMode.documentToolbar.save",
+                             "editMode.palette.filterBar.bagsButton", "editMode.palette.filterBar.allColorsButton"})
+    {
+        Control* button = interface->ControlAt(path);
+        ASSERT_NE(button, nullptr) << path;
+        // Ink on a light face, both drawn opaque.
+        int inked = 0;
+        int light = 0;
+        const QRect area = AreaOf(button);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+            {
+                const QColor colour = QColor::fromRgba(picture.pixel(x, y));
+                inked += colour.alpha() == 255 && colour.lightness() < 110 ? 1 : 0;
+                light += colour.alpha() == 255 && colour.lightness() > 200 ? 1 : 0;
+            }
+        EXPECT_GT(inked, 10) << path;
+        EXPECT_GT(light, area.width() * area.height() / 2) << path;
+    }
+    // The view keeps most of the window.
+    const QRect view(palette.right() + 1, 0, ViewWidth - palette.right() - 1, ViewHeight);
+    EXPECT_GT(view.width() * view.height(), ViewWidth * ViewHeight / 2);
+}
+
+TEST_F(ShippedScriptsGuiTest, AFullToolbarKeepsItsButtonsApartInsideItsPanel)
+{
+    ASSERT_TRUE(standIns.Publish(*interface));
+    ASSERT_TRUE(interface->Run("for _, name in ipairs({ 'multipleSelectionTool', 'connectedSelectionTool', 'cloneTool',\n"
+                               "        'deleteTool', 'hingeAlignTool', 'stringPullTool', 'clickPullTool',\n"
+                               "        'decorationTool', 'hideTool', 'moveTool' }) do\n"
+                               "    KIV.tools[name] = KIV.tools.singleSelectionTool\n"
+                               "end"));
+    ASSERT_TRUE(standIns.CreateEditMode(*interface));
+    ASSERT_TRUE(interface->Run("assert(#editMode.toolButtons == 13)"));
+    Control* panel = interface->ControlAt("editMode.toolbar");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->GetSize().x, 760.0f);
+    const Rect inside(Vector2(0, 0), panel->GetSize());
+    std::vector<Rect> placed;
+    for (int index = 1; index <= 13; ++index)
+    {
+        ASSERT_TRUE(interface->Run(("button = editMode.toolButtons[" + std::to_string(index) + "]").c_str()));
+        Control* button = interface->ControlAt("button");
+        ASSERT_NE(button, nullptr);
+        const Rect area = button->GetRect();
+        EXPECT_TRUE(inside.Contains(area)) << index;
+        for (const Rect& other : placed)
+        {
+            const bool apart = other.max.x <= area.min.x || area.max.x <= other.min.x ||
+                               other.max.y <= area.min.y || area.max.y <= other.min.y;
+            EXPECT_TRUE(apart) << index;
+        }
+        placed.push_back(area);
+    }
 }
 
 } // namespace
