@@ -495,16 +495,6 @@ void StartupSequence::PublishSceneAndModes()
 // The shared objects of the brick modes, then each mode's own set-up.
 bool StartupSequence::StartModes()
 {
-    // Until the shipped scripts define the edit screen ("editMode" with "Create" and
-    // "editMode.palette"), the view stays as it is, without modes.
-    LuaPlus::LuaState* state = interfaceScripts.GetScriptManager()->GetLuaState();
-    if (!state->GetGlobal("editMode").IsTable())
-    {
-        Trace(String("Start-up: the scripts define no edit mode; the view is shown without one"));
-        state->GetGlobal("KIV").GetByName("commands").GetByName("common").SetNil("editMode");
-        editMode = nullptr;
-        return true;
-    }
     if (!BrickModeGlobalObject::Create(controls.Get(), view.Get()))
         return false;
     BrickModeGlobalObject::GetSharedControl()->SetMinSize(Vector2(350.0f, 0.0f));

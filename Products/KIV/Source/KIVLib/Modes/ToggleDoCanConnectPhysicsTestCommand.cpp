@@ -1,5 +1,6 @@
 #include "KIVLib/Modes/ToggleDoCanConnectPhysicsTestCommand.h"
 
+#include "Connectivity/Scene.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 
 namespace VARO {
@@ -12,8 +13,8 @@ ToggleDoCanConnectPhysicsTestCommand::ToggleDoCanConnectPhysicsTestCommand(Brick
 void ToggleDoCanConnectPhysicsTestCommand::Do()
 {
     testEnabled = !testEnabled;
-    // The scene's own switch of its placement collision test takes the value here once
-    // the scene has one.
+    if (Scene* scene = sceneControl ? sceneControl->GetScene() : nullptr)
+        scene->collisionTestEnabled = testEnabled;
 }
 
 } // namespace VARO

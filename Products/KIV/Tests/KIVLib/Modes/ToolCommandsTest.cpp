@@ -3,6 +3,9 @@
 #include "KIVLib/Modes/SetBrandCommand.h"
 #include "KIVLib/Modes/SetHalvardToolCommand.h"
 #include "KIVLib/Modes/SetToolCommand.h"
+#include "KIVLib/Modes/ToggleDoCanConnectPhysicsTestCommand.h"
+
+#include "Connectivity/Scene.h"
 
 #include "Base/CommandObserver.h"
 
@@ -40,7 +43,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ToolFixture::SetUp());
         for (int index = 0; index < 6; ++index)
-            selectionTools.Append(RefPointer<BrickConnectSceneControlTool>(new BrickConnectSceneControlTool()));
+            selectionTools.Append(
+                RefPointer<BrickConnectSceneControlTool>(new BrickConnectSceneControlTool()));
         manager->SetSceneControl(view.Get());
         manager->SetDefaultTool(selectionTools[0].Get());
     }
@@ -58,8 +62,7 @@ protected:
         ToolFixture::TearDown();
     }
 
-    template <class CommandType, class... Args>
-    RefPointer<CommandType> Make(Args&&... args)
+    template <class CommandType, class... Args> RefPointer<CommandType> Make(Args&&... args)
     {
         RefPointer<CommandType> command(new CommandType(std::forward<Args>(args)...));
         commands.push_back(RefPointer<Command>(command.Get()));
@@ -69,7 +72,8 @@ protected:
     int IndexOf(BrickConnectSceneControlTool* tool) const
     {
         const u32 found = selectionTools.Find(RefPointer<BrickConnectSceneControlTool>(tool));
-        return found == BasicArray<RefPointer<BrickConnectSceneControlTool>>::npos ? -1 : static_cast<int>(found);
+        return found == BasicArray<RefPointer<BrickConnectSceneControlTool>>::npos ? -1
+                                                                                   : static_cast<int>(found);
     }
 
     void StartApplication() { application = new PaletteTest::AnsweringApplication(); }
@@ -113,7 +117,8 @@ TEST_F(ToolCommandsTest, TheSelectionCommandsFollowTheSelectionToolUsedLast)
 {
     RefPointer<SelectActiveSelectionToolCommand> active =
         Make<SelectActiveSelectionToolCommand>(manager.Get(), selectionTools);
-    RefPointer<SelectNextSelectionToolCommand> next = Make<SelectNextSelectionToolCommand>(manager.Get(), selectionTools);
+    RefPointer<SelectNextSelectionToolCommand> next =
+        Make<SelectNextSelectionToolCommand>(manager.Get(), selectionTools);
     EXPECT_EQ(IndexOf(active->GetTool()), 0);
     EXPECT_EQ(IndexOf(next->GetTool()), 0) << "both start at the first entry";
 
@@ -161,7 +166,8 @@ TEST_F(ToolCommandsTest, TheSelectionCommandsFollowTheSelectionToolUsedLast)
 TEST_F(ToolCommandsTest, ASelectNextCommandOverOneToolIsToggledWhileItIsCurrent)
 {
     BasicArray<RefPointer<BrickConnectSceneControlTool>> single{selectionTools[1]};
-    RefPointer<SelectNextSelectionToolCommand> next = Make<SelectNextSelectionToolCommand>(manager.Get(), single);
+    RefPointer<SelectNextSelectionToolCommand> next =
+        Make<SelectNextSelectionToolCommand>(manager.Get(), single);
     next->Do();
     EXPECT_EQ(manager->GetCurrentTool(), selectionTools[1].Get());
     EXPECT_TRUE(next->GetToggled());
@@ -225,6 +231,17 @@ TEST_F(ToolCommandsTest, ABrandCommandIsDisabledWhileItsBrandIsCurrent)
     brontel->SetEnable(false);
     brontel->UpdateCommandEnable();
     EXPECT_EQ(enabled(), "K-B");
+}
+
+TEST_F(ToolCommandsTest, ThePhysicsTestSwitchTurnsTheScenesCollisionTestOffThenOn)
+{
+    const RefPointer<ToggleDoCanConnectPhysicsTestCommand> toggle =
+        Make<ToggleDoCanConnectPhysicsTestCommand>(view.Get());
+    EXPECT_TRUE(view->GetScene()->collisionTestEnabled) << "nothing is pushed at construction";
+    toggle->Do();
+    EXPECT_FALSE(view->GetScene()->collisionTestEnabled);
+    toggle->Do();
+    EXPECT_TRUE(view->GetScene()->collisionTestEnabled);
 }
 
 } // namespace
