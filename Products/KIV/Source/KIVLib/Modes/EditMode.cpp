@@ -582,7 +582,9 @@ void EditMode::Enter()
     sceneManager->SetCurrentTool(restoreTool);
     view->SetShowGrid(true);
     view->SetWireDataFlag(true);
-    if (!view->Empty())
+    // Before the first visit with a model there is no camera to restore: zero vectors
+    // would look from nowhere and show nothing.
+    if (cameraSaved && !view->Empty())
         view->SetCameraLookAt(cameraPosition, cameraTarget, cameraUp);
     if (KIVApplication* application = KIVApplication::Get())
     {
@@ -614,6 +616,7 @@ void EditMode::Exit()
         cameraPosition = camera->GetPosition();
         cameraTarget = camera->GetTarget();
         cameraUp = camera->GetUp();
+        cameraSaved = true;
     }
     if (paneContainer)
         paneContainer->SetVisible(false);

@@ -135,6 +135,7 @@ private:
     Vector3 cameraPosition{0.0f, 0.0f, 0.0f};
     Vector3 cameraTarget{0.0f, 0.0f, 0.0f};
     Vector3 cameraUp{0.0f, 0.0f, 0.0f};
+    bool cameraSaved = false;
     RefPointer<KIVPaneContainerControl> paneContainer;
     RefPointer<InfoBoxControl> infoControl;
     RefPointer<RenderControl> infoControlContainer;

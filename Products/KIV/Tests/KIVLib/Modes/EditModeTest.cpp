@@ -117,6 +117,18 @@ TEST_F(EditModeTest, LeavingShowsHiddenBricksClearsTheSelectionAndKeepsTheCamera
     EXPECT_EQ(view->GetCamera()->GetTarget(), target);
 }
 
+// The first entry finds a model already loaded (a file named at start): it keeps the
+// view's camera, as there is no camera of an earlier visit to restore.
+TEST_F(EditModeTest, TheFirstEntryKeepsTheCameraOfAModelLoadedBeforeIt)
+{
+    const Vector3 loaded(0.0f, 30.0f, 10.0f);
+    PutBrick(Brick2x4, Translation(Vector3()));
+    view->SetCameraLookAt(loaded, Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f));
+    mode->Enter();
+    EXPECT_EQ(view->GetCamera()->GetPosition(), loaded);
+    EXPECT_EQ(view->GetCamera()->GetUp(), Vector3(0.0f, 0.0f, -1.0f));
+}
+
 } // namespace
 } // namespace VARO
 
