@@ -90,6 +90,8 @@ public:
     const BasicArray<RefPointer<Part>>& GetTargetParts() const { return targetParts; }
     bool IsInspecting() const { return IsTestInPlace(); }
     bool IsRepeatable() const { return repeatable; }
+    // Null while sounds are off or the sound is missing.
+    SimpleSound* GetDropSound() const { return dropSound.Get(); }
 
     // The view.
     using BrickConnectSceneControlTool::OnConnect;

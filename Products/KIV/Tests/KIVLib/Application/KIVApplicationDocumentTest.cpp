@@ -1,15 +1,20 @@
 #include "DocumentTestSupport.h"
 
+#include "Base/Preferences.h"
 #include "Connectivity/Scene.h"
 #include "ModelIO/ModelSaverQBZML4.h"
+#include "Resources/SimpleSound.h"
 #include "Storage/File.h"
 #include "Storage/ReadFileToAString.h"
 #include "Support/StoredModelSupport.h"
+
+#include "../Tools/TestSounds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 
 namespace VARO {
 namespace {
@@ -336,6 +341,46 @@ TEST_F(KIVApplicationDocumentTest, RecentModelsKeepTenDistinctFilesAndStoreNoneW
     EXPECT_EQ(heard->brands, 1);
     EXPECT_EQ(application->GetBrand(), QuorvikBrand);
     heard->Disconnect();
+}
+
+TEST_F(KIVApplicationDocumentTest, AFinishedLoadPlaysThePauseSoundWhileSoundsAreOn)
+{
+    const std::string root = folder.Native();
+    const std::string assets = shaders.assets;
+    std::filesystem::create_directories(root + "/resources/Sound");
+    // Long enough to be still playing when it is checked.
+    Testing::WriteWave(root + "/resources/Sound/IA_pause.mp3", 88200);
+    Platform::Get().SetSpecialDirectoryProvider([root, assets](u32 id, bool) {
+        switch (id)
+        {
+        case 2:
+            return OpenNative(root + "/support");
+        case 3:
+            return OpenNative(root + "/documents");
+        case 8:
+            return OpenNative(root + "/resources");
+        case 9:
+            return OpenNative(assets);
+        default:
+            return RefPointer<Directory>();
+        }
+    });
+    BuildOneBrickModel();
+    const std::string saved = Native("models/house.qbz");
+    ASSERT_TRUE(application->SaveModelToPath(PathOf(saved), KIVApplication::kNoFormatChosen));
+    // This fixture's application is not set up, so it is told of the changes here.
+    Preferences::Get()->SetPreference(String("PLAYSOUND"), String("0"));
+    application->OnPreferenceChanged(String("PLAYSOUND"));
+    EXPECT_EQ(application->GetPauseSound(), nullptr) << "nothing is loaded while sounds are off";
+    Preferences::Get()->SetPreference(String("PLAYSOUND"), String("1"));
+    application->OnPreferenceChanged(String("PLAYSOUND"));
+    ASSERT_NE(application->GetPauseSound(), nullptr);
+    EXPECT_FALSE(application->GetPauseSound()->IsPlaying());
+
+    const Path path = PathOf(saved);
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_TRUE(application->GetPauseSound()->IsPlaying());
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 #include "KIVLib/Tools/ClickStickTool.h"
 
 #include "Base/MainUpdater.h"
+#include "Base/Platform.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Modes/BricksClipBoard.h"
 #include "KIVLib/Palettes/BrickPalette.h"
-#include "Render/OpenGLRender/RenderQueue.h"
 #include "PaletteRecordSupport.h"
+#include "Render/OpenGLRender/RenderQueue.h"
+#include "Resources/SimpleSound.h"
+#include "Storage/RootDirectory.h"
+#include "TestSounds.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,8 +191,8 @@ TEST_F(ClickStickToolTest, APlacementIsOneUndoStepAndItsRedoPlacesTheSameBricks)
         undo->Clear();
         manager->SetCurrentTool(tool.Get());
         if (pickedUp)
-            tool->PickUp(mover->GetParts(), ElementOf(mover.Get()), from.GetTranslation() + Vector3(0.0f, 0.96f, 0.0f),
-                         false, false, nullptr);
+            tool->PickUp(mover->GetParts(), ElementOf(mover.Get()),
+                         from.GetTranslation() + Vector3(0.0f, 0.96f, 0.0f), false, false, nullptr);
         else
             tool->SetContent(ClickStickTool::BrickRecords{StickRecordOf(StickBrick2x4)}, false, nullptr, true,
                              false);
@@ -448,6 +453,33 @@ TEST_F(ClickStickToolTest, PastingFromTheClipboardPlacesNewBricksAndLeavesItAsIt
     ASSERT_EQ(clipboard->GetContent().GetSize(), 1u);
     EXPECT_EQ(clipboard->GetContent()[0].Get(), record.Get());
     clipboard->FinalRelease();
+}
+
+TEST_F(ClickStickToolTest, APlacementPlaysTheDropSoundOnlyWhileSoundsAreOn)
+{
+    const std::string resources = folder.Native() + "/resources";
+    std::filesystem::create_directories(resources + "/Sound");
+    // Long enough to be still playing when it is checked.
+    WriteWave(resources + "/Sound/IA_drop.mp3", 88200);
+    Platform::Get().SetSpecialDirectoryProvider([resources](u32 id, bool) {
+        if (id != 8)
+            return RefPointer<Directory>();
+        return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(resources.c_str())),
+                                                   false);
+    });
+    SetPreference("PLAYSOUND", "0");
+    EXPECT_EQ(tool->GetDropSound(), nullptr) << "nothing is loaded while sounds are off";
+    SetPreference("PLAYSOUND", "1");
+    ASSERT_NE(tool->GetDropSound(), nullptr);
+    EXPECT_FALSE(tool->GetDropSound()->IsPlaying());
+
+    Carry(StickBrick2x4);
+    const Vector2 at = HoverOverBase();
+    ASSERT_TRUE(tool->IsConnected());
+    Press(at, kLeft);
+    Release(at, kLeft);
+    EXPECT_EQ(scene->GetBricks().GetSize(), 2u);
+    EXPECT_TRUE(tool->GetDropSound()->IsPlaying());
 }
 
 } // namespace
