@@ -450,6 +450,8 @@ void HingeTool::DrawRing(const Vector3& axis, SelectableMesh* band, Render* rend
         render->SetAlpha(BackBandAlpha);
     band->BeginDraw(render);
     band->Draw(render, 0.0f, true);
+    // Draw only binds the band's buffer and material; this draws it.
+    render->DrawVertexBuffer();
     band->EndDraw(render);
     if (!isFront)
         render->SetAlpha(1.0f);

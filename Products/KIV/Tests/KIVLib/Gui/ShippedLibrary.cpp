@@ -1,5 +1,6 @@
 #include "ShippedLibrary.h"
 
+#include "Base/ObjectFactory.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
