@@ -10,14 +10,14 @@
 #include "Support/StoredModelSupport.h"
 #include "Support/TemporaryFolder.h"
 
-#include <QProcess>
+#include "ScriptedProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,13 +83,6 @@ bool OnGrid(float value, float pitch)
     const float steps = value / pitch;
     return std::abs(steps - std::round(steps)) < 0.01f;
 }
-
-struct DriverRun
-{
-    bool finished = false;
-    int exitCode = -1;
-    std::string errors;
-};
 
 // The driver: once the edit mode is entered and the model has had time to load, one step
 // per view update, each ending in a saved copy of the model named after the step.
@@ -163,14 +156,6 @@ class KivmakerBuildingGuiTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(home.IsCreated()); }
 
-    std::string UserData() const { return home.Child("data") + "/VARO Company/VARO Kivmaker"; }
-
-    void InstallLibrary()
-    {
-        fs::create_directories(UserData());
-        fs::copy_file(fs::path(KIVMAKER_ASSETS) / "db.zok", UserData() + "/db.zok");
-    }
-
     // One red 2x4 brick of the shipped library, as the model the program starts with.
     std::string WriteStartModel()
     {
@@ -207,14 +192,7 @@ protected:
     std::string AssetsWithDriver(const std::string& modelPath, const std::string& sessionSteps)
     {
         const fs::path assets = home.Child("assets");
-        fs::create_directories(assets / "Scripts");
-        for (const fs::directory_entry& entry : fs::directory_iterator(KIVMAKER_ASSETS))
-        {
-            if (entry.path().filename() != "Scripts")
-                fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
-        }
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(KIVMAKER_ASSETS) / "Scripts"))
-            fs::copy_file(entry.path(), assets / "Scripts" / entry.path().filename());
+        Testing::CopyAssetsWithOwnScripts(KIVMAKER_ASSETS, assets);
         std::ifstream shipped(assets / "Scripts" / "KIV.xml");
         std::string interface((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
         const std::size_t end = interface.rfind("</KIVScripts>");
@@ -233,12 +211,6 @@ protected:
     }
 
     std::string Report() const { return home.Child("report.txt"); }
-
-    std::string ReadFile(const std::string& path) const
-    {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
 
     // The bricks of the model the driver kept after the step.
     std::vector<PlacedBrick> Snapshot(const std::string& step) const { return BricksOf(SnapshotDocument(step)); }
@@ -267,42 +239,14 @@ protected:
         return document;
     }
 
-    // Runs the program on the model until the driver reports that all steps ran, then asks it to quit.
-    DriverRun RunDriver(const std::string& modelPath, const std::string& sessionSteps)
+    // Runs the program on the model until the driver reports that all its steps ran.
+    Testing::ProgramRun RunDriver(const std::string& modelPath, const std::string& sessionSteps)
     {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", QString::fromStdString(home.Native()));
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("KIVMAKER_ALERTS", "stderr");
-        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(AssetsWithDriver(modelPath, sessionSteps)));
-        program.setProcessEnvironment(environment);
-        program.start(QString(KIVMAKER_EXECUTABLE), {"-DoStartupChecks", "0", QString::fromStdString(modelPath)});
-        DriverRun run;
-        if (!program.waitForStarted(10000))
-            return run;
-        bool ended = false;
-        for (int waited = 0; waited < kRunTimeoutMs && !ended; waited += 100)
-        {
-            ended = program.waitForFinished(100);
-            if (!ended && ReadFile(Report()).find("all steps ran") != std::string::npos)
-            {
-                program.terminate();
-                break;
-            }
-        }
-        run.finished = ended || program.waitForFinished(kRunTimeoutMs);
-        if (!run.finished)
-        {
-            program.terminate();
-            program.waitForFinished(5000);
-            program.kill();
-            program.waitForFinished(10000);
-        }
-        run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-        run.errors = program.readAllStandardError().toStdString();
-        return run;
+        return Testing::RunProgramUntil(
+            home.Native(), AssetsWithDriver(modelPath, sessionSteps),
+            {"-DoStartupChecks", "0", QString::fromStdString(modelPath)},
+            [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
+            kRunTimeoutMs);
     }
 
     Testing::TemporaryFolder home{"kivmaker-building"};
@@ -312,11 +256,11 @@ protected:
     // Runs the session and checks the common start: one brick, then a copy stuck onto its studs.
     void RunAndExpectACopyOnTheStuds(const std::string& sessionSteps)
     {
-        InstallLibrary();
+        Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
         const std::string model = WriteStartModel();
         ASSERT_FALSE(model.empty());
-        const DriverRun run = RunDriver(model, sessionSteps);
-        report = ReadFile(Report());
+        const Testing::ProgramRun run = RunDriver(model, sessionSteps);
+        report = Testing::ReadWholeFile(Report());
         ASSERT_TRUE(run.finished) << report << run.errors;
         ASSERT_NE(report.find("all steps ran"), std::string::npos) << report << run.errors;
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
