@@ -1,6 +1,7 @@
 #include "Support/TemporaryFolder.h"
 
-#include <QProcess>
+#include "ScriptedProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRunTimeoutMs = 120000;
 
-struct StartupRun
-{
-    bool finished = false;
-    int exitCode = -1;
-    std::string errors;
-};
+using StartupRun = Testing::ProgramRun;
 
 class KivmakerStartupGuiTest : public ::testing::Test
 {
@@ -33,37 +29,13 @@ protected:
     // Runs the program with its own home and the given asset folder until it ends.
     StartupRun Run(const QStringList& arguments, const std::string& assets = KIVMAKER_ASSETS)
     {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", QString::fromStdString(home.Native()));
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("KIVMAKER_ALERTS", "stderr");
-        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
-        program.setProcessEnvironment(environment);
-        program.start(QString(KIVMAKER_EXECUTABLE), arguments);
-        StartupRun run;
-        if (!program.waitForStarted(10000))
-            return run;
-        run.finished = program.waitForFinished(kRunTimeoutMs);
-        if (!run.finished)
-        {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-        run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-        run.errors = program.readAllStandardError().toStdString();
-        return run;
+        return Testing::RunProgramUntil(home.Native(), assets, arguments, [] { return false; }, kRunTimeoutMs);
     }
 
-    std::string UserData() const { return home.Child("data") + "/VARO Company/VARO Kivmaker"; }
+    std::string UserData() const { return Testing::UserDataUnder(home.Native()); }
 
     // The shipped brick library, in place as the start screen would have put it.
-    void InstallLibrary()
-    {
-        fs::create_directories(UserData());
-        fs::copy_file(fs::path(KIVMAKER_ASSETS) / "db.zok", UserData() + "/db.zok");
-    }
+    void InstallLibrary() { Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS); }
 
     std::string ReadPreferences() const
     {
@@ -87,17 +59,7 @@ protected:
     std::string AssetsWithInterfaceFile(const std::string& content)
     {
         const fs::path assets = home.Child("assets");
-        fs::create_directories(assets / "Scripts");
-        for (const fs::directory_entry& entry : fs::directory_iterator(KIVMAKER_ASSETS))
-        {
-            if (entry.path().filename() != "Scripts")
-                fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
-        }
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(KIVMAKER_ASSETS) / "Scripts"))
-        {
-            if (entry.path().filename() != "KIV.xml")
-                fs::copy_file(entry.path(), assets / "Scripts" / entry.path().filename());
-        }
+        Testing::CopyAssetsWithOwnScripts(KIVMAKER_ASSETS, assets);
         std::ofstream(assets / "Scripts" / "KIV.xml") << content;
         return assets.string();
     }
@@ -149,38 +111,9 @@ protected:
     // termination request does; a run that ends on its own ends the wait.
     StartupRun RunUntilEntered(const std::string& assets)
     {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", QString::fromStdString(home.Native()));
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("KIVMAKER_ALERTS", "stderr");
-        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
-        program.setProcessEnvironment(environment);
-        program.start(QString(KIVMAKER_EXECUTABLE), {"-DoStartupChecks", "0"});
-        StartupRun run;
-        if (!program.waitForStarted(10000))
-            return run;
-        // Waiting a little at a time also notices a run that ended on its own.
-        bool ended = false;
-        for (int waited = 0; waited < kRunTimeoutMs && !ended; waited += 100)
-        {
-            ended = program.waitForFinished(100);
-            if (!ended && ReadEditModeReport().find("entered") != std::string::npos)
-            {
-                program.terminate();
-                break;
-            }
-        }
-        run.finished = ended || program.waitForFinished(kRunTimeoutMs);
-        if (!run.finished)
-        {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-        run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-        run.errors = program.readAllStandardError().toStdString();
-        return run;
+        return Testing::RunProgramUntil(
+            home.Native(), assets, {"-DoStartupChecks", "0"},
+            [this] { return ReadEditModeReport().find("entered") != std::string::npos; }, kRunTimeoutMs);
     }
 
     Testing::TemporaryFolder home{"kivmaker-startup"};

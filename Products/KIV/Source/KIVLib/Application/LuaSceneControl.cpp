@@ -59,9 +59,47 @@ int ZoomInOut(lua_State* state)
     return 0;
 }
 
+// The view's point (x, y) in the manager's root coordinates, where the window's pointer
+// events arrive.
+Vector2 CheckViewPointInRoot(lua_State* state, BrickConnectSceneControl* view)
+{
+    const Vector2 local(static_cast<float>(luaL_checknumber(state, 2)), static_cast<float>(luaL_checknumber(state, 3)));
+    return view->GetAbsolutePosition() + local;
+}
+
+// The pointer calls take the window's own route through the control manager, so scripts
+// drive the view as a user's pointer does.
+ControlManager* CheckManagerOfView(lua_State* state, BrickConnectSceneControl* view)
+{
+    ControlManager* manager = view->GetManager();
+    if (manager == nullptr)
+        luaL_error(state, "the view has no control manager");
+    return manager;
+}
+
+int MovePointer(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    const Vector2 point = CheckViewPointInRoot(state, view);
+    CheckManagerOfView(state, view)->OnMouseMove(point);
+    return 0;
+}
+
+int ClickPointer(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    const Vector2 point = CheckViewPointInRoot(state, view);
+    ControlManager* manager = CheckManagerOfView(state, view);
+    manager->OnMouseMove(point);
+    manager->OnMouseDown(point, 0);
+    manager->OnMouseUp(point, 0);
+    return 0;
+}
+
 const luaL_Reg methods[] = {
     {"ResetCamera", ResetCamera},   {"RotateLeftRight", RotateLeftRight}, {"RotateUpDown", RotateUpDown},
-    {"ZoomInOut", ZoomInOut},       {nullptr, nullptr},
+    {"ZoomInOut", ZoomInOut},       {"MovePointer", MovePointer},         {"ClickPointer", ClickPointer},
+    {nullptr, nullptr},
 };
 
 } // namespace
