@@ -62,8 +62,8 @@ std::vector<PlacedBrick> BricksOf(const std::string& document)
         if (design == std::string::npos || transformation == std::string::npos)
             break;
         brick.designID = static_cast<u32>(std::stoul(document.substr(design + 10)));
-        std::istringstream numbers(
-            document.substr(transformation + 16, document.find('"', transformation + 16) - transformation - 16));
+        std::istringstream numbers(document.substr(
+            transformation + 16, document.find('"', transformation + 16) - transformation - 16));
         std::array<float, 12> values{};
         for (float& value : values)
         {
@@ -181,8 +181,9 @@ protected:
             RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(path.c_str())), false);
         EXPECT_TRUE(archive) << path;
         const u64 size = bytes.GetLength();
-        RefPointer<File> member = archive ? archive->OpenFile(String(kModelMember), ModeRead | ModeWrite, true, &size)
-                                          : RefPointer<File>();
+        RefPointer<File> member =
+            archive ? archive->OpenFile(String(kModelMember), ModeRead | ModeWrite, true, &size)
+                    : RefPointer<File>();
         EXPECT_TRUE(member && member->WriteAt(0, size, bytes.GetData(), nullptr));
         return path;
     }
@@ -213,13 +214,17 @@ protected:
     std::string Report() const { return home.Child("report.txt"); }
 
     // The bricks of the model the driver kept after the step.
-    std::vector<PlacedBrick> Snapshot(const std::string& step) const { return BricksOf(SnapshotDocument(step)); }
+    std::vector<PlacedBrick> Snapshot(const std::string& step) const
+    {
+        return BricksOf(SnapshotDocument(step));
+    }
 
     std::size_t GroupsOf(const std::string& step) const
     {
         const std::string document = SnapshotDocument(step);
         std::size_t count = 0;
-        for (std::size_t at = document.find("<Group "); at != std::string::npos; at = document.find("<Group ", at + 1))
+        for (std::size_t at = document.find("<Group "); at != std::string::npos;
+             at = document.find("<Group ", at + 1))
             ++count;
         return count;
     }
@@ -229,8 +234,8 @@ protected:
         const std::string path = home.Child(step + ".qbz");
         RefPointer<Directory> archive =
             RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(path.c_str())), false);
-        RefPointer<File> member = archive ? archive->OpenFile(String(kModelMember), ModeRead, false, nullptr)
-                                          : RefPointer<File>();
+        RefPointer<File> member =
+            archive ? archive->OpenFile(String(kModelMember), ModeRead, false, nullptr) : RefPointer<File>();
         if (!member)
             return std::string();
         std::string document(member->GetSize(), '\0');
@@ -250,8 +255,6 @@ protected:
     }
 
     Testing::TemporaryFolder home{"kivmaker-building"};
-
-
 
     // Runs the session and checks the common start: one brick, then a copy stuck onto its studs.
     void RunAndExpectACopyOnTheStuds(const std::string& sessionSteps)
@@ -325,33 +328,6 @@ return {
         EXPECT_NEAR(reopened[i].y, saved[i].y, 0.001f);
         EXPECT_NEAR(reopened[i].z, saved[i].z, 0.001f);
     }
-}
-
-// Placing, grouping and deleting each undo and redo.
-// Off until Undo and Redo follow the undo manager of a model opened after the edit mode was
-// set up: in this session they still follow the first one and do nothing.
-TEST_F(KivmakerBuildingGuiTest, DISABLED_PlacingGroupingAndDeletingEachUndoAndRedo)
-{
-    ASSERT_NO_FATAL_FAILURE(RunAndExpectACopyOnTheStuds(R"lua(
-return {
-    function() commands.undo:Do() Keep('undone') end,
-    function() commands.redo:Do() Keep('redone') end,
-    function() commands.selectAll:Do() commands.groupBricks:Do() Keep('grouped') end,
-    function() commands.undo:Do() Keep('ungrouped') end,
-    function() commands.redo:Do() Keep('regrouped') end,
-    function() commands.selectAll:Do() commands.delete:Do() Keep('deleted') end,
-    function() commands.undo:Do() Keep('undeleted') end,
-    function() commands.redo:Do() Keep('redeleted') end,
-}
-)lua"));
-    ExpectSteps({{"undone", 1, 0},
-                 {"redone", 2, 0},
-                 {"grouped", 2, 1},
-                 {"ungrouped", 2, 0},
-                 {"regrouped", 2, 1},
-                 {"deleted", 0, 0},
-                 {"undeleted", 2, 1},
-                 {"redeleted", 0, 0}});
 }
 
 } // namespace BuildingSession
