@@ -168,6 +168,8 @@ protected:
                 return OpenNative(root + "/support");
             case 3:
                 return OpenNative(root + "/documents");
+            case 8:
+                return OpenNative(root + "/resources");
             case 9:
                 return OpenNative(assets);
             default:

@@ -345,26 +345,9 @@ TEST_F(KIVApplicationDocumentTest, RecentModelsKeepTenDistinctFilesAndStoreNoneW
 
 TEST_F(KIVApplicationDocumentTest, AFinishedLoadPlaysThePauseSoundWhileSoundsAreOn)
 {
-    const std::string root = folder.Native();
-    const std::string assets = shaders.assets;
-    std::filesystem::create_directories(root + "/resources/Sound");
+    std::filesystem::create_directories(Native("resources/Sound"));
     // Long enough to be still playing when it is checked.
-    Testing::WriteWave(root + "/resources/Sound/IA_pause.mp3", 88200);
-    Platform::Get().SetSpecialDirectoryProvider([root, assets](u32 id, bool) {
-        switch (id)
-        {
-        case 2:
-            return OpenNative(root + "/support");
-        case 3:
-            return OpenNative(root + "/documents");
-        case 8:
-            return OpenNative(root + "/resources");
-        case 9:
-            return OpenNative(assets);
-        default:
-            return RefPointer<Directory>();
-        }
-    });
+    Testing::WriteWave(Native("resources/Sound/IA_pause.mp3"), 88200);
     BuildOneBrickModel();
     const std::string saved = Native("models/house.qbz");
     ASSERT_TRUE(application->SaveModelToPath(PathOf(saved), KIVApplication::kNoFormatChosen));
