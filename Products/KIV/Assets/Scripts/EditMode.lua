@@ -182,6 +182,9 @@ function editMode:CreateInfoBox()
     end
     container:Layout("KIVInfoBoxPlacement")
     Adopt(controls.infoControl, container)
+    if controls.infoControl ~= nil then
+        controls.infoControl:Layout("KIVInfoBoxText")
+    end
 end
 
 function editMode:CreateStartHelp(parent)
