@@ -13,11 +13,12 @@
 namespace VARO::Testing {
 namespace {
 
-const std::string PinSnippet = R"(<Axel type="6" length="1.6"/>)";
 const std::string PinHoleSnippet = R"(<Axel type="7" length="1.6"/>)";
+// A pin that the hole beside it would take, were they on different bodies.
+const std::string PinAndHoleSnippet = R"(<Axel type="6" length="1.6"/><Axel type="7" length="1.6" tx="-0.8"/>)";
 
-// A pin hole standing on the world's Y axis from the origin, a body with a pin at x = 5,
-// and a physics scene that makes fake anchor solvers.
+// A pin hole standing on the world's Y axis from the origin, a body with a pin at x = 5
+// and a hole beside it, and a physics scene that makes fake anchor solvers.
 class PullSolverCallbackTest : public ::testing::Test
 {
 protected:
@@ -25,7 +26,7 @@ protected:
     {
         pull.world.PhysicsScene().makesAnchorSolvers = true;
         target = pull.AddElementAt(PinHoleSnippet, Vector3());
-        pulled = pull.AddElementAt(PinSnippet, Vector3(5.0f, 0.0f, 0.0f));
+        pulled = pull.AddElementAt(PinAndHoleSnippet, Vector3(5.0f, 0.0f, 0.0f));
     }
 
     AnchorPhysicsSolverAnchor* AddStringAnchor(StringPullSolverCallback* callback, const Vector3& firstTarget)
@@ -140,7 +141,7 @@ TEST_F(PullSolverCallbackTest, AStringAnchorTakesUpAnAxleWithinReachOfItsTarget)
     EXPECT_TRUE(IsNear(fake->pull.targetPoint, Vector3(1.1f, 0.8f, 0.0f))) << "pulled straight to the target";
 
     MoveTarget(solverAnchor.Get(), Vector3(5.0f, 0.8f, 0.0f));
-    EXPECT_TRUE(anchor->GetTargetField().IsNone()) << "the pulled body is never its own target";
+    EXPECT_TRUE(anchor->GetTargetField().IsNone()) << "the pulled body's own hole is never its target";
 
     solverAnchor->Remove();
     EXPECT_EQ(callback->GetAnchorCount(), 0u);
