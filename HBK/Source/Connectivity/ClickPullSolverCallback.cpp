@@ -9,7 +9,7 @@
 
 namespace VARO {
 
-ClickPullSolverCallback::ClickPullSolverCallback(Scene* owner) : scene(owner) {}
+ClickPullSolverCallback::ClickPullSolverCallback(Scene* owner) : PullSolverCallback(owner) {}
 
 ClickPullSolverCallback::~ClickPullSolverCallback() = default;
 
@@ -19,12 +19,11 @@ AnchorPhysicsSolverAnchor* ClickPullSolverCallback::AddAnchor(
     PrimitiveElement* /*element*/, const Vector3& grabPoint)
 {
     // One grab per pull.
-    if (!solver || !anchors.IsEmpty())
+    if (!anchors.IsEmpty())
         return nullptr;
-    void* answer = nullptr;
-    if (solver->QueryInterface(AnchorPhysicsSolver::GetInterfaceId(), &answer) != InterfaceResult::Ok || !answer)
+    const InterfacePointer<AnchorPhysicsSolver> anchorSolver = GetAnchorSolver();
+    if (!anchorSolver)
         return nullptr;
-    auto anchorSolver = InterfacePointer<AnchorPhysicsSolver>::Adopt(static_cast<AnchorPhysicsSolver*>(answer));
     AnchorPhysicsSolverAnchor* solverAnchor =
         anchorSolver->AddAnchor(body, attachFrame, targetFrame, bodyCount, bodies);
     if (solverAnchor)
@@ -62,38 +61,7 @@ bool ClickPullSolverCallback::GetConnections(Scene::ConnectionResult& result) co
     return scene->GetConnectionsAt(rigids, result);
 }
 
-u32 ClickPullSolverCallback::QueryInterface(const InterfaceId& id, void** out)
-{
-    if (AnswerInterface<AnchorPhysicsSolverCallback>(id, this, out))
-        return InterfaceResult::Ok;
-    return RefuseInterface(out);
-}
-
-u32 ClickPullSolverCallback::AddRef()
-{
-    return references.Increment();
-}
-
-u32 ClickPullSolverCallback::Release()
-{
-    const u32 count = references.Decrement();
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-void ClickPullSolverCallback::OnStart(PhysicsSolver* startedSolver)
-{
-    solver = startedSolver;
-}
-
 void ClickPullSolverCallback::OnStopping(bool* /*accept*/) {}
-
-void ClickPullSolverCallback::OnStopped(bool* /*accept*/)
-{
-    // The solver goes away now; no anchor may be added to it afterwards.
-    solver = nullptr;
-}
 
 void ClickPullSolverCallback::OnStep(float timeStep)
 {

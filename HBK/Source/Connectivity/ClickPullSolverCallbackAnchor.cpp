@@ -28,12 +28,6 @@ constexpr float RayReach = 1000000.0f;
 // A hit must be nearer than the best by more than this to replace it.
 constexpr float HitTieTolerance = 0.0001f;
 
-RigidElement* GetPulledRigidElement(AnchorPhysicsSolverAnchor* solverAnchor)
-{
-    BaseBrickPhysicsRigidElement* body = solverAnchor->GetElement();
-    return body ? static_cast<RigidElement*>(body->GetOwner()) : nullptr;
-}
-
 } // namespace
 
 ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor* anchor, const Vector3& rayOrigin,
@@ -47,29 +41,15 @@ ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor*
 void ClickPullSolverCallback::Anchor::CollectCandidates(const Vector3& grabPoint)
 {
     // Once per grab: only features near where the brick was taken can be aligned.
-    const RigidElement* rigid = GetPulledRigidElement(solverAnchor);
-    if (!rigid)
-        return;
-    for (const RefPointer<PrimitiveRigidElement>& group : rigid->GetPrimitiveRigidElements())
-        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
-        {
-            Matrix3D world;
-            element->GetTransformation(world);
-            for (const RefPointer<ConnectionField>& field : element->GetFields())
-                field->PickNearPoint(world * field->GetTransformation(), grabPoint, GrabReachSquared, candidates);
-        }
-}
-
-bool ClickPullSolverCallback::Anchor::IsAnchoredBody(const PrimitiveElement* element) const
-{
-    const PrimitiveRigidElement* group = element->GetPrimitiveRigidElement();
-    const RigidElement* rigid = group ? group->GetRigidElement() : nullptr;
-    return !rigid || rigid->GetPhysicsElement() == solverAnchor->GetElement();
+    ForEachAnchoredElement(solverAnchor, [this, &grabPoint](PrimitiveElement* element, const Matrix3D& world) {
+        for (const RefPointer<ConnectionField>& field : element->GetFields())
+            field->PickNearPoint(world * field->GetTransformation(), grabPoint, GrabReachSquared, candidates);
+    });
 }
 
 void ClickPullSolverCallback::Anchor::Pick(const Vector3& rayOrigin, const Vector3& rayDirection)
 {
-    RigidElement* rigid = GetPulledRigidElement(solverAnchor);
+    RigidElement* rigid = GetAnchoredRigidElement(solverAnchor);
     if (rigid)
     {
         // A cone as wide as the pulled brick seen from the ray's origin.
@@ -88,12 +68,7 @@ void ClickPullSolverCallback::Anchor::Pick(const Vector3& rayOrigin, const Vecto
     }
     MoveTargetFrame(rayOrigin, rayDirection);
     if (aligner)
-    {
-        if (aligner->GetOwnField() == ownField && aligner->GetTargetField() == targetField)
-            aligner->Start();
-        else
-            aligner->Stop();
-    }
+        aligner->FollowPick(ownField, targetField);
     Step(0.0f);
 }
 
@@ -107,7 +82,7 @@ void ClickPullSolverCallback::Anchor::MoveTargetFrame(const Vector3& rayOrigin, 
         return;
     }
     // No feature under the pointer: the target moves on the ray, as deep as the grab.
-    RigidElement* rigid = GetPulledRigidElement(solverAnchor);
+    RigidElement* rigid = GetAnchoredRigidElement(solverAnchor);
     if (!rigid)
         return;
     Matrix3D body;
@@ -135,7 +110,7 @@ void ClickPullSolverCallback::Anchor::ChooseTarget(const Scene::ElementsByDistan
             for (const Scene::PrimitiveElementWithDistance& entry : picked)
             {
                 PrimitiveElement* element = entry.element;
-                if (IsAnchoredBody(element))
+                if (IsOnAnchoredBody(element, solverAnchor))
                     continue;
                 Matrix3D world;
                 element->GetTransformation(world);

@@ -132,6 +132,9 @@ TEST_F(PullSolverCallbackTest, AStringAnchorTakesUpAnAxleWithinReachOfItsTarget)
     EXPECT_EQ(anchor->GetOwnField().element, pulled);
     ASSERT_NE(anchor->GetAligner(), nullptr);
     EXPECT_NE(dynamic_cast<AxleAligner*>(anchor->GetAligner()), nullptr);
+    const Aligner* first = anchor->GetAligner();
+    MoveTarget(solverAnchor.Get(), Vector3(0.8f, 0.8f, 0.0f));
+    EXPECT_EQ(anchor->GetAligner(), first) << "the same pair carries on with its aligner";
 
     MoveTarget(solverAnchor.Get(), Vector3(1.1f, 0.8f, 0.0f));
     EXPECT_TRUE(anchor->GetTargetField().IsNone()) << "1.1 from the hole is out of reach";
