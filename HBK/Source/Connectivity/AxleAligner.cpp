@@ -176,8 +176,8 @@ float AxleAligner::FitOwnPosition(float s, const ConnectionField* own, const Con
     return ConnectionFieldAxle::RoundToStep(s, ConnectionFieldAxle::PositionStep);
 }
 
-void AxleAligner::ApplyMutualLimits(float& s, float& t, const ConnectionField* own, const ConnectionField* target,
-                                    bool sameDirection)
+void AxleAligner::ApplyMutualLimits(float& s, float& t, const ConnectionField* own,
+                                    const ConnectionField* target, bool sameDirection)
 {
     const AxleFacts a = GetAxleFacts(own);
     const AxleFacts b = GetAxleFacts(target);
@@ -247,7 +247,8 @@ void AxleAligner::ComputeAlignment(Alignment& out) const
 
     const Vector3 targetNearest = ClosestPointOnSegment(targetStart, targetEnd, targetPoint);
     if (out.mode == Axial)
-        out.approachPoint = fromStart ? targetStart - out.targetAxisDirection : targetEnd + out.targetAxisDirection;
+        out.approachPoint =
+            fromStart ? targetStart - out.targetAxisDirection : targetEnd + out.targetAxisDirection;
     else if (out.mode == OwnGrabs)
         out.approachPoint = targetNearest;
     else
@@ -386,8 +387,8 @@ void AxleAligner::SetAxisHold(float offset)
     }
     else
     {
-        solverAnchor->SetLineJoint(a.ownAxisOrigin, a.ownAxisDirection, a.targetAxisOrigin, a.targetAxisDirection,
-                                   a.referenceDirection, &offset);
+        solverAnchor->SetLineJoint(a.ownAxisOrigin, a.ownAxisDirection, a.targetAxisOrigin,
+                                   a.targetAxisDirection, a.referenceDirection, &offset);
     }
 }
 

@@ -14,9 +14,9 @@ ClickPullSolverCallback::ClickPullSolverCallback(Scene* owner) : PullSolverCallb
 ClickPullSolverCallback::~ClickPullSolverCallback() = default;
 
 AnchorPhysicsSolverAnchor* ClickPullSolverCallback::AddAnchor(
-    BaseBrickPhysicsRigidElement* body, const Matrix3D& attachFrame, const Matrix3D& targetFrame, u32 bodyCount,
-    BaseBrickPhysicsRigidElement* const* bodies, const Vector3& rayOrigin, const Vector3& rayDirection,
-    PrimitiveElement* /*element*/, const Vector3& grabPoint)
+    BaseBrickPhysicsRigidElement* body, const Matrix3D& attachFrame, const Matrix3D& targetFrame,
+    u32 bodyCount, BaseBrickPhysicsRigidElement* const* bodies, const Vector3& rayOrigin,
+    const Vector3& rayDirection, PrimitiveElement* /*element*/, const Vector3& grabPoint)
 {
     // One grab per pull.
     if (!anchors.IsEmpty())
@@ -27,7 +27,8 @@ AnchorPhysicsSolverAnchor* ClickPullSolverCallback::AddAnchor(
     AnchorPhysicsSolverAnchor* solverAnchor =
         anchorSolver->AddAnchor(body, attachFrame, targetFrame, bodyCount, bodies);
     if (solverAnchor)
-        anchors.Append(RefPointer<Anchor>(new Anchor(scene, solverAnchor, rayOrigin, rayDirection, grabPoint)));
+        anchors.Append(
+            RefPointer<Anchor>(new Anchor(scene, solverAnchor, rayOrigin, rayDirection, grabPoint)));
     return solverAnchor;
 }
 

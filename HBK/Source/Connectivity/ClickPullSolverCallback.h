@@ -3,8 +3,8 @@
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
-#include "Connectivity/Scene.h"
 #include "Connectivity/PullSolverCallback.h"
+#include "Connectivity/Scene.h"
 
 namespace VARO {
 
@@ -32,9 +32,9 @@ public:
     // element is not needed: the body tells which bricks are pulled.
     AnchorPhysicsSolverAnchor* AddAnchor(BaseBrickPhysicsRigidElement* body, const Matrix3D& attachFrame,
                                          const Matrix3D& targetFrame, u32 bodyCount,
-                                         BaseBrickPhysicsRigidElement* const* bodies, const Vector3& rayOrigin,
-                                         const Vector3& rayDirection, PrimitiveElement* element,
-                                         const Vector3& grabPoint);
+                                         BaseBrickPhysicsRigidElement* const* bodies,
+                                         const Vector3& rayOrigin, const Vector3& rayDirection,
+                                         PrimitiveElement* element, const Vector3& grabPoint);
     // A new pointer ray for every anchor.
     void PickAll(const Vector3& rayOrigin, const Vector3& rayDirection);
     // AnchorPhysicsSolverAnchor::AtRest without an anchor, else the anchor's state.

@@ -22,7 +22,8 @@ namespace VARO {
 namespace {
 
 // Own features within this squared distance of the grab point are offered.
-constexpr float GrabReachSquared = ClickPullSolverCallback::Anchor::GrabReach * ClickPullSolverCallback::Anchor::GrabReach;
+constexpr float GrabReachSquared =
+    ClickPullSolverCallback::Anchor::GrabReach * ClickPullSolverCallback::Anchor::GrabReach;
 // How far along the pointer ray a feature may be hit.
 constexpr float RayReach = 1000000.0f;
 // A hit must be nearer than the best by more than this to replace it.
@@ -30,8 +31,9 @@ constexpr float HitTieTolerance = 0.0001f;
 
 } // namespace
 
-ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor* anchor, const Vector3& rayOrigin,
-                                        const Vector3& rayDirection, const Vector3& grabPoint)
+ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor* anchor,
+                                        const Vector3& rayOrigin, const Vector3& rayDirection,
+                                        const Vector3& grabPoint)
     : solverAnchor(anchor), scene(owner)
 {
     CollectCandidates(grabPoint);
@@ -41,7 +43,8 @@ ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor*
 void ClickPullSolverCallback::Anchor::CollectCandidates(const Vector3& grabPoint)
 {
     // Once per grab: only features near where the brick was taken can be aligned.
-    ForEachAnchoredElement(solverAnchor, [this, &grabPoint](PrimitiveElement* element, const Matrix3D& world) {
+    ForEachAnchoredElement(solverAnchor, [this, &grabPoint](PrimitiveElement* element,
+                                                            const Matrix3D& world) {
         for (const RefPointer<ConnectionField>& field : element->GetFields())
             field->PickNearPoint(world * field->GetTransformation(), grabPoint, GrabReachSquared, candidates);
     });
@@ -62,7 +65,8 @@ void ClickPullSolverCallback::Anchor::Pick(const Vector3& rayOrigin, const Vecto
         Vector3 axis = rayDirection;
         axis.Normalize();
         Scene::ElementsByDistance picked;
-        Scene::HideAwareConePicker picker(Cone(rayOrigin, axis, std::atan2(bounds.radius, distance)), &picked);
+        Scene::HideAwareConePicker picker(Cone(rayOrigin, axis, std::atan2(bounds.radius, distance)),
+                                          &picked);
         scene->Pick(picker);
         ChooseTarget(picked, rayOrigin, rayDirection);
     }
@@ -78,7 +82,8 @@ void ClickPullSolverCallback::Anchor::MoveTargetFrame(const Vector3& rayOrigin, 
     {
         Matrix3D targetWorld;
         targetField.element->GetTransformation(targetWorld);
-        solverAnchor->SetTargetTransformation(targetWorld * targetField.field->GetTransformation() * hitFrame);
+        solverAnchor->SetTargetTransformation(targetWorld * targetField.field->GetTransformation() *
+                                              hitFrame);
         return;
     }
     // No feature under the pointer: the target moves on the ray, as deep as the grab.
@@ -96,8 +101,8 @@ void ClickPullSolverCallback::Anchor::MoveTargetFrame(const Vector3& rayOrigin, 
     solverAnchor->SetTargetTransformation(target);
 }
 
-void ClickPullSolverCallback::Anchor::ChooseTarget(const Scene::ElementsByDistance& picked, const Vector3& rayOrigin,
-                                                   const Vector3& rayDirection)
+void ClickPullSolverCallback::Anchor::ChooseTarget(const Scene::ElementsByDistance& picked,
+                                                   const Vector3& rayOrigin, const Vector3& rayDirection)
 {
     targetField = Aligner::Field();
     float best = FLT_MAX;

@@ -40,7 +40,8 @@ InterfacePointer<AnchorPhysicsSolver> PullSolverCallback::GetAnchorSolver() cons
     if (!solver)
         return {};
     void* answer = nullptr;
-    if (solver->QueryInterface(AnchorPhysicsSolver::GetInterfaceId(), &answer) != InterfaceResult::Ok || !answer)
+    if (solver->QueryInterface(AnchorPhysicsSolver::GetInterfaceId(), &answer) != InterfaceResult::Ok ||
+        !answer)
         return {};
     return InterfacePointer<AnchorPhysicsSolver>::Adopt(static_cast<AnchorPhysicsSolver*>(answer));
 }

@@ -58,7 +58,8 @@ private:
 
 namespace VARO {
 
-template <class Visit> void PullSolverCallback::ForEachAnchoredElement(AnchorPhysicsSolverAnchor* anchor, Visit visit)
+template <class Visit>
+void PullSolverCallback::ForEachAnchoredElement(AnchorPhysicsSolverAnchor* anchor, Visit visit)
 {
     const RigidElement* rigid = GetAnchoredRigidElement(anchor);
     if (!rigid)

@@ -31,7 +31,8 @@ void StringPullSolverCallback::Anchor::RankOwnFields()
     });
 }
 
-float StringPullSolverCallback::Anchor::ScoreField(const ConnectionField* field, const Matrix3D& elementWorld) const
+float StringPullSolverCallback::Anchor::ScoreField(const ConnectionField* field,
+                                                   const Matrix3D& elementWorld) const
 {
     if (field->GetKind() != ConnectionFieldKind::Axle)
         return FLT_MAX;

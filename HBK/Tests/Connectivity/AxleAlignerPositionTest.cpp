@@ -16,8 +16,8 @@ struct AxleSpec
 
 RefPointer<ConnectionFieldAxle> MakePositionAxle(const AxleSpec& spec)
 {
-    return ConnectionFieldAxle::Create(Matrix3D(), spec.type, spec.length, spec.startCapped, spec.endCapped, false,
-                                       false);
+    return ConnectionFieldAxle::Create(Matrix3D(), spec.type, spec.length, spec.startCapped, spec.endCapped,
+                                       false, false);
 }
 
 struct TargetPositionCase
@@ -37,7 +37,11 @@ TEST(AxleAlignerPositionTest, TargetPositionIsRoundedSnappedAndStoppedAtClosedEn
         {"rounds down below half a step", {6, 1.6f}, {7, 1.6f}, true, 0.039f, 0.0f},
         {"a negative half step goes away from zero", {6, 1.6f}, {7, 1.6f}, true, -0.04f, -0.08f},
         {"closed target start pulls within 0.4", {6, 1.6f}, {7, 1.0f, true, true}, false, 1.28f, 1.6f},
-        {"beyond 0.4 the cascade ends, later ends unexamined", {6, 1.6f}, {7, 1.0f, true, true}, false, 1.12f,
+        {"beyond 0.4 the cascade ends, later ends unexamined",
+         {6, 1.6f},
+         {7, 1.0f, true, true},
+         false,
+         1.12f,
          1.12f},
         {"closed target start, same direction", {6, 1.6f}, {7, 1.6f, true}, true, -0.32f, 0.0f},
         {"closed target end, same direction", {6, 0.8f}, {7, 1.6f, false, true}, true, 1.04f, 0.8f},
@@ -78,7 +82,8 @@ TEST(AxleAlignerPositionTest, OwnPositionIsRoundedOrSnapped)
     {
         const RefPointer<ConnectionFieldAxle> own = MakePositionAxle(c.own);
         const RefPointer<ConnectionFieldAxle> target = MakePositionAxle(c.target);
-        EXPECT_NEAR(AxleAligner::FitOwnPosition(c.t, own.Get(), target.Get(), c.sameDirection), c.expected, 0.0001f)
+        EXPECT_NEAR(AxleAligner::FitOwnPosition(c.t, own.Get(), target.Get(), c.sameDirection), c.expected,
+                    0.0001f)
             << c.what;
     }
 }

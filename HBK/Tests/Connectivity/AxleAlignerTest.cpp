@@ -11,7 +11,8 @@ namespace {
 
 std::string AxleSnippet(u32 type, float length, const std::string& extra = "")
 {
-    return "<Axel type=\"" + std::to_string(type) + "\" length=\"" + std::to_string(length) + "\" " + extra + "/>";
+    return "<Axel type=\"" + std::to_string(type) + "\" length=\"" + std::to_string(length) + "\" " + extra +
+           "/>";
 }
 
 // A target axle standing on the world's Y axis from the origin, and an own axle whose body
@@ -88,8 +89,11 @@ TEST_F(AxleAlignerTest, GivesUpWhenTheAnchorRestsOnTheAxisAndStartsAfreshAfterwa
     aligner->Step(0.0f);
     EXPECT_EQ(aligner->GetState(), AxleAligner::Finished);
     EXPECT_TRUE(aligner->IsFinished());
-    const std::vector<std::string> released = {"RemovePull",         "RemoveBallJoint",       "RemoveLineJoint",
-                                               "RemoveReverseLineJoint", "RemoveOrientationHold",
+    const std::vector<std::string> released = {"RemovePull",
+                                               "RemoveBallJoint",
+                                               "RemoveLineJoint",
+                                               "RemoveReverseLineJoint",
+                                               "RemoveOrientationHold",
                                                "RemoveCylindricalJoint"};
     EXPECT_EQ(anchor->TakeCalls(), released);
 
@@ -126,15 +130,18 @@ TEST_F(AxleAlignerTest, EachModeSetsItsOwnAxisHold)
 {
     const ModeCase cases[] = {
         {"plain axial", AxleSnippet(6, 1.6f), AxleSnippet(7, 1.6f), AxleAligner::Axial},
-        {"the own field grabs", AxleSnippet(6, 1.6f, "grabbing=\"1\""), AxleSnippet(7, 1.6f), AxleAligner::OwnGrabs},
-        {"the target grabs", AxleSnippet(7, 1.6f), AxleSnippet(6, 1.6f, "grabbing=\"1\""), AxleAligner::TargetGrabs},
+        {"the own field grabs", AxleSnippet(6, 1.6f, "grabbing=\"1\""), AxleSnippet(7, 1.6f),
+         AxleAligner::OwnGrabs},
+        {"the target grabs", AxleSnippet(7, 1.6f), AxleSnippet(6, 1.6f, "grabbing=\"1\""),
+         AxleAligner::TargetGrabs},
     };
     for (const ModeCase& c : cases)
     {
         PullWorld local;
         PrimitiveElement* targetElement = local.AddElementAt(c.targetFields, Vector3());
         PrimitiveElement* ownElement = local.AddElementAt(c.ownFields, Vector3(5.0f, 0.0f, 0.0f));
-        InterfacePointer<FakeAnchorSolverAnchor> held = local.MakeAnchor(ownElement, Vector3(), Vector3(0, 0.3f, 0));
+        InterfacePointer<FakeAnchorSolverAnchor> held =
+            local.MakeAnchor(ownElement, Vector3(), Vector3(0, 0.3f, 0));
         RefPointer<AxleAligner> driver(
             new AxleAligner(held.Get(), PullWorld::FieldOf(ownElement), PullWorld::FieldOf(targetElement)));
         driver->Start();
@@ -210,7 +217,8 @@ TEST_F(AxleAlignerTest, EndBallsDecideTheReversalOfAnAxialInsertion)
         PullWorld local;
         PrimitiveElement* targetElement = local.AddElementAt(AxleSnippet(7, 1.6f), Vector3());
         PrimitiveElement* ownElement = local.AddElement(c.fields, upsideDown);
-        InterfacePointer<FakeAnchorSolverAnchor> held = local.MakeAnchor(ownElement, Vector3(), Vector3(0, 0.3f, 0));
+        InterfacePointer<FakeAnchorSolverAnchor> held =
+            local.MakeAnchor(ownElement, Vector3(), Vector3(0, 0.3f, 0));
         AxleAligner driver(held.Get(), PullWorld::FieldOf(ownElement), PullWorld::FieldOf(targetElement));
         AxleAligner::Alignment alignment;
         driver.ComputeAlignment(alignment);

@@ -15,7 +15,8 @@ namespace {
 
 const std::string PinHoleSnippet = R"(<Axel type="7" length="1.6"/>)";
 // A pin that the hole beside it would take, were they on different bodies.
-const std::string PinAndHoleSnippet = R"(<Axel type="6" length="1.6"/><Axel type="7" length="1.6" tx="-0.8"/>)";
+const std::string PinAndHoleSnippet =
+    R"(<Axel type="6" length="1.6"/><Axel type="7" length="1.6" tx="-0.8"/>)";
 
 // A pin hole standing on the world's Y axis from the origin, a body with a pin at x = 5
 // and a hole beside it, and a physics scene that makes fake anchor solvers.
@@ -59,11 +60,11 @@ protected:
     PrimitiveElement* pulled = nullptr;
 };
 
-template <class Callback>
-void ExpectAnswersOnlyTheAnchorCallbackInterface(Callback* callback)
+template <class Callback> void ExpectAnswersOnlyTheAnchorCallbackInterface(Callback* callback)
 {
     void* out = nullptr;
-    EXPECT_EQ(callback->QueryInterface(AnchorPhysicsSolverCallback::GetInterfaceId(), &out), InterfaceResult::Ok);
+    EXPECT_EQ(callback->QueryInterface(AnchorPhysicsSolverCallback::GetInterfaceId(), &out),
+              InterfaceResult::Ok);
     EXPECT_EQ(out, static_cast<AnchorPhysicsSolverCallback*>(callback));
     EXPECT_EQ(callback->Release(), 1u) << "the answer carried one reference";
     const InterfaceId* refused[] = {&IUnknown::GetInterfaceId(), &PhysicsSolverCallback::GetInterfaceId(),
@@ -80,7 +81,8 @@ void ExpectAnswersOnlyTheAnchorCallbackInterface(Callback* callback)
 
 TEST_F(PullSolverCallbackTest, BothCallbacksAnswerOnlyTheAnchorSolverCallbackIdentifier)
 {
-    auto stringPull = InterfacePointer<StringPullSolverCallback>::Adopt(new StringPullSolverCallback(nullptr));
+    auto stringPull =
+        InterfacePointer<StringPullSolverCallback>::Adopt(new StringPullSolverCallback(nullptr));
     ExpectAnswersOnlyTheAnchorCallbackInterface(stringPull.Get());
     auto clickPull = InterfacePointer<ClickPullSolverCallback>::Adopt(new ClickPullSolverCallback(nullptr));
     ExpectAnswersOnlyTheAnchorCallbackInterface(clickPull.Get());
@@ -88,7 +90,8 @@ TEST_F(PullSolverCallbackTest, BothCallbacksAnswerOnlyTheAnchorSolverCallbackIde
 
 TEST_F(PullSolverCallbackTest, TheSceneRunsAnAnchorSolverForEachCallbackAndCountsReturnToTheirStart)
 {
-    InterfacePointer<StringPullSolverCallback> stringPull = pull.world.scene->CreateStringPullSolverCallback();
+    InterfacePointer<StringPullSolverCallback> stringPull =
+        pull.world.scene->CreateStringPullSolverCallback();
     ASSERT_TRUE(stringPull);
     EXPECT_NE(stringPull->GetSolver(), nullptr) << "the solver started";
     EXPECT_EQ(stringPull->AddRef(), 3u) << "ours, the solver's and this one";
@@ -111,7 +114,8 @@ TEST_F(PullSolverCallbackTest, TheSceneRunsAnAnchorSolverForEachCallbackAndCount
 
 TEST_F(PullSolverCallbackTest, NoAnchorIsAddedBeforeTheSolverStarts)
 {
-    auto stringPull = InterfacePointer<StringPullSolverCallback>::Adopt(new StringPullSolverCallback(nullptr));
+    auto stringPull =
+        InterfacePointer<StringPullSolverCallback>::Adopt(new StringPullSolverCallback(nullptr));
     EXPECT_EQ(AddStringAnchor(stringPull.Get(), Vector3()), nullptr);
     auto clickPull = InterfacePointer<ClickPullSolverCallback>::Adopt(new ClickPullSolverCallback(nullptr));
     EXPECT_EQ(AddClickAnchor(clickPull.Get(), Vector3(), Vector3(0, 0, -1), Vector3()), nullptr);
@@ -157,7 +161,8 @@ TEST_F(PullSolverCallbackTest, OwnAxlesNearestTheFirstTargetPointAreTriedFirst)
     PrimitiveElement* twoPinBody = pull.AddElementAt(twoPins, Vector3(0.0f, 0.0f, 10.0f));
     for (u32 nearer = 0; nearer < 2; ++nearer)
     {
-        InterfacePointer<StringPullSolverCallback> callback = pull.world.scene->CreateStringPullSolverCallback();
+        InterfacePointer<StringPullSolverCallback> callback =
+            pull.world.scene->CreateStringPullSolverCallback();
         Matrix3D firstTarget;
         firstTarget.SetTranslationMatrix(Vector3(0.0f, 0.8f, 10.0f + 0.8f * static_cast<float>(nearer)));
         BaseBrickPhysicsRigidElement* body = PullWorld::BodyOf(twoPinBody);
@@ -177,9 +182,11 @@ TEST_F(PullSolverCallbackTest, AClickAnchorOffersOwnFeaturesWithin3OfTheGrabPoin
     const float offsets[] = {2.9f, 3.1f};
     for (float offset : offsets)
     {
-        InterfacePointer<ClickPullSolverCallback> callback = pull.world.scene->CreateClickPullSolverCallback();
-        auto solverAnchor = InterfacePointer<AnchorPhysicsSolverAnchor>::Adopt(AddClickAnchor(
-            callback.Get(), Vector3(20.0f, 0.8f, 10.0f), Vector3(0, 0, -1), Vector3(5.0f + offset, 0.8f, 0.0f)));
+        InterfacePointer<ClickPullSolverCallback> callback =
+            pull.world.scene->CreateClickPullSolverCallback();
+        auto solverAnchor = InterfacePointer<AnchorPhysicsSolverAnchor>::Adopt(
+            AddClickAnchor(callback.Get(), Vector3(20.0f, 0.8f, 10.0f), Vector3(0, 0, -1),
+                           Vector3(5.0f + offset, 0.8f, 0.0f)));
         ASSERT_TRUE(solverAnchor);
         EXPECT_EQ(callback->GetAnchor(0)->GetCandidates().GetList(ConnectionFieldKind::Axle).GetSize(),
                   offset < 3.0f ? 1u : 0u)
@@ -201,7 +208,8 @@ TEST_F(PullSolverCallbackTest, AClickAnchorAimsAtTheFeatureUnderThePointer)
     auto solverAnchor = InterfacePointer<AnchorPhysicsSolverAnchor>::Adopt(
         AddClickAnchor(callback.Get(), rayOrigin, Vector3(0, 0, -1), Vector3(5.0f, 0.8f, 0.0f)));
     ASSERT_TRUE(solverAnchor);
-    EXPECT_EQ(AddClickAnchor(callback.Get(), rayOrigin, Vector3(0, 0, -1), Vector3(5.0f, 0.8f, 0.0f)), nullptr)
+    EXPECT_EQ(AddClickAnchor(callback.Get(), rayOrigin, Vector3(0, 0, -1), Vector3(5.0f, 0.8f, 0.0f)),
+              nullptr)
         << "one grab per pull";
     const ClickPullSolverCallback::Anchor* anchor = callback->GetAnchor(0);
     EXPECT_EQ(anchor->GetTargetField().element, target);

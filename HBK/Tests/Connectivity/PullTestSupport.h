@@ -21,20 +21,23 @@ class PullWorld
 {
 public:
     // fields: the inside of a "Connectivity" element; body: more of the primitive file.
-    PrimitiveElement* AddElement(const std::string& fields, const Matrix3D& placement, const std::string& body = "")
+    PrimitiveElement* AddElement(const std::string& fields, const Matrix3D& placement,
+                                 const std::string& body = "")
     {
         RefPointer<Primitive> primitive = MakePrimitive(
             nextDesign++,
             R"(<Bounding><AABB minX="-0.4" minY="0" minZ="-0.4" maxX="0.4" maxY="1.6" maxZ="0.4"/></Bounding>)"
             "<Connectivity>" +
                 fields + "</Connectivity>" + body);
-        RefPointer<PrimitiveElement> element(world.creator->CreatePrimitiveElement(primitive.Get(), 0, placement));
+        RefPointer<PrimitiveElement> element(
+            world.creator->CreatePrimitiveElement(primitive.Get(), 0, placement));
         world.Place(element.Get());
         primitives.push_back(primitive);
         elements.push_back(element);
         return element.Get();
     }
-    PrimitiveElement* AddElementAt(const std::string& fields, const Vector3& position, const std::string& body = "")
+    PrimitiveElement* AddElementAt(const std::string& fields, const Vector3& position,
+                                   const std::string& body = "")
     {
         Matrix3D placement;
         placement.SetTranslationMatrix(position);
@@ -67,7 +70,8 @@ public:
     InterfacePointer<FakeAnchorSolverAnchor> MakeAnchor(PrimitiveElement* element, const Vector3& attachPoint,
                                                         const Vector3& targetPoint)
     {
-        auto anchor = InterfacePointer<FakeAnchorSolverAnchor>::Adopt(new FakeAnchorSolverAnchor(BodyOf(element)));
+        auto anchor =
+            InterfacePointer<FakeAnchorSolverAnchor>::Adopt(new FakeAnchorSolverAnchor(BodyOf(element)));
         anchor->anchorTransformation.SetTranslationMatrix(attachPoint);
         anchor->targetTransformation.SetTranslationMatrix(targetPoint);
         return anchor;

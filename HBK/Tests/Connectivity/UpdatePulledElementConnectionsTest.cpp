@@ -1,6 +1,6 @@
+#include "Connectivity/UpdatePulledElementConnections.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveConnection.h"
-#include "Connectivity/UpdatePulledElementConnections.h"
 #include "PullTestSupport.h"
 #include "ScriptedField.h"
 
@@ -25,7 +25,8 @@ protected:
     PrimitiveConnectionInfo Join(PrimitiveElement* a, PrimitiveElement* b, u32 typeOfA)
     {
         const ScriptedField::Frame frame{Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3()};
-        RefPointer<ScriptedField> fieldA = ScriptedField::Make(ConnectionFieldKind::Ball, frame, frame, false, typeOfA);
+        RefPointer<ScriptedField> fieldA =
+            ScriptedField::Make(ConnectionFieldKind::Ball, frame, frame, false, typeOfA);
         RefPointer<ScriptedField> fieldB = ScriptedField::Make(ConnectionFieldKind::Ball, frame, frame);
         fields.push_back(fieldA);
         fields.push_back(fieldB);
@@ -62,7 +63,8 @@ TEST_F(UpdatePulledElementConnectionsTest, FlexibleJointsOfItsOwnPartStayAndEver
     EXPECT_NE(pulled->FindConnection(jointed), nullptr) << "the flexible part's own joint is left alone";
     EXPECT_EQ(pulled->FindConnection(plainSamePart), nullptr);
     EXPECT_EQ(pulled->FindConnection(otherPart), nullptr);
-    EXPECT_EQ(pulled->FindConnection(otherPartByJoint), nullptr) << "another part's joint is no joint of ours";
+    EXPECT_EQ(pulled->FindConnection(otherPartByJoint), nullptr)
+        << "another part's joint is no joint of ours";
 }
 
 } // namespace

@@ -73,8 +73,8 @@ TEST_F(ScenePullOnBulletTest, AClickPullDragsTheBrickAlongThePointer)
     Matrix3D targetFrame;
     targetFrame.SetTranslationMatrix(grabPoint);
     auto anchor = InterfacePointer<AnchorPhysicsSolverAnchor>::Adopt(
-        callback->AddAnchor(body, OnBody(pulled, grabPoint), targetFrame, 1, &body, grabPoint + Vector3(0, 0, 20),
-                            Vector3(0, 0, -1), pulled, grabPoint));
+        callback->AddAnchor(body, OnBody(pulled, grabPoint), targetFrame, 1, &body,
+                            grabPoint + Vector3(0, 0, 20), Vector3(0, 0, -1), pulled, grabPoint));
     ASSERT_TRUE(anchor) << "the real anchor solver answers its interface";
 
     const Vector3 goal = grabPoint + Vector3(3.0f, 2.0f, 0.0f);
@@ -84,7 +84,8 @@ TEST_F(ScenePullOnBulletTest, AClickPullDragsTheBrickAlongThePointer)
         ASSERT_EQ(scene->RunSolver(1.0f / 60.0f), SolverStatus::Running);
     Matrix3D moved;
     BodyOf(pulled)->GetTransformation(moved);
-    EXPECT_LT(Distance(moved.GetTranslation(), goal), 0.5f * Distance(grabPoint, goal)) << "followed the pointer";
+    EXPECT_LT(Distance(moved.GetTranslation(), goal), 0.5f * Distance(grabPoint, goal))
+        << "followed the pointer";
 
     anchor->Remove();
     EXPECT_EQ(callback->GetAnchorCount(), 0u);

@@ -14,7 +14,8 @@ namespace VARO::Testing {
 
 // An anchor solver that moves nothing: it makes fake anchors, which tell its callback as
 // the real ones do, and keeps every anchor it made while it runs.
-class FakeAnchorSolver : public BaseBrickPhysicsSimulationSolver, public SolverInterfacePart<AnchorPhysicsSolver>
+class FakeAnchorSolver : public BaseBrickPhysicsSimulationSolver,
+                         public SolverInterfacePart<AnchorPhysicsSolver>
 {
 public:
     using Object::AddRef;
@@ -49,7 +50,10 @@ public:
         anchors.clear();
     }
 
-    AnchorPhysicsSolver* GetAnchorPart() { return static_cast<SolverInterfacePart<AnchorPhysicsSolver>*>(this); }
+    AnchorPhysicsSolver* GetAnchorPart()
+    {
+        return static_cast<SolverInterfacePart<AnchorPhysicsSolver>*>(this);
+    }
 
     std::vector<InterfacePointer<FakeAnchorSolverAnchor>> anchors;
 

@@ -100,7 +100,8 @@ public:
     }
     void RemoveLineJoint() override { Clear(lineJoint, "RemoveLineJoint"); }
     void SetLineJoint(const Vector3& localPoint, const Vector3& localAxis, const Vector3& targetPoint,
-                      const Vector3& targetAxis, const Vector3& offsetDirection, const float* distance) override
+                      const Vector3& targetAxis, const Vector3& offsetDirection,
+                      const float* distance) override
     {
         Set(lineJoint, "SetLineJoint", localPoint, localAxis, targetPoint, targetAxis);
         lineJoint.offsetDirection = offsetDirection;
