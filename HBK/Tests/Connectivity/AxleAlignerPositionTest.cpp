@@ -6,7 +6,7 @@
 namespace VARO::Testing {
 namespace {
 
-struct AxleSpec
+struct AxleShape
 {
     u32 type;
     float length;
@@ -14,17 +14,17 @@ struct AxleSpec
     bool endCapped = false;
 };
 
-RefPointer<ConnectionFieldAxle> MakePositionAxle(const AxleSpec& spec)
+RefPointer<ConnectionFieldAxle> MakePositionAxle(const AxleShape& shape)
 {
-    return ConnectionFieldAxle::Create(Matrix3D(), spec.type, spec.length, spec.startCapped, spec.endCapped,
-                                       false, false);
+    return ConnectionFieldAxle::Create(Matrix3D(), shape.type, shape.length, shape.startCapped,
+                                       shape.endCapped, false, false);
 }
 
 struct TargetPositionCase
 {
     const char* what;
-    AxleSpec own;
-    AxleSpec target;
+    AxleShape own;
+    AxleShape target;
     bool sameDirection;
     float t;
     float expected;
@@ -91,8 +91,8 @@ TEST(AxleAlignerPositionTest, OwnPositionIsRoundedOrSnapped)
 struct MutualLimitCase
 {
     const char* what;
-    AxleSpec own;
-    AxleSpec target;
+    AxleShape own;
+    AxleShape target;
     bool sameDirection;
     float s;
     float t;
