@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Base/BasicArray.h"
-#include "Base/RefPointer.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/RefPointer.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 #include "PhysicsInterfaces/PhysicsProgressCallback.h"
