@@ -39,6 +39,8 @@ class HingedElement;
 class MoveTogetherPhysicsSolver;
 class MoveTogetherSolverContext;
 class AnchorPhysicsSolverCallback;
+class ClickPullSolverCallback;
+class StringPullSolverCallback;
 class Part;
 class PrimitiveRigidConnection;
 class PrimitiveConnection;
@@ -424,6 +426,10 @@ public:
     // Has the physics scene run an anchor solver for callback (the pull tools' callbacks);
     // false when it made none.
     bool InstallAnchorSolver(AnchorPhysicsSolverCallback* callback);
+    // The callbacks of the pull tools, each running a new anchor solver of this scene
+    // (a running solver is stopped first); null when the physics made no solver.
+    InterfacePointer<StringPullSolverCallback> CreateStringPullSolverCallback();
+    InterfacePointer<ClickPullSolverCallback> CreateClickPullSolverCallback();
     // The geometries of a field point that may overlap while it moves into place.
     static void CollectIgnoredGeometries(const MoveTogetherTarget& target,
                                          BasicArray<PhysicsGeometryIdentifier>& out);
