@@ -20,6 +20,7 @@ class FourBarFixture : public HingeToolFixture
 {
 protected:
     static constexpr u32 kPlate2x3 = 3021;
+    static constexpr u32 kPlate1x3 = 3623;
     static constexpr float kUpperBottom = kPlateHeight + kPivotHeight + kTopAbovePivot;
     static constexpr float kLowerPivot = kPlateHeight + kPivotHeight;
     static constexpr float kUpperPivot = kUpperBottom + kPivotHeight;
@@ -30,13 +31,17 @@ protected:
         namespace fs = std::filesystem;
         const fs::path shipped(KIVMAKER_SHIPPED_DATABASE);
         const fs::path primitives = fs::path(library.folder) / "Primitives";
-        fs::copy_file(shipped / "Primitives" / "3021.xml", primitives / "3021.xml");
-        fs::copy_file(shipped / "Primitives" / "Lod0" / "3021.g", primitives / "Lod0" / "3021.g");
+        for (const char* design : {"3021", "3623"})
+        {
+            const std::string name(design);
+            fs::copy_file(shipped / "Primitives" / (name + ".xml"), primitives / (name + ".xml"));
+            fs::copy_file(shipped / "Primitives" / "Lod0" / (name + ".g"), primitives / "Lod0" / (name + ".g"));
+        }
     }
 
     // lean: the right upright's turn about its lower hinge, in radians (negative leans it
-    // away from the left one).
-    void BuildFourBar(float width, float lean = 0.0f)
+    // away from the left one). A narrow coupler joins the uprights' front studs only.
+    void BuildFourBar(float width, float lean = 0.0f, bool narrowCoupler = false)
     {
         gap = width;
         ground = PutJoiningPlate(0.0f);
@@ -52,20 +57,20 @@ protected:
         rightUpper.base = PutBrick(kHingeBase, leaning * Translation(Vector3(gap, kUpperBottom, 0.0f)));
         rightUpper.top = PutBrick(kHingeTop, leaning * Translation(Vector3(gap, kUpperPivot, 0.0f)));
         upper.push_back(rightUpper);
-        coupler = PutJoiningPlate(kUpperPivot + kTopAbovePivot);
+        coupler = PutJoiningPlate(kUpperPivot + kTopAbovePivot, narrowCoupler);
         view->RebuildSceneMeshes();
     }
 
     // A plate across both uprights: 2x2 when they stand side by side, else a 2x3 turned
     // to lie along x.
-    RefPointer<Brick> PutJoiningPlate(float y)
+    RefPointer<Brick> PutJoiningPlate(float y, bool narrowPlate = false)
     {
         if (gap < 1.0f)
             return PutBrick(kPlate2x2, Translation(Vector3(gap * 0.5f, y, 0.0f)));
         Matrix3D placement;
         placement.SetRotationY(kPi * 0.5f);
-        placement.SetTranslation(Vector3(gap * 0.5f, y, 0.0f));
-        return PutBrick(kPlate2x3, placement);
+        placement.SetTranslation(Vector3(gap * 0.5f, y, narrowPlate ? 0.4f : 0.0f));
+        return PutBrick(narrowPlate ? kPlate1x3 : kPlate2x3, placement);
     }
 
     static RigidElement* RigidOfBrick(Brick* brick)

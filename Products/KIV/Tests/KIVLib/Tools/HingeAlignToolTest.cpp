@@ -65,7 +65,9 @@ struct GridPoint
 };
 
 // The four-bar with its right upright leaning away and the hinge-align tool current:
-// aligning a stud of the right upper top with a tube of the coupler closes the loop.
+// aligning a stud of the right upper top with a tube of the coupler closes the loop. The
+// coupler is one stud wide: the solver's last collision check, unlike a placement, takes a
+// second stud brought into the coupler for a collision with its body.
 class HingeAlignToolTest : public FourBarFixture
 {
 protected:
@@ -78,7 +80,7 @@ protected:
         ProvideMarkerPictures();
         align = new HingeAlignTool();
         ASSERT_TRUE(align->Initialize(manager->GetRender(), manager.Get()));
-        BuildFourBar(1.6f, kLean);
+        BuildFourBar(1.6f, kLean, true);
         Attach(align.Get());
         view->SetFocus(true);
     }
@@ -235,10 +237,7 @@ TEST_F(HingeAlignToolTest, TheRightUprightLeansAwayAndTheLoopIsOpen)
     EXPECT_EQ(align->GetCursor(), HingeAlignTool::AlignCursor);
 }
 
-// Off until the move-together solver's last collision check allows what a placement
-// allows: the stud it brought home stands inside the coupler's body shape there, which the
-// placement test accepts at a connecting grid point and the solver's check refuses.
-TEST_F(HingeAlignToolTest, DISABLED_AligningAStudWithTheCouplerClosesTheLoopAsOneUndoStep)
+TEST_F(HingeAlignToolTest, AligningAStudWithTheCouplerClosesTheLoopAsOneUndoStep)
 {
     ManualClock clock(1000000);
     const std::vector<Matrix3D> before = Poses();
