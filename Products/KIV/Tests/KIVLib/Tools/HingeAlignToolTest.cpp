@@ -207,6 +207,14 @@ protected:
         Click(at);
     }
 
+    // Both clicks, which start the solver.
+    void StartAligning()
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseStud());
+        ASSERT_NO_FATAL_FAILURE(ChooseCouplerUnderside());
+        ASSERT_TRUE(align->IsRunning());
+    }
+
     // Heartbeats of kTickMilliseconds until the alignment ends or the fake time passes the
     // limit; the fake time it took.
     u64 RunAlignment(ManualClock& clock, u64 limitMilliseconds = 30000)
@@ -272,9 +280,7 @@ TEST_F(HingeAlignToolTest, AligningAStudWithTheCouplerClosesTheLoopAsOneUndoStep
 TEST_F(HingeAlignToolTest, EveryHeartbeatStepsTheElapsedTimeInFiveMillisecondStepsAndCarriesTheRest)
 {
     ManualClock clock(1000000);
-    ASSERT_NO_FATAL_FAILURE(ChooseStud());
-    ASSERT_NO_FATAL_FAILURE(ChooseCouplerUnderside());
-    ASSERT_TRUE(align->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(StartAligning());
     StepCounter counter(scene.Get());
     // elapsed, then the steps it is worth with what the heartbeat before left over
     const struct
@@ -295,9 +301,7 @@ TEST_F(HingeAlignToolTest, EveryHeartbeatStepsTheElapsedTimeInFiveMillisecondSte
 TEST_F(HingeAlignToolTest, AHeartbeatStepsForAtMostATenthOfASecondAndDropsTheRest)
 {
     BusyClock clock(1000000);
-    ASSERT_NO_FATAL_FAILURE(ChooseStud());
-    ASSERT_NO_FATAL_FAILURE(ChooseCouplerUnderside());
-    ASSERT_TRUE(align->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(StartAligning());
     StepCounter counter(scene.Get());
     // A second behind, on a machine where every step takes 30 ms: four steps fit in the
     // tenth of a second, and the rest of the second is not made up later.
@@ -317,9 +321,7 @@ TEST_F(HingeAlignToolTest, AnAlignmentPastItsDeadlineStopsAndKeepsTheWarningMark
 {
     ManualClock clock(1000000);
     const std::vector<Matrix3D> before = Poses();
-    ASSERT_NO_FATAL_FAILURE(ChooseStud());
-    ASSERT_NO_FATAL_FAILURE(ChooseCouplerUnderside());
-    ASSERT_TRUE(align->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(StartAligning());
     StepCounter counter(scene.Get());
     clock.AdvanceMilliseconds(HingeAlignTool::TimeLimitMilliseconds + 1);
     controls->Update();
@@ -338,9 +340,7 @@ TEST_F(HingeAlignToolTest, AnAlignmentPastItsDeadlineStopsAndKeepsTheWarningMark
 TEST_F(HingeAlignToolTest, ClicksWhileRunningChangeNothing)
 {
     ManualClock clock(1000000);
-    ASSERT_NO_FATAL_FAILURE(ChooseStud());
-    ASSERT_NO_FATAL_FAILURE(ChooseCouplerUnderside());
-    ASSERT_TRUE(align->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(StartAligning());
     const HingeAlignTool::FeatureList first = align->GetFirstFeatures();
     Click(Vector2(2.0f, 2.0f));
     Click(kCentre);
@@ -360,9 +360,7 @@ TEST_F(HingeAlignToolTest, EscapeOrDetachEndsARunningAlignmentAndPutsEverythingB
         ManualClock clock(1000000);
         Attach(align.Get());
         const std::vector<Matrix3D> before = Poses();
-        ASSERT_NO_FATAL_FAILURE(ChooseStud());
-        ASSERT_NO_FATAL_FAILURE(ChooseCouplerUnderside());
-        ASSERT_TRUE(align->IsRunning());
+        ASSERT_NO_FATAL_FAILURE(StartAligning());
         for (int tick = 0; tick < 10; ++tick)
         {
             clock.AdvanceMilliseconds(kTickMilliseconds);
