@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -195,16 +196,32 @@ protected:
         Click(at);
     }
 
-    // Points at the coupler's underside from below, and clicks it.
-    void ChooseCouplerUnderside()
+    // Points at the coupler's underside from below.
+    void PointAtCouplerUnderside()
     {
         const GridPoint tube = CouplerPointFor(FrontStudOfRightTop());
         ASSERT_TRUE(tube.feature.field);
         LookFrom(Vector3(gap, -4.0f, 8.0f), tube.world);
-        const Vector2 at = ScreenOf(tube.world);
-        PointAt(at);
+        couplerAt = ScreenOf(tube.world);
+        PointAt(couplerAt);
         ASSERT_TRUE(Hovers(coupler.Get()));
-        Click(at);
+    }
+
+    void ChooseCouplerUnderside()
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtCouplerUnderside());
+        Click(couplerAt);
+    }
+
+    // How many markers the tool draws now.
+    int MarkerDraws()
+    {
+        driver.recorder.ClearCalls();
+        align->OnRenderOverlay(manager->GetRender());
+        const std::vector<std::string>& calls = driver.recorder.GetCalls();
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("glDrawElements", 0) == 0;
+        }));
     }
 
     // Both clicks, which start the solver.
@@ -235,6 +252,7 @@ protected:
     }
 
     RefPointer<HingeAlignTool> align;
+    Vector2 couplerAt;
 };
 
 TEST_F(HingeAlignToolTest, TheRightUprightLeansAwayAndTheLoopIsOpen)
@@ -481,6 +499,27 @@ TEST_F(HingeAlignToolTest, TheMarkerSitsOnTopOfAStudAndAtATube)
         const Vector3 expected = point->world + up * lift;
         EXPECT_NEAR(Distance(Vector3() * world, expected), 0.0f, 1e-4f) << (point == &stud ? "stud" : "tube");
     }
+}
+
+// The hovered features are drawn half transparent, the chosen ones solid; a failed second
+// choice keeps its warning marker while the pointer looks for another.
+TEST_F(HingeAlignToolTest, TheMarkersFollowTheChoices)
+{
+    ManualClock clock(1000000);
+    EXPECT_EQ(MarkerDraws(), 0);
+    const Vector2 stud = ScreenOf(FrontStudOfRightTop().world);
+    PointAt(stud);
+    EXPECT_EQ(MarkerDraws(), 1) << "hovered";
+    Click(stud);
+    EXPECT_EQ(MarkerDraws(), 1) << "first chosen, pointer still on it";
+    Click(stud);
+    ASSERT_TRUE(align->HasFailed());
+    EXPECT_EQ(MarkerDraws(), 2) << "first and warning";
+    ASSERT_NO_FATAL_FAILURE(PointAtCouplerUnderside());
+    EXPECT_EQ(MarkerDraws(), 3) << "first, warning and hovered";
+    Click(couplerAt);
+    ASSERT_TRUE(align->IsRunning());
+    EXPECT_EQ(MarkerDraws(), 2) << "first and second while running";
 }
 
 TEST_F(HingeAlignToolTest, InitializeFailsWithoutAMarkerPicture)
