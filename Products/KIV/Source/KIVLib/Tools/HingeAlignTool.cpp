@@ -365,7 +365,7 @@ void HingeAlignTool::Update()
     Scene* scene = view ? view->GetScene() : nullptr;
     if (!scene)
     {
-        LeaveRunning();
+        AbandonAlignment();
         return;
     }
     const u64 period = std::max<u32>(stepPeriod, 1);
