@@ -5,7 +5,7 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
-#include "HingeToolTestSupport.h"
+#include "FourBarTestSupport.h"
 #include "KIVLib/Tools/UndoHingeTool.h"
 #include "PhysicsInterfaces/PhysicsConnection.h"
 
@@ -20,29 +20,10 @@ namespace {
 
 using namespace Testing;
 
-// A closed four-bar of hinge bricks: two stacks of two hinge bricks each stand on one
-// ground plate, and one plate joins their tops. The lower hinges join the ground to the
-// two uprights, the upper ones the uprights to the coupler; all four turn about parallel
-// axes, so the loop is a parallelogram with one way to move. The uprights stand two studs
-// apart, with room to lean; side by side they touch and cannot.
-class HingeToolFourBarTest : public HingeToolFixture
+// The closed four-bar, with the hinge tool current on it.
+class HingeToolFourBarTest : public FourBarFixture
 {
 protected:
-    static constexpr u32 kPlate2x3 = 3021;
-    static constexpr float kUpperBottom = kPlateHeight + kPivotHeight + kTopAbovePivot;
-    static constexpr float kLowerPivot = kPlateHeight + kPivotHeight;
-    static constexpr float kUpperPivot = kUpperBottom + kPivotHeight;
-
-    void PrepareLibrary() override
-    {
-        HingeToolFixture::PrepareLibrary();
-        namespace fs = std::filesystem;
-        const fs::path shipped(KIVMAKER_SHIPPED_DATABASE);
-        const fs::path primitives = fs::path(library.folder) / "Primitives";
-        fs::copy_file(shipped / "Primitives" / "3021.xml", primitives / "3021.xml");
-        fs::copy_file(shipped / "Primitives" / "Lod0" / "3021.g", primitives / "Lod0" / "3021.g");
-    }
-
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(HingeToolFixture::SetUp());
@@ -51,77 +32,15 @@ protected:
 
     void Build(float width)
     {
-        gap = width;
-        ground = PutJoiningPlate(0.0f);
-        for (const float x : {0.0f, gap})
-        {
-            lower.push_back(PutHingeBrick(x, kPlateHeight));
-            upper.push_back(PutHingeBrick(x, kUpperBottom));
-        }
-        coupler = PutJoiningPlate(kUpperPivot + kTopAbovePivot);
-        view->RebuildSceneMeshes();
+        BuildFourBar(width);
         Attach(tool.Get());
         tool->GetAnglePanel()->SetPosition(Vector2(kWidth, kHeight));
     }
 
-    // A plate across both uprights: 2x2 when they stand side by side, else a 2x3 turned
-    // to lie along x.
-    RefPointer<Brick> PutJoiningPlate(float y)
-    {
-        if (gap < 1.0f)
-            return PutBrick(kPlate2x2, Translation(Vector3(gap * 0.5f, y, 0.0f)));
-        Matrix3D placement;
-        placement.SetRotationY(kPi * 0.5f);
-        placement.SetTranslation(Vector3(gap * 0.5f, y, 0.0f));
-        return PutBrick(kPlate2x3, placement);
-    }
-
-    static RigidElement* RigidOfBrick(Brick* brick)
-    {
-        PrimitiveElement* element = ElementOf(brick);
-        return element->GetPrimitiveRigidElement() ? element->GetPrimitiveRigidElement()->GetRigidElement() : nullptr;
-    }
-    static Matrix3D WorldOf(Brick* brick)
-    {
-        Matrix3D world;
-        ElementOf(brick)->GetTransformation(world);
-        return world;
-    }
-    static Vector3 UpOf(Brick* brick) { return Vector3(0.0f, 1.0f, 0.0f).GetRotated(WorldOf(brick)); }
     RigidConnection* Selected() const
     {
         return tool->GetManipulator() ? tool->GetManipulator()->GetRigidConnection() : nullptr;
     }
-
-    // Every brick's world transformation, to tell what a turn moved.
-    std::vector<Matrix3D> Poses() const
-    {
-        std::vector<Matrix3D> poses{WorldOf(ground.Get()), WorldOf(coupler.Get())};
-        for (const std::vector<HingeBrick>* stack : {&lower, &upper})
-        {
-            for (const HingeBrick& hinge : *stack)
-            {
-                poses.push_back(WorldOf(hinge.base.Get()));
-                poses.push_back(WorldOf(hinge.top.Get()));
-            }
-        }
-        return poses;
-    }
-    static bool SamePoses(const std::vector<Matrix3D>& a, const std::vector<Matrix3D>& b, float tolerance)
-    {
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            if (!a[i].IsEqual(b[i], tolerance))
-                return false;
-        }
-        return true;
-    }
-
-    float gap = 0.0f;
-    RefPointer<Brick> ground;
-    std::vector<HingeBrick> lower;
-    std::vector<HingeBrick> upper;
-    RefPointer<Brick> coupler;
 };
 
 TEST_F(HingeToolFourBarTest, TheBricksFormFourBarsJoinedByFourHinges)
