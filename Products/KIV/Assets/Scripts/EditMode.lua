@@ -124,11 +124,8 @@ function editMode:CreateToolbars(parent)
     end
     self:ArrangeToolbars()
 
-    local previous = parent.OnRectangleChanged
-    function parent:OnRectangleChanged(...)
-        if previous ~= nil then
-            previous(self, ...)
-        end
+    -- The document buttons keep to the right edge: they move whenever the width changes.
+    function self.documentToolbar:OnRectangleChanged()
         editMode:ArrangeToolbars()
     end
 end
@@ -136,6 +133,11 @@ end
 -- The tools take one row when the width allows; otherwise their rows stay left of the document
 -- buttons under the corner toolbar.
 function editMode:ArrangeToolbars()
+    -- Fitting the document panel moves it again; that change needs no second pass.
+    if self.arrangingToolbars then
+        return
+    end
+    self.arrangingToolbars = true
     KIVArrangePanel(self.documentToolbar, self.documentButtons, TOOLBAR_MAX_WIDTH)
     local width = self.screen:GetSize()
     local left = self.toolbar:GetPosition()
@@ -150,6 +152,7 @@ function editMode:ArrangeToolbars()
         local x, y = self.swatch:GetPosition()
         self.swatch:SetPosition(x, y + 4)
     end
+    self.arrangingToolbars = false
 end
 
 -- Scrolls the content of a scroller by one wheel step, inside its bounds.

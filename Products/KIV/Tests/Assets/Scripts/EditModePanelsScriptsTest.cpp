@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The edit screen's tool panels as the shipped scripts build them from what the mode publishes:
 // the groups panel, the toolbox colour swatch, the pop-ups of the filter bar and the Tools menu's
@@ -210,6 +212,64 @@ TEST_F(EditModePanelsScriptsTest, AToolWithACommandOfTheModesKeepsIt)
     ASSERT_NE(bucket, nullptr);
     bucket->GetCommand()->Do();
     EXPECT_TRUE(Holds("bucketRuns == 1 and current == nil"));
+    ExpectNoScriptErrors();
+}
+
+// Every tool of the toolbar, the swatch and the group tree; the hinge panel and the groups panel
+// shown. The view's top left corner stays free for the hinge tool's dial.
+TEST_F(EditModePanelsScriptsTest, AtEveryWindowSizeThePanelsStayInsideAndApart)
+{
+    ASSERT_TRUE(interface->Run("for _, name in ipairs({ 'multipleSelectionTool', 'connectedSelectionTool', 'cloneTool',\n"
+                               "        'deleteTool', 'hingeAlignTool', 'stringPullTool', 'clickPullTool', 'hideTool',\n"
+                               "        'moveTool' }) do\n"
+                               "    KIV.tools[name] = KIV.tools.singleSelectionTool\n"
+                               "end\n"
+                               "for _, name in ipairs({ 'redo', 'save', 'open' }) do\n"
+                               "    KIV.commands.editMode[name] = Command:New(true)\n"
+                               "end\n"
+                               "for _, suffix in ipairs({ '', '2', '3' }) do\n"
+                               "    for _, kind in ipairs({ 'MinusButton', 'PlusButton', 'TextInputControl' }) do\n"
+                               "        KIV.tools.hingeTool['Set' .. kind .. suffix] = function() end\n"
+                               "    end\n"
+                               "end"));
+    ASSERT_NO_FATAL_FAILURE(CreateWithPanels());
+    ASSERT_TRUE(interface->Run("editMode:ShowGroupPanel(true); editMode.hingePanel:SetVisible(true)"));
+    ASSERT_TRUE(Holds("#editMode.toolItems == 15"));
+
+    struct Size
+    {
+        float width;
+        float height;
+    };
+    // Wide, the program's first window, and a low one.
+    for (const Size size : {Size{1280, 800}, Size{1024, 768}, Size{1024, 640}})
+    {
+        SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+        manager->SetSize(Vector2(size.width, size.height));
+        const Rect screen(Vector2(0, 0), Vector2(size.width, size.height));
+        const float viewLeft = interface->ControlAt("editMode.palette")->GetRect().max.x + 12.0f;
+        std::vector<std::pair<std::string, Rect>> areas = {
+            {"dial", Rect(Vector2(viewLeft + 15.0f, 10.0f), Vector2(146.0f, 146.0f))}};
+        for (const char* path : {"editMode.palette", "editMode.toolbar", "editMode.documentToolbar",
+                                 "editMode.groupPanel", "editMode.hingePanel"})
+        {
+            Control* panel = interface->ControlAt(path);
+            ASSERT_NE(panel, nullptr) << path;
+            areas.emplace_back(path, panel->GetRect());
+            EXPECT_TRUE(screen.Contains(panel->GetRect())) << path;
+        }
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j)
+            {
+                const Rect& a = areas[i].second;
+                const Rect& b = areas[j].second;
+                const bool apart = a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+                EXPECT_TRUE(apart) << areas[i].first << " and " << areas[j].first;
+            }
+    }
+    // The wide window has the room for the tools in one row.
+    manager->SetSize(Vector2(1280, 800));
+    EXPECT_LE(interface->ControlAt("editMode.toolbar")->GetSize().y, 32.0f + 7.0f + 10.0f);
     ExpectNoScriptErrors();
 }
 
