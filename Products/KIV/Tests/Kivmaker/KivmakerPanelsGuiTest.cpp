@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -67,8 +68,29 @@ Matrix3D At(float height)
     return placement;
 }
 
-// The driver: each step runs once the previous one was grabbed; a step that asks for a grab
-// names it in the report and waits for the test's answer file.
+// The steps of the hinged model's session: the hinge tool with the hinge selected, the groups
+// panel and the colour grid.
+const char* const kHingedSession = R"lua(
+return {
+    Wait(3),
+    Grab('start'),
+    function() commands.selectAll:Do() commands.groupBricks:Do() commands.hingeTool:Do() end,
+    Wait(2),
+    Grab('hingeTool'),
+    function() local x, y = Centre() KIV.sceneControl:MovePointer(x, y) end,
+    function() local x, y = Centre() KIV.sceneControl:ClickPointer(x, y) editMode:ShowGroupPanel(true) end,
+    Wait(2),
+    Grab('panels'),
+    function()
+        editMode:TogglePopUp(KIV.controls.editMode.materialGridControl, editMode.palette.filterBar.colorsButton)
+    end,
+    Wait(2),
+    Grab('colours'),
+}
+)lua";
+
+// The driver: each step of the session runs once the previous one was grabbed; a step that asks
+// for a grab names it in the report and waits for the test's answer file.
 const char* DriverScript()
 {
     return R"lua(
@@ -89,23 +111,8 @@ local function Centre()
     return width / 2, height / 2
 end
 
-local steps = {
-    Wait(3),
-    Grab('start'),
-    function() commands.selectAll:Do() commands.groupBricks:Do() commands.hingeTool:Do() end,
-    Wait(2),
-    Grab('hingeTool'),
-    function() local x, y = Centre() KIV.sceneControl:MovePointer(x, y) end,
-    function() local x, y = Centre() KIV.sceneControl:ClickPointer(x, y) editMode:ShowGroupPanel(true) end,
-    Wait(2),
-    Grab('panels'),
-    function()
-        editMode:TogglePopUp(KIV.controls.editMode.materialGridControl, editMode.palette.filterBar.colorsButton)
-    end,
-    Wait(2),
-    Grab('colours'),
-    function() Say('all steps ran') end,
-}
+local steps = SessionSteps(Grab, Wait, Centre)
+table.insert(steps, function() Say('all steps ran') end)
 
 -- The scene control exists once the edit mode is entered.
 local next = 1
@@ -218,8 +225,10 @@ protected:
         ASSERT_NE(connection, nullptr) << "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
     }
 
-    // The hinged model as a plain QBZML file.
-    std::string WriteModel()
+    // The model the building function fills, as a plain QBZML file.
+    using ModelBuilding = std::function<void(Testing::StoredModelBuilder&, StorageScene2&)>;
+
+    std::string WriteModel(const ModelBuilding& build)
     {
         RegisterStorageFactories();
         RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
@@ -231,24 +240,17 @@ protected:
             return std::string();
         StorageScene2 model;
         model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
-        // A plate, the hinge brick on it and a plate on the hinge's top.
         Testing::StoredModelBuilder builder(database.Get());
-        builder.Add(model, kPlate1x2, At(0.0f), kRed);
-        RefPointer<StorageScene2::Brick> hinge(new StorageScene2::Brick);
-        hinge->designID = kHingeBrick;
-        hinge->parts.Append(builder.MakePart(*hinge, kHingeBase, At(kPlateHeight), kRed));
-        hinge->parts.Append(builder.MakePart(*hinge, kHingeTop, At(kHingePivotY), kRed));
-        model.bricks.Append(hinge);
-        builder.Add(model, kPlate1x2, At(kHingePivotY + 0.4f), kRed);
+        build(builder, model);
         AString document;
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
         saver->WriteDocument(document, model);
-        const std::string path = home.Child("hinged.qbzml");
+        const std::string path = home.Child("model.qbzml");
         std::ofstream(path, std::ios::binary).write(document.GetData(), document.GetLength());
         return path;
     }
 
-    std::string Assets(const std::string& model)
+    std::string Assets(const std::string& model, const char* session)
     {
         const fs::path assets = home.Child("assets");
         Testing::CopyAssetsWithOwnScripts(KIVMAKER_ASSETS, assets);
@@ -260,20 +262,24 @@ protected:
             << "local REPORT = '" << Report() << "'\n"
             << "local GRABBED = '" << home.Child("grabbed-") << "'\n"
             << "local MODEL = '" << model << "'\n"
+            << "local function SessionSteps(Grab, Wait, Centre)\n"
+            << "local commands = KIV.commands.editMode\n"
+            << session << "\nend\n"
             << DriverScript();
         return assets.string();
     }
 
     std::string Report() const { return home.Child("report.txt"); }
 
-    // Runs the program through the driver's steps, grabbing its window whenever a step asks.
-    void RunAndGrab()
+    // Runs the program on the model through the session's steps, grabbing its window whenever
+    // a step asks.
+    void RunAndGrab(const ModelBuilding& build, const char* session)
     {
         // The content a first start installs: the brick library and the palettes with their colours.
         Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
         fs::copy(fs::path(KIVMAKER_ASSETS) / "Palettes", fs::path(Testing::UserDataUnder(home.Native())) / "Palettes",
                  fs::copy_options::recursive);
-        const std::string model = WriteModel();
+        const std::string model = WriteModel(build);
         ASSERT_FALSE(model.empty());
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -281,7 +287,7 @@ protected:
         environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("KIVMAKER_ALERTS", "stderr");
-        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(Assets(model)));
+        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(Assets(model, session)));
         program.setProcessEnvironment(environment);
         program.start(QString(KIVMAKER_EXECUTABLE), {"-DoStartupChecks", "0", QString::fromStdString(model)});
         ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
@@ -335,7 +341,18 @@ protected:
 
 TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawTheirPictures)
 {
-    ASSERT_NO_FATAL_FAILURE(RunAndGrab());
+    ASSERT_NO_FATAL_FAILURE(RunAndGrab(
+        [](Testing::StoredModelBuilder& builder, StorageScene2& model) {
+            // A plate, the hinge brick on it and a plate on the hinge's top.
+            builder.Add(model, kPlate1x2, At(0.0f), kRed);
+            RefPointer<StorageScene2::Brick> hinge(new StorageScene2::Brick);
+            hinge->designID = kHingeBrick;
+            hinge->parts.Append(builder.MakePart(*hinge, kHingeBase, At(kPlateHeight), kRed));
+            hinge->parts.Append(builder.MakePart(*hinge, kHingeTop, At(kHingePivotY), kRed));
+            model.bricks.Append(hinge);
+            builder.Add(model, kPlate1x2, At(kHingePivotY + 0.4f), kRed);
+        },
+        kHingedSession));
     for (const char* step : {"start", "hingeTool", "panels", "colours"})
         ASSERT_TRUE(pictures.count(step) && !pictures[step].isNull()) << step;
     const QImage& start = pictures["start"];
