@@ -250,22 +250,27 @@ protected:
         return path;
     }
 
+    // The driver's settings and the session's steps ahead of the driver itself.
+    std::string DriverSource(const std::string& model, const char* session) const
+    {
+        std::string source = "local REPORT = '" + Report() + "'\n";
+        source += "local GRABBED = '" + home.Child("grabbed-") + "'\n";
+        source += "local MODEL = '" + model + "'\n";
+        source += "local function SessionSteps(Grab, Wait, Centre)\nlocal commands = KIV.commands.editMode\n";
+        source += std::string(session) + "\nend\n";
+        return source + DriverScript();
+    }
+
+    // The shipped assets, the driver included last in the interface's entry file.
     std::string Assets(const std::string& model, const char* session)
     {
         const fs::path assets = home.Child("assets");
         Testing::CopyAssetsWithOwnScripts(KIVMAKER_ASSETS, assets);
-        std::ifstream shipped(assets / "Scripts" / "KIV.xml");
-        std::string interface((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+        const fs::path entry = assets / "Scripts" / "KIV.xml";
+        std::string interface = Testing::ReadWholeFile(entry.string());
         interface.insert(interface.rfind("</KIVScripts>"), "<Include file=\"PanelsDriver.lua\"/>\n");
-        std::ofstream(assets / "Scripts" / "KIV.xml") << interface;
-        std::ofstream(assets / "Scripts" / "PanelsDriver.lua")
-            << "local REPORT = '" << Report() << "'\n"
-            << "local GRABBED = '" << home.Child("grabbed-") << "'\n"
-            << "local MODEL = '" << model << "'\n"
-            << "local function SessionSteps(Grab, Wait, Centre)\n"
-            << "local commands = KIV.commands.editMode\n"
-            << session << "\nend\n"
-            << DriverScript();
+        std::ofstream(entry) << interface;
+        std::ofstream(assets / "Scripts" / "PanelsDriver.lua") << DriverSource(model, session);
         return assets.string();
     }
 
