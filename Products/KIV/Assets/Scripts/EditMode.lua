@@ -7,9 +7,13 @@ editMode = editMode or {}
 -- The tools of the toolbar, in the order they stand there.
 local TOOLBAR_TOOLS = {
     "singleSelectionTool", "multipleSelectionTool", "connectedSelectionTool", "cloneTool", "deleteTool",
-    "hingeTool", "hingeAlignTool", "stringPullTool", "clickPullTool", "materialTool", "decorationTool",
-    "hideTool", "moveTool",
+    "hingeTool", "hingeAlignTool", "stringPullTool", "clickPullTool", "materialTool", "colorPickerTool",
+    "decorationTool", "hideTool", "moveTool",
 }
+
+-- Tools that the Tools menu reaches through a command of this script when the mode published
+-- none for them.
+local MENU_TOOLS = { "colorPickerTool", "paintBucketTool", "decorationTool", "stringPullTool" }
 
 local DOCUMENT_COMMANDS = { "new", "open", "save", "undo", "redo" }
 
@@ -18,6 +22,13 @@ local BUTTON_PADDING = 16
 
 -- Rows of the toolbar never run past this width; further buttons start a new row.
 local TOOLBAR_MAX_WIDTH = 760
+
+-- Room the window's own toolbar takes in the top right corner, and the gap between panels.
+local CORNER_TOOLBAR_ROOM = 72
+local PANEL_GAP = 12
+
+-- The narrowest the toolbar gets: two buttons side by side.
+local TOOLBAR_MIN_WIDTH = 2 * 36 + 16
 
 local function EntriesOf(path)
     local entries = KIVLookup(path)
@@ -62,15 +73,105 @@ local function MakeButtons(panel, names, table, layoutPrefix, labelled)
     return buttons
 end
 
+-- The toolbox swatch shows the colour the paint bucket applies and opens its own colour grid;
+-- it stands after the buttons of the paint tools.
+local function WithSwatch(toolbar, buttons)
+    local swatch = EntriesOf("KIV.tools").materialItemControl
+    if swatch == nil then
+        return buttons
+    end
+    swatch:SetParent(toolbar)
+    swatch:SetVisible(true)
+    local after = toolbar.colorPickerTool or toolbar.materialTool
+    local items = {}
+    for _, button in ipairs(buttons) do
+        items[#items + 1] = button
+        if button == after then
+            items[#items + 1] = swatch
+        end
+    end
+    if after == nil then
+        items[#items + 1] = swatch
+    end
+    return items, swatch
+end
+
+-- The width of a panel holding all the items in one row (KIVArrangePanel's spacing and margins).
+local function RowWidth(items)
+    local width = 0
+    for _, item in ipairs(items) do
+        width = width + item:GetSize() + 4
+    end
+    return width - 4 + 8 + 8
+end
+
 function editMode:CreateToolbars(parent)
+    self.screen = parent
     self.toolbar = Layout:NewFromLayout(parent, nil, "KIVEditModeToolbar")
     self.toolButtons = MakeButtons(self.toolbar, TOOLBAR_TOOLS, EntriesOf("KIV.tools"), "KIVToolButton_", false)
-    KIVArrangePanel(self.toolbar, self.toolButtons, TOOLBAR_MAX_WIDTH)
+    self.toolItems, self.swatch = WithSwatch(self.toolbar, self.toolButtons)
 
     self.documentToolbar = Layout:NewFromLayout(parent, nil, "KIVDocumentToolbar")
     self.documentButtons =
         MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_", true)
+    if self.groupPanel ~= nil then
+        local button = Layout:NewFromLayout(self.documentToolbar, "groups", "KIVGroupsButton")
+        FitToLabel(button)
+        function button:OnMouseClicked()
+            editMode.showGroupsCommand:Do()
+        end
+        self.documentButtons[#self.documentButtons + 1] = button
+    end
+    self:ArrangeToolbars()
+
+    -- The document buttons keep to the right edge: they move whenever the width changes.
+    function self.documentToolbar:OnRectangleChanged()
+        editMode:ArrangeToolbars()
+    end
+end
+
+-- The tools take one row when the width allows; otherwise their rows stay left of the document
+-- buttons under the corner toolbar.
+function editMode:ArrangeToolbars()
+    -- Fitting the document panel moves it again; that change needs no second pass.
+    if self.arrangingToolbars then
+        return
+    end
+    self.arrangingToolbars = true
     KIVArrangePanel(self.documentToolbar, self.documentButtons, TOOLBAR_MAX_WIDTH)
+    local width = self.screen:GetSize()
+    local left = self.toolbar:GetPosition()
+    local room = math.min(TOOLBAR_MAX_WIDTH, width - left - CORNER_TOOLBAR_ROOM)
+    if RowWidth(self.toolItems) > room then
+        local documentWidth = self.documentToolbar:GetSize()
+        room = math.min(room, width - left - PANEL_GAP - documentWidth - PANEL_GAP)
+    end
+    KIVArrangePanel(self.toolbar, self.toolItems, math.max(room, TOOLBAR_MIN_WIDTH))
+    if self.swatch ~= nil then
+        -- Centred on the 32-pixel buttons of its row.
+        local x, y = self.swatch:GetPosition()
+        self.swatch:SetPosition(x, y + 4)
+    end
+    self.arrangingToolbars = false
+end
+
+-- Scrolls the content of a scroller by one wheel step, inside its bounds.
+local WHEEL_STEP = 40
+
+local function ScrollOnWheel(container, delta)
+    local content = container:GetContent()
+    if content == nil then
+        return
+    end
+    local _, containerHeight = container:GetSize()
+    local _, contentHeight = container:GetContentExtent()
+    local lowest = math.min(0, containerHeight - contentHeight)
+    local x, y = content:GetPosition()
+    local step = WHEEL_STEP
+    if delta < 0 then
+        step = -WHEEL_STEP
+    end
+    content:SetPosition(x, math.max(lowest, math.min(0, y + step)))
 end
 
 -- A control published by the mode, moved under the parent to fill it.
@@ -81,6 +182,22 @@ local function Adopt(control, parent)
     control:SetParent(parent)
     control:Layout("KIVFillParent")
     control:SetVisible(true)
+end
+
+-- A pop-up closes itself on any press outside it, the press on its own button included; what it
+-- was at that press decides whether the click opens it or leaves it closed.
+local function OpensPopUp(button, popUp)
+    function button:OnMousePressed()
+        self.closesPopUp = popUp ~= nil and popUp:GetVisible()
+    end
+    function button:OnMouseClicked()
+        if self.closesPopUp then
+            self.closesPopUp = false
+            popUp:SetVisible(false)
+            return
+        end
+        editMode:TogglePopUp(popUp, self)
+    end
 end
 
 function editMode:CreatePalette(parent)
@@ -101,16 +218,12 @@ function editMode:CreatePalette(parent)
         end
     end
     local bar = palette.filterBar
-    function bar.bagsButton:OnMouseClicked()
-        editMode:TogglePopUp(filters, bar.bagsButton)
-    end
+    OpensPopUp(bar.bagsButton, filters)
     local colours = controls.materialGridControl
     if colours ~= nil then
         colours:SetVisible(false)
     end
-    function bar.colorsButton:OnMouseClicked()
-        editMode:TogglePopUp(colours, bar.colorsButton)
-    end
+    OpensPopUp(bar.colorsButton, colours)
     local allColours = KIVLookup("KIV.commands.editMode.removeMaterialFilterCommand")
     bar.allColorsButton:SetVisible(allColours ~= nil)
     function bar.allColorsButton:OnMouseClicked()
@@ -135,6 +248,19 @@ function editMode:CreatePalette(parent)
     end
 end
 
+-- Pulls a pop-up of the window's background back inside it, its top left corner first.
+local function KeepInsideWindow(popUp)
+    local width, height = KIV.controlManager:GetBackground():GetSize()
+    local x, y = popUp:GetPosition()
+    local popUpWidth, popUpHeight = popUp:GetSize()
+    x = math.max(0, math.min(x, width - popUpWidth))
+    y = math.max(0, math.min(y, height - popUpHeight))
+    popUp:SetPosition(x, y)
+end
+
+-- Room for the tab at the palette's edge that slides it away.
+local PALETTE_TAB_ROOM = 16
+
 -- Opens the pop-up beside the palette at the height of the button, or closes it again.
 function editMode:TogglePopUp(popUp, button)
     if popUp == nil then
@@ -147,7 +273,8 @@ function editMode:TogglePopUp(popUp, button)
     local paletteX, paletteY = self.palette:GetPosition()
     local paletteWidth = self.palette:GetSize()
     local _, buttonY = button:GetPosition()
-    popUp:SetPosition(paletteX + paletteWidth, paletteY + buttonY)
+    popUp:SetPosition(paletteX + paletteWidth + PALETTE_TAB_ROOM, paletteY + buttonY)
+    KeepInsideWindow(popUp)
     popUp:SetVisible(true)
 end
 
@@ -170,6 +297,62 @@ function editMode:CreateHingePanel(parent)
     if button ~= nil then
         function button:OnToolChanged(_, newTool)
             panel:SetVisible(newTool == hinge)
+        end
+    end
+end
+
+-- The groups of the model as a tree of pictures in a panel of their own, shown and hidden by a
+-- command of this script that the groups button and the Tools menu run.
+function editMode:CreateGroupTreePanel(parent)
+    local tree = EntriesOf("KIV.controls.editMode").groupTreeViewControl
+    if tree == nil then
+        return
+    end
+    local panel = Layout:NewFromLayout(parent, nil, "KIVGroupTreePanel")
+    self.groupPanel = panel
+    panel.treeArea:SetContent(tree)
+    tree:SetVisible(true)
+    function panel.treeArea:OnContentMouseWheel(_, delta)
+        ScrollOnWheel(self, delta)
+    end
+    function panel.closeButton:OnMouseClicked()
+        editMode:ShowGroupPanel(false)
+    end
+    local command = Command:New(true, true)
+    function command:Do()
+        editMode:ShowGroupPanel(not panel:GetVisible())
+    end
+    self.showGroupsCommand = command
+end
+
+-- The start help stands where the panel opens; asking for the groups means building has begun.
+function editMode:ShowGroupPanel(shown)
+    if self.groupPanel == nil then
+        return
+    end
+    if shown then
+        self:HideStartHelp()
+    end
+    self.groupPanel:SetVisible(shown)
+    self.showGroupsCommand:Toggle(shown)
+end
+
+-- Commands that make a tool current, for the tools the mode gave none; a tool with a published
+-- command keeps it.
+function editMode:CreateToolCommands()
+    self.toolCommands = {}
+    local tools = EntriesOf("KIV.tools")
+    local commands = EntriesOf("KIV.commands.editMode")
+    for _, name in ipairs(MENU_TOOLS) do
+        local tool = tools[name]
+        if commands[name] ~= nil then
+            self.toolCommands[name] = commands[name]
+        elseif tool ~= nil and KIV.sceneManager ~= nil then
+            local command = Command:New(true)
+            function command:Do()
+                KIV.sceneManager:SetCurrentTool(tool)
+            end
+            self.toolCommands[name] = command
         end
     end
 end
@@ -202,10 +385,12 @@ end
 function editMode:Create()
     local parent = ScreenParent(self)
     self:CreatePalette(parent)
+    self:CreateGroupTreePanel(parent)
     self:CreateToolbars(parent)
     self:CreateHingePanel(parent)
     self:CreateInfoBox()
     self:CreateStartHelp(parent)
+    self:CreateToolCommands()
     self:InstallMenu()
     return true
 end
@@ -244,25 +429,6 @@ function editMode:SetHalvardMode(on)
     else
         button:Layout("KIVToolButton_materialTool")
     end
-end
-
--- Scrolls the content of a pop-up's scroller by one wheel step, inside its bounds.
-local WHEEL_STEP = 40
-
-local function ScrollOnWheel(container, delta)
-    local content = container:GetContent()
-    if content == nil then
-        return
-    end
-    local _, containerHeight = container:GetSize()
-    local _, contentHeight = container:GetContentExtent()
-    local lowest = math.min(0, containerHeight - contentHeight)
-    local x, y = content:GetPosition()
-    local step = WHEEL_STEP
-    if delta < 0 then
-        step = -WHEEL_STEP
-    end
-    content:SetPosition(x, math.max(lowest, math.min(0, y + step)))
 end
 
 -- The choosers ask for this to wrap their previews: the container becomes the previews' parent.
