@@ -41,6 +41,12 @@ constexpr u32 kBlue = 23;
 constexpr u32 kGreen = 28;
 constexpr u32 kPlate6x6 = 3958;
 constexpr float kPlateHeight = 0.32f;
+constexpr u32 kWhite = 1;
+constexpr u32 kPlate1x2 = 3023;
+constexpr u32 kHingeBrick = 75102;
+constexpr u32 kHingeBase = 3937;
+constexpr u32 kHingeTop = 3938;
+constexpr float kHingePivotHeight = kPlateHeight + 0.56f;
 constexpr float kStudPitch = 0.8f;
 constexpr float kBrickHeight = 0.96f;
 constexpr const char* kModelMember = "IMAGE100.QBZML";
@@ -242,15 +248,26 @@ class KivmakerBuildingGuiTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(home.IsCreated()); }
 
+    struct StartPart
+    {
+        u32 design;
+        Matrix3D placement;
+    };
+
+    // A brick of one part of its own design, or an assembly of the parts given.
     struct StartBrick
     {
         u32 design;
         Matrix3D placement;
         u32 material;
+        std::vector<StartPart> parts = {};
     };
 
-    // Bricks of the shipped library, by default one red 2x4, as the model the program starts with.
-    std::string WriteStartModel(const std::vector<StartBrick>& bricks = {{kBrick2x4, Matrix3D(), kRed}})
+    // One red 2x4 brick of the shipped library, as the model the program starts with.
+    std::string WriteStartModel() { return WriteStartModel({{kBrick2x4, Matrix3D(), kRed}}); }
+
+    // Bricks of the shipped library, as the model the program starts with.
+    std::string WriteStartModel(const std::vector<StartBrick>& bricks)
     {
         RegisterStorageFactories();
         RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
@@ -264,7 +281,18 @@ protected:
         model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
         Testing::StoredModelBuilder builder(database.Get());
         for (const StartBrick& brick : bricks)
-            builder.Add(model, brick.design, brick.placement, brick.material);
+        {
+            if (brick.parts.empty())
+            {
+                builder.Add(model, brick.design, brick.placement, brick.material);
+                continue;
+            }
+            const RefPointer<StorageScene2::Brick> assembly(new StorageScene2::Brick);
+            assembly->designID = brick.design;
+            for (const StartPart& part : brick.parts)
+                assembly->parts.Append(builder.MakePart(*assembly, part.design, part.placement, brick.material));
+            model.bricks.Append(assembly);
+        }
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
         AString bytes;
         saver->WriteDocument(bytes, model);
@@ -619,19 +647,6 @@ return Steps(
     for (const char* edit : {"placed", "copied", "deleted", "grouped"})
         ExpectUndoableEdit(records, edit);
 
-    // Placed on the plate's stud grid, in the colour chosen.
-    const std::vector<RecordedBrick> placed = BricksOfRecord(records.at("placed").model);
-    ASSERT_EQ(placed.size(), 2u) << records.at("placed").model;
-    const RecordedBrick& plate = placed[0].design == kPlate6x6 ? placed[0] : placed[1];
-    const RecordedBrick& brick = placed[0].design == kPlate6x6 ? placed[1] : placed[0];
-    EXPECT_EQ(brick.design, kBrick2x4);
-    EXPECT_EQ(brick.materials, std::vector<u32>{kBlue});
-    EXPECT_NEAR(brick.y - plate.y, kPlateHeight, 0.01f);
-    EXPECT_TRUE(OnGrid(brick.x - plate.x, kStudPitch)) << brick.x - plate.x;
-    EXPECT_TRUE(OnGrid(brick.z - plate.z, kStudPitch)) << brick.z - plate.z;
-    EXPECT_NE(records.at("placed").model.find("rigid bodies 1\n"), std::string::npos)
-        << "the brick and the plate are joined: " << records.at("placed").model;
-
     // The carried brick is drawn under the pointer, where nothing blue was before.
     ASSERT_EQ(looks.count("empty"), 1u);
     ASSERT_EQ(looks.count("carrying"), 1u);
@@ -644,6 +659,116 @@ return Steps(
     EXPECT_EQ(BluePixelsAround(empty.picture, empty.pointerX, empty.pointerY + menuBar, 6), 0);
     EXPECT_GT(BluePixelsAround(carrying.picture, carrying.pointerX, carrying.pointerY + menuBar, 6), 100)
         << "menu bar " << menuBar;
+
+    // Placed on the plate's stud grid, in the colour chosen.
+    const std::vector<RecordedBrick> placed = BricksOfRecord(records.at("placed").model);
+    ASSERT_EQ(placed.size(), 2u) << records.at("placed").model;
+    const RecordedBrick& plate = placed[0].design == kPlate6x6 ? placed[0] : placed[1];
+    const RecordedBrick& brick = placed[0].design == kPlate6x6 ? placed[1] : placed[0];
+    EXPECT_EQ(brick.design, kBrick2x4);
+    EXPECT_EQ(brick.materials, std::vector<u32>{kBlue});
+    EXPECT_NEAR(brick.y - plate.y, kPlateHeight, 0.01f);
+    EXPECT_TRUE(OnGrid(brick.x - plate.x, kStudPitch)) << brick.x - plate.x;
+    EXPECT_TRUE(OnGrid(brick.z - plate.z, kStudPitch)) << brick.z - plate.z;
+    EXPECT_NE(records.at("placed").model.find("rigid bodies 1\n"), std::string::npos)
+        << "the brick and the plate are joined: " << records.at("placed").model;
+}
+
+Matrix3D At(float x, float y, float z)
+{
+    Matrix3D placement;
+    placement.SetTranslation(Vector3(x, y, z));
+    return placement;
+}
+
+// Every kind of edit a user makes with the tools, each one step of the history that Undo
+// takes back and Redo makes again; the edited model saves and opens the same. On the
+// model: a hinge (a plate, the hinge brick, its top and a plate on it), a red brick to
+// move, paint and hide, and a green plate whose colour the picker takes.
+TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpensTheSame)
+{
+    placeACopyFirst = false;
+    Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    const std::string model = WriteStartModel({
+        {kPlate1x2, At(0.0f, 0.0f, 0.0f), kWhite},
+        {kHingeBrick, Matrix3D(), kWhite,
+         {{kHingeBase, At(0.0f, kPlateHeight, 0.0f)}, {kHingeTop, At(0.0f, kHingePivotHeight, 0.0f)}}},
+        {kPlate1x2, At(0.0f, kHingePivotHeight + 0.4f, 0.0f), kWhite},
+        {kBrick2x4, At(4.0f, 0.0f, 0.0f), kRed},
+        {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
+    });
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, R"lua(
+local tools = KIV.tools
+-- Where a point of the model shows, in window coordinates.
+local function Screen(x, y, z)
+    local left, top = view:GetWindowPosition()
+    local sx, sy = view:GetScreenPoint(x, y, z)
+    return left + sx, top + sy
+end
+local function Drag(from, to)
+    local steps = {
+        function() local x, y = Screen(from[1], from[2], from[3]) view:PressPointer(InView(x, y)) end,
+    }
+    for i = 1, 4 do
+        table.insert(steps, function()
+            local t = i / 4
+            local x, y = Screen(from[1] + (to[1] - from[1]) * t, from[2] + (to[2] - from[2]) * t,
+                                from[3] + (to[3] - from[3]) * t)
+            view:MovePointer(InView(x, y))
+        end)
+    end
+    table.insert(steps, function() local x, y = Screen(to[1], to[2], to[3]) view:ReleasePointer(InView(x, y)) end)
+    return steps
+end
+local pivot = 0.88
+local hingeTopPlate = { 0, pivot + 0.56, 0 }
+local redBrickTop = { 4, 0.96, 0 }
+local greenPlateTop = { -4.8, 0.32, 0 }
+local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
+
+return Steps(
+    -- The ring: the hinge picked, then its ring dragged a twelfth of a turn.
+    { function() ClickControl(editMode.toolbar.hingeTool) end, ClickOn(hingeTopPlate) },
+    UndoableEdit('turned with the ring', Drag({ 0, pivot + 2, 0 }, { 1, pivot + 1.73, 0 })),
+    -- The angle panel's first plus button, with the hinge picked again by its base.
+    { ClickOn({ 0, 0.6, 0 }) },
+    UndoableEdit('turned with the angle panel', { function() ClickControl(editMode.hingePanel.plus1) end }),
+    -- The picker takes the green plate's colour, the bucket paints the red brick with it.
+    UndoableEdit('painted', {
+        function() KIV.sceneManager:SetCurrentTool(tools.colorPickerTool) end,
+        function() MoveTo(Screen(greenPlateTop[1], greenPlateTop[2], greenPlateTop[3])) end,
+        ClickOn(greenPlateTop),
+        function() KIV.sceneManager:SetCurrentTool(tools.paintBucketTool) end,
+        function() MoveTo(Screen(redBrickTop[1], redBrickTop[2], redBrickTop[3])) end,
+        ClickOn(redBrickTop),
+    }),
+    { function() Say('unhide shown before hiding: ' .. tostring(view:GetUnhideButtonPosition() ~= nil)) end },
+    UndoableEdit('hidden', {
+        function() ClickControl(editMode.toolbar.hideTool) end,
+        ClickOn(redBrickTop),
+    }),
+    UndoableEdit('unhidden', {
+        function() ClickAt(view:GetUnhideButtonPosition()) end,
+    }),
+    -- The gizmo: the red brick taken up, its x handle dragged, the move committed by
+    -- changing the tool.
+    { function() ClickControl(editMode.toolbar.moveTool) end },
+    UndoableEdit('moved with the gizmo', Steps(
+        Drag(redBrickTop, { 4.4, 0.96, 0.4 }),
+        Drag({ 4.6, 0.96, 0 }, { 6.2, 0.96, 0 }),
+        { function() ClickControl(editMode.toolbar.singleSelectionTool) end })),
+    { function() Keep('edited') Record('edited') end },
+    { function() commands.new:Do() end, Wait(2) },
+    { function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end, Wait(3) },
+    { function() Record('reopened') end })
+)lua"));
+    const std::map<std::string, Record> records = Records();
+    for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo", "painted",
+                             "hidden", "unhidden"})
+        ExpectUndoableEdit(records, edit);
+    EXPECT_NE(report.find("unhide shown before hiding: false"), std::string::npos) << report;
+    ASSERT_EQ(records.count("reopened"), 1u) << report;
+    EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
 }
 
 } // namespace BuildingSession

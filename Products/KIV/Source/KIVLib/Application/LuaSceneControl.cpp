@@ -3,6 +3,7 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/LuaModelDescription.h"
 #include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Tools/HideToolControl.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
@@ -133,6 +134,24 @@ int GetWindowPosition(lua_State* state)
     return 2;
 }
 
+// The middle of the view's unhide button in window coordinates, or nil while it is not shown.
+int GetUnhideButtonPosition(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControl(state);
+    for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+    {
+        if (dynamic_cast<const HideToolControl*>(child) != nullptr && child->IsVisible())
+        {
+            const Vector2 centre = child->GetAbsolutePosition() + child->GetSize() * 0.5f;
+            lua_pushnumber(state, centre.x);
+            lua_pushnumber(state, centre.y);
+            return 2;
+        }
+    }
+    lua_pushnil(state);
+    return 1;
+}
+
 // (x, y, z): where a point of the model shows in the view, so a script can point at a
 // brick, a handle or a ring; nothing when the point lies behind the camera.
 int GetScreenPoint(lua_State* state)
@@ -183,6 +202,7 @@ const luaL_Reg methods[] = {
     {"ReleasePointer", ReleasePointer},
     {"GetWindowPosition", GetWindowPosition},
     {"GetScreenPoint", GetScreenPoint},
+    {"GetUnhideButtonPosition", GetUnhideButtonPosition},
     {"DescribeModel", DescribeModel},
     {"GetUndoDepth", GetUndoDepth},
     {nullptr, nullptr},
