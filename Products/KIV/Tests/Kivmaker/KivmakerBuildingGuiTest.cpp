@@ -10,6 +10,7 @@
 #include "Support/StoredModelSupport.h"
 #include "Support/TemporaryFolder.h"
 
+#include "ProgramWindow.h"
 #include "ScriptedProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,16 @@ namespace fs = std::filesystem;
 constexpr int kRunTimeoutMs = 60000;
 constexpr u32 kBrick2x4 = 3001;
 constexpr u32 kRed = 21;
+constexpr u32 kBlue = 23;
+constexpr u32 kGreen = 28;
+constexpr u32 kPlate6x6 = 3958;
+constexpr float kPlateHeight = 0.32f;
+constexpr u32 kWhite = 1;
+constexpr u32 kPlate1x2 = 3023;
+constexpr u32 kHingeBrick = 75102;
+constexpr u32 kHingeBase = 3937;
+constexpr u32 kHingeTop = 3938;
+constexpr float kHingePivotHeight = kPlateHeight + 0.56f;
 constexpr float kStudPitch = 0.8f;
 constexpr float kBrickHeight = 0.96f;
 constexpr const char* kModelMember = "IMAGE100.QBZML";
@@ -84,14 +96,15 @@ bool OnGrid(float value, float pitch)
     return std::abs(steps - std::round(steps)) < 0.01f;
 }
 
-// The driver: once the edit mode is entered and the model has had time to load, one step
-// per view update, each ending in a saved copy of the model named after the step.
-const char* DriverScript()
+// What every session's steps may use: saving copies, waiting, pointing at controls and in
+// the view as a user would (window coordinates), and recording the model as text.
+const char* DriverHelpers()
 {
     return R"lua(
 local report = io.open(REPORT, 'w')
 local function Say(text) report:write(text, '\n') report:flush() end
 local commands = KIV.commands.editMode
+local view = KIV.sceneControl
 
 -- Save As, with the file panel answered by the step's own file.
 local function Keep(step)
@@ -100,38 +113,117 @@ local function Keep(step)
     Say(step)
 end
 
+-- The model and its edit history as text, between two marker lines the test looks for.
+local function Record(step)
+    local undo, redo = view:GetUndoDepth()
+    Say('record ' .. step .. ' undo ' .. undo .. ' redo ' .. redo)
+    Say(view:DescribeModel())
+    Say('end record')
+end
+
 local function Centre()
-    local width, height = KIV.sceneControl:GetSize()
+    local width, height = view:GetSize()
     return width / 2, height / 2
 end
 
-local resumeAt = 0
-local function Wait(seconds)
-    return function() resumeAt = os.time() + seconds end
+-- The view's centre in window coordinates.
+local function WindowCentre()
+    local x, y = view:GetWindowPosition()
+    local cx, cy = Centre()
+    return x + cx, y + cy
 end
 
--- Steps every session starts with: a copy of the model's brick carried over it and placed.
+local function InView(x, y)
+    local left, top = view:GetWindowPosition()
+    return x - left, y - top
+end
+
+local function MoveTo(x, y) view:MovePointer(InView(x, y)) end
+local function ClickAt(x, y) view:ClickPointer(InView(x, y)) end
+
+-- A press on the middle of a control.
+local function ClickControl(control)
+    local x, y = view:GetWindowPosition(control)
+    local width, height = control:GetSize()
+    ClickAt(x + width / 2, y + height / 2)
+end
+
+-- One list of steps from several.
+local function Steps(...)
+    local all = {}
+    for _, list in ipairs({...}) do
+        for _, step in ipairs(list) do table.insert(all, step) end
+    end
+    return all
+end
+
+-- An edit's steps between records of the model before it, after it, after Undo and after Redo.
+local function UndoableEdit(name, editSteps)
+    return Steps({ function() Record(name .. ' before') end }, editSteps, {
+        function() Record(name) end,
+        function() commands.undo:Do() end,
+        function() Record(name .. ' undone') end,
+        function() commands.redo:Do() end,
+        function() Record(name .. ' redone') end,
+    })
+end
+
+local resumeWhen = nil
+local function Wait(seconds)
+    return function()
+        local at = os.time() + seconds
+        resumeWhen = function() return os.time() >= at end
+    end
+end
+
+-- Asks the test to read the window with the pointer at the view's centre, and holds the
+-- steps until it has.
+local function Look(name)
+    return function()
+        local x, y = WindowCentre()
+        local left, top = view:GetWindowPosition()
+        local width, height = view:GetSize()
+        Say(string.format('look %s %d %d %d %d %d %d', name, x, y, left, top, width, height))
+        resumeWhen = function()
+            local file = io.open(SNAPSHOTS .. '/' .. name .. '.seen', 'r')
+            if file then file:close() end
+            return file ~= nil
+        end
+    end
+end
+)lua";
+}
+
+// The driver: once the edit mode is entered and the model has had time to load, one step
+// per view update.
+const char* DriverScript()
+{
+    return R"lua(
+-- Steps the copy sessions start with: a copy of the model's brick carried over it and placed.
 local function PlaceACopy()
     return {
         function() Keep('start') end,
         function() commands.selectAll:Do() commands.copy:Do() commands.paste:Do() end,
         -- The carried copy follows the pointer over the first brick.
-        function() local x, y = Centre() KIV.sceneControl:MovePointer(x - 3, y - 3) end,
-        function() local x, y = Centre() KIV.sceneControl:MovePointer(x, y) end,
-        function() local x, y = Centre() KIV.sceneControl:ClickPointer(x, y) end,
+        function() local x, y = Centre() view:MovePointer(x - 3, y - 3) end,
+        function() local x, y = Centre() view:MovePointer(x, y) end,
+        function() local x, y = Centre() view:ClickPointer(x, y) end,
         function() Keep('placed') end,
     }
 end
 
-local steps = PlaceACopy()
-for _, step in ipairs(SessionSteps(Keep, Wait)) do table.insert(steps, step) end
+local steps = PLACE_A_COPY_FIRST and PlaceACopy() or {}
+for _, step in ipairs(SessionSteps()) do table.insert(steps, step) end
 table.insert(steps, function() Say('all steps ran') end)
 
 local started = nil
 local next = 1
-local driver = KIV.sceneControl
-function driver:OnUpdate()
-    if started == nil or os.time() < resumeAt or next > #steps then return end
+function view:OnUpdate()
+    if started == nil or next > #steps then return end
+    if resumeWhen ~= nil then
+        if not resumeWhen() then return end
+        resumeWhen = nil
+    end
     Say('step ' .. next)
     local ok, message = pcall(steps[next])
     if not ok then Say('failed: ' .. tostring(message)) end
@@ -143,8 +235,8 @@ function editMode:OnEnter(...)
     if enter then enter(self, ...) end
     if started == nil then
         started = os.time()
-        resumeAt = started + 3
-        KIV.sceneControl:ConnectUpdateObserver()
+        Wait(3)()
+        view:ConnectUpdateObserver()
         Say('entered')
     end
 end
@@ -156,8 +248,26 @@ class KivmakerBuildingGuiTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(home.IsCreated()); }
 
+    struct StartPart
+    {
+        u32 design;
+        Matrix3D placement;
+    };
+
+    // A brick of one part of its own design, or an assembly of the parts given.
+    struct StartBrick
+    {
+        u32 design;
+        Matrix3D placement;
+        u32 material;
+        std::vector<StartPart> parts = {};
+    };
+
     // One red 2x4 brick of the shipped library, as the model the program starts with.
-    std::string WriteStartModel()
+    std::string WriteStartModel() { return WriteStartModel({{kBrick2x4, Matrix3D(), kRed}}); }
+
+    // Bricks of the shipped library, as the model the program starts with.
+    std::string WriteStartModel(const std::vector<StartBrick>& bricks)
     {
         RegisterStorageFactories();
         RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
@@ -170,7 +280,19 @@ protected:
         StorageScene2 model;
         model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
         Testing::StoredModelBuilder builder(database.Get());
-        builder.Add(model, kBrick2x4, Matrix3D(), kRed);
+        for (const StartBrick& brick : bricks)
+        {
+            if (brick.parts.empty())
+            {
+                builder.Add(model, brick.design, brick.placement, brick.material);
+                continue;
+            }
+            const RefPointer<StorageScene2::Brick> assembly(new StorageScene2::Brick);
+            assembly->designID = brick.design;
+            for (const StartPart& part : brick.parts)
+                assembly->parts.Append(builder.MakePart(*assembly, part.design, part.placement, brick.material));
+            model.bricks.Append(assembly);
+        }
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
         AString bytes;
         saver->WriteDocument(bytes, model);
@@ -204,8 +326,8 @@ protected:
             << "local REPORT = '" << Report() << "'\n"
             << "local MODEL = '" << modelPath << "'\n"
             << "local SNAPSHOTS = '" << home.Native() << "'\n"
-            << "local function SessionSteps(Keep, Wait)\n"
-            << "local commands = KIV.commands.editMode\n"
+            << "local PLACE_A_COPY_FIRST = " << (placeACopyFirst ? "true" : "false") << "\n"
+            << DriverHelpers() << "local function SessionSteps()\n"
             << sessionSteps << "\nend\n"
             << DriverScript();
         return assets.string();
@@ -244,29 +366,118 @@ protected:
         return document;
     }
 
-    // Runs the program on the model until the driver reports that all its steps ran.
+    // Runs the program on the model until the driver reports that all its steps ran; the
+    // window is read whenever the driver asks for a look.
     Testing::ProgramRun RunDriver(const std::string& modelPath, const std::string& sessionSteps)
     {
         return Testing::RunProgramUntil(
             home.Native(), AssetsWithDriver(modelPath, sessionSteps),
             {"-DoStartupChecks", "0", QString::fromStdString(modelPath)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
-            kRunTimeoutMs);
+            kRunTimeoutMs, [this](qint64 pid) { TakeAskedLooks(pid); });
     }
 
-    Testing::TemporaryFolder home{"kivmaker-building"};
-
-    // Runs the session and checks the common start: one brick, then a copy stuck onto its studs.
-    void RunAndExpectACopyOnTheStuds(const std::string& sessionSteps)
+    // A picture of the window with the pointer over the view's centre.
+    struct Look
     {
-        Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
-        const std::string model = WriteStartModel();
+        QImage picture;
+        int pointerX = 0;
+        int pointerY = 0;
+        QRect view;
+    };
+
+    void TakeAskedLooks(qint64 pid)
+    {
+        std::istringstream lines(Testing::ReadWholeFile(Report()));
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream words(line);
+            std::string word;
+            std::string name;
+            Look look;
+            int left = 0, top = 0, width = 0, height = 0;
+            if (!(words >> word >> name >> look.pointerX >> look.pointerY >> left >> top >> width >> height) ||
+                word != "look" || looks.count(name) != 0)
+                continue;
+            look.picture = Testing::PictureOfProgramWindow(pid);
+            look.view = QRect(left, top, width, height);
+            looks[name] = look;
+            std::ofstream(home.Child(name + ".seen")) << "seen\n";
+        }
+    }
+
+    std::map<std::string, Look> looks;
+
+    // The model as the driver recorded it after a step.
+    struct Record
+    {
+        int undo = -1;
+        int redo = -1;
+        std::string model;
+    };
+
+    std::map<std::string, Record> Records() const
+    {
+        std::map<std::string, Record> records;
+        std::istringstream lines(report);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            const std::size_t undoAt = line.rfind(" undo ");
+            if (line.rfind("record ", 0) != 0 || undoAt == std::string::npos)
+                continue;
+            Record& record = records[line.substr(7, undoAt - 7)];
+            std::istringstream numbers(line.substr(undoAt));
+            std::string word;
+            numbers >> word >> record.undo >> word >> record.redo;
+            while (std::getline(lines, line) && line != "end record")
+                record.model += line + "\n";
+        }
+        return records;
+    }
+
+    // The edit added one step to the history, changed the model, Undo brought back the model
+    // before it and Redo the model after it.
+    void ExpectUndoableEdit(const std::map<std::string, Record>& records, const std::string& name) const
+    {
+        SCOPED_TRACE(name);
+        const auto find = [&](const std::string& suffix) {
+            const auto found = records.find(name + suffix);
+            return found != records.end() ? found->second : Record();
+        };
+        const Record before = find(" before");
+        const Record after = find("");
+        const Record undone = find(" undone");
+        const Record redone = find(" redone");
+        ASSERT_FALSE(before.model.empty()) << report;
+        ASSERT_FALSE(redone.model.empty()) << report;
+        EXPECT_EQ(after.undo, before.undo + 1) << "one undo step per edit";
+        EXPECT_NE(after.model, before.model) << "the edit changed the model";
+        EXPECT_EQ(undone.model, before.model) << "Undo restores the model";
+        EXPECT_EQ(undone.undo, before.undo);
+        EXPECT_EQ(redone.model, after.model) << "Redo makes the edit again";
+        EXPECT_EQ(redone.undo, after.undo);
+    }
+
+    // Runs the session on the model and checks that every step ran.
+    void RunSession(const std::string& model, const std::string& sessionSteps)
+    {
         ASSERT_FALSE(model.empty());
         const Testing::ProgramRun run = RunDriver(model, sessionSteps);
         report = Testing::ReadWholeFile(Report());
         ASSERT_TRUE(run.finished) << report << run.errors;
         ASSERT_NE(report.find("all steps ran"), std::string::npos) << report << run.errors;
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
+    }
+
+    bool placeACopyFirst = true;
+    Testing::TemporaryFolder home{"kivmaker-building"};
+
+    // Runs the session and checks the common start: one brick, then a copy stuck onto its studs.
+    void RunAndExpectACopyOnTheStuds(const std::string& sessionSteps)
+    {
+        Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+        ASSERT_NO_FATAL_FAILURE(RunSession(WriteStartModel(), sessionSteps));
 
         ASSERT_EQ(Snapshot("start").size(), 1u) << report;
         const std::vector<PlacedBrick> placed = Snapshot("placed");
@@ -328,6 +539,236 @@ return {
         EXPECT_NEAR(reopened[i].y, saved[i].y, 0.001f);
         EXPECT_NEAR(reopened[i].z, saved[i].z, 0.001f);
     }
+}
+
+// How many pixels of the square of the given half size around (x, y) are plainly blue.
+int BluePixelsAround(const QImage& picture, int x, int y, int half)
+{
+    int blue = 0;
+    for (int row = y - half; row <= y + half; ++row)
+    {
+        for (int column = x - half; column <= x + half; ++column)
+        {
+            if (!picture.valid(column, row))
+                continue;
+            const QRgb pixel = picture.pixel(column, row);
+            if (qBlue(pixel) > qRed(pixel) + 40 && qBlue(pixel) > qGreen(pixel) + 40)
+                ++blue;
+        }
+    }
+    return blue;
+}
+
+// The first brick line of a recorded model and its placement's translation.
+struct RecordedBrick
+{
+    u32 design = 0;
+    std::vector<u32> materials;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+std::vector<RecordedBrick> BricksOfRecord(const std::string& model)
+{
+    std::vector<RecordedBrick> bricks;
+    std::istringstream lines(model);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string word;
+        RecordedBrick brick;
+        if (!(words >> word >> brick.design) || word != "brick")
+            continue;
+        // "| part <design> materials ... decorations ... at <16 numbers>"
+        while (words >> word && word != "materials") {}
+        while (words >> word && word != "decorations")
+            brick.materials.push_back(static_cast<u32>(std::stoul(word)));
+        while (words >> word && word != "at") {}
+        std::array<float, 16> values{};
+        for (float& value : values)
+            words >> value;
+        brick.x = values[12];
+        brick.y = values[13];
+        brick.z = values[14];
+        bricks.push_back(brick);
+    }
+    return bricks;
+}
+
+// A user's first brick: the bag chosen in the filter bar, the brick's main group opened, a
+// blue 2x4 pressed in the palette, carried over a plate, placed with a click, then undone
+// and redone; then a copy placed, a deletion and a group, each undone and redone.
+TEST_F(KivmakerBuildingGuiTest, ABrickTakenFromThePaletteIsDrawnUnderThePointerPlacedUndoneAndRedone)
+{
+    placeACopyFirst = false;
+    Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    Testing::InstallShippedPalettes(home.Native(), KIVMAKER_ASSETS);
+    ASSERT_NO_FATAL_FAILURE(RunSession(WriteStartModel({{kPlate6x6, Matrix3D(), kGreen}}), R"lua(
+-- Published once the edit mode is set up, after the scripts were read.
+local function Palette() return KIV.brickPaletteControl end
+local function PlaceFromPalette()
+    return {
+        function() ClickControl(editMode.palette.filterBar.bagsButton) end,
+        function()
+            local x, y = Palette():GetBagItemPosition(KIV.controls.editMode.filterControlBox, 'KIV Starter Box')
+            ClickAt(x, y)
+        end,
+        function()
+            local shown = Palette():GetItemPosition(3001, 23) ~= nil
+            Say('shown before its group was opened: ' .. tostring(shown))
+            if not shown then ClickAt(Palette():GetMainGroupPosition(3001)) end
+        end,
+        function() MoveTo(WindowCentre()) end,
+        Look('empty'),
+        function() ClickAt(Palette():GetItemPosition(3001, 23)) end,
+        function() local x, y = WindowCentre() MoveTo(x - 3, y - 3) end,
+        function() MoveTo(WindowCentre()) end,
+        Look('carrying'),
+        function() ClickAt(WindowCentre()) end,
+    }
+end
+local function PlaceACopyOfAll()
+    return {
+        function() commands.selectAll:Do() commands.copy:Do() commands.paste:Do() end,
+        function() local x, y = WindowCentre() MoveTo(x + 3, y + 3) end,
+        function() MoveTo(WindowCentre()) end,
+        function() ClickAt(WindowCentre()) end,
+    }
+end
+return Steps(
+    UndoableEdit('placed', PlaceFromPalette()),
+    UndoableEdit('copied', PlaceACopyOfAll()),
+    UndoableEdit('deleted', { function() commands.selectAll:Do() commands.delete:Do() end }),
+    { function() commands.undo:Do() end },
+    UndoableEdit('grouped', { function() commands.selectAll:Do() commands.groupBricks:Do() end }))
+)lua"));
+    const std::map<std::string, Record> records = Records();
+    for (const char* edit : {"placed", "copied", "deleted", "grouped"})
+        ExpectUndoableEdit(records, edit);
+
+    // The carried brick is drawn under the pointer, where nothing blue was before.
+    ASSERT_EQ(looks.count("empty"), 1u);
+    ASSERT_EQ(looks.count("carrying"), 1u);
+    for (const auto& [name, look] : looks)
+        ASSERT_FALSE(look.picture.isNull()) << "the window was read for " << name;
+    const Look& empty = looks.at("empty");
+    const Look& carrying = looks.at("carrying");
+    // The window's picture has the menu bar above the interface's root.
+    const int menuBar = carrying.picture.height() - (carrying.view.y() + carrying.view.height());
+    EXPECT_EQ(BluePixelsAround(empty.picture, empty.pointerX, empty.pointerY + menuBar, 6), 0);
+    EXPECT_GT(BluePixelsAround(carrying.picture, carrying.pointerX, carrying.pointerY + menuBar, 6), 100)
+        << "menu bar " << menuBar;
+
+    // Placed on the plate's stud grid, in the colour chosen.
+    const std::vector<RecordedBrick> placed = BricksOfRecord(records.at("placed").model);
+    ASSERT_EQ(placed.size(), 2u) << records.at("placed").model;
+    const RecordedBrick& plate = placed[0].design == kPlate6x6 ? placed[0] : placed[1];
+    const RecordedBrick& brick = placed[0].design == kPlate6x6 ? placed[1] : placed[0];
+    EXPECT_EQ(brick.design, kBrick2x4);
+    EXPECT_EQ(brick.materials, std::vector<u32>{kBlue});
+    EXPECT_NEAR(brick.y - plate.y, kPlateHeight, 0.01f);
+    EXPECT_TRUE(OnGrid(brick.x - plate.x, kStudPitch)) << brick.x - plate.x;
+    EXPECT_TRUE(OnGrid(brick.z - plate.z, kStudPitch)) << brick.z - plate.z;
+    EXPECT_NE(records.at("placed").model.find("rigid bodies 1\n"), std::string::npos)
+        << "the brick and the plate are joined: " << records.at("placed").model;
+}
+
+Matrix3D At(float x, float y, float z)
+{
+    Matrix3D placement;
+    placement.SetTranslation(Vector3(x, y, z));
+    return placement;
+}
+
+// Every kind of edit a user makes with the tools, each one step of the history that Undo
+// takes back and Redo makes again; the edited model saves and opens the same. On the
+// model: a hinge (a plate, the hinge brick, its top and a plate on it), a red brick to
+// move, paint and hide, and a green plate whose colour the picker takes.
+TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpensTheSame)
+{
+    placeACopyFirst = false;
+    Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    const std::string model = WriteStartModel({
+        {kPlate1x2, At(0.0f, 0.0f, 0.0f), kWhite},
+        {kHingeBrick, Matrix3D(), kWhite,
+         {{kHingeBase, At(0.0f, kPlateHeight, 0.0f)}, {kHingeTop, At(0.0f, kHingePivotHeight, 0.0f)}}},
+        {kPlate1x2, At(0.0f, kHingePivotHeight + 0.4f, 0.0f), kWhite},
+        {kBrick2x4, At(4.0f, 0.0f, 0.0f), kRed},
+        {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
+    });
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, R"lua(
+local tools = KIV.tools
+-- Where a point of the model shows, in window coordinates.
+local function Screen(x, y, z)
+    local left, top = view:GetWindowPosition()
+    local sx, sy = view:GetScreenPoint(x, y, z)
+    return left + sx, top + sy
+end
+local function Drag(from, to)
+    local steps = {
+        function() local x, y = Screen(from[1], from[2], from[3]) view:PressPointer(InView(x, y)) end,
+    }
+    for i = 1, 4 do
+        table.insert(steps, function()
+            local t = i / 4
+            local x, y = Screen(from[1] + (to[1] - from[1]) * t, from[2] + (to[2] - from[2]) * t,
+                                from[3] + (to[3] - from[3]) * t)
+            view:MovePointer(InView(x, y))
+        end)
+    end
+    table.insert(steps, function() local x, y = Screen(to[1], to[2], to[3]) view:ReleasePointer(InView(x, y)) end)
+    return steps
+end
+local pivot = 0.88
+local hingeTopPlate = { 0, pivot + 0.56, 0 }
+local redBrickTop = { 4, 0.96, 0 }
+local greenPlateTop = { -4.8, 0.32, 0 }
+local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
+
+return Steps(
+    -- The ring: the hinge picked, then its ring dragged a twelfth of a turn.
+    { function() ClickControl(editMode.toolbar.hingeTool) end, ClickOn(hingeTopPlate) },
+    UndoableEdit('turned with the ring', Drag({ 0, pivot + 2, 0 }, { 1, pivot + 1.73, 0 })),
+    -- The angle panel's first plus button, with the hinge picked again by its base.
+    { ClickOn({ 0, 0.6, 0 }) },
+    UndoableEdit('turned with the angle panel', { function() ClickControl(editMode.hingePanel.plus1) end }),
+    -- The picker takes the green plate's colour, the bucket paints the red brick with it.
+    UndoableEdit('painted', {
+        function() KIV.sceneManager:SetCurrentTool(tools.colorPickerTool) end,
+        function() MoveTo(Screen(greenPlateTop[1], greenPlateTop[2], greenPlateTop[3])) end,
+        ClickOn(greenPlateTop),
+        function() KIV.sceneManager:SetCurrentTool(tools.paintBucketTool) end,
+        function() MoveTo(Screen(redBrickTop[1], redBrickTop[2], redBrickTop[3])) end,
+        ClickOn(redBrickTop),
+    }),
+    { function() Say('unhide shown before hiding: ' .. tostring(view:GetUnhideButtonPosition() ~= nil)) end },
+    UndoableEdit('hidden', {
+        function() ClickControl(editMode.toolbar.hideTool) end,
+        ClickOn(redBrickTop),
+    }),
+    UndoableEdit('unhidden', {
+        function() ClickAt(view:GetUnhideButtonPosition()) end,
+    }),
+    -- The gizmo: the red brick taken up, its x handle dragged, the move committed by
+    -- changing the tool.
+    { function() ClickControl(editMode.toolbar.moveTool) end },
+    UndoableEdit('moved with the gizmo', Steps(
+        Drag(redBrickTop, { 4.4, 0.96, 0.4 }),
+        Drag({ 4.6, 0.96, 0 }, { 6.2, 0.96, 0 }),
+        { function() ClickControl(editMode.toolbar.singleSelectionTool) end })),
+    { function() Keep('edited') Record('edited') end },
+    { function() commands.new:Do() end, Wait(2) },
+    { function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end, Wait(3) },
+    { function() Record('reopened') end })
+)lua"));
+    const std::map<std::string, Record> records = Records();
+    for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo", "painted",
+                             "hidden", "unhidden"})
+        ExpectUndoableEdit(records, edit);
+    EXPECT_NE(report.find("unhide shown before hiding: false"), std::string::npos) << report;
+    ASSERT_EQ(records.count("reopened"), 1u) << report;
+    EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
 }
 
 } // namespace BuildingSession

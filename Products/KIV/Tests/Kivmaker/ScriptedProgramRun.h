@@ -42,6 +42,13 @@ inline void InstallShippedLibrary(const std::string& home, const std::string& as
     std::filesystem::copy_file(std::filesystem::path(assets) / "db.zok", UserDataUnder(home) + "/db.zok");
 }
 
+// The shipped palettes in place, as a first start would have put them.
+inline void InstallShippedPalettes(const std::string& home, const std::string& assets)
+{
+    std::filesystem::copy(std::filesystem::path(assets) / "Palettes", UserDataUnder(home) + "/Palettes",
+                          std::filesystem::copy_options::recursive);
+}
+
 // A copy of the shipped asset folder whose "Scripts" the test may change: every other entry
 // is linked, every script copied.
 inline void CopyAssetsWithOwnScripts(const std::string& shipped, const std::filesystem::path& assets)
@@ -58,9 +65,11 @@ inline void CopyAssetsWithOwnScripts(const std::string& shipped, const std::file
 }
 
 // Runs the program until `reported` answers true, then asks it to quit as a termination
-// request does; a run that ends on its own ends the wait.
+// request does; a run that ends on its own ends the wait. `watch`, when given, is called
+// with the program's process id at every look, to work on its window while it runs.
 inline ProgramRun RunProgramUntil(const std::string& home, const std::string& assets, const QStringList& arguments,
-                                  const std::function<bool()>& reported, int timeoutMs)
+                                  const std::function<bool()>& reported, int timeoutMs,
+                                  const std::function<void(qint64)>& watch = {})
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -79,6 +88,8 @@ inline ProgramRun RunProgramUntil(const std::string& home, const std::string& as
     for (int waited = 0; waited < timeoutMs && !ended; waited += 100)
     {
         ended = program.waitForFinished(100);
+        if (!ended && watch)
+            watch(program.processId());
         if (!ended && reported())
         {
             program.terminate();

@@ -1,10 +1,14 @@
 #include "KIVLib/Application/LuaSceneControl.h"
 
 #include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/LuaModelDescription.h"
+#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Tools/HideToolControl.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaState.h"
+#include "Script/LuaValueConversions.h"
 #include "UI/ControlManager.h"
 
 #include <algorithm>
@@ -96,9 +100,111 @@ int ClickPointer(lua_State* state)
     return 0;
 }
 
+// A drag is a press, moves, and a release.
+int PressPointer(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    const Vector2 point = CheckViewPointInRoot(state, view);
+    ControlManager* manager = CheckManagerOfView(state, view);
+    manager->OnMouseMove(point);
+    manager->OnMouseDown(point, 0);
+    return 0;
+}
+
+int ReleasePointer(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    const Vector2 point = CheckViewPointInRoot(state, view);
+    ControlManager* manager = CheckManagerOfView(state, view);
+    manager->OnMouseMove(point);
+    manager->OnMouseUp(point, 0);
+    return 0;
+}
+
+// Where the view, or the control given, lies in the window: a script reaches controls
+// beside the view with the pointer calls.
+int GetWindowPosition(lua_State* state)
+{
+    const Control* control = CheckSceneControl(state);
+    if (!lua_isnoneornil(state, 2))
+        control = LuaControl::CheckBoundControlArg(state, 2);
+    const Vector2 position = control->GetAbsolutePosition();
+    lua_pushnumber(state, position.x);
+    lua_pushnumber(state, position.y);
+    return 2;
+}
+
+// The middle of the view's unhide button in window coordinates, or nil while it is not shown.
+int GetUnhideButtonPosition(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControl(state);
+    for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+    {
+        if (dynamic_cast<const HideToolControl*>(child) != nullptr && child->IsVisible())
+        {
+            const Vector2 centre = child->GetAbsolutePosition() + child->GetSize() * 0.5f;
+            lua_pushnumber(state, centre.x);
+            lua_pushnumber(state, centre.y);
+            return 2;
+        }
+    }
+    lua_pushnil(state);
+    return 1;
+}
+
+// (x, y, z): where a point of the model shows in the view, so a script can point at a
+// brick, a handle or a ring; nothing when the point lies behind the camera.
+int GetScreenPoint(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    const Vector3 point(static_cast<float>(luaL_checknumber(state, 2)), static_cast<float>(luaL_checknumber(state, 3)),
+                        static_cast<float>(luaL_checknumber(state, 4)));
+    const Camera* camera = view->GetCamera();
+    if (camera == nullptr)
+        return 0;
+    const Matrix3D clip = camera->GetProjectionMatrix() * camera->GetViewMatrix();
+    const float* m = clip.m;
+    const float x = m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12];
+    const float y = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
+    const float w = m[3] * point.x + m[7] * point.y + m[11] * point.z + m[15];
+    if (w <= 0.0f)
+        return 0;
+    const Vector2 size = view->GetSize();
+    lua_pushnumber(state, (x / w + 1.0f) * 0.5f * size.x);
+    lua_pushnumber(state, (1.0f - y / w) * 0.5f * size.y);
+    return 2;
+}
+
+// What unattended runs compare between edits: the model as text, and how many steps the
+// edit history holds to undo and to redo.
+int DescribeModel(lua_State* state)
+{
+    LuaPushString(state, LuaModelDescription::Describe(*CheckSceneControl(state)));
+    return 1;
+}
+
+int GetUndoDepth(lua_State* state)
+{
+    const UndoManager* history = CheckSceneControl(state)->GetUndoManager();
+    lua_pushnumber(state, history ? static_cast<lua_Number>(history->GetUndoStack().GetSize()) : 0.0);
+    lua_pushnumber(state, history ? static_cast<lua_Number>(history->GetRedoStack().GetSize()) : 0.0);
+    return 2;
+}
+
 const luaL_Reg methods[] = {
-    {"ResetCamera", ResetCamera},   {"RotateLeftRight", RotateLeftRight}, {"RotateUpDown", RotateUpDown},
-    {"ZoomInOut", ZoomInOut},       {"MovePointer", MovePointer},         {"ClickPointer", ClickPointer},
+    {"ResetCamera", ResetCamera},
+    {"RotateLeftRight", RotateLeftRight},
+    {"RotateUpDown", RotateUpDown},
+    {"ZoomInOut", ZoomInOut},
+    {"MovePointer", MovePointer},
+    {"ClickPointer", ClickPointer},
+    {"PressPointer", PressPointer},
+    {"ReleasePointer", ReleasePointer},
+    {"GetWindowPosition", GetWindowPosition},
+    {"GetScreenPoint", GetScreenPoint},
+    {"GetUnhideButtonPosition", GetUnhideButtonPosition},
+    {"DescribeModel", DescribeModel},
+    {"GetUndoDepth", GetUndoDepth},
     {nullptr, nullptr},
 };
 

@@ -1,6 +1,10 @@
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 
+#include "KIVLib/Palettes/BoxFilterControl.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
+#include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/FilterControl.h"
+#include "KIVLib/Palettes/PaletteItems.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaState.h"
@@ -39,8 +43,83 @@ int ClearFilter(lua_State* state)
     return 0;
 }
 
+// Where unattended runs find what a user would press: the centre of a shown control in the
+// window's coordinates, or nil.
+int PushCentreOf(lua_State* state, const Control* control)
+{
+    if (control == nullptr || !control->IsVisible())
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    const Vector2 centre = control->GetAbsolutePosition() + control->GetSize() * 0.5f;
+    lua_pushnumber(state, centre.x);
+    lua_pushnumber(state, centre.y);
+    return 2;
+}
+
+bool ShowsBrick(const BricksControl& item, s32 design, s64 material)
+{
+    const BrickPalette::Brick* brick = FirstPaletteBrick(item);
+    if (brick == nullptr || brick->GetDesignID() != design || !item.IsVisible())
+        return false;
+    if (material < 0)
+        return true;
+    const BrickPalette::Part* part = brick->GetNumberOfParts() > 0 ? brick->GetPart(0) : nullptr;
+    return part != nullptr && !part->materials.IsEmpty() && part->materials[0] == material;
+}
+
+// (design [, material]): the item showing that brick.
+int GetItemPosition(lua_State* state)
+{
+    BrickPaletteControl* palette = CheckPaletteControl(state, 1);
+    const s32 design = static_cast<s32>(luaL_checknumber(state, 2));
+    const s64 material = lua_isnoneornil(state, 3) ? -1 : static_cast<s64>(luaL_checknumber(state, 3));
+    for (const RefPointer<BricksControl>& item : palette->GetItems())
+    {
+        if (ShowsBrick(*item, design, material))
+            return PushCentreOf(state, item.Get());
+    }
+    return PushCentreOf(state, nullptr);
+}
+
+// (design): the divider heading the main group the design belongs to.
+int GetMainGroupPosition(lua_State* state)
+{
+    BrickPaletteControl* palette = CheckPaletteControl(state, 1);
+    const s32 design = static_cast<s32>(luaL_checknumber(state, 2));
+    for (const RefPointer<BricksControl>& item : palette->GetItems())
+    {
+        const BrickPalette::Brick* brick = FirstPaletteBrick(*item);
+        if (brick != nullptr && brick->GetDesignID() == design)
+            return PushCentreOf(state, palette->GetDivider(brick->GetDisplayMainGroup()));
+    }
+    return PushCentreOf(state, nullptr);
+}
+
+// (pop-up, name): the entry of the bag of that name in the filter pop-up.
+int GetBagItemPosition(lua_State* state)
+{
+    CheckPaletteControl(state, 1);
+    const auto* popUp = dynamic_cast<FilterControl*>(LuaControl::CheckBoundControlArg(state, 2));
+    const String name = LuaCheckString(state, 3);
+    const MatrixLayoutControl* matrix = popUp ? popUp->GetMatrix() : nullptr;
+    if (matrix == nullptr)
+        return PushCentreOf(state, nullptr);
+    for (const Control* child = matrix->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+    {
+        const auto* entry = dynamic_cast<const BoxFilterControl*>(child);
+        if (entry != nullptr && entry->GetBag() != nullptr && entry->GetBag()->name == name)
+            return PushCentreOf(state, entry);
+    }
+    return PushCentreOf(state, nullptr);
+}
+
 const luaL_Reg methods[] = {
     {"GetNumberOfBags", GetNumberOfBags},
+    {"GetItemPosition", GetItemPosition},
+    {"GetMainGroupPosition", GetMainGroupPosition},
+    {"GetBagItemPosition", GetBagItemPosition},
     {"SetBrickFilterDescription", SetBrickFilterDescription},
     {"ClearFilter", ClearFilter},
     {nullptr, nullptr},
