@@ -69,7 +69,7 @@ function editMode:CreateToolbars(parent)
 
     self.documentToolbar = Layout:NewFromLayout(parent, nil, "KIVDocumentToolbar")
     self.documentButtons =
-        MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_", true)
+        MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_", false)
     KIVArrangePanel(self.documentToolbar, self.documentButtons, TOOLBAR_MAX_WIDTH)
 end
 

@@ -25,7 +25,7 @@ QPainterPath ArrowHead(QPointF tip, QPointF direction, qreal length)
 
 bool ToolIconPainter::Draws(SkinLook look)
 {
-    return look >= SkinLook::ToolSingleSelection && look <= SkinLook::ToolMove;
+    return look >= SkinLook::ToolSingleSelection && look <= SkinLook::DocumentRedo;
 }
 
 void ToolIconPainter::Draw(SkinLook look, SkinState state, QSizeF size)
@@ -139,6 +139,21 @@ void ToolIconPainter::DrawGlyph(SkinLook look)
         return;
     case SkinLook::ToolMove:
         Move();
+        return;
+    case SkinLook::DocumentNew:
+        NewDocument();
+        return;
+    case SkinLook::DocumentOpen:
+        OpenDocument();
+        return;
+    case SkinLook::DocumentSave:
+        SaveDocument();
+        return;
+    case SkinLook::DocumentUndo:
+        UndoArrow(false);
+        return;
+    case SkinLook::DocumentRedo:
+        UndoArrow(true);
         return;
     default:
         return;
@@ -367,5 +382,90 @@ void ToolIconPainter::Move()
         painter.drawPath(ArrowHead(centre + direction * 12, direction, 5));
     painter.setBrush(accent);
     painter.drawEllipse(centre, 2.6, 2.6);
+    painter.restore();
+}
+
+// A blank page with its corner turned down, and the mark of something added.
+void ToolIconPainter::NewDocument()
+{
+    QPainterPath page;
+    page.moveTo(7, 4);
+    page.lineTo(17.5, 4);
+    page.lineTo(23, 9.5);
+    page.lineTo(23, 27);
+    page.lineTo(7, 27);
+    page.closeSubpath();
+    painter.save();
+    painter.setPen(SkinShapes::RoundPen(ink, 1.7));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(page);
+    painter.drawPolyline(QPolygonF({QPointF(17.5, 4), QPointF(17.5, 9.5), QPointF(23, 9.5)}));
+    painter.restore();
+    const QPointF centre(23, 23);
+    QPainterPath mark;
+    mark.addEllipse(centre, 6, 6);
+    Halo(mark, 1.5);
+    SkinShapes::Plus(painter, centre, 10, accent, 2.4);
+}
+
+// A folder with its front opened towards the user.
+void ToolIconPainter::OpenDocument()
+{
+    QPainterPath back;
+    back.moveTo(4, 25);
+    back.lineTo(4, 8);
+    back.lineTo(11, 8);
+    back.lineTo(13.5, 10.5);
+    back.lineTo(24, 10.5);
+    back.lineTo(24, 14);
+    painter.save();
+    painter.setPen(SkinShapes::RoundPen(ink, 1.7));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(back);
+    QPainterPath front;
+    front.moveTo(4, 25);
+    front.lineTo(8.5, 15);
+    front.lineTo(29, 15);
+    front.lineTo(24.5, 25);
+    front.closeSubpath();
+    painter.setPen(SkinShapes::RoundPen(accent, 1.7));
+    painter.setBrush(accent);
+    painter.drawPath(front);
+    painter.restore();
+}
+
+// An arrow going down into a tray: the model put away.
+void ToolIconPainter::SaveDocument()
+{
+    painter.save();
+    painter.setPen(SkinShapes::RoundPen(ink, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygonF({QPointF(5, 18), QPointF(5, 26.5), QPointF(27, 26.5), QPointF(27, 18)}));
+    painter.setPen(SkinShapes::RoundPen(accent, 2.6));
+    painter.drawLine(QPointF(16, 4.5), QPointF(16, 15));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawPath(ArrowHead(QPointF(16, 21.5), QPointF(0, 1), 7.5));
+    painter.restore();
+}
+
+void ToolIconPainter::UndoArrow(bool redo)
+{
+    painter.save();
+    if (redo)
+    {
+        painter.translate(32, 0);
+        painter.scale(-1, 1);
+    }
+    QPainterPath turn;
+    turn.moveTo(23, 26);
+    turn.cubicTo(QPointF(29, 20), QPointF(27, 10.5), QPointF(17, 10.5));
+    turn.lineTo(11, 10.5);
+    painter.setPen(SkinShapes::RoundPen(ink, 2.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(turn);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawPath(ArrowHead(QPointF(4, 10.5), QPointF(-1, 0), 8));
     painter.restore();
 }
