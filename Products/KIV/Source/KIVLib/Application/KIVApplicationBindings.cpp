@@ -2,7 +2,6 @@
 
 #include "KIVLib/Application/LuaKIVApplication.h"
 #include "KIVLib/Application/LuaKIVApplicationObserver.h"
-#include "KIVLib/Application/ScriptedMenuBarReport.h"
 #include "KIVLib/Application/ScriptedPanelAnswers.h"
 #include "KIVLib/Web/LuaKIVWebCommunicator.h"
 #include "Script/LuaPreferencesObserver.h"
@@ -35,7 +34,6 @@ void RegisterKIVApplicationBindings(LuaPlus::LuaState* state, KIVApplication* ap
         kiv.SetObject("application", ExistingOrNew<LuaKIVApplication>(state, application));
     kiv.SetObject("webCommunicator", ExistingOrNew<LuaKIVWebCommunicator>(state, KIVWebCommunicator::Get()));
     ScriptedPanelAnswers::Publish(state->GetCState());
-    ScriptedMenuBarReport::Publish(state->GetCState());
 }
 
 } // namespace VARO

@@ -240,6 +240,10 @@ TEST_F(KIVApplicationDocumentTest, AnLDrawFileOpensUntitledAndTextNoReaderTakesI
     const RefPointer<StorageScene2> offered = Make<StorageScene2>();
     builder.Add(*offered, 3001, Matrix3D());
     OfferInPalette(*offered);
+    // The shipped LDraw mapping lies in the resources folder, beside the assets.
+    std::filesystem::create_directories(Native("resources"));
+    std::filesystem::copy_file(std::filesystem::path(KIVMAKER_SHIPPED_ASSETS).parent_path() / "ldraw.xml",
+                               Native("resources/ldraw.xml"));
     const std::string ldraw = Native("models/bricks.ldr");
     std::ofstream(ldraw) << "0 Two bricks\n"
                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
