@@ -21,6 +21,16 @@ QPainterPath ArrowHead(QPointF tip, QPointF direction, qreal length)
     return head;
 }
 
+// The straight lines through the points, closed back to the first when asked.
+QPainterPath PathThrough(std::initializer_list<QPointF> points, bool closed)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
 } // namespace
 
 bool ToolIconPainter::Draws(SkinLook look)
@@ -323,11 +333,7 @@ void ToolIconPainter::PaintBucket()
 // A bin with its lid.
 void ToolIconPainter::Delete()
 {
-    QPainterPath bin;
-    bin.moveTo(8.5, 10);
-    bin.lineTo(10, 26);
-    bin.lineTo(22, 26);
-    bin.lineTo(23.5, 10);
+    const QPainterPath bin = PathThrough({{8.5, 10}, {10, 26}, {22, 26}, {23.5, 10}}, false);
     painter.save();
     painter.setPen(SkinShapes::RoundPen(ink, 1.8));
     painter.setBrush(Qt::NoBrush);
@@ -388,18 +394,12 @@ void ToolIconPainter::Move()
 // A blank page with its corner turned down, and the mark of something added.
 void ToolIconPainter::NewDocument()
 {
-    QPainterPath page;
-    page.moveTo(7, 4);
-    page.lineTo(17.5, 4);
-    page.lineTo(23, 9.5);
-    page.lineTo(23, 27);
-    page.lineTo(7, 27);
-    page.closeSubpath();
+    const QPainterPath page = PathThrough({{7, 4}, {17.5, 4}, {23, 9.5}, {23, 27}, {7, 27}}, true);
     painter.save();
     painter.setPen(SkinShapes::RoundPen(ink, 1.7));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(page);
-    painter.drawPolyline(QPolygonF({QPointF(17.5, 4), QPointF(17.5, 9.5), QPointF(23, 9.5)}));
+    painter.drawPath(PathThrough({{17.5, 4}, {17.5, 9.5}, {23, 9.5}}, false));
     painter.restore();
     const QPointF centre(23, 23);
     QPainterPath mark;
@@ -411,23 +411,12 @@ void ToolIconPainter::NewDocument()
 // A folder with its front opened towards the user.
 void ToolIconPainter::OpenDocument()
 {
-    QPainterPath back;
-    back.moveTo(4, 25);
-    back.lineTo(4, 8);
-    back.lineTo(11, 8);
-    back.lineTo(13.5, 10.5);
-    back.lineTo(24, 10.5);
-    back.lineTo(24, 14);
+    const QPainterPath back = PathThrough({{4, 25}, {4, 8}, {11, 8}, {13.5, 10.5}, {24, 10.5}, {24, 14}}, false);
     painter.save();
     painter.setPen(SkinShapes::RoundPen(ink, 1.7));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(back);
-    QPainterPath front;
-    front.moveTo(4, 25);
-    front.lineTo(8.5, 15);
-    front.lineTo(29, 15);
-    front.lineTo(24.5, 25);
-    front.closeSubpath();
+    const QPainterPath front = PathThrough({{4, 25}, {8.5, 15}, {29, 15}, {24.5, 25}}, true);
     painter.setPen(SkinShapes::RoundPen(accent, 1.7));
     painter.setBrush(accent);
     painter.drawPath(front);
@@ -440,7 +429,7 @@ void ToolIconPainter::SaveDocument()
     painter.save();
     painter.setPen(SkinShapes::RoundPen(ink, 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(QPolygonF({QPointF(5, 18), QPointF(5, 26.5), QPointF(27, 26.5), QPointF(27, 18)}));
+    painter.drawPath(PathThrough({{5, 18}, {5, 26.5}, {27, 26.5}, {27, 18}}, false));
     painter.setPen(SkinShapes::RoundPen(accent, 2.6));
     painter.drawLine(QPointF(16, 4.5), QPointF(16, 15));
     painter.setPen(Qt::NoPen);
