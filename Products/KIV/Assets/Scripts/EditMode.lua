@@ -113,7 +113,7 @@ function editMode:CreateToolbars(parent)
 
     self.documentToolbar = Layout:NewFromLayout(parent, nil, "KIVDocumentToolbar")
     self.documentButtons =
-        MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_", true)
+        MakeButtons(self.documentToolbar, DOCUMENT_COMMANDS, EntriesOf("KIV.commands.editMode"), "KIVDocumentButton_", false)
     if self.groupPanel ~= nil then
         local button = Layout:NewFromLayout(self.documentToolbar, "groups", "KIVGroupsButton")
         FitToLabel(button)

@@ -10,24 +10,22 @@
 #include "Support/StoredModelSupport.h"
 #include "Support/TemporaryFolder.h"
 
+#include "ProgramWindow.h"
+#include "TestModels.h"
+#include "ViewPixels.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,171 +41,13 @@ constexpr auto kStartTimeout = 60s;
 constexpr auto kExitTimeout = 30s;
 constexpr auto kLoadTimeout = 120s;
 
-// What a part of a picture of the program's window holds.
-struct PictureCounts
-{
-    u32 total = 0;
-    u32 clearColour = 0;
-    u32 red = 0;
-    // Neither the clear colour nor red: the floor grid.
-    u32 other = 0;
-};
-
-// Counts the pixels of the picture's middle half, or of the whole picture.
-PictureCounts Count(const QImage& picture, bool middleOnly)
-{
-    PictureCounts counts;
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    const int left = middleOnly ? image.width() / 4 : 0;
-    const int top = middleOnly ? image.height() / 4 : 0;
-    const int right = middleOnly ? left + image.width() / 2 : image.width();
-    const int bottom = middleOnly ? top + image.height() / 2 : image.height();
-    for (int y = top; y < bottom; ++y)
-    {
-        for (int x = left; x < right; ++x)
-        {
-            const QRgb pixel = image.pixel(x, y);
-            const int r = qRed(pixel);
-            const int g = qGreen(pixel);
-            const int b = qBlue(pixel);
-            ++counts.total;
-            // The view clears to (0.8, 0.8, 0.8).
-            if (std::abs(r - 204) <= 2 && std::abs(g - 204) <= 2 && std::abs(b - 204) <= 2)
-                ++counts.clearColour;
-            else if (r > g + 40 && r > b + 40)
-                ++counts.red;
-            else
-                ++counts.other;
-        }
-    }
-    return counts;
-}
-
-struct Picture
-{
-    PictureCounts middle;
-    PictureCounts whole;
-};
-
-// The X side of the test: finds the program's top-level window by its process id, reads
-// its pixels and asks it to close as a window manager would.
-class XWindows
-{
-public:
-    XWindows()
-    {
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-            connection = x11->connection();
-    }
-
-    bool IsOpen() const { return connection != nullptr; }
-
-    // The mapped top-level window of the process, if it has one yet.
-    std::optional<xcb_window_t> FindWindowOf(qint64 pid)
-    {
-        const xcb_atom_t pidAtom = Atom("_NET_WM_PID");
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
-        if (!tree)
-            return std::nullopt;
-        std::optional<xcb_window_t> found;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
-        {
-            if (PidOf(children[i], pidAtom) == pid && IsViewable(children[i]))
-                found = children[i];
-        }
-        free(tree);
-        return found;
-    }
-
-    QImage Grab(xcb_window_t window) const
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-    }
-
-    void AskToClose(xcb_window_t window)
-    {
-        xcb_client_message_event_t event = {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = Atom("WM_PROTOCOLS");
-        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
-    }
-
-    // Gives the window the keyboard focus, then presses and lets go of the key with the
-    // modifiers held, as the X server delivers a typed key.
-    void TypeKey(xcb_window_t window, xcb_keycode_t key, uint16_t modifiers)
-    {
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
-        {
-            xcb_key_press_event_t event = {};
-            event.response_type = type;
-            event.detail = key;
-            event.time = XCB_CURRENT_TIME;
-            event.root = screen->root;
-            event.event = window;
-            event.child = XCB_NONE;
-            event.event_x = 10;
-            event.event_y = 10;
-            event.state = modifiers;
-            event.same_screen = 1;
-            const uint32_t mask =
-                type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
-            xcb_send_event(connection, false, window, mask, reinterpret_cast<const char*>(&event));
-        }
-        xcb_flush(connection);
-    }
-
-private:
-    xcb_atom_t Atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return atom;
-    }
-
-    qint64 PidOf(xcb_window_t window, xcb_atom_t pidAtom)
-    {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        qint64 pid = -1;
-        if (reply && xcb_get_property_value_length(reply) == 4)
-            pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        free(reply);
-        return pid;
-    }
-
-    bool IsViewable(xcb_window_t window)
-    {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, window), nullptr);
-        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(reply);
-        return viewable;
-    }
-
-    xcb_connection_t* connection = nullptr;
-};
-
 class KivmakerGuiTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.IsCreated());
-        ASSERT_TRUE(x.IsOpen()) << "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+        ASSERT_TRUE(x.HasDisplay()) << "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
     }
 
     void TearDown() override
@@ -219,47 +59,19 @@ protected:
         }
     }
 
-    static RefPointer<BrickDatabase> ShippedDatabase()
+    // The document written to the test's folder under the name given.
+    std::string WriteModel(const std::string& document, const std::string& name)
     {
-        RegisterStorageFactories();
-        RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
-            Platform::NativePathToPath(String(KIVMAKER_SHIPPED_DATABASE)), false);
-        EXPECT_TRUE(folder) << KIVMAKER_SHIPPED_DATABASE;
-        if (!folder)
-            return nullptr;
-        RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
-        EXPECT_TRUE(database->Load(true, false));
-        return database;
-    }
-
-    static std::string Document(const StorageScene2& model)
-    {
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
-        AString bytes;
-        saver->WriteDocument(bytes, model);
-        return std::string(bytes.GetData(), bytes.GetLength());
-    }
-
-    // Three red bricks of the shipped library as a QBZML document.
-    static std::string RedBricksDocument()
-    {
-        RefPointer<BrickDatabase> database = ShippedDatabase();
-        if (!database)
-            return std::string();
-        StorageScene2 model;
-        model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
-        Testing::StoredModelBuilder builder(database.Get());
-        builder.Add(model, 3001, At(Vector3(0.0f, 0.0f, 0.0f)), kRed);
-        builder.Add(model, 3001, At(Vector3(0.0f, 0.96f, 0.0f)), kRed);
-        builder.Add(model, 3003, At(Vector3(4.0f, 0.0f, 0.0f)), kRed);
-        return Document(model);
+        const std::string path = home.Child(name);
+        Testing::WriteModelFile(document, path);
+        return path;
     }
 
     // Walls of 2x4 bricks in running bond, side by side, until the model has `count` bricks:
     // a model that takes the program many seconds to load.
     static std::string WallsDocument(u32 count)
     {
-        RefPointer<BrickDatabase> database = ShippedDatabase();
+        RefPointer<BrickDatabase> database = Testing::ShippedDatabase();
         if (!database)
             return std::string();
         StorageScene2 model;
@@ -276,51 +88,10 @@ protected:
             {
                 const float shift = row % 2 == 0 ? 0.0f : length * 0.5f;
                 for (u32 i = 0; i < perRow && model.bricks.GetSize() < count; ++i)
-                    builder.Add(model, 3001, At(Vector3(x, 0.96f * row, z + shift + length * i)), kRed);
+                    builder.Add(model, 3001, Testing::PlacedAt(Vector3(x, 0.96f * row, z + shift + length * i)), kRed);
             }
         }
-        return Document(model);
-    }
-
-    // The same bricks as an LDraw file: LDraw's red is 4, a stud 20 units, y points down.
-    static std::string RedBricksLDraw()
-    {
-        return "0 Red bricks\n"
-               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
-               "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
-               "1 4 80 0 0 1 0 0 0 1 0 0 0 1 3003.dat\n";
-    }
-
-    // The document as a file of the name given; a ".qbz" name puts it inside a QBZ archive
-    // (a zip with the model as its member "IMAGE100.QBZML").
-    std::string WriteModel(const std::string& document, const std::string& name)
-    {
-        const std::string path = home.Child(name);
-        const bool asQBZ = name.ends_with(".qbz");
-        if (!asQBZ)
-        {
-            std::ofstream(path, std::ios::binary).write(document.data(), document.size());
-            return path;
-        }
-        std::ofstream(path, std::ios::binary).flush();
-        RefPointer<Directory> archive =
-            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(path.c_str())), false);
-        EXPECT_TRUE(archive) << path;
-        if (!archive)
-            return path;
-        const u64 size = document.size();
-        RefPointer<File> member =
-            archive->OpenFile(String("IMAGE100.QBZML"), ModeRead | ModeWrite, true, &size);
-        EXPECT_TRUE(member && member->WriteAt(0, size, document.data(), nullptr));
-        // The archive is written back when its last holder lets go.
-        return path;
-    }
-
-    static Matrix3D At(const Vector3& position)
-    {
-        Matrix3D placement;
-        placement.SetTranslation(position);
-        return placement;
+        return Testing::QBZML5Document(model);
     }
 
     // The program with its own home, so no preferences or folders of the user are touched.
@@ -338,20 +109,17 @@ protected:
 
     // Grabs the program's window until the picture passes the check or the time is up;
     // the last counts either way.
-    Picture WaitForPicture(const std::function<bool(const Picture&)>& good)
+    Testing::Picture WaitForPicture(const std::function<bool(const Testing::Picture&)>& good)
     {
-        Picture last;
+        Testing::Picture last;
         const auto deadline = Clock::now() + kStartTimeout;
         while (Clock::now() < deadline && program.state() == QProcess::Running)
         {
             QCoreApplication::processEvents();
-            if (!window)
-                window = x.FindWindowOf(program.processId());
-            if (window)
+            if (x.Find(program.processId()))
             {
-                const QImage grabbed = x.Grab(*window);
-                last.middle = Count(grabbed, true);
-                last.whole = Count(grabbed, false);
+                const QImage grabbed = x.Grab();
+                last = Testing::Measure(grabbed);
                 if (last.middle.total > 0 && good(last))
                     return last;
             }
@@ -364,14 +132,14 @@ protected:
     // window is closed as the desktop closes it.
     void ExpectEmptyViewThenCloseIt()
     {
-        const Picture picture = WaitForPicture([](const Picture& p) {
+        const Testing::Picture picture = WaitForPicture([](const Testing::Picture& p) {
             return p.middle.other > p.middle.total / 2 && p.whole.clearColour > p.whole.total / 10;
         });
-        ASSERT_TRUE(window) << "the program shows a window";
+        ASSERT_TRUE(x.IsFound()) << "the program shows a window";
         EXPECT_GT(picture.middle.other, picture.middle.total / 2) << "the floor grid in the window's middle";
         EXPECT_GT(picture.whole.clearColour, picture.whole.total / 10) << "the view's clear colour around it";
         EXPECT_EQ(picture.whole.red, 0u) << "no bricks";
-        x.AskToClose(*window);
+        x.AskToClose();
         ExpectCleanExit();
     }
 
@@ -441,16 +209,15 @@ protected:
     }
 
     Testing::TemporaryFolder home{"kivmaker-app"};
-    XWindows x;
+    Testing::ProgramWindow x;
     QProcess program;
-    std::optional<xcb_window_t> window;
     // What the program wrote to stderr, read when it ended.
     std::string errors;
 };
 
 TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
 {
-    const std::string document = RedBricksDocument();
+    const std::string document = Testing::RedBricksDocument();
     ASSERT_FALSE(document.empty());
     const struct
     {
@@ -459,19 +226,19 @@ TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
     } cases[] = {
         {"red bricks.qbzml", document},
         {"red bricks.qbz", document},
-        {"red bricks.ldr", RedBricksLDraw()},
+        {"red bricks.ldr", Testing::RedBricksLDraw()},
     };
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(entry.name);
-        window.reset();
+        x.Forget();
         errors.clear();
         const std::string model = WriteModel(entry.content, entry.name);
         ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}));
 
-        const Picture picture =
-            WaitForPicture([](const Picture& p) { return p.middle.red > p.middle.total / 20; });
-        ASSERT_TRUE(window) << "the program shows a window";
+        const Testing::Picture picture =
+            WaitForPicture([](const Testing::Picture& p) { return p.middle.red > p.middle.total / 20; });
+        ASSERT_TRUE(x.IsFound()) << "the program shows a window";
         EXPECT_GT(picture.middle.red, picture.middle.total / 20)
             << "red " << picture.middle.red << " of " << picture.middle.total
             << " pixels in the window's middle";
@@ -533,10 +300,10 @@ TopOfView FindTopOfView(const QImage& picture)
 TEST_F(KivmakerGuiTest, AFirstStartInstallsTheContentAndShowsTheWholeInterfaceBelowTheMenuBar)
 {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    const Picture picture = WaitForPicture([](const Picture& p) {
+    const Testing::Picture picture = WaitForPicture([](const Testing::Picture& p) {
         return p.middle.other > p.middle.total / 2 && p.whole.clearColour > p.whole.total / 10;
     });
-    ASSERT_TRUE(window) << "the program shows a window";
+    ASSERT_TRUE(x.IsFound()) << "the program shows a window";
     EXPECT_GT(picture.middle.other, picture.middle.total / 2) << "the floor grid in the window's middle";
 
     const std::string userData = home.Child("data") + "/VARO Company/VARO Kivmaker";
@@ -544,13 +311,13 @@ TEST_F(KivmakerGuiTest, AFirstStartInstallsTheContentAndShowsTheWholeInterfaceBe
     std::error_code error;
     EXPECT_FALSE(std::filesystem::is_empty(userData + "/Palettes", error)) << error.message();
 
-    const TopOfView top = FindTopOfView(x.Grab(*window));
+    const TopOfView top = FindTopOfView(x.Grab());
     ASSERT_GT(top.firstRow, 0) << "a menu bar above the view";
     EXPECT_EQ(top.whiteInFirstRow, 0) << "nothing of the interface is cut off at the view's top edge";
     EXPECT_GT(top.whiteBelow, 28 * 28) << "the toolbar shows below it";
 
     constexpr xcb_keycode_t kKeyQ = 24;
-    x.TypeKey(*window, kKeyQ, XCB_MOD_MASK_CONTROL);
+    x.TypeKey(kKeyQ, XCB_MOD_MASK_CONTROL);
     ExpectCleanExit();
 }
 
@@ -581,20 +348,20 @@ double ChangedWhereTheConsoleOpens(const QImage& first, const QImage& picture, i
 TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
 {
     ASSERT_NO_FATAL_FAILURE(Start({"-DeveloperMode", "1"}));
-    WaitForPicture([](const Picture& p) {
+    WaitForPicture([](const Testing::Picture& p) {
         return p.middle.other > p.middle.total / 2 && p.whole.clearColour > p.whole.total / 10;
     });
-    ASSERT_TRUE(window) << "the program shows a window";
-    const int firstRow = FindTopOfView(x.Grab(*window)).firstRow;
+    ASSERT_TRUE(x.IsFound()) << "the program shows a window";
+    const int firstRow = FindTopOfView(x.Grab()).firstRow;
     ASSERT_GT(firstRow, 0);
 
     constexpr xcb_keycode_t kKeyL = 46;
     const uint16_t commandShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
-    const QImage first = x.Grab(*window);
+    const QImage first = x.Grab();
     std::vector<double> shares;
     for (int press = 0; press < 2; ++press)
     {
-        x.TypeKey(*window, kKeyL, commandShift);
+        x.TypeKey(kKeyL, commandShift);
         const bool shown = press == 0;
         // The next frames show the change.
         const auto deadline = Clock::now() + kStartTimeout;
@@ -602,14 +369,14 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
         do
         {
             std::this_thread::sleep_for(250ms);
-            share = ChangedWhereTheConsoleOpens(first, x.Grab(*window), firstRow);
+            share = ChangedWhereTheConsoleOpens(first, x.Grab(), firstRow);
         } while (Clock::now() < deadline && (shown ? share < 0.25 : share > 0.05));
         shares.push_back(share);
     }
     // The console's white page matches the palette's where the two meet.
     EXPECT_GT(shares[0], 0.25) << "the console over the view";
     EXPECT_LT(shares[1], 0.05) << "the view alone again";
-    x.AskToClose(*window);
+    x.AskToClose();
     ExpectCleanExit();
 }
 
@@ -628,7 +395,7 @@ TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(entry.path);
-        window.reset();
+        x.Forget();
         errors.clear();
         ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}));
         ExpectEmptyViewThenCloseIt();
@@ -638,12 +405,12 @@ TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
 
 TEST_F(KivmakerGuiTest, TimingReportsGoToTheTraceLogAndToStderrOnlyInDeveloperMode)
 {
-    const std::string model = WriteModel(RedBricksDocument(), "red bricks.qbzml");
+    const std::string model = WriteModel(Testing::RedBricksDocument(), "red bricks.qbzml");
     const std::string report = "Scene::BatchInsert update structure: Avg(";
     for (bool developer : {false, true})
     {
         SCOPED_TRACE(developer ? "developer mode" : "no developer mode");
-        window.reset();
+        x.Forget();
         errors.clear();
         std::error_code error;
         std::filesystem::remove_all(home.Child("data"), error);
@@ -652,7 +419,7 @@ TEST_F(KivmakerGuiTest, TimingReportsGoToTheTraceLogAndToStderrOnlyInDeveloperMo
         if (developer)
             arguments = QStringList{"-DeveloperMode", "1"} + arguments;
         ASSERT_NO_FATAL_FAILURE(Start(arguments));
-        WaitForPicture([](const Picture& p) { return p.middle.red > p.middle.total / 20; });
+        WaitForPicture([](const Testing::Picture& p) { return p.middle.red > p.middle.total / 20; });
         program.terminate();
         ExpectCleanExit();
         EXPECT_EQ(errors.find(report) != std::string::npos, developer) << errors;

@@ -1,4 +1,3 @@
-#include "Base/AString.h"
 #include "Base/Platform.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
@@ -6,29 +5,33 @@
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <gtest/gtest.h>
-#include <xcb/xcb.h>
+#include "ProgramWindow.h"
+#include "ScriptedProgramRun.h"
+#include "TestModels.h"
+#include "ViewPixels.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <optional>
+#include <map>
+#include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// The built program driven through its menu bar's keys: the file and print panels are answered
-// by the scripts' panel answers, which the test's own script turns on.
+// The built program driven through its menu bar's keys, on a fresh user data folder. The
+// file and print panels are answered by the scripts' panel answers, alerts go to stderr
+// (answered with their first button), and a driver script run after the interface's own
+// carries out the test's requests for what has no key: each request is a file of Lua the
+// driver runs on the next view update, its result written to the report.
 
 namespace VARO {
 namespace {
@@ -36,115 +39,154 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using Testing::ReadWholeFile;
 
 constexpr auto kTimeout = 120s;
-constexpr xcb_keycode_t kKeyS = 39;
+// How long a model that should stay on screen is watched.
+constexpr auto kSteadyFor = 3s;
+
+constexpr xcb_keycode_t kKeyN = 57;
+constexpr xcb_keycode_t kKeyO = 32;
+constexpr xcb_keycode_t kKeyP = 33;
 constexpr xcb_keycode_t kKeyQ = 24;
+constexpr xcb_keycode_t kKeyS = 39;
+constexpr uint16_t kCommand = XCB_MOD_MASK_CONTROL;
+constexpr uint16_t kCommandShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
 
-// The X side: the program's window by its process id, its pixels, and keys typed into it.
-class ProgramWindow
+const char* DriverScript()
 {
-public:
-    ProgramWindow()
-    {
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-            connection = x11->connection();
-    }
+    return R"lua(
+local report = io.open(REPORT, 'w')
+local function Say(text) report:write(text, '\n') report:flush() end
 
-    bool HasDisplay() const { return connection != nullptr; }
-    bool IsFound() const { return window.has_value(); }
+local served = 0
+local function Serve()
+    local file = io.open(REQUESTS .. '/' .. (served + 1) .. '.lua', 'r')
+    if file == nil then return end
+    local code = file:read('*a')
+    file:close()
+    served = served + 1
+    local chunk, problem = loadstring(code)
+    local ok, result = false, problem
+    if chunk ~= nil then ok, result = pcall(chunk) end
+    Say('request ' .. served .. (ok and ' done' or ' failed'))
+    Say(tostring(result))
+    Say('end of ' .. served)
+end
 
-    bool Find(qint64 pid)
-    {
-        if (!window)
-            window = MappedTopLevelOf(pid);
-        return window.has_value();
-    }
+-- The view exists once the edit mode is entered; its updates serve the requests.
+local started = false
+local enter = editMode.OnEnter
+function editMode:OnEnter(...)
+    KIV.AnswerPanelsFrom(ANSWERS)
+    if enter then enter(self, ...) end
+    if not started then
+        started = true
+        local driver = KIV.sceneControl
+        function driver:OnUpdate() Serve() end
+        driver:ConnectUpdateObserver()
+        Say('answering')
+    end
+end
+)lua";
+}
 
-    QImage Grab() const
-    {
-        return window ? QGuiApplication::primaryScreen()->grabWindow(*window).toImage() : QImage();
-    }
-
-    // Presses and lets go of the key with the modifiers held, as the X server delivers it.
-    void TypeKey(xcb_keycode_t key, uint16_t modifiers)
-    {
-        if (!window)
-            return;
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, *window, XCB_CURRENT_TIME);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
-        {
-            xcb_key_press_event_t event = {};
-            event.response_type = type;
-            event.detail = key;
-            event.time = XCB_CURRENT_TIME;
-            event.root = screen->root;
-            event.event = *window;
-            event.child = XCB_NONE;
-            event.event_x = 10;
-            event.event_y = 10;
-            event.state = modifiers;
-            event.same_screen = 1;
-            const uint32_t mask =
-                type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
-            xcb_send_event(connection, false, *window, mask, reinterpret_cast<const char*>(&event));
-        }
-        xcb_flush(connection);
-    }
-
-private:
-    std::optional<xcb_window_t> MappedTopLevelOf(qint64 pid)
-    {
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::strlen("_NET_WM_PID"), "_NET_WM_PID"), nullptr);
-        const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(atom);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
-        if (!tree)
-            return std::nullopt;
-        std::optional<xcb_window_t> found;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
-        {
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                nullptr);
-            const bool ours = property && xcb_get_property_value_length(property) == 4 &&
-                              *static_cast<const uint32_t*>(xcb_get_property_value(property)) == pid;
-            free(property);
-            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attributes);
-            if (ours && viewable)
-                found = children[i];
-        }
-        free(tree);
-        return found;
-    }
-
-    xcb_connection_t* connection = nullptr;
-    std::optional<xcb_window_t> window;
-};
-
-std::string ReadWhole(const fs::path& path)
+// The English texts of the shipped table, by key.
+std::map<std::string, std::string> EnglishTexts()
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> texts;
+    std::ifstream table(KIVMAKER_ENGLISH_TEXTS);
+    std::string line;
+    while (std::getline(table, line))
+    {
+        const std::size_t tab = line.find('\t');
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos)
+            texts[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return texts;
+}
+
+// The designs of the bricks, sorted.
+std::vector<u32> DesignsOf(const std::vector<Testing::PlacedDesign>& bricks)
+{
+    std::vector<u32> designs;
+    for (const Testing::PlacedDesign& brick : bricks)
+        designs.push_back(std::get<0>(brick));
+    std::sort(designs.begin(), designs.end());
+    return designs;
+}
+
+// The designs an LDraw file places ("1 colour x y z a b c d e f g h i 3001.dat"), sorted.
+std::vector<u32> LDrawDesigns(const std::string& file)
+{
+    std::vector<u32> designs;
+    std::istringstream lines(file);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string kind;
+        std::string field;
+        std::string last;
+        fields >> kind;
+        while (fields >> field)
+            last = field;
+        if (kind == "1" && last.find(".dat") != std::string::npos)
+            designs.push_back(static_cast<u32>(std::stoul(last)));
+    }
+    std::sort(designs.begin(), designs.end());
+    return designs;
+}
+
+// The text before the marker, or all of it.
+std::string Before(const std::string& marker, const std::string& text)
+{
+    return text.substr(0, text.find(marker));
+}
+
+// The lines under the title in a menu bar's description, indented by a tab each; empty
+// when the bar has no such title.
+std::string EntriesOf(const std::string& menus, const std::string& title)
+{
+    std::istringstream lines(menus);
+    std::string line;
+    std::string entries;
+    bool inside = false;
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line[0] != '\t')
+            inside = line == title;
+        else if (inside)
+            entries += line + "\n";
+    }
+    return entries;
+}
+
+// The names of a folder's entries, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The pages of a PDF file: its page objects, not the page tree.
+int PdfPages(const std::string& pdf)
+{
+    static const std::regex page("/Type\\s*/Page(?![s\\w])");
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
 }
 
 // A member of a zip archive as bytes; empty when the archive or the member cannot be read.
 std::string ArchiveMember(const std::string& archivePath, const char* member)
 {
     RegisterStorageFactories();
-    const RefPointer<Directory> archive =
-        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(archivePath.c_str())), false);
-    if (!archive)
-        return std::string();
-    const RefPointer<File> file = archive->OpenFile(String(member), ModeRead, false, nullptr);
+    const RefPointer<Directory> archive = RootDirectory::Get()->OpenDirectory(Testing::NativeFile(archivePath), false);
+    const RefPointer<File> file = archive ? archive->OpenFile(String(member), ModeRead, false, nullptr) : nullptr;
     if (!file)
         return std::string();
     std::string bytes(static_cast<std::size_t>(file->GetSize()), '\0');
@@ -160,6 +202,7 @@ protected:
     {
         ASSERT_TRUE(home.IsCreated());
         ASSERT_TRUE(x.HasDisplay()) << "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+        fs::create_directories(Requests());
     }
 
     void TearDown() override
@@ -171,43 +214,35 @@ protected:
         }
     }
 
-    std::string UserData() const { return home.Child("data") + "/VARO Company/VARO Kivmaker"; }
     std::string Report() const { return home.Child("report.txt"); }
     std::string Answers() const { return home.Child("answers.txt"); }
+    std::string Requests() const { return home.Child("requests"); }
+    std::string File(const std::string& name) const { return home.Child(name); }
 
-    // The shipped assets with the test's script run after the interface's own: it turns the
-    // panel answers on when the edit mode is entered and says so.
-    std::string AssetsWithPanelAnswers()
+    // The shipped assets with the driver script run after the interface's own.
+    std::string AssetsWithDriver()
     {
         const fs::path assets = home.Child("assets");
-        fs::create_directories(assets / "Scripts");
-        for (const fs::directory_entry& entry : fs::directory_iterator(KIVMAKER_ASSETS))
-        {
-            if (entry.path().filename() != "Scripts")
-                fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
-        }
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(KIVMAKER_ASSETS) / "Scripts"))
-            fs::copy_file(entry.path(), assets / "Scripts" / entry.path().filename());
-        std::string interface = ReadWhole(assets / "Scripts" / "KIV.xml");
+        Testing::CopyAssetsWithOwnScripts(KIVMAKER_ASSETS, assets);
+        std::string interface = ReadWholeFile((assets / "Scripts" / "KIV.xml").string());
         const std::size_t end = interface.rfind("</KIVScripts>");
         if (end == std::string::npos)
             return std::string();
-        interface.insert(end, "<Include file=\"PanelAnswersTest.lua\"/>\n");
+        interface.insert(end, "<Include file=\"MenusDriver.lua\"/>\n");
         std::ofstream(assets / "Scripts" / "KIV.xml", std::ios::trunc) << interface;
-        std::ofstream(assets / "Scripts" / "PanelAnswersTest.lua")
-            << "local report = io.open('" << Report() << "', 'w')\n"
-            << "function Say(text) report:write(text, '\\n') report:flush() end\n"
-            << "local enter = editMode.OnEnter\n"
-            << "function editMode:OnEnter(...)\n"
-            << "    KIV.AnswerPanelsFrom('" << Answers() << "')\n"
-            << "    Say('answering')\n"
-            << "    if enter then return enter(self, ...) end\n"
-            << "end\n";
+        std::ofstream(assets / "Scripts" / "MenusDriver.lua")
+            << "local REPORT = '" << Report() << "'\n"
+            << "local REQUESTS = '" << Requests() << "'\n"
+            << "local ANSWERS = '" << Answers() << "'\n"
+            << DriverScript();
         return assets.string();
     }
 
-    void Start(const std::string& assets)
+    // Starts the program and waits until its window shows and the driver answers.
+    void StartAndWaitForTheDriver()
     {
+        const std::string assets = AssetsWithDriver();
+        ASSERT_FALSE(assets.empty());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home.Native()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
@@ -217,12 +252,15 @@ protected:
         program.setProcessEnvironment(environment);
         program.start(QString(KIVMAKER_EXECUTABLE), QStringList());
         ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
+        ASSERT_TRUE(WaitUntil([&] {
+            return x.Find(program.processId()) && ReadWholeFile(Report()).find("answering") != std::string::npos;
+        })) << errors;
     }
 
     // Polls until the check passes, the program ends or the time is up.
-    bool WaitUntil(const std::function<bool()>& done)
+    bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = kTimeout)
     {
-        const auto deadline = Clock::now() + kTimeout;
+        const auto deadline = Clock::now() + timeout;
         while (Clock::now() < deadline && program.state() == QProcess::Running)
         {
             QCoreApplication::processEvents();
@@ -234,20 +272,83 @@ protected:
         return false;
     }
 
-    // The next panel's answer, then the menu key that opens it; waits until the answer's
-    // file is there and holds the text that ends it.
-    bool ChooseFromMenu(xcb_keycode_t key, uint16_t modifiers, const std::string& path, const std::string& ending)
+    // The next file or print panel's answer; empty cancels.
+    void AnswerPanelsWith(const std::string& path) { std::ofstream(Answers(), std::ios::trunc) << path << "\n"; }
+
+    // Runs the Lua in the program on its next view update; its result as text.
+    std::string Run(const std::string& lua)
     {
-        std::ofstream(Answers(), std::ios::trunc) << path << "\n";
-        x.TypeKey(key, modifiers);
-        return WaitUntil([&] {
-            const std::string bytes = ReadWhole(path);
-            return !ending.empty() && bytes.find(ending) != std::string::npos;
-        });
+        const int number = ++requests;
+        const std::string name = Requests() + "/" + std::to_string(number) + ".lua";
+        std::ofstream(name + ".part") << lua;
+        // Renamed once whole, so the driver never reads half a request.
+        fs::rename(name + ".part", name);
+        const std::string ending = "end of " + std::to_string(number) + "\n";
+        const std::string start = "request " + std::to_string(number) + " ";
+        std::string report;
+        EXPECT_TRUE(WaitUntil([&] {
+            report = ReadWholeFile(Report());
+            return report.find(ending) != std::string::npos;
+        })) << lua << "\n" << errors;
+        const std::size_t at = report.find(start);
+        if (at == std::string::npos || report.find(ending) == std::string::npos)
+            return std::string();
+        const std::size_t lineEnd = report.find('\n', at);
+        EXPECT_EQ(report.compare(at, lineEnd - at, start + "done"), 0) << lua << "\n" << report;
+        return report.substr(lineEnd + 1, report.find(ending) - lineEnd - 2);
     }
 
-    void ExpectCleanExit()
+    // Types the menu key and waits until the file exists and holds the text that ends it.
+    bool ChooseFromMenu(xcb_keycode_t key, uint16_t modifiers, const std::string& path, const std::string& ending)
     {
+        AnswerPanelsWith(path);
+        x.TypeKey(key, modifiers);
+        return WaitForFile(path, ending);
+    }
+
+    bool WaitForFile(const std::string& path, const std::string& ending)
+    {
+        return WaitUntil([&] { return ReadWholeFile(path).find(ending) != std::string::npos; });
+    }
+
+    bool WaitForAlert(const std::string& text)
+    {
+        return WaitUntil([&] { return errors.find(text) != std::string::npos; });
+    }
+
+    Testing::Picture Grab() { return Testing::Measure(x.Grab()); }
+
+    static bool ShowsTheRedBricks(const Testing::Picture& picture)
+    {
+        return picture.middle.red > picture.middle.total / 50;
+    }
+
+    // Waits until the view in the window's middle shows red bricks, or none.
+    bool WaitForRedBricks(bool shown)
+    {
+        return WaitUntil([&] { return ShowsTheRedBricks(Grab()) == shown; });
+    }
+
+    // Opens the file through the menu key and waits until its bricks are drawn.
+    void OpenAndExpectTheBricksDrawn(const std::string& path)
+    {
+        SCOPED_TRACE(path);
+        AnswerPanelsWith(path);
+        x.TypeKey(kKeyO, kCommand);
+        EXPECT_TRUE(WaitForRedBricks(true)) << errors;
+    }
+
+    // New through its menu key on a model without changes: the view empties.
+    void NewAndExpectAnEmptyView()
+    {
+        AnswerPanelsWith("");
+        x.TypeKey(kKeyN, kCommand);
+        EXPECT_TRUE(WaitForRedBricks(false)) << errors;
+    }
+
+    void QuitAndExpectACleanExit()
+    {
+        x.TypeKey(kKeyQ, kCommand);
         ASSERT_TRUE(program.waitForFinished(30000));
         errors += program.readAllStandardError().toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
@@ -255,34 +356,168 @@ protected:
     }
 
     Testing::TemporaryFolder home{"kivmaker-menus"};
-    ProgramWindow x;
+    Testing::ProgramWindow x;
     QProcess program;
     std::string errors;
+    int requests = 0;
 };
 
-// On the empty model of a first start, Save As through its menu key writes the archive its
-// panel was answered with, and Quit's key ends the run normally.
-TEST_F(KivmakerMenusGuiTest, SaveAsWritesTheAnsweredArchiveAndQuitEndsTheRun)
+// The menu bar as the user sees it and the palette's content on a first start; then a
+// screenshot and a printout of an opened model, and Quit's key ending the run.
+TEST_F(KivmakerMenusGuiTest, TheMenuBarOffersTheDocumentCommandsAndTheirResultsAreWritten)
 {
-    const std::string assets = AssetsWithPanelAnswers();
-    ASSERT_FALSE(assets.empty());
-    ASSERT_NO_FATAL_FAILURE(Start(assets));
-    ASSERT_TRUE(WaitUntil([&] {
-        return x.Find(program.processId()) && ReadWhole(Report()).find("answering") != std::string::npos;
-    })) << errors;
+    const std::string model = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
 
-    const uint16_t command = XCB_MOD_MASK_CONTROL;
-    const uint16_t commandShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
-    const std::string saved = home.Child("saved.qbz");
-    // The archive is complete once its central directory's end record is written.
-    ASSERT_TRUE(ChooseFromMenu(kKeyS, commandShift, saved, std::string("PK\x05\x06", 4))) << errors;
+    std::map<std::string, std::string> text = EnglishTexts();
+    const std::string menus = Run("return KIV.DescribeMenuBar()");
+    const struct
+    {
+        const char* title;
+        std::vector<std::pair<const char*, const char*>> entries;
+    } expected[] = {
+        {"FILEMENU",
+         {{"NEWMENUITEM", "Ctrl+N"},
+          {"OPENMENUITEM", "Ctrl+O"},
+          {"IMPORTMENUITEM", ""},
+          {"EXPORTMENUITEM", ""},
+          {"SAVEMENUITEM", "Ctrl+S"},
+          {"SAVEASMENUITEM", "Ctrl+Shift+S"},
+          {"SCREENSHOTMENUITEM", ""},
+          {"PRINTMENUITEM", "Ctrl+P"},
+          {"QUITMENUITEM", ""}}},
+        {"EDITMENU", {{"UNDOMENUITEM", "Ctrl+Z"}, {"REDOMENUITEM", "Ctrl+Shift+Z"}, {"PREFERENCESMENUITEM", "Ctrl+,"}}},
+        {"HELPMENU", {{"ABOUTMENUITEM", ""}}},
+    };
+    for (const auto& menu : expected)
+    {
+        SCOPED_TRACE(menu.title);
+        const std::string entries = EntriesOf(menus, text[menu.title]);
+        ASSERT_FALSE(entries.empty()) << menus;
+        for (const auto& [key, shortcut] : menu.entries)
+        {
+            const std::string line = "\t" + text[key] + (*shortcut ? std::string("\t") + shortcut : "") + "\n";
+            EXPECT_NE(entries.find(line), std::string::npos) << key << " in\n" << entries;
+        }
+    }
+    // The application's own menu quits with the key.
+    EXPECT_NE(menus.find("\tCtrl+Q\n"), std::string::npos) << menus;
+
+    // The palette holds the shipped bags: each installed, none left out.
+    const fs::path installed = home.Child("data") + "/VARO Company/VARO Kivmaker/Palettes";
+    const std::vector<std::string> shipped = NamesIn(fs::path(KIVMAKER_ASSETS) / "Palettes");
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_EQ(NamesIn(installed), shipped);
+
+    // Printing needs bricks to print.
+    OpenAndExpectTheBricksDrawn(model);
+    const std::string view = Run("local w, h = KIV.sceneControl:GetSize() return w .. ' ' .. h");
+    int width = 0;
+    int height = 0;
+    std::istringstream(view) >> width >> height;
+    ASSERT_GT(width, 0) << view;
+    const std::string screenshot = File("screenshot.png");
+    AnswerPanelsWith(screenshot);
+    Run("KIV.commands.common.screenShot:Do()");
+    ASSERT_TRUE(WaitForFile(screenshot, "IEND")) << errors;
+    EXPECT_EQ(QImage(QString::fromStdString(screenshot)).size(), QSize(width, height));
+
+    const std::string printout = File("printout.pdf");
+    ASSERT_TRUE(ChooseFromMenu(kKeyP, kCommand, printout, "%%EOF")) << errors;
+    EXPECT_EQ(PdfPages(ReadWholeFile(printout)), 1);
+
+    QuitAndExpectACleanExit();
+    EXPECT_EQ(errors.find("Alert:"), std::string::npos) << "no failure was reported\n" << errors;
+}
+
+// Open reads every format the program knows and draws the bricks; New guards unsaved
+// changes; Save As, Import and Export write files that open again with the same bricks.
+TEST_F(KivmakerMenusGuiTest, ModelsOpenSaveImportAndExportThroughTheMenus)
+{
+    const std::string document = Testing::RedBricksDocument();
+    ASSERT_FALSE(document.empty());
+    const std::string archive = File("red bricks.qbz");
+    const std::string current = File("red bricks.qbzml");
+    const std::string older = File("older.qbzml");
+    const std::string ldraw = File("red bricks.ldr");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(document, archive));
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(document, current));
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteOlderRedBricksFile(older));
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksLDraw(), ldraw));
+    const std::vector<Testing::PlacedDesign> bricks = Testing::BricksOfFile(archive);
+    ASSERT_EQ(bricks.size(), 3u);
+    std::map<std::string, std::string> text = EnglishTexts();
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
+
+    for (const std::string& file : {archive, current})
+    {
+        OpenAndExpectTheBricksDrawn(file);
+        NewAndExpectAnEmptyView();
+    }
+
+    // An LDraw model opens as a new, untitled model: New asks before its changes are lost,
+    // under the untitled name, and a cancelled save keeps it.
+    OpenAndExpectTheBricksDrawn(ldraw);
+    AnswerPanelsWith("");
+    x.TypeKey(kKeyN, kCommand);
+    EXPECT_TRUE(WaitForAlert("Alert: " + Before("%s", text["SAVECHANGESTO"]) + Before("%s", text["Untitled"])))
+        << errors;
+    EXPECT_NE(errors.find(text["CHANGESWILLBELOST"]), std::string::npos) << errors;
+    std::this_thread::sleep_for(kSteadyFor);
+    EXPECT_TRUE(ShowsTheRedBricks(Grab())) << "the model stays";
+
+    // Save As writes a QBZ with its preview that holds the same bricks.
+    const std::string saved = File("saved.qbz");
+    ASSERT_TRUE(ChooseFromMenu(kKeyS, kCommandShift, saved, std::string("PK\x05\x06", 4))) << errors;
     const QImage preview = QImage::fromData(QByteArray::fromStdString(ArchiveMember(saved, "IMAGE100.PNG")), "PNG");
     EXPECT_EQ(preview.size(), QSize(128, 128)) << "the archive's preview picture";
-    EXPECT_NE(ArchiveMember(saved, "IMAGE100.QBZML").find("<QBZML"), std::string::npos) << "the model";
+    EXPECT_EQ(DesignsOf(Testing::BricksOfFile(saved)), LDrawDesigns(Testing::RedBricksLDraw()));
 
-    x.TypeKey(kKeyQ, command);
-    ExpectCleanExit();
-    EXPECT_EQ(errors.find("Alert:"), std::string::npos) << "no failure was reported\n" << errors;
+    // Imported bricks change the saved model: New asks under the file's name.
+    errors.clear();
+    AnswerPanelsWith(ldraw);
+    Run("KIV.commands.editMode.import:Do()");
+    AnswerPanelsWith("");
+    x.TypeKey(kKeyN, kCommand);
+    std::string title = text["SAVECHANGESTO"];
+    title.replace(title.find("%s"), 2, "saved.qbz");
+    EXPECT_TRUE(WaitForAlert("Alert: " + title + "\n" + text["CHANGESWILLBELOST"])) << errors;
+    // Its first answer saves in place, then the new model is empty.
+    EXPECT_TRUE(WaitForRedBricks(false)) << errors;
+
+    // Export writes the formats it offers; each opens again with the same bricks.
+    OpenAndExpectTheBricksDrawn(archive);
+    for (const char* name : {"exported.qbzml", "exported.ldr"})
+    {
+        SCOPED_TRACE(name);
+        const std::string exported = File(name);
+        AnswerPanelsWith(exported);
+        Run("KIV.commands.editMode.export:Do()");
+        ASSERT_TRUE(WaitForFile(exported, "3003")) << errors;
+    }
+    EXPECT_EQ(Testing::BricksOfFile(File("exported.qbzml")), bricks);
+    EXPECT_EQ(LDrawDesigns(ReadWholeFile(File("exported.ldr"))), DesignsOf(bricks));
+    NewAndExpectAnEmptyView();
+    OpenAndExpectTheBricksDrawn(File("exported.qbzml"));
+    NewAndExpectAnEmptyView();
+    OpenAndExpectTheBricksDrawn(File("exported.ldr"));
+    // The converted model is saved aside before the next one comes.
+    AnswerPanelsWith(File("aside.qbz"));
+    x.TypeKey(kKeyN, kCommand);
+    EXPECT_TRUE(WaitForRedBricks(false)) << errors;
+    EXPECT_EQ(DesignsOf(Testing::BricksOfFile(File("aside.qbz"))), DesignsOf(bricks));
+
+    // An older model is opened after the question, answered yes.
+    errors.clear();
+    OpenAndExpectTheBricksDrawn(older);
+    EXPECT_NE(errors.find(text["LOADOFOLDMODELS"]), std::string::npos) << errors;
+
+    // Quit asks about the converted older model; its first answer saves it where the panel says.
+    const std::string last = File("last.qbz");
+    AnswerPanelsWith(last);
+    QuitAndExpectACleanExit();
+    EXPECT_EQ(Testing::BricksOfFile(last), bricks);
 }
 
 } // namespace

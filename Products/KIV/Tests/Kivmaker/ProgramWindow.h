@@ -6,59 +6,147 @@
 #include <QScreen>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <optional>
 
-// The picture of a running program's window, read from outside on the test's X display.
+// The X side of a test that runs the built program as a child process on the test's own
+// display: finds the program's top-level window by its process id, reads its pixels, types
+// keys into it and asks it to close as a window manager would.
 
 namespace VARO {
 namespace Testing {
 
-// Frees an xcb reply when it goes out of scope.
-struct XcbReplyFree
+class ProgramWindow
 {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using XcbReply = std::unique_ptr<Reply, XcbReplyFree>;
-
-// The mapped top-level window whose _NET_WM_PID is `pid`, or XCB_WINDOW_NONE.
-inline xcb_window_t MappedWindowOfProcess(xcb_connection_t* connection, qint64 pid)
-{
-    const char* pidName = "_NET_WM_PID";
-    const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(pidName)), pidName), nullptr));
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const XcbReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr));
-    if (!atom || !tree)
-        return XCB_WINDOW_NONE;
-    const xcb_window_t* windows = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+public:
+    ProgramWindow()
     {
-        const XcbReply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, windows[i], atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, windows[i]), nullptr));
-        const bool ownedByProcess = owner && xcb_get_property_value_length(owner.get()) == 4 &&
-                                    *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) == pid;
-        if (ownedByProcess && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            return windows[i];
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            connection = x11->connection();
     }
-    return XCB_WINDOW_NONE;
-}
 
-// The window's pixels, or a null image when the process shows no window.
+    bool HasDisplay() const { return connection != nullptr; }
+    bool IsFound() const { return window.has_value(); }
+    // For the next run of the program.
+    void Forget() { window.reset(); }
+
+    // Looks for the mapped top-level window of the process until one is found, then keeps it.
+    bool Find(qint64 pid)
+    {
+        if (!window)
+            window = FindWindowOf(pid);
+        return window.has_value();
+    }
+
+    QImage Grab() const
+    {
+        return window ? QGuiApplication::primaryScreen()->grabWindow(*window).toImage() : QImage();
+    }
+
+    // Gives the window the keyboard focus, then presses and lets go of the key with the
+    // modifiers held, as the X server delivers a typed key.
+    void TypeKey(xcb_keycode_t key, uint16_t modifiers)
+    {
+        if (!window)
+            return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, *window, XCB_CURRENT_TIME);
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
+        {
+            xcb_key_press_event_t event = {};
+            event.response_type = type;
+            event.detail = key;
+            event.time = XCB_CURRENT_TIME;
+            event.root = Root();
+            event.event = *window;
+            event.child = XCB_NONE;
+            event.event_x = 10;
+            event.event_y = 10;
+            event.state = modifiers;
+            event.same_screen = 1;
+            const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+            xcb_send_event(connection, false, *window, mask, reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(connection);
+    }
+
+    void AskToClose()
+    {
+        if (!window)
+            return;
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = *window;
+        event.type = Atom("WM_PROTOCOLS");
+        event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, false, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+
+    // The mapped top-level window of the process, if it has one yet.
+    std::optional<xcb_window_t> FindWindowOf(qint64 pid)
+    {
+        const xcb_atom_t pidAtom = Atom("_NET_WM_PID");
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, Root()), nullptr);
+        if (!tree)
+            return std::nullopt;
+        std::optional<xcb_window_t> found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+        {
+            if (PidOf(children[i], pidAtom) == pid && IsViewable(children[i]))
+                found = children[i];
+        }
+        free(tree);
+        return found;
+    }
+
+private:
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root; }
+
+    xcb_atom_t Atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+
+    qint64 PidOf(xcb_window_t candidate, xcb_atom_t pidAtom)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, candidate, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        free(reply);
+        return pid;
+    }
+
+    bool IsViewable(xcb_window_t candidate)
+    {
+        xcb_get_window_attributes_reply_t* reply =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, candidate), nullptr);
+        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(reply);
+        return viewable;
+    }
+
+    xcb_connection_t* connection = nullptr;
+    std::optional<xcb_window_t> window;
+};
+
+// The pixels of the process's window, or a null image while it shows none.
 inline QImage PictureOfProgramWindow(qint64 pid)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    ProgramWindow window;
+    if (!window.HasDisplay() || !window.Find(pid))
         return QImage();
-    const xcb_window_t window = MappedWindowOfProcess(x11->connection(), pid);
-    if (window == XCB_WINDOW_NONE)
-        return QImage();
-    return QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+    return window.Grab().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace Testing

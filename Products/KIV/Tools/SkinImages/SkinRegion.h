@@ -127,7 +127,13 @@ enum class SkinLook
     ToolMaterial,
     ToolDecoration,
     ToolHide,
-    ToolMove
+    ToolMove,
+    // The document toolbar's buttons, drawn like the tool buttons.
+    DocumentNew,
+    DocumentOpen,
+    DocumentSave,
+    DocumentUndo,
+    DocumentRedo
 };
 
 // A button's four looks, in the order the program asks for them.

@@ -196,6 +196,27 @@ void AddIconSheet(TableBuilder& table)
                     QSize(130, 55), SkinLook::RemoveFilterButton);
 }
 
+// The document toolbar's buttons continue the tools' columns, in the toolbar's order:
+// command c's button of state s lies at (2 + 36 * (firstColumn + c), 2 + 36 * s).
+void AddDocumentButtons(TableBuilder& table, int firstColumn)
+{
+    const struct
+    {
+        const char* name;
+        SkinLook look;
+    } commands[] = {
+        {"new", SkinLook::DocumentNew},   {"open", SkinLook::DocumentOpen}, {"save", SkinLook::DocumentSave},
+        {"undo", SkinLook::DocumentUndo}, {"redo", SkinLook::DocumentRedo},
+    };
+    int column = firstColumn;
+    for (const auto& command : commands)
+    {
+        const int x = 2 + 36 * column++;
+        table.AddButton(SkinSheet::Icons02, std::string("document.") + command.name,
+                        {QPoint(x, 2), {x, 38}, {x, 74}, {x, 110}}, QSize(32, 32), command.look);
+    }
+}
+
 // One column per tool in the edit mode's tool table order, one row per state:
 // a tool's button of state s lies at (2 + 36 * tool, 2 + 36 * s), 32 by 32.
 void AddToolButtons(TableBuilder& table)
@@ -231,6 +252,7 @@ void AddToolButtons(TableBuilder& table)
         table.AddButton(SkinSheet::Icons02, std::string("tool.") + tool.name,
                         {QPoint(x, 2), {x, 38}, {x, 74}, {x, 110}}, QSize(32, 32), tool.look);
     }
+    AddDocumentButtons(table, column);
 }
 
 // The colour swatch's pieces, and the group tree's buttons beside each

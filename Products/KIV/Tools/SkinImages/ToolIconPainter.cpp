@@ -21,11 +21,21 @@ QPainterPath ArrowHead(QPointF tip, QPointF direction, qreal length)
     return head;
 }
 
+// The straight lines through the points, closed back to the first when asked.
+QPainterPath PathThrough(std::initializer_list<QPointF> points, bool closed)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
 } // namespace
 
 bool ToolIconPainter::Draws(SkinLook look)
 {
-    return look >= SkinLook::ToolSingleSelection && look <= SkinLook::ToolMove;
+    return look >= SkinLook::ToolSingleSelection && look <= SkinLook::DocumentRedo;
 }
 
 void ToolIconPainter::Draw(SkinLook look, SkinState state, QSizeF size)
@@ -139,6 +149,21 @@ void ToolIconPainter::DrawGlyph(SkinLook look)
         return;
     case SkinLook::ToolMove:
         Move();
+        return;
+    case SkinLook::DocumentNew:
+        NewDocument();
+        return;
+    case SkinLook::DocumentOpen:
+        OpenDocument();
+        return;
+    case SkinLook::DocumentSave:
+        SaveDocument();
+        return;
+    case SkinLook::DocumentUndo:
+        UndoArrow(false);
+        return;
+    case SkinLook::DocumentRedo:
+        UndoArrow(true);
         return;
     default:
         return;
@@ -308,11 +333,7 @@ void ToolIconPainter::PaintBucket()
 // A bin with its lid.
 void ToolIconPainter::Delete()
 {
-    QPainterPath bin;
-    bin.moveTo(8.5, 10);
-    bin.lineTo(10, 26);
-    bin.lineTo(22, 26);
-    bin.lineTo(23.5, 10);
+    const QPainterPath bin = PathThrough({{8.5, 10}, {10, 26}, {22, 26}, {23.5, 10}}, false);
     painter.save();
     painter.setPen(SkinShapes::RoundPen(ink, 1.8));
     painter.setBrush(Qt::NoBrush);
@@ -367,5 +388,73 @@ void ToolIconPainter::Move()
         painter.drawPath(ArrowHead(centre + direction * 12, direction, 5));
     painter.setBrush(accent);
     painter.drawEllipse(centre, 2.6, 2.6);
+    painter.restore();
+}
+
+// A blank page with its corner turned down, and the mark of something added.
+void ToolIconPainter::NewDocument()
+{
+    const QPainterPath page = PathThrough({{7, 4}, {17.5, 4}, {23, 9.5}, {23, 27}, {7, 27}}, true);
+    painter.save();
+    painter.setPen(SkinShapes::RoundPen(ink, 1.7));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(page);
+    painter.drawPath(PathThrough({{17.5, 4}, {17.5, 9.5}, {23, 9.5}}, false));
+    painter.restore();
+    const QPointF centre(23, 23);
+    QPainterPath mark;
+    mark.addEllipse(centre, 6, 6);
+    Halo(mark, 1.5);
+    SkinShapes::Plus(painter, centre, 10, accent, 2.4);
+}
+
+// A folder with its front opened towards the user.
+void ToolIconPainter::OpenDocument()
+{
+    const QPainterPath back = PathThrough({{4, 25}, {4, 8}, {11, 8}, {13.5, 10.5}, {24, 10.5}, {24, 14}}, false);
+    painter.save();
+    painter.setPen(SkinShapes::RoundPen(ink, 1.7));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(back);
+    const QPainterPath front = PathThrough({{4, 25}, {8.5, 15}, {29, 15}, {24.5, 25}}, true);
+    painter.setPen(SkinShapes::RoundPen(accent, 1.7));
+    painter.setBrush(accent);
+    painter.drawPath(front);
+    painter.restore();
+}
+
+// An arrow going down into a tray: the model put away.
+void ToolIconPainter::SaveDocument()
+{
+    painter.save();
+    painter.setPen(SkinShapes::RoundPen(ink, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(PathThrough({{5, 18}, {5, 26.5}, {27, 26.5}, {27, 18}}, false));
+    painter.setPen(SkinShapes::RoundPen(accent, 2.6));
+    painter.drawLine(QPointF(16, 4.5), QPointF(16, 15));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawPath(ArrowHead(QPointF(16, 21.5), QPointF(0, 1), 7.5));
+    painter.restore();
+}
+
+void ToolIconPainter::UndoArrow(bool redo)
+{
+    painter.save();
+    if (redo)
+    {
+        painter.translate(32, 0);
+        painter.scale(-1, 1);
+    }
+    QPainterPath turn;
+    turn.moveTo(23, 26);
+    turn.cubicTo(QPointF(29, 20), QPointF(27, 10.5), QPointF(17, 10.5));
+    turn.lineTo(11, 10.5);
+    painter.setPen(SkinShapes::RoundPen(ink, 2.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(turn);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawPath(ArrowHead(QPointF(4, 10.5), QPointF(-1, 0), 8));
     painter.restore();
 }

@@ -9,8 +9,8 @@
 class QPainter;
 class QPainterPath;
 
-// Draws the edit mode's tool buttons: a flat button whose picture says what
-// the tool does. The six selection tools share the pointer and differ by the
+// Draws the edit mode's tool buttons and its document buttons: a flat button
+// whose picture says what the tool or the command does. The six selection tools share the pointer and differ by the
 // mark beside it, as their cursors do. A current tool shows the down look, so
 // that look is the strongest: the accent filled, the picture white.
 class ToolIconPainter
@@ -41,6 +41,11 @@ private:
     void Material();
     void Decoration();
     void Move();
+    void NewDocument();
+    void OpenDocument();
+    void SaveDocument();
+    // Undo's arrow turns back to the left; redo's is its mirror image.
+    void UndoArrow(bool redo);
 
     QPainter& painter;
     QColor ink;

@@ -135,7 +135,8 @@ public:
 
     // Model files (KIVApplicationModelFiles.cpp). Null asks with the open panel.
     bool LoadModelFile(const Path* path);
-    bool TryLoadModelFile(const Path& path, bool& oldFormat);
+    // otherFormat: the file is an LDraw model, read into storedModel to open untitled.
+    bool TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat);
     bool LoadOldModelFile(const Path& path);
     bool LoadModelAnyFormat(const Path& path);
     bool OpenStoredModel(const Path& path, StorageScene2* model);
@@ -258,6 +259,9 @@ private:
     void StartWatchingLoad(const char* progressText);
     void StartImport(StorageScene2* model);
     void StoreRecentModels();
+    bool ReadLDrawModel(const Path& source);
+    bool ValidateStoredModel();
+    void StartUntitledModelLoad();
 
     RefPointer<Window> mainWindow;
     RefPointer<PreferencesControl> preferencesDialog;

@@ -7,6 +7,7 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "ModelIO/ModelSaverLDraw.h"
 #include "ModelIO/ModelSaverQBZML4.h"
@@ -153,10 +154,19 @@ bool KIVApplication::LoadModelFile(const Path* path)
     if (!GetBuildingView())
         return true;
     bool oldFormat = false;
-    if (TryLoadModelFile(*path, oldFormat))
+    bool otherFormat = false;
+    if (TryLoadModelFile(*path, oldFormat, otherFormat))
     {
-        pendingPath = *path;
-        PrepareModelLoad(storedModel.Get());
+        // A model of another format is saved anew in the program's own, never over its file.
+        if (otherFormat)
+        {
+            StartUntitledModelLoad();
+        }
+        else
+        {
+            pendingPath = *path;
+            PrepareModelLoad(storedModel.Get());
+        }
         return true;
     }
     if (!oldFormat)
@@ -170,9 +180,10 @@ bool KIVApplication::LoadModelFile(const Path* path)
     return LoadOldModelFile(*path);
 }
 
-bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat)
+bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat)
 {
     oldFormat = false;
+    otherFormat = false;
     storedModel = Make<StorageScene2>();
     Path source = path;
     if (path.OpenDirectory(false))
@@ -181,6 +192,9 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat)
     if (!loader->Load(source, *storedModel, ModelLoader::LoadSkipJoints))
     {
         oldFormat = (loader->GetErrorFlags() & ModelLoader::versionError) != 0;
+        otherFormat = !oldFormat && ReadLDrawModel(source);
+        if (otherFormat)
+            return ValidateStoredModel();
         if (!oldFormat)
             KIVUtilities::Get()->ShowLoaderErrors(loader.Get());
         if (oldFormat || !KIVUtilities::Get()->EvaluateLoaderErrors(loader.Get(), storedModel.Get()))
@@ -189,6 +203,22 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat)
             return false;
         }
     }
+    return ValidateStoredModel();
+}
+
+bool KIVApplication::ReadLDrawModel(const Path& source)
+{
+    const RefPointer<StorageScene2> model = Make<StorageScene2>();
+    const RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(brickDatabase.Get());
+    if (!loader->Load(source, *model, ModelLoader::LoadSkipJoints) ||
+        loader->GetDecidingAttempt() != ModelLoaderAbstract::LDrawAttempt)
+        return false;
+    storedModel = model;
+    return true;
+}
+
+bool KIVApplication::ValidateStoredModel()
+{
     metas = storedModel->metas;
     BrickConnectSceneControl* view = GetBuildingView();
     BrickDatabase* database =
@@ -219,12 +249,17 @@ bool KIVApplication::LoadOldModelFile(const Path& path)
         return true;
     if (!LoadModelAnyFormat(path))
         return false;
-    view->Clear();
+    StartUntitledModelLoad();
+    return true;
+}
+
+void KIVApplication::StartUntitledModelLoad()
+{
+    GetBuildingView()->Clear();
     // Untitled, so that the next save writes it anew in the current format.
     SetDocumentPath(Path());
     pendingPath = Path();
     PrepareModelLoad(storedModel.Get());
-    return true;
 }
 
 bool KIVApplication::OpenStoredModel(const Path& path, StorageScene2* model)

@@ -2,6 +2,7 @@
 
 #include "Base/AString.h"
 #include "Base/TextEncoding.h"
+#include "KIVLib/Application/ScriptedMenuBarReport.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanels.h"
@@ -44,6 +45,8 @@ void ScriptedPanelAnswers::Publish(lua_State* state)
     {
         lua_pushcfunction(state, AnswerPanelsFrom);
         lua_setfield(state, -2, "AnswerPanelsFrom");
+        lua_pushcfunction(state, ScriptedMenuBarReport::DescribeMenuBar);
+        lua_setfield(state, -2, "DescribeMenuBar");
     }
     lua_pop(state, 1);
 }

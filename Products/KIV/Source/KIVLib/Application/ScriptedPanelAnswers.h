@@ -15,7 +15,8 @@ namespace VARO {
 class ScriptedPanelAnswers : public FilePanelResponder, public PrintDialogResponder
 {
 public:
-    // Publishes "KIV.AnswerPanelsFrom(answersFile)" to scripts, only in unattended runs.
+    // Publishes "KIV.AnswerPanelsFrom(answersFile)" and "KIV.DescribeMenuBar()" to scripts,
+    // only in unattended runs.
     static void Publish(lua_State* state);
 
     void Answer(const FilePanelRequest& request, FilePanelAnswer& answer) override;

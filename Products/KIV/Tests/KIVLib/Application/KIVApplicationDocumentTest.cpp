@@ -232,6 +232,42 @@ TEST_F(KIVApplicationDocumentTest, AnOlderModelFileAsksAndOpensUntitledAndModifi
     EXPECT_TRUE(application->GetRecentModels().IsEmpty());
 }
 
+// Open offers LDraw files beside its own: one opens without the older-model question, as an
+// untitled model that is saved anew; text that no reader takes is still reported as damaged.
+TEST_F(KIVApplicationDocumentTest, AnLDrawFileOpensUntitledAndTextNoReaderTakesIsReported)
+{
+    StoredModelBuilder builder(database.Get());
+    const RefPointer<StorageScene2> offered = Make<StorageScene2>();
+    builder.Add(*offered, 3001, Matrix3D());
+    OfferInPalette(*offered);
+    // The shipped LDraw mapping lies in the resources folder, beside the assets.
+    std::filesystem::create_directories(Native("resources"));
+    std::filesystem::copy_file(std::filesystem::path(KIVMAKER_SHIPPED_ASSETS).parent_path() / "ldraw.xml",
+                               Native("resources/ldraw.xml"));
+    const std::string ldraw = Native("models/bricks.ldr");
+    std::ofstream(ldraw) << "0 Two bricks\n"
+                            "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                            "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    const std::string junk = Native("models/junk.ldr");
+    std::ofstream(junk) << "this is no model at all\n";
+
+    const Path junkPath = PathOf(junk);
+    EXPECT_FALSE(application->LoadModelFile(&junkPath));
+    EXPECT_FALSE(application->IsLoadRunning());
+    ASSERT_EQ(application->messages.size(), 1u) << "one report, and no older-model question";
+    EXPECT_NE(application->messages[0].find("PARSER_LOADFILEERROR"), std::string::npos)
+        << application->messages[0];
+
+    application->messages.clear();
+    const Path path = PathOf(ldraw);
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(application->messages, std::vector<std::string>{});
+    EXPECT_EQ(scene->GetBricks().GetSize(), 2u);
+    EXPECT_FALSE(application->GetDocumentPath().GetDirectory()) << "untitled";
+    EXPECT_TRUE(application->GetRecentModels().IsEmpty());
+}
+
 TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBricks)
 {
     const struct

@@ -19,6 +19,20 @@ const char* const kToolNames[] = {
     "materialTool", "decorationTool", "hideTool", "moveTool",
 };
 
+// The commands of the edit mode's document toolbar, as "KIV.commands.editMode" names them.
+const char* const kDocumentCommandNames[] = {"new", "open", "save", "undo", "redo"};
+
+// Every button the edit mode's toolbars show, by the name of its pictures.
+std::vector<std::string> ToolbarButtonNames()
+{
+    std::vector<std::string> names;
+    for (const char* tool : kToolNames)
+        names.push_back(std::string("Icon_general02.tool.") + tool);
+    for (const char* command : kDocumentCommandNames)
+        names.push_back(std::string("Icon_general02.document.") + command);
+    return names;
+}
+
 int LargestChannelDifference(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
@@ -45,24 +59,25 @@ protected:
     std::map<std::string, DeclaredImage> images;
 };
 
-// Every tool has a button in all four states, and no two tools share a picture.
-TEST_F(EditorPicturesTest, EveryToolHasItsOwnButton)
+// Every tool and document command has a button in all four states, and no two share a
+// picture.
+TEST_F(EditorPicturesTest, EveryToolAndDocumentCommandHasItsOwnButton)
 {
+    const std::vector<std::string> buttons = ToolbarButtonNames();
     std::vector<QImage> upLooks;
-    for (const char* tool : kToolNames)
+    for (const std::string& button : buttons)
     {
         for (const char* state : {".up", ".over", ".down", ".disabled"})
         {
-            const std::string name = std::string("Icon_general02.tool.") + tool + state;
-            const auto found = images.find(name);
-            ASSERT_NE(found, images.end()) << name;
-            EXPECT_EQ(found->second.rect.size(), QSize(32, 32)) << name;
+            const auto found = images.find(button + state);
+            ASSERT_NE(found, images.end()) << button + state;
+            EXPECT_EQ(found->second.rect.size(), QSize(32, 32)) << button + state;
         }
-        upLooks.push_back(Picture(std::string("Icon_general02.tool.") + tool + ".up"));
+        upLooks.push_back(Picture(button + ".up"));
     }
     for (size_t a = 0; a < upLooks.size(); ++a)
         for (size_t b = a + 1; b < upLooks.size(); ++b)
-            EXPECT_NE(upLooks[a], upLooks[b]) << kToolNames[a] << " and " << kToolNames[b];
+            EXPECT_NE(upLooks[a], upLooks[b]) << buttons[a] << " and " << buttons[b];
 }
 
 // The band's picture repeats along the ring, so its first and last rows meet:
