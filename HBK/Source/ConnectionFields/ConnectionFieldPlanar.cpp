@@ -85,12 +85,17 @@ ConnectionFieldPlanar::ConnectionFieldPlanar(u32 type, const Matrix3D& transform
 }
 
 ConnectionFieldPlanar::ConnectionFieldPlanar(const ConnectionFieldPlanar& other)
-    : Object(other), ConnectionField(other), width(other.width), height(other.height), points(other.points),
+    : Object(other), ConnectionField(other), width(other.width), height(other.height),
       freeCount(other.freeCount), widthVector(other.widthVector), heightVector(other.heightVector),
       diagonal(other.diagonal), center(other.center), coarse(other.coarse)
 {
-    for (ConnectionPoint& point : points)
-        point.owner = this;
+    // Every placed brick clones its grids: one allocation each, not one per growth step.
+    points.Reserve(other.points.GetSize());
+    for (const ConnectionPoint& point : other.points)
+    {
+        points.Append(point);
+        points.GetLast().owner = this;
+    }
 }
 
 ConnectionFieldPlanar::~ConnectionFieldPlanar() = default;

@@ -75,6 +75,7 @@ PrimitiveElement::PrimitiveElement(Primitive* definition, u32 boneIndex, const M
     VARO_ASSERT(boneIndex < definition->GetBoneCount(), "a primitive element for a bone the primitive lacks");
     const Primitive::Bone& boneRecord = definition->GetBone(boneIndex);
     boundingSphere = Sphere(boneRecord.boundingBox);
+    fields.Reserve(boneRecord.connectionFields.GetSize());
     for (const RefPointer<ConnectionField>& field : boneRecord.connectionFields)
     {
         RefPointer<ConnectionField> clone = field->Clone();

@@ -11,8 +11,9 @@ namespace {
 
 constexpr GLenum kPrimitives[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
-// Copies 32-bit words, reversing the bytes of each unless they are in this machine's order.
-void CopyWords(float* destination, const void* source, u64 wordCount, bool nativeByteOrder)
+} // namespace
+
+void OpenGLVertexBuffer::CopyWords(float* destination, const void* source, u64 wordCount, bool nativeByteOrder)
 {
     if (nativeByteOrder)
     {
@@ -28,8 +29,6 @@ void CopyWords(float* destination, const void* source, u64 wordCount, bool nativ
         std::memcpy(destination + i, &word, 4);
     }
 }
-
-} // namespace
 
 OpenGLVertexBuffer::OpenGLVertexBuffer(OpenGLRender* owner, u32 vertexCount, u32 indexCount, u32 colorFrames,
                                        bool isDynamic)
@@ -82,9 +81,43 @@ bool OpenGLVertexBuffer::SetPositions(const float* data, u32 first, u32 count, u
     return SetPositions(static_cast<const void*>(data), first, count, frame, true);
 }
 
+bool OpenGLVertexBuffer::AcceptsPositions(const void* data, u32 first, u32 count, u32 frame) const
+{
+    return frame < frameCount && IsRangeInside(first, count, allocatedVertexCount) && (data != nullptr || count == 0);
+}
+
+bool OpenGLVertexBuffer::AcceptsNormals(const void* data, u32 first, u32 count) const
+{
+    return HasNormals() && IsRangeInside(first, count, allocatedVertexCount) && (data != nullptr || count == 0);
+}
+
+bool OpenGLVertexBuffer::AcceptsColors(const void* data, u32 first, u32 count, u32 frame) const
+{
+    return frame < colorFrameCount && HasColors() && IsRangeInside(first, count, allocatedVertexCount) &&
+           (data != nullptr || count == 0);
+}
+
+bool OpenGLVertexBuffer::AcceptsTextureCoordinates(const void* data, u32 set) const
+{
+    return set < textureCoordinateSets.size() && (data != nullptr || vertexCountInUse == 0);
+}
+
+bool OpenGLVertexBuffer::AcceptsIndices(const u32* data, u32 first, u32 count, u32 baseVertex) const
+{
+    if (!IsRangeInside(first, count, allocatedIndexCount) || (data == nullptr && count > 0))
+        return false;
+    // An index that names no vertex would make OpenGL read past the arrays.
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (static_cast<u64>(data[i]) + baseVertex >= allocatedVertexCount)
+            return false;
+    }
+    return true;
+}
+
 bool OpenGLVertexBuffer::SetPositions(const void* data, u32 first, u32 count, u32 frame, bool nativeByteOrder)
 {
-    if (frame >= frameCount || !IsRangeInside(first, count, allocatedVertexCount) || (data == nullptr && count > 0))
+    if (!AcceptsPositions(data, first, count, frame))
         return false;
     const u64 start = (static_cast<u64>(frame) * allocatedVertexCount + first) * 3;
     CopyWords(positionValues.data() + start, data, static_cast<u64>(count) * 3, nativeByteOrder);
@@ -93,7 +126,7 @@ bool OpenGLVertexBuffer::SetPositions(const void* data, u32 first, u32 count, u3
 
 bool OpenGLVertexBuffer::SetNormals(const float* data, u32 first, u32 count)
 {
-    if (!HasNormals() || !IsRangeInside(first, count, allocatedVertexCount) || (data == nullptr && count > 0))
+    if (!AcceptsNormals(data, first, count))
         return false;
     CopyWords(normalValues.data() + static_cast<u64>(first) * 3, data, static_cast<u64>(count) * 3, true);
     return true;
@@ -101,7 +134,7 @@ bool OpenGLVertexBuffer::SetNormals(const float* data, u32 first, u32 count)
 
 bool OpenGLVertexBuffer::SetNormals(const void* data, bool nativeByteOrder)
 {
-    if (!HasNormals() || (data == nullptr && vertexCountInUse > 0))
+    if (!AcceptsNormals(data, 0, vertexCountInUse))
         return false;
     CopyWords(normalValues.data(), data, static_cast<u64>(vertexCountInUse) * 3, nativeByteOrder);
     return true;
@@ -109,8 +142,7 @@ bool OpenGLVertexBuffer::SetNormals(const void* data, bool nativeByteOrder)
 
 bool OpenGLVertexBuffer::SetColors(const float* data, u32 first, u32 count, u32 frame)
 {
-    if (frame >= colorFrameCount || !HasColors() || !IsRangeInside(first, count, allocatedVertexCount) ||
-        (data == nullptr && count > 0))
+    if (!AcceptsColors(data, first, count, frame))
         return false;
     const u64 start = (static_cast<u64>(frame) * allocatedVertexCount + first) * 4;
     CopyWords(colorValues.data() + start, data, static_cast<u64>(count) * 4, true);
@@ -124,7 +156,7 @@ bool OpenGLVertexBuffer::SetTextureCoordinates(const float* data, u32 set)
 
 bool OpenGLVertexBuffer::SetTextureCoordinates(const void* data, u32 set, bool nativeByteOrder)
 {
-    if (set >= textureCoordinateSets.size() || (data == nullptr && vertexCountInUse > 0))
+    if (!AcceptsTextureCoordinates(data, set))
         return false;
     TextureCoordinateSet& target = textureCoordinateSets[set];
     CopyWords(target.values.data(), data, static_cast<u64>(vertexCountInUse) * target.components, nativeByteOrder);
@@ -133,14 +165,8 @@ bool OpenGLVertexBuffer::SetTextureCoordinates(const void* data, u32 set, bool n
 
 bool OpenGLVertexBuffer::SetIndices(const u32* data, u32 first, u32 count, u32 baseVertex)
 {
-    if (!IsRangeInside(first, count, allocatedIndexCount) || (data == nullptr && count > 0))
+    if (!AcceptsIndices(data, first, count, baseVertex))
         return false;
-    // An index that names no vertex would make OpenGL read past the arrays.
-    for (u32 i = 0; i < count; ++i)
-    {
-        if (static_cast<u64>(data[i]) + baseVertex >= allocatedVertexCount)
-            return false;
-    }
     for (u32 i = 0; i < count; ++i)
         indexValues[static_cast<u64>(first) + i] = data[i] + baseVertex;
     return true;
@@ -157,7 +183,7 @@ float* OpenGLVertexBuffer::GetPositions(u32& stride, u32 frame)
 float* OpenGLVertexBuffer::GetNormals(u32& stride)
 {
     stride = 12;
-    return HasNormals() ? normalValues.data() : nullptr;
+    return normalValues.empty() ? nullptr : normalValues.data();
 }
 
 float* OpenGLVertexBuffer::GetTextureCoordinates(u32& stride, u32 set)
@@ -168,13 +194,14 @@ float* OpenGLVertexBuffer::GetTextureCoordinates(u32& stride, u32 set)
         return nullptr;
     }
     stride = textureCoordinateSets[set].components * 4;
-    return textureCoordinateSets[set].values.data();
+    std::vector<float>& values = textureCoordinateSets[set].values;
+    return values.empty() ? nullptr : values.data();
 }
 
 float* OpenGLVertexBuffer::GetColors(u32& stride)
 {
     stride = 16;
-    return HasColors() ? colorValues.data() : nullptr;
+    return colorValues.empty() ? nullptr : colorValues.data();
 }
 
 u32* OpenGLVertexBuffer::GetIndices()
@@ -197,19 +224,22 @@ bool OpenGLVertexBuffer::Allocate(bool normals, const BasicArray<u32>& textureCo
     try
     {
         frameCount = frames == 0 ? 1 : frames;
+        normalsAllocated = normals;
+        colorsAllocated = colorFrameCount != 0;
+        textureCoordinateSets.assign(textureCoordinateComponents.GetSize(), TextureCoordinateSet());
+        for (u32 set = 0; set < textureCoordinateComponents.GetSize(); ++set)
+            textureCoordinateSets[set].components = textureCoordinateComponents[set];
+        if (!keepsClientCopy)
+            return true;
         const u64 vertices = allocatedVertexCount;
         positionValues.assign(static_cast<u64>(frameCount) * vertices * 3, 0.0f);
         if (normals)
             normalValues.assign(vertices * 3, 0.0f);
-        if (colorFrameCount != 0)
+        if (colorsAllocated)
             colorValues.assign(static_cast<u64>(colorFrameCount) * vertices * 4, 0.0f);
         indexValues.assign(allocatedIndexCount, 0);
-        textureCoordinateSets.assign(textureCoordinateComponents.GetSize(), TextureCoordinateSet());
-        for (u32 set = 0; set < textureCoordinateComponents.GetSize(); ++set)
-        {
-            textureCoordinateSets[set].components = textureCoordinateComponents[set];
-            textureCoordinateSets[set].values.assign(vertices * textureCoordinateComponents[set], 0.0f);
-        }
+        for (TextureCoordinateSet& set : textureCoordinateSets)
+            set.values.assign(vertices * set.components, 0.0f);
     }
     catch (const std::bad_alloc&)
     {
@@ -276,6 +306,8 @@ void OpenGLVertexBuffer::Draw()
 
 void OpenGLVertexBuffer::Free()
 {
+    normalsAllocated = false;
+    colorsAllocated = false;
     positionValues = std::vector<float>();
     normalValues = std::vector<float>();
     colorValues = std::vector<float>();

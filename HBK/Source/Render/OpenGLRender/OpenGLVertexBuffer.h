@@ -10,7 +10,8 @@ namespace VARO {
 class OpenGLRender;
 
 // A vertex buffer in client memory, drawn with OpenGL vertex arrays. The other
-// kinds keep the same client copy and mirror it into OpenGL objects.
+// kinds keep the same client copy and mirror it into OpenGL objects; a buffer
+// object made without a client copy keeps its data in OpenGL alone.
 class OpenGLVertexBuffer : public VertexBuffer
 {
 public:
@@ -74,9 +75,19 @@ protected:
 
     // Whether `count` items from `first` lie within `allocated`.
     static bool IsRangeInside(u32 first, u32 count, u32 allocated);
-    bool HasNormals() const { return !normalValues.empty(); }
-    bool HasColors() const { return !colorValues.empty(); }
+    // Copies 32-bit words, reversing the bytes of each unless they are in this machine's order.
+    static void CopyWords(float* destination, const void* source, u64 wordCount, bool nativeByteOrder);
+    bool HasNormals() const { return normalsAllocated; }
+    bool HasColors() const { return colorsAllocated; }
+    bool HasClientCopy() const { return keepsClientCopy; }
     const OpenGLDispatch& GL() const;
+
+    // What each setter accepts, whether or not a client copy receives it.
+    bool AcceptsPositions(const void* data, u32 first, u32 count, u32 frame) const;
+    bool AcceptsNormals(const void* data, u32 first, u32 count) const;
+    bool AcceptsColors(const void* data, u32 first, u32 count, u32 frame) const;
+    bool AcceptsTextureCoordinates(const void* data, u32 set) const;
+    bool AcceptsIndices(const u32* data, u32 first, u32 count, u32 baseVertex) const;
 
     OpenGLRender* render;
     u32 vertexCountInUse;
@@ -92,6 +103,11 @@ protected:
     std::vector<u32> indexValues;
     bool dynamic;
     GLenum primitive = GL_TRIANGLES;
+    bool normalsAllocated = false;
+    bool colorsAllocated = false;
+    // Only a buffer drawn from OpenGL objects may go without; Allocate then makes the
+    // layout but no arrays.
+    bool keepsClientCopy = true;
 };
 
 } // namespace VARO

@@ -42,9 +42,10 @@ Object* OpenGLVertexBufferFactory::Create(ObjectFactoryArgs* arguments)
         return nullptr;
     if (!args->dynamic && extensions.vertexBufferObject)
     {
-        if (OpenGLVertexBuffer* buffer = Allocated(
-                new OpenGLVertexBufferVBO(render, args->vertexCount, args->indexCount, args->colorFrameCount, false),
-                *args))
+        auto* objects =
+            new OpenGLVertexBufferVBO(render, args->vertexCount, args->indexCount, args->colorFrameCount, false);
+        objects->SetClientCopy(args->clientCopy);
+        if (OpenGLVertexBuffer* buffer = Allocated(objects, *args))
             return buffer;
     }
     return Allocated(

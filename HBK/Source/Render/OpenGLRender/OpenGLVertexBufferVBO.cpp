@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace VARO {
 
@@ -61,6 +62,8 @@ bool OpenGLVertexBufferVBO::CreateBufferObject(GLenum target, GLuint& name, u64 
 
 bool OpenGLVertexBufferVBO::Allocate(bool normals, const BasicArray<u32>& textureCoordinateComponents, u32 frames)
 {
+    if (frames > 1)
+        keepsClientCopy = true;
     if (!OpenGLVertexBuffer::Allocate(normals, textureCoordinateComponents, frames))
         return false;
     const u64 vertexBytes = LayOut();
@@ -91,8 +94,20 @@ bool OpenGLVertexBufferVBO::Upload(GLenum target, GLuint name, u64 offset, u64 s
     });
 }
 
+bool OpenGLVertexBufferVBO::UploadWords(u64 offset, u64 wordCount, const void* source, bool nativeByteOrder)
+{
+    if (nativeByteOrder)
+        return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, offset, wordCount * 4, source);
+    std::vector<float> swapped(wordCount);
+    CopyWords(swapped.data(), source, wordCount, false);
+    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, offset, wordCount * 4, swapped.data());
+}
+
 bool OpenGLVertexBufferVBO::SetPositions(const void* data, u32 first, u32 count, u32 frame, bool nativeByteOrder)
 {
+    if (!HasClientCopy())
+        return AcceptsPositions(data, first, count, frame) &&
+               UploadWords(static_cast<u64>(first) * 12, static_cast<u64>(count) * 3, data, nativeByteOrder);
     if (!OpenGLVertexBuffer::SetPositions(data, first, count, frame, nativeByteOrder))
         return false;
     // The buffer object holds frame 0 only.
@@ -104,6 +119,9 @@ bool OpenGLVertexBufferVBO::SetPositions(const void* data, u32 first, u32 count,
 
 bool OpenGLVertexBufferVBO::SetNormals(const float* data, u32 first, u32 count)
 {
+    if (!HasClientCopy())
+        return AcceptsNormals(data, first, count) &&
+               UploadWords(normalsOffset + static_cast<u64>(first) * 12, static_cast<u64>(count) * 3, data, true);
     if (!OpenGLVertexBuffer::SetNormals(data, first, count))
         return false;
     return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, normalsOffset + static_cast<u64>(first) * 12,
@@ -112,6 +130,9 @@ bool OpenGLVertexBufferVBO::SetNormals(const float* data, u32 first, u32 count)
 
 bool OpenGLVertexBufferVBO::SetNormals(const void* data, bool nativeByteOrder)
 {
+    if (!HasClientCopy())
+        return AcceptsNormals(data, 0, vertexCountInUse) &&
+               UploadWords(normalsOffset, static_cast<u64>(vertexCountInUse) * 3, data, nativeByteOrder);
     if (!OpenGLVertexBuffer::SetNormals(data, nativeByteOrder))
         return false;
     return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, normalsOffset, static_cast<u64>(vertexCountInUse) * 12,
@@ -120,6 +141,9 @@ bool OpenGLVertexBufferVBO::SetNormals(const void* data, bool nativeByteOrder)
 
 bool OpenGLVertexBufferVBO::SetColors(const float* data, u32 first, u32 count, u32 frame)
 {
+    if (!HasClientCopy())
+        return AcceptsColors(data, first, count, frame) &&
+               UploadWords(colorsOffset + static_cast<u64>(first) * 16, static_cast<u64>(count) * 4, data, true);
     if (!OpenGLVertexBuffer::SetColors(data, first, count, frame))
         return false;
     if (frame != 0)
@@ -130,6 +154,11 @@ bool OpenGLVertexBufferVBO::SetColors(const float* data, u32 first, u32 count, u
 
 bool OpenGLVertexBufferVBO::SetTextureCoordinates(const void* data, u32 set, bool nativeByteOrder)
 {
+    if (!HasClientCopy())
+        return AcceptsTextureCoordinates(data, set) &&
+               UploadWords(textureCoordinateOffsets[set],
+                           static_cast<u64>(vertexCountInUse) * textureCoordinateSets[set].components, data,
+                           nativeByteOrder);
     if (!OpenGLVertexBuffer::SetTextureCoordinates(data, set, nativeByteOrder))
         return false;
     const TextureCoordinateSet& source = textureCoordinateSets[set];
@@ -139,6 +168,19 @@ bool OpenGLVertexBufferVBO::SetTextureCoordinates(const void* data, u32 set, boo
 
 bool OpenGLVertexBufferVBO::SetIndices(const u32* data, u32 first, u32 count, u32 baseVertex)
 {
+    if (!HasClientCopy())
+    {
+        if (!AcceptsIndices(data, first, count, baseVertex))
+            return false;
+        if (baseVertex == 0)
+            return Upload(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName, static_cast<u64>(first) * 4,
+                          static_cast<u64>(count) * 4, data);
+        std::vector<u32> shifted(data, data + count);
+        for (u32& index : shifted)
+            index += baseVertex;
+        return Upload(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName, static_cast<u64>(first) * 4,
+                      static_cast<u64>(count) * 4, shifted.data());
+    }
     if (!OpenGLVertexBuffer::SetIndices(data, first, count, baseVertex))
         return false;
     return Upload(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName, static_cast<u64>(first) * 4,

@@ -8,12 +8,17 @@ namespace VARO {
 // A vertex buffer whose frame 0 is mirrored into two OpenGL buffer objects, one
 // for the vertex data (positions, normals, colours and texture coordinates one
 // block after another) and one for the indices. Each setter uploads the range
-// it changed.
+// it changed. Made without a client copy, it uploads straight from the caller's
+// data and the get operations answer null.
 class OpenGLVertexBufferVBO : public OpenGLVertexBuffer
 {
 public:
     OpenGLVertexBufferVBO(OpenGLRender* render, u32 vertexCount, u32 indexCount, u32 colorFrameCount, bool dynamic);
     ~OpenGLVertexBufferVBO() override;
+
+    // Before Allocate only. A buffer with more than one frame keeps its copy anyway:
+    // only frame 0 lives in OpenGL.
+    void SetClientCopy(bool keep) { keepsClientCopy = keep; }
 
     bool SetPositions(const void* data, u32 first, u32 count, u32 frame, bool nativeByteOrder) override;
     bool SetNormals(const float* data, u32 first, u32 count) override;
@@ -42,6 +47,8 @@ private:
     bool CreateBufferObject(GLenum target, GLuint& name, u64 size);
     // Copies a range of the client copy into a buffer object; false when OpenGL fails.
     bool Upload(GLenum target, GLuint name, u64 offset, u64 size, const void* source);
+    // Uploads wordCount 32-bit words from the caller's data, in this machine's byte order.
+    bool UploadWords(u64 offset, u64 wordCount, const void* source, bool nativeByteOrder);
 
     GLuint vertexBufferName = 0;
     GLuint indexBufferName = 0;

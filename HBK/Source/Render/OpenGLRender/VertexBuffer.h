@@ -7,8 +7,8 @@
 
 namespace VARO {
 
-// The geometry of one drawable thing, kept in client memory (so it can always
-// be read back) and drawn through OpenGL. Made by the renderer's object factory
+// The geometry of one drawable thing, kept in client memory (so it can be read
+// back, unless made without a client copy) and drawn through OpenGL. Made by the renderer's object factory
 // from CreateArgs. Setters refuse (false) a range outside what was allocated.
 class VertexBuffer : public virtual Object
 {
@@ -37,6 +37,10 @@ public:
         u32 colorFrameCount = 0;
         // One entry per texture-coordinate set: its float components.
         BasicArray<u32> textureCoordinateComponents;
+        // False where nothing reads the data back: a buffer drawn from OpenGL buffer
+        // objects then keeps no copy in process memory, and its get operations answer
+        // null. Buffers drawn from client arrays keep theirs regardless.
+        bool clientCopy = true;
     };
 
     class CreateArgsRoundEdge : public CreateArgs

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace VARO;
@@ -287,6 +290,129 @@ TEST_F(VertexBufferTest, AFailedUploadIsReportedAndTheSetterAnswersFalse)
     u32 stride = 0;
     // The client copy still has the data, so it can be read back.
     EXPECT_EQ(buffer->GetPositions(stride, 0)[2], 3.0f);
+}
+
+// The uploads a step made: where each went and what it carried.
+std::vector<std::pair<GLintptr, std::vector<std::uint8_t>>> UploadsSince(const OpenGLRecorder& recorder,
+                                                                         std::size_t start)
+{
+    std::vector<std::pair<GLintptr, std::vector<std::uint8_t>>> made;
+    const std::vector<OpenGLRecorder::BufferUpload>& uploads = recorder.GetBufferUploads();
+    for (std::size_t i = start; i < uploads.size(); ++i)
+        made.emplace_back(uploads[i].offset, uploads[i].bytes);
+    return made;
+}
+
+TEST_F(VertexBufferTest, WithoutAClientCopyEverySetterUploadsWhatTheCopyWouldHave)
+{
+    VertexBuffer::CreateArgs args = Args(4, 6, false, true, 1, {2});
+    RefPointer<VertexBuffer> kept = Make(args);
+    args.clientCopy = false;
+    RefPointer<VertexBuffer> bare = Make(args);
+    ASSERT_EQ(KindOf(kept), Kind::BufferObjects);
+    ASSERT_EQ(KindOf(bare), Kind::BufferObjects);
+
+    float floats[16];
+    u32 swapped[16];
+    for (u32 i = 0; i < 16; ++i)
+    {
+        floats[i] = 0.5f * static_cast<float>(i) - 1.0f;
+        std::memcpy(&swapped[i], &floats[i], 4);
+        swapped[i] = __builtin_bswap32(swapped[i]);
+    }
+    const u32 indices[6] = {0, 1, 2, 2, 1, 0};
+    const u32 naming5[3] = {0, 1, 5};
+    struct Step
+    {
+        const char* name;
+        std::function<bool(VertexBuffer&)> set;
+    };
+    const Step steps[] = {
+        {"positions", [&](VertexBuffer& b) { return b.SetPositions(floats, 1, 3, 0); }},
+        {"swapped positions", [&](VertexBuffer& b) { return b.SetPositions(swapped, 0, 2, 0, false); }},
+        {"positions past the end", [&](VertexBuffer& b) { return b.SetPositions(floats, 3, 2, 0); }},
+        {"a frame not allocated", [&](VertexBuffer& b) { return b.SetPositions(floats, 0, 1, 1); }},
+        {"no positions", [&](VertexBuffer& b) { return b.SetPositions(static_cast<const float*>(nullptr), 0, 1, 0); }},
+        {"ranged normals", [&](VertexBuffer& b) { return b.SetNormals(floats, 2, 2); }},
+        {"all normals swapped", [&](VertexBuffer& b) { return b.SetNormals(static_cast<const void*>(swapped), false); }},
+        {"colours", [&](VertexBuffer& b) { return b.SetColors(floats, 1, 2, 0); }},
+        {"colours past the end", [&](VertexBuffer& b) { return b.SetColors(floats, 2, 3, 0); }},
+        {"coordinates", [&](VertexBuffer& b) { return b.SetTextureCoordinates(floats, 0); }},
+        {"swapped coordinates", [&](VertexBuffer& b) { return b.SetTextureCoordinates(swapped, 0, false); }},
+        {"a set not allocated", [&](VertexBuffer& b) { return b.SetTextureCoordinates(floats, 1); }},
+        {"indices", [&](VertexBuffer& b) { return b.SetIndices(indices, 0, 6, 0); }},
+        {"indices from a base vertex", [&](VertexBuffer& b) { return b.SetIndices(indices, 3, 3, 1); }},
+        {"an index naming no vertex", [&](VertexBuffer& b) { return b.SetIndices(naming5, 0, 3, 0); }},
+        {"a base vertex past the end", [&](VertexBuffer& b) { return b.SetIndices(indices, 0, 3, 2); }},
+        {"nothing", [&](VertexBuffer& b) { return b.SetIndices(nullptr, 6, 0, 0); }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        std::size_t start = recorder.GetBufferUploads().size();
+        const bool keptAnswer = step.set(*kept);
+        const auto keptUploads = UploadsSince(recorder, start);
+        start = recorder.GetBufferUploads().size();
+        EXPECT_EQ(step.set(*bare), keptAnswer);
+        EXPECT_EQ(UploadsSince(recorder, start), keptUploads);
+    }
+
+    u32 stride = 0;
+    EXPECT_EQ(bare->GetPositions(stride, 0), nullptr);
+    EXPECT_EQ(bare->GetNormals(stride), nullptr);
+    EXPECT_EQ(bare->GetColors(stride), nullptr);
+    EXPECT_EQ(bare->GetTextureCoordinates(stride, 0), nullptr);
+    EXPECT_EQ(bare->GetIndices(), nullptr);
+    EXPECT_EQ(bare->GetTextureCoordinateSetCount(), 1u);
+    EXPECT_NE(kept->GetPositions(stride, 0), nullptr);
+}
+
+TEST_F(VertexBufferTest, ABufferWithoutAClientCopyDrawsFromItsBufferObjects)
+{
+    VertexBuffer::CreateArgs args = Args(4, 6, false, true, 1);
+    args.clientCopy = false;
+    RefPointer<VertexBuffer> buffer = Make(args);
+    ASSERT_EQ(KindOf(buffer), Kind::BufferObjects);
+    recorder.ClearCalls();
+    render->SetVertexBuffer(buffer.Get());
+    render->DrawVertexBuffer();
+    EXPECT_TRUE(recorder.Contains(Call::Call("glNormalPointer", GL_FLOAT, 0, reinterpret_cast<const void*>(48))));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glColorPointer", 4, GL_FLOAT, 0, reinterpret_cast<const void*>(96))));
+    EXPECT_TRUE(recorder.Contains(
+        Call::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT, static_cast<const void*>(nullptr))));
+}
+
+TEST_F(VertexBufferTest, TheClientCopyStaysWhereOnlyItHoldsTheData)
+{
+    struct Case
+    {
+        const char* name;
+        u32 level;
+        VertexBuffer::CreateArgs args;
+    };
+    VertexBuffer::CreateArgs frames = Args(4, 6);
+    frames.frameCount = 2;
+    const Case cases[] = {
+        {"several frames", 0, frames},
+        {"dynamic", 0, Args(4, 6, true)},
+        {"no buffer objects", 60, Args(4, 6)},
+    };
+    const float positions[6] = {1, 2, 3, 4, 5, 6};
+    for (Case c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(c.level);
+        c.args.clientCopy = false;
+        RefPointer<VertexBuffer> buffer = Make(c.args);
+        ASSERT_TRUE(buffer);
+        const u32 frame = c.args.frameCount > 1 ? 1 : 0;
+        EXPECT_TRUE(buffer->SetPositions(positions, 2, 2, frame));
+        u32 stride = 0;
+        const float* kept = buffer->GetPositions(stride, frame);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(std::vector<float>(kept + 6, kept + 12), std::vector<float>(positions, positions + 6));
+    }
 }
 
 } // namespace

@@ -243,6 +243,8 @@ private:
         args.vertexCount = batch.vertexCount;
         args.indexCount = batch.indexCount;
         args.normals = true;
+        // Merged buffers are only drawn, never read back.
+        args.clientCopy = false;
         Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
         RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
         if (!buffer)

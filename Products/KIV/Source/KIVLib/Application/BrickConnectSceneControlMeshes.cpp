@@ -307,6 +307,8 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
     roundEdgeArgs.roundEdgeDataCount = roundEdgeData;
     roundEdgeArgs.roundEdgeVectorCount = roundEdgeVectors;
     VertexBuffer::CreateArgs plainArgs = roundEdgeArgs;
+    // Merged buffers are only drawn, never read back.
+    plainArgs.clientCopy = false;
     buffer = CreateMergedVertexBuffer(roundEdges ? static_cast<const VertexBuffer::CreateArgs&>(roundEdgeArgs)
                                                  : plainArgs);
     if (!buffer)
