@@ -1,12 +1,6 @@
 #include "Base/Geometry/Matrix3D.h"
-#include "Base/Platform.h"
 #include "Base/RefPointer.h"
-#include "BrickDatabase/BrickDatabase.h"
-#include "BrickDatabase/Primitive.h"
-#include "Connectivity/Brick.h"
-#include "Connectivity/BrickConnect.h"
 #include "Connectivity/ClickPullSolverCallback.h"
-#include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
@@ -17,9 +11,7 @@
 #include "Physics/Kit/KitMessages.h"
 #include "PhysicsInterfaces/AnchorPhysicsSolverAnchor.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
-#include "Storage/Directory.h"
-#include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
+#include "ShippedLibrarySupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,25 +39,6 @@ constexpr u32 Hoses = 4;
 constexpr u32 SwingPeriod = 30;
 constexpr float HeartbeatValue = 1.0f / 16.0f;
 
-BrickDatabase* LibraryDatabase()
-{
-    static RefPointer<BrickDatabase> database = [] {
-        RegisterStorageFactories();
-        RefPointer<Directory> assets = RootDirectory::Get()->OpenDirectory(
-            Platform::NativePathToPath(String(KIVMAKER_LIBRARY_FOLDER)), false);
-        RefPointer<Directory> archive =
-            assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
-        RefPointer<BrickDatabase> loaded(archive ? new BrickDatabase(archive.Get()) : nullptr);
-        if (!loaded || !loaded->Load(true, false))
-        {
-            std::fprintf(stderr, "no brick library in %s\n", KIVMAKER_LIBRARY_FOLDER);
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return database.Get();
-}
-
 Matrix3D At(const Vector3& position)
 {
     Matrix3D placement;
@@ -79,7 +52,7 @@ struct PullModel
     explicit PullModel(u32 bricks)
     {
         KitMessages::SilenceAll();
-        creator = new BrickConnect(physics.Get(), LibraryDatabase());
+        creator = new BrickConnect(physics.Get(), ShippedLibraryDatabase());
         model = creator->CreateSceneWithPhysics(nullptr);
         BasicArray<RefPointer<Brick>> placed;
         for (u32 i = 0; i < bricks; ++i)
@@ -109,17 +82,7 @@ struct PullModel
 
     RefPointer<Brick> Make(u32 designID, const Matrix3D& placement)
     {
-        Primitive* primitive = LibraryDatabase()->GetPrimitive(designID);
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        return brick;
+        return MakeShippedBrick(*creator, designID, placement);
     }
 
     // The last bone of the first hose, where the pulls take hold.

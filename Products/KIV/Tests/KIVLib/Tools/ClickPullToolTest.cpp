@@ -43,38 +43,10 @@ protected:
     }
 };
 
-class ClickPullToolTest : public PullToolFixture
+class ClickPullToolTest : public PullToolTest<ScriptedClickPullTool>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(PullToolFixture::SetUp());
-        hose = PutHose(Vector3(0.0f, 0.4f, 0.0f));
-        brick = PutBrick(kBrick2x4, Translation(Vector3(2.0f, 0.0f, -3.0f)));
-        view->RebuildSceneMeshes();
-        tool = new ScriptedClickPullTool();
-        ASSERT_TRUE(tool->Initialize(manager->GetRender(), manager.Get()));
-        Attach(tool.Get());
-    }
-
-    void TearDown() override
-    {
-        manager->SetCurrentTool(nullptr);
-        tool->FinalRelease();
-        tool = nullptr;
-        PullToolFixture::TearDown();
-    }
-
     void GrabBone(u32 index) { Click(ScreenOfBone(hose.Get(), index)); }
-
-    void Tick(u32 count)
-    {
-        for (u32 i = 0; i < count; ++i)
-        {
-            clock.AdvanceMilliseconds(16);
-            tool->Update();
-        }
-    }
 
     // Grabs the last bone and carries it 1.5 to the front (towards the eye's side).
     void CarryLastBone()
@@ -104,10 +76,6 @@ protected:
     }
 
     bool InModel(Brick* placed) const { return scene->GetBricks().Contains(RefPointer<Brick>(placed)); }
-
-    RefPointer<Brick> hose;
-    RefPointer<Brick> brick;
-    RefPointer<ScriptedClickPullTool> tool;
 };
 
 TEST_F(ClickPullToolTest, AClickGrabsABrickOfAFlexiblePartOnly)

@@ -115,4 +115,44 @@ protected:
     ManualClock clock{1000000000};
 };
 
+// A hose along +x on the ground's level and an ordinary brick behind it, with a pull tool
+// of ToolType current on the view.
+template <class ToolType>
+class PullToolTest : public PullToolFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PullToolFixture::SetUp());
+        hose = PutHose(Vector3(0.0f, 0.4f, 0.0f));
+        brick = PutBrick(kBrick2x4, Translation(Vector3(2.0f, 0.0f, -3.0f)));
+        view->RebuildSceneMeshes();
+        tool = new ToolType();
+        ASSERT_TRUE(tool->Initialize(manager->GetRender(), manager.Get()));
+        Attach(tool.Get());
+    }
+
+    void TearDown() override
+    {
+        manager->SetCurrentTool(nullptr);
+        tool->FinalRelease();
+        tool = nullptr;
+        PullToolFixture::TearDown();
+    }
+
+    // Heartbeats of the view's control manager, each `milliseconds` after the last.
+    void Tick(u32 count, u64 milliseconds = 16)
+    {
+        for (u32 i = 0; i < count; ++i)
+        {
+            clock.AdvanceMilliseconds(milliseconds);
+            tool->Update();
+        }
+    }
+
+    RefPointer<Brick> hose;
+    RefPointer<Brick> brick;
+    RefPointer<ToolType> tool;
+};
+
 } // namespace VARO::Testing

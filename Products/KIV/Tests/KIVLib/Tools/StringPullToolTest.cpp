@@ -28,28 +28,9 @@ protected:
     }
 };
 
-class StringPullToolTest : public PullToolFixture
+class StringPullToolTest : public PullToolTest<RecordingStringPullTool>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(PullToolFixture::SetUp());
-        hose = PutHose(Vector3(0.0f, 0.4f, 0.0f));
-        brick = PutBrick(kBrick2x4, Translation(Vector3(2.0f, 0.0f, -3.0f)));
-        view->RebuildSceneMeshes();
-        tool = new RecordingStringPullTool();
-        ASSERT_TRUE(tool->Initialize(manager->GetRender(), manager.Get()));
-        Attach(tool.Get());
-    }
-
-    void TearDown() override
-    {
-        manager->SetCurrentTool(nullptr);
-        tool->FinalRelease();
-        tool = nullptr;
-        PullToolFixture::TearDown();
-    }
-
     // A string on the middle of a hose bone.
     void AddStringOnBone(u32 index) { Click(ScreenOfBone(hose.Get(), index)); }
 
@@ -63,19 +44,6 @@ protected:
         MoveTo(ScreenOf(from + by));
         Release(ScreenOf(from + by));
     }
-
-    void Tick(u32 count, u64 milliseconds = 16)
-    {
-        for (u32 i = 0; i < count; ++i)
-        {
-            clock.AdvanceMilliseconds(milliseconds);
-            tool->Update();
-        }
-    }
-
-    RefPointer<Brick> hose;
-    RefPointer<Brick> brick;
-    RefPointer<RecordingStringPullTool> tool;
 };
 
 TEST_F(StringPullToolTest, AttachingClearsTheSelectionAndShowsTheOpenHand)
