@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(view->Create(controls->GetBackground(), nullptr, 7, Rect(0.0f, 0.0f, kWidth, kHeight),
                                  Control::InteractionMouse | Control::InteractionKeyboardFocus, true));
         ASSERT_TRUE(view->Initialize(scene.Get()));
-        view->GetCamera()->SetView(Vector3(2.0f, 8.0f, 8.0f), Vector3(2.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+        view->GetCamera()->SetView(Vector3(3.4f, 16.0f, 14.0f), Vector3(3.4f, 0.0f, -0.5f), Vector3(0.0f, 1.0f, 0.0f));
         view->GetCamera()->UpdateProjection(kWidth, kHeight);
         manager->SetBrickConnect(creator.Get());
         manager->SetSceneControl(view.Get());
@@ -70,7 +70,13 @@ protected:
     }
 
     // The hose lying along +x from `at`; its first pin runs from `at` to 0.4 further on.
-    RefPointer<Brick> PutHose(const Vector3& at) { return PutBrick(kHose, Translation(at)); }
+    // The view draws it, as it does a flexible part it inserts, so that the pointer finds it.
+    RefPointer<Brick> PutHose(const Vector3& at)
+    {
+        RefPointer<Brick> hose = PutBrick(kHose, Translation(at));
+        view->AddFlexPart(hose->GetParts()[0].Get());
+        return hose;
+    }
 
     PrimitiveElement* Bone(Brick* hose, u32 index) const
     {

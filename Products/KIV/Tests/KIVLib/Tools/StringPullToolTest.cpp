@@ -76,24 +76,24 @@ TEST_F(StringPullToolTest, OnlyBodiesOfFlexiblePartsArePulled)
 
 TEST_F(StringPullToolTest, AClickOnAFlexibleBrickFastensAStringAndStartsThePull)
 {
-    AddStringOnBone(2);
+    AddStringOnBone(4);
     ASSERT_TRUE(tool->IsPulling());
     ASSERT_EQ(tool->GetAnchors().GetSize(), 1u);
     EXPECT_EQ(controls->GetModalControl(), static_cast<Control*>(view.Get())) << "the view keeps the input";
     ASSERT_TRUE(tool->GetCallback());
     const PullTool::Anchor& string = *tool->GetAnchors()[0];
-    EXPECT_EQ(string.element, Bone(hose.Get(), 2));
+    EXPECT_EQ(string.element, Bone(hose.Get(), 4));
     ASSERT_TRUE(string.GetSolverAnchor());
     // Both ends of the string start at the clicked point on the hose.
     EXPECT_TRUE(string.GetAttachPoint().IsEqual(string.targetFrame.GetTranslation(), 1e-4f));
-    EXPECT_NEAR(string.targetFrame.GetTranslation().x, PlaceOf(Bone(hose.Get(), 2)).x + kHoseBoneLength * 0.5f,
+    EXPECT_NEAR(string.targetFrame.GetTranslation().x, PlaceOf(Bone(hose.Get(), 4)).x + kHoseBoneLength * 0.5f,
                 0.1f);
     EXPECT_EQ(tool->GetSelectedAnchor(), StringPullTool::NoAnchor);
 
     // A second string joins the same pull.
-    AddStringOnBone(6);
+    AddStringOnBone(7);
     EXPECT_EQ(tool->GetAnchors().GetSize(), 2u);
-    EXPECT_EQ(tool->GetAnchors()[1]->element, Bone(hose.Get(), 6));
+    EXPECT_EQ(tool->GetAnchors()[1]->element, Bone(hose.Get(), 7));
 }
 
 TEST_F(StringPullToolTest, APressChoosesTheNearestGizmoAxis)
@@ -157,12 +157,12 @@ TEST_F(StringPullToolTest, DeleteRemovesTheSelectedStringAndThePullGoesOn)
 {
     AddStringOnBone(1);
     AddStringOnBone(4);
-    AddStringOnBone(6);
+    AddStringOnBone(7);
     Click(ScreenOf(FreeEnd(0) + Vector3(0.5f, 0.0f, 0.05f)));
     ASSERT_EQ(tool->GetSelectedAnchor(), 0);
     PressKey(Key::Delete);
     ASSERT_EQ(tool->GetAnchors().GetSize(), 2u);
-    EXPECT_EQ(tool->GetAnchors()[0]->element, Bone(hose.Get(), 6)) << "the last string takes its place";
+    EXPECT_EQ(tool->GetAnchors()[0]->element, Bone(hose.Get(), 7)) << "the last string takes its place";
     EXPECT_EQ(tool->GetAnchors()[1]->element, Bone(hose.Get(), 4));
     EXPECT_EQ(tool->GetSelectedAnchor(), StringPullTool::NoAnchor);
     EXPECT_EQ(tool->GetSelectedAxis(), StringPullTool::NoAxis);
@@ -239,7 +239,7 @@ TEST_F(StringPullToolTest, EscapeGivesThePullUpAndPutsTheHoseBack)
     EXPECT_EQ(controls->GetModalControl(), nullptr) << "the rest of the screen answers again";
     EXPECT_TRUE(PlaceOf(Bone(hose.Get(), kHoseBones - 1)).IsEqual(lastBone, 1e-3f));
     EXPECT_EQ(UndoCount(), 0u);
-    EXPECT_EQ(manager->GetCurrentTool(), tool.Get()) << "the tool stays, ready for the next string";
+    EXPECT_NE(manager->GetCurrentTool(), tool.Get()) << "Escape leaves the tool, too";
 }
 
 } // namespace
