@@ -111,8 +111,7 @@ bool ClickPullTool::CommitOrRevert()
         if (status == AnchorPhysicsSolverAnchor::Reached)
         {
             Scene::ConnectionResult connections;
-            if (callback)
-                callback->GetConnections(connections);
+            GetPullConnections(connections);
             BasicArray<RefPointer<Brick>> notPlaced;
             view->ReinsertBricks(connections, notPlaced);
             InvalidateView();
@@ -150,13 +149,19 @@ void ClickPullTool::OnPullStepped()
     RefreshHighlighted();
 }
 
+void ClickPullTool::GetPullConnections(Scene::ConnectionResult& connections) const
+{
+    if (callback)
+        callback->GetConnections(connections);
+}
+
 void ClickPullTool::RefreshHighlighted()
 {
     highlighted.Clear();
     if (!callback || GetPullStatus() != AnchorPhysicsSolverAnchor::Reached)
         return;
     Scene::ConnectionResult connections;
-    callback->GetConnections(connections);
+    GetPullConnections(connections);
     for (const PrimitiveConnectionInfo& connection : connections.connections)
     {
         for (PrimitiveElement* element : {connection.elementA, connection.elementB})

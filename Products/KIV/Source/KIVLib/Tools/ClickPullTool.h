@@ -53,6 +53,8 @@ protected:
     // The grab's status as the solver callback tells it: 0 still moving, 1 came to rest
     // without meeting its constraints, 2 constraints met; 1 without a callback.
     virtual int GetPullStatus() const;
+    // The connections the pulled bricks would make where they stand, as the callback finds them.
+    virtual void GetPullConnections(Scene::ConnectionResult& connections) const;
 
 private:
     void GrabAt(const Vector2& point);

@@ -23,6 +23,8 @@ class ScriptedClickPullTool : public ClickPullTool
 public:
     std::vector<float> stepValues;
     mutable std::optional<std::deque<int>> statuses;
+    // In place of the callback's answer when set.
+    std::optional<Scene::ConnectionResult> connections;
 
 protected:
     void StepSolver(Scene& scene, float value) override
@@ -40,6 +42,13 @@ protected:
         const int status = statuses->front();
         statuses->pop_front();
         return status;
+    }
+    void GetPullConnections(Scene::ConnectionResult& result) const override
+    {
+        if (connections)
+            result = *connections;
+        else
+            ClickPullTool::GetPullConnections(result);
     }
 };
 
@@ -168,19 +177,38 @@ TEST_F(ClickPullToolTest, ACommittedPullOnTheRealSolverReinsertsTheHoseAsOneUndo
 TEST_F(ClickPullToolTest, TheGreenBoxesShowOnlyWhileTheConstraintsAreMetEachElementOnce)
 {
     ASSERT_NO_FATAL_FAILURE(CarryLastBone());
+    // The last bone would join the brick twice and the first bone once.
+    PrimitiveElement* last = Bone(hose.Get(), kHoseBones - 1);
+    PrimitiveElement* first = Bone(hose.Get(), 0);
+    PrimitiveElement* other = ElementOf(brick.Get());
+    Scene::ConnectionResult found;
+    for (const auto& [a, b] : {std::pair{last, other}, std::pair{last, other}, std::pair{first, other}})
+    {
+        PrimitiveConnectionInfo connection;
+        connection.elementA = a;
+        connection.elementB = b;
+        found.connections.Append(connection);
+    }
+    tool->connections = found;
+
     tool->statuses = std::deque<int>{0};
     Tick(1);
     EXPECT_TRUE(tool->GetHighlighted().IsEmpty()) << "still moving";
 
     tool->statuses = std::deque<int>{2, 2};
     Tick(1);
-    tool->statuses.reset();
-    const BasicArray<RefPointer<PrimitiveElement>> boxed = tool->GetHighlighted();
-    for (u32 i = 0; i < boxed.GetSize(); ++i)
-        EXPECT_EQ(boxed.Find(boxed[i]), i) << "boxed twice";
+    EXPECT_EQ(tool->GetHighlighted(), (BasicArray<RefPointer<PrimitiveElement>>{RefPointer<PrimitiveElement>(last),
+                                                                               RefPointer<PrimitiveElement>(other),
+                                                                               RefPointer<PrimitiveElement>(first)}));
     RefPointer<RenderQueue> queue(new RenderQueue(manager->GetRender(), 16));
     tool->OnRender(Matrix3D(), manager->GetRender(), queue.Get(), nullptr);
-    EXPECT_EQ(queue->GetList(RenderQueue::kOpaque).GetSize(), boxed.GetSize());
+    EXPECT_EQ(queue->GetList(RenderQueue::kOpaque).GetSize(), 3u) << "one box each";
+
+    tool->statuses = std::deque<int>{1};
+    Tick(1);
+    EXPECT_TRUE(tool->GetHighlighted().IsEmpty()) << "come to rest unmet";
+    tool->statuses.reset();
+    tool->connections.reset();
 }
 
 TEST_F(ClickPullToolTest, LeavingTheToolOrEscapeDuringAPullPutsEverythingBackWithoutAnUndoStep)

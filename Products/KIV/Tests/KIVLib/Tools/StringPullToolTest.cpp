@@ -110,6 +110,7 @@ TEST_F(StringPullToolTest, APressChoosesTheNearestGizmoAxis)
         {"the middle of X", Vector3(0.5f, 0.0f, 0.05f), 0, 0},
         {"the middle of Z", Vector3(0.05f, 0.0f, 0.5f), 0, 2},
         {"the cap of Y", Vector3(0.0f, 1.0f, 0.0f), 0, 1},
+        {"the foot of Y, in front of X and Z", Vector3(0.0f, 0.15f, 0.08f), 0, 1},
     };
     for (const Case& test : cases)
     {
