@@ -11,6 +11,7 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/SilhouetteMaterial.h"
+#include "KIVLib/Tools/GizmoHandles.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/Render.h"
@@ -25,16 +26,7 @@ namespace {
 
 constexpr int LeftButton = 0;
 constexpr u32 LeftButtonBit = 1;
-constexpr u32 AxisCount = 3;
-// Each gizmo axis is grabbed by a capped cylinder along the first half of its unit axis.
-constexpr float HandleHalfHeight = 0.5f;
-constexpr float HandleRadius = 0.1f;
-constexpr float GizmoAlpha = 0.5f;
-
-Vector3 UnitAxis(u32 index)
-{
-    return Vector3(index == 0 ? 1.0f : 0.0f, index == 1 ? 1.0f : 0.0f, index == 2 ? 1.0f : 0.0f);
-}
+using namespace GizmoHandles;
 
 RefPointer<VertexBuffer> CreateLineVertexBuffer(Render* render)
 {
