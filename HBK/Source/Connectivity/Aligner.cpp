@@ -13,6 +13,14 @@ Aligner::Aligner(AnchorPhysicsSolverAnchor* anchor, const Field& own, const Fiel
 {
 }
 
+void Aligner::FollowPick(const Field& own, const Field& target)
+{
+    if (own == ownField && target == targetField)
+        Start();
+    else
+        Stop();
+}
+
 Matrix3D Aligner::GetBodyTransformation() const
 {
     Matrix3D body;

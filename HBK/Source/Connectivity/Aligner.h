@@ -42,6 +42,9 @@ public:
     // One step of the alignment; the time step is not needed.
     virtual void Step(float timeStep) = 0;
 
+    // A new pick: carries on (Start) when it chose this aligner's pair again, else Stop.
+    void FollowPick(const Field& own, const Field& target);
+
     const Field& GetOwnField() const { return ownField; }
     const Field& GetTargetField() const { return targetField; }
 

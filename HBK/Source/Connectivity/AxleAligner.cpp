@@ -69,6 +69,25 @@ bool IsSteppedPair(u32 ownType, u32 targetType)
     return (ownType == 2 && IsBushType(targetType)) || (IsBushType(ownType) && targetType == 2);
 }
 
+// The pairs whose position is fixed by their types: a stepped field on a smooth axle sits
+// at multiples of the smooth one's step (its length), a flush pin at an end. False for
+// every other pair.
+bool FitTypePair(float& value, const AxleFacts& own, const AxleFacts& target, float flushLength,
+                 bool sameDirection)
+{
+    if (IsSteppedPair(own.type, target.type))
+    {
+        value = ConnectionFieldAxle::RoundToStep(value, own.type == 2 ? own.step : target.step);
+        return true;
+    }
+    if (IsSnappingPair(own.type, target.type))
+    {
+        ConnectionFieldAxle::SnapValue(value, flushLength, sameDirection);
+        return true;
+    }
+    return false;
+}
+
 // One closed end of the cascade: the value t must stay at or above (or at or below) limit.
 struct EndStop
 {
@@ -134,20 +153,8 @@ float AxleAligner::FitTargetPosition(float t, const ConnectionField* own, const 
 {
     const AxleFacts a = GetAxleFacts(own);
     const AxleFacts b = GetAxleFacts(target);
-    if (IsBushType(a.type) && b.type == 2)
-        return ConnectionFieldAxle::RoundToStep(t, b.step);
-    if (a.type == 2 && IsBushType(b.type))
-        return ConnectionFieldAxle::RoundToStep(t, a.step);
-    if (a.type == 2 && b.type == 17)
-    {
-        ConnectionFieldAxle::SnapValue(t, a.length, sameDirection);
+    if (FitTypePair(t, a, b, a.type == 2 ? a.length : b.length, sameDirection))
         return t;
-    }
-    if (a.type == 17 && b.type == 2)
-    {
-        ConnectionFieldAxle::SnapValue(t, b.length, sameDirection);
-        return t;
-    }
     t = ConnectionFieldAxle::RoundToStep(t, ConnectionFieldAxle::PositionStep);
     const float la = a.length;
     const float lb = b.length;
@@ -163,22 +170,14 @@ float AxleAligner::FitTargetPosition(float t, const ConnectionField* own, const 
 float AxleAligner::FitOwnPosition(float s, const ConnectionField* own, const ConnectionField* target,
                                   bool sameDirection)
 {
-    const AxleFacts a = GetAxleFacts(own);
     const AxleFacts b = GetAxleFacts(target);
-    if (IsBushType(b.type) && a.type == 2)
-        return ConnectionFieldAxle::RoundToStep(s, a.step);
-    if (IsBushType(a.type) && b.type == 2)
-        return ConnectionFieldAxle::RoundToStep(s, b.step);
-    if (IsSnappingPair(a.type, b.type))
-    {
-        ConnectionFieldAxle::SnapValue(s, b.length, sameDirection);
+    if (FitTypePair(s, GetAxleFacts(own), b, b.length, sameDirection))
         return s;
-    }
     return ConnectionFieldAxle::RoundToStep(s, ConnectionFieldAxle::PositionStep);
 }
 
-void AxleAligner::ApplyMutualLimits(float& s, float& t, const ConnectionField* own, const ConnectionField* target,
-                                    bool sameDirection)
+void AxleAligner::ApplyMutualLimits(float& s, float& t, const ConnectionField* own,
+                                    const ConnectionField* target, bool sameDirection)
 {
     const AxleFacts a = GetAxleFacts(own);
     const AxleFacts b = GetAxleFacts(target);
@@ -248,7 +247,8 @@ void AxleAligner::ComputeAlignment(Alignment& out) const
 
     const Vector3 targetNearest = ClosestPointOnSegment(targetStart, targetEnd, targetPoint);
     if (out.mode == Axial)
-        out.approachPoint = fromStart ? targetStart - out.targetAxisDirection : targetEnd + out.targetAxisDirection;
+        out.approachPoint =
+            fromStart ? targetStart - out.targetAxisDirection : targetEnd + out.targetAxisDirection;
     else if (out.mode == OwnGrabs)
         out.approachPoint = targetNearest;
     else
@@ -387,8 +387,8 @@ void AxleAligner::SetAxisHold(float offset)
     }
     else
     {
-        solverAnchor->SetLineJoint(a.ownAxisOrigin, a.ownAxisDirection, a.targetAxisOrigin, a.targetAxisDirection,
-                                   a.referenceDirection, &offset);
+        solverAnchor->SetLineJoint(a.ownAxisOrigin, a.ownAxisDirection, a.targetAxisOrigin,
+                                   a.targetAxisDirection, a.referenceDirection, &offset);
     }
 }
 

@@ -66,8 +66,8 @@ public:
                                    bool sameDirection);
     static float FitOwnPosition(float s, const ConnectionField* own, const ConnectionField* target,
                                 bool sameDirection);
-    static void ApplyMutualLimits(float& s, float& t, const ConnectionField* own, const ConnectionField* target,
-                                  bool sameDirection);
+    static void ApplyMutualLimits(float& s, float& t, const ConnectionField* own,
+                                  const ConnectionField* target, bool sameDirection);
 
 private:
     void BeginApproach();

@@ -9,26 +9,26 @@
 
 namespace VARO {
 
-ClickPullSolverCallback::ClickPullSolverCallback(Scene* owner) : scene(owner) {}
+ClickPullSolverCallback::ClickPullSolverCallback(Scene* owner) : PullSolverCallback(owner) {}
 
 ClickPullSolverCallback::~ClickPullSolverCallback() = default;
 
 AnchorPhysicsSolverAnchor* ClickPullSolverCallback::AddAnchor(
-    BaseBrickPhysicsRigidElement* body, const Matrix3D& attachFrame, const Matrix3D& targetFrame, u32 bodyCount,
-    BaseBrickPhysicsRigidElement* const* bodies, const Vector3& rayOrigin, const Vector3& rayDirection,
-    PrimitiveElement* /*element*/, const Vector3& grabPoint)
+    BaseBrickPhysicsRigidElement* body, const Matrix3D& attachFrame, const Matrix3D& targetFrame,
+    u32 bodyCount, BaseBrickPhysicsRigidElement* const* bodies, const Vector3& rayOrigin,
+    const Vector3& rayDirection, PrimitiveElement* /*element*/, const Vector3& grabPoint)
 {
     // One grab per pull.
-    if (!solver || !anchors.IsEmpty())
+    if (!anchors.IsEmpty())
         return nullptr;
-    void* answer = nullptr;
-    if (solver->QueryInterface(AnchorPhysicsSolver::GetInterfaceId(), &answer) != InterfaceResult::Ok || !answer)
+    const InterfacePointer<AnchorPhysicsSolver> anchorSolver = GetAnchorSolver();
+    if (!anchorSolver)
         return nullptr;
-    auto anchorSolver = InterfacePointer<AnchorPhysicsSolver>::Adopt(static_cast<AnchorPhysicsSolver*>(answer));
     AnchorPhysicsSolverAnchor* solverAnchor =
         anchorSolver->AddAnchor(body, attachFrame, targetFrame, bodyCount, bodies);
     if (solverAnchor)
-        anchors.Append(RefPointer<Anchor>(new Anchor(scene, solverAnchor, rayOrigin, rayDirection, grabPoint)));
+        anchors.Append(
+            RefPointer<Anchor>(new Anchor(scene, solverAnchor, rayOrigin, rayDirection, grabPoint)));
     return solverAnchor;
 }
 
@@ -62,38 +62,7 @@ bool ClickPullSolverCallback::GetConnections(Scene::ConnectionResult& result) co
     return scene->GetConnectionsAt(rigids, result);
 }
 
-u32 ClickPullSolverCallback::QueryInterface(const InterfaceId& id, void** out)
-{
-    if (AnswerInterface<AnchorPhysicsSolverCallback>(id, this, out))
-        return InterfaceResult::Ok;
-    return RefuseInterface(out);
-}
-
-u32 ClickPullSolverCallback::AddRef()
-{
-    return references.Increment();
-}
-
-u32 ClickPullSolverCallback::Release()
-{
-    const u32 count = references.Decrement();
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-void ClickPullSolverCallback::OnStart(PhysicsSolver* startedSolver)
-{
-    solver = startedSolver;
-}
-
 void ClickPullSolverCallback::OnStopping(bool* /*accept*/) {}
-
-void ClickPullSolverCallback::OnStopped(bool* /*accept*/)
-{
-    // The solver goes away now; no anchor may be added to it afterwards.
-    solver = nullptr;
-}
 
 void ClickPullSolverCallback::OnStep(float timeStep)
 {

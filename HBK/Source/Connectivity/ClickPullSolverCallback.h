@@ -3,9 +3,8 @@
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
+#include "Connectivity/PullSolverCallback.h"
 #include "Connectivity/Scene.h"
-#include "PhysicsInterfaces/AnchorPhysicsSolverCallback.h"
-#include "PhysicsInterfaces/InterfaceCount.h"
 
 namespace VARO {
 
@@ -19,7 +18,7 @@ struct Vector3;
 // pointer, and when a feature of it near the grab point has a fitting feature of another
 // brick under the pointer, it is aligned into it. Tells the tool whether the brick came
 // to rest and which connections it would make where it stands.
-class ClickPullSolverCallback : public AnchorPhysicsSolverCallback
+class ClickPullSolverCallback : public PullSolverCallback
 {
 public:
     class Anchor;
@@ -33,9 +32,9 @@ public:
     // element is not needed: the body tells which bricks are pulled.
     AnchorPhysicsSolverAnchor* AddAnchor(BaseBrickPhysicsRigidElement* body, const Matrix3D& attachFrame,
                                          const Matrix3D& targetFrame, u32 bodyCount,
-                                         BaseBrickPhysicsRigidElement* const* bodies, const Vector3& rayOrigin,
-                                         const Vector3& rayDirection, PrimitiveElement* element,
-                                         const Vector3& grabPoint);
+                                         BaseBrickPhysicsRigidElement* const* bodies,
+                                         const Vector3& rayOrigin, const Vector3& rayDirection,
+                                         PrimitiveElement* element, const Vector3& grabPoint);
     // A new pointer ray for every anchor.
     void PickAll(const Vector3& rayOrigin, const Vector3& rayDirection);
     // AnchorPhysicsSolverAnchor::AtRest without an anchor, else the anchor's state.
@@ -46,16 +45,7 @@ public:
 
     u32 GetAnchorCount() const { return anchors.GetSize(); }
     Anchor* GetAnchor(u32 index) const { return anchors[index].Get(); }
-    PhysicsSolver* GetSolver() const { return solver; }
-    Scene* GetScene() const { return scene; }
-
-    // Answers the anchor solver callback only.
-    u32 QueryInterface(const InterfaceId& id, void** out) override;
-    u32 AddRef() override;
-    u32 Release() override;
-    void OnStart(PhysicsSolver* startedSolver) override;
     void OnStopping(bool* accept) override;
-    void OnStopped(bool* accept) override;
     void OnStep(float timeStep) override;
     void OnAnchorAdded(AnchorPhysicsSolverAnchor* anchor) override;
     void OnAnchorRemoved(AnchorPhysicsSolverAnchor* anchor) override;
@@ -65,9 +55,6 @@ private:
     ~ClickPullSolverCallback() override;
 
     BasicArray<RefPointer<Anchor>> anchors;
-    Scene* scene;
-    InterfaceCount references;
-    PhysicsSolver* solver = nullptr;
 };
 
 } // namespace VARO

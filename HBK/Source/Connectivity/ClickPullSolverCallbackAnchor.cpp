@@ -22,22 +22,18 @@ namespace VARO {
 namespace {
 
 // Own features within this squared distance of the grab point are offered.
-constexpr float GrabReachSquared = ClickPullSolverCallback::Anchor::GrabReach * ClickPullSolverCallback::Anchor::GrabReach;
+constexpr float GrabReachSquared =
+    ClickPullSolverCallback::Anchor::GrabReach * ClickPullSolverCallback::Anchor::GrabReach;
 // How far along the pointer ray a feature may be hit.
 constexpr float RayReach = 1000000.0f;
 // A hit must be nearer than the best by more than this to replace it.
 constexpr float HitTieTolerance = 0.0001f;
 
-RigidElement* GetPulledRigidElement(AnchorPhysicsSolverAnchor* solverAnchor)
-{
-    BaseBrickPhysicsRigidElement* body = solverAnchor->GetElement();
-    return body ? static_cast<RigidElement*>(body->GetOwner()) : nullptr;
-}
-
 } // namespace
 
-ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor* anchor, const Vector3& rayOrigin,
-                                        const Vector3& rayDirection, const Vector3& grabPoint)
+ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor* anchor,
+                                        const Vector3& rayOrigin, const Vector3& rayDirection,
+                                        const Vector3& grabPoint)
     : solverAnchor(anchor), scene(owner)
 {
     CollectCandidates(grabPoint);
@@ -47,29 +43,16 @@ ClickPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor*
 void ClickPullSolverCallback::Anchor::CollectCandidates(const Vector3& grabPoint)
 {
     // Once per grab: only features near where the brick was taken can be aligned.
-    const RigidElement* rigid = GetPulledRigidElement(solverAnchor);
-    if (!rigid)
-        return;
-    for (const RefPointer<PrimitiveRigidElement>& group : rigid->GetPrimitiveRigidElements())
-        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
-        {
-            Matrix3D world;
-            element->GetTransformation(world);
-            for (const RefPointer<ConnectionField>& field : element->GetFields())
-                field->PickNearPoint(world * field->GetTransformation(), grabPoint, GrabReachSquared, candidates);
-        }
-}
-
-bool ClickPullSolverCallback::Anchor::IsAnchoredBody(const PrimitiveElement* element) const
-{
-    const PrimitiveRigidElement* group = element->GetPrimitiveRigidElement();
-    const RigidElement* rigid = group ? group->GetRigidElement() : nullptr;
-    return !rigid || rigid->GetPhysicsElement() == solverAnchor->GetElement();
+    ForEachAnchoredElement(solverAnchor, [this, &grabPoint](PrimitiveElement* element,
+                                                            const Matrix3D& world) {
+        for (const RefPointer<ConnectionField>& field : element->GetFields())
+            field->PickNearPoint(world * field->GetTransformation(), grabPoint, GrabReachSquared, candidates);
+    });
 }
 
 void ClickPullSolverCallback::Anchor::Pick(const Vector3& rayOrigin, const Vector3& rayDirection)
 {
-    RigidElement* rigid = GetPulledRigidElement(solverAnchor);
+    RigidElement* rigid = GetAnchoredRigidElement(solverAnchor);
     if (rigid)
     {
         // A cone as wide as the pulled brick seen from the ray's origin.
@@ -82,18 +65,14 @@ void ClickPullSolverCallback::Anchor::Pick(const Vector3& rayOrigin, const Vecto
         Vector3 axis = rayDirection;
         axis.Normalize();
         Scene::ElementsByDistance picked;
-        Scene::HideAwareConePicker picker(Cone(rayOrigin, axis, std::atan2(bounds.radius, distance)), &picked);
+        Scene::HideAwareConePicker picker(Cone(rayOrigin, axis, std::atan2(bounds.radius, distance)),
+                                          &picked);
         scene->Pick(picker);
         ChooseTarget(picked, rayOrigin, rayDirection);
     }
     MoveTargetFrame(rayOrigin, rayDirection);
     if (aligner)
-    {
-        if (aligner->GetOwnField() == ownField && aligner->GetTargetField() == targetField)
-            aligner->Start();
-        else
-            aligner->Stop();
-    }
+        aligner->FollowPick(ownField, targetField);
     Step(0.0f);
 }
 
@@ -103,11 +82,12 @@ void ClickPullSolverCallback::Anchor::MoveTargetFrame(const Vector3& rayOrigin, 
     {
         Matrix3D targetWorld;
         targetField.element->GetTransformation(targetWorld);
-        solverAnchor->SetTargetTransformation(targetWorld * targetField.field->GetTransformation() * hitFrame);
+        solverAnchor->SetTargetTransformation(targetWorld * targetField.field->GetTransformation() *
+                                              hitFrame);
         return;
     }
     // No feature under the pointer: the target moves on the ray, as deep as the grab.
-    RigidElement* rigid = GetPulledRigidElement(solverAnchor);
+    RigidElement* rigid = GetAnchoredRigidElement(solverAnchor);
     if (!rigid)
         return;
     Matrix3D body;
@@ -121,8 +101,8 @@ void ClickPullSolverCallback::Anchor::MoveTargetFrame(const Vector3& rayOrigin, 
     solverAnchor->SetTargetTransformation(target);
 }
 
-void ClickPullSolverCallback::Anchor::ChooseTarget(const Scene::ElementsByDistance& picked, const Vector3& rayOrigin,
-                                                   const Vector3& rayDirection)
+void ClickPullSolverCallback::Anchor::ChooseTarget(const Scene::ElementsByDistance& picked,
+                                                   const Vector3& rayOrigin, const Vector3& rayDirection)
 {
     targetField = Aligner::Field();
     float best = FLT_MAX;
@@ -135,7 +115,7 @@ void ClickPullSolverCallback::Anchor::ChooseTarget(const Scene::ElementsByDistan
             for (const Scene::PrimitiveElementWithDistance& entry : picked)
             {
                 PrimitiveElement* element = entry.element;
-                if (IsAnchoredBody(element))
+                if (IsOnAnchoredBody(element, solverAnchor))
                     continue;
                 Matrix3D world;
                 element->GetTransformation(world);

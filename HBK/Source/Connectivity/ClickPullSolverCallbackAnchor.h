@@ -39,7 +39,6 @@ public:
 private:
     void CollectCandidates(const Vector3& grabPoint);
     void MoveTargetFrame(const Vector3& rayOrigin, const Vector3& rayDirection);
-    bool IsAnchoredBody(const PrimitiveElement* element) const;
 
     AnchorPhysicsSolverAnchor* solverAnchor;
     Scene* scene;

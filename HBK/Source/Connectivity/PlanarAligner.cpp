@@ -236,8 +236,8 @@ void PlanarAligner::Lock()
     const bool targetIsOdd = targetField.field->GetType() % 2 == 1;
     const Field& inner = targetIsOdd ? targetField : ownField;
     BasicArray<PhysicsGeometryIdentifier> geometries;
-    Scene::CollectIgnoredGeometries(Scene::MoveTogetherTarget{inner.element, inner.field, inner.index, Matrix3D()},
-                                    geometries);
+    Scene::CollectIgnoredGeometries(
+        Scene::MoveTogetherTarget{inner.element, inner.field, inner.index, Matrix3D()}, geometries);
     for (const PhysicsGeometryIdentifier& geometry : geometries)
     {
         // Locking again after a pull-out must not list a geometry twice.
@@ -248,7 +248,8 @@ void PlanarAligner::Lock()
             disabledGeometries.Append(geometry);
     }
     if (!disabledGeometries.IsEmpty())
-        solverAnchor->DisableShapes(disabledGeometries.GetData(), static_cast<s32>(disabledGeometries.GetSize()));
+        solverAnchor->DisableShapes(disabledGeometries.GetData(),
+                                    static_cast<s32>(disabledGeometries.GetSize()));
     solverAnchor->SetPull(ownPoint, targetPoint);
     solverAnchor->SetBallJoint(ownPoint, targetPoint);
 }
@@ -257,8 +258,7 @@ void PlanarAligner::Stop()
 {
     switch (state)
     {
-    case New:
-    {
+    case New: {
         ComputeAlignment();
         const Matrix3D body = GetBodyTransformation();
         if (GetOwnPointInWorld(body).IsEqual(targetPoint, SitTogetherTolerance) && SitsOnTargetLine(body))

@@ -7,7 +7,7 @@
 
 namespace VARO {
 
-StringPullSolverCallback::StringPullSolverCallback(Scene* owner) : scene(owner) {}
+StringPullSolverCallback::StringPullSolverCallback(Scene* owner) : PullSolverCallback(owner) {}
 
 StringPullSolverCallback::~StringPullSolverCallback() = default;
 
@@ -16,50 +16,16 @@ AnchorPhysicsSolverAnchor* StringPullSolverCallback::AddAnchor(BaseBrickPhysicsR
                                                                const Matrix3D& targetFrame, u32 bodyCount,
                                                                BaseBrickPhysicsRigidElement* const* bodies)
 {
-    if (!solver)
+    const InterfacePointer<AnchorPhysicsSolver> anchorSolver = GetAnchorSolver();
+    if (!anchorSolver)
         return nullptr;
-    void* answer = nullptr;
-    if (solver->QueryInterface(AnchorPhysicsSolver::GetInterfaceId(), &answer) != InterfaceResult::Ok || !answer)
-        return nullptr;
-    auto anchorSolver = InterfacePointer<AnchorPhysicsSolver>::Adopt(static_cast<AnchorPhysicsSolver*>(answer));
     // The solver tells OnAnchorAdded, which makes the string's Anchor.
     return anchorSolver->AddAnchor(body, attachFrame, targetFrame, bodyCount, bodies);
-}
-
-u32 StringPullSolverCallback::QueryInterface(const InterfaceId& id, void** out)
-{
-    if (AnswerInterface<AnchorPhysicsSolverCallback>(id, this, out))
-        return InterfaceResult::Ok;
-    return RefuseInterface(out);
-}
-
-u32 StringPullSolverCallback::AddRef()
-{
-    return references.Increment();
-}
-
-u32 StringPullSolverCallback::Release()
-{
-    const u32 count = references.Decrement();
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-void StringPullSolverCallback::OnStart(PhysicsSolver* startedSolver)
-{
-    solver = startedSolver;
 }
 
 void StringPullSolverCallback::OnStopping(bool* /*accept*/)
 {
     anchors.Clear();
-}
-
-void StringPullSolverCallback::OnStopped(bool* /*accept*/)
-{
-    // The solver goes away now; no anchor may be added to it afterwards.
-    solver = nullptr;
 }
 
 void StringPullSolverCallback::OnStep(float timeStep)

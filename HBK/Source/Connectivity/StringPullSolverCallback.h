@@ -3,20 +3,18 @@
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
-#include "PhysicsInterfaces/AnchorPhysicsSolverCallback.h"
-#include "PhysicsInterfaces/InterfaceCount.h"
+#include "Connectivity/PullSolverCallback.h"
 
 namespace VARO {
 
 class AnchorPhysicsSolverAnchor;
 class BaseBrickPhysicsRigidElement;
 class Matrix3D;
-class Scene;
 
 // Steers the anchor solver of the string-pull tool: every string (anchor) pulls its
 // attach point to its target point, and where an axle of the pulled brick comes within
 // reach of a fitting axle of another brick near the target, it is aligned into it.
-class StringPullSolverCallback : public AnchorPhysicsSolverCallback
+class StringPullSolverCallback : public PullSolverCallback
 {
 public:
     class Anchor;
@@ -33,16 +31,7 @@ public:
 
     u32 GetAnchorCount() const { return anchors.GetSize(); }
     Anchor* GetAnchor(u32 index) const { return anchors[index].Get(); }
-    PhysicsSolver* GetSolver() const { return solver; }
-    Scene* GetScene() const { return scene; }
-
-    // Answers the anchor solver callback only.
-    u32 QueryInterface(const InterfaceId& id, void** out) override;
-    u32 AddRef() override;
-    u32 Release() override;
-    void OnStart(PhysicsSolver* startedSolver) override;
     void OnStopping(bool* accept) override;
-    void OnStopped(bool* accept) override;
     void OnStep(float timeStep) override;
     void OnAnchorAdded(AnchorPhysicsSolverAnchor* anchor) override;
     void OnAnchorRemoved(AnchorPhysicsSolverAnchor* anchor) override;
@@ -54,9 +43,6 @@ private:
     s32 FindAnchor(const AnchorPhysicsSolverAnchor* anchor) const;
 
     BasicArray<RefPointer<Anchor>> anchors;
-    Scene* scene;
-    InterfaceCount references;
-    PhysicsSolver* solver = nullptr;
 };
 
 } // namespace VARO

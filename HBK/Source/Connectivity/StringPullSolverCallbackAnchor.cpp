@@ -15,16 +15,6 @@
 
 namespace VARO {
 
-namespace {
-
-RigidElement* GetAnchoredRigidElement(AnchorPhysicsSolverAnchor* solverAnchor)
-{
-    BaseBrickPhysicsRigidElement* body = solverAnchor->GetElement();
-    return body ? static_cast<RigidElement*>(body->GetOwner()) : nullptr;
-}
-
-} // namespace
-
 StringPullSolverCallback::Anchor::Anchor(Scene* owner, AnchorPhysicsSolverAnchor* anchor)
     : solverAnchor(anchor), scene(owner)
 {
@@ -35,20 +25,14 @@ void StringPullSolverCallback::Anchor::RankOwnFields()
 {
     // Scored once, against the first target point: the own axles nearest where the string
     // was first pulled are tried first for as long as the pull lasts.
-    const RigidElement* rigid = GetAnchoredRigidElement(solverAnchor);
-    if (!rigid)
-        return;
-    for (const RefPointer<PrimitiveRigidElement>& group : rigid->GetPrimitiveRigidElements())
-        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
-        {
-            Matrix3D world;
-            element->GetTransformation(world);
-            for (const RefPointer<ConnectionField>& field : element->GetFields())
-                ownFields.Insert(ScoreField(field.Get(), world), Aligner::Field{element.Get(), field.Get(), 0});
-        }
+    ForEachAnchoredElement(solverAnchor, [this](PrimitiveElement* element, const Matrix3D& world) {
+        for (const RefPointer<ConnectionField>& field : element->GetFields())
+            ownFields.Insert(ScoreField(field.Get(), world), Aligner::Field{element, field.Get(), 0});
+    });
 }
 
-float StringPullSolverCallback::Anchor::ScoreField(const ConnectionField* field, const Matrix3D& elementWorld) const
+float StringPullSolverCallback::Anchor::ScoreField(const ConnectionField* field,
+                                                   const Matrix3D& elementWorld) const
 {
     if (field->GetKind() != ConnectionFieldKind::Axle)
         return FLT_MAX;
@@ -63,13 +47,6 @@ float StringPullSolverCallback::Anchor::ScoreField(const ConnectionField* field,
     return distanceSquared < Reach * Reach ? distanceSquared : FLT_MAX;
 }
 
-bool StringPullSolverCallback::Anchor::IsAnchoredBody(const PrimitiveElement* element) const
-{
-    const PrimitiveRigidElement* group = element->GetPrimitiveRigidElement();
-    const RigidElement* rigid = group ? group->GetRigidElement() : nullptr;
-    return !rigid || rigid->GetPhysicsElement() == solverAnchor->GetElement();
-}
-
 void StringPullSolverCallback::Anchor::ChooseTarget(const Scene::PlacedElements& picked)
 {
     targetField = Aligner::Field();
@@ -79,7 +56,7 @@ void StringPullSolverCallback::Anchor::ChooseTarget(const Scene::PlacedElements&
         for (const Pair<PrimitiveElement*, Matrix3D>& entry : picked)
         {
             PrimitiveElement* element = entry.first;
-            if (IsAnchoredBody(element))
+            if (IsOnAnchoredBody(element, solverAnchor))
                 continue;
             Matrix3D world;
             element->GetTransformation(world);
@@ -109,12 +86,7 @@ void StringPullSolverCallback::Anchor::PickTarget()
     scene->Pick(picker);
     ChooseTarget(picked);
     if (aligner)
-    {
-        if (aligner->GetOwnField() == ownField && aligner->GetTargetField() == targetField)
-            aligner->Start();
-        else
-            aligner->Stop();
-    }
+        aligner->FollowPick(ownField, targetField);
     Step(0.0f);
 }
 

@@ -38,7 +38,6 @@ public:
 
 private:
     void RankOwnFields();
-    bool IsAnchoredBody(const PrimitiveElement* element) const;
 
     AnchorPhysicsSolverAnchor* solverAnchor;
     Scene* scene;

@@ -2,10 +2,12 @@
 
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/RefPointer.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 #include "PhysicsInterfaces/PhysicsProgressCallback.h"
 #include "PhysicsInterfaces/PhysicsSceneryElement.h"
+#include "Support/FakePhysics/FakeAnchorSolver.h"
 #include "Support/FakePhysics/FakeSnapshot.h"
 
 #include <utility>
@@ -78,7 +80,19 @@ public:
     {
         return nullptr;
     }
-    AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback*) override { return nullptr; }
+    // None unless makesAnchorSolvers; then a fake one that runs as the active solver.
+    AnchorPhysicsSolver* CreateAnchorSolver(AnchorPhysicsSolverCallback* callback) override
+    {
+        if (!makesAnchorSolvers)
+            return nullptr;
+        StopSolver(false);
+        RefPointer<FakeAnchorSolver> solver(new FakeAnchorSolver(this, callback));
+        SetActiveSolver(solver.Get());
+        lastAnchorSolver = solver.Get();
+        AnchorPhysicsSolver* part = solver->GetAnchorPart();
+        part->AddRef();
+        return part;
+    }
     void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D&, u32) override
     {
         scenery.Append(element);
@@ -106,6 +120,9 @@ public:
     }
 
     bool collides = false;
+    bool makesAnchorSolvers = false;
+    // The last anchor solver made; it lives while it is the active solver.
+    FakeAnchorSolver* lastAnchorSolver = nullptr;
     // Contacts every placement test offers to its callback.
     std::vector<std::pair<PhysicsCollisionVolume, PhysicsCollisionVolume>> contacts;
     u32 collisionTests = 0;
