@@ -10,6 +10,7 @@
 #include "Connectivity/Scene.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
+#include "ShippedLibrarySupport.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
@@ -32,25 +33,6 @@ constexpr float StudPitch = 0.8f;
 constexpr float BrickHeight = 0.96f;
 constexpr u32 Columns = 20;
 
-BrickDatabase* LibraryDatabase()
-{
-    static RefPointer<BrickDatabase> database = [] {
-        RegisterStorageFactories();
-        RefPointer<Directory> assets = RootDirectory::Get()->OpenDirectory(
-            Platform::NativePathToPath(String(KIVMAKER_LIBRARY_FOLDER)), false);
-        RefPointer<Directory> archive =
-            assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
-        RefPointer<BrickDatabase> loaded(archive ? new BrickDatabase(archive.Get()) : nullptr);
-        if (!loaded || !loaded->Load(true, false))
-        {
-            std::fprintf(stderr, "no brick library in %s\n", KIVMAKER_LIBRARY_FOLDER);
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return database.Get();
-}
-
 Matrix3D At(float x, float y, float z)
 {
     Matrix3D placement;
@@ -64,7 +46,7 @@ struct Drag
     explicit Drag(u32 count)
     {
         KitMessages::SilenceAll();
-        creator = new BrickConnect(physics.Get(), LibraryDatabase());
+        creator = new BrickConnect(physics.Get(), ShippedLibraryDatabase());
         model = creator->CreateSceneWithPhysics(nullptr);
         dragged = creator->CreateSceneWithPhysics(nullptr);
         BasicArray<RefPointer<Brick>> wall;
@@ -96,17 +78,7 @@ struct Drag
 
     RefPointer<Brick> Make(u32 designID, const Matrix3D& placement)
     {
-        Primitive* primitive = LibraryDatabase()->GetPrimitive(designID);
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        return brick;
+        return MakeShippedBrick(*creator, designID, placement);
     }
 
     InterfacePointer<BulletBrickPhysics> physics =

@@ -15,6 +15,7 @@
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitProbeOperations.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
+#include "ShippedLibrarySupport.h"
 #include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 #include "PhysicsInterfaces/PhysicsScene.h"
 #include "Storage/Directory.h"
@@ -50,26 +51,6 @@ constexpr float PlateHeight = 0.32f;
 constexpr u32 Rows = 25;
 constexpr u32 Columns = 40;
 
-// The brick library as the application ships it: the built "db.zok", loaded once.
-BrickDatabase* LibraryDatabase()
-{
-    static RefPointer<BrickDatabase> database = [] {
-        RegisterStorageFactories();
-        RefPointer<Directory> assets = RootDirectory::Get()->OpenDirectory(
-            Platform::NativePathToPath(String(KIVMAKER_LIBRARY_FOLDER)), false);
-        RefPointer<Directory> archive =
-            assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
-        RefPointer<BrickDatabase> loaded(archive ? new BrickDatabase(archive.Get()) : nullptr);
-        if (!loaded || !loaded->Load(true, false))
-        {
-            std::fprintf(stderr, "no brick library in %s\n", KIVMAKER_LIBRARY_FOLDER);
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return database.Get();
-}
-
 Matrix3D At(float x, float y, float z)
 {
     Matrix3D placement;
@@ -83,23 +64,13 @@ struct Model
     Model()
     {
         KitMessages::SilenceAll();
-        creator = new BrickConnect(physics.Get(), LibraryDatabase());
+        creator = new BrickConnect(physics.Get(), ShippedLibraryDatabase());
         scene = creator->CreateSceneWithPhysics(nullptr);
     }
 
     RefPointer<Brick> Make(u32 designID, const Matrix3D& placement)
     {
-        Primitive* primitive = LibraryDatabase()->GetPrimitive(designID);
-        RefPointer<Brick> brick(creator->CreateBrick(designID));
-        RefPointer<Part> part(creator->CreatePart(primitive));
-        part->SetBrick(brick.Get());
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-                primitive, bone, placement * primitive->GetBone(bone).transformation));
-            part->SetElement(bone, element.Get());
-        }
-        return brick;
+        return MakeShippedBrick(*creator, designID, placement);
     }
 
     // Where a brick of the wall stands: 2 studs wide along x, 4 long along z, every other
@@ -378,7 +349,7 @@ BENCHMARK(BM_BatchInsertCopiesInOnePlace)
 void BM_LoadCopiesInOnePlace(benchmark::State& state)
 {
     const u32 count = static_cast<u32>(state.range(0));
-    Primitive* primitive = LibraryDatabase()->GetPrimitive(Brick2x4);
+    Primitive* primitive = ShippedLibraryDatabase()->GetPrimitive(Brick2x4);
     RefPointer<StorageScene2> stored(new StorageScene2);
     stored->metas.Append(StorageScene2::Meta(String("BrickSet"), String("version"), String("1000")));
     for (u32 i = 0; i < count; ++i)
@@ -409,7 +380,7 @@ void BM_LoadCopiesInOnePlace(benchmark::State& state)
         state.ResumeTiming();
         model->scene->BeginUpdate();
         const bool loaded = model->scene->LoadFromStorageScene(*stored, maps, unplaceable, missing,
-                                                               LibraryDatabase(), nullptr, nullptr);
+                                                               ShippedLibraryDatabase(), nullptr, nullptr);
         model->scene->EndUpdate();
         state.PauseTiming();
         unplaceableCount = unplaceable.GetSize();

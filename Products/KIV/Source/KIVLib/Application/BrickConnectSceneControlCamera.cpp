@@ -341,9 +341,11 @@ void BrickConnectSceneControl::OnMouseWheel(int axis, float delta)
 
 void BrickConnectSceneControl::OnKeyPressed(KeyCode key, u32 modifiers, bool repeat)
 {
+    // The current tool hears Escape before it is left, so that it can give up what it
+    // holds instead of finishing it.
+    BufferedAbleRenderControl::OnKeyPressed(key, modifiers, repeat);
     if (key == Key::Escape && sceneManager)
         sceneManager->SetCurrentTool(nullptr);
-    BufferedAbleRenderControl::OnKeyPressed(key, modifiers, repeat);
 }
 
 void BrickConnectSceneControl::OnChar(u16 character, u32 modifiers, bool repeat)

@@ -14,6 +14,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Tools/CarriedContent.h"
+#include "KIVLib/Tools/GizmoHandles.h"
 #include "KIVLib/Tools/PickTool.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
@@ -30,16 +31,7 @@ namespace {
 
 constexpr int LeftButton = 0;
 constexpr u32 LeftButtonBit = 1;
-constexpr u32 AxisCount = 3;
-// Each gizmo handle: a capped cylinder along the first half of its unit axis.
-constexpr float HandleHalfHeight = 0.5f;
-constexpr float HandleRadius = 0.1f;
-constexpr float GizmoAlpha = 0.5f;
-
-Vector3 UnitAxis(u32 index)
-{
-    return Vector3(index == 0 ? 1.0f : 0.0f, index == 1 ? 1.0f : 0.0f, index == 2 ? 1.0f : 0.0f);
-}
+using namespace GizmoHandles;
 
 Matrix3D TranslationBy(const Vector3& offset)
 {
