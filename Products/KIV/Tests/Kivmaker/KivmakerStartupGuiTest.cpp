@@ -119,13 +119,14 @@ protected:
     Testing::TemporaryFolder home{"kivmaker-startup"};
 };
 
-// The edit mode's scripts find every table entry built so far when their Create runs, and
+// The edit mode's scripts find every table entry when their Create runs, and
 // the program enters the edit mode.
 constexpr const char* kEditModeChecks = R"lua(
 local expected = {
     tools = {"noneTool", "clickStickTool", "singleSelectionTool", "multipleSelectionTool",
              "connectedSelectionTool", "sameColorSelectionTool", "sameShapeSelectionTool",
-             "sameColorAndShapeSelectionTool", "hingeTool", "cloneTool", "colorPickerTool", "paintBucketTool",
+             "sameColorAndShapeSelectionTool", "hingeTool", "hingeAlignTool", "stringPullTool", "clickPullTool",
+             "cloneTool", "colorPickerTool", "paintBucketTool",
              "deleteTool", "materialTool", "decorationTool", "hideTool", "moveTool", "materialItemControl"},
     ["controls.editMode"] = {"materialGridControl", "filterControlBox", "templatePaletteControl",
                              "groupTreeViewControl", "recentModelsControl", "infoControlContainer", "infoControl"},
@@ -134,7 +135,7 @@ local expected = {
                              "selectActiveSelectionTool", "selectNextSelectionTool", "singleSelectionTool",
                              "multipleSelectionTool", "connectedSelectionTool", "sameColorSelectionTool",
                              "sameShapeSelectionTool", "sameColorAndShapeSelectionTool", "cloneTool", "hingeTool",
-                             "materialTool", "hideTool", "moveTool", "deleteTool",
+                             "hingeAlignTool", "clickPullTool", "materialTool", "hideTool", "moveTool", "deleteTool",
                              "setkivBrand", "setQuorvikBrand", "setBrontelBrand", "animateShowHidePalette",
                              "collapseMaingroupsCommand", "expandMaingroupsCommand",
                              "removeMaterialFilterCommand", "hideMaterialsCommand", "invertSelection", "savePalettes",

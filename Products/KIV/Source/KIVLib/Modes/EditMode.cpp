@@ -50,12 +50,14 @@
 #include "KIVLib/Palettes/RecentModelsControl.h"
 #include "KIVLib/Palettes/TemplateSelectorControl.h"
 #include "KIVLib/Palettes/ToolboxMaterialItemControl.h"
+#include "KIVLib/Tools/ClickPullTool.h"
 #include "KIVLib/Tools/ClickStickTool.h"
 #include "KIVLib/Tools/CloneTool.h"
 #include "KIVLib/Tools/ConnectedSelectionTool.h"
 #include "KIVLib/Tools/DecorationTool.h"
 #include "KIVLib/Tools/DeleteTool.h"
 #include "KIVLib/Tools/HideTool.h"
+#include "KIVLib/Tools/HingeAlignTool.h"
 #include "KIVLib/Tools/HingeTool.h"
 #include "KIVLib/Tools/MaterialTool.h"
 #include "KIVLib/Tools/MoveTool.h"
@@ -64,6 +66,7 @@
 #include "KIVLib/Tools/SameShapeSelectionTool.h"
 #include "KIVLib/Tools/SelectionTool.h"
 #include "KIVLib/Tools/SingleSelectionTool.h"
+#include "KIVLib/Tools/StringPullTool.h"
 #include "KIVLib/Tools/SurfaceColorPickerTool.h"
 #include "KIVLib/Tools/SurfacePaintBucketTool.h"
 #include "Render/OpenGLRender/Camera.h"
@@ -275,11 +278,10 @@ BrickConnectSceneControlTool* EditMode::FindTool(const char* name) const
 // In the order of "KIV.tools"; the click-and-stick tool exists already.
 bool EditMode::CreateTools(Render* render)
 {
-    if (!CreateSelectionTools(render) || !CreateHingeTool())
+    if (!CreateSelectionTools(render) || !CreateHingeTool() || !CreatePullTools(render))
         return false;
-    // The hinge-align, string-pull and click-pull tools join here with their classes.
-    if (!AddSelectionTool("cloneTool", new CloneTool(clickStickTool.Get()), render) || !CreatePaintTools(render) ||
-        !CreateHideAndMoveTools(render))
+    if (!AddSelectionTool("cloneTool", new CloneTool(clickStickTool.Get()), render) ||
+        !CreatePaintTools(render) || !CreateHideAndMoveTools(render))
         return false;
     AddTool("clickStickTool", clickStickTool.Get());
     return true;
@@ -321,6 +323,22 @@ bool EditMode::CreateHingeTool()
     if (!hinge->Initialize(GetManager(), GetSceneManager()))
         return false;
     AddTool("hingeTool", hinge.Get());
+    return true;
+}
+
+// The hinge-align, string-pull and click-pull tools let the physics do the fiddly part.
+bool EditMode::CreatePullTools(Render* render)
+{
+    const RefPointer<HingeAlignTool> hingeAlign(new HingeAlignTool());
+    const RefPointer<StringPullTool> stringPull(new StringPullTool());
+    const RefPointer<ClickPullTool> clickPull(new ClickPullTool());
+    BrickConnectSceneManager* sceneManager = GetSceneManager();
+    if (!hingeAlign->Initialize(render, sceneManager) || !stringPull->Initialize(render, sceneManager) ||
+        !clickPull->Initialize(render, sceneManager))
+        return false;
+    AddTool("hingeAlignTool", hingeAlign.Get());
+    AddTool("stringPullTool", stringPull.Get());
+    AddTool("clickPullTool", clickPull.Get());
     return true;
 }
 
@@ -459,7 +477,8 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
         StoreCommand(scriptState, commands, tools[index].name, selectionToolCommands[index].Get());
     StoreSetToolCommand(scriptState, commands, "cloneTool");
     StoreSetToolCommand(scriptState, commands, "hingeTool");
-    // The hinge-align and click-pull tools' commands join here with their tools.
+    StoreSetToolCommand(scriptState, commands, "hingeAlignTool");
+    StoreSetToolCommand(scriptState, commands, "clickPullTool");
     StoreCommand(scriptState, commands, "materialTool",
                  RefPointer<Command>(new SetHalvardToolCommand(sceneManager, FindTool("materialTool"),
                                                                FindTool("paintBucketTool")))

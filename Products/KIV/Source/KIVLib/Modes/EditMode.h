@@ -106,6 +106,7 @@ private:
     bool AddSelectionTool(const char* name, SelectionTool* created, Render* render);
     bool CreateHideAndMoveTools(Render* render);
     bool CreateHingeTool();
+    bool CreatePullTools(Render* render);
     bool CreatePaintTools(Render* render);
     bool CreateToolboxSwatch();
     bool CreateMaterialGrid();
