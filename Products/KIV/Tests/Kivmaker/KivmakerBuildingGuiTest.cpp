@@ -290,7 +290,8 @@ protected:
             const RefPointer<StorageScene2::Brick> assembly(new StorageScene2::Brick);
             assembly->designID = brick.design;
             for (const StartPart& part : brick.parts)
-                assembly->parts.Append(builder.MakePart(*assembly, part.design, part.placement, brick.material));
+                assembly->parts.Append(
+                    builder.MakePart(*assembly, part.design, part.placement, brick.material));
             model.bricks.Append(assembly);
         }
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
@@ -396,7 +397,8 @@ protected:
             std::string name;
             Look look;
             int left = 0, top = 0, width = 0, height = 0;
-            if (!(words >> word >> name >> look.pointerX >> look.pointerY >> left >> top >> width >> height) ||
+            if (!(words >> word >> name >> look.pointerX >> look.pointerY >> left >> top >> width >>
+                  height) ||
                 word != "look" || looks.count(name) != 0)
                 continue;
             look.picture = Testing::PictureOfProgramWindow(pid);
@@ -581,10 +583,14 @@ std::vector<RecordedBrick> BricksOfRecord(const std::string& model)
         if (!(words >> word >> brick.design) || word != "brick")
             continue;
         // "| part <design> materials ... decorations ... at <16 numbers>"
-        while (words >> word && word != "materials") {}
+        while (words >> word && word != "materials")
+        {
+        }
         while (words >> word && word != "decorations")
             brick.materials.push_back(static_cast<u32>(std::stoul(word)));
-        while (words >> word && word != "at") {}
+        while (words >> word && word != "at")
+        {
+        }
         std::array<float, 16> values{};
         for (float& value : values)
             words >> value;
@@ -691,7 +697,9 @@ TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpe
     Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
     const std::string model = WriteStartModel({
         {kPlate1x2, At(0.0f, 0.0f, 0.0f), kWhite},
-        {kHingeBrick, Matrix3D(), kWhite,
+        {kHingeBrick,
+         Matrix3D(),
+         kWhite,
          {{kHingeBase, At(0.0f, kPlateHeight, 0.0f)}, {kHingeTop, At(0.0f, kHingePivotHeight, 0.0f)}}},
         {kPlate1x2, At(0.0f, kHingePivotHeight + 0.4f, 0.0f), kWhite},
         {kBrick2x4, At(4.0f, 0.0f, 0.0f), kRed},
@@ -763,12 +771,41 @@ return Steps(
     { function() Record('reopened') end })
 )lua"));
     const std::map<std::string, Record> records = Records();
-    for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo", "painted",
-                             "hidden", "unhidden"})
+    for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo",
+                             "painted", "hidden", "unhidden"})
         ExpectUndoableEdit(records, edit);
     EXPECT_NE(report.find("unhide shown before hiding: false"), std::string::npos) << report;
     ASSERT_EQ(records.count("reopened"), 1u) << report;
     EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
+}
+
+// The filter pop-up follows the brand: a brand switch makes that brand's starter box the
+// chosen bag filter, and only that one.
+TEST_F(KivmakerBuildingGuiTest, EachBrandChoosesItsOwnStarterBoxAsTheBagFilter)
+{
+    placeACopyFirst = false;
+    Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    Testing::InstallShippedPalettes(home.Native(), KIVMAKER_ASSETS);
+    ASSERT_NO_FATAL_FAILURE(RunSession(WriteStartModel({{kPlate6x6, Matrix3D(), kGreen}}), R"lua(
+local function SayChosen(brand)
+    return function()
+        local text = 'chosen after ' .. brand .. ':'
+        for _, bag in ipairs({ 'KIV Starter Box', 'Quorvik Starter Box', 'Brontel Starter Box' }) do
+            local chosen = KIV.brickPaletteControl:IsBagItemSelected(KIV.controls.editMode.filterControlBox, bag)
+            text = text .. ' ' .. (chosen and 'chosen' or '-')
+        end
+        Say(text)
+    end
+end
+return Steps(
+    { SayChosen('start') },
+    { function() commands.setQuorvikBrand:Do() end, SayChosen('Quorvik') },
+    { function() commands.setBrontelBrand:Do() end, SayChosen('Brontel') },
+    { function() commands.setkivBrand:Do() end, SayChosen('KIV') })
+)lua"));
+    for (const char* line : {"chosen after start: chosen - -", "chosen after Quorvik: - chosen -",
+                             "chosen after Brontel: - - chosen", "chosen after KIV: chosen - -"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 
 } // namespace BuildingSession

@@ -744,11 +744,12 @@ void EditMode::UpdateFilterItems()
     BrickPalette* palette = application ? application->GetBrickPalette() : nullptr;
     if (!palette)
         return;
-    // Per brand, the bag that stands for the whole brand first.
+    // Per brand, the bag that stands for the whole brand first. The bags are those the palette
+    // shows for the current brand: the palette may hear of a brand change after the edit mode.
     BasicArray<const BrickPalette::Bag*> byBrand[kBrandCount];
-    for (auto bag = palette->GetBagsBegin(); bag != palette->GetBagsEnd(); ++bag)
+    for (const RefPointer<BrickPalette::Bag>& bag : palette->GetBags(application->GetBrandOrder()))
     {
-        const BrickPalette::Bag* entry = bag->Get();
+        const BrickPalette::Bag* entry = bag.Get();
         // A bag of no known brand has no place in the pop-up.
         if (entry->brand < 0 || entry->brand >= static_cast<s32>(kBrandCount))
             continue;

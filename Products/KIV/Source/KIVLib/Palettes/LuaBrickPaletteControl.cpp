@@ -97,22 +97,38 @@ int GetMainGroupPosition(lua_State* state)
     return PushCentreOf(state, nullptr);
 }
 
-// (pop-up, name): the entry of the bag of that name in the filter pop-up.
-int GetBagItemPosition(lua_State* state)
+// (pop-up, name): the entry of the bag of that name in the filter pop-up, or null.
+const BoxFilterControl* CheckBagItem(lua_State* state)
 {
     CheckPaletteControl(state, 1);
     const auto* popUp = dynamic_cast<FilterControl*>(LuaControl::CheckBoundControlArg(state, 2));
     const String name = LuaCheckString(state, 3);
     const MatrixLayoutControl* matrix = popUp ? popUp->GetMatrix() : nullptr;
     if (matrix == nullptr)
-        return PushCentreOf(state, nullptr);
+        return nullptr;
     for (const Control* child = matrix->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
     {
         const auto* entry = dynamic_cast<const BoxFilterControl*>(child);
         if (entry != nullptr && entry->GetBag() != nullptr && entry->GetBag()->name == name)
-            return PushCentreOf(state, entry);
+            return entry;
     }
-    return PushCentreOf(state, nullptr);
+    return nullptr;
+}
+
+int GetBagItemPosition(lua_State* state)
+{
+    return PushCentreOf(state, CheckBagItem(state));
+}
+
+// Whether the bag's entry is the chosen filter; nil when the pop-up has no such entry.
+int IsBagItemSelected(lua_State* state)
+{
+    const BoxFilterControl* entry = CheckBagItem(state);
+    if (entry == nullptr)
+        lua_pushnil(state);
+    else
+        lua_pushboolean(state, entry->GetToggled() ? 1 : 0);
+    return 1;
 }
 
 const luaL_Reg methods[] = {
@@ -120,6 +136,7 @@ const luaL_Reg methods[] = {
     {"GetItemPosition", GetItemPosition},
     {"GetMainGroupPosition", GetMainGroupPosition},
     {"GetBagItemPosition", GetBagItemPosition},
+    {"IsBagItemSelected", IsBagItemSelected},
     {"SetBrickFilterDescription", SetBrickFilterDescription},
     {"ClearFilter", ClearFilter},
     {nullptr, nullptr},
