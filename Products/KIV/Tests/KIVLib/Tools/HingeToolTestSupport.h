@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Connectivity/ConnectionManipulator.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Tools/HingeTool.h"
-#include "Physics/BulletBrickPhysics.h"
-#include "ToolTestSupport.h"
+#include "ShippedPhysicsToolFixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +14,7 @@ namespace VARO::Testing {
 
 // The hinge designs of the shipped library on the real physics, in a building view that
 // looks at them from above and in front.
-class HingeToolFixture : public ToolFixture
+class HingeToolFixture : public ShippedPhysicsToolFixture
 {
 protected:
     static constexpr u32 kPlate1x2 = 3023;
@@ -29,30 +27,15 @@ protected:
     static constexpr float kTopAbovePivot = 0.4f;
     static constexpr float kPlateHeight = 0.32f;
 
-    HingeToolFixture() : ToolFixture("hingetool") {}
+    HingeToolFixture() : ShippedPhysicsToolFixture("hingetool") {}
 
-    void PrepareLibrary() override
-    {
-        namespace fs = std::filesystem;
-        const fs::path shipped(KIVMAKER_SHIPPED_DATABASE);
-        for (u32 design : {kPlate1x2, kPlate2x2, kHingeBase, kHingeTop})
-        {
-            const std::string name = std::to_string(design);
-            fs::copy_file(shipped / "Primitives" / (name + ".xml"), fs::path(library.folder) / "Primitives" / (name + ".xml"));
-            fs::copy_file(shipped / "Primitives" / "Lod0" / (name + ".g"),
-                          fs::path(library.folder) / "Primitives" / "Lod0" / (name + ".g"));
-        }
-    }
+    void PrepareLibrary() override { CopyShippedDesigns({kPlate1x2, kPlate2x2, kHingeBase, kHingeTop}); }
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CreateScene());
         // The hinges turn on the real physics.
-        scene->FinalRelease();
-        creator->FinalRelease();
-        creator = new KIVBrickConnect(bullet.Get(), database.Get());
-        creator->SetSceneManager(manager.Get());
-        scene = creator->CreateSceneWithPhysics(nullptr);
+        UseRealPhysics();
         ProvideGridPicture();
         ProvideToolPictures();
         ASSERT_TRUE(controls->Initialize());
@@ -80,8 +63,9 @@ protected:
     {
         const std::string assets = shaders.assets;
         std::filesystem::create_directories(assets + "/Graphics/EditScreen");
-        for (const char* name : {"/Graphics/EditScreen/Rotation_Arrow.png",
-                                 "/Graphics/EditScreen/Rotation_Arrow_Selected.png", "/Graphics/General/Icon_BI2.png"})
+        for (const char* name :
+             {"/Graphics/EditScreen/Rotation_Arrow.png", "/Graphics/EditScreen/Rotation_Arrow_Selected.png",
+              "/Graphics/General/Icon_BI2.png"})
             std::ofstream(assets + name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(kGridPicture), sizeof(kGridPicture));
     }
@@ -118,11 +102,12 @@ protected:
         controls->OnKeyUp(key, modifiers);
     }
 
-    float HingeAngle() const { return tool->GetManipulator() ? tool->GetManipulator()->GetHingeAngle() : 0.0f; }
+    float HingeAngle() const
+    {
+        return tool->GetManipulator() ? tool->GetManipulator()->GetHingeAngle() : 0.0f;
+    }
     u32 UndoCount() const { return undo->GetUndoStack().GetSize(); }
 
-    InterfacePointer<BulletBrickPhysics> bullet =
-        InterfacePointer<BulletBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
     RefPointer<HingeTool> tool;
 };
 

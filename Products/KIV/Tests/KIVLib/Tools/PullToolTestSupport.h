@@ -3,19 +3,16 @@
 #include "Base/ManualClock.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
 #include "KIVLib/Commands/UndoManager.h"
-#include "Physics/BulletBrickPhysics.h"
-#include "ToolTestSupport.h"
+#include "ShippedPhysicsToolFixture.h"
 
-#include <filesystem>
 #include <string>
 
 namespace VARO::Testing {
 
 // The shipped hose (a flexible part of eight bones with a pin at each end), a beam with
 // pin holes and an ordinary brick on the real physics, seen from above and in front.
-class PullToolFixture : public ToolFixture
+class PullToolFixture : public ShippedPhysicsToolFixture
 {
 protected:
     static constexpr u32 kHose = 73590;
@@ -24,39 +21,23 @@ protected:
     static constexpr u32 kBeam = 43857;
     static constexpr u32 kBrick2x4 = 3001;
 
-    PullToolFixture() : ToolFixture("pulltool") {}
+    PullToolFixture() : ShippedPhysicsToolFixture("pulltool") {}
 
-    void PrepareLibrary() override
-    {
-        namespace fs = std::filesystem;
-        const fs::path shipped(KIVMAKER_SHIPPED_DATABASE);
-        for (u32 design : {kHose, kBeam, kBrick2x4})
-        {
-            const std::string name = std::to_string(design);
-            const fs::path primitives = fs::path(library.folder) / "Primitives";
-            fs::copy_file(shipped / "Primitives" / (name + ".xml"), primitives / (name + ".xml"),
-                          fs::copy_options::overwrite_existing);
-            fs::copy_file(shipped / "Primitives" / "Lod0" / (name + ".g"), primitives / "Lod0" / (name + ".g"),
-                          fs::copy_options::overwrite_existing);
-        }
-    }
+    void PrepareLibrary() override { CopyShippedDesigns({kHose, kBeam, kBrick2x4}); }
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CreateScene());
         // The bricks are pulled by the real anchor solver.
-        scene->FinalRelease();
-        creator->FinalRelease();
-        creator = new KIVBrickConnect(bullet.Get(), database.Get());
-        creator->SetSceneManager(manager.Get());
-        scene = creator->CreateSceneWithPhysics(nullptr);
+        UseRealPhysics();
         ProvideGridPicture();
         ASSERT_TRUE(controls->Initialize());
         CreateView();
         ASSERT_TRUE(view->Create(controls->GetBackground(), nullptr, 7, Rect(0.0f, 0.0f, kWidth, kHeight),
                                  Control::InteractionMouse | Control::InteractionKeyboardFocus, true));
         ASSERT_TRUE(view->Initialize(scene.Get()));
-        view->GetCamera()->SetView(Vector3(3.4f, 16.0f, 14.0f), Vector3(3.4f, 0.0f, -0.5f), Vector3(0.0f, 1.0f, 0.0f));
+        view->GetCamera()->SetView(Vector3(3.4f, 16.0f, 14.0f), Vector3(3.4f, 0.0f, -0.5f),
+                                   Vector3(0.0f, 1.0f, 0.0f));
         view->GetCamera()->UpdateProjection(kWidth, kHeight);
         manager->SetBrickConnect(creator.Get());
         manager->SetSceneControl(view.Get());
@@ -116,15 +97,12 @@ protected:
 
     u32 UndoCount() const { return undo->GetUndoStack().GetSize(); }
 
-    InterfacePointer<BulletBrickPhysics> bullet =
-        InterfacePointer<BulletBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
     ManualClock clock{1000000000};
 };
 
 // A hose along +x on the ground's level and an ordinary brick behind it, with a pull tool
 // of ToolType current on the view.
-template <class ToolType>
-class PullToolTest : public PullToolFixture
+template <class ToolType> class PullToolTest : public PullToolFixture
 {
 protected:
     void SetUp() override
