@@ -1,5 +1,4 @@
 #include "ControlManagerGuiTest.h"
-#include "UI/RenderControl.h"
 #include "UI/TextInputControl.h"
 
 #include <QImage>
@@ -19,19 +18,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ControlManagerGuiTest::SetUp());
-        panel = Make(manager->GetBackground(), Rect(Vector2(4.0f, 4.0f), 56.0f, 40.0f), Color::White());
-        button = Make(panel.Get(), Rect(Vector2(2.0f, 2.0f), 12.0f, 12.0f), Color::Green());
+        panel = MakeFilled(manager->GetBackground(), Rect(Vector2(4.0f, 4.0f), 56.0f, 40.0f), Color::White());
+        button = MakeFilled(panel.Get(), Rect(Vector2(2.0f, 2.0f), 12.0f, 12.0f), Color::Green());
         input = new TextInputControl(manager.Get());
-        ASSERT_TRUE(input->Create(panel.Get(), nullptr, 7, Rect(Vector2(20.0f, 2.0f), 30.0f, 12.0f), 0, true));
-    }
-
-    RefPointer<RenderControl> Make(Control* parent, const Rect& rect, const Color& color)
-    {
-        RefPointer<RenderControl> control(new RenderControl(manager.Get()));
-        EXPECT_TRUE(control->OnCreate());
-        EXPECT_TRUE(control->Create(parent, nullptr, 7, rect, 0, true));
-        control->SetBlendColor(color);
-        return control;
+        ASSERT_TRUE(
+            input->Create(panel.Get(), nullptr, 7, Rect(Vector2(20.0f, 2.0f), 30.0f, 12.0f), 0, true));
     }
 
     QImage Paint()

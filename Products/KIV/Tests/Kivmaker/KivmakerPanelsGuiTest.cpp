@@ -320,7 +320,8 @@ protected:
         std::string source = "local REPORT = '" + Report() + "'\n";
         source += "local GRABBED = '" + home.Child("grabbed-") + "'\n";
         source += "local MODEL = '" + model + "'\n";
-        source += "local function SessionSteps(Grab, Wait, Centre, Say)\nlocal commands = KIV.commands.editMode\n";
+        source += "local function SessionSteps(Grab, Wait, Centre, Say)\n";
+        source += "local commands = KIV.commands.editMode\n";
         source += std::string(session) + "\nend\n";
         return source + DriverScript();
     }
