@@ -154,6 +154,9 @@ void TextInputControl::OnKeyboardFocusGained(bool byMouse, Control* previousFocu
 
 void TextInputControl::Draw(ControlRenderContext& context)
 {
+    // The state left behind is the control drawn before this one: without our own transform
+    // and scissor the fill lands on that neighbour.
+    context.SetRenderMode(false);
     const Color clear = IsEffectivelyEnabled() ? Color(0.0f, 0.0f, 0.0f, 0.0f) : disabledColor;
     context.DrawFilledRectangle(Rect(GetSize()), clear, false);
     Control::Draw(context);

@@ -12,28 +12,18 @@ namespace {
 
 constexpr int kSize = 64;
 
-class BufferedControlGuiTest : public ControlManagerGuiTest<kSize, kSize>
-{
-protected:
-    RefPointer<RenderControl> Make(Control* parent, const Rect& rect, const Color& color, u32 interaction = 0)
-    {
-        RefPointer<RenderControl> control(new RenderControl(manager.Get()));
-        EXPECT_TRUE(control->OnCreate());
-        EXPECT_TRUE(control->Create(parent, nullptr, 7, rect, interaction, true));
-        control->SetBlendColor(color);
-        return control;
-    }
-};
+using BufferedControlGuiTest = ControlManagerGuiTest<kSize, kSize>;
 
 TEST_F(BufferedControlGuiTest, ABufferedControlShowsItsChildrenUprightThroughItsFramebuffer)
 {
     const Color yellow(1.0f, 1.0f, 0.0f, 1.0f);
     const Color green(0.0f, 1.0f, 0.0f, 1.0f);
     // The panel's colour tints its whole buffer, children included.
-    RefPointer<RenderControl> panel = Make(manager->GetBackground(), Rect(Vector2(8.0f, 8.0f), 40.0f, 20.0f),
-                                           yellow, Control::InteractionBuffered);
+    RefPointer<RenderControl> panel =
+        MakeFilled(manager->GetBackground(), Rect(Vector2(8.0f, 8.0f), 40.0f, 20.0f), yellow,
+                   Control::InteractionBuffered);
     ASSERT_NE(panel->GetBufferTexture(), nullptr);
-    RefPointer<RenderControl> corner = Make(panel.Get(), Rect(0, 0, 10, 6), green);
+    RefPointer<RenderControl> corner = MakeFilled(panel.Get(), Rect(0, 0, 10, 6), green);
 
     manager->OnPaint(nullptr);
     const QImage image = framebuffer->toImage();

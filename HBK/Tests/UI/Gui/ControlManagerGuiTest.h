@@ -4,6 +4,7 @@
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Support/OpenGLGuiFixture.h"
 #include "UI/ControlTestSupport.h"
+#include "UI/RenderControl.h"
 #include "UI/RenderControlManager.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,17 @@ protected:
             manager->Shutdown();
         manager = nullptr;
         OpenGLGuiFixture::TearDown();
+    }
+
+    // A plain rectangle of one colour, as a stand-in for any picture.
+    RefPointer<RenderControl> MakeFilled(Control* parent, const Rect& rect, const Color& color,
+                                         u32 interaction = 0)
+    {
+        RefPointer<RenderControl> control(new RenderControl(manager.Get()));
+        EXPECT_TRUE(control->OnCreate());
+        EXPECT_TRUE(control->Create(parent, nullptr, 7, rect, interaction, true));
+        control->SetBlendColor(color);
+        return control;
     }
 
     QOpenGLFramebufferObject* framebuffer = nullptr;

@@ -27,12 +27,14 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 // The edit screen's tool panels in the real program: a driver script groups a small hinged
-// model (one red hinge brick between two plates), turns to the hinge tool, selects the hinge, opens the groups panel and the colour
-// grid; after each step the test grabs the program's window and finds what the step drew.
+// model (one red hinge brick between two plates), turns to the hinge tool, selects the hinge,
+// opens the groups panel and the colour grid; on a printable tile it opens the decoration
+// chooser. After each step the test grabs the program's window and finds what the step drew.
 
 namespace VARO {
 namespace PanelsSession {
@@ -82,10 +84,39 @@ return {
     Wait(2),
     Grab('panels'),
     function()
+        local _, rootHeight = KIV.controlManager:GetBackground():GetSize()
+        Say('root height ' .. rootHeight)
+        local clientX, clientY = editMode:GetClientControl():GetPosition()
+        local panelX, panelY = editMode.hingePanel:GetPosition()
+        for row = 1, 3 do
+            local button = editMode.hingePanel['minus' .. row]
+            local x, y = button:GetPosition()
+            local width, height = button:GetSize()
+            Say(string.format('place minus%d %d %d %d %d', row, clientX + panelX + x, clientY + panelY + y,
+                width, height))
+        end
+    end,
+    function()
         editMode:TogglePopUp(KIV.controls.editMode.materialGridControl, editMode.palette.filterBar.colorsButton)
     end,
     Wait(2),
     Grab('colours'),
+}
+)lua";
+
+constexpr u32 kTile2x2 = 3068;
+
+// The decoration tool clicks the printable tile in the middle of the view.
+const char* const kDecorationSession = R"lua(
+return {
+    Wait(3),
+    Grab('start'),
+    function() editMode.toolCommands.decorationTool:Do() end,
+    function() local x, y = Centre() KIV.sceneControl:MovePointer(x, y) end,
+    Wait(1),
+    function() local x, y = Centre() KIV.sceneControl:ClickPointer(x, y) end,
+    Wait(2),
+    Grab('chooser'),
 }
 )lua";
 
@@ -111,7 +142,7 @@ local function Centre()
     return width / 2, height / 2
 end
 
-local steps = SessionSteps(Grab, Wait, Centre)
+local steps = SessionSteps(Grab, Wait, Centre, Say)
 table.insert(steps, function() Say('all steps ran') end)
 
 -- The scene control exists once the edit mode is entered.
@@ -194,6 +225,18 @@ int ChangedPixels(const QImage& before, const QImage& after, const QRect& area, 
     return count;
 }
 
+// Pixels inside the area that pass the test.
+template <typename Test>
+int CountPixels(const QImage& picture, const QRect& area, Test test)
+{
+    const QRect inside = area.intersected(picture.rect());
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += test(QColor(picture.pixel(x, y))) ? 1 : 0;
+    return count;
+}
+
 bool AnyColour(const QColor&)
 {
     return true;
@@ -212,6 +255,27 @@ bool Vivid(const QColor& colour)
 bool Ink(const QColor& colour)
 {
     return colour.lightness() < 110;
+}
+
+bool Light(const QColor& colour)
+{
+    return colour.lightness() > 220;
+}
+
+// The sign on a button, enabled or greyed.
+bool Sign(const QColor& colour)
+{
+    return colour.lightness() < 180;
+}
+
+bool Yellow(const QColor& colour)
+{
+    return Vivid(colour) && colour.hsvHue() > 40 && colour.hsvHue() < 70;
+}
+
+bool Black(const QColor& colour)
+{
+    return colour.value() < 60;
 }
 
 class KivmakerPanelsGuiTest : public ::testing::Test
@@ -256,7 +320,8 @@ protected:
         std::string source = "local REPORT = '" + Report() + "'\n";
         source += "local GRABBED = '" + home.Child("grabbed-") + "'\n";
         source += "local MODEL = '" + model + "'\n";
-        source += "local function SessionSteps(Grab, Wait, Centre)\nlocal commands = KIV.commands.editMode\n";
+        source += "local function SessionSteps(Grab, Wait, Centre, Say)\n";
+        source += "local commands = KIV.commands.editMode\n";
         source += std::string(session) + "\nend\n";
         return source + DriverScript();
     }
@@ -328,6 +393,22 @@ protected:
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
     }
 
+    // Where the driver said a control stands, in a grabbed picture: the window's content, whose
+    // height the driver gave, starts under the menu bar.
+    QRect PlaceIn(const QImage& picture, const std::string& name) const
+    {
+        const std::size_t at = report.find("place " + name + " ");
+        const std::size_t root = report.find("root height ");
+        if (at == std::string::npos || root == std::string::npos)
+            return QRect();
+        double x = 0.0, y = 0.0, width = 0.0, height = 0.0, rootHeight = 0.0;
+        std::istringstream(report.substr(at + 7 + name.size())) >> x >> y >> width >> height;
+        std::istringstream(report.substr(root + 12)) >> rootHeight;
+        const int top = picture.height() - static_cast<int>(rootHeight);
+        return QRect(static_cast<int>(x), top + static_cast<int>(y), static_cast<int>(width),
+                     static_cast<int>(height));
+    }
+
     std::string LastGrabAsked() const
     {
         const std::size_t at = report.rfind("grab ");
@@ -371,6 +452,19 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
     const QRect inputs(kViewLeft, height / 2, 200, height / 2);
     EXPECT_GT(ChangedPixels(start, hingeTool, inputs, Ink), 60);
 
+    // The minus buttons of the angle rows show their own picture, enabled or not, and no square
+    // painted over them: a light face with the sign on it.
+    for (const char* step : {"hingeTool", "panels"})
+        for (const char* button : {"minus1", "minus2", "minus3"})
+        {
+            const QImage& picture = pictures[step];
+            const QRect face = PlaceIn(picture, button).adjusted(3, 3, -3, -3);
+            ASSERT_FALSE(face.isEmpty()) << button << "\n" << report;
+            const int area = face.width() * face.height();
+            EXPECT_GT(CountPixels(picture, face, Light), area / 2) << step << ' ' << button;
+            EXPECT_GT(CountPixels(picture, face, Sign), 3) << step << ' ' << button;
+        }
+
     // Selecting the hinge brings the angle dial into the view's top left corner.
     const QRect dial(kDialLeft, 0, kDialSide, kDialSide + 60);
     EXPECT_GT(ChangedPixels(hingeTool, panels, dial, AnyColour), kDialSide * kDialSide / 8);
@@ -384,6 +478,27 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
     // The colour grid opens beside the palette with its swatches in many colours.
     const QRect grid(kViewLeft, 0, width - kViewLeft - kGroupPanelRight - kGroupPanelWidth, height);
     EXPECT_GT(ChangedPixels(panels, colours, grid, Vivid), 2000);
+}
+
+TEST_F(KivmakerPanelsGuiTest, TheDecorationChooserOpensOnAPrintableTileWithItsPicturesDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(RunAndGrab(
+        [](Testing::StoredModelBuilder& builder, StorageScene2& model) {
+            StorageScene2::Brick* tile = builder.Add(model, kTile2x2, At(0.0f), kRed);
+            // As the program stores it: a material for the decoration face too, 0 for the tile's own.
+            tile->parts[0]->materials.Append(0);
+        },
+        kDecorationSession));
+    for (const char* step : {"start", "chooser"})
+        ASSERT_TRUE(pictures.count(step) && !pictures[step].isNull()) << step;
+    const QImage& start = pictures["start"];
+    const QImage& chooser = pictures["chooser"];
+    // The chooser opens at the click in the middle of the view, on a light panel, with the
+    // tile's pictures: the checker's black and the arrow's yellow among them.
+    const QRect around(kViewLeft, start.height() / 2 - 80, start.width() - kViewLeft, 220);
+    EXPECT_GT(ChangedPixels(start, chooser, around, Light), 3000);
+    EXPECT_GT(ChangedPixels(start, chooser, around, Black), 100);
+    EXPECT_GT(ChangedPixels(start, chooser, around, Yellow), 50);
 }
 
 } // namespace PanelsSession
