@@ -55,14 +55,10 @@ void PlatformTextLayout::DrawIntoBitmap(BitmapData& bitmap)
         return;
     std::memset(bitmap.pixels, 0, static_cast<std::size_t>(bitmap.rowBytes) * bitmap.height);
     Draw(bitmap.pixels, bitmap.width, bitmap.height, bitmap.rowBytes, 1.0f, 1.0f);
-    // Every pixel takes the font's colour; the glyphs' shape stays in alpha
-    // only, and the border stays transparent.
-    Color color = Color::White();
-    if (RefPointer<Font> textFont = GetFont())
-        color = textFont->GetColor();
-    const u8 red = static_cast<u8>(static_cast<u32>(color.r * 255.0f));
-    const u8 green = static_cast<u8>(static_cast<u32>(color.g * 255.0f));
-    const u8 blue = static_cast<u8>(static_cast<u32>(color.b * 255.0f));
+    // The texture holds the glyphs' coverage only, premultiplied white: whoever draws it gives
+    // the colour (the font's, times the control's), and the 2D blending adds nothing where the
+    // coverage is 0. Storing the font's colour here tinted every text twice and lit up the
+    // clear pixels round it.
     for (u32 row = 0; row < bitmap.height; ++row)
     {
         u8* pixel = bitmap.pixels + static_cast<std::size_t>(bitmap.rowBytes) * row;
@@ -70,11 +66,11 @@ void PlatformTextLayout::DrawIntoBitmap(BitmapData& bitmap)
         for (u32 column = 0; column < bitmap.width; ++column, pixel += 4)
         {
             const bool border = borderRow || column == 0 || column + 1 == bitmap.width;
-            pixel[0] = red;
-            pixel[1] = green;
-            pixel[2] = blue;
-            if (border)
-                pixel[3] = 0;
+            const u8 coverage = border ? 0 : pixel[3];
+            pixel[0] = coverage;
+            pixel[1] = coverage;
+            pixel[2] = coverage;
+            pixel[3] = coverage;
         }
     }
 }

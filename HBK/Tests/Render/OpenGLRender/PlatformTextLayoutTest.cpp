@@ -74,19 +74,21 @@ TEST_F(PlatformTextLayoutTest, TheTextureHasABorderAndTheTextRectangle)
     EXPECT_FLOAT_EQ(rect.max.y, 15.0f / 16.0f);
     EXPECT_EQ(texture->GetAlphaMode(), 2u);
 
-    // Every pixel is pure red; the four border lines are clear and the rest
-    // carries what the engine drew.
+    // The texture is the glyphs' coverage as premultiplied white, whatever the font's colour
+    // (the drawing gives the colour): the four border lines are clear, in colour too, and the
+    // rest carries what the engine drew.
     RefPointer<BitmapObject> bitmap = texture->GetBitmap(0);
     const BitmapData& data = bitmap->data;
     for (u32 y = 0; y < data.height; ++y)
         for (u32 x = 0; x < data.width; ++x)
         {
             const u8* pixel = data.pixels + data.rowBytes * y + x * 4;
-            ASSERT_EQ(pixel[0], 255);
-            ASSERT_EQ(pixel[1], 0);
-            ASSERT_EQ(pixel[2], 0);
             const bool border = x == 0 || y == 0 || x + 1 == data.width || y + 1 == data.height;
-            ASSERT_EQ(pixel[3], border ? 0 : 255) << x << "," << y;
+            const u8 coverage = border ? 0 : 255;
+            ASSERT_EQ(pixel[0], coverage) << x << "," << y;
+            ASSERT_EQ(pixel[1], coverage) << x << "," << y;
+            ASSERT_EQ(pixel[2], coverage) << x << "," << y;
+            ASSERT_EQ(pixel[3], coverage) << x << "," << y;
         }
 }
 
