@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -33,6 +32,24 @@ protected:
         Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
     }
 
+    // The solvers step once a heartbeat, and the program's heartbeat under test is slow (software
+    // drawing, sanitizers, other runs beside it): these sessions get more time than the others.
+    static constexpr int kPhysicsRunTimeoutMs = 180000;
+
+    void RunPhysicsSession(const std::string& model, const std::string& sessionSteps)
+    {
+        ASSERT_FALSE(model.empty());
+        const Testing::ProgramRun run = Testing::RunProgramUntil(
+            home.Native(), AssetsWithDriver(model, sessionSteps),
+            {"-DoStartupChecks", "0", QString::fromStdString(model)},
+            [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
+            kPhysicsRunTimeoutMs);
+        report = Testing::ReadWholeFile(Report());
+        ASSERT_TRUE(run.finished && report.find("all steps ran") != std::string::npos)
+            << report << run.errors;
+        EXPECT_EQ(report.find("failed"), std::string::npos) << report;
+    }
+
     static std::string LuaPoint(const char* name, const Vector3& point)
     {
         char text[160];
@@ -47,7 +64,6 @@ protected:
     static std::string Session(const std::string& points, const std::string& steps)
     {
         return points + R"lua(
-local tools = KIV.tools
 -- Where a point of the model shows, in window coordinates.
 local function Screen(point)
     local left, top = view:GetWindowPosition()
@@ -78,6 +94,7 @@ local function Drag(from, to)
     table.insert(steps, function() local x, y = Screen(to) view:ReleasePointer(InView(x, y)) end)
     return steps
 end
+-- The camera turned about the model, as the view's orbit turns it.
 local function Orbit(leftRight, upDown)
     return function() view:RotateLeftRight(leftRight) view:RotateUpDown(upDown) end
 end
@@ -277,12 +294,13 @@ TEST_F(KivmakerPhysicsToolsGuiTest, HingeAlignClosesAFourBarAsOneUndoStep)
 {
     const FourBar fourBar;
     ASSERT_NO_FATAL_FAILURE(
-        RunSession(WriteStartModel(fourBar.Bricks()),
-                   Session(LuaPoint("stud", fourBar.Stud()) + LuaPoint("tube", FourBar::Tube()), R"lua(
+        RunPhysicsSession(WriteStartModel(fourBar.Bricks()),
+                          Session(LuaPoint("stud", fourBar.Stud()) + LuaPoint("tube", FourBar::Tube()), R"lua(
 return Steps(
-    { function() ClickControl(editMode.toolbar.hingeAlignTool) end, PointAt(stud), ClickOn(stud),
-      Orbit(0.785, 1.0), PointAt(tube) },
-    UndoableEdit('aligned', { ClickOn(tube), UntilAnUndoStep(40) }),
+    { function() ClickControl(editMode.toolbar.hingeAlignTool) end, PointAt(stud), ClickOn(stud) },
+    -- From the front and below, where the joining plate's underside shows.
+    { Orbit(0.785, 1.0), PointAt(tube) },
+    UndoableEdit('aligned', { ClickOn(tube), UntilAnUndoStep(60) }),
     SavedAndReopened())
 )lua")));
     const std::map<std::string, Record> records = Records();
@@ -300,11 +318,11 @@ return Steps(
 TEST_F(KivmakerPhysicsToolsGuiTest, AStringPullsTheHoseAndEndsAsOneUndoStep)
 {
     const Vector3 grab = HoseAndBeam::BoneTop(4);
-    ASSERT_NO_FATAL_FAILURE(
-        RunSession(WriteStartModel(HoseAndBeam::Bricks()),
-                   Session(LuaPoint("grab", grab) + LuaPoint("handle", grab + Vector3(0.0f, 0.0f, 0.6f)) +
-                               LuaPoint("pulled", grab + Vector3(0.0f, 0.0f, 2.1f)),
-                           R"lua(
+    ASSERT_NO_FATAL_FAILURE(RunPhysicsSession(
+        WriteStartModel(HoseAndBeam::Bricks()),
+        Session(LuaPoint("grab", grab) + LuaPoint("handle", grab + Vector3(0.0f, 0.0f, 0.6f)) +
+                    LuaPoint("pulled", grab + Vector3(0.0f, 0.0f, 2.1f)),
+                R"lua(
 return Steps(
     { function() ClickControl(editMode.toolbar.stringPullTool) end },
     UndoableEdit('pulled with a string', Steps(
@@ -330,15 +348,15 @@ return Steps(
 // history.
 TEST_F(KivmakerPhysicsToolsGuiTest, AClickPullPutsTheHosesPinIntoTheBeamAsOneUndoStep)
 {
-    ASSERT_NO_FATAL_FAILURE(RunSession(WriteStartModel(HoseAndBeam::Bricks()),
-                                       Session(LuaPoint("grab", HoseAndBeam::BoneTop(0)) +
-                                                   LuaPoint("hole", HoseAndBeam::HoleMiddle()) +
-                                                   LuaPoint("mouth", HoseAndBeam::HoleMouth()),
-                                               R"lua(
+    ASSERT_NO_FATAL_FAILURE(RunPhysicsSession(WriteStartModel(HoseAndBeam::Bricks()),
+                                              Session(LuaPoint("grab", HoseAndBeam::BoneTop(0)) +
+                                                          LuaPoint("hole", HoseAndBeam::HoleMiddle()) +
+                                                          LuaPoint("mouth", HoseAndBeam::HoleMouth()),
+                                                      R"lua(
 return Steps(
     { function() ClickControl(editMode.toolbar.clickPullTool) end },
     UndoableEdit('pulled with a click', {
-        PointAt(grab), ClickOn(grab), PointAt(hole), UntilFirstBoneBelowX(73590, mouth[1] - 0.1, 25), ClickOn(hole),
+        PointAt(grab), ClickOn(grab), PointAt(hole), UntilFirstBoneBelowX(73590, mouth[1] - 0.1, 60), ClickOn(hole),
     }),
     SavedAndReopened())
 )lua")));
