@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
 
 namespace VARO {
 
@@ -142,13 +143,15 @@ void VAROMacWindow::SetApplicationModal(bool modal)
     }
 }
 
-// Changing window flags hides a shown window; show it again as it was.
+// The native window takes the new flags in place: setting them on the widget would hide a
+// shown window and show it again, which flickers and costs it the keyboard and the pointer.
 void VAROMacWindow::ReapplyFlags()
 {
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowCloseButtonHint, closeButtonEnabled);
-    if (wasVisible)
-        show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowCloseButtonHint, closeButtonEnabled);
+    overrideWindowFlags(flags);
+    if (QWindow* handle = windowHandle())
+        handle->setFlags(flags);
 }
 
 Vector2 VAROMacWindow::GetFrameSize() const

@@ -22,6 +22,7 @@
 #include <QOpenGLFunctions>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,29 @@ TEST_F(KIVWindowGuiTest, TheDropTargetOpensTheFirstModelFile)
         const std::vector<std::string> expected =
             testCase.opened != nullptr ? std::vector<std::string>{testCase.opened} : std::vector<std::string>{};
         EXPECT_EQ(application.opened, expected) << testCase.files[0];
+    }
+}
+
+// Going modal and back turns the close button off and on in place: the window is not hidden
+// and shown again, so it neither flickers nor loses the keyboard and the pointer.
+TEST_F(WindowGuiTest, GoingModalAndBackKeepsTheWindowShownAndActive)
+{
+    ShowActive();
+    VAROMacWindow* native = window->GetNativeWindow();
+    for (const bool modal : {true, false})
+    {
+        SCOPED_TRACE(modal ? "modal" : "no longer modal");
+        observer->events.clear();
+        window->SetModal(modal);
+        QTest::qWait(100);
+        window->Update();
+        EXPECT_TRUE(native->isVisible());
+        EXPECT_TRUE(native->isActiveWindow());
+        EXPECT_TRUE(observer->Only("deactivate").empty());
+        EXPECT_EQ(native->IsCloseButtonEnabled(), !modal);
+        EXPECT_EQ(native->windowFlags().testFlag(Qt::WindowCloseButtonHint), !modal);
+        ASSERT_NE(native->windowHandle(), nullptr);
+        EXPECT_EQ(native->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint), !modal);
     }
 }
 

@@ -1,0 +1,378 @@
+#include "BuildingSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace BuildingSession {
+
+// The bricks of the shipped library with the tools that move them by physics: the hinge-align
+// tool closes a four-bar, the string-pull and click-pull tools move a hose. Each drive works
+// the real program as a user would, and every edit is one step of the history.
+class KivmakerPhysicsToolsGuiTest : public KivmakerBuildingGuiTest
+{
+protected:
+    static constexpr u32 kPlate2x3 = 3021;
+    static constexpr u32 kPlate1x3 = 3623;
+    static constexpr u32 kHose = 73590;
+    static constexpr u32 kBeam = 43857;
+    // The hinge top plate's upper side above its pivot, and the base's pivot above its bottom.
+    static constexpr float kTopAbovePivot = 0.4f;
+    static constexpr float kPivotAboveBase = 0.56f;
+
+    void SetUp() override
+    {
+        KivmakerBuildingGuiTest::SetUp();
+        placeACopyFirst = false;
+        Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    }
+
+    // The solvers step once a heartbeat, and the program's heartbeat under test is slow (software
+    // drawing, sanitizers, other runs beside it): these sessions get more time than the others.
+    static constexpr int kPhysicsRunTimeoutMs = 180000;
+
+    void RunPhysicsSession(const std::string& model, const std::string& sessionSteps)
+    {
+        ASSERT_FALSE(model.empty());
+        const Testing::ProgramRun run = Testing::RunProgramUntil(
+            home.Native(), AssetsWithDriver(model, sessionSteps),
+            {"-DoStartupChecks", "0", QString::fromStdString(model)},
+            [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
+            kPhysicsRunTimeoutMs);
+        report = Testing::ReadWholeFile(Report());
+        ASSERT_TRUE(run.finished && report.find("all steps ran") != std::string::npos)
+            << report << run.errors;
+        EXPECT_EQ(report.find("failed"), std::string::npos) << report;
+    }
+
+    static std::string LuaPoint(const char* name, const Vector3& point)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "local %s = { %.4f, %.4f, %.4f }\n", name,
+                      static_cast<double>(point.x), static_cast<double>(point.y),
+                      static_cast<double>(point.z));
+        return text;
+    }
+
+    // The session's steps after the helpers every physics drive uses: pointing at points of
+    // the model, turning the camera, and waiting for the history to grow.
+    static std::string Session(const std::string& points, const std::string& steps)
+    {
+        return points + R"lua(
+-- Where a point of the model shows, in window coordinates.
+local function Screen(point)
+    local left, top = view:GetWindowPosition()
+    local sx, sy = view:GetScreenPoint(point[1], point[2], point[3])
+    return left + sx, top + sy
+end
+-- The view hears of the pointer once it is over it: the first move only enters.
+local function PointAt(point)
+    return function()
+        local x, y = Screen(point)
+        MoveTo(x + 1, y)
+        MoveTo(x, y)
+    end
+end
+local function ClickOn(point) return function() ClickAt(Screen(point)) end end
+local function Drag(from, to)
+    local steps = {
+        function() local x, y = Screen(from) view:PressPointer(InView(x, y)) end,
+    }
+    for i = 1, 6 do
+        table.insert(steps, function()
+            local t = i / 6
+            local x, y = Screen({ from[1] + (to[1] - from[1]) * t, from[2] + (to[2] - from[2]) * t,
+                                  from[3] + (to[3] - from[3]) * t })
+            view:MovePointer(InView(x, y))
+        end)
+    end
+    table.insert(steps, function() local x, y = Screen(to) view:ReleasePointer(InView(x, y)) end)
+    return steps
+end
+-- The camera turned about the model, as the view's orbit turns it.
+local function Orbit(leftRight, upDown)
+    return function() view:RotateLeftRight(leftRight) view:RotateUpDown(upDown) end
+end
+-- Holds the steps until the history has grown, or the seconds have passed.
+local function UntilAnUndoStep(seconds)
+    return function()
+        local depth = view:GetUndoDepth()
+        local at = os.time() + seconds
+        resumeWhen = function() return view:GetUndoDepth() > depth or os.time() >= at end
+    end
+end
+-- The first bone's place in the model as the view has it now.
+local function FirstBoneOf(design)
+    for line in view:DescribeModel():gmatch('[^\n]+') do
+        if line:find('^brick ' .. design .. ' ') then
+            local numbers = {}
+            for number in line:match(' at (.*)$'):gmatch('[-%d.]+') do
+                table.insert(numbers, tonumber(number))
+            end
+            return numbers[13], numbers[14], numbers[15]
+        end
+    end
+end
+-- Holds the steps until the first bone of the design has come below x, or the seconds have
+-- passed.
+local function UntilFirstBoneBelowX(design, x, seconds)
+    return function()
+        local at = os.time() + seconds
+        resumeWhen = function()
+            local bx = FirstBoneOf(design)
+            return (bx ~= nil and bx < x) or os.time() >= at
+        end
+    end
+end
+-- Saved, a new model, the saved one opened again.
+local function SavedAndReopened()
+    return {
+        function() Keep('edited') Record('edited') end,
+        function() commands.new:Do() end,
+        Wait(2),
+        function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end,
+        Wait(3),
+        function() Record('reopened') end,
+    }
+end
+)lua" + steps;
+    }
+
+    void ExpectReopenedTheSame(const std::map<std::string, Record>& records) const
+    {
+        ASSERT_EQ(records.count("reopened"), 1u) << report;
+        ASSERT_EQ(records.count("edited"), 1u) << report;
+        EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
+    }
+
+    // How many hinge parts of a recorded model lean: their bone turned away from upright.
+    static int LeaningHingePartsIn(const std::string& model)
+    {
+        int leaning = 0;
+        for (std::size_t at = model.find("part "); at != std::string::npos; at = model.find("part ", at + 1))
+        {
+            const u32 design = static_cast<u32>(std::stoul(model.substr(at + 5)));
+            const std::size_t numbers = model.find(" at ", at);
+            if (numbers == std::string::npos)
+                break;
+            // The bone matrix's first number: the cosine of its turn about z.
+            if ((design == kHingeBase || design == kHingeTop) && std::stof(model.substr(numbers + 4)) < 0.99f)
+                ++leaning;
+        }
+        return leaning;
+    }
+
+    // A four-bar of hinge bricks on a ground plate: two stacks of two hinge bricks, joined at
+    // their tops by a plate one stud wide. The right stack leans away about its lower hinge, so
+    // the plate rests on the left stack alone and the loop is open above the right one.
+    struct FourBar
+    {
+        static constexpr float kGap = 1.6f;
+        static constexpr float kLean = -0.7f;
+        static constexpr float kLowerPivot = kPlateHeight + kPivotAboveBase;
+        static constexpr float kUpperBottom = kLowerPivot + kTopAbovePivot;
+        static constexpr float kUpperPivot = kUpperBottom + kPivotAboveBase;
+        static constexpr float kCouplerBottom = kUpperPivot + kTopAbovePivot;
+
+        FourBar()
+        {
+            leaning.SetRotation(Vector3(0.0f, 0.0f, 1.0f), kLean, Vector3(),
+                                Vector3(kGap, kLowerPivot, 0.0f));
+        }
+
+        static Matrix3D AlongX(float x, float y, float z)
+        {
+            Matrix3D placement;
+            placement.SetRotationY(1.5707964f);
+            placement.SetTranslation(Vector3(x, y, z));
+            return placement;
+        }
+
+        // A hinge brick standing at x: its base, and its top plate placed by the pivot; each
+        // turned as given.
+        static StartBrick HingeBrick(const Matrix3D& baseTurn, const Matrix3D& topTurn, float x, float bottom)
+        {
+            return {kHingeBrick,
+                    Matrix3D(),
+                    kWhite,
+                    {{kHingeBase, baseTurn * At(x, bottom, 0.0f)},
+                     {kHingeTop, topTurn * At(x, bottom + kPivotAboveBase, 0.0f)}}};
+        }
+
+        std::vector<StartBrick> Bricks() const
+        {
+            const Matrix3D upright;
+            return {
+                {kPlate2x3, AlongX(kGap * 0.5f, 0.0f, 0.0f), kGreen},
+                HingeBrick(upright, upright, 0.0f, kPlateHeight),
+                HingeBrick(upright, upright, 0.0f, kUpperBottom),
+                // The lower hinge of the right stack is where it leans.
+                HingeBrick(upright, leaning, kGap, kPlateHeight),
+                HingeBrick(leaning, leaning, kGap, kUpperBottom),
+                {kPlate1x3, AlongX(kGap * 0.5f, kCouplerBottom, 0.4f), kRed},
+            };
+        }
+
+        // The front stud of the leaning stack's upper top plate, and the point under the joining
+        // plate that takes it once the loop is closed.
+        Vector3 Stud() const
+        {
+            return Vector3(0.0f, kTopAbovePivot, 0.4f) * (leaning * At(kGap, kUpperPivot, 0.0f));
+        }
+        static Vector3 Tube() { return Vector3(kGap, kCouplerBottom, 0.4f); }
+
+        Matrix3D leaning;
+    };
+
+    // The shipped hose lying along x, and a beam beyond its first end whose near hole has the
+    // hose's axis for its own.
+    struct HoseAndBeam
+    {
+        static constexpr float kBoneLength = 0.86f;
+        static constexpr float kHoseRadius = 0.32f;
+        static constexpr float kHoseAxisHeight = 0.4f;
+        static constexpr float kBeamX = -0.5f;
+        // The beam's faces across its holes lie this far from its middle.
+        static constexpr float kBeamHalfWidth = 0.4f;
+
+        static std::vector<StartBrick> Bricks()
+        {
+            return {
+                {kHose, At(0.0f, kHoseAxisHeight, 0.0f), kBlue},
+                // Its holes lie 0.4 to either side of its middle: the near one on the hose's axis.
+                {kBeam, At(kBeamX, 0.0f, -0.4f), kRed},
+            };
+        }
+
+        // The top of a bone's thick middle.
+        static Vector3 BoneTop(u32 bone)
+        {
+            const float along = bone == 0 ? 0.63f : kBoneLength * (static_cast<float>(bone) + 0.5f);
+            return Vector3(along, kHoseAxisHeight + kHoseRadius, 0.0f);
+        }
+
+        // Where the near hole opens on the beam's face towards the hose, and its middle.
+        static Vector3 HoleMouth() { return Vector3(kBeamX + kBeamHalfWidth, kHoseAxisHeight, 0.0f); }
+        static Vector3 HoleMiddle() { return Vector3(kBeamX, kHoseAxisHeight, 0.0f); }
+    };
+
+    // Where the hose's bones start, as a recorded model has them: their translations on the
+    // hose's line, in bone order.
+    static std::vector<Vector3> HoseBonesIn(const std::string& model)
+    {
+        std::istringstream lines(model);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind("brick " + std::to_string(kHose) + " ", 0) != 0)
+                continue;
+            std::istringstream words(line.substr(line.find(" at ") + 4));
+            std::vector<Vector3> bones;
+            float values[16] = {};
+            while (true)
+            {
+                for (float& value : values)
+                    words >> value;
+                if (!words)
+                    break;
+                bones.emplace_back(values[12], values[13], values[14]);
+            }
+            return bones;
+        }
+        return {};
+    }
+};
+
+// Hinge-align: the stud chosen from above, the camera turned to look under the joining
+// plate, the plate's underside chosen; the hinges turn on the view's heartbeat until the
+// loop closes, as one step of the history.
+TEST_F(KivmakerPhysicsToolsGuiTest, HingeAlignClosesAFourBarAsOneUndoStep)
+{
+    const FourBar fourBar;
+    ASSERT_NO_FATAL_FAILURE(
+        RunPhysicsSession(WriteStartModel(fourBar.Bricks()),
+                          Session(LuaPoint("stud", fourBar.Stud()) + LuaPoint("tube", FourBar::Tube()), R"lua(
+return Steps(
+    { function() ClickControl(editMode.toolbar.hingeAlignTool) end, PointAt(stud), ClickOn(stud) },
+    -- From the front and below, where the joining plate's underside shows.
+    { Orbit(0.785, 1.0), PointAt(tube) },
+    UndoableEdit('aligned', { ClickOn(tube), UntilAnUndoStep(60) }),
+    SavedAndReopened())
+)lua")));
+    const std::map<std::string, Record> records = Records();
+    ExpectUndoableEdit(records, "aligned");
+    // The loop closed: the leaning stack's three turned parts stand upright again.
+    EXPECT_EQ(LeaningHingePartsIn(records.at("aligned before").model), 3)
+        << records.at("aligned before").model;
+    EXPECT_EQ(LeaningHingePartsIn(records.at("aligned").model), 0) << records.at("aligned").model;
+    ExpectReopenedTheSame(records);
+}
+
+// String pull: a string fastened to the hose's middle, its free end dragged across the hose
+// by the gizmo's z handle; the hose follows on the heartbeat, and choosing another tool ends
+// the pull as one step of the history.
+TEST_F(KivmakerPhysicsToolsGuiTest, AStringPullsTheHoseAndEndsAsOneUndoStep)
+{
+    const Vector3 grab = HoseAndBeam::BoneTop(4);
+    ASSERT_NO_FATAL_FAILURE(RunPhysicsSession(
+        WriteStartModel(HoseAndBeam::Bricks()),
+        Session(LuaPoint("grab", grab) + LuaPoint("handle", grab + Vector3(0.0f, 0.0f, 0.6f)) +
+                    LuaPoint("pulled", grab + Vector3(0.0f, 0.0f, 2.1f)),
+                R"lua(
+return Steps(
+    { function() ClickControl(editMode.toolbar.stringPullTool) end },
+    UndoableEdit('pulled with a string', Steps(
+        { PointAt(grab), ClickOn(grab) },
+        Drag(handle, pulled),
+        { Wait(2), function() commands.singleSelectionTool:Do() end })),
+    SavedAndReopened())
+)lua")));
+    const std::map<std::string, Record> records = Records();
+    ExpectUndoableEdit(records, "pulled with a string");
+    ASSERT_EQ(records.count("pulled with a string"), 1u);
+    // The string pulled the bone it holds towards its end, across the hose.
+    const std::vector<Vector3> before = HoseBonesIn(records.at("pulled with a string before").model);
+    const std::vector<Vector3> after = HoseBonesIn(records.at("pulled with a string").model);
+    ASSERT_EQ(before.size(), 8u) << records.at("pulled with a string before").model;
+    ASSERT_EQ(after.size(), 8u) << records.at("pulled with a string").model;
+    EXPECT_GT(after[4].z - before[4].z, 0.1f) << records.at("pulled with a string").model;
+    ExpectReopenedTheSame(records);
+}
+
+// Click pull: the hose's first bone grabbed, the pointer moved to the beam's hole, a second
+// click while the hose's pin sits in it: the hose is joined to the beam, as one step of the
+// history.
+TEST_F(KivmakerPhysicsToolsGuiTest, AClickPullPutsTheHosesPinIntoTheBeamAsOneUndoStep)
+{
+    ASSERT_NO_FATAL_FAILURE(RunPhysicsSession(WriteStartModel(HoseAndBeam::Bricks()),
+                                              Session(LuaPoint("grab", HoseAndBeam::BoneTop(0)) +
+                                                          LuaPoint("hole", HoseAndBeam::HoleMiddle()) +
+                                                          LuaPoint("mouth", HoseAndBeam::HoleMouth()),
+                                                      R"lua(
+return Steps(
+    { function() ClickControl(editMode.toolbar.clickPullTool) end },
+    UndoableEdit('pulled with a click', {
+        PointAt(grab), ClickOn(grab), PointAt(hole), UntilFirstBoneBelowX(73590, mouth[1] - 0.1, 60), ClickOn(hole),
+    }),
+    SavedAndReopened())
+)lua")));
+    const std::map<std::string, Record> records = Records();
+    ExpectUndoableEdit(records, "pulled with a click");
+    ASSERT_EQ(records.count("pulled with a click"), 1u);
+    // The pin at the hose's start lies in the hole: on the hole's line, inside the beam.
+    const std::vector<Vector3> bones = HoseBonesIn(records.at("pulled with a click").model);
+    ASSERT_EQ(bones.size(), 8u) << records.at("pulled with a click").model;
+    const Vector3 start = bones[0];
+    EXPECT_NEAR(start.y, HoseAndBeam::kHoseAxisHeight, 0.05f) << records.at("pulled with a click").model;
+    EXPECT_NEAR(start.z, 0.0f, 0.05f);
+    EXPECT_LT(start.x, HoseAndBeam::HoleMouth().x);
+    EXPECT_GT(start.x, HoseAndBeam::kBeamX - HoseAndBeam::kBeamHalfWidth);
+    ExpectReopenedTheSame(records);
+}
+
+} // namespace BuildingSession
+} // namespace VARO
