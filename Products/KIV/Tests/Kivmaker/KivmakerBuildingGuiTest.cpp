@@ -6,11 +6,18 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VARO {
 namespace BuildingSession {
+
+// A 2x2 tile of the shipped library whose top takes printed decorations, among them the
+// chequered one.
+constexpr u32 kPrintableTile2x2 = 3068;
+constexpr u32 kCheckerDecoration = 90002;
 
 // Placed, grouped, saved as a QBZ, a new model, then the saved one opened again: the same
 // bricks at the same places.
@@ -99,6 +106,43 @@ std::vector<RecordedBrick> BricksOfRecord(const std::string& model)
     return bricks;
 }
 
+// The groups of a recorded model with each member brick shortened to its design:
+// "group { 3068 } { group { 3958 } { } }", one line per top-level group.
+std::string GroupShapes(const std::string& model)
+{
+    std::string shapes;
+    std::istringstream lines(model);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("group ", 0) != 0)
+            continue;
+        std::istringstream words(line);
+        std::string shape;
+        for (std::string word; words >> word;)
+        {
+            if (word == "brick" && words >> word)
+                shape += word + " ";
+            else if (word == "group" || word == "{" || word == "}")
+                shape += word + " ";
+        }
+        shapes += shape.substr(0, shape.size() - 1) + "\n";
+    }
+    return shapes;
+}
+
+// The brick line of the design in a recorded model; empty when there is none.
+std::string BrickLineOf(const std::string& model, u32 design)
+{
+    std::istringstream lines(model);
+    const std::string start = "brick " + std::to_string(design) + " ";
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind(start, 0) == 0)
+            return line;
+    }
+    return std::string();
+}
+
 // A user's first brick: the bag chosen in the filter bar, the brick's main group opened, a
 // blue 2x4 pressed in the palette, carried over a plate, placed with a click, then undone
 // and redone; then a copy placed, a deletion and a group, each undone and redone.
@@ -177,10 +221,11 @@ return Steps(
         << "the brick and the plate are joined: " << records.at("placed").model;
 }
 
-// Every kind of edit a user makes with the tools, each one step of the history that Undo
-// takes back and Redo makes again; the edited model saves and opens the same. On the
-// model: a hinge (a plate, the hinge brick, its top and a plate on it), a red brick to
-// move, paint and hide, and a green plate whose colour the picker takes.
+// Every kind of edit a user makes with the tools and the group tree, each one step of the
+// history that Undo takes back and Redo makes again; the edited model saves and opens the
+// same. On the model: a hinge (a plate, the hinge brick, its top and a plate on it), a red
+// brick to move, paint and hide, a green plate whose colour the picker takes, and a tile
+// with a print face to decorate; the tile and the plate are grouped in the tree.
 TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpensTheSame)
 {
     placeACopyFirst = false;
@@ -194,6 +239,7 @@ TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpe
         {kPlate1x2, At(0.0f, kHingePivotHeight + 0.4f, 0.0f), kWhite},
         {kBrick2x4, At(4.0f, 0.0f, 0.0f), kRed},
         {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
+        {kPrintableTile2x2, At(0.0f, 0.0f, 3.2f), kWhite},
     });
     ASSERT_NO_FATAL_FAILURE(RunSession(model, R"lua(
 local tools = KIV.tools
@@ -223,6 +269,20 @@ local hingeTopPlate = { 0, pivot + 0.56, 0 }
 local redBrickTop = { 4, 0.96, 0 }
 local greenPlateTop = { -4.8, 0.32, 0 }
 local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
+-- A press on something the program shows only now and then: a clear failure while it is not shown.
+local function Press(what, x, y)
+    assert(x ~= nil, what .. ' is not shown')
+    ClickAt(x, y)
+end
+local tileTop = { 0, 0.32, 3.2 }
+local checkerDecoration = 90002
+local function GroupTree() return KIV.controls.editMode.groupTreeViewControl end
+local function PressInTree(row, name)
+    return function() Press('row ' .. row .. ' ' .. name, view:GetGroupTreeControlPosition(GroupTree(), row, name)) end
+end
+local function SayTreeRows(when)
+    return function() Say('tree rows ' .. when .. ': ' .. view:GetGroupTreeRowCount(GroupTree())) end
+end
 
 return Steps(
     -- The ring: the hinge picked, then its ring dragged a twelfth of a turn.
@@ -248,6 +308,34 @@ return Steps(
     UndoableEdit('unhidden', {
         function() ClickAt(view:GetUnhideButtonPosition()) end,
     }),
+    -- The decoration tool: the tile's print face clicked, a decoration picked in the chooser
+    -- that opens there.
+    { function() ClickControl(editMode.toolbar.decorationTool) end },
+    UndoableEdit('decorated', {
+        function() MoveTo(Screen(tileTop[1], tileTop[2], tileTop[3])) end,
+        ClickOn(tileTop),
+        function() Press('the chequered decoration', view:GetDecorationItemPosition(checkerDecoration)) end,
+    }),
+    -- The group tree, in the panel along the view's right edge: the tile grouped, then the
+    -- tree's row buttons make a subgroup of the green plate, add the tile to it and take the
+    -- plate out again, and the top group is dissolved; the panel is closed again, clear of the
+    -- red brick the gizmo moves.
+    {
+        function() ClickControl(editMode.documentToolbar.groups) end,
+        function() ClickControl(editMode.toolbar.singleSelectionTool) end,
+        ClickOn(tileTop),
+        function() commands.groupBricks:Do() end,
+        ClickOn(greenPlateTop),
+    },
+    UndoableEdit('made a subgroup in the group tree', { PressInTree(1, 'createSubgroup') }),
+    { SayTreeRows('after the subgroup') },
+    { ClickOn(tileTop) },
+    UndoableEdit('added bricks in the group tree', { PressInTree(2, 'addBricks') }),
+    { ClickOn(greenPlateTop) },
+    UndoableEdit('removed bricks in the group tree', { PressInTree(2, 'removeBricks') }),
+    UndoableEdit('dissolved in the group tree', { PressInTree(1, 'dissolve') }),
+    { SayTreeRows('after dissolving') },
+    { function() ClickControl(editMode.documentToolbar.groups) end },
     -- The gizmo: the red brick taken up, its x handle dragged, the move committed by
     -- changing the tool.
     { function() ClickControl(editMode.toolbar.moveTool) end },
@@ -262,9 +350,36 @@ return Steps(
 )lua"));
     const std::map<std::string, Record> records = Records();
     for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo",
-                             "painted", "hidden", "unhidden"})
+                             "painted", "hidden", "unhidden", "decorated", "made a subgroup in the group tree",
+                             "added bricks in the group tree", "removed bricks in the group tree",
+                             "dissolved in the group tree"})
         ExpectUndoableEdit(records, edit);
     EXPECT_NE(report.find("unhide shown before hiding: false"), std::string::npos) << report;
+
+    // The chosen print on the tile's top face, none before it.
+    const auto tileOf = [&](const char* step) { return BrickLineOf(records.at(step).model, kPrintableTile2x2); };
+    ASSERT_EQ(records.count("decorated before") + records.count("decorated"), 2u) << report;
+    EXPECT_NE(tileOf("decorated before").find("decorations 0 0 at"), std::string::npos)
+        << tileOf("decorated before");
+    EXPECT_NE(tileOf("decorated").find("decorations 0 " + std::to_string(kCheckerDecoration) + " at"),
+              std::string::npos)
+        << tileOf("decorated");
+
+    // Each row button did its own change to the groups.
+    const std::pair<const char*, const char*> groupSteps[] = {
+        {"made a subgroup in the group tree before", "group { 3068 } { }\n"},
+        {"made a subgroup in the group tree", "group { 3068 } { group { 3958 } { } }\n"},
+        {"added bricks in the group tree", "group { } { group { 3068 3958 } { } }\n"},
+        {"removed bricks in the group tree", "group { 3958 } { group { 3068 } { } }\n"},
+        {"dissolved in the group tree", "group { 3068 } { }\n"},
+    };
+    for (const auto& [step, shapes] : groupSteps)
+    {
+        ASSERT_EQ(records.count(step), 1u) << step << "\n" << report;
+        EXPECT_EQ(GroupShapes(records.at(step).model), shapes) << step;
+    }
+    for (const char* line : {"tree rows after the subgroup: 2", "tree rows after dissolving: 1"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     ASSERT_EQ(records.count("reopened"), 1u) << report;
     EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
 }

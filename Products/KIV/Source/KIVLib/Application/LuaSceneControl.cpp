@@ -2,7 +2,12 @@
 
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/LuaModelDescription.h"
+#include "KIVLib/Commands/GroupCommandButtonControl.h"
+#include "KIVLib/Commands/GroupTreeViewControl.h"
 #include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Commands/UnGroupButtonControl.h"
+#include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/DecorationToolControl.h"
 #include "KIVLib/Tools/HideToolControl.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaBinding.h"
@@ -152,6 +157,100 @@ int GetUnhideButtonPosition(lua_State* state)
     return 1;
 }
 
+// Where unattended runs press what a user sees: the middle of a control in window
+// coordinates, or nil while it or a control it lies in is hidden.
+int PushCentreIfShown(lua_State* state, const Control* control)
+{
+    for (const Control* shown = control; shown != nullptr; shown = shown->GetParent())
+    {
+        if (!shown->IsVisible())
+            control = nullptr;
+    }
+    if (control == nullptr)
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    const Vector2 centre = control->GetAbsolutePosition() + control->GetSize() * 0.5f;
+    lua_pushnumber(state, centre.x);
+    lua_pushnumber(state, centre.y);
+    return 2;
+}
+
+// (decoration): the decoration chooser's item that gives the picked face that decoration,
+// or for 0 the item without one.
+int GetDecorationItemPosition(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControl(state);
+    const u32 decoration = static_cast<u32>(luaL_checknumber(state, 2));
+    for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+    {
+        if (const auto* chooser = dynamic_cast<const DecorationToolControl*>(child))
+        {
+            if (const Control* item = chooser->FindItem(decoration))
+                return PushCentreIfShown(state, item);
+        }
+    }
+    return PushCentreIfShown(state, nullptr);
+}
+
+// The group tree's rows as they stand from top to bottom, folded ones left out.
+void CollectShownRows(const BasicArray<RefPointer<GroupTreeViewControl::Branch>>& rows,
+                      BasicArray<GroupTreeViewControl::Branch*>& shown)
+{
+    for (const RefPointer<GroupTreeViewControl::Branch>& row : rows)
+    {
+        shown.Append(row.Get());
+        if (!row->collapsed)
+            CollectShownRows(row->children, shown);
+    }
+}
+
+const Control* RowControl(const GroupTreeViewControl::Branch& row, const String& name)
+{
+    if (name == String("picture"))
+        return row.picture.Get();
+    if (name == String("dissolve"))
+        return row.ungroupButton.Get();
+    if (name == String("createSubgroup"))
+        return row.addSubGroupButton.Get();
+    if (name == String("addBricks"))
+        return row.addPartsButton.Get();
+    if (name == String("removeBricks"))
+        return row.movePartsButton.Get();
+    if (name == String("disclosure"))
+        return row.disclosureButton.Get();
+    return nullptr;
+}
+
+// (group tree, row, name): a control of the tree's row that many from the top, by name:
+// "picture", "dissolve", "createSubgroup", "addBricks", "removeBricks" or "disclosure".
+int GetGroupTreeControlPosition(lua_State* state)
+{
+    CheckSceneControl(state);
+    const auto* tree = dynamic_cast<const GroupTreeViewControl*>(LuaControl::CheckBoundControlArg(state, 2));
+    const lua_Number row = luaL_checknumber(state, 3);
+    const String name = LuaCheckString(state, 4);
+    BasicArray<GroupTreeViewControl::Branch*> rows;
+    if (tree != nullptr)
+        CollectShownRows(tree->GetBranches(), rows);
+    if (row < 1 || row > static_cast<lua_Number>(rows.GetSize()))
+        return PushCentreIfShown(state, nullptr);
+    return PushCentreIfShown(state, RowControl(*rows[static_cast<u32>(row) - 1], name));
+}
+
+// (group tree): how many rows the tree shows.
+int GetGroupTreeRowCount(lua_State* state)
+{
+    CheckSceneControl(state);
+    const auto* tree = dynamic_cast<const GroupTreeViewControl*>(LuaControl::CheckBoundControlArg(state, 2));
+    BasicArray<GroupTreeViewControl::Branch*> rows;
+    if (tree != nullptr)
+        CollectShownRows(tree->GetBranches(), rows);
+    lua_pushnumber(state, static_cast<lua_Number>(rows.GetSize()));
+    return 1;
+}
+
 // (x, y, z): where a point of the model shows in the view, so a script can point at a
 // brick, a handle or a ring; nothing when the point lies behind the camera.
 int GetScreenPoint(lua_State* state)
@@ -203,6 +302,9 @@ const luaL_Reg methods[] = {
     {"GetWindowPosition", GetWindowPosition},
     {"GetScreenPoint", GetScreenPoint},
     {"GetUnhideButtonPosition", GetUnhideButtonPosition},
+    {"GetDecorationItemPosition", GetDecorationItemPosition},
+    {"GetGroupTreeControlPosition", GetGroupTreeControlPosition},
+    {"GetGroupTreeRowCount", GetGroupTreeRowCount},
     {"DescribeModel", DescribeModel},
     {"GetUndoDepth", GetUndoDepth},
     {nullptr, nullptr},
