@@ -496,6 +496,7 @@ protected:
         ASSERT_FALSE(model.empty());
         const Testing::ProgramRun run = RunDriver(model, sessionSteps);
         report = Testing::ReadWholeFile(Report());
+        errors = run.errors;
         ASSERT_TRUE(run.finished) << report << run.errors;
         ASSERT_NE(report.find("all steps ran"), std::string::npos) << report << run.errors;
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
@@ -542,6 +543,8 @@ protected:
     }
 
     std::string report;
+    // What the program wrote to its standard error, its alerts among it.
+    std::string errors;
 };
 
 } // namespace BuildingSession

@@ -19,6 +19,22 @@ namespace BuildingSession {
 constexpr u32 kPrintableTile2x2 = 3068;
 constexpr u32 kCheckerDecoration = 90002;
 
+// The drive tests' way to the model: where a point of it shows in window coordinates, a
+// click there, and a press on something the program shows only now and then, failing
+// clearly while it is not shown.
+constexpr const char* kPointingAtTheModel = R"lua(
+local function Screen(x, y, z)
+    local left, top = view:GetWindowPosition()
+    local sx, sy = view:GetScreenPoint(x, y, z)
+    return left + sx, top + sy
+end
+local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
+local function Press(what, x, y)
+    assert(x ~= nil, what .. ' is not shown')
+    ClickAt(x, y)
+end
+)lua";
+
 // Placed, grouped, saved as a QBZ, a new model, then the saved one opened again: the same
 // bricks at the same places.
 TEST_F(KivmakerBuildingGuiTest, ACopyPlacedOnTheStudsIsSavedAndOpensAgainInPlace)
@@ -221,11 +237,10 @@ return Steps(
         << "the brick and the plate are joined: " << records.at("placed").model;
 }
 
-// Every kind of edit a user makes with the tools and the group tree, each one step of the
-// history that Undo takes back and Redo makes again; the edited model saves and opens the
-// same. On the model: a hinge (a plate, the hinge brick, its top and a plate on it), a red
-// brick to move, paint and hide, a green plate whose colour the picker takes, and a tile
-// with a print face to decorate; the tile and the plate are grouped in the tree.
+// Every kind of edit a user makes with the tools, each one step of the history that Undo
+// takes back and Redo makes again; the edited model saves and opens the same. On the
+// model: a hinge (a plate, the hinge brick, its top and a plate on it), a red brick to
+// move, paint and hide, and a green plate whose colour the picker takes.
 TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpensTheSame)
 {
     placeACopyFirst = false;
@@ -239,16 +254,9 @@ TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpe
         {kPlate1x2, At(0.0f, kHingePivotHeight + 0.4f, 0.0f), kWhite},
         {kBrick2x4, At(4.0f, 0.0f, 0.0f), kRed},
         {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
-        {kPrintableTile2x2, At(0.0f, 0.0f, 3.2f), kWhite},
     });
-    ASSERT_NO_FATAL_FAILURE(RunSession(model, R"lua(
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kPointingAtTheModel) + R"lua(
 local tools = KIV.tools
--- Where a point of the model shows, in window coordinates.
-local function Screen(x, y, z)
-    local left, top = view:GetWindowPosition()
-    local sx, sy = view:GetScreenPoint(x, y, z)
-    return left + sx, top + sy
-end
 local function Drag(from, to)
     local steps = {
         function() local x, y = Screen(from[1], from[2], from[3]) view:PressPointer(InView(x, y)) end,
@@ -268,21 +276,6 @@ local pivot = 0.88
 local hingeTopPlate = { 0, pivot + 0.56, 0 }
 local redBrickTop = { 4, 0.96, 0 }
 local greenPlateTop = { -4.8, 0.32, 0 }
-local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
--- A press on something the program shows only now and then: a clear failure while it is not shown.
-local function Press(what, x, y)
-    assert(x ~= nil, what .. ' is not shown')
-    ClickAt(x, y)
-end
-local tileTop = { 0, 0.32, 3.2 }
-local checkerDecoration = 90002
-local function GroupTree() return KIV.controls.editMode.groupTreeViewControl end
-local function PressInTree(row, name)
-    return function() Press('row ' .. row .. ' ' .. name, view:GetGroupTreeControlPosition(GroupTree(), row, name)) end
-end
-local function SayTreeRows(when)
-    return function() Say('tree rows ' .. when .. ': ' .. view:GetGroupTreeRowCount(GroupTree())) end
-end
 
 return Steps(
     -- The ring: the hinge picked, then its ring dragged a twelfth of a turn.
@@ -308,18 +301,62 @@ return Steps(
     UndoableEdit('unhidden', {
         function() ClickAt(view:GetUnhideButtonPosition()) end,
     }),
-    -- The decoration tool: the tile's print face clicked, a decoration picked in the chooser
-    -- that opens there.
+    -- The gizmo: the red brick taken up, its x handle dragged, the move committed by
+    -- changing the tool.
+    { function() ClickControl(editMode.toolbar.moveTool) end },
+    UndoableEdit('moved with the gizmo', Steps(
+        Drag(redBrickTop, { 4.4, 0.96, 0.4 }),
+        Drag({ 4.6, 0.96, 0 }, { 6.2, 0.96, 0 }),
+        { function() ClickControl(editMode.toolbar.singleSelectionTool) end })),
+    { function() Keep('edited') Record('edited') end },
+    { function() commands.new:Do() end, Wait(2) },
+    { function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end, Wait(3) },
+    { function() Record('reopened') end })
+)lua"));
+    const std::map<std::string, Record> records = Records();
+    for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo",
+                             "painted", "hidden", "unhidden"})
+        ExpectUndoableEdit(records, edit);
+    EXPECT_NE(report.find("unhide shown before hiding: false"), std::string::npos) << report;
+    ASSERT_EQ(records.count("reopened"), 1u) << report;
+    EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
+}
+
+// A print and the group tree, as a user makes them: the decoration tool puts a print on a
+// tile's face through the chooser that opens at the click; in the groups panel the row
+// buttons make a subgroup, add bricks to it, take bricks out, and dissolve a group after
+// asking. Each is one step of the history that Undo takes back and Redo makes again; the
+// edited model saves and opens the same.
+TEST_F(KivmakerBuildingGuiTest, DecoratingAndGroupingInTheTreeAreOneUndoStepEachAndTheEditedModelOpensTheSame)
+{
+    placeACopyFirst = false;
+    Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    const std::string model = WriteStartModel({
+        {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
+        {kPrintableTile2x2, At(0.0f, 0.0f, 3.2f), kWhite},
+    });
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kPointingAtTheModel) + "local checkerDecoration = " +
+                                                  std::to_string(kCheckerDecoration) + R"lua(
+local greenPlateTop = { -4.8, 0.32, 0 }
+local tileTop = { 0, 0.32, 3.2 }
+local function GroupTree() return KIV.controls.editMode.groupTreeViewControl end
+local function PressInTree(row, name)
+    return function() Press('row ' .. row .. ' ' .. name, view:GetGroupTreeControlPosition(GroupTree(), row, name)) end
+end
+local function SayTreeRows(when)
+    return function() Say('tree rows ' .. when .. ': ' .. view:GetGroupTreeRowCount(GroupTree())) end
+end
+
+return Steps(
+    -- The decoration tool: the tile's print face clicked, a print picked in the chooser.
     { function() ClickControl(editMode.toolbar.decorationTool) end },
     UndoableEdit('decorated', {
         function() MoveTo(Screen(tileTop[1], tileTop[2], tileTop[3])) end,
         ClickOn(tileTop),
         function() Press('the chequered decoration', view:GetDecorationItemPosition(checkerDecoration)) end,
     }),
-    -- The group tree, in the panel along the view's right edge: the tile grouped, then the
-    -- tree's row buttons make a subgroup of the green plate, add the tile to it and take the
-    -- plate out again, and the top group is dissolved; the panel is closed again, clear of the
-    -- red brick the gizmo moves.
+    -- The groups panel opened and the tile grouped; then the rows' buttons make a subgroup of
+    -- the green plate, add the tile to it, take the plate out again and dissolve the top group.
     {
         function() ClickControl(editMode.documentToolbar.groups) end,
         function() ClickControl(editMode.toolbar.singleSelectionTool) end,
@@ -335,37 +372,28 @@ return Steps(
     UndoableEdit('removed bricks in the group tree', { PressInTree(2, 'removeBricks') }),
     UndoableEdit('dissolved in the group tree', { PressInTree(1, 'dissolve') }),
     { SayTreeRows('after dissolving') },
-    { function() ClickControl(editMode.documentToolbar.groups) end },
-    -- The gizmo: the red brick taken up, its x handle dragged, the move committed by
-    -- changing the tool.
-    { function() ClickControl(editMode.toolbar.moveTool) end },
-    UndoableEdit('moved with the gizmo', Steps(
-        Drag(redBrickTop, { 4.4, 0.96, 0.4 }),
-        Drag({ 4.6, 0.96, 0 }, { 6.2, 0.96, 0 }),
-        { function() ClickControl(editMode.toolbar.singleSelectionTool) end })),
     { function() Keep('edited') Record('edited') end },
     { function() commands.new:Do() end, Wait(2) },
     { function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end, Wait(3) },
     { function() Record('reopened') end })
 )lua"));
     const std::map<std::string, Record> records = Records();
-    for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo",
-                             "painted", "hidden", "unhidden", "decorated", "made a subgroup in the group tree",
-                             "added bricks in the group tree", "removed bricks in the group tree",
-                             "dissolved in the group tree"})
+    for (const char* edit : {"decorated", "made a subgroup in the group tree", "added bricks in the group tree",
+                             "removed bricks in the group tree", "dissolved in the group tree"})
         ExpectUndoableEdit(records, edit);
-    EXPECT_NE(report.find("unhide shown before hiding: false"), std::string::npos) << report;
 
     // The chosen print on the tile's top face, none before it.
-    const auto tileOf = [&](const char* step) { return BrickLineOf(records.at(step).model, kPrintableTile2x2); };
     ASSERT_EQ(records.count("decorated before") + records.count("decorated"), 2u) << report;
+    const auto tileOf = [&](const char* step) {
+        return BrickLineOf(records.at(step).model, kPrintableTile2x2);
+    };
     EXPECT_NE(tileOf("decorated before").find("decorations 0 0 at"), std::string::npos)
         << tileOf("decorated before");
     EXPECT_NE(tileOf("decorated").find("decorations 0 " + std::to_string(kCheckerDecoration) + " at"),
               std::string::npos)
         << tileOf("decorated");
 
-    // Each row button did its own change to the groups.
+    // Each row button made its own change to the groups, and the tree showed them.
     const std::pair<const char*, const char*> groupSteps[] = {
         {"made a subgroup in the group tree before", "group { 3068 } { }\n"},
         {"made a subgroup in the group tree", "group { 3068 } { group { 3958 } { } }\n"},
@@ -380,6 +408,12 @@ return Steps(
     }
     for (const char* line : {"tree rows after the subgroup: 2", "tree rows after dissolving: 1"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    // Dissolving asked first (the test's alerts take the first button, "YES"); nothing else did.
+    std::size_t alerts = 0;
+    for (std::size_t at = errors.find("Alert: "); at != std::string::npos; at = errors.find("Alert: ", at + 1))
+        ++alerts;
+    EXPECT_EQ(alerts, 1u) << errors;
+
     ASSERT_EQ(records.count("reopened"), 1u) << report;
     EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
 }
