@@ -19,10 +19,11 @@ namespace BuildingSession {
 constexpr u32 kPrintableTile2x2 = 3068;
 constexpr u32 kCheckerDecoration = 90002;
 
-// The drive tests' way to the model: where a point of it shows in window coordinates, a
-// click there, and a press on something the program shows only now and then, failing
-// clearly while it is not shown.
-constexpr const char* kPointingAtTheModel = R"lua(
+// What the edit sessions share: where a point of the model shows in window coordinates, a
+// click there, a press on something the program shows only now and then (failing clearly
+// while it is not shown), and the closing steps that keep the edited model, start a new
+// one and open the kept one again, recording it before and after.
+constexpr const char* kEditSessionHelpers = R"lua(
 local function Screen(x, y, z)
     local left, top = view:GetWindowPosition()
     local sx, sy = view:GetScreenPoint(x, y, z)
@@ -32,6 +33,16 @@ local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2
 local function Press(what, x, y)
     assert(x ~= nil, what .. ' is not shown')
     ClickAt(x, y)
+end
+local function KeepNewAndReopen()
+    return {
+        function() Keep('edited') Record('edited') end,
+        function() commands.new:Do() end,
+        Wait(2),
+        function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end,
+        Wait(3),
+        function() Record('reopened') end,
+    }
 end
 )lua";
 
@@ -255,7 +266,7 @@ TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpe
         {kBrick2x4, At(4.0f, 0.0f, 0.0f), kRed},
         {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
     });
-    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kPointingAtTheModel) + R"lua(
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kEditSessionHelpers) + R"lua(
 local tools = KIV.tools
 local function Drag(from, to)
     local steps = {
@@ -308,10 +319,7 @@ return Steps(
         Drag(redBrickTop, { 4.4, 0.96, 0.4 }),
         Drag({ 4.6, 0.96, 0 }, { 6.2, 0.96, 0 }),
         { function() ClickControl(editMode.toolbar.singleSelectionTool) end })),
-    { function() Keep('edited') Record('edited') end },
-    { function() commands.new:Do() end, Wait(2) },
-    { function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end, Wait(3) },
-    { function() Record('reopened') end })
+    KeepNewAndReopen())
 )lua"));
     const std::map<std::string, Record> records = Records();
     for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo",
@@ -335,7 +343,7 @@ TEST_F(KivmakerBuildingGuiTest, DecoratingAndGroupingInTheTreeAreOneUndoStepEach
         {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
         {kPrintableTile2x2, At(0.0f, 0.0f, 3.2f), kWhite},
     });
-    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kPointingAtTheModel) + "local checkerDecoration = " +
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kEditSessionHelpers) + "local checkerDecoration = " +
                                                   std::to_string(kCheckerDecoration) + R"lua(
 local greenPlateTop = { -4.8, 0.32, 0 }
 local tileTop = { 0, 0.32, 3.2 }
@@ -372,10 +380,7 @@ return Steps(
     UndoableEdit('removed bricks in the group tree', { PressInTree(2, 'removeBricks') }),
     UndoableEdit('dissolved in the group tree', { PressInTree(1, 'dissolve') }),
     { SayTreeRows('after dissolving') },
-    { function() Keep('edited') Record('edited') end },
-    { function() commands.new:Do() end, Wait(2) },
-    { function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end, Wait(3) },
-    { function() Record('reopened') end })
+    KeepNewAndReopen())
 )lua"));
     const std::map<std::string, Record> records = Records();
     for (const char* edit : {"decorated", "made a subgroup in the group tree", "added bricks in the group tree",

@@ -1,6 +1,7 @@
 #include "KIVLib/Application/LuaSceneControl.h"
 
 #include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/LuaControlCentre.h"
 #include "KIVLib/Application/LuaModelDescription.h"
 #include "KIVLib/Commands/GroupCommandButtonControl.h"
 #include "KIVLib/Commands/GroupTreeViewControl.h"
@@ -17,6 +18,7 @@
 #include "UI/ControlManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace VARO {
 
@@ -139,6 +141,18 @@ int GetWindowPosition(lua_State* state)
     return 2;
 }
 
+// The middle of a control in window coordinates, or nil while it or a control it lies in
+// is hidden.
+int PushCentreIfShown(lua_State* state, const Control* control)
+{
+    for (const Control* shown = control; shown != nullptr; shown = shown->GetParent())
+    {
+        if (!shown->IsVisible())
+            return PushControlCentre(state, nullptr);
+    }
+    return PushControlCentre(state, control);
+}
+
 // The middle of the view's unhide button in window coordinates, or nil while it is not shown.
 int GetUnhideButtonPosition(lua_State* state)
 {
@@ -146,35 +160,9 @@ int GetUnhideButtonPosition(lua_State* state)
     for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
     {
         if (dynamic_cast<const HideToolControl*>(child) != nullptr && child->IsVisible())
-        {
-            const Vector2 centre = child->GetAbsolutePosition() + child->GetSize() * 0.5f;
-            lua_pushnumber(state, centre.x);
-            lua_pushnumber(state, centre.y);
-            return 2;
-        }
+            return PushControlCentre(state, child);
     }
-    lua_pushnil(state);
-    return 1;
-}
-
-// Where unattended runs press what a user sees: the middle of a control in window
-// coordinates, or nil while it or a control it lies in is hidden.
-int PushCentreIfShown(lua_State* state, const Control* control)
-{
-    for (const Control* shown = control; shown != nullptr; shown = shown->GetParent())
-    {
-        if (!shown->IsVisible())
-            control = nullptr;
-    }
-    if (control == nullptr)
-    {
-        lua_pushnil(state);
-        return 1;
-    }
-    const Vector2 centre = control->GetAbsolutePosition() + control->GetSize() * 0.5f;
-    lua_pushnumber(state, centre.x);
-    lua_pushnumber(state, centre.y);
-    return 2;
+    return PushControlCentre(state, nullptr);
 }
 
 // (decoration): the decoration chooser's item that gives the picked face that decoration,
@@ -191,7 +179,7 @@ int GetDecorationItemPosition(lua_State* state)
                 return PushCentreIfShown(state, item);
         }
     }
-    return PushCentreIfShown(state, nullptr);
+    return PushControlCentre(state, nullptr);
 }
 
 // The group tree's rows as they stand from top to bottom, folded ones left out.
@@ -208,46 +196,49 @@ void CollectShownRows(const BasicArray<RefPointer<GroupTreeViewControl::Branch>>
 
 const Control* RowControl(const GroupTreeViewControl::Branch& row, const String& name)
 {
-    if (name == String("picture"))
-        return row.picture.Get();
-    if (name == String("dissolve"))
-        return row.ungroupButton.Get();
-    if (name == String("createSubgroup"))
-        return row.addSubGroupButton.Get();
-    if (name == String("addBricks"))
-        return row.addPartsButton.Get();
-    if (name == String("removeBricks"))
-        return row.movePartsButton.Get();
-    if (name == String("disclosure"))
-        return row.disclosureButton.Get();
+    const std::pair<const char*, const Control*> controls[] = {
+        {"picture", row.picture.Get()},
+        {"dissolve", row.ungroupButton.Get()},
+        {"createSubgroup", row.addSubGroupButton.Get()},
+        {"addBricks", row.addPartsButton.Get()},
+        {"removeBricks", row.movePartsButton.Get()},
+        {"disclosure", row.disclosureButton.Get()},
+    };
+    for (const auto& [key, control] : controls)
+    {
+        if (name == String(key))
+            return control;
+    }
     return nullptr;
+}
+
+// The rows of the group tree given as argument 2; none for another control.
+BasicArray<GroupTreeViewControl::Branch*> CheckShownRows(lua_State* state)
+{
+    CheckSceneControl(state);
+    const auto* tree = dynamic_cast<const GroupTreeViewControl*>(LuaControl::CheckBoundControlArg(state, 2));
+    BasicArray<GroupTreeViewControl::Branch*> rows;
+    if (tree != nullptr)
+        CollectShownRows(tree->GetBranches(), rows);
+    return rows;
 }
 
 // (group tree, row, name): a control of the tree's row that many from the top, by name:
 // "picture", "dissolve", "createSubgroup", "addBricks", "removeBricks" or "disclosure".
 int GetGroupTreeControlPosition(lua_State* state)
 {
-    CheckSceneControl(state);
-    const auto* tree = dynamic_cast<const GroupTreeViewControl*>(LuaControl::CheckBoundControlArg(state, 2));
+    const BasicArray<GroupTreeViewControl::Branch*> rows = CheckShownRows(state);
     const lua_Number row = luaL_checknumber(state, 3);
     const String name = LuaCheckString(state, 4);
-    BasicArray<GroupTreeViewControl::Branch*> rows;
-    if (tree != nullptr)
-        CollectShownRows(tree->GetBranches(), rows);
     if (row < 1 || row > static_cast<lua_Number>(rows.GetSize()))
-        return PushCentreIfShown(state, nullptr);
+        return PushControlCentre(state, nullptr);
     return PushCentreIfShown(state, RowControl(*rows[static_cast<u32>(row) - 1], name));
 }
 
 // (group tree): how many rows the tree shows.
 int GetGroupTreeRowCount(lua_State* state)
 {
-    CheckSceneControl(state);
-    const auto* tree = dynamic_cast<const GroupTreeViewControl*>(LuaControl::CheckBoundControlArg(state, 2));
-    BasicArray<GroupTreeViewControl::Branch*> rows;
-    if (tree != nullptr)
-        CollectShownRows(tree->GetBranches(), rows);
-    lua_pushnumber(state, static_cast<lua_Number>(rows.GetSize()));
+    lua_pushnumber(state, static_cast<lua_Number>(CheckShownRows(state).GetSize()));
     return 1;
 }
 
