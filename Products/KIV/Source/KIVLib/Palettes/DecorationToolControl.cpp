@@ -42,9 +42,9 @@ bool CarriesDecoration(const BasicArray<u32>& decorations, u32 decorationID)
 
 BricksControl* DecorationToolControl::FindItem(u32 decorationID) const
 {
-    const u32 index = PartIndexOf(targetElement.Get());
     if (!IsVisible() || !GetMatrix())
         return nullptr;
+    const u32 index = PartIndexOf(targetElement.Get());
     for (auto it = GetMatrix()->GetControlsBegin(); it != GetMatrix()->GetControlsEnd(); ++it)
     {
         auto* item = dynamic_cast<BricksControl*>(it->Get());
