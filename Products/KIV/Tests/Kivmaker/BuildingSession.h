@@ -3,6 +3,7 @@
 #include "Base/AString.h"
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelSaverQBZML5.h"
 #include "Storage/Directory.h"
@@ -104,6 +105,23 @@ inline bool OnGrid(float value, float pitch)
 {
     const float steps = value / pitch;
     return std::abs(steps - std::round(steps)) < 0.01f;
+}
+
+// A part as the palette hands it out: one material per decoration face of its design, the
+// brick's colour on the first and 0 (the first colour again) on the others; the program
+// refuses a part with fewer as not in its library.
+inline void GiveEveryFaceAMaterial(StorageScene2& model, BrickDatabase& database)
+{
+    for (const RefPointer<StorageScene2::Brick>& brick : model.bricks)
+    {
+        for (const RefPointer<StorageScene2::Part>& part : brick->parts)
+        {
+            const Primitive* primitive = database.GetPrimitive(part->designID);
+            const u32 faces = primitive ? primitive->GetDecorationFaceCount() : 0;
+            while (part->materials.GetSize() < faces)
+                part->materials.Append(0);
+        }
+    }
 }
 
 // What every session's steps may use: saving copies, waiting, pointing at controls and in
@@ -304,6 +322,7 @@ protected:
                     builder.MakePart(*assembly, part.design, part.placement, brick.material));
             model.bricks.Append(assembly);
         }
+        GiveEveryFaceAMaterial(model, *database);
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
         AString bytes;
         saver->WriteDocument(bytes, model);
@@ -477,6 +496,7 @@ protected:
         ASSERT_FALSE(model.empty());
         const Testing::ProgramRun run = RunDriver(model, sessionSteps);
         report = Testing::ReadWholeFile(Report());
+        errors = run.errors;
         ASSERT_TRUE(run.finished) << report << run.errors;
         ASSERT_NE(report.find("all steps ran"), std::string::npos) << report << run.errors;
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
@@ -523,6 +543,8 @@ protected:
     }
 
     std::string report;
+    // What the program wrote to its standard error, its alerts among it.
+    std::string errors;
 };
 
 } // namespace BuildingSession

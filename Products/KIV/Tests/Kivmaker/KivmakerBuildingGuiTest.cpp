@@ -6,11 +6,45 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VARO {
 namespace BuildingSession {
+
+// A 2x2 tile of the shipped library whose top takes printed decorations, among them the
+// chequered one.
+constexpr u32 kPrintableTile2x2 = 3068;
+constexpr u32 kCheckerDecoration = 90002;
+
+// What the edit sessions share: where a point of the model shows in window coordinates, a
+// click there, a press on something the program shows only now and then (failing clearly
+// while it is not shown), and the closing steps that keep the edited model, start a new
+// one and open the kept one again, recording it before and after.
+constexpr const char* kEditSessionHelpers = R"lua(
+local function Screen(x, y, z)
+    local left, top = view:GetWindowPosition()
+    local sx, sy = view:GetScreenPoint(x, y, z)
+    return left + sx, top + sy
+end
+local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
+local function Press(what, x, y)
+    assert(x ~= nil, what .. ' is not shown')
+    ClickAt(x, y)
+end
+local function KeepNewAndReopen()
+    return {
+        function() Keep('edited') Record('edited') end,
+        function() commands.new:Do() end,
+        Wait(2),
+        function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end,
+        Wait(3),
+        function() Record('reopened') end,
+    }
+end
+)lua";
 
 // Placed, grouped, saved as a QBZ, a new model, then the saved one opened again: the same
 // bricks at the same places.
@@ -97,6 +131,43 @@ std::vector<RecordedBrick> BricksOfRecord(const std::string& model)
         bricks.push_back(brick);
     }
     return bricks;
+}
+
+// The groups of a recorded model with each member brick shortened to its design:
+// "group { 3068 } { group { 3958 } { } }", one line per top-level group.
+std::string GroupShapes(const std::string& model)
+{
+    std::string shapes;
+    std::istringstream lines(model);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("group ", 0) != 0)
+            continue;
+        std::istringstream words(line);
+        std::string shape;
+        for (std::string word; words >> word;)
+        {
+            if (word == "brick" && words >> word)
+                shape += word + " ";
+            else if (word == "group" || word == "{" || word == "}")
+                shape += word + " ";
+        }
+        shapes += shape.substr(0, shape.size() - 1) + "\n";
+    }
+    return shapes;
+}
+
+// The brick line of the design in a recorded model; empty when there is none.
+std::string BrickLineOf(const std::string& model, u32 design)
+{
+    std::istringstream lines(model);
+    const std::string start = "brick " + std::to_string(design) + " ";
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind(start, 0) == 0)
+            return line;
+    }
+    return std::string();
 }
 
 // A user's first brick: the bag chosen in the filter bar, the brick's main group opened, a
@@ -195,14 +266,8 @@ TEST_F(KivmakerBuildingGuiTest, EveryKindOfEditIsOneUndoStepAndTheEditedModelOpe
         {kBrick2x4, At(4.0f, 0.0f, 0.0f), kRed},
         {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
     });
-    ASSERT_NO_FATAL_FAILURE(RunSession(model, R"lua(
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kEditSessionHelpers) + R"lua(
 local tools = KIV.tools
--- Where a point of the model shows, in window coordinates.
-local function Screen(x, y, z)
-    local left, top = view:GetWindowPosition()
-    local sx, sy = view:GetScreenPoint(x, y, z)
-    return left + sx, top + sy
-end
 local function Drag(from, to)
     local steps = {
         function() local x, y = Screen(from[1], from[2], from[3]) view:PressPointer(InView(x, y)) end,
@@ -222,7 +287,6 @@ local pivot = 0.88
 local hingeTopPlate = { 0, pivot + 0.56, 0 }
 local redBrickTop = { 4, 0.96, 0 }
 local greenPlateTop = { -4.8, 0.32, 0 }
-local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
 
 return Steps(
     -- The ring: the hinge picked, then its ring dragged a twelfth of a turn.
@@ -255,16 +319,106 @@ return Steps(
         Drag(redBrickTop, { 4.4, 0.96, 0.4 }),
         Drag({ 4.6, 0.96, 0 }, { 6.2, 0.96, 0 }),
         { function() ClickControl(editMode.toolbar.singleSelectionTool) end })),
-    { function() Keep('edited') Record('edited') end },
-    { function() commands.new:Do() end, Wait(2) },
-    { function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end, Wait(3) },
-    { function() Record('reopened') end })
+    KeepNewAndReopen())
 )lua"));
     const std::map<std::string, Record> records = Records();
     for (const char* edit : {"turned with the ring", "turned with the angle panel", "moved with the gizmo",
                              "painted", "hidden", "unhidden"})
         ExpectUndoableEdit(records, edit);
     EXPECT_NE(report.find("unhide shown before hiding: false"), std::string::npos) << report;
+    ASSERT_EQ(records.count("reopened"), 1u) << report;
+    EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
+}
+
+// A print and the group tree, as a user makes them: the decoration tool puts a print on a
+// tile's face through the chooser that opens at the click; in the groups panel the row
+// buttons make a subgroup, add bricks to it, take bricks out, and dissolve a group after
+// asking. Each is one step of the history that Undo takes back and Redo makes again; the
+// edited model saves and opens the same.
+TEST_F(KivmakerBuildingGuiTest, DecoratingAndGroupingInTheTreeAreOneUndoStepEachAndTheEditedModelOpensTheSame)
+{
+    placeACopyFirst = false;
+    Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    const std::string model = WriteStartModel({
+        {kPlate6x6, At(-4.8f, 0.0f, 0.0f), kGreen},
+        {kPrintableTile2x2, At(0.0f, 0.0f, 3.2f), kWhite},
+    });
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(kEditSessionHelpers) + "local checkerDecoration = " +
+                                                  std::to_string(kCheckerDecoration) + R"lua(
+local greenPlateTop = { -4.8, 0.32, 0 }
+local tileTop = { 0, 0.32, 3.2 }
+local function GroupTree() return KIV.controls.editMode.groupTreeViewControl end
+local function PressInTree(row, name)
+    return function() Press('row ' .. row .. ' ' .. name, view:GetGroupTreeControlPosition(GroupTree(), row, name)) end
+end
+local function SayTreeRows(when)
+    return function() Say('tree rows ' .. when .. ': ' .. view:GetGroupTreeRowCount(GroupTree())) end
+end
+
+return Steps(
+    -- The decoration tool: the tile's print face clicked, a print picked in the chooser.
+    { function() ClickControl(editMode.toolbar.decorationTool) end },
+    UndoableEdit('decorated', {
+        function() MoveTo(Screen(tileTop[1], tileTop[2], tileTop[3])) end,
+        ClickOn(tileTop),
+        function() Press('the chequered decoration', view:GetDecorationItemPosition(checkerDecoration)) end,
+    }),
+    -- The groups panel opened and the tile grouped; then the rows' buttons make a subgroup of
+    -- the green plate, add the tile to it, take the plate out again and dissolve the top group.
+    {
+        function() ClickControl(editMode.documentToolbar.groups) end,
+        function() ClickControl(editMode.toolbar.singleSelectionTool) end,
+        ClickOn(tileTop),
+        function() commands.groupBricks:Do() end,
+        ClickOn(greenPlateTop),
+    },
+    UndoableEdit('made a subgroup in the group tree', { PressInTree(1, 'createSubgroup') }),
+    { SayTreeRows('after the subgroup') },
+    { ClickOn(tileTop) },
+    UndoableEdit('added bricks in the group tree', { PressInTree(2, 'addBricks') }),
+    { ClickOn(greenPlateTop) },
+    UndoableEdit('removed bricks in the group tree', { PressInTree(2, 'removeBricks') }),
+    UndoableEdit('dissolved in the group tree', { PressInTree(1, 'dissolve') }),
+    { SayTreeRows('after dissolving') },
+    KeepNewAndReopen())
+)lua"));
+    const std::map<std::string, Record> records = Records();
+    for (const char* edit : {"decorated", "made a subgroup in the group tree", "added bricks in the group tree",
+                             "removed bricks in the group tree", "dissolved in the group tree"})
+        ExpectUndoableEdit(records, edit);
+
+    // The chosen print on the tile's top face, none before it.
+    ASSERT_EQ(records.count("decorated before") + records.count("decorated"), 2u) << report;
+    const auto tileOf = [&](const char* step) {
+        return BrickLineOf(records.at(step).model, kPrintableTile2x2);
+    };
+    EXPECT_NE(tileOf("decorated before").find("decorations 0 0 at"), std::string::npos)
+        << tileOf("decorated before");
+    EXPECT_NE(tileOf("decorated").find("decorations 0 " + std::to_string(kCheckerDecoration) + " at"),
+              std::string::npos)
+        << tileOf("decorated");
+
+    // Each row button made its own change to the groups, and the tree showed them.
+    const std::pair<const char*, const char*> groupSteps[] = {
+        {"made a subgroup in the group tree before", "group { 3068 } { }\n"},
+        {"made a subgroup in the group tree", "group { 3068 } { group { 3958 } { } }\n"},
+        {"added bricks in the group tree", "group { } { group { 3068 3958 } { } }\n"},
+        {"removed bricks in the group tree", "group { 3958 } { group { 3068 } { } }\n"},
+        {"dissolved in the group tree", "group { 3068 } { }\n"},
+    };
+    for (const auto& [step, shapes] : groupSteps)
+    {
+        ASSERT_EQ(records.count(step), 1u) << step << "\n" << report;
+        EXPECT_EQ(GroupShapes(records.at(step).model), shapes) << step;
+    }
+    for (const char* line : {"tree rows after the subgroup: 2", "tree rows after dissolving: 1"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    // Dissolving asked first (the test's alerts take the first button, "YES"); nothing else did.
+    std::size_t alerts = 0;
+    for (std::size_t at = errors.find("Alert: "); at != std::string::npos; at = errors.find("Alert: ", at + 1))
+        ++alerts;
+    EXPECT_EQ(alerts, 1u) << errors;
+
     ASSERT_EQ(records.count("reopened"), 1u) << report;
     EXPECT_EQ(records.at("reopened").model, records.at("edited").model);
 }

@@ -1,8 +1,14 @@
 #include "KIVLib/Application/LuaSceneControl.h"
 
 #include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Application/LuaControlCentre.h"
 #include "KIVLib/Application/LuaModelDescription.h"
+#include "KIVLib/Commands/GroupCommandButtonControl.h"
+#include "KIVLib/Commands/GroupTreeViewControl.h"
 #include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Commands/UnGroupButtonControl.h"
+#include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/DecorationToolControl.h"
 #include "KIVLib/Tools/HideToolControl.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaBinding.h"
@@ -12,6 +18,7 @@
 #include "UI/ControlManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace VARO {
 
@@ -134,6 +141,18 @@ int GetWindowPosition(lua_State* state)
     return 2;
 }
 
+// The middle of a control in window coordinates, or nil while it or a control it lies in
+// is hidden.
+int PushCentreIfShown(lua_State* state, const Control* control)
+{
+    for (const Control* shown = control; shown != nullptr; shown = shown->GetParent())
+    {
+        if (!shown->IsVisible())
+            return PushControlCentre(state, nullptr);
+    }
+    return PushControlCentre(state, control);
+}
+
 // The middle of the view's unhide button in window coordinates, or nil while it is not shown.
 int GetUnhideButtonPosition(lua_State* state)
 {
@@ -141,14 +160,85 @@ int GetUnhideButtonPosition(lua_State* state)
     for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
     {
         if (dynamic_cast<const HideToolControl*>(child) != nullptr && child->IsVisible())
+            return PushControlCentre(state, child);
+    }
+    return PushControlCentre(state, nullptr);
+}
+
+// (decoration): the decoration chooser's item that gives the picked face that decoration,
+// or for 0 the item without one.
+int GetDecorationItemPosition(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControl(state);
+    const u32 decoration = static_cast<u32>(luaL_checknumber(state, 2));
+    for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+    {
+        if (const auto* chooser = dynamic_cast<const DecorationToolControl*>(child))
         {
-            const Vector2 centre = child->GetAbsolutePosition() + child->GetSize() * 0.5f;
-            lua_pushnumber(state, centre.x);
-            lua_pushnumber(state, centre.y);
-            return 2;
+            if (const Control* item = chooser->FindItem(decoration))
+                return PushCentreIfShown(state, item);
         }
     }
-    lua_pushnil(state);
+    return PushControlCentre(state, nullptr);
+}
+
+// The group tree's rows as they stand from top to bottom, folded ones left out.
+void CollectShownRows(const BasicArray<RefPointer<GroupTreeViewControl::Branch>>& rows,
+                      BasicArray<GroupTreeViewControl::Branch*>& shown)
+{
+    for (const RefPointer<GroupTreeViewControl::Branch>& row : rows)
+    {
+        shown.Append(row.Get());
+        if (!row->collapsed)
+            CollectShownRows(row->children, shown);
+    }
+}
+
+const Control* RowControl(const GroupTreeViewControl::Branch& row, const String& name)
+{
+    const std::pair<const char*, const Control*> controls[] = {
+        {"picture", row.picture.Get()},
+        {"dissolve", row.ungroupButton.Get()},
+        {"createSubgroup", row.addSubGroupButton.Get()},
+        {"addBricks", row.addPartsButton.Get()},
+        {"removeBricks", row.movePartsButton.Get()},
+        {"disclosure", row.disclosureButton.Get()},
+    };
+    for (const auto& [key, control] : controls)
+    {
+        if (name == String(key))
+            return control;
+    }
+    return nullptr;
+}
+
+// The rows of the group tree given as argument 2; none for another control.
+BasicArray<GroupTreeViewControl::Branch*> CheckShownRows(lua_State* state)
+{
+    CheckSceneControl(state);
+    const auto* tree = dynamic_cast<const GroupTreeViewControl*>(LuaControl::CheckBoundControlArg(state, 2));
+    BasicArray<GroupTreeViewControl::Branch*> rows;
+    if (tree != nullptr)
+        CollectShownRows(tree->GetBranches(), rows);
+    return rows;
+}
+
+// (group tree, row, name): a control of the tree's row that many from the top, by name:
+// "picture", "dissolve", "createSubgroup", "addBricks", "removeBricks" or "disclosure".
+int GetGroupTreeControlPosition(lua_State* state)
+{
+    const BasicArray<GroupTreeViewControl::Branch*> rows = CheckShownRows(state);
+    const lua_Number row = luaL_checknumber(state, 3);
+    const String name = LuaCheckString(state, 4);
+    if (row < 1 || row > static_cast<lua_Number>(rows.GetSize()))
+        return PushControlCentre(state, nullptr);
+    return PushCentreIfShown(state, RowControl(*rows[static_cast<u32>(row) - 1], name));
+}
+
+// (group tree): how many rows the tree shows.
+int GetGroupTreeRowCount(lua_State* state)
+{
+    lua_pushnumber(state, static_cast<lua_Number>(CheckShownRows(state).GetSize()));
     return 1;
 }
 
@@ -203,6 +293,9 @@ const luaL_Reg methods[] = {
     {"GetWindowPosition", GetWindowPosition},
     {"GetScreenPoint", GetScreenPoint},
     {"GetUnhideButtonPosition", GetUnhideButtonPosition},
+    {"GetDecorationItemPosition", GetDecorationItemPosition},
+    {"GetGroupTreeControlPosition", GetGroupTreeControlPosition},
+    {"GetGroupTreeRowCount", GetGroupTreeRowCount},
     {"DescribeModel", DescribeModel},
     {"GetUndoDepth", GetUndoDepth},
     {nullptr, nullptr},

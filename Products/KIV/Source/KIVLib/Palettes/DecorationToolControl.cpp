@@ -6,6 +6,9 @@
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "UI/ControlManager.h"
+#include "UI/MatrixLayoutControl.h"
+
+#include <algorithm>
 
 namespace VARO {
 
@@ -24,6 +27,34 @@ bool DecorationToolControl::SetTargetBrick(PrimitiveElement* element, u32 surfac
 {
     targetElement = element;
     return ShowDecorations(element, surface);
+}
+
+namespace {
+
+bool CarriesDecoration(const BasicArray<u32>& decorations, u32 decorationID)
+{
+    if (decorationID != 0)
+        return std::find(decorations.begin(), decorations.end(), decorationID) != decorations.end();
+    return std::all_of(decorations.begin(), decorations.end(), [](u32 decoration) { return decoration == 0; });
+}
+
+} // namespace
+
+BricksControl* DecorationToolControl::FindItem(u32 decorationID) const
+{
+    if (!IsVisible() || !GetMatrix())
+        return nullptr;
+    const u32 index = PartIndexOf(targetElement.Get());
+    for (auto it = GetMatrix()->GetControlsBegin(); it != GetMatrix()->GetControlsEnd(); ++it)
+    {
+        auto* item = dynamic_cast<BricksControl*>(it->Get());
+        const PrimitiveElementBrick* record =
+            item && !item->GetBricks().IsEmpty() ? item->GetFirstBrickRecord() : nullptr;
+        if (record && index < record->GetNumberOfParts() &&
+            CarriesDecoration(record->GetPartDecorations(index), decorationID))
+            return item;
+    }
+    return nullptr;
 }
 
 void DecorationToolControl::OnDecorationChosen(BricksControl* preview)

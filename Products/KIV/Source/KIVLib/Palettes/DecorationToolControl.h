@@ -16,6 +16,9 @@ public:
 
     bool SetTargetBrick(PrimitiveElement* element, u32 surface);
     PrimitiveElement* GetTargetElement() const { return targetElement.Get(); }
+    // The shown item that gives the picked part the decoration, or the item that leaves it
+    // without any for 0; null when there is none.
+    BricksControl* FindItem(u32 decorationID) const;
 
     void OnDecorationChosen(BricksControl* preview) override;
 

@@ -1,5 +1,6 @@
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 
+#include "KIVLib/Application/LuaControlCentre.h"
 #include "KIVLib/Palettes/BoxFilterControl.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "KIVLib/Palettes/BricksControl.h"
@@ -47,15 +48,7 @@ int ClearFilter(lua_State* state)
 // window's coordinates, or nil.
 int PushCentreOf(lua_State* state, const Control* control)
 {
-    if (control == nullptr || !control->IsVisible())
-    {
-        lua_pushnil(state);
-        return 1;
-    }
-    const Vector2 centre = control->GetAbsolutePosition() + control->GetSize() * 0.5f;
-    lua_pushnumber(state, centre.x);
-    lua_pushnumber(state, centre.y);
-    return 2;
+    return PushControlCentre(state, control != nullptr && control->IsVisible() ? control : nullptr);
 }
 
 bool ShowsBrick(const BricksControl& item, s32 design, s64 material)
