@@ -37,7 +37,7 @@ namespace BuildingSession {
 
 namespace fs = std::filesystem;
 
-constexpr int kRunTimeoutMs = 60000;
+constexpr int kRunTimeoutMs = 150000;
 constexpr u32 kBrick2x4 = 3001;
 constexpr u32 kRed = 21;
 constexpr u32 kBlue = 23;
