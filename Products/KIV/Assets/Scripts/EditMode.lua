@@ -374,11 +374,33 @@ function editMode:CreateStartHelp(parent)
     local help = Layout:NewFromLayout(parent, nil, "KIVStartHelp")
     self.startHelp = help
     local controls = EntriesOf("KIV.controls.editMode")
-    Adopt(controls.recentModelsControl, help.recentArea)
-    Adopt(controls.templatePaletteControl, help.templateArea)
+    local recent = controls.recentModelsControl
+    Adopt(recent, help.recentArea)
+    if recent ~= nil then
+        recent:Layout("KIVRecentModelsGrid")
+    end
+    local templates = controls.templatePaletteControl
+    if templates ~= nil then
+        help.templateArea:SetContent(templates)
+        -- The grid takes the area's width and grows downwards as templates come.
+        local width = help.templateArea:GetSize()
+        templates:SetSize(width, 0)
+    end
+    function help.templateArea:OnContentMouseWheel(_, delta)
+        ScrollOnWheel(self, delta)
+    end
     function help.closeButton:OnMouseClicked()
         editMode:HideStartHelp()
     end
+end
+
+-- An empty list gives way to a line that says so.
+local function NoteWhenEmpty(list, note)
+    local count = 0
+    if list ~= nil then
+        count = list:GetNumberOfControls()
+    end
+    note:SetVisible(count == 0)
 end
 
 -- Builds the edit screen and answers whether it could.
@@ -405,9 +427,14 @@ function editMode:InstallMenu()
 end
 
 function editMode:ShowStartHelp()
-    if self.startHelp ~= nil then
-        self.startHelp:SetVisible(true)
+    local help = self.startHelp
+    if help == nil then
+        return
     end
+    local controls = EntriesOf("KIV.controls.editMode")
+    NoteWhenEmpty(controls.recentModelsControl, help.recentNote)
+    NoteWhenEmpty(controls.templatePaletteControl, help.templateNote)
+    help:SetVisible(true)
 end
 
 function editMode:HideStartHelp()
