@@ -326,10 +326,22 @@ protected:
         return picture.middle.red > picture.middle.total / 50;
     }
 
-    // Waits until the view in the window's middle shows red bricks, or none.
+    // The start help stands over the view's middle with pictures of the models opened before.
+    bool StartHelpShows() { return Run("return editMode.startHelp:GetVisible()") == "true"; }
+
+    // Waits until the view in the window's middle shows red bricks, or none. Opening a model
+    // puts the start help away; after New it is put away as a user would, to see the view.
     bool WaitForRedBricks(bool shown)
     {
-        return WaitUntil([&] { return ShowsTheRedBricks(Grab()) == shown; });
+        return WaitUntil([&] {
+            if (StartHelpShows())
+            {
+                if (!shown)
+                    Run("editMode:HideStartHelp()");
+                return false;
+            }
+            return ShowsTheRedBricks(Grab()) == shown;
+        });
     }
 
     // Opens the file through the menu key and waits until its bricks are drawn.
