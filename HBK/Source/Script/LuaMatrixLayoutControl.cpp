@@ -104,13 +104,40 @@ int SetSpacing(lua_State* state)
     return 0;
 }
 
+// (n): where the n-th laid-out control (from 1) shows, as x, y, width and height in the window's
+// coordinates; nil when there is no such control or it is hidden. Lets unattended runs look at
+// what a grid shows.
+int GetControlRect(lua_State* state)
+{
+    MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
+    const lua_Number number = luaL_checknumber(state, 2);
+    const u32 count = matrix->GetNumberOfControls();
+    if (!(number >= 1 && number <= count))
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    const Control* control = (matrix->GetControlsBegin() + static_cast<std::ptrdiff_t>(number - 1))->Get();
+    if (control == nullptr || !control->IsVisible())
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    const Vector2 position = control->GetAbsolutePosition();
+    const Vector2 size = control->GetSize();
+    for (const float value : {position.x, position.y, size.x, size.y})
+        lua_pushnumber(state, value);
+    return 4;
+}
+
 const luaL_Reg methods[] = {
     {"GetMatrixSize", GetMatrixSize},     {"SetMatrixSize", SetMatrixSize},
     {"SetAutoSizeMode", SetAutoSizeMode}, {"SetLeftToRight", SetLeftToRight},
     {"SetTopToBottom", SetTopToBottom},   {"GetNumberOfControls", GetNumberOfControls},
     {"AddControl", AddControl},           {"RemoveControl", RemoveControl},
     {"RemoveControls", RemoveControls},   {"GetSpacing", GetSpacing},
-    {"SetSpacing", SetSpacing},           {nullptr, nullptr},
+    {"SetSpacing", SetSpacing},           {"GetControlRect", GetControlRect},
+    {nullptr, nullptr},
 };
 
 const luaL_Reg createFunction[] = {

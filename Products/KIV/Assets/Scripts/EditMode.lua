@@ -374,12 +374,42 @@ function editMode:CreateStartHelp(parent)
     local help = Layout:NewFromLayout(parent, nil, "KIVStartHelp")
     self.startHelp = help
     local controls = EntriesOf("KIV.controls.editMode")
-    Adopt(controls.recentModelsControl, help.recentArea)
-    Adopt(controls.templatePaletteControl, help.templateArea)
+    local recent = controls.recentModelsControl
+    Adopt(recent, help.recentArea)
+    if recent ~= nil then
+        recent:Layout("KIVRecentModelsGrid")
+    end
+    local area = help.templates.templateArea
+    local templates = controls.templatePaletteControl
+    if templates ~= nil then
+        area:SetContent(templates)
+        -- The grid takes the area's width and grows downwards as templates come.
+        local width = area:GetSize()
+        templates:SetSize(width, 0)
+    end
+    function area:OnContentMouseWheel(_, delta)
+        ScrollOnWheel(self, delta)
+    end
     function help.closeButton:OnMouseClicked()
         editMode:HideStartHelp()
     end
 end
+
+-- An empty list gives way to a line that says so; answers whether the list shows anything.
+local function NoteWhenEmpty(list, note)
+    local count = 0
+    if list ~= nil then
+        count = list:GetNumberOfControls()
+    end
+    note:SetVisible(count == 0)
+    return count > 0
+end
+
+-- The start help's heights: the templates' place under each look of the recent models, the
+-- templates' own height with and without pictures, and the room for the button below.
+local START_HELP_TEMPLATES_TOP = {row = 258, note = 164}
+local START_HELP_TEMPLATES_HEIGHT = {row = 152, note = 42}
+local START_HELP_FOOT = 60
 
 -- Builds the edit screen and answers whether it could.
 function editMode:Create()
@@ -405,9 +435,30 @@ function editMode:InstallMenu()
 end
 
 function editMode:ShowStartHelp()
-    if self.startHelp ~= nil then
-        self.startHelp:SetVisible(true)
+    local help = self.startHelp
+    if help == nil then
+        return
     end
+    local controls = EntriesOf("KIV.controls.editMode")
+    local recentLook = "note"
+    if NoteWhenEmpty(controls.recentModelsControl, help.recentNote) then
+        recentLook = "row"
+    end
+    local templatesLook = "note"
+    if NoteWhenEmpty(controls.templatePaletteControl, help.templates.templateNote) then
+        templatesLook = "row"
+    end
+    -- Empty lists leave no gaps.
+    help.recentArea:SetVisible(recentLook == "row")
+    if recentLook == "row" then
+        help.templates:Layout("KIVStartHelpTemplatesUnderRecent")
+    else
+        help.templates:Layout("KIVStartHelpTemplatesUnderNote")
+    end
+    local width = help:GetSize()
+    help:SetSize(width, START_HELP_TEMPLATES_TOP[recentLook] + START_HELP_TEMPLATES_HEIGHT[templatesLook] +
+        START_HELP_FOOT)
+    help:SetVisible(true)
 end
 
 function editMode:HideStartHelp()

@@ -223,6 +223,9 @@ protected:
     std::string AssetsWithDriver()
     {
         const fs::path assets = home.Child("assets");
+        // A second start in the same test runs the same assets.
+        if (fs::exists(assets / "Scripts" / "MenusDriver.lua"))
+            return assets.string();
         Testing::CopyAssetsWithOwnScripts(KIVMAKER_ASSETS, assets);
         std::string interface = ReadWholeFile((assets / "Scripts" / "KIV.xml").string());
         const std::size_t end = interface.rfind("</KIVScripts>");
@@ -323,10 +326,22 @@ protected:
         return picture.middle.red > picture.middle.total / 50;
     }
 
-    // Waits until the view in the window's middle shows red bricks, or none.
+    // The start help stands over the view's middle with pictures of the models opened before.
+    bool StartHelpShows() { return Run("return editMode.startHelp:GetVisible()") == "true"; }
+
+    // Waits until the view in the window's middle shows red bricks, or none. Opening a model
+    // puts the start help away; after New it is put away as a user would, to see the view.
     bool WaitForRedBricks(bool shown)
     {
-        return WaitUntil([&] { return ShowsTheRedBricks(Grab()) == shown; });
+        return WaitUntil([&] {
+            if (StartHelpShows())
+            {
+                if (!shown)
+                    Run("editMode:HideStartHelp()");
+                return false;
+            }
+            return ShowsTheRedBricks(Grab()) == shown;
+        });
     }
 
     // Opens the file through the menu key and waits until its bricks are drawn.
@@ -344,6 +359,63 @@ protected:
         AnswerPanelsWith("");
         x.TypeKey(kKeyN, kCommand);
         EXPECT_TRUE(WaitForRedBricks(false)) << errors;
+    }
+
+    // A new run on the same user data folder, its driver answering afresh.
+    void RestartAndWaitForTheDriver()
+    {
+        ASSERT_EQ(program.state(), QProcess::NotRunning);
+        fs::remove(Report());
+        fs::remove_all(Requests());
+        fs::create_directories(Requests());
+        requests = 0;
+        StartAndWaitForTheDriver();
+    }
+
+    // The red pixels inside each control a grid of the interface shows, read from the window.
+    std::vector<uint32_t> RedInEachCellOf(const std::string& grid)
+    {
+        std::vector<uint32_t> reds;
+        const QImage window = x.Grab();
+        std::istringstream background(Run("local w, h = KIV.controlManager:GetBackground():GetSize() return h"));
+        int viewHeight = 0;
+        background >> viewHeight;
+        // The interface fills the window under its menu bar.
+        const int top = window.height() - viewHeight;
+        const std::string cells = Run("local grid, cells = " + grid + R"lua(, ''
+            for n = 1, grid:GetNumberOfControls() do
+                local x, y, w, h = grid:GetControlRect(n)
+                if x ~= nil then cells = cells .. x .. ' ' .. y .. ' ' .. w .. ' ' .. h .. '\n' end
+            end
+            return cells)lua");
+        std::istringstream lines(cells);
+        float left = 0;
+        float y = 0;
+        float width = 0;
+        float height = 0;
+        while (lines >> left >> y >> width >> height)
+        {
+            const QRect cell(static_cast<int>(left), top + static_cast<int>(y), static_cast<int>(width),
+                             static_cast<int>(height));
+            reds.push_back(Testing::Count(window.copy(cell), false).red);
+        }
+        return reds;
+    }
+
+    // Waits until the grid shows `count` cells, each with a picture of the red bricks.
+    bool WaitForRedPictures(const std::string& grid, std::size_t count)
+    {
+        std::vector<uint32_t> reds;
+        const bool shown = WaitUntil([&] {
+            reds = RedInEachCellOf(grid);
+            return reds.size() == count &&
+                   std::all_of(reds.begin(), reds.end(), [](uint32_t red) { return red > 200; });
+        });
+        std::string found;
+        for (uint32_t red : reds)
+            found += std::to_string(red) + " ";
+        EXPECT_TRUE(shown) << grid << ": red pixels in each cell: " << found << "\n" << errors;
+        return shown;
     }
 
     void QuitAndExpectACleanExit()
@@ -518,6 +590,32 @@ TEST_F(KivmakerMenusGuiTest, ModelsOpenSaveImportAndExportThroughTheMenus)
     AnswerPanelsWith(last);
     QuitAndExpectACleanExit();
     EXPECT_EQ(Testing::BricksOfFile(last), bricks);
+}
+
+// Models opened and a group kept as a template come back at the next start: the start help
+// shows a picture of each in its recent models and its templates.
+TEST_F(KivmakerMenusGuiTest, TheStartHelpShowsPicturesOfTheRecentModelsAndTheTemplates)
+{
+    const std::string document = Testing::RedBricksDocument();
+    const std::string archive = File("red bricks.qbz");
+    const std::string current = File("red bricks.qbzml");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(document, archive));
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(document, current));
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
+    OpenAndExpectTheBricksDrawn(archive);
+    NewAndExpectAnEmptyView();
+    OpenAndExpectTheBricksDrawn(current);
+    Run("KIV.commands.editMode.selectAll:Do() KIV.commands.editMode.groupToLibrary:Do()");
+    const fs::path groups = home.Child("data") + "/VARO Company/VARO Kivmaker/LibraryGroups";
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(groups), fs::recursive_directory_iterator()), 2)
+        << "a brand folder with the one template";
+    AnswerPanelsWith("");
+    QuitAndExpectACleanExit();
+
+    ASSERT_NO_FATAL_FAILURE(RestartAndWaitForTheDriver());
+    WaitForRedPictures("KIV.controls.editMode.recentModelsControl", 2);
+    WaitForRedPictures("KIV.controls.editMode.templatePaletteControl", 1);
+    QuitAndExpectACleanExit();
 }
 
 } // namespace

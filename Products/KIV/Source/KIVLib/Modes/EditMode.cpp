@@ -432,8 +432,9 @@ void EditMode::PublishControls(LuaPlus::LuaState* scriptState)
         ChildTable(ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "controls"), "editMode");
     StoreControl(scriptState, controls, "materialGridControl", materialGridControl.Get());
     StoreControl(scriptState, controls, "filterControlBox", filterControl.Get());
-    StoreControl(scriptState, controls, "templatePaletteControl", templatePaletteControl.Get());
     StoreControl(scriptState, controls, "groupTreeViewControl", groupTreeViewControl.Get());
+    if (auto* templates = dynamic_cast<MatrixLayoutControl*>(templatePaletteControl.Get()))
+        controls.SetObject("templatePaletteControl", LuaMatrixLayoutControl::CreateLuaObject(scriptState, templates));
     if (recentModelsControl)
         controls.SetObject("recentModelsControl",
                            LuaMatrixLayoutControl::CreateLuaObject(scriptState, recentModelsControl.Get()));

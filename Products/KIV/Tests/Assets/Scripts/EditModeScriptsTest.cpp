@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace VARO::ScriptsTest {
@@ -99,8 +100,11 @@ TEST_F(EditModeScriptsTest, BuildsTheScreenFromWhatTheModePublishedWithoutErrors
               interface->ControlAt("KIV.controls.editMode.infoControlContainer"));
     EXPECT_EQ(interface->ControlAt("KIV.controls.editMode.recentModelsControl")->GetParent(),
               interface->ControlAt("editMode.startHelp.recentArea"));
-    EXPECT_EQ(interface->ControlAt("KIV.controls.editMode.templatePaletteControl")->GetParent(),
-              interface->ControlAt("editMode.startHelp.templateArea"));
+    // The templates scroll inside their area.
+    const Control* templates = interface->ControlAt("KIV.controls.editMode.templatePaletteControl");
+    ASSERT_NE(templates, nullptr);
+    ASSERT_NE(templates->GetParent(), nullptr);
+    EXPECT_EQ(templates->GetParent()->GetParent(), interface->ControlAt("editMode.startHelp.templates.templateArea"));
 
     // Buttons only for the tools and commands that exist, each on its own place in the row.
     EXPECT_TRUE(Holds("#editMode.toolButtons == 3 and #editMode.documentButtons == 4"));
@@ -141,6 +145,35 @@ TEST_F(EditModeScriptsTest, TheCallsOfTheModeChangeWhatTheScreenShows)
     EXPECT_FALSE(ShowsAfter("", "editMode.startHelp"));
     EXPECT_TRUE(ShowsAfter("editMode:ShowStartHelp()", "editMode.startHelp"));
     EXPECT_FALSE(ShowsAfter("editMode:HideStartHelp()", "editMode.startHelp"));
+
+    // Empty lists say so, and the help closes up around them; a list with an entry shows it.
+    const auto layoutOfTheHelp = [&](const char* action) {
+        EXPECT_TRUE(interface->Run(action));
+        EXPECT_TRUE(interface->Run("editMode:ShowStartHelp()"));
+        const Control* help = interface->ControlAt("editMode.startHelp");
+        const Control* templates = interface->ControlAt("editMode.startHelp.templates");
+        return std::tuple(ShowsAfter("", "editMode.startHelp.recentNote"),
+                          ShowsAfter("", "editMode.startHelp.templates.templateNote"),
+                          templates ? templates->GetPosition().y : 0.0f, help ? help->GetSize().y : 0.0f);
+    };
+    const auto [recentNote, templateNote, templatesTop, emptyHeight] = layoutOfTheHelp("");
+    EXPECT_TRUE(recentNote);
+    EXPECT_TRUE(templateNote);
+    const char* const addRecent =
+        "KIV.controls.editMode.recentModelsControl:AddControl(Control:New(KIV.controlManager:GetBackground()))";
+    const auto [recentNoteAfter, templateNoteAfter, templatesTopAfter, recentHeight] = layoutOfTheHelp(addRecent);
+    EXPECT_FALSE(recentNoteAfter);
+    EXPECT_TRUE(templateNoteAfter);
+    EXPECT_GT(templatesTopAfter, templatesTop) << "the templates make room for the recent models";
+    EXPECT_GT(recentHeight, emptyHeight);
+    const char* const addTemplate =
+        "KIV.controls.editMode.templatePaletteControl:AddControl(Control:New(KIV.controlManager:GetBackground()))";
+    const auto [recentNoteLast, templateNoteLast, templatesTopLast, fullHeight] = layoutOfTheHelp(addTemplate);
+    EXPECT_FALSE(recentNoteLast);
+    EXPECT_FALSE(templateNoteLast);
+    EXPECT_EQ(templatesTopLast, templatesTopAfter);
+    EXPECT_GT(fullHeight, recentHeight);
+    EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
 
     // In the extended brand the material button stands for the paint bucket.
     EXPECT_TRUE(interface->Run("editMode:SetHalvardMode(true)"));

@@ -125,9 +125,12 @@ for _, name in ipairs({ "new", "open", "save", "undo", "cut", "singleSelectionTo
     KIV.commands.editMode[name] = Command:New(true)
 end
 KIV.controls.editMode = {}
-for _, name in ipairs({ "filterControlBox", "materialGridControl", "infoControlContainer", "infoControl",
-                        "recentModelsControl", "templatePaletteControl" }) do
+for _, name in ipairs({ "filterControlBox", "materialGridControl", "infoControlContainer", "infoControl" }) do
     KIV.controls.editMode[name] = Control:New(background)
+end
+-- The lists of the start help are grids.
+for _, name in ipairs({ "recentModelsControl", "templatePaletteControl" }) do
+    KIV.controls.editMode[name] = MatrixControl:New(background)
 end
 bags = 0
 cleared = 0
