@@ -36,7 +36,7 @@ protected:
             [id, folder](u32 wanted, bool) { return wanted == id ? folder : RefPointer<Directory>(); });
     }
 
-    TemporaryFolder root;
+    VARO::TemporaryFolder root;
 };
 
 TEST_F(DefaultPreferencesTest, EveryKeyOnceWithItsDefault)
