@@ -24,7 +24,12 @@ std::string Value(PreferenceValueMap& map, const char* key)
 class DefaultPreferencesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NE(root.Get(), nullptr); }
+    void SetUp() override
+    {
+        ASSERT_NE(root.Get(), nullptr);
+        // No special folders but those a test serves, whatever an earlier test left installed.
+        Platform::Get().SetSpecialDirectoryProvider(nullptr);
+    }
     void TearDown() override { Platform::Get().SetSpecialDirectoryProvider(nullptr); }
 
     // Serves the native folder "<root>/<name>" as the special folder `id`.
