@@ -16,6 +16,7 @@
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/BrickNumbers.h"
 #include "Support/ConnectivityInvariants.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 
@@ -28,7 +29,6 @@ namespace VARO::Testing {
 inline constexpr float StudPitch = 0.8f;
 inline constexpr float BrickHeight = 0.96f;
 inline constexpr float PlateHeight = 0.32f;
-inline constexpr u32 Brick2x4 = 3001;
 inline constexpr u32 Brick1x1 = 3005;
 inline constexpr u32 Brick2x2 = 3003;
 inline constexpr u32 Plate2x4 = 3020;

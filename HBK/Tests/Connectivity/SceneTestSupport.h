@@ -15,6 +15,7 @@
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/BrickNumbers.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,7 @@ namespace VARO::Testing {
 
 inline const Vector3 Up(0.0f, 1.0f, 0.0f);
 
-// Material numbers of the fixture database.
-inline constexpr u32 White = 1;
-inline constexpr u32 Red = 21;
+// More material numbers of the fixture database (Support/BrickNumbers.h has white and red).
 inline constexpr u32 Grey = 131;
 inline constexpr u32 ClearGlass = 40;
 

@@ -23,6 +23,7 @@ public:
     TraceLines& operator=(const TraceLines&) = delete;
 
     std::string Text() const { return GetTraceLog().SubString(start).ToUTF8().GetData(); }
+    bool Contains(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
     // The lines without their elapsed-time prefix.
     std::vector<std::string> Lines() const
     {
@@ -53,6 +54,13 @@ public:
 private:
     u32 savedFlags = 0;
     u32 start = 0;
+};
+
+// The trace lines written while it lives, the verbose ones included.
+class VerboseTraceLines : public TraceLines
+{
+public:
+    VerboseTraceLines() { SetTraceFlags(GetTraceFlags() | kTraceVerbose); }
 };
 
 } // namespace VARO::Testing

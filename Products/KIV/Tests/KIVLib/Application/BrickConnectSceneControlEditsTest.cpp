@@ -7,6 +7,7 @@
 #include "KIVLib/Commands/UndoManager.h"
 #include "ModelEditTestSupport.h"
 #include "SceneControlTestSupport.h"
+#include "Support/BrickNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@ using namespace Testing;
 using Parts = BasicArray<RefPointer<Part>>;
 using Bricks = BasicArray<RefPointer<Brick>>;
 using Description = BrickConnectSceneControl::PartDescription;
-
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Tile = 3068;
-constexpr u32 Flexible = 63141;
 
 BasicArray<u32> Filled(u32 count, u32 material)
 {

@@ -3,7 +3,6 @@
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "Connectivity/Brick.h"
-#include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
@@ -13,9 +12,11 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Palettes/BrickPalette.h"
+#include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "SceneControlTestSupport.h"
+#include "Support/BrickNumbers.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 #include "Support/StoredModelSupport.h"
 #include "UI/ControlTestSupport.h"
@@ -36,10 +37,6 @@ namespace {
 using namespace Testing;
 using View = BrickConnectSceneControl;
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Tile = 3068;
-constexpr u32 Flexible = 63141;
-
 // Physics whose loading-thread start waits until the test opens the gate, so a load can
 // be caught while it runs.
 class GatedPhysics : public FakeBrickPhysics
@@ -56,7 +53,7 @@ public:
     std::atomic<bool> started{false};
 };
 
-class TestView : public UnskinnedView
+class LoaderView : public UnskinnedView
 {
 public:
     using UnskinnedView::UnskinnedView;
@@ -79,7 +76,7 @@ public:
     u32 recordsWhenLoaded = 0;
 };
 
-class SceneControlLoadingTest : public SceneControlFixture<TestView, GatedPhysics>
+class SceneControlLoadingTest : public SceneControlFixture<LoaderView, GatedPhysics>
 {
 protected:
     SceneControlLoadingTest() : SceneControlFixture("sceneloading") {}

@@ -3,15 +3,16 @@
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/Commands/UndoManager.h"
 #include "KIVLib/Commands/UndoMoveSnapshot.h"
 #include "ModelEditTestSupport.h"
-#include "Connectivity/PrimitiveRigidElement.h"
-#include "Connectivity/RigidElement.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "PhysicsInterfaces/PhysicsSnapshot.h"
 #include "SceneControlTestSupport.h"
+#include "Support/BrickNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@ namespace {
 
 using namespace Testing;
 using Transforms = BrickConnectSceneControl::ElementTransforms;
-
-constexpr u32 Brick2x4 = 3001;
 
 class MoveCounter : public BrickConnectSceneControlObserver
 {

@@ -32,7 +32,7 @@ using namespace Testing;
 using View = BrickConnectSceneControl;
 
 // A view whose merged vertex buffers can be refused, as a driver out of memory would.
-class TestView : public UnskinnedView
+class BufferRefusingView : public UnskinnedView
 {
 public:
     using UnskinnedView::UnskinnedView;
@@ -56,7 +56,7 @@ public:
     std::vector<std::string> log;
 };
 
-class SceneControlTest : public SceneControlFixture<TestView>
+class SceneControlTest : public SceneControlFixture<BufferRefusingView>
 {
 protected:
     SceneControlTest() : SceneControlFixture("scenecontrol") {}

@@ -54,7 +54,7 @@ protected:
     }
 
     RecordedRenderer driver;
-    TemporaryFolder folder{"scenestart"};
+    Testing::TemporaryFolder folder{"scenestart"};
     SmallLibrary library{folder.Native()};
     InterfacePointer<FakeBrickPhysics> physics =
         InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);

@@ -32,7 +32,7 @@ public:
     std::string name;
 };
 
-Matrix3D Translation(float x, float y, float z)
+Matrix3D TranslationBy(float x, float y, float z)
 {
     Matrix3D matrix;
     matrix.GetTranslation() = Vector3(x, y, z);
@@ -54,7 +54,7 @@ public:
         {
             // Two bones a unit apart along x, each with a unit box.
             design.boneCount = 2;
-            design.boneTransformations = {Matrix3D(), Translation(1, 0, 0)};
+            design.boneTransformations = {Matrix3D(), TranslationBy(1, 0, 0)};
             design.boneBounds = {BoundingBox(0, 0, 0, 1, 1, 1), BoundingBox(0, 0, 0, 1, 1, 1)};
         }
         return true;
@@ -217,12 +217,12 @@ TEST_F(BrickMeshSetTest, FlexibleDesignsArePlacedByTheirBones)
     } cases[] = {
         {"none given: each bone's default", {}, "6000/0 @0 @1 material 5 kind 1", {0, 0, 0}, {2, 1, 1}},
         {"one given: the default shape moved",
-         {Translation(10, 0, 0)},
+         {TranslationBy(10, 0, 0)},
          "6000/0 @10 @11 material 5 kind 1",
          {10, 0, 0},
          {12, 1, 1}},
         {"one per bone",
-         {Translation(0, 0, 0), Translation(5, 0, 0)},
+         {TranslationBy(0, 0, 0), TranslationBy(5, 0, 0)},
          "6000/0 @0 @5 material 5 kind 1",
          {0, 0, 0},
          {6, 1, 1}},
@@ -265,10 +265,10 @@ TEST_F(BrickMeshSetTest, BrickRecordsAndStoredPartsChooseTheFormByTheirBoneCount
         part->materials = {21};
         part->boneTransformations = {Matrix3D()};
         if (design == FakeMeshSource::kFlexDesign)
-            part->boneTransformations.Append(Translation(1, 0, 0));
+            part->boneTransformations.Append(TranslationBy(1, 0, 0));
         brick->parts.Append(part);
     }
-    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(brick.Get(), Translation(4, 0, 0)));
+    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(brick.Get(), TranslationBy(4, 0, 0)));
     ASSERT_TRUE(set.AddBrickPart(*record, 0, 1));
     ASSERT_TRUE(set.AddBrickPart(*record, 1, 1));
     EXPECT_EQ(set.GetEntries()[0].transformation.GetTranslation(), Vector3(4, 0, 0));
@@ -279,7 +279,7 @@ TEST_F(BrickMeshSetTest, BrickRecordsAndStoredPartsChooseTheFormByTheirBoneCount
     for (float x : {7.0f, 9.0f})
     {
         RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone());
-        bone->transformation = Translation(x, 0, 0);
+        bone->transformation = TranslationBy(x, 0, 0);
         stored.bones.Append(bone);
     }
     ASSERT_TRUE(set.AddStoredPart(stored, 0));
@@ -291,11 +291,11 @@ TEST_F(BrickMeshSetTest, BrickRecordsAndStoredPartsChooseTheFormByTheirBoneCount
 
 TEST_F(BrickMeshSetTest, AFailedAddLeavesTheSetAsItWas)
 {
-    ASSERT_TRUE(set.AddDesign(3003, Translation(10, 0, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
+    ASSERT_TRUE(set.AddDesign(3003, TranslationBy(10, 0, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
     const BoundingBox before = set.GetBounds();
     EXPECT_FALSE(set.AddDesign(4242, Matrix3D(), BasicArray<u32>{1}, BasicArray<u32>(), 1));
     source.refusedSlot = 2;
-    EXPECT_FALSE(set.AddDesign(3001, Translation(-50, 0, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
+    EXPECT_FALSE(set.AddDesign(3001, TranslationBy(-50, 0, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
     EXPECT_EQ(set.GetEntries().GetSize(), 1u);
     EXPECT_EQ(set.GetBounds().min, before.min);
     EXPECT_EQ(set.GetBounds().max, before.max);
@@ -303,17 +303,17 @@ TEST_F(BrickMeshSetTest, AFailedAddLeavesTheSetAsItWas)
 
 TEST_F(BrickMeshSetTest, TheBoundsGrowByEachTransformedBox)
 {
-    ASSERT_TRUE(set.AddDesign(3003, Translation(10, 0, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
+    ASSERT_TRUE(set.AddDesign(3003, TranslationBy(10, 0, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
     EXPECT_EQ(set.GetBounds().min, Vector3(10, 0, 0));
     EXPECT_EQ(set.GetBounds().max, Vector3(11, 2, 3));
-    ASSERT_TRUE(set.AddDesign(3003, Translation(-4, -1, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
+    ASSERT_TRUE(set.AddDesign(3003, TranslationBy(-4, -1, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
     EXPECT_EQ(set.GetBounds().min, Vector3(-4, -1, 0));
     EXPECT_EQ(set.GetBounds().max, Vector3(11, 2, 3));
 }
 
 TEST_F(BrickMeshSetTest, HandsItsMeshesToTheQueueWithTheirDistanceFromTheEye)
 {
-    ASSERT_TRUE(set.AddDesign(3003, Translation(3, 4, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
+    ASSERT_TRUE(set.AddDesign(3003, TranslationBy(3, 4, 0), BasicArray<u32>{1}, BasicArray<u32>(), 1));
     RecordingQueue queue;
     set.Render(queue, Matrix3D());
     ASSERT_EQ(queue.added.size(), 1u);
@@ -322,11 +322,11 @@ TEST_F(BrickMeshSetTest, HandsItsMeshesToTheQueueWithTheirDistanceFromTheEye)
     EXPECT_FLOAT_EQ(queue.added[0].alpha, 1.0f);
 
     // Moved: the key is the moved entry's distance.
-    set.RenderAt(queue, Matrix3D(), Translation(0, -4, 0));
+    set.RenderAt(queue, Matrix3D(), TranslationBy(0, -4, 0));
     EXPECT_EQ(queue.added[1].world.GetTranslation(), Vector3(3, 0, 0));
     EXPECT_FLOAT_EQ(queue.added[1].depth, 9.0f);
 
-    set.RenderAtTranslucent(queue, Matrix3D(), Translation(0, -4, 0));
+    set.RenderAtTranslucent(queue, Matrix3D(), TranslationBy(0, -4, 0));
     EXPECT_EQ(queue.added[2].operation, "AddFaded");
     EXPECT_FLOAT_EQ(queue.added[2].alpha, 0.5f);
     EXPECT_EQ(queue.added[2].world.GetTranslation(), Vector3(3, 0, 0));

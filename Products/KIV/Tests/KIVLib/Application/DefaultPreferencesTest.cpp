@@ -24,7 +24,12 @@ std::string Value(PreferenceValueMap& map, const char* key)
 class DefaultPreferencesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NE(root.Get(), nullptr); }
+    void SetUp() override
+    {
+        ASSERT_NE(root.Get(), nullptr);
+        // No special folders but those a test serves, whatever an earlier test left installed.
+        Platform::Get().SetSpecialDirectoryProvider(nullptr);
+    }
     void TearDown() override { Platform::Get().SetSpecialDirectoryProvider(nullptr); }
 
     // Serves the native folder "<root>/<name>" as the special folder `id`.
@@ -36,7 +41,7 @@ protected:
             [id, folder](u32 wanted, bool) { return wanted == id ? folder : RefPointer<Directory>(); });
     }
 
-    TemporaryFolder root;
+    VARO::TemporaryFolder root;
 };
 
 TEST_F(DefaultPreferencesTest, EveryKeyOnceWithItsDefault)

@@ -1,9 +1,9 @@
 #include "KIVLib/Application/InfoBoxControl.h"
 
-#include "Base/AString.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
+#include "Support/TestText.h"
 #include "UI/ControlKitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-std::string Text(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
 
 // Texts of a small table; a key without one comes back in brackets.
 String Localize(const String& key)
@@ -34,8 +28,8 @@ String Localize(const String& key)
         {"Material1", "White"},
         {"Material21", "Red"},
     };
-    auto found = table.find(Text(key));
-    return String((found == table.end() ? "[" + Text(key) + "]" : found->second).c_str());
+    auto found = table.find(ToStd(key));
+    return String((found == table.end() ? "[" + ToStd(key) + "]" : found->second).c_str());
 }
 
 // A brick of the given design with one part per colour list.
@@ -66,20 +60,20 @@ TEST(InfoBoxDescribeTest, NamesTheSelectionByItsNumberOfBricks)
     const RefPointer<Brick> oneColour = maker.Make(3001, {{21, 21}, {21}});
     const RefPointer<Brick> other = maker.Make(3003, {{1}});
 
-    EXPECT_EQ(Text(InfoBoxControl::Describe({}, 12, nullptr, &Localize)), "Bricks: 12");
+    EXPECT_EQ(ToStd(InfoBoxControl::Describe({}, 12, nullptr, &Localize)), "Bricks: 12");
     // The value replaces every "%s".
-    EXPECT_EQ(Text(InfoBoxControl::Describe({twoColours, other}, 12, nullptr, &Localize)), "2 selected (2)");
+    EXPECT_EQ(ToStd(InfoBoxControl::Describe({twoColours, other}, 12, nullptr, &Localize)), "2 selected (2)");
     // Colours in ascending order whatever the part order, each once.
-    EXPECT_EQ(Text(InfoBoxControl::Describe({twoColours}, 12, nullptr, &Localize)),
+    EXPECT_EQ(ToStd(InfoBoxControl::Describe({twoColours}, 12, nullptr, &Localize)),
               "Design 3001 '' in 1 - White, 21 - Red");
-    EXPECT_EQ(Text(InfoBoxControl::Describe({oneColour}, 12, nullptr, &Localize)),
+    EXPECT_EQ(ToStd(InfoBoxControl::Describe({oneColour}, 12, nullptr, &Localize)),
               "Design 3001 '' in 21 - Red");
 
     // A text without "%s" shows as it is.
     const auto plain = [](const String& key) {
-        return Text(key) == "TOTAL BRICKS INFO" ? String("No bricks counted") : Localize(key);
+        return ToStd(key) == "TOTAL BRICKS INFO" ? String("No bricks counted") : Localize(key);
     };
-    EXPECT_EQ(Text(InfoBoxControl::Describe({}, 3, nullptr, plain)), "No bricks counted");
+    EXPECT_EQ(ToStd(InfoBoxControl::Describe({}, 3, nullptr, plain)), "No bricks counted");
 }
 
 class InfoBoxControlTest : public ControlKitFixture
@@ -93,11 +87,12 @@ TEST_F(InfoBoxControlTest, TwoPartsOfOneBrickAreOneBrick)
     BrickMaker maker;
     const RefPointer<Brick> brick = maker.Make(3001, {{21}, {1}});
     box->UpdateInfo(maker.parts);
-    EXPECT_EQ(Text(box->GetInfoText()).rfind("??SELECTED BRICK ID INFO??", 0), 0u) << Text(box->GetInfoText());
+    EXPECT_EQ(ToStd(box->GetInfoText()).rfind("??SELECTED BRICK ID INFO??", 0), 0u)
+        << ToStd(box->GetInfoText());
 
     const RefPointer<Brick> second = maker.Make(3001, {{1}});
     box->UpdateInfo(maker.parts);
-    EXPECT_EQ(Text(box->GetInfoText()), "??SELECTED BRICKS INFO??");
+    EXPECT_EQ(ToStd(box->GetInfoText()), "??SELECTED BRICKS INFO??");
 }
 
 } // namespace

@@ -148,15 +148,15 @@ protected:
 TEST_F(KIVApplicationPalettesTest, AnEmptyUserDataFolderGivesOnlyTheAllBricksBag)
 {
     // A design below 1000 is never a catalogue brick.
-    folder.Write("db/Primitives/999.xml",
-                 PaletteTest::Primitive("designname=\"Small\" maingroupid=\"5\"",
-                                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
-                                        ""));
+    folder.Write(
+        "db/Primitives/999.xml",
+        PaletteTest::PrimitiveXml("designname=\"Small\" maingroupid=\"5\"",
+                                  "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"", ""));
     const RefPointer<BrickDatabase> database(new BrickDatabase(folder.Open("db").Get()));
     ASSERT_TRUE(database->Load(false, false));
     application->SetBrickDatabase(database.Get());
     SetPreference("SORTBYIDONLY", "yes");
-    TraceCapture trace;
+    VerboseTraceLines trace;
 
     application->LoadPalettesAndModules();
 
@@ -233,7 +233,7 @@ TEST_F(KIVApplicationPalettesTest, AnUnreadableModuleDropsItsPaletteAndAnUnparse
                                     ToStd(Platform::PathToNativePath(
                                         String(ProgramUserData("Palettes/broken/Modules/b.qbzml").c_str()))));
     folder.Write(UserData("Palettes/unparsed/Modules/b.qbzml"), "<QBZML versionMajor=\"5\"><Bricks>");
-    TraceCapture trace;
+    VerboseTraceLines trace;
 
     application->LoadPalettesAndModules();
 
@@ -292,7 +292,7 @@ TEST_F(KIVApplicationPalettesTest, TheShippedPalettesAndTemplatesLoadWithoutATra
     ASSERT_TRUE(database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders()));
     application->SetBrickDatabase(database.Get());
     SetPreference("UserPalettesPath", "");
-    TraceCapture trace;
+    VerboseTraceLines trace;
 
     application->LoadPalettesAndModules();
 

@@ -57,7 +57,7 @@ protected:
 
     NativeCursor* Shown() const { return window->GetNativeCursor(); }
 
-    TemporaryFolder folder{"cursor"};
+    Testing::TemporaryFolder folder{"cursor"};
     RefPointer<CursorWindow> window{new CursorWindow()};
     RefPointer<ControlManager> manager{new ControlManager(window.Get())};
     RefPointer<KIVCursor> cursor{new KIVCursor(manager.Get())};

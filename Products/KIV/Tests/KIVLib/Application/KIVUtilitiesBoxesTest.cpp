@@ -96,7 +96,7 @@ protected:
         return all;
     }
 
-    TemporaryFolder folder{"boxmatrices"};
+    Testing::TemporaryFolder folder{"boxmatrices"};
     SmallLibrary library{folder.Native()};
     RefPointer<BrickDatabase> database;
     InterfacePointer<FakeBrickPhysics> physics =

@@ -19,8 +19,6 @@
 namespace VARO {
 namespace {
 
-using namespace BrickDatabaseTest;
-
 // Primitives 1 (no surfaces), 3 (three surfaces), 5 (two), 7 (none) and 8 (none, a brick of
 // its own); the assemblies 9000 (parts 1, 3, 5, 5) and 9100 (parts 7, 3).
 class DatabaseFolder
@@ -30,13 +28,13 @@ public:
     {
         // Other tests of the executable may have registered them already.
         RegisterStorageFactories();
-        Write("Primitives/1.xml", PrimitiveText("designname=\"One\""));
-        Write("Primitives/3.xml", PrimitiveText("designname=\"Three\"", 3));
-        Write("Primitives/5.xml", PrimitiveText("designname=\"Five\"", 2));
-        Write("Primitives/7.xml", PrimitiveText("designname=\"Seven\""));
-        Write("Primitives/8.xml", PrimitiveText("designname=\"Eight\""));
-        Write("Assemblies/9000.qbzml", GearAssemblyText());
-        Write("Assemblies/9100.qbzml", PairAssemblyText());
+        Write("Primitives/1.xml", BrickDatabaseTest::PrimitiveText("designname=\"One\""));
+        Write("Primitives/3.xml", BrickDatabaseTest::PrimitiveText("designname=\"Three\"", 3));
+        Write("Primitives/5.xml", BrickDatabaseTest::PrimitiveText("designname=\"Five\"", 2));
+        Write("Primitives/7.xml", BrickDatabaseTest::PrimitiveText("designname=\"Seven\""));
+        Write("Primitives/8.xml", BrickDatabaseTest::PrimitiveText("designname=\"Eight\""));
+        Write("Assemblies/9000.qbzml", BrickDatabaseTest::GearAssemblyText());
+        Write("Assemblies/9100.qbzml", BrickDatabaseTest::PairAssemblyText());
     }
 
     RefPointer<BrickDatabase> Load() const
@@ -63,9 +61,9 @@ private:
 constexpr u32 PairAssembly = 9100; // parts of the designs 7 (no surfaces) and 3 (three surfaces)
 constexpr u32 Single = 8;          // one part, no surfaces
 
-RefPointer<StorageScene2::Part> StoredPart(StorageScene2::Brick& owner, u32 design,
-                                           std::initializer_list<u32> materials,
-                                           std::initializer_list<u32> decorations, u32 bones)
+RefPointer<StorageScene2::Part> AddStoredPart(StorageScene2::Brick& owner, u32 design,
+                                              std::initializer_list<u32> materials,
+                                              std::initializer_list<u32> decorations, u32 bones)
 {
     RefPointer<StorageScene2::Part> part(new StorageScene2::Part(design));
     part->brick = &owner;
@@ -90,8 +88,8 @@ RefPointer<StorageScene2::Brick> StoredPair()
     RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
     brick->designID = PairAssembly;
     brick->itemNos = "4711";
-    StoredPart(*brick, 3, {21, 0, 23}, {0, 55}, 1);
-    StoredPart(*brick, 7, {26}, {}, 1);
+    AddStoredPart(*brick, 3, {21, 0, 23}, {0, 55}, 1);
+    AddStoredPart(*brick, 7, {26}, {}, 1);
     return brick;
 }
 
@@ -128,7 +126,7 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickBecomesAPaletteBrickWhateverTheOrderO
 
     RefPointer<StorageScene2::Brick> single(new StorageScene2::Brick);
     single->designID = Single;
-    StoredPart(*single, Single, {21}, {}, 1);
+    AddStoredPart(*single, Single, {21}, {}, 1);
     EXPECT_TRUE(utilities.CreatePaletteBrick(*single, database.Get()));
 }
 
@@ -178,7 +176,7 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickThatDoesNotFitItsDesignGivesNoPalette
              b.parts[1]->designID = 3;
              b.parts[1]->materials.Resize(3, 21);
          }},
-        {"one part too many", [](StorageScene2::Brick& b) { StoredPart(b, 7, {26}, {}, 1); }},
+        {"one part too many", [](StorageScene2::Brick& b) { AddStoredPart(b, 7, {26}, {}, 1); }},
         {"a bone too few", [](StorageScene2::Brick& b) { b.parts[0]->bones.Clear(); }},
         {"a bone too many",
          [](StorageScene2::Brick& b) {
@@ -238,7 +236,7 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickIsDescribedWithItsPartsMaterialsAndDe
 
     RefPointer<StorageScene2::Brick> single(new StorageScene2::Brick);
     single->designID = Single;
-    StoredPart(*single, Single, {21}, {}, 1);
+    AddStoredPart(*single, Single, {21}, {}, 1);
     EXPECT_EQ(Utf8(utilities.GetModelBrickDescription(database.Get(), *single)),
               "Eight\r\nPart: 8 () \r\nMaterial: 21 - " + material21 + "\r\n");
 }

@@ -1,6 +1,5 @@
 #include "KIVLib/Application/MainWindow.h"
 
-#include "Base/AString.h"
 #include "Platform/Qt/AlertPanelResponder.h"
 #include "Platform/Qt/RunAlertPaneleUpdateObserver.h"
 #include "Platform/Qt/Window.h"
@@ -8,6 +7,7 @@
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/TestText.h"
 
 #include <QApplication>
 
@@ -24,12 +24,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-std::string Text(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
-}
 
 TEST(MainWindowStyleTest, TheStoredRectangleIsClampedOntoTheDesktop)
 {
@@ -81,7 +75,7 @@ TEST(MainWindowStyleTest, ReadsThePreferencesAndLeavesUnreadableValuesAtZero)
     WindowStyle style;
     style.hidden = true;
     GetMainWindowStyle(style, Rect(0, 0, 1600, 1200));
-    EXPECT_EQ(Text(style.title), "VARO Kivmaker");
+    EXPECT_EQ(ToStd(style.title), "VARO Kivmaker");
     EXPECT_EQ(style.minimumSize, Vector2(1024, 768));
     EXPECT_EQ(style.size, Vector2(1024, 768));
     EXPECT_EQ(style.position, Vector2(0, 0));
@@ -114,7 +108,7 @@ TEST(MainWindowStyleTest, ARefusedStyleIsRetriedOnceAtTheOriginWith1024By768)
     EXPECT_EQ(window->tried[1].position, Vector2(0, 0));
     EXPECT_EQ(window->tried[1].size, Vector2(1024, 768));
     EXPECT_EQ(window->tried[1].minimumSize, Vector2(1024, 768));
-    EXPECT_EQ(Text(window->tried[1].title), "VARO Kivmaker");
+    EXPECT_EQ(ToStd(window->tried[1].title), "VARO Kivmaker");
 
     RefPointer<RefusingWindow> stubborn(new RefusingWindow());
     stubborn->refusals = 5;
@@ -167,7 +161,7 @@ protected:
     bool Has(const char* key) const { return preferences->values.count(key) != 0; }
     std::string Value(const char* key) const
     {
-        return Has(key) ? Text(preferences->values.at(key)) : "<none>";
+        return Has(key) ? ToStd(preferences->values.at(key)) : "<none>";
     }
 
     PreferencesScope preferences;
@@ -221,7 +215,7 @@ protected:
     String Marker() const { return String(MarkerPath().c_str()); }
 
     PreferencesScope preferences;
-    TemporaryFolder folder{"crash-marker"};
+    Testing::TemporaryFolder folder{"crash-marker"};
 };
 
 TEST_F(GraphicsCrashMarkerTest, AMarkerLeftByTheLastRunIsHandledOnce)
@@ -231,8 +225,8 @@ TEST_F(GraphicsCrashMarkerTest, AMarkerLeftByTheLastRunIsHandledOnce)
 
     std::ofstream(MarkerPath()) << "graphics\n";
     EXPECT_TRUE(HandleGraphicsCrashMarker(Marker()));
-    EXPECT_EQ(Text(preferences->values["CompatibilityModeLevel"]), "100");
-    EXPECT_EQ(Text(preferences->values["ShowCompatibilityModeWarningAtStartup"]), "yes");
+    EXPECT_EQ(ToStd(preferences->values["CompatibilityModeLevel"]), "100");
+    EXPECT_EQ(ToStd(preferences->values["ShowCompatibilityModeWarningAtStartup"]), "yes");
     EXPECT_FALSE(std::filesystem::exists(MarkerPath()));
     EXPECT_FALSE(HandleGraphicsCrashMarker(Marker()));
 }

@@ -104,7 +104,7 @@ protected:
         return ToStd(value);
     }
 
-    TemporaryFolder root;
+    VARO::TemporaryFolder root;
     PreferenceValueMap defaults;
     std::map<u32, std::string> replaced;
 };

@@ -35,7 +35,7 @@ protected:
     Primitive* Design(u32 designID) const { return database->GetPrimitive(designID); }
 
     RecordedRenderer driver;
-    TemporaryFolder folder{"scenemanager"};
+    Testing::TemporaryFolder folder{"scenemanager"};
     SmallLibrary library{folder.Native()};
     ShaderFolders shaders{folder.Native(), true};
     FakeSceneManagerHost host;

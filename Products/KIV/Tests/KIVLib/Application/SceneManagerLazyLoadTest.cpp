@@ -68,7 +68,7 @@ protected:
     bool OnHeartbeat() const { return manager->GetSubject() != nullptr; }
 
     RecordedRenderer driver;
-    TemporaryFolder folder{"lazyload"};
+    Testing::TemporaryFolder folder{"lazyload"};
     SmallLibrary library{folder.Native()};
     FakeSceneManagerHost host;
     RefPointer<BrickDatabase> database;

@@ -1,3 +1,4 @@
+#include "../Application/SceneControlTestSupport.h"
 #include "Base/Command.h"
 #include "Base/Geometry/Rect.h"
 #include "Base/KIVBrands.h"
@@ -20,7 +21,7 @@
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "KIVLib/Tools/ClickStickTool.h"
 #include "Render/OpenGLRender/Camera.h"
-#include "../Application/SceneControlTestSupport.h"
+#include "Support/BrickNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,6 @@ namespace {
 using namespace Testing;
 using Parts = BasicArray<RefPointer<Part>>;
 using Bricks = BasicArray<RefPointer<Brick>>;
-
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Tile = 3068;
 
 // The building view in the control tree, with a palette, served by the scene manager.
 class EditCommandsTest : public SceneControlFixture<>

@@ -61,7 +61,7 @@ protected:
         Platform::Get().SetSpecialDirectoryProvider(nullptr);
     }
 
-    TemporaryFolder root;
+    VARO::TemporaryFolder root;
     RecordingDesktop desktop;
     std::string manual;
 };

@@ -1,8 +1,9 @@
 #include "KIVLib/Commands/BGModeCommand.h"
 #include "KIVLib/Commands/ModeNavigationCommand.h"
 
-#include "KIVLib/Modes/Mode.h"
 #include "../Application/SceneControlTestSupport.h"
+#include "KIVLib/Modes/Mode.h"
+#include "Support/BrickNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Brick2x4 = 3001;
 
 // A mode that may refuse to be entered or left and logs what happens to it.
 class GuardedMode : public Mode

@@ -119,7 +119,7 @@ TEST_F(SavePalettesCommandTest, BagsThatCannotBeWrittenAreToldOnceAndTheOthersAr
     ASSERT_TRUE(control->SetBrickPalette(MakePalette({Bag("first", "A", Red), Bag("second", "B", Blue)}).Get()));
     // A folder where the file should be cannot be replaced.
     std::filesystem::create_directories(user.Native() + "/support/VARO Company/Kivmaker Test/SavedPalettes/A.paxml");
-    TraceCapture trace;
+    VerboseTraceLines trace;
     command->Do();
     EXPECT_NE(Saved("B.paxml").find("materialID=\"23\""), std::string::npos);
     EXPECT_TRUE(trace.Contains("Cannot save palette: A.paxml")) << trace.Text();

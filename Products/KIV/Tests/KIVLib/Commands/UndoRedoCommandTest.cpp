@@ -24,18 +24,19 @@ public:
     RefPointer<UndoManager> current;
 };
 
-class Edit : public UndoAction
+// An edit whose inverse is again an edit of its kind.
+class MirroredEdit : public UndoAction
 {
 public:
-    explicit Edit(UndoManager& owner) : manager(owner) {}
-    void Execute() override { manager.Add(new Edit(manager)); }
+    explicit MirroredEdit(UndoManager& owner) : manager(owner) {}
+    void Execute() override { manager.Add(new MirroredEdit(manager)); }
     UndoManager& manager;
 };
 
 class UndoRedoCommandTest : public ::testing::Test
 {
 protected:
-    void Record(UndoManager& manager) { manager.Add(new Edit(manager)); }
+    void Record(UndoManager& manager) { manager.Add(new MirroredEdit(manager)); }
 
     RefPointer<FakeSource> source{new FakeSource()};
     RefPointer<UndoManager> history{new UndoManager()};

@@ -9,6 +9,7 @@
 
 #include "../Palettes/PaletteApplicationTestSupport.h"
 #include "../Tools/ToolTestSupport.h"
+#include "Support/BrickNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Brick2x4 = 3001;
 
 // The edit mode as a brick mode over the building view, without the set-up that needs the
 // scripts and the skins: what entering and leaving do to the view and its tools.

@@ -13,6 +13,7 @@
 #include "../Tools/PaletteRecordSupport.h"
 #include "../Tools/TestSounds.h"
 #include "../Tools/ToolTestSupport.h"
+#include "Support/BrickNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Brick2x4 = 3001;
 
 // The palette panel and the template selector as two notifiers, a click-and-stick tool
 // and another tool current on the building view; the resources folder holds the sound.

@@ -75,7 +75,7 @@ std::vector<std::string> Contents(const BrickPalette::Bag& bag)
 }
 
 // The lines of the trace that name a palette, without their time prefix.
-std::vector<std::string> PaletteLines(const TraceCapture& trace)
+std::vector<std::string> PaletteLines(const VerboseTraceLines& trace)
 {
     std::vector<std::string> lines;
     std::istringstream text(trace.Text());
@@ -113,7 +113,7 @@ protected:
 
 TEST_F(BrickPaletteBagLoaderModelTest, EveryStoredBrickBecomesAPaletteBrickOrOneTraceLine)
 {
-    TraceCapture trace;
+    VerboseTraceLines trace;
     const std::vector<std::string> bricks = {
         StoredBrick(Brick2x2, {{Brick2x2, "23", ""}}),
         StoredBrick(Brick2x2, {{Brick2x2, "23", ""}}),
@@ -153,7 +153,7 @@ TEST_F(BrickPaletteBagLoaderModelTest, ANamelessModelIsTheUserPaletteAndKeepsIts
 TEST_F(BrickPaletteBagLoaderModelTest, AnUnreadableFileEmptiesTheBagAndSaysWhere)
 {
     bag->AddBrick(*MakeBrick(folder.Database(), Brick2x2, {Red}), 1, folder.Database());
-    TraceCapture trace;
+    VerboseTraceLines trace;
     EXPECT_FALSE(LoadFile("broken.qbzml", "not a model"));
     EXPECT_TRUE(bag->GetBricks().IsEmpty());
     EXPECT_TRUE(trace.Contains("Cannot load palette model to storage scene from path : ")) << trace.Text();

@@ -125,7 +125,7 @@ TEST_F(BagLoaderTest, AFolderLoadsDroppingEachBadBrickWithARecord)
                 "\t\t<Assembly designID=\"3001\" quantity=\"1\"/>\r\n"
                 "\t\t<Unknown><Brick designID=\"3003\" materialID=\"1\" quantity=\"1\"/></Unknown>\r\n"));
     folder.Write("bags/basic/notes.txt", "<not a bag file>");
-    TraceCapture trace;
+    VerboseTraceLines trace;
     ASSERT_TRUE(Load());
     // Main group 5 before main group 7.
     EXPECT_EQ(Describe(bag), (std::vector<std::string>{"3001/21,0,/ x5 [300121]", "3040/1,0,21,/0,11, x4"}));

@@ -28,7 +28,7 @@ protected:
     PaletteControlFixture()
     {
         folder.Write("db/Primitives/4000.xml",
-                     PaletteTest::Primitive(
+                     PaletteTest::PrimitiveXml(
                          "designname=\"Plate 2x2\" maingroupid=\"9\"",
                          "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1.6\" maxY=\"0.3\" maxZ=\"1.6\"", ""));
         database = new BrickDatabase(folder.Open("db").Get());

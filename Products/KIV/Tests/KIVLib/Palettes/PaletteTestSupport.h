@@ -10,8 +10,11 @@
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/BrickNumbers.h"
+#include "Support/StringPrinter.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/TestText.h"
+#include "Support/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +27,13 @@
 
 namespace VARO {
 
-inline void PrintTo(const String& text, std::ostream* stream)
-{
-    *stream << '"' << text.ToUTF8().GetData() << '"';
-}
-
 namespace PaletteTest {
 
+using Testing::VerboseTraceLines;
+
 // Material numbers of the test database.
-inline constexpr u32 White = 1;
-inline constexpr u32 Red = 21;
+using Testing::Red;
+using Testing::White;
 inline constexpr u32 Blue = 23;
 inline constexpr u32 Black = 26;
 inline constexpr u32 Glass = 40;
@@ -43,7 +43,7 @@ inline constexpr u32 OldBrown = 25;
 // Designs of the test database: two plain bricks of main group 5 (3001 larger than 3003),
 // a slope of main group 7 with three surfaces, a flexible hose of three bones without a
 // main group, and a design number wider than six digits.
-inline constexpr u32 Brick2x4 = 3001;
+using Testing::Brick2x4;
 inline constexpr u32 Brick2x2 = 3003;
 inline constexpr u32 Slope = 3040;
 inline constexpr u32 Hose = 6000;
@@ -53,7 +53,8 @@ inline constexpr u32 HugeBrick = 7001;  // volume 100000
 inline constexpr u32 LargeBrick = 7002; // volume 20000
 inline constexpr u32 Logo = 11;
 
-inline std::string Primitive(const std::string& annotation, const std::string& box, const std::string& rest)
+inline std::string PrimitiveXml(const std::string& annotation, const std::string& box,
+                                const std::string& rest)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
            "<Annotations><Annotation " +
@@ -82,32 +83,32 @@ public:
         Write("db/CurrentMaterials.xml", current + "</CurrentMaterials>");
         Write("db/info.xml", "<Info><Bricks version=\"4.1\"/></Info>");
         Write("db/Primitives/3001.xml",
-              Primitive("designname=\"Brick 2x4\" maingroupid=\"5\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1.6\" maxY=\"1\" maxZ=\"3.2\"",
-                        "<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,\"/>"));
+              PrimitiveXml("designname=\"Brick 2x4\" maingroupid=\"5\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1.6\" maxY=\"1\" maxZ=\"3.2\"",
+                           "<Decoration faces=\"2\" subMaterialRedirectLookupTable=\"1,\"/>"));
         Write("db/Primitives/3003.xml",
-              Primitive("designname=\"Brick 2x2\" maingroupid=\"5\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1.6\" maxY=\"1\" maxZ=\"1.6\"", ""));
+              PrimitiveXml("designname=\"Brick 2x2\" maingroupid=\"5\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1.6\" maxY=\"1\" maxZ=\"1.6\"", ""));
         Write("db/Primitives/3040.xml",
-              Primitive("designname=\"Slope 45 2x1\" maingroupid=\"7\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
-                        "<Decoration faces=\"3\" subMaterialRedirectLookupTable=\"1,2,\"/>"));
+              PrimitiveXml("designname=\"Slope 45 2x1\" maingroupid=\"7\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
+                           "<Decoration faces=\"3\" subMaterialRedirectLookupTable=\"1,2,\"/>"));
         Write("db/Primitives/6000.xml",
-              Primitive("designname=\"Hose\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
-                        "<Flex><Bone boneId=\"0\"/><Bone boneId=\"1\"/><Bone boneId=\"2\"/></Flex>"));
+              PrimitiveXml("designname=\"Hose\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"",
+                           "<Flex><Bone boneId=\"0\"/><Bone boneId=\"1\"/><Bone boneId=\"2\"/></Flex>"));
         Write("db/Primitives/1000001.xml",
-              Primitive("designname=\"Wide\" maingroupid=\"5\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.1\" maxY=\"0.1\" maxZ=\"0.1\"", ""));
+              PrimitiveXml("designname=\"Wide\" maingroupid=\"5\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.1\" maxY=\"0.1\" maxZ=\"0.1\"", ""));
         Write("db/Primitives/200000.xml",
-              Primitive("designname=\"Narrow\" maingroupid=\"5\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.1\" maxY=\"0.1\" maxZ=\"0.1\"", ""));
+              PrimitiveXml("designname=\"Narrow\" maingroupid=\"5\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"0.1\" maxY=\"0.1\" maxZ=\"0.1\"", ""));
         Write("db/Primitives/7001.xml",
-              Primitive("designname=\"Huge\" maingroupid=\"5\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"100\" maxY=\"100\" maxZ=\"10\"", ""));
+              PrimitiveXml("designname=\"Huge\" maingroupid=\"5\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"100\" maxY=\"100\" maxZ=\"10\"", ""));
         Write("db/Primitives/7002.xml",
-              Primitive("designname=\"Large\" maingroupid=\"5\"",
-                        "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"20\" maxY=\"10\" maxZ=\"100\"", ""));
+              PrimitiveXml("designname=\"Large\" maingroupid=\"5\"",
+                           "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"20\" maxY=\"10\" maxZ=\"100\"", ""));
         Write("db/Decorations/11.png", "");
         Write("db/DecorationMapping.xml", "<DecorationMapping/>");
         database = new BrickDatabase(Open("db").Get());
@@ -183,26 +184,6 @@ inline RefPointer<BrickPalette::Brick> MakeBrick(BrickDatabase& database, u32 de
     brick->parts.Append(part);
     return brick;
 }
-
-// Keeps the trace lines, verbose ones included, written while it lives.
-class TraceCapture
-{
-public:
-    TraceCapture() : savedFlags(GetTraceFlags()), start(GetTraceLog().GetLength())
-    {
-        SetTraceFlags(kTraceKeepLines | kTraceVerbose);
-    }
-    ~TraceCapture() { SetTraceFlags(savedFlags); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::string Text() const { return ToStd(GetTraceLog().SubString(start)); }
-    bool Contains(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
-
-private:
-    u32 savedFlags;
-    u32 start;
-};
 
 } // namespace PaletteTest
 } // namespace VARO

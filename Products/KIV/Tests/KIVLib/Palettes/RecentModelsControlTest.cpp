@@ -118,7 +118,7 @@ protected:
         ClickAt(*window, control.GetAbsolutePosition() + offset, button);
     }
 
-    TemporaryFolder folder{"recent"};
+    Testing::TemporaryFolder folder{"recent"};
     RefPointer<AnsweringApplication> application = Make<AnsweringApplication>();
     OpenRecorder opens;
     RefPointer<RecentModelsControl> list;
@@ -129,7 +129,7 @@ TEST_F(RecentModelsControlTest, ShowsTheFirstSixListedAndDropsTheMissingOnes)
     OpenInTurn({"h.qbzml", "g.qbzml", "f.qbzml", "gone/e.qbzml", "d.qbzml", "c.qbzml", "b.qbzml", "a.qbzml"});
     std::filesystem::remove(folder.Native() + "/b.qbzml");
     std::filesystem::remove_all(folder.Native() + "/gone");
-    TraceCapture trace;
+    VerboseTraceLines trace;
 
     MakeList();
 

@@ -55,7 +55,7 @@ protected:
         }
     }
 
-    TemporaryFolder folder{"storagescene"};
+    Testing::TemporaryFolder folder{"storagescene"};
     RefPointer<StorageSceneControl> picture{new StorageSceneControl(manager.Get(), nullptr)};
 };
 

@@ -32,7 +32,7 @@ protected:
 };
 
 // One step of a sequence and the view's redraw-request count after it.
-struct Step
+struct RedrawStep
 {
     const char* what;
     s32 count;
@@ -40,13 +40,13 @@ struct Step
 
 TEST_F(ToolBaseTest, TheRedrawRequestCountNeverDrifts)
 {
-    const std::vector<Step> steps = {
+    const std::vector<RedrawStep> steps = {
         {"want", 0},   {"attach", 0},      {"focus", 1},   {"attach again", 1}, {"unfocus", 0},
         {"focus", 1},  {"detach", 0},      {"unfocus", 0}, {"focus", 0},        {"attach", 1},
         {"unwant", 0}, {"want", 1},        {"unfocus", 0}, {"unwant", 0},       {"focus", 0},
         {"want", 1},   {"switch tool", 0}, {"attach", 1},  {"release", 0},
     };
-    for (const Step& step : steps)
+    for (const RedrawStep& step : steps)
     {
         const std::string what = step.what;
         if (what == "want" || what == "unwant")

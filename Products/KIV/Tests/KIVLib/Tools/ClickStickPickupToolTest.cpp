@@ -1,6 +1,7 @@
 #include "KIVLib/Tools/ClickStickPickupTool.h"
 
 #include "KIVLib/Tools/ClickStickTool.h"
+#include "Support/BrickNumbers.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Brick2x4 = 3001;
 
 // What the last pick-up handed over.
 struct PickUpRecord

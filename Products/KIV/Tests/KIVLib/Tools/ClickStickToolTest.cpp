@@ -9,6 +9,7 @@
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Resources/SimpleSound.h"
 #include "Storage/RootDirectory.h"
+#include "Support/BrickNumbers.h"
 #include "TestSounds.h"
 #include "ToolTestSupport.h"
 
@@ -23,9 +24,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 StickBrick2x4 = 3001;
-constexpr u32 StickTile = 3068;
 
 RefPointer<PrimitiveElementBrick> StickRecordOf(u32 design)
 {
@@ -55,7 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ToolFixture::SetUp());
-        base = PutBrick(StickBrick2x4, Translation(Vector3(0.0f, 0.0f, 0.0f)));
+        base = PutBrick(Brick2x4, Translation(Vector3(0.0f, 0.0f, 0.0f)));
         view->RebuildSceneMeshes();
         manager->SetDefaultTool(defaultTool.Get());
         manager->SetBrickConnect(creator.Get());
@@ -131,7 +129,7 @@ TEST_F(ClickStickToolTest, ALeftClickPlacesOnlyWhenTheReleaseStaysWithinFiftyPix
     {
         SCOPED_TRACE(testing::Message() << test.dx << "," << test.dy << " button " << test.button);
         const u32 before = scene->GetBricks().GetSize();
-        Carry(StickBrick2x4);
+        Carry(Brick2x4);
         const Vector2 at = HoverOverBase();
         ASSERT_TRUE(tool->IsConnected()) << "the brick connects on top of the base";
         Press(at, test.button);
@@ -161,7 +159,7 @@ TEST_F(ClickStickToolTest, UndoWhileCarryingCancelsAndLeavesNothingToRedo)
         }
         else
         {
-            Carry(StickBrick2x4);
+            Carry(Brick2x4);
         }
         HoverOverBase();
         ASSERT_TRUE(undo->CanUndo());
@@ -181,7 +179,7 @@ TEST_F(ClickStickToolTest, UndoWhileCarryingCancelsAndLeavesNothingToRedo)
 
 TEST_F(ClickStickToolTest, APlacementIsOneUndoStepAndItsRedoPlacesTheSameBricks)
 {
-    const RefPointer<Brick> mover = PutBrick(StickBrick2x4, Translation(Vector3(3.2f, 0.0f, 0.0f)));
+    const RefPointer<Brick> mover = PutBrick(Brick2x4, Translation(Vector3(3.2f, 0.0f, 0.0f)));
     view->RebuildSceneMeshes();
     Matrix3D from;
     ElementOf(mover.Get())->GetTransformation(from);
@@ -194,7 +192,7 @@ TEST_F(ClickStickToolTest, APlacementIsOneUndoStepAndItsRedoPlacesTheSameBricks)
             tool->PickUp(mover->GetParts(), ElementOf(mover.Get()),
                          from.GetTranslation() + Vector3(0.0f, 0.96f, 0.0f), false, false, nullptr);
         else
-            tool->SetContent(ClickStickTool::BrickRecords{StickRecordOf(StickBrick2x4)}, false, nullptr, true,
+            tool->SetContent(ClickStickTool::BrickRecords{StickRecordOf(Brick2x4)}, false, nullptr, true,
                              false);
         const Vector2 at = HoverOverBase();
         ASSERT_TRUE(tool->IsConnected());
@@ -229,7 +227,7 @@ TEST_F(ClickStickToolTest, APlacementIsOneUndoStepAndItsRedoPlacesTheSameBricks)
 
 TEST_F(ClickStickToolTest, AMovedPickUpLeavesItsPlaceAndACopyLeavesTheModelWhole)
 {
-    const RefPointer<Brick> mover = PutBrick(StickBrick2x4, Translation(Vector3(3.2f, 0.0f, 0.0f)));
+    const RefPointer<Brick> mover = PutBrick(Brick2x4, Translation(Vector3(3.2f, 0.0f, 0.0f)));
     view->RebuildSceneMeshes();
     struct Case
     {
@@ -283,7 +281,7 @@ TEST_F(ClickStickToolTest, OnlyPaletteContentRepeatsAndOnlyWithRepeatPasteOn)
             SetPreference("REPEATPASTE", test.preference);
         else
             driver.preferences->RemovePreference(String("REPEATPASTE"));
-        Carry(StickTile, test.palette);
+        Carry(Tile, test.palette);
         const Vector2 at = HoverOverBase();
         Press(at);
         Release(at);
@@ -297,7 +295,7 @@ TEST_F(ClickStickToolTest, OnlyPaletteContentRepeatsAndOnlyWithRepeatPasteOn)
 
 TEST_F(ClickStickToolTest, EachRotationKeyTurnsByItsModeAndTheOppositeKeyTurnsBack)
 {
-    Carry(StickBrick2x4);
+    Carry(Brick2x4);
     Camera* camera = view->GetCamera();
     Vector3 viewDirection = camera->GetPosition() - camera->GetTarget();
     viewDirection.Normalize();
@@ -343,7 +341,7 @@ TEST_F(ClickStickToolTest, TheInspectKeyWorksOnlyInDeveloperMode)
         SCOPED_TRACE(developer ? developer : "unset");
         if (developer)
             SetPreference("DeveloperMode", developer);
-        Carry(StickBrick2x4);
+        Carry(Brick2x4);
         controls->OnKeyDown(Key::I, 0, false);
         const bool on = developer && std::string(developer) == "true";
         EXPECT_EQ(tool->IsInspecting(), on);
@@ -358,7 +356,7 @@ TEST_F(ClickStickToolTest, TheInspectKeyWorksOnlyInDeveloperMode)
 
 TEST_F(ClickStickToolTest, AtMostOneCastRunsPerTickAndOnlyAfterAChange)
 {
-    Carry(StickBrick2x4);
+    Carry(Brick2x4);
     Tick();
     const Vector2 at = ScreenOf(base.Get()) + Vector2(3.0f, 3.0f);
     struct Step
@@ -400,7 +398,7 @@ TEST_F(ClickStickToolTest, AtMostOneCastRunsPerTickAndOnlyAfterAChange)
 
 TEST_F(ClickStickToolTest, ContentIsDrawnSolidWithBoxesOnlyWhenACastConnects)
 {
-    Carry(StickBrick2x4);
+    Carry(Brick2x4);
     RefPointer<RenderQueue> overlay(new RenderQueue(manager->GetRender(), 16));
     RefPointer<RenderQueue> bricks(new RenderQueue(manager->GetRender(), 16));
     // A turn clears the result until the next tick casts again.
@@ -435,7 +433,7 @@ TEST_F(ClickStickToolTest, ContentIsDrawnSolidWithBoxesOnlyWhenACastConnects)
 TEST_F(ClickStickToolTest, PastingFromTheClipboardPlacesNewBricksAndLeavesItAsItWas)
 {
     RefPointer<BricksClipBoard> clipboard(new BricksClipBoard);
-    clipboard->SetContent(BricksClipBoard::Content{StickRecordOf(StickTile)});
+    clipboard->SetContent(BricksClipBoard::Content{StickRecordOf(Tile)});
     const RefPointer<PrimitiveElementBrick> record = clipboard->GetContent()[0];
     std::vector<Brick*> pasted;
     for (int paste = 0; paste < 2; ++paste)
@@ -473,7 +471,7 @@ TEST_F(ClickStickToolTest, APlacementPlaysTheDropSoundOnlyWhileSoundsAreOn)
     ASSERT_NE(tool->GetDropSound(), nullptr);
     EXPECT_FALSE(tool->GetDropSound()->IsPlaying());
 
-    Carry(StickBrick2x4);
+    Carry(Brick2x4);
     const Vector2 at = HoverOverBase();
     ASSERT_TRUE(tool->IsConnected());
     Press(at, kLeft);

@@ -1,10 +1,11 @@
+#include "KIVLib/Tools/DecorationTool.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Application/KIVBrick.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "KIVLib/Palettes/BricksControl.h"
-#include "KIVLib/Tools/DecorationTool.h"
 #include "KIVLib/Tools/MaterialTool.h"
+#include "Support/BrickNumbers.h"
 #include "ToolTestSupport.h"
 #include "UI/ControlKitTestSupport.h"
 
@@ -16,10 +17,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Tile = 3068;
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 TopSurface = 1;
 
 class DecorationToolTest : public ToolFixture
 {

@@ -5,6 +5,7 @@
 #include "KIVLib/Application/KIVBrick.h"
 #include "KIVLib/Palettes/BrickPalette.h"
 #include "KIVLib/Tools/ClickStickTool.h"
+#include "Support/BrickNumbers.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,6 @@ namespace VARO::Testing {
 class LetteredBricksFixture : public ToolFixture
 {
 protected:
-    static constexpr u32 Brick2x4 = 3001;
-    static constexpr u32 Tile = 3068;
-
     explicit LetteredBricksFixture(const char* name) : ToolFixture(name) {}
 
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "KIVLib/Tools/PickTool.h"
 
 #include "Connectivity/PrimitiveElement.h"
+#include "Support/BrickNumbers.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Flexible = 63141;
 
 // Logs every hook in order.
 class LoggingPickTool : public PickTool

@@ -8,6 +8,7 @@
 #include "KIVLib/Tools/IncludeModelOnlyFilter.h"
 #include "KIVLib/Tools/IncludeSceneOnlyFilter.h"
 #include "Render/OpenGLRender/RenderQueue.h"
+#include "Support/BrickNumbers.h"
 #include "ToolTestSupport.h"
 #include "UI/RenderControl.h"
 
@@ -21,9 +22,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Tile = 3068;
 
 // Four parts: A and B a red stack (B on A), C a blue brick beside them, D a red tile on
 // the other side, each alone on the ground.

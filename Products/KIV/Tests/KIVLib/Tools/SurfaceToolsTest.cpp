@@ -3,6 +3,7 @@
 #include "KIVLib/Palettes/MaterialItemControl.h"
 #include "KIVLib/Tools/SurfaceColorPickerTool.h"
 #include "KIVLib/Tools/SurfacePaintBucketTool.h"
+#include "Support/BrickNumbers.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,6 @@ namespace VARO {
 namespace {
 
 using namespace Testing;
-
-constexpr u32 Tile = 3068;
-constexpr u32 TopSurface = 1;
 
 class SurfaceToolsTest : public ToolFixture
 {

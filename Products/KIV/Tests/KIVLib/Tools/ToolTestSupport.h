@@ -14,6 +14,9 @@
 
 namespace VARO::Testing {
 
+// The surface index of a tile's top face.
+inline constexpr u32 TopSurface = 1;
+
 // A building view in the control tree that takes mouse and keyboard focus, looking
 // straight down on the ground from 20 units up, with input sent as the window sends it.
 class ToolFixture : public SceneControlFixture<>
