@@ -19,10 +19,19 @@ std::atomic<u64> pairTests{0};
 // Deeper wrapper chains than this are traced only this far: nothing of ours nests so deep.
 constexpr int tracedLevels = 32;
 
+// One side of a contact: the innermost geometry of ours, and the entry of its shared
+// composite when it names them.
+struct TracedSide
+{
+    const KitCollisionGeometry* geometry = nullptr;
+    u32 entry = KitContact::noEntry;
+};
+
 // The innermost collision geometry of ours on the path a wrapper chain describes: from the
 // top object (a body, whose shapes hang from its part, or a free geometry) down through
-// the composites by the child indices that the compound algorithms recorded.
-const KitCollisionGeometry* Trace(const btCollisionObjectWrapper* wrapper)
+// the composites by the child indices that the compound algorithms recorded. A geometry
+// that names the entries of its shared composite ends the path with the entry met.
+TracedSide Trace(const btCollisionObjectWrapper* wrapper)
 {
     int levels = 0;
     const btCollisionObjectWrapper* top = wrapper;
@@ -45,7 +54,7 @@ const KitCollisionGeometry* Trace(const btCollisionObjectWrapper* wrapper)
     {
         const auto* part = static_cast<const KitPart*>(body->getUserPointer());
         if (!part || levels == 0 || path[0] < 0 || static_cast<u32>(path[0]) >= part->GetGeometryCount())
-            return nullptr;
+            return {};
         current = part->GetGeometry(static_cast<u32>(path[0]));
         level = 1;
     }
@@ -59,7 +68,10 @@ const KitCollisionGeometry* Trace(const btCollisionObjectWrapper* wrapper)
             break;
         current = current->GetChild(static_cast<u32>(path[level]));
     }
-    return current;
+    TracedSide side{current, KitContact::noEntry};
+    if (current && current->NamesEntries() && level < levels && path[level] >= 0)
+        side.entry = static_cast<u32>(path[level]);
+    return side;
 }
 
 // Bodies keep switched-off shapes in their compounds; they must meet nothing.
@@ -71,6 +83,12 @@ bool IsEnabled(const KitCollisionGeometry* geometry)
             return false;
     }
     return true;
+}
+
+bool IsSamePair(const KitContact& first, const KitContact& second)
+{
+    return first.probe == second.probe && first.other == second.other && first.probeEntry == second.probeEntry &&
+           first.otherEntry == second.otherEntry;
 }
 
 // The contacts of one probe against one object, the deepest one per pair of shapes.
@@ -85,15 +103,19 @@ public:
         if (!(penetration > 0.0))
             return;
         const bool probeFirst = first->getCollisionObject() == probe;
+        const TracedSide probeSide = Trace(probeFirst ? first : second);
+        const TracedSide otherSide = Trace(probeFirst ? second : first);
         KitContact contact;
         contact.penetration = penetration;
-        contact.probe = Trace(probeFirst ? first : second);
-        contact.other = Trace(probeFirst ? second : first);
+        contact.probe = probeSide.geometry;
+        contact.probeEntry = probeSide.entry;
+        contact.other = otherSide.geometry;
+        contact.otherEntry = otherSide.entry;
         if (!IsEnabled(contact.probe) || !IsEnabled(contact.other))
             return;
         for (KitContact& known : found)
         {
-            if (known.probe == contact.probe && known.other == contact.other)
+            if (IsSamePair(known, contact))
             {
                 known.penetration = std::max(known.penetration, penetration);
                 return;
