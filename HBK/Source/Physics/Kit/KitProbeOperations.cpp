@@ -124,6 +124,9 @@ public:
         found.push_back(contact);
     }
 
+    // Keeps the room for the next object's contacts.
+    void Clear() { found.clear(); }
+
     std::vector<KitContact> found;
 
 private:
@@ -204,16 +207,16 @@ void ChildrenNear(const btCompoundShape& compound, const btTransform& world, con
 }
 
 // The units of an object that reach into the bounds: a body's top-level geometries one by
-// one, anything else whole.
+// one, anything else whole. near is room the caller keeps across objects.
 void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVector3& high,
-             std::vector<Unit>& units)
+             std::vector<Unit>& units, std::vector<int>& near)
 {
     const btCollisionShape* shape = object.getCollisionShape();
     const btTransform& world = object.getWorldTransform();
     if (btRigidBody::upcast(&object) && shape->isCompound())
     {
         const auto* compound = static_cast<const btCompoundShape*>(shape);
-        std::vector<int> near;
+        near.clear();
         ChildrenNear(*compound, world, low, high, near);
         for (int i : near)
         {
@@ -304,18 +307,21 @@ bool TestAll(btCollisionWorld& world, const btCollisionObject& probe, const btVe
              const btVector3& high, const std::vector<const btCollisionObject*>& objects,
              KitContactSubscriber& subscriber)
 {
+    // Made once for all objects: a probe meets many, and each would otherwise allocate.
     std::vector<Unit> probeUnits;
     std::vector<Unit> otherUnits;
+    std::vector<int> near;
+    PairContacts contacts(&probe);
     for (const btCollisionObject* object : objects)
     {
         btVector3 otherLow;
         btVector3 otherHigh;
         object->getCollisionShape()->getAabb(object->getWorldTransform(), otherLow, otherHigh);
         probeUnits.clear();
-        UnitsOf(probe, otherLow, otherHigh, probeUnits);
+        UnitsOf(probe, otherLow, otherHigh, probeUnits, near);
         otherUnits.clear();
-        UnitsOf(*object, low, high, otherUnits);
-        PairContacts contacts(&probe);
+        UnitsOf(*object, low, high, otherUnits, near);
+        contacts.Clear();
         for (const Unit& probeUnit : probeUnits)
         {
             for (const Unit& otherUnit : otherUnits)
