@@ -275,6 +275,9 @@ private:
     template <std::input_iterator InputIterator>
     void AppendRange(InputIterator from, InputIterator to)
     {
+        // A range that can be counted first takes one allocation, not one per growth step.
+        if constexpr (std::forward_iterator<InputIterator>)
+            Reserve(GetSize() + static_cast<u32>(std::distance(from, to)));
         for (; from != to; ++from)
             Append(*from);
     }

@@ -34,9 +34,9 @@ bool BulletContactCollector::OnContact(const KitContact& contact)
     if (contact.penetration <= depth)
         return true;
     const BulletPhysicsPlacedGeometry* first =
-        BulletPhysicsPlacedGeometry::OfCollisionGeometry(contact.probe);
+        BulletPhysicsPlacedGeometry::OfCollisionGeometry(contact.probe, contact.probeEntry);
     const BulletPhysicsPlacedGeometry* second =
-        BulletPhysicsPlacedGeometry::OfCollisionGeometry(contact.other);
+        BulletPhysicsPlacedGeometry::OfCollisionGeometry(contact.other, contact.otherEntry);
     if (AreLinked(first, second) || IsAllowed(first, second))
         return true;
     collides = true;

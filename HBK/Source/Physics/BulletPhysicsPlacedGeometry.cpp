@@ -38,6 +38,14 @@ BulletPhysicsPlacedGeometry::OfCollisionGeometry(const KitCollisionGeometry* geo
     return nullptr;
 }
 
+BulletPhysicsPlacedGeometry* BulletPhysicsPlacedGeometry::OfCollisionGeometry(const KitCollisionGeometry* geometry,
+                                                                          u32 entry)
+{
+    if (geometry && geometry->NamesEntries())
+        return static_cast<BulletPhysicsPlacedGeometry*>(geometry->GetEntryUserData(entry));
+    return OfCollisionGeometry(geometry);
+}
+
 KitCollisionGeometry& BulletPhysicsPlacedGeometry::UseCollisionGeometry()
 {
     if (!collisionGeometry)

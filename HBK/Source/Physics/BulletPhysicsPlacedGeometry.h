@@ -21,6 +21,9 @@ public:
     // The shape a kit collision geometry stands for: the innermost one on its way out to
     // the body that carries a shape; none for a geometry of no shape.
     static BulletPhysicsPlacedGeometry* OfCollisionGeometry(const KitCollisionGeometry* geometry);
+    // The shape a contact met: the entry's when the geometry names the entries of the
+    // composite it shares, else as above.
+    static BulletPhysicsPlacedGeometry* OfCollisionGeometry(const KitCollisionGeometry* geometry, u32 entry);
 
     BulletPhysicsPlacedGeometry(u32 kind, BulletPhysicsGeometry* geometry, const Matrix3D& placement,
                                 u32 configuration);

@@ -18,7 +18,6 @@
 #include "Physics/Kit/KitPart.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace VARO {
 
@@ -39,9 +38,7 @@ TimeSampler& GetHitTestSampler()
 
 template <class... Values> void Log(const char* format, Values... values)
 {
-    char text[256];
-    std::snprintf(text, sizeof(text), format, values...);
-    KitMessages::Write(KitMessageChannel::Message, text);
+    KitMessages::WriteFormatted(KitMessageChannel::Message, format, values...);
 }
 
 KitBounds Union(const KitBounds& a, const KitBounds& b)

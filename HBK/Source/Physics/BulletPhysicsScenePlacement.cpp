@@ -5,6 +5,7 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsScene.h"
+#include "Physics/BulletPhysicsSceneProbes.h"
 #include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 #include "PhysicsInterfaces/PhysicsProgressCallback.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
@@ -12,7 +13,6 @@
 #include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitProbeOperations.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace VARO {
@@ -37,9 +37,7 @@ void Trace(const char* text)
 
 template <class... Arguments> void Trace(const char* format, Arguments... arguments)
 {
-    char text[256];
-    std::snprintf(text, sizeof(text), format, arguments...);
-    KitMessages::Write(KitMessageChannel::Message, text);
+    KitMessages::WriteFormatted(KitMessageChannel::Message, format, arguments...);
 }
 
 KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
@@ -91,14 +89,15 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
           static_cast<int>(universe.GetPartCount()));
 
     BulletContactCollector collector(collisions, BulletContactCollector::placementTolerance);
+    // Declared first: the accepted probes stand for its composites.
+    BulletPhysicsSceneProbes probes;
     KitGeometrySet accepted;
     const bool grouped = count >= groupedFrom;
     bool stopped = false;
     for (u32 i = 0; i < count; ++i)
     {
         auto* element = dynamic_cast<BulletPhysicsPrimitiveElement*>(tested[i]);
-        std::unique_ptr<KitCollisionGeometry> elementProbe =
-            element ? element->CreateCollisionGeometry(true) : nullptr;
+        std::unique_ptr<KitCollisionGeometry> elementProbe = element ? probes.Make(*element) : nullptr;
         if (!elementProbe)
             continue;
         const KitTransform placed = KitTransform::FromMatrix(transformations[i]);
@@ -145,6 +144,7 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
         return false;
 
     // The other scene's shapes where its bodies stand, in one probe moved by transformation.
+    BulletPhysicsSceneProbes probes;
     KitCollisionGeometry sceneProbe(0u);
     ProbeGrouping grouping(sceneProbe);
     for (BaseBrickPhysicsRigidElement* rigid : otherScene->GetElements())
@@ -155,11 +155,10 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
         for (BaseBrickPhysicsPrimitiveElement* primitive : rigid->GetPrimitives())
         {
             auto* element = dynamic_cast<BulletPhysicsPrimitiveElement*>(primitive);
-            std::unique_ptr<KitCollisionGeometry> shape =
-                element ? element->CreateCollisionGeometry(false) : nullptr;
+            std::unique_ptr<KitCollisionGeometry> shape = element ? probes.Make(*element) : nullptr;
             if (!shape)
                 continue;
-            shape->SetTransform(rigidPlacement * shape->GetTransform());
+            shape->SetTransform(rigidPlacement * KitTransform::FromMatrix(element->GetTransformation()));
             grouping.Add(std::move(shape));
         }
     }

@@ -64,6 +64,23 @@ TEST(BasicArrayTest, ReserveSetsExactCapacityAndNeverShrinks)
     EXPECT_EQ(array.GetCapacity(), 8u);
 }
 
+TEST(BasicArrayTest, CopiesAndCountedRangesTakeExactlyTheRoomTheyNeed)
+{
+    BasicArray<int> original;
+    for (int i = 0; i < 20; ++i)
+        original.Append(i);
+    ASSERT_EQ(original.GetCapacity(), 28u);
+    const BasicArray<int> copy(original);
+    EXPECT_EQ(Items(copy), Items(original));
+    EXPECT_EQ(copy.GetCapacity(), 20u);
+    const BasicArray<int> listed{1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(listed.GetCapacity(), 7u);
+    const BasicArray<int> none;
+    const BasicArray<int> empty(none);
+    EXPECT_EQ(empty.GetCapacity(), 0u);
+    EXPECT_EQ(empty.GetData(), nullptr);
+}
+
 TEST(BasicArrayTest, InsertGrowsToAtLeastTheNeededSize)
 {
     BasicArray<int> array{1, 2};

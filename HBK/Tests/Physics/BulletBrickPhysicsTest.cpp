@@ -51,6 +51,21 @@ TEST(BulletBrickPhysicsTest, GetInstanceSilencesEveryKitChannel)
     physics->Release();
 }
 
+TEST(BulletBrickPhysicsTest, AKitChannelIsFormattedForOnlyWhileAHandlerListens)
+{
+    KitMessages::SetHandler(KitMessageChannel::Message, Record);
+    heard.clear();
+    EXPECT_TRUE(KitMessages::IsHeard(KitMessageChannel::Message));
+    KitMessages::WriteFormatted(KitMessageChannel::Message, "%d bodies at %.1f", 3, 0.5);
+    EXPECT_EQ(heard, "3 bodies at 0.5");
+    for (KitMessages::Handler silent : {KitMessages::Handler(nullptr), KitMessages::DropMessage})
+    {
+        KitMessages::SetHandler(KitMessageChannel::Message, silent);
+        EXPECT_FALSE(KitMessages::IsHeard(KitMessageChannel::Message));
+    }
+    KitMessages::SilenceAll();
+}
+
 TEST(BulletBrickPhysicsTest, TheSharedListHoldsTheLivingBoxesSpheresCapsulesAndCylinders)
 {
     BulletBrickPhysics* physics = BulletBrickPhysics::GetInstance();

@@ -89,6 +89,17 @@ void KitCollisionGeometry::SetShared(std::shared_ptr<const KitCollisionGeometry>
         parent->ShowChildShape(this);
 }
 
+void KitCollisionGeometry::SetEntryUserData(void* const* table, u32 count)
+{
+    entryUserData = table;
+    entryCount = table ? count : 0;
+}
+
+void* KitCollisionGeometry::GetEntryUserData(u32 entry) const
+{
+    return entry < entryCount ? entryUserData[entry] : nullptr;
+}
+
 btCollisionObject* KitCollisionGeometry::GetCollisionObject() const
 {
     if (!object)

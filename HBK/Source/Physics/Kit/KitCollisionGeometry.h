@@ -61,6 +61,14 @@ public:
     void SetUserData(void* data) { userData = data; }
     void* GetUserData() const { return userData; }
 
+    // What each entry of the shared composite stands for in this geometry alone, when many
+    // geometries share one composite of their owners' shapes; contacts met in an entry
+    // name it. The caller keeps the table alive as long as the geometry.
+    void SetEntryUserData(void* const* table, u32 count);
+    bool NamesEntries() const { return entryUserData != nullptr; }
+    // None past the table or without one.
+    void* GetEntryUserData(u32 entry) const;
+
     void AddChild(std::unique_ptr<KitCollisionGeometry> child);
     // The caller keeps the child alive until it is removed again.
     void AddBorrowedChild(KitCollisionGeometry* child);
@@ -112,6 +120,8 @@ private:
     KitTransform transform;
     u32 state = KitGeometryState::Enabled;
     void* userData = nullptr;
+    void* const* entryUserData = nullptr;
+    u32 entryCount = 0;
 };
 
 } // namespace VARO

@@ -26,6 +26,11 @@ void KitMessages::Write(KitMessageChannel channel, const char* text)
     handlers[ChannelIndex(channel)](channel, text);
 }
 
+bool KitMessages::IsHeard(KitMessageChannel channel)
+{
+    return handlers[ChannelIndex(channel)] != DropMessage;
+}
+
 void KitMessages::SetHandler(KitMessageChannel channel, Handler handler)
 {
     handlers[ChannelIndex(channel)] = handler ? handler : DropMessage;

@@ -19,10 +19,19 @@ std::atomic<u64> pairTests{0};
 // Deeper wrapper chains than this are traced only this far: nothing of ours nests so deep.
 constexpr int tracedLevels = 32;
 
+// One side of a contact: the innermost geometry of ours, and the entry of its shared
+// composite when it names them.
+struct TracedSide
+{
+    const KitCollisionGeometry* geometry = nullptr;
+    u32 entry = KitContact::noEntry;
+};
+
 // The innermost collision geometry of ours on the path a wrapper chain describes: from the
 // top object (a body, whose shapes hang from its part, or a free geometry) down through
-// the composites by the child indices that the compound algorithms recorded.
-const KitCollisionGeometry* Trace(const btCollisionObjectWrapper* wrapper)
+// the composites by the child indices that the compound algorithms recorded. A geometry
+// that names the entries of its shared composite ends the path with the entry met.
+TracedSide Trace(const btCollisionObjectWrapper* wrapper)
 {
     int levels = 0;
     const btCollisionObjectWrapper* top = wrapper;
@@ -45,7 +54,7 @@ const KitCollisionGeometry* Trace(const btCollisionObjectWrapper* wrapper)
     {
         const auto* part = static_cast<const KitPart*>(body->getUserPointer());
         if (!part || levels == 0 || path[0] < 0 || static_cast<u32>(path[0]) >= part->GetGeometryCount())
-            return nullptr;
+            return {};
         current = part->GetGeometry(static_cast<u32>(path[0]));
         level = 1;
     }
@@ -59,7 +68,10 @@ const KitCollisionGeometry* Trace(const btCollisionObjectWrapper* wrapper)
             break;
         current = current->GetChild(static_cast<u32>(path[level]));
     }
-    return current;
+    TracedSide side{current, KitContact::noEntry};
+    if (current && current->NamesEntries() && level < levels && path[level] >= 0)
+        side.entry = static_cast<u32>(path[level]);
+    return side;
 }
 
 // Bodies keep switched-off shapes in their compounds; they must meet nothing.
@@ -71,6 +83,12 @@ bool IsEnabled(const KitCollisionGeometry* geometry)
             return false;
     }
     return true;
+}
+
+bool IsSamePair(const KitContact& first, const KitContact& second)
+{
+    return first.probe == second.probe && first.other == second.other && first.probeEntry == second.probeEntry &&
+           first.otherEntry == second.otherEntry;
 }
 
 // The contacts of one probe against one object, the deepest one per pair of shapes.
@@ -85,15 +103,19 @@ public:
         if (!(penetration > 0.0))
             return;
         const bool probeFirst = first->getCollisionObject() == probe;
+        const TracedSide probeSide = Trace(probeFirst ? first : second);
+        const TracedSide otherSide = Trace(probeFirst ? second : first);
         KitContact contact;
         contact.penetration = penetration;
-        contact.probe = Trace(probeFirst ? first : second);
-        contact.other = Trace(probeFirst ? second : first);
+        contact.probe = probeSide.geometry;
+        contact.probeEntry = probeSide.entry;
+        contact.other = otherSide.geometry;
+        contact.otherEntry = otherSide.entry;
         if (!IsEnabled(contact.probe) || !IsEnabled(contact.other))
             return;
         for (KitContact& known : found)
         {
-            if (known.probe == contact.probe && known.other == contact.other)
+            if (IsSamePair(known, contact))
             {
                 known.penetration = std::max(known.penetration, penetration);
                 return;
@@ -101,6 +123,9 @@ public:
         }
         found.push_back(contact);
     }
+
+    // Keeps the room for the next object's contacts.
+    void Clear() { found.clear(); }
 
     std::vector<KitContact> found;
 
@@ -182,16 +207,16 @@ void ChildrenNear(const btCompoundShape& compound, const btTransform& world, con
 }
 
 // The units of an object that reach into the bounds: a body's top-level geometries one by
-// one, anything else whole.
+// one, anything else whole. near is room the caller keeps across objects.
 void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVector3& high,
-             std::vector<Unit>& units)
+             std::vector<Unit>& units, std::vector<int>& near)
 {
     const btCollisionShape* shape = object.getCollisionShape();
     const btTransform& world = object.getWorldTransform();
     if (btRigidBody::upcast(&object) && shape->isCompound())
     {
         const auto* compound = static_cast<const btCompoundShape*>(shape);
-        std::vector<int> near;
+        near.clear();
         ChildrenNear(*compound, world, low, high, near);
         for (int i : near)
         {
@@ -282,18 +307,21 @@ bool TestAll(btCollisionWorld& world, const btCollisionObject& probe, const btVe
              const btVector3& high, const std::vector<const btCollisionObject*>& objects,
              KitContactSubscriber& subscriber)
 {
+    // Made once for all objects: a probe meets many, and each would otherwise allocate.
     std::vector<Unit> probeUnits;
     std::vector<Unit> otherUnits;
+    std::vector<int> near;
+    PairContacts contacts(&probe);
     for (const btCollisionObject* object : objects)
     {
         btVector3 otherLow;
         btVector3 otherHigh;
         object->getCollisionShape()->getAabb(object->getWorldTransform(), otherLow, otherHigh);
         probeUnits.clear();
-        UnitsOf(probe, otherLow, otherHigh, probeUnits);
+        UnitsOf(probe, otherLow, otherHigh, probeUnits, near);
         otherUnits.clear();
-        UnitsOf(*object, low, high, otherUnits);
-        PairContacts contacts(&probe);
+        UnitsOf(*object, low, high, otherUnits, near);
+        contacts.Clear();
         for (const Unit& probeUnit : probeUnits)
         {
             for (const Unit& otherUnit : otherUnits)

@@ -18,10 +18,16 @@ class KitUniverse;
 // geometry on its path (a shape, never the kit geometry inside it).
 struct KitContact
 {
+    static constexpr u32 noEntry = 0xFFFFFFFF;
+
     // Positive inside.
     double penetration = 0.0;
     const KitCollisionGeometry* probe = nullptr;
     const KitCollisionGeometry* other = nullptr;
+    // When the geometry on that side names the entries of the composite it shares, the
+    // entry the contact was met in; noEntry otherwise.
+    u32 probeEntry = noEntry;
+    u32 otherEntry = noEntry;
 };
 
 // Hears the contacts of a probe; false ends the query.
