@@ -176,7 +176,10 @@ TEST_F(TextureGuiTest, TextOnTheDejaVuFontsBecomesATextureWithReadableGlyphs)
         for (u32 x = 0; x < data.width; ++x)
         {
             const u8* pixel = data.pixels + data.rowBytes * y + x * 4;
-            ASSERT_EQ(pixel[1], 255);
+            // Coverage only, as premultiplied white: the drawing gives the colour.
+            ASSERT_EQ(pixel[0], pixel[3]);
+            ASSERT_EQ(pixel[1], pixel[3]);
+            ASSERT_EQ(pixel[2], pixel[3]);
             covered += pixel[3] > 0 ? 1 : 0;
             solid += pixel[3] == 255 ? 1 : 0;
         }
