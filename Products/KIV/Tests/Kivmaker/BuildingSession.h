@@ -204,6 +204,18 @@ local function Wait(seconds)
     end
 end
 
+-- The edited model kept and recorded, a new model, then the kept one opened again and recorded.
+local function KeepNewAndReopen()
+    return {
+        function() Keep('edited') Record('edited') end,
+        function() commands.new:Do() end,
+        Wait(2),
+        function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end,
+        Wait(3),
+        function() Record('reopened') end,
+    }
+end
+
 -- Asks the test to read the window with the pointer at the view's centre, and holds the
 -- steps until it has.
 local function Look(name)

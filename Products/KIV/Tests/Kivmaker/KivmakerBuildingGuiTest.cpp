@@ -34,16 +34,6 @@ local function Press(what, x, y)
     assert(x ~= nil, what .. ' is not shown')
     ClickAt(x, y)
 end
-local function KeepNewAndReopen()
-    return {
-        function() Keep('edited') Record('edited') end,
-        function() commands.new:Do() end,
-        Wait(2),
-        function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end,
-        Wait(3),
-        function() Record('reopened') end,
-    }
-end
 )lua";
 
 // Placed, grouped, saved as a QBZ, a new model, then the saved one opened again: the same

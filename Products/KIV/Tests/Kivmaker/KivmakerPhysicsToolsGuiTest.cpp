@@ -129,17 +129,6 @@ local function UntilFirstBoneBelowX(design, x, seconds)
         end
     end
 end
--- Saved, a new model, the saved one opened again.
-local function SavedAndReopened()
-    return {
-        function() Keep('edited') Record('edited') end,
-        function() commands.new:Do() end,
-        Wait(2),
-        function() KIV.application:AnswerFilePanels(SNAPSHOTS .. '/edited.qbz') commands.open:Do() end,
-        Wait(3),
-        function() Record('reopened') end,
-    }
-end
 )lua" + steps;
     }
 
@@ -301,7 +290,7 @@ return Steps(
     -- From the front and below, where the joining plate's underside shows.
     { Orbit(0.785, 1.0), PointAt(tube) },
     UndoableEdit('aligned', { ClickOn(tube), UntilAnUndoStep(60) }),
-    SavedAndReopened())
+    KeepNewAndReopen())
 )lua")));
     const std::map<std::string, Record> records = Records();
     ExpectUndoableEdit(records, "aligned");
@@ -329,7 +318,7 @@ return Steps(
         { PointAt(grab), ClickOn(grab) },
         Drag(handle, pulled),
         { Wait(2), function() commands.singleSelectionTool:Do() end })),
-    SavedAndReopened())
+    KeepNewAndReopen())
 )lua")));
     const std::map<std::string, Record> records = Records();
     ExpectUndoableEdit(records, "pulled with a string");
@@ -358,7 +347,7 @@ return Steps(
     UndoableEdit('pulled with a click', {
         PointAt(grab), ClickOn(grab), PointAt(hole), UntilFirstBoneBelowX(73590, mouth[1] - 0.1, 60), ClickOn(hole),
     }),
-    SavedAndReopened())
+    KeepNewAndReopen())
 )lua")));
     const std::map<std::string, Record> records = Records();
     ExpectUndoableEdit(records, "pulled with a click");
