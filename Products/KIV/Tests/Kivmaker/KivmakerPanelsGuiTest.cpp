@@ -115,6 +115,8 @@ return {
     function() local x, y = Centre() KIV.sceneControl:MovePointer(x, y) end,
     Wait(1),
     function() local x, y = Centre() KIV.sceneControl:ClickPointer(x, y) end,
+    -- Script objects the chooser made for itself must outlive a full collection.
+    function() collectgarbage('collect') end,
     Wait(2),
     Grab('chooser'),
 }
@@ -480,9 +482,7 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
     EXPECT_GT(ChangedPixels(panels, colours, grid, Vivid), 2000);
 }
 
-// Off for now: since the edit screen's latest changes the chooser opens as a white panel and its
-// previews are mostly not drawn (now and then they are); the cause is not yet found.
-TEST_F(KivmakerPanelsGuiTest, DISABLED_TheDecorationChooserOpensOnAPrintableTileWithItsPicturesDrawn)
+TEST_F(KivmakerPanelsGuiTest, TheDecorationChooserOpensOnAPrintableTileWithItsPicturesDrawn)
 {
     ASSERT_NO_FATAL_FAILURE(RunAndGrab(
         [](Testing::StoredModelBuilder& builder, StorageScene2& model) {

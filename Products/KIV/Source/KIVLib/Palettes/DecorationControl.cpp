@@ -64,6 +64,8 @@ DecorationControl::DecorationControl(ControlManager* owner, BrickConnectSceneMan
 DecorationControl::~DecorationControl()
 {
     scrollContainer = nullptr;
+    scrollContainerObject = LuaPlus::LuaObject();
+    scrollContainerScripts = nullptr;
     matrix = nullptr;
 }
 
@@ -99,15 +101,20 @@ void DecorationControl::Rebuild()
         matrix->SetParent(nullptr, nullptr);
         matrix = nullptr;
     }
-    if (scrollContainer)
-    {
-        scrollContainer->SetParent(nullptr, nullptr);
-        scrollContainer = nullptr;
-    }
+    DropScrollContainer();
     matrix = Make<MatrixLayoutControl>(GetManager());
     matrix->Create(this, nullptr, kShownStyle, Rect(), 0, true);
     matrix->SetMatrixSize(cellSize);
     InjectScrollContainer();
+}
+
+void DecorationControl::DropScrollContainer()
+{
+    if (scrollContainer)
+        scrollContainer->SetParent(nullptr, nullptr);
+    scrollContainer = nullptr;
+    scrollContainerObject = LuaPlus::LuaObject();
+    scrollContainerScripts = nullptr;
 }
 
 void DecorationControl::InjectScrollContainer()
@@ -125,10 +132,13 @@ void DecorationControl::InjectScrollContainer()
     const int top = lua_gettop(raw);
     if (!LuaCallBooleanFunction(editMode, kScrollHook, false, 1, self, grid))
         return;
-    Control* container = LuaControl::ControlOfValue(LuaPlus::LuaObject(luaState, -1));
+    const LuaPlus::LuaObject containerObject(luaState, -1);
     lua_settop(raw, top);
+    Control* container = LuaControl::ControlOfValue(containerObject);
     if (!container)
         return;
+    scrollContainerScripts = scripts;
+    scrollContainerObject = containerObject;
     scrollContainer = container;
     scrollContainer->SetMarginAnchors(-4.0f, 10.0f, -4.0f, 10.0f, this);
     matrix->SetAxisMarginAnchors(0, 0.0f, 0.0f, matrix->GetParent());
@@ -215,7 +225,8 @@ bool DecorationControl::ShowDecorations(PrimitiveElement* element, u32 surface)
 bool DecorationControl::HasDecorations(PrimitiveElement* element, u32 surface)
 {
     BrickDatabase* database = sceneManager ? sceneManager->GetBrickDatabase() : nullptr;
-    return element && database && database->GetDecorationMapping().Count(MakePair(DesignOf(element), surface)) > 0;
+    return element && database &&
+           database->GetDecorationMapping().Count(MakePair(DesignOf(element), surface)) > 0;
 }
 
 void DecorationControl::OnItemMouseMoved(Control* sender)

@@ -3,6 +3,7 @@
 #include "Base/Geometry/Vector2.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
+#include "Script/LuaObject.h"
 #include "UI/ControlManagerObserver.h"
 #include "UI/ControlObserver.h"
 #include "UI/MatrixLayoutControl.h"
@@ -11,6 +12,7 @@
 namespace VARO {
 
 class BrickConnectSceneManager;
+class LuaScriptManager;
 class BricksControl;
 class Part;
 class PrimitiveElement;
@@ -70,7 +72,14 @@ private:
     RefPointer<PrimitiveElementBrick> RecordOf(PrimitiveElement* element) const;
     bool AddPreview(PrimitiveElementBrick* record, float pitch, float yaw);
 
+    void DropScrollContainer();
+
     RefPointer<MatrixLayoutControl> matrix;
+    // The scroller is the script's: its script object must live as long as we use it, since
+    // collecting that object unbinds it and its content area lets the previews go. The
+    // manager is held first so the script state outlives the handle.
+    RefPointer<LuaScriptManager> scrollContainerScripts;
+    LuaPlus::LuaObject scrollContainerObject;
     RefPointer<Control> scrollContainer;
     u32 maxColumns;
     Vector2 cellSize{kCellSide, kCellSide};
