@@ -1,15 +1,13 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 
-#include "Physics/BulletPhysicsRigidElement.h"
-#include "Physics/Kit/KitPart.h"
-
-#include "Physics/BulletCollisionGeometryMaker.h"
 #include "Physics/BulletPhysicsGeometry.h"
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsScene.h"
+#include "Physics/BulletShapeSets.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitMessages.h"
 #include "PhysicsInterfaces/PhysicsGeometry.h"
-
-#include <cmath>
 
 namespace VARO {
 
@@ -23,15 +21,6 @@ BulletPhysicsGeometry* KitSideOf(PhysicsGeometry* geometry)
     void* out = nullptr;
     geometry->QueryInterface(BulletPhysicsGeometry::GetInterfaceId(), &out);
     return static_cast<BulletPhysicsGeometry*>(out);
-}
-
-bool IsIdentity(const Matrix3D& matrix)
-{
-    const Matrix3D& identity = Matrix3D::GetIdentity();
-    for (int i = 0; i < 16; ++i)
-        if (std::abs(static_cast<double>(matrix.m[i]) - identity.m[i]) > 1e-14)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -65,8 +54,10 @@ void BulletPhysicsPrimitiveElement::SetShapeConfiguration(u32 index, u32 configu
 {
     if (index >= shapes.size())
         return;
-    if (shapes[index]->GetConfiguration() != configuration)
-        shapes[index]->setConfiguration(configuration);
+    if (shapes[index]->GetConfiguration() == configuration)
+        return;
+    shapes[index]->setConfiguration(configuration);
+    ShowChangedShapes();
 }
 
 bool BulletPhysicsPrimitiveElement::GetShape(u32 index, PhysicsShape& out)
@@ -112,31 +103,33 @@ void BulletPhysicsPrimitiveElement::SetShapeEnabled(u32 index, bool enabled)
     {
         shapes[index]->SetEnabled(enabled);
     }
+    ShowChangedShapes();
     // The body's shape takes the change in, so that the simulation honours it too.
     auto* body = dynamic_cast<BulletPhysicsRigidElement*>(GetRigidElement());
     if (KitPart* part = body ? body->GetPart() : nullptr)
         part->UpdateGeometry();
 }
 
-std::unique_ptr<KitCollisionGeometry> BulletPhysicsPrimitiveElement::CreateCollisionGeometry(bool local) const
+KitCollisionGeometry& BulletPhysicsPrimitiveElement::UseBodyGeometry(BulletShapeSets& sets)
 {
-    if (shapes.empty())
-        return nullptr;
-    auto composite = std::make_unique<KitCollisionGeometry>(static_cast<u32>(shapes.size()));
-    for (const auto& shape : shapes)
-    {
-        if (!shape->IsEnabled())
-            continue;
-        std::unique_ptr<KitCollisionGeometry> child = BulletCollisionGeometryMaker::Make(
-            *shape->GetGeometry(), shape->GetConfiguration(), shape->GetPlacement());
-        child->SetUserData(shape.get());
-        composite->AddChild(std::move(child));
-    }
-    if (composite->GetChildCount() == 0)
-        return nullptr;
-    if (!local && !IsIdentity(transformationInRigid))
-        composite->SetTransform(KitTransform::FromMatrix(transformationInRigid));
-    return composite;
+    std::shared_ptr<const KitCollisionGeometry> set = sets.Find(*this, bodyEntries);
+    if (!bodyGeometry)
+        bodyGeometry = std::make_unique<KitCollisionGeometry>(std::move(set));
+    else if (bodyGeometry->GetShared() != set.get())
+        bodyGeometry->SetShared(std::move(set));
+    // The entries may have moved in memory even when the set stayed.
+    bodyGeometry->SetEntryUserData(bodyEntries.data(), static_cast<u32>(bodyEntries.size()));
+    return *bodyGeometry;
+}
+
+void BulletPhysicsPrimitiveElement::ShowChangedShapes()
+{
+    // Out of a body nothing shows the shapes: the next body finds their set.
+    if (!bodyGeometry || !bodyGeometry->GetPart())
+        return;
+    auto* body = dynamic_cast<BulletPhysicsRigidElement*>(GetRigidElement());
+    if (BulletPhysicsScene* scene = body ? body->GetBulletScene() : nullptr)
+        UseBodyGeometry(scene->GetShapeSets());
 }
 
 } // namespace VARO
