@@ -40,10 +40,10 @@ BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(
                 "BulletPhysicsPrimitiveElement: a shape's geometry is not a Bullet geometry.\n");
             continue;
         }
-        shapes.push_back(std::make_unique<BulletPhysicsBrickPlacedGeometry>(
-            0, geometry, entries[i].placement, entries[i].configuration, static_cast<u32>(shapes.size()),
-            this));
-        shapes.back()->SetFilter(&filter);
+        // Within the room reserved: the shapes never move, for bodies and contacts name them.
+        shapes.emplace_back(0, geometry, entries[i].placement, entries[i].configuration,
+                            static_cast<u32>(shapes.size()), this);
+        shapes.back().SetFilter(&filter);
         geometry->Release();
     }
 }
@@ -54,9 +54,9 @@ void BulletPhysicsPrimitiveElement::SetShapeConfiguration(u32 index, u32 configu
 {
     if (index >= shapes.size())
         return;
-    if (shapes[index]->GetConfiguration() == configuration)
+    if (shapes[index].GetConfiguration() == configuration)
         return;
-    shapes[index]->setConfiguration(configuration);
+    shapes[index].setConfiguration(configuration);
     ShowChangedShapes();
 }
 
@@ -65,12 +65,12 @@ bool BulletPhysicsPrimitiveElement::GetShape(u32 index, PhysicsShape& out)
     if (index >= shapes.size())
         return false;
     void* geometry = nullptr;
-    shapes[index]->GetGeometry()->QueryInterface(PhysicsGeometry::GetInterfaceId(), &geometry);
+    shapes[index].GetGeometry()->QueryInterface(PhysicsGeometry::GetInterfaceId(), &geometry);
     if (!geometry)
         return false;
     out.geometry = static_cast<PhysicsGeometry*>(geometry);
-    out.placement = shapes[index]->GetPlacement();
-    out.configuration = shapes[index]->GetConfiguration();
+    out.placement = shapes[index].GetPlacement();
+    out.configuration = shapes[index].GetConfiguration();
     return true;
 }
 
@@ -96,12 +96,12 @@ void BulletPhysicsPrimitiveElement::SetShapeEnabled(u32 index, bool enabled)
 {
     if (index == allShapes)
     {
-        for (auto& shape : shapes)
-            shape->SetEnabled(enabled);
+        for (BulletPhysicsBrickPlacedGeometry& shape : shapes)
+            shape.SetEnabled(enabled);
     }
     else if (index < shapes.size())
     {
-        shapes[index]->SetEnabled(enabled);
+        shapes[index].SetEnabled(enabled);
     }
     ShowChangedShapes();
     // The body's shape takes the change in, so that the simulation honours it too.

@@ -45,7 +45,7 @@ public:
 
     BulletShapeCollisionFilter& GetFilter() { return filter; }
     const Matrix3D& GetTransformation() const { return transformationInRigid; }
-    BulletPhysicsBrickPlacedGeometry& GetPlacedShape(u32 index) { return *shapes[index]; }
+    BulletPhysicsBrickPlacedGeometry& GetPlacedShape(u32 index) { return shapes[index]; }
     const PhysicsElementDescription& GetDescription() const { return description; }
 
     ~BulletPhysicsPrimitiveElement() override;
@@ -57,7 +57,7 @@ private:
     BulletShapeCollisionFilter filter;
     PhysicsElementDescription description;
     Matrix3D transformationInRigid;
-    std::vector<std::unique_ptr<BulletPhysicsBrickPlacedGeometry>> shapes;
+    std::vector<BulletPhysicsBrickPlacedGeometry> shapes;
     // After the shapes, so that it leaves its body before the shapes it names go.
     std::vector<void*> bodyEntries;
     std::unique_ptr<KitCollisionGeometry> bodyGeometry;

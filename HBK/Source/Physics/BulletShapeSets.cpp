@@ -57,6 +57,7 @@ bool BulletShapeSets::ReadShapes(BulletPhysicsPrimitiveElement& element, std::ve
     keys.clear();
     shapes.clear();
     const u32 count = element.GetShapeCount();
+    shapes.reserve(count);
     for (u32 i = 0; i < count; ++i)
     {
         BulletPhysicsBrickPlacedGeometry& shape = element.GetPlacedShape(i);
