@@ -289,5 +289,24 @@ TEST_F(BulletPhysicsSceneProbesTest, AnElementThatGoesLeavesTheSharedShapesOfThe
     }
 }
 
+// A scene meets many passing states of its bricks' studs; the sets no body or probe
+// shows any more are let go, and those still shown are found again.
+TEST_F(BulletPhysicsSceneProbesTest, SetsNothingShowsAreLetGoAsTheyGrowAndShownOnesAreFoundAgain)
+{
+    BulletShapeSets sets;
+    std::vector<void*> entries;
+    const std::shared_ptr<const KitCollisionGeometry> shown = sets.Find(*NewRow(), entries);
+    for (int i = 0; i < 300; ++i)
+    {
+        PhysicsShape shape{box, At(0, 0, static_cast<float>(i)), 0};
+        auto* element = static_cast<BulletPhysicsPrimitiveElement*>(
+            physics->CreatePrimitiveElement(&shape, 1, PhysicsElementDescription()));
+        primitives.push_back(InterfacePointer<BaseBrickPhysicsPrimitiveElement>::Adopt(element));
+        EXPECT_NE(sets.Find(*element, entries), nullptr);
+    }
+    EXPECT_LT(sets.GetCount(), 100u);
+    EXPECT_EQ(sets.Find(*NewRow(), entries), shown);
+}
+
 } // namespace
 } // namespace VARO
