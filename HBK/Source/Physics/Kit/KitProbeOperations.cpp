@@ -20,6 +20,9 @@ std::atomic<u64> pairTests{0};
 // large set; their own tree is rebuilt every recentRebuild of them.
 constexpr size_t firstMerge = 64;
 constexpr size_t recentRebuild = 16;
+// Bullet pairs the last few leaves of each branch by trying every pair, a cost that grows
+// with the cube of their number: a few keeps the frequent rebuilds cheap.
+constexpr int bottomUpFrom = 8;
 
 // value's bits in reverse order among the bits below span, a power of two.
 size_t ReversedBits(size_t value, size_t span)
@@ -415,12 +418,12 @@ void KitGeometrySet::KeepBalanced()
             btCollisionObject* object = entry.geometry->GetCollisionObject();
             entry.node = settled->insert(BoundsOf(*object), object);
         }
-        settled->optimizeTopDown();
+        settled->optimizeTopDown(bottomUpFrom);
         firstRecent = entries.size();
     }
     else if (recentCount % recentRebuild == 0)
     {
-        recent->optimizeTopDown();
+        recent->optimizeTopDown(bottomUpFrom);
     }
 }
 
