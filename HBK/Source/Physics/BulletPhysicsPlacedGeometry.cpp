@@ -52,6 +52,7 @@ KitCollisionGeometry& BulletPhysicsPlacedGeometry::UseCollisionGeometry()
     {
         collisionGeometry = BulletCollisionGeometryMaker::Make(*geometry, configuration, placement);
         collisionGeometry->SetUserData(this);
+        ShowEnabled();
     }
     return *collisionGeometry;
 }
@@ -59,10 +60,20 @@ KitCollisionGeometry& BulletPhysicsPlacedGeometry::UseCollisionGeometry()
 void BulletPhysicsPlacedGeometry::SetEnabled(bool enable)
 {
     enabled = enable;
-    if (collisionGeometry)
-        UpdateTransformation();
-    KitCollisionGeometry& made = UseCollisionGeometry();
-    made.SetState(enabled ? KitGeometryState::Enabled : KitGeometryState::Disabled);
+    // Only a geometry that exists shows the change: a brick's shapes stand in bodies
+    // through their element's shared set and never make one.
+    if (!collisionGeometry)
+        return;
+    UpdateTransformation();
+    ShowEnabled();
+}
+
+void BulletPhysicsPlacedGeometry::ShowEnabled()
+{
+    // A configurable geometry showing nothing stays off whatever is asked.
+    if (collisionGeometry->GetState() == KitGeometryState::Off)
+        return;
+    collisionGeometry->SetState(enabled ? KitGeometryState::Enabled : KitGeometryState::Disabled);
 }
 
 void BulletPhysicsPlacedGeometry::UpdateTransformation()

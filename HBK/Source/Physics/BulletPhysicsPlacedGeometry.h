@@ -46,14 +46,17 @@ public:
     // Null before the first use.
     KitCollisionGeometry* GetCollisionGeometry() const { return collisionGeometry.get(); }
 
-    // Makes the kit collision geometry when there is none.
+    // Makes the kit collision geometry when there is none, in the shape's state.
     KitCollisionGeometry& UseCollisionGeometry();
+    // The kit collision geometry, when there is one, takes the state.
     void SetEnabled(bool enable);
     void UpdateTransformation();
     // Shows another configuration of a configurable geometry; other geometries only warn.
     void setConfiguration(u32 id);
 
 private:
+    void ShowEnabled();
+
     u32 kind;
     bool enabled = true;
     Matrix3D placement;

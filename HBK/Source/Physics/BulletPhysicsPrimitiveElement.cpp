@@ -1,15 +1,13 @@
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 
-#include "Physics/BulletPhysicsRigidElement.h"
-#include "Physics/Kit/KitPart.h"
-
-#include "Physics/BulletCollisionGeometryMaker.h"
 #include "Physics/BulletPhysicsGeometry.h"
+#include "Physics/BulletPhysicsRigidElement.h"
+#include "Physics/BulletPhysicsScene.h"
+#include "Physics/BulletShapeSets.h"
 #include "Physics/Kit/KitCollisionGeometry.h"
+#include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitMessages.h"
 #include "PhysicsInterfaces/PhysicsGeometry.h"
-
-#include <cmath>
 
 namespace VARO {
 
@@ -23,15 +21,6 @@ BulletPhysicsGeometry* KitSideOf(PhysicsGeometry* geometry)
     void* out = nullptr;
     geometry->QueryInterface(BulletPhysicsGeometry::GetInterfaceId(), &out);
     return static_cast<BulletPhysicsGeometry*>(out);
-}
-
-bool IsIdentity(const Matrix3D& matrix)
-{
-    const Matrix3D& identity = Matrix3D::GetIdentity();
-    for (int i = 0; i < 16; ++i)
-        if (std::abs(static_cast<double>(matrix.m[i]) - identity.m[i]) > 1e-14)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -51,10 +40,10 @@ BulletPhysicsPrimitiveElement::BulletPhysicsPrimitiveElement(
                 "BulletPhysicsPrimitiveElement: a shape's geometry is not a Bullet geometry.\n");
             continue;
         }
-        shapes.push_back(std::make_unique<BulletPhysicsBrickPlacedGeometry>(
-            0, geometry, entries[i].placement, entries[i].configuration, static_cast<u32>(shapes.size()),
-            this));
-        shapes.back()->SetFilter(&filter);
+        // Within the room reserved: the shapes never move, for bodies and contacts name them.
+        shapes.emplace_back(0, geometry, entries[i].placement, entries[i].configuration,
+                            static_cast<u32>(shapes.size()), this);
+        shapes.back().SetFilter(&filter);
         geometry->Release();
     }
 }
@@ -65,8 +54,10 @@ void BulletPhysicsPrimitiveElement::SetShapeConfiguration(u32 index, u32 configu
 {
     if (index >= shapes.size())
         return;
-    if (shapes[index]->GetConfiguration() != configuration)
-        shapes[index]->setConfiguration(configuration);
+    if (shapes[index].GetConfiguration() == configuration)
+        return;
+    shapes[index].setConfiguration(configuration);
+    ShowChangedShapes();
 }
 
 bool BulletPhysicsPrimitiveElement::GetShape(u32 index, PhysicsShape& out)
@@ -74,12 +65,12 @@ bool BulletPhysicsPrimitiveElement::GetShape(u32 index, PhysicsShape& out)
     if (index >= shapes.size())
         return false;
     void* geometry = nullptr;
-    shapes[index]->GetGeometry()->QueryInterface(PhysicsGeometry::GetInterfaceId(), &geometry);
+    shapes[index].GetGeometry()->QueryInterface(PhysicsGeometry::GetInterfaceId(), &geometry);
     if (!geometry)
         return false;
     out.geometry = static_cast<PhysicsGeometry*>(geometry);
-    out.placement = shapes[index]->GetPlacement();
-    out.configuration = shapes[index]->GetConfiguration();
+    out.placement = shapes[index].GetPlacement();
+    out.configuration = shapes[index].GetConfiguration();
     return true;
 }
 
@@ -105,38 +96,40 @@ void BulletPhysicsPrimitiveElement::SetShapeEnabled(u32 index, bool enabled)
 {
     if (index == allShapes)
     {
-        for (auto& shape : shapes)
-            shape->SetEnabled(enabled);
+        for (BulletPhysicsBrickPlacedGeometry& shape : shapes)
+            shape.SetEnabled(enabled);
     }
     else if (index < shapes.size())
     {
-        shapes[index]->SetEnabled(enabled);
+        shapes[index].SetEnabled(enabled);
     }
+    ShowChangedShapes();
     // The body's shape takes the change in, so that the simulation honours it too.
     auto* body = dynamic_cast<BulletPhysicsRigidElement*>(GetRigidElement());
     if (KitPart* part = body ? body->GetPart() : nullptr)
         part->UpdateGeometry();
 }
 
-std::unique_ptr<KitCollisionGeometry> BulletPhysicsPrimitiveElement::CreateCollisionGeometry(bool local) const
+KitCollisionGeometry& BulletPhysicsPrimitiveElement::UseBodyGeometry(BulletShapeSets& sets)
 {
-    if (shapes.empty())
-        return nullptr;
-    auto composite = std::make_unique<KitCollisionGeometry>(static_cast<u32>(shapes.size()));
-    for (const auto& shape : shapes)
-    {
-        if (!shape->IsEnabled())
-            continue;
-        std::unique_ptr<KitCollisionGeometry> child = BulletCollisionGeometryMaker::Make(
-            *shape->GetGeometry(), shape->GetConfiguration(), shape->GetPlacement());
-        child->SetUserData(shape.get());
-        composite->AddChild(std::move(child));
-    }
-    if (composite->GetChildCount() == 0)
-        return nullptr;
-    if (!local && !IsIdentity(transformationInRigid))
-        composite->SetTransform(KitTransform::FromMatrix(transformationInRigid));
-    return composite;
+    std::shared_ptr<const KitCollisionGeometry> set = sets.Find(*this, bodyEntries);
+    if (!bodyGeometry)
+        bodyGeometry = std::make_unique<KitCollisionGeometry>(std::move(set));
+    else if (bodyGeometry->GetShared() != set.get())
+        bodyGeometry->SetShared(std::move(set));
+    // The entries may have moved in memory even when the set stayed.
+    bodyGeometry->SetEntryUserData(bodyEntries.data(), static_cast<u32>(bodyEntries.size()));
+    return *bodyGeometry;
+}
+
+void BulletPhysicsPrimitiveElement::ShowChangedShapes()
+{
+    // Out of a body nothing shows the shapes: the next body finds their set.
+    if (!bodyGeometry || !bodyGeometry->GetPart())
+        return;
+    auto* body = dynamic_cast<BulletPhysicsRigidElement*>(GetRigidElement());
+    if (BulletPhysicsScene* scene = body ? body->GetBulletScene() : nullptr)
+        UseBodyGeometry(scene->GetShapeSets());
 }
 
 } // namespace VARO

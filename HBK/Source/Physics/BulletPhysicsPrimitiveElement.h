@@ -11,10 +11,13 @@
 
 namespace VARO {
 
+class BulletShapeSets;
 class KitCollisionGeometry;
 
 // The collision volumes of one placed primitive on the kit: its shapes, their filter, and
-// where the primitive sits in its rigid element.
+// where the primitive sits in its rigid element. In its body it stands as one geometry:
+// the composite of its enabled shapes that every element of the same shapes shares,
+// placed where the element sits, whose entries name this element's own shapes.
 class BulletPhysicsPrimitiveElement : public BaseBrickPhysicsPrimitiveElement
 {
 public:
@@ -32,22 +35,32 @@ public:
 
     // Every shape with allShapes.
     void SetShapeEnabled(u32 index, bool enabled);
-    // Fresh geometries of the enabled shapes, at the element's place in its rigid element
-    // unless local; none when no shape is enabled. Never the shapes' own geometries.
-    std::unique_ptr<KitCollisionGeometry> CreateCollisionGeometry(bool local) const;
+
+    // The geometry that stands for the element in a body, made when there is none, showing
+    // the set of its shapes enabled now, found in sets. It moves between bodies with the
+    // element and dies with it.
+    KitCollisionGeometry& UseBodyGeometry(BulletShapeSets& sets);
+    // None before the first use.
+    KitCollisionGeometry* GetBodyGeometry() const { return bodyGeometry.get(); }
 
     BulletShapeCollisionFilter& GetFilter() { return filter; }
     const Matrix3D& GetTransformation() const { return transformationInRigid; }
-    BulletPhysicsBrickPlacedGeometry& GetPlacedShape(u32 index) { return *shapes[index]; }
+    BulletPhysicsBrickPlacedGeometry& GetPlacedShape(u32 index) { return shapes[index]; }
     const PhysicsElementDescription& GetDescription() const { return description; }
 
     ~BulletPhysicsPrimitiveElement() override;
 
 private:
+    // A body showing the element takes in the set its shapes make now.
+    void ShowChangedShapes();
+
     BulletShapeCollisionFilter filter;
     PhysicsElementDescription description;
     Matrix3D transformationInRigid;
-    std::vector<std::unique_ptr<BulletPhysicsBrickPlacedGeometry>> shapes;
+    std::vector<BulletPhysicsBrickPlacedGeometry> shapes;
+    // After the shapes, so that it leaves its body before the shapes it names go.
+    std::vector<void*> bodyEntries;
+    std::unique_ptr<KitCollisionGeometry> bodyGeometry;
 };
 
 } // namespace VARO

@@ -2,6 +2,7 @@
 
 #include "Physics/BulletPhysicsPrimitiveElement.h"
 #include "Physics/BulletPhysicsScene.h"
+#include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitUniverse.h"
@@ -104,9 +105,13 @@ void BulletPhysicsRigidElement::OnAddPrimitiveElement(BaseBrickPhysicsPrimitiveE
                            "BulletPhysicsPrimitiveElement.\n");
         return;
     }
-    for (u32 i = 0; i < kitPrimitive->GetShapeCount(); ++i)
-        AttachShape(&kitPrimitive->GetFilter(), &kitPrimitive->GetTransformation(),
-                    kitPrimitive->GetPlacedShape(i), false);
+    BulletPhysicsScene* scene = GetBulletScene();
+    KitCollisionGeometry* shown = kitPrimitive->GetBodyGeometry();
+    if (!scene || (shown && IsInABody(*shown)))
+        return;
+    KitCollisionGeometry& geometry = kitPrimitive->UseBodyGeometry(scene->GetShapeSets());
+    geometry.SetTransform(KitTransform::FromMatrix(kitPrimitive->GetTransformation()));
+    AttachGeometry(geometry, false);
 }
 
 void BulletPhysicsRigidElement::OnRemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive)
@@ -121,8 +126,8 @@ void BulletPhysicsRigidElement::OnRemovePrimitiveElement(BaseBrickPhysicsPrimiti
                            "BulletPhysicsPrimitiveElement.\n");
         return;
     }
-    for (u32 i = 0; i < kitPrimitive->GetShapeCount(); ++i)
-        DetachShape(kitPrimitive->GetPlacedShape(i));
+    if (KitCollisionGeometry* shown = kitPrimitive->GetBodyGeometry())
+        DetachGeometry(*shown);
 }
 
 void BulletPhysicsRigidElement::Build()

@@ -9,8 +9,9 @@ namespace VARO {
 class BulletPhysicsScene;
 
 // A rigid element on the kit: one body holding the shapes of all its primitive elements,
-// built at the scene's flush, where it also takes in the shapes that came and went. Its
-// mass is 1 whatever its size.
+// each element as the one geometry that shows its set of shapes, built at the scene's
+// flush, where it also takes in the elements that came and went. Its mass is 1 whatever
+// its size.
 class BulletPhysicsRigidElement : public BaseBrickPhysicsRigidElement, public BulletPhysicsSceneElement
 {
 public:
@@ -32,12 +33,13 @@ public:
     void TakeBodyPose();
     // Puts the body at pose exactly and stores transformation.
     void RestorePose(const KitTransform& pose, const Matrix3D& transformation);
+    // None while the element is in no scene on the kit.
+    BulletPhysicsScene* GetBulletScene() const;
 
     ~BulletPhysicsRigidElement() override;
 
 private:
     void CreateBody();
-    BulletPhysicsScene* GetBulletScene() const;
 };
 
 } // namespace VARO

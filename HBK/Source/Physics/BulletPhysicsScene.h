@@ -2,6 +2,7 @@
 
 #include "Base/RefPointer.h"
 #include "Physics/ActiveRigidElement.h"
+#include "Physics/BulletShapeSets.h"
 #include "Physics/Kit/KitCastOperations.h"
 #include "Physics/Kit/KitUniverse.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
@@ -16,6 +17,7 @@ class BaseBrickPhysicsBaseHingeSolver;
 class BulletHingeSolverHinge;
 class BulletMoveTogetherHingeData;
 class BulletPhysicsConstraintSpringHelper;
+class BulletPhysicsPrimitiveElement;
 class BulletPhysicsRigidElement;
 class BulletShapeCollisionFilter;
 class KitCollisionGeometry;
@@ -76,6 +78,8 @@ public:
     bool GetCollisionInStep() const { return collisionInStep; }
 
     KitUniverse& GetKitUniverse() { return universe; }
+    // The shared collision composites of this scene's bodies and probes.
+    BulletShapeSets& GetShapeSets() { return shapeSets; }
 
     // Placement tests (BulletPhysicsScenePlacement.cpp). Each sends one probe per element
     // through the world's broadphase and tests it against the bodies it meets and the
@@ -135,6 +139,7 @@ private:
         u32 flags;
     };
 
+    BulletShapeSets shapeSets;
     KitUniverse universe;
     std::vector<Scenery> scenery;
     bool collisionInStep = true;
@@ -166,6 +171,8 @@ private:
     u32 CountCollisionGeometries();
     // The enabled shapes of this scene's bodies whose bounds overlap bounds.
     void CollectShapes(const KitBounds& bounds, std::vector<CastShape>& out);
+    void CollectElementShapes(const KitPart& part, BulletPhysicsPrimitiveElement& element, const KitBounds& bounds,
+                              std::vector<CastShape>& out);
     static bool IsCastPairTested(const CastShape& moving, const CastShape& other, CastFilter filter,
                                  PhysicsCollisionCallback* collisions);
     // The earliest time of impact of the moving shapes, carried by displacement, with the

@@ -136,11 +136,8 @@ void BulletPhysicsScene::CollectShapes(const KitBounds& bounds, std::vector<Cast
             continue;
         for (BaseBrickPhysicsPrimitiveElement* primitive : kitElement->GetPrimitives())
         {
-            auto* kitPrimitive = dynamic_cast<BulletPhysicsPrimitiveElement*>(primitive);
-            if (!kitPrimitive)
-                continue;
-            for (u32 i = 0; i < kitPrimitive->GetShapeCount(); ++i)
-                take(*part, kitPrimitive->GetPlacedShape(i), kitPrimitive, i, &kitPrimitive->GetFilter());
+            if (auto* kitPrimitive = dynamic_cast<BulletPhysicsPrimitiveElement*>(primitive))
+                CollectElementShapes(*part, *kitPrimitive, bounds, out);
         }
     }
     for (const Scenery& entry : scenery)
@@ -151,6 +148,38 @@ void BulletPhysicsScene::CollectShapes(const KitBounds& bounds, std::vector<Cast
             continue;
         for (u32 i = 0; i < kitElement->GetShapeCount(); ++i)
             take(*part, kitElement->GetPlacedShape(i), nullptr, i, &kitElement->GetFilter());
+    }
+}
+
+void BulletPhysicsScene::CollectElementShapes(const KitPart& part, BulletPhysicsPrimitiveElement& element,
+                                              const KitBounds& bounds, std::vector<CastShape>& out)
+{
+    // The element's shapes stand in the body as the children of its shared set, placed
+    // where the element stands.
+    KitCollisionGeometry* shown = element.GetBodyGeometry();
+    const KitCollisionGeometry* set = shown ? shown->GetShared() : nullptr;
+    if (!set || shown->GetPart() != &part)
+        return;
+    const KitTransform elementWorld = KitCastOperations::GetWorldTransform(*shown);
+    if (!KitCastOperations::GetBounds(*shown, elementWorld).Overlaps(bounds))
+        return;
+    for (u32 entry = 0; entry < set->GetChildCount(); ++entry)
+    {
+        KitCollisionGeometry* geometry = set->GetChild(entry);
+        const auto* shape = static_cast<const BulletPhysicsBrickPlacedGeometry*>(
+            static_cast<BulletPhysicsPlacedGeometry*>(shown->GetEntryUserData(entry)));
+        if (!shape || geometry->GetState() != KitGeometryState::Enabled)
+            continue;
+        CastShape found;
+        found.geometry = geometry;
+        found.element = &element;
+        found.index = shape->GetIndex();
+        found.kind = shape->GetKind();
+        found.filter = &element.GetFilter();
+        found.world = elementWorld * geometry->GetTransform();
+        found.bounds = KitCastOperations::GetBounds(*geometry, found.world);
+        if (found.bounds.Overlaps(bounds))
+            out.push_back(found);
     }
 }
 

@@ -20,19 +20,29 @@ void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter,
 {
     KitCollisionGeometry& geometry = shape.UseCollisionGeometry();
     shape.UpdateTransformation();
-    if (KitPart* holder = geometry.GetPart())
-    {
-        KitMessages::Write(
-            KitMessageChannel::Warning,
-            holder == part.get()
-                ? "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
-                : "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
+    if (IsInABody(geometry))
         return;
-    }
     if (transformation)
         geometry.SetTransform(KitTransform::FromMatrix(*transformation) * geometry.GetTransform());
     // The shape's geometry carries the shape, and through it the owner's filter.
     shape.SetFilter(filter);
+    AttachGeometry(geometry, refresh);
+}
+
+bool BulletPhysicsSceneElement::IsInABody(const KitCollisionGeometry& geometry) const
+{
+    KitPart* holder = geometry.GetPart();
+    if (!holder)
+        return false;
+    KitMessages::Write(KitMessageChannel::Warning,
+                       holder == part.get()
+                           ? "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
+                           : "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
+    return true;
+}
+
+void BulletPhysicsSceneElement::AttachGeometry(KitCollisionGeometry& geometry, bool refresh)
+{
     if (!grouped)
     {
         part->AddBorrowedGeometry(&geometry);
@@ -57,19 +67,18 @@ void BulletPhysicsSceneElement::AttachShape(BulletShapeCollisionFilter* filter,
         part->UpdateGeometry();
 }
 
-void BulletPhysicsSceneElement::DetachShape(BulletPhysicsPlacedGeometry& shape)
+void BulletPhysicsSceneElement::DetachGeometry(KitCollisionGeometry& geometry)
 {
-    KitCollisionGeometry* geometry = shape.GetCollisionGeometry();
-    if (!part || !geometry || geometry->GetPart() != part.get())
+    if (!part || geometry.GetPart() != part.get())
         return;
-    KitCollisionGeometry* composite = geometry->GetParent();
-    // A shape of its own hangs from the part's root, which has no parent.
+    KitCollisionGeometry* composite = geometry.GetParent();
+    // A geometry of its own hangs from the part's root, which has no parent.
     if (!composite->GetParent())
     {
-        part->RemoveGeometry(geometry);
+        part->RemoveGeometry(&geometry);
         return;
     }
-    composite->RemoveChild(geometry);
+    composite->RemoveChild(&geometry);
     if (composite->GetChildCount() == 0)
         part->RemoveGeometry(composite);
 }

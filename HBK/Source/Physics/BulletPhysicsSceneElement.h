@@ -8,6 +8,7 @@ namespace VARO {
 
 class BulletPhysicsPlacedGeometry;
 class BulletShapeCollisionFilter;
+class KitCollisionGeometry;
 class KitPart;
 class Matrix3D;
 
@@ -20,8 +21,9 @@ inline constexpr u32 Scenery = 5;
 
 } // namespace BulletBodyKind
 
-// The body of a rigid or scenery element: one kit part whose collision geometry is the
-// element's shapes, gathered in composites of at most capacity shapes when grouped.
+// The body of a rigid or scenery element: one kit part whose collision geometries (a
+// scenery element's shapes, a rigid element's primitive elements) are gathered in
+// composites of at most capacity geometries when grouped.
 class BulletPhysicsSceneElement
 {
 public:
@@ -42,14 +44,19 @@ public:
     // element within the body) when given. A shape already in a body is reported and left.
     void AttachShape(BulletShapeCollisionFilter* filter, const Matrix3D* transformation,
                      BulletPhysicsPlacedGeometry& shape, bool refresh);
-    // Takes the shape's geometry out of this body, and its composite with it when that is
-    // left empty. Shapes of other bodies are left alone. The body takes the change in with
-    // its next KitPart::UpdateGeometry.
-    void DetachShape(BulletPhysicsPlacedGeometry& shape);
-    // The body goes; the shapes' own geometries stay for the next one.
+    // The body goes; the geometries it borrowed stay for the next one.
     void DestroyPart();
 
 protected:
+    // A geometry already in a body is reported, as in this body or another.
+    bool IsInABody(const KitCollisionGeometry& geometry) const;
+    // Puts a geometry, placed within the body, into the body, which borrows it.
+    void AttachGeometry(KitCollisionGeometry& geometry, bool refresh);
+    // Takes a geometry of this body out, and its composite with it when that is left
+    // empty; a geometry of another body or of none is left alone. The body takes the
+    // change in with its next KitPart::UpdateGeometry.
+    void DetachGeometry(KitCollisionGeometry& geometry);
+
     std::unique_ptr<KitPart> part;
 
 private:

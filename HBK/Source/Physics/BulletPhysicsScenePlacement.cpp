@@ -90,7 +90,7 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
 
     BulletContactCollector collector(collisions, BulletContactCollector::placementTolerance);
     // Declared first: the accepted probes stand for its composites.
-    BulletPhysicsSceneProbes probes;
+    BulletPhysicsSceneProbes probes(shapeSets);
     KitGeometrySet accepted;
     const bool grouped = count >= groupedFrom;
     bool stopped = false;
@@ -144,7 +144,7 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
         return false;
 
     // The other scene's shapes where its bodies stand, in one probe moved by transformation.
-    BulletPhysicsSceneProbes probes;
+    BulletPhysicsSceneProbes probes(shapeSets);
     KitCollisionGeometry sceneProbe(0u);
     ProbeGrouping grouping(sceneProbe);
     for (BaseBrickPhysicsRigidElement* rigid : otherScene->GetElements())

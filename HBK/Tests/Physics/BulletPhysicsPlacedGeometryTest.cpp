@@ -57,14 +57,16 @@ protected:
     PhysicsGeometryConfigable* configable = physics->CreateConfigable();
 };
 
-TEST_F(BulletPhysicsPlacedGeometryTest, EnablingMakesThePlacedKitGeometryAndSetsItsState)
+TEST_F(BulletPhysicsPlacedGeometryTest, ThePlacedKitGeometryIsMadeInTheShapesStateAndFollowsIt)
 {
     Matrix3D placement;
     placement.SetTranslation(Vector3(3, 0, 0));
     BulletPhysicsBrickPlacedGeometry placed(0, KitSide(box), placement, 0, 7, nullptr);
     EXPECT_EQ(placed.GetIndex(), 7u);
-    EXPECT_EQ(placed.GetCollisionGeometry(), nullptr);
     placed.SetEnabled(false);
+    EXPECT_FALSE(placed.IsEnabled());
+    EXPECT_EQ(placed.GetCollisionGeometry(), nullptr) << "switching makes no geometry";
+    placed.UseCollisionGeometry();
     ASSERT_NE(placed.GetCollisionGeometry(), nullptr);
     EXPECT_EQ(placed.GetCollisionGeometry()->GetState(), KitGeometryState::Disabled);
     EXPECT_EQ(placed.GetCollisionGeometry()->GetTransform().m[12], 3.0);
@@ -82,7 +84,7 @@ TEST_F(BulletPhysicsPlacedGeometryTest, PlacedGeometriesAndTheirCopiesHoldTheGeo
     EXPECT_EQ(CountOf(box), 4u);
     {
         BulletPhysicsPlacedGeometry placed(0, KitSide(box), Matrix3D(), 0);
-        placed.SetEnabled(true);
+        placed.UseCollisionGeometry();
         const BulletPhysicsPlacedGeometry copy(placed);
         EXPECT_EQ(copy.GetCollisionGeometry(), nullptr);
         EXPECT_EQ(CountOf(box), 6u);
@@ -93,7 +95,7 @@ TEST_F(BulletPhysicsPlacedGeometryTest, PlacedGeometriesAndTheirCopiesHoldTheGeo
 TEST_F(BulletPhysicsPlacedGeometryTest, ChangingTheConfigurationOfAPlacedBoxOnlyWarns)
 {
     BulletPhysicsPlacedGeometry placed(0, KitSide(box), Matrix3D(), 0);
-    placed.SetEnabled(true);
+    placed.UseCollisionGeometry();
     KitMessages::SetHandler(KitMessageChannel::Warning, RecordWarning);
     heardWarnings.clear();
     placed.setConfiguration(1);

@@ -294,8 +294,16 @@ TEST_F(BulletPhysicsPlacementTest, OneProbeMeetsOnlyTheBodiesAroundIt)
 
 TEST_F(BulletPhysicsPlacementTest, ABodyOfManyCompositesIsMetOnlyWhereTheProbeIs)
 {
-    // Forty boxes in a row from (-20, 3, 7): three composites of 16, 16 and 8 shapes.
-    BulletPhysicsRigidElement* body = NewBody(At(-20, 3, 7), 40);
+    // Forty one-box primitives in a row from (-20, 3, 7): three composites of 16, 16 and 8.
+    Scene().BeginUpdate();
+    BulletPhysicsRigidElement* body = NewElement(At(-20, 3, 7));
+    std::vector<BulletPhysicsPrimitiveElement*> row;
+    for (int i = 0; i < 40; ++i)
+    {
+        row.push_back(NewPrimitive());
+        body->AddPrimitiveElement(row.back(), At(static_cast<float>(i), 0, 0));
+    }
+    Scene().EndUpdate();
     ASSERT_EQ(body->GetPart()->GetGeometryCount(), 3u);
     BulletPhysicsPrimitiveElement* probe = NewPrimitive();
 
@@ -303,21 +311,19 @@ TEST_F(BulletPhysicsPlacementTest, ABodyOfManyCompositesIsMetOnlyWhereTheProbeIs
     EXPECT_EQ(TestOne(probe, At(15, 3.5f, 7), &allowAll), PlacementTest::Free);
     EXPECT_EQ(KitProbeOperations::GetPairTestCount() - before, 1u) << "only the last composite";
     ASSERT_EQ(allowAll.asked.size(), 1u);
-    EXPECT_EQ(allowAll.asked[0].second.element, PrimitiveOf(body));
-    EXPECT_EQ(allowAll.asked[0].second.volume, 35u);
+    EXPECT_EQ(allowAll.asked[0].second.element, row[35]);
+    EXPECT_EQ(allowAll.asked[0].second.volume, 0u);
 
     // After the body lost and regained a primitive, its shapes are traced all the same.
     Scene().BeginUpdate();
-    BulletPhysicsPrimitiveElement* primitive = PrimitiveOf(body);
-    body->RemovePrimitiveElement(primitive);
+    body->RemovePrimitiveElement(row[17]);
     body->AddPrimitiveElement(NewPrimitive(), At(100, 0, 0));
-    body->AddPrimitiveElement(primitive, Matrix3D());
+    body->AddPrimitiveElement(row[17], At(17, 0, 0));
     Scene().EndUpdate();
     allowAll.asked.clear();
     EXPECT_EQ(TestOne(probe, At(-3, 3.5f, 7), &allowAll), PlacementTest::Free);
     ASSERT_EQ(allowAll.asked.size(), 1u);
-    EXPECT_EQ(allowAll.asked[0].second.element, primitive);
-    EXPECT_EQ(allowAll.asked[0].second.volume, 17u);
+    EXPECT_EQ(allowAll.asked[0].second.element, row[17]);
     EXPECT_EQ(TestOne(probe, At(-3, 3.5f, 7), &refuseAll), PlacementTest::Collides);
     EXPECT_EQ(TestOne(probe, At(80, 3.5f, 7), &refuseAll), PlacementTest::Collides);
 }

@@ -49,9 +49,13 @@ TEST_F(BulletPhysicsRigidElementTest, TheBodyIsBuiltOnceAtTheOutermostFlushAndGo
     EXPECT_EQ(Scene().GetKitUniverse().GetPartCount(), 0u);
 }
 
-TEST_F(BulletPhysicsRigidElementTest, SeventeenShapesMakeTwoCompositesOfABodyOfMassOne)
+TEST_F(BulletPhysicsRigidElementTest, SeventeenPrimitivesMakeTwoCompositesOfABodyOfMassOne)
 {
-    BulletPhysicsRigidElement* element = NewBody(Matrix3D(), 17);
+    Scene().BeginUpdate();
+    BulletPhysicsRigidElement* element = NewElement(Matrix3D());
+    for (int i = 0; i < 17; ++i)
+        element->AddPrimitiveElement(NewPrimitive(2), At(static_cast<float>(2 * i), 0, 0));
+    Scene().EndUpdate();
     KitPart* part = element->GetPart();
     ASSERT_NE(part, nullptr);
     ASSERT_EQ(part->GetGeometryCount(), 2u);
@@ -61,14 +65,15 @@ TEST_F(BulletPhysicsRigidElementTest, SeventeenShapesMakeTwoCompositesOfABodyOfM
     EXPECT_EQ(part->GetControl(), KitControl::Dynamic);
     EXPECT_TRUE(part->IsFrozen());
 
-    // Taking the last primitive's shapes out empties both composites, which go.
+    // Taking the primitives out empties both composites, which go.
     Scene().BeginUpdate();
-    element->RemovePrimitiveElement(primitives[0].Get());
+    for (auto& primitive : primitives)
+        element->RemovePrimitiveElement(primitive.Get());
     EXPECT_EQ(part->GetGeometryCount(), 0u);
     Scene().EndUpdate();
 }
 
-TEST_F(BulletPhysicsRigidElementTest, ShapesLeaveTheBodyWithTheirPrimitiveAndJoinTheNextBody)
+TEST_F(BulletPhysicsRigidElementTest, APrimitiveLeavesTheBodyWholeAndJoinsTheNextBody)
 {
     BulletPhysicsRigidElement* first = NewBody(Matrix3D(), 2);
     BulletPhysicsPrimitiveElement* primitive = static_cast<BulletPhysicsPrimitiveElement*>(primitives[0].Get());
@@ -82,29 +87,30 @@ TEST_F(BulletPhysicsRigidElementTest, ShapesLeaveTheBodyWithTheirPrimitiveAndJoi
     EXPECT_EQ(first->GetPart(), nullptr);
     KitPart* part = second->GetPart();
     ASSERT_EQ(part->GetGeometryCount(), 1u);
-    EXPECT_EQ(part->GetGeometry(0)->GetChildCount(), 3u);
-    EXPECT_EQ(primitive->GetPlacedShape(1).GetCollisionGeometry()->GetPart(), part);
-    // Placed in the body by its primitive's transformation, then by its own placement.
-    const KitTransform& moved = primitive->GetPlacedShape(1).GetCollisionGeometry()->GetTransform();
-    EXPECT_DOUBLE_EQ(moved.m[12], 1.0);
-    EXPECT_DOUBLE_EQ(moved.m[13], 2.0);
+    EXPECT_EQ(part->GetGeometry(0)->GetChildCount(), 2u);
+    KitCollisionGeometry* shown = primitive->GetBodyGeometry();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetPart(), part);
+    // Placed in the body by its primitive's transformation; its shapes by their placements.
+    EXPECT_DOUBLE_EQ(shown->GetTransform().m[13], 2.0);
+    ASSERT_NE(shown->GetShared(), nullptr);
+    EXPECT_DOUBLE_EQ(shown->GetShared()->GetChild(1)->GetTransform().m[12], 1.0);
+    EXPECT_EQ(primitive->GetPlacedShape(1).GetCollisionGeometry(), nullptr) << "no geometry of its own";
 }
 
-TEST_F(BulletPhysicsRigidElementTest, AttachingAShapeTwiceIsReportedAndChangesNothing)
+TEST_F(BulletPhysicsRigidElementTest, AttachingAPrimitiveTwiceIsReportedAndChangesNothing)
 {
     BulletPhysicsRigidElement* element = NewBody(Matrix3D(), 2);
     BulletPhysicsRigidElement* other = NewBody(At(5, 0, 0));
     Listen();
 
     element->OnAddPrimitiveElement(primitives[0].Get());
-    EXPECT_EQ(element->GetPart()->GetGeometry(0)->GetChildCount(), 2u);
+    EXPECT_EQ(element->GetPart()->GetGeometry(0)->GetChildCount(), 1u);
     other->OnAddPrimitiveElement(primitives[0].Get());
     EXPECT_EQ(other->GetPart()->GetGeometry(0)->GetChildCount(), 1u);
     KitMessages::SilenceAll();
 
     EXPECT_EQ(heard, "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
-                     "BulletPhysicsRigidElement::addRigidElements: cg alreadty added.\n"
-                     "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n"
                      "BulletPhysicsRigidElement::addRigidElements: cg already added to another body.\n");
 }
 
@@ -219,29 +225,6 @@ TEST_F(BulletPhysicsRigidElementTest, OnlyABodyThatMovesAndTurnsIsMoving)
     element->ClearDamping();
     EXPECT_EQ(part->GetLinearDamping(), 0.0);
     EXPECT_EQ(part->GetAngularDamping(), 0.0);
-}
-
-TEST_F(BulletPhysicsRigidElementTest, TestGeometriesAreFreshAndLeaveOutDisabledShapes)
-{
-    BulletPhysicsPrimitiveElement* primitive = NewPrimitive(3);
-    primitive->SetTransformation(At(0, 4, 0));
-    std::unique_ptr<KitCollisionGeometry> made = primitive->CreateCollisionGeometry(false);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetChildCount(), 3u);
-    EXPECT_NE(made->GetChild(0), primitive->GetPlacedShape(0).GetCollisionGeometry());
-    EXPECT_DOUBLE_EQ(made->GetTransform().m[13], 4.0);
-    // Each fresh geometry carries its shape, and the shape its element's filter.
-    EXPECT_EQ(made->GetUserData(), nullptr);
-    EXPECT_EQ(made->GetChild(1)->GetUserData(), &primitive->GetPlacedShape(1));
-    EXPECT_EQ(primitive->GetPlacedShape(1).GetFilter(), &primitive->GetFilter());
-    EXPECT_DOUBLE_EQ(primitive->CreateCollisionGeometry(true)->GetTransform().m[13], 0.0);
-
-    primitive->SetShapeEnabled(1, false);
-    EXPECT_EQ(primitive->CreateCollisionGeometry(true)->GetChildCount(), 2u);
-    primitive->SetShapeEnabled(BulletPhysicsPrimitiveElement::allShapes, false);
-    EXPECT_EQ(primitive->CreateCollisionGeometry(true), nullptr);
-    primitive->SetShapeEnabled(BulletPhysicsPrimitiveElement::allShapes, true);
-    EXPECT_EQ(primitive->CreateCollisionGeometry(true)->GetChildCount(), 3u);
 }
 
 TEST_F(BulletPhysicsRigidElementTest, ShapesAndLinksOfAPrimitive)

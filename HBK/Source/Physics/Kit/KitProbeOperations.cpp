@@ -16,6 +16,26 @@ namespace {
 
 std::atomic<u64> pairTests{0};
 
+// A set's newest leaves join its large tree once there are this many, or more in a
+// large set; their own tree is rebuilt every recentRebuild of them.
+constexpr size_t firstMerge = 64;
+constexpr size_t recentRebuild = 16;
+// Bullet pairs the last few leaves of each branch by trying every pair, a cost that grows
+// with the cube of their number: a few keeps the frequent rebuilds cheap.
+constexpr int bottomUpFrom = 8;
+
+// value's bits in reverse order among the bits below span, a power of two.
+size_t ReversedBits(size_t value, size_t span)
+{
+    size_t reversed = 0;
+    for (size_t bit = 1; bit < span; bit *= 2)
+    {
+        reversed = reversed * 2 + (value & 1);
+        value /= 2;
+    }
+    return reversed;
+}
+
 // Deeper wrapper chains than this are traced only this far: nothing of ours nests so deep.
 constexpr int tracedLevels = 32;
 
@@ -341,12 +361,9 @@ bool TestAll(btCollisionWorld& world, const btCollisionObject& probe, const btVe
 
 } // namespace
 
-KitGeometrySet::KitGeometrySet() : tree(std::make_unique<btDbvt>()) {}
+KitGeometrySet::KitGeometrySet() : settled(std::make_unique<btDbvt>()), recent(std::make_unique<btDbvt>()) {}
 
-KitGeometrySet::~KitGeometrySet()
-{
-    tree.reset();
-}
+KitGeometrySet::~KitGeometrySet() = default;
 
 void KitGeometrySet::Add(std::unique_ptr<KitCollisionGeometry> geometry)
 {
@@ -364,20 +381,65 @@ void KitGeometrySet::AddGrouped(std::unique_ptr<KitCollisionGeometry> geometry, 
     }
     Entry& last = entries.back();
     last.geometry->AddChild(std::move(geometry));
-    UpdateBounds(last);
+    UpdateBounds(entries.size() - 1);
 }
 
 void KitGeometrySet::Insert(std::unique_ptr<KitCollisionGeometry> geometry, bool group)
 {
     btCollisionObject* object = geometry->GetCollisionObject();
-    btDbvtNode* node = tree->insert(BoundsOf(*object), object);
+    btDbvtNode* node = recent->insert(BoundsOf(*object), object);
     entries.push_back(Entry{std::move(geometry), node, group});
+    KeepBalanced();
 }
 
-void KitGeometrySet::UpdateBounds(Entry& entry)
+// Geometries come in the order a model lists its bricks, each next to the last, and a
+// tree grows such leaves into one long chain that every query walks. So the newest leaves
+// sit in a small tree of their own, rebuilt balanced every few leaves, and join the large
+// one, rebuilt balanced too, whenever they have grown to an eighth of it: every query
+// stays shallow, and each leaf is rebuilt a number of times that grows only with the
+// logarithm of the set's size.
+void KitGeometrySet::KeepBalanced()
 {
+    const size_t recentCount = entries.size() - firstRecent;
+    if (recentCount >= std::max<size_t>(firstMerge, firstRecent / 8))
+    {
+        // In bit-reversed order, so that no two leaves that follow each other are
+        // neighbours and the large tree grows no chain of its own.
+        recent->clear();
+        size_t span = 1;
+        while (span < recentCount)
+            span *= 2;
+        for (size_t k = 0; k < span; ++k)
+        {
+            const size_t index = ReversedBits(k, span);
+            if (index >= recentCount)
+                continue;
+            Entry& entry = entries[firstRecent + index];
+            btCollisionObject* object = entry.geometry->GetCollisionObject();
+            entry.node = settled->insert(BoundsOf(*object), object);
+        }
+        settled->optimizeTopDown(bottomUpFrom);
+        firstRecent = entries.size();
+    }
+    else if (recentCount % recentRebuild == 0)
+    {
+        recent->optimizeTopDown(bottomUpFrom);
+    }
+}
+
+u32 KitGeometrySet::GetDepth() const
+{
+    const int settledDepth = settled->m_root ? btDbvt::maxdepth(settled->m_root) : 0;
+    const int recentDepth = recent->m_root ? btDbvt::maxdepth(recent->m_root) : 0;
+    return static_cast<u32>(std::max(settledDepth, recentDepth));
+}
+
+void KitGeometrySet::UpdateBounds(size_t index)
+{
+    Entry& entry = entries[index];
+    btDbvt& tree = index >= firstRecent ? *recent : *settled;
     btDbvtVolume bounds = BoundsOf(*entry.geometry->GetCollisionObject());
-    tree->update(entry.node, bounds);
+    tree.update(entry.node, bounds);
 }
 
 bool KitProbeOperations::Intersect(const KitUniverse& universe, const KitCollisionGeometry& probe,
@@ -393,10 +455,14 @@ bool KitProbeOperations::Intersect(const KitUniverse& universe, const KitCollisi
     std::vector<const btCollisionObject*> found;
     BroadphaseOverlaps bodies(found, &object);
     universe.broadphase->aabbTest(low, high, bodies);
-    if (set && set->tree->m_root)
+    if (set)
     {
         TreeOverlaps accepted(found);
-        set->tree->collideTV(set->tree->m_root, btDbvtVolume::FromMM(low, high), accepted);
+        for (const btDbvt* tree : {set->settled.get(), set->recent.get()})
+        {
+            if (tree->m_root)
+                tree->collideTV(tree->m_root, btDbvtVolume::FromMM(low, high), accepted);
+        }
     }
     return TestAll(*universe.world, object, low, high, found, subscriber);
 }

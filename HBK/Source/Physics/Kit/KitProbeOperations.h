@@ -58,6 +58,8 @@ public:
     // Top-level entries: geometries added alone and composites.
     u32 GetCount() const { return static_cast<u32>(entries.size()); }
     const KitCollisionGeometry& Get(u32 index) const { return *entries[index].geometry; }
+    // The most levels a query descends through.
+    u32 GetDepth() const;
 
 private:
     friend class KitProbeOperations;
@@ -71,10 +73,14 @@ private:
     };
 
     void Insert(std::unique_ptr<KitCollisionGeometry> geometry, bool group);
-    void UpdateBounds(Entry& entry);
+    void UpdateBounds(size_t index);
+    void KeepBalanced();
 
-    std::unique_ptr<btDbvt> tree;
+    // Every entry before firstRecent sits in the settled tree, the others in the recent one.
+    std::unique_ptr<btDbvt> settled;
+    std::unique_ptr<btDbvt> recent;
     std::vector<Entry> entries;
+    size_t firstRecent = 0;
 };
 
 // Overlap queries of one probe: a single bounds query through the universe's broadphase

@@ -67,6 +67,33 @@ void KitUniverse::AddPart(KitPart& part)
     world->addRigidBody(body);
     part.universe = this;
     parts.push_back(&part);
+    KeepBroadphaseShallow();
+}
+
+// Bodies come in the order a model lists its bricks, each next to the last, and the
+// broadphase's tree grows such leaves into a chain that every insertion and query walks
+// until a step rebalances it (a row of 2000 bodies: 2000 deep). Rebuilt whenever the
+// bodies have grown by an eighth, only the newest eighth can chain, for a cost that grows
+// little faster than the bodies.
+void KitUniverse::KeepBroadphaseShallow()
+{
+    ++addedSinceBalanced;
+    if (addedSinceBalanced < std::max<size_t>(64, parts.size() / 8))
+        return;
+    // Few leaves paired by trying every pair: Bullet's default tries 128, at a cubic cost.
+    auto* trees = static_cast<btDbvtBroadphase*>(broadphase.get())->m_sets;
+    trees[0].optimizeTopDown(8);
+    trees[1].optimizeTopDown(8);
+    addedSinceBalanced = 0;
+}
+
+u32 KitUniverse::GetBroadphaseDepth() const
+{
+    const btDbvt* trees = static_cast<const btDbvtBroadphase*>(broadphase.get())->m_sets;
+    int depth = 0;
+    for (int i = 0; i < 2; ++i)
+        depth = std::max(depth, trees[i].m_root ? btDbvt::maxdepth(trees[i].m_root) : 0);
+    return static_cast<u32>(depth);
 }
 
 void KitUniverse::RemovePart(KitPart& part)

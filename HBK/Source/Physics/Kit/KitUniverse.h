@@ -84,10 +84,14 @@ public:
     const std::vector<KitPart*>& GetParts() const { return parts; }
     // Brings the collision bounds of every part up to date with its pose.
     void UpdateDynamicParts();
+    // The most levels a bounds query of the world descends through.
+    u32 GetBroadphaseDepth() const;
 
 private:
     // Its probe queries go through the world's broadphase.
     friend class KitProbeOperations;
+
+    void KeepBroadphaseShallow();
 
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -98,6 +102,7 @@ private:
     std::vector<KitPart*> parts;
     std::vector<KitJoint*> joints;
     std::vector<KitUpdateSubscriber*> subscribers;
+    size_t addedSinceBalanced = 0;
 };
 
 } // namespace VARO

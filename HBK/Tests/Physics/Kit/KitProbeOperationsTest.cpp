@@ -42,6 +42,65 @@ TEST(KitProbeOperationsTest, GroupedGeometriesFillCompositesOfTheirCapacity)
     EXPECT_FALSE(alone.Get(31).IsComposite());
 }
 
+// Bricks come in the order a model lists them, each next to the last: the set must not
+// grow them into a chain that every query walks, and must still find each of them.
+TEST(KitProbeOperationsTest, ALongRowOfNeighboursKeepsTheSetShallowAndEveryOneFound)
+{
+    KitUniverse universe;
+    for (const u32 capacity : {0u, 4u})
+    {
+        SCOPED_TRACE(capacity);
+        KitGeometrySet set;
+        std::vector<const KitCollisionGeometry*> boxes;
+        for (int i = 0; i < 2000; ++i)
+        {
+            std::unique_ptr<KitCollisionGeometry> box = UnitBoxAt(1.5 * i, 0, 0);
+            boxes.push_back(box.get());
+            if (capacity == 0)
+                set.Add(std::move(box));
+            else
+                set.AddGrouped(std::move(box), capacity);
+        }
+        EXPECT_LE(set.GetDepth(), 40u) << "a balanced tree of 2000 leaves is 11 deep";
+        for (int i = 0; i < 2000; i += 7)
+        {
+            KitCollisionGeometry probe(KitGeometry::MakeSphere(0.1));
+            probe.SetTransform(KitTransform::Translation(1.5 * i, 0, 0));
+            Recorder heard;
+            KitProbeOperations::Intersect(universe, probe, &set, heard);
+            ASSERT_EQ(heard.heard.size(), 1u) << i;
+            EXPECT_EQ(heard.heard[0].other, boxes[static_cast<size_t>(i)]);
+        }
+    }
+}
+
+// The bodies of a loading model join the world one by one, each next to the last.
+TEST(KitProbeOperationsTest, ALongRowOfBodiesKeepsTheWorldShallowAndEveryOneFound)
+{
+    KitUniverse universe;
+    std::vector<std::unique_ptr<KitPart>> parts;
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto part = std::make_unique<KitPart>();
+        part->AddOwnedGeometry(UnitBoxAt(0, 0, 0));
+        part->UpdateGeometry();
+        part->SetControl(KitControl::Static);
+        part->SetTransform(KitTransform::Translation(1.5 * i, 0, 0));
+        universe.AddPart(*part);
+        parts.push_back(std::move(part));
+    }
+    EXPECT_LE(universe.GetBroadphaseDepth(), 100u) << "a chain of 2000 is 2000 deep";
+    for (int i = 0; i < 2000; i += 7)
+    {
+        KitCollisionGeometry probe(KitGeometry::MakeSphere(0.1));
+        probe.SetTransform(KitTransform::Translation(1.5 * i, 0, 0));
+        Recorder heard;
+        KitProbeOperations::Intersect(universe, probe, nullptr, heard);
+        ASSERT_EQ(heard.heard.size(), 1u) << i;
+        EXPECT_EQ(heard.heard[0].other->GetPart(), parts[static_cast<size_t>(i)].get());
+    }
+}
+
 TEST(KitProbeOperationsTest, ContactsTraceToTheShapesOnBothSidesOnePerPair)
 {
     KitUniverse universe;
