@@ -35,6 +35,9 @@ PrimitiveConnection::PrimitiveConnection(const PrimitiveConnectionInfo& info,
     VARO_ASSERT(elementA && elementB && elementA != elementB, "a connection joins two different elements");
     elementA->SetConnection(elementB, this);
     elementB->SetConnection(elementA, this);
+    // Most connections keep the one pair they start with: room for more is made when
+    // a second comes, not for every connection of a model.
+    connections.Reserve(1);
     connections.Append(Connection{info.fieldA, info.fieldB, info.indices, pairAttributes});
     ComputeJointAxes();
 }
@@ -112,6 +115,10 @@ void PrimitiveConnection::ComputeJointAxes()
     }
     if (joint.IsRigid())
         return;
+    u32 limited = 0;
+    for (const Connection& pair : connections)
+        limited += HasLimits(pair.attributes) ? 1 : 0;
+    attributes.Reserve(limited);
     for (const Connection& pair : connections)
     {
         if (HasLimits(pair.attributes))
