@@ -232,8 +232,9 @@ void Scene::DissolveRigidElement(RigidElement* rigid)
             while (!element->GetConnections().IsEmpty())
                 DropWhileClearing(element->GetConnections().GetConnection(0));
             element->SetPrimitiveRigidElement(nullptr);
-            group->RemovePrimitiveElement(element.Get());
         }
+        // All at once: one by one from the front moves the rest of the list each time.
+        group->RemoveAllPrimitiveElements();
         group->SetRigidElement(nullptr);
         rigid->RemovePrimitiveRigidElement(group.Get());
     }
