@@ -53,9 +53,9 @@ bool PrimitiveConnection::AddConnection(const PrimitiveConnectionInfo& info,
     }
     else
     {
-        Connection mirrored{info.fieldB, info.fieldA, Mirrored(info.indices), {}};
-        ConnectionField::Attributes::Transform(pairAttributes, true, Matrix3D(), Matrix3D(), mirrored.attributes);
-        connections.Append(mirrored);
+        ConnectionField::Attributes mirrored;
+        ConnectionField::Attributes::Transform(pairAttributes, true, Matrix3D(), Matrix3D(), mirrored);
+        connections.Append(Connection{info.fieldB, info.fieldA, Mirrored(info.indices), mirrored});
     }
     const u32 formerType = joint.GetType();
     ComputeJointAxes();
@@ -117,12 +117,12 @@ void PrimitiveConnection::ComputeJointAxes()
         return;
     u32 limited = 0;
     for (const Connection& pair : connections)
-        limited += HasLimits(pair.attributes) ? 1 : 0;
+        limited += HasLimits(pair.attributes.Get()) ? 1 : 0;
     attributes.Reserve(limited);
     for (const Connection& pair : connections)
     {
-        if (HasLimits(pair.attributes))
-            attributes.Append(pair.attributes);
+        if (HasLimits(pair.attributes.Get()))
+            attributes.Append(pair.attributes.Get());
     }
 }
 

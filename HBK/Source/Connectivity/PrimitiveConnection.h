@@ -4,6 +4,7 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Object.h"
 #include "ConnectionFields/ConnectionField.h"
+#include "Connectivity/ConnectionPairAttributes.h"
 #include "Connectivity/JointCombination.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveJointType.h"
@@ -25,7 +26,7 @@ public:
         ConnectionField* fieldA = nullptr;
         ConnectionField* fieldB = nullptr;
         ConnectionField::ConnectionIndices indices;
-        ConnectionField::Attributes attributes;
+        ConnectionPairAttributes attributes;
     };
 
     // Enters itself into both elements' maps (replacing what stood there) and computes

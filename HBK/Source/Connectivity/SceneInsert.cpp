@@ -31,7 +31,7 @@ void DropWhileClearing(PrimitiveConnection* connection)
     for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
     {
         pair.fieldA->Disconnect(pair.fieldB, pair.indices);
-        if (pair.attributes.excludeCollision && firstVolumes && secondVolumes)
+        if (pair.attributes->excludeCollision && firstVolumes && secondVolumes)
             firstVolumes->Unlink(secondVolumes);
     }
     connection->ClearConnections();
