@@ -89,8 +89,7 @@ ConnectionFieldPlanar::ConnectionFieldPlanar(u32 type, const Matrix3D& transform
 ConnectionFieldPlanar::ConnectionFieldPlanar(const ConnectionFieldPlanar& other)
     : Object(other), ConnectionField(other), width(other.width), height(other.height),
       // Every placed brick clones its grids: a copy takes exactly the room it needs.
-      points(other.points), freeCount(other.freeCount), widthVector(other.widthVector),
-      heightVector(other.heightVector), diagonal(other.diagonal), center(other.center), coarse(other.coarse)
+      points(other.points), freeCount(other.freeCount), coarse(other.coarse)
 {
     for (ConnectionFieldPlanar* grid : other.partners)
         NotePartner(grid);
@@ -198,10 +197,6 @@ bool ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
         return false;
     width = newWidth;
     height = newHeight;
-    widthVector = Vector3(GridStep * width, 0.0f, 0.0f);
-    heightVector = Vector3(0.0f, 0.0f, GridStep * height);
-    diagonal = Vector3(GridStep * width, 0.0f, GridStep * height);
-    center = diagonal * 0.5f;
     freeCount = 0;
 
     // One block of the final size, filled once; the layout then writes its points over it.
@@ -541,9 +536,11 @@ bool ConnectionFieldPlanar::MeasureAlignment(const Matrix3D& transformation,
 bool ConnectionFieldPlanar::BoundsOverlap(const Matrix3D& transformation, const ConnectionFieldPlanar& other,
                                           const Matrix3D& otherTransformation) const
 {
+    const Vector3 center = GetCenter();
+    const Vector3 otherCenter = other.GetCenter();
     const Sphere bounds(GetOrigin(transformation) + center.GetRotated(transformation), center.GetLength());
-    const Sphere otherBounds(GetOrigin(otherTransformation) + other.center.GetRotated(otherTransformation),
-                             other.center.GetLength());
+    const Sphere otherBounds(GetOrigin(otherTransformation) + otherCenter.GetRotated(otherTransformation),
+                             otherCenter.GetLength());
     return bounds.Intersects(otherBounds);
 }
 

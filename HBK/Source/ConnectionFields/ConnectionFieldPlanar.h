@@ -80,7 +80,7 @@ public:
     u32 GetFreeCount() const { return freeCount; }
     bool IsCoarse() const { return coarse != 0; }
     void SetCoarse(bool on) { coarse = on ? 1 : 0; }
-    const Vector3& GetCenter() const { return center; }
+    Vector3 GetCenter() const { return Vector3(GridStep * width, 0.0f, GridStep * height) * 0.5f; }
     // Replaces the whole point at pointIndex, as a primitive file's grid text describes it: free
     // and capacity become capacity, the stud flag is added for the stud types, the free
     // count follows the change of type, and a coarse type makes the field coarse. False
@@ -130,6 +130,10 @@ private:
     static bool IsStudType(u8 type);
     static bool IsCoveredFromView(const ConnectionPoint& point);
 
+    // The grid's edges in field coordinates; worked out when asked, as every placed brick
+    // copies its grids.
+    Vector3 GetWidthVector() const { return Vector3(GridStep * width, 0.0f, 0.0f); }
+    Vector3 GetHeightVector() const { return Vector3(0.0f, 0.0f, GridStep * height); }
     bool HoldsPoint(const ConnectionPoint* point) const;
     // Both grids list each other while a point of one is linked to a point of the other.
     void NotePartner(ConnectionFieldPlanar* grid);
@@ -183,10 +187,6 @@ private:
     BasicArray<ConnectionPoint> points;
     // Counted points that still have free capacity.
     u32 freeCount = 0;
-    Vector3 widthVector;
-    Vector3 heightVector;
-    Vector3 diagonal;
-    Vector3 center;
     // Set on custom grids with coarse point types: snapping then uses larger steps.
     u8 coarse = 0;
     // The grids whose points some of ours are linked to: the owners of our mates.
