@@ -54,9 +54,11 @@ bool ConnectionPairAttributes::IsDefault(const ConnectionFieldAttributes& attrib
 {
     static_assert(sizeof(ConnectionFieldAttributes) == 180, "a new attribute is compared here too");
     const ConnectionFieldAttributes& defaults = Defaults();
-    return SameBits(attributes.axisA, defaults.axisA) && SameBits(attributes.secondaryAxisA, defaults.secondaryAxisA) &&
+    return SameBits(attributes.axisA, defaults.axisA) &&
+           SameBits(attributes.secondaryAxisA, defaults.secondaryAxisA) &&
            SameBits(attributes.pointA, defaults.pointA) && SameBits(attributes.axisB, defaults.axisB) &&
-           SameBits(attributes.secondaryAxisB, defaults.secondaryAxisB) && SameBits(attributes.pointB, defaults.pointB) &&
+           SameBits(attributes.secondaryAxisB, defaults.secondaryAxisB) &&
+           SameBits(attributes.pointB, defaults.pointB) &&
            SameBits(attributes.extraVector1, defaults.extraVector1) &&
            SameBits(attributes.extraVector2, defaults.extraVector2) &&
            SameBits(attributes.angularMinimum, defaults.angularMinimum) &&

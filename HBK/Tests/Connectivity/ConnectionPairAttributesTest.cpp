@@ -1,5 +1,5 @@
-#include "Base/Types.h"
 #include "Connectivity/ConnectionPairAttributes.h"
+#include "Base/Types.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ std::vector<u32> Bits(const ConnectionFieldAttributes& attributes)
     for (const Vector3* vector :
          {&attributes.axisA, &attributes.secondaryAxisA, &attributes.pointA, &attributes.axisB,
           &attributes.secondaryAxisB, &attributes.pointB, &attributes.extraVector1, &attributes.extraVector2,
-          &attributes.angularMinimum, &attributes.angularMaximum, &attributes.linearPair1, &attributes.linearPair2,
-          &attributes.linearMinimum, &attributes.linearMaximum})
+          &attributes.angularMinimum, &attributes.angularMaximum, &attributes.linearPair1,
+          &attributes.linearPair2, &attributes.linearMinimum, &attributes.linearMaximum})
     {
         for (float value : {vector->x, vector->y, vector->z})
             bits.push_back(std::bit_cast<u32>(value));
