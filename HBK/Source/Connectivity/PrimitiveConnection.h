@@ -76,9 +76,11 @@ private:
     PrimitiveElement* elementA = nullptr;
     PrimitiveElement* elementB = nullptr;
     JointCombination joint;
+    // Beside the joint, whose size leaves room for it: a model holds a connection per
+    // pair of touching bricks.
+    u32 lockState = 0;
     PrimitiveRigidConnection* primitiveRigidConnection = nullptr;
     BasicArray<ConnectionField::Attributes> attributes;
-    u32 lockState = 0;
 };
 
 } // namespace VARO
