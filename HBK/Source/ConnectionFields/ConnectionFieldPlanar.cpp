@@ -7,7 +7,9 @@
 #include "ConnectionFields/ConnectionFieldMath.h"
 #include "ConnectionFields/PlanarCompatibilityTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace VARO {
 
@@ -86,19 +88,69 @@ ConnectionFieldPlanar::ConnectionFieldPlanar(u32 type, const Matrix3D& transform
 
 ConnectionFieldPlanar::ConnectionFieldPlanar(const ConnectionFieldPlanar& other)
     : Object(other), ConnectionField(other), width(other.width), height(other.height),
-      freeCount(other.freeCount), widthVector(other.widthVector), heightVector(other.heightVector),
-      diagonal(other.diagonal), center(other.center), coarse(other.coarse)
+      // Every placed brick clones its grids: a copy takes exactly the room it needs.
+      points(other.points), freeCount(other.freeCount), coarse(other.coarse)
 {
-    // Every placed brick clones its grids: one allocation each, not one per growth step.
-    points.Reserve(other.points.GetSize());
-    for (const ConnectionPoint& point : other.points)
-    {
-        points.Append(point);
-        points.GetLast().owner = this;
-    }
+    for (ConnectionFieldPlanar* grid : other.partners)
+        NotePartner(grid);
 }
 
-ConnectionFieldPlanar::~ConnectionFieldPlanar() = default;
+ConnectionFieldPlanar::~ConnectionFieldPlanar()
+{
+    // No partner may keep naming a grid that is gone.
+    for (ConnectionFieldPlanar* grid : partners)
+        std::erase(grid->partners, this);
+}
+
+const ConnectionFieldPlanar* ConnectionFieldPlanar::GetMateOwner(u32 index) const
+{
+    const ConnectionPoint* mate = index < points.GetSize() ? points[index].mate : nullptr;
+    if (!mate)
+        return nullptr;
+    if (HoldsPoint(mate))
+        return this;
+    for (ConnectionFieldPlanar* grid : partners)
+    {
+        if (grid->HoldsPoint(mate))
+            return grid;
+    }
+    return nullptr;
+}
+
+bool ConnectionFieldPlanar::HoldsPoint(const ConnectionPoint* point) const
+{
+    // Points of different arrays are ordered only through std::less.
+    const std::less<const ConnectionPoint*> before;
+    return !before(point, points.begin()) && before(point, points.end());
+}
+
+void ConnectionFieldPlanar::NotePartner(ConnectionFieldPlanar* grid)
+{
+    if (grid == this)
+        return;
+    if (std::find(partners.begin(), partners.end(), grid) == partners.end())
+        partners.push_back(grid);
+    if (std::find(grid->partners.begin(), grid->partners.end(), this) == grid->partners.end())
+        grid->partners.push_back(this);
+}
+
+bool ConnectionFieldPlanar::HasMateIn(const ConnectionFieldPlanar* grid) const
+{
+    for (const ConnectionPoint& point : points)
+    {
+        if (point.mate && grid->HoldsPoint(point.mate))
+            return true;
+    }
+    return false;
+}
+
+void ConnectionFieldPlanar::ForgetPartnerWhenUnlinked(ConnectionFieldPlanar* grid)
+{
+    if (grid == this || HasMateIn(grid) || grid->HasMateIn(this))
+        return;
+    std::erase(partners, grid);
+    std::erase(grid->partners, this);
+}
 
 bool ConnectionFieldPlanar::HasPointsInUse() const
 {
@@ -145,10 +197,6 @@ bool ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
         return false;
     width = newWidth;
     height = newHeight;
-    widthVector = Vector3(GridStep * width, 0.0f, 0.0f);
-    heightVector = Vector3(0.0f, 0.0f, GridStep * height);
-    diagonal = Vector3(GridStep * width, 0.0f, GridStep * height);
-    center = diagonal * 0.5f;
     freeCount = 0;
 
     // One block of the final size, filled once; the layout then writes its points over it.
@@ -158,11 +206,8 @@ bool ConnectionFieldPlanar::SetSize(u32 newWidth, u32 newHeight)
     points.Resize(pointCount, GetFillPoint());
     LayOutPoints();
 
-    for (ConnectionPoint& point : points)
-    {
-        point.owner = this;
+    for (const ConnectionPoint& point : points)
         freeCount += PlanarCompatibilityTable::IsCounted(point.type) ? 1 : 0;
-    }
     return true;
 }
 
@@ -205,6 +250,7 @@ void ConnectionFieldPlanar::Connect(ConnectionField* other, const ConnectionIndi
     if (!otherGrid)
         return;
     auto& grid = *otherGrid;
+    bool linked = false;
     for (const ConnectionIndex& pair : match)
     {
         if (!IsValidPair(grid, pair))
@@ -218,6 +264,7 @@ void ConnectionFieldPlanar::Connect(ConnectionField* other, const ConnectionIndi
         {
             point.mate = &otherPoint;
             otherPoint.mate = &point;
+            linked = true;
         }
         point.free = static_cast<u8>(point.free - used);
         otherPoint.free = static_cast<u8>(otherPoint.free - used);
@@ -226,6 +273,8 @@ void ConnectionFieldPlanar::Connect(ConnectionField* other, const ConnectionIndi
         if (otherCounted && otherPoint.IsFull())
             grid.ChangeFreeCount(-1);
     }
+    if (linked)
+        NotePartner(&grid);
     NotifyConnect(this, other, match, attributes);
 }
 
@@ -251,6 +300,7 @@ void ConnectionFieldPlanar::Disconnect(ConnectionField* other, const ConnectionI
         point.free = static_cast<u8>(point.free + used);
         otherPoint.free = static_cast<u8>(otherPoint.free + used);
     }
+    ForgetPartnerWhenUnlinked(&grid);
     NotifyDisconnect(this, other, match);
 }
 
@@ -402,11 +452,12 @@ u32 ConnectionFieldPlanar::ClassifyConnection(u32 side, u32 count, const u32* re
         {
             flag = true;
             ConnectionFieldContext* context = GetContext();
-            ConnectionFieldContext* mateContext = mate->owner ? mate->owner->GetContext() : nullptr;
+            const ConnectionFieldPlanar* mateOwner = GetMateOwner(values[0]);
+            ConnectionFieldContext* mateContext = mateOwner ? mateOwner->GetContext() : nullptr;
             if (context && mateContext && context->IsSameRigid(mateContext))
             {
                 const float turn = std::fabs(
-                    Dot(GetAxisX(GetWorldTransformation()), GetAxisX(mate->owner->GetWorldTransformation())));
+                    Dot(GetAxisX(GetWorldTransformation()), GetAxisX(mateOwner->GetWorldTransformation())));
                 flag = turn > 0.0175f && turn < 0.99985f;
             }
         }
@@ -485,9 +536,11 @@ bool ConnectionFieldPlanar::MeasureAlignment(const Matrix3D& transformation,
 bool ConnectionFieldPlanar::BoundsOverlap(const Matrix3D& transformation, const ConnectionFieldPlanar& other,
                                           const Matrix3D& otherTransformation) const
 {
+    const Vector3 center = GetCenter();
+    const Vector3 otherCenter = other.GetCenter();
     const Sphere bounds(GetOrigin(transformation) + center.GetRotated(transformation), center.GetLength());
-    const Sphere otherBounds(GetOrigin(otherTransformation) + other.center.GetRotated(otherTransformation),
-                             other.center.GetLength());
+    const Sphere otherBounds(GetOrigin(otherTransformation) + otherCenter.GetRotated(otherTransformation),
+                             otherCenter.GetLength());
     return bounds.Intersects(otherBounds);
 }
 
@@ -662,7 +715,6 @@ bool ConnectionFieldPlanar::AssignPoint(u32 pointIndex, u8 pointType, u8 capacit
         pointFlags |= ConnectionPoint::StudFlag;
     point = ConnectionPoint::Make(pointType, capacity, pointFlags);
     point.markIndex = markIndex;
-    point.owner = this;
     if (pointType >= FirstCoarseType)
         SetCoarse(true);
     return true;

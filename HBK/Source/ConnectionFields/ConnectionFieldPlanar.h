@@ -5,6 +5,7 @@
 #include "ConnectionFields/ConnectionPoint.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace VARO {
 
@@ -71,13 +72,15 @@ public:
     u32 GetHeight() const { return height; }
     u32 GetPointCount() const { return points.GetSize(); }
     const ConnectionPoint& GetPoint(u32 index) const { return points[index]; }
+    // The grid that holds the mate of the point at index; null when it has none.
+    const ConnectionFieldPlanar* GetMateOwner(u32 index) const;
     u32 GetPointIndex(u32 x, u32 z) const { return z * (width + 1) + x; }
     // The point's place in field coordinates.
     Vector3 GetPointPosition(u32 index) const;
     u32 GetFreeCount() const { return freeCount; }
     bool IsCoarse() const { return coarse != 0; }
     void SetCoarse(bool on) { coarse = on ? 1 : 0; }
-    const Vector3& GetCenter() const { return center; }
+    Vector3 GetCenter() const { return Vector3(GridStep * width, 0.0f, GridStep * height) * 0.5f; }
     // Replaces the whole point at pointIndex, as a primitive file's grid text describes it: free
     // and capacity become capacity, the stud flag is added for the stud types, the free
     // count follows the change of type, and a coarse type makes the field coarse. False
@@ -86,7 +89,7 @@ public:
 
 protected:
     ConnectionFieldPlanar(u32 type, const Matrix3D& transformation);
-    // Copies the points and makes the copy their owner.
+    // Copies the points; their mates keep naming the grids they lie in.
     ConnectionFieldPlanar(const ConnectionFieldPlanar& other);
 
     // The point every grid position starts with before the layout.
@@ -126,6 +129,16 @@ protected:
 private:
     static bool IsStudType(u8 type);
     static bool IsCoveredFromView(const ConnectionPoint& point);
+
+    // The grid's edges in field coordinates; worked out when asked, as every placed brick
+    // copies its grids.
+    Vector3 GetWidthVector() const { return Vector3(GridStep * width, 0.0f, 0.0f); }
+    Vector3 GetHeightVector() const { return Vector3(0.0f, 0.0f, GridStep * height); }
+    bool HoldsPoint(const ConnectionPoint* point) const;
+    // Both grids list each other while a point of one is linked to a point of the other.
+    void NotePartner(ConnectionFieldPlanar* grid);
+    void ForgetPartnerWhenUnlinked(ConnectionFieldPlanar* grid);
+    bool HasMateIn(const ConnectionFieldPlanar* grid) const;
 
     // How other lies on this grid: a quarter turn with a lattice offset, or any angle.
     struct Alignment
@@ -174,12 +187,10 @@ private:
     BasicArray<ConnectionPoint> points;
     // Counted points that still have free capacity.
     u32 freeCount = 0;
-    Vector3 widthVector;
-    Vector3 heightVector;
-    Vector3 diagonal;
-    Vector3 center;
     // Set on custom grids with coarse point types: snapping then uses larger steps.
     u8 coarse = 0;
+    // The grids whose points some of ours are linked to: the owners of our mates.
+    std::vector<ConnectionFieldPlanar*> partners;
 };
 
 } // namespace VARO

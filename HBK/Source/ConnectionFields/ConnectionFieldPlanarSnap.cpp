@@ -283,9 +283,9 @@ u32 ConnectionFieldPlanar::FindSnapAcrossView(const Matrix3D& transformation,
     const Vector3 viewPlanePoint = GetOrigin(transformation);
     Quad quad;
     Quad otherQuad;
-    if (!ProjectOutline(transformation, widthVector, heightVector, eyePoint, viewDirection, viewPlanePoint,
+    if (!ProjectOutline(transformation, GetWidthVector(), GetHeightVector(), eyePoint, viewDirection, viewPlanePoint,
                         quad) ||
-        !ProjectOutline(otherTransformation, other.widthVector, other.heightVector, eyePoint, viewDirection,
+        !ProjectOutline(otherTransformation, other.GetWidthVector(), other.GetHeightVector(), eyePoint, viewDirection,
                         viewPlanePoint, otherQuad))
         return ConnectionResult::None;
     if (IsSeparated(quad, otherQuad, eyePoint) || IsSeparated(otherQuad, quad, eyePoint))

@@ -4,8 +4,6 @@
 
 namespace VARO {
 
-class ConnectionFieldPlanar;
-
 // One point of a planar grid.
 struct ConnectionPoint
 {
@@ -17,9 +15,10 @@ struct ConnectionPoint
     static constexpr u32 MarkBFlag = 0x200u;
     static constexpr u32 SubIndexMask = 0x3u;
 
-    // The point of another field this one is linked to.
+    // The point of another field this one is linked to; that field answers
+    // ConnectionFieldPlanar::GetMateOwner. Every placed brick copies its grids' points, so
+    // a point carries no more than it must.
     ConnectionPoint* mate = nullptr;
-    ConnectionFieldPlanar* owner = nullptr;
     u32 flags = 0;
     u8 type = 0;
     // Remaining capacity.
@@ -49,5 +48,7 @@ struct ConnectionPoint
     bool IsFull() const { return free == 0 && capacity != 0; }
     u32 GetSubIndex() const { return flags & SubIndexMask; }
 };
+
+static_assert(sizeof(ConnectionPoint) == 16, "a grid point stays two words");
 
 } // namespace VARO

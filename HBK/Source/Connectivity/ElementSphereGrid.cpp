@@ -25,8 +25,10 @@ void ElementSphereGrid::Clear()
     built = false;
     count = 0;
     cellSize = 1.0f;
-    cells.clear();
-    everywhere.clear();
+    // Given back rather than emptied: clearing a map keeps its buckets and wipes all of
+    // them, every time, however empty it already is.
+    std::unordered_map<u64, std::vector<u32>>().swap(cells);
+    std::vector<u32>().swap(everywhere);
 }
 
 void ElementSphereGrid::Build(const std::vector<Sphere>& spheres)

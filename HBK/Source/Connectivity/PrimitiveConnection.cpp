@@ -35,6 +35,9 @@ PrimitiveConnection::PrimitiveConnection(const PrimitiveConnectionInfo& info,
     VARO_ASSERT(elementA && elementB && elementA != elementB, "a connection joins two different elements");
     elementA->SetConnection(elementB, this);
     elementB->SetConnection(elementA, this);
+    // Most connections keep the one pair they start with: room for more is made when
+    // a second comes, not for every connection of a model.
+    connections.Reserve(1);
     connections.Append(Connection{info.fieldA, info.fieldB, info.indices, pairAttributes});
     ComputeJointAxes();
 }
@@ -50,9 +53,9 @@ bool PrimitiveConnection::AddConnection(const PrimitiveConnectionInfo& info,
     }
     else
     {
-        Connection mirrored{info.fieldB, info.fieldA, Mirrored(info.indices), {}};
-        ConnectionField::Attributes::Transform(pairAttributes, true, Matrix3D(), Matrix3D(), mirrored.attributes);
-        connections.Append(mirrored);
+        ConnectionField::Attributes mirrored;
+        ConnectionField::Attributes::Transform(pairAttributes, true, Matrix3D(), Matrix3D(), mirrored);
+        connections.Append(Connection{info.fieldB, info.fieldA, Mirrored(info.indices), mirrored});
     }
     const u32 formerType = joint.GetType();
     ComputeJointAxes();
@@ -112,10 +115,14 @@ void PrimitiveConnection::ComputeJointAxes()
     }
     if (joint.IsRigid())
         return;
+    u32 limited = 0;
+    for (const Connection& pair : connections)
+        limited += HasLimits(pair.attributes.Get()) ? 1 : 0;
+    attributes.Reserve(limited);
     for (const Connection& pair : connections)
     {
-        if (HasLimits(pair.attributes))
-            attributes.Append(pair.attributes);
+        if (HasLimits(pair.attributes.Get()))
+            attributes.Append(pair.attributes.Get());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Object.h"
 #include "ConnectionFields/ConnectionField.h"
+#include "Connectivity/ConnectionPairAttributes.h"
 #include "Connectivity/JointCombination.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveJointType.h"
@@ -25,7 +26,7 @@ public:
         ConnectionField* fieldA = nullptr;
         ConnectionField* fieldB = nullptr;
         ConnectionField::ConnectionIndices indices;
-        ConnectionField::Attributes attributes;
+        ConnectionPairAttributes attributes;
     };
 
     // Enters itself into both elements' maps (replacing what stood there) and computes
@@ -75,9 +76,11 @@ private:
     PrimitiveElement* elementA = nullptr;
     PrimitiveElement* elementB = nullptr;
     JointCombination joint;
+    // Beside the joint, whose size leaves room for it: a model holds a connection per
+    // pair of touching bricks.
+    u32 lockState = 0;
     PrimitiveRigidConnection* primitiveRigidConnection = nullptr;
     BasicArray<ConnectionField::Attributes> attributes;
-    u32 lockState = 0;
 };
 
 } // namespace VARO

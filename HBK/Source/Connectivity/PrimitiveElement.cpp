@@ -389,7 +389,7 @@ void PrimitiveElement::DisconnectFields(PrimitiveConnection* connection)
     for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
     {
         pair.fieldA->Disconnect(pair.fieldB, pair.indices);
-        if (pair.attributes.excludeCollision && physicsElement && other->physicsElement)
+        if (pair.attributes->excludeCollision && physicsElement && other->physicsElement)
             physicsElement->Unlink(other->physicsElement.Get());
         UncoverFeaturePoints(pair, this, other);
     }

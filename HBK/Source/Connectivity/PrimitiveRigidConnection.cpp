@@ -148,6 +148,10 @@ void PrimitiveRigidConnection::Update()
     }
     if (joint.IsRigid())
         return;
+    u32 records = 0;
+    for (const PrimitiveConnection* connection : primitiveConnections)
+        records += connection->GetAttributes().GetSize();
+    attributes.Reserve(records);
     for (const PrimitiveConnection* connection : primitiveConnections)
     {
         const bool swap = connection->GetElementA()->GetPrimitiveRigidElement() != rigidA;

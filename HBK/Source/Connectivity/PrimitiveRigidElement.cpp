@@ -152,6 +152,19 @@ void PrimitiveRigidElement::RemovePrimitiveElement(PrimitiveElement* element)
         element->SetPrimitiveRigidElement(nullptr);
 }
 
+void PrimitiveRigidElement::RemoveAllPrimitiveElements()
+{
+    // Held until the list is empty: a release may reach this element.
+    const BasicArray<RefPointer<PrimitiveElement>> leaving = std::move(primitiveElements);
+    primitiveElements.Clear();
+    elementGrid.Clear();
+    for (const RefPointer<PrimitiveElement>& element : leaving)
+    {
+        if (element->GetPrimitiveRigidElement() == this)
+            element->SetPrimitiveRigidElement(nullptr);
+    }
+}
+
 void PrimitiveRigidElement::RecomputeBounds()
 {
     boundingBox.SetEmpty();

@@ -43,6 +43,8 @@ public:
     void SplitIntoConnectedParts(RigidElement*& structureChanged, RigidElement*& boxChanged);
     // Takes element out without touching its connections; the box is left as it is.
     void RemovePrimitiveElement(PrimitiveElement* element);
+    // Takes every element out, as RemovePrimitiveElement does one.
+    void RemoveAllPrimitiveElements();
     // Recomputes the box and sphere from the elements.
     void RecomputeBounds();
 

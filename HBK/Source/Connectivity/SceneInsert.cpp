@@ -31,7 +31,7 @@ void DropWhileClearing(PrimitiveConnection* connection)
     for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
     {
         pair.fieldA->Disconnect(pair.fieldB, pair.indices);
-        if (pair.attributes.excludeCollision && firstVolumes && secondVolumes)
+        if (pair.attributes->excludeCollision && firstVolumes && secondVolumes)
             firstVolumes->Unlink(secondVolumes);
     }
     connection->ClearConnections();
@@ -232,8 +232,9 @@ void Scene::DissolveRigidElement(RigidElement* rigid)
             while (!element->GetConnections().IsEmpty())
                 DropWhileClearing(element->GetConnections().GetConnection(0));
             element->SetPrimitiveRigidElement(nullptr);
-            group->RemovePrimitiveElement(element.Get());
         }
+        // All at once: one by one from the front moves the rest of the list each time.
+        group->RemoveAllPrimitiveElements();
         group->SetRigidElement(nullptr);
         rigid->RemovePrimitiveRigidElement(group.Get());
     }

@@ -304,7 +304,7 @@ TEST_F(PlanarConnectionTest, ConnectedGridRefusesANewSizeUntilDisconnected)
     EXPECT_EQ(knobs->GetPointCount(), 25u);
     const ConnectionPoint& place = tubes->GetPoint(match[0].second);
     ASSERT_NE(place.mate, nullptr);
-    EXPECT_EQ(place.mate->owner, knobs.Get());
+    EXPECT_EQ(tubes->GetMateOwner(match[0].second), knobs.Get());
     EXPECT_EQ(place.mate, &knobs->GetPoint(match[0].first));
 
     knobs->Disconnect(tubes.Get(), match);
@@ -411,6 +411,48 @@ TEST_F(PlanarConnectionTest, MarksAreWrittenAndCleared)
     EXPECT_NE(knobs->GetPoint(6).flags & ConnectionPoint::StudFlag, 0u);
     knobs->SetPointsMarked(false);
     EXPECT_EQ(knobs->GetPoint(6).flags, ConnectionPoint::StudFlag);
+}
+
+// One knob grid under two small tube grids: each mate names the grid it lies in, and a
+// grid stops naming a partner once no point links them, or once the partner is gone.
+TEST_F(PlanarConnectionTest, EachMateNamesItsOwnGridUntilUnlinked)
+{
+    RefPointer<ConnectionFieldPlanar> near = MakeGrid(PlanarFieldType::TubeArray, 2, 2);
+    RefPointer<ConnectionFieldPlanar> far = MakeGrid(PlanarFieldType::TubeArray, 2, 2);
+    const Matrix3D farPlacement = MakePlacement(0.0f, Vector3(0.8f, 0.0f, 0.8f));
+    ConnectionField::ConnectionIndices nearMatch;
+    ConnectionField::ConnectionIndices farMatch;
+    ASSERT_TRUE(ConnectionResult::IsConnected(knobs->TestConnection(Matrix3D(), near.Get(), Matrix3D(), nearMatch)));
+    ASSERT_TRUE(ConnectionResult::IsConnected(knobs->TestConnection(Matrix3D(), far.Get(), farPlacement, farMatch)));
+    ConnectionField::Attributes attributes;
+    knobs->Connect(near.Get(), nearMatch, attributes);
+    knobs->Connect(far.Get(), farMatch, attributes);
+
+    const auto owners = [&](const ConnectionField::ConnectionIndices& match, const ConnectionFieldPlanar* grid) {
+        std::vector<const ConnectionFieldPlanar*> found;
+        for (const ConnectionField::ConnectionIndex& pair : match)
+        {
+            if (knobs->GetPoint(pair.first).mate)
+                found.push_back(knobs->GetMateOwner(pair.first));
+            if (grid->GetPoint(pair.second).mate)
+                found.push_back(grid->GetMateOwner(pair.second));
+        }
+        return found;
+    };
+    const std::vector<const ConnectionFieldPlanar*> nearOwners = owners(nearMatch, near.Get());
+    const std::vector<const ConnectionFieldPlanar*> farOwners = owners(farMatch, far.Get());
+    EXPECT_EQ(nearOwners, (std::vector<const ConnectionFieldPlanar*>{near.Get(), knobs.Get()}));
+    EXPECT_EQ(farOwners, (std::vector<const ConnectionFieldPlanar*>{far.Get(), knobs.Get()}));
+    EXPECT_EQ(knobs->GetMateOwner(1000), nullptr);
+
+    knobs->Disconnect(near.Get(), nearMatch);
+    EXPECT_TRUE(owners(nearMatch, near.Get()).empty());
+    EXPECT_EQ(owners(farMatch, far.Get()), farOwners) << "the other partner stays";
+
+    // A partner that goes away while linked is no longer named (its points are gone).
+    const u32 stud = farMatch[0].first;
+    far = nullptr;
+    EXPECT_EQ(knobs->GetMateOwner(stud), nullptr);
 }
 
 class PlanarClassifyTest : public PlanarConnectionTest

@@ -51,7 +51,6 @@ TEST_P(PlanarGridLayoutTest, LaysOutPointsAndCountsFreeOnes)
         EXPECT_EQ(point.free, expected.capacity) << "point " << expected.index;
         EXPECT_EQ((point.flags & ConnectionPoint::StudFlag) != 0, expected.isStud)
             << "point " << expected.index;
-        EXPECT_EQ(point.owner, grid.Get());
         EXPECT_EQ(point.mate, nullptr);
     }
 }
@@ -208,7 +207,7 @@ TEST(PlanarGridKindsTest, CloneKeepsClassDataAndOwnsItsPoints)
     for (u32 i = 0; i < clone->GetPointCount(); ++i)
     {
         EXPECT_EQ(clone->GetPoint(i).type, grid->GetPoint(i).type);
-        EXPECT_EQ(clone->GetPoint(i).owner, clone);
+        EXPECT_EQ(clone->GetPoint(i).mate, nullptr);
     }
 }
 

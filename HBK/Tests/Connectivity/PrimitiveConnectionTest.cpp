@@ -197,10 +197,10 @@ TEST_F(PrimitiveConnectionTest, APairFoundFromTheOtherSideIsStoredMirrored)
     ASSERT_EQ(stored.indices.GetSize(), 1u);
     EXPECT_EQ(stored.indices[0], (ConnectionFieldIndex{9, 4}));
     EXPECT_EQ(stored.indices.flipped, 1u);
-    EXPECT_EQ(stored.attributes.axisA, Forward);
-    EXPECT_EQ(stored.attributes.axisB, Right);
-    EXPECT_EQ(stored.attributes.angularMinimum, Vector3(-2.0f, -2.0f, -2.0f));
-    EXPECT_EQ(stored.attributes.excludeCollision, 1);
+    EXPECT_EQ(stored.attributes->axisA, Forward);
+    EXPECT_EQ(stored.attributes->axisB, Right);
+    EXPECT_EQ(stored.attributes->angularMinimum, Vector3(-2.0f, -2.0f, -2.0f));
+    EXPECT_EQ(stored.attributes->excludeCollision, 1);
     EXPECT_EQ(connection->GetJointType(), Joint::Hinge);
     EXPECT_TRUE(result.changed) << "limits tell the caller to update";
     ASSERT_EQ(connection->GetAttributes().GetSize(), 1u) << "only pairs with limits are kept";

@@ -107,10 +107,13 @@ TEST_F(SceneInsertTest, ClearKeepsEveryElementsWorldPlacement)
         world.ElementOf(brick)->GetTransformation(world_);
         before.push_back(world_);
     }
+    RefPointer<PrimitiveRigidElement> welded(world.ElementOf(a.Get())->GetPrimitiveRigidElement());
+    ASSERT_EQ(welded->GetPrimitiveElements().GetSize(), 2u);
     CountingObserver counting;
     counting.Connect(world.scene.Get());
     world.scene->Clear();
     EXPECT_EQ(counting.changes, 1);
+    EXPECT_TRUE(welded->GetPrimitiveElements().IsEmpty()) << "a welded group still held elsewhere lets go";
     EXPECT_TRUE(world.scene->IsEmpty());
     EXPECT_TRUE(world.scene->GetBricks().IsEmpty());
     EXPECT_TRUE(world.scene->GetPrimitiveElements().IsEmpty());
