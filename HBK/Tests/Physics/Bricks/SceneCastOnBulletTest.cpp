@@ -54,7 +54,7 @@ class SceneCastOnBulletTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(library.loaded) << library.writeError;
+        ASSERT_TRUE(library.loaded) << library.loadTrace;
         creator = new BrickConnect(BulletBrickPhysics::GetInstance(), library.database.Get());
         model = creator->CreateSceneWithPhysics(nullptr);
         dragged = creator->CreateSceneWithPhysics(nullptr);
