@@ -54,7 +54,7 @@ protected:
 
 TEST_F(BrickDatabaseTest, FixtureLoads)
 {
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database = LoadFixture();
     EXPECT_EQ(trace.Text(), "") << "the fixture loads without a complaint";
 
@@ -282,7 +282,7 @@ TEST_F(BrickDatabaseTest, GeometryQueries)
     // A broken file gives nothing, and the next query reads the file again.
     const Primitive* slope = database->GetPrimitive(3040);
     {
-        TraceCapture trace;
+        Testing::TraceLines trace;
         EXPECT_FALSE(database->QueryMaterialGeometry(slope, 0));
         EXPECT_TRUE(trace.Contains("3040.g"));
     }
@@ -323,7 +323,7 @@ TEST_F(BrickDatabaseTest, MissingOrEmptyPrimitivesFolder)
 {
     TemporaryFolder empty;
     {
-        TraceCapture trace;
+        Testing::TraceLines trace;
         RefPointer<BrickDatabase> database(new BrickDatabase(empty.Open().Get()));
         EXPECT_FALSE(database->Load(false, false));
         EXPECT_TRUE(trace.Contains("BrickDatabase: Could not open Primitives directory."));
@@ -361,7 +361,7 @@ TEST_F(BrickDatabaseTest, HostileFilesAreSkippedAndTraced)
     {
         SCOPED_TRACE(entry.name);
         fixture.Write(std::string("Primitives/") + entry.name, entry.text);
-        TraceCapture trace;
+        Testing::TraceLines trace;
         RefPointer<BrickDatabase> database = LoadFixture();
         EXPECT_NE(database->GetPrimitive(3001), nullptr);
         EXPECT_NE(database->GetPrimitive(3040), nullptr);
@@ -374,7 +374,7 @@ TEST_F(BrickDatabaseTest, HostileFilesAreSkippedAndTraced)
 TEST_F(BrickDatabaseTest, ParseFailureTraceNamesTheDesign)
 {
     fixture.Write("Primitives/7001.xml", "<VAROPrimitive versionMajor=\"2\"/>");
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database = LoadFixture();
     EXPECT_TRUE(trace.Contains("BrickDatabase: Could not parse Primitive 7001"));
     EXPECT_EQ(database->GetBrick(7001), nullptr);

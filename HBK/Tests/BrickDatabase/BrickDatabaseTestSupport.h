@@ -3,13 +3,13 @@
 #include "Base/AString.h"
 #include "Base/Platform.h"
 #include "Base/String.h"
-#include "Base/TraceHook.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/TestText.h"
+#include "Support/TraceLines.h"
 #include "Support/StringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -32,28 +32,6 @@ inline RefPointer<Directory> Root()
     RegisterStorageFactories();
     return RootDirectory::Get();
 }
-
-// Keeps the trace lines written while it lives.
-class TraceCapture
-{
-public:
-    TraceCapture()
-    {
-        savedFlags = GetTraceFlags();
-        SetTraceFlags(kTraceKeepLines);
-        start = GetTraceLog().GetLength();
-    }
-    ~TraceCapture() { SetTraceFlags(savedFlags); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::string Text() const { return ToStd(GetTraceLog().SubString(start)); }
-    bool Contains(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
-
-private:
-    u32 savedFlags = 0;
-    u32 start = 0;
-};
 
 // A fresh native folder, removed with everything in it at the end of the test.
 class TemporaryFolder

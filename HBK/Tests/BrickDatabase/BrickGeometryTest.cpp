@@ -90,7 +90,7 @@ TEST_F(BrickGeometryTest, SwitchOnRefusesFilesWithoutRoundEdges)
     GeometryBytes onlyData;
     onlyData.Magic().Words({3, 3, 16}).Floats({0, 0, 0, 1, 0, 0, 0, 0, 1}).Words({0, 1, 2});
     onlyData.Words({0, 0, 0, 0});
-    TraceCapture trace;
+    Testing::TraceLines trace;
     EXPECT_FALSE(ReadBytes(onlyData.Get()));
     EXPECT_TRUE(trace.Contains("mesh.g"));
 }
@@ -137,7 +137,7 @@ TEST_F(BrickGeometryTest, HostileFilesAreRefusedWithATrace)
     };
     for (const auto& entry : cases)
     {
-        TraceCapture trace;
+        Testing::TraceLines trace;
         EXPECT_FALSE(ReadBytes(entry.bytes)) << entry.what;
         EXPECT_TRUE(trace.Contains("BrickGeometry: Could not read \"")) << entry.what;
         EXPECT_TRUE(trace.Contains("mesh.g")) << entry.what;

@@ -73,7 +73,7 @@ TEST(MaterialManualTest, UnreadableMaterialsFileFallsBackWithATrace)
 {
     TemporaryFolder folder;
     folder.Write("Materials.xml", "<Materials><Material MatID=\"1\"");
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<MaterialManual> materials(new MaterialManual(folder.Open().Get()));
     EXPECT_EQ(materials->GetMaterials().GetSize(), MaterialManual::BuiltInMaterialCount);
     EXPECT_TRUE(trace.Contains("Materials.xml"));

@@ -73,7 +73,7 @@ TEST_F(PrimitiveIndexCheckTest, FilesWithIndicesOutsideTheirTablesAreRefused)
     {
         SCOPED_TRACE(entry.name);
         fixture.Write(std::string("Primitives/") + entry.name, entry.text);
-        TraceCapture trace;
+        Testing::TraceLines trace;
         RefPointer<BrickDatabase> database = Load();
         const u32 designID = static_cast<u32>(std::stoul(entry.name));
         EXPECT_EQ(database->GetPrimitive(designID), nullptr);
@@ -94,7 +94,7 @@ TEST_F(PrimitiveIndexCheckTest, JoinsThatFitTheirBonesLoad)
     // Bones without fields cannot carry the default join; they join none.
     fixture.Write("Primitives/7203.xml",
                   Root + "<Flex><Bone boneId=\"0\"/><Bone boneId=\"2\"/></Flex></VAROPrimitive>");
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database = Load();
     EXPECT_EQ(trace.Text(), "");
     ASSERT_EQ(database->GetPrimitives().GetSize(), 7u);
@@ -115,7 +115,7 @@ TEST_F(PrimitiveIndexCheckTest, BorderStudsLeaveTheFeatureTablesWhole)
 {
     fixture.Write("Primitives/7301.xml", GridBehindAxle("0:4"));
     fixture.Write("Primitives/7302.xml", GridBehindAxle("18:4"));
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database = Load();
     EXPECT_EQ(trace.Text(), "");
 

@@ -113,7 +113,7 @@ TEST(RigidDesignListTest, DatabaseLoadReadsTheList)
         EXPECT_EQ(IDsOf(database->GetRigidDesigns()), (std::vector<u32>{3005, 3024}));
     }
     fixture.Write("RigidDesigns.xml", "<RigidDesigns><Design designID=\"x\"/></RigidDesigns>");
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database(new BrickDatabase(fixture.Open().Get()));
     ASSERT_TRUE(database->Load(false, false));
     EXPECT_TRUE(database->GetRigidDesigns().GetDesignIDs().IsEmpty());

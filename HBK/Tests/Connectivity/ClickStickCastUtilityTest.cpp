@@ -20,8 +20,6 @@ namespace {
 
 using Code = ClickStickCastUtility::ResultCode;
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick2x2 = 3003;
 const Vector3 Eye(0.0f, 10.0f, 0.0f);
 constexpr float RayLength = 100.0f;
 

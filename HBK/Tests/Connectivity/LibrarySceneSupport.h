@@ -30,7 +30,6 @@ inline constexpr float StudPitch = 0.8f;
 inline constexpr float BrickHeight = 0.96f;
 inline constexpr float PlateHeight = 0.32f;
 inline constexpr u32 Brick1x1 = 3005;
-inline constexpr u32 Brick2x2 = 3003;
 inline constexpr u32 Plate2x4 = 3020;
 inline constexpr u32 Plate1x2 = 3023;
 inline constexpr u32 Plate1x1 = 3024;

@@ -9,8 +9,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Red = 21;
-
 void AddBehavior(BehaviorElement& element, const char* name)
 {
     StorageScene2::Behavior record;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/BrickDatabaseTestSupport.h"
 #include "ModelIO/ModelLoaderStoredModelReader.h"
@@ -84,13 +83,6 @@ public:
         EXPECT_TRUE(database->Load(true, loadAssemblies, readers));
         return database;
     }
-};
-
-// Keeps the trace lines, the verbose ones included, written while it lives.
-class VerboseTraceCapture : public TraceCapture
-{
-public:
-    VerboseTraceCapture() { SetTraceFlags(GetTraceFlags() | kTraceVerbose); }
 };
 
 } // namespace VARO::BrickDatabaseTest

@@ -33,7 +33,7 @@ std::vector<u32> DesignIDs(const BrickDatabase& database)
 TEST(BrickDatabaseAssemblies, GearAssemblyIsSortedAlignedAndAnnotated)
 {
     AssemblyFolder folder;
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database = folder.Load();
     EXPECT_EQ(trace.Text(), "");
 
@@ -101,7 +101,7 @@ TEST(BrickDatabaseAssemblies, FileNames)
     folder.Write("Assemblies/readme.txt", "not a model");
     folder.Write("Assemblies/gear.qbzml", PairAssemblyText());
     folder.Write("Assemblies/0.qbzml", PairAssemblyText());
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database = folder.Load();
 
     EXPECT_NE(database->GetBrick(9200), nullptr) << "the extension matches without case";
@@ -133,7 +133,7 @@ TEST_P(BrokenAssemblies, FailWithTheirTraceAndLeaveThePartsTheirRecords)
     AssemblyFolder folder;
     folder.Remove("Assemblies");
     folder.Write(std::string("Assemblies/") + GetParam().name, GetParam().text);
-    VerboseTraceCapture trace;
+    Testing::VerboseTraceLines trace;
     RefPointer<BrickDatabase> database = folder.Load();
     EXPECT_EQ(DesignIDs(*database), (std::vector<u32>{1, 3, 5, 7, 8}));
     EXPECT_TRUE(trace.Contains(GetParam().traceEnding)) << trace.Text();
@@ -231,7 +231,7 @@ TEST(BrickDatabaseAssemblies, TheProgramsReadersTakeAnAssemblyInTheOlderFormatTo
 TEST(BrickDatabaseAssemblies, WithoutReadersNoAssemblyLoads)
 {
     AssemblyFolder folder;
-    TraceCapture trace;
+    Testing::TraceLines trace;
     RefPointer<BrickDatabase> database = folder.Load(true, BrickDatabase::ModelReaders());
     EXPECT_EQ(DesignIDs(*database), (std::vector<u32>{1, 3, 5, 7, 8}));
     EXPECT_TRUE(trace.Contains("9000.qbzml\" could not be loaded.")) << trace.Text();

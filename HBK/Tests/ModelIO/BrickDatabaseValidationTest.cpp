@@ -167,7 +167,7 @@ TEST_F(BrickDatabaseValidation, ModelTreeIsChangedOnlyWhereBricksAreValid)
     const RefPointer<StorageScene2::Part> first = scene->bricks[0]->parts[0];
     const RefPointer<StorageScene2::Part> second = scene->bricks[0]->parts[1];
 
-    TraceCapture trace;
+    Testing::TraceLines trace;
     EXPECT_EQ(StoredModelValidator::ValidateBricks(*database, *scene), 1u);
     EXPECT_TRUE(trace.Contains("BrickDatabase: Brick 4242 does not match the database: the design is unknown."))
         << trace.Text();

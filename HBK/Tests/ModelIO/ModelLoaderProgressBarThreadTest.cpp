@@ -4,6 +4,7 @@
 #include "ModelIO/ModelLoadServices.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
+#include "Support/SpecialFolderScope.h"
 #include "Support/StoredModelSupport.h"
 
 #include <gtest/gtest.h>
@@ -261,16 +262,16 @@ TEST_F(ModelLoaderProgressBarThreadTest, EachLoadGetsANewThreadAndTheOldOneIsJoi
 TEST_F(ModelLoaderProgressBarThreadTest, BricksThatDoNotFitAreDumpedAsAModelFile)
 {
     ScratchFolder support;
-    const Platform::SpecialDirectoryProvider previous = Platform::Get().GetSpecialDirectoryProvider();
     const std::string native = support.Native();
-    Platform::Get().SetSpecialDirectoryProvider([native](u32 id, bool) -> RefPointer<Directory> {
-        return id == 2 ? OpenNativeFolder(native) : RefPointer<Directory>();
-    });
-    RefPointer<StorageScene2> tree = NewTree();
-    builder.Add(*tree, Brick2x4, At(Vector3()), 5);
-    builder.Add(*tree, Brick2x4, At(Vector3()), 7);
-    Run(*tree);
-    Platform::Get().SetSpecialDirectoryProvider(previous);
+    {
+        const Testing::SpecialFolderScope folders([native](u32 id, bool) -> RefPointer<Directory> {
+            return id == 2 ? OpenNativeFolder(native) : RefPointer<Directory>();
+        });
+        RefPointer<StorageScene2> tree = NewTree();
+        builder.Add(*tree, Brick2x4, At(Vector3()), 5);
+        builder.Add(*tree, Brick2x4, At(Vector3()), 7);
+        Run(*tree);
+    }
     EXPECT_EQ(handler.GetUnplaceableBrickCount(), 1u);
 
     RefPointer<StorageScene2> dump(new StorageScene2);

@@ -14,4 +14,7 @@ inline constexpr u32 Tile = 3068;
 // A flexible design: several bones, each an element of its own.
 inline constexpr u32 Flexible = 63141;
 
+// The shipped library's 2x2 brick, which some fixture databases hold too.
+inline constexpr u32 Brick2x2 = 3003;
+
 } // namespace VARO::Testing

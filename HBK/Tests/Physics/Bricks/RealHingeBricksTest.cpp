@@ -32,7 +32,7 @@ class RealHingeBricksTest : public Testing::BulletSceneFixture
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(library.loaded) << library.writeError;
+        ASSERT_TRUE(library.loaded) << library.loadTrace;
         baseField = FindField(Base(), ConnectionFieldKind::Hinge, 4);
         topField = FindField(Top(), ConnectionFieldKind::Hinge, 5);
         // Corners of a square across the hinge axis, far enough apart not to touch.

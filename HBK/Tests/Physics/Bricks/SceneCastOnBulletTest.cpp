@@ -11,6 +11,7 @@
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/BulletPhysicsScene.h"
 #include "Physics/Kit/KitMessages.h"
+#include "Support/BrickNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ namespace {
 
 using namespace BrickLibraryTest;
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick2x2 = 3003;
+using Testing::Brick2x2;
+using Testing::Brick2x4;
 constexpr float BrickHeight = 0.96f;
 const Vector3 Down(0.0f, -1.0f, 0.0f);
 
@@ -54,7 +55,7 @@ class SceneCastOnBulletTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(library.loaded) << library.writeError;
+        ASSERT_TRUE(library.loaded) << library.loadTrace;
         creator = new BrickConnect(BulletBrickPhysics::GetInstance(), library.database.Get());
         model = creator->CreateSceneWithPhysics(nullptr);
         dragged = creator->CreateSceneWithPhysics(nullptr);

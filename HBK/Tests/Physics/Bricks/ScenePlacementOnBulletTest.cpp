@@ -13,9 +13,6 @@
 namespace VARO::Testing {
 namespace {
 
-constexpr u32 Brick2x4 = 3001;
-constexpr u32 Brick2x2 = 3003;
-
 // Refuses every contact it is offered and keeps them.
 struct RefusingCallback : PhysicsCollisionCallback
 {

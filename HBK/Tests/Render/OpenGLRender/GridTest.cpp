@@ -9,6 +9,7 @@
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/SpecialFolderScope.h"
 #include "Support/TemporaryFolder.h"
 #include "TextureTestSupport.h"
 
@@ -275,16 +276,14 @@ TEST(DynamicGridTest, FailsToInitializeWithoutTheTile)
 {
     RecordedRenderer driver;
     TemporaryFolder empty("gridless");
-    const Platform::SpecialDirectoryProvider previous = Platform::Get().GetSpecialDirectoryProvider();
     RegisterStorageFactories();
     const std::string native = empty.Native();
-    Platform::Get().SetSpecialDirectoryProvider([native](u32, bool) -> RefPointer<Directory> {
+    const SpecialFolderScope folders([native](u32, bool) -> RefPointer<Directory> {
         return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
     });
     RefPointer<DynamicGrid> grid(new DynamicGrid());
     EXPECT_FALSE(grid->Initialize(driver.render.Get()));
     EXPECT_EQ(grid->GetType(), 2u);
-    Platform::Get().SetSpecialDirectoryProvider(previous);
 }
 
 } // namespace

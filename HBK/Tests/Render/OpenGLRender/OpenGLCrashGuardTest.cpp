@@ -1,8 +1,8 @@
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 
-#include "Base/TraceHook.h"
 #include "Render/OpenGLRender/OpenGLRecorder.h"
 #include "RenderTestSupport.h"
+#include "Support/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,6 @@ using namespace VARO;
 using namespace VARO::Testing;
 
 namespace {
-
-// Collects the trace lines written during the test.
-class TraceCapture
-{
-public:
-    TraceCapture() : oldFlags(GetTraceFlags())
-    {
-        SetTraceFlags(kTraceKeepLines);
-        GetTraceLog().Clear();
-    }
-    ~TraceCapture() { SetTraceFlags(oldFlags); }
-    std::string Text() const { return GetTraceLog().ToUTF8().GetData(); }
-
-private:
-    u32 oldFlags;
-};
 
 std::size_t CountOccurrences(const std::string& text, const std::string& part)
 {
@@ -43,7 +27,7 @@ TEST(OpenGLCrashGuardTest, TheFirstFailureIsReportedOnceAndTheLevelBecomes100)
 {
     PreferencesScope preferences;
     preferences->values["CompatibilityModeLevel"] = String("20");
-    TraceCapture trace;
+    Testing::TraceLines trace;
     std::vector<std::string> handled;
     SetGraphicsFailureHandler([&](const char* file, u32 line) {
         // The handler still sees the level of this run.

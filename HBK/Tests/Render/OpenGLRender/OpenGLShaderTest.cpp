@@ -1,10 +1,10 @@
 #include "Render/OpenGLRender/OpenGLShader20.h"
 
-#include "Base/TraceHook.h"
 #include "Render/OpenGLRender/OpenGLShaderARB.h"
 #include "Render/OpenGLRender/OpenGLSharedShader20.h"
 #include "Render/OpenGLRender/OpenGLSharedShaderARB.h"
 #include "TextureTestSupport.h"
+#include "Support/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,6 @@ using namespace VARO::Testing;
 using Call = OpenGLRecorder;
 
 namespace {
-
-// Collects the trace lines written while it lives, verbose ones included.
-class TraceCapture
-{
-public:
-    TraceCapture() : savedFlags(GetTraceFlags()), start(GetTraceLog().GetLength())
-    {
-        SetTraceFlags(kTraceKeepLines | kTraceVerbose);
-    }
-    ~TraceCapture() { SetTraceFlags(savedFlags); }
-    std::string Text() const { return GetTraceLog().SubString(start).ToUTF8().GetData(); }
-
-private:
-    u32 savedFlags;
-    u32 start;
-};
 
 class ShaderTest : public ::testing::Test
 {
@@ -200,7 +184,7 @@ TEST_F(ShaderTest, AProgramThatFailsToLinkOrValidateIsRefusedWithItsLog)
     recorder.SetInteger(GL_OBJECT_VALIDATE_STATUS_ARB, 0);
     recorder.SetInteger(GL_INFO_LOG_LENGTH, 64);
     recorder.SetInfoLog("error: varying mismatch");
-    TraceCapture trace;
+    Testing::VerboseTraceLines trace;
     RefPointer<OpenGLShader20> shader(new OpenGLShader20(driver.render.Get()));
     EXPECT_FALSE(shader->LinkProgram(vertex20.Get(), pixel20.Get()));
     RefPointer<OpenGLShaderARB> arb(new OpenGLShaderARB(driver.render.Get()));

@@ -5,6 +5,7 @@
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Support/SpecialFolderScope.h"
 #include "Support/TestText.h"
 
 #include <QProcess>
@@ -112,7 +113,7 @@ TEST_F(EnglishTextsTest, ProgramLooksTheShippedTextsUp)
     const RefPointer<Directory> assets =
         RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_ASSETS)), false);
     ASSERT_TRUE(assets);
-    Platform::Get().SetSpecialDirectoryProvider([assets](u32 id, bool) {
+    const Testing::SpecialFolderScope folders([assets](u32 id, bool) {
         return id == TextLocale::AssetFolderId ? assets : RefPointer<Directory>();
     });
     RefPointer<TextLocale> locale(new TextLocale());
@@ -123,7 +124,6 @@ TEST_F(EnglishTextsTest, ProgramLooksTheShippedTextsUp)
         EXPECT_TRUE(locale->Lookup(locale->GetTablePath(), String(key), text)) << key;
         EXPECT_EQ(ToStd(text), source[FoldKey(key)].text) << key;
     }
-    Platform::Get().SetSpecialDirectoryProvider(nullptr);
 }
 
 } // namespace

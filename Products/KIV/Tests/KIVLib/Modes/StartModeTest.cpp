@@ -14,6 +14,7 @@
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/Zok/ZokkArchiveBuilder.h"
+#include "Support/SpecialFolderScope.h"
 #include "Support/TestText.h"
 #include "UI/ControlManager.h"
 #include "UI/ControlTestSupport.h"
@@ -302,8 +303,7 @@ TEST(CopyFilesPGThreadTest, AnEmptyFolderCopiesAtOnceAndLeavesTheTargetMade)
     std::filesystem::create_directories(root.NativePath("assets/Empty"));
     std::filesystem::create_directories(root.NativePath("target"));
     RefPointer<Directory> assets = root.Get()->OpenDirectory(String("assets"), false);
-    const auto previous = Platform::Get().GetSpecialDirectoryProvider();
-    Platform::Get().SetSpecialDirectoryProvider(
+    const Testing::SpecialFolderScope folders(
         [assets](u32 id, bool) { return id == 9 ? assets : RefPointer<Directory>(); });
     RefPointer<Directory> target = root.Get()->OpenDirectory(String("target"), false);
     CopyFilesPGThread empty(String("Empty"), target.Get());
@@ -311,7 +311,6 @@ TEST(CopyFilesPGThreadTest, AnEmptyFolderCopiesAtOnceAndLeavesTheTargetMade)
     EXPECT_TRUE(std::filesystem::is_directory(root.NativePath("target/Empty")));
     CopyFilesPGThread missing(String("Missing"), target.Get());
     EXPECT_FALSE(missing.Run());
-    Platform::Get().SetSpecialDirectoryProvider(previous);
 }
 
 } // namespace

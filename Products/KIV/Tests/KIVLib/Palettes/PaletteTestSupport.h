@@ -44,7 +44,7 @@ inline constexpr u32 OldBrown = 25;
 // a slope of main group 7 with three surfaces, a flexible hose of three bones without a
 // main group, and a design number wider than six digits.
 using Testing::Brick2x4;
-inline constexpr u32 Brick2x2 = 3003;
+using Testing::Brick2x2;
 inline constexpr u32 Slope = 3040;
 inline constexpr u32 Hose = 6000;
 inline constexpr u32 WideDesign = 1000001;

@@ -49,11 +49,11 @@ TEST_F(BrickLibraryAssemblyTest, TheAskedForAssembliesAreShipped)
     // model files rebuild.
     for (const u32 designID : {73983u, 75101u, 75102u, 74340u, 75103u, 75104u, 75105u, 75106u, 73200u, 76382u,
                                75107u, 73587u, 73081u})
-        EXPECT_NE(library.catalog.FindAssembly(designID), nullptr) << designID;
+        EXPECT_NE(LibraryCatalog().FindAssembly(designID), nullptr) << designID;
     std::set<u32> numbers;
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
         numbers.insert(design.designID);
-    for (const BrickAssembly& assembly : library.catalog.GetAssemblies())
+    for (const BrickAssembly& assembly : LibraryCatalog().GetAssemblies())
     {
         EXPECT_TRUE(numbers.insert(assembly.designID).second)
             << "number " << assembly.designID << " taken twice";
@@ -67,7 +67,7 @@ TEST_F(BrickLibraryAssemblyTest, EveryAssemblyLoadsAndAligns)
 {
     ASSERT_TRUE(library.loaded);
     EXPECT_EQ(library.loadTrace, "");
-    for (const BrickAssembly& assembly : library.catalog.GetAssemblies())
+    for (const BrickAssembly& assembly : LibraryCatalog().GetAssemblies())
     {
         SCOPED_TRACE(assembly.designID);
         const BrickDatabase::Brick* record = library.database->GetBrick(assembly.designID);
@@ -111,12 +111,12 @@ TEST_F(BrickLibraryAssemblyTest, PartsOfAssembliesHaveNoRecordOfTheirOwn)
 {
     for (const u32 part : {2429u, 2430u, 3679u, 3680u, 44309u, 60601u, 3816u, 3820u})
     {
-        EXPECT_TRUE(IsAssemblyPart(library.catalog, part)) << part;
+        EXPECT_TRUE(IsAssemblyPart(LibraryCatalog(), part)) << part;
         EXPECT_NE(library.database->GetPrimitive(part), nullptr) << part;
         EXPECT_EQ(library.database->GetBrick(part), nullptr) << part;
     }
     // The head goes on any torso, so it stays a brick of its own.
-    EXPECT_FALSE(IsAssemblyPart(library.catalog, 3626));
+    EXPECT_FALSE(IsAssemblyPart(LibraryCatalog(), 3626));
     EXPECT_NE(library.database->GetBrick(3626), nullptr);
     EXPECT_NE(library.database->GetBrick(3001), nullptr);
 }
@@ -125,7 +125,7 @@ TEST_F(BrickLibraryAssemblyTest, PartsOfAssembliesHaveNoRecordOfTheirOwn)
 // and their volumes stay apart.
 TEST_F(BrickLibraryAssemblyTest, PartsOfEveryAssemblyConnectWithoutCollision)
 {
-    for (const BrickAssembly& assembly : library.catalog.GetAssemblies())
+    for (const BrickAssembly& assembly : LibraryCatalog().GetAssemblies())
     {
         SCOPED_TRACE(assembly.designID);
         for (u32 i = 1; i < assembly.parts.GetSize(); ++i)

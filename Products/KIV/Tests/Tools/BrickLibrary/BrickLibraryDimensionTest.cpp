@@ -111,7 +111,7 @@ bool OnPitch(float offset)
     return std::fabs(steps - std::round(steps)) < 0.01f;
 }
 
-// One process generates the library once: the whole table is one test.
+// One process loads the library once: the whole table is one test.
 TEST(BrickLibraryDimensionTest, KeyDimensionsMatchTheRealParts)
 {
     GeneratedLibrary& library = GeneratedLibrary::Get();
@@ -196,13 +196,12 @@ std::map<u32, std::array<float, 3>> ReadRealSizes()
 // 1 LDU, so that a family that drifts fails.
 TEST(BrickLibraryDimensionTest, ExtentsMatchTheRealParts)
 {
-    GeneratedLibrary& library = GeneratedLibrary::Get();
     const std::map<u32, std::array<float, 3>> real = ReadRealSizes();
     ASSERT_GT(real.size(), 90u);
     for (const auto& [designID, expected] : real)
     {
         SCOPED_TRACE(designID);
-        const BrickDesign* design = library.catalog.Find(designID);
+        const BrickDesign* design = LibraryCatalog().Find(designID);
         if (design == nullptr)
         {
             ADD_FAILURE() << "no design";
@@ -277,7 +276,6 @@ std::map<u32, FrameRow> ReadFrameRows()
 // covers the place the real part would.
 TEST(BrickLibraryDimensionTest, LDrawFramesLayEveryMeshOnTheRealBox)
 {
-    GeneratedLibrary& library = GeneratedLibrary::Get();
     const std::map<u32, RealBox> real = ReadRealBoxes();
     const std::map<u32, FrameRow> frames = ReadFrameRows();
     ASSERT_GT(real.size(), 90u);
@@ -290,7 +288,7 @@ TEST(BrickLibraryDimensionTest, LDrawFramesLayEveryMeshOnTheRealBox)
             ADD_FAILURE() << "no LDraw frame";
             continue;
         }
-        const BrickDesign* design = library.catalog.Find(designID);
+        const BrickDesign* design = LibraryCatalog().Find(designID);
         if (design == nullptr)
             continue;
         const BoundingBox box = design->mesh.GetBoundingBox();
@@ -360,17 +358,16 @@ TEST(BrickLibraryPivotTest, JointsTurnWhereTheRealPartsDo)
 // under their back row, where the studs of the part below go.
 TEST(BrickLibrarySlopeTest, TopsLipsAndHollows)
 {
-    GeneratedLibrary& library = GeneratedLibrary::Get();
     const Vector3 down(0.0f, -1.0f, 0.0f);
     const Vector3 up(0.0f, 1.0f, 0.0f);
     const auto heightAt = [&](u32 designID, float x, float z) {
         const auto hit =
-            BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, 5.0f, z), down);
+            BrickMeshTest::CastRay(LibraryCatalog().Find(designID)->mesh, Vector3(x, 5.0f, z), down);
         return hit ? (5.0f - hit->distance) * UnitsPerModelUnit : -1.0f;
     };
     const auto undersideAt = [&](u32 designID, float x, float z) {
         const auto hit =
-            BrickMeshTest::CastRay(library.catalog.Find(designID)->mesh, Vector3(x, -5.0f, z), up);
+            BrickMeshTest::CastRay(LibraryCatalog().Find(designID)->mesh, Vector3(x, -5.0f, z), up);
         return hit ? (hit->distance - 5.0f) * UnitsPerModelUnit : -1.0f;
     };
     for (const u32 slope : {3040u, 3039u, 3038u, 3037u})
@@ -402,7 +399,7 @@ TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
     GeneratedLibrary& library = GeneratedLibrary::Get();
     ASSERT_TRUE(library.loaded);
     constexpr float Below = 0.5f;
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         if (!design.bones.IsEmpty())
             continue;
@@ -433,12 +430,11 @@ TEST(BrickLibraryUndersideTest, StudsFitUnderEveryReceivingGrid)
 // arms and its middle meet nothing, while beside the hole the part is solid.
 TEST(BrickLibraryUndersideTest, AxleHolesGoThrough)
 {
-    GeneratedLibrary& library = GeneratedLibrary::Get();
     const Vector3 down(0.0f, -1.0f, 0.0f);
     for (const u32 designID : {4032u, 3941u})
     {
         SCOPED_TRACE(designID);
-        const BrickMesh& mesh = library.catalog.Find(designID)->mesh;
+        const BrickMesh& mesh = LibraryCatalog().Find(designID)->mesh;
         for (const Vector3 at :
              {Vector3(0.0f, 5.0f, 0.0f), Vector3(0.2f, 5.0f, 0.0f), Vector3(0.0f, 5.0f, -0.2f)})
             EXPECT_FALSE(BrickMeshTest::CastRay(mesh, at, down).has_value()) << at.x << ", " << at.z;

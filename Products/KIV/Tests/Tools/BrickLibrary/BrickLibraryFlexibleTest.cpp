@@ -69,7 +69,7 @@ BasicArray<Matrix3D> LastBoneLifted(const BrickDesign& design)
 TEST_P(BrickLibraryFlexibleTest, MeshFollowsItsBones)
 {
     const u32 designID = GetParam();
-    const BrickDesign* design = library.catalog.Find(designID);
+    const BrickDesign* design = LibraryCatalog().Find(designID);
     ASSERT_NE(design, nullptr);
     ASSERT_GE(design->bones.GetSize(), 2u);
     const Primitive& primitive = library.GetPrimitive(designID);
@@ -121,7 +121,7 @@ TEST_P(BrickLibraryFlexibleTest, MeshFollowsItsBones)
 TEST_P(BrickLibraryFlexibleTest, SkinnedRoundEdgeBufferIsMade)
 {
     const u32 designID = GetParam();
-    const BrickDesign* design = library.catalog.Find(designID);
+    const BrickDesign* design = LibraryCatalog().Find(designID);
     ASSERT_NE(design, nullptr);
     RefPointer<BrickGeometry> geometry = ReadGeometry(designID);
     ASSERT_TRUE(geometry);

@@ -5,6 +5,7 @@
 #include "ModelIO/ModelSaverLDraw.h"
 #include "Connectivity/StorageScene.h"
 #include "ModelIO/LDrawTestSupport.h"
+#include "Storage/RegisterStorageFactories.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +147,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(BrickLibraryTest::GeneratedLibrary::Get().loaded);
+        // A test renderer's preferences scope earlier in the process takes the storage
+        // registrations with it.
+        RegisterStorageFactories();
         AString text;
-        ASSERT_TRUE(LDrawMappingWriter::Write(BrickLibraryTest::GeneratedLibrary::Get().catalog, text));
+        ASSERT_TRUE(LDrawMappingWriter::Write(BrickLibraryTest::LibraryCatalog(), text));
         {
             std::ofstream out(resources.Child("ldraw.xml"), std::ios::binary);
             out.write(text.GetData(), static_cast<std::streamsize>(text.GetLength()));
@@ -175,7 +179,7 @@ protected:
 // corrections instead.
 TEST_F(BrickLibraryLDrawImportTest, EveryMappedPartImportsAtItsRealPlaceAndExportsBack)
 {
-    const BrickCatalog& catalog = BrickLibraryTest::GeneratedLibrary::Get().catalog;
+    const BrickCatalog& catalog = BrickLibraryTest::LibraryCatalog();
     std::vector<PartFrame> frames;
     std::vector<PartFrame> assemblyParts;
     for (const PartFrame& frame : ReadFrames())

@@ -4,11 +4,11 @@
 #include "BrickDatabase/MaterialManual.h"
 #include "BrickDatabase/MaterialTables.h"
 #include "BrickLibrary/LDrawMappingWriter.h"
-#include "Base/Platform.h"
 #include "ModelIO/LdrawMapXMLLoader.h"
 #include "Resources/XMLDOM.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
+#include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 
 #include <gtest/gtest.h>
@@ -110,11 +110,11 @@ class BrickLibraryLDrawMappingTest : public ::testing::Test
 protected:
     static const MappingFile& File()
     {
-        static const MappingFile file = ReadMapping(GeneratedLibrary::Get().catalog);
+        static const MappingFile file = ReadMapping(LibraryCatalog());
         return file;
     }
 
-    const BrickCatalog& catalog = GeneratedLibrary::Get().catalog;
+    const BrickCatalog& catalog = LibraryCatalog();
     const MappingFile& file = File();
 };
 
@@ -319,6 +319,8 @@ TEST_F(BrickLibraryLDrawMappingTest, CorrectionMovesThePartsTopToTheOriginAndIts
 // design and every built-in material, and agree on each design's name and correction.
 TEST_F(BrickLibraryLDrawMappingTest, TheMappingReaderTakesEveryDesignBothWays)
 {
+    // Native folders open once the storage is registered; making the catalog does not do it.
+    RegisterStorageFactories();
     AString text;
     ASSERT_TRUE(LDrawMappingWriter::Write(catalog, text));
     Testing::TemporaryFolder folder("ldraw-mapping");

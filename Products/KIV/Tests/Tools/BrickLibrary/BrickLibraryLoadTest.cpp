@@ -1,18 +1,14 @@
 #include "GeneratedLibrary.h"
 
-#include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickDatabase/StoredModelView.h"
-#include "BrickLibrary/BrickLibraryWriter.h"
 #include "BrickLibrary/DecorationImages.h"
 #include "ConnectionFields/ConnectionFieldAxle.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
 #include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "ConnectionFields/ConnectionFieldRail.h"
 #include "ConnectionFields/ConnectionFieldSlider.h"
-#include "Storage/Directory.h"
-#include "Storage/Path.h"
 
 #include "../BrickMesh/MeshTestSupport.h"
 
@@ -93,11 +89,7 @@ Matrix3D Upright(const Vector3& position)
 class BrickLibraryLoadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(library.written) << library.writeError;
-        ASSERT_TRUE(library.loaded);
-    }
+    void SetUp() override { ASSERT_TRUE(library.loaded); }
 
     GeneratedLibrary& library = GeneratedLibrary::Get();
 };
@@ -105,7 +97,7 @@ protected:
 TEST_F(BrickLibraryLoadTest, EveryDesignLoadsWithoutATrace)
 {
     EXPECT_EQ(library.loadTrace, "");
-    const auto& designs = library.catalog.GetDesigns();
+    const auto& designs = LibraryCatalog().GetDesigns();
     EXPECT_GE(designs.GetSize(), 260u);
     std::set<u32> seen;
     for (const BrickDesign& design : designs)
@@ -115,7 +107,7 @@ TEST_F(BrickLibraryLoadTest, EveryDesignLoadsWithoutATrace)
         // A part of an assembly is built only as part of its assembly.
         // A part of an assembly is offered only within its assembly; its primitive keeps
         // its name.
-        if (IsAssemblyPart(library.catalog, design.designID))
+        if (IsAssemblyPart(LibraryCatalog(), design.designID))
         {
             const Primitive* primitive = library.database->GetPrimitive(design.designID);
             const String* name =
@@ -138,7 +130,7 @@ TEST_F(BrickLibraryLoadTest, EveryDesignLoadsWithoutATrace)
 
 TEST_F(BrickLibraryLoadTest, EveryDesignHasGeometryBoundsAndCollision)
 {
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         SCOPED_TRACE(design.designID);
         const Primitive& primitive = library.GetPrimitive(design.designID);
@@ -178,7 +170,7 @@ TEST_F(BrickLibraryLoadTest, EveryDesignHasGeometryBoundsAndCollision)
 // Catches fields turned the wrong way: every field starts and ends on its part.
 TEST_F(BrickLibraryLoadTest, FieldsLieOnTheirParts)
 {
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         SCOPED_TRACE(design.designID);
         const Primitive& primitive = library.GetPrimitive(design.designID);
@@ -213,7 +205,7 @@ TEST_F(BrickLibraryLoadTest, FieldsLieOnTheirParts)
 // and within the triangle budget of a part.
 TEST_F(BrickLibraryLoadTest, MeshesAreClosedAndLight)
 {
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         SCOPED_TRACE(design.designID);
         EXPECT_EQ(BrickMeshTest::FindUnmatchedEdge(design.mesh), "");
@@ -225,7 +217,7 @@ TEST_F(BrickLibraryLoadTest, MeshesAreClosedAndLight)
     }
     // Plates of one family draw their studs alike, however many they have.
     const auto studSides = [&](u32 designID) {
-        const BrickMesh& mesh = library.catalog.Find(designID)->mesh;
+        const BrickMesh& mesh = LibraryCatalog().Find(designID)->mesh;
         u32 top = 0;
         for (const BrickMeshVertex& vertex : mesh.GetVertices())
             top += vertex.position.y > 0.32f + 0.17f - 1e-4f && vertex.normal.y > 0.99f ? 1u : 0u;
@@ -251,7 +243,7 @@ TEST_F(BrickLibraryLoadTest, JointsCarryTheirLimits)
     };
     u32 hinges = 0;
     u32 balls = 0;
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         SCOPED_TRACE(design.designID);
         BasicArray<DesignField> fields = design.fields;
@@ -282,7 +274,7 @@ TEST_F(BrickLibraryLoadTest, JointsCarryTheirLimits)
 TEST_F(BrickLibraryLoadTest, FlexiblePartsHaveBones)
 {
     u32 flexible = 0;
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         if (design.bones.IsEmpty())
             continue;
@@ -314,14 +306,14 @@ TEST_F(BrickLibraryLoadTest, FlexiblePartsHaveBones)
 // database reads them back.
 TEST_F(BrickLibraryLoadTest, RigidDesignListIsReadBack)
 {
-    const BasicArray<u32> listed = library.catalog.GetRigidDesigns();
+    const BasicArray<u32> listed = LibraryCatalog().GetRigidDesigns();
     ASSERT_FALSE(listed.IsEmpty());
     const BasicArray<u32>& read = library.database->GetRigidDesigns().GetDesignIDs();
     ASSERT_EQ(read.GetSize(), listed.GetSize());
     for (u32 i = 0; i < listed.GetSize(); ++i)
     {
         EXPECT_EQ(read[i], listed[i]);
-        EXPECT_NE(library.catalog.Find(listed[i]), nullptr) << listed[i];
+        EXPECT_NE(LibraryCatalog().Find(listed[i]), nullptr) << listed[i];
     }
 }
 
@@ -432,27 +424,6 @@ TEST_F(BrickLibraryLoadTest, MaterialsAreTheBuiltInTable)
     EXPECT_TRUE(library.database->GetMaterialType(131, type));
     EXPECT_EQ(type, MaterialManual::shinySteel);
     EXPECT_TRUE(library.database->IsMaterialTransparent(40));
-}
-
-// The shipped archive opens as a database folder of its own.
-TEST_F(BrickLibraryLoadTest, PackedArchiveLoads)
-{
-    const std::filesystem::path archive = library.folder.parent_path() / "db.zok";
-    String error;
-    ASSERT_TRUE(
-        BrickLibraryWriter::PackArchive(String(library.folder.c_str()), String(archive.c_str()), error))
-        << error.ToUTF8().GetData();
-    Path path;
-    ASSERT_TRUE(path.Append(Platform::NativePathToPath(String(archive.c_str()))));
-    RefPointer<Directory> mounted = path.OpenDirectory(false);
-    ASSERT_TRUE(mounted);
-    RefPointer<BrickDatabase> database(new BrickDatabase(mounted.Get()));
-    ASSERT_TRUE(database->Load(false, false));
-    EXPECT_EQ(database->GetPrimitives().GetSize(), library.catalog.GetDesigns().GetSize());
-    const Primitive* brick = database->GetPrimitive(3001);
-    ASSERT_NE(brick, nullptr);
-    EXPECT_TRUE(database->QueryMaterialGeometry(brick, 0));
-    EXPECT_TRUE(database->HasDecoration(90001));
 }
 
 } // namespace

@@ -34,10 +34,10 @@ TEST(BrickLibraryMaterialNameTest, EveryBuiltInMaterialHasItsOwnName)
 
 TEST(BrickLibraryMaterialNameTest, DatabaseHoldsTheNamesTheProgramLooksUp)
 {
-    const GeneratedLibrary& library = GeneratedLibrary::Get();
-    ASSERT_TRUE(library.written) << library.writeError;
-    std::ifstream file(library.folder / "MaterialNames" / MaterialNames::Language / "localizedStrings.loc",
-                       std::ios::binary);
+    const std::filesystem::path path =
+        GeneratedLibrary::Folder() / "MaterialNames" / MaterialNames::Language / "localizedStrings.loc";
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     LocalizedTextMap texts;
     ASSERT_TRUE(LocalizedTextTable::Parse(bytes.data(), static_cast<u32>(bytes.size()), texts));

@@ -100,7 +100,7 @@ TEST(BrickLibraryPatchTest, ShippedGeometryCarriesAConsistentPatchBlock)
     GeneratedLibrary& library = GeneratedLibrary::Get();
     ASSERT_TRUE(library.loaded);
     u32 designsWithPatches = 0;
-    for (const BrickDesign& design : library.catalog.GetDesigns())
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         SCOPED_TRACE(design.designID);
         const Primitive& primitive = library.GetPrimitive(design.designID);
@@ -189,7 +189,7 @@ TEST(BrickLibraryPatchTest, CommonPartsGetTheirStudAndUndersidePatches)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.designID);
-        const BrickDesign* design = library.catalog.Find(test.designID);
+        const BrickDesign* design = LibraryCatalog().Find(test.designID);
         ASSERT_NE(design, nullptr);
         const PatchBlockWriter::Result result = PatchBlockWriter::Build(*design);
         EXPECT_EQ(result.mesh.GetIndexCount(), design->mesh.GetIndexCount());

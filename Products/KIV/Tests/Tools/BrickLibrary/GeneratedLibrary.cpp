@@ -1,12 +1,12 @@
 #include "GeneratedLibrary.h"
 
 #include "Base/Platform.h"
-#include "Base/TraceHook.h"
 #include "BrickLibrary/BrickLibraryWriter.h"
 #include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "ConnectionFields/ConnectionResult.h"
 #include "Storage/Directory.h"
 #include "Storage/RootDirectory.h"
+#include "Support/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,42 +16,63 @@
 
 namespace VARO::BrickLibraryTest {
 
+namespace {
+
+// A brick, a rigid single-stud plate and a jumper with an older number: enough for every
+// file the writer makes, and quick to write.
+const u32 WrittenDesignIDs[] = {3001, 3024, 3794};
+
+} // namespace
+
+const BrickCatalog& LibraryCatalog()
+{
+    static const BrickCatalog catalog = BrickCatalog::MakeLibrary();
+    return catalog;
+}
+
 GeneratedLibrary& GeneratedLibrary::Get()
 {
     static GeneratedLibrary library;
     return library;
 }
 
-GeneratedLibrary::GeneratedLibrary() : catalog(BrickCatalog::MakeLibrary())
+std::filesystem::path GeneratedLibrary::Folder()
 {
-    if (!temporary.IsCreated() || !BrickLibraryWriter::StartStorage())
-        return;
-    folder = std::filesystem::path(temporary.Native()) / "db";
-    String error;
-    const String nativeFolder(folder.c_str());
-    written = BrickLibraryWriter::WriteDatabase(catalog, nativeFolder, error);
-    writeError = error.ToUTF8().GetData();
-    if (!written)
-        return;
+    return KIVMAKER_SHIPPED_DATABASE;
+}
 
-    const u32 savedFlags = GetTraceFlags();
-    SetTraceFlags(kTraceKeepLines);
-    const u32 start = GetTraceLog().GetLength();
+GeneratedLibrary::GeneratedLibrary()
+{
+    if (!BrickLibraryWriter::StartStorage())
+        return;
+    const Testing::TraceLines trace;
     RefPointer<Directory> directory =
-        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(nativeFolder), false);
+        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.c_str())), false);
     if (directory)
     {
         database = RefPointer<BrickDatabase>(new BrickDatabase(directory.Get()));
         loaded = database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders());
     }
-    loadTrace = GetTraceLog().SubString(start).ToUTF8().GetData();
-    SetTraceFlags(savedFlags);
+    loadTrace = trace.Text();
 }
 
-GeneratedLibrary::~GeneratedLibrary()
+WrittenLibrary& WrittenLibrary::Get()
 {
-    // The database lets go of its files before the folder goes.
-    database = nullptr;
+    static WrittenLibrary library;
+    return library;
+}
+
+WrittenLibrary::WrittenLibrary()
+{
+    for (u32 designID : WrittenDesignIDs)
+        if (const BrickDesign* design = LibraryCatalog().Find(designID))
+            catalog.Add(*design);
+    if (!temporary.IsCreated() || !BrickLibraryWriter::StartStorage())
+        return;
+    folder = std::filesystem::path(temporary.Native()) / "db";
+    String error;
+    written = BrickLibraryWriter::WriteDatabase(catalog, String(folder.c_str()), error);
+    writeError = error.ToUTF8().GetData();
 }
 
 const Primitive& GeneratedLibrary::GetPrimitive(u32 designID) const

@@ -14,31 +14,53 @@
 
 namespace VARO::BrickLibraryTest {
 
-// The library generated once per test run into a temporary folder and loaded through the
-// brick database, with the trace lines the load wrote.
+// The library's catalog, made once per test process.
+const BrickCatalog& LibraryCatalog();
+
+// The database the build generates from the catalog, loaded once per test process through
+// the brick database, with the trace lines the load wrote. It is the build's own: read it,
+// never write into it.
 class GeneratedLibrary
 {
 public:
     static GeneratedLibrary& Get();
+    // The build's database folder, for reading its files without loading it.
+    static std::filesystem::path Folder();
 
-    ~GeneratedLibrary();
     GeneratedLibrary(const GeneratedLibrary&) = delete;
     GeneratedLibrary& operator=(const GeneratedLibrary&) = delete;
 
     // The primitive of a design; fails the test when it is missing.
     const Primitive& GetPrimitive(u32 designID) const;
 
-    BrickCatalog catalog;
-    // The generated database, inside a temporary folder of its own.
-    std::filesystem::path folder;
-    std::string writeError;
-    bool written = false;
+    std::filesystem::path folder = Folder();
     bool loaded = false;
     std::string loadTrace;
     RefPointer<BrickDatabase> database;
 
 private:
     GeneratedLibrary();
+};
+
+// A few designs of the catalog written by the writer into a temporary folder of its own,
+// once per test process, for the tests of the writer itself.
+class WrittenLibrary
+{
+public:
+    static WrittenLibrary& Get();
+
+    WrittenLibrary(const WrittenLibrary&) = delete;
+    WrittenLibrary& operator=(const WrittenLibrary&) = delete;
+
+    // The designs written.
+    BrickCatalog catalog;
+    // The written database, inside the temporary folder.
+    std::filesystem::path folder;
+    std::string writeError;
+    bool written = false;
+
+private:
+    WrittenLibrary();
 
     Testing::TemporaryFolder temporary{"bricklib"};
 };

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MainGroupDividersTest, TheMainGroupFileLoadsWithoutADiagnostic)
 {
-    TraceCapture trace;
+    Testing::VerboseTraceLines trace;
     EXPECT_TRUE(BrickPalette::LoadMainGroupMap(*shipped.folder));
     EXPECT_EQ(trace.Text(), "");
     // The figure parts keep their own groups and show under one heading.

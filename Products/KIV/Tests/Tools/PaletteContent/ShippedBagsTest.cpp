@@ -46,7 +46,7 @@ TEST_F(ShippedBagsTest, EveryBagLoadsWholeWithItsDescription)
         ASSERT_TRUE(folder);
         BrickPalette::Bag bag;
         PaletteNames names;
-        TraceCapture trace;
+        Testing::VerboseTraceLines trace;
         EXPECT_TRUE(BrickPaletteBagLoaderPAXML().Load(*folder, bag, *shipped.database, names));
         EXPECT_EQ(trace.Text(), "");
         EXPECT_EQ(ToStd(bag.name), brand.bagName);

@@ -4,7 +4,6 @@
 #include "Base/Platform.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
-#include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Storage/Directory.h"
@@ -13,6 +12,7 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TestText.h"
+#include "Support/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -36,25 +36,6 @@ inline bool ReadWhole(Directory& folder, const String& name, AString& bytes)
     RefPointer<File> file = folder.OpenFile(name, ModeRead, false, nullptr);
     return file && ReadFileToAString(file.Get(), bytes);
 }
-
-// The trace lines, verbose ones included, written while it lives.
-class TraceCapture
-{
-public:
-    TraceCapture() : savedFlags(GetTraceFlags()), start(GetTraceLog().GetLength())
-    {
-        SetTraceFlags(kTraceKeepLines | kTraceVerbose);
-    }
-    ~TraceCapture() { SetTraceFlags(savedFlags); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::string Text() const { return ToStd(GetTraceLog().SubString(start)); }
-
-private:
-    u32 savedFlags;
-    u32 start;
-};
 
 // The brick database the application ships, "db.zok" of the asset folder, loaded as the
 // application loads it, once for the run.
