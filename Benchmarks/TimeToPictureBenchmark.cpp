@@ -257,6 +257,8 @@ struct Opening
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         handler.OnLoadFinished();
         refused = handler.GetMissingBrickCount() + handler.GetUnplaceableBrickCount();
+        // The application lets the stored tree go once the scene is built.
+        tree = nullptr;
         return Draw(library);
     }
 

@@ -43,19 +43,15 @@ btCollisionShape* NothingShape()
 // for every child of both. Smaller ones are cheaper without.
 constexpr u32 treeFrom = 8;
 
-bool KeepsTree(u32 room)
-{
-    return room == 0 || room > treeFrom;
-}
-
 } // namespace
 
+// A bounded composite gets its tree and its room as it fills: most hold one element (a body a
+// beam), and ten thousand of them would otherwise each carry room and a tree for sixteen.
 KitCollisionGeometry::KitCollisionGeometry(u32 room)
-    : composite(std::make_unique<KitCompoundShape>(KeepsTree(room), static_cast<int>(room))), capacity(room),
+    : composite(std::make_unique<KitCompoundShape>(room == 0, room == 0 ? 0 : 1)), capacity(room),
       shape(composite.get())
 {
     composite->setMargin(0.0);
-    children.reserve(room);
 }
 
 KitCollisionGeometry::~KitCollisionGeometry()
@@ -129,8 +125,11 @@ void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child,
     child->parent = this;
     children.push_back(Child{child, std::move(owned)});
     // Appended on its own: a body of thousands of shapes is built one composite at a time.
-    if (composite)
-        composite->addChildShape(ToBulletTransform(child->GetTransform()), child->GetShape());
+    if (!composite)
+        return;
+    composite->addChildShape(ToBulletTransform(child->GetTransform()), child->GetShape());
+    if (children.size() > treeFrom && !composite->getDynamicAabbTree())
+        composite->createAabbTreeFromChildren();
 }
 
 std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()

@@ -18,6 +18,7 @@
 #include "Render/OpenGLRender/BrickGeometryImport.h"
 #include "Render/OpenGLRender/GeometryAccum.h"
 #include "Render/OpenGLRender/GeometryAccumPrimitiveElement.h"
+#include "Render/OpenGLRender/MergedBatchWriter.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/RenderQueue.h"
@@ -249,20 +250,7 @@ private:
         RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
         if (!buffer)
             return buffer;
-        std::vector<Vector3> positions(batch.vertexCount);
-        std::vector<Vector3> normals(batch.vertexCount);
-        std::vector<u32> indices(batch.indexCount);
-        GeometryAccum::WriteCursor cursor;
-        cursor.position = positions.data();
-        cursor.normal = normals.data();
-        cursor.index = indices.data();
-        const u32 id = accum.NextId();
-        for (const GeometryAccum::Patch& patch : batch.patches)
-            accum.Write(patch, cursor, id);
-        buffer->SetPrimitiveType(VertexBuffer::kTriangles);
-        if (!buffer->SetPositions(&positions[0].x, 0, batch.vertexCount, 0) ||
-            !buffer->SetNormals(&normals[0].x, 0, batch.vertexCount) ||
-            !buffer->SetIndices(indices.data(), 0, batch.indexCount, 0))
+        if (!writer.Write(accum, batch, MergedBatchWriter::Layout(), *buffer))
             return nullptr;
         return buffer;
     }
@@ -304,6 +292,7 @@ private:
     Render* render;
     BrickDatabase* database;
     GeometryAccum accum;
+    MergedBatchWriter writer;
     std::map<u32, RefPointer<BrickGeometry>> geometries;
     std::string shaderName;
     std::map<u32, RefPointer<Material>> materials;

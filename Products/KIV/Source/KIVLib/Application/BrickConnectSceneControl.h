@@ -19,7 +19,7 @@
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
 #include "KIVLib/Application/KIVPostProcessor.h"
-#include "KIVLib/Application/MergedBatchArrays.h"
+#include "Render/OpenGLRender/MergedBatchWriter.h"
 #include "KIVLib/Commands/UndoManagerObserver.h"
 #include "KIVLib/Palettes/BrickPaletteObserver.h"
 #include "Render/OpenGLRender/GeometryAccum.h"
@@ -531,7 +531,7 @@ private:
     bool developerMode = false;
     u32 patchMask = 15;
     // Reused by every merged batch.
-    MergedBatchArrays batchArrays;
+    MergedBatchWriter batchWriter;
     bool showBricks = true;
     bool showBrickMeshes = true;
     bool isolateMode = false;

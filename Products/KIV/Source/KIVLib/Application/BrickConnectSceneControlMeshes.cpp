@@ -320,47 +320,20 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
         return false;
     }
 
-    batchArrays.Prepare(vertexCount, indexCount, textured, roundEdges, roundEdgeVectors, roundEdgeData);
-    GeometryAccum::WriteCursor cursor;
-    cursor.position = batchArrays.GetPositions();
-    cursor.normal = batchArrays.GetNormals();
-    cursor.textureCoordinate = textured ? batchArrays.GetTextureCoordinates() : nullptr;
-    cursor.index = batchArrays.GetIndices();
-    if (roundEdges)
+    MergedBatchWriter::Layout layout;
+    layout.textured = textured;
+    layout.roundEdges = roundEdges;
+    layout.roundEdgeVectorCount = roundEdgeVectors;
+    layout.roundEdgeDataCount = roundEdgeData;
+    if (!batchWriter.Write(accum, batch, layout, *buffer))
     {
-        cursor.roundEdgeData = batchArrays.GetRoundEdgeData();
-        cursor.roundEdgeVector = batchArrays.GetRoundEdgeVectors();
-        cursor.dataIndex = batchArrays.GetDataIndices();
-        cursor.vectorIndex = batchArrays.GetVectorIndices();
+        String line("BrickConnectSceneControl::BuildAccumulatedMeshes: the vertex buffer refused a batch of ");
+        line.Append(vertexCount);
+        line += " vertices; the batch is skipped.";
+        Trace(line);
+        buffer = nullptr;
+        return false;
     }
-    const u32 stamp = accum.NextId();
-    for (const GeometryAccum::Patch& patch : batch.patches)
-    {
-        if (patch.vertexCount != 0)
-            accum.Write(patch, cursor, stamp);
-    }
-
-    buffer->SetPrimitiveType(VertexBuffer::kTriangles);
-    buffer->SetPositions(&batchArrays.GetPositions()[0].x, 0, vertexCount, 0);
-    buffer->SetNormals(&batchArrays.GetNormals()[0].x, 0, vertexCount);
-    if (roundEdges)
-    {
-        // The round-edge words travel as the bits of floats into the data texture.
-        if (roundEdgeData != 0)
-            buffer->SetRoundEdgeData(reinterpret_cast<const float*>(batchArrays.GetRoundEdgeData()),
-                                     roundEdgeData);
-        if (roundEdgeVectors != 0)
-            buffer->SetRoundEdgeVectors(&batchArrays.GetRoundEdgeVectors()[0].x, roundEdgeVectors);
-        if (indexCount != 0)
-        {
-            buffer->SetRoundEdgeDataIndices(batchArrays.GetDataIndices(), indexCount);
-            buffer->SetRoundEdgeVectorIndices(batchArrays.GetVectorIndices(), indexCount);
-        }
-    }
-    if (textured)
-        buffer->SetTextureCoordinates(&batchArrays.GetTextureCoordinates()[0].x, 0);
-    if (indexCount != 0)
-        buffer->SetIndices(batchArrays.GetIndices(), 0, indexCount, 0);
     return true;
 }
 
