@@ -3,6 +3,8 @@
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -34,7 +36,9 @@ u64 OpenGLVertexBufferVBO::LayOut()
     if (HasNormals())
     {
         normalsOffset = static_cast<u32>(end);
-        end += vertices * 12;
+        end += vertices * kNormalBytes;
+        // The blocks after it hold floats.
+        end = (end + 3) & ~u64(3);
     }
     if (HasColors())
     {
@@ -94,6 +98,29 @@ bool OpenGLVertexBufferVBO::Upload(GLenum target, GLuint name, u64 offset, u64 s
     });
 }
 
+bool OpenGLVertexBufferVBO::UploadNormals(u32 first, u32 count, const void* source, bool nativeByteOrder)
+{
+    std::vector<float> swapped;
+    const float* values = static_cast<const float*>(source);
+    if (!nativeByteOrder)
+    {
+        swapped.resize(static_cast<u64>(count) * 3);
+        CopyWords(swapped.data(), source, swapped.size(), false);
+        values = swapped.data();
+    }
+    std::vector<GLshort> packed(static_cast<u64>(count) * 3);
+    for (size_t i = 0; i < packed.size(); ++i)
+        packed[i] = PackNormalComponent(values[i]);
+    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, normalsOffset + static_cast<u64>(first) * kNormalBytes,
+                  static_cast<u64>(count) * kNormalBytes, packed.data());
+}
+
+GLshort OpenGLVertexBufferVBO::PackNormalComponent(float value)
+{
+    const float clamped = std::clamp(value, -1.0f, 1.0f);
+    return static_cast<GLshort>(std::lround(clamped * 32767.0f));
+}
+
 bool OpenGLVertexBufferVBO::UploadWords(u64 offset, u64 wordCount, const void* source, bool nativeByteOrder)
 {
     if (nativeByteOrder)
@@ -120,23 +147,19 @@ bool OpenGLVertexBufferVBO::SetPositions(const void* data, u32 first, u32 count,
 bool OpenGLVertexBufferVBO::SetNormals(const float* data, u32 first, u32 count)
 {
     if (!HasClientCopy())
-        return AcceptsNormals(data, first, count) &&
-               UploadWords(normalsOffset + static_cast<u64>(first) * 12, static_cast<u64>(count) * 3, data, true);
+        return AcceptsNormals(data, first, count) && UploadNormals(first, count, data, true);
     if (!OpenGLVertexBuffer::SetNormals(data, first, count))
         return false;
-    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, normalsOffset + static_cast<u64>(first) * 12,
-                  static_cast<u64>(count) * 12, normalValues.data() + static_cast<u64>(first) * 3);
+    return UploadNormals(first, count, normalValues.data() + static_cast<u64>(first) * 3, true);
 }
 
 bool OpenGLVertexBufferVBO::SetNormals(const void* data, bool nativeByteOrder)
 {
     if (!HasClientCopy())
-        return AcceptsNormals(data, 0, vertexCountInUse) &&
-               UploadWords(normalsOffset, static_cast<u64>(vertexCountInUse) * 3, data, nativeByteOrder);
+        return AcceptsNormals(data, 0, vertexCountInUse) && UploadNormals(0, vertexCountInUse, data, nativeByteOrder);
     if (!OpenGLVertexBuffer::SetNormals(data, nativeByteOrder))
         return false;
-    return Upload(GL_ARRAY_BUFFER_ARB, vertexBufferName, normalsOffset, static_cast<u64>(vertexCountInUse) * 12,
-                  normalValues.data());
+    return UploadNormals(0, vertexCountInUse, normalValues.data(), true);
 }
 
 bool OpenGLVertexBufferVBO::SetColors(const float* data, u32 first, u32 count, u32 frame)
@@ -198,7 +221,7 @@ void OpenGLVertexBufferVBO::Draw()
         if (HasNormals())
         {
             gl.EnableClientState(GL_NORMAL_ARRAY);
-            gl.NormalPointer(GL_FLOAT, 0, BufferOffset(normalsOffset));
+            gl.NormalPointer(GL_SHORT, 0, BufferOffset(normalsOffset));
         }
         else
         {

@@ -7,9 +7,9 @@ namespace VARO {
 
 // A vertex buffer whose frame 0 is mirrored into two OpenGL buffer objects, one
 // for the vertex data (positions, normals, colours and texture coordinates one
-// block after another) and one for the indices. Each setter uploads the range
-// it changed. Made without a client copy, it uploads straight from the caller's
-// data and the get operations answer null.
+// block after another; normals as signed shorts) and one for the indices. Each
+// setter uploads the range it changed. Made without a client copy, it uploads
+// straight from the caller's data and the get operations answer null.
 class OpenGLVertexBufferVBO : public OpenGLVertexBuffer
 {
 public:
@@ -49,6 +49,13 @@ private:
     bool Upload(GLenum target, GLuint name, u64 offset, u64 size, const void* source);
     // Uploads wordCount 32-bit words from the caller's data, in this machine's byte order.
     bool UploadWords(u64 offset, u64 wordCount, const void* source, bool nativeByteOrder);
+    // Uploads the float normals of count vertices from first on as signed shorts.
+    bool UploadNormals(u32 first, u32 count, const void* source, bool nativeByteOrder);
+    static GLshort PackNormalComponent(float value);
+
+    // Normals are kept as three normalized signed shorts: a third of the floats' room,
+    // exact to 1/32767, which no lighting shows.
+    static constexpr u64 kNormalBytes = 6;
 
     GLuint vertexBufferName = 0;
     GLuint indexBufferName = 0;

@@ -126,12 +126,13 @@ TEST_F(VertexBufferTest, BufferObjectsLayTheirBlocksOutOneAfterAnother)
     RefPointer<VertexBuffer> buffer = Make(Args(10, 6, false, true, 1, {2, 3}));
     auto* vbo = dynamic_cast<OpenGLVertexBufferVBO*>(buffer.Get());
     ASSERT_NE(vbo, nullptr);
+    // Normals take three shorts a vertex; the next block starts on a four-byte boundary.
     EXPECT_EQ(vbo->GetNormalsOffset(), 120u);
-    EXPECT_EQ(vbo->GetColorsOffset(), 240u);
-    EXPECT_EQ(vbo->GetTextureCoordinatesOffset(0), 400u);
-    EXPECT_EQ(vbo->GetTextureCoordinatesOffset(1), 480u);
+    EXPECT_EQ(vbo->GetColorsOffset(), 180u);
+    EXPECT_EQ(vbo->GetTextureCoordinatesOffset(0), 340u);
+    EXPECT_EQ(vbo->GetTextureCoordinatesOffset(1), 420u);
     EXPECT_TRUE(recorder.Contains(
-        Call::Call("glBufferData", GL_ARRAY_BUFFER_ARB, 600, static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
+        Call::Call("glBufferData", GL_ARRAY_BUFFER_ARB, 540, static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
     EXPECT_TRUE(recorder.Contains(Call::Call("glBufferData", GL_ELEMENT_ARRAY_BUFFER_ARB, 24,
                                              static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
     EXPECT_EQ(buffer->GetFrameCount(), 1u);
@@ -303,6 +304,25 @@ std::vector<std::pair<GLintptr, std::vector<std::uint8_t>>> UploadsSince(const O
     return made;
 }
 
+TEST_F(VertexBufferTest, NormalsGoToTheBufferObjectAsShortsOfTheirUnitRange)
+{
+    VertexBuffer::CreateArgs args = Args(3, 3, false, true);
+    args.clientCopy = false;
+    RefPointer<VertexBuffer> buffer = Make(args);
+    ASSERT_EQ(KindOf(buffer), Kind::BufferObjects);
+    const float normals[6] = {1.0f, -1.0f, 0.5f, 0.0f, 2.0f, -0.25f};
+    const std::size_t start = recorder.GetBufferUploads().size();
+    ASSERT_TRUE(buffer->SetNormals(normals, 1, 2));
+    const auto uploads = UploadsSince(recorder, start);
+    ASSERT_EQ(uploads.size(), 1u);
+    // After the 36 bytes of positions, the second vertex's normal at 6 bytes a vertex.
+    EXPECT_EQ(uploads[0].first, 42);
+    std::vector<std::int16_t> packed(uploads[0].second.size() / 2);
+    std::memcpy(packed.data(), uploads[0].second.data(), uploads[0].second.size());
+    // Past the unit range is clamped to it.
+    EXPECT_EQ(packed, (std::vector<std::int16_t>{32767, -32767, 16384, 0, 32767, -8192}));
+}
+
 TEST_F(VertexBufferTest, WithoutAClientCopyEverySetterUploadsWhatTheCopyWouldHave)
 {
     VertexBuffer::CreateArgs args = Args(4, 6, false, true, 1, {2});
@@ -376,8 +396,8 @@ TEST_F(VertexBufferTest, ABufferWithoutAClientCopyDrawsFromItsBufferObjects)
     recorder.ClearCalls();
     render->SetVertexBuffer(buffer.Get());
     render->DrawVertexBuffer();
-    EXPECT_TRUE(recorder.Contains(Call::Call("glNormalPointer", GL_FLOAT, 0, reinterpret_cast<const void*>(48))));
-    EXPECT_TRUE(recorder.Contains(Call::Call("glColorPointer", 4, GL_FLOAT, 0, reinterpret_cast<const void*>(96))));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glNormalPointer", GL_SHORT, 0, reinterpret_cast<const void*>(48))));
+    EXPECT_TRUE(recorder.Contains(Call::Call("glColorPointer", 4, GL_FLOAT, 0, reinterpret_cast<const void*>(72))));
     EXPECT_TRUE(recorder.Contains(
         Call::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT, static_cast<const void*>(nullptr))));
 }
