@@ -22,14 +22,13 @@ namespace {
 
 constexpr UniChar kLineFeed = u'\n';
 constexpr UniChar kCarriageReturn = u'\r';
-constexpr UniChar kReplacementCharacter = 0xFFFD;
 
 // Bytes at 0x80 and above are not ASCII; they become the replacement character
 // so that the result is always valid text.
 QChar AsciiToQChar(char byte)
 {
     const unsigned char value = static_cast<unsigned char>(byte);
-    return QChar(value < 0x80 ? static_cast<char16_t>(value) : kReplacementCharacter);
+    return QChar(value < 0x80 ? static_cast<char16_t>(value) : String::ReplacementCharacter);
 }
 
 QString AsciiToQString(const char* bytes, u32 count)
@@ -465,6 +464,14 @@ bool String::IsWhitespaceAt(u32 pos) const
     if (pos == npos)
         pos = GetLength() - 1;
     return pos < GetLength() && IsWhitespace(GetAt(pos));
+}
+
+String String::Quoted(const String& text)
+{
+    String quoted("\"");
+    quoted += text;
+    quoted += "\"";
+    return quoted;
 }
 
 bool String::IsWhitespace(UniChar c)

@@ -18,6 +18,8 @@ class String
 {
 public:
     static constexpr u32 npos = 0xFFFFFFFF;
+    // What stands in for a unit that is not valid text.
+    static constexpr UniChar ReplacementCharacter = 0xFFFD;
 
     String();
     String(const String& other);
@@ -46,6 +48,8 @@ public:
     UniChar GetAt(u32 index) const;
     bool IsCharAt(u32 pos, UniChar c) const;
     bool IsWhitespaceAt(u32 pos) const;
+    // The text between double quotes.
+    static String Quoted(const String& text);
     static bool IsWhitespace(UniChar c);
     static bool IsDigit(UniChar c);
     // Zero-terminated; valid until this String is next edited, assigned or destroyed.

@@ -11,7 +11,6 @@ namespace VARO {
 namespace {
 
 constexpr u32 kMaxLength = 0xFFFFFFFE;
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsHighSurrogate(char32_t unit)
 {
@@ -111,7 +110,7 @@ AString EncodeUTF8(const String& text, u32 start, u32 n)
         }
         else if (IsSurrogate(codePoint))
         {
-            codePoint = kReplacementCharacter;
+            codePoint = String::ReplacementCharacter;
         }
         if (codePoint == 0)
         {

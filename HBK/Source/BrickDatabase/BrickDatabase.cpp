@@ -18,18 +18,6 @@
 
 namespace VARO {
 
-namespace {
-
-String Quoted(const String& text)
-{
-    String quoted("\"");
-    quoted += text;
-    quoted += "\"";
-    return quoted;
-}
-
-} // namespace
-
 bool BrickDatabase::GetNumberInName(const String& name, u32& number)
 {
     u32 position = 0;
@@ -143,7 +131,7 @@ void BrickDatabase::QueuePrimitiveFiles(OperationQueue& queue,
         if (!GetNumberInName(name, designID))
         {
             String line("BrickDatabase: No design ID in the name of ");
-            line += Quoted(fullName);
+            line += String::Quoted(fullName);
             line += "; skipped.";
             Trace(line);
             continue;
@@ -155,7 +143,7 @@ void BrickDatabase::QueuePrimitiveFiles(OperationQueue& queue,
             String line("BrickDatabase: Could not load file for Primitive ");
             line.Append(designID);
             line += " (";
-            line += Quoted(fullName);
+            line += String::Quoted(fullName);
             line += tooLarge ? ": too large)" : ")";
             Trace(line);
             continue;
@@ -177,7 +165,7 @@ void BrickDatabase::MergePrimitives(BasicArray<RefPointer<LoadXMLOperation>>& op
                                               : "BrickDatabase: Could not parse Primitive ");
             line.Append(operation.GetDesignID());
             line += " (";
-            line += Quoted(operation.GetFileName());
+            line += String::Quoted(operation.GetFileName());
             line += ": ";
             if (operation.HasParsed())
                 line += operation.GetIndexProblem();

@@ -21,19 +21,11 @@ namespace {
 // Parts closer than this to their mapped place count as being there.
 constexpr float AlignmentTolerance = 0.1f;
 
-String Quoted(const String& text)
-{
-    String quoted("\"");
-    quoted += text;
-    quoted += "\"";
-    return quoted;
-}
-
 String QuotedNumber(u32 number)
 {
     String text;
     text.Append(number);
-    return Quoted(text);
+    return String::Quoted(text);
 }
 
 String AssemblyLine(u32 designID, const char* ending)
@@ -153,7 +145,7 @@ void BrickDatabase::LoadAssembly(File& file, const ModelReaders& modelReaders, B
     if (!GetNumberInName(file.GetName(false), record.designID) || record.designID == 0)
     {
         String line("BrickDatabase: No design ID in the name of ");
-        line += Quoted(fullName);
+        line += String::Quoted(fullName);
         line += "; skipped.";
         Trace(line);
         return;
@@ -182,7 +174,7 @@ void BrickDatabase::LoadAssembly(File& file, const ModelReaders& modelReaders, B
 bool BrickDatabase::ReadAssemblyModel(File& file, const ModelReaders& modelReaders, StoredModelView& model) const
 {
     String failure("BrickDatabase: Brick ");
-    failure += Quoted(file.GetName(true));
+    failure += String::Quoted(file.GetName(true));
     failure += " could not be loaded.";
 
     AString text;

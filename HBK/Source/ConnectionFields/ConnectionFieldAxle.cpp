@@ -49,7 +49,6 @@ constexpr u32 CompatibilityRows[ConnectionFieldAxle::TypeCount][ConnectionFieldA
 constexpr float LineTolerance = 0.005f;
 // How far (squared) an axle's origin and a point 10 units along it may lie off the other's line.
 constexpr float CollinearDistanceSquared = 0.0025f;
-constexpr float AxisTolerance = 0.01f;
 // The farthest a snap may move a field to respect a capped end.
 constexpr float MaxCapCorrection = 0.4f;
 constexpr float PickRadiusSquared = 0.0576f;

@@ -8,13 +8,6 @@ namespace VARO {
 using namespace ConnectionFieldMath;
 using ConnectionFieldGeometry::Pi;
 
-namespace {
-
-// Origins closer than 0.04 coincide.
-constexpr float CoincidentDistanceSquared = 0.0016f;
-
-} // namespace
-
 ConnectionFieldBall::ConnectionFieldBall(const Matrix3D& transformation, u32 type)
     : ConnectionFieldPointHelper(Kind, type, transformation),
       // The fourth value starts at zero too: a flexible ball read without flex values

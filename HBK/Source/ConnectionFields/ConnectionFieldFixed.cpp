@@ -9,9 +9,6 @@ using namespace ConnectionFieldMath;
 
 namespace {
 
-constexpr float CoincidentDistanceSquared = 0.0016f;
-constexpr float AxisTolerance = 0.01f;
-
 bool IsWideCatchType(u32 type)
 {
     return type == ConnectionFieldFixed::WideCatchTypeEven || type == ConnectionFieldFixed::WideCatchTypeOdd;

@@ -13,6 +13,7 @@ namespace VARO {
 namespace ConnectionFieldGeometry {
 
 inline constexpr float Pi = std::numbers::pi_v<float>;
+inline constexpr float TwoPi = 2.0f * Pi;
 // cos 45 degrees: axes closer than this to each other count as parallel.
 inline constexpr float Cos45 = 0.70710677f;
 

@@ -13,8 +13,6 @@ using ConnectionFieldGeometry::RotationAbout;
 
 namespace {
 
-constexpr float CoincidentDistanceSquared = 0.0016f;
-constexpr float AxisTolerance = 0.01f;
 // A turn may pass a limit by this much and still connect.
 constexpr float LimitTolerance = 0.001f;
 

@@ -15,6 +15,11 @@ namespace VARO {
 // Base/Geometry/Intersection.h.
 namespace ConnectionFieldMath {
 
+// Origins closer than 0.04 coincide.
+inline constexpr float CoincidentDistanceSquared = 0.0016f;
+// How far from 1 the dot product of two axes may be for them to count as aligned.
+inline constexpr float AxisTolerance = 0.01f;
+
 inline Vector3 GetAxisX(const Matrix3D& matrix)
 {
     return Vector3(matrix.m[0], matrix.m[1], matrix.m[2]);

@@ -4,6 +4,7 @@
 #include "Base/Geometry/Plane.h"
 #include "Base/Geometry/Sphere.h"
 #include "ConnectionFields/ConnectionFieldContext.h"
+#include "ConnectionFields/ConnectionFieldGeometry.h"
 #include "ConnectionFields/ConnectionFieldMath.h"
 #include "ConnectionFields/PlanarCompatibilityTable.h"
 
@@ -17,8 +18,6 @@ using namespace ConnectionFieldMath;
 
 namespace {
 
-constexpr float Pi = 3.14159265358979323846f;
-constexpr float TwoPi = 2.0f * Pi;
 // Normals this close per component face the same way.
 constexpr float NormalTolerance = 0.0176f;
 // Planes this close along the normal coincide.
@@ -521,9 +520,9 @@ bool ConnectionFieldPlanar::MeasureAlignment(const Matrix3D& transformation,
         if (cosine > 0.99999f)
             angle = 0.0f;
         else if (cosine < -0.99999f)
-            angle = Pi;
+            angle = ConnectionFieldGeometry::Pi;
         if (Dot(otherAxisX, axisZ) <= 0.0f)
-            angle = TwoPi - angle;
+            angle = ConnectionFieldGeometry::TwoPi - angle;
         alignment.angle = angle;
     }
 

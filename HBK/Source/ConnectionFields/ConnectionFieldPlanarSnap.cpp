@@ -2,6 +2,7 @@
 
 #include "Base/Geometry/Intersection.h"
 #include "Base/Geometry/Plane.h"
+#include "ConnectionFields/ConnectionFieldGeometry.h"
 #include "ConnectionFields/ConnectionFieldMath.h"
 #include "ConnectionFields/ConnectionFieldPlanar.h"
 
@@ -13,8 +14,6 @@ using namespace ConnectionFieldMath;
 
 namespace {
 
-constexpr float Pi = 3.14159265358979323846f;
-constexpr float TwoPi = 2.0f * Pi;
 // cos 45°: normals farther apart than this never snap.
 constexpr float MinimumNormalCosine = 0.70710677f;
 constexpr float ParallelTolerance = 0.00001f;
@@ -23,16 +22,16 @@ constexpr float ParallelTolerance = 0.00001f;
 float GetTurn(const Vector3& axisX, const Vector3& axisZ, const Vector3& otherAxisX)
 {
     const float angle = SafeAcos(Dot(otherAxisX, axisX));
-    return Dot(otherAxisX, axisZ) > 0.0f ? angle : TwoPi - angle;
+    return Dot(otherAxisX, axisZ) > 0.0f ? angle : ConnectionFieldGeometry::TwoPi - angle;
 }
 
 u32 GetNearestQuarter(float turn)
 {
-    if (turn < Pi / 4.0f || turn > 5.497787f)
+    if (turn < ConnectionFieldGeometry::Pi / 4.0f || turn > 5.497787f)
         return 0;
-    if (turn < 3.0f * Pi / 4.0f)
+    if (turn < 3.0f * ConnectionFieldGeometry::Pi / 4.0f)
         return 1;
-    if (turn < 5.0f * Pi / 4.0f)
+    if (turn < 5.0f * ConnectionFieldGeometry::Pi / 4.0f)
         return 2;
     return 3;
 }
@@ -201,7 +200,7 @@ u32 ConnectionFieldPlanar::FindGridSnap(const Matrix3D& transformation, const Co
     if (ConnectionResult::IsConnected(result))
     {
         Matrix3D turn;
-        turn.SetRotationY(-static_cast<float>(quarter) * Pi / 2.0f);
+        turn.SetRotationY(-static_cast<float>(quarter) * ConnectionFieldGeometry::Pi / 2.0f);
         Matrix3D local;
         local.SetTranslationMatrix(Vector3(GridStep * ix, 0.0f, GridStep * iz));
         local.Multiply(turn);

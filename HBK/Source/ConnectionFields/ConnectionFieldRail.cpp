@@ -9,7 +9,6 @@ using namespace ConnectionFieldMath;
 
 namespace {
 
-constexpr float AxisTolerance = 0.01f;
 // How far (squared) the other rail's origin may lie off this rail's line.
 constexpr float OnLineDistanceSquared = 0.01f;
 constexpr float InViewToleranceSquared = 3.0f;

@@ -11,7 +11,6 @@ using namespace ConnectionFieldMath;
 
 namespace {
 
-constexpr float AxisTolerance = 0.01f;
 // How far (squared) the other slider's origin, and a point 10 units along it, may lie off this line.
 constexpr float CollinearDistanceSquared = 0.0025f;
 

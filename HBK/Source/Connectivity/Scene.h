@@ -117,8 +117,18 @@ public:
     // refusal) and the field connections the placement would make.
     struct ConnectionResult
     {
+        // Enough connections for a large brick on a crowded spot without growing.
+        static constexpr u32 ReservedConnections = 1024;
+
         Matrix3D transformation;
         BasicArray<PrimitiveConnectionInfo> connections;
+
+        // The answer of a refused placement: no move, no connections.
+        void Refuse()
+        {
+            transformation.SetIdentity();
+            connections.Clear();
+        }
     };
 
     // A rigid element that moves when a connection turns, and those that hang from it.

@@ -26,14 +26,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 ReservedConnections = 1024;
 constexpr u32 CastDebugSection = FourCharCode("conn");
-
-void Refuse(Scene::ConnectionResult& result)
-{
-    result.transformation.SetIdentity();
-    result.connections.Clear();
-}
 
 Matrix3D WorldOf(PrimitiveElement* element)
 {
@@ -75,7 +68,7 @@ void Scene::BeginCast(Scene* dragged, PrimitiveElement* keyElement, bool onlyKey
     connectionCache.Clear();
     if (castScene)
         physicsScene->BeginHitTest(castScene->GetPhysicsScene());
-    Refuse(castResult);
+    castResult.Refuse();
     keyElementOnly = keyElement ? onlyKeyElement : false;
     keyElementIndex = 0;
     if (keyElement && castScene)
@@ -112,7 +105,7 @@ bool Scene::CanConnectScene(Scene* other, const Matrix3D& transformation, Connec
 {
     result.transformation = transformation;
     result.connections.Clear();
-    result.connections.Reserve(ReservedConnections);
+    result.connections.Reserve(ConnectionResult::ReservedConnections);
     for (const RefPointer<HingedElement>& hinged : other->GetHingedElements())
     {
         for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())
@@ -130,7 +123,7 @@ bool Scene::CanConnectScene(Scene* other, const Matrix3D& transformation, Connec
                     Pick(picker);
                     if (!TestFieldConnections(element.Get(), placed, candidates, result.connections))
                     {
-                        Refuse(result);
+                        result.Refuse();
                         return false;
                     }
                 }
@@ -146,7 +139,7 @@ bool Scene::CanConnectScene(Scene* other, const Matrix3D& transformation, Connec
                 : physicsScene->TestInsertScene(other->GetPhysicsScene(), transformation, &collisions);
         if (!free)
         {
-            Refuse(result);
+            result.Refuse();
             return false;
         }
     }
@@ -207,7 +200,7 @@ bool Scene::CastSphere(const Matrix3D& transformation, float maxDistance, Connec
         return false;
     if (visualDebugger)
         visualDebugger->ClearSection(CastDebugSection);
-    Refuse(castResult);
+    castResult.Refuse();
     for (PrimitiveElement* element : GetCastElementsToTry())
     {
         const Matrix3D world = WorldOf(element);
@@ -314,7 +307,7 @@ bool Scene::CastCone(const Vector3& origin, const Vector3& direction, const Matr
     castScene->GetBoundingBox(box, true);
     const Vector3 centre = (box.min + box.max) * 0.5f;
     const Plane viewPlane(direction, origin);
-    Refuse(castResult);
+    castResult.Refuse();
     float best = FLT_MAX;
     Matrix3D fallbackPlacement;
 

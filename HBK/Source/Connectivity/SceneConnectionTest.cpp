@@ -14,18 +14,9 @@ namespace VARO {
 
 namespace {
 
-// Enough for a large brick on a crowded spot without growing.
-constexpr u32 ReservedConnections = 1024;
-
 Sphere PlacedSphere(PrimitiveElement* element, const Matrix3D& transformation)
 {
     return Sphere(element->GetBoundingSphere().center * transformation, element->GetBoundingSphere().radius);
-}
-
-void Refuse(Scene::ConnectionResult& result)
-{
-    result.transformation.SetIdentity();
-    result.connections.Clear();
 }
 
 } // namespace
@@ -40,7 +31,7 @@ bool Scene::TestFieldConnections(PrimitiveElement* element, const Matrix3D& tran
                                  const PlacedElements& candidates,
                                  BasicArray<PrimitiveConnectionInfo>& connections)
 {
-    connections.Reserve(connections.GetSize() + ReservedConnections);
+    connections.Reserve(connections.GetSize() + ConnectionResult::ReservedConnections);
     for (const RefPointer<ConnectionField>& field : element->GetFields())
     {
         const Matrix3D fieldWorld = transformation * field->GetTransformation();
@@ -75,7 +66,7 @@ bool Scene::CanConnect(PrimitiveElement* element, const Matrix3D& transformation
     Pick(picker);
     if (TestFieldConnections(element, transformation, candidates, result.connections))
         return true;
-    Refuse(result);
+    result.Refuse();
     return false;
 }
 
@@ -99,7 +90,7 @@ bool Scene::TestInsertWithConnections(Brick* brick, const Matrix3D& transformati
             Pick(picker);
             if (!TestFieldConnections(element.Get(), placed, candidates, result.connections))
             {
-                Refuse(result);
+                result.Refuse();
                 return false;
             }
             if (collisionTestEnabled && element->GetPhysicsElement())
@@ -115,7 +106,7 @@ bool Scene::TestInsertWithConnections(Brick* brick, const Matrix3D& transformati
         if (physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(), placements.GetData(),
                                                       &collisions, nullptr) != PlacementTest::Free)
         {
-            Refuse(result);
+            result.Refuse();
             return false;
         }
     }

@@ -17,12 +17,8 @@ namespace {
 using Old = StorageScene;
 using New = StorageScene2;
 
-constexpr char Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
-constexpr char LineEnd[] = "\r\n";
 // The float nearest to 180/pi.
 constexpr float DegreesPerRadian = 57.29578f;
-// The float nearest to 1e-5: shorter camera distances are not written.
-constexpr float SmallestWrittenDistance = 1e-5f;
 
 // Numbers records by the order in which they are first met.
 template <class Record> class IDMap
@@ -121,8 +117,8 @@ private:
 
 void ModelSaverQBZML4::WriteContext::WriteDocument()
 {
-    text.Append(Declaration);
-    text.Append(LineEnd);
+    text.Append(kModelXMLDeclaration);
+    text.Append(kModelXMLLineEnd);
     OpenStartTag(String("QBZML"), 0);
     WriteAttribute("versionMajor", 4u);
     WriteAttribute("versionMinor", 0u);
@@ -182,7 +178,7 @@ void ModelSaverQBZML4::WriteContext::WriteCameras()
         WriteAttribute("fieldOfView", camera->fieldOfView);
         if (camera->orthographic)
             WriteAttribute(String("orthographic"), String("true"));
-        if (camera->distance > SmallestWrittenDistance)
+        if (camera->distance > kSmallestWrittenDistance)
             WriteAttribute("distance", camera->distance);
         WriteTransformation(camera->transformation);
         CloseEmptyTag();
@@ -400,13 +396,13 @@ void ModelSaverQBZML4::WriteContext::OpenStartTag(const String& name, u32 indent
 void ModelSaverQBZML4::WriteContext::CloseStartTag()
 {
     text.Append('>');
-    text.Append(LineEnd);
+    text.Append(kModelXMLLineEnd);
 }
 
 void ModelSaverQBZML4::WriteContext::CloseEmptyTag()
 {
     text.Append("/>");
-    text.Append(LineEnd);
+    text.Append(kModelXMLLineEnd);
 }
 
 void ModelSaverQBZML4::WriteContext::WriteEndTag(const String& name, u32 indent)
@@ -415,7 +411,7 @@ void ModelSaverQBZML4::WriteContext::WriteEndTag(const String& name, u32 indent)
     text.Append("</");
     text.Append(name);
     text.Append('>');
-    text.Append(LineEnd);
+    text.Append(kModelXMLLineEnd);
 }
 
 void ModelSaverQBZML4::WriteContext::WriteAttribute(const String& name, const String& value)

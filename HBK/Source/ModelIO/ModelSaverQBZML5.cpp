@@ -12,12 +12,6 @@ namespace VARO {
 
 namespace {
 
-constexpr char Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
-constexpr char LineEnd[] = "\r\n";
-
-// The float nearest to 1e-5: shorter distances are not written.
-constexpr float SmallestWrittenDistance = 1e-5f;
-
 void AppendIndent(String& out, u32 indent)
 {
     out.Append(indent, UniChar(u' '));
@@ -62,8 +56,8 @@ void ModelSaverQBZML5::WriteDocument(AString& out, const StorageScene2& scene)
     errorText.Clear();
     text.Clear();
 
-    text.Append(Declaration);
-    text.Append(LineEnd);
+    text.Append(kModelXMLDeclaration);
+    text.Append(kModelXMLLineEnd);
     OpenStartTag("QBZML", 0);
     WriteAttribute("versionMajor", 5u);
     WriteAttribute("versionMinor", 0u);
@@ -160,7 +154,7 @@ void ModelSaverQBZML5::WriteCameras(const BasicArray<RefPointer<Scene::Camera>>&
         WriteAttribute("fieldOfView", camera->fieldOfView);
         if (camera->orthographic)
             WriteFlag("orthographic");
-        if (camera->distance > SmallestWrittenDistance)
+        if (camera->distance > kSmallestWrittenDistance)
             WriteAttribute("distance", camera->distance);
         WriteTransformation(camera->transformation);
         CloseEmptyTag();
@@ -413,13 +407,13 @@ template <class Name> void ModelSaverQBZML5::OpenStartTag(const Name& name, u32 
 void ModelSaverQBZML5::CloseStartTag()
 {
     text.Append('>');
-    text.Append(LineEnd);
+    text.Append(kModelXMLLineEnd);
 }
 
 void ModelSaverQBZML5::CloseEmptyTag()
 {
     text.Append("/>");
-    text.Append(LineEnd);
+    text.Append(kModelXMLLineEnd);
 }
 
 template <class Name> void ModelSaverQBZML5::WriteEndTag(const Name& name, u32 indent)
@@ -428,7 +422,7 @@ template <class Name> void ModelSaverQBZML5::WriteEndTag(const Name& name, u32 i
     text.Append("</");
     text.Append(name);
     text.Append('>');
-    text.Append(LineEnd);
+    text.Append(kModelXMLLineEnd);
 }
 
 template <class Name> void ModelSaverQBZML5::WriteAttribute(const Name& name, const String& value)

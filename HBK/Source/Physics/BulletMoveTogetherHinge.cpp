@@ -23,14 +23,6 @@ constexpr double springStiffness = 1000.0;
 constexpr double springDamping = 10.0;
 constexpr double lockedDamping = 1.0;
 
-Matrix3D PoseOf(BaseBrickPhysicsRigidElement* element)
-{
-    Matrix3D pose;
-    if (element)
-        element->ReadTransformation(&pose);
-    return pose;
-}
-
 bool IsLinear(int coordinate)
 {
     return coordinate < KitJointCoordinate::AboutAxis;
@@ -127,8 +119,8 @@ float BulletMoveTogetherHinge::GetPointDistance() const
     Vector3 axis1, zero1, point1, axis2, zero2, point2;
     GetLocalFrame(true, &axis1, &zero1, &point1);
     GetLocalFrame(false, &axis2, &zero2, &point2);
-    const Vector3 world1 = point1 * PoseOf(GetFirstElement());
-    const Vector3 world2 = point2 * PoseOf(GetSecondElement());
+    const Vector3 world1 = point1 * BaseBrickPhysicsRigidElement::PoseOf(GetFirstElement());
+    const Vector3 world2 = point2 * BaseBrickPhysicsRigidElement::PoseOf(GetSecondElement());
     return (world1 - world2).GetLength();
 }
 
@@ -137,8 +129,8 @@ u32 BulletMoveTogetherHinge::Check(const Tolerances& tolerances)
     Vector3 axis1, zero1, point1, axis2, zero2, point2;
     GetLocalFrame(true, &axis1, &zero1, &point1);
     GetLocalFrame(false, &axis2, &zero2, &point2);
-    const Matrix3D pose1 = PoseOf(GetFirstElement());
-    const Matrix3D pose2 = PoseOf(GetSecondElement());
+    const Matrix3D pose1 = BaseBrickPhysicsRigidElement::PoseOf(GetFirstElement());
+    const Matrix3D pose2 = BaseBrickPhysicsRigidElement::PoseOf(GetSecondElement());
     const float alignment = std::fabs(Dot(axis1.GetRotated(pose1), axis2.GetRotated(pose2)));
     if (alignment <= tolerances.dotDone)
         return JointCheck::Near;

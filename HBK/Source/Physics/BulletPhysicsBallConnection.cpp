@@ -31,14 +31,6 @@ Matrix3D JointFrame(const Matrix3D& pose, const Vector3& axis, const Vector3& ze
     return frame;
 }
 
-// Rotation only: a rigid pose's inverse rotation is its transpose.
-Vector3 IntoFrame(const Vector3& world, const Matrix3D& pose)
-{
-    return Vector3(Dot(world, Vector3(1, 0, 0).GetRotated(pose)),
-                   Dot(world, Vector3(0, 1, 0).GetRotated(pose)),
-                   Dot(world, Vector3(0, 0, 1).GetRotated(pose)));
-}
-
 } // namespace
 
 bool BulletPhysicsBallConnection::Rotate(bool side, float angle, const Vector3* axis)
@@ -77,8 +69,8 @@ bool BulletPhysicsBallConnection::Turn(bool side, float angle, const Vector3& ax
     zero.Normalize();
     Matrix3D turn;
     turn.SetRotation(axis, angle);
-    const Vector3 fixedAxis = IntoFrame(axis.GetRotated(movingPose), fixedPose);
-    const Vector3 fixedZero = IntoFrame(zero.GetRotated(turn).GetRotated(movingPose), fixedPose);
+    const Vector3 fixedAxis = axis.GetRotated(movingPose).GetUnrotated(fixedPose);
+    const Vector3 fixedZero = zero.GetRotated(turn).GetRotated(movingPose).GetUnrotated(fixedPose);
 
     BaseBrickPhysicsBaseHingeSolver* solver =
         simulate ? scene->GetSimulationHingeSolver(this, side) : scene->GetHingeSolver(this, side);

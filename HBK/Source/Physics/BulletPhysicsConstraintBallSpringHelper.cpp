@@ -27,32 +27,15 @@ constexpr int turns[3] = {KitJointCoordinate::AboutAxis, KitJointCoordinate::Abo
 constexpr int moves[3] = {KitJointCoordinate::AlongAxis, KitJointCoordinate::AlongZero,
                           KitJointCoordinate::AlongNormal};
 
-Matrix3D PoseOf(BaseBrickPhysicsRigidElement* element)
-{
-    Matrix3D pose;
-    if (element)
-        element->ReadTransformation(&pose);
-    return pose;
-}
-
-// Rotation only: the inverse of a rigid pose's rotation is its transpose.
-Vector3 IntoFrame(const Vector3& world, const Matrix3D& pose)
-{
-    const Vector3 x = Vector3(1, 0, 0).GetRotated(pose);
-    const Vector3 y = Vector3(0, 1, 0).GetRotated(pose);
-    const Vector3 z = Vector3(0, 0, 1).GetRotated(pose);
-    return Vector3(Dot(world, x), Dot(world, y), Dot(world, z));
-}
-
 Frames PresentFramesOf(const BaseBrickPhysicsConnectionHelper& source)
 {
     Frames frames;
     for (int side = 0; side < 2; ++side)
         source.GetLocalFrame(side == 0, &frames.axis[side], &frames.zeroDirection[side], &frames.point[side]);
-    const Matrix3D first = PoseOf(source.GetFirstElement());
-    const Matrix3D second = PoseOf(source.GetSecondElement());
-    frames.axis[1] = IntoFrame(frames.axis[0].GetRotated(first), second);
-    frames.zeroDirection[1] = IntoFrame(frames.zeroDirection[0].GetRotated(first), second);
+    const Matrix3D first = BaseBrickPhysicsRigidElement::PoseOf(source.GetFirstElement());
+    const Matrix3D second = BaseBrickPhysicsRigidElement::PoseOf(source.GetSecondElement());
+    frames.axis[1] = frames.axis[0].GetRotated(first).GetUnrotated(second);
+    frames.zeroDirection[1] = frames.zeroDirection[0].GetRotated(first).GetUnrotated(second);
     return frames;
 }
 
@@ -171,8 +154,8 @@ void BulletPhysicsConstraintBallSpringHelper::ResetStrength()
 
 float BulletPhysicsConstraintBallSpringHelper::GetAlignment() const
 {
-    const Matrix3D first = PoseOf(GetFirstElement());
-    const Matrix3D second = PoseOf(GetSecondElement());
+    const Matrix3D first = BaseBrickPhysicsRigidElement::PoseOf(GetFirstElement());
+    const Matrix3D second = BaseBrickPhysicsRigidElement::PoseOf(GetSecondElement());
     Vector3 firstAxis, firstZero, secondAxis, secondZero;
     GetLocalFrame(true, &firstAxis, &firstZero, nullptr);
     GetLocalFrame(false, &secondAxis, &secondZero, nullptr);
@@ -199,8 +182,8 @@ u32 BulletPhysicsConstraintBallSpringHelper::Check(const Tolerances& tolerances)
     Vector3 firstPoint, secondPoint;
     GetLocalFrame(true, nullptr, nullptr, &firstPoint);
     GetLocalFrame(false, nullptr, nullptr, &secondPoint);
-    const float d =
-        DistanceSquared(firstPoint * PoseOf(GetFirstElement()), secondPoint * PoseOf(GetSecondElement()));
+    const float d = DistanceSquared(firstPoint * BaseBrickPhysicsRigidElement::PoseOf(GetFirstElement()),
+                                    secondPoint * BaseBrickPhysicsRigidElement::PoseOf(GetSecondElement()));
     if (d < tolerances.dist2Done)
     {
         SetMissCount(0);

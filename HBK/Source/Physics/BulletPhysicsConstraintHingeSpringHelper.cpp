@@ -51,14 +51,6 @@ bool NearlyZero(const Vector3& v)
     return std::fabs(v.x) < 1e-5f && std::fabs(v.y) < 1e-5f && std::fabs(v.z) < 1e-5f;
 }
 
-Matrix3D PoseOf(BaseBrickPhysicsRigidElement* element)
-{
-    Matrix3D pose;
-    if (element)
-        element->ReadTransformation(&pose);
-    return pose;
-}
-
 } // namespace
 
 const BulletPhysicsConstraintHingeSpringHelper::Row&
@@ -90,8 +82,8 @@ BulletPhysicsConstraintHingeSpringHelper::~BulletPhysicsConstraintHingeSpringHel
 
 float BulletPhysicsConstraintHingeSpringHelper::GetAngle() const
 {
-    const Matrix3D first = PoseOf(GetFirstElement());
-    const Matrix3D second = PoseOf(GetSecondElement());
+    const Matrix3D first = BaseBrickPhysicsRigidElement::PoseOf(GetFirstElement());
+    const Matrix3D second = BaseBrickPhysicsRigidElement::PoseOf(GetSecondElement());
     Vector3 firstAxis, firstZero, secondZero;
     GetLocalFrame(true, &firstAxis, &firstZero, nullptr);
     GetLocalFrame(false, nullptr, &secondZero, nullptr);
@@ -193,8 +185,8 @@ void BulletPhysicsConstraintHingeSpringHelper::UpdateStrength()
 
 u32 BulletPhysicsConstraintHingeSpringHelper::Check(const Tolerances& tolerances)
 {
-    const Matrix3D first = PoseOf(GetFirstElement());
-    const Matrix3D second = PoseOf(GetSecondElement());
+    const Matrix3D first = BaseBrickPhysicsRigidElement::PoseOf(GetFirstElement());
+    const Matrix3D second = BaseBrickPhysicsRigidElement::PoseOf(GetSecondElement());
     Vector3 firstAxis, firstPoint, secondAxis, secondPoint;
     GetLocalFrame(true, &firstAxis, nullptr, &firstPoint);
     GetLocalFrame(false, &secondAxis, nullptr, &secondPoint);

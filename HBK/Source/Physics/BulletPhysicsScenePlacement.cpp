@@ -30,12 +30,12 @@ TimeSampler& PlacementSampler()
     return sampler;
 }
 
-void Trace(const char* text)
+void TracePlacement(const char* text)
 {
     KitMessages::Write(KitMessageChannel::Message, text);
 }
 
-template <class... Arguments> void Trace(const char* format, Arguments... arguments)
+template <class... Arguments> void TracePlacement(const char* format, Arguments... arguments)
 {
     KitMessages::WriteFormatted(KitMessageChannel::Message, format, arguments...);
 }
@@ -85,8 +85,8 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
         return PlacementTest::Free;
     StopSolver(false);
     TimeSamplerScope timed(PlacementSampler());
-    Trace("BulletPhysicsScene::TestInsertPrimitiveElements start, cg count = %d",
-          static_cast<int>(universe.GetPartCount()));
+    TracePlacement("BulletPhysicsScene::TestInsertPrimitiveElements start, cg count = %d",
+                   static_cast<int>(universe.GetPartCount()));
 
     BulletContactCollector collector(collisions, BulletContactCollector::placementTolerance);
     // Declared first: the accepted probes stand for its composites.
@@ -102,22 +102,25 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
             continue;
         const KitTransform placed = KitTransform::FromMatrix(transformations[i]);
         elementProbe->SetTransform(placed);
-        Trace("BulletPhysicsScene::TestInsertPrimitiveElements collision with body at %.3f %.3f %.3f",
-              placed.m[12], placed.m[13], placed.m[14]);
+        TracePlacement(
+            "BulletPhysicsScene::TestInsertPrimitiveElements collision with body at %.3f %.3f %.3f",
+            placed.m[12], placed.m[13], placed.m[14]);
         KitProbeOperations::Intersect(universe, *elementProbe, &accepted, collector);
         if (collector.Collides())
         {
-            Trace("IntersectionFound in BulletPhysicsScene::TestInsertPrimitiveElements found collision, "
-                  "collector "
-                  "collides = %d",
-                  1);
+            TracePlacement(
+                "IntersectionFound in BulletPhysicsScene::TestInsertPrimitiveElements found collision, "
+                "collector "
+                "collides = %d",
+                1);
             break;
         }
         if (progress && !progress->Progress(i, count))
         {
-            Trace("IntersectionFound in BulletPhysicsScene::TestInsertPrimitiveElements: stopped by Physics "
-                  "progress "
-                  "call back.");
+            TracePlacement(
+                "IntersectionFound in BulletPhysicsScene::TestInsertPrimitiveElements: stopped by Physics "
+                "progress "
+                "call back.");
             stopped = true;
             break;
         }
@@ -128,8 +131,8 @@ PlacementTest BulletPhysicsScene::TestInsertPrimitiveElements(u32 count,
         else
             accepted.Add(std::move(elementProbe));
     }
-    Trace("BulletPhysicsScene::TestInsertPrimitiveElements end, cg count = %d",
-          static_cast<int>(universe.GetPartCount()));
+    TracePlacement("BulletPhysicsScene::TestInsertPrimitiveElements end, cg count = %d",
+                   static_cast<int>(universe.GetPartCount()));
     if (collector.Collides())
         return PlacementTest::Collides;
     return stopped ? PlacementTest::Stopped : PlacementTest::Free;
@@ -170,9 +173,10 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
     sceneProbe.SetTransform(KitTransform::FromMatrix(transformation));
     KitProbeOperations::Intersect(universe, sceneProbe, nullptr, collector);
     if (collector.Collides())
-        Trace("IntersectionFound in BulletPhysicsScene::TestInsertScene found collision, collector collides "
-              "= %d",
-              1);
+        TracePlacement(
+            "IntersectionFound in BulletPhysicsScene::TestInsertScene found collision, collector collides "
+            "= %d",
+            1);
     return !collector.Collides();
 }
 
@@ -201,7 +205,7 @@ bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& re
             KitProbeOperations::Intersect(universe, *part, collector);
             if (collector.Collides())
             {
-                Trace("BulletPhysicsScene::CheckCollision: collision found with parent.");
+                TracePlacement("BulletPhysicsScene::CheckCollision: collision found with parent.");
                 return true;
             }
         }
@@ -213,12 +217,12 @@ bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& re
             KitProbeOperations::Intersect(universe, *part, collector);
             if (collector.Collides())
             {
-                Trace("BulletPhysicsScene::CheckCollision: collision found with child.");
+                TracePlacement("BulletPhysicsScene::CheckCollision: collision found with child.");
                 return true;
             }
         }
-        Trace("BulletPhysicsScene::CheckCollision: no collision, cgcount=%d.",
-              static_cast<int>(universe.GetPartCount()));
+        TracePlacement("BulletPhysicsScene::CheckCollision: no collision, cgcount=%d.",
+                       static_cast<int>(universe.GetPartCount()));
     }
     return false;
 }

@@ -32,7 +32,7 @@ namespace {
 // Deeper contacts are collisions for the solvers.
 constexpr double contactDepthLimit = 0.0139;
 
-void Trace(const char* text)
+void TraceSolving(const char* text)
 {
     KitMessages::Write(KitMessageChannel::Message, text);
 }
@@ -82,7 +82,7 @@ MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
                                             collisions, shapes, shapeCount, &solver->GetMirrors());
         solver->SetHinge(hinge.Get());
     }
-    Trace("BulletPhysicsScene::MoveTogether: created");
+    TraceSolving("BulletPhysicsScene::MoveTogether: created");
 
     FindLoopGroup(this, hinge.Get(), element1, solver->GetLoopGroup(), solver->GetActiveElements());
     RemoveActiveElement(solver->GetActiveElements(), element2);
@@ -108,7 +108,7 @@ BulletPhysicsScene::CreateHingeManualSolver(BaseBrickPhysicsConnectionHelper* hi
                                             const BasicArray<ActiveRigidElement>& active,
                                             const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop)
 {
-    Trace("BulletPhysicsScene::CreateHingeManualSolver.");
+    TraceSolving("BulletPhysicsScene::CreateHingeManualSolver.");
     return new BulletBrickPhysicsManualHingeSolver(this, hinge, side, active, loop);
 }
 
@@ -117,7 +117,7 @@ BulletPhysicsScene::CreateHingeSimulateSolver(BaseBrickPhysicsConnectionHelper* 
                                               const BasicArray<ActiveRigidElement>& active,
                                               const BasicArray<BaseBrickPhysicsConnectionHelper*>& loop)
 {
-    Trace("BulletPhysicsScene::CreateHingeSimulateSolver.");
+    TraceSolving("BulletPhysicsScene::CreateHingeSimulateSolver.");
     return new BulletBrickPhysicsSimulationHingeSolver(this, hinge, side, active, loop);
 }
 
@@ -167,7 +167,7 @@ RefPointer<BulletHingeSolverHinge> BulletPhysicsScene::BuildHingeSolverHinge(
         new BulletHingeSolverHinge(this, first, firstAxis, firstZeroDirection, firstPoint, second, secondAxis,
                                    secondZeroDirection, secondPoint, data ? &data->GetMirrors() : nullptr));
     EndChange(false);
-    Trace("BulletPhysicsScene::BuildHingeSolverHinge.");
+    TraceSolving("BulletPhysicsScene::BuildHingeSolverHinge.");
     return hinge;
 }
 
@@ -184,14 +184,15 @@ void BulletPhysicsScene::BuildConnectionSpringMirrors(
         {
         case PhysicsConnectionType::Hinge:
             out.Append(new BulletPhysicsConstraintHingeSpringHelper(kind, helper, spring));
-            Trace(
+            TraceSolving(
                 "BulletPhysicsScene::BuildConnectionSpringMirrors: BulletPhysicsConstraintHingeSpringHelper "
                 "created.");
             break;
         case PhysicsConnectionType::Ball:
             out.Append(new BulletPhysicsConstraintBallSpringHelper(kind, helper, spring));
-            Trace("BulletPhysicsScene::BuildConnectionSpringMirrors: BulletPhysicsConstraintBallSpringHelper "
-                  "created.");
+            TraceSolving(
+                "BulletPhysicsScene::BuildConnectionSpringMirrors: BulletPhysicsConstraintBallSpringHelper "
+                "created.");
             break;
         default:
             break;

@@ -6,6 +6,14 @@
 
 namespace VARO {
 
+Matrix3D BaseBrickPhysicsRigidElement::PoseOf(BaseBrickPhysicsRigidElement* element)
+{
+    Matrix3D pose;
+    if (element)
+        element->ReadTransformation(&pose);
+    return pose;
+}
+
 u32 BaseBrickPhysicsRigidElement::QueryInterface(const InterfaceId& id, void** out)
 {
     if (AnswerInterface<PhysicsRigidElement>(id, this, out))

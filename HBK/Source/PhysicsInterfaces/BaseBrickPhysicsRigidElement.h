@@ -28,6 +28,9 @@ public:
         ~MoveObserver() = default;
     };
 
+    // The present pose of an element; identity for none.
+    static Matrix3D PoseOf(BaseBrickPhysicsRigidElement* element);
+
     BaseBrickPhysicsRigidElement() = default;
 
     u32 QueryInterface(const InterfaceId& id, void** out) override;

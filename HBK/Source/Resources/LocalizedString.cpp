@@ -11,6 +11,11 @@ LocalizedString::LocalizedString(const String& key)
     Load(key);
 }
 
+String LocalizedString::TextOf(const char* key)
+{
+    return LocalizedString(String(key)).GetText();
+}
+
 bool LocalizedString::Load(const String& key)
 {
     const RefPointer<TextLocale> locale = TextLocale::Get();

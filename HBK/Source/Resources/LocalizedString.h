@@ -13,6 +13,9 @@ public:
     explicit LocalizedString(const String& key);
     virtual ~LocalizedString() = default;
 
+    // The text of a key, as GetText() of a string made for it.
+    static String TextOf(const char* key);
+
     bool Load(const String& key);
     const String& GetText() const { return text; }
 

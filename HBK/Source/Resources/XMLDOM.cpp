@@ -21,8 +21,6 @@ namespace VARO {
 
 namespace {
 
-constexpr char16_t ReplacementCharacter = u'\uFFFD';
-
 // The parser hands out well-formed UTF-8; a sequence that is not is taken as
 // U+FFFD all the same, so no byte is read past the end.
 class UTF8Decoder
@@ -61,7 +59,7 @@ private:
         const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         if (size == 1 || size > available)
         {
-            units.push_back(ReplacementCharacter);
+            units.push_back(String::ReplacementCharacter);
             return 1;
         }
         char32_t code = lead & (0x7F >> size);
@@ -69,7 +67,7 @@ private:
         {
             if ((data[k] & 0xC0) != 0x80)
             {
-                units.push_back(ReplacementCharacter);
+                units.push_back(String::ReplacementCharacter);
                 return k;
             }
             code = (code << 6) | (data[k] & 0x3F);
@@ -102,7 +100,7 @@ char32_t CodeAt(const std::u16string& units, size_t& i)
     }
     // A surrogate without its partner (possible only in a name, which is
     // written as it is) becomes U+FFFD, so the bytes stay UTF-8.
-    return ReplacementCharacter;
+    return String::ReplacementCharacter;
 }
 
 u32 UTF8Length(char32_t code)

@@ -10,8 +10,6 @@ namespace VARO {
 
 namespace {
 
-constexpr char16_t ReplacementCharacter = u'\uFFFD';
-
 void AppendString(std::u16string& out, const String& text)
 {
     out.append(text.GetUTF16(), text.GetLength());
@@ -92,7 +90,7 @@ void AppendEscaped(std::u16string& out, const String& text, bool inAttribute, XM
         }
         else if (IsForbiddenUnit(unit) || IsHighSurrogate(unit) || IsLowSurrogate(unit))
         {
-            out.push_back(ReplacementCharacter);
+            out.push_back(String::ReplacementCharacter);
             if (replaced.count++ == 0)
                 replaced.first = unit;
         }

@@ -21,24 +21,6 @@
 
 namespace VARO {
 
-namespace {
-
-constexpr u32 kVisibleEnabledActive = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
-constexpr int kNear = 1;
-constexpr int kFar = 3;
-constexpr int kHorizontal = 0;
-constexpr int kVertical = 1;
-
-String Quoted(const String& text)
-{
-    String quoted("\"");
-    quoted += text;
-    quoted += "\"";
-    return quoted;
-}
-
-} // namespace
-
 LuaConsole::LuaConsole(ControlManager* owner, ScrollContainerControl* scrollContainer, LuaPlus::LuaState* lua)
     : BufferedAbleRenderControl(owner), scroll(scrollContainer), luaState(lua)
 {
@@ -92,7 +74,7 @@ bool LuaConsole::OnCreate()
         return false;
 
     const RefPointer<TextInputControl> input(new TextInputControl(owner));
-    if (!input->Create(this, nullptr, kVisibleEnabledActive, Rect(), 0, false) ||
+    if (!input->Create(this, nullptr, Control::StyleShown, Rect(), 0, false) ||
         !input->CreateNativeTextField())
     {
         input->SetParent(nullptr, nullptr);
@@ -102,8 +84,8 @@ bool LuaConsole::OnCreate()
     inputLine->SetFont(font);
     inputLine->SetText(String());
     inputLine->ResizeHeightToFitLines(1);
-    inputLine->SetAxisMarginAnchors(kHorizontal, 0.0f, 0.0f, this);
-    inputLine->SetAnchor(kVertical, kFar, kFar, 0.0f, this);
+    inputLine->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, this);
+    inputLine->SetAnchor(Control::AxisVertical, Control::AlignFar, Control::AlignFar, 0.0f, this);
     inputLine->SetEnable(true);
     inputLine->SetVisible(true);
     TextInputControlObserver::Connect(inputLine.Get());
@@ -111,16 +93,17 @@ bool LuaConsole::OnCreate()
 
     output = new TextOutputControl(owner);
     output->InitializeLayout();
-    output->Create(nullptr, nullptr, kVisibleEnabledActive, Rect(), 0, false);
+    output->Create(nullptr, nullptr, Control::StyleShown, Rect(), 0, false);
     output->SetFont(font);
-    output->SetAxisMarginAnchors(kHorizontal, 0.0f, 0.0f, nullptr);
+    output->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, nullptr);
 
     SetMinSize(Vector2(10.0f, 2.0f * inputLine->GetSize().y));
 
     scroll->SetContent(output.Get());
     scroll->SetParent(this, nullptr);
-    scroll->SetAxisMarginAnchors(kHorizontal, 0.0f, 0.0f, this);
-    scroll->SetAnchorRange(kVertical, kNear, kNear, 0.0f, this, kFar, kNear, 0.0f, inputLine.Get());
+    scroll->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, this);
+    scroll->SetAnchorRange(Control::AxisVertical, Control::AlignNear, Control::AlignNear, 0.0f, this,
+                           Control::AlignFar, Control::AlignNear, 0.0f, inputLine.Get());
 
     SetVisible(true);
     SetEnable(true);
@@ -232,7 +215,7 @@ String LuaConsole::FormatValue(lua_State* state, int index, bool withEntries)
     case LUA_TSTRING: {
         std::size_t length = 0;
         const char* bytes = lua_tolstring(state, index, &length);
-        return Quoted(LuaBytesToString(bytes, length));
+        return String::Quoted(LuaBytesToString(bytes, length));
     }
     case LUA_TFUNCTION:
         return String(lua_iscfunction(state, index) ? "[C Function]" : "[Lua Function]");
@@ -243,7 +226,7 @@ String LuaConsole::FormatValue(lua_State* state, int index, bool withEntries)
     case LUA_TUSERDATA: {
         std::size_t length = 0;
         if (const UniChar* units = ToWideString(state, index, &length))
-            return Quoted(String(units, static_cast<u32>(length)));
+            return String::Quoted(String(units, static_cast<u32>(length)));
         return String("[User data]");
     }
     default:

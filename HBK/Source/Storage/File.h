@@ -43,6 +43,13 @@ public:
 
     const OpenMode& GetMode() const { return mode; }
 
+    // Stores the count of bytes a call moved where its caller asked for one (done may be null).
+    static void SetDone(u64* done, u64 value)
+    {
+        if (done != nullptr)
+            *done = value;
+    }
+
 protected:
     [[nodiscard]] virtual bool DoReadAt(u64 position, u64 size, void* buffer, u64* done) = 0;
     [[nodiscard]] virtual bool DoWriteAt(u64 position, u64 size, const void* data, u64* done) = 0;

@@ -16,12 +16,6 @@ namespace {
 constexpr u64 TransferStep = 1ULL << 30;
 constexpr u64 LargestOffset = static_cast<u64>(INT64_MAX);
 
-void SetDone(u64* done, u64 value)
-{
-    if (done != nullptr)
-        *done = value;
-}
-
 } // namespace
 
 MacOSXFile::MacOSXFile(const String& elementName, Directory* parentDirectory, const OpenMode& openMode,

@@ -6,16 +6,6 @@
 
 namespace VARO {
 
-namespace {
-
-void SetDone(u64* done, u64 value)
-{
-    if (done != nullptr)
-        *done = value;
-}
-
-} // namespace
-
 MemoryFile::MemoryFile(const String& elementName, Directory* parentDirectory, const OpenMode& openMode,
                        MemoryDirectoryNode* memoryNode)
     : File(elementName, parentDirectory, openMode), node(memoryNode)

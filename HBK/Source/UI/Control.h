@@ -29,6 +29,8 @@ public:
     static constexpr u32 StyleEnabled = 2;
     static constexpr u32 StyleActive = 4;
     static constexpr u32 StyleKeyboardFocus = 8;
+    // What most controls are made with: shown, taking input, live.
+    static constexpr u32 StyleShown = StyleVisible | StyleEnabled | StyleActive;
 
     // Interaction flags.
     static constexpr u32 InteractionMouse = 1;
@@ -162,7 +164,13 @@ public:
                         float farDependentOffset, float farOffset, Control* farDependent);
     void SetAllAnchors(const AnchorEdge& xNear, const AnchorEdge& xFar, const AnchorEdge& yNear,
                        const AnchorEdge& yFar);
+    // The axes of the anchor calls.
+    static constexpr int AxisHorizontal = 0;
+    static constexpr int AxisVertical = 1;
     // Alignment codes: 1 near (0.0), 2 middle (0.5), 3 far (1.0); 0 is near too.
+    static constexpr int AlignNear = 1;
+    static constexpr int AlignMiddle = 2;
+    static constexpr int AlignFar = 3;
     void SetAnchor(int axis, int ownCode, int dependentCode, float offset, Control* dependent);
     void SetAnchorRange(int axis, int nearOwnCode, int nearDependentCode, float nearOffset,
                         Control* nearDependent, int farOwnCode, int farDependentCode, float farOffset,
@@ -220,6 +228,9 @@ public:
     const BasicArray<Control*>& GetAnchorSources() const { return anchorSources; }
     const BasicArray<Control*>& GetAnchorDependents() const { return anchorDependents; }
 
+    // The button a mouse event names for the primary (left) button, and its bit among the pressed ones.
+    static constexpr int PrimaryButton = 0;
+    static constexpr u32 PrimaryButtonBit = 1u << PrimaryButton;
     // Kept by the manager's input dispatch.
     u32 GetPressedButtons() const { return pressedButtons; }
     void SetPressedButtons(u32 buttons) { pressedButtons = buttons; }

@@ -17,6 +17,9 @@ class Texture;
 class ControlKitServices
 {
 public:
+    // The controls' sheet of frames, buttons and arrows, in the asset folder.
+    static constexpr const char* SkinPicture = "Graphics/KIVgraphics01.png";
+
     virtual ~ControlKitServices() = default;
 
     // A 2D texture from a path relative to the asset folder, or null. The

@@ -11,8 +11,6 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
-constexpr u32 Shown = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 Hidden = Control::StyleEnabled | Control::StyleActive;
 constexpr u32 FieldFont = 3;
 constexpr int Centred = 2;
@@ -35,8 +33,6 @@ constexpr float ListGrowth = 12.0f;
 constexpr u32 TopRight = 0x13;
 constexpr int AxisX = 0;
 constexpr int AxisY = 1;
-constexpr int Near = 1;
-constexpr int Far = 3;
 
 } // namespace
 
@@ -59,14 +55,14 @@ void DropDownControl::FinalRelease()
 bool DropDownControl::Create(Control* newParent, Control* insertAfter, const Vector2& topLeft)
 {
     if (!RenderControl::OnCreate() ||
-        !Control::Create(newParent, insertAfter, Shown, Rect(topLeft, 0, 0), 0, true))
+        !Control::Create(newParent, insertAfter, Control::StyleShown, Rect(topLeft, 0, 0), 0, true))
         return false;
     ControlKitServices* services = ControlKitServices::Get();
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     RefPointer<Texture> skin =
-        services
-            ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
-            : nullptr;
+        services ? services->LoadTexture(String(ControlKitServices::SkinPicture),
+                                         renderManager ? renderManager->GetRender() : nullptr)
+                 : nullptr;
     if (!skin || !CreateField(skin.Get()) || !CreateButton(skin.Get()) || !CreateList(skin.Get()))
         return false;
     ControlManagerObserver::Connect(GetManager());
@@ -77,7 +73,8 @@ bool DropDownControl::Create(Control* newParent, Control* insertAfter, const Vec
 bool DropDownControl::CreateField(Texture* skin)
 {
     field = Make<RenderControl>(GetManager());
-    if (!field->OnCreate() || !field->Create(this, nullptr, Shown, Rect(), InteractionMouse, false))
+    if (!field->OnCreate() ||
+        !field->Create(this, nullptr, Control::StyleShown, Rect(), InteractionMouse, false))
         return false;
     field->SetImage(skin, &FieldRegion);
     field->SetSize(FieldSize);
@@ -93,7 +90,7 @@ bool DropDownControl::CreateField(Texture* skin)
 bool DropDownControl::CreateButton(Texture* skin)
 {
     button = Make<ButtonControl>(GetManager());
-    if (!button->Create(this, nullptr, Shown, Rect(ArrowSize), InteractionMouse, true))
+    if (!button->Create(this, nullptr, Control::StyleShown, Rect(ArrowSize), InteractionMouse, true))
         return false;
     for (u32 index = 0; index < ButtonControl::StateCount; ++index)
     {
@@ -117,8 +114,8 @@ bool DropDownControl::CreateList(Texture* skin)
     list->SetDrawImageAsFrame(true);
     if (!list->Create(this, nullptr, Hidden, Rect(), 0, false))
         return false;
-    list->SetAnchor(AxisX, Far, Far, ListRightInset, button.Get());
-    list->SetAnchor(AxisY, Near, Far, 0.0f, button.Get());
+    list->SetAnchor(AxisX, Control::AlignFar, Control::AlignFar, ListRightInset, button.Get());
+    list->SetAnchor(AxisY, Control::AlignNear, Control::AlignFar, 0.0f, button.Get());
     ControlObserver::Connect(list.Get());
     return true;
 }

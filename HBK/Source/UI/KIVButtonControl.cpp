@@ -11,7 +11,6 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
 constexpr u32 ButtonFont = 9;
 constexpr u32 VerticalMargin = 4;
 constexpr u32 HorizontalMargin = 10;
@@ -27,12 +26,6 @@ const Vector2 StateRegions[ButtonControl::StateCount] = {Vector2(99, 171), Vecto
                                                          Vector2(135, 171), Vector2(153, 171)};
 const Vector2 StateRegionSize(16, 26);
 
-Render* RenderOf(ControlManager* manager)
-{
-    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
-    return renderManager ? renderManager->GetRender() : nullptr;
-}
-
 } // namespace
 
 KIVButtonControl::KIVButtonControl(ControlManager* owner) : StretchableButtonControl(owner) {}
@@ -47,8 +40,9 @@ bool KIVButtonControl::CreateSkin(const String& text, Control* newParent, const 
                          Rect(topLeft, Vector2()), 0, true))
         return false;
     ControlKitServices* services = ControlKitServices::Get();
-    RefPointer<Texture> skin =
-        services ? services->LoadTexture(String(SkinPath), RenderOf(GetManager())) : nullptr;
+    RefPointer<Texture> skin = services ? services->LoadTexture(String(ControlKitServices::SkinPicture),
+                                                                RenderControlManager::RenderOf(GetManager()))
+                                        : nullptr;
     if (!skin)
         return false;
     RefPointer<Font> font = services->GetFont(ButtonFont);

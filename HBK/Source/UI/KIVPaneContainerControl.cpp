@@ -7,8 +7,6 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 MouseInputFlag = 1;
 const Vector2 GripSize(5, 9);
 const Rect LeftGripImage(299, 190, 312, 192);
@@ -35,15 +33,16 @@ bool KIVPaneContainerControl::Create(Control* newParent, bool rightSide, Command
     ControlKitServices* services = ControlKitServices::Get();
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     RefPointer<Texture> skin =
-        services
-            ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
-            : nullptr;
-    if (!skin || !Control::Create(newParent, nullptr, ShownStyle, Rect(), 0, true))
+        services ? services->LoadTexture(String(ControlKitServices::SkinPicture),
+                                         renderManager ? renderManager->GetRender() : nullptr)
+                 : nullptr;
+    if (!skin || !Control::Create(newParent, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
 
     const int alignment = rightSide ? 3 : 1;
     grip = new RenderControl(GetManager());
-    if (!grip->OnCreate() || !grip->Create(this, nullptr, ShownStyle, Rect(GripSize), MouseInputFlag, true))
+    if (!grip->OnCreate() ||
+        !grip->Create(this, nullptr, Control::StyleShown, Rect(GripSize), MouseInputFlag, true))
         return false;
     grip->SetAnchor(0, alignment, alignment, 0.0f, nullptr);
     grip->SetAxisMarginAnchors(1, 0.0f, 0.0f, nullptr);
@@ -57,7 +56,7 @@ bool KIVPaneContainerControl::Create(Control* newParent, bool rightSide, Command
     if (!slide)
         return false;
     tab = new KIVPaneToggleControl(GetManager(), command, slide);
-    if (!tab->Create(this, nullptr, ShownStyle, rightSide))
+    if (!tab->Create(this, nullptr, Control::StyleShown, rightSide))
         return false;
     tab->SetAnchor(0, alignment, alignment, 0.0f, nullptr);
     tab->SetAnchor(1, 1, 1, -8.0f, nullptr);

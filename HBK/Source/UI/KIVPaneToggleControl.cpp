@@ -8,7 +8,6 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
 const Vector2 TabSize(15, 103);
 // The right-hand forms lie this far right of the left-hand ones on the sheet.
 constexpr float RightSideShift = 20.0f;
@@ -44,9 +43,9 @@ bool KIVPaneToggleControl::Create(Control* newParent, Control* after, unsigned s
     ControlKitServices* services = ControlKitServices::Get();
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     RefPointer<Texture> skin =
-        services
-            ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
-            : nullptr;
+        services ? services->LoadTexture(String(ControlKitServices::SkinPicture),
+                                         renderManager ? renderManager->GetRender() : nullptr)
+                 : nullptr;
     if (!skin || !ToggleControl::OnCreate())
         return false;
     if (!Control::Create(newParent, after, style, Rect(TabSize), 0, true))

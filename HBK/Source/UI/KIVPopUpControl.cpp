@@ -8,8 +8,6 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
-
 // A 44 x 44 region at (169, 341), in the order of StretchableControl::Piece.
 const Rect FramePieces[StretchableControl::PieceCount] = {
     Rect(Vector2(169, 341), 22, 22), Rect(Vector2(191, 341), 5, 22), Rect(Vector2(196, 341), 17, 22),
@@ -24,9 +22,9 @@ bool KIVPopUpControl::CreateSkin(Control* newParent, Control* insertAfter)
     ControlKitServices* services = ControlKitServices::Get();
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     RefPointer<Texture> skin =
-        services
-            ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
-            : nullptr;
+        services ? services->LoadTexture(String(ControlKitServices::SkinPicture),
+                                         renderManager ? renderManager->GetRender() : nullptr)
+                 : nullptr;
     if (!skin || !StretchableControl::Create(skin.Get(), FramePieces))
         return false;
     return Control::Create(newParent, insertAfter, StyleEnabled | StyleActive, Rect(), InteractionMouse,

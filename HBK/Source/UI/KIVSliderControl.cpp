@@ -9,7 +9,6 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
 constexpr int PrimaryButton = 0;
 const Vector2 ThumbSize(11, 15);
 const Vector2 ButtonSize(17, 16);
@@ -69,9 +68,9 @@ bool KIVSliderControl::CreateSkin(bool alternateTrack, const String& name, Contr
         return false;
     ControlKitServices* services = ControlKitServices::Get();
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
-    skin = services
-               ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
-               : nullptr;
+    skin = services ? services->LoadTexture(String(ControlKitServices::SkinPicture),
+                                            renderManager ? renderManager->GetRender() : nullptr)
+                    : nullptr;
     if (!skin)
         return false;
     trackRect = alternateTrack ? Rect(Vector2(99, 257), 61, 7) : Rect(Vector2(169, 257), 60, 7);

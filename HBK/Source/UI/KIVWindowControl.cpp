@@ -11,7 +11,6 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
 constexpr float CaptionLeft = 10.0f;
 constexpr float CaptionBottom = 16.0f;
 // Room the caption leaves on the right for the buttons.
@@ -51,7 +50,8 @@ bool KIVWindowControl::Create(bool withButtons, bool withClickSound)
     ControlKitServices* services = ControlKitServices::Get();
     if (!renderManager || !services)
         return false;
-    RefPointer<Texture> skin = services->LoadTexture(String(SkinPath), renderManager->GetRender());
+    RefPointer<Texture> skin =
+        services->LoadTexture(String(ControlKitServices::SkinPicture), renderManager->GetRender());
     if (!skin)
         return false;
     SetSkin(skin.Get());

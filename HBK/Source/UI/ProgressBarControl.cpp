@@ -10,11 +10,9 @@ namespace VARO {
 
 namespace {
 
-const char* const SkinPath = "Graphics/KIVgraphics01.png";
 const Rect TrackRect(Vector2(288.0f, 512.0f), 272.0f, 27.0f);
 const Vector2 FillCorner(288.0f, 475.0f);
 constexpr float FillHeight = 25.0f;
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 
 // The nearer whole pixel; halves go up.
 float SnapToPixel(float width)
@@ -32,19 +30,20 @@ ProgressBarControl::~ProgressBarControl() = default;
 
 bool ProgressBarControl::Create(Control* newParent, Control* after)
 {
-    if (!RenderControl::OnCreate() || !Control::Create(newParent, after, ShownStyle, Rect(), 0, true))
+    if (!RenderControl::OnCreate() ||
+        !Control::Create(newParent, after, Control::StyleShown, Rect(), 0, true))
         return false;
     ControlKitServices* services = ControlKitServices::Get();
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     RefPointer<Texture> skin =
-        services
-            ? services->LoadTexture(String(SkinPath), renderManager ? renderManager->GetRender() : nullptr)
-            : nullptr;
+        services ? services->LoadTexture(String(ControlKitServices::SkinPicture),
+                                         renderManager ? renderManager->GetRender() : nullptr)
+                 : nullptr;
     if (!skin)
         return false;
     bar = new RenderControl(GetManager());
     if (!bar->OnCreate() ||
-        !bar->Create(this, nullptr, ShownStyle, Rect(Vector2(0.0f, 1.0f), 0.0f, 0.0f), 0, true))
+        !bar->Create(this, nullptr, Control::StyleShown, Rect(Vector2(0.0f, 1.0f), 0.0f, 0.0f), 0, true))
         return false;
     bar->SetBlendColor(Color::White());
     bar->SetImage(skin.Get(), nullptr);

@@ -13,7 +13,6 @@ namespace {
 
 const char* const IconSheetPath = "Graphics/General/Popup Final.png";
 const Rect IconRect(Vector2(452.0f, 63.0f), 59.0f, 59.0f);
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr float Spacing = 10.0f;
 constexpr float ButtonMinimumTextWidth = 50.0f;
 constexpr int ButtonMaximumWidth = 300;
@@ -54,8 +53,8 @@ bool ProgressBarDialog::OnCreate()
         return false;
 
     icon = new RenderControl(GetManager());
-    if (!icon->OnCreate() ||
-        !icon->Create(pane, nullptr, ShownStyle, Rect(Vector2(Spacing, Spacing), 0.0f, 0.0f), 0, true))
+    if (!icon->OnCreate() || !icon->Create(pane, nullptr, Control::StyleShown,
+                                           Rect(Vector2(Spacing, Spacing), 0.0f, 0.0f), 0, true))
         return false;
     icon->SetImage(sheet.Get(), &IconRect);
 
@@ -66,7 +65,7 @@ bool ProgressBarDialog::OnCreate()
     text = new RenderControl(GetManager());
     const Vector2 textCorner(icon->GetPosition().x + icon->GetSize().x + Spacing, icon->GetPosition().y);
     if (!text->OnCreate() ||
-        !text->Create(pane, nullptr, ShownStyle, Rect(textCorner, progressBar->GetSize()),
+        !text->Create(pane, nullptr, Control::StyleShown, Rect(textCorner, progressBar->GetSize()),
                       RenderControl::InteractionWrapText, true))
         return false;
     text->SetTransparent(true);

@@ -39,6 +39,12 @@ RenderControlManager::~RenderControlManager()
     render = nullptr;
 }
 
+Render* RenderControlManager::RenderOf(ControlManager* manager)
+{
+    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
+    return renderManager ? renderManager->GetRender() : nullptr;
+}
+
 void RenderControlManager::Shutdown()
 {
     // The window may outlive its manager; it must not tick a dead one.

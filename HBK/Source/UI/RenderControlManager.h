@@ -41,6 +41,8 @@ public:
     void ModalUpdate() override { RequestRedraw(); }
 
     Render* GetRender() const { return render.Get(); }
+    // The renderer a manager's controls draw with; null for a manager that draws nothing.
+    static Render* RenderOf(ControlManager* manager);
     // Asks the window for a repaint when the root is marked and not empty.
     void RequestRedraw();
 

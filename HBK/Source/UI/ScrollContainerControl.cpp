@@ -14,7 +14,6 @@ const char* const SheetPath = "Graphics/EditScreen/EditMode_Final.png";
 const char* const ScrollSoundName = "IA_scroll.wav";
 const char* const SoundPreference = "PLAYSOUND";
 
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr float BarThickness = 16.0f;
 
 const Rect VerticalTabRect(Vector2(311, 160), 12, 8);
@@ -95,7 +94,7 @@ bool ScrollContainerControl::Create(unsigned bars, bool framed, Control* newPare
     if (bars == BothBars)
     {
         RefPointer<RenderControl> filler(new RenderControl(GetManager()));
-        filler->Create(this, nullptr, ShownStyle, Rect(), 0, true);
+        filler->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
         filler->SetBlendColor(Color(0.85f, 0.85f, 0.85f, 1.0f));
         SetCorner(filler.Get());
     }
@@ -111,11 +110,11 @@ bool ScrollContainerControl::Create(unsigned bars, bool framed, Control* newPare
 void ScrollContainerControl::CreateFrame()
 {
     outerFrame = new RenderControl(GetManager());
-    outerFrame->Create(this, nullptr, ShownStyle, Rect(), 0, true);
+    outerFrame->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
     outerFrame->SetMarginAnchors(0.0f, 0.0f, 0.0f, 0.0f, nullptr);
     outerFrame->SetBlendColor(Color(0.2f, 0.2f, 0.2f, 1.0f));
     innerFrame = new RenderControl(GetManager());
-    innerFrame->Create(outerFrame.Get(), nullptr, ShownStyle, Rect(), 0, true);
+    innerFrame->Create(outerFrame.Get(), nullptr, Control::StyleShown, Rect(), 0, true);
     innerFrame->SetMarginAnchors(-1.0f, 1.0f, -1.0f, 1.0f, nullptr);
     innerFrame->SetBlendColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
@@ -139,7 +138,7 @@ bool ScrollContainerControl::CreateHorizontalParts()
 RefPointer<RenderControl> ScrollContainerControl::MakePicture(Control* pictureParent, const Rect& sheetRect)
 {
     RefPointer<RenderControl> picture(new RenderControl(GetManager()));
-    if (!picture->Create(pictureParent, nullptr, ShownStyle, Rect(sheetRect.GetSize()), 0, true))
+    if (!picture->Create(pictureParent, nullptr, Control::StyleShown, Rect(sheetRect.GetSize()), 0, true))
         return RefPointer<RenderControl>();
     picture->SetImage(sheet.Get(), &sheetRect);
     return picture;
@@ -150,7 +149,7 @@ ScrollContainerControl::MakeButton(const Vector2 (&corners)[ButtonControl::State
                                    const Vector2& buttonSize)
 {
     RefPointer<ButtonControl> button(new ButtonControl(GetManager()));
-    if (!button->Create(this, nullptr, ShownStyle, Rect(buttonSize), 0, true))
+    if (!button->Create(this, nullptr, Control::StyleShown, Rect(buttonSize), 0, true))
         return RefPointer<ButtonControl>();
     for (u32 stateIndex = 0; stateIndex < ButtonControl::StateCount; ++stateIndex)
     {

@@ -75,6 +75,13 @@ Vector3 Vector3::GetRotated(const Matrix3D& matrix) const
                    m[2] * x + m[6] * y + m[10] * z);
 }
 
+Vector3 Vector3::GetUnrotated(const Matrix3D& matrix) const
+{
+    const float* m = matrix.m;
+    return Vector3(m[0] * x + m[1] * y + m[2] * z, m[4] * x + m[5] * y + m[6] * z,
+                   m[8] * x + m[9] * y + m[10] * z);
+}
+
 void Vector3::Rotate(const Matrix3D& matrix)
 {
     *this = GetRotated(matrix);

@@ -104,6 +104,8 @@ struct Vector3
     // Transformed as a point (translation included) or as a direction (3x3 part only).
     Vector3& operator*=(const Matrix3D& matrix);
     Vector3 GetRotated(const Matrix3D& matrix) const;
+    // The direction in the frame of the matrix's rotation (the inverse of GetRotated for a rotation).
+    Vector3 GetUnrotated(const Matrix3D& matrix) const;
     void Rotate(const Matrix3D& matrix);
 
     // Elevation in radians, positive for directions with negative y; the vector must not be zero.

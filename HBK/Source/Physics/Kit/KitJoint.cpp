@@ -1,6 +1,7 @@
 #include "Physics/Kit/KitJoint.h"
 
 #include "Physics/Kit/KitPart.h"
+#include "Physics/Kit/KitTransformConversion.h"
 #include "Physics/Kit/KitUniverse.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -12,19 +13,14 @@ namespace VARO {
 
 namespace {
 
-btVector3 Vector(const double v[3])
-{
-    return btVector3(v[0], v[1], v[2]);
-}
-
 // x along the axis, y along the zero direction made square to it, z their cross product.
 btTransform FrameTransform(const KitJointFrame& frame)
 {
-    btVector3 x = Vector(frame.axis);
+    btVector3 x = ToBulletVector(frame.axis);
     if (x.length2() == 0.0)
         x = btVector3(1, 0, 0);
     x.normalize();
-    btVector3 y = Vector(frame.zeroDirection);
+    btVector3 y = ToBulletVector(frame.zeroDirection);
     y -= x * x.dot(y);
     // A zero direction along the axis, or none (a free joint's zero frames): any square one.
     if (y.length2() < 1e-20)
@@ -35,7 +31,7 @@ btTransform FrameTransform(const KitJointFrame& frame)
     y.normalize();
     const btVector3 z = x.cross(y);
     const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
-    return btTransform(basis, Vector(frame.point));
+    return btTransform(basis, ToBulletVector(frame.point));
 }
 
 // Bullet measures the turns of the six-way joint the other way round from the kit.
@@ -213,9 +209,9 @@ void KitJoint::GetWorldFrame(int index, double point[3], double axis[3], double 
     const KitPart* part = GetPart(index);
     const KitJointFrame& frame = frames[index == 0 ? 0 : 1];
     const btTransform pose = part ? part->GetBody()->getWorldTransform() : btTransform::getIdentity();
-    const btVector3 worldPoint = pose * Vector(frame.point);
-    const btVector3 worldAxis = pose.getBasis() * Vector(frame.axis);
-    const btVector3 worldZero = pose.getBasis() * Vector(frame.zeroDirection);
+    const btVector3 worldPoint = pose * ToBulletVector(frame.point);
+    const btVector3 worldAxis = pose.getBasis() * ToBulletVector(frame.axis);
+    const btVector3 worldZero = pose.getBasis() * ToBulletVector(frame.zeroDirection);
     for (int i = 0; i < 3; ++i)
     {
         point[i] = worldPoint[i];

@@ -14,11 +14,6 @@ namespace VARO {
 
 namespace {
 
-btVector3 Vector(const double v[3])
-{
-    return btVector3(v[0], v[1], v[2]);
-}
-
 void Store(const btVector3& v, double out[3])
 {
     out[0] = v.x();
@@ -32,7 +27,8 @@ KitPart::KitPart()
     : root(std::make_unique<KitCollisionGeometry>(0u)), emptyShape(std::make_unique<btEmptyShape>())
 {
     root->SetPart(this);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, emptyShape.get(), Vector(unitInertia));
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, emptyShape.get(),
+                                                  ToBulletVector(unitInertia));
     body = std::make_unique<btRigidBody>(info);
     body->setUserPointer(this);
     body->setActivationState(DISABLE_DEACTIVATION);
@@ -180,7 +176,7 @@ void KitPart::AddForceAtPosition(const double force[3], const double position[3]
 {
     if (!IsDynamic())
         return;
-    body->applyForce(Vector(force), Vector(position) - body->getWorldTransform().getOrigin());
+    body->applyForce(ToBulletVector(force), ToBulletVector(position) - body->getWorldTransform().getOrigin());
     Wake();
 }
 
@@ -195,7 +191,7 @@ void KitPart::AddTorque(const double torque[3])
 {
     if (!IsDynamic())
         return;
-    body->applyTorque(Vector(torque));
+    body->applyTorque(ToBulletVector(torque));
     Wake();
 }
 

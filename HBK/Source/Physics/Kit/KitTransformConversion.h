@@ -6,6 +6,12 @@
 
 namespace VARO {
 
+// Kit layer only: the Bullet form of a kit vector.
+inline btVector3 ToBulletVector(const double v[3])
+{
+    return btVector3(v[0], v[1], v[2]);
+}
+
 // Kit layer only: the Bullet form of a kit transform.
 inline btTransform ToBulletTransform(const KitTransform& transform)
 {

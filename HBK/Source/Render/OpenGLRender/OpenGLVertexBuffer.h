@@ -3,6 +3,7 @@
 #include "Render/OpenGLRender/OpenGLDispatch.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace VARO {
@@ -67,6 +68,12 @@ public:
     GLenum GetPrimitive() const { return primitive; }
 
 protected:
+    // A byte offset into the bound buffer object, in the pointer form the array calls take.
+    static const void* BufferOffset(u64 offset)
+    {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+    }
+
     struct TextureCoordinateSet
     {
         std::vector<float> values;

@@ -11,16 +11,6 @@
 
 namespace VARO {
 
-namespace {
-
-// A byte offset inside a bound buffer object, as OpenGL's pointer arguments take it.
-const void* BufferOffset(u64 offset)
-{
-    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
-}
-
-} // namespace
-
 OpenGLVertexBufferVBO::OpenGLVertexBufferVBO(OpenGLRender* owner, u32 vertexCount, u32 indexCount, u32 colorFrames,
                                              bool isDynamic)
     : OpenGLVertexBuffer(owner, vertexCount, indexCount, colorFrames, isDynamic)

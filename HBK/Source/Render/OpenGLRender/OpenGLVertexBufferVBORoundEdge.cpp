@@ -12,11 +12,6 @@ namespace VARO {
 
 namespace {
 
-const void* BufferOffset(u64 offset)
-{
-    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
-}
-
 template <class T> T* DataOrNull(std::vector<T>& values)
 {
     return values.empty() ? nullptr : values.data();

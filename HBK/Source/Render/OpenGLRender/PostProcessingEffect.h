@@ -68,6 +68,9 @@ public:
     void SetQuadTextureCoordinates(const Rect& rect);
 
 protected:
+    // The pixel format of floating-point targets: four channels of half floats.
+    static constexpr u32 FloatTargetFormat = 0x40000440u;
+
     // What the screen set-up changes and Restore puts back.
     struct SavedScreen
     {

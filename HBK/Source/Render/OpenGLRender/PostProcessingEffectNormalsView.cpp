@@ -6,12 +6,6 @@
 
 namespace VARO {
 
-namespace {
-
-constexpr u32 kFloatTargetFormat = 0x40000440u;
-
-} // namespace
-
 bool PostProcessingEffectNormalsView::Initialize()
 {
     return PostProcessingEffect::Initialize() && LoadShaders();
@@ -27,7 +21,7 @@ void PostProcessingEffectNormalsView::Resize(const Vector2& viewSize, const Vect
     if (!MakeSceneTarget(targetSize))
         return;
     MapQuad(viewSize, sceneTarget->GetStorageSize());
-    normalsTarget = MakeTarget(targetSize, kFloatTargetFormat);
+    normalsTarget = MakeTarget(targetSize, FloatTargetFormat);
     if (!normalsTarget)
         DropTargets("normals");
 }

@@ -11,8 +11,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kFloatTargetFormat = 0x40000440u;
-
 void SetLightDirection(Shader* shader, const char* name, const VARO::Render::Light* light)
 {
     const Vector3 direction = light ? light->direction : Vector3();
@@ -30,7 +28,7 @@ bool PostProcessingEffectSSDO::LoadShaders()
 
 const char* PostProcessingEffectSSDO::MakeExtraTargets(const Vector2& targetSize)
 {
-    normalsTarget = MakeTarget(targetSize, kFloatTargetFormat);
+    normalsTarget = MakeTarget(targetSize, FloatTargetFormat);
     return normalsTarget ? nullptr : "normals";
 }
 

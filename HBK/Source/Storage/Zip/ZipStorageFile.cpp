@@ -9,16 +9,6 @@
 
 namespace VARO {
 
-namespace {
-
-void SetDone(u64* done, u64 value)
-{
-    if (done != nullptr)
-        *done = value;
-}
-
-} // namespace
-
 ZipStorageFile::ZipStorageFile(const String& elementName, Directory* parentDirectory,
                                const OpenMode& openMode, ZipStorageVolume* owningVolume,
                                ZipTreeNode* treeNode)

@@ -13,7 +13,6 @@ namespace VARO {
 namespace {
 
 constexpr u64 ChildCountSize = 4;
-constexpr const char* CutShort = "a record is cut short";
 constexpr Attributes NewEntryAttributes = AttributeReadable | AttributeWritable | AttributeRemovable;
 
 } // namespace

@@ -23,8 +23,6 @@ Attributes FlagsToAttributes(u32 flags)
     return static_cast<Attributes>(((flags & 0x7) << 1) | (flags & AttributeCarried));
 }
 
-constexpr const char* CutShort = "a record is cut short";
-
 } // namespace
 
 MonolithTreeEntry::MonolithTreeEntry(MonolithTree* owningTree, MonolithTreeDirectory* parentDirectory,

@@ -48,6 +48,9 @@ public:
     MonolithTree* GetTree() const { return tree; }
 
 protected:
+    // Why a record that ends before its fields do is refused.
+    static constexpr const char* CutShort = "a record is cut short";
+
     // Notes with the tree why a record is refused; false.
     bool Refuse(const char* reason) const;
     [[nodiscard]] bool ReadEntryPart(Stream& stream);

@@ -1,5 +1,7 @@
 #include "Storage/Zok/ZokkChunk.h"
 
+#include "Storage/File.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -8,12 +10,6 @@ namespace VARO {
 namespace {
 
 constexpr u64 ZeroBlockSize = 0x10000;
-
-void SetDone(u64* done, u64 value)
-{
-    if (done != nullptr)
-        *done = value;
-}
 
 } // namespace
 
@@ -145,20 +141,20 @@ bool ZokkChunk::MoveData(u64 from, u64 to, u64 count)
 
 bool ZokkChunk::ReadAt(u64 position, u64 size, void* buffer, u64* done)
 {
-    SetDone(done, 0);
+    File::SetDone(done, 0);
     const u64 available = parent->GetDataSize();
     const u64 count = position < available ? std::min(size, available - position) : 0;
     if (count == 0)
         return size == 0;
     u64 read = 0;
     const bool ok = parent->ReadAt(position + parent->GetDataStart(), count, buffer, &read);
-    SetDone(done, read);
+    File::SetDone(done, read);
     return ok && read == size;
 }
 
 bool ZokkChunk::WriteAt(u64 position, u64 size, const void* data, u64* done)
 {
-    SetDone(done, 0);
+    File::SetDone(done, 0);
     const u64 available = parent->GetDataSize();
     if (position > available || size > UINT64_MAX / 2 - position)
         return false;
@@ -171,20 +167,20 @@ bool ZokkChunk::WriteAt(u64 position, u64 size, const void* data, u64* done)
 
 bool ZokkChunk::ReadData(u64 position, u64 size, void* buffer, u64* done)
 {
-    SetDone(done, 0);
+    File::SetDone(done, 0);
     const u64 dataSize = GetDataSize();
     const u64 count = position < dataSize ? std::min(size, dataSize - position) : 0;
     if (count == 0)
         return size == 0;
     u64 read = 0;
     const bool ok = ReadAt(GetDataStart() + position, count, buffer, &read);
-    SetDone(done, read);
+    File::SetDone(done, read);
     return ok && read == size;
 }
 
 bool ZokkChunk::WriteData(u64 position, u64 size, const void* data, u64* done)
 {
-    SetDone(done, 0);
+    File::SetDone(done, 0);
     const u64 dataSize = GetDataSize();
     if (position > dataSize || size > UINT64_MAX / 2 - position)
         return false;

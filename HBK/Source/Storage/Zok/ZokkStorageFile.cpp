@@ -6,16 +6,6 @@
 
 namespace VARO {
 
-namespace {
-
-void SetDone(u64* done, u64 value)
-{
-    if (done != nullptr)
-        *done = value;
-}
-
-} // namespace
-
 ZokkStorageFile::ZokkStorageFile(Directory* parentDirectory, const OpenMode& openMode,
                                  ZokkStorageVolume* owningVolume, MonolithTreeFile* treeEntry,
                                  RefPointer<ZokkChunk> fileChunk)

@@ -50,16 +50,6 @@ namespace {
 
 constexpr u32 kAssetsFolder = 9;
 
-bool IsFlexible(const Primitive* primitive)
-{
-    return primitive->GetBoneCount() >= 2;
-}
-
-u32 GroupCount(const Primitive* primitive)
-{
-    return std::max<u32>(primitive->GetDecorationFaceCount(), 1);
-}
-
 bool ReadLoadAssembliesPreference()
 {
     bool loadAssemblies = true;

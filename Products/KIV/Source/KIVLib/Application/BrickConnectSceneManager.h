@@ -220,6 +220,10 @@ private:
     bool OpenShaderFolders(Directory* assets);
     void DetachCurrentTool();
 
+    // A primitive of two bones or more bends: it is drawn from a geometry of its own.
+    static bool IsFlexible(const Primitive* primitive);
+    // A primitive's material groups: one per decoration face, at least one.
+    static u32 GroupCount(const Primitive* primitive);
     VertexBuffer* LoadPartGeometry(Primitive* primitive, u32 group);
     VertexBuffer* LoadDecorationGeometry(Primitive* primitive, u32 face);
     // Keeps the buffer of a material group (decoration false) or a decoration face; above 0

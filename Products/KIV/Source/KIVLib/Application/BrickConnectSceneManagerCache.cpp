@@ -55,16 +55,6 @@ template <class T> RefPointer<T> Adopt(Object* made)
     return RefPointer<T>(dynamic_cast<T*>(made));
 }
 
-bool IsFlexible(const Primitive* primitive)
-{
-    return primitive->GetBoneCount() >= 2;
-}
-
-u32 GroupCount(const Primitive* primitive)
-{
-    return std::max<u32>(primitive->GetDecorationFaceCount(), 1);
-}
-
 template <class Map, class Key> auto* FindIn(const Map& map, const Key& key)
 {
     const auto found = map.find(key);
@@ -72,6 +62,16 @@ template <class Map, class Key> auto* FindIn(const Map& map, const Key& key)
 }
 
 } // namespace
+
+bool BrickConnectSceneManager::IsFlexible(const Primitive* primitive)
+{
+    return primitive->GetBoneCount() >= 2;
+}
+
+u32 BrickConnectSceneManager::GroupCount(const Primitive* primitive)
+{
+    return std::max<u32>(primitive->GetDecorationFaceCount(), 1);
+}
 
 // Geometry.
 

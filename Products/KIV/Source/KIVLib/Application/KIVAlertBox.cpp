@@ -15,7 +15,6 @@ namespace VARO {
 namespace {
 
 const char* const PopupSheet = "Graphics/General/Popup Final.png";
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 const Vector2 PaneSize(390.0f, 200.0f);
 constexpr float Margin = 10.0f;
 constexpr float TextLeft = 79.0f;
@@ -38,8 +37,6 @@ const Vector2 IconCorners[KIVAlertBox::IconKindCount] = {Vector2(389.0f, 63.0f),
 constexpr u32 BottomRight = 0x33;
 constexpr u32 BottomLeft = 0x31;
 // Alignment codes of one axis.
-constexpr int NearEdge = 1;
-constexpr int FarEdge = 3;
 
 Font* ApplicationFont(u32 index)
 {
@@ -108,7 +105,7 @@ bool KIVAlertBox::OnCreate()
 
     icon = new RenderControl(GetManager());
     if (!icon->OnCreate() ||
-        !icon->Create(pane, nullptr, ShownStyle, Rect(Vector2(Margin, Margin), 0.0f, 0.0f), 0, true))
+        !icon->Create(pane, nullptr, Control::StyleShown, Rect(Vector2(Margin, Margin), 0.0f, 0.0f), 0, true))
         return false;
     icon->SetImage(sheet.Get(), nullptr);
     return CreateTexts() && CreateButtons() && CreateCheckBox();
@@ -120,16 +117,16 @@ bool KIVAlertBox::CreateTexts()
     const float right = pane->GetSize().x - Margin;
     titleText = new RenderControl(GetManager());
     if (!titleText->OnCreate() ||
-        !titleText->Create(pane, nullptr, ShownStyle, Rect(TextLeft, TitleTop, right, TitleBottom),
+        !titleText->Create(pane, nullptr, Control::StyleShown, Rect(TextLeft, TitleTop, right, TitleBottom),
                            RenderControl::InteractionWrapText, true))
         return false;
     titleText->SetTransparent(true);
     titleText->SetFont(ApplicationFont(TitleFont));
 
     messageText = new RenderControl(GetManager());
-    if (!messageText->OnCreate() ||
-        !messageText->Create(pane, nullptr, ShownStyle, Rect(TextLeft, MessageTop, right, MessageTop),
-                             RenderControl::InteractionWrapText, true))
+    if (!messageText->OnCreate() || !messageText->Create(pane, nullptr, Control::StyleShown,
+                                                         Rect(TextLeft, MessageTop, right, MessageTop),
+                                                         RenderControl::InteractionWrapText, true))
         return false;
     messageText->SetTransparent(true);
     messageText->SetFont(ApplicationFont(MessageFont));
@@ -162,8 +159,8 @@ bool KIVAlertBox::CreateCheckBox()
                                                   CheckBoxLabelOffset, checkBox, checkBoxImage, checkBoxText))
         return false;
     checkBox->SetVisible(false);
-    checkBox->SetAnchor(0, NearEdge, NearEdge, -Margin, pane);
-    checkBox->SetAnchor(1, FarEdge, FarEdge, Margin, pane);
+    checkBox->SetAnchor(0, Control::AlignNear, Control::AlignNear, -Margin, pane);
+    checkBox->SetAnchor(1, Control::AlignFar, Control::AlignFar, Margin, pane);
     return true;
 }
 

@@ -13,11 +13,6 @@ namespace VARO {
 
 namespace {
 
-String Text(const char* key)
-{
-    return LocalizedString(String(key)).GetText();
-}
-
 // The part of a file name before its last ".", or the whole name.
 String StemOf(const String& name)
 {
@@ -105,7 +100,7 @@ bool KIVApplication::CompleteSavePath(Path& path, int typeIndex, const BasicArra
     const String& fileName = path.GetName();
     if (StemOf(fileName).IsEmpty())
     {
-        const String message = Text("UNABLETOSAVETOEMPTYFILENAME");
+        const String message = LocalizedString::TextOf("UNABLETOSAVETOEMPTYFILENAME");
         ShowMessage(message, nullptr);
         return false;
     }
@@ -138,8 +133,8 @@ bool KIVApplication::SaveModelToPath(const Path& path, int formatIndex)
     BrickConnectSceneControl* view = GetBuildingView();
     if (!view)
         return false;
-    if (!SaveModel(view, path, Text("UNABLETOSAVEMODELTO"), Text("DIALOGWARNING"), formatIndex, true,
-                   nullptr))
+    if (!SaveModel(view, path, LocalizedString::TextOf("UNABLETOSAVEMODELTO"),
+                   LocalizedString::TextOf("DIALOGWARNING"), formatIndex, true, nullptr))
         return false;
     view->SetModified(false);
     SetDocumentPath(path);
@@ -181,17 +176,17 @@ bool KIVApplication::AskSaveChanges()
     String title;
     if (!hasPath)
     {
-        title = Text("SAVEMODEL");
+        title = LocalizedString::TextOf("SAVEMODEL");
     }
     else
     {
-        title = Text("SAVECHANGESTO");
+        title = LocalizedString::TextOf("SAVECHANGESTO");
         title.ReplaceAll(String("%s"), documentPath.GetName());
     }
-    const String save = Text("SAVE");
-    const String cancel = Text("CANCEL");
-    const String dontSave = Text("DONTSAVE");
-    switch (MessageBox(3, Text("CHANGESWILLBELOST"), &title, &save, &cancel, &dontSave))
+    const String save = LocalizedString::TextOf("SAVE");
+    const String cancel = LocalizedString::TextOf("CANCEL");
+    const String dontSave = LocalizedString::TextOf("DONTSAVE");
+    switch (MessageBox(3, LocalizedString::TextOf("CHANGESWILLBELOST"), &title, &save, &cancel, &dontSave))
     {
     case 0:
         return SaveDocument();
@@ -218,7 +213,7 @@ void KIVApplication::SetDocumentPath(const Path& path)
     if (!path.GetDirectory() && path.GetName().IsEmpty())
     {
         metas.Clear();
-        String untitled = Text("Untitled");
+        String untitled = LocalizedString::TextOf("Untitled");
         String number;
         if (untitledCounter > 0)
             number.Append(untitledCounter);

@@ -39,11 +39,6 @@ bool HasBuildingInstruction(BrickConnectSceneControl* /*view*/)
     return false;
 }
 
-String Text(const char* key)
-{
-    return LocalizedString(String(key)).GetText();
-}
-
 bool EndsWithNoCase(const String& name, const char* extension)
 {
     const String suffix(extension);
@@ -171,11 +166,11 @@ bool KIVApplication::LoadModelFile(const Path* path)
     }
     if (!oldFormat)
         return false;
-    const String title = Text("DIALOGWARNING");
-    const String yes = Text("YES");
-    const String no = Text("NO");
+    const String title = LocalizedString::TextOf("DIALOGWARNING");
+    const String yes = LocalizedString::TextOf("YES");
+    const String no = LocalizedString::TextOf("NO");
     const String none;
-    if (MessageBox(1, Text("LOADOFOLDMODELS"), &title, &yes, &no, &none) != 0)
+    if (MessageBox(1, LocalizedString::TextOf("LOADOFOLDMODELS"), &title, &yes, &no, &none) != 0)
         return false;
     return LoadOldModelFile(*path);
 }
@@ -293,7 +288,7 @@ void KIVApplication::StartWatchingLoad(const char* progressText)
     if (progressDialog)
     {
         progressDialog->SetProgress(0.0f, 100.0f);
-        progressDialog->SetText(Text(progressText));
+        progressDialog->SetText(LocalizedString::TextOf(progressText));
     }
 }
 
@@ -362,10 +357,10 @@ void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable)
     String message;
     const auto counted = [](const char* single, const char* plural, u32 count) {
         if (count == 1)
-            return Text(single);
+            return LocalizedString::TextOf(single);
         String number;
         number.Append(count);
-        String text = Text(plural);
+        String text = LocalizedString::TextOf(plural);
         text.ReplaceAll(String("%s"), number);
         return text;
     };
@@ -376,13 +371,13 @@ void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable)
         if (missing != 0)
         {
             message += " ";
-            message += Text("AND");
+            message += LocalizedString::TextOf("AND");
             message += " ";
         }
         message += counted("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable);
     }
-    const String title = Text("DIALOGWARNING");
-    const String ok = Text("OK");
+    const String title = LocalizedString::TextOf("DIALOGWARNING");
+    const String ok = LocalizedString::TextOf("OK");
     const String none;
     MessageBox(1, message, &title, &ok, &none, &none);
 }
@@ -406,7 +401,7 @@ bool KIVApplication::ShowImportPanel()
     const RefPointer<Directory> start = GetUserModelDirectory();
     Path chosen;
     if (!ShowOpenFilePanel(chosen, start.Get(), String(), importExportFileTypes, mainWindow.Get(),
-                           Text("IMPORT")))
+                           LocalizedString::TextOf("IMPORT")))
         return false;
     return ImportModelFile(chosen);
 }
@@ -447,7 +442,7 @@ bool KIVApplication::ExportModel()
     Path chosen;
     u32 typeIndex = 0;
     if (!ShowSaveFilePanel(chosen, start.Get(), documentPath.GetName(), importExportFileTypes, &typeIndex,
-                           mainWindow.Get(), Text("EXPORT")))
+                           mainWindow.Get(), LocalizedString::TextOf("EXPORT")))
         return false;
     int formatIndex = kNoFormatChosen;
     if (!CompleteSavePath(chosen, static_cast<int>(typeIndex), importExportFileTypes, formatIndex))
@@ -460,8 +455,8 @@ bool KIVApplication::ExportModelToPath(const Path& path, int formatIndex)
     BrickConnectSceneControl* view = GetBuildingView();
     if (!view)
         return false;
-    return SaveModel(view, path, Text("UNABLETOEXPORTMODELTO"), Text("DIALOGWARNING"), formatIndex, true,
-                     nullptr);
+    return SaveModel(view, path, LocalizedString::TextOf("UNABLETOEXPORTMODELTO"),
+                     LocalizedString::TextOf("DIALOGWARNING"), formatIndex, true, nullptr);
 }
 
 // Writing.
@@ -470,7 +465,7 @@ void KIVApplication::ShowSaveError(const String& message, const String& title, M
 {
     if (dialogToClose)
         dialogToClose->Close();
-    const String ok = Text("OK");
+    const String ok = LocalizedString::TextOf("OK");
     const String none;
     MessageBox(2, message, &title, &ok, &none, &none);
 }
@@ -492,11 +487,11 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
     message.ReplaceAll(String("%s"), Platform::PathToNativePath(path.GetString(true)));
     if (generateBIOnSave && !HasBuildingInstruction(view))
     {
-        const String title = Text("NOBUILDINGGUIDETITLE");
-        const String ok = Text("OK");
-        const String cancel = Text("CANCEL");
+        const String title = LocalizedString::TextOf("NOBUILDINGGUIDETITLE");
+        const String ok = LocalizedString::TextOf("OK");
+        const String cancel = LocalizedString::TextOf("CANCEL");
         const String none;
-        if (MessageBox(0, Text("NOBUILDINGGUIDE"), &title, &ok, &cancel, &none) != 0)
+        if (MessageBox(0, LocalizedString::TextOf("NOBUILDINGGUIDE"), &title, &ok, &cancel, &none) != 0)
             return false;
         // Without a generation command no guide can come; the save would lack it.
         if (!currentModeCommand)

@@ -15,16 +15,9 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 kBrickCursor = 100;
 constexpr u32 kCountFont = 0;
 constexpr const char* kEditModePicture = "Graphics/EditScreen/EditMode_Final.png";
-
-Render* RenderOf(ControlManager* manager)
-{
-    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
-    return renderManager ? renderManager->GetRender() : nullptr;
-}
 
 String DesignName(BrickConnectSceneManager* sceneManager, s32 designID)
 {
@@ -37,15 +30,16 @@ void AttachBrickCountLabel(Control& control)
 {
     ControlManager* manager = control.GetManager();
     const RefPointer<FramedTextControl> label = Make<FramedTextControl>(manager);
-    if (!label->OnCreate() ||
-        !label->Create(&control, nullptr, kStyle, Rect(Vector2(2.0f, 2.0f), 0.0f, 0.0f), 0, true))
+    if (!label->OnCreate() || !label->Create(&control, nullptr, Control::StyleShown,
+                                             Rect(Vector2(2.0f, 2.0f), 0.0f, 0.0f), 0, true))
         return;
     ControlKitServices* services = ControlKitServices::Get();
     label->SetFont(services ? services->GetFont(kCountFont) : nullptr);
     label->SetInteractionFlags(label->GetInteractionFlags() & ~RenderControl::InteractionResizeToImage);
     label->SetVisible(false);
     const RefPointer<Texture> picture(
-        services ? services->LoadTexture(String(kEditModePicture), RenderOf(manager)) : nullptr);
+        services ? services->LoadTexture(String(kEditModePicture), RenderControlManager::RenderOf(manager))
+                 : nullptr);
     if (picture)
     {
         const Rect badge(374.0f, 27.0f, 380.0f, 34.0f);

@@ -15,7 +15,6 @@ namespace VARO {
 namespace {
 
 constexpr u32 AssetsFolder = 9;
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 CheckBoxFont = 3;
 const char* const CheckBoxSheet = "Graphics/General/Popup Final.png";
 
@@ -32,17 +31,11 @@ Font* ApplicationFont(u32 index)
     return services ? services->GetFont(index) : nullptr;
 }
 
-Render* RenderOf(ControlManager* manager)
-{
-    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
-    return renderManager ? renderManager->GetRender() : nullptr;
-}
-
 RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl* toggle,
                                           const Rect& rectangle)
 {
     RefPointer<RenderControl> child(new RenderControl(manager));
-    if (!child->OnCreate() || !child->Create(toggle, nullptr, ShownStyle, rectangle, 0, true))
+    if (!child->OnCreate() || !child->Create(toggle, nullptr, Control::StyleShown, rectangle, 0, true))
         return RefPointer<RenderControl>();
     return child;
 }
@@ -72,7 +65,7 @@ bool KIVUtilities::CreateToggleControl(ControlManager* manager, Control* parent,
         toggle = nullptr;
         return false;
     };
-    if (!toggle->Control::Create(parent, nullptr, ShownStyle, Rect(), 0, true))
+    if (!toggle->Control::Create(parent, nullptr, Control::StyleShown, Rect(), 0, true))
         return fail();
 
     image = MakeToggleChild(manager, toggle.Get(), Rect());
@@ -90,7 +83,8 @@ bool KIVUtilities::CreateToggleControl(ControlManager* manager, Control* parent,
     labelText->SetTransparent(true);
     toggle->SetTextControl(labelText.Get());
 
-    const RefPointer<Texture> sheet = LoadTexture(String(CheckBoxSheet), RenderOf(manager));
+    const RefPointer<Texture> sheet =
+        LoadTexture(String(CheckBoxSheet), RenderControlManager::RenderOf(manager));
     if (!sheet)
         return fail();
     ButtonControl::StateDescription description;

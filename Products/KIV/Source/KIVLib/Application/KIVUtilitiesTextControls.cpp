@@ -11,15 +11,8 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr const char* kEditModePicture = "Graphics/EditScreen/EditMode_Final.png";
 constexpr u32 kLabelFont = 3;
-
-Render* RenderOf(ControlManager* manager)
-{
-    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
-    return renderManager ? renderManager->GetRender() : nullptr;
-}
 
 // The button's nine stretch pieces, 3 by 3 texels, top row first.
 void GetButtonPieces(Rect pieces[StretchableButtonControl::PieceCount])
@@ -56,7 +49,7 @@ RefPointer<RenderControl> KIVUtilities::CreateTextControl(Control* parent, Contr
                                                           Font* font, const String& text)
 {
     const RefPointer<RenderControl> control = Make<RenderControl>(manager);
-    if (!control->OnCreate() || !control->Create(parent, nullptr, kStyle, Rect(), 0, true))
+    if (!control->OnCreate() || !control->Create(parent, nullptr, Control::StyleShown, Rect(), 0, true))
         return nullptr;
     control->SetTransparent(true);
     control->SetText(text);
@@ -72,11 +65,12 @@ KIVUtilities::CreateStretchableButton(const String& text, Control* parent, Contr
     Rect pieces[StretchableButtonControl::PieceCount];
     GetButtonPieces(pieces);
     if (!button->CreateStretchable(pieces, 0, 0) ||
-        !button->Create(parent, nullptr, kStyle, Rect(Vector2(120.0f, 20.0f)), 0, true))
+        !button->Create(parent, nullptr, Control::StyleShown, Rect(Vector2(120.0f, 20.0f)), 0, true))
         return nullptr;
     ControlKitServices* services = ControlKitServices::Get();
     const RefPointer<Texture> picture(
-        services ? services->LoadTexture(String(kEditModePicture), RenderOf(manager)) : nullptr);
+        services ? services->LoadTexture(String(kEditModePicture), RenderControlManager::RenderOf(manager))
+                 : nullptr);
     if (!picture)
     {
         button->SetParent(nullptr, nullptr);

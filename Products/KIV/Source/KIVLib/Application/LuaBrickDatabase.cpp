@@ -19,7 +19,7 @@ int GetBrickSetVersion(lua_State* state)
     return 1;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg brickDatabaseMethods[] = {
     {"GetBrickSetVersion", GetBrickSetVersion},
     {nullptr, nullptr},
 };
@@ -30,7 +30,8 @@ LuaBrickDatabase::LuaBrickDatabase(BrickDatabase* database) : AdapterBindableLua
 
 void LuaBrickDatabase::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "BrickDatabase", "Object", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "BrickDatabase", "Object", brickDatabaseMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

@@ -36,7 +36,7 @@ int GetToolbarControl(lua_State* state)
     return PushControl(state, CheckBrickMode(state, 1)->GetToolbarControl());
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg brickModeMethods[] = {
     {"GetClientControl", GetClientControl},
     {"GetToolbarControl", GetToolbarControl},
     {nullptr, nullptr},
@@ -46,7 +46,7 @@ const luaL_Reg methods[] = {
 
 void LuaBrickMode::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "BrickMode", "Mode", methods);
+    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "BrickMode", "Mode", brickModeMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

@@ -36,7 +36,7 @@ int SetLocText(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg extendedTextTooltipAugmentationMethods[] = {
     {"Create", Create},
     {"SetText", SetText},
     {"SetLocText", SetLocText},
@@ -47,7 +47,8 @@ const luaL_Reg methods[] = {
 
 void LuaExtendedTextTooltipAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "ExtendedTextTooltipAugmentation", "TooltipAugmentation", methods);
+    VARO::RegisterLuaClass(state, "ExtendedTextTooltipAugmentation", "TooltipAugmentation",
+                           extendedTextTooltipAugmentationMethods);
 }
 
 void LuaExtendedTextTooltipAugmentation::CreateTooltip(Control* control)

@@ -32,7 +32,7 @@ int SetFrame(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg frameAugmentationMethods[] = {
     {"Create", Create},
     {"SetFrame", SetFrame},
     {nullptr, nullptr},
@@ -42,7 +42,7 @@ const luaL_Reg methods[] = {
 
 void LuaFrameAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "FrameAugmentation", "ControlAugmentation", methods);
+    VARO::RegisterLuaClass(state, "FrameAugmentation", "ControlAugmentation", frameAugmentationMethods);
 }
 
 void LuaFrameAugmentation::FinalRelease()

@@ -45,7 +45,7 @@ template <void (HingeTool::*Setter)(TextInputControl*)> int SetInput(lua_State* 
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg hingeToolMethods[] = {
     {"SetMinusButton", SetButton<&HingeTool::SetMinusButton>},
     {"SetPlusButton", SetButton<&HingeTool::SetPlusButton>},
     {"SetTextInputControl", SetInput<&HingeTool::SetTextInputControl>},
@@ -64,7 +64,7 @@ LuaHingeTool::LuaHingeTool(BrickConnectSceneControlTool* tool) : LuaTool(tool) {
 
 void LuaHingeTool::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "HingeTool", "Tool", methods);
+    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "HingeTool", "Tool", hingeToolMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

@@ -137,9 +137,13 @@ int AnswerFilePanels(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"SetBrand", SetBrand}, {"GetBrand", GetBrand}, {"SetEditCommand", SetEditCommand},
-    {"Import", Import},     {"AnswerFilePanels", AnswerFilePanels}, {nullptr, nullptr},
+const luaL_Reg applicationMethods[] = {
+    {"SetBrand", SetBrand},
+    {"GetBrand", GetBrand},
+    {"SetEditCommand", SetEditCommand},
+    {"Import", Import},
+    {"AnswerFilePanels", AnswerFilePanels},
+    {nullptr, nullptr},
 };
 
 } // namespace
@@ -151,7 +155,8 @@ LuaKIVApplication::LuaKIVApplication(KIVApplication* application)
 
 void LuaKIVApplication::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "KIVApplication", "Object", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "KIVApplication", "Object", applicationMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

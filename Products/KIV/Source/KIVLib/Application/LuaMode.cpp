@@ -35,7 +35,7 @@ int CanExit(lua_State* state)
     return 1;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg modeMethods[] = {
     {"IsCurrent", IsCurrent},
     {"CanEnter", CanEnter},
     {"CanExit", CanExit},
@@ -46,7 +46,7 @@ const luaL_Reg methods[] = {
 
 void LuaMode::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "Mode", "Control", methods);
+    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "Mode", "Control", modeMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

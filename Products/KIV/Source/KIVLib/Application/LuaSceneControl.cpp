@@ -281,7 +281,7 @@ int GetUndoDepth(lua_State* state)
     return 2;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg sceneControlMethods[] = {
     {"ResetCamera", ResetCamera},
     {"RotateLeftRight", RotateLeftRight},
     {"RotateUpDown", RotateUpDown},
@@ -305,7 +305,8 @@ const luaL_Reg methods[] = {
 
 void LuaSceneControl::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "SceneControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "SceneControl", "Control", sceneControlMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

@@ -36,7 +36,7 @@ int SetDefaultTool(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg sceneManagerMethods[] = {
     {"GetCurrentTool", GetCurrentTool},
     {"SetCurrentTool", SetCurrentTool},
     {"SetDefaultTool", SetDefaultTool},
@@ -52,7 +52,8 @@ LuaSceneManager::LuaSceneManager(BrickConnectSceneManager* manager)
 
 void LuaSceneManager::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "SceneManager", "Object", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "SceneManager", "Object", sceneManagerMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

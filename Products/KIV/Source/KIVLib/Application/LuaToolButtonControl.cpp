@@ -50,7 +50,7 @@ const luaL_Reg createFunction[] = {
     {nullptr, nullptr},
 };
 
-const luaL_Reg methods[] = {
+const luaL_Reg toolButtonControlMethods[] = {
     {"GetTool", GetTool},
     {nullptr, nullptr},
 };
@@ -64,7 +64,8 @@ LuaToolButtonControl::~LuaToolButtonControl() = default;
 void LuaToolButtonControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* controlManager,
                                             BrickConnectSceneManager* sceneManager)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "ToolButtonControl", "ButtonControl", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "ToolButtonControl", "ButtonControl", toolButtonControlMethods);
     lua_State* raw = state->GetCState();
     lua_pushlightuserdata(raw, controlManager);
     lua_pushlightuserdata(raw, sceneManager);

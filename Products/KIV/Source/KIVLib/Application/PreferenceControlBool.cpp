@@ -9,7 +9,6 @@ namespace VARO {
 namespace {
 
 constexpr float LabelOffset = 45.0f;
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 
 } // namespace
 
@@ -44,8 +43,8 @@ bool PreferenceControlBool::Create(Control* newParent)
     ShowValueInForce();
     // Observed only now, so that building the row writes nothing.
     ToggleControlObserver::Connect(toggle.Get());
-    if (!Control::Create(newParent, nullptr, ShownStyle, Rect(Vector2(0.0f, 0.0f), toggle->GetSize()), 0,
-                         true))
+    if (!Control::Create(newParent, nullptr, Control::StyleShown,
+                         Rect(Vector2(0.0f, 0.0f), toggle->GetSize()), 0, true))
         return false;
     SetTransparent(true);
     return true;

@@ -8,7 +8,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 LabelFont = 3;
 // Between the label and the slider while the row is as narrow as it gets.
 constexpr float LabelGap = 12.0f;
@@ -44,12 +43,12 @@ void PreferenceControlSlider::FinalRelease()
 bool PreferenceControlSlider::Create(Control* newParent, float minimum, float maximum, float step,
                                      int skinVariant, const String& key, const String& label)
 {
-    if (!OnCreate() || !Control::Create(newParent, nullptr, ShownStyle, Rect(), 0, true))
+    if (!OnCreate() || !Control::Create(newParent, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
     SetTransparent(true);
 
     labelText = new RenderControl(GetManager());
-    if (!labelText->OnCreate() || !labelText->Create(this, nullptr, ShownStyle, Rect(), 0, true))
+    if (!labelText->OnCreate() || !labelText->Create(this, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
     labelText->SetText(label);
     labelText->SetFont(ApplicationFont(LabelFont));

@@ -16,7 +16,6 @@ namespace VARO {
 namespace {
 
 const char* const PopupSheet = "Graphics/General/Popup Final.png";
-constexpr u32 ShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr float RowGap = 8.0f;
 constexpr float BoolRowX = 10.0f;
 constexpr float SliderRowMargin = 45.0f;
@@ -38,23 +37,12 @@ constexpr u32 BottomRight = 0x33;
 constexpr u32 BottomLeft = 0x31;
 constexpr int HorizontalAxis = 0;
 
-String Localized(const char* key)
-{
-    return LocalizedString(String(key)).GetText();
-}
-
 bool PreferenceIsTrue(const char* key)
 {
     const RefPointer<Preferences> preferences = Preferences::Get();
     String text;
     bool value = false;
     return preferences && preferences->GetPreference(String(key), text) && FromString(value, text) && value;
-}
-
-Render* RenderOf(ControlManager* manager)
-{
-    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
-    return renderManager ? renderManager->GetRender() : nullptr;
 }
 
 } // namespace
@@ -90,7 +78,7 @@ bool PreferencesControl::OnCreate()
 {
     if (!ModalControl::OnCreate())
         return false;
-    SetFrameText(Localized("PREFERENCES"));
+    SetFrameText(LocalizedString::TextOf("PREFERENCES"));
     AddRows();
     layoutY += NoticeGap;
     if (!AddRestartNotice() || !AddButtons())
@@ -139,8 +127,8 @@ RefPointer<PreferenceControl> PreferencesControl::AddBoolRow(const char* key, co
                                                              bool disabled, bool needsRestart)
 {
     layoutY += RowGap;
-    RefPointer<PreferenceControlBool> row(
-        new PreferenceControlBool(GetManager(), String(key), Localized(labelKey), needsRestart));
+    RefPointer<PreferenceControlBool> row(new PreferenceControlBool(
+        GetManager(), String(key), LocalizedString::TextOf(labelKey), needsRestart));
     if (!row->Create(GetContentPane()))
     {
         row->SetParent(nullptr, nullptr);
@@ -161,7 +149,8 @@ RefPointer<PreferenceControl> PreferencesControl::AddSliderRow(const char* key, 
 {
     layoutY += RowGap;
     RefPointer<PreferenceControlSlider> row(new PreferenceControlSlider(GetManager(), needsRestart));
-    if (!row->Create(GetContentPane(), minimum, maximum, step, skinVariant, String(key), Localized(labelKey)))
+    if (!row->Create(GetContentPane(), minimum, maximum, step, skinVariant, String(key),
+                     LocalizedString::TextOf(labelKey)))
     {
         row->SetParent(nullptr, nullptr);
         return RefPointer<PreferenceControl>();
@@ -180,7 +169,7 @@ void PreferencesControl::AddSeparator()
 {
     layoutY += SeparatorGap;
     const RefPointer<Texture> sheet =
-        KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderOf(GetManager()));
+        KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderControlManager::RenderOf(GetManager()));
     if (!sheet)
         return;
     RefPointer<RenderControl> separator(new RenderControl(GetManager()));
@@ -190,7 +179,7 @@ void PreferencesControl::AddSeparator()
     separator->SetInteractionFlags(separator->GetInteractionFlags() &
                                    ~RenderControl::InteractionResizeToImage);
     const Rect rectangle(Vector2(SeparatorRect.min.x, layoutY), SeparatorRect.GetSize());
-    if (!separator->Create(GetContentPane(), nullptr, ShownStyle, rectangle, 0, false))
+    if (!separator->Create(GetContentPane(), nullptr, Control::StyleShown, rectangle, 0, false))
         return;
     separator->SetImage(sheet.Get(), &SeparatorPicture);
     decorations.Append(RefPointer<Control>(separator.Get()));
@@ -201,28 +190,28 @@ bool PreferencesControl::AddRestartNotice()
 {
     Control* pane = GetContentPane();
     restartNotice = new Control(GetManager());
-    if (!restartNotice->Create(pane, nullptr, ShownStyle, Rect(), 0, true))
+    if (!restartNotice->Create(pane, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
     const RefPointer<Texture> sheet =
-        KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderOf(GetManager()));
+        KIVUtilities::Get()->LoadTexture(String(PopupSheet), RenderControlManager::RenderOf(GetManager()));
     if (!sheet)
         return false;
 
     RefPointer<RenderControl> icon(new RenderControl(GetManager()));
-    if (!icon->OnCreate() || !icon->Create(restartNotice.Get(), nullptr, ShownStyle,
+    if (!icon->OnCreate() || !icon->Create(restartNotice.Get(), nullptr, Control::StyleShown,
                                            Rect(NoticeIconPosition, 0.0f, 0.0f), 0, true))
         return false;
     icon->SetImage(sheet.Get(), &NoticeIconPicture);
     decorations.Append(RefPointer<Control>(icon.Get()));
 
     RefPointer<RenderControl> text(new RenderControl(GetManager()));
-    if (!text->OnCreate() || !text->Create(restartNotice.Get(), nullptr, ShownStyle, NoticeTextRect,
+    if (!text->OnCreate() || !text->Create(restartNotice.Get(), nullptr, Control::StyleShown, NoticeTextRect,
                                            RenderControl::InteractionWrapText, true))
         return false;
     text->SetTransparent(true);
     if (ControlKitServices* services = ControlKitServices::Get())
         text->SetFont(services->GetFont(NoticeFont));
-    text->SetText(Localized("PrefChangeNeedsRestart"));
+    text->SetText(LocalizedString::TextOf("PrefChangeNeedsRestart"));
     text->ResizeHeightToFitText();
     decorations.Append(RefPointer<Control>(text.Get()));
 
@@ -236,7 +225,7 @@ bool PreferencesControl::AddRestartNotice()
 RefPointer<KIVButtonControl> PreferencesControl::AddButton(const char* captionKey)
 {
     RefPointer<KIVButtonControl> button(new KIVButtonControl(GetManager()));
-    if (!button->CreateSkin(Localized(captionKey), GetContentPane(), Vector2(0.0f, 0.0f)))
+    if (!button->CreateSkin(LocalizedString::TextOf(captionKey), GetContentPane(), Vector2(0.0f, 0.0f)))
         return RefPointer<KIVButtonControl>();
     ControlObserver::Connect(button.Get());
     return button;

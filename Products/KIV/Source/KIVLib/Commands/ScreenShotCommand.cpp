@@ -17,11 +17,6 @@ namespace {
 constexpr u32 kPicturesFolder = 5;
 constexpr u32 kErrorAlertKind = 2;
 
-String Localized(const char* key)
-{
-    return LocalizedString(String(key)).GetText();
-}
-
 } // namespace
 
 ScreenShotCommand::ScreenShotCommand(BrickConnectSceneControl* view) : Command(false, false)
@@ -53,7 +48,7 @@ void ScreenShotCommand::SaveScreenShot(RenderQueue* queue)
     if (!start)
         start = Platform::Get().GetSpecialDirectory(kPicturesFolder, true);
     const String proposed = application ? application->GetDocumentName() : String();
-    const String title = Localized("SCREENSHOTTITLE");
+    const String title = LocalizedString::TextOf("SCREENSHOTTITLE");
     Path chosen;
     u32 typeIndex = 0;
     if (!ShowSaveFilePanel(chosen, start.Get(), proposed, types, &typeIndex,
@@ -64,9 +59,10 @@ void ScreenShotCommand::SaveScreenShot(RenderQueue* queue)
         return;
     if (application)
     {
-        const String ok = Localized("OK");
+        const String ok = LocalizedString::TextOf("OK");
         const String none;
-        application->MessageBox(kErrorAlertKind, Localized("SCREENSHOTERROR"), &title, &ok, &none, &none);
+        application->MessageBox(kErrorAlertKind, LocalizedString::TextOf("SCREENSHOTERROR"), &title, &ok,
+                                &none, &none);
     }
 }
 

@@ -10,12 +10,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kStyleVisibleEnabledActive = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
-constexpr int kHorizontal = 0;
-constexpr int kVertical = 1;
-constexpr int kNearEdge = 1;
-constexpr int kFarEdge = 3;
-
 // Halves go up.
 float Nearest(float value)
 {
@@ -45,15 +39,15 @@ bool BrickMode::Initialize(Control* parentControl, Control* insertAfter)
     toolbarControl = new RenderControl(GetManager());
     if (!toolbarControl->OnCreate())
         return false;
-    toolbarControl->Create(this, nullptr, kStyleVisibleEnabledActive, Rect(), 0, true);
-    toolbarControl->SetAxisMarginAnchors(kHorizontal, 0.0f, 0.0f, nullptr);
-    toolbarControl->SetAnchor(kVertical, kNearEdge, kNearEdge, 0.0f, nullptr);
+    toolbarControl->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
+    toolbarControl->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, nullptr);
+    toolbarControl->SetAnchor(Control::AxisVertical, Control::AlignNear, Control::AlignNear, 0.0f, nullptr);
 
     clientControl = new Control(GetManager());
-    clientControl->Create(this, nullptr, kStyleVisibleEnabledActive, Rect(), 0, true);
-    clientControl->SetAxisMarginAnchors(kHorizontal, 0.0f, 0.0f, nullptr);
-    clientControl->SetAnchorRange(kVertical, kNearEdge, kFarEdge, 0.0f, toolbarControl.Get(), kFarEdge, kFarEdge,
-                                  0.0f, nullptr);
+    clientControl->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
+    clientControl->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, nullptr);
+    clientControl->SetAnchorRange(Control::AxisVertical, Control::AlignNear, Control::AlignFar, 0.0f,
+                                  toolbarControl.Get(), Control::AlignFar, Control::AlignFar, 0.0f, nullptr);
     return BrickModeGlobalObject::Create(GetManager(), sceneControl);
 }
 

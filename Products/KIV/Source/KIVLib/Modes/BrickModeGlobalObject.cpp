@@ -18,9 +18,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kStyleVisibleEnabledActive = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
-constexpr int kVertical = 1;
-
 LuaPlus::LuaState* ScriptState()
 {
     const RefPointer<LuaScriptManager> scripts = LuaScriptManager::Get();
@@ -92,9 +89,9 @@ void BrickModeGlobalObject::ShutdownShared()
 bool BrickModeGlobalObject::MakeSharedControl(ControlManager* manager, Control* sceneControl)
 {
     sharedControl = new Control(manager);
-    if (!sharedControl->Create(nullptr, nullptr, kStyleVisibleEnabledActive, Rect(), 0, true))
+    if (!sharedControl->Create(nullptr, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
-    sharedControl->SetAxisMarginAnchors(kVertical, 0.0f, 0.0f, nullptr);
+    sharedControl->SetAxisMarginAnchors(Control::AxisVertical, 0.0f, 0.0f, nullptr);
     return !sceneControl || sceneControl->SetParent(sharedControl.Get(), nullptr);
 }
 

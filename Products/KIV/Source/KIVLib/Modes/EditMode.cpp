@@ -93,8 +93,6 @@ constexpr u32 kStyleVisibleEnabledActive =
     Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 kOpenHandCursor = 100;
 constexpr u16 kEditModeSetUpFailed = 10;
-constexpr int kHorizontal = 0;
-constexpr int kVertical = 1;
 constexpr float kFilterItemMinimumWidth = 160.0f;
 constexpr u32 kBrandCount = 3;
 constexpr unsigned kMaterialGridSpacer = 60;
@@ -574,10 +572,10 @@ bool EditMode::PlaceSidePanel(LuaPlus::LuaState* scriptState)
     if (!paneContainer->Create(BrickModeGlobalObject::GetSharedControl(), false,
                                animateShowHidePaletteCommand.Get()))
         return false;
-    paneContainer->SetAnchor(kHorizontal, 1, 1, 0.0f, nullptr);
-    paneContainer->SetAxisMarginAnchors(kVertical, 0.0f, 0.0f, nullptr);
-    infoControlContainer->SetAxisAnchors(kHorizontal, 0.0f, 0.0f, 1.0f, -8.0f, 0.0f, paneContainer.Get(),
-                                         1.0f, 0.0f, 1.0f, 0.0f, 0.0f, nullptr);
+    paneContainer->SetAnchor(Control::AxisHorizontal, 1, 1, 0.0f, nullptr);
+    paneContainer->SetAxisMarginAnchors(Control::AxisVertical, 0.0f, 0.0f, nullptr);
+    infoControlContainer->SetAxisAnchors(Control::AxisHorizontal, 0.0f, 0.0f, 1.0f, -8.0f, 0.0f,
+                                         paneContainer.Get(), 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, nullptr);
     return true;
 }
 

@@ -29,11 +29,6 @@ constexpr u32 kStyleVisibleEnabledActive = 7;
 // The start picture's part that the screen shows.
 const Rect kStartPicture(0, 0, 648, 488);
 
-String Localized(const char* key)
-{
-    return LocalizedString(String(key)).GetText();
-}
-
 bool ReadPreference(const char* key, String& value)
 {
     RefPointer<Preferences> preferences = Preferences::Get();
@@ -75,9 +70,9 @@ Font* StatusFont()
 } // namespace
 
 StartMode::StartMode(ControlManager* controlManager, Window* owner)
-    : Mode(controlManager, owner), bytesReceivedFormat(Localized("BYTESRECEIVED")),
-      updatedFilesFormat(Localized("UPDATEDFILES")), launchCommand(new TerminateCommand(this, false)),
-      abortCommand(new TerminateCommand(this, true))
+    : Mode(controlManager, owner), bytesReceivedFormat(LocalizedString::TextOf("BYTESRECEIVED")),
+      updatedFilesFormat(LocalizedString::TextOf("UPDATEDFILES")),
+      launchCommand(new TerminateCommand(this, false)), abortCommand(new TerminateCommand(this, true))
 {
 }
 
@@ -362,7 +357,7 @@ void StartMode::ShowBar(float maximum, float value)
 void StartMode::ShowStatus(const char* key)
 {
     if (statusText)
-        statusText->SetText(Localized(key));
+        statusText->SetText(LocalizedString::TextOf(key));
 }
 
 void StartMode::ShowBytesReceived(u64 received, u64 total, const String& extra)
@@ -398,9 +393,9 @@ void StartMode::Alert(u32 kind, const char* message, const char* title)
     Application* application = Application::Get();
     if (!application)
         return;
-    const String titleText = Localized(title);
-    const String ok = Localized("OK");
-    application->MessageBox(kind, Localized(message), &titleText, &ok, nullptr, nullptr);
+    const String titleText = LocalizedString::TextOf(title);
+    const String ok = LocalizedString::TextOf("OK");
+    application->MessageBox(kind, LocalizedString::TextOf(message), &titleText, &ok, nullptr, nullptr);
 }
 
 void StartMode::OnInstallBricksFailed()

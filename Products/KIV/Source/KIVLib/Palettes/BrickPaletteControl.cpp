@@ -23,7 +23,6 @@ namespace VARO {
 
 namespace {
 
-constexpr int kPrimaryButton = 0;
 constexpr float kMaximumSize = 100000.0f;
 // A number that no main group and no design takes.
 constexpr u32 kNone = std::numeric_limits<u32>::max();
@@ -291,7 +290,7 @@ void BrickPaletteControl::SetHideMaterials(bool hide)
 void BrickPaletteControl::OnMousePressed(Control* sender, const Vector2& /*position*/, int button)
 {
     auto* item = dynamic_cast<BricksControl*>(sender);
-    if (button != kPrimaryButton || !item || item->GetBricks().IsEmpty())
+    if (button != Control::PrimaryButton || !item || item->GetBricks().IsEmpty())
         return;
     NotifyBrickItemPressed(*item->GetFirstBrickRecord());
 }

@@ -3,6 +3,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/PaletteBrickPart.h"
 #include "Connectivity/PrimitiveElementBrick.h"
+#include "KIVLib/Palettes/PaletteSkin.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
 #include "UI/RenderControlManager.h"
@@ -11,7 +12,6 @@ namespace VARO {
 
 namespace {
 
-const char* const kMarkerPicture = "Graphics/KIVgraphics01.png";
 const Rect kMarkerPiece(183.0f, 294.0f, 183.0f + BricksControl::kMarkerSize,
                         294.0f + BricksControl::kMarkerSize);
 // Top-right: horizontal code 3 (far) in bits 0-1, vertical code 1 (near) in bits 4-5.
@@ -163,7 +163,8 @@ void BricksControl::MakeFlexibleMarker()
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
     if (!services || !renderManager)
         return;
-    RefPointer<Texture> picture(services->LoadTexture(String(kMarkerPicture), renderManager->GetRender()));
+    RefPointer<Texture> picture(
+        services->LoadTexture(String(kPaletteSkinPicture), renderManager->GetRender()));
     if (!picture)
         return;
     RefPointer<RenderControl> marker(new RenderControl(GetManager()));

@@ -31,11 +31,9 @@ namespace VARO {
 
 namespace {
 
-constexpr const char* kSkinPicture = "Graphics/KIVgraphics01.png";
 constexpr const char* kScrollHook = "InjectScrollbarInPopup";
 constexpr u32 kHiddenStyle = Control::StyleEnabled | Control::StyleActive;
-constexpr u32 kShownStyle = Control::StyleVisible | Control::StyleEnabled;
-constexpr int kPrimaryButton = 0;
+constexpr u32 kMatrixStyle = Control::StyleVisible | Control::StyleEnabled;
 // Mouse button 1 turns the previews.
 constexpr u32 kTurningButtonMask = 2;
 // Room for the frame round the previews, and for the script's scroll bar on the right.
@@ -79,7 +77,7 @@ void DecorationControl::FinalRelease()
 
 bool DecorationControl::CreateSkin(Control* parentControl, Control* afterSibling)
 {
-    const RefPointer<Texture> skin = LoadSkinPicture(kSkinPicture, GetManager());
+    const RefPointer<Texture> skin = LoadSkinPicture(kPaletteSkinPicture, GetManager());
     if (!skin || !StretchableControl::Create(skin.Get(), kFramePieces))
         return false;
     if (!Control::Create(parentControl, afterSibling, kHiddenStyle, Rect(), 0, false))
@@ -103,7 +101,7 @@ void DecorationControl::Rebuild()
     }
     DropScrollContainer();
     matrix = Make<MatrixLayoutControl>(GetManager());
-    matrix->Create(this, nullptr, kShownStyle, Rect(), 0, true);
+    matrix->Create(this, nullptr, kMatrixStyle, Rect(), 0, true);
     matrix->SetMatrixSize(cellSize);
     InjectScrollContainer();
 }
@@ -243,7 +241,7 @@ void DecorationControl::OnItemMouseMoved(Control* sender)
 void DecorationControl::OnItemClicked(Control* sender, const Vector2& /*position*/, int button)
 {
     auto* preview = dynamic_cast<BricksControl*>(sender);
-    if (button != kPrimaryButton || !preview)
+    if (button != Control::PrimaryButton || !preview)
         return;
     const RefPointer<DecorationControl> keepAlive(this);
     OnDecorationChosen(preview);

@@ -10,7 +10,6 @@ namespace {
 constexpr const char* kBox = "KIVgraphics01.templatebox";
 constexpr const char* kBoxOver = "KIVgraphics01.templateboxover";
 constexpr const char* kDeleteButton = "KIVgraphics01.deletebutton";
-constexpr u32 kShown = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 // Right edge on x, top edge on y.
 constexpr u32 kTopRight = 0x13;
 
@@ -50,7 +49,7 @@ void DeleteGroupAugmentation::DressPicture()
 void DeleteGroupAugmentation::MakeDeleteButton()
 {
     const RefPointer<DeleteGroupButtonControl> button = Make<DeleteGroupButtonControl>(picture->GetManager());
-    if (!button->Create(picture, nullptr, kShown, Rect(), Control::InteractionMouse, true))
+    if (!button->Create(picture, nullptr, Control::StyleShown, Rect(), Control::InteractionMouse, true))
         return;
     button->SetStateImages(String(kDeleteButton));
     // The button's top-right corner stays 3 pixels inside the picture's.

@@ -18,10 +18,6 @@ namespace VARO {
 namespace {
 
 constexpr const char* kButtonPicture = "Graphics/Icon_general02.png";
-constexpr u32 kStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
-constexpr int kPrimaryButton = 0;
-constexpr int kVertical = 1;
-constexpr int kHorizontal = 0;
 // Bottom-centre: x code 2, y code 3.
 constexpr u32 kBottomCentre = 0x32;
 const float kButtonLefts[ButtonControl::StateCount] = {3.0f, 141.0f, 279.0f, 417.0f};
@@ -65,10 +61,10 @@ bool FilterControl::CreateSkin(Control* parentControl, Control* insertAfter)
 bool FilterControl::CreateMatrix()
 {
     matrix = Make<MatrixLayoutControl>(GetManager());
-    if (!matrix->Create(this, nullptr, kStyle, Rect(), 0, true))
+    if (!matrix->Create(this, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
-    matrix->SetAnchor(kVertical, 1, 1, -kMargin, nullptr);
-    matrix->SetAxisMarginAnchors(kHorizontal, -kMargin, kMargin, nullptr);
+    matrix->SetAnchor(Control::AxisVertical, 1, 1, -kMargin, nullptr);
+    matrix->SetAxisMarginAnchors(Control::AxisHorizontal, -kMargin, kMargin, nullptr);
     return true;
 }
 
@@ -78,7 +74,7 @@ bool FilterControl::CreateRemoveButton()
     if (!picture)
         return false;
     removeButton = Make<ButtonControl>(GetManager());
-    if (!removeButton->Create(this, nullptr, kStyle, Rect(), 0, true))
+    if (!removeButton->Create(this, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
     for (u32 look = 0; look < ButtonControl::StateCount; ++look)
     {
@@ -161,7 +157,7 @@ void FilterControl::SelectFilterItem(Control* item)
 
 void FilterControl::OnItemClicked(Control* sender, int button)
 {
-    if (button != kPrimaryButton)
+    if (button != Control::PrimaryButton)
         return;
     const RefPointer<FilterControl> keepAlive(this);
     SwitchAllItemsOff();

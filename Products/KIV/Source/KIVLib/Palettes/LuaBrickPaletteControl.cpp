@@ -124,7 +124,7 @@ int IsBagItemSelected(lua_State* state)
     return 1;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg brickPaletteControlMethods[] = {
     {"GetNumberOfBags", GetNumberOfBags},
     {"GetItemPosition", GetItemPosition},
     {"GetMainGroupPosition", GetMainGroupPosition},
@@ -139,7 +139,8 @@ const luaL_Reg methods[] = {
 
 void LuaBrickPaletteControl::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "BrickPaletteControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "BrickPaletteControl", "Control", brickPaletteControlMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

@@ -6,6 +6,7 @@
 #include "KIVLib/Palettes/PaletteSkin.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
+#include "UI/RenderControlManager.h"
 
 namespace VARO {
 
@@ -85,7 +86,8 @@ void MainGroupDividerControl::LoadPicture(const String& mainGroupName, BrickData
     Directory* folder = database ? database->GetDirectory() : nullptr;
     KIVUtilities* utilities = KIVUtilities::Get();
     if (folder && utilities)
-        picture = utilities->LoadTextureFromDirectory(folder, path, RenderOfManager(GetManager()));
+        picture =
+            utilities->LoadTextureFromDirectory(folder, path, RenderControlManager::RenderOf(GetManager()));
     if (picture)
         return;
     String diagnostic("Maingroup divider graphics missing for maingroup: ");

@@ -21,13 +21,10 @@ namespace VARO {
 
 namespace {
 
-constexpr const char* kSkinPicture = "Graphics/KIVgraphics01.png";
 constexpr const char* kExtraPicture = "Graphics/EditScreen/EditMode_Final.png";
 constexpr const char* kExtendedTooltipKey = "ShowExtendedBrickToolTip";
 constexpr const char* kBrickCountsKey = "SHOWBRICKCOUNTS";
 constexpr u32 kPanelStyle = Control::StyleEnabled | Control::StyleActive;
-constexpr u32 kShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
-constexpr int kPrimaryButton = 0;
 // Mouse button 1 turns a model picture.
 constexpr u32 kTurningButtonMask = 2;
 const Vector2 kMatrixPosition(2.0f, 3.0f);
@@ -71,7 +68,7 @@ bool MaterialControl::CreateSkin(Control* parentControl, Control* afterSibling)
     // A panel without columns could not place a single item.
     if (columns == 0)
         return false;
-    const RefPointer<Texture> skin = LoadSkinPicture(kSkinPicture, GetManager());
+    const RefPointer<Texture> skin = LoadSkinPicture(kPaletteSkinPicture, GetManager());
     if (!skin || !StretchableControl::Create(skin.Get(), kFramePieces))
         return false;
     if (!Control::Create(parentControl, afterSibling, kPanelStyle, Rect(), 0, false))
@@ -103,7 +100,7 @@ void MaterialControl::Rebuild()
         matrix->SetParent(nullptr, nullptr);
     }
     matrix = Make<MatrixLayoutControl>(GetManager());
-    matrix->Create(this, nullptr, kShownStyle, Rect(kMatrixPosition, 0.0f, 0.0f), 0, true);
+    matrix->Create(this, nullptr, Control::StyleShown, Rect(kMatrixPosition, 0.0f, 0.0f), 0, true);
     matrix->SetMatrixSize(itemSize);
 }
 
@@ -157,7 +154,7 @@ bool MaterialControl::CreateExtraItem()
     if (!picture)
         return false;
     extraItem = Make<ButtonControl>(GetManager());
-    if (!extraItem->Create(nullptr, nullptr, kShownStyle, Rect(), 0, true))
+    if (!extraItem->Create(nullptr, nullptr, Control::StyleShown, Rect(), 0, true))
     {
         extraItem = nullptr;
         return false;
@@ -188,7 +185,7 @@ void MaterialControl::OnItemMouseMoved(Control* sender)
 
 void MaterialControl::OnItemClicked(Control* sender, const Vector2& /*position*/, int button)
 {
-    if (button != kPrimaryButton)
+    if (button != Control::PrimaryButton)
         return;
     const RefPointer<MaterialControl> keepAlive(this);
     if (sender == extraItem.Get())

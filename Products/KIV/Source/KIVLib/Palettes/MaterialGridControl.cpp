@@ -15,16 +15,11 @@ namespace VARO {
 
 namespace {
 
-constexpr const char* kSkinPicture = "Graphics/KIVgraphics01.png";
-constexpr u32 kShownStyle = Control::StyleVisible | Control::StyleEnabled;
-constexpr int kPrimaryButton = 0;
+constexpr u32 kGridStyle = Control::StyleVisible | Control::StyleEnabled;
 constexpr u32 kAutoSizeBoth = 2;
 constexpr float kSeparatorOffset = -5.0f;
 const Rect kSeparator(Vector2(169.0f, 393.0f), 3.0f, 5.0f);
 // Anchor codes: 1 near, 2 middle, 3 far; y in bits 4 and 5 of packed codes.
-constexpr int kNear = 1;
-constexpr int kMiddle = 2;
-constexpr int kFar = 3;
 
 } // namespace
 
@@ -54,7 +49,7 @@ bool MaterialGridControl::CreateSkin(Control* parentControl, Control* afterSibli
     if (!KIVPopUpControl::CreateSkin(parentControl, afterSibling))
         return false;
     arrayLayout = Make<ArrayLayoutControl>(GetManager());
-    if (!arrayLayout->Create(this, nullptr, kShownStyle, Rect(), 0, false))
+    if (!arrayLayout->Create(this, nullptr, kGridStyle, Rect(), 0, false))
     {
         arrayLayout = nullptr;
         return false;
@@ -102,8 +97,8 @@ void MaterialGridControl::SetMaterialGrid(const MaterialGrid& grid, unsigned bot
     if (bottomSpacing != 0)
     {
         const RefPointer<Control> spacer = Make<Control>(GetManager());
-        spacer->Create(arrayLayout.Get(), nullptr, kShownStyle, Rect(Vector2(0.0f, 0.0f), 0.0f, float(bottomSpacing)),
-                       0, false);
+        spacer->Create(arrayLayout.Get(), nullptr, kGridStyle,
+                       Rect(Vector2(0.0f, 0.0f), 0.0f, float(bottomSpacing)), 0, false);
         spacer->SetAxisMarginAnchors(0, 0.0f, 0.0f, arrayLayout.Get());
         groupControls.Append(spacer);
         arrayLayout->AddControl(spacer.Get());
@@ -117,11 +112,11 @@ void MaterialGridControl::AddGroup(const MaterialGrid::Rows& rows, const char* h
         return;
     ControlManager* owner = GetManager();
     const RefPointer<Control> container = Make<Control>(owner);
-    container->Create(arrayLayout.Get(), nullptr, kShownStyle, Rect(), InteractionMouse, true);
+    container->Create(arrayLayout.Get(), nullptr, kGridStyle, Rect(), InteractionMouse, true);
 
     const RefPointer<RenderControl> header = Make<RenderControl>(owner);
     header->OnCreate();
-    header->Create(container.Get(), nullptr, kShownStyle, Rect(), 0, false);
+    header->Create(container.Get(), nullptr, kGridStyle, Rect(), 0, false);
     ControlKitServices* services = ControlKitServices::Get();
     header->SetFont(services ? services->GetFont(kHeaderFont) : nullptr);
     header->SetText(LocalizedString(String(headerKey)).GetText());
@@ -133,20 +128,22 @@ void MaterialGridControl::AddGroup(const MaterialGrid::Rows& rows, const char* h
     for (const BasicArray<u32>& row : rows)
         columns = std::max(columns, row.GetSize());
     const RefPointer<MatrixLayoutControl> matrix = Make<MatrixLayoutControl>(owner);
-    matrix->Create(container.Get(), nullptr, kShownStyle, Rect(Vector2(0.0f, 0.0f), MatrixWidthFor(columns), 0.0f),
-                   InteractionMouse, true);
+    matrix->Create(container.Get(), nullptr, kGridStyle,
+                   Rect(Vector2(0.0f, 0.0f), MatrixWidthFor(columns), 0.0f), InteractionMouse, true);
     matrix->SetMatrixSize(itemSize);
     matrix->SetSpacing(kCellSpacing);
-    matrix->SetPositionAnchors(kNear | (kNear << 4), kNear | (kFar << 4), 0.0f, 0.0f, header.Get());
+    matrix->SetPositionAnchors(Control::AlignNear | (Control::AlignNear << 4),
+                               Control::AlignNear | (Control::AlignFar << 4), 0.0f, 0.0f, header.Get());
 
     const RefPointer<RenderControl> separator = Make<RenderControl>(owner);
     separator->OnCreate();
-    separator->Create(container.Get(), nullptr, kShownStyle, Rect(), 0, false);
-    if (const RefPointer<Texture> skin = LoadSkinPicture(kSkinPicture, owner))
+    separator->Create(container.Get(), nullptr, kGridStyle, Rect(), 0, false);
+    if (const RefPointer<Texture> skin = LoadSkinPicture(kPaletteSkinPicture, owner))
         separator->SetImage(skin.Get(), &kSeparator);
     separator->SetSize(kSeparator.GetSize());
-    separator->SetAnchor(1, kMiddle, kMiddle, 0.0f, header.Get());
-    separator->SetAnchorRange(0, kNear, kFar, kSeparatorOffset, header.Get(), kFar, kFar, 0.0f, matrix.Get());
+    separator->SetAnchor(1, Control::AlignMiddle, Control::AlignMiddle, 0.0f, header.Get());
+    separator->SetAnchorRange(0, Control::AlignNear, Control::AlignFar, kSeparatorOffset, header.Get(),
+                              Control::AlignFar, Control::AlignFar, 0.0f, matrix.Get());
 
     for (const BasicArray<u32>& row : rows)
     {
@@ -171,13 +168,15 @@ RefPointer<Control> MaterialGridControl::CreateCell(u32 materialID, Control* mat
     {
         // Not hittable: a click on an empty cell lands on the matrix.
         cell = Make<Control>(GetManager());
-        cell->Create(matrix, nullptr, kShownStyle, Rect(Vector2(0.0f, 0.0f), itemSize.x, itemSize.y), 0, false);
+        cell->Create(matrix, nullptr, kGridStyle, Rect(Vector2(0.0f, 0.0f), itemSize.x, itemSize.y), 0,
+                     false);
     }
     else
     {
         const RefPointer<MaterialItemControl> swatch = Make<MaterialItemControl>(GetManager(), brickDatabase);
         swatch->OnCreate();
-        swatch->Create(matrix, nullptr, kShownStyle, Rect(Vector2(0.0f, 0.0f), itemSize.x, itemSize.y), 0, true);
+        swatch->Create(matrix, nullptr, kGridStyle, Rect(Vector2(0.0f, 0.0f), itemSize.x, itemSize.y), 0,
+                       true);
         swatch->SetMaterialID(materialID);
         swatch->SetHighlightOnHover(true);
         itemsByMaterial[materialID] = swatch.Get();
@@ -214,7 +213,7 @@ void MaterialGridControl::OnChildRectangleChanged(Control* control)
 
 void MaterialGridControl::OnItemClicked(Control* sender, const Vector2& /*position*/, int button)
 {
-    if (button != kPrimaryButton)
+    if (button != Control::PrimaryButton)
         return;
     if (auto* swatch = dynamic_cast<MaterialItemControl*>(sender))
     {

@@ -7,17 +7,11 @@
 
 namespace VARO {
 
-Render* RenderOfManager(ControlManager* owner)
-{
-    auto* renderManager = dynamic_cast<RenderControlManager*>(owner);
-    return renderManager ? renderManager->GetRender() : nullptr;
-}
-
 RefPointer<Texture> LoadSkinPicture(const char* path, ControlManager* owner)
 {
     ControlKitServices* services = ControlKitServices::Get();
-    return RefPointer<Texture>(services ? services->LoadTexture(String(path), RenderOfManager(owner))
-                                        : nullptr);
+    return RefPointer<Texture>(
+        services ? services->LoadTexture(String(path), RenderControlManager::RenderOf(owner)) : nullptr);
 }
 
 } // namespace VARO

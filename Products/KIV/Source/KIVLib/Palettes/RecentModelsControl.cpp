@@ -5,13 +5,12 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Palettes/PaletteSkin.h"
 #include "UI/RenderControlManager.h"
 
 namespace VARO {
 
 namespace {
-
-constexpr const char* kSkin = "Graphics/KIVgraphics01.png";
 
 void TraceMissing(const char* reason, const String& entry)
 {
@@ -38,7 +37,8 @@ void RecentModelsControl::FinalRelease()
 bool RecentModelsControl::Create()
 {
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
-    skin = KIVUtilities::Get()->LoadTexture(String(kSkin), renderManager ? renderManager->GetRender() : nullptr);
+    skin = KIVUtilities::Get()->LoadTexture(String(kPaletteSkinPicture),
+                                            renderManager ? renderManager->GetRender() : nullptr);
     if (!skin)
         return false;
     SetEnable(true);

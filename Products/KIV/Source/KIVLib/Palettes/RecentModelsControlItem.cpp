@@ -10,7 +10,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
 constexpr u32 kHandCursor = 2;
 constexpr u32 kNameFont = 0;
 constexpr u32 kBufferTransparency = 2;
@@ -40,7 +39,7 @@ bool RecentModelControl::Create(RecentModelsControl* list, const Path& modelPath
 {
     if (!list || !RenderControl::OnCreate())
         return false;
-    if (!Control::Create(list, nullptr, kShownStyle, GetRect(), 0, true))
+    if (!Control::Create(list, nullptr, Control::StyleShown, GetRect(), 0, true))
         return false;
     path = modelPath;
     if (!CreatePicture(*list))

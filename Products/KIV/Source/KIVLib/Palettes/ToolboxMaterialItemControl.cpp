@@ -5,12 +5,6 @@
 
 namespace VARO {
 
-namespace {
-
-constexpr u32 kShownStyle = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
-
-} // namespace
-
 ToolboxMaterialItemControl::ToolboxMaterialItemControl(ControlManager* owner, BrickDatabase* database,
                                                        BrickConnectSceneControl* view)
     : MaterialItemControl(owner, database), sceneControl(view)
@@ -32,7 +26,7 @@ bool ToolboxMaterialItemControl::Create(Control* popUpParent, Control* parentCon
 {
     if (!OnCreate())
         return false;
-    if (!Control::Create(parentControl, afterSibling, kShownStyle, Rect(), InteractionMouse, true))
+    if (!Control::Create(parentControl, afterSibling, Control::StyleShown, Rect(), InteractionMouse, true))
         return false;
     gridPopUp = Make<MaterialGridControl>(GetManager(), GetBrickDatabase());
     if (!gridPopUp->CreateSkin(popUpParent, nullptr))

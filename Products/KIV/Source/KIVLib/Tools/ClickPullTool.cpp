@@ -17,7 +17,6 @@ namespace VARO {
 
 namespace {
 
-constexpr int LeftButton = 0;
 constexpr float ReleaseStep = 1.0f / 60.0f;
 
 } // namespace
@@ -65,7 +64,7 @@ void ClickPullTool::OnKeyPressed(Control* control, KeyCode key, u32 modifiers, b
 
 void ClickPullTool::OnMousePressed(Control* control, const Vector2& point, int button)
 {
-    if (button != LeftButton || !IsOwnView(control))
+    if (button != Control::PrimaryButton || !IsOwnView(control))
         return;
     if (anchors.IsEmpty())
         GrabAt(point);

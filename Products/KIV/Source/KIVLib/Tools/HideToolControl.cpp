@@ -24,12 +24,6 @@ constexpr float StateImageLeft = 2.0f;
 constexpr int StateImageCount = 3;
 constexpr float StateImageTops[StateImageCount] = {2.0f, 51.0f, 99.0f};
 
-Render* RenderOf(ControlManager* manager)
-{
-    auto* renderManager = dynamic_cast<RenderControlManager*>(manager);
-    return renderManager ? renderManager->GetRender() : nullptr;
-}
-
 } // namespace
 
 HideToolControl::HideToolControl(BrickConnectSceneControl* sceneControl)
@@ -63,7 +57,7 @@ bool HideToolControl::CreateOnView()
 void HideToolControl::LoadStateImages()
 {
     const RefPointer<Texture> sheet =
-        KIVUtilities::Get()->LoadTexture(String(ImageSheet), RenderOf(GetManager()));
+        KIVUtilities::Get()->LoadTexture(String(ImageSheet), RenderControlManager::RenderOf(GetManager()));
     if (!sheet)
     {
         // Without pictures the button keeps its place, so that its click still works.

@@ -29,8 +29,6 @@ namespace VARO {
 
 namespace {
 
-constexpr int LeftButton = 0;
-constexpr u32 LeftButtonBit = 1;
 using namespace GizmoHandles;
 
 Matrix3D TranslationBy(const Vector3& offset)
@@ -230,13 +228,13 @@ void MoveTool::DropPendingUndo()
 bool MoveTool::IsOwnViewWithLeftButton(Control* control) const
 {
     return control && control == static_cast<Control*>(GetView()) &&
-           (control->GetPressedButtons() & LeftButtonBit);
+           (control->GetPressedButtons() & Control::PrimaryButtonBit);
 }
 
 void MoveTool::OnMousePressed(Control* control, const Vector2& point, int button)
 {
     BrickConnectSceneControl* view = GetView();
-    if (button != LeftButton || !view || control != static_cast<Control*>(view))
+    if (button != Control::PrimaryButton || !view || control != static_cast<Control*>(view))
         return;
     if (moveState == Idle)
     {

@@ -13,9 +13,6 @@ namespace VARO {
 
 namespace {
 
-constexpr int LeftButton = 0;
-constexpr u32 LeftButtonBit = 1;
-
 Rect Normalized(const Vector2& a, const Vector2& b)
 {
     return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
@@ -46,7 +43,7 @@ PrimitiveElement* PickTool::PickAt(const Vector2& point, Vector3* position)
 
 void PickTool::OnMousePressed(Control* control, const Vector2& point, int button)
 {
-    if (!IsFromAttachedView(control) || button != LeftButton)
+    if (!IsFromAttachedView(control) || button != Control::PrimaryButton)
         return;
     pressPoint = point;
     dragRect = Rect(point.x, point.y, point.x, point.y);
@@ -59,7 +56,7 @@ void PickTool::OnMousePressed(Control* control, const Vector2& point, int button
 
 void PickTool::OnMouseMoved(Control* control, const Vector2& point)
 {
-    if (!IsFromAttachedView(control) || !(control->GetPressedButtons() & LeftButtonBit))
+    if (!IsFromAttachedView(control) || !(control->GetPressedButtons() & Control::PrimaryButtonBit))
         return;
     dragRect = Normalized(pressPoint, point);
     const bool moved = IsBeyondDragThreshold(dragRect.GetWidth(), dragRect.GetHeight());
@@ -122,7 +119,7 @@ void PickTool::CollectRectangleParts()
 
 void PickTool::OnMouseReleased(Control* control, const Vector2& point, int button)
 {
-    if (!IsFromAttachedView(control) || button != LeftButton)
+    if (!IsFromAttachedView(control) || button != Control::PrimaryButton)
         return;
     if (pressedElement)
     {

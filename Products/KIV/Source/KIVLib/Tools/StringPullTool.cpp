@@ -24,8 +24,6 @@ namespace VARO {
 
 namespace {
 
-constexpr int LeftButton = 0;
-constexpr u32 LeftButtonBit = 1;
 using namespace GizmoHandles;
 
 RefPointer<VertexBuffer> CreateLineVertexBuffer(Render* render)
@@ -105,7 +103,7 @@ void StringPullTool::OnDisconnect(BrickConnectSceneControl* view)
 
 void StringPullTool::OnMousePressed(Control* control, const Vector2& point, int button)
 {
-    if (button != LeftButton || !IsOwnView(control))
+    if (button != Control::PrimaryButton || !IsOwnView(control))
         return;
     Vector3 origin;
     Vector3 direction;
@@ -178,7 +176,7 @@ void StringPullTool::AddString(const Vector2& point)
 void StringPullTool::OnMouseMoved(Control* control, const Vector2& point)
 {
     if (selectedAnchor < 0 || selectedAxis >= NoAxis || !IsOwnView(control) ||
-        !(control->GetPressedButtons() & LeftButtonBit))
+        !(control->GetPressedButtons() & Control::PrimaryButtonBit))
         return;
     DragFreeEnd(point);
 }

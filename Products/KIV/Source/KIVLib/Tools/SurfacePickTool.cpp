@@ -12,12 +12,6 @@
 
 namespace VARO {
 
-namespace {
-
-constexpr int LeftButton = 0;
-
-} // namespace
-
 SurfacePickTool::SurfacePickTool(bool flag, bool map) : BrickConnectSceneControlTool(flag), mapSurfaces(map) {}
 
 SurfacePickTool::~SurfacePickTool() = default;
@@ -142,7 +136,7 @@ void SurfacePickTool::OnMouseMoved(Control* control, const Vector2& point)
 
 void SurfacePickTool::OnMousePressed(Control* control, const Vector2& point, int button)
 {
-    if (!IsFromAttachedView(control) || button != LeftButton)
+    if (!IsFromAttachedView(control) || button != Control::PrimaryButton)
         return;
     pressedElement = PickSurface(point, pressedSurface);
     OnPressed();
@@ -151,7 +145,7 @@ void SurfacePickTool::OnMousePressed(Control* control, const Vector2& point, int
 
 void SurfacePickTool::OnMouseReleased(Control* control, const Vector2& point, int button)
 {
-    if (!IsFromAttachedView(control) || button != LeftButton)
+    if (!IsFromAttachedView(control) || button != Control::PrimaryButton)
         return;
     if (pressedElement)
     {
