@@ -4,18 +4,19 @@
 # suite instead of one per test saves most of that without losing a test's name: a failing
 # suite's output names the failing tests.
 #
-# LABELS and RESOURCE_LOCK are given to every suite of the program.
+# LABELS are given to every suite of the program; LAUNCHER, a command, runs each suite's
+# process (the program and its arguments follow it).
 set(KIVMAKER_WRITE_TEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/WriteTestSuites.cmake)
 
 function(kivmaker_add_test_suites target)
-    cmake_parse_arguments(ARG "" "LABELS;RESOURCE_LOCK" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABELS;LAUNCHER" "" ${ARGN})
     set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
     add_custom_command(
         TARGET ${target} POST_BUILD
         BYPRODUCTS ${suites_file}
         COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D TEST_TARGET=${target}
-                -D TEST_LABELS=${ARG_LABELS} -D TEST_RESOURCE_LOCK=${ARG_RESOURCE_LOCK}
+                -D TEST_LABELS=${ARG_LABELS} -D TEST_LAUNCHER=${ARG_LAUNCHER}
                 -D TEST_WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D SUITES_FILE=${suites_file}
                 -P ${KIVMAKER_WRITE_TEST_SUITES}
         VERBATIM)

@@ -20,7 +20,7 @@ cd "$build"
 ctest --output-on-failure -j "$jobs" -LE gui
 
 # Tests that need a display share one virtual X server and run in parallel; those that show
-# windows on it and read them back take turns (their "screen" resource lock). A busy shared
+# windows and read them back start a server of their own for each suite. A busy shared
 # server now and then refuses a connection before a test has begun, so a test that fails is
 # given up to two more tries; one that fails every time still fails the run.
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
