@@ -107,8 +107,13 @@ bool OpenGLVertexBufferVBO::UploadNormals(u32 first, u32 count, const void* sour
 
 GLshort OpenGLVertexBufferVBO::PackNormalComponent(float value)
 {
-    const float clamped = std::clamp(value, -1.0f, 1.0f);
-    return static_cast<GLshort>(std::lround(clamped * 32767.0f));
+    // A damaged geometry file may hold one; no direction at all is the safe reading.
+    if (std::isnan(value))
+        return 0;
+    // Rounded half away from zero, without a call into the maths library for each of the
+    // millions of components a large model has.
+    const float scaled = std::clamp(value, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<GLshort>(scaled + (scaled < 0.0f ? -0.5f : 0.5f));
 }
 
 bool OpenGLVertexBufferVBO::UploadWords(u64 offset, u64 wordCount, const void* source, bool nativeByteOrder)
