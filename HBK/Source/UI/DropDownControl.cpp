@@ -30,7 +30,7 @@ constexpr u32 RowsPerColumn = 8;
 constexpr float ItemMargin = 5.0f;
 constexpr float ListGrowth = 12.0f;
 // Anchor codes: x in bits 0 and 1, y in bits 4 and 5; 1 near, 3 far.
-constexpr u32 TopRight = 0x13;
+constexpr u32 TopRightCodes = 0x13;
 constexpr int AxisX = 0;
 constexpr int AxisY = 1;
 
@@ -99,7 +99,7 @@ bool DropDownControl::CreateButton(Texture* skin)
         description.imageRect = Rect(ArrowCorners[index], ArrowSize);
         button->SetStateDescription(static_cast<int>(index), description);
     }
-    button->SetPositionAnchors(TopRight, TopRight, 0.0f, 0.0f, nullptr);
+    button->SetPositionAnchors(TopRightCodes, TopRightCodes, 0.0f, 0.0f, nullptr);
     ControlObserver::Connect(button.Get());
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "Base/Geometry/Matrix3D.h"
 
+#include <numbers>
+
 namespace VARO {
 
 namespace {
@@ -94,13 +96,13 @@ float Vector3::GetPitch() const
 
 float Vector3::GetYaw() const
 {
-    constexpr float pi = 3.14159265358979323846f;
-    constexpr float halfPi = 1.57079632679489661923f;
+    constexpr float halfTurn = std::numbers::pi_v<float>;
+    constexpr float quarterTurn = halfTurn / 2.0f;
     if (std::fabs(z) < GeometryTolerance)
-        return x >= 0.0f ? halfPi : -halfPi;
+        return x >= 0.0f ? quarterTurn : -quarterTurn;
     float yaw = std::atan(x / z);
     if (z < 0.0f)
-        yaw += x >= 0.0f ? pi : -pi;
+        yaw += x >= 0.0f ? halfTurn : -halfTurn;
     return yaw;
 }
 

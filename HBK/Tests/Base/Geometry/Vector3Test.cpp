@@ -1,5 +1,6 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Geometry/IntVector2.h"
+#include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/UIntVector2.h"
 #include "Base/Geometry/Vector2.h"
 #include "GeometryPrinters.h"
@@ -101,6 +102,22 @@ TEST(Vector3Test, YawAndPitch)
 
     EXPECT_NEAR(HalfCircle / 2, Vector3(0.0f, -3.0f, 0.0f).GetPitch(), 1e-6f);
     EXPECT_NEAR(-HalfCircle / 4, Vector3(1.0f, 1.0f, 0.0f).GetPitch(), 1e-6f);
+}
+
+TEST(Vector3Test, UnrotatedUndoesTheRotationAndIgnoresTheTranslation)
+{
+    Matrix3D pose;
+    pose.SetRotationY(HalfCircle / 3);
+    Matrix3D tilt;
+    tilt.SetRotationX(HalfCircle / 5);
+    pose = pose * tilt;
+    pose.m[12] = 7.0f;
+    pose.m[13] = -2.0f;
+    pose.m[14] = 4.0f;
+    const Vector3 direction(0.3f, -1.2f, 2.5f);
+    ExpectCloseTo(direction, direction.GetRotated(pose).GetUnrotated(pose), 1e-5f);
+    // A world axis comes back as the pose's row: the axis seen from the pose's frame.
+    ExpectCloseTo(Vector3(pose.m[0], pose.m[4], pose.m[8]), Vector3(1.0f, 0.0f, 0.0f).GetUnrotated(pose));
 }
 
 TEST(Vector3Test, PerpendicularFollowsTheSmallestComponent)
