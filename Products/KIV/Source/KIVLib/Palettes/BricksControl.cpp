@@ -3,7 +3,6 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/PaletteBrickPart.h"
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Palettes/PaletteSkin.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
 #include "UI/RenderControlManager.h"
@@ -164,7 +163,7 @@ void BricksControl::MakeFlexibleMarker()
     if (!services || !renderManager)
         return;
     RefPointer<Texture> picture(
-        services->LoadTexture(String(kPaletteSkinPicture), renderManager->GetRender()));
+        services->LoadTexture(String(ControlKitServices::SkinPicture), renderManager->GetRender()));
     if (!picture)
         return;
     RefPointer<RenderControl> marker(new RenderControl(GetManager()));

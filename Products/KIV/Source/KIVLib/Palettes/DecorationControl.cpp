@@ -19,6 +19,7 @@
 #include "Script/LuaMethods.h"
 #include "Script/LuaScriptManager.h"
 #include "Script/LuaState.h"
+#include "UI/ControlKitServices.h"
 #include "UI/ControlManager.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ void DecorationControl::FinalRelease()
 
 bool DecorationControl::CreateSkin(Control* parentControl, Control* afterSibling)
 {
-    const RefPointer<Texture> skin = LoadSkinPicture(kPaletteSkinPicture, GetManager());
+    const RefPointer<Texture> skin = LoadSkinPicture(ControlKitServices::SkinPicture, GetManager());
     if (!skin || !StretchableControl::Create(skin.Get(), kFramePieces))
         return false;
     if (!Control::Create(parentControl, afterSibling, kHiddenStyle, Rect(), 0, false))

@@ -68,7 +68,7 @@ bool MaterialControl::CreateSkin(Control* parentControl, Control* afterSibling)
     // A panel without columns could not place a single item.
     if (columns == 0)
         return false;
-    const RefPointer<Texture> skin = LoadSkinPicture(kPaletteSkinPicture, GetManager());
+    const RefPointer<Texture> skin = LoadSkinPicture(ControlKitServices::SkinPicture, GetManager());
     if (!skin || !StretchableControl::Create(skin.Get(), kFramePieces))
         return false;
     if (!Control::Create(parentControl, afterSibling, kPanelStyle, Rect(), 0, false))

@@ -138,7 +138,7 @@ void MaterialGridControl::AddGroup(const MaterialGrid::Rows& rows, const char* h
     const RefPointer<RenderControl> separator = Make<RenderControl>(owner);
     separator->OnCreate();
     separator->Create(container.Get(), nullptr, kGridStyle, Rect(), 0, false);
-    if (const RefPointer<Texture> skin = LoadSkinPicture(kPaletteSkinPicture, owner))
+    if (const RefPointer<Texture> skin = LoadSkinPicture(ControlKitServices::SkinPicture, owner))
         separator->SetImage(skin.Get(), &kSeparator);
     separator->SetSize(kSeparator.GetSize());
     separator->SetAnchor(1, Control::AlignMiddle, Control::AlignMiddle, 0.0f, header.Get());

@@ -7,9 +7,6 @@ namespace VARO {
 class ControlManager;
 class Texture;
 
-// The palettes' sheet of frames, markers and arrows.
-inline constexpr const char* kPaletteSkinPicture = "Graphics/KIVgraphics01.png";
-
 // A picture of the asset folder for the controls of that manager, through the application's
 // control-kit services; null when it does not load.
 RefPointer<Texture> LoadSkinPicture(const char* path, ControlManager* owner);

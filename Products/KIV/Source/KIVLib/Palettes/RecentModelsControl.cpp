@@ -5,7 +5,7 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Palettes/PaletteSkin.h"
+#include "UI/ControlKitServices.h"
 #include "UI/RenderControlManager.h"
 
 namespace VARO {
@@ -37,7 +37,7 @@ void RecentModelsControl::FinalRelease()
 bool RecentModelsControl::Create()
 {
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
-    skin = KIVUtilities::Get()->LoadTexture(String(kPaletteSkinPicture),
+    skin = KIVUtilities::Get()->LoadTexture(String(ControlKitServices::SkinPicture),
                                             renderManager ? renderManager->GetRender() : nullptr);
     if (!skin)
         return false;
