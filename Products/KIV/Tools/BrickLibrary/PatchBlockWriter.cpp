@@ -330,7 +330,9 @@ void AppendRecord(std::vector<u8>& block, const PatchPlan& plan, u32 firstVertex
 PatchBlockWriter::Result PatchBlockWriter::Build(const BrickDesign& design)
 {
     Result result;
-    const BrickMesh& mesh = design.mesh;
+    // Shapes are built face by face; a corner that faces share with one normal is drawn once.
+    BrickMesh mesh = design.mesh;
+    mesh.ShareEqualVertices();
     const u32 triangleCount = mesh.GetIndexCount() / 3;
     // A flexible part's mesh is skinned whole.
     if (!design.bones.IsEmpty() || triangleCount == 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -153,6 +154,34 @@ void BrickMesh::Transform(const Matrix3D& transform)
     BrickMesh transformed;
     transformed.Append(*this, transform);
     *this = std::move(transformed);
+}
+
+u32 BrickMesh::ShareEqualVertices()
+{
+    // Compared bit for bit, so that no corner moves.
+    using Bits = std::array<u32, 6>;
+    const auto bitsOf = [](const BrickMeshVertex& vertex) {
+        const float values[6] = {vertex.position.x, vertex.position.y, vertex.position.z,
+                                 vertex.normal.x,   vertex.normal.y,   vertex.normal.z};
+        Bits bits;
+        std::memcpy(bits.data(), values, sizeof values);
+        return bits;
+    };
+    std::map<Bits, u32> shared;
+    std::vector<u32> renumbered(vertices.GetSize());
+    BasicArray<BrickMeshVertex> kept;
+    for (u32 v = 0; v < vertices.GetSize(); ++v)
+    {
+        const auto inserted = shared.emplace(bitsOf(vertices[v]), kept.GetSize());
+        if (inserted.second)
+            kept.Append(vertices[v]);
+        renumbered[v] = inserted.first->second;
+    }
+    for (u32& index : indices)
+        index = renumbered[index];
+    const u32 removed = vertices.GetSize() - kept.GetSize();
+    vertices = kept;
+    return removed;
 }
 
 u32 BrickMesh::RemoveInnerFaces()

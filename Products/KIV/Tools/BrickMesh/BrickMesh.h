@@ -50,6 +50,10 @@ public:
     // triangles went; vertices stay.
     u32 RemoveInnerFaces();
 
+    // Vertices with the very same position and normal become one, first comes first; a
+    // shape built face by face then draws each corner once. Returns how many went.
+    u32 ShareEqualVertices();
+
     // Empty box (see BoundingBox) for an empty mesh.
     BoundingBox GetBoundingBox() const;
     u32 GetVertexCount() const { return vertices.GetSize(); }

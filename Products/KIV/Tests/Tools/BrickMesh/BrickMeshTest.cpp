@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace VARO;
 using namespace VARO::BrickMeshTest;
@@ -60,6 +62,28 @@ TEST(BrickMeshTest, InnerFacesBetweenTouchingPiecesGo)
     BrickMesh twice = MakeUnitBox();
     twice.Append(MakeUnitBox());
     EXPECT_EQ(twice.RemoveInnerFaces(), 0u);
+}
+
+// Two quads of one face meet on an edge and share its corners; a quad that meets them at
+// a corner with another normal, and a corner a hair away, keep their own.
+TEST(BrickMeshTest, EqualVerticesAreSharedAndTheTrianglesKeepTheirCorners)
+{
+    BrickMesh mesh;
+    mesh.AddFlatQuad(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0));
+    mesh.AddFlatQuad(Vector3(1, 0, 0), Vector3(2, 0, 0), Vector3(2, 1, 0), Vector3(1, 1, 0));
+    mesh.AddFlatQuad(Vector3(1, 0, 0), Vector3(1, 0, -1), Vector3(1, 1, -1), Vector3(1, 1, 0));
+    const float hair = std::nextafter(1.0f, 2.0f);
+    mesh.AddFlatTriangle(Vector3(0, 1, 0), Vector3(hair, 1, 0), Vector3(0, 2, 0));
+    std::vector<Vector3> corners;
+    for (u32 index : mesh.GetIndices())
+        corners.push_back(mesh.GetVertices()[index].position);
+
+    EXPECT_EQ(mesh.ShareEqualVertices(), 3u);
+    EXPECT_EQ(mesh.GetVertexCount(), 12u);
+    ASSERT_EQ(mesh.GetIndexCount(), corners.size());
+    for (u32 k = 0; k < mesh.GetIndexCount(); ++k)
+        EXPECT_EQ(mesh.GetVertices()[mesh.GetIndices()[k]].position, corners[k]) << k;
+    EXPECT_EQ(mesh.ShareEqualVertices(), 0u);
 }
 
 struct TransformCase
