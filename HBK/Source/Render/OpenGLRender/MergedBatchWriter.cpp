@@ -6,6 +6,19 @@ namespace VARO {
 
 MergedBatchWriter::MergedBatchWriter(u32 verticesPerSlice) : sliceVertices(verticesPerSlice == 0 ? 1 : verticesPerSlice) {}
 
+bool MergedBatchWriter::FitsShortIndices(const GeometryAccum::AccumulatedPatch& batch,
+                                         const Layout& layout) const
+{
+    constexpr u32 shortReach = 1u << 16;
+    if (layout.textured || layout.roundEdges || sliceVertices > shortReach)
+        return false;
+    // A patch larger than a slice makes a slice of its own.
+    for (const GeometryAccum::Patch& patch : batch.patches)
+        if (patch.vertexCount > shortReach)
+            return false;
+    return true;
+}
+
 bool MergedBatchWriter::Write(GeometryAccum& accum, GeometryAccum::AccumulatedPatch& batch, const Layout& layout,
                               VertexBuffer& buffer)
 {
@@ -36,7 +49,7 @@ bool MergedBatchWriter::WriteInSlices(GeometryAccum& accum, GeometryAccum::Accum
             ++end;
         } while (end < patchCount && vertexCount + batch.patches[end].vertexCount <= sliceVertices);
 
-        GeometryAccum::WriteCursor cursor = StartSlice(vertexCount, indexCount, firstVertex);
+        GeometryAccum::WriteCursor cursor = StartSlice(vertexCount, indexCount);
         for (size_t k = next; k < end; ++k)
             accum.Write(batch.patches[k], cursor, stamp);
         if (!SendSlice(buffer, firstVertex, vertexCount, firstIndex, indexCount))
@@ -48,14 +61,13 @@ bool MergedBatchWriter::WriteInSlices(GeometryAccum& accum, GeometryAccum::Accum
     return true;
 }
 
-GeometryAccum::WriteCursor MergedBatchWriter::StartSlice(u32 vertexCount, u32 indexCount, u32 verticesWritten)
+GeometryAccum::WriteCursor MergedBatchWriter::StartSlice(u32 vertexCount, u32 indexCount)
 {
     GeometryAccum::WriteCursor cursor;
     cursor.position = positions.Reserve(vertexCount);
     cursor.normal = normals.Reserve(vertexCount);
     cursor.index = indices.Reserve(indexCount);
-    // Indices name vertices of the whole batch.
-    cursor.verticesWritten = verticesWritten;
+    cursor.verticesWritten = 0;
     return cursor;
 }
 
@@ -64,7 +76,7 @@ bool MergedBatchWriter::SendSlice(VertexBuffer& buffer, u32 firstVertex, u32 ver
 {
     return buffer.SetPositions(&positions.data[0].x, firstVertex, vertexCount, 0) &&
            buffer.SetNormals(&normals.data[0].x, firstVertex, vertexCount) &&
-           (indexCount == 0 || buffer.SetIndices(indices.data.get(), firstIndex, indexCount, 0));
+           (indexCount == 0 || buffer.SetIndices(indices.data.get(), firstIndex, indexCount, firstVertex));
 }
 
 bool MergedBatchWriter::WriteWhole(GeometryAccum& accum, GeometryAccum::AccumulatedPatch& batch, const Layout& layout,
@@ -72,7 +84,7 @@ bool MergedBatchWriter::WriteWhole(GeometryAccum& accum, GeometryAccum::Accumula
 {
     const u32 vertexCount = batch.vertexCount;
     const u32 indexCount = batch.indexCount;
-    GeometryAccum::WriteCursor cursor = StartSlice(vertexCount, indexCount, 0);
+    GeometryAccum::WriteCursor cursor = StartSlice(vertexCount, indexCount);
     if (layout.textured)
         cursor.textureCoordinate = coordinates.Reserve(vertexCount);
     if (layout.roundEdges)

@@ -13,10 +13,11 @@ class VertexBuffer;
 
 // Writes merged batches into their vertex buffers. A plain batch (positions, normals and
 // indices) goes over in slices of a bounded size, so that no second copy of a large model's
-// drawing data is ever held in process memory; a batch with texture coordinates or round
-// edges, whose arrays a buffer takes only whole, is written whole. The arrays are kept from
-// batch to batch: building a model's meshes allocates only when a batch or slice is larger
-// than any before.
+// drawing data is ever held in process memory, each slice's indices counted from its first
+// vertex (the base vertex the buffer is given), so that a buffer may keep them short; a batch with texture
+// coordinates or round edges, whose arrays a buffer takes only whole, is written whole. The arrays are kept
+// from batch to batch: building a model's meshes allocates only when a batch or slice is larger than any
+// before.
 class MergedBatchWriter
 {
 public:
@@ -33,6 +34,11 @@ public:
     static constexpr u32 kSliceVertices = 1u << 16;
 
     explicit MergedBatchWriter(u32 verticesPerSlice = kSliceVertices);
+
+    // Whether every slice of the batch, written with this layout, spans few enough vertices
+    // for 16-bit indices (VertexBuffer::CreateArgs::shortIndices).
+    [[nodiscard]] bool FitsShortIndices(const GeometryAccum::AccumulatedPatch& batch,
+                                        const Layout& layout) const;
 
     // Writes the batch's patches into buffer, made for the batch's counts and layout. False
     // when the buffer refuses a part of it.
@@ -61,7 +67,8 @@ private:
     bool WriteInSlices(GeometryAccum& accum, GeometryAccum::AccumulatedPatch& batch, VertexBuffer& buffer);
     bool WriteWhole(GeometryAccum& accum, GeometryAccum::AccumulatedPatch& batch, const Layout& layout,
                     VertexBuffer& buffer);
-    GeometryAccum::WriteCursor StartSlice(u32 vertexCount, u32 indexCount, u32 verticesWritten);
+    // Indices of the slice count from its first vertex.
+    GeometryAccum::WriteCursor StartSlice(u32 vertexCount, u32 indexCount);
     bool SendSlice(VertexBuffer& buffer, u32 firstVertex, u32 vertexCount, u32 firstIndex, u32 indexCount);
 
     u32 sliceVertices;

@@ -45,6 +45,7 @@ Object* OpenGLVertexBufferFactory::Create(ObjectFactoryArgs* arguments)
         auto* objects =
             new OpenGLVertexBufferVBO(render, args->vertexCount, args->indexCount, args->colorFrameCount, false);
         objects->SetClientCopy(args->clientCopy);
+        objects->SetShortIndices(args->shortIndices);
         if (OpenGLVertexBuffer* buffer = Allocated(objects, *args))
             return buffer;
     }

@@ -61,7 +61,9 @@ bool OpenGLVertexBufferVBO::Allocate(bool normals, const BasicArray<u32>& textur
     if (!OpenGLVertexBuffer::Allocate(normals, textureCoordinateComponents, frames))
         return false;
     const u64 vertexBytes = LayOut();
-    const u64 indexBytes = static_cast<u64>(allocatedIndexCount) * 4;
+    if (HasClientCopy())
+        shortIndices = false;
+    const u64 indexBytes = static_cast<u64>(allocatedIndexCount) * (shortIndices ? 2 : 4);
     // Offsets are kept in 32 bits.
     if (vertexBytes > std::numeric_limits<u32>::max() || indexBytes > std::numeric_limits<u32>::max())
         return false;
@@ -186,6 +188,8 @@ bool OpenGLVertexBufferVBO::SetTextureCoordinates(const void* data, u32 set, boo
 
 bool OpenGLVertexBufferVBO::SetIndices(const u32* data, u32 first, u32 count, u32 baseVertex)
 {
+    if (shortIndices)
+        return SetShortIndexRange(data, first, count, baseVertex);
     if (!HasClientCopy())
     {
         if (!AcceptsIndices(data, first, count, baseVertex))
@@ -205,73 +209,140 @@ bool OpenGLVertexBufferVBO::SetIndices(const u32* data, u32 first, u32 count, u3
                   static_cast<u64>(count) * 4, indexValues.data() + first);
 }
 
+bool OpenGLVertexBufferVBO::SetShortIndexRange(const u32* data, u32 first, u32 count, u32 baseVertex)
+{
+    if (!AcceptsIndices(data, first, count, baseVertex))
+        return false;
+    std::vector<GLushort> packed(count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (data[i] > std::numeric_limits<GLushort>::max())
+            return false;
+        packed[i] = static_cast<GLushort>(data[i]);
+    }
+    if (!Upload(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName, static_cast<u64>(first) * 2,
+                static_cast<u64>(count) * 2, packed.data()))
+        return false;
+    // The new range replaces whatever ranges it overwrites.
+    const u64 end = static_cast<u64>(first) + count;
+    auto overlapped = shortIndexRanges.lower_bound(first);
+    if (overlapped != shortIndexRanges.begin())
+    {
+        const auto before = std::prev(overlapped);
+        if (static_cast<u64>(before->first) + before->second.count > first)
+            overlapped = before;
+    }
+    while (overlapped != shortIndexRanges.end() && overlapped->first < end)
+        overlapped = shortIndexRanges.erase(overlapped);
+    if (count != 0)
+        shortIndexRanges[first] = ShortIndexRange{count, baseVertex};
+    return true;
+}
+
+void OpenGLVertexBufferVBO::EnableArrays() const
+{
+    const OpenGLDispatch& gl = GL();
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    if (HasNormals())
+        gl.EnableClientState(GL_NORMAL_ARRAY);
+    else
+        gl.DisableClientState(GL_NORMAL_ARRAY);
+    if (HasColors())
+    {
+        gl.EnableClientState(GL_COLOR_ARRAY);
+        gl.ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        gl.Enable(GL_COLOR_MATERIAL);
+    }
+    else
+    {
+        gl.Disable(GL_COLOR_MATERIAL);
+        gl.DisableClientState(GL_COLOR_ARRAY);
+    }
+    const u32 sets = GetTextureCoordinateSetCount();
+    if (sets == 0)
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (u32 set = 0; set < sets; ++set)
+    {
+        if (sets > 1)
+            gl.ClientActiveTexture(GL_TEXTURE0 + set);
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+}
+
+void OpenGLVertexBufferVBO::PointArraysAt(u32 firstVertex) const
+{
+    const OpenGLDispatch& gl = GL();
+    const u64 vertex = firstVertex;
+    if (HasNormals())
+        gl.NormalPointer(GL_SHORT, 0, BufferOffset(normalsOffset + vertex * kNormalBytes));
+    if (HasColors())
+        gl.ColorPointer(4, GL_FLOAT, 0, BufferOffset(colorsOffset + vertex * 16));
+    const u32 sets = GetTextureCoordinateSetCount();
+    for (u32 set = 0; set < sets; ++set)
+    {
+        if (sets > 1)
+            gl.ClientActiveTexture(GL_TEXTURE0 + set);
+        const u32 components = textureCoordinateSets[set].components;
+        gl.TexCoordPointer(static_cast<GLint>(components), GL_FLOAT, 0,
+                           BufferOffset(textureCoordinateOffsets[set] + vertex * components * 4));
+    }
+    gl.VertexPointer(3, GL_FLOAT, 0, BufferOffset(vertex * 12));
+}
+
+void OpenGLVertexBufferVBO::DisableArrays() const
+{
+    const OpenGLDispatch& gl = GL();
+    const u32 sets = GetTextureCoordinateSetCount();
+    if (sets > 1)
+    {
+        for (u32 set = sets - 1; set >= 1; --set)
+        {
+            gl.ClientActiveTexture(GL_TEXTURE0 + set);
+            gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        gl.ClientActiveTexture(GL_TEXTURE0);
+    }
+    if (sets > 0)
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void OpenGLVertexBufferVBO::DrawShortIndexRanges() const
+{
+    const OpenGLDispatch& gl = GL();
+    for (const auto& [first, range] : shortIndexRanges)
+    {
+        if (first >= indexCountInUse)
+            break;
+        const u32 count = std::min(range.count, indexCountInUse - first);
+        PointArraysAt(range.baseVertex);
+        gl.DrawElements(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                        BufferOffset(static_cast<u64>(first) * 2));
+    }
+}
+
 void OpenGLVertexBufferVBO::Draw()
 {
     if (vertexBufferName == 0 || indexBufferName == 0)
         return;
     VARO_OPENGL_GUARDED({
         const OpenGLDispatch& gl = GL();
-        gl.EnableClientState(GL_VERTEX_ARRAY);
         gl.BindBuffer(GL_ARRAY_BUFFER_ARB, vertexBufferName);
-        if (HasNormals())
-        {
-            gl.EnableClientState(GL_NORMAL_ARRAY);
-            gl.NormalPointer(GL_SHORT, 0, BufferOffset(normalsOffset));
-        }
-        else
-        {
-            gl.DisableClientState(GL_NORMAL_ARRAY);
-        }
-        if (HasColors())
-        {
-            gl.EnableClientState(GL_COLOR_ARRAY);
-            gl.ColorPointer(4, GL_FLOAT, 0, BufferOffset(colorsOffset));
-            gl.ColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-            gl.Enable(GL_COLOR_MATERIAL);
-        }
-        else
-        {
-            gl.Disable(GL_COLOR_MATERIAL);
-            gl.DisableClientState(GL_COLOR_ARRAY);
-        }
-        const u32 sets = GetTextureCoordinateSetCount();
-        if (sets == 0)
-        {
-            gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-        else if (sets == 1)
-        {
-            gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-            gl.TexCoordPointer(static_cast<GLint>(textureCoordinateSets[0].components), GL_FLOAT, 0,
-                               BufferOffset(textureCoordinateOffsets[0]));
-        }
-        else
-        {
-            for (u32 set = 0; set < sets; ++set)
-            {
-                gl.ClientActiveTexture(GL_TEXTURE0 + set);
-                gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-                gl.TexCoordPointer(static_cast<GLint>(textureCoordinateSets[set].components), GL_FLOAT, 0,
-                                   BufferOffset(textureCoordinateOffsets[set]));
-            }
-        }
-        gl.VertexPointer(3, GL_FLOAT, 0, BufferOffset(0));
+        EnableArrays();
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferName);
         render->ApplyMaterialColors();
-        gl.DrawElements(primitive, static_cast<GLsizei>(indexCountInUse), GL_UNSIGNED_INT, BufferOffset(0));
+        if (shortIndices)
+        {
+            DrawShortIndexRanges();
+        }
+        else
+        {
+            PointArraysAt(0);
+            gl.DrawElements(primitive, static_cast<GLsizei>(indexCountInUse), GL_UNSIGNED_INT,
+                            BufferOffset(0));
+        }
         gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-        if (sets > 1)
-        {
-            for (u32 set = sets - 1; set >= 1; --set)
-            {
-                gl.ClientActiveTexture(GL_TEXTURE0 + set);
-                gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-            }
-            gl.ClientActiveTexture(GL_TEXTURE0);
-        }
-        if (sets > 0)
-            gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        DisableArrays();
     });
 }
 
@@ -292,6 +363,7 @@ void OpenGLVertexBufferVBO::Free()
             gl.DeleteBuffers(1, &name);
         }
     });
+    shortIndexRanges.clear();
     OpenGLVertexBuffer::Free();
 }
 

@@ -3,6 +3,8 @@
 #include "Base/BasicArray.h"
 #include "Render/OpenGLRender/OpenGLVertexBuffer.h"
 
+#include <map>
+
 namespace VARO {
 
 // A vertex buffer whose frame 0 is mirrored into two OpenGL buffer objects, one
@@ -19,6 +21,11 @@ public:
     // Before Allocate only. A buffer with more than one frame keeps its copy anyway:
     // only frame 0 lives in OpenGL.
     void SetClientCopy(bool keep) { keepsClientCopy = keep; }
+    // Before Allocate only, for a buffer without a client copy: indices are kept in 16
+    // bits, counted from the base vertex that SetIndices names, and each range that one
+    // SetIndices call writes is drawn on its own from its base vertex on. Half the room
+    // of a large model's indices.
+    void SetShortIndices(bool keepShort) { shortIndices = keepShort; }
 
     bool SetPositions(const void* data, u32 first, u32 count, u32 frame, bool nativeByteOrder) override;
     bool SetNormals(const float* data, u32 first, u32 count) override;
@@ -52,6 +59,20 @@ private:
     // Uploads the float normals of count vertices from first on as signed shorts.
     bool UploadNormals(u32 first, u32 count, const void* source, bool nativeByteOrder);
     static GLshort PackNormalComponent(float value);
+    bool SetShortIndexRange(const u32* data, u32 first, u32 count, u32 baseVertex);
+    // Client states on or off for the arrays this buffer has.
+    void EnableArrays() const;
+    // Every array pointer set to start at the given vertex.
+    void PointArraysAt(u32 firstVertex) const;
+    void DisableArrays() const;
+    void DrawShortIndexRanges() const;
+
+    // A range of 16-bit indices and the vertex they count from.
+    struct ShortIndexRange
+    {
+        u32 count = 0;
+        u32 baseVertex = 0;
+    };
 
     // Normals are kept as three normalized signed shorts: a third of the floats' room,
     // exact to 1/32767, which no lighting shows.
@@ -62,6 +83,9 @@ private:
     u32 normalsOffset = 0;
     u32 colorsOffset = 0;
     BasicArray<u32> textureCoordinateOffsets;
+    bool shortIndices = false;
+    // By first index; ranges do not overlap.
+    std::map<u32, ShortIndexRange> shortIndexRanges;
 };
 
 } // namespace VARO

@@ -41,6 +41,10 @@ public:
         // objects then keeps no copy in process memory, and its get operations answer
         // null. Buffers drawn from client arrays keep theirs regardless.
         bool clientCopy = true;
+        // Without a client copy only: indices are kept in 16 bits where the buffer can. Each
+        // range that one SetIndices call writes then counts from its base vertex and reaches
+        // at most 65,535 vertices beyond it.
+        bool shortIndices = false;
     };
 
     class CreateArgsRoundEdge : public CreateArgs

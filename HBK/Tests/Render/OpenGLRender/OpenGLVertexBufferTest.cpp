@@ -402,6 +402,70 @@ TEST_F(VertexBufferTest, ABufferWithoutAClientCopyDrawsFromItsBufferObjects)
         Call::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT, static_cast<const void*>(nullptr))));
 }
 
+// Short indices: each range goes up as half words and is drawn from its own base vertex, a
+// later range replaces the one it overwrites, an index past 16 bits is refused, and only
+// the indices in use are drawn.
+TEST_F(VertexBufferTest, ShortIndicesGoUpAsHalfWordsAndEachRangeDrawsFromItsBaseVertex)
+{
+    VertexBuffer::CreateArgs args = Args(70000, 12, false, true, 1);
+    args.clientCopy = false;
+    args.shortIndices = true;
+    RefPointer<VertexBuffer> buffer = Make(args);
+    ASSERT_EQ(KindOf(buffer), Kind::BufferObjects);
+    EXPECT_TRUE(recorder.Contains(Call::Call("glBufferData", GL_ELEMENT_ARRAY_BUFFER_ARB, 24,
+                                             static_cast<const void*>(nullptr), GL_STATIC_DRAW_ARB)));
+
+    const u32 first[3] = {0, 1, 2};
+    const u32 second[6] = {0, 1, 2, 2, 1, 65535};
+    const std::size_t start = recorder.GetBufferUploads().size();
+    ASSERT_TRUE(buffer->SetIndices(first, 0, 3, 0));
+    ASSERT_TRUE(buffer->SetIndices(second, 3, 6, 4));
+    const auto uploads = UploadsSince(recorder, start);
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[1].first, 6);
+    std::vector<std::uint16_t> packed(uploads[1].second.size() / 2);
+    std::memcpy(packed.data(), uploads[1].second.data(), uploads[1].second.size());
+    EXPECT_EQ(packed, (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 65535}));
+    const u32 past[3] = {0, 1, 65536};
+    EXPECT_FALSE(buffer->SetIndices(past, 9, 3, 0));
+
+    const auto drawn = [&] {
+        recorder.ClearCalls();
+        render->SetVertexBuffer(buffer.Get());
+        render->DrawVertexBuffer();
+        std::vector<std::string> draws;
+        for (const std::string& call : recorder.GetCalls())
+            if (call.rfind("glDrawElements", 0) == 0 || call.rfind("glVertexPointer", 0) == 0 ||
+                call.rfind("glNormalPointer", 0) == 0)
+                draws.push_back(call);
+        return draws;
+    };
+    const auto at = [](u64 offset) {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+    };
+    const u64 normals = 70000 * 12;
+    const u64 secondBase = 4;
+    ASSERT_TRUE(buffer->SetIndexCount(9));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{
+                           Call::Call("glNormalPointer", GL_SHORT, 0, at(normals)),
+                           Call::Call("glVertexPointer", 3, GL_FLOAT, 0, at(0)),
+                           Call::Call("glDrawElements", GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, at(0)),
+                           Call::Call("glNormalPointer", GL_SHORT, 0, at(normals + secondBase * 6)),
+                           Call::Call("glVertexPointer", 3, GL_FLOAT, 0, at(secondBase * 12)),
+                           Call::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, at(6)),
+                       }));
+    EXPECT_TRUE(
+        recorder.Contains(Call::Call("glColorPointer", 4, GL_FLOAT, 0, at(normals + 70000 * 6 + 16 * 4))));
+
+    // A range written over the second one's start replaces it; a count in use ends a range.
+    ASSERT_TRUE(buffer->SetIndices(first, 3, 3, 9));
+    ASSERT_TRUE(buffer->SetIndexCount(5));
+    const std::vector<std::string> calls = drawn();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[4], Call::Call("glVertexPointer", 3, GL_FLOAT, 0, at(9 * 12)));
+    EXPECT_EQ(calls[5], Call::Call("glDrawElements", GL_TRIANGLES, 2, GL_UNSIGNED_SHORT, at(6)));
+}
+
 TEST_F(VertexBufferTest, TheClientCopyStaysWhereOnlyItHoldsTheData)
 {
     struct Case

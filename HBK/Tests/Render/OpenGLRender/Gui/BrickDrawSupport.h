@@ -246,6 +246,7 @@ private:
         args.normals = true;
         // Merged buffers are only drawn, never read back.
         args.clientCopy = false;
+        args.shortIndices = writer.FitsShortIndices(batch, MergedBatchWriter::Layout());
         Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
         RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
         if (!buffer)

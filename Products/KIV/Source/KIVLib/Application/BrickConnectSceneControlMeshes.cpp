@@ -306,9 +306,15 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
         roundEdgeArgs.textureCoordinateComponents.Append(2);
     roundEdgeArgs.roundEdgeDataCount = roundEdgeData;
     roundEdgeArgs.roundEdgeVectorCount = roundEdgeVectors;
+    MergedBatchWriter::Layout layout;
+    layout.textured = textured;
+    layout.roundEdges = roundEdges;
+    layout.roundEdgeVectorCount = roundEdgeVectors;
+    layout.roundEdgeDataCount = roundEdgeData;
     VertexBuffer::CreateArgs plainArgs = roundEdgeArgs;
     // Merged buffers are only drawn, never read back.
     plainArgs.clientCopy = false;
+    plainArgs.shortIndices = batchWriter.FitsShortIndices(batch, layout);
     buffer = CreateMergedVertexBuffer(roundEdges ? static_cast<const VertexBuffer::CreateArgs&>(roundEdgeArgs)
                                                  : plainArgs);
     if (!buffer)
@@ -320,11 +326,6 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
         return false;
     }
 
-    MergedBatchWriter::Layout layout;
-    layout.textured = textured;
-    layout.roundEdges = roundEdges;
-    layout.roundEdgeVectorCount = roundEdgeVectors;
-    layout.roundEdgeDataCount = roundEdgeData;
     if (!batchWriter.Write(accum, batch, layout, *buffer))
     {
         String line("BrickConnectSceneControl::BuildAccumulatedMeshes: the vertex buffer refused a batch of ");
