@@ -253,6 +253,91 @@ void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVect
         units.push_back(unit);
 }
 
+// The bounds of a wrapped shape in the world.
+void BoundsOf(const btCollisionObjectWrapper& wrapper, btVector3& low, btVector3& high)
+{
+    wrapper.getCollisionShape()->getAabb(wrapper.getWorldTransform(), low, high);
+}
+
+// The children of a composite whose bounds may meet a world box, in index order.
+void ChildrenMeeting(const btCompoundShape& compound, const btTransform& world, const btVector3& low,
+                     const btVector3& high, std::vector<int>& indices)
+{
+    if (compound.getDynamicAabbTree())
+    {
+        ChildrenNear(compound, world, low, high, indices);
+        return;
+    }
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        indices.push_back(i);
+}
+
+void CollideWrapped(btCollisionWorld& world, const btCollisionObjectWrapper& first, const btVector3& firstLow,
+                    const btVector3& firstHigh, const btCollisionObjectWrapper& second,
+                    const btVector3& secondLow, const btVector3& secondHigh, PairContacts& contacts,
+                    bool withinComposite);
+
+// Each child of the composite on the first side that reaches into the second side, against
+// it. The child's wrapper hangs below the composite's, as Bullet's compound algorithms
+// hang theirs, so that contacts trace back the same way.
+void CollideChildren(btCollisionWorld& world, const btCollisionObjectWrapper& composite,
+                     const btCollisionObjectWrapper& other, const btVector3& otherLow,
+                     const btVector3& otherHigh, PairContacts& contacts, bool compositeFirst)
+{
+    const auto* compound = static_cast<const btCompoundShape*>(composite.getCollisionShape());
+    const btTransform& world0 = composite.getWorldTransform();
+    std::vector<int> children;
+    ChildrenMeeting(*compound, world0, otherLow, otherHigh, children);
+    for (int i : children)
+    {
+        const btTransform childWorld = world0 * compound->getChildTransform(i);
+        const btCollisionObjectWrapper child(&composite, compound->getChildShape(i),
+                                             composite.getCollisionObject(), childWorld, -1, i);
+        btVector3 low;
+        btVector3 high;
+        BoundsOf(child, low, high);
+        if (!Overlap(low, high, otherLow, otherHigh))
+            continue;
+        if (compositeFirst)
+            CollideWrapped(world, child, low, high, other, otherLow, otherHigh, contacts, true);
+        else
+            CollideWrapped(world, other, otherLow, otherHigh, child, low, high, contacts, true);
+    }
+}
+
+// Two wrapped shapes whose bounds meet: composites are opened down to their single shapes,
+// and only single shapes whose bounds meet are tested with an algorithm of their own. A
+// compound algorithm would make one for every child of a composite, met or not. Shapes
+// within a composite meet through contact-point algorithms, as in Bullet's compound
+// algorithms (boxes exactly, face to face), and shapes that stand alone through
+// closest-point ones.
+void CollideWrapped(btCollisionWorld& world, const btCollisionObjectWrapper& first, const btVector3& firstLow,
+                    const btVector3& firstHigh, const btCollisionObjectWrapper& second,
+                    const btVector3& secondLow, const btVector3& secondHigh, PairContacts& contacts,
+                    bool withinComposite)
+{
+    if (first.getCollisionShape()->isCompound())
+    {
+        CollideChildren(world, first, second, secondLow, secondHigh, contacts, true);
+        return;
+    }
+    if (second.getCollisionShape()->isCompound())
+    {
+        CollideChildren(world, second, first, firstLow, firstHigh, contacts, false);
+        return;
+    }
+    btDispatcher* dispatcher = world.getDispatcher();
+    btCollisionAlgorithm* algorithm = dispatcher->findAlgorithm(
+        &first, &second, nullptr,
+        withinComposite ? BT_CONTACT_POINT_ALGORITHMS : BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm)
+        return;
+    ContactsResult result(&first, &second, contacts);
+    algorithm->processCollision(&first, &second, world.getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    dispatcher->freeCollisionAlgorithm(algorithm);
+}
+
 // One pair test as the world runs one, on wrappers of our own making: a unit of a body
 // hangs below its body's wrapper, so that its contacts trace back through the body.
 void RunPair(btCollisionWorld& world, const btCollisionObject& probe, const Unit& probeUnit,
@@ -267,15 +352,8 @@ void RunPair(btCollisionWorld& world, const btCollisionObject& probe, const Unit
                                             other.getWorldTransform(), -1, -1);
     const btCollisionObjectWrapper otherWrapper(otherUnit.index < 0 ? nullptr : &otherTop, otherUnit.shape,
                                                 &other, otherUnit.world, -1, otherUnit.index);
-    btDispatcher* dispatcher = world.getDispatcher();
-    btCollisionAlgorithm* algorithm =
-        dispatcher->findAlgorithm(&probeWrapper, &otherWrapper, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
-    if (!algorithm)
-        return;
-    ContactsResult result(&probeWrapper, &otherWrapper, contacts);
-    algorithm->processCollision(&probeWrapper, &otherWrapper, world.getDispatchInfo(), &result);
-    algorithm->~btCollisionAlgorithm();
-    dispatcher->freeCollisionAlgorithm(algorithm);
+    CollideWrapped(world, probeWrapper, probeUnit.low, probeUnit.high, otherWrapper, otherUnit.low,
+                   otherUnit.high, contacts, false);
 }
 
 class BroadphaseOverlaps : public btBroadphaseAabbCallback
