@@ -13,8 +13,23 @@
 
 namespace VARO {
 
+namespace {
+
+// Bullet's pools hold 4,096 manifolds and algorithms by default, written through when
+// made: 6 MB for every scene in double precision. Probes free theirs as they go, and a
+// pool that runs out takes more from the heap.
+btDefaultCollisionConstructionInfo SmallPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
+} // namespace
+
 KitUniverse::KitUniverse()
-    : configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : configuration(std::make_unique<btDefaultCollisionConfiguration>(SmallPools())),
       dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
