@@ -324,7 +324,50 @@ u32 ConnectionFieldAxle::TestAlongLine(const Matrix3D& transformation, const Con
 
 RefPointer<ConnectionField> ConnectionFieldAxle::Clone() const
 {
-    return RefPointer<ConnectionField>(new ConnectionFieldAxle(*this));
+    RefPointer<ConnectionFieldAxle> copy(new ConnectionFieldAxle(*this));
+    copy->fillingPins.Clear();
+    return RefPointer<ConnectionField>(copy.Get());
+}
+
+bool ConnectionFieldAxle::IsFilledBy(const ConnectionFieldAxle& pin) const
+{
+    if (GetType() != AxleFieldType::PinHole || pin.GetType() != AxleFieldType::Pin)
+        return false;
+    const Matrix3D hole = GetWorldTransformation();
+    const Matrix3D other = pin.GetWorldTransformation();
+    const Vector3 axis = GetAxisY(hole);
+    const float start = Dot(GetOrigin(other) - GetOrigin(hole), axis);
+    const float end = start + pin.GetLength() * Dot(GetAxisY(other), axis);
+    constexpr float tolerance = 0.01f;
+    return std::min(start, end) <= tolerance && std::max(start, end) >= GetLength() - tolerance;
+}
+
+void ConnectionFieldAxle::Connect(ConnectionField* other, const ConnectionIndices& match,
+                                  Attributes& attributes)
+{
+    if (auto* partner = As<ConnectionFieldAxle>(other))
+    {
+        if (IsFilledBy(*partner))
+            fillingPins.Append(partner);
+        else if (partner->IsFilledBy(*this))
+            partner->fillingPins.Append(this);
+    }
+    ConnectionFieldLineHelper::Connect(other, match, attributes);
+}
+
+void ConnectionFieldAxle::Disconnect(ConnectionField* other, const ConnectionIndices& match)
+{
+    if (auto* partner = As<ConnectionFieldAxle>(other))
+    {
+        fillingPins.RemoveUnordered(partner);
+        partner->fillingPins.RemoveUnordered(this);
+    }
+    ConnectionFieldLineHelper::Disconnect(other, match);
+}
+
+int ConnectionFieldAxle::GetPatchVisibility(bool, u32, const void*) const
+{
+    return fillingPins.IsEmpty() ? 2 : 0;
 }
 
 u32 ConnectionFieldAxle::PickRay(const Matrix3D& transformation, const Vector3& rayOrigin,

@@ -53,7 +53,13 @@ public:
     u32 TestAlongLine(const Matrix3D& transformation, const ConnectionField* other,
                       const Matrix3D& otherTransformation, const Vector3& direction, const Vector3& reference,
                       const Vector3& linePoint, float& angle) const override;
+    // A clone starts with no pins in it.
     RefPointer<ConnectionField> Clone() const override;
+    // Also keeps, on a pin hole, which pins fill it from end to end.
+    void Connect(ConnectionField* other, const ConnectionIndices& match, Attributes& attributes) override;
+    void Disconnect(ConnectionField* other, const ConnectionIndices& match) override;
+    // A pin hole's wall hides behind a pin that fills the hole from end to end.
+    int GetPatchVisibility(bool simple, u32 pointCount, const void* points) const override;
     u32 PickRay(const Matrix3D& transformation, const Vector3& rayOrigin, const Vector3& rayDirection,
                 float maxDistanceSquared, float& distanceSquared, u32& pointIndex,
                 Matrix3D& localFrame) const override;
@@ -84,10 +90,14 @@ private:
     u32 CheckPlacement(bool same, const Vector3& originA, const Vector3& originB, const Vector3& axisA,
                        const Vector3& axisB, const ConnectionFieldAxle& other) const;
     bool FindSnapPosition(const ConnectionFieldAxle& other, const Approach& approach, float& position) const;
+    // Whether pin, a pin field where it stands now, reaches through this pin hole.
+    bool IsFilledBy(const ConnectionFieldAxle& pin) const;
 
     float step;
     u8 grabbing;
     u8 requireGrabbing;
+    // Compared only, never followed: the pins that filled this hole when they connected.
+    BasicArray<const ConnectionField*> fillingPins;
 };
 
 } // namespace VARO

@@ -540,6 +540,53 @@ TEST_F(ConnectionFieldAxleTest, CloneCopiesEverything)
     EXPECT_TRUE(VectorNear(Origin(copy->GetTransformation()), Vector3(1, 2, 3)));
 }
 
+// A pin hole's wall hides while a pin reaches through it from end to end, whichever side
+// connects and whichever way the pin points; a pin part of the way in or an axle hides
+// nothing; the wall shows again once the pin leaves, and a clone of a filled hole is open.
+TEST_F(ConnectionFieldAxleTest, APinHoleIsCoveredWhileAPinFillsItEndToEnd)
+{
+    const auto make = [](u32 type, float length, const Matrix3D& frame) {
+        return ConnectionFieldAxle::Create(frame, type, length, false, false, false, false);
+    };
+    struct Case
+    {
+        const char* name;
+        u32 type;
+        float length;
+        Matrix3D frame;
+        bool pinConnects;
+        int visibility;
+    };
+    const Case cases[] = {
+        {"through", AxleFieldType::Pin, 1.6f, Along(-0.8f), false, 0},
+        {"through, the pin connecting", AxleFieldType::Pin, 1.6f, Along(-0.8f), true, 0},
+        {"pointing back", AxleFieldType::Pin, 1.6f, Against(1.6f), false, 0},
+        {"flush at both ends", AxleFieldType::Pin, 0.8f, Along(0.0f), false, 0},
+        {"half in", AxleFieldType::Pin, 1.6f, Along(0.4f), false, 2},
+        {"an axle", AxleFieldType::Axle, 1.6f, Along(-0.8f), false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RefPointer<ConnectionFieldAxle> hole = make(AxleFieldType::PinHole, 0.8f, Along(0.0f));
+        RefPointer<ConnectionFieldAxle> pin = make(c.type, c.length, c.frame);
+        ConnectionFieldIndices match;
+        ConnectionFieldAttributes attributes;
+        if (c.pinConnects)
+            pin->Connect(hole.Get(), match, attributes);
+        else
+            hole->Connect(pin.Get(), match, attributes);
+        EXPECT_EQ(hole->GetPatchVisibility(false, 0, nullptr), c.visibility);
+        EXPECT_EQ(pin->GetPatchVisibility(false, 0, nullptr), 2);
+        EXPECT_EQ(hole->Clone()->GetPatchVisibility(false, 0, nullptr), 2);
+        if (c.pinConnects)
+            hole->Disconnect(pin.Get(), match);
+        else
+            pin->Disconnect(hole.Get(), match);
+        EXPECT_EQ(hole->GetPatchVisibility(false, 0, nullptr), 2);
+    }
+}
+
 TEST_F(ConnectionFieldAxleTest, JointFrameOfAFlippedPairEntersTheOddFieldFromItsEnd)
 {
     RefPointer<ConnectionFieldAxle> odd =

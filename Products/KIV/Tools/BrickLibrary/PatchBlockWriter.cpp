@@ -2,6 +2,7 @@
 
 #include "BrickDatabase/AxisAngleTransformation.h"
 #include "BrickMesh/MeshShapes.h"
+#include "ConnectionFields/AxleFieldType.h"
 #include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "ConnectionFields/PlanarFieldType.h"
 
@@ -42,6 +43,16 @@ u32 AttributeValue(const DesignField& field, const char* name)
             return static_cast<u32>(std::strtoul(attribute.value.GetData(), nullptr, 10));
     }
     return 0;
+}
+
+float FloatAttributeValue(const DesignField& field, const char* name)
+{
+    for (const DesignAttribute& attribute : field.attributes)
+    {
+        if (attribute.name == AString(name))
+            return std::strtof(attribute.value.GetData(), nullptr);
+    }
+    return 0.0f;
 }
 
 Matrix3D ToMatrix(const DesignFrame& frame)
@@ -85,6 +96,36 @@ std::vector<Grid> CollectGrids(const BrickDesign& design, bool studs)
             grids.push_back(grid);
     }
     return grids;
+}
+
+// A round pin hole of the design, in design coordinates: its wall runs along the axis from
+// the origin for the length.
+struct PinHole
+{
+    u32 fieldIndex = 0;
+    Vector3 origin;
+    Vector3 axis;
+    float length = 0.0f;
+};
+
+std::vector<PinHole> CollectPinHoles(const BrickDesign& design)
+{
+    std::vector<PinHole> holes;
+    for (u32 i = 0; i < design.fields.GetSize(); ++i)
+    {
+        const DesignField& field = design.fields[i];
+        if (!(field.element == AString("Axel")) || AttributeValue(field, "type") != AxleFieldType::PinHole)
+            continue;
+        const Matrix3D toDesign = ToMatrix(field.frame);
+        PinHole hole;
+        hole.fieldIndex = i;
+        hole.origin = Vector3(toDesign.m[12], toDesign.m[13], toDesign.m[14]);
+        hole.axis = Vector3(toDesign.m[4], toDesign.m[5], toDesign.m[6]);
+        hole.length = FloatAttributeValue(field, "length");
+        if (hole.length > 0.0f)
+            holes.push_back(hole);
+    }
+    return holes;
 }
 
 struct Triangle
@@ -166,6 +207,26 @@ s32 FindStud(const Grid& grid, const Triangle& triangle)
                 return static_cast<s32>(index);
         }
     return -1;
+}
+
+// Whether the triangle lies on the hole's wall, facing in: every corner on the hole's
+// cylinder and between its ends.
+bool IsHoleWall(const PinHole& hole, const Triangle& triangle)
+{
+    Vector3 outward;
+    for (const Vector3& corner : triangle.corners)
+    {
+        const Vector3 offset = corner - hole.origin;
+        const float along = offset.Dot(hole.axis);
+        const Vector3 across = offset - hole.axis * along;
+        if (along < -Slack || along > hole.length + Slack ||
+            std::fabs(across.GetLength() - MeshShapes::PinHoleRadius) > Slack)
+            return false;
+        outward += across;
+    }
+    const Vector3 normal =
+        (triangle.corners[1] - triangle.corners[0]).Cross(triangle.corners[2] - triangle.corners[0]);
+    return normal.Dot(outward) < 0.0f;
 }
 
 // The points where a stud goes in: the odd-odd places, as a stud grid of the same size has them.
@@ -345,7 +406,7 @@ PatchBlockWriter::Result PatchBlockWriter::Build(const BrickDesign& design)
     for (u32 t = 0; t < triangleCount; ++t)
         triangles[t] = TriangleAt(mesh, 3 * t);
 
-    // Plans: the body first, then one per stud, then one per receiving grid.
+    // Plans: the body first, then one per receiving grid, per pin hole and per stud.
     std::vector<PatchPlan> plans(1);
     std::map<std::pair<u32, u32>, u32> studPlans;
     const std::vector<Grid> studGrids = CollectGrids(design, true);
@@ -360,6 +421,17 @@ PatchBlockWriter::Result PatchBlockWriter::Build(const BrickDesign& design)
         undersidePlans.push_back(plan.points.empty() ? 0 : static_cast<u32>(plans.size()));
         if (!plan.points.empty())
             plans.push_back(plan);
+    }
+
+    // Then one per pin hole, covered while a pin fills it.
+    const std::vector<PinHole> pinHoles = CollectPinHoles(design);
+    const u32 firstHolePlan = static_cast<u32>(plans.size());
+    for (const PinHole& hole : pinHoles)
+    {
+        PatchPlan plan;
+        plan.mask = UndersideMask;
+        plan.fieldIndex = hole.fieldIndex;
+        plans.push_back(plan);
     }
 
     const UndersideFinder underside(design, triangles);
@@ -389,6 +461,11 @@ PatchBlockWriter::Result PatchBlockWriter::Build(const BrickDesign& design)
         {
             if (undersidePlans[g] != 0 && underside.IsUnderside(receivingGrids[g], t))
                 planNumber = undersidePlans[g];
+        }
+        for (u32 h = 0; planNumber == 0 && h < pinHoles.size(); ++h)
+        {
+            if (IsHoleWall(pinHoles[h], triangles[t]))
+                planNumber = firstHolePlan + h;
         }
         plans[planNumber].triangles.push_back(3 * t);
     }

@@ -25,6 +25,8 @@ constexpr u32 kPlate2x4 = 3020;
 constexpr u32 kSlope2x2 = 3039;
 constexpr u32 kTechnicBrick1x2 = 3700;
 constexpr u32 kTile2x2 = 3068;
+constexpr u32 kCullingBeam5 = 32316;
+constexpr u32 kCullingPin = 3673;
 constexpr u32 kCullingRed = 21;
 constexpr u32 kCullingBlue = 23;
 constexpr u32 kYellow = 24;
@@ -191,6 +193,20 @@ TEST_F(PatchCullingGuiTest, MixedStackLooksTheSame)
     Put(kTile2x2, kCullingRed, Vector3(0.0f, kPlateHeight + kBrickHeight, kPitch));
     Put(kCullingBrick2x2, kCullingRed, Vector3(0.0f, -kBrickHeight, 2.0f * kPitch));
     const Outcome outcome = CompareCulledWithWhole("stack");
+    EXPECT_LT(outcome.culledTriangles, outcome.wholeTriangles);
+}
+
+TEST_F(PatchCullingGuiTest, PinnedBeamsLookTheSameWithoutTheWallsOfFilledHoles)
+{
+    // Three beams side by side, pinned together through two of their holes; the third
+    // beam's pin sticks out half way, so its hole in the middle beam stays open on one side.
+    const float holeHeight = 0.4f;
+    for (u32 k = 0; k < 3; ++k)
+        Put(kCullingBeam5, k == 1 ? kCullingBlue : kCullingRed, Vector3(kPitch * k - kPitch, 0.0f, 0.0f));
+    Put(kCullingPin, kYellow, Vector3(-0.5f * kPitch, holeHeight, kPitch));
+    Put(kCullingPin, kYellow, Vector3(0.5f * kPitch, holeHeight, -kPitch));
+    Put(kCullingPin, kYellow, Vector3(2.0f * kPitch, holeHeight, 0.0f));
+    const Outcome outcome = CompareCulledWithWhole("beams");
     EXPECT_LT(outcome.culledTriangles, outcome.wholeTriangles);
 }
 

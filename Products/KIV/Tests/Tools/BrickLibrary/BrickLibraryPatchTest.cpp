@@ -3,6 +3,8 @@
 #include "BrickDatabase/BrickGeometry.h"
 #include "BrickLibrary/PatchBlockWriter.h"
 #include "BrickMesh/MeshShapes.h"
+#include "ConnectionFields/ConnectionFieldAxle.h"
+#include "ConnectionFields/ConnectionFieldMath.h"
 #include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "ConnectionFields/ConnectionPoint.h"
 #include "Render/OpenGLRender/PatchTable.h"
@@ -15,6 +17,8 @@
 
 using namespace VARO;
 using namespace VARO::BrickLibraryTest;
+using VARO::ConnectionFieldMath::GetAxisY;
+using VARO::ConnectionFieldMath::GetOrigin;
 
 namespace {
 
@@ -42,12 +46,34 @@ void ReadPatches(const BrickGeometry& geometry, u32 fieldCount, ReadTable& read)
                               geometry.GetExtraBlockWord(), limits, geometry.GetIndices(), read.error);
 }
 
-u32 CountMask(const PatchTable& table, u32 mask)
+// The pin hole that a record's test names, or null.
+const ConnectionFieldAxle* PinHoleOf(const PatchTable::Record& record,
+                                     const BasicArray<RefPointer<ConnectionField>>& fields)
+{
+    if (record.groups.size() != 1 || record.groups[0].tests.size() != 1)
+        return nullptr;
+    return ConnectionField::As<ConnectionFieldAxle>(fields[record.groups[0].tests[0].fieldIndex].Get());
+}
+
+// Records of the mask; of the underside mask, those of receiving grids or of pin holes.
+u32 CountMask(const PatchTable& table, u32 mask, const BasicArray<RefPointer<ConnectionField>>& fields,
+              bool pinHoles = false)
 {
     u32 count = 0;
     for (const PatchTable::Record& record : table.GetRecords())
-        count += record.mask == mask ? 1 : 0;
+        count += record.mask == mask && (PinHoleOf(record, fields) != nullptr) == pinHoles ? 1 : 0;
     return count;
+}
+
+// Each vertex of a pin hole's patch lies on the hole's wall: on its cylinder, between its ends.
+void ExpectOnTheWallOf(const ConnectionFieldAxle& hole, const Vector3& vertex)
+{
+    const Matrix3D& frame = hole.GetTransformation();
+    const Vector3 offset = vertex - GetOrigin(frame);
+    const float along = offset.Dot(GetAxisY(frame));
+    EXPECT_GE(along, -0.01f);
+    EXPECT_LE(along, hole.GetLength() + 0.01f);
+    EXPECT_NEAR((offset - GetAxisY(frame) * along).GetLength(), MeshShapes::PinHoleRadius, 0.01f);
 }
 
 // Whether the triangle lies on a side or the top of the outline, facing out: the outside
@@ -128,6 +154,15 @@ TEST(BrickLibraryPatchTest, ShippedGeometryCarriesAConsistentPatchBlock)
             ASSERT_EQ(record.groups.size(), 1u);
             ASSERT_EQ(record.groups[0].tests.size(), 1u);
             const PatchTable::Test& test = record.groups[0].tests[0];
+            if (const ConnectionFieldAxle* hole = PinHoleOf(record, fields))
+            {
+                EXPECT_EQ(record.mask, PatchBlockWriter::UndersideMask);
+                EXPECT_EQ(hole->GetType(), AxleFieldType::PinHole);
+                EXPECT_EQ(test.pointCount, 0u);
+                for (u32 v = record.firstVertex; v < record.firstVertex + record.vertexCount; ++v)
+                    ExpectOnTheWallOf(*hole, geometry->GetPositions()[v]);
+                continue;
+            }
             const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(fields[test.fieldIndex].Get());
             ASSERT_NE(grid, nullptr);
             Matrix3D toGrid;
@@ -164,25 +199,28 @@ TEST(BrickLibraryPatchTest, ShippedGeometryCarriesAConsistentPatchBlock)
 }
 
 // What the common parts cover: a stud patch per stud, one underside where the part has
-// a cavity over a receiving grid.
-TEST(BrickLibraryPatchTest, CommonPartsGetTheirStudAndUndersidePatches)
+// a cavity over a receiving grid, a wall per pin hole.
+TEST(BrickLibraryPatchTest, CommonPartsGetTheirStudUndersideAndHolePatches)
 {
     struct Case
     {
         u32 designID;
         u32 studs;
         u32 undersides;
+        u32 holes;
         // The least share of the triangles that a covered part leaves out.
         float coveredShare;
     };
     const Case cases[] = {
-        {3001, 8, 1, 0.8f}, // brick 2x4
-        {3003, 4, 1, 0.7f}, // brick 2x2
-        {3010, 4, 1, 0.5f}, // brick 1x4: pins underneath
-        {3020, 8, 1, 0.8f}, // plate 2x4
-        {3039, 2, 1, 0.5f}, // slope 2x2: its sloped face stays
-        {3700, 2, 1, 0.3f}, // brick 1x2 with a pin hole: the hole stays
-        {3068, 0, 1, 0.5f}, // tile 2x2: no studs
+        {3001, 8, 1, 0, 0.8f},  // brick 2x4
+        {3003, 4, 1, 0, 0.7f},  // brick 2x2
+        {3010, 4, 1, 0, 0.5f},  // brick 1x4: pins underneath
+        {3020, 8, 1, 0, 0.8f},  // plate 2x4
+        {3039, 2, 1, 0, 0.5f},  // slope 2x2: its sloped face stays
+        {3700, 2, 1, 1, 0.3f},  // brick 1x2 with a pin hole
+        {3068, 0, 1, 0, 0.5f},  // tile 2x2: no studs
+        {32316, 0, 0, 5, 0.2f}, // beam of five holes: their walls
+        {3673, 0, 0, 0, 0.0f},  // pin: nothing of it is covered
     };
     GeneratedLibrary& library = GeneratedLibrary::Get();
     ASSERT_TRUE(library.loaded);
@@ -193,7 +231,7 @@ TEST(BrickLibraryPatchTest, CommonPartsGetTheirStudAndUndersidePatches)
         ASSERT_NE(design, nullptr);
         const PatchBlockWriter::Result result = PatchBlockWriter::Build(*design);
         EXPECT_EQ(result.mesh.GetIndexCount(), design->mesh.GetIndexCount());
-        if (test.studs + test.undersides == 0)
+        if (test.studs + test.undersides + test.holes == 0)
         {
             EXPECT_TRUE(result.block.empty());
             continue;
@@ -204,8 +242,10 @@ TEST(BrickLibraryPatchTest, CommonPartsGetTheirStudAndUndersidePatches)
         ReadTable read;
         ReadPatches(*geometry, primitive.GetBone(0).connectionFields.GetSize(), read);
         ASSERT_TRUE(read.ok) << read.error.ToUTF8().GetData();
-        EXPECT_EQ(CountMask(read.table, PatchBlockWriter::StudMask), test.studs);
-        EXPECT_EQ(CountMask(read.table, PatchBlockWriter::UndersideMask), test.undersides);
+        const auto& fields = primitive.GetBone(0).connectionFields;
+        EXPECT_EQ(CountMask(read.table, PatchBlockWriter::StudMask, fields), test.studs);
+        EXPECT_EQ(CountMask(read.table, PatchBlockWriter::UndersideMask, fields), test.undersides);
+        EXPECT_EQ(CountMask(read.table, PatchBlockWriter::UndersideMask, fields, true), test.holes);
         u32 covered = 0;
         for (const PatchTable::Record& record : read.table.GetRecords())
             covered += record.mask == PatchBlockWriter::BodyMask ? 0 : record.indexCount;
