@@ -1,6 +1,7 @@
 #include "Platform/Qt/Main.h"
 #include "Kivmaker/ApplicationMain.h"
 #include "Kivmaker/StartupSequence.h"
+#include "Platform/Qt/LargePageHeap.h"
 
 // Builds with the leak checker: the system's OpenGL, X and D-Bus libraries keep a few
 // allocations of their own until the process ends.
@@ -12,6 +13,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    VARO::LargePageHeap::Request(argv);
     VARO::StartupSequence::HandleTerminationRequests();
     return VARO::RunMain(argc, argv, &VARO::ApplicationMain);
 }
