@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <malloc.h>
+
 #include <unistd.h>
 
 namespace VARO {
@@ -65,6 +67,9 @@ void LargePageHeap::Request(char** argv)
         // The new start: glibc has read the tunable.
         const std::string kept = before;
         PutBack(kept.c_str());
+        // glibc advises large pages for its main heap only; the heaps it makes for other
+        // threads grow a page at a time. A model is built on a thread of its own.
+        mallopt(M_ARENA_MAX, 1);
         return;
     }
     if (argv == nullptr || argv[0] == nullptr || HasOwnAllocator() || !KernelHasLargePages())

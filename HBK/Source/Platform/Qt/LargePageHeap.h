@@ -9,7 +9,8 @@ namespace VARO {
 // each 4 KB page taken costs more than the program's work in it. glibc's malloc asks for
 // huge pages when its tunable "glibc.malloc.hugetlb" is 1, and reads tunables only as a
 // process starts; so the program starts itself again, at once and as the same process,
-// with the tunable added to GLIBC_TUNABLES.
+// with the tunable added to GLIBC_TUNABLES. glibc puts only its main heap on large pages,
+// so every thread then takes from the main heap.
 class LargePageHeap
 {
 public:
