@@ -80,6 +80,9 @@ PatchTable::Group ReadGroup(const BlockReader& reader, u64 start, u64 end, const
         Require(entry.fieldIndex < limits.fieldCount, "a patch test names a connection field the brick lacks");
         entry.points = reader.At(test + kTestHeaderSize);
         entry.pointBytes = static_cast<u32>(testSize - kTestHeaderSize);
+        // The fields read pointCount points of four bytes.
+        Require(static_cast<u64>(entry.pointCount) * 4 <= entry.pointBytes,
+                "a patch test's points run past it");
         group.tests.push_back(entry);
         test += testSize;
     }

@@ -300,6 +300,8 @@ TEST_F(GeometryAccumTest, MalformedPatchTablesAreRefused)
         {"group size past the record", changed(8, 400), 1},
         {"group size below its header", changed(8, 4), 1},
         {"test size past the group", changed(10, 64), 1},
+        {"more points than the test holds", changed(12, 2), 1},
+        {"a point count that overflows", changed(12, 0x40000000u), 1},
         {"replacement past the block", changed(6, 4096), 1},
         {"replacement vertex count huge", changed(good[6] / 4, 0x40000000u), 1},
         {"replacement index names no vertex", changed(good.size() - 1, 3), 1},
