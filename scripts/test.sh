@@ -19,11 +19,6 @@ jobs="$(nproc)"
 cd "$build"
 ctest --output-on-failure -j "$jobs" -LE gui
 
-# Tests that need a display share one virtual X server and run in parallel; those that show
-# windows and read them back start a server of their own for each suite. A busy shared
-# server now and then refuses a connection before a test has begun, so a test that fails is
-# given up to two more tries; one that fails every time still fails the run.
-if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure -j "$jobs" -L gui --repeat until-pass:3
-fi
+# Tests that need a display run in parallel, each suite on a virtual X server of its own
+# (the suites' launcher starts it). A test that fails once fails the run: nothing is retried.
+QT_QPA_PLATFORM=xcb ctest --output-on-failure -j "$jobs" -L gui

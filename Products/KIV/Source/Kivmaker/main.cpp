@@ -11,6 +11,14 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libX11\nleak:libxcb\nleak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 
+// Builds with the address checker: its leak check at exit misreads some thread-local blocks of
+// the OpenGL driver's threads and crashes now and then; without the interception it reads the
+// static blocks only, and what the driver keeps is suppressed above anyway.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv)
 {
     VARO::LargePageHeap::Request(argv);
