@@ -7,10 +7,13 @@
 #include "Connectivity/RigidElement.h"
 #include "FourBarTestSupport.h"
 #include "KIVLib/Tools/UndoHingeTool.h"
+#include "Physics/BulletContactCollector.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "PhysicsInterfaces/PhysicsConnection.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -35,6 +38,25 @@ protected:
         BuildFourBar(width);
         Attach(tool.Get());
         tool->GetAnglePanel()->SetPosition(Vector2(kWidth, kHeight));
+    }
+
+    // How far a hinge's two sides stand apart: at the pivot and one unit along the axis.
+    static float HingeGap(PhysicsConnection* hinge)
+    {
+        float gap = 0.0f;
+        Vector3 ends[2][2];
+        for (int side = 0; side < 2; ++side)
+        {
+            Matrix3D pose;
+            hinge->GetElement(side == 0)->GetTransformation(pose);
+            Vector3 axis, point;
+            hinge->GetLocalFrame(side == 0, &axis, nullptr, &point);
+            ends[side][0] = point * pose;
+            ends[side][1] = (point + axis) * pose;
+        }
+        for (int end = 0; end < 2; ++end)
+            gap = std::max(gap, Distance(ends[0][end], ends[1][end]));
+        return gap;
     }
 
     RigidConnection* Selected() const
@@ -120,6 +142,50 @@ TEST_F(HingeToolFourBarTest, ATurnMovesTheLoopAsOneAndIsOneUndoStep)
     undo->Undo();
     EXPECT_EQ(UndoCount(), 0u);
     EXPECT_TRUE(SamePoses(Poses(), before, 1e-3f));
+}
+
+// Arrow presses walk the loop out and back: each turn leaves the loop closed, so the next
+// one starts from it, and every hinge holds within the placement tolerance.
+TEST_F(HingeToolFourBarTest, TenPressesForwardAndTenBackKeepEveryHingeClosed)
+{
+    ManualClock clock;
+    Click(ScreenOf(lower[0].top.Get()));
+    ASSERT_TRUE(Selected());
+    ASSERT_EQ(tool->GetJointType(), PhysicsConnectionType::Hinge);
+    std::vector<PhysicsConnection*> hinges;
+    for (RigidElement* bar : {RigidOfBrick(lower[0].top.Get()), RigidOfBrick(lower[1].top.Get())})
+        for (u32 i = 0; i < bar->GetConnections().GetSize(); ++i)
+            hinges.push_back(bar->GetConnections().GetConnection(i)->GetPhysicsConnection());
+    ASSERT_EQ(hinges.size(), 4u);
+    const float start = HingeAngle();
+    const struct
+    {
+        Key key;
+        float direction;
+    } ways[] = {{Key::LeftArrow, 1.0f}, {Key::RightArrow, -1.0f}};
+    float reached = start;
+    float forward = 1.0f;
+    for (const auto& way : ways)
+    {
+        u32 moves = 0;
+        for (int press = 0; press < 10; ++press)
+        {
+            SCOPED_TRACE(testing::Message() << "press " << press << " direction " << way.direction);
+            PressKey(way.key);
+            if (std::fabs(HingeAngle() - reached) > 0.5f * HingeTool::ArrowKeyStep)
+                ++moves;
+            reached = HingeAngle();
+            for (PhysicsConnection* hinge : hinges)
+                EXPECT_LT(HingeGap(hinge), BulletContactCollector::placementTolerance);
+        }
+        // The lean goes on in steps until an upright meets something or a hinge its limit.
+        EXPECT_GE(moves, 4u) << "direction " << way.direction;
+        if (way.direction > 0.0f)
+            forward = reached > start ? 1.0f : -1.0f;
+        // Forward leans one way; back leans through the start to the other.
+        EXPECT_GT((reached - start) * forward * way.direction, 3.0f * HingeTool::ArrowKeyStep)
+            << "direction " << way.direction;
+    }
 }
 
 // Side by side the uprights touch, so the loop cannot lean: the turn is refused, nothing
