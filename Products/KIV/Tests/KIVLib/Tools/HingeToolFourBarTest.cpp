@@ -188,8 +188,9 @@ TEST_F(HingeToolFourBarTest, TenPressesForwardAndTenBackKeepEveryHingeClosed)
     }
 }
 
-// Side by side the uprights touch, so the loop cannot lean: the turn is refused, nothing
-// moves and no undo step is left.
+// Side by side the uprights touch: their volumes' clearance lets the loop lean an arrow
+// step of 18 degrees, not twice that. The deeper turn is refused, nothing moves and no undo
+// step is left.
 class HingeToolTightFourBarTest : public HingeToolFourBarTest
 {
 protected:
@@ -210,7 +211,7 @@ TEST_F(HingeToolTightFourBarTest, ARefusedTurnMovesNothingAndLeavesNoUndoStep)
     ASSERT_TRUE(Selected());
     const std::vector<Matrix3D> before = Poses();
     const float start = HingeAngle();
-    PressKey(Key::LeftArrow);
+    tool->TurnBy(2.0f * HingeTool::ArrowKeyStep);
     EXPECT_NEAR(HingeAngle(), start, 1e-4f);
     EXPECT_TRUE(SamePoses(Poses(), before, 1e-4f));
     Click(Vector2(2.0f, 2.0f));
