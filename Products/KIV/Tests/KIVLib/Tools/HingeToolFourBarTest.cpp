@@ -59,6 +59,9 @@ protected:
         return gap;
     }
 
+    // Ten arrow presses one way and ten the other, every hinge gap checked after each.
+    void PressTenForwardAndTenBack();
+
     RigidConnection* Selected() const
     {
         return tool->GetManipulator() ? tool->GetManipulator()->GetRigidConnection() : nullptr;
@@ -151,6 +154,20 @@ TEST_F(HingeToolFourBarTest, TenPressesForwardAndTenBackKeepEveryHingeClosed)
     ManualClock clock;
     Click(ScreenOf(lower[0].top.Get()));
     ASSERT_TRUE(Selected());
+    ASSERT_NO_FATAL_FAILURE(PressTenForwardAndTenBack());
+}
+
+// The ground turns on the same hinge as well, the loop moving against the upright.
+TEST_F(HingeToolFourBarTest, TheOtherSideOfTheHingeTurnsTheLoopToo)
+{
+    ManualClock clock;
+    Click(ScreenOf(ground.Get()));
+    ASSERT_TRUE(Selected());
+    ASSERT_NO_FATAL_FAILURE(PressTenForwardAndTenBack());
+}
+
+void HingeToolFourBarTest::PressTenForwardAndTenBack()
+{
     ASSERT_EQ(tool->GetJointType(), PhysicsConnectionType::Hinge);
     std::vector<PhysicsConnection*> hinges;
     for (RigidElement* bar : {RigidOfBrick(lower[0].top.Get()), RigidOfBrick(lower[1].top.Get())})
