@@ -46,8 +46,7 @@ protected:
         LookFrom(Vector3(0.8f, 8.0f, 12.0f), Vector3(0.8f, 0.0f, 0.0f));
     }
 
-    // The socket plate turned so that its socket, opening along its +z (end socket) or +x
-    // (side socket), faces the ball from +x, with its centre on the ball's.
+    // The socket plate turned to face the ball from +x, its socket's centre on the ball's.
     Matrix3D SocketFacingTheBall(u32 design) const
     {
         Primitive* primitive = database->GetPrimitive(design);
@@ -83,7 +82,8 @@ protected:
         ElementOf(brick)->GetTransformation(world);
         return world;
     }
-    // The turn that takes the socket plate from one pose to the next, about the world's axes.
+    // The turn that takes the socket plate from one pose to the next, in the plate's own
+    // frame, where the rings' axes stay.
     static void TurnBetween(const Matrix3D& from, const Matrix3D& to, Vector3& axis, float& angle)
     {
         Matrix3D inverse;
