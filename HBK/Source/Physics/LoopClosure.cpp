@@ -110,7 +110,7 @@ void LoopClosure::PullTogether(const Joint& joint, const Vector3& firstOffset, c
         points[side] = joint.point[side] * pose + offsets[side].GetRotated(pose);
         levers[side] = points[side] - pose.GetTranslation();
     }
-    Vector3 apart = points[0] - points[1];
+    const Vector3 apart = points[0] - points[1];
     const float distance = apart.GetLength();
     if (distance < smallestPull)
         return;

@@ -38,6 +38,8 @@ public:
     float GetLargestGap() const;
 
 private:
+    // What a joint holds together: its points (a ball), its points and axes (a hinge), or
+    // its whole frames (the drive).
     enum class Kind
     {
         Point,
@@ -69,6 +71,7 @@ private:
     u32 BodyOf(BaseBrickPhysicsRigidElement* element);
     WorldFrame FrameOf(const Joint& joint, int side) const;
     float GapOf(const Joint& joint) const;
+    // One pull at each pair of points the joint holds together.
     void Align(const Joint& joint);
     // Moves the joint's bodies so that the two points, given as offsets from each side's
     // joint point in that side's frame, come together: each side slides and turns about
