@@ -23,11 +23,8 @@ namespace {
 class HingedModel
 {
 public:
-    HingedModel(u32 armLength, u32 looseBricks)
+    HingedModel(u32 armLength, u32 looseBricks) : HingedModel()
     {
-        physics = BulletBrickPhysics::GetInstance();
-        box = physics->CreateBox(Vector3(0.4f, 0.4f, 0.4f));
-        scene = InterfacePointer<BaseBrickPhysicsScene>::Adopt(physics->CreatePhysicsScene(nullptr));
         BulletPhysicsRigidElement* base = Brick(0, 0, 0);
         hinge = Join(base, Brick(1.0f, 0, 0), 0.5f);
         // Rigid chains: free connections keep the bricks behind the hinge together.
@@ -59,7 +56,14 @@ public:
 
     BulletPhysicsHingeConnection* GetHinge() const { return hinge; }
 
-private:
+protected:
+    HingedModel()
+    {
+        physics = BulletBrickPhysics::GetInstance();
+        box = physics->CreateBox(Vector3(0.4f, 0.4f, 0.4f));
+        scene = InterfacePointer<BaseBrickPhysicsScene>::Adopt(physics->CreatePhysicsScene(nullptr));
+    }
+
     BulletPhysicsRigidElement* Brick(float x, float y, float z)
     {
         PhysicsShape shape;
@@ -81,10 +85,17 @@ private:
     BulletPhysicsHingeConnection* Join(BaseBrickPhysicsRigidElement* first,
                                        BaseBrickPhysicsRigidElement* second, float half)
     {
+        return Join(first, Vector3(half, 0, 0), second, Vector3(-half, 0, 0));
+    }
+
+    // A hinge about z through the given points of the two bricks.
+    BulletPhysicsHingeConnection* Join(BaseBrickPhysicsRigidElement* first, const Vector3& firstPoint,
+                                       BaseBrickPhysicsRigidElement* second, const Vector3& secondPoint)
+    {
         scene->BeginUpdate();
         auto* joined = static_cast<BulletPhysicsHingeConnection*>(
-            physics->CreateHingeConnection(first, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(half, 0, 0),
-                                           second, Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(-half, 0, 0)));
+            physics->CreateHingeConnection(first, Vector3(0, 0, 1), Vector3(1, 0, 0), firstPoint, second,
+                                           Vector3(0, 0, 1), Vector3(1, 0, 0), secondPoint));
         connections.push_back(InterfacePointer<PhysicsConnection>::Adopt(joined));
         scene->EndUpdate();
         return joined;
@@ -116,6 +127,43 @@ void BM_HingeTurnInModel(benchmark::State& state)
     }
     state.counters["bricks"] = static_cast<double>(state.range(0) + state.range(1) + 1);
 }
+
+// A square four-bar of bricks 1.5 apart, hinged where neighbours meet: a closed loop,
+// turned by simulating it.
+class FourBarModel : public HingedModel
+{
+public:
+    FourBarModel()
+    {
+        BulletPhysicsRigidElement* a = Brick(0, 0, 0);
+        BulletPhysicsRigidElement* b = Brick(1.5f, 0, 0);
+        BulletPhysicsRigidElement* c = Brick(1.5f, 1.5f, 0);
+        BulletPhysicsRigidElement* d = Brick(0, 1.5f, 0);
+        hinge = Join(a, Vector3(0.75f, 0, 0), b, Vector3(-0.75f, 0, 0));
+        Join(b, Vector3(0, 0.75f, 0), c, Vector3(0, -0.75f, 0));
+        Join(c, Vector3(-0.75f, 0, 0), d, Vector3(0.75f, 0, 0));
+        Join(d, Vector3(0, -0.75f, 0), a, Vector3(0, 0.75f, 0));
+    }
+};
+
+// Turns one hinge of the loop up and back by 0.2 radians.
+void BM_HingeTurnInLoop(benchmark::State& state)
+{
+    FourBarModel model;
+    BulletPhysicsHingeConnection* hinge = model.GetHinge();
+    float direction = 1.0f;
+    for (auto _ : state)
+    {
+        if (!hinge->Change(false, direction * 0.2f))
+        {
+            state.SkipWithError("the turn was refused");
+            break;
+        }
+        direction = -direction;
+    }
+}
+
+BENCHMARK(BM_HingeTurnInLoop)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HingeTurnInModel)
     ->Args({10, 100})

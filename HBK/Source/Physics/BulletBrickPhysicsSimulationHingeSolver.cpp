@@ -6,8 +6,10 @@
 #include "Physics/BulletPhysicsScene.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "Physics/Kit/KitMessages.h"
+#include "Physics/LoopClosure.h"
 #include "Physics/LoopGroups.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace VARO {
@@ -18,6 +20,28 @@ void Trace(const char* text)
 {
     KitMessages::Write(KitMessageChannel::Message, text);
 }
+
+// Tells when a drive near its target stops getting nearer: its remaining angle, looked at
+// every so many steps, has hardly changed since the last look.
+class StallWatch
+{
+public:
+    bool HasStalled(u32 step, double remaining)
+    {
+        if (step % lookEvery != 0)
+            return false;
+        const bool stalled = std::fabs(remaining) < nearTarget && std::fabs(remaining - lastRemaining) < standstill;
+        lastRemaining = remaining;
+        return stalled;
+    }
+
+private:
+    static constexpr u32 lookEvery = 30;
+    // About three degrees.
+    static constexpr double nearTarget = 0.05;
+    static constexpr double standstill = 0.001;
+    double lastRemaining = 1e9;
+};
 
 } // namespace
 
@@ -119,6 +143,22 @@ bool BulletBrickPhysicsSimulationHingeSolver::LoopGroupHolds()
     return true;
 }
 
+bool BulletBrickPhysicsSimulationHingeSolver::CloseLoop(BaseBrickPhysicsConnectionHelper* drive)
+{
+    LoopClosure closure(activeElements);
+    closure.AddDrive(drive);
+    for (BaseBrickPhysicsConnectionHelper* connection : loopGroup)
+        closure.AddConnection(connection);
+    const bool closed = closure.Close(closedGap);
+    char line[112];
+    std::snprintf(line, sizeof line, "BulletBrickPhysicsSimulationHingeSolver::CloseLoop: largest gap %.6f",
+                  static_cast<double>(closure.GetLargestGap()));
+    Trace(line);
+    if (closed)
+        closure.Apply();
+    return closed;
+}
+
 bool BulletBrickPhysicsSimulationHingeSolver::Change(float /*angle*/, const Vector3* /*axis*/,
                                                      const Vector3* /*point*/,
                                                      BaseBrickPhysicsConnectionHelper* hingeHelper)
@@ -134,6 +174,7 @@ bool BulletBrickPhysicsSimulationHingeSolver::Change(float /*angle*/, const Vect
     kitScene->SetCollisionInStep(false);
     const u64 deadline = Clock::NowMilliseconds() + timeLimitMilliseconds;
     u32 step = 0;
+    StallWatch stall;
     while (step < maximumSteps)
     {
         kitScene->StepPhysics(stepTime);
@@ -141,7 +182,10 @@ bool BulletBrickPhysicsSimulationHingeSolver::Change(float /*angle*/, const Vect
         const u32 result = CheckJoints();
         if (result == JointCheck::Failed)
             break;
-        if (result == JointCheck::Fulfilled && drive->Check(tolerances) == JointCheck::Fulfilled &&
+        // The drive may come to a standstill just short of its target; the loop's closing
+        // takes it the rest of the way.
+        if (result == JointCheck::Fulfilled && (drive->Check(tolerances) == JointCheck::Fulfilled ||
+                                                stall.HasStalled(step, drive->GetRemainingAngle())) &&
             kitScene->AreContactsShallow())
         {
             Trace("BulletBrickPhysicsSimulationHingeSolver Simulation success");
@@ -165,14 +209,19 @@ bool BulletBrickPhysicsSimulationHingeSolver::Change(float /*angle*/, const Vect
     kitScene->SetCollisionInStep(true);
 
     kitScene->BeginChange();
-    drive->DestroyConstraint();
-    drive->Detach();
     for (const ActiveRigidElement& record : activeElements)
     {
         TakeBodyPose(record.element);
         kitScene->OnSolverMovesElement(record.element);
-        MoveAttached(record);
     }
+    // What the simulation leaves within the tolerances is closed before it is kept, so the
+    // next turn starts from a closed loop.
+    if (accepted && !CloseLoop(drive))
+        accepted = false;
+    drive->DestroyConstraint();
+    drive->Detach();
+    for (const ActiveRigidElement& record : activeElements)
+        MoveAttached(record);
     if (accepted && kitScene->CheckCollision(activeElements))
         accepted = false;
     // Every connection of the loops must hold before the new state becomes the restore point.
@@ -184,7 +233,12 @@ bool BulletBrickPhysicsSimulationHingeSolver::Change(float /*angle*/, const Vect
     kitScene->EndChange(false);
 
     if (accepted)
+    {
         snapshot->Capture();
+        // The loop's joints hold where this turn left them, not where the first one began.
+        for (BulletPhysicsConstraintSpringHelper* mirror : mirrors)
+            mirror->HoldPresentPose();
+    }
     else
         kitScene->RestoreSnapshot(snapshot.Get());
     return accepted;

@@ -25,6 +25,9 @@ public:
     // What the solvers accept of a joint: 0.03 and 0.25 units apart, axes within about 0.8
     // and 10 degrees, no miss.
     static constexpr Tolerances tolerances{0.0009f, 0.0625f, 0.9999f, 0.9848f, 0};
+    // How far apart a kept turn leaves the loop's joints at most: well inside what a
+    // placement tolerates, so the model saves and loads as it stands.
+    static constexpr float closedGap = 0.001f;
 
     BulletBrickPhysicsSimulationHingeSolver(BulletPhysicsScene* scene,
                                             BaseBrickPhysicsConnectionHelper* hinge, bool side,
@@ -49,6 +52,9 @@ private:
     // Whether every connection of the loop group holds within the tolerances.
     bool LoopGroupHolds();
     void DeleteMirrors();
+    // Moves the loop's elements until the drive stands at its target and every joint of
+    // the loop meets; false when the loop does not close.
+    bool CloseLoop(BaseBrickPhysicsConnectionHelper* drive);
 
     BulletPhysicsScene* kitScene;
     InterfacePointer<PhysicsSnapshot> snapshot;

@@ -183,6 +183,12 @@ void BulletPhysicsConstraintHingeSpringHelper::UpdateStrength()
     SetStrength(std::fabs(-angle - targetAngle) < oneDegree ? row.onTarget : row.soft);
 }
 
+void BulletPhysicsConstraintHingeSpringHelper::HoldPresentPose()
+{
+    targetAngle = -GetAngle();
+    ResetStrength();
+}
+
 u32 BulletPhysicsConstraintHingeSpringHelper::Check(const Tolerances& tolerances)
 {
     const Matrix3D first = BaseBrickPhysicsRigidElement::PoseOf(GetFirstElement());

@@ -38,12 +38,13 @@ public:
     void Soften() override;
     void ResetStrength() override;
     void UpdateStrength() override;
+    void HoldPresentPose() override;
     // v scaled down as the hinge bends away from its angle (kind 0 only).
     void SetStrength(float value);
 
     // The signed angle of the hinge from the bodies' present poses.
     float GetAngle() const;
-    // Minus the angle at creation.
+    // Minus the angle at creation, or when it was last told to hold its pose.
     float GetTargetAngle() const { return targetAngle; }
     double GetLockStiffness() const { return lockStiffness; }
     double GetLockDamping() const { return lockDamping; }

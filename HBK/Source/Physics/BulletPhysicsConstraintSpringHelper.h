@@ -24,6 +24,8 @@ public:
     virtual void ResetStrength() = 0;
     // Strong where the joint is at the pose it was made in, weaker where it is bent.
     virtual void UpdateStrength() = 0;
+    // The pose the joint stands in now becomes the one it holds.
+    virtual void HoldPresentPose() {}
 
     u32 GetKind() const { return mirrorKind; }
     bool IsSpring() const { return springOn; }

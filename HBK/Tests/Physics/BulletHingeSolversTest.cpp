@@ -184,6 +184,26 @@ TEST_F(BulletHingeSolversTest, AFourBarTurnsToTheAngleWithItsLoopKeptClosed)
         EXPECT_TRUE(element->GetPart()->IsFrozen());
 }
 
+// Turn after turn the loop is closed before it is kept: the gaps the simulation leaves do
+// not add up, and the loop goes on turning to a quarter turn and back.
+TEST_F(BulletHingeSolversTest, AFourBarTurnedAgainAndAgainStaysClosed)
+{
+    ManualClock clock;
+    BuildFourBar();
+    const float closed = BulletBrickPhysicsSimulationHingeSolver::closedGap;
+    const Tolerances shut{closed * closed, closed * closed, 0.999999f, 0.999999f, 0};
+    float expected = 0.0f;
+    for (const float turn : {0.2f, 0.2f, 0.2f, 0.2f, 0.2f, -0.3f, -0.3f, -0.3f, -0.3f, -0.3f})
+    {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(ab->Change(false, turn));
+        expected += turn;
+        EXPECT_NEAR(ab->GetAngle(), expected, 1e-3f);
+        for (BaseBrickPhysicsConnectionHelper* connection : {ab, bc, cd, da})
+            EXPECT_EQ(connection->Check(shut), JointCheck::Fulfilled);
+    }
+}
+
 TEST_F(BulletHingeSolversTest, ARefusedSimulationPutsEveryElementBackExactly)
 {
     struct Case

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace VARO::Testing {
@@ -224,6 +225,28 @@ TEST_F(ScenePlacementOnBulletTest, ARunningBondWallBuiltBrickByBrickIsOneBody)
     EXPECT_EQ(scene->GetBricks().GetSize(), Courses * PerCourse);
     EXPECT_EQ(scene->GetHingedElements().GetSize(), 1u);
     EXPECT_EQ(RigidElementCount(), 1u);
+}
+
+// A cross axle through the round holes of two bricks turns freely in them: at every turn
+// about its own axis it is placed and connected, as the hinge tool may leave it.
+TEST_F(ScenePlacementOnBulletTest, AnAxleInRoundHolesIsPlacedAtEveryTurnAboutItsAxis)
+{
+    constexpr u32 BrickWithPinHole = 3700;
+    constexpr u32 Axle4 = 3705;
+    constexpr float HoleHeight = 0.58f;
+    for (const float x : {-0.8f, 0.8f})
+        ASSERT_TRUE(Insert(Make(BrickWithPinHole, At(Vector3(x, 0, 0))).Get()));
+    for (int step = 0; step <= 12; ++step)
+    {
+        const float degrees = 7.5f * static_cast<float>(step);
+        Matrix3D placement;
+        placement.SetRotationX(degrees * std::numbers::pi_v<float> / 180.0f);
+        placement.SetTranslation(Vector3(0, HoleHeight, 0));
+        RefPointer<Brick> axle = Make(Axle4, placement);
+        Scene::ConnectionResult result;
+        EXPECT_TRUE(scene->TestInsertWithConnections(axle.Get(), Matrix3D(), result)) << degrees << " degrees";
+        EXPECT_EQ(result.connections.GetSize(), 2u) << degrees << " degrees";
+    }
 }
 
 // A model of copies of one brick in one place keeps the first: each later copy meets the

@@ -26,6 +26,9 @@ constexpr float BeamHeight = 0.8f;
 // lattice around their holes.
 constexpr float BeamInset = 0.04f;
 constexpr float PinCollarRadius = 0.32f;
+// Half the width of the square volume of a pin or an axle: its half diagonal, 0.255, is
+// less than a round hole's clearance.
+constexpr float AxleVolumeHalfWidth = 0.18f;
 // Bricks with pin holes are solid from this height up; below, side walls leave room for studs.
 constexpr float PinHoleBrickSkirtHeight = 0.26f;
 constexpr float SkirtWall = 0.12f;
@@ -212,8 +215,12 @@ void AddAxles(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeCrossAxle(start, AxisX, length));
         const float r = MeshShapes::AxleWidth * 0.5f;
         builder.ExtendOutline(Vector3(start.x, -r, -r), Vector3(-start.x, r, r));
-        builder.AddExactCollisionBox(Vector3(start.x + B::SideInset, -0.2f, -0.2f),
-                                     Vector3(-start.x - B::SideInset, 0.2f, 0.2f));
+        // Square across the axle, as thin as a pin's: its corners stay inside the clear
+        // square of a round hole at any turn, so an axle turns in round holes as freely as
+        // a pin does.
+        const float half = AxleVolumeHalfWidth;
+        builder.AddExactCollisionBox(Vector3(start.x + B::SideInset, -half, -half),
+                                     Vector3(-start.x - B::SideInset, half, half));
         if (axle.stop)
         {
             builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, PinCollarRadius, 0.08f));
@@ -241,8 +248,8 @@ void FinishPin(B& builder, float x0, float x1)
 {
     builder.ExtendOutline(Vector3(x0, -PinCollarRadius, -PinCollarRadius),
                           Vector3(x1, PinCollarRadius, PinCollarRadius));
-    builder.AddExactCollisionBox(Vector3(x0 + B::SideInset, -0.18f, -0.18f),
-                                 Vector3(x1 - B::SideInset, 0.18f, 0.18f));
+    builder.AddExactCollisionBox(Vector3(x0 + B::SideInset, -AxleVolumeHalfWidth, -AxleVolumeHalfWidth),
+                                 Vector3(x1 - B::SideInset, AxleVolumeHalfWidth, AxleVolumeHalfWidth));
 }
 
 // Pins lie along x; the collar sits where two beams meet.

@@ -37,12 +37,11 @@ constexpr u32 LeverBase = 12;
 constexpr u32 LeverStick = 13;
 constexpr u32 SteeringColumn = 16;
 constexpr u32 SteeringWheel = 17;
-// Ball joints of the flexible range: the ball is even, its socket odd; both carry the
-// angles the joint allows.
-constexpr u32 JointBall = 999000;
-constexpr u32 JointSocket = 999001;
-// Twist from -180 to 180 degrees, a cone of 60 degrees.
-constexpr const char* JointFlex = "-180,180,60,0,0";
+// Ball joints: the ball is even, its socket odd. A regular pair, below the flexible
+// elements' range, so that the hinge tool turns them; the plates' own volumes limit the
+// swing.
+constexpr u32 JointBall = 2;
+constexpr u32 JointSocket = 3;
 // The rail of a rail plate is even, the groove that rides it odd.
 constexpr u32 DoorRail = 2;
 constexpr u32 DoorRailGroove = 3;
@@ -369,7 +368,7 @@ void AddBallJoints(BrickCatalog& catalog)
         builder.ExtendOutline(center - Vector3(ballRadius, ballRadius, ballRadius),
                               center + Vector3(ballRadius, ballRadius, ballRadius));
         builder.AddCollisionSphere(center, ballRadius - 0.04f);
-        builder.AddBall(JointBall, center).Set("flexAttributes", AString(JointFlex));
+        builder.AddBall(JointBall, center);
     };
     auto addSocket = [&](B& builder, const Vector3& center, const Vector3& opening) {
         const float stalk = socketReach - cupRadius + 2.0f * MeshShapes::PieceOverlap;
@@ -384,7 +383,7 @@ void AddBallJoints(BrickCatalog& catalog)
         const Vector3 along(std::fabs(opening.x), std::fabs(opening.y), std::fabs(opening.z));
         const Vector3 extent = Vector3(0.24f, 0.24f, 0.24f) - along * 0.2f;
         builder.AddExactCollisionBox(back - extent, back + extent);
-        builder.AddBall(JointSocket, center).Set("flexAttributes", AString(JointFlex));
+        builder.AddBall(JointSocket, center);
     };
     {
         B builder(14417, "Plate 1x2 with Ball Joint on Side");

@@ -7,10 +7,13 @@
 #include "Connectivity/RigidElement.h"
 #include "FourBarTestSupport.h"
 #include "KIVLib/Tools/UndoHingeTool.h"
+#include "Physics/BulletContactCollector.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "PhysicsInterfaces/PhysicsConnection.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -36,6 +39,28 @@ protected:
         Attach(tool.Get());
         tool->GetAnglePanel()->SetPosition(Vector2(kWidth, kHeight));
     }
+
+    // How far a hinge's two sides stand apart: at the pivot and one unit along the axis.
+    static float HingeGap(PhysicsConnection* hinge)
+    {
+        float gap = 0.0f;
+        Vector3 ends[2][2];
+        for (int side = 0; side < 2; ++side)
+        {
+            Matrix3D pose;
+            hinge->GetElement(side == 0)->GetTransformation(pose);
+            Vector3 axis, point;
+            hinge->GetLocalFrame(side == 0, &axis, nullptr, &point);
+            ends[side][0] = point * pose;
+            ends[side][1] = (point + axis) * pose;
+        }
+        for (int end = 0; end < 2; ++end)
+            gap = std::max(gap, Distance(ends[0][end], ends[1][end]));
+        return gap;
+    }
+
+    // Ten arrow presses one way and ten the other, every hinge gap checked after each.
+    void PressTenForwardAndTenBack();
 
     RigidConnection* Selected() const
     {
@@ -122,8 +147,67 @@ TEST_F(HingeToolFourBarTest, ATurnMovesTheLoopAsOneAndIsOneUndoStep)
     EXPECT_TRUE(SamePoses(Poses(), before, 1e-3f));
 }
 
-// Side by side the uprights touch, so the loop cannot lean: the turn is refused, nothing
-// moves and no undo step is left.
+// Arrow presses walk the loop out and back: each turn leaves the loop closed, so the next
+// one starts from it, and every hinge holds within the placement tolerance.
+TEST_F(HingeToolFourBarTest, TenPressesForwardAndTenBackKeepEveryHingeClosed)
+{
+    ManualClock clock;
+    Click(ScreenOf(lower[0].top.Get()));
+    ASSERT_TRUE(Selected());
+    ASSERT_NO_FATAL_FAILURE(PressTenForwardAndTenBack());
+}
+
+// The ground turns on the same hinge as well, the loop moving against the upright.
+TEST_F(HingeToolFourBarTest, TheOtherSideOfTheHingeTurnsTheLoopToo)
+{
+    ManualClock clock;
+    Click(ScreenOf(ground.Get()));
+    ASSERT_TRUE(Selected());
+    ASSERT_NO_FATAL_FAILURE(PressTenForwardAndTenBack());
+}
+
+void HingeToolFourBarTest::PressTenForwardAndTenBack()
+{
+    ASSERT_EQ(tool->GetJointType(), PhysicsConnectionType::Hinge);
+    std::vector<PhysicsConnection*> hinges;
+    for (RigidElement* bar : {RigidOfBrick(lower[0].top.Get()), RigidOfBrick(lower[1].top.Get())})
+        for (u32 i = 0; i < bar->GetConnections().GetSize(); ++i)
+            hinges.push_back(bar->GetConnections().GetConnection(i)->GetPhysicsConnection());
+    ASSERT_EQ(hinges.size(), 4u);
+    const float start = HingeAngle();
+    const struct
+    {
+        Key key;
+        float direction;
+    } ways[] = {{Key::LeftArrow, 1.0f}, {Key::RightArrow, -1.0f}};
+    float reached = start;
+    float forward = 1.0f;
+    for (const auto& way : ways)
+    {
+        u32 moves = 0;
+        for (int press = 0; press < 10; ++press)
+        {
+            SCOPED_TRACE(testing::Message() << "press " << press << " direction " << way.direction);
+            PressKey(way.key);
+            if (std::fabs(HingeAngle() - reached) > 0.5f * HingeTool::ArrowKeyStep)
+                ++moves;
+            reached = HingeAngle();
+            for (PhysicsConnection* hinge : hinges)
+                EXPECT_LT(HingeGap(hinge), BulletContactCollector::placementTolerance);
+        }
+        // The lean goes on in steps until an upright meets something or a hinge its limit.
+        EXPECT_GE(moves, 4u) << "direction " << way.direction;
+        if (way.direction > 0.0f)
+            forward = reached > start ? 1.0f : -1.0f;
+        // Forward leans one way; back leans through the start to the other.
+        EXPECT_GT((reached - start) * forward * way.direction, 3.0f * HingeTool::ArrowKeyStep)
+            << "direction " << way.direction;
+    }
+}
+
+// Side by side the uprights touch: their volumes' clearance lets the loop lean an arrow
+// step of 18 degrees, not twice that. The deeper turn is refused, nothing moves and no undo
+// step is left.
 class HingeToolTightFourBarTest : public HingeToolFourBarTest
 {
 protected:
@@ -144,7 +228,7 @@ TEST_F(HingeToolTightFourBarTest, ARefusedTurnMovesNothingAndLeavesNoUndoStep)
     ASSERT_TRUE(Selected());
     const std::vector<Matrix3D> before = Poses();
     const float start = HingeAngle();
-    PressKey(Key::LeftArrow);
+    tool->TurnBy(2.0f * HingeTool::ArrowKeyStep);
     EXPECT_NEAR(HingeAngle(), start, 1e-4f);
     EXPECT_TRUE(SamePoses(Poses(), before, 1e-4f));
     Click(Vector2(2.0f, 2.0f));

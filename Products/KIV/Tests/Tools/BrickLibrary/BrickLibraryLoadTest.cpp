@@ -226,7 +226,9 @@ TEST_F(BrickLibraryLoadTest, MeshesAreClosedAndLight)
     EXPECT_EQ(studSides(3028) / (6 * 12), studSides(41539) / (8 * 8));
 }
 
-// The hinge halves that carry limits, and every ball, carry the angles the joint allows.
+// The hinge halves that carry limits, and the balls of flexible parts, carry the angles the
+// joint allows; the balls of ball joint plates are of a regular pair, which the hinge tool
+// turns.
 TEST_F(BrickLibraryLoadTest, JointsCarryTheirLimits)
 {
     const auto has = [](const DesignField& field, const char* name) {
@@ -242,7 +244,8 @@ TEST_F(BrickLibraryLoadTest, JointsCarryTheirLimits)
         return 0u;
     };
     u32 hinges = 0;
-    u32 balls = 0;
+    u32 flexibleBalls = 0;
+    u32 plateBalls = 0;
     for (const BrickDesign& design : LibraryCatalog().GetDesigns())
     {
         SCOPED_TRACE(design.designID);
@@ -260,14 +263,24 @@ TEST_F(BrickLibraryLoadTest, JointsCarryTheirLimits)
             }
             if (field.element == AString("Ball"))
             {
-                ++balls;
-                EXPECT_GE(typeOf(field), 999000u);
-                EXPECT_TRUE(has(field, "flexAttributes"));
+                const bool flexible = !design.bones.IsEmpty();
+                (flexible ? flexibleBalls : plateBalls) += 1;
+                if (flexible)
+                {
+                    EXPECT_GE(typeOf(field), 999000u);
+                    EXPECT_TRUE(has(field, "flexAttributes"));
+                }
+                else
+                {
+                    EXPECT_LT(typeOf(field), 999000u);
+                    EXPECT_EQ(typeOf(field) / 2, 1u) << "balls and sockets are one pair";
+                }
             }
         }
     }
     EXPECT_GE(hinges, 6u);
-    EXPECT_GE(balls, 6u);
+    EXPECT_GE(flexibleBalls, 6u);
+    EXPECT_EQ(plateBalls, 5u) << "14417, 14418, 14419 (two) and 14704";
 }
 
 // Flexible parts: bones joined ball to socket, each bone with its own volumes.
