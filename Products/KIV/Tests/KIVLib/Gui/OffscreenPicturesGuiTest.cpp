@@ -75,11 +75,17 @@ struct ColourMap
     int width = 0;
     int height = 0;
     std::array<u32, 4> pixels{};
+    // The sum of r + g + b over the pixels of each colour.
+    std::array<double, 4> brightness{};
     std::array<int, 4> left{}, right{}, top{}, bottom{};
     int modelLeft = 0, modelRight = -1, modelTop = 0, modelBottom = -1;
 
     u32 Total() const { return pixels[0] + pixels[1] + pixels[2] + pixels[3]; }
     float Share(int colour) const { return Total() ? static_cast<float>(pixels[colour]) / Total() : 0.0f; }
+    double MeanBrightness(int colour) const
+    {
+        return pixels[colour] ? brightness[colour] / pixels[colour] : 0.0;
+    }
 };
 
 ColourMap MapColours(const QImage& picture)
@@ -103,6 +109,7 @@ ColourMap MapColours(const QImage& picture)
             if (colour < 0)
                 continue;
             ++map.pixels[colour];
+            map.brightness[colour] += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
             map.left[colour] = std::min(map.left[colour], x);
             map.right[colour] = std::max(map.right[colour], x);
             map.top[colour] = std::min(map.top[colour], y);
@@ -120,7 +127,8 @@ std::string Describe(const ColourMap& map)
 {
     std::string text = std::to_string(map.width) + " x " + std::to_string(map.height) + ":";
     for (int colour = 0; colour < 4; ++colour)
-        text += std::string(" ") + kColourNames[colour] + " " + std::to_string(map.pixels[colour]);
+        text += std::string(" ") + kColourNames[colour] + " " + std::to_string(map.pixels[colour]) +
+                " (brightness " + std::to_string(static_cast<int>(map.MeanBrightness(colour))) + ")";
     return text;
 }
 
@@ -176,7 +184,8 @@ protected:
         {
             for (u32 i = 0; i < kBricksOfColour[colour]; ++i, ++brick)
             {
-                const Vector3 at(2.0f * static_cast<float>(brick % 5), 0.0f, 4.0f * static_cast<float>(brick / 5));
+                const Vector3 at(2.0f * static_cast<float>(brick % 5), 0.0f,
+                                 4.0f * static_cast<float>(brick / 5));
                 ShippedLibrary::PutBrick(*scenes, *view->GetScene(), 3001, at, kMaterials[colour]);
             }
         }
@@ -202,7 +211,8 @@ protected:
         const std::string native = PictureFile();
         std::filesystem::remove(native);
         Path file;
-        file.SetFromElement(ShippedLibrary::OpenFolder(std::filesystem::temp_directory_path().string()).Get());
+        file.SetFromElement(
+            ShippedLibrary::OpenFolder(std::filesystem::temp_directory_path().string()).Get());
         EXPECT_TRUE(file.Append(String("kivmaker-offscreen-picture.png")));
         EXPECT_TRUE(compositor.MakeCurrent());
         EXPECT_TRUE(KIVUtilities::Get()->RenderThumbnailPNG(view.Get(), file, size, fitCamera, false));
@@ -229,6 +239,9 @@ protected:
             SCOPED_TRACE(kColourNames[colour]);
             EXPECT_GT(picture.pixels[colour], 0u) << seen;
             EXPECT_NEAR(picture.Share(colour), screen.Share(colour), 0.06f) << seen;
+            EXPECT_NEAR(picture.MeanBrightness(colour), screen.MeanBrightness(colour),
+                        0.12 * screen.MeanBrightness(colour))
+                << "lit as on screen: " << seen;
         }
         EXPECT_GT(picture.Total(), static_cast<u32>(picture.width * picture.height / 8)) << seen;
         EXPECT_GT(picture.modelLeft, 0) << seen;
@@ -266,13 +279,17 @@ TEST_P(OffscreenPicturesGuiTest, AScreenshotShowsWhatTheViewShowsOnATransparentB
         EXPECT_NEAR(static_cast<float>(picture.pixels[colour]), static_cast<float>(screen.pixels[colour]),
                     0.04f * static_cast<float>(screen.pixels[colour]) + 20.0f)
             << seen;
+        EXPECT_NEAR(picture.MeanBrightness(colour), screen.MeanBrightness(colour),
+                    0.05 * screen.MeanBrightness(colour))
+            << "lit as on screen: " << seen;
         EXPECT_NEAR(picture.left[colour], screen.left[colour], 3) << seen;
         EXPECT_NEAR(picture.right[colour], screen.right[colour], 3) << seen;
         EXPECT_NEAR(picture.top[colour], screen.top[colour], 3) << seen;
         EXPECT_NEAR(picture.bottom[colour], screen.bottom[colour], 3) << seen;
     }
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0) << "the background is transparent";
-    EXPECT_EQ(qAlpha(shot.pixel((picture.left[0] + picture.right[0]) / 2, (picture.top[0] + picture.bottom[0]) / 2)),
+    EXPECT_EQ(qAlpha(shot.pixel((picture.left[0] + picture.right[0]) / 2,
+                                (picture.top[0] + picture.bottom[0]) / 2)),
               255);
 }
 
