@@ -11,6 +11,7 @@
 #include "ShippedLibrary.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
+#include "Support/TemporaryFolder.h"
 #include "UI/Gui/ControlManagerGuiTest.h"
 
 #include <QImage>
@@ -162,7 +163,6 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(context.MakeCurrent());
-        std::filesystem::remove(PictureFile());
         if (view)
             view->SetParent(nullptr, nullptr);
         view = nullptr;
@@ -200,20 +200,14 @@ protected:
         return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
     }
 
-    std::string PictureFile() const
-    {
-        return (std::filesystem::temp_directory_path() / "kivmaker-offscreen-picture.png").string();
-    }
-
     // A PNG picture of the view through the thumbnail path, read back.
     QImage Thumbnail(Vector2 size, bool fitCamera)
     {
-        const std::string native = PictureFile();
+        const std::string native = pictures.Child("picture.png");
         std::filesystem::remove(native);
         Path file;
-        file.SetFromElement(
-            ShippedLibrary::OpenFolder(std::filesystem::temp_directory_path().string()).Get());
-        EXPECT_TRUE(file.Append(String("kivmaker-offscreen-picture.png")));
+        file.SetFromElement(ShippedLibrary::OpenFolder(pictures.Native()).Get());
+        EXPECT_TRUE(file.Append(String("picture.png")));
         EXPECT_TRUE(compositor.MakeCurrent());
         EXPECT_TRUE(KIVUtilities::Get()->RenderThumbnailPNG(view.Get(), file, size, fitCamera, false));
         return QImage(QString::fromStdString(native)).convertToFormat(QImage::Format_ARGB32);
@@ -260,6 +254,7 @@ protected:
     RefPointer<UndoManager> undo{new UndoManager()};
     RefPointer<BrickConnectSceneControl> view;
     SharingTestContext compositor{context};
+    TemporaryFolder pictures{"offscreen-pictures"};
     std::vector<u8> printPixels;
 };
 
