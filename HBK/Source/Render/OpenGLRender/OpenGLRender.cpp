@@ -313,10 +313,24 @@ void OpenGLRender::Clear(u32 flags)
     VARO_OPENGL_GUARDED({ gl.Clear(mask); });
 }
 
+bool OpenGLRender::MakeContextCurrent()
+{
+    if (inFrame || !contextActivator)
+        return true;
+    if (!contextActivator())
+        return false;
+    // Activating binds the window's framebuffer; a target still recorded as current
+    // must stay the destination.
+    if (renderTarget != nullptr && extensions->framebufferObject)
+        return VARO_OPENGL_GUARDED({ gl.BindFramebuffer(GL_FRAMEBUFFER_EXT, GetFramebufferOf(renderTarget)); });
+    return true;
+}
+
 bool OpenGLRender::BeginFrame()
 {
+    const bool current = MakeContextCurrent();
     inFrame = true;
-    return true;
+    return current;
 }
 
 void OpenGLRender::EndFrame()

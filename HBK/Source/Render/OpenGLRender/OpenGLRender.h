@@ -71,6 +71,9 @@ public:
     // its own); 0 until a source is set.
     void SetWindowFramebufferSource(std::function<u32()> source) { windowFramebuffer = std::move(source); }
     GLuint GetWindowFramebuffer() const { return windowFramebuffer ? windowFramebuffer() : 0; }
+    // Makes the window's context current; the platform's view binds its own
+    // framebuffer with it. Without an activator the context is taken as current.
+    void SetContextActivator(std::function<bool()> activator) { contextActivator = std::move(activator); }
     // The framebuffer a target draws into: its own, or the window's.
     GLuint GetFramebufferOf(Texture* target) const;
 
@@ -84,6 +87,7 @@ public:
     void DisableScissor() override;
     void SetClearColor(const Color& color) override;
     void Clear(u32 flags) override;
+    bool MakeContextCurrent() override;
     bool BeginFrame() override;
     void EndFrame() override;
     void Present() override;
@@ -232,6 +236,7 @@ private:
     bool lighting = false;
     bool useShaderColors = false;
     std::function<u32()> windowFramebuffer;
+    std::function<bool()> contextActivator;
 };
 
 } // namespace VARO

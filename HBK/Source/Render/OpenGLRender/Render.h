@@ -113,6 +113,11 @@ public:
     virtual void DisableScissor() = 0;
     virtual void SetClearColor(const Color& color) = 0;
     virtual void Clear(u32 flags) = 0;
+    // Outside a frame, makes the context this renderer draws with current again: the
+    // platform may have left another one current since the last paint. Inside a frame
+    // it is current already and nothing changes.
+    virtual bool MakeContextCurrent() { return true; }
+    // A frame begun outside another one makes the renderer's context current first.
     virtual bool BeginFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void Present() = 0;

@@ -494,6 +494,10 @@ TEST_F(KivmakerMenusGuiTest, TheMenuBarOffersTheDocumentCommandsAndTheirResultsA
     Run("KIV.commands.common.screenShot:Do()");
     ASSERT_TRUE(WaitForFile(screenshot, "IEND")) << errors;
     EXPECT_EQ(QImage(QString::fromStdString(screenshot)).size(), QSize(width, height));
+    // It shows the bricks the window shows, though taken outside a paint of the window.
+    const Testing::Picture window = Grab();
+    const Testing::Picture shot = Testing::Measure(QImage(QString::fromStdString(screenshot)));
+    EXPECT_GE(shot.whole.red, window.whole.red * 9 / 10) << "red in the window: " << window.whole.red;
 
     const std::string printout = File("printout.pdf");
     ASSERT_TRUE(ChooseFromMenu(kKeyP, kCommand, printout, "%%EOF")) << errors;
@@ -544,6 +548,7 @@ TEST_F(KivmakerMenusGuiTest, ModelsOpenSaveImportAndExportThroughTheMenus)
     ASSERT_TRUE(ChooseFromMenu(kKeyS, kCommandShift, saved, std::string("PK\x05\x06", 4))) << errors;
     const QImage preview = QImage::fromData(QByteArray::fromStdString(ArchiveMember(saved, "IMAGE100.PNG")), "PNG");
     EXPECT_EQ(preview.size(), QSize(128, 128)) << "the archive's preview picture";
+    EXPECT_GT(Testing::Measure(preview).whole.red, 128u * 128u / 10) << "the preview shows the bricks framed";
     EXPECT_EQ(DesignsOf(Testing::BricksOfFile(saved)), LDrawDesigns(Testing::RedBricksLDraw()));
 
     // Imported bricks change the saved model: New asks under the file's name.

@@ -5,6 +5,7 @@
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferVBO.h"
+#include "Render/OpenGLRender/Texture.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "Support/OpenGLGuiFixture.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace VARO;
 using namespace VARO::Testing;
@@ -133,6 +135,56 @@ TEST_F(OpenGLRenderGuiTest, AViewportGivenFromTheTopLeftDrawsAtTheTopLeft)
     EXPECT_EQ(image.pixel(kSize / 4, kSize / 4), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(3 * kSize / 4, 3 * kSize / 4), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(kSize / 4, 3 * kSize / 4), qRgb(0, 0, 0));
+}
+
+// Menus run after the desktop's compositing has left a context of its own current, one that
+// shares the renderer's objects but not its framebuffers; a frame begun then draws in the
+// renderer's context, into the destination recorded last.
+TEST_F(OpenGLRenderGuiTest, AFrameBegunWhileAnotherContextIsCurrentDrawsInTheRenderersContext)
+{
+    StartRenderer();
+    constexpr int kSize = 64;
+    QOpenGLFramebufferObject& window = context.BindFramebuffer(kSize, kSize);
+    render->SetWindowFramebufferSource([&window] { return window.handle(); });
+    render->SetContextActivator([this] { return context.MakeCurrent(); });
+    SharingTestContext compositor(context);
+    RefPointer<VertexBuffer> triangle = MakeTriangle(false, kSize);
+    ASSERT_TRUE(triangle);
+
+    ASSERT_TRUE(compositor.MakeCurrent());
+    BeginDrawing(kSize);
+    render->SetVertexBuffer(triangle.Get());
+    render->DrawVertexBuffer();
+    render->EndFrame();
+    EXPECT_EQ(window.toImage().pixel(kSize / 2, kSize / 2), qRgb(255, 0, 0)) << "into the window";
+    render->BeginFrame();
+    render->SetClearColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    render->Clear(Render::kClearColor);
+    render->EndFrame();
+
+    Texture::RenderTargetCreateArgs2D args;
+    args.format = 0x40000420u;
+    args.depthBuffer = true;
+    args.width = kSize;
+    args.height = kSize;
+    RefPointer<Texture> target(dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+    ASSERT_TRUE(target);
+    render->SetRenderTarget(target.Get());
+    ASSERT_TRUE(compositor.MakeCurrent());
+    BeginDrawing(kSize);
+    render->SetVertexBuffer(triangle.Get());
+    render->DrawVertexBuffer();
+    std::vector<u8> pixels(kSize * kSize * 4);
+    render->ReadPixels(pixels.data(), kSize, kSize, 0, 0, false, true);
+    render->SetRenderTarget(nullptr);
+    render->EndFrame();
+    // Blue, green, red, alpha.
+    const u8* middle = &pixels[(kSize / 2 * kSize + kSize / 2) * 4];
+    EXPECT_EQ(middle[2], 255) << "into the render target recorded before the frame";
+    EXPECT_EQ(middle[1], 0);
+    EXPECT_EQ(window.toImage().pixel(2, 2), qRgb(0, 255, 0)) << "the window is left alone";
+    target = nullptr;
+    triangle = nullptr;
 }
 
 } // namespace

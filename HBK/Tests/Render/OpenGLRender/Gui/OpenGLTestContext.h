@@ -59,6 +59,18 @@ public:
     OpenGLTestContext& operator=(const OpenGLTestContext&) = delete;
 
     bool IsCurrent() const { return current; }
+    QOpenGLContext& GetContext() { return context; }
+
+    // Current again, drawing into the bound framebuffer, as the window's view makes
+    // its context current.
+    bool MakeCurrent()
+    {
+        if (!context.makeCurrent(&surface))
+            return false;
+        if (framebuffer)
+            framebuffer->bind();
+        return true;
+    }
 
     OpenGLProcAddressFunction GetProcAddress()
     {
@@ -79,6 +91,31 @@ private:
     QOpenGLContext context;
     bool current = false;
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
+};
+
+// Another context that shares the objects of a test context but not its framebuffers,
+// like the one the desktop's compositing leaves current after it shows a window.
+class SharingTestContext
+{
+public:
+    explicit SharingTestContext(OpenGLTestContext& shared)
+    {
+        const QSurfaceFormat format = shared.GetContext().format();
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        context.setShareContext(&shared.GetContext());
+        created = context.create() && QOpenGLContext::areSharing(&context, &shared.GetContext());
+    }
+    SharingTestContext(const SharingTestContext&) = delete;
+    SharingTestContext& operator=(const SharingTestContext&) = delete;
+
+    bool MakeCurrent() { return created && context.makeCurrent(&surface); }
+
+private:
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    bool created = false;
 };
 
 } // namespace VARO::Testing

@@ -260,7 +260,7 @@ bool BrickConnectSceneControl::RenderImage(ImageSurface& image, Texture* target,
                                            bool noPostProcessing)
 {
     Render* render = GetRender();
-    if (!render || !camera)
+    if (!render || !camera || !render->MakeContextCurrent())
         return false;
     // A picture shows the whole model, not the part built so far.
     FinishPendingMeshes();
@@ -276,6 +276,11 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
     Render* render = GetRender();
     if (!render || !camera || !queue || !image.pixels)
         return false;
+    if (!render->MakeContextCurrent())
+    {
+        queue->Clear();
+        return false;
+    }
     const u32 width = image.width;
     const u32 height = image.height;
     // A target of our own is needed only for post-processing, which draws into the window otherwise.

@@ -121,6 +121,9 @@ bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& r
         return Fail(1, "Requires OpenGL version 1.1 or above");
     KIVWindow* drawn = window.Get();
     render->SetWindowFramebufferSource([drawn] { return drawn->GetDefaultFramebuffer(); });
+    // Menus and dialogs run outside a paint, when the desktop's compositing may have left
+    // a context of its own current; pictures drawn then must go to the window's context.
+    render->SetContextActivator([drawn] { return drawn->MakeRenderContextCurrent(); });
     render->OnResize(window->GetStyle().size, window->GetContentSize());
 
     ImageLoader* images = ImageLoaderInstantiator::Get();

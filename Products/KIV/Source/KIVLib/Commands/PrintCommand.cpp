@@ -43,6 +43,17 @@ u32 PrintCommand::GetPictureSide(float width, float height)
     return side & ~(kSideStep - 1);
 }
 
+bool PrintCommand::RenderPicture(BrickConnectSceneControl& view, u32 side, std::vector<u8>& pixels)
+{
+    pixels.assign(static_cast<std::size_t>(side) * side * kBytesPerPixel, 0);
+    BrickConnectSceneControl::ImageSurface surface;
+    surface.width = side;
+    surface.height = side;
+    surface.format = PixelFormats::R8G8B8;
+    surface.pixels = pixels.data();
+    return view.RenderImage(surface, nullptr, true, false);
+}
+
 void PrintCommand::Do()
 {
     BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
@@ -67,14 +78,9 @@ void PrintCommand::Do()
     job->GetPageSize(page);
     const s32 square = std::min(page.x, page.y);
 
-    std::vector<u8> pixels(static_cast<std::size_t>(side) * side * kBytesPerPixel);
-    BrickConnectSceneControl::ImageSurface surface;
-    surface.width = side;
-    surface.height = side;
-    surface.format = PixelFormats::R8G8B8;
-    surface.pixels = pixels.data();
+    std::vector<u8> pixels;
     // A picture that was not rendered is never printed.
-    if (!view->RenderImage(surface, nullptr, true, false))
+    if (!RenderPicture(*view, side, pixels))
     {
         job->Cancel();
         return;

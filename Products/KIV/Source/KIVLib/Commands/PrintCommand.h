@@ -4,6 +4,8 @@
 #include "Base/RefPointer.h"
 #include "KIVLib/Application/BrickConnectSceneControlObserver.h"
 
+#include <vector>
+
 namespace VARO {
 
 class Window;
@@ -25,6 +27,9 @@ public:
     // The picture's side for a window whose content area is width by height points; 0
     // when it is too small to print.
     static u32 GetPictureSide(float width, float height);
+    // The printed picture: the whole model framed in a square of side pixels, as red,
+    // green, blue rows of exactly 3 x side bytes, top row first; false when it was not drawn.
+    static bool RenderPicture(BrickConnectSceneControl& view, u32 side, std::vector<u8>& pixels);
 
 private:
     // BrickConnectSceneControlObserver.

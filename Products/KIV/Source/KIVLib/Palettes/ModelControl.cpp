@@ -291,6 +291,9 @@ bool ModelControl::RenderToBitmap(Bitmap& bitmap, Texture* target)
     const Vector2 layerSize = mainLayer->GetSize();
     if (static_cast<float>(bitmap.width) > layerSize.x || static_cast<float>(bitmap.height) > layerSize.y)
         return false;
+    // Loading the geometry makes buffers: in the window's context, not one left by a paint.
+    if (!render->MakeContextCurrent())
+        return false;
     OnGeometryLoaded();
 
     const bool window = target == nullptr;

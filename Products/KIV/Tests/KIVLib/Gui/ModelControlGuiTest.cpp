@@ -109,6 +109,18 @@ protected:
         return framebuffer->toImage().convertToFormat(QImage::Format_ARGB32).copy(32, 32, 64, 64);
     }
 
+    // A 64 x 64 picture with alpha over the pixels, rows next to each other.
+    static Bitmap PictureOf64(std::vector<u8>& pixels)
+    {
+        Bitmap bitmap;
+        bitmap.width = 64;
+        bitmap.height = 64;
+        bitmap.format = PixelFormats::Make(kPictureAlphaFormat);
+        bitmap.pitch = 64 * 4;
+        bitmap.data = pixels.data();
+        return bitmap;
+    }
+
     // Lets the scene manager serve its queue until nothing is left.
     void ServeQueue()
     {
@@ -151,12 +163,7 @@ TEST_F(ModelControlGuiTest, RenderToBitmapShowsTheModelOnAFullyTransparentWhiteB
 {
     BricksControl* item = Item({kPictureBrick});
     std::vector<u8> pixels(64 * 64 * 4, 0x55);
-    Bitmap bitmap;
-    bitmap.width = 64;
-    bitmap.height = 64;
-    bitmap.format = PixelFormats::Make(kPictureAlphaFormat);
-    bitmap.pitch = 64 * 4;
-    bitmap.data = pixels.data();
+    Bitmap bitmap = PictureOf64(pixels);
     ASSERT_TRUE(item->RenderToBitmap(bitmap, nullptr));
 
     // Blue, green, red, alpha.
@@ -189,6 +196,30 @@ TEST_F(ModelControlGuiTest, RenderToBitmapShowsTheModelOnAFullyTransparentWhiteB
     Bitmap overlapping = bitmap;
     overlapping.pitch = 64 * 3;
     EXPECT_FALSE(item->RenderToBitmap(overlapping, nullptr));
+}
+
+// A menu command runs after the desktop's compositing showed the window, with a context of
+// its own current that shares the window's objects but not its framebuffers.
+TEST_F(ModelControlGuiTest, ABrickPictureTakenOutsideAPaintIsDrawnInTheWindowsContext)
+{
+    render->SetContextActivator([this] { return context.MakeCurrent(); });
+    BricksControl* item = Item({kPictureBrick});
+    std::vector<u8> pixels(64 * 64 * 4, 0x55);
+    Bitmap bitmap = PictureOf64(pixels);
+    SharingTestContext compositor(context);
+    ASSERT_TRUE(compositor.MakeCurrent());
+
+    ASSERT_TRUE(item->RenderToBitmap(bitmap, nullptr));
+
+    // Blue, green, red, alpha.
+    u32 reddish = 0;
+    for (u32 i = 0; i < 64 * 64; ++i)
+    {
+        const u8* p = &pixels[i * 4];
+        reddish += p[3] == 255 && p[2] > p[1] + 40 && p[2] > p[0] + 40 ? 1 : 0;
+    }
+    EXPECT_EQ(pixels[3], 0u) << "the corner is the clear background";
+    EXPECT_GT(reddish, 64u * 64u / 5) << "the framed brick fills a good part of the picture";
 }
 
 TEST_F(ModelControlGuiTest, ThePlaceholderShowsWhileLoadingAndItsRightHalfWhenLoadingFails)
