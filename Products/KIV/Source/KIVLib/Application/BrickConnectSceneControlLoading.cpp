@@ -1,5 +1,6 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 
+#include "Base/Assertions.h"
 #include "Base/Geometry/Vector3.h"
 #include "Connectivity/Brick.h"
 #include "ModelIO/LazyLoadData.h"
@@ -33,6 +34,7 @@ BrickConnectSceneManager::LazyLoadData ToSceneManagerRequest(const LazyLoadData&
 
 void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
 {
+    VARO_ASSERT(!loading, "the scene is read while the loading thread fills it");
     model.Clear();
     SceneToStorageMaps maps;
     RefPointer<StorageScene2::Camera> record(new StorageScene2::Camera);

@@ -3,6 +3,7 @@
 #include "Base/Geometry/IntRect.h"
 #include "Base/Geometry/IntVector2.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Commands/CommandAlerts.h"
 #include "Platform/Qt/PrintJob.h"
 #include "Platform/Qt/Window.h"
 #include "UI/ControlManager.h"
@@ -46,7 +47,7 @@ u32 PrintCommand::GetPictureSide(float width, float height)
 void PrintCommand::Do()
 {
     BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
-    if (!view || !sizeSource)
+    if (!view || !sizeSource || RefuseWhileModelLoads(view))
         return;
     const ControlManager* controls = sizeSource->GetManager();
     const Control* root = controls ? controls->GetRootLayer() : nullptr;
