@@ -104,10 +104,12 @@ void BrickConnectSceneControl::OnLoadFinished()
     {
         Clear();
     }
-    scene->EndUpdate();
     const RefPointer<StorageScene2> model = loadingModel;
     loadingModel = nullptr;
+    // The thread has ended: the scene is the view's again before its news goes out, so
+    // that what hears it (the commands asking whether the view is empty) sees the model.
     loading = false;
+    scene->EndUpdate();
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoaded, model.Get(), success);
 }
 

@@ -153,6 +153,7 @@ TEST_F(SaveDuringLoadTest, EverythingThatReadsTheSceneIsRefusedWithAMessageUntil
     EXPECT_FALSE(std::filesystem::exists(target)) << "no file from a refused save";
 
     ASSERT_TRUE(WaitForLoad());
+    EXPECT_TRUE(print->GetEnable() && screenShot->GetEnable()) << "a loaded model can be printed";
     application->messages.clear();
     ASSERT_TRUE(application->SaveModelToPath(PathOf(target), KIVApplication::kNoFormatChosen));
     EXPECT_TRUE(application->messages.empty());
