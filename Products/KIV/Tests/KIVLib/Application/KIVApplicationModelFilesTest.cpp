@@ -39,7 +39,7 @@ public:
     std::atomic<bool> closed{false};
 };
 
-constexpr u32 kModelBricks = 12;
+constexpr u32 kModelBricks = 40;
 constexpr const char* kStillLoading = "??MODELSTILLLOADING?? / Warning";
 
 // Everything that reads the view's scene on the user's or a script's behalf, asked while
@@ -142,13 +142,14 @@ TEST_F(SaveDuringLoadTest, EverythingThatReadsTheSceneIsRefusedWithAMessageUntil
     EXPECT_TRUE(view->IsLoadingModel());
 
     // The thread fills the scene now; a save asked meanwhile is refused just the same, and
-    // the scene is never read beside the thread.
+    // the scene is never read beside the thread, also not by a change of how it is drawn.
     physics->closed.store(false);
     for (int tries = 0; tries < 20 && view->IsLoading(); ++tries)
     {
         application->messages.clear();
         EXPECT_FALSE(application->SaveModelToPath(PathOf(target), KIVApplication::kNoFormatChosen));
         EXPECT_EQ(application->messages, std::vector<std::string>{kStillLoading});
+        view->RebuildSceneMeshes();
     }
     EXPECT_FALSE(std::filesystem::exists(target)) << "no file from a refused save";
 
