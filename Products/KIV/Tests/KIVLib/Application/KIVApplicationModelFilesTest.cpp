@@ -65,7 +65,8 @@ protected:
         view->SaveToStorageScene2(offered);
         OfferInPalette(offered);
         view->SetModified(true);
-        ASSERT_TRUE(application->SaveModelToPath(PathOf(Native("models/house.qbz")), KIVApplication::kNoFormatChosen));
+        ASSERT_TRUE(application->SaveModelToPath(PathOf(Native("models/house.qbz")),
+                                                 KIVApplication::kNoFormatChosen));
         ASSERT_TRUE(application->NewDocument());
         physics->closed.store(true);
         const Path path = PathOf(Native("models/house.qbz"));
@@ -119,8 +120,12 @@ TEST_F(SaveDuringLoadTest, EverythingThatReadsTheSceneIsRefusedWithAMessageUntil
         const char* name;
         std::function<void()> ask;
     } entries[] = {
-        {"save to a path", [&] { EXPECT_FALSE(application->SaveModelToPath(PathOf(target), KIVApplication::kNoFormatChosen)); }},
-        {"export to a path", [&] { EXPECT_FALSE(application->ExportModelToPath(PathOf(Native("models/copy.ldr")), 0)); }},
+        {"save to a path",
+         [&] {
+             EXPECT_FALSE(application->SaveModelToPath(PathOf(target), KIVApplication::kNoFormatChosen));
+         }},
+        {"export to a path",
+         [&] { EXPECT_FALSE(application->ExportModelToPath(PathOf(Native("models/copy.ldr")), 0)); }},
         {"export", [&] { EXPECT_FALSE(application->ExportModel()); }},
         {"the save command", [&] { save->Do(); }},
         {"the save-as command", [&] { saveAs->Do(); }},
