@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer configuration in build/tsan and runs the tests of the code that
 # runs on several threads (operation queue, model-loading thread, lazy loading, scene
-# manager, object registry, script manager). Any report fails the run.
+# manager, object registry, script manager, saving while a model loads). Any report fails
+# the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/tsan"
@@ -10,8 +11,9 @@ build="$root/build/tsan"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIVMAKER_THREAD_SANITIZER=ON \
     -DKIVMAKER_BENCHMARKS=OFF
-# The build runs the brick library tool under the sanitizer too.
-cmake --build "$build"
+# Only the test programs of the suites below (the build runs the brick library tool under
+# the sanitizer too). CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL bound the jobs.
+cmake --build "$build" --target HBKBaseTests HBKModelIOTests HBKScriptTests KIVLibTests
 
 # halt_on_error: a report ends the test with a failure instead of a line in its log.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
@@ -22,5 +24,5 @@ threaded="OperationQueueTest|OperationEngineTest|OperationManagerTest|ThrowingRu
 threaded+="|ObjectRegistryTest|ObjectFactoryTest|ObjectTest"
 threaded+="|ModelLoaderProgressBarThreadTest|SceneControlLoadingTest"
 threaded+="|SceneManagerLazyLoadTest|SceneManagerStartTest|SceneManagerToolTest|SceneManagerCacheTest"
-threaded+="|LuaScriptManagerTest"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE gui -R "$threaded"
+threaded+="|LuaScriptManagerTest|SaveDuringLoadTest"
+ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" -LE gui -R "$threaded"

@@ -11,6 +11,7 @@
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
+#include "Connectivity/SceneGridNeighbours.h"
 #include "PhysicsInterfaces/BaseBrickPhysics.h"
 #include "PhysicsInterfaces/PhysicsGeometry.h"
 #include "PhysicsInterfaces/PhysicsGeometryBox.h"
@@ -297,7 +298,10 @@ void PrimitiveElement::OnMaterialsChanged(const BasicArray<Pair<bool, u32>>& cha
 
     Scene* scene = GetScene();
     if (scene && scene->trackMaterialChanges && primitiveRigidElement)
+    {
         scene->MarkRigidElementChanged(primitiveRigidElement->GetRigidElement());
+        MarkGridNeighboursOfChanged(*scene, this);
+    }
 }
 
 void PrimitiveElement::SetHidden(bool hide, bool mark, Scene* scene)
@@ -306,7 +310,10 @@ void PrimitiveElement::SetHidden(bool hide, bool mark, Scene* scene)
     for (const RefPointer<ConnectionField>& field : fields)
         field->SetPointsMarked(hide);
     if (mark && scene && primitiveRigidElement)
+    {
         scene->MarkRigidElementChanged(primitiveRigidElement->GetRigidElement());
+        MarkGridNeighboursOfChanged(*scene, this);
+    }
 }
 
 void PrimitiveElement::FinalRelease()

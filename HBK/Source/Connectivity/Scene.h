@@ -410,7 +410,7 @@ public:
     // Appends each element of in with its present transformation.
     void RefreshElementTransformations(const PlacedElements& in, PlacedElements& out);
     // The targets whose element stands elsewhere (beyond 1e-5) go to moved, and where it
-    // stands now to previous.
+    // stands now to previous. An element listed again is ignored.
     void CollectMovedElements(const PlacedElements& targets, PlacedElements& moved, PlacedElements* previous);
     // Detaches the elements and places them again at the targets, connected where their
     // fields meet. False on a collision (the elements stay detached) or when a placement is

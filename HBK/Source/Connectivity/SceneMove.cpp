@@ -13,6 +13,8 @@
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "PhysicsInterfaces/MoveTogetherPhysicsSolver.h"
 
+#include <unordered_set>
+
 namespace VARO {
 
 namespace {
@@ -86,8 +88,13 @@ void Scene::RefreshElementTransformations(const PlacedElements& in, PlacedElemen
 void Scene::CollectMovedElements(const PlacedElements& targets, PlacedElements& moved,
                                  PlacedElements* previous)
 {
+    // An element listed twice would be taken out of the structure twice: its first
+    // listing counts.
+    std::unordered_set<const PrimitiveElement*> listed;
     for (const Pair<PrimitiveElement*, Matrix3D>& target : targets)
     {
+        if (!listed.insert(target.first).second)
+            continue;
         Matrix3D present;
         target.first->GetTransformation(present);
         if (present == target.second)

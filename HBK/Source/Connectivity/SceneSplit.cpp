@@ -1,4 +1,3 @@
-#include "ConnectionFields/ConnectionFieldKind.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveElement.h"
@@ -14,16 +13,6 @@
 namespace VARO {
 
 namespace {
-
-bool HasPlanarFirstField(const PrimitiveConnection* connection)
-{
-    for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
-    {
-        if (pair.fieldA && pair.fieldA->GetKind() == ConnectionFieldKind::Planar)
-            return true;
-    }
-    return false;
-}
 
 template <class T> BasicArray<RefPointer<T>> Held(const BasicArray<T*>& list)
 {
@@ -95,6 +84,9 @@ void Scene::DetachPrimitiveElements(const BasicArray<RefPointer<PrimitiveElement
     for (const RefPointer<PrimitiveElement>& element : elements)
     {
         PrimitiveRigidElement* group = element->GetPrimitiveRigidElement();
+        // Listed twice: taken out already.
+        if (!group)
+            continue;
         held.Append(RefPointer<Object>(group));
         RefPointer<PrimitiveElement> keep(element);
         primitiveElements.RemoveUnordered(keep);

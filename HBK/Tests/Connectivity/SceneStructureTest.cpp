@@ -6,12 +6,16 @@
 #include "Connectivity/PrimitiveJointType.h"
 #include "Connectivity/RigidConnection.h"
 #include "LibrarySceneSupport.h"
+#include "SceneTestSupport.h"
 #include "Support/FakePhysics/FakePhysicsScene.h"
 #include "Support/FakePhysics/FakePrimitiveElement.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace VARO::Testing {
 namespace {
@@ -257,20 +261,21 @@ TEST(SceneStructureTest, OneStudHingesUnlessTheDesignIsListedRigid)
     EXPECT_EQ(world.Faults(), std::vector<std::string>{});
 }
 
+// The rigid elements the last notification reported changed.
+struct ChangedRecorder : SceneObserver
+{
+    void OnRigidElementsChanged(const BasicArray<RigidElement*>&, const BasicArray<RigidElement*>& changed,
+                                const BasicArray<RigidElement*>&) override
+    {
+        last = changed;
+    }
+    BasicArray<RigidElement*> last;
+};
+
 // A brick drawn with its covered studs left out must be drawn again when a brick of
 // another rigid element covers or uncovers them.
 TEST(SceneStructureTest, AGridConnectionBetweenRigidElementsMarksBothChanged)
 {
-    struct ChangedRecorder : SceneObserver
-    {
-        void OnRigidElementsChanged(const BasicArray<RigidElement*>&,
-                                    const BasicArray<RigidElement*>& changed,
-                                    const BasicArray<RigidElement*>&) override
-        {
-            last = changed;
-        }
-        BasicArray<RigidElement*> last;
-    };
     LibraryScene world;
     RefPointer<Brick> base = world.Put(Brick2x4, At(Vector3()));
     ChangedRecorder recorder;
@@ -290,6 +295,79 @@ TEST(SceneStructureTest, AGridConnectionBetweenRigidElementsMarksBothChanged)
     world.Forget(world.ElementOf(turning.Get()));
     EXPECT_TRUE(recorder.last.Contains(below));
     world.scene->RemoveObserver(&recorder);
+}
+
+// The studs of the element's grids that a mate covers, as the patch table names them
+// (by the point's index), each with what its patch test answers.
+std::vector<std::pair<u32, int>> CoveredStuds(PrimitiveElement* element)
+{
+    std::vector<std::pair<u32, int>> studs;
+    for (const RefPointer<ConnectionField>& field : element->GetFields())
+    {
+        const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(field.Get());
+        for (u32 index = 0; grid && index < grid->GetPointCount(); ++index)
+        {
+            if (!grid->GetPoint(index).mate)
+                continue;
+            const u8 word[4] = {static_cast<u8>(index), static_cast<u8>(index >> 8), 0, 0};
+            studs.emplace_back(index, grid->GetPatchVisibility(true, 1, word));
+        }
+    }
+    return studs;
+}
+
+// A stud is left out of its brick's mesh while a brick covers it; hiding the covering brick,
+// or making it see-through, must have the covered brick drawn again, also when the covering
+// brick turns on that one stud and is a rigid element of its own.
+TEST(SceneStructureTest, HidingOrClearingACoveringBrickOfAnotherRigidElementRedrawsTheCoveredOne)
+{
+    ASSERT_TRUE(GetLibraryDatabase()->IsMaterialTransparent(ClearGlass));
+    const struct
+    {
+        const char* name;
+        std::function<void(Brick&, bool)> uncover;
+    } cases[] = {
+        {"hidden", [](Brick& brick, bool on) { brick.SetHidden(on); }},
+        {"made see-through",
+         [](Brick& brick, bool on) {
+             Part& part = *brick.GetParts()[0];
+             BasicArray<u32> materials = part.GetMaterials();
+             for (u32& material : materials)
+                 material = on ? ClearGlass : Red;
+             part.SetMaterials(materials);
+         }},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        LibraryScene world;
+        world.scene->trackHiddenChanges = true;
+        world.scene->trackMaterialChanges = true;
+        RefPointer<Brick> base = world.Put(Brick2x4, At(Vector3()));
+        // On the base's corner stud: it turns there, a rigid element of its own.
+        RefPointer<Brick> cover = world.Put(Plate2x4, At(Vector3(0.8f, BrickHeight, 2.4f)));
+        test.uncover(*cover, false);
+        RigidElement* below = world.RigidOf(base.Get());
+        ASSERT_NE(below, world.RigidOf(cover.Get()));
+        PrimitiveElement* covered = world.ElementOf(base.Get());
+        ASSERT_EQ(CoveredStuds(covered).size(), 1u);
+        EXPECT_EQ(CoveredStuds(covered)[0].second, 0) << "covered: left out";
+        ChangedRecorder recorder;
+        world.scene->AddObserver(&recorder);
+
+        for (const bool uncovered : {true, false})
+        {
+            SCOPED_TRACE(uncovered ? "uncovered" : "covered again");
+            world.scene->BeginUpdate();
+            test.uncover(*cover, uncovered);
+            world.scene->EndUpdate();
+            EXPECT_EQ(CoveredStuds(covered)[0].second, uncovered ? 2 : 0);
+            EXPECT_TRUE(recorder.last.Contains(below)) << "the base's mesh is built again";
+            EXPECT_TRUE(recorder.last.Contains(world.RigidOf(cover.Get())));
+            recorder.last.Clear();
+        }
+        world.scene->RemoveObserver(&recorder);
+    }
 }
 
 // Clearing takes every connection apart but leaves the stud collision shapes alone:

@@ -253,6 +253,10 @@ void BrickConnectSceneControl::SetScene(Scene* shown)
 
 void BrickConnectSceneControl::Clear()
 {
+    // The loading thread fills the scene: it stops before the scene is emptied, and the
+    // load then finishes as an aborted one.
+    if (loading && IsLoading())
+        AbortRunningLoad();
     UnhideAll();
     if (sceneManager)
         sceneManager->SetCurrentTool(nullptr);
@@ -282,7 +286,8 @@ void BrickConnectSceneControl::Clear()
 
 bool BrickConnectSceneControl::Empty() const
 {
-    return !scene || scene->GetBricks().IsEmpty();
+    // While a load runs, the brick list is the loading thread's.
+    return !scene || loading || scene->GetBricks().IsEmpty();
 }
 
 bool BrickConnectSceneControl::IsModified() const

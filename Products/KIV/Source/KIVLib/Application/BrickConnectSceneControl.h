@@ -151,7 +151,9 @@ public:
     void SetScene(Scene* scene);
     Scene* GetScene() const { return scene.Get(); }
 
+    // Stops a running load first.
     void Clear();
+    // Also while a load runs: what the scene holds is not the view's until the load finishes.
     bool Empty() const;
     void SetModified(bool modified);
     bool IsModified() const;
@@ -266,6 +268,8 @@ public:
     bool StartModelLoad(StorageScene2* model);
     void OnLoadStarted(StorageScene2* model) override;
     void OnLoadFinished() override;
+    // From the start of a load until OnLoadFinished: the scene is the loading thread's, and
+    // nothing else reads or writes it.
     bool IsLoadingModel() const { return loading; }
     // End of loading.
 

@@ -1,5 +1,6 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 
+#include "Base/Assertions.h"
 #include "Base/Geometry/Vector3.h"
 #include "Connectivity/Brick.h"
 #include "ModelIO/LazyLoadData.h"
@@ -33,6 +34,7 @@ BrickConnectSceneManager::LazyLoadData ToSceneManagerRequest(const LazyLoadData&
 
 void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
 {
+    VARO_ASSERT(!loading, "the scene is read while the loading thread fills it");
     model.Clear();
     SceneToStorageMaps maps;
     RefPointer<StorageScene2::Camera> record(new StorageScene2::Camera);
@@ -102,10 +104,12 @@ void BrickConnectSceneControl::OnLoadFinished()
     {
         Clear();
     }
-    scene->EndUpdate();
     const RefPointer<StorageScene2> model = loadingModel;
     loadingModel = nullptr;
+    // The thread has ended: the scene is the view's again before its news goes out, so
+    // that what hears it (the commands asking whether the view is empty) sees the model.
     loading = false;
+    scene->EndUpdate();
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoaded, model.Get(), success);
 }
 

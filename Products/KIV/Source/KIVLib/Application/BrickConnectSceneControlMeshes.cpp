@@ -152,6 +152,9 @@ BrickConnectSceneControl::BIBrick* BrickConnectSceneControl::FindRecord(RigidEle
 
 void BrickConnectSceneControl::RebuildSceneMeshes()
 {
+    // The loading thread fills the scene; the end of the load builds every record.
+    if (loading)
+        return;
     DestroyMeshRecords();
     // Debug colourings draw from the C generator; a rebuild repeats them.
     std::srand(1);

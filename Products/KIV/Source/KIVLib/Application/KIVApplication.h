@@ -149,6 +149,9 @@ public:
     bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
                             const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose);
     void SaveModelMeta(StorageScene2& model);
+    // While the view loads a model its scene is the loading thread's: saving, exporting,
+    // printing and pictures are refused with a message saying so (true when refused).
+    bool RefuseWhileModelLoads(const BrickConnectSceneControl* view);
     // The warning after a load that left bricks out; none when both counts are 0.
     void ShowLoadReport(u32 missing, u32 unplaceable);
     // True from the start of a load until the heartbeat saw its end.

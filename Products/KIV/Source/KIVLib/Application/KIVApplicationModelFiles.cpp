@@ -436,6 +436,8 @@ void KIVApplication::StartImport(StorageScene2* model)
 
 bool KIVApplication::ExportModel()
 {
+    if (RefuseWhileModelLoads(GetBuildingView()))
+        return false;
     RefPointer<Directory> start = documentPath.GetDirectory();
     if (!start)
         start = GetUserModelDirectory();
@@ -483,6 +485,11 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
 {
     if (!view)
         return false;
+    if (view->IsLoadingModel())
+    {
+        ShowSaveError(LocalizedString::TextOf("MODELSTILLLOADING"), errorTitle, dialogToClose);
+        return false;
+    }
     String message = errorText;
     message.ReplaceAll(String("%s"), Platform::PathToNativePath(path.GetString(true)));
     if (generateBIOnSave && !HasBuildingInstruction(view))
@@ -547,6 +554,17 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
     if (!saved)
         ShowSaveError(message, errorTitle, dialogToClose);
     return saved;
+}
+
+bool KIVApplication::RefuseWhileModelLoads(const BrickConnectSceneControl* view)
+{
+    if (!view || !view->IsLoadingModel())
+        return false;
+    const String title = LocalizedString::TextOf("DIALOGWARNING");
+    const String ok = LocalizedString::TextOf("OK");
+    const String none;
+    MessageBox(1, LocalizedString::TextOf("MODELSTILLLOADING"), &title, &ok, &none, &none);
+    return true;
 }
 
 void KIVApplication::SaveModelMeta(StorageScene2& model)

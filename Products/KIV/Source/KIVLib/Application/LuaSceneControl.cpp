@@ -269,7 +269,11 @@ int GetScreenPoint(lua_State* state)
 // edit history holds to undo and to redo.
 int DescribeModel(lua_State* state)
 {
-    LuaPushString(state, LuaModelDescription::Describe(*CheckSceneControl(state)));
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    // The loading thread fills the scene; a script waits for the load before it asks.
+    if (view->IsLoadingModel())
+        return luaL_error(state, "DescribeModel: the model is still loading");
+    LuaPushString(state, LuaModelDescription::Describe(*view));
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "KIVLib/Commands/CommandAlerts.h"
 
+#include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "Resources/LocalizedString.h"
 
@@ -36,6 +37,13 @@ bool AskYesOrNo(const LocalizedString& message, const LocalizedString& title)
     const String none;
     return application->MessageBox(kQuestionKind, message.GetText(), &title.GetText(), &yes, &no, &none) ==
            kFirstButton;
+}
+
+bool RefuseWhileModelLoads(const BrickConnectSceneControl* view)
+{
+    if (KIVApplication* application = KIVApplication::Get())
+        return application->RefuseWhileModelLoads(view);
+    return view && view->IsLoadingModel();
 }
 
 } // namespace VARO

@@ -3,6 +3,7 @@
 #include "Base/Geometry/IntRect.h"
 #include "Base/Geometry/IntVector2.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Commands/CommandAlerts.h"
 #include "Platform/Qt/PrintJob.h"
 #include "Platform/Qt/Window.h"
 #include "UI/ControlManager.h"
@@ -57,7 +58,7 @@ bool PrintCommand::RenderPicture(BrickConnectSceneControl& view, u32 side, std::
 void PrintCommand::Do()
 {
     BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
-    if (!view || !sizeSource)
+    if (!view || !sizeSource || RefuseWhileModelLoads(view))
         return;
     const ControlManager* controls = sizeSource->GetManager();
     const Control* root = controls ? controls->GetRootLayer() : nullptr;

@@ -1,6 +1,7 @@
 #include "KIVLib/Commands/SaveCommand.h"
 
 #include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/Commands/CommandAlerts.h"
 #include "Platform/Qt/Application.h"
 
 namespace VARO {
@@ -20,6 +21,8 @@ void SaveCommand::FinalRelease()
 
 void SaveCommand::Do()
 {
+    if (RefuseWhileModelLoads(GetView()))
+        return;
     if (Application* application = Application::Get())
         static_cast<void>(application->SaveDocument());
 }

@@ -5,6 +5,7 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Commands/CommandAlerts.h"
 #include "Platform/Qt/FilePanels.h"
 #include "Resources/LocalizedString.h"
 #include "Storage/Directory.h"
@@ -39,7 +40,7 @@ void ScreenShotCommand::Do()
 void ScreenShotCommand::SaveScreenShot(RenderQueue* queue)
 {
     BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
-    if (!view)
+    if (!view || RefuseWhileModelLoads(view))
         return;
     KIVApplication* application = KIVApplication::Get();
     const BasicArray<Pair<String, String>> types{

@@ -151,6 +151,31 @@ TEST_F(SceneControlTest, EachRigidElementGetsOneRecordWithOneBufferPerMaterial)
     EXPECT_EQ(before, after);
 }
 
+// A brick on one stud of another turns there, a rigid element of its own; hidden, it no
+// longer covers that stud, which the other brick's meshes draw again.
+TEST_F(SceneControlTest, HidingABrickThatTurnsOnOneStudDrawsTheStudItCovered)
+{
+    RefPointer<Brick> base = Put(3001, Vector3(0.0f, 0.0f, 0.0f), SmallLibrary::kRed);
+    RefPointer<Brick> cover = Put(3001, Vector3(0.8f, 0.96f, 2.4f), SmallLibrary::kRed);
+    ASSERT_NE(RigidOf(base.Get()), RigidOf(cover.Get()));
+    view->RebuildSceneMeshes();
+    const u32 whole = database->QueryMaterialGeometry(database->GetPrimitive(3001), 0)->GetVertexCount();
+    const auto drawnOfBase = [&] {
+        for (const View::BIBrick& record : view->GetMeshRecords())
+        {
+            if (record.element == RigidOf(base.Get()) && !record.meshes.IsEmpty())
+                return VertexCount(record.meshes[0]);
+        }
+        return 0u;
+    };
+    ASSERT_LT(drawnOfBase(), whole) << "the covered stud is left out";
+
+    view->HideBricks(BasicArray<RefPointer<Brick>>{cover});
+    EXPECT_EQ(drawnOfBase(), whole);
+    view->UnhideBricks(BasicArray<RefPointer<Brick>>{cover});
+    EXPECT_LT(drawnOfBase(), whole);
+}
+
 TEST_F(SceneControlTest, IncrementalUpdatesKeepTheOrderOfTheOtherRecords)
 {
     RefPointer<Brick> a = Put(3001, Vector3(0.0f, 0.0f, 0.0f), SmallLibrary::kRed);
