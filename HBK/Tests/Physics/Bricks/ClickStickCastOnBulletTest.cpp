@@ -1,3 +1,5 @@
+#include "GeneratedLibrary.h"
+
 #include "Connectivity/LibrarySceneSupport.h"
 
 #include "Connectivity/ClickStickCastSimpleUtility.h"
@@ -19,7 +21,7 @@ class ClickStickCastOnBulletTest : public ::testing::Test
 protected:
     ClickStickCastOnBulletTest()
     {
-        creator = new BrickConnect(physics.Get(), GetLibraryDatabase());
+        creator = new BrickConnect(physics.Get(), library.database.Get());
         model = creator->CreateSceneWithPhysics(nullptr);
         dragged = creator->CreateSceneWithPhysics(nullptr);
     }
@@ -28,7 +30,8 @@ protected:
 
     void Insert(Scene* scene, u32 designID, const Matrix3D& placement)
     {
-        Primitive* primitive = LibraryScene::Design(designID);
+        Primitive* primitive = library.database->GetPrimitive(designID);
+        ASSERT_NE(primitive, nullptr) << designID;
         RefPointer<Brick> brick(creator->CreateBrick(designID));
         RefPointer<Part> part(creator->CreatePart(primitive));
         part->SetBrick(brick.Get());
@@ -64,6 +67,7 @@ protected:
 
     static float NearestStud(float value) { return StudPitch * std::round(value / StudPitch); }
 
+    BrickLibraryTest::GeneratedLibrary& library = BrickLibraryTest::GeneratedLibrary::Get();
     InterfacePointer<BulletBrickPhysics> physics =
         InterfacePointer<BulletBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
     RefPointer<BrickConnect> creator;
@@ -77,8 +81,9 @@ protected:
 // the drag came from.
 TEST_F(ClickStickCastOnBulletTest, ADroppedBrickLandsOnTheStudPositionNearestThePointer)
 {
-    Insert(model.Get(), Brick2x4, Matrix3D());
-    Insert(dragged.Get(), Brick2x2, Matrix3D());
+    ASSERT_TRUE(library.loaded) << library.loadTrace;
+    ASSERT_NO_FATAL_FAILURE(Insert(model.Get(), Brick2x4, Matrix3D()));
+    ASSERT_NO_FATAL_FAILURE(Insert(dragged.Get(), Brick2x2, Matrix3D()));
     ASSERT_NO_FATAL_FAILURE(BeginDrag());
     struct Sweep
     {

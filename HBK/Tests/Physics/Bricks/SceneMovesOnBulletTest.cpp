@@ -2,6 +2,8 @@
 
 #include "Base/AString.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/SceneToStorageMaps.h"
 #include "Connectivity/StorageToSceneMaps.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +25,8 @@ namespace {
 
 constexpr u32 MovesAxle2 = 3704;
 constexpr u32 MovesBush = 3713;
+constexpr u32 MovesPlate2x3 = 3021;
+constexpr u32 MovesPlate2x2 = 3022;
 
 // Counts what the scene tells its observers.
 struct MovesObserver : SceneObserver
@@ -166,6 +171,28 @@ protected:
         return nullptr;
     }
 
+    // The planar field at the top (1) or the bottom (-1) of a plate standing upright.
+    static ConnectionField* PlanarFieldFacing(PrimitiveElement* element, float up)
+    {
+        const Matrix3D world = TransformationOf(element);
+        const float height = (world * Matrix3D()).GetTranslation().y + (up > 0.0f ? PlateHeight : 0.0f);
+        for (const RefPointer<ConnectionField>& field : element->GetFields())
+        {
+            if (field->GetKind() != ConnectionFieldKind::Planar)
+                continue;
+            const float y = (world * field->GetTransformation()).GetTranslation().y;
+            if (std::fabs(y - height) < 0.01f)
+                return field.Get();
+        }
+        return nullptr;
+    }
+
+    static u32 FirstStudIndex(ConnectionField* field)
+    {
+        const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(field);
+        return grid ? grid->GetWidth() + 2 : 0;
+    }
+
     u32 RunSolverToEnd(u32& calls)
     {
         u32 status = SolverStatus::Running;
@@ -270,6 +297,47 @@ TEST_F(SceneMovesOnBulletTest, AnAxleMovedTogetherWithABushConnectsAndEveryBrick
         EXPECT_TRUE(TransformationOf(bushElement).IsEqual(bushAt, 1e-5f)) << "stayed";
         ExpectEveryBrickPlaced();
         EXPECT_EQ(RoundTrip(), std::make_pair(2u, 2u));
+    }
+}
+
+// Pulled by one stud onto a 2 × 4, a plate ends with every stud under it in its tubes, as
+// a plain placement there would put it: the studs that go in with the chosen one do not
+// count against the move.
+TEST_F(SceneMovesOnBulletTest, APlateMovedTogetherOntoA2x4ConnectsEveryStudItCovers)
+{
+    struct Case
+    {
+        u32 design;
+        size_t pairs;
+    };
+    for (const Case& plate : {Case{Plate1x2, 2}, Case{MovesPlate2x2, 4}, Case{MovesPlate2x3, 6}})
+    {
+        scene->Clear();
+        RefPointer<Brick> base = Insert(Plate2x4, At(Vector3()));
+        RefPointer<Brick> moved = Insert(plate.design, At(Vector3(0.3f, 1.2f, -0.25f)));
+        PrimitiveElement* baseElement = ElementOf(base.Get());
+        PrimitiveElement* movedElement = ElementOf(moved.Get());
+        ASSERT_EQ(movedElement->FindConnection(baseElement), nullptr);
+        ConnectionField* studs = PlanarFieldFacing(baseElement, 1.0f);
+        ConnectionField* tubes = PlanarFieldFacing(movedElement, -1.0f);
+        ASSERT_NE(studs, nullptr);
+        ASSERT_NE(tubes, nullptr);
+        // The first stud of either grid: one step in along both axes.
+        Scene::MoveTogetherTarget a{movedElement, tubes, FirstStudIndex(tubes), Matrix3D()};
+        Scene::MoveTogetherTarget b{baseElement, studs, FirstStudIndex(studs), Matrix3D()};
+
+        InterfacePointer<MoveTogetherPhysicsSolver> solver = scene->SolveMoveTogether(a, b);
+        ASSERT_TRUE(solver) << plate.design;
+        u32 calls = 0;
+        EXPECT_EQ(RunSolverToEnd(calls), SolverStatus::Accepted) << "design " << plate.design << ", calls " << calls;
+        PrimitiveConnection* joined = movedElement->FindConnection(baseElement);
+        ASSERT_NE(joined, nullptr) << plate.design;
+        size_t pairs = 0;
+        for (const PrimitiveConnection::Connection& connection : joined->GetConnections())
+            pairs += connection.indices.GetSize();
+        EXPECT_EQ(pairs, plate.pairs) << plate.design;
+        EXPECT_NEAR(TransformationOf(movedElement).GetTranslation().y, PlateHeight, 0.01f) << plate.design;
+        ExpectEveryBrickPlaced();
     }
 }
 
