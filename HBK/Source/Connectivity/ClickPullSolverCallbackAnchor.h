@@ -47,6 +47,9 @@ private:
     Aligner::Field targetField;
     ConnectionField::PickerAccumulator candidates;
     RefPointer<Aligner> aligner;
+    // The pair whose aligner last finished.
+    Aligner::Field givenUpOwn;
+    Aligner::Field givenUpTarget;
 };
 
 } // namespace VARO

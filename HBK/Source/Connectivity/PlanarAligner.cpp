@@ -1,6 +1,7 @@
 #include "Connectivity/PlanarAligner.h"
 
 #include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionResult.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "PhysicsInterfaces/AnchorPhysicsSolverAnchor.h"
@@ -19,6 +20,9 @@ constexpr float SitTogetherTolerance = 0.001f;
 // Going around ends once the feature stands this far in front of the target plane.
 constexpr float ClearOfPlane = 0.1f;
 constexpr float ClearOfTarget = 0.25f;
+// Enough to turn a brick square against the studs it rubs on.
+constexpr float SquareHoldTorque = 1.0f;
+constexpr float QuarterTurn = 1.5707964f;
 
 u32 GetGridWidth(const ConnectionField* field)
 {
@@ -111,6 +115,7 @@ void PlanarAligner::Start()
         else if (Distance(targetPoint, GetOwnPointInWorld(body)) <= NearDistance && SitsOnTargetLine(body))
         {
             solverAnchor->SetCylindricalJoint(ownPoint, ownNormal, targetPoint, targetNormal);
+            HoldSquare(body);
             Lock();
         }
         else
@@ -175,6 +180,7 @@ void PlanarAligner::StepApproaching(const Matrix3D& body)
         state = Inserting;
         stepCounter = 0;
         solverAnchor->SetCylindricalJoint(ownPoint, ownNormal, targetPoint, targetNormal);
+        HoldSquare(body);
     }
 }
 
@@ -183,6 +189,7 @@ void PlanarAligner::StepInserting(const Matrix3D& body)
     if (IsBehind(body, StepBehindTolerance))
     {
         solverAnchor->RemoveCylindricalJoint();
+        ReleaseSquare();
         ReAim(body);
         state = GoingAround;
         return;
@@ -226,18 +233,29 @@ void PlanarAligner::StepPullingOut(const Matrix3D& body)
     state = Finished;
     EnableDisabledCollisions();
     solverAnchor->RemoveCylindricalJoint();
+    ReleaseSquare();
 }
 
 void PlanarAligner::Lock()
 {
     state = Locking;
     stepCounter = 0;
-    // The feature that sits inside the other is let through while it goes in.
+    // The features that sit inside the others are let through while they go in: the one
+    // aligned and every other the brick covers once square on it.
     const bool targetIsOdd = targetField.field->GetType() % 2 == 1;
     const Field& inner = targetIsOdd ? targetField : ownField;
+    BasicArray<u32> innerIndices;
+    innerIndices.Append(inner.index);
+    ConnectionField::ConnectionIndices covered;
+    if (ConnectionResult::IsConnected(targetField.field->TestConnection(
+            GetFieldFrameInWorld(targetField), ownField.field, GetSquarePlacement() * GetFieldFrameInBody(ownField),
+            covered)))
+        for (const ConnectionFieldIndex& pair : covered)
+            innerIndices.AppendUnique(targetIsOdd ? pair.first : pair.second);
     BasicArray<PhysicsGeometryIdentifier> geometries;
-    Scene::CollectIgnoredGeometries(
-        Scene::MoveTogetherTarget{inner.element, inner.field, inner.index, Matrix3D()}, geometries);
+    for (u32 index : innerIndices)
+        Scene::CollectIgnoredGeometries(Scene::MoveTogetherTarget{inner.element, inner.field, index, Matrix3D()},
+                                        geometries);
     for (const PhysicsGeometryIdentifier& geometry : geometries)
     {
         // Locking again after a pull-out must not list a geometry twice.
@@ -276,6 +294,7 @@ void PlanarAligner::Stop()
     }
     case Inserting:
         solverAnchor->RemoveCylindricalJoint();
+        ReleaseSquare();
         [[fallthrough]];
     case GoingAround:
     case Approaching:
@@ -288,6 +307,7 @@ void PlanarAligner::Stop()
     case Locked:
         // The axis hold stays, so the feature slides out along the normal.
         solverAnchor->RemoveBallJoint();
+        ReleaseSquare();
         solverAnchor->SetPull(ownPoint, approachFar);
         state = PullingOut;
         break;
@@ -302,6 +322,52 @@ void PlanarAligner::EnableDisabledCollisions()
         return;
     solverAnchor->EnableShapes(disabledGeometries.GetData(), static_cast<s32>(disabledGeometries.GetSize()));
     disabledGeometries.Clear();
+}
+
+Matrix3D PlanarAligner::GetSquareOrientation(const Matrix3D& body) const
+{
+    const Matrix3D targetWorld = GetFieldFrameInWorld(targetField);
+    const Matrix3D ownInBody = GetFieldFrameInBody(ownField);
+    const Vector3 ownAxis = Vector3(1.0f, 0.0f, 0.0f).GetRotated(body * ownInBody);
+    Matrix3D square = targetWorld;
+    float nearest = -2.0f;
+    for (int quarter = 0; quarter < 4; ++quarter)
+    {
+        Matrix3D turn;
+        turn.SetRotationY(QuarterTurn * static_cast<float>(quarter));
+        const Matrix3D candidate = targetWorld * turn;
+        const float along = Dot(Vector3(1.0f, 0.0f, 0.0f).GetRotated(candidate), ownAxis);
+        if (along > nearest)
+        {
+            nearest = along;
+            square = candidate;
+        }
+    }
+    Matrix3D fromField;
+    fromField.Invert(ownInBody);
+    return square * fromField;
+}
+
+Matrix3D PlanarAligner::GetSquarePlacement() const
+{
+    Matrix3D placement = GetSquareOrientation(GetBodyTransformation());
+    placement.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
+    placement.SetTranslation(targetPoint - ownPoint * placement);
+    return placement;
+}
+
+void PlanarAligner::HoldSquare(const Matrix3D& body)
+{
+    solverAnchor->SetOrientationHoldTo(GetSquareOrientation(body), &SquareHoldTorque);
+    holdingSquare = true;
+}
+
+void PlanarAligner::ReleaseSquare()
+{
+    if (!holdingSquare)
+        return;
+    solverAnchor->RemoveOrientationHold();
+    holdingSquare = false;
 }
 
 } // namespace VARO

@@ -65,6 +65,13 @@ private:
     void StepLocked();
     void StepPullingOut(const Matrix3D& body);
     void EnableDisabledCollisions();
+    // The body's orientation that lines its grid up with the target's at the nearest
+    // quarter turn; only grids so lined up can go in stud by stud.
+    Matrix3D GetSquareOrientation(const Matrix3D& body) const;
+    // Where the body stands once square with the own point on the target point.
+    Matrix3D GetSquarePlacement() const;
+    void HoldSquare(const Matrix3D& body);
+    void ReleaseSquare();
 
     Vector3 ownPoint;
     Vector3 approachNear;
@@ -76,6 +83,7 @@ private:
     s32 state = New;
     BasicArray<PhysicsGeometryIdentifier> disabledGeometries;
     u32 stepCounter = 0;
+    bool holdingSquare = false;
 };
 
 } // namespace VARO

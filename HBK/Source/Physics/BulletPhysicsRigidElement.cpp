@@ -87,6 +87,16 @@ bool BulletPhysicsRigidElement::IsMoving()
     return SquaredLength(linear) > 1e-6 && SquaredLength(angular) > 1e-6;
 }
 
+bool BulletPhysicsRigidElement::IsMovingOrTurning()
+{
+    if (!part)
+        return false;
+    double linear[3], angular[3];
+    part->GetLinearVelocity(linear);
+    part->GetAngularVelocity(angular);
+    return SquaredLength(linear) > 1e-6 || SquaredLength(angular) > 1e-6;
+}
+
 void BulletPhysicsRigidElement::ClearDamping()
 {
     if (part)

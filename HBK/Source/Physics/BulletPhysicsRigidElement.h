@@ -21,6 +21,8 @@ public:
     void SetTransformation(const Matrix3D& transformation) override;
     // Only while it both moves and turns: a body that only turns does not count.
     bool IsMoving() override;
+    // While it moves or turns at all: a body that slides without turning is not at rest.
+    bool IsMovingOrTurning();
     void ClearDamping() override;
     void OnAddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
     void OnRemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
