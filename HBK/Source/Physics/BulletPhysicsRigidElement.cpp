@@ -79,22 +79,29 @@ void BulletPhysicsRigidElement::RestorePose(const KitTransform& pose, const Matr
 
 bool BulletPhysicsRigidElement::IsMoving()
 {
-    if (!part)
-        return false;
-    double linear[3], angular[3];
-    part->GetLinearVelocity(linear);
-    part->GetAngularVelocity(angular);
-    return SquaredLength(linear) > 1e-6 && SquaredLength(angular) > 1e-6;
+    bool moves = false;
+    bool turns = false;
+    GetMotion(moves, turns);
+    return moves && turns;
 }
 
 bool BulletPhysicsRigidElement::IsMovingOrTurning()
 {
+    bool moves = false;
+    bool turns = false;
+    GetMotion(moves, turns);
+    return moves || turns;
+}
+
+void BulletPhysicsRigidElement::GetMotion(bool& moves, bool& turns) const
+{
     if (!part)
-        return false;
+        return;
     double linear[3], angular[3];
     part->GetLinearVelocity(linear);
     part->GetAngularVelocity(angular);
-    return SquaredLength(linear) > 1e-6 || SquaredLength(angular) > 1e-6;
+    moves = SquaredLength(linear) > 1e-6;
+    turns = SquaredLength(angular) > 1e-6;
 }
 
 void BulletPhysicsRigidElement::ClearDamping()

@@ -42,6 +42,9 @@ public:
 
 private:
     void CreateBody();
+    // Whether the body moves, and whether it turns, faster than rest allows; both false
+    // without a body.
+    void GetMotion(bool& moves, bool& turns) const;
 };
 
 } // namespace VARO
