@@ -153,10 +153,13 @@ void ClickPullSolverCallback::Anchor::Step(float timeStep)
         aligner->Step(timeStep);
         if (!aligner->IsFinished())
             return;
-        // Given up or pulled out: the same pair is not tried again until the pointer
-        // leaves it, or the brick would go in and out for ever.
-        givenUpOwn = aligner->GetOwnField();
-        givenUpTarget = aligner->GetTargetField();
+        // Given up or pulled out: a pair that would only repeat itself is not tried again
+        // until the pointer leaves it, or the brick would go in and out for ever.
+        if (!aligner->RetriesAtOnce())
+        {
+            givenUpOwn = aligner->GetOwnField();
+            givenUpTarget = aligner->GetTargetField();
+        }
         aligner = nullptr;
     }
     if (targetField.IsNone() || (ownField == givenUpOwn && targetField == givenUpTarget))

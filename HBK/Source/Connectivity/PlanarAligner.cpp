@@ -23,6 +23,8 @@ constexpr float ClearOfTarget = 0.25f;
 // Enough to turn a brick square against the studs it rubs on.
 constexpr float SquareHoldTorque = 1.0f;
 constexpr float QuarterTurn = 1.5707964f;
+// Below this travel of the own point in one step the brick has come to rest.
+constexpr float RestTravel = 0.0001f;
 
 u32 GetGridWidth(const ConnectionField* field)
 {
@@ -107,6 +109,7 @@ void PlanarAligner::Start()
     {
         ComputeAlignment();
         const Matrix3D body = GetBodyTransformation();
+        lastOwnPoint = GetOwnPointInWorld(body);
         if (IsBehind(body, StartBehindTolerance))
         {
             state = GoingAround;
@@ -131,6 +134,9 @@ void PlanarAligner::Step(float /*timeStep*/)
 {
     ++stepCounter;
     const Matrix3D body = GetBodyTransformation();
+    const Vector3 ownNow = GetOwnPointInWorld(body);
+    travel = Distance(ownNow, lastOwnPoint);
+    lastOwnPoint = ownNow;
     switch (state)
     {
     case GoingAround:
@@ -195,7 +201,7 @@ void PlanarAligner::StepInserting(const Matrix3D& body)
         return;
     }
     const u32 status = solverAnchor->GetState();
-    if (status == AnchorPhysicsSolverAnchor::AtRest)
+    if (IsResting(status))
         Stop();
     else if (status == AnchorPhysicsSolverAnchor::Reached)
         Lock();
@@ -206,7 +212,7 @@ void PlanarAligner::StepInserting(const Matrix3D& body)
 void PlanarAligner::StepLocking()
 {
     const u32 status = solverAnchor->GetState();
-    if (status == AnchorPhysicsSolverAnchor::AtRest)
+    if (IsResting(status))
     {
         Stop();
     }
@@ -322,6 +328,13 @@ void PlanarAligner::EnableDisabledCollisions()
         return;
     solverAnchor->EnableShapes(disabledGeometries.GetData(), static_cast<s32>(disabledGeometries.GetSize()));
     disabledGeometries.Clear();
+}
+
+bool PlanarAligner::IsResting(u32 status) const
+{
+    // The anchor counts a brick that slides without turning as at rest; going in, it
+    // slides: only one that has stopped sliding too has given up.
+    return status == AnchorPhysicsSolverAnchor::AtRest && travel < RestTravel;
 }
 
 Matrix3D PlanarAligner::GetSquareOrientation(const Matrix3D& body) const

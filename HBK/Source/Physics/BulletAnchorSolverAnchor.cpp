@@ -458,14 +458,9 @@ bool BulletAnchorSolver::Anchor::IsParallel(const Vector3& localAxis, const Vect
 
 bool BulletAnchorSolver::Anchor::AnyElementMoving() const
 {
-    // A brick sliding into place only translates: it must not count as at rest, or the
-    // aligners give up on it while it is still going in.
     for (BaseBrickPhysicsRigidElement* moved : elements)
-    {
-        auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(moved);
-        if (kitElement ? kitElement->IsMovingOrTurning() : moved->IsMoving())
+        if (moved->IsMoving())
             return true;
-    }
     return false;
 }
 

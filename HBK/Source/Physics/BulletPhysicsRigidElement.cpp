@@ -79,29 +79,12 @@ void BulletPhysicsRigidElement::RestorePose(const KitTransform& pose, const Matr
 
 bool BulletPhysicsRigidElement::IsMoving()
 {
-    bool moves = false;
-    bool turns = false;
-    GetMotion(moves, turns);
-    return moves && turns;
-}
-
-bool BulletPhysicsRigidElement::IsMovingOrTurning()
-{
-    bool moves = false;
-    bool turns = false;
-    GetMotion(moves, turns);
-    return moves || turns;
-}
-
-void BulletPhysicsRigidElement::GetMotion(bool& moves, bool& turns) const
-{
     if (!part)
-        return;
+        return false;
     double linear[3], angular[3];
     part->GetLinearVelocity(linear);
     part->GetAngularVelocity(angular);
-    moves = SquaredLength(linear) > 1e-6;
-    turns = SquaredLength(angular) > 1e-6;
+    return SquaredLength(linear) > 1e-6 && SquaredLength(angular) > 1e-6;
 }
 
 void BulletPhysicsRigidElement::ClearDamping()

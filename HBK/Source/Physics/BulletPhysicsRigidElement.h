@@ -21,8 +21,6 @@ public:
     void SetTransformation(const Matrix3D& transformation) override;
     // Only while it both moves and turns: a body that only turns does not count.
     bool IsMoving() override;
-    // While it moves or turns at all: a body that slides without turning is not at rest.
-    bool IsMovingOrTurning();
     void ClearDamping() override;
     void OnAddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
     void OnRemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
@@ -42,9 +40,6 @@ public:
 
 private:
     void CreateBody();
-    // Whether the body moves, and whether it turns, faster than rest allows; both false
-    // without a body.
-    void GetMotion(bool& moves, bool& turns) const;
 };
 
 } // namespace VARO
