@@ -34,6 +34,12 @@ public:
     const Aligner::Field& GetTargetField() const { return targetField; }
     const Matrix3D& GetHitFrame() const { return hitFrame; }
     Aligner* GetAligner() const { return aligner.Get(); }
+    // Whether the alignment of the pair under the pointer was given up: the pull then does
+    // not count as having reached its place.
+    bool HasGivenUp() const
+    {
+        return !targetField.IsNone() && ownField == givenUpOwn && targetField == givenUpTarget;
+    }
     const ConnectionField::PickerAccumulator& GetCandidates() const { return candidates; }
 
 private:

@@ -214,7 +214,8 @@ TEST_F(ScenePullOnBulletTest, AClickPullOntoFreeStudsConnectsAndStays)
 }
 
 // Where the brick cannot go in (a wall stands where its far end would be), the alignment
-// gives up once, nothing connects to the target, and the brick sinks into nothing.
+// gives up once, the pull does not count as arrived, nothing connects to the target, and
+// the brick sinks into nothing.
 TEST_F(ScenePullOnBulletTest, AClickPullOntoABlockedPlaceGivesUpOnce)
 {
     PrimitiveElement* target = Insert(Brick2x2, At(Vector3()));
@@ -225,6 +226,8 @@ TEST_F(ScenePullOnBulletTest, AClickPullOntoABlockedPlaceGivesUpOnce)
     const PullOutcome outcome = ClickPull(pulled, grab, Vector3(0.4f, BrickHeight, 0.4f), 600);
     EXPECT_EQ(outcome.alignersMade, 1u);
     EXPECT_EQ(outcome.firstLocked, -1);
+    // Not reached: the tool's release puts the brick back where it started.
+    EXPECT_FALSE(outcome.reachedAtRelease);
     for (const PrimitiveConnectionInfo& info : outcome.connections.connections)
         EXPECT_FALSE(info.elementA == target || info.elementB == target);
     BasicArray<ActiveRigidElement> held;
