@@ -39,6 +39,9 @@ public:
     // Gives the alignment up and relaxes the holds.
     virtual void Stop() = 0;
     virtual bool IsFinished() const = 0;
+    // Whether a finished alignment of the same pair may start again at once; one that
+    // went in and out again would only repeat itself.
+    virtual bool RetriesAtOnce() const { return true; }
     // One step of the alignment; the time step is not needed.
     virtual void Step(float timeStep) = 0;
 

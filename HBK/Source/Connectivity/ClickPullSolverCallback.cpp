@@ -43,7 +43,12 @@ u32 ClickPullSolverCallback::GetStatus() const
 {
     if (anchors.IsEmpty())
         return AnchorPhysicsSolverAnchor::AtRest;
-    return anchors[0]->GetSolverAnchor()->GetState();
+    // A brick that could not go in where the pointer is has not reached anything: a
+    // release puts it back.
+    const u32 state = anchors[0]->GetSolverAnchor()->GetState();
+    if (state == AnchorPhysicsSolverAnchor::Reached && anchors[0]->HasGivenUp())
+        return AnchorPhysicsSolverAnchor::AtRest;
+    return state;
 }
 
 bool ClickPullSolverCallback::GetConnections(Scene::ConnectionResult& result) const

@@ -71,6 +71,9 @@ void ClickPullSolverCallback::Anchor::Pick(const Vector3& rayOrigin, const Vecto
         ChooseTarget(picked, rayOrigin, rayDirection);
     }
     MoveTargetFrame(rayOrigin, rayDirection);
+    // Another pair under the pointer is worth a new try.
+    if (givenUpOwn != ownField || givenUpTarget != targetField)
+        givenUpOwn = givenUpTarget = Aligner::Field();
     if (aligner)
         aligner->FollowPick(ownField, targetField);
     Step(0.0f);
@@ -150,9 +153,16 @@ void ClickPullSolverCallback::Anchor::Step(float timeStep)
         aligner->Step(timeStep);
         if (!aligner->IsFinished())
             return;
+        // Given up or pulled out: a pair that would only repeat itself is not tried again
+        // until the pointer leaves it, or the brick would go in and out for ever.
+        if (!aligner->RetriesAtOnce())
+        {
+            givenUpOwn = aligner->GetOwnField();
+            givenUpTarget = aligner->GetTargetField();
+        }
         aligner = nullptr;
     }
-    if (targetField.IsNone())
+    if (targetField.IsNone() || (ownField == givenUpOwn && targetField == givenUpTarget))
     {
         solverAnchor->SetPull(solverAnchor->GetAnchorTransformation().GetTranslation(),
                               solverAnchor->GetTargetTransformation().GetTranslation());

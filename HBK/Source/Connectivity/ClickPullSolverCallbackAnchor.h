@@ -34,6 +34,12 @@ public:
     const Aligner::Field& GetTargetField() const { return targetField; }
     const Matrix3D& GetHitFrame() const { return hitFrame; }
     Aligner* GetAligner() const { return aligner.Get(); }
+    // Whether the alignment of the pair under the pointer was given up: the pull then does
+    // not count as having reached its place.
+    bool HasGivenUp() const
+    {
+        return !targetField.IsNone() && ownField == givenUpOwn && targetField == givenUpTarget;
+    }
     const ConnectionField::PickerAccumulator& GetCandidates() const { return candidates; }
 
 private:
@@ -47,6 +53,9 @@ private:
     Aligner::Field targetField;
     ConnectionField::PickerAccumulator candidates;
     RefPointer<Aligner> aligner;
+    // The pair whose aligner last finished.
+    Aligner::Field givenUpOwn;
+    Aligner::Field givenUpTarget;
 };
 
 } // namespace VARO

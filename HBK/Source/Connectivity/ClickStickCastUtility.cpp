@@ -295,7 +295,7 @@ ClickStickCastUtility::Pass ClickStickCastUtility::CastOnce(Inputs inputs)
         code = connected ? ConeConnected : ConePlaced;
         placement = result.transformation;
         grabDistance = Distance(inputs.rayStart, GrabPointOf(placement, M2));
-        return SettleOrientation(inputs, code);
+        return SettleOrientation(code);
     }
 
     if (castAgainstPhysics)
@@ -317,7 +317,7 @@ ClickStickCastUtility::Pass ClickStickCastUtility::CastOnce(Inputs inputs)
             code |= SphereTried;
         }
     }
-    return SettleOrientation(inputs, code);
+    return SettleOrientation(code);
 }
 
 u32 ClickStickCastUtility::PlaceByPhysics(const Inputs& inputs, const Matrix3D& M1, const Matrix3D& M2,
@@ -373,7 +373,7 @@ void ClickStickCastUtility::PlaceOnGrid(const Vector3& dragPoint, const Matrix3D
     grabDistance = 0.0f;
 }
 
-ClickStickCastUtility::Pass ClickStickCastUtility::SettleOrientation(const Inputs& inputs, u32 code)
+ClickStickCastUtility::Pass ClickStickCastUtility::SettleOrientation(u32 code)
 {
     Matrix3D fresh;
     if (connected && !result.connections.IsEmpty())
@@ -383,14 +383,10 @@ ClickStickCastUtility::Pass ClickStickCastUtility::SettleOrientation(const Input
         rotation.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
         Matrix3D inverse;
         inverse.Invert(GetGrabTransformation());
+        // Only the turn is kept: an offset of the grab point from the ray, carried into the
+        // next cast, would drag every later snap towards the place the first one found.
         fresh = inverse * rotation;
-        const Vector3 g = GrabPointOf(placement, GetGrabOffset());
-        const Vector3& d = inputs.rayDirection;
-        const float along = Dot(d, d);
-        Vector3 q(0.0f, 0.0f, 0.0f);
-        if (along >= ParallelLimit)
-            q = inputs.rayStart + d * (Dot(g - inputs.rayStart, d) / along);
-        fresh.SetTranslation(g - q);
+        fresh.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
     }
 
     if (IsExactlyIdentity(orientation))

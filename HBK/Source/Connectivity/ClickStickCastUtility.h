@@ -147,7 +147,7 @@ private:
     Pass CastOnce(Inputs inputs);
     u32 PlaceByPhysics(const Inputs& inputs, const Matrix3D& M1, const Matrix3D& M2, bool& nearPlane);
     void PlaceOnGrid(const Vector3& dragPoint, const Matrix3D& M1, const Matrix3D& M2);
-    Pass SettleOrientation(const Inputs& inputs, u32 code);
+    Pass SettleOrientation(u32 code);
     // Records or checks one cast's result; false when a replay ended on a short read.
     bool FinishFrame(u32 code);
     bool ExchangeInputRecord(Inputs& inputs);

@@ -1,6 +1,7 @@
 #include "Connectivity/PlanarAligner.h"
 
 #include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/ConnectionResult.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "PhysicsInterfaces/AnchorPhysicsSolverAnchor.h"
@@ -19,6 +20,11 @@ constexpr float SitTogetherTolerance = 0.001f;
 // Going around ends once the feature stands this far in front of the target plane.
 constexpr float ClearOfPlane = 0.1f;
 constexpr float ClearOfTarget = 0.25f;
+// Enough to turn a brick square against the studs it rubs on.
+constexpr float SquareHoldTorque = 1.0f;
+constexpr float QuarterTurn = 1.5707964f;
+// Below this travel of the own point in one step the brick has come to rest.
+constexpr float RestTravel = 0.0001f;
 
 u32 GetGridWidth(const ConnectionField* field)
 {
@@ -103,6 +109,7 @@ void PlanarAligner::Start()
     {
         ComputeAlignment();
         const Matrix3D body = GetBodyTransformation();
+        lastOwnPoint = GetOwnPointInWorld(body);
         if (IsBehind(body, StartBehindTolerance))
         {
             state = GoingAround;
@@ -111,6 +118,7 @@ void PlanarAligner::Start()
         else if (Distance(targetPoint, GetOwnPointInWorld(body)) <= NearDistance && SitsOnTargetLine(body))
         {
             solverAnchor->SetCylindricalJoint(ownPoint, ownNormal, targetPoint, targetNormal);
+            HoldSquare(body);
             Lock();
         }
         else
@@ -126,6 +134,9 @@ void PlanarAligner::Step(float /*timeStep*/)
 {
     ++stepCounter;
     const Matrix3D body = GetBodyTransformation();
+    const Vector3 ownNow = GetOwnPointInWorld(body);
+    travel = Distance(ownNow, lastOwnPoint);
+    lastOwnPoint = ownNow;
     switch (state)
     {
     case GoingAround:
@@ -175,6 +186,7 @@ void PlanarAligner::StepApproaching(const Matrix3D& body)
         state = Inserting;
         stepCounter = 0;
         solverAnchor->SetCylindricalJoint(ownPoint, ownNormal, targetPoint, targetNormal);
+        HoldSquare(body);
     }
 }
 
@@ -183,12 +195,13 @@ void PlanarAligner::StepInserting(const Matrix3D& body)
     if (IsBehind(body, StepBehindTolerance))
     {
         solverAnchor->RemoveCylindricalJoint();
+        ReleaseSquare();
         ReAim(body);
         state = GoingAround;
         return;
     }
     const u32 status = solverAnchor->GetState();
-    if (status == AnchorPhysicsSolverAnchor::AtRest)
+    if (IsResting(status))
         Stop();
     else if (status == AnchorPhysicsSolverAnchor::Reached)
         Lock();
@@ -199,7 +212,7 @@ void PlanarAligner::StepInserting(const Matrix3D& body)
 void PlanarAligner::StepLocking()
 {
     const u32 status = solverAnchor->GetState();
-    if (status == AnchorPhysicsSolverAnchor::AtRest)
+    if (IsResting(status))
     {
         Stop();
     }
@@ -226,18 +239,29 @@ void PlanarAligner::StepPullingOut(const Matrix3D& body)
     state = Finished;
     EnableDisabledCollisions();
     solverAnchor->RemoveCylindricalJoint();
+    ReleaseSquare();
 }
 
 void PlanarAligner::Lock()
 {
     state = Locking;
     stepCounter = 0;
-    // The feature that sits inside the other is let through while it goes in.
+    // The features that sit inside the others are let through while they go in: the one
+    // aligned and every other the brick covers once square on it.
     const bool targetIsOdd = targetField.field->GetType() % 2 == 1;
     const Field& inner = targetIsOdd ? targetField : ownField;
+    BasicArray<u32> innerIndices;
+    innerIndices.Append(inner.index);
+    ConnectionField::ConnectionIndices covered;
+    if (ConnectionResult::IsConnected(targetField.field->TestConnection(
+            GetFieldFrameInWorld(targetField), ownField.field, GetSquarePlacement() * GetFieldFrameInBody(ownField),
+            covered)))
+        for (const ConnectionFieldIndex& pair : covered)
+            innerIndices.AppendUnique(targetIsOdd ? pair.first : pair.second);
     BasicArray<PhysicsGeometryIdentifier> geometries;
-    Scene::CollectIgnoredGeometries(
-        Scene::MoveTogetherTarget{inner.element, inner.field, inner.index, Matrix3D()}, geometries);
+    for (u32 index : innerIndices)
+        Scene::CollectIgnoredGeometries(Scene::MoveTogetherTarget{inner.element, inner.field, index, Matrix3D()},
+                                        geometries);
     for (const PhysicsGeometryIdentifier& geometry : geometries)
     {
         // Locking again after a pull-out must not list a geometry twice.
@@ -276,6 +300,7 @@ void PlanarAligner::Stop()
     }
     case Inserting:
         solverAnchor->RemoveCylindricalJoint();
+        ReleaseSquare();
         [[fallthrough]];
     case GoingAround:
     case Approaching:
@@ -288,6 +313,7 @@ void PlanarAligner::Stop()
     case Locked:
         // The axis hold stays, so the feature slides out along the normal.
         solverAnchor->RemoveBallJoint();
+        ReleaseSquare();
         solverAnchor->SetPull(ownPoint, approachFar);
         state = PullingOut;
         break;
@@ -302,6 +328,59 @@ void PlanarAligner::EnableDisabledCollisions()
         return;
     solverAnchor->EnableShapes(disabledGeometries.GetData(), static_cast<s32>(disabledGeometries.GetSize()));
     disabledGeometries.Clear();
+}
+
+bool PlanarAligner::IsResting(u32 status) const
+{
+    // The anchor counts a brick that slides without turning as at rest; going in, it
+    // slides: only one that has stopped sliding too has given up.
+    return status == AnchorPhysicsSolverAnchor::AtRest && travel < RestTravel;
+}
+
+Matrix3D PlanarAligner::GetSquareOrientation(const Matrix3D& body) const
+{
+    const Matrix3D targetWorld = GetFieldFrameInWorld(targetField);
+    const Matrix3D ownInBody = GetFieldFrameInBody(ownField);
+    const Vector3 ownAxis = Vector3(1.0f, 0.0f, 0.0f).GetRotated(body * ownInBody);
+    Matrix3D square = targetWorld;
+    float nearest = -2.0f;
+    for (int quarter = 0; quarter < 4; ++quarter)
+    {
+        Matrix3D turn;
+        turn.SetRotationY(QuarterTurn * static_cast<float>(quarter));
+        const Matrix3D candidate = targetWorld * turn;
+        const float along = Dot(Vector3(1.0f, 0.0f, 0.0f).GetRotated(candidate), ownAxis);
+        if (along > nearest)
+        {
+            nearest = along;
+            square = candidate;
+        }
+    }
+    Matrix3D fromField;
+    fromField.Invert(ownInBody);
+    return square * fromField;
+}
+
+Matrix3D PlanarAligner::GetSquarePlacement() const
+{
+    Matrix3D placement = GetSquareOrientation(GetBodyTransformation());
+    placement.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
+    placement.SetTranslation(targetPoint - ownPoint * placement);
+    return placement;
+}
+
+void PlanarAligner::HoldSquare(const Matrix3D& body)
+{
+    solverAnchor->SetOrientationHoldTo(GetSquareOrientation(body), &SquareHoldTorque);
+    holdingSquare = true;
+}
+
+void PlanarAligner::ReleaseSquare()
+{
+    if (!holdingSquare)
+        return;
+    solverAnchor->RemoveOrientationHold();
+    holdingSquare = false;
 }
 
 } // namespace VARO

@@ -36,6 +36,7 @@ public:
     void Start() override;
     void Stop() override;
     bool IsFinished() const override { return state == Finished; }
+    bool RetriesAtOnce() const override { return false; }
     void Step(float timeStep) override;
 
     void ComputeAlignment();
@@ -65,6 +66,15 @@ private:
     void StepLocked();
     void StepPullingOut(const Matrix3D& body);
     void EnableDisabledCollisions();
+    // At rest for the anchor and not sliding either.
+    bool IsResting(u32 status) const;
+    // The body's orientation that lines its grid up with the target's at the nearest
+    // quarter turn; only grids so lined up can go in stud by stud.
+    Matrix3D GetSquareOrientation(const Matrix3D& body) const;
+    // Where the body stands once square with the own point on the target point.
+    Matrix3D GetSquarePlacement() const;
+    void HoldSquare(const Matrix3D& body);
+    void ReleaseSquare();
 
     Vector3 ownPoint;
     Vector3 approachNear;
@@ -76,6 +86,10 @@ private:
     s32 state = New;
     BasicArray<PhysicsGeometryIdentifier> disabledGeometries;
     u32 stepCounter = 0;
+    bool holdingSquare = false;
+    // The own point in the world at the last step, and how far it went in that step.
+    Vector3 lastOwnPoint;
+    float travel = 0.0f;
 };
 
 } // namespace VARO

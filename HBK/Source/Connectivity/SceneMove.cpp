@@ -29,6 +29,8 @@ struct FieldFrame
 {
     Vector3 axis;
     Vector3 point;
+    // The grid's first axis, for fields that connect only at quarter turns; else zero.
+    Vector3 gridAxis;
 };
 
 FieldFrame FrameInRigidElement(const Scene::MoveTogetherTarget& target)
@@ -36,7 +38,9 @@ FieldFrame FrameInRigidElement(const Scene::MoveTogetherTarget& target)
     const Matrix3D frame = target.element->GetPrimitiveRigidElement()->GetTransformation() *
                            target.element->GetStoredTransformation() * target.field->GetTransformation() *
                            target.offset;
-    return FieldFrame{Vector3(0, 1, 0).GetRotated(frame), Vector3() * frame};
+    const Vector3 gridAxis =
+        target.field->GetKind() == ConnectionFieldKind::Planar ? Vector3(1, 0, 0).GetRotated(frame) : Vector3();
+    return FieldFrame{Vector3(0, 1, 0).GetRotated(frame), Vector3() * frame, gridAxis};
 }
 
 bool IsTargetInStructure(const Scene::MoveTogetherTarget& target)
@@ -331,8 +335,8 @@ InterfacePointer<MoveTogetherPhysicsSolver> Scene::SolveMoveTogether(const MoveT
     CollectIgnoredGeometries(a, geometries);
     CollectIgnoredGeometries(b, geometries);
     return InterfacePointer<MoveTogetherPhysicsSolver>::Adopt(physicsScene->MoveTogether(
-        rigidA->GetPhysicsElement(), frameA.axis, Vector3(), frameA.point, rigidB->GetPhysicsElement(),
-        frameB.axis, Vector3(), frameB.point, &context->GetCollisionCallback(),
+        rigidA->GetPhysicsElement(), frameA.axis, frameA.gridAxis, frameA.point, rigidB->GetPhysicsElement(),
+        frameB.axis, frameB.gridAxis, frameB.point, &context->GetCollisionCallback(),
         geometries.IsEmpty() ? nullptr : geometries.GetData(), static_cast<s32>(geometries.GetSize()),
         context.Get()));
 }

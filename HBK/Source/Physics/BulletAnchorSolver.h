@@ -164,6 +164,7 @@ public:
                              const Vector3& targetAxis) override;
     void RemoveOrientationHold() override;
     void SetOrientationHold(const float* maxTorque) override;
+    void SetOrientationHoldTo(const Matrix3D& orientation, const float* maxTorque) override;
     void RemoveLineJoint() override;
     void SetLineJoint(const Vector3& localPoint, const Vector3& localAxis, const Vector3& targetPoint,
                       const Vector3& targetAxis, const Vector3& offsetDirection,

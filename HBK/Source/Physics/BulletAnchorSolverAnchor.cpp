@@ -242,12 +242,21 @@ void BulletAnchorSolver::Anchor::SetOrientationHold(const float* maxTorque)
 {
     if (!solver || !maxTorque)
         return;
-    RemoveOrientationHold();
     // The world side takes the body's present frame, so that the hold keeps it.
     Matrix3D pose;
     element->GetTransformation(pose);
+    SetOrientationHoldTo(pose, maxTorque);
+}
+
+void BulletAnchorSolver::Anchor::SetOrientationHoldTo(const Matrix3D& turn, const float* maxTorque)
+{
+    if (!solver || !maxTorque)
+        return;
+    RemoveOrientationHold();
+    Matrix3D pose;
+    element->GetTransformation(pose);
     orientation =
-        MakeWorldJoint(Vector3() * pose, Vector3(1, 0, 0).GetRotated(pose), Vector3(0, 1, 0).GetRotated(pose),
+        MakeWorldJoint(Vector3() * pose, Vector3(1, 0, 0).GetRotated(turn), Vector3(0, 1, 0).GetRotated(turn),
                        Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0), false);
     if (!orientation)
         return;

@@ -22,6 +22,13 @@ namespace {
 constexpr double springStiffness = 1000.0;
 constexpr double springDamping = 10.0;
 constexpr double lockedDamping = 1.0;
+constexpr double gridQuarterTurn = 1.5707963267948966;
+
+// The grid's axis where there is one, so that a turn of 0 lines the grids up.
+Vector3 ZeroDirectionOf(const Vector3& axis, const Vector3& gridAxis)
+{
+    return gridAxis.IsNearZero() ? axis.GetPerpendicular() : gridAxis;
+}
 
 bool IsLinear(int coordinate)
 {
@@ -37,11 +44,13 @@ BulletMoveTogetherHinge::BulletMoveTogetherHinge(BulletPhysicsScene* physicsScen
                                                  const Vector3& secondAxis, const Vector3& secondPoint,
                                                  PhysicsCollisionCallback* collisions,
                                                  const PhysicsGeometryIdentifier* overlapping, s32 shapeCount,
-                                                 BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrorList)
-    : BaseBrickPhysicsConnectionHelper(first, firstAxis, firstAxis.GetPerpendicular(), firstPoint, second,
-                                       secondAxis, secondAxis.GetPerpendicular(), secondPoint),
+                                                 BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrorList,
+                                                 const Vector3& firstGridAxis, const Vector3& secondGridAxis)
+    : BaseBrickPhysicsConnectionHelper(first, firstAxis, ZeroDirectionOf(firstAxis, firstGridAxis), firstPoint,
+                                       second, secondAxis, ZeroDirectionOf(secondAxis, secondGridAxis),
+                                       secondPoint),
       BaseBrickPhysicsSimulationCallback(physicsScene), scene(physicsScene), collisionCallback(collisions),
-      mirrors(mirrorList)
+      quarterTurns(!firstGridAxis.IsNearZero() && !secondGridAxis.IsNearZero()), mirrors(mirrorList)
 {
     for (s32 i = 0; overlapping && i < shapeCount; ++i)
         shapes.Append(overlapping[i]);
@@ -99,6 +108,8 @@ void BulletMoveTogetherHinge::BuildLockedHinge()
     // Bullet's joint lets the axes' hold leak into a turn about them; the turn is held where
     // the points met, as softly as the axes, so that an axle keeps the angle it came with.
     twist = joint->GetPosition(KitJointCoordinate::AboutAxis);
+    if (quarterTurns)
+        twist = gridQuarterTurn * std::round(twist / gridQuarterTurn);
     SetLockedSprings();
 }
 

@@ -29,12 +29,16 @@ public:
     static constexpr double lockedStiffness = 0.1;
     static constexpr double stiffening = 1.1;
 
+    // Fields that connect only at quarter turns about the axes (grids) give their first grid
+    // axes: the hinge then closes at the quarter turn nearest to where the points met.
+    // Without, it keeps the angle it came with.
     BulletMoveTogetherHinge(BulletPhysicsScene* scene, BaseBrickPhysicsRigidElement* first,
                             const Vector3& firstAxis, const Vector3& firstPoint,
                             BaseBrickPhysicsRigidElement* second, const Vector3& secondAxis,
                             const Vector3& secondPoint, PhysicsCollisionCallback* collisions,
                             const PhysicsGeometryIdentifier* shapes, s32 shapeCount,
-                            BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrors);
+                            BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrors,
+                            const Vector3& firstGridAxis = Vector3(), const Vector3& secondGridAxis = Vector3());
     ~BulletMoveTogetherHinge() override;
 
     u32 GetHelperType() override { return type; }
@@ -61,6 +65,8 @@ public:
     double GetForceCeiling() const;
     // The world distance of the two points now.
     float GetPointDistance() const;
+    // What the scene allows to overlap where the moved bodies end; may be none.
+    PhysicsCollisionCallback* GetCollisionCallback() const { return collisionCallback; }
 
 private:
     void SetShapesEnabled(bool enabled);
@@ -77,6 +83,7 @@ private:
     double stiffness = lockedStiffness;
     // The turn about the axes when the points met.
     double twist = 0.0;
+    bool quarterTurns = false;
     BasicArray<BulletPhysicsConstraintSpringHelper*>* mirrors;
 };
 

@@ -163,7 +163,9 @@ void BulletMoveTogetherSolver::Stop(bool* accept)
         hinge->Detach();
     }
     SyncTransformations(activeElements);
-    if (*accept && kitScene->CheckCollision(activeElements))
+    // The studs a correct placement puts into the other part are allowed, as placement
+    // allows them, not only those of the one grid point that was pulled together.
+    if (*accept && kitScene->CheckCollision(activeElements, hinge ? hinge->GetCollisionCallback() : nullptr))
         *accept = false;
     if (hinge)
         hinge->Finish(accept);

@@ -94,6 +94,8 @@ public:
                          PhysicsCollisionCallback* collisions) override;
     // Whether a body of the records, or one attached to it, sinks into anything.
     bool CheckCollision(const BasicArray<ActiveRigidElement>& records) override;
+    // The same, but a contact the callback allows does not count.
+    bool CheckCollision(const BasicArray<ActiveRigidElement>& records, PhysicsCollisionCallback* allowed);
 
     // Solver support (BulletPhysicsSceneSolvers.cpp).
     // The solver for turning a connection on one side: the active one when it turns the same

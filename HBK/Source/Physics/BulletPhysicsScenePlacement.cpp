@@ -182,6 +182,12 @@ bool BulletPhysicsScene::TestInsertScene(PhysicsScene* other, const Matrix3D& tr
 
 bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& records)
 {
+    return CheckCollision(records, nullptr);
+}
+
+bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& records,
+                                        PhysicsCollisionCallback* allowed)
+{
     if (records.IsEmpty())
         return false;
     // Solvers move bodies without the world noticing; the broadphase must see them where
@@ -197,7 +203,7 @@ bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& re
         }
     }
 
-    BulletContactCollector collector(nullptr, BulletContactCollector::checkTolerance);
+    BulletContactCollector collector(allowed, BulletContactCollector::checkTolerance);
     for (const ActiveRigidElement& record : records)
     {
         if (KitPart* part = BodyOf(record.element))

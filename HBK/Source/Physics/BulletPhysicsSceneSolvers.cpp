@@ -65,9 +65,9 @@ void AddBoxEdges(SimplePhysicsSceneDebugInfo& info, const KitBounds& bounds, con
 } // namespace
 
 MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
-    BaseBrickPhysicsRigidElement* element1, const Vector3& axis1, const Vector3& /*zeroDirection1*/,
+    BaseBrickPhysicsRigidElement* element1, const Vector3& axis1, const Vector3& zeroDirection1,
     const Vector3& point1, BaseBrickPhysicsRigidElement* element2, const Vector3& axis2,
-    const Vector3& /*zeroDirection2*/, const Vector3& point2, PhysicsCollisionCallback* collisions,
+    const Vector3& zeroDirection2, const Vector3& point2, PhysicsCollisionCallback* collisions,
     const PhysicsGeometryIdentifier* shapes, s32 shapeCount, PhysicsSolverCallback* callback)
 {
     StopSolver(false);
@@ -79,7 +79,8 @@ MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
     {
         UpdateScope update(*this);
         hinge = new BulletMoveTogetherHinge(this, element1, axis1, point1, element2, axis2, point2,
-                                            collisions, shapes, shapeCount, &solver->GetMirrors());
+                                            collisions, shapes, shapeCount, &solver->GetMirrors(),
+                                            zeroDirection1, zeroDirection2);
         solver->SetHinge(hinge.Get());
     }
     TraceSolving("BulletPhysicsScene::MoveTogether: created");

@@ -53,6 +53,9 @@ public:
     virtual u32 GetState() = 0;
     virtual void EnableShapes(const PhysicsGeometryIdentifier* shapes, s32 count) = 0;
     virtual void DisableShapes(const PhysicsGeometryIdentifier* shapes, s32 count) = 0;
+    // Turns the held element towards the given world orientation (its translation is not
+    // used) and holds it there, with at most the given torque.
+    virtual void SetOrientationHoldTo(const Matrix3D& orientation, const float* maxTorque) = 0;
 };
 
 } // namespace VARO

@@ -2,6 +2,8 @@
 
 #include "Base/AString.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/SceneToStorageMaps.h"
 #include "Connectivity/StorageToSceneMaps.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +25,8 @@ namespace {
 
 constexpr u32 MovesAxle2 = 3704;
 constexpr u32 MovesBush = 3713;
+constexpr u32 MovesPlate2x3 = 3021;
+constexpr u32 MovesPlate2x2 = 3022;
 
 // Counts what the scene tells its observers.
 struct MovesObserver : SceneObserver
@@ -166,6 +171,75 @@ protected:
         return nullptr;
     }
 
+    // The planar field highest up (1) or lowest down (-1) on an upright element.
+    static ConnectionField* PlanarFieldFacing(PrimitiveElement* element, float up)
+    {
+        const Matrix3D world = TransformationOf(element);
+        ConnectionField* found = nullptr;
+        float best = -1e9f;
+        for (const RefPointer<ConnectionField>& field : element->GetFields())
+        {
+            if (field->GetKind() != ConnectionFieldKind::Planar)
+                continue;
+            const float height = up * (world * field->GetTransformation()).GetTranslation().y;
+            if (height > best)
+            {
+                best = height;
+                found = field.Get();
+            }
+        }
+        return found;
+    }
+
+    // The top of a hinge brick on the base's hinge, turned about it.
+    static Matrix3D TurnedTopOnBase(const Matrix3D& base, float angle)
+    {
+        Primitive* basePrimitive = LibraryScene::Design(HingeBase);
+        Primitive* topPrimitive = LibraryScene::Design(HingeTop);
+        const Matrix3D& baseField =
+            basePrimitive->GetBone(0).connectionFields[FirstField(basePrimitive, ConnectionFieldKind::Hinge)]->GetTransformation();
+        const Matrix3D& topField =
+            topPrimitive->GetBone(0).connectionFields[FirstField(topPrimitive, ConnectionFieldKind::Hinge)]->GetTransformation();
+        Matrix3D turn;
+        turn.SetRotationY(angle);
+        return base * baseField * turn * Inverse(topField);
+    }
+
+    static Matrix3D Inverse(const Matrix3D& matrix)
+    {
+        Matrix3D inverse;
+        inverse.Invert(matrix);
+        return inverse;
+    }
+
+    // The grid point of the field nearest to a world point, and its frame in the field.
+    static Vector3 LocalPoint(PrimitiveElement* element, ConnectionField* field, const Vector3& world)
+    {
+        Matrix3D inverse;
+        inverse.Invert(TransformationOf(element) * field->GetTransformation());
+        const Vector3 local = world * inverse;
+        return Vector3(0.4f * std::round(local.x / 0.4f), 0.0f, 0.4f * std::round(local.z / 0.4f));
+    }
+    static u32 IndexOf(PrimitiveElement* element, ConnectionField* field, const Vector3& world)
+    {
+        const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(field);
+        const Vector3 local = LocalPoint(element, field, world);
+        return static_cast<u32>(std::lround(local.z / 0.4f)) * (grid->GetWidth() + 1) +
+               static_cast<u32>(std::lround(local.x / 0.4f));
+    }
+    static Matrix3D PointOffset(PrimitiveElement* element, ConnectionField* field, const Vector3& world)
+    {
+        Matrix3D offset;
+        offset.SetTranslation(LocalPoint(element, field, world));
+        return offset;
+    }
+
+    static u32 FirstStudIndex(ConnectionField* field)
+    {
+        const auto* grid = ConnectionField::As<ConnectionFieldPlanar>(field);
+        return grid ? grid->GetWidth() + 2 : 0;
+    }
+
     u32 RunSolverToEnd(u32& calls)
     {
         u32 status = SolverStatus::Running;
@@ -270,6 +344,95 @@ TEST_F(SceneMovesOnBulletTest, AnAxleMovedTogetherWithABushConnectsAndEveryBrick
         EXPECT_TRUE(TransformationOf(bushElement).IsEqual(bushAt, 1e-5f)) << "stayed";
         ExpectEveryBrickPlaced();
         EXPECT_EQ(RoundTrip(), std::make_pair(2u, 2u));
+    }
+}
+
+// Pulled by one stud onto a 2 × 4, a plate ends with every stud under it in its tubes, as
+// a plain placement there would put it: the studs that go in with the chosen one do not
+// count against the move.
+TEST_F(SceneMovesOnBulletTest, APlateMovedTogetherOntoA2x4ConnectsEveryStudItCovers)
+{
+    struct Case
+    {
+        u32 design;
+        size_t pairs;
+    };
+    for (const Case& plate : {Case{Plate1x2, 2}, Case{MovesPlate2x2, 4}, Case{MovesPlate2x3, 6}})
+    {
+        scene->Clear();
+        RefPointer<Brick> base = Insert(Plate2x4, At(Vector3()));
+        RefPointer<Brick> moved = Insert(plate.design, At(Vector3(0.3f, 1.2f, -0.25f)));
+        PrimitiveElement* baseElement = ElementOf(base.Get());
+        PrimitiveElement* movedElement = ElementOf(moved.Get());
+        ASSERT_EQ(movedElement->FindConnection(baseElement), nullptr);
+        ConnectionField* studs = PlanarFieldFacing(baseElement, 1.0f);
+        ConnectionField* tubes = PlanarFieldFacing(movedElement, -1.0f);
+        ASSERT_NE(studs, nullptr);
+        ASSERT_NE(tubes, nullptr);
+        // The first stud of either grid: one step in along both axes.
+        Scene::MoveTogetherTarget a{movedElement, tubes, FirstStudIndex(tubes), Matrix3D()};
+        Scene::MoveTogetherTarget b{baseElement, studs, FirstStudIndex(studs), Matrix3D()};
+
+        InterfacePointer<MoveTogetherPhysicsSolver> solver = scene->SolveMoveTogether(a, b);
+        ASSERT_TRUE(solver) << plate.design;
+        u32 calls = 0;
+        EXPECT_EQ(RunSolverToEnd(calls), SolverStatus::Accepted) << "design " << plate.design << ", calls " << calls;
+        PrimitiveConnection* joined = movedElement->FindConnection(baseElement);
+        ASSERT_NE(joined, nullptr) << plate.design;
+        size_t pairs = 0;
+        for (const PrimitiveConnection::Connection& connection : joined->GetConnections())
+            pairs += connection.indices.GetSize();
+        EXPECT_EQ(pairs, plate.pairs) << plate.design;
+        EXPECT_NEAR(TransformationOf(movedElement).GetTranslation().y, PlateHeight, 0.01f) << plate.design;
+        ExpectEveryBrickPlaced();
+    }
+}
+
+// Two hinge bricks side by side on a plate, a 2 × 3 plate on the left one's top, turned up
+// with it: aligned by a stud with the right one's top, in either order, the plate comes
+// down and closes the loop, connected to both tops.
+TEST_F(SceneMovesOnBulletTest, AHingeLoopClosesWithA2x3CouplerInEitherClickOrder)
+{
+    const float quarter = 1.5707964f;
+    const float tilt = 0.3f;
+    for (bool couplerFirst : {false, true})
+    {
+        scene->Clear();
+        Insert(Plate2x4, At(Vector3(), quarter));
+        std::vector<PrimitiveElement*> tops;
+        Matrix3D leftTurn;
+        for (float x : {-0.4f, 0.4f})
+        {
+            const Matrix3D baseAt = At(Vector3(x, PlateHeight, 0.0f));
+            Insert(HingeBase, baseAt);
+            const Matrix3D flat = TopOnBase(baseAt);
+            const Matrix3D turned = x < 0.0f ? TurnedTopOnBase(baseAt, tilt) : flat;
+            leftTurn = x < 0.0f ? turned * Inverse(flat) : leftTurn;
+            tops.push_back(ElementOf(Insert(HingeTop, turned).Get()));
+        }
+        ConnectionField* rightStuds = PlanarFieldFacing(tops[1], 1.0f);
+        ASSERT_NE(rightStuds, nullptr);
+        const float topY = (TransformationOf(tops[1]) * rightStuds->GetTransformation()).GetTranslation().y;
+        PrimitiveElement* coupler =
+            ElementOf(Insert(MovesPlate2x3, leftTurn * At(Vector3(0.0f, topY, 0.4f))).Get());
+        ASSERT_NE(coupler->FindConnection(tops[0]), nullptr);
+        ASSERT_EQ(coupler->FindConnection(tops[1]), nullptr);
+        ConnectionField* tubes = PlanarFieldFacing(coupler, -1.0f);
+        const Vector3 stud(0.4f, topY, 0.4f);
+        const Scene::MoveTogetherTarget onCoupler{coupler, tubes, IndexOf(coupler, tubes, stud),
+                                                  PointOffset(coupler, tubes, stud)};
+        const Scene::MoveTogetherTarget onStud{tops[1], rightStuds, IndexOf(tops[1], rightStuds, stud),
+                                               PointOffset(tops[1], rightStuds, stud)};
+
+        InterfacePointer<MoveTogetherPhysicsSolver> solver = couplerFirst
+                                                                 ? scene->SolveMoveTogether(onCoupler, onStud)
+                                                                 : scene->SolveMoveTogether(onStud, onCoupler);
+        ASSERT_TRUE(solver);
+        u32 calls = 0;
+        EXPECT_EQ(RunSolverToEnd(calls), SolverStatus::Accepted) << "coupler first " << couplerFirst;
+        EXPECT_NE(coupler->FindConnection(tops[0]), nullptr) << "coupler first " << couplerFirst;
+        EXPECT_NE(coupler->FindConnection(tops[1]), nullptr) << "coupler first " << couplerFirst;
+        ExpectEveryBrickPlaced();
     }
 }
 

@@ -98,6 +98,12 @@ public:
         Set(orientationHold, "SetOrientationHold", Vector3(), Vector3(), Vector3());
         orientationHold.value = *maxTorque;
     }
+    void SetOrientationHoldTo(const Matrix3D& turn, const float* maxTorque) override
+    {
+        Set(orientationHold, "SetOrientationHoldTo", Vector3(1, 0, 0).GetRotated(turn),
+            Vector3(0, 1, 0).GetRotated(turn), Vector3());
+        orientationHold.value = *maxTorque;
+    }
     void RemoveLineJoint() override { Clear(lineJoint, "RemoveLineJoint"); }
     void SetLineJoint(const Vector3& localPoint, const Vector3& localAxis, const Vector3& targetPoint,
                       const Vector3& targetAxis, const Vector3& offsetDirection,

@@ -238,6 +238,71 @@ return Steps(
         << "the brick and the plate are joined: " << records.at("placed").model;
 }
 
+// A 2x4 taken from the palette, carried over a plate and dropped at four places of the
+// pointer, each a little off a stud position in another direction and reached from another
+// side: each time the brick lands with its centre on the stud position nearest to the
+// point under the pointer.
+TEST_F(KivmakerBuildingGuiTest, ABrickDroppedFromThePaletteLandsOnTheStudPositionUnderThePointer)
+{
+    placeACopyFirst = false;
+    Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
+    Testing::InstallShippedPalettes(home.Native(), KIVMAKER_ASSETS);
+    const std::vector<std::pair<float, float>> pointers = {{0.3f, 0.3f}, {-0.3f, -0.3f}, {0.5f, -0.5f}, {-0.5f, 0.5f}};
+    // Where each carry starts, from the point: from every side once.
+    const std::vector<std::pair<float, float>> from = {{-1.2f, -1.2f}, {1.2f, 1.2f}, {-1.2f, 1.2f}, {1.2f, -1.2f}};
+    std::string drops;
+    for (std::size_t i = 0; i < pointers.size(); ++i)
+        drops += ",\n    DropAt('drop " + std::to_string(i) + "', " + std::to_string(pointers[i].first) + ", " +
+                 std::to_string(pointers[i].second) + ", " + std::to_string(from[i].first) + ", " +
+                 std::to_string(from[i].second) + ")";
+    ASSERT_NO_FATAL_FAILURE(RunSession(WriteStartModel({{kPlate6x6, Matrix3D(), kGreen}}),
+                                       std::string(kEditSessionHelpers) + R"lua(
+local function Palette() return KIV.brickPaletteControl end
+local function OpenTheBrick()
+    return {
+        function() ClickControl(editMode.palette.filterBar.bagsButton) end,
+        function()
+            local x, y = Palette():GetBagItemPosition(KIV.controls.editMode.filterControlBox, 'KIV Starter Box')
+            ClickAt(x, y)
+        end,
+        function()
+            if Palette():GetItemPosition(3001, 23) == nil then ClickAt(Palette():GetMainGroupPosition(3001)) end
+        end,
+    }
+end
+-- Taken from the palette, carried across the plate to the point from a stud and a half
+-- away, dropped with a click, recorded and taken back.
+local function DropAt(name, x, z, fromX, fromZ)
+    local steps = { function() ClickAt(Palette():GetItemPosition(3001, 23)) end }
+    for k = 0, 8 do
+        local along = k / 8
+        local px, pz = x + (1 - along) * fromX, z + (1 - along) * fromZ
+        table.insert(steps, function() MoveTo(Screen(px, 0.32, pz)) end)
+    end
+    table.insert(steps, function() ClickAt(Screen(x, 0.32, z)) end)
+    table.insert(steps, function() Record(name) end)
+    table.insert(steps, function() commands.undo:Do() end)
+    return steps
+end
+return Steps(OpenTheBrick())lua" + drops + ")\n"));
+    const std::map<std::string, Record> records = Records();
+    for (std::size_t i = 0; i < pointers.size(); ++i)
+    {
+        const std::string name = "drop " + std::to_string(i);
+        ASSERT_EQ(records.count(name), 1u) << name;
+        const std::vector<RecordedBrick> bricks = BricksOfRecord(records.at(name).model);
+        const RecordedBrick* brick = nullptr;
+        for (const RecordedBrick& candidate : bricks)
+            if (candidate.design == kBrick2x4)
+                brick = &candidate;
+        ASSERT_NE(brick, nullptr) << name << ": " << records.at(name).model;
+        const auto [x, z] = pointers[i];
+        EXPECT_NEAR(brick->x, kStudPitch * std::round(x / kStudPitch), 0.01f) << name;
+        EXPECT_NEAR(brick->z, kStudPitch * std::round(z / kStudPitch), 0.01f) << name;
+        EXPECT_NEAR(brick->y, kPlateHeight, 0.01f) << name;
+    }
+}
+
 // Every kind of edit a user makes with the tools, each one step of the history that Undo
 // takes back and Redo makes again; the edited model saves and opens the same. On the
 // model: a hinge (a plate, the hinge brick, its top and a plate on it), a red brick to

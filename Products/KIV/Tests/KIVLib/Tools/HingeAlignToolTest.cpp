@@ -66,9 +66,8 @@ struct GridPoint
 };
 
 // The four-bar with its right upright leaning away and the hinge-align tool current:
-// aligning a stud of the right upper top with a tube of the coupler closes the loop. The
-// coupler is one stud wide: the solver's last collision check, unlike a placement, takes a
-// second stud brought into the coupler for a collision with its body.
+// aligning a stud of the right upper top with a tube of the coupler, a 2x3 plate, closes
+// the loop; both studs of the top go into the coupler.
 class HingeAlignToolTest : public FourBarFixture
 {
 protected:
@@ -81,7 +80,7 @@ protected:
         ProvideMarkerPictures();
         align = new HingeAlignTool();
         ASSERT_TRUE(align->Initialize(manager->GetRender(), manager.Get()));
-        BuildFourBar(1.6f, kLean, true);
+        BuildFourBar(1.6f, kLean);
         Attach(align.Get());
         view->SetFocus(true);
     }
@@ -293,6 +292,24 @@ TEST_F(HingeAlignToolTest, AligningAStudWithTheCouplerClosesTheLoopAsOneUndoStep
     undo->Undo();
     EXPECT_TRUE(SamePoses(Poses(), before, 1e-3f));
     EXPECT_FALSE(RightTopMeetsCoupler());
+}
+
+// The other click order: the coupler's tube first, then the stud.
+TEST_F(HingeAlignToolTest, AligningTheCouplerWithAStudClosesTheLoopToo)
+{
+    ManualClock clock(1000000);
+    ASSERT_NO_FATAL_FAILURE(ChooseCouplerUnderside());
+    ASSERT_NO_FATAL_FAILURE(ChooseStud());
+    ASSERT_TRUE(align->IsRunning());
+
+    RunAlignment(clock);
+    EXPECT_FALSE(align->IsRunning());
+    EXPECT_FALSE(align->HasFailed());
+    EXPECT_TRUE(RightTopMeetsCoupler());
+    // The coupler came to the stud: it still sits on the left upright, and the loop closed
+    // wherever its one way to move put it.
+    EXPECT_NE(ElementOf(upper[0].top.Get())->FindConnection(ElementOf(coupler.Get())), nullptr);
+    EXPECT_EQ(UndoCount(), 1u);
 }
 
 TEST_F(HingeAlignToolTest, EveryHeartbeatStepsTheElapsedTimeInFiveMillisecondStepsAndCarriesTheRest)
