@@ -5,6 +5,7 @@
 //   pictures below Graphics; the cursor pictures into <resources>.
 // Usage: skinimages <asset folder> <resources folder>
 
+#include "SkinImages/CameraControlPicture.h"
 #include "SkinImages/CursorImages.h"
 #include "SkinImages/ImageDescriptionWriter.h"
 #include "SkinImages/MaskerBitmap.h"
@@ -93,7 +94,8 @@ bool WritePictures(const QString& assets)
            Save(StandalonePictures::StartScreen(),
                 graphics + QStringLiteral("StartScreen/start-screen.png")) &&
            Save(StandalonePictures::SafeTile(), graphics + QStringLiteral("StartScreen/SafeTile.png")) &&
-           Save(StandalonePictures::ModelCaching(), graphics + QStringLiteral("EditScreen/ModelCaching.png"));
+           Save(StandalonePictures::ModelCaching(), graphics + QStringLiteral("EditScreen/ModelCaching.png")) &&
+           Save(CameraControlPicture::Draw(), graphics + QStringLiteral("EditScreen/CameraControl.png"));
 }
 
 bool WriteCursors(const QString& resources)
