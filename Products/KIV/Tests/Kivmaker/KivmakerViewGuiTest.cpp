@@ -262,5 +262,55 @@ return UndoableEdit('move', editSteps)
     EXPECT_GE(green, 10) << "the Y handle is drawn";
 }
 
+TEST_F(KivmakerViewGuiTest, ACarriedBrickThatFitsNowhereStaysDrawnHalfTransparentUnderThePointer)
+{
+    const std::string model = WriteStartModel();
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, Session(R"lua(
+local function SkyPoint()
+    local width = view:GetSize()
+    local left, top = view:GetWindowPosition()
+    return left + width * 0.6, top + 60
+end
+return {
+    function() commands.selectAll:Do() commands.copy:Do() commands.paste:Do() end,
+    -- Low over the floor, so the sky shows above the brick.
+    function() view:RotateUpDown(0.45) end,
+    function() local x, y = SkyPoint() MoveTo(x + 1, y) end,
+    function() MoveTo(SkyPoint()) end,
+    Wait(1),
+    function()
+        local x, y = SkyPoint()
+        Say(string.format('pointer sky %.1f %.1f', InView(x, y)))
+    end,
+    Look('sky'),
+}
+)lua")));
+
+    ASSERT_EQ(looks.count("sky"), 1u) << report;
+    const Look& look = looks.at("sky");
+    const std::map<std::string, std::vector<float>> pointers = Numbers("pointer");
+    ASSERT_EQ(pointers.count("sky"), 1u) << report;
+    const std::vector<float>& pointer = pointers.at("sky");
+    ASSERT_EQ(pointer.size(), 2u);
+    const int menuBar = look.picture.height() - (look.view.y() + look.view.height());
+    const int x = look.view.x() + static_cast<int>(pointer[0]);
+    const int y = look.view.y() + static_cast<int>(pointer[1]) + menuBar;
+    // Under the pointer, the red brick over the pale sky: red, with the sky showing through
+    // (where its faces lie over each other the red is deeper).
+    int halfRed = 0;
+    for (int dy = 4; dy <= 80; ++dy)
+    {
+        for (int dx = -40; dx <= 40; ++dx)
+        {
+            if (!look.picture.rect().contains(x + dx, y + dy))
+                continue;
+            const QColor c(look.picture.pixel(x + dx, y + dy));
+            if (c.red() - std::max(c.green(), c.blue()) > 40 && std::min(c.green(), c.blue()) > 50)
+                ++halfRed;
+        }
+    }
+    EXPECT_GT(halfRed, 150) << "the carried brick hangs under the pointer, half transparent";
+}
+
 } // namespace BuildingSession
 } // namespace VARO
