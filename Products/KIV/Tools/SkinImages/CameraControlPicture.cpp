@@ -23,8 +23,9 @@ enum class CameraGlyph
 constexpr qreal kCentre = CameraControlPicture::ButtonSize / 2.0;
 constexpr qreal kLine = 1.8;
 
-// An orbit seen at a slant: a circular arrow squeezed across the way it turns.
-void Orbit(QPainter& painter, QColor ink, bool sideways, bool forwards)
+// An orbit seen at a slant: a circular arrow squeezed across the way it turns, from `start`
+// through `sweep` degrees (counter-clockwise positive), its head showing the way.
+void Orbit(QPainter& painter, QColor ink, bool sideways, qreal start, qreal sweep)
 {
     painter.save();
     painter.translate(kCentre, kCentre);
@@ -32,10 +33,7 @@ void Orbit(QPainter& painter, QColor ink, bool sideways, bool forwards)
         painter.scale(1.0, 0.62);
     else
         painter.scale(0.62, 1.0);
-    const qreal start = sideways ? 250.0 : 160.0;
-    const qreal sweep = forwards ? -290.0 : 290.0;
-    SkinShapes::CircularArrow(painter, QPointF(0, 0), 8.5, sideways ? start : start + (forwards ? 0 : 40), sweep,
-                              ink, kLine + 0.4);
+    SkinShapes::CircularArrow(painter, QPointF(0, 0), 8.5, start, sweep, ink, kLine + 0.4);
     painter.restore();
     painter.save();
     painter.setPen(Qt::NoPen);
@@ -88,17 +86,19 @@ void DrawGlyph(QPainter& painter, CameraGlyph glyph, QColor ink, QColor accent)
 {
     switch (glyph)
     {
+    // The sideways arrows end at the front pointing their way, the upright ones at the side
+    // pointing up or down.
     case CameraGlyph::TurnLeft:
-        Orbit(painter, ink, true, false);
+        Orbit(painter, ink, true, 170.0, -290.0);
         return;
     case CameraGlyph::TurnRight:
-        Orbit(painter, ink, true, true);
+        Orbit(painter, ink, true, 10.0, 290.0);
         return;
     case CameraGlyph::TurnUp:
-        Orbit(painter, ink, false, true);
+        Orbit(painter, ink, false, 90.0, 290.0);
         return;
     case CameraGlyph::TurnDown:
-        Orbit(painter, ink, false, false);
+        Orbit(painter, ink, false, 270.0, -290.0);
         return;
     case CameraGlyph::ZoomIn:
         Magnifier(painter, ink, true);
