@@ -150,6 +150,18 @@ for _, step in ipairs(DragBy(Ground, 60, -30, SECONDARY, SHIFT)) do table.insert
 table.insert(steps, SayCamera('panned'))
 table.insert(steps, function() ClickControl(editMode.cameraControl.reset) end)
 table.insert(steps, SayCamera('reset'))
+local function SayControlShown(name)
+    return function()
+        local command = kiv.commands.showHideCameraControl
+        Say(string.format('control %s %s %s', name, tostring(editMode.cameraControl:GetVisible()),
+                          tostring(command:GetToggled())))
+    end
+end
+table.insert(steps, SayControlShown('atStart'))
+table.insert(steps, function() kiv.commands.showHideCameraControl:Do() end)
+table.insert(steps, SayControlShown('hidden'))
+table.insert(steps, function() kiv.commands.showHideCameraControl:Do() end)
+table.insert(steps, SayControlShown('shownAgain'))
 table.insert(steps, function() local vx, vy = InView(Screen(blue)) view:ClickPointer(vx, vy, SECONDARY) end)
 table.insert(steps, SayCamera('focused'))
 for turn = 1, 20 do
@@ -171,6 +183,10 @@ return steps
     const Camera& reset = cameras.at("reset");
     EXPECT_LT(Distance(reset.target, start.target), 0.02f) << "the control's reset frames the model as at start";
     EXPECT_LT(Distance(reset.eye, start.eye), 0.05f);
+
+    // Its command shows and hides it, toggled while it shows.
+    for (const char* line : {"control atStart true true", "control hidden false false", "control shownAgain true true"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 
     const Camera& focused = cameras.at("focused");
     const Vector3 blueCentre(4.0f, 0.48f, 4.0f);
