@@ -25,6 +25,7 @@
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Resources/LocalizedString.h"
 #include "Resources/SimpleSound.h"
@@ -710,6 +711,33 @@ void ClickStickTool::OnRender(const Matrix3D& world, Render*, RenderQueue* queue
     }
     contentMeshes.RenderAt(*brickQueue, eye, M);
     CarriedContent::QueueTargetBoxes(queue, wireCubeMesh.Get(), targetParts);
+}
+
+void ClickStickTool::OnRenderOverlay(Render* target)
+{
+    if (contentMeshes.IsEmpty() || IsConnected() || !target)
+        return;
+    target->EnableBlending(true);
+    target->SetBlendFunction(Render::kSourceAlpha, Render::kOneMinusSourceAlpha);
+    target->EnableDepthTest(false);
+    target->SetDepthWrite(false);
+    target->SetMaterial(nullptr);
+    for (const BrickMeshSet::Entry& entry : contentMeshes.GetEntries())
+    {
+        target->SetWorldMatrix(shownPlacement * entry.transformation);
+        target->SetAlpha(kSeeThroughAlpha);
+        for (const RefPointer<Mesh>& mesh : entry.meshes)
+        {
+            mesh->BeginDraw(target);
+            mesh->Draw(target, 0.0f, true);
+            target->DrawVertexBuffer();
+            mesh->EndDraw(target);
+        }
+    }
+    target->SetAlpha(1.0f);
+    target->SetDepthWrite(true);
+    target->EnableDepthTest(true);
+    target->EnableBlending(false);
 }
 
 } // namespace VARO

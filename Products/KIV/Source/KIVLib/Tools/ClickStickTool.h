@@ -52,6 +52,7 @@ public:
     static constexpr float kClickDistanceSquared = 2500.0f;
     static constexpr u32 kCarryCursor = 101;
     static constexpr float kNoResultAlpha = 0.5f;
+    static constexpr float kSeeThroughAlpha = 0.2f;
     // Placements farther from the eye than this many times the camera's distance to its
     // target are drawn hanging under the pointer instead.
     static constexpr float kHangingReach = 3.0f;
@@ -107,6 +108,9 @@ public:
     void OnDisconnect(BrickConnectSceneControl* view) override;
     void OnRender(const Matrix3D& world, Render* render, RenderQueue* queue,
                   RenderQueue* brickQueue) override;
+    // Content that fits nowhere shows faintly through the bricks in front of it too, so that
+    // it never vanishes inside the model.
+    void OnRenderOverlay(Render* render) override;
     void OnElementsMoved() override;
     void OnElementsChanged() override;
 
