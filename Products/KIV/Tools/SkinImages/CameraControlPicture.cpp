@@ -141,6 +141,31 @@ void DrawButton(QPainter& painter, CameraGlyph glyph, SkinState state)
 
 } // namespace
 
+SkinSheetInfo CameraControlPicture::Sheet()
+{
+    return {SkinSheet::CameraControl, "CameraControl", "Graphics/EditScreen/CameraControl.png",
+            QSize(ButtonCount * Pitch, StateCount * Pitch)};
+}
+
+std::vector<SkinRegion> CameraControlPicture::Regions()
+{
+    static const char* const buttons[ButtonCount] = {"turnLeft", "turnRight", "turnUp", "turnDown",
+                                                     "zoomIn",   "zoomOut",   "reset"};
+    static const char* const states[StateCount] = {"up", "over", "down", "disabled"};
+    std::vector<SkinRegion> regions;
+    for (int column = 0; column < ButtonCount; ++column)
+    {
+        for (int row = 0; row < StateCount; ++row)
+        {
+            // Drawn here, not by the skin painter: the look only names the kind of picture.
+            regions.push_back({SkinSheet::CameraControl, std::string(buttons[column]) + "." + states[row],
+                               QRect(1 + column * Pitch, 1 + row * Pitch, ButtonSize, ButtonSize),
+                               SkinLook::PushButton, static_cast<SkinState>(row)});
+        }
+    }
+    return regions;
+}
+
 QImage CameraControlPicture::Draw()
 {
     const int width = ButtonCount * Pitch;

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -72,8 +73,14 @@ bool WriteSheets(const QString& assets)
         if (!Save(DrawSheet(info), assets + QLatin1Char('/') + QString::fromLatin1(info.file)))
             return false;
     QString error;
-    if (!ImageDescriptionWriter::Write(assets + QStringLiteral("/Graphics/imagedescriptions.xml"),
-                                       SkinRegionTable::Sheets(), SkinRegionTable::Regions(), error))
+    // The camera control's picture is drawn on its own but named like the sheets' pictures.
+    std::vector<SkinSheetInfo> sheets = SkinRegionTable::Sheets();
+    sheets.push_back(CameraControlPicture::Sheet());
+    std::vector<SkinRegion> regions = SkinRegionTable::Regions();
+    for (const SkinRegion& region : CameraControlPicture::Regions())
+        regions.push_back(region);
+    if (!ImageDescriptionWriter::Write(assets + QStringLiteral("/Graphics/imagedescriptions.xml"), sheets,
+                                       regions, error))
     {
         std::fprintf(stderr, "skinimages: %s\n", qPrintable(error));
         return false;
