@@ -422,6 +422,9 @@ function editMode:Create()
     self:CreateStartHelp(parent)
     self:CreateToolCommands()
     self:InstallMenu()
+    if KIVCreateCameraControl ~= nil then
+        self.cameraControl = KIVCreateCameraControl(parent)
+    end
     return true
 end
 

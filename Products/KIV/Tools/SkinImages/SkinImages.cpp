@@ -5,6 +5,7 @@
 //   pictures below Graphics; the cursor pictures into <resources>.
 // Usage: skinimages <asset folder> <resources folder>
 
+#include "SkinImages/CameraControlPicture.h"
 #include "SkinImages/CursorImages.h"
 #include "SkinImages/ImageDescriptionWriter.h"
 #include "SkinImages/MaskerBitmap.h"
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -71,8 +73,14 @@ bool WriteSheets(const QString& assets)
         if (!Save(DrawSheet(info), assets + QLatin1Char('/') + QString::fromLatin1(info.file)))
             return false;
     QString error;
-    if (!ImageDescriptionWriter::Write(assets + QStringLiteral("/Graphics/imagedescriptions.xml"),
-                                       SkinRegionTable::Sheets(), SkinRegionTable::Regions(), error))
+    // The camera control's picture is drawn on its own but named like the sheets' pictures.
+    std::vector<SkinSheetInfo> sheets = SkinRegionTable::Sheets();
+    sheets.push_back(CameraControlPicture::Sheet());
+    std::vector<SkinRegion> regions = SkinRegionTable::Regions();
+    for (const SkinRegion& region : CameraControlPicture::Regions())
+        regions.push_back(region);
+    if (!ImageDescriptionWriter::Write(assets + QStringLiteral("/Graphics/imagedescriptions.xml"), sheets,
+                                       regions, error))
     {
         std::fprintf(stderr, "skinimages: %s\n", qPrintable(error));
         return false;
@@ -93,7 +101,8 @@ bool WritePictures(const QString& assets)
            Save(StandalonePictures::StartScreen(),
                 graphics + QStringLiteral("StartScreen/start-screen.png")) &&
            Save(StandalonePictures::SafeTile(), graphics + QStringLiteral("StartScreen/SafeTile.png")) &&
-           Save(StandalonePictures::ModelCaching(), graphics + QStringLiteral("EditScreen/ModelCaching.png"));
+           Save(StandalonePictures::ModelCaching(), graphics + QStringLiteral("EditScreen/ModelCaching.png")) &&
+           Save(CameraControlPicture::Draw(), graphics + QStringLiteral("EditScreen/CameraControl.png"));
 }
 
 bool WriteCursors(const QString& resources)

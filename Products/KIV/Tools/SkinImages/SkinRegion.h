@@ -21,7 +21,8 @@ enum class SkinSheet
     RotationArrowSelected, // "Graphics/EditScreen/Rotation_Arrow_Selected.png"
     AlignFirst,            // "Graphics/EditScreen/H-A_arrowCircle1.png", hinge-align markers
     AlignSecond,           // "Graphics/EditScreen/H-A_arrowCircle2.png"
-    AlignFailed            // "Graphics/EditScreen/H-A_arrowCircle2B.png"
+    AlignFailed,           // "Graphics/EditScreen/H-A_arrowCircle2B.png"
+    CameraControl          // "Graphics/EditScreen/CameraControl.png", drawn by CameraControlPicture
 };
 
 // What a region shows; the painter knows how each one looks.

@@ -1,5 +1,6 @@
 #include "KIVLib/Application/LuaSceneControl.h"
 
+#include "Base/Key.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/LuaControlCentre.h"
 #include "KIVLib/Application/LuaModelDescription.h"
@@ -96,14 +97,55 @@ int MovePointer(lua_State* state)
     return 0;
 }
 
+// The button of a pointer call: 0 primary (the default), 1 secondary.
+u32 OptionalButton(lua_State* state, int index)
+{
+    const lua_Number button = luaL_optnumber(state, index, 0);
+    if (button != 0 && button != 1)
+        luaL_argerror(state, index, "the button is 0 (primary) or 1 (secondary)");
+    return static_cast<u32>(button);
+}
+
+// Modifier keys held from here on, told to the manager as the window tells it: each change
+// as the press or release of its key, carrying the new modifiers.
+void HoldModifiers(ControlManager* manager, u32 held)
+{
+    static const struct
+    {
+        u32 modifier;
+        Key key;
+    } keys[] = {{KeyModifierShift, Key::Shift}, {KeyModifierCommand, Key::MacCommand}, {KeyModifierOption, Key::Alt}};
+    for (const auto& row : keys)
+    {
+        const u32 before = manager->GetModifiers();
+        if ((before & row.modifier) == (held & row.modifier))
+            continue;
+        const u32 after = (before & ~row.modifier) | (held & row.modifier);
+        if (held & row.modifier)
+            manager->OnKeyDown(row.key, after, false);
+        else
+            manager->OnKeyUp(row.key, after);
+    }
+}
+
+// (x, y [, button [, modifiers]]): modifiers are the keys held from the press to the release.
+u32 OptionalModifiers(lua_State* state, int index)
+{
+    return static_cast<u32>(luaL_optnumber(state, index, 0));
+}
+
 int ClickPointer(lua_State* state)
 {
     BrickConnectSceneControl* view = CheckSceneControl(state);
     const Vector2 point = CheckViewPointInRoot(state, view);
+    const u32 button = OptionalButton(state, 4);
+    const u32 modifiers = OptionalModifiers(state, 5);
     ControlManager* manager = CheckManagerOfView(state, view);
+    HoldModifiers(manager, modifiers);
     manager->OnMouseMove(point);
-    manager->OnMouseDown(point, 0);
-    manager->OnMouseUp(point, 0);
+    manager->OnMouseDown(point, button);
+    manager->OnMouseUp(point, button);
+    HoldModifiers(manager, 0);
     return 0;
 }
 
@@ -112,9 +154,12 @@ int PressPointer(lua_State* state)
 {
     BrickConnectSceneControl* view = CheckSceneControl(state);
     const Vector2 point = CheckViewPointInRoot(state, view);
+    const u32 button = OptionalButton(state, 4);
+    const u32 modifiers = OptionalModifiers(state, 5);
     ControlManager* manager = CheckManagerOfView(state, view);
+    HoldModifiers(manager, modifiers);
     manager->OnMouseMove(point);
-    manager->OnMouseDown(point, 0);
+    manager->OnMouseDown(point, button);
     return 0;
 }
 
@@ -122,10 +167,27 @@ int ReleasePointer(lua_State* state)
 {
     BrickConnectSceneControl* view = CheckSceneControl(state);
     const Vector2 point = CheckViewPointInRoot(state, view);
+    const u32 button = OptionalButton(state, 4);
     ControlManager* manager = CheckManagerOfView(state, view);
     manager->OnMouseMove(point);
-    manager->OnMouseUp(point, 0);
+    manager->OnMouseUp(point, button);
+    HoldModifiers(manager, 0);
     return 0;
+}
+
+// Where the camera stands and the point it turns about, each as three numbers.
+int GetCamera(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControl(state);
+    if (view->GetCamera() == nullptr)
+        return 0;
+    for (const Vector3& point : {view->GetCameraPosition(), view->GetCameraTarget()})
+    {
+        lua_pushnumber(state, point.x);
+        lua_pushnumber(state, point.y);
+        lua_pushnumber(state, point.z);
+    }
+    return 6;
 }
 
 // Where the view, or the control given, lies in the window: a script reaches controls
@@ -295,6 +357,7 @@ const luaL_Reg sceneControlMethods[] = {
     {"PressPointer", PressPointer},
     {"ReleasePointer", ReleasePointer},
     {"GetWindowPosition", GetWindowPosition},
+    {"GetCamera", GetCamera},
     {"GetScreenPoint", GetScreenPoint},
     {"GetUnhideButtonPosition", GetUnhideButtonPosition},
     {"GetDecorationItemPosition", GetDecorationItemPosition},

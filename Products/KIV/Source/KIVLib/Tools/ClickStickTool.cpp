@@ -1,6 +1,7 @@
 #include "KIVLib/Tools/ClickStickTool.h"
 
 #include "Base/Color.h"
+#include "Base/Geometry/BoundingBox.h"
 #include "Base/MainUpdater.h"
 #include "Base/Preferences.h"
 #include "Base/ValueText.h"
@@ -24,6 +25,7 @@
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Resources/LocalizedString.h"
 #include "Resources/SimpleSound.h"
@@ -143,6 +145,7 @@ void ClickStickTool::BeginContentCast(PrimitiveElement* grabElement, bool grabbe
     for (const RefPointer<Part>& part : parts)
         contentMeshes.AddPart(*part, BrickConnectSceneManager::kBuildingViewKind);
     Begin(view->GetScene(), contentScene.Get(), grabElement, grabbedElementOnly);
+    shownPlacement = GetPlacement();
     InvalidateView();
 }
 
@@ -573,15 +576,54 @@ void ClickStickTool::UpdateCast(const Vector2& point)
     float length = 0.0f;
     view->GetPickRay(point, origin, direction, length);
     SetGridLevelOffset(-view->GetGridLevel());
-    Cast(origin, direction, length);
+    // Content that fits nowhere near the pointer hangs under it: a failed cast leaves its
+    // placement at the model's origin, and a cast into the sky puts it far along the ray,
+    // where it would be drawn away from the pointer or too small to see.
+    const bool cast = Cast(origin, direction, length);
+    if (cast && (IsConnected() || IsWithinReach(origin)))
+        shownPlacement = GetPlacement();
+    else
+        shownPlacement = HangingPlacement(origin, direction);
     ClickStickCastUtility::GetTargetParts(targetParts);
     UpdateGridToContent(view);
     InvalidateView();
 }
 
+float ClickStickTool::GetHangingDepth() const
+{
+    BrickConnectSceneControl* view = GetView();
+    if (!view || !view->GetCamera())
+        return GetGrabDistance();
+    return (view->GetCameraTarget() - view->GetCameraPosition()).GetLength();
+}
+
+bool ClickStickTool::IsWithinReach(const Vector3& eye) const
+{
+    BoundingBox box;
+    contentScene->GetBoundingBox(box, true);
+    const BoundingBox placed = box * GetPlacement();
+    const Vector3 centre = (placed.min + placed.max) * 0.5f;
+    const float size = (placed.max - placed.min).GetLength();
+    return (centre - eye).GetLength() <= kHangingReach * GetHangingDepth() + size;
+}
+
+Matrix3D ClickStickTool::HangingPlacement(const Vector3& origin, const Vector3& direction) const
+{
+    const float depth = GetHangingDepth();
+    Vector3 way = direction;
+    way.Normalize();
+    // The grab point is the content's bottom centre; the content hangs its height below.
+    BoundingBox box;
+    contentScene->GetBoundingBox(box, true);
+    const Vector3 bottom = origin + way * depth - Vector3(0.0f, box.max.y - box.min.y, 0.0f);
+    Matrix3D hanging;
+    hanging.SetTranslation(bottom);
+    return hanging * GetGrabTransformation() * GetOrientation() * GetGrabOffset();
+}
+
 void ClickStickTool::UpdateGridToContent(BrickConnectSceneControl* view)
 {
-    CarriedContent::ShowFootprint(view, contentScene.Get(), GetPlacement());
+    CarriedContent::ShowFootprint(view, contentScene.Get(), shownPlacement);
 }
 
 // Keys.
@@ -652,7 +694,7 @@ void ClickStickTool::OnRender(const Matrix3D& world, Render*, RenderQueue* queue
 {
     if (contentMeshes.IsEmpty() || !brickQueue)
         return;
-    const Matrix3D M = world * GetPlacement();
+    const Matrix3D M = world * shownPlacement;
     Matrix3D eye;
     if (BrickConnectSceneControl* view = GetView(); view && view->GetCamera())
         eye.SetTranslation(view->GetCamera()->GetPosition());
@@ -669,6 +711,33 @@ void ClickStickTool::OnRender(const Matrix3D& world, Render*, RenderQueue* queue
     }
     contentMeshes.RenderAt(*brickQueue, eye, M);
     CarriedContent::QueueTargetBoxes(queue, wireCubeMesh.Get(), targetParts);
+}
+
+void ClickStickTool::OnRenderOverlay(Render* target)
+{
+    if (contentMeshes.IsEmpty() || IsConnected() || !target)
+        return;
+    target->EnableBlending(true);
+    target->SetBlendFunction(Render::kSourceAlpha, Render::kOneMinusSourceAlpha);
+    target->EnableDepthTest(false);
+    target->SetDepthWrite(false);
+    target->SetMaterial(nullptr);
+    for (const BrickMeshSet::Entry& entry : contentMeshes.GetEntries())
+    {
+        target->SetWorldMatrix(shownPlacement * entry.transformation);
+        target->SetAlpha(kSeeThroughAlpha);
+        for (const RefPointer<Mesh>& mesh : entry.meshes)
+        {
+            mesh->BeginDraw(target);
+            mesh->Draw(target, 0.0f, true);
+            target->DrawVertexBuffer();
+            mesh->EndDraw(target);
+        }
+    }
+    target->SetAlpha(1.0f);
+    target->SetDepthWrite(true);
+    target->EnableDepthTest(true);
+    target->EnableBlending(false);
 }
 
 } // namespace VARO

@@ -52,6 +52,10 @@ public:
     static constexpr float kClickDistanceSquared = 2500.0f;
     static constexpr u32 kCarryCursor = 101;
     static constexpr float kNoResultAlpha = 0.5f;
+    static constexpr float kSeeThroughAlpha = 0.2f;
+    // Placements farther from the eye than this many times the camera's distance to its
+    // target are drawn hanging under the pointer instead.
+    static constexpr float kHangingReach = 3.0f;
 
     explicit ClickStickTool(BrickConnectSceneManager* sceneManager, bool cursorFlag = false);
     ~ClickStickTool() override;
@@ -104,6 +108,9 @@ public:
     void OnDisconnect(BrickConnectSceneControl* view) override;
     void OnRender(const Matrix3D& world, Render* render, RenderQueue* queue,
                   RenderQueue* brickQueue) override;
+    // Content that fits nowhere shows faintly through the bricks in front of it too, so that
+    // it never vanishes inside the model.
+    void OnRenderOverlay(Render* render) override;
     void OnElementsMoved() override;
     void OnElementsChanged() override;
 
@@ -145,6 +152,12 @@ private:
     void TurnContent(u32 mode);
     void RecastAtPointer();
     void UpdateGridToContent(BrickConnectSceneControl* view);
+    // Where content that the cast could put nowhere near is drawn: hanging from the pick ray,
+    // its top at the depth the camera looks at.
+    Matrix3D HangingPlacement(const Vector3& origin, const Vector3& direction) const;
+    float GetHangingDepth() const;
+    // Whether the cast's placement lies near enough the eye to be seen where it is.
+    bool IsWithinReach(const Vector3& eye) const;
     static bool ReadBoolPreference(const char* key);
     void SetReturnTool(BrickConnectSceneControlTool* tool);
     // Whole studs on the floor grid, else half a stud on.
@@ -155,6 +168,8 @@ private:
     RefPointer<Render> render;
     RefPointer<Scene> contentScene;
     Vector2 pointerPosition;
+    // Where the content is drawn: the cast's placement, or hanging under the pointer.
+    Matrix3D shownPlacement;
     bool castDirty = false;
     bool wholePitchSnap = false;
     u32 lastSingleDesignID = 0;

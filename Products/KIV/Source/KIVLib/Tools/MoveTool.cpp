@@ -398,6 +398,8 @@ void MoveTool::DrawGizmo(Render* target)
     target->SetWorldMatrix(dragFrame);
     axesMesh->BeginDraw(target);
     axesMesh->Draw(target, 0.0f, true);
+    // Draw only binds the gizmo's buffer and material; this draws it.
+    target->DrawVertexBuffer();
     axesMesh->EndDraw(target);
 }
 
