@@ -100,17 +100,9 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
     catalog.Add(builder);
 }
 
-// The skeleton's body: a ribcage as thin as the real one, with rods across the shoulders
-// whose ends the arms' shoulders cover, and a spine up the neck into the skull.
-void AddSkeletonBody(BrickCatalog& catalog)
+// Square blocks either side of a slim body's neck, between the trunk and the arm hinges.
+void AddShoulderBlocks(B& builder, float neckHeight, float shoulderTop)
 {
-    B builder(60115, "Figure Skeleton Torso");
-    const float neckHeight = SkeletonNeckHeight;
-    const float shoulderHeight = SkeletonShoulderHeight;
-    const float depth = 0.248f;
-    AddTorsoBlock(builder, 0.5f, neckHeight, depth);
-    // Shoulder blocks between the ribcage and the arm hinges.
-    const float shoulderTop = shoulderHeight + 0.12f;
     for (const float side : {-1.0f, 1.0f})
     {
         const Vector3 min(side > 0 ? 0.42f - MeshShapes::PieceOverlap : -ShoulderX, neckHeight - 0.2f, -0.2f);
@@ -120,6 +112,18 @@ void AddSkeletonBody(BrickCatalog& catalog)
         builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
                                 Vector3(side > 0 ? ShoulderX : -0.42f, shoulderTop, 0.2f));
     }
+}
+
+// The skeleton's body: a ribcage as thin as the real one, with rods across the shoulders
+// whose ends the arms' shoulders cover, and a spine up the neck into the skull.
+void AddSkeletonBody(BrickCatalog& catalog)
+{
+    B builder(60115, "Figure Skeleton Torso");
+    const float neckHeight = SkeletonNeckHeight;
+    const float shoulderHeight = SkeletonShoulderHeight;
+    const float depth = 0.248f;
+    AddTorsoBlock(builder, 0.5f, neckHeight, depth);
+    AddShoulderBlocks(builder, neckHeight, shoulderHeight + 0.12f);
     // The rod has no collision: an arm's shoulder closes round it.
     const float rodEnd = 1.052f;
     const float rodRadius = 0.12f;
@@ -144,21 +148,12 @@ void AddRobotBody(BrickCatalog& catalog)
 {
     B builder(30375, "Figure Robot Torso");
     const float neckHeight = SkeletonNeckHeight;
-    const float shoulderTop = SkeletonShoulderHeight + 0.12f;
     AddTorsoBlock(builder, 0.46f, neckHeight, 0.2f);
     const Vector3 plateMin(-0.36f, 0.5f, 0.2f - MeshShapes::PieceOverlap);
     const Vector3 plateMax(0.36f, neckHeight - 0.2f, 0.26f);
     builder.AddMesh(MeshShapes::MakeBox(plateMin, plateMax));
     builder.ExtendOutline(plateMin, plateMax);
-    for (const float side : {-1.0f, 1.0f})
-    {
-        const Vector3 min(side > 0 ? 0.42f - MeshShapes::PieceOverlap : -ShoulderX, neckHeight - 0.2f, -0.2f);
-        const Vector3 max(side > 0 ? ShoulderX : -0.42f + MeshShapes::PieceOverlap, shoulderTop, 0.2f);
-        builder.AddMesh(MeshShapes::MakeBox(min, max));
-        builder.ExtendOutline(min, max);
-        builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
-                                Vector3(side > 0 ? ShoulderX : -0.42f, shoulderTop, 0.2f));
-    }
+    AddShoulderBlocks(builder, neckHeight, SkeletonShoulderHeight + 0.12f);
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
     AddBodyFields(builder, neckHeight, SkeletonShoulderHeight, 0.26f);
     catalog.Add(builder);
