@@ -1,6 +1,8 @@
 #include "BrickLibrary/AssemblyFamilies.h"
 
 #include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/FlexibleFamilies.h"
+#include "ConnectionFields/AxleFieldType.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +98,13 @@ public:
         Matrix3D offset;
         offset.SetTranslation(move);
         return Add(designID, assembly.parts[on].placement * offset, on, colour);
+    }
+
+    // The assembly is a wire whose parts are these designs.
+    AssemblyMaker& Wire(const char* designIDs)
+    {
+        assembly.wire = AString(designIDs);
+        return *this;
     }
 
     BrickAssembly Take() { return std::move(assembly); }
@@ -206,6 +215,21 @@ void AddFigures(BrickCatalog& catalog)
                             .Take());
 }
 
+// An electric wire: the cable goes into the side of a plug at either end.
+void AddWire(BrickCatalog& catalog)
+{
+    const u32 pinHole = AxleFieldType::PinHole;
+    const u32 pin = AxleFieldType::Pin;
+    char parts[32];
+    std::snprintf(parts, sizeof parts, "%u,%u", FlexibleFamilies::WirePlug, FlexibleFamilies::WireCable);
+    catalog.AddAssembly(AssemblyMaker(catalog, AssemblyFamilies::Wire, "Wire 4L with Plugs", "kivmaker-900200")
+                            .Base(FlexibleFamilies::WireCable, Black)
+                            .OnField(FlexibleFamilies::WirePlug, DarkGrey, {"Axel", pinHole, 1}, 0, {"Axel", pin, 0})
+                            .OnField(FlexibleFamilies::WirePlug, DarkGrey, {"Axel", pinHole, 0}, 0, {"Axel", pin, 1})
+                            .Wire(parts)
+                            .Take());
+}
+
 } // namespace
 
 void AssemblyFamilies::AddTo(BrickCatalog& catalog)
@@ -213,6 +237,7 @@ void AssemblyFamilies::AddTo(BrickCatalog& catalog)
     AddJoints(catalog);
     AddWheelsAndWindows(catalog);
     AddFigures(catalog);
+    AddWire(catalog);
 }
 
 } // namespace VARO

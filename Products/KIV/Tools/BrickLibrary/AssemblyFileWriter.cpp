@@ -75,9 +75,11 @@ bool AssemblyFileWriter::Write(const BrickAssembly& assembly, AString& text)
     annotation.SetAttribute(String("designname"), LibraryXML::FromUTF8(assembly.name));
     if (assembly.mainGroup != 0)
         annotation.SetAttribute(String("maingroupid"), Number(assembly.mainGroup));
+    if (!assembly.wire.IsEmpty())
+        annotation.SetAttribute(String("wire"), LibraryXML::FromUTF8(assembly.wire));
     XMLDOMNode& camera = AddElement(meta, "DefaultCamera");
-    camera.SetAttribute(String("lat"), LibraryXML::ExactNumber(CameraLatitude));
-    camera.SetAttribute(String("lon"), LibraryXML::ExactNumber(CameraLongitude));
+    camera.SetAttribute(String("lat"), LibraryXML::ExactNumber(assembly.camera.latitude));
+    camera.SetAttribute(String("lon"), LibraryXML::ExactNumber(assembly.camera.longitude));
     for (u32 i = 1; i < assembly.parts.GetSize(); ++i)
         AddPartMap(meta, assembly, i);
 

@@ -289,9 +289,10 @@ void AddPins(BrickCatalog& catalog)
         AddPinSection(builder, -B::StudPitch, 0.0f);
         builder.AddMesh(MeshShapes::MakeCrossAxle(Vector3(), AxisX, B::StudPitch));
         AddPinCollar(builder, 0.0f);
-        builder.AddAxleField(B::PinType, B::StudPitch,
-                             DesignFrame::AlongX(Vector3(-B::StudPitch, 0.0f, 0.0f)));
-        builder.AddAxleField(B::AxleType, B::StudPitch, DesignFrame::AlongX(Vector3()));
+        // Either half ends at the collar, which no hole lets through.
+        builder.AddAxleField(B::PinType, B::StudPitch, DesignFrame::AlongX(Vector3(-B::StudPitch, 0.0f, 0.0f)))
+            .Set("endCapped", 1u);
+        builder.AddAxleField(B::AxleType, B::StudPitch, DesignFrame::AlongX(Vector3())).Set("startCapped", 1u);
         FinishPin(builder, -B::StudPitch, B::StudPitch);
         catalog.Add(builder);
     }
@@ -331,7 +332,8 @@ void AddSpecialPins(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.08f, 0.0f, 0.0f), AxisX, MeshShapes::StudRadius,
                                                  endLength - 0.08f));
         AddPinCollar(builder, 0.04f);
-        builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-B::GridStep, 0.0f, 0.0f)));
+        builder.AddAxleField(B::PinType, B::GridStep, DesignFrame::AlongX(Vector3(-B::GridStep, 0.0f, 0.0f)))
+            .Set("endCapped", 1u);
         FinishPin(builder, -B::GridStep, endLength);
         catalog.Add(builder);
     }

@@ -4,6 +4,7 @@
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Types.h"
+#include "BrickLibrary/BrickDesign.h"
 
 namespace VARO {
 
@@ -29,6 +30,9 @@ struct BrickAssembly
     // The palette heading the assembly is shown under (MainGroupTable).
     u32 mainGroup = 0;
     BasicArray<AssemblyPart> parts;
+    // A wire's part designs, as its "wire" annotation lists them; empty for other assemblies.
+    AString wire;
+    DesignCamera camera;
 };
 
 } // namespace VARO

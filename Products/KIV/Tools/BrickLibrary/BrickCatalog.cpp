@@ -4,6 +4,7 @@
 #include "BrickLibrary/BasicFamilies.h"
 #include "BrickLibrary/BeamFamilies.h"
 #include "BrickLibrary/DesignBuilder.h"
+#include "BrickLibrary/DesignCameras.h"
 #include "BrickLibrary/FigureFamilies.h"
 #include "BrickLibrary/FlexibleFamilies.h"
 #include "BrickLibrary/JointFamilies.h"
@@ -35,6 +36,7 @@ BrickCatalog BrickCatalog::MakeLibrary()
     // Assemblies place their parts by the parts' own fields, so they come last.
     AssemblyFamilies::AddTo(catalog);
     catalog.AssignMainGroups();
+    catalog.AssignCameras();
     return catalog;
 }
 
@@ -44,6 +46,16 @@ void BrickCatalog::AssignMainGroups()
         design.mainGroup = MainGroupTable::Classify(design.name);
     for (BrickAssembly& assembly : assemblies)
         assembly.mainGroup = MainGroupTable::Classify(assembly.name);
+}
+
+void BrickCatalog::AssignCameras()
+{
+    for (BrickDesign& design : designs)
+        if (design.camera.IsDefault())
+            design.camera = DesignCameras::Choose(design.name, design.outline, design.mainGroup);
+    for (BrickAssembly& assembly : assemblies)
+        if (assembly.camera.IsDefault())
+            assembly.camera = DesignCameras::Choose(assembly.name, BoundingBox(), assembly.mainGroup);
 }
 
 void BrickCatalog::Add(DesignBuilder& builder)

@@ -31,6 +31,8 @@ public:
 private:
     // Gives every design and assembly the main group its name falls under.
     void AssignMainGroups();
+    // Gives designs and assemblies that keep the default camera the one their kind needs.
+    void AssignCameras();
 
     BasicArray<BrickDesign> designs;
     BasicArray<BrickAssembly> assemblies;

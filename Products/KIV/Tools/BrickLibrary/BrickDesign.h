@@ -30,6 +30,20 @@ struct DesignAttribute
     AString value;
 };
 
+// From where pictures of a design look at it: latitude and longitude in radians, as the
+// palette's model control turns its eye (latitude below 0 looks from above, longitude 0
+// from the front, +z).
+struct DesignCamera
+{
+    static constexpr float DefaultLatitude = -0.80046701f;
+    static constexpr float DefaultLongitude = 0.76566267f;
+
+    float latitude = DefaultLatitude;
+    float longitude = DefaultLongitude;
+
+    bool IsDefault() const { return latitude == DefaultLatitude && longitude == DefaultLongitude; }
+};
+
 // One connectivity element ("Simple2DField", "Axel", "Hinge", ...) of a design.
 struct DesignField
 {
@@ -95,6 +109,10 @@ struct BrickDesign
     BasicArray<DesignBone> bones;
     // Mass per cubic unit of the outline; the play ball sets its own.
     float density = 1.0f;
+    // Written only when it differs from the default that readers assume.
+    DesignCamera camera;
+    // Annotations beyond the name, aliases and main group (a wire part's "wireMarker").
+    BasicArray<DesignAttribute> annotations;
 };
 
 } // namespace VARO

@@ -54,6 +54,11 @@ public:
 
     void SetAliases(const char* aliases) { design.aliases = AString(aliases); }
     void SetDensity(float density) { design.density = density; }
+    void SetCamera(const DesignCamera& camera) { design.camera = camera; }
+    void AddAnnotation(const char* name, const AString& value)
+    {
+        design.annotations.Append(DesignAttribute{AString(name), value});
+    }
 
     // Mesh and outline.
     void AddMesh(BrickMesh mesh);

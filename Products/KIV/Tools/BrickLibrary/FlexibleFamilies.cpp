@@ -109,12 +109,16 @@ void AddHose(BrickCatalog& catalog)
                           Vector3(length, hose.radius, hose.radius));
     BrickDesign design = builder.Take();
     AddBones(design, hose);
-    design.bones[0].fields.Append(
-        MakeField("Axel", DesignFrame::AlongX(Vector3())).Set("type", B::PinType).Set("length", end));
+    // Each end pin is closed where the hose goes on.
+    design.bones[0].fields.Append(MakeField("Axel", DesignFrame::AlongX(Vector3()))
+                                      .Set("type", B::PinType)
+                                      .Set("length", end)
+                                      .Set("endCapped", 1u));
     design.bones.GetLast().fields.Append(
         MakeField("Axel", DesignFrame::AlongX(Vector3(hose.boneLength - end, 0.0f, 0.0f)))
             .Set("type", B::PinType)
-            .Set("length", end));
+            .Set("length", end)
+            .Set("startCapped", 1u));
     catalog.Add(std::move(design));
 }
 
@@ -156,12 +160,56 @@ void AddString(BrickCatalog& catalog)
     catalog.Add(std::move(design));
 }
 
+// A short rod of three bones; building instructions place each bone as a part of its own.
+void AddRod(BrickCatalog& catalog)
+{
+    const FlexiblePart rod{58124, "Flexible Rod 3L", 3, B::StudPitch, 0.16f};
+    B builder(rod.designID, rod.name);
+    AddBoneCylinders(builder, rod);
+    builder.ExtendOutline(Vector3(0.0f, -rod.radius, -rod.radius),
+                          Vector3(rod.bones * rod.boneLength, rod.radius, rod.radius));
+    BrickDesign design = builder.Take();
+    AddBones(design, rod);
+    catalog.Add(std::move(design));
+}
+
+// The parts of an electric wire: a 2x2 plug at either end and the cable between them, each
+// marking where the cable leaves it ("wireMarker": turns about x, y and z in degrees, then
+// the move). The cable's ends go half a stud into the plugs' sides.
+void AddWireParts(BrickCatalog& catalog)
+{
+    const float inPlug = B::GridStep;
+    const float middle = B::PlateHeight;
+    {
+        B builder(FlexibleFamilies::WirePlug, "Wire Plug 2x2");
+        builder.AddStandardBody(2, 2, 2.0f * B::PlateHeight, true);
+        for (const float x : {-0.8f, 0.8f - inPlug})
+            builder.AddAxleField(B::PinHoleType, inPlug, DesignFrame::AlongX(Vector3(x, middle, 0.0f)));
+        builder.AddAnnotation("wireMarker", AString("0,0,0,0.8,0.32,0"));
+        catalog.Add(builder);
+    }
+    {
+        B builder(FlexibleFamilies::WireCable, "Wire Cable 4L");
+        const float length = FlexibleFamilies::WireCableLength;
+        const float radius = 0.12f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, radius, length));
+        builder.ExtendOutline(Vector3(0.0f, -radius, -radius), Vector3(length, radius, radius));
+        builder.AddCollisionBox(Vector3(inPlug, -radius, -radius), Vector3(length - inPlug, radius, radius));
+        for (const float x : {0.0f, length - inPlug})
+            builder.AddAxleField(B::PinType, inPlug, DesignFrame::AlongX(Vector3(x, 0.0f, 0.0f)));
+        builder.AddAnnotation("wireMarker", AString("0,0,0,0,0,0"));
+        catalog.Add(builder);
+    }
+}
+
 } // namespace
 
 void FlexibleFamilies::AddTo(BrickCatalog& catalog)
 {
     AddHose(catalog);
     AddString(catalog);
+    AddRod(catalog);
+    AddWireParts(catalog);
 }
 
 } // namespace VARO

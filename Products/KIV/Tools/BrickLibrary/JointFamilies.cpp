@@ -673,9 +673,10 @@ void AddWheelHolders(BrickCatalog& catalog)
     }
 }
 
-// Clips hold bars: the bar turns and slides in the clip. Clips stand off the +z side of
-// a 1x1 plate on a short neck, holding a bar across (along x) or upright (along y); the
-// across clip fills the height from the plate's bottom to its stud's top.
+// Clips hold bars: the bar turns and slides in the clip, and an open clip grabs its bar from
+// the side as well as along it. Clips stand off the +z side of a 1x1 plate on a short neck,
+// holding a bar across (along x) or upright (along y); the across clip fills the height
+// from the plate's bottom to its stud's top.
 void AddClipsAndBars(BrickCatalog& catalog)
 {
     const float clipOuter = 0.24f;
@@ -696,7 +697,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
                                              BarRadius, clipLength));
         builder.ExtendOutline(Vector3(-clipLength * 0.5f, clipY - clipOuter, 0.4f),
                               Vector3(clipLength * 0.5f, clipY + clipOuter, clipZ + clipOuter));
-        builder.AddAxleField(ClipType, clipLength, DesignFrame::AlongX(center - AxisX * (clipLength * 0.5f)));
+        builder.AddAxleField(ClipType, clipLength, DesignFrame::AlongX(center - AxisX * (clipLength * 0.5f)))
+            .Set("grabbing", 1u);
         catalog.Add(builder);
     }
     {
@@ -710,7 +712,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, y0, clipZ), Up, clipOuter, BarRadius, clipLength));
         builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f),
                               Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
-        builder.AddAxleField(ClipType, clipLength, DesignFrame::At(Vector3(0.0f, y0, clipZ)));
+        builder.AddAxleField(ClipType, clipLength, DesignFrame::At(Vector3(0.0f, y0, clipZ)))
+            .Set("grabbing", 1u);
         catalog.Add(builder);
     }
     {
@@ -726,7 +729,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeTube(start, AxisZ, outer, BarRadius, length));
         builder.ExtendOutline(Vector3(0.8f, centerY - outer, -0.5f * length),
                               Vector3(centerX + outer, centerY + outer, 0.5f * length));
-        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start))
+            .Set("grabbing", 1u);
         catalog.Add(builder);
     }
     {
@@ -759,7 +763,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.ExtendOutline(Vector3(-ringOuter, hole.y - holeOuter, -0.5f * length),
                               Vector3(ringOuter, ringOuter, 0.5f * length));
         builder.AddExactCollisionBox(Vector3(-0.1f, -0.47f, -0.1f), Vector3(0.1f, -0.41f, 0.1f));
-        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip));
+        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip))
+            .Set("grabbing", 1u);
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(hole));
         catalog.Add(builder);
     }

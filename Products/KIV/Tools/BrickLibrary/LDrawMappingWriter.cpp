@@ -27,12 +27,16 @@ const struct
 };
 
 // Designs numbered like real parts that they are not: the play ball's launcher and shooter,
-// and the ball itself.
+// the ball itself, the skeleton and robot figure parts beside the skeleton torso, and the
+// flexible rod; and the electric wire's parts, which have numbers of our own.
 const struct
 {
     u32 designID;
     const char* name;
-} OwnNames[] = {{3, "kivmaker-3"}, {41533, "kivmaker-41533"}, {43121, "kivmaker-43121"}};
+} OwnNames[] = {{3, "kivmaker-3"},         {41533, "kivmaker-41533"},   {43121, "kivmaker-43121"},
+                {6265, "kivmaker-6265"},   {6266, "kivmaker-6266"},     {30375, "kivmaker-30375"},
+                {30376, "kivmaker-30376"}, {30377, "kivmaker-30377"},   {30529, "kivmaker-30529"},
+                {58124, "kivmaker-58124"}, {900201, "kivmaker-900201"}, {900202, "kivmaker-900202"}};
 
 constexpr float LDrawUnitsPerModelUnit = 25.0f;
 

@@ -81,6 +81,7 @@ constexpr NameRule NameRules[] = {
     {"Ball", SpecialParts},
     {"String", SpecialParts},
     {"Flexible", SpecialParts},
+    {"Wire", SpecialParts},
     {"Bar", SpecialParts},
 };
 
@@ -133,6 +134,11 @@ const MainGroupTable::MainGroup* MainGroupTable::Find(u32 id)
         if (group.id == id)
             return &group;
     return nullptr;
+}
+
+bool MainGroupTable::IsFigureGroup(u32 id)
+{
+    return id == FigureBodies || id == FigureArms || id == FigureHands || id == FigureHeads || id == FigureLegs;
 }
 
 u32 MainGroupTable::Classify(const AString& designName)

@@ -40,6 +40,8 @@ public:
 
     static const BasicArray<MainGroup>& GetGroups();
     static const MainGroup* Find(u32 id);
+    // The groups of a figure's parts: the torso and what carries it, arms, hands, heads, legs.
+    static bool IsFigureGroup(u32 id);
     // The main group of a design or assembly by its name; 0 when no rule names it.
     static u32 Classify(const AString& designName);
     // The display groups in palette order.

@@ -2,6 +2,7 @@
 
 #include "Base/TextEncoding.h"
 #include "BrickLibrary/BrickDesign.h"
+#include "BrickLibrary/LibraryXML.h"
 #include "Resources/XMLDOM.h"
 
 #include <cstdio>
@@ -67,6 +68,17 @@ void AddAnnotations(XMLDOMNode& root, const BrickDesign& design)
         group.Append(design.mainGroup);
         annotation->SetAttribute(String("maingroupid"), group);
     }
+    for (const DesignAttribute& extra : design.annotations)
+        annotation->SetAttribute(FromUTF8(extra.name), FromUTF8(extra.value));
+}
+
+void AddCamera(XMLDOMNode& root, const DesignCamera& camera)
+{
+    if (camera.IsDefault())
+        return;
+    RefPointer<XMLDOMNode> element = AddElement(root, "DefaultCamera");
+    element->SetAttribute(String("lat"), LibraryXML::ExactNumber(camera.latitude));
+    element->SetAttribute(String("lon"), LibraryXML::ExactNumber(camera.longitude));
 }
 
 void AddBoxes(XMLDOMNode& root, const BrickDesign& design)
@@ -168,6 +180,7 @@ RefPointer<XMLDOM> PrimitiveXMLWriter::MakeDocument(const BrickDesign& design)
     document->SetAttribute(String("versionMajor"), String("1"));
     document->SetAttribute(String("versionMinor"), String("0"));
     AddAnnotations(*document, design);
+    AddCamera(*document, design.camera);
     AddBoxes(*document, design);
     if (design.bones.IsEmpty())
     {

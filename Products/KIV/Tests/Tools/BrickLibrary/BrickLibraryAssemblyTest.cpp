@@ -73,8 +73,8 @@ TEST_F(BrickLibraryAssemblyTest, EveryAssemblyLoadsAndAligns)
         const BrickDatabase::Brick* record = library.database->GetBrick(assembly.designID);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->GetDesignName().ToUTF8().GetData(), std::string(assembly.name.GetData()));
-        EXPECT_FLOAT_EQ(record->defaultCamera.x, AssemblyFileWriter::CameraLatitude);
-        EXPECT_FLOAT_EQ(record->defaultCamera.y, AssemblyFileWriter::CameraLongitude);
+        EXPECT_FLOAT_EQ(record->defaultCamera.x, assembly.camera.latitude);
+        EXPECT_FLOAT_EQ(record->defaultCamera.y, assembly.camera.longitude);
         EXPECT_EQ(record->assemblyPartMappings.GetSize(), assembly.parts.GetSize() - 1);
         const std::vector<AssemblyPart> expected = SortedParts(assembly);
         ASSERT_EQ(record->parts.GetSize(), expected.size());

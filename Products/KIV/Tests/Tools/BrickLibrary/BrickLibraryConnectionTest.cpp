@@ -262,6 +262,66 @@ TEST_F(BrickLibraryConnectionTest, SkeletonTakesAHeadAndArms)
     }
 }
 
+// Skeleton and robot figures put together on their torsos the way building instructions find
+// them: legs of one piece below (a second-kind neighbour), an arm of the first kind on one
+// shoulder and a body part on the other (the same arm turned half round), the head on the
+// neck or on the robot's neck piece. Every joint holds, and no two parts collide.
+TEST_F(BrickLibraryConnectionTest, SkeletonAndRobotFiguresAssembleWithoutCollision)
+{
+    struct Joint
+    {
+        u32 a;
+        u32 b;
+        u32 kind;
+        u32 result;
+    };
+    const struct
+    {
+        const char* figure;
+        std::vector<std::pair<u32, Matrix3D>> parts;
+        std::vector<Joint> joints;
+    } figures[] = {
+        {"skeleton",
+         {{60115, Matrix3D()},
+          {6266, PlacedAt(Vector3(0.0f, -1.6f, 0.0f))},
+          {30529, PlacedAt(Vector3(0.7f, 1.91f, 0.0f))},
+          {6265, PlacedAt(Vector3(-0.7f, 1.91f, 0.0f), Pi)},
+          {3626, PlacedAt(Vector3(0.0f, 1.76f, 0.0f))}},
+         {{0, 1, ConnectionFieldKind::Fixed, ConnectionResult::Rigid},
+          {0, 2, ConnectionFieldKind::Hinge, ConnectionResult::Free},
+          {0, 3, ConnectionFieldKind::Hinge, ConnectionResult::Free},
+          {0, 4, ConnectionFieldKind::Fixed, ConnectionResult::Rigid}}},
+        {"robot",
+         {{30375, Matrix3D()},
+          {30376, PlacedAt(Vector3(0.0f, -1.6f, 0.0f))},
+          {6265, PlacedAt(Vector3(0.7f, 1.91f, 0.0f))},
+          {30529, PlacedAt(Vector3(-0.7f, 1.91f, 0.0f), Pi)},
+          {30377, PlacedAt(Vector3(0.0f, 1.76f, 0.0f))},
+          {3626, PlacedAt(Vector3(0.0f, 2.16f, 0.0f))}},
+         {{0, 1, ConnectionFieldKind::Fixed, ConnectionResult::Rigid},
+          {0, 2, ConnectionFieldKind::Hinge, ConnectionResult::Free},
+          {0, 3, ConnectionFieldKind::Hinge, ConnectionResult::Free},
+          {0, 4, ConnectionFieldKind::Fixed, ConnectionResult::Rigid},
+          {4, 5, ConnectionFieldKind::Fixed, ConnectionResult::Rigid}}},
+    };
+    for (const auto& figure : figures)
+    {
+        SCOPED_TRACE(figure.figure);
+        for (const Joint& joint : figure.joints)
+        {
+            const auto& [a, placementA] = figure.parts[joint.a];
+            const auto& [b, placementB] = figure.parts[joint.b];
+            SCOPED_TRACE(testing::Message() << a << " and " << b);
+            EXPECT_EQ(OnlyConnection(a, placementA, b, placementB, joint.kind).result, joint.result);
+        }
+        for (size_t i = 0; i < figure.parts.size(); ++i)
+            for (size_t j = i + 1; j < figure.parts.size(); ++j)
+                EXPECT_FALSE(VolumesOverlap(Part(figure.parts[i].first), figure.parts[i].second,
+                                            Part(figure.parts[j].first), figure.parts[j].second))
+                    << figure.parts[i].first << " and " << figure.parts[j].first;
+    }
+}
+
 // Hair, a cap and a helmet each sit on the head's stud of a whole figure, clear of the head
 // and the torso; off the stud they hold nothing.
 TEST_F(BrickLibraryConnectionTest, FigureWearsHairCapAndHelmet)

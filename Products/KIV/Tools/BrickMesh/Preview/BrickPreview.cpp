@@ -4,17 +4,24 @@
 //   brickpreview [options] --db <db-folder|db.zok> <out-folder> <design-id>...
 //   brickpreview [options] --shapes <out-folder>              the shape builders' samples
 //
-// Options: --size <pixels> (256), --colour <RRGGBB> (C91A09), --below (look up from below).
+// Options: --size <pixels> (256), --colour <RRGGBB> (C91A09), --below (look up from below),
+// --default-camera (with --db: look from each design's own "DefaultCamera", as its palette
+// and parts-list pictures do).
 
 #include "Base/Platform.h"
 #include "Base/String.h"
 #include "BrickDatabase/BrickGeometry.h"
+#include "BrickDatabase/Primitive.h"
+#include "BrickDatabase/PrimitiveReader.h"
+#include "ConnectionFields/ConnectionFieldAxle.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "BrickMesh/BrickMeshGeometry.h"
 #include "BrickMesh/MeshRenderer.h"
 #include "BrickMesh/MeshShapes.h"
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/Path.h"
+#include "Storage/ReadFileToAString.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Storage/Zok/ZokkStorageFactory.h"
@@ -22,6 +29,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,18 +47,35 @@ struct Options
     u32 size = 256;
     u32 colour = 0xC91A09;
     bool below = false;
+    bool defaultCamera = false;
 };
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: brickpreview [--size N] [--colour RRGGBB] [--below] <out-folder> <file.g>...\n"
-                 "       brickpreview [options] --db <db-folder|db.zok> <out-folder> <design-id>...\n"
+                 "       brickpreview [options] [--default-camera] --db <db-folder|db.zok> <out-folder> "
+                 "<design-id>...\n"
                  "       brickpreview [options] --shapes <out-folder>\n");
     return 2;
 }
 
-bool SavePicture(const BrickMesh& mesh, const Options& options, const std::filesystem::path& target)
+// The direction the eye looks along for the options, or for a design's camera angles when
+// given: the eye sits where (0, 0, 1) turned by latitude about x, then longitude about y,
+// points from the part.
+Vector3 ViewDirection(const Options& options, const Vector2* cameraAngles)
+{
+    if (cameraAngles == nullptr)
+        return options.below ? Vector3(-1.0f, 0.9f, -1.3f) : Vector3(-1.0f, -0.8f, -1.3f);
+    const float latitude = cameraAngles->x;
+    const float longitude = cameraAngles->y;
+    const Vector3 eye(std::sin(longitude) * std::cos(latitude), -std::sin(latitude),
+                      std::cos(latitude) * std::cos(longitude));
+    return -eye;
+}
+
+bool SavePicture(const BrickMesh& mesh, const Options& options, const std::filesystem::path& target,
+                 const Vector2* cameraAngles = nullptr)
 {
     MeshRenderItem item;
     item.mesh = &mesh;
@@ -58,8 +83,7 @@ bool SavePicture(const BrickMesh& mesh, const Options& options, const std::files
     item.colour = options.colour;
     BasicArray<MeshRenderItem> items;
     items.Append(item);
-    const Vector3 direction = options.below ? Vector3(-1.0f, 0.9f, -1.3f) : Vector3(-1.0f, -0.8f, -1.3f);
-    const MeshCamera camera = MeshCamera::MakeFitting(mesh.GetBoundingBox(), direction);
+    const MeshCamera camera = MeshCamera::MakeFitting(mesh.GetBoundingBox(), ViewDirection(options, cameraAngles));
     const MeshImage image = MeshRenderer::Render(items, camera, options.size, options.size);
     QImage picture(static_cast<int>(image.width), static_cast<int>(image.height), QImage::Format_RGBA8888);
     for (u32 y = 0; y < image.height; ++y)
@@ -84,6 +108,29 @@ bool ReadMesh(File* file, const char* name, BrickMesh& mesh)
         return false;
     }
     mesh = FromBrickGeometry(*geometry);
+    return true;
+}
+
+// The camera angles of a design's primitive file; false when it cannot be read.
+bool ReadCameraAngles(Directory* database, const std::string& designID, Vector2& angles)
+{
+    static const bool tablesReady = [] {
+        ConnectionFieldPlanar::InitializeCompatibilityTable();
+        ConnectionFieldAxle::InitializeCompatibilityTable();
+        return true;
+    }();
+    (void)tablesReady;
+    const std::string relative = "Primitives/" + designID + ".xml";
+    RefPointer<File> file = database->OpenFile(String(relative.c_str()), ModeRead, false, nullptr);
+    AString text;
+    RefPointer<Primitive> primitive = Make<Primitive>(nullptr, static_cast<u32>(std::strtoul(designID.c_str(), nullptr, 10)));
+    PrimitiveReader reader(primitive.Get());
+    if (!file || !ReadFileToAString(file.Get(), text) || !reader.Parse(text))
+    {
+        std::fprintf(stderr, "brickpreview: %s is no readable primitive file\n", relative.c_str());
+        return false;
+    }
+    angles = reader.GetDefaultCamera();
     return true;
 }
 
@@ -128,8 +175,11 @@ int RenderDesigns(const Options& options, const char* database, const std::files
         const std::string relative = std::string("Primitives/Lod0/") + ids[i] + ".g";
         RefPointer<File> file = directory->OpenFile(String(relative.c_str()), ModeRead, false, nullptr);
         BrickMesh mesh;
+        Vector2 angles;
         if (!ReadMesh(file.Get(), relative.c_str(), mesh) ||
-            !SavePicture(mesh, options, outFolder / (std::string(ids[i]) + ".png")))
+            (options.defaultCamera && !ReadCameraAngles(directory.Get(), ids[i], angles)) ||
+            !SavePicture(mesh, options, outFolder / (std::string(ids[i]) + ".png"),
+                         options.defaultCamera ? &angles : nullptr))
             ++failures;
     }
     return failures == 0 ? 0 : 1;
@@ -200,6 +250,8 @@ int main(int argc, char** argv)
         const std::string option = argv[next];
         if (option == "--below")
             options.below = true;
+        else if (option == "--default-camera")
+            options.defaultCamera = true;
         else if (option == "--shapes")
             mode = option;
         else if ((option == "--size" || option == "--colour" || option == "--db") && next + 1 < argc)
