@@ -98,6 +98,12 @@ bool ZokkArchiveBuilder::AddTree(Directory* from)
     return CollectDirectory(from, *tree.GetRoot());
 }
 
+void ZokkArchiveBuilder::SetFixedTimes(const Times& times)
+{
+    timesFixed = true;
+    fixedTimes = times;
+}
+
 bool ZokkArchiveBuilder::CollectDirectory(Directory* from, MonolithTreeDirectory& into)
 {
     if (into.GetDepth() > MonolithTree::MaxDepth)
@@ -124,7 +130,7 @@ bool ZokkArchiveBuilder::CollectDirectory(Directory* from, MonolithTreeDirectory
                 return false;
             auto* entry = new MonolithTreeFile(&tree, &into, found.name, attributes);
             entry->SetSizeInMemory(file->GetSize());
-            entry->SetTimes(found.times);
+            entry->SetTimes(timesFixed ? fixedTimes : found.times);
             into.AppendChild(entry);
         }
     }

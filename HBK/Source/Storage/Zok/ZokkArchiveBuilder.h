@@ -3,6 +3,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Base/Types.h"
+#include "Storage/Times.h"
 #include "Storage/Zok/MonolithTree.h"
 
 namespace VARO {
@@ -24,6 +25,9 @@ public:
     ZokkArchiveBuilder& operator=(const ZokkArchiveBuilder&) = delete;
     ~ZokkArchiveBuilder();
 
+    // Every entry added afterwards gets these times instead of its source's, so that
+    // the same tree always packs into the same bytes.
+    void SetFixedTimes(const Times& times);
     // Reads the names, sizes, attributes and times below `source`. False for
     // a name that cannot be an archive entry or a tree deeper than the limit.
     [[nodiscard]] bool AddTree(Directory* source);
@@ -44,6 +48,8 @@ private:
 
     RefPointer<Directory> source;
     MonolithTree tree;
+    bool timesFixed = false;
+    Times fixedTimes;
 };
 
 } // namespace VARO

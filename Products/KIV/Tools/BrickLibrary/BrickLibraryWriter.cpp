@@ -374,6 +374,8 @@ bool BrickLibraryWriter::PackArchive(const String& nativeFolder, const String& n
 {
     RefPointer<Directory> source = OpenNativeFolder(nativeFolder, false);
     ZokkArchiveBuilder builder;
+    // The files' times would make every build's archive differ from the last.
+    builder.SetFixedTimes(Times());
     if (!source || !builder.AddTree(source.Get()))
     {
         error = Joined("cannot read the folder ", nativeFolder);

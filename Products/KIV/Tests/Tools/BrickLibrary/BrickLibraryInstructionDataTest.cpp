@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -169,7 +170,17 @@ std::vector<char> ReadBytes(const std::filesystem::path& file)
     return std::vector<char>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
-// The same catalog written and packed twice gives the same archive, byte for byte.
+// Gives every file below the folder a modification time this much later than now, as a
+// build an hour later would.
+void MoveFileTimes(const std::filesystem::path& folder, std::chrono::hours later)
+{
+    const auto time = std::filesystem::file_time_type::clock::now() + later;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        std::filesystem::last_write_time(entry.path(), time);
+}
+
+// The same catalog written and packed twice, an hour apart, gives the same archive, byte for
+// byte.
 TEST_F(BrickLibraryInstructionDataTest, WritingTheLibraryTwiceGivesTheSameArchive)
 {
     ASSERT_TRUE(WrittenLibrary::Get().written) << WrittenLibrary::Get().writeError;
@@ -181,13 +192,15 @@ TEST_F(BrickLibraryInstructionDataTest, WritingTheLibraryTwiceGivesTheSameArchiv
     Testing::TemporaryFolder temporary("bricklib-twice");
     ASSERT_TRUE(temporary.IsCreated());
     std::vector<std::vector<char>> archives;
-    for (const char* name : {"first", "second"})
+    for (const int hoursLater : {0, 1})
     {
+        const char* name = hoursLater == 0 ? "first" : "second";
         const std::filesystem::path folder = std::filesystem::path(temporary.Native()) / name;
         const std::filesystem::path archive = folder.string() + ".zok";
         String error;
         ASSERT_TRUE(BrickLibraryWriter::WriteDatabase(catalog, String(folder.c_str()), error))
             << error.ToUTF8().GetData();
+        MoveFileTimes(folder, std::chrono::hours(hoursLater));
         ASSERT_TRUE(BrickLibraryWriter::PackArchive(String(folder.c_str()), String(archive.c_str()), error))
             << error.ToUTF8().GetData();
         archives.push_back(ReadBytes(archive));
