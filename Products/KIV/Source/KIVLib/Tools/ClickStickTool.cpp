@@ -671,4 +671,11 @@ void ClickStickTool::OnRender(const Matrix3D& world, Render*, RenderQueue* queue
     CarriedContent::QueueTargetBoxes(queue, wireCubeMesh.Get(), targetParts);
 }
 
+bool ClickStickTool::CarriesNewContent() const
+{
+    if (pickupSource)
+        return false;
+    return IsLoadingContent() || (contentScene && !contentScene->GetBricks().IsEmpty());
+}
+
 } // namespace VARO
