@@ -62,7 +62,13 @@ String GetExtension(const std::string& nativePath)
     return DecodeString(TextEncoding::UTF8, extension.data(), static_cast<u32>(extension.size()));
 }
 
-// The resolved native path of a folder or of a document file; empty otherwise.
+// A page the browser shows, such as the manual; never run.
+bool IsWebPage(const String& extension)
+{
+    return extension.CompareNoCase(String("html")) == 0 || extension.CompareNoCase(String("htm")) == 0;
+}
+
+// The resolved native path of a folder, a web page or a document file; empty otherwise.
 std::string ResolveOpenablePath(const Path& path)
 {
     const AString native = Platform::PathToNativePath(path.GetString(true)).ToUTF8();
@@ -76,7 +82,8 @@ std::string ResolveOpenablePath(const Path& path)
         return std::string();
     if (S_ISDIR(status.st_mode))
         return resolved;
-    if (S_ISREG(status.st_mode) && DesktopServices::IsDocumentType(GetExtension(resolved)))
+    if (S_ISREG(status.st_mode) && (DesktopServices::IsDocumentType(GetExtension(resolved)) ||
+                                    IsWebPage(GetExtension(resolved))))
         return resolved;
     return std::string();
 }

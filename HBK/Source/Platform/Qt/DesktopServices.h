@@ -20,7 +20,8 @@ class DesktopServices
 public:
     // Only absolute http and https URLs with a host.
     static bool OpenURL(const String& url);
-    // An existing folder, or an existing regular file whose extension is a
+    // An existing folder, or an existing regular file that is a web page
+    // (".html", ".htm", shown by the browser) or whose extension is a
     // registered document type (links are followed first). The deactivate
     // flag has no meaning on Linux.
     static bool OpenFile(const Path& path, bool deactivate);

@@ -5,6 +5,7 @@
 #include "Platform/Qt/FilePanelParent.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
+#include "Platform/Qt/KeyboardReturn.h"
 #include "Platform/Qt/QtStrings.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
@@ -70,9 +71,15 @@ QWidget* ParentWidgetOf(Window* parent)
     return seams.parentResolver ? seams.parentResolver(parent) : nullptr;
 }
 
+// The label as it stands when it names its pattern already ("QBZ-Files (*.qbz)"), otherwise
+// with the pattern added, which is where the panel reads it from.
 QString FilterText(const Pair<String, String>& filter)
 {
-    return ToQString(filter.first) + QStringLiteral(" (*.") + ToQString(filter.second) + QStringLiteral(")");
+    const QString label = ToQString(filter.first);
+    const QString pattern = QStringLiteral("(*.") + ToQString(filter.second) + QStringLiteral(")");
+    if (label.endsWith(pattern, Qt::CaseInsensitive))
+        return label;
+    return label + QStringLiteral(" ") + pattern;
 }
 
 void SetUpSavePanel(QFileDialog& dialog, const FilePanelRequest& request)
@@ -102,6 +109,7 @@ void SetUpOpenPanel(QFileDialog& dialog, const FilePanelRequest& request)
 
 void RunDesktopPanel(const FilePanelRequest& request, FilePanelAnswer& answer, Window* parent)
 {
+    const KeyboardReturn keyboard;
     QFileDialog dialog(ParentWidgetOf(parent));
     if (request.kind == FilePanelRequest::Kind::Save)
         SetUpSavePanel(dialog, request);

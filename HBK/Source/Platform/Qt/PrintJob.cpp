@@ -1,5 +1,6 @@
 #include "Platform/Qt/PrintJob.h"
 
+#include "Platform/Qt/KeyboardReturn.h"
 #include "Platform/Qt/PrintDialogResponder.h"
 #include "Platform/Qt/QtStrings.h"
 
@@ -142,6 +143,7 @@ bool PrintJob::ShowPrintDialog(Window* /*parent*/, bool& accepted)
     }
     if (session->IsPdf() && !defaultPdf.IsEmpty())
         session->printer.setOutputFileName(ToQString(defaultPdf));
+    const KeyboardReturn keyboard;
     QPrintDialog dialog(&session->printer);
     accepted = dialog.exec() == QDialog::Accepted;
     return true;

@@ -2,6 +2,7 @@
 
 #include "Platform/Qt/AlertPanelResponder.h"
 #include "Platform/Qt/Application.h"
+#include "Platform/Qt/KeyboardReturn.h"
 #include "Platform/Qt/QtStrings.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ int RunAlertPaneleUpdateObserver::Run()
 
 void RunAlertPaneleUpdateObserver::ShowPanel()
 {
+    const KeyboardReturn keyboard;
     QMessageBox box;
     box.setIcon(QMessageBox::Warning);
     // The message is shown as it is: never read as markup or a format.

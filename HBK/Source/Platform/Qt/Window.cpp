@@ -17,7 +17,6 @@
 #include "Platform/Qt/VAROMacWindow.h"
 #include "Storage/Path.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -295,32 +294,36 @@ bool Window::SetTitle(const String& title)
     return true;
 }
 
+namespace {
+
+// A document's name as the title: Qt shows the trailing "[*]" as "*" while the window is
+// modified and hides it otherwise; a "[*]" of the name itself is doubled to stay as it is.
+QString DocumentTitle(const String& name)
+{
+    QString title = ToQString(name);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return title + QStringLiteral("[*]");
+}
+
+} // namespace
+
 bool Window::SetRepresentedPath(const Path& path)
 {
     if (nativeWindow == nullptr)
         return false;
     representedPath = path.GetName();
-    if (!path.GetDirectory())
+    if (!path.GetDirectory() && path.GetName().IsEmpty())
     {
         nativeWindow->setWindowFilePath(QString());
-        if (path.GetName().IsEmpty())
-            style.title = String();
-        else
-            SetTitle(path.GetName());
+        style.title = String();
         return true;
     }
-    const String nativePath = Platform::PathToNativePath(path.GetString(true));
-    if (path.Exists())
-    {
-        nativeWindow->setWindowFilePath(ToQString(nativePath));
-        nativeWindow->setWindowTitle(QFileInfo(ToQString(nativePath)).fileName());
-    }
-    else
-    {
-        nativeWindow->setWindowFilePath(QString());
-        nativeWindow->setWindowTitle(QFileInfo(ToQString(nativePath)).fileName());
-    }
-    style.title = FromQString(nativeWindow->windowTitle());
+    // Saved and untitled documents are named alike; only a file on disk is the window's file.
+    const bool onDisk = path.GetDirectory() && path.Exists();
+    nativeWindow->setWindowFilePath(
+        onDisk ? ToQString(Platform::PathToNativePath(path.GetString(true))) : QString());
+    style.title = path.GetName();
+    nativeWindow->setWindowTitle(DocumentTitle(style.title));
     return true;
 }
 

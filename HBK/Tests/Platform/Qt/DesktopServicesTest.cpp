@@ -105,11 +105,13 @@ TEST_F(DesktopServicesTest, ThePlatformObjectOpensThroughTheInstalledServices)
     EXPECT_EQ(opener.opened.GetSize(), 2u);
 }
 
-TEST_F(DesktopServicesTest, OpenFileHandsOverOnlyFoldersAndDocumentsThatExist)
+TEST_F(DesktopServicesTest, OpenFileHandsOverOnlyFoldersWebPagesAndDocumentsThatExist)
 {
     MakeFile("model.qbz");
     MakeFile("MODEL2.QBZ");
     MakeFile("script.sh");
+    MakeFile("manual.html");
+    MakeFile("PAGE.HTM");
     ASSERT_EQ(mkdir(folder.Child("Folder").c_str(), 0755), 0);
     ASSERT_EQ(symlink(folder.Child("script.sh").c_str(), folder.Child("disguised.qbz").c_str()), 0);
     ASSERT_EQ(symlink(folder.Child("model.qbz").c_str(), folder.Child("link.sh").c_str()), 0);
@@ -123,6 +125,8 @@ TEST_F(DesktopServicesTest, OpenFileHandsOverOnlyFoldersAndDocumentsThatExist)
         {"model.qbz", "model.qbz"}, {"MODEL2.QBZ", "MODEL2.QBZ"}, {"Folder", "Folder"},
         {"link.sh", "model.qbz"},   {"script.sh", nullptr},       {"disguised.qbz", nullptr},
         {"pipe.qbz", nullptr},      {"missing.qbz", nullptr},
+        // Web pages open in the browser, as the manual does.
+        {"manual.html", "manual.html"}, {"PAGE.HTM", "PAGE.HTM"},
     };
     for (const auto& testCase : cases)
     {

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,15 @@ protected:
         observer = nullptr;
         window->Destroy();
         window = nullptr;
+    }
+
+    // The title as the desktop gets it, Qt's mark of unsaved changes resolved.
+    std::string ShownTitle() const
+    {
+        VAROMacWindow* native = window->GetNativeWindow();
+        // The platform window carries the title the desktop shows.
+        native->winId();
+        return native->windowHandle() ? native->windowHandle()->title().toStdString() : "<no platform window>";
     }
 
     RefPointer<Window> window;
@@ -430,8 +440,47 @@ TEST_F(WindowTest, RepresentedPathsSetTheTitle)
         EXPECT_TRUE(window->SetRepresentedPath(path));
         EXPECT_EQ(window->GetRepresentedPath(), String(testCase.name));
         EXPECT_EQ(window->GetStyle().title, String(testCase.title));
-        EXPECT_EQ(window->GetNativeWindow()->windowTitle(), QString(testCase.title));
+        EXPECT_EQ(ShownTitle(), testCase.title);
         EXPECT_EQ(!window->GetNativeWindow()->windowFilePath().isEmpty(), testCase.shownAsFile) << testCase.name;
+    }
+    window->Destroy();
+}
+
+// Saved or untitled, the title is the document's name, with the desktop's mark of unsaved
+// changes while it has them; the name's own characters are shown as they are.
+TEST_F(WindowTest, TheTitleMarksUnsavedChangesTheDesktopsWay)
+{
+    ASSERT_TRUE(window->SetStyle(HiddenStyle()));
+    PlatformTest::TemporaryFolder folder;
+    PlatformTest::NativeVolume volume;
+    ASSERT_TRUE(volume.IsMounted());
+    std::ofstream(folder.Child("castle.qbz")) << "model";
+    Path saved;
+    ASSERT_TRUE(saved.Append(Platform::NativePathToPath(PlatformTest::ToString(folder.Child("castle.qbz")))));
+    Path untitled;
+    untitled.SetName(String("Untitled 1"));
+    Path marked;
+    marked.SetName(String("odd [*] name"));
+    const struct
+    {
+        const Path* path;
+        const char* clean;
+        const char* edited;
+    } cases[] = {
+        {&saved, "castle.qbz", "castle.qbz*"},
+        {&untitled, "Untitled 1", "Untitled 1*"},
+        {&marked, "odd [*] name", "odd [*] name*"},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.clean);
+        window->SetDocumentEdited(true);
+        ASSERT_TRUE(window->SetRepresentedPath(*testCase.path));
+        EXPECT_EQ(ShownTitle(), testCase.edited);
+        window->SetDocumentEdited(false);
+        EXPECT_EQ(ShownTitle(), testCase.clean);
+        window->SetDocumentEdited(true);
+        EXPECT_EQ(ShownTitle(), testCase.edited);
     }
     window->Destroy();
 }

@@ -115,6 +115,8 @@ private:
     bool FillPaletteFromModel(const StorageScene2& model);
     void LoadModel(const String& nativePath);
     void FinishLoad();
+    // The loaded model's file becomes the document: the title names it and Save writes it.
+    void OpenAsDocument(const String& file);
     void TraceScenePhase(u32 progress);
 
     const BasicArray<String>& commandLine;
@@ -124,6 +126,9 @@ private:
     bool loadRunning = false;
     bool modalRaised = false;
     const char* lastScenePhase = nullptr;
+    // The program path of the command line's model while it loads, when it is a document of
+    // the program's own format; empty otherwise.
+    String documentFile;
     KIVErrorHandler errorHandler;
     ErrorRoot* errorRoot = nullptr;
     RefPointer<KIVApplication> application;

@@ -21,7 +21,8 @@
 #include <string>
 #include <system_error>
 
-// Until the documents open models, the one named on the command line is read here.
+// The model named on the command line is read here, while the program starts; once loaded
+// it is the document, as if it had been opened.
 
 namespace VARO {
 
@@ -86,7 +87,13 @@ RefPointer<StorageScene2> StartupSequence::ReadModel(const String& nativePath)
     RefPointer<StorageScene2> model(new StorageScene2());
     RefPointer<ModelLoaderAbstract> loader(new ModelLoaderAbstract(sceneManager->GetBrickDatabase()));
     if (loader->Load(path, *model, 0))
+    {
+        // A model of the program's own format is the document that Save writes back; one of
+        // another format stays untitled, as when it is opened from the menu.
+        if (loader->GetDecidingAttempt() == ModelLoaderAbstract::QBZML5Attempt)
+            documentFile = Platform::NativePathToPath(FromNative(absolute.string()));
         return model;
+    }
     std::string reasons;
     for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
     {
@@ -121,6 +128,9 @@ bool StartupSequence::FillPaletteFromModel(const StorageScene2& model)
 
 void StartupSequence::LoadModel(const String& nativePath)
 {
+    // Untitled until the model has loaded as a document.
+    application->SetDocumentPath(Path());
+    documentFile = String();
     TraceLoadPhase("Model load: reading");
     RefPointer<StorageScene2> model = ReadModel(nativePath);
     if (!model || IsTerminationRequested())
@@ -142,12 +152,24 @@ void StartupSequence::FinishLoad()
     // Only a stopped load fails; the view then holds nothing.
     const bool loaded = view->HasLoadedModel();
     TraceLoadPhase(loaded ? "Model load: done" : "Model load: stopped, the scene is empty");
+    if (loaded && !documentFile.IsEmpty())
+        OpenAsDocument(documentFile);
     const u32 missing = view->GetMissingBrickCount();
     const u32 unplaceable = view->GetUnplaceableBrickCount();
     if (loaded && (missing != 0 || unplaceable != 0))
         ReportToConsole(std::to_string(missing) + " bricks of the model are not in the brick library and " +
                         std::to_string(unplaceable) + " could not be placed.");
     view->RequestRedraw(true);
+}
+
+void StartupSequence::OpenAsDocument(const String& file)
+{
+    Path path;
+    if (!path.Append(file))
+        return;
+    application->SetDocumentPath(path);
+    application->AddRecentModel(path);
+    view->SetModified(false);
 }
 
 void StartupSequence::TraceScenePhase(u32 progress)

@@ -253,7 +253,8 @@ TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
 
 TEST_F(KivmakerGuiTest, WithoutAModelTheFloorGridShowsAndClosingTheWindowQuits)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({}));
+    // The start help would show the shipped templates' bricks over the view.
+    ASSERT_NO_FATAL_FAILURE(Start({"-ShowStartHelp", "0"}));
     ExpectEmptyViewThenCloseIt();
 }
 

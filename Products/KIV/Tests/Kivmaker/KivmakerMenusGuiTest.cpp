@@ -173,6 +173,25 @@ std::vector<std::string> NamesIn(const fs::path& folder)
     return names;
 }
 
+// How many pixels are plainly coloured rather than white, grey or black.
+int ColourfulPixels(const QImage& picture)
+{
+    int colourful = 0;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            if (high - low > 60)
+                ++colourful;
+        }
+    }
+    return colourful;
+}
+
 // The pages of a PDF file: its page objects, not the page tree.
 int PdfPages(const std::string& pdf)
 {
@@ -253,7 +272,7 @@ protected:
         environment.insert("KIVMAKER_ALERTS", "stderr");
         environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
         program.setProcessEnvironment(environment);
-        program.start(QString(KIVMAKER_EXECUTABLE), QStringList());
+        program.start(QString(KIVMAKER_EXECUTABLE), arguments);
         ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
         ASSERT_TRUE(WaitUntil([&] {
             return x.Find(program.processId()) && ReadWholeFile(Report()).find("answering") != std::string::npos;
@@ -376,6 +395,15 @@ protected:
     std::vector<uint32_t> RedInEachCellOf(const std::string& grid)
     {
         std::vector<uint32_t> reds;
+        for (const QImage& cell : CellsOf(grid))
+            reds.push_back(Testing::Count(cell, false).red);
+        return reds;
+    }
+
+    // The pixels of each control a grid of the interface shows, read from the window.
+    std::vector<QImage> CellsOf(const std::string& grid)
+    {
+        std::vector<QImage> pictures;
         const QImage window = x.Grab();
         std::istringstream background(Run("local w, h = KIV.controlManager:GetBackground():GetSize() return h"));
         int viewHeight = 0;
@@ -397,9 +425,9 @@ protected:
         {
             const QRect cell(static_cast<int>(left), top + static_cast<int>(y), static_cast<int>(width),
                              static_cast<int>(height));
-            reds.push_back(Testing::Count(window.copy(cell), false).red);
+            pictures.push_back(window.copy(cell));
         }
-        return reds;
+        return pictures;
     }
 
     // Waits until the grid shows `count` cells, each with a picture of the red bricks.
@@ -428,6 +456,8 @@ protected:
     }
 
     Testing::TemporaryFolder home{"kivmaker-menus"};
+    // The program's command line.
+    QStringList arguments;
     Testing::ProgramWindow x;
     QProcess program;
     std::string errors;
@@ -457,10 +487,14 @@ TEST_F(KivmakerMenusGuiTest, TheMenuBarOffersTheDocumentCommandsAndTheirResultsA
           {"SAVEMENUITEM", "Ctrl+S"},
           {"SAVEASMENUITEM", "Ctrl+Shift+S"},
           {"SCREENSHOTMENUITEM", ""},
-          {"PRINTMENUITEM", "Ctrl+P"},
-          {"QUITMENUITEM", ""}}},
-        {"EDITMENU", {{"UNDOMENUITEM", "Ctrl+Z"}, {"REDOMENUITEM", "Ctrl+Shift+Z"}, {"PREFERENCESMENUITEM", "Ctrl+,"}}},
-        {"HELPMENU", {{"ABOUTMENUITEM", ""}}},
+          {"PRINTMENUITEM", "Ctrl+P"}}},
+        {"EDITMENU",
+         {{"UNDOMENUITEM", "Ctrl+Z"},
+          {"REDOMENUITEM", "Ctrl+Shift+Z"},
+          {"GROUPTOLIBRARYMENUITEM", ""},
+          {"PREFERENCESMENUITEM", "Ctrl+,"}}},
+        {"VIEWMENU", {{"RESETVIEWMENUITEM", ""}}},
+        {"HELPMENU", {{"MANUALMENUITEM", ""}, {"ABOUTMENUITEM", ""}}},
     };
     for (const auto& menu : expected)
     {
@@ -473,8 +507,9 @@ TEST_F(KivmakerMenusGuiTest, TheMenuBarOffersTheDocumentCommandsAndTheirResultsA
             EXPECT_NE(entries.find(line), std::string::npos) << key << " in\n" << entries;
         }
     }
-    // The application's own menu quits with the key.
+    // The application's own menu quits with the key; Quit is in the bar once.
     EXPECT_NE(menus.find("\tCtrl+Q\n"), std::string::npos) << menus;
+    EXPECT_EQ(menus.find("Quit"), menus.rfind("Quit")) << menus;
 
     // The palette holds the shipped bags: each installed, none left out.
     const fs::path installed = home.Child("data") + "/VARO Company/VARO Kivmaker/Palettes";
@@ -560,7 +595,13 @@ TEST_F(KivmakerMenusGuiTest, ModelsOpenSaveImportAndExportThroughTheMenus)
     std::string title = text["SAVECHANGESTO"];
     title.replace(title.find("%s"), 2, "saved.qbz");
     EXPECT_TRUE(WaitForAlert("Alert: " + title + "\n" + text["CHANGESWILLBELOST"])) << errors;
-    // Its first answer saves in place, then the new model is empty.
+    // Its first answer saves in place; the imported bricks, still on the pointer and so not in
+    // the file, keep the model open. Another tool drops them, as the user chose; then New
+    // empties the view.
+    std::this_thread::sleep_for(kSteadyFor);
+    EXPECT_TRUE(ShowsTheRedBricks(Grab())) << "the model stays";
+    Run("KIV.commands.editMode.singleSelectionTool:Do()");
+    x.TypeKey(kKeyN, kCommand);
     EXPECT_TRUE(WaitForRedBricks(false)) << errors;
 
     // Export writes the formats it offers; each opens again with the same bricks.
@@ -607,19 +648,148 @@ TEST_F(KivmakerMenusGuiTest, TheStartHelpShowsPicturesOfTheRecentModelsAndTheTem
     ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(document, archive));
     ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(document, current));
     ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
+    // The first start installed the shipped templates; the current brand's show with pictures.
+    const fs::path groups = home.Child("data") + "/VARO Company/VARO Kivmaker/LibraryGroups";
+    const fs::path shipped = fs::path(KIVMAKER_ASSETS) / "LibraryGroups";
+    const auto entries = [](const fs::path& folder) {
+        return std::distance(fs::recursive_directory_iterator(folder), fs::recursive_directory_iterator());
+    };
+    ASSERT_GT(entries(shipped), 0);
+    EXPECT_EQ(entries(groups), entries(shipped));
+    const std::string templates = "KIV.controls.editMode.templatePaletteControl";
+    const std::size_t brandTemplates = NamesIn(shipped / "KIV").size();
+    EXPECT_EQ(brandTemplates, 3u);
+    std::vector<QImage> cells;
+    EXPECT_TRUE(WaitUntil([&] {
+        cells = CellsOf(templates);
+        return cells.size() == brandTemplates &&
+               std::all_of(cells.begin(), cells.end(), [](const QImage& cell) { return ColourfulPixels(cell) > 200; });
+    })) << cells.size() << " templates shown";
     OpenAndExpectTheBricksDrawn(archive);
     NewAndExpectAnEmptyView();
     OpenAndExpectTheBricksDrawn(current);
     Run("KIV.commands.editMode.selectAll:Do() KIV.commands.editMode.groupToLibrary:Do()");
-    const fs::path groups = home.Child("data") + "/VARO Company/VARO Kivmaker/LibraryGroups";
-    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(groups), fs::recursive_directory_iterator()), 2)
-        << "a brand folder with the one template";
+    EXPECT_EQ(entries(groups), entries(shipped) + 1) << "one template more, in its brand's folder";
     AnswerPanelsWith("");
     QuitAndExpectACleanExit();
 
     ASSERT_NO_FATAL_FAILURE(RestartAndWaitForTheDriver());
     WaitForRedPictures("KIV.controls.editMode.recentModelsControl", 2);
-    WaitForRedPictures("KIV.controls.editMode.templatePaletteControl", 1);
+    // The saved group is a template more; the start help's one row shows the first three.
+    EXPECT_TRUE(WaitUntil([&] {
+        cells = CellsOf(templates);
+        return cells.size() == brandTemplates + 1 &&
+               std::all_of(cells.begin(), cells.begin() + brandTemplates,
+                           [](const QImage& cell) { return ColourfulPixels(cell) > 200; });
+    })) << cells.size() << " templates shown";
+
+    // Pressing a template carries it over the view: the model counts as changed. (The run
+    // ends with it carried; closing now would keep the window open with it.)
+    const std::string untitled = x.Title();
+    ASSERT_FALSE(untitled.empty() || untitled.back() == '*') << untitled;
+    Run("local grid = " + templates + R"lua(
+        local x, y, w, h = grid:GetControlRect(1)
+        local view = KIV.sceneControl
+        local left, top = view:GetWindowPosition()
+        view:ClickPointer(x + w / 2 - left, y + h / 2 - top)
+        view:MovePointer(100, 100))lua");
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == untitled + "*"; })) << x.Title();
+}
+
+// Help's manual reaches the desktop as the manual's file URL and About shows the program's
+// name and version; an empty model file is refused as damaged and kept out of the recent
+// models; imported bricks still on the pointer survive a save, and every close that follows
+// asks and keeps them; New's and Print's keys work with the focus in the building view.
+TEST_F(KivmakerMenusGuiTest, HelpDamagedFilesAndCarriedBricksAnswerAsAUserExpects)
+{
+    std::map<std::string, std::string> text = EnglishTexts();
+    const std::string archive = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), archive));
+    const std::string empty = File("empty.qbz");
+    std::ofstream(empty).flush();
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
+    const std::string untitled = text["Untitled"].substr(0, text["Untitled"].find(" %s"));
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == untitled; })) << x.Title();
+
+    Run("KIV.commands.common.openManual:Do()");
+    EXPECT_TRUE(WaitForAlert("/Help/en-manual/en-manual.html\n")) << errors;
+    EXPECT_NE(errors.find("Desktop opens: file:///"), std::string::npos) << errors;
+    Run("kiv.commands.about:Do()");
+    EXPECT_TRUE(WaitForAlert("Alert: " + text["ABOUTMENUITEM"] + "\nVARO Kivmaker\n" + text["VERSION"] + " "))
+        << errors;
+
+    // The empty file leaves the open model as it was.
+    OpenAndExpectTheBricksDrawn(archive);
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz"; })) << x.Title();
+    errors.clear();
+    AnswerPanelsWith(empty);
+    x.TypeKey(kKeyO, kCommand);
+    EXPECT_TRUE(WaitForAlert("Alert: " + text["UNABLETOLOADFILE"] + "\n" + text["PARSER_LOADFILEERROR"])) << errors;
+    const std::string recent = Run("return base.GetPreference('RecentModels') or ''");
+    EXPECT_NE(recent.find("red bricks.qbz"), std::string::npos) << recent;
+    EXPECT_EQ(recent.find("empty.qbz"), std::string::npos) << recent;
+    EXPECT_TRUE(ShowsTheRedBricks(Grab()));
+    EXPECT_EQ(x.Title(), "red bricks.qbz");
+
+    // Imported bricks hang on the pointer: Save writes the model without them and the model
+    // stays changed; closing asks, and its save keeps the window open with them.
+    AnswerPanelsWith(archive);
+    Run("KIV.commands.editMode.import:Do()");
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz*"; })) << x.Title();
+    const auto written = fs::last_write_time(archive);
+    x.TypeKey(kKeyS, kCommand);
+    EXPECT_TRUE(WaitUntil([&] { return fs::last_write_time(archive) != written; })) << errors;
+    EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);
+    std::this_thread::sleep_for(kSteadyFor);
+    EXPECT_EQ(x.Title(), "red bricks.qbz*") << "the carried bricks are still a change";
+    std::string asked = text["SAVECHANGESTO"];
+    asked.replace(asked.find("%s"), 2, "red bricks.qbz");
+    errors.clear();
+    x.AskToClose();
+    EXPECT_TRUE(WaitForAlert("Alert: " + asked + "\n" + text["CHANGESWILLBELOST"])) << errors;
+    std::this_thread::sleep_for(kSteadyFor);
+    ASSERT_EQ(program.state(), QProcess::Running) << "the window stays with the carried bricks\n" << errors;
+
+    // Another tool drops them, as the user chose; New's key asks, saves, then empties the view.
+    Run("KIV.commands.editMode.singleSelectionTool:Do()");
+    errors.clear();
+    AnswerPanelsWith("");
+    x.TypeKey(kKeyN, kCommand);
+    EXPECT_TRUE(WaitForAlert("Alert: " + asked + "\n" + text["CHANGESWILLBELOST"])) << errors;
+    EXPECT_TRUE(WaitForRedBricks(false)) << errors;
+    EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);
+
+    // Print's key with a model to print, the focus in the building view.
+    OpenAndExpectTheBricksDrawn(archive);
+    Run("local view = KIV.sceneControl local w, h = view:GetSize() view:ClickPointer(w - 5, h - 5)");
+    const std::string printout = File("printout.pdf");
+    ASSERT_TRUE(ChooseFromMenu(kKeyP, kCommand, printout, "%%EOF")) << errors;
+    QuitAndExpectACleanExit();
+}
+
+// A model named on the command line is the document: the title names it, Save writes back
+// to it without asking where, and it is among the recent models.
+TEST_F(KivmakerMenusGuiTest, AModelNamedOnTheCommandLineIsTheDocument)
+{
+    const std::string archive = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), archive));
+    arguments = {QString::fromStdString(archive)};
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz" && ShowsTheRedBricks(Grab()); }))
+        << x.Title();
+    const std::string recent = Run("return base.GetPreference('RecentModels') or ''");
+    EXPECT_NE(recent.find("red bricks.qbz"), std::string::npos) << recent;
+
+    Run("KIV.commands.editMode.selectAll:Do() KIV.commands.editMode.groupBricks:Do()");
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz*"; })) << x.Title();
+    // No panel would be answered: Save must know the file.
+    AnswerPanelsWith("");
+    const auto written = fs::last_write_time(archive);
+    x.TypeKey(kKeyS, kCommand);
+    EXPECT_TRUE(WaitUntil([&] { return fs::last_write_time(archive) != written; })) << errors;
+    EXPECT_NE(ArchiveMember(archive, "IMAGE100.QBZML").find("<Group"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz"; })) << x.Title();
+    EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);
     QuitAndExpectACleanExit();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 // The X side of a test that runs the built program as a child process on the test's own
 // display: finds the program's top-level window by its process id, reads its pixels, types
@@ -84,6 +85,23 @@ public:
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection, false, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(connection);
+    }
+
+    // The title the desktop shows for the window; empty before it is found.
+    std::string Title()
+    {
+        if (!window)
+            return std::string();
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, *window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 0, 1024),
+            nullptr);
+        std::string title;
+        if (reply)
+            title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        free(reply);
+        return title;
     }
 
     // The mapped top-level window of the process, if it has one yet.

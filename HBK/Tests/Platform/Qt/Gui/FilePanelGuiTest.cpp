@@ -52,12 +52,13 @@ TEST(FilePanelGuiTest, TheSecondFormatOfTheRealSavePanel)
     });
     BasicArray<Pair<String, String>> filters;
     filters.Append({String("Model"), String("qbz")});
-    filters.Append({String("LDraw"), String("ldr")});
+    // A label that names its pattern already shows it once.
+    filters.Append({String("LDraw-Files (*.ldr)"), String("ldr")});
     filters.Append({String("Zip"), String("zip")});
     Path result;
     u32 selected = 9;
     ASSERT_TRUE(ShowSaveFilePanel(result, start.Get(), String(), filters, &selected, nullptr, String("Export")));
-    EXPECT_EQ(shownFilters, (QStringList{"Model (*.qbz)", "LDraw (*.ldr)", "Zip (*.zip)"}));
+    EXPECT_EQ(shownFilters, (QStringList{"Model (*.qbz)", "LDraw-Files (*.ldr)", "Zip (*.zip)"}));
     EXPECT_EQ(shownTitle, QStringLiteral("Export"));
     EXPECT_EQ(selected, 1u);
     EXPECT_EQ(result.GetName().ToUTF8().GetData(), std::string("castle.ldr"));

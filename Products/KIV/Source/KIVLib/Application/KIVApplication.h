@@ -137,6 +137,8 @@ public:
     bool LoadModelFile(const Path* path);
     // otherFormat: the file is an LDraw model, read into storedModel to open untitled.
     bool TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat);
+    // The alert for a model file with nothing readable in it.
+    void ReportDamagedModelFile();
     bool LoadOldModelFile(const Path& path);
     bool LoadModelAnyFormat(const Path& path);
     bool OpenStoredModel(const Path& path, StorageScene2* model);

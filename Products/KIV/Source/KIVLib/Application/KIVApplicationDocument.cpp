@@ -2,6 +2,7 @@
 #include "Base/ValueText.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Tools/ClickStickTool.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/FilePanels.h"
 #include "Platform/Qt/Window.h"
@@ -27,9 +28,20 @@ String ExtensionOf(const String& name)
     return dot == String::npos ? String() : name.SubString(dot + 1);
 }
 
+// New bricks on the pointer (an import, a paste) are not in the model yet; leaving the tool
+// would drop them.
+bool CarriesNewContent(BrickConnectSceneControl* view)
+{
+    BrickConnectSceneManager* manager = view ? view->GetSceneManager() : nullptr;
+    const auto* tool = manager ? dynamic_cast<ClickStickTool*>(manager->GetCurrentTool()) : nullptr;
+    return tool && tool->CarriesNewContent();
+}
+
+// Ends the tool, so that what it holds (a move, bricks picked up) is in the model that is
+// saved; new bricks on the pointer stay there for the user to place.
 void EndCurrentTool(BrickConnectSceneControl* view)
 {
-    if (view && view->GetSceneManager())
+    if (view && view->GetSceneManager() && !CarriesNewContent(view))
         view->GetSceneManager()->SetCurrentTool(nullptr);
 }
 
@@ -136,7 +148,8 @@ bool KIVApplication::SaveModelToPath(const Path& path, int formatIndex)
     if (!SaveModel(view, path, LocalizedString::TextOf("UNABLETOSAVEMODELTO"),
                    LocalizedString::TextOf("DIALOGWARNING"), formatIndex, true, nullptr))
         return false;
-    view->SetModified(false);
+    // Bricks still carried are a change the file does not hold: every close asks about them.
+    view->SetModified(CarriesNewContent(view));
     SetDocumentPath(path);
     AddRecentModel(path);
     RememberModelDirectory(path);
@@ -189,7 +202,8 @@ bool KIVApplication::AskSaveChanges()
     switch (MessageBox(3, LocalizedString::TextOf("CHANGESWILLBELOST"), &title, &save, &cancel, &dontSave))
     {
     case 0:
-        return SaveDocument();
+        // A save leaves carried bricks out; the model stays open with them on the pointer.
+        return SaveDocument() && !CarriesNewContent(view);
     case 2:
         return true;
     default:
@@ -218,6 +232,8 @@ void KIVApplication::SetDocumentPath(const Path& path)
         if (untitledCounter > 0)
             number.Append(untitledCounter);
         untitled.ReplaceAll(String("%s"), number);
+        // "Untitled %s" names the first model "Untitled", without the blank before the number.
+        untitled.TrimRight(String(" "));
         documentPath.SetName(untitled);
         ++untitledCounter;
     }

@@ -190,6 +190,13 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& o
         otherFormat = !oldFormat && ReadLDrawModel(source);
         if (otherFormat)
             return ValidateStoredModel();
+        // Nothing in it could be read (an empty file): damaged, never an empty model.
+        if (!oldFormat && (loader->GetErrorFlags() & ModelLoader::contentError) != 0)
+        {
+            ReportDamagedModelFile();
+            storedModel = nullptr;
+            return false;
+        }
         if (!oldFormat)
             KIVUtilities::Get()->ShowLoaderErrors(loader.Get());
         if (oldFormat || !KIVUtilities::Get()->EvaluateLoaderErrors(loader.Get(), storedModel.Get()))
@@ -199,6 +206,14 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& o
         }
     }
     return ValidateStoredModel();
+}
+
+void KIVApplication::ReportDamagedModelFile()
+{
+    const String title = LocalizedString::TextOf("UNABLETOLOADFILE");
+    const String ok = LocalizedString::TextOf("OK");
+    const String none;
+    MessageBox(1, LocalizedString::TextOf("PARSER_LOADFILEERROR"), &title, &ok, &none, &none);
 }
 
 bool KIVApplication::ReadLDrawModel(const Path& source)

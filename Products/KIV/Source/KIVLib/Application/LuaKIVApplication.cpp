@@ -6,6 +6,7 @@
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
 #include "Platform/Qt/FilePanels.h"
+#include "Resources/LocalizedString.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaCommand.h"
 #include "Script/LuaControl.h"
@@ -94,6 +95,36 @@ int Import(lua_State* state)
     return 0;
 }
 
+int GetName(lua_State* state)
+{
+    const KIVApplication* application = CheckApplication(state);
+    LuaPushString(state, application->GetName());
+    return 1;
+}
+
+// An alert with the message, the title when given, and one button, "OK"; the scripts' about box.
+int ShowAlert(lua_State* state)
+{
+    KIVApplication* application = CheckApplication(state);
+    luaL_checkstring(state, 2);
+    const bool titled = !lua_isnoneornil(state, 3);
+    if (titled)
+        luaL_checkstring(state, 3);
+    // Argument errors are raised by now: objects with destructors are safe from here on.
+    const String message = LuaToString(state, 2);
+    const String title = titled ? LuaToString(state, 3) : String();
+    const String ok = LocalizedString::TextOf("OK");
+    const String none;
+    application->MessageBox(0, message, &title, &ok, &none, &none);
+    return 0;
+}
+
+int ShowPreferences(lua_State* state)
+{
+    CheckApplication(state)->ShowPreferences();
+    return 0;
+}
+
 // Confirms every file panel with one chosen file, as a person who types its name would.
 class ChosenFileResponder : public FilePanelResponder
 {
@@ -143,6 +174,9 @@ const luaL_Reg applicationMethods[] = {
     {"SetEditCommand", SetEditCommand},
     {"Import", Import},
     {"AnswerFilePanels", AnswerFilePanels},
+    {"GetName", GetName},
+    {"ShowAlert", ShowAlert},
+    {"ShowPreferences", ShowPreferences},
     {nullptr, nullptr},
 };
 

@@ -4,12 +4,14 @@
 #include "Base/TextEncoding.h"
 #include "KIVLib/Application/ScriptedMenuBarReport.h"
 #include "Platform/Qt/AlertPanels.h"
+#include "Platform/Qt/DesktopServices.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanels.h"
 #include "Platform/Qt/PrintJob.h"
 #include "Script/LuaObject.h"
 #include "Script/LuaValueConversions.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -58,6 +60,7 @@ int ScriptedPanelAnswers::AnswerPanelsFrom(lua_State* state)
     answers.answersFile = LuaToString(state, 1);
     SetFilePanelResponder(&answers);
     PrintJob::SetDialogResponder(&answers);
+    DesktopServices::SetOpener(&answers);
     return 0;
 }
 
@@ -83,6 +86,14 @@ void ScriptedPanelAnswers::Answer(const FilePanelRequest& request, FilePanelAnsw
             break;
         }
     }
+}
+
+bool ScriptedPanelAnswers::Open(const String& url)
+{
+    const AString text = url.ToUTF8();
+    std::fprintf(stderr, "Desktop opens: %s\n", text.GetData());
+    std::fflush(stderr);
+    return true;
 }
 
 bool ScriptedPanelAnswers::Answer(const String&, PrintDialogAnswer& answer)

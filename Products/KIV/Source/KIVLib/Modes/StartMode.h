@@ -79,6 +79,8 @@ public:
     // The content steps.
     void InstallBricks();
     void DownloadPalettes();
+    // The shipped templates, into the user data folder when it has none yet.
+    void InstallLibraryGroups();
     void RestorePalettes();
     Version GetAssetsBrickVersion() const;
     Version GetInstalledBrickVersion() const;

@@ -2,6 +2,7 @@
 
 #include "Base/Platform.h"
 #include "Base/Preferences.h"
+#include "Base/TraceHook.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "KIVLib/Modes/CopyBricksPGThreadUpdateObserver.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr u32 kAssetFolderId = 9;
 const Version kNoDatabase{0, 0, 0, 0};
+// The template models, a folder per brand, which the palette loads as library groups.
+constexpr const char* kLibraryGroups = "LibraryGroups";
 
 RefPointer<Directory> AssetFolder()
 {
@@ -98,8 +101,26 @@ void StartMode::InstallBricks()
     StartCopy(new CopyBricksPGThreadUpdateObserver(this, name, userData.Get()));
 }
 
+void StartMode::InstallLibraryGroups()
+{
+    const String name(kLibraryGroups);
+    RefPointer<Directory> assets = AssetFolder();
+    RefPointer<Directory> userData = UserDataFolder();
+    // Installed once: from then on the folder is the user's, and a template deleted stays deleted.
+    if (!assets || !userData || !assets->DirectoryExists(name, nullptr) || userData->DirectoryExists(name, nullptr))
+        return;
+    // A few small files: copied within this tick.
+    CopyFilesPGThread copy(name, userData.Get());
+    if (copy.Run())
+        return;
+    // Half a copy would count as installed; the next start tries again.
+    userData->Remove(name, true);
+    Trace(String("Could not install the templates"));
+}
+
 void StartMode::DownloadPalettes()
 {
+    InstallLibraryGroups();
     // Offline: the shipped palettes come back only into an empty folder.
     if (userPalettesDirectory && userPalettesDirectory->IsEmpty())
         SchedulePalettesRestore();

@@ -740,4 +740,11 @@ void ClickStickTool::OnRenderOverlay(Render* target)
     target->EnableBlending(false);
 }
 
+bool ClickStickTool::CarriesNewContent() const
+{
+    if (pickupSource)
+        return false;
+    return IsLoadingContent() || (contentScene && !contentScene->GetBricks().IsEmpty());
+}
+
 } // namespace VARO

@@ -84,6 +84,9 @@ public:
     void OnLoadStarted(StorageScene2* model) override;
     void OnLoadFinished() override;
     bool IsLoadingContent() const { return loading.load(std::memory_order_acquire); }
+    // Content that is not in the model (new bricks, not ones picked up from it), which
+    // leaving the tool without placing it drops.
+    bool CarriesNewContent() const;
 
     // The cast at a view point.
     virtual void UpdateCast(const Vector2& point);

@@ -244,12 +244,15 @@ TEST_F(EditModeScriptsTest, TheMenuOffersWhatExistsWithTheUsualShortcuts)
     // At start-up only the common commands exist: the menu holds no entry that does nothing.
     std::map<std::string, const MenuItem*> entries = MenuEntries();
     ASSERT_NE(window->GetMenu(), nullptr);
-    EXPECT_EQ(TopLevelTexts(*window->GetMenu()), (std::vector<std::string>{"File", "Help"}));
-    // Ctrl+Q is the application menu's; a second entry with it would make the key ambiguous.
-    ASSERT_TRUE(entries.count("File/Quit Kivmaker"));
-    EXPECT_NE(entries["File/Quit Kivmaker"]->GetCommand(), nullptr);
-    EXPECT_EQ(entries["File/Quit Kivmaker"]->GetKey(), u32(Key::Undefined));
+    EXPECT_EQ(TopLevelTexts(*window->GetMenu()), (std::vector<std::string>{"File", "Edit", "Help"}));
+    // Quit is the application menu's own, with Ctrl+Q: once in the bar.
+    EXPECT_FALSE(entries.count("File/Quit Kivmaker"));
     EXPECT_FALSE(entries.count("File/Save"));
+    // The scripts' own about box and preferences entry.
+    ASSERT_TRUE(entries.count("Help/About Kivmaker"));
+    EXPECT_NE(entries["Help/About Kivmaker"]->GetCommand(), nullptr);
+    ASSERT_TRUE(entries.count("Edit/Preferences…"));
+    EXPECT_EQ(entries["Edit/Preferences…"]->GetKey(), u32(Key::Comma));
 
     PublishAll();
     ASSERT_TRUE(CreateEditMode());

@@ -94,7 +94,7 @@ public:
 
 // The texts the document layer shows, with their placeholders, as the test's language.
 inline constexpr const char* kDocumentTexts[][2] = {
-    {"Untitled", "Untitled%s"},
+    {"Untitled", "Untitled %s"},
     {"MISSINGBRICKONLOAD", "one missing"},
     {"MISSINGBRICKSONLOAD", "%s missing"},
     {"UNPLACEABLEBRICKONLOAD", "one unplaceable"},

@@ -158,7 +158,7 @@ TEST_F(KIVApplicationDocumentTest, UntitledNamesStartWithoutANumberThenCountFrom
         names.push_back(DocumentName());
         EXPECT_EQ(ToStd(application->GetDocumentName()), "");
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Untitled", "Untitled1", "Untitled2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Untitled", "Untitled 1", "Untitled 2"}));
 }
 
 TEST_F(KIVApplicationDocumentTest, ASavedModelLoadsBackOnTheLoadingThread)
@@ -266,6 +266,26 @@ TEST_F(KIVApplicationDocumentTest, AnLDrawFileOpensUntitledAndTextNoReaderTakesI
     EXPECT_EQ(scene->GetBricks().GetSize(), 2u);
     EXPECT_FALSE(application->GetDocumentPath().GetDirectory()) << "untitled";
     EXPECT_TRUE(application->GetRecentModels().IsEmpty());
+}
+
+// A file with nothing in it is damaged: refused with the alert, never opened as an empty
+// model, and kept out of the recent models.
+TEST_F(KIVApplicationDocumentTest, AnEmptyModelFileIsRefusedAsDamagedAndNotRemembered)
+{
+    for (const char* name : {"models/empty.qbz", "models/empty.qbzml"})
+    {
+        SCOPED_TRACE(name);
+        application->messages.clear();
+        std::ofstream(Native(name)).flush();
+        const Path path = PathOf(Native(name));
+        EXPECT_FALSE(application->LoadModelFile(&path));
+        EXPECT_FALSE(application->IsLoadRunning());
+        ASSERT_EQ(application->messages.size(), 1u);
+        EXPECT_NE(application->messages[0].find("PARSER_LOADFILEERROR"), std::string::npos)
+            << application->messages[0];
+        EXPECT_TRUE(application->GetRecentModels().IsEmpty());
+        EXPECT_FALSE(application->GetDocumentPath().GetDirectory()) << "untitled";
+    }
 }
 
 TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBricks)

@@ -257,6 +257,29 @@ TEST_F(StartModeTest, UnpackingCopiesTheShippedFolderFileByFile)
     EXPECT_TRUE(std::filesystem::is_regular_file(UserData("Palettes/Mine.paxml")));
 }
 
+// The shipped templates reach the user data folder on the first start, a folder per brand; once
+// there, the folder is the user's: what the user deleted is not brought back.
+TEST_F(StartModeTest, TheTemplatesAreInstalledOnceBesideThePalettes)
+{
+    ShipPalettes();
+    WriteFile(root.NativePath("assets/LibraryGroups/KIV/house.qbzml"), "<LXFML/>");
+    WriteFile(root.NativePath("assets/LibraryGroups/Quorvik/car.qbzml"), "<LXFML/>");
+    RunStart();
+    EXPECT_FALSE(mode->IsAborted());
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserData("LibraryGroups/KIV/house.qbzml")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserData("LibraryGroups/Quorvik/car.qbzml")));
+    const auto permissions = std::filesystem::status(UserData("LibraryGroups/KIV/house.qbzml")).permissions();
+    EXPECT_NE(permissions & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+
+    std::filesystem::remove(UserData("LibraryGroups/KIV/house.qbzml"));
+    mode = nullptr;
+    application->quits.clear();
+    RunStart();
+    EXPECT_FALSE(mode->IsAborted());
+    EXPECT_FALSE(std::filesystem::exists(UserData("LibraryGroups/KIV/house.qbzml")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserData("LibraryGroups/Quorvik/car.qbzml")));
+}
+
 TEST_F(StartModeTest, AFailedCopyAlertsAndAbortsTheStart)
 {
     ShipDatabaseFolder("3.0.0.0");
