@@ -109,16 +109,12 @@ void AddHose(BrickCatalog& catalog)
                           Vector3(length, hose.radius, hose.radius));
     BrickDesign design = builder.Take();
     AddBones(design, hose);
-    // Each end pin is closed where the hose goes on.
-    design.bones[0].fields.Append(MakeField("Axel", DesignFrame::AlongX(Vector3()))
-                                      .Set("type", B::PinType)
-                                      .Set("length", end)
-                                      .Set("endCapped", 1u));
+    design.bones[0].fields.Append(
+        MakeField("Axel", DesignFrame::AlongX(Vector3())).Set("type", B::PinType).Set("length", end));
     design.bones.GetLast().fields.Append(
         MakeField("Axel", DesignFrame::AlongX(Vector3(hose.boneLength - end, 0.0f, 0.0f)))
             .Set("type", B::PinType)
-            .Set("length", end)
-            .Set("startCapped", 1u));
+            .Set("length", end));
     catalog.Add(std::move(design));
 }
 
