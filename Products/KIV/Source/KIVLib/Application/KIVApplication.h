@@ -149,8 +149,9 @@ public:
     bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
                             const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose);
     void SaveModelMeta(StorageScene2& model);
-    // The warning after a load that left bricks out; none when both counts are 0.
-    void ShowLoadReport(u32 missing, u32 unplaceable);
+    // The warning after a load that left bricks or parts out, or stopped at a bound of the
+    // file's reader; none when nothing was left out.
+    void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false);
     // True from the start of a load until the heartbeat saw its end.
     bool IsLoadRunning() const { return loadRunning; }
 
