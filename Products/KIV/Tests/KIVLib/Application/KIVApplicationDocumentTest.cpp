@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <regex>
+#include <set>
 
 namespace VARO {
 namespace {
@@ -315,6 +318,36 @@ TEST_F(KIVApplicationDocumentTest, PartsAnLDrawFileLeavesOutAreReportedAfterItLo
     ASSERT_TRUE(application->LoadModelFile(&path));
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(application->messages, std::vector<std::string>{"one left out / Warning"});
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+}
+
+// Every part file of the shipped assemblies, named alone and far from the others, is one
+// part left out; the brick beside them loads.
+TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReported)
+{
+    PrepareLDrawLoad();
+    std::ifstream mappingFile(Native("resources/ldraw.xml"));
+    const std::string mapping((std::istreambuf_iterator<char>(mappingFile)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    const std::regex assembly("<Assembly[^]*?</Assembly>");
+    const std::regex part("<Part ldraw=\"([^\"]+)\"");
+    for (std::sregex_iterator found(mapping.begin(), mapping.end(), assembly), end; found != end; ++found)
+    {
+        const std::string text = found->str();
+        for (std::sregex_iterator member(text.begin(), text.end(), part); member != end; ++member)
+            names.insert((*member)[1].str());
+    }
+    ASSERT_EQ(names.size(), 27u);
+    std::ofstream ldraw(Native("models/lone.ldr"));
+    ldraw << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    int x = 0;
+    for (const std::string& name : names)
+        ldraw << "1 4 " << (x += 2000) << " 0 0 1 0 0 0 1 0 0 0 1 " << name << "\n";
+    ldraw.close();
+    const Path path = PathOf(Native("models/lone.ldr"));
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(application->messages, std::vector<std::string>{"27 left out / Warning"});
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
 }
 
