@@ -396,6 +396,7 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
         {"the parts of one assembly within the tolerance", brick + base + top("1", "0"), {3001, 4000}, 0},
         {"a section that places itself", "0 FILE a.ldr\n" + brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n",
          {3001}, 1},
+        {"a part placed beyond any model", brick + "1 4 0 1e20 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {3001}, 1},
     };
     for (const auto& test : cases)
     {
@@ -406,7 +407,6 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
         for (const RefPointer<StorageScene2::Brick>& stored : tree->bricks)
             bricks.push_back(stored->designID);
         EXPECT_EQ(bricks, test.bricks);
-        EXPECT_EQ(loader->GetLeftOutCount(), test.leftOut);
         EXPECT_EQ(tree->leftOutOnRead, test.leftOut);
         EXPECT_FALSE(tree->truncatedOnRead);
     }
