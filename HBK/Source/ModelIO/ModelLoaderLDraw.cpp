@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace VARO {
@@ -123,7 +124,7 @@ struct ModelLoaderLDraw::Section
 class ModelLoaderLDraw::Reading
 {
 public:
-    Reading(ModelLoaderLDraw& owner, const String& original) : loader(owner), text(original)
+    Reading(ModelLoaderLDraw& owner, String&& original) : loader(owner), text(std::move(original))
     {
         // Every kind of line end becomes a line feed, as String::SplitLines sees them.
         text.ReplaceAll(String("\n\r"), String("\n"));
@@ -366,7 +367,7 @@ bool ModelLoaderLDraw::LoadMapping()
     return false;
 }
 
-bool ModelLoaderLDraw::Parse(const String& text, StorageScene& scene)
+bool ModelLoaderLDraw::Parse(String text, StorageScene& scene)
 {
     if (!LoadMapping())
     {
@@ -377,7 +378,7 @@ bool ModelLoaderLDraw::Parse(const String& text, StorageScene& scene)
     currentRigid = new Old::Rigid();
     bag.Clear();
 
-    Reading reading(*this, text);
+    Reading reading(*this, std::move(text));
     const bool isModel = reading.ReadLines();
     if (!isModel)
     {

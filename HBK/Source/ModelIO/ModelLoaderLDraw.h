@@ -62,7 +62,8 @@ public:
     bool ReadStorageScene(const AString& data, StorageScene& scene, u32 options) override;
 
     bool LoadMapping();
-    bool Parse(const String& text, StorageScene& scene);
+    // Takes the text over: its line ends are made one kind in place.
+    bool Parse(String text, StorageScene& scene);
 
     static void GetLineType(const String& line, u32& type, String& rest);
     // False for fewer than 14 fields or a colour without decimal digits. `name` is the 14th
