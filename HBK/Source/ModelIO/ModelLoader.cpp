@@ -180,18 +180,21 @@ void ModelLoader::LeaveOutMisplacedBricks(StorageScene2& target)
     if (kept == target.bricks.GetSize())
         return;
     target.bricks.Resize(kept);
-    // The rigids name the bones of their bricks; those of a brick left out name nothing.
+    // The rigids hold the bones of their bricks; those of a brick left out go with it.
     for (StorageScene2::RigidSystem& system : target.rigidSystems)
     {
         for (const RefPointer<StorageScene2::Rigid>& rigid : system.rigids)
         {
             if (!rigid)
                 continue;
-            for (RefPointer<StorageScene2::Bone>& bone : rigid->bones)
+            BasicArray<RefPointer<StorageScene2::Bone>>& bones = rigid->bones;
+            u32 held = 0;
+            for (u32 index = 0; index < bones.GetSize(); ++index)
             {
-                if (bone && dropped.Contains(bone.Get()))
-                    bone = nullptr;
+                if (!bones[index] || !dropped.Contains(bones[index].Get()))
+                    bones[held++] = bones[index];
             }
+            bones.Resize(held);
         }
     }
 }

@@ -90,8 +90,9 @@ protected:
     void ResetErrors();
     // Appends the record and ORs its kind into the flag word.
     void RecordError(Error* record);
-    // Takes every brick with a bone whose placement is not sound out of the tree, with a
-    // BrickError record each, and counts it in the tree's leftOutOnRead.
+    // Takes every brick with a bone whose placement is not sound out of the tree (and its
+    // bones out of the rigids), with a BrickError record each, and counts it in the tree's
+    // leftOutOnRead.
     void LeaveOutMisplacedBricks(StorageScene2& target);
 
 private:

@@ -442,12 +442,11 @@ TEST_F(ModelLoaderQBZML5Test, BricksPlacedBeyondAnyModelAreLeftOutAndCounted)
     EXPECT_EQ(tree->bricks[1]->parts[0]->bones[0]->transformation.GetTranslation().y, 50000.0f);
     EXPECT_EQ(tree->leftOutOnRead, 4u);
     EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>(4, "brickError error detail badPlacement"));
-    // The rigid keeps the bones of the bricks that stay, and names nothing in the place of the others.
+    // The rigid keeps the bones of the bricks that stay; the others went with their bricks.
     const BasicArray<RefPointer<Tree::Bone>>& bones = tree->rigidSystems[0].rigids[0]->bones;
-    ASSERT_EQ(bones.GetSize(), 6u);
+    ASSERT_EQ(bones.GetSize(), 2u);
     EXPECT_EQ(bones[0].Get(), tree->bricks[0]->parts[0]->bones[0].Get());
-    EXPECT_FALSE(bones[1] || bones[2] || bones[3] || bones[4]);
-    EXPECT_EQ(bones[5].Get(), tree->bricks[1]->parts[0]->bones[0].Get());
+    EXPECT_EQ(bones[1].Get(), tree->bricks[1]->parts[0]->bones[0].Get());
 }
 
 } // namespace
