@@ -11,7 +11,6 @@
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
 
-#include <cmath>
 #include <cstring>
 
 using namespace VARO;
@@ -38,16 +37,6 @@ constexpr const char* Mapping = R"(<?xml version="1.0"?>
 </LDrawMapping>
 )";
 
-bool IsFinite(const Matrix3D& matrix)
-{
-    for (float element : matrix.m)
-    {
-        if (!std::isfinite(element))
-            return false;
-    }
-    return true;
-}
-
 void CheckTree(const Scene& tree)
 {
     Fuzz::Check(tree.rigidSystems.GetSize() == 1, "one model");
@@ -59,7 +48,8 @@ void CheckTree(const Scene& tree)
             Fuzz::Check(part->brick == brick.Get(), "a part points back to its brick");
             Fuzz::Check(part->materials.GetSize() == 1, "a part has its one material");
             Fuzz::Check(part->bones.GetSize() == 1 && part->bones[0], "a part has one bone");
-            Fuzz::Check(IsFinite(part->bones[0]->transformation), "placements are finite");
+            Fuzz::Check(ModelLoader::IsSoundPlacement(part->bones[0]->transformation),
+                        "placements are finite and within any model");
         }
     }
 }
@@ -105,12 +95,15 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
     RefPointer<Scene> tree(new Scene());
     const bool result = loader->Load(folder.PathTo("model.ldr"), *tree, ModelLoader::LoadSkipJoints);
     u32 flags = 0;
+    u32 misplaced = 0;
     for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
     {
         String text;
         record->AppendDescription(text);
         Fuzz::Check(!text.IsEmpty(), "every record has a text");
         flags |= record->kind;
+        if (record->kind == ModelLoader::brickError)
+            ++misplaced;
     }
     Fuzz::Check(flags == loader->GetErrorFlags(), "the flag word sums up the records");
     if (!result)
@@ -119,8 +112,9 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
         Fuzz::Check(tree->bricks.IsEmpty() && tree->rigidSystems.IsEmpty(), "a failed read gives nothing");
         return;
     }
-    Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError)) == 0,
-                "a read records only lines and nesting");
+    Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError | ModelLoader::brickError)) == 0,
+                "a read records only lines, nesting and bricks placed beyond any model");
+    Fuzz::Check(tree->leftOutOnRead >= misplaced, "every brick left out is counted");
     CheckTree(*tree);
 
     RefPointer<ModelSaverLDraw> saver(new ModelSaverLDraw());

@@ -111,7 +111,9 @@ KIVMAKER_FUZZ_TARGET(QBZML3ReaderFuzzer)
                 Checks::CheckFailedRead(*loader, *tree);
                 continue;
             }
-            Fuzz::Check(loader->GetErrorFlags() == 0, "a successful read records nothing");
+            Fuzz::Check((loader->GetErrorFlags() & ~ModelLoader::brickError) == 0,
+                        "a successful read records nothing but bricks placed beyond any model");
+            Fuzz::Check(tree->leftOutOnRead == Checks::CountBrickRecords(*loader), "every misplaced brick is counted");
             Fuzz::Check(loader->IsRootMatched(), "a successful read met its root");
             CheckTree(*tree);
             if ((options & ModelLoader::LoadSkipJoints) != 0)

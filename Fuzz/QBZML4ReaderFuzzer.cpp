@@ -55,9 +55,11 @@ KIVMAKER_FUZZ_TARGET(QBZML4ReaderFuzzer)
             Checks::CheckFailedRead(*loader, *tree);
             continue;
         }
-        // Only a converted control point that a later part replaced is recorded.
-        Fuzz::Check(loader->GetErrorFlags() == 0 || loader->GetErrorFlags() == ModelLoader::partError,
-                    "a successful read records only replaced control points");
+        // Only a converted control point that a later part replaced is recorded, and a brick
+        // placed beyond any model, which is counted too.
+        Fuzz::Check((loader->GetErrorFlags() & ~(ModelLoader::partError | ModelLoader::brickError)) == 0,
+                    "a successful read records only replaced control points and misplaced bricks");
+        Fuzz::Check(tree->leftOutOnRead == Checks::CountBrickRecords(*loader), "every misplaced brick is counted");
         CheckTree(*tree);
         if ((options & ModelLoader::LoadSkipJoints) != 0)
             Checks::CheckJointsSkipped(*tree);

@@ -25,6 +25,17 @@ void FuzzModelChecks::CheckRecords(const ModelLoader& loader)
     Check(flags == loader.GetErrorFlags(), "the flag word sums up the records");
 }
 
+u32 FuzzModelChecks::CountBrickRecords(const ModelLoader& loader)
+{
+    u32 count = 0;
+    for (const RefPointer<ModelLoader::Error>& record : loader.GetErrors())
+    {
+        if (record->kind == ModelLoader::brickError)
+            ++count;
+    }
+    return count;
+}
+
 void FuzzModelChecks::CheckFailedRead(const ModelLoader& loader, const Scene& tree)
 {
     Check(!loader.GetErrors().IsEmpty(), "a failed read says why");

@@ -33,6 +33,8 @@ public:
 
     // Every record has a text, and the flag word sums the records up.
     static void CheckRecords(const ModelLoader& loader);
+    // The records of bricks left out for their placement.
+    static u32 CountBrickRecords(const ModelLoader& loader);
     // A failed read says why and leaves the tree it was given (named "untouched") as it was.
     static void CheckFailedRead(const ModelLoader& loader, const Scene& tree);
     static void CheckJointsSkipped(const Scene& tree);

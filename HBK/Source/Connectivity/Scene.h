@@ -347,7 +347,9 @@ public:
     using SnapshotExtras = BasicArray<SnapshotExtra>;
     // Fills an empty scene from the tree. Bricks the database cannot make go to missing,
     // bricks that cannot be placed to unplaceable. False when the callback cancelled; the
-    // caller then clears the scene, and the maps are emptied.
+    // caller then clears the scene, and the maps are emptied. The bricks are made and
+    // placed in batches of LoadBatchSize, in the tree's order.
+    static constexpr u32 LoadBatchSize = 8192;
     bool LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps& maps,
                               StoredBrickList& unplaceable, StoredBrickList& missing, BrickDatabase* database,
                               LoadCallback* callback, BatchInsertCollisionObserver* observer);
@@ -366,6 +368,10 @@ public:
     // reported when it cannot be written.
     void SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const SnapshotExtras& extras,
                           const String& name);
+    // The same with extras already made into bricks of `extraBricks` by AppendSnapshotExtra.
+    void SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const StorageScene2& extraBricks,
+                          const String& name);
+    static void AppendSnapshotExtra(StorageScene2& stored, const SnapshotExtra& extra);
     // Writes a stored model to a file; the model-file layer installs it at start-up.
     using SnapshotWriter = bool (*)(const StorageScene2& stored, const Path& path);
     static void SetSnapshotWriter(SnapshotWriter writer);
@@ -524,6 +530,10 @@ private:
     bool BuildBatchPhysics(BatchInsertProgressCallback* progress, bool testCollision);
     // Ends the physics bracket.
     void CancelBatch(const BatchPlacement& placement);
+    // One batch of LoadFromStorageScene; false when the callback cancelled.
+    bool LoadBatch(const StorageScene2& stored, u32 begin, u32 end, StorageToSceneMaps& maps,
+                   StoredBrickList& unplaceable, StoredBrickList& missing, BrickDatabase* database,
+                   LoadCallback* callback, BatchInsertCollisionObserver* observer, StorageScene2* refusedDump);
 
     VisualDebugger* visualDebugger = nullptr;
     RefPointer<BrickConnect> brickConnect;

@@ -37,8 +37,10 @@ void ShowPlacedPartsPlain(StorageScene2& stored)
     }
 }
 
+} // namespace
+
 // An element as a one-part brick of its own, at the given place and in one material.
-void AppendExtra(StorageScene2& stored, const Scene::SnapshotExtra& extra)
+void Scene::AppendSnapshotExtra(StorageScene2& stored, const SnapshotExtra& extra)
 {
     const u32 designID = extra.element->GetPrimitive()->GetDesignID();
     RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
@@ -59,8 +61,6 @@ void AppendExtra(StorageScene2& stored, const Scene::SnapshotExtra& extra)
     stored.bricks.Append(brick);
 }
 
-} // namespace
-
 void Scene::SetSnapshotWriter(SnapshotWriter writer)
 {
     InstalledWriter().store(writer, std::memory_order_release);
@@ -74,6 +74,24 @@ Scene::SnapshotWriter Scene::GetSnapshotWriter()
 void Scene::SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const SnapshotExtras& extras,
                              const String& name)
 {
+    if (!GetSnapshotWriter())
+        return;
+    RefPointer<StorageScene2> extraBricks(new StorageScene2);
+    for (const SnapshotExtra& extra : extras)
+    {
+        if (extra.element)
+            AppendSnapshotExtra(*extraBricks, extra);
+    }
+    SaveSnapshotDump(overrides, *extraBricks, name);
+}
+
+void Scene::SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const StorageScene2& extraBricks,
+                             const String& name)
+{
+    // Nothing is made for a dump that no writer would write.
+    const SnapshotWriter writer = GetSnapshotWriter();
+    if (!writer || !Directory::IsSafeComponentName(name))
+        return;
     RefPointer<StorageScene2> stored(new StorageScene2);
     stored->metas.Append(StorageScene2::Meta(String("Brand"), String("name"), String("Halvard")));
     SceneToStorageMaps maps;
@@ -86,15 +104,9 @@ void Scene::SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const S
         if (part && !part->materials.IsEmpty())
             part->materials[0] = entry.second;
     }
-    for (const SnapshotExtra& extra : extras)
-    {
-        if (extra.element)
-            AppendExtra(*stored, extra);
-    }
+    for (const RefPointer<StorageScene2::Brick>& brick : extraBricks.bricks)
+        stored->bricks.Append(brick);
 
-    const SnapshotWriter writer = GetSnapshotWriter();
-    if (!writer || !Directory::IsSafeComponentName(name))
-        return;
     const RefPointer<Directory> support = Platform::Get().GetSpecialDirectory(ApplicationSupportFolder, true);
     const RefPointer<Directory> company =
         support ? support->OpenDirectory(String("VARO Company"), true) : nullptr;

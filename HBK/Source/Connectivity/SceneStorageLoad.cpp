@@ -12,6 +12,7 @@
 #include "Connectivity/SceneLoadCallback.h"
 #include "Connectivity/StorageToSceneMaps.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -24,26 +25,67 @@ using StoredPart = StorageScene2::Part;
 
 constexpr u32 UnplaceableMaterial = 21;
 
-// Hands the batch insertion's 0 to 100 on as 25 to 100 of the load.
-class LoadBatchInsertProgressCallback : public Scene::BatchInsertProgressCallback
+// The share of the load that one batch of stored bricks, from `begin` to `end` of `total`,
+// stands for: a quarter of it while its bricks are made, the rest while they are placed.
+// A model of one batch goes from 0 to 25 while its bricks are made and from 25 to 100
+// while they are placed.
+struct LoadProgress
 {
-public:
-    explicit LoadBatchInsertProgressCallback(Scene::LoadCallback* loadCallback) : callback(loadCallback) {}
+    Scene::LoadCallback* callback;
+    u32 begin;
+    u32 end;
+    u32 total;
 
-    bool OnProgress(u32 percent) override
+    bool Report(float batchShare) const
     {
         if (!callback)
             return true;
-        goOn = callback->OnProgress(static_cast<u32>(static_cast<float>(percent) * 0.75f) + 25);
+        const float done = static_cast<float>(begin) + static_cast<float>(end - begin) * batchShare;
+        return callback->OnProgress(static_cast<u32>(done / static_cast<float>(total) * 100.0f));
+    }
+    bool OnMade(u32 made) const
+    {
+        return Report(0.25f * static_cast<float>(made) / static_cast<float>(end - begin));
+    }
+    bool OnPlaced(u32 percent) const { return Report(0.25f + 0.75f * static_cast<float>(percent) / 100.0f); }
+};
+
+// Hands the batch insertion's 0 to 100 on as the placing part of its batch's share.
+class LoadBatchInsertProgressCallback : public Scene::BatchInsertProgressCallback
+{
+public:
+    explicit LoadBatchInsertProgressCallback(const LoadProgress& batchShare) : share(batchShare) {}
+
+    bool OnProgress(u32 percent) override
+    {
+        goOn = share.OnPlaced(percent);
         return goOn;
     }
 
     bool ShouldGoOn() const { return goOn; }
 
 private:
-    Scene::LoadCallback* callback;
+    LoadProgress share;
     bool goOn = true;
 };
+
+// Every element of a refused brick, in the dump's material for refused bricks.
+void AppendRefusedElements(Brick& brick, StorageScene2& dump)
+{
+    for (const RefPointer<Part>& part : brick.GetParts())
+    {
+        for (const RefPointer<PrimitiveElement>& element : part->GetElements())
+        {
+            if (!element)
+                continue;
+            Scene::SnapshotExtra extra;
+            extra.element = element;
+            extra.material = UnplaceableMaterial;
+            element->GetTransformation(extra.transformation);
+            Scene::AppendSnapshotExtra(dump, extra);
+        }
+    }
+}
 
 bool HasBrickSetRecord(const StorageScene2& stored)
 {
@@ -186,25 +228,58 @@ bool Scene::LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps
     if (!HasBrickSetRecord(stored))
         Trace(String("File does not contain brick set version, no hot fixes possible."));
 
+    // The refused bricks' elements as the snapshot dump shows them; only kept for a writer.
+    RefPointer<StorageScene2> refusedDump(GetSnapshotWriter() ? new StorageScene2 : nullptr);
+    const u32 total = stored.bricks.GetSize();
+    // A model without bricks is placed at once.
+    if (total == 0 && callback && !callback->OnProgress(100))
+    {
+        maps.Clear();
+        return false;
+    }
+    for (u32 begin = 0; begin < total; begin += LoadBatchSize)
+    {
+        const u32 end = std::min(total, begin + LoadBatchSize);
+        if (!LoadBatch(stored, begin, end, maps, unplaceable, missing, database, callback, observer,
+                       refusedDump.Get()))
+        {
+            maps.Clear();
+            return false;
+        }
+    }
+    if (refusedDump && !refusedDump->bricks.IsEmpty())
+        SaveSnapshotDump(SnapshotMaterialOverrides(), *refusedDump, String("UnplaceableBricksDump"));
+
+    LoadElementBehaviors(maps);
+    for (const StorageScene2::GroupSystem& system : stored.groupSystems)
+    {
+        for (const RefPointer<StorageScene2::Group>& group : system.groups)
+        {
+            if (group)
+                LoadGroups(*group, maps, nullptr);
+        }
+    }
+    LoadBehaviors(stored.behaviors);
+    return true;
+}
+
+// Makes and places the stored bricks from `begin` to `end`; the bricks it refuses go before
+// the next batch is made, so a file of many refused bricks never holds them all at once.
+bool Scene::LoadBatch(const StorageScene2& stored, u32 begin, u32 end, StorageToSceneMaps& maps,
+                      StoredBrickList& unplaceable, StoredBrickList& missing, BrickDatabase* database,
+                      LoadCallback* callback, BatchInsertCollisionObserver* observer, StorageScene2* refusedDump)
+{
+    const LoadProgress share{callback, begin, end, stored.bricks.GetSize()};
     BasicArray<RefPointer<Brick>> created;
     // Which stored record each created brick came from, to find it again after placing.
     std::unordered_map<const Brick*, StoredBrick*> storedOf;
-    bool cancelled = false;
     {
         std::lock_guard<std::recursive_mutex> lock(brickConnect->GetCacheMutex());
-        const float count = static_cast<float>(stored.bricks.GetSize());
-        float remaining = count;
-        for (const RefPointer<StoredBrick>& storedBrick : stored.bricks)
+        for (u32 index = begin; index < end; ++index)
         {
-            if (callback)
-            {
-                remaining -= 1.0f;
-                if (!callback->OnProgress(static_cast<u32>((1.0f - remaining / count) * 25.0f)))
-                {
-                    cancelled = true;
-                    break;
-                }
-            }
+            if (!share.OnMade(index - begin + 1))
+                return false;
+            const RefPointer<StoredBrick>& storedBrick = stored.bricks[index];
             if (!storedBrick)
                 continue;
             RefPointer<Brick> brick(brickConnect->CreateBrick(storedBrick->designID));
@@ -236,62 +311,23 @@ bool Scene::LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps
             maps.bricks[storedBrick.Get()] = brick.Get();
         }
     }
-    if (cancelled)
-    {
-        maps.Clear();
-        return false;
-    }
 
     BasicArray<RefPointer<Brick>> notInserted;
-    LoadBatchInsertProgressCallback progress(callback);
+    LoadBatchInsertProgressCallback progress(share);
     BatchInsert(created, notInserted, callback ? &progress : nullptr, true, observer);
     if (!progress.ShouldGoOn())
-    {
-        maps.Clear();
         return false;
-    }
 
-    if (!notInserted.IsEmpty())
+    for (const RefPointer<Brick>& brick : notInserted)
     {
-        SnapshotExtras extras;
-        for (const RefPointer<Brick>& brick : notInserted)
-        {
-            for (const RefPointer<Part>& part : brick->GetParts())
-            {
-                for (const RefPointer<PrimitiveElement>& element : part->GetElements())
-                {
-                    if (!element)
-                        continue;
-                    SnapshotExtra extra;
-                    extra.element = element;
-                    extra.material = UnplaceableMaterial;
-                    element->GetTransformation(extra.transformation);
-                    extras.Append(extra);
-                }
-            }
-        }
-        if (!extras.IsEmpty())
-            SaveSnapshotDump(SnapshotMaterialOverrides(), extras, String("UnplaceableBricksDump"));
-        for (const RefPointer<Brick>& brick : notInserted)
-        {
-            const auto found = storedOf.find(brick.Get());
-            if (found == storedOf.end())
-                continue;
-            unplaceable.Append(RefPointer<StoredBrick>(found->second));
-            ForgetBrick(*found->second, brick.Get(), maps);
-        }
+        if (refusedDump)
+            AppendRefusedElements(*brick, *refusedDump);
+        const auto found = storedOf.find(brick.Get());
+        if (found == storedOf.end())
+            continue;
+        unplaceable.Append(RefPointer<StoredBrick>(found->second));
+        ForgetBrick(*found->second, brick.Get(), maps);
     }
-
-    LoadElementBehaviors(maps);
-    for (const StorageScene2::GroupSystem& system : stored.groupSystems)
-    {
-        for (const RefPointer<StorageScene2::Group>& group : system.groups)
-        {
-            if (group)
-                LoadGroups(*group, maps, nullptr);
-        }
-    }
-    LoadBehaviors(stored.behaviors);
     return true;
 }
 

@@ -20,6 +20,8 @@ void StorageScene2::Clear()
     cameras.Clear();
     metas.Clear();
     behaviors.Clear();
+    leftOutOnRead = 0;
+    truncatedOnRead = false;
 }
 
 bool StorageScene2::IsEmpty() const

@@ -221,6 +221,11 @@ public:
     RefPointer<Camera> camera;
     // Behaviours of the model as a whole.
     BasicArray<Behavior> behaviors;
+    // What the reader of the file left out without failing the read, for the load's
+    // report: the parts and bricks it could not read or place, and whether it stopped at one
+    // of its bounds before the end of the file.
+    u32 leftOutOnRead = 0;
+    bool truncatedOnRead = false;
 };
 
 } // namespace VARO

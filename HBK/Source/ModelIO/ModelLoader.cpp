@@ -1,6 +1,11 @@
 #include "ModelIO/ModelLoader.h"
 
+#include "Base/BasicSet.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelLoaderError.h"
+#include "Storage/Descriptor.h"
+#include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/FileSystemLock.h"
 #include "Storage/Path.h"
@@ -8,9 +13,57 @@
 #include "Storage/Zip/ZipStorageDirectory.h"
 #include "Storage/Zip/ZipStorageVolume.h"
 
+#include <cmath>
+
 namespace VARO {
 
 namespace {
+
+bool IsSoundlyPlaced(const StorageScene2::Brick& brick)
+{
+    for (const RefPointer<StorageScene2::Part>& part : brick.parts)
+    {
+        if (!part)
+            continue;
+        for (const RefPointer<StorageScene2::Bone>& bone : part->bones)
+        {
+            if (bone && !ModelLoader::IsSoundPlacement(bone->transformation))
+                return false;
+        }
+    }
+    return true;
+}
+
+void CollectBones(const StorageScene2::Brick& brick, BasicSet<const StorageScene2::Bone*>& bones)
+{
+    for (const RefPointer<StorageScene2::Part>& part : brick.parts)
+    {
+        if (!part)
+            continue;
+        for (const RefPointer<StorageScene2::Bone>& bone : part->bones)
+            bones.Insert(bone.Get());
+    }
+}
+
+// The size the file's folder lists for it, which for an archive member is the size it
+// inflates to; false when the folder does not list it.
+bool GetListedSize(const Path& path, u64& size)
+{
+    const RefPointer<Directory>& directory = path.GetDirectory();
+    if (!directory || path.GetName().IsEmpty())
+        return false;
+    BasicSet<Descriptor> listing;
+    directory->ListElements(path.GetName(), listing);
+    for (const Descriptor& entry : listing)
+    {
+        if (entry.name.EqualsNoCase(path.GetName()))
+        {
+            size = entry.size;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool IsEmptyArchive(const Directory* directory)
 {
@@ -43,6 +96,14 @@ bool ModelLoader::Load(const Path& path, StorageScene2& target, u32 options)
 
 bool ModelLoader::ReadModelFile(const Path& path, AString& data)
 {
+    // Asked before the file is opened: opening an archive member checks its bytes, and a
+    // member that cannot be opened must still be refused for its size, not its path.
+    u64 listedSize = 0;
+    if (GetListedSize(path, listedSize) && listedSize > MaximumFileSize)
+    {
+        RecordError(new ContentError(ContentError::tooLarge));
+        return false;
+    }
     RefPointer<File> file = path.OpenFile(ModeRead | ModeShareRead, false);
     if (!file)
     {
@@ -79,6 +140,63 @@ void ModelLoader::RecordOpenFailure(const Path& path)
         return;
     }
     RecordError(new PathError(path));
+}
+
+bool ModelLoader::IsSoundPlacement(const Matrix3D& placement)
+{
+    for (float element : placement.m)
+    {
+        if (!std::isfinite(element))
+            return false;
+    }
+    constexpr float AxisLengthTolerance = 1.0e-3f;
+    for (u32 column = 0; column < 3; ++column)
+    {
+        const Vector3 axis(placement.m[4 * column], placement.m[4 * column + 1], placement.m[4 * column + 2]);
+        if (std::fabs(axis.GetLength() - 1.0f) > AxisLengthTolerance)
+            return false;
+    }
+    const Vector3& translation = placement.GetTranslation();
+    return std::fabs(translation.x) <= MaximumCoordinate && std::fabs(translation.y) <= MaximumCoordinate &&
+           std::fabs(translation.z) <= MaximumCoordinate;
+}
+
+void ModelLoader::LeaveOutMisplacedBricks(StorageScene2& target)
+{
+    BasicSet<const StorageScene2::Bone*> dropped;
+    u32 kept = 0;
+    for (u32 index = 0; index < target.bricks.GetSize(); ++index)
+    {
+        const RefPointer<StorageScene2::Brick> brick = target.bricks[index];
+        if (!brick || IsSoundlyPlaced(*brick))
+        {
+            target.bricks[kept++] = brick;
+            continue;
+        }
+        CollectBones(*brick, dropped);
+        RecordError(new BrickError(BrickError::badPlacement));
+        ++target.leftOutOnRead;
+    }
+    if (kept == target.bricks.GetSize())
+        return;
+    target.bricks.Resize(kept);
+    // The rigids hold the bones of their bricks; those of a brick left out go with it.
+    for (StorageScene2::RigidSystem& system : target.rigidSystems)
+    {
+        for (const RefPointer<StorageScene2::Rigid>& rigid : system.rigids)
+        {
+            if (!rigid)
+                continue;
+            BasicArray<RefPointer<StorageScene2::Bone>>& bones = rigid->bones;
+            u32 held = 0;
+            for (u32 index = 0; index < bones.GetSize(); ++index)
+            {
+                if (!bones[index] || !dropped.Contains(bones[index].Get()))
+                    bones[held++] = bones[index];
+            }
+            bones.Resize(held);
+        }
+    }
 }
 
 void ModelLoader::ResetErrors()

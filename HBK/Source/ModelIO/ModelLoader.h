@@ -8,6 +8,7 @@
 
 namespace VARO {
 
+class Matrix3D;
 class Path;
 class StorageScene2;
 
@@ -79,10 +80,20 @@ public:
     const BasicArray<RefPointer<Error>>& GetErrors() const { return errors; }
     u32 GetErrorFlags() const { return errorFlags; }
 
+    // Coordinates of a placement beyond this, in model units, are far outside any model and
+    // beyond what a scene places exactly.
+    static constexpr float MaximumCoordinate = 1.0e5f;
+    // Every number finite, the axes of length 1, the translation within MaximumCoordinate.
+    static bool IsSoundPlacement(const Matrix3D& placement);
+
 protected:
     void ResetErrors();
     // Appends the record and ORs its kind into the flag word.
     void RecordError(Error* record);
+    // Takes every brick with a bone whose placement is not sound out of the tree (and its
+    // bones out of the rigids), with a BrickError record each, and counts it in the tree's
+    // leftOutOnRead.
+    void LeaveOutMisplacedBricks(StorageScene2& target);
 
 private:
     // Reads the whole file once, into `data` only.

@@ -108,7 +108,10 @@ struct ModelLoader::BrickDetails
     static constexpr u32 missingRefID = 0;
     static constexpr u32 reusedRefID = 1;
     static constexpr u32 missingDesignID = 2;
-    static constexpr const char* detailNames[] = {"missingRefID", "reusedRefID", "missingDesignID"};
+    // A bone of the brick stands at no place a scene can hold (ModelLoader::IsSoundPlacement).
+    static constexpr u32 badPlacement = 3;
+    static constexpr const char* detailNames[] = {"missingRefID", "reusedRefID", "missingDesignID",
+                                                  "badPlacement"};
 };
 
 struct ModelLoader::BoneDetails

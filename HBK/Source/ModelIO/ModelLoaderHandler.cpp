@@ -47,6 +47,16 @@ u32 ModelLoaderHandler::GetUnplaceableBrickCount() const
     return loadThread && !loadThread->IsRunning() ? loadThread->GetUnplaceableBrickCount() : 0;
 }
 
+u32 ModelLoaderHandler::GetLeftOutOnReadCount() const
+{
+    return loadThread && !loadThread->IsRunning() ? loadThread->GetLeftOutOnReadCount() : 0;
+}
+
+bool ModelLoaderHandler::IsTruncatedOnRead() const
+{
+    return loadThread && !loadThread->IsRunning() && loadThread->IsTruncatedOnRead();
+}
+
 ModelLoaderProgressBarThread& ModelLoaderHandler::CreateLoadThread()
 {
     DeleteLoadThread();

@@ -34,6 +34,9 @@ public:
     bool HasLoadedModel() const;
     u32 GetMissingBrickCount() const;
     u32 GetUnplaceableBrickCount() const;
+    // What the file's reader left out of the model the load built (StorageScene2's counts).
+    u32 GetLeftOutOnReadCount() const;
+    bool IsTruncatedOnRead() const;
 
 protected:
     // The thread of the new load, replacing the previous one once that has ended; call it

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace VARO {
 
@@ -61,6 +65,36 @@ String TextFromField(const String& text, u32 field)
     return result;
 }
 
+// Whether ParsePartLine reads the fields: at least 14, the first a colour number. Checked
+// without taking the line apart, as every line of a file is.
+bool IsReadablePartLine(const String& rest)
+{
+    const u32 length = rest.GetLength();
+    u32 fields = 0;
+    u32 colourStart = 0;
+    u32 colourEnd = 0;
+    for (u32 position = 0; position < length && fields < 14;)
+    {
+        while (position < length && rest.GetAt(position) == u' ')
+            ++position;
+        if (position == length)
+            break;
+        const u32 start = position;
+        while (position < length && rest.GetAt(position) != u' ')
+            ++position;
+        if (fields++ == 0)
+        {
+            colourStart = start;
+            colourEnd = position;
+        }
+    }
+    if (fields < 14)
+        return false;
+    u32 colour = 0;
+    u32 position = 0;
+    return rest.SubString(colourStart, colourEnd - colourStart).ParseUInt32(colour, position);
+}
+
 Matrix3D InverseOrIdentity(const Matrix3D& matrix)
 {
     Matrix3D inverse;
@@ -71,17 +105,16 @@ Matrix3D InverseOrIdentity(const Matrix3D& matrix)
 
 } // namespace
 
-// One line of the text, classified once.
+// A part or clear line, kept as the place of its text: a part line is read again each
+// time it is placed, so what a read keeps grows with those lines alone.
 struct ModelLoaderLDraw::Line
 {
     u32 kind = OtherLine;
-    u32 colour = 0;
-    Matrix3D matrix;
-    String name;
-    String fullName;
+    u32 start = 0;
+    u32 length = 0;
 };
 
-// The lines of the main model or of one "0 FILE" section, by index.
+// The kept lines of the main model or of one "0 FILE" section, by index.
 struct ModelLoaderLDraw::Section
 {
     BasicArray<u32> lines;
@@ -91,26 +124,38 @@ struct ModelLoaderLDraw::Section
 class ModelLoaderLDraw::Reading
 {
 public:
-    Reading(ModelLoaderLDraw& owner, const String& text) : loader(owner) { text.SplitLines(texts); }
+    Reading(ModelLoaderLDraw& owner, String&& original) : loader(owner), text(std::move(original))
+    {
+        // Every kind of line end becomes a line feed, as String::SplitLines sees them.
+        text.ReplaceAll(String("\n\r"), String("\n"));
+        text.ReplaceAll(String("\r\n"), String("\n"));
+        text.ReplaceAll(String("\r"), String("\n"));
+    }
 
-    // Classifies every line, records those that cannot be read, and divides them into
-    // sections. False when no line is an LDraw statement.
+    // Classifies every line, records those that cannot be read, and divides the part and
+    // clear lines into sections. False when no line is an LDraw statement.
     bool ReadLines();
     void PlaceMainModel() { PlaceSection(0, Matrix3D(), MainColour, 0); }
 
 private:
-    void ReadLine(u32 index);
+    // A "0 FILE" or "0 NOFILE" line: the section the next lines belong to, if any.
+    bool ReadFileCommand(const String& line, u32& current, bool& inSection);
+    void ReadLine(const String& line, u32 index, u32 start, u32 current, bool inSection);
+    void RecordUnreadLine(const String& line, u32 index);
     void PlaceSection(u32 section, const Matrix3D& placement, u32 colour, u32 depth);
+    void PlaceLine(const Line& line, const Matrix3D& placement, u32 colour, u32 depth);
     void RecordOnce(bool& recorded, ModelLoader::Error* record);
 
     ModelLoaderLDraw& loader;
-    BasicArray<String> texts;
+    String text;
     BasicArray<Line> lines;
     // Section 0 is the main model: the lines before the first "0 FILE" and the first section.
     BasicArray<Section> sections;
     BasicMap<String, u32, StringCaseInsensitiveLess<String>> sectionsByName;
     BasicArray<u32> placing;
     u32 statements = 0;
+    u32 fileCount = 0;
+    u32 unreadLines = 0;
     u32 placedParts = 0;
     u32 expandedParts = 0;
     bool nestingRecorded = false;
@@ -124,72 +169,101 @@ bool ModelLoaderLDraw::Reading::ReadLines()
     // Lines after "0 NOFILE" belong to no section until the next "0 FILE".
     bool inSection = true;
     u32 current = 0;
-    u32 fileCount = 0;
-    for (u32 index = 0; index < texts.GetSize(); ++index)
+    const u32 length = text.GetLength();
+    u32 index = 0;
+    for (u32 start = 0; length != 0 && start <= length; ++index)
     {
-        ReadLine(index);
-        const String& text = texts[index];
-        u32 position = 0;
-        if (text.GetNextToken(&position) == String("0"))
-        {
-            const String command = text.GetNextToken(&position);
-            if (command.EqualsNoCase(String("FILE")))
-            {
-                String name = text.SubString(position);
-                name.Trim();
-                ++fileCount;
-                inSection = true;
-                if (fileCount > 1)
-                {
-                    sections.Append(Section());
-                    current = sections.GetSize() - 1;
-                }
-                // The first section of a name is the one LDraw uses.
-                if (!name.IsEmpty() && !sectionsByName.Contains(name))
-                    sectionsByName[name] = current;
-                continue;
-            }
-            if (command.EqualsNoCase(String("NOFILE")))
-            {
-                inSection = false;
-                continue;
-            }
-        }
-        if (inSection)
-            sections[current].lines.Append(index);
+        const u32 end = std::min(text.Find(UniChar(u'\n'), start), length);
+        const String line = text.SubString(start, end - start);
+        if (!ReadFileCommand(line, current, inSection))
+            ReadLine(line, index, start, current, inSection);
+        start = end + 1;
+    }
+    if (unreadLines > MaximumLineRecords)
+    {
+        String description("Unparsed LDraw lines beyond the first ");
+        description.Append(MaximumLineRecords);
+        description.Append(": ");
+        description.Append(unreadLines - MaximumLineRecords);
+        loader.RecordError(new LDrawPartError(description));
     }
     return statements != 0;
 }
 
-void ModelLoaderLDraw::Reading::ReadLine(u32 index)
+bool ModelLoaderLDraw::Reading::ReadFileCommand(const String& line, u32& current, bool& inSection)
 {
-    Line line;
-    String rest;
-    GetLineType(texts[index], line.kind, rest);
-    if (line.kind == PartLine)
+    u32 position = 0;
+    if (line.GetNextToken(&position) != String("0"))
+        return false;
+    const String command = line.GetNextToken(&position);
+    if (command.EqualsNoCase(String("NOFILE")))
     {
-        if (ParsePartLine(rest, line.colour, line.matrix, line.name, line.fullName))
+        ++statements;
+        inSection = false;
+        return true;
+    }
+    if (!command.EqualsNoCase(String("FILE")))
+        return false;
+    ++statements;
+    ++fileCount;
+    inSection = true;
+    if (fileCount > 1)
+    {
+        // Beyond the bound the section's lines are read into none.
+        if (sections.GetSize() >= MaximumSections)
         {
-            ++statements;
+            loader.MarkTruncated();
+            inSection = false;
+            return true;
         }
-        else
+        sections.Append(Section());
+        current = sections.GetSize() - 1;
+    }
+    String name = line.SubString(position);
+    name.Trim();
+    // The first section of a name is the one LDraw uses.
+    if (!name.IsEmpty() && !sectionsByName.Contains(name))
+        sectionsByName[name] = current;
+    return true;
+}
+
+void ModelLoaderLDraw::Reading::ReadLine(const String& line, u32 index, u32 start, u32 current, bool inSection)
+{
+    u32 kind = OtherLine;
+    String rest;
+    GetLineType(line, kind, rest);
+    if (kind == PartLine)
+    {
+        if (!IsReadablePartLine(rest))
         {
-            loader.lastError = "Error while parsing LDraw part";
-            String description("Unparsed LDraw line: ");
-            description.Append(index);
-            description.Append(" - Wrong part format or unknown part: ");
-            description.Append(texts[index]);
-            loader.RecordError(new LDrawPartError(description));
-            line.kind = OtherLine;
+            RecordUnreadLine(line, index);
+            return;
         }
     }
     else
     {
         u32 position = 0;
-        if (texts[index].GetNextToken(&position) == String("0"))
-            ++statements;
+        if (line.GetNextToken(&position) != String("0"))
+            return;
     }
-    lines.Append(line);
+    ++statements;
+    if (kind == OtherLine || !inSection)
+        return;
+    lines.Append(Line{kind, start, line.GetLength()});
+    sections[current].lines.Append(lines.GetSize() - 1);
+}
+
+void ModelLoaderLDraw::Reading::RecordUnreadLine(const String& line, u32 index)
+{
+    loader.lastError = "Error while parsing LDraw part";
+    loader.CountLeftOut();
+    if (++unreadLines > MaximumLineRecords)
+        return;
+    String description("Unparsed LDraw line: ");
+    description.Append(index);
+    description.Append(" - Wrong part format or unknown part: ");
+    description.Append(line);
+    loader.RecordError(new LDrawPartError(description));
 }
 
 void ModelLoaderLDraw::Reading::RecordOnce(bool& recorded, ModelLoader::Error* record)
@@ -208,47 +282,62 @@ void ModelLoaderLDraw::Reading::PlaceSection(u32 section, const Matrix3D& placem
     {
         const Line& line = lines[index];
         // Clearing concerns the model being built, not the sections it places.
-        if (line.kind == ClearLine && depth == 0)
+        if (line.kind == ClearLine)
         {
-            loader.currentRigid = new Old::Rigid();
+            if (depth == 0)
+                loader.currentRigid = new Old::Rigid();
             continue;
         }
-        if (line.kind != PartLine)
-            continue;
         if (placedParts >= MaximumPlacedParts)
         {
+            loader.MarkTruncated();
             RecordOnce(sizeRecorded,
                        new LDrawPartError(String("Too many LDraw part lines; the rest is left out")));
             break;
         }
         if (depth > 0 && expandedParts >= MaximumExpandedParts)
         {
+            loader.MarkTruncated();
             RecordOnce(expansionRecorded, new LDrawPartError(String(
                                               "Too many parts placed by sub-models; the rest is left out")));
             break;
         }
-        const u32 lineColour = depth > 0 && line.colour == MainColour ? colour : line.colour;
-        // Composed where LDraw's placements are proper matrices, stored again as a line.
-        const Matrix3D world = placement * TransposeAxes(line.matrix);
-        const u32* inner = sectionsByName.Lookup(line.fullName);
-        // Sections count too: a few lines can place each other exponentially often.
-        ++placedParts;
-        if (depth > 0)
-            ++expandedParts;
-        if (inner == nullptr)
-        {
-            loader.AcceptPartLine(lineColour, depth == 0 ? line.matrix : TransposeAxes(world), line.name);
-            continue;
-        }
-        if (placing.Contains(*inner) || depth + 1 >= MaximumSubmodelDepth)
-        {
-            RecordOnce(nestingRecorded,
-                       new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep));
-            continue;
-        }
-        PlaceSection(*inner, world, lineColour, depth + 1);
+        PlaceLine(line, placement, colour, depth);
     }
     placing.RemoveLast();
+}
+
+void ModelLoaderLDraw::Reading::PlaceLine(const Line& line, const Matrix3D& placement, u32 colour, u32 depth)
+{
+    u32 kind = OtherLine;
+    String rest;
+    GetLineType(text.SubString(line.start, line.length), kind, rest);
+    u32 ownColour = 0;
+    Matrix3D matrix;
+    String name;
+    String fullName;
+    ParsePartLine(rest, ownColour, matrix, name, fullName);
+
+    const u32 lineColour = depth > 0 && ownColour == MainColour ? colour : ownColour;
+    // Composed where LDraw's placements are proper matrices, stored again as a line.
+    const Matrix3D world = placement * TransposeAxes(matrix);
+    const u32* inner = sectionsByName.Lookup(fullName);
+    // Sections count too: a few lines can place each other exponentially often.
+    ++placedParts;
+    if (depth > 0)
+        ++expandedParts;
+    if (inner == nullptr)
+    {
+        loader.AcceptPartLine(lineColour, depth == 0 ? matrix : TransposeAxes(world), name);
+        return;
+    }
+    if (placing.Contains(*inner) || depth + 1 >= MaximumSubmodelDepth)
+    {
+        loader.CountLeftOut();
+        RecordOnce(nestingRecorded, new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep));
+        return;
+    }
+    PlaceSection(*inner, world, lineColour, depth + 1);
 }
 
 ModelLoaderLDraw::ModelLoaderLDraw() = default;
@@ -260,6 +349,7 @@ bool ModelLoaderLDraw::ReadStorageScene(const AString& data, StorageScene& scene
     lastError.Clear();
     scene.Clear();
     ResetErrors();
+    ResetLeftOut();
     // A zero byte ends the text; the text is UTF-8, as the mapping file's names are.
     const u32 length = StrLen(data.GetData());
     return Parse(DecodeString(TextEncoding::UTF8, data.GetData(), length), scene);
@@ -277,7 +367,7 @@ bool ModelLoaderLDraw::LoadMapping()
     return false;
 }
 
-bool ModelLoaderLDraw::Parse(const String& text, StorageScene& scene)
+bool ModelLoaderLDraw::Parse(String text, StorageScene& scene)
 {
     if (!LoadMapping())
     {
@@ -288,7 +378,7 @@ bool ModelLoaderLDraw::Parse(const String& text, StorageScene& scene)
     currentRigid = new Old::Rigid();
     bag.Clear();
 
-    Reading reading(*this, text);
+    Reading reading(*this, std::move(text));
     const bool isModel = reading.ReadLines();
     if (!isModel)
     {
@@ -429,11 +519,7 @@ void ModelLoaderLDraw::IndexAssemblyParts()
     for (const auto& [name, assembly] : assemblyMap)
     {
         for (u32 index = 0; index < assembly.parts.GetSize(); ++index)
-        {
-            BasicArray<AssemblyPartEntry>& entries = assemblyPartIndex[assembly.parts[index].name];
-            if (entries.IsEmpty() || entries.GetLast().assembly != &assembly)
-                entries.Append(AssemblyPartEntry{&assembly, index});
-        }
+            assemblyPartIndex[assembly.parts[index].name].Append(AssemblyPartEntry{&assembly, index});
     }
 }
 
@@ -446,7 +532,10 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
     }
     RefPointer<Old::Part> part(new Old::Part());
     if (!FillPart(*part, colour, matrix, name, name))
+    {
+        CountLeftOut();
         return;
+    }
     if (assemblyPartIndex.Contains(name))
         bag.Append(AssemblyBagItem{part, name, false});
     else
@@ -463,7 +552,10 @@ void ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembl
     {
         RefPointer<Old::Part> part(new Old::Part());
         if (!FillPart(*part, member.colour, matrix, member.name, name))
+        {
+            CountLeftOut();
             continue;
+        }
         part->transformation *= member.transformation;
         part->assembly = record;
         record->parts.Append(part.Get());
@@ -471,109 +563,225 @@ void ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembl
     }
 }
 
-bool ModelLoaderLDraw::FitAssembly(const AssemblyBagItem& item, const AssemblyPartEntry& entry,
-                                   const BasicMap<String, BasicArray<u32>>& itemsByName, float& score,
-                                   BasicArray<u32>& group)
+// Joins the bag's items into assemblies: an item, taken in bag order, completes the
+// assembly whose other parts stand, each within the tolerance, where the item's placement
+// puts them. Each item is filed once under the reference point it implies for every
+// assembly part of its name, in cells of the tolerance's size, so finding the others
+// looks at the cells around one point.
+class ModelLoaderLDraw::BagGrouping
+{
+public:
+    BagGrouping(BasicArray<AssemblyBagItem>& items,
+                const BasicMap<String, BasicArray<AssemblyPartEntry>>& partIndex)
+        : bag(items), index(partIndex)
+    {
+        for (u32 item = 0; item < bag.GetSize(); ++item)
+            File(item);
+    }
+
+    // The items of the best assembly that this item completes, in bag order; empty when
+    // it completes none.
+    BasicArray<u32> GroupOf(u32 item, const LdrawMapXMLLoader::Assembly*& assembly);
+
+private:
+    struct CellKey
+    {
+        const LdrawMapXMLLoader::Assembly* assembly;
+        u32 partIndex;
+        long long x, y, z;
+        bool operator<(const CellKey& other) const
+        {
+            return std::tie(assembly, partIndex, x, y, z) <
+                   std::tie(other.assembly, other.partIndex, other.x, other.y, other.z);
+        }
+    };
+    // The items filed in one cell, in bag order, and the first that may not be taken yet.
+    struct Cell
+    {
+        std::vector<u32> items;
+        std::vector<Vector3> points;
+        u32 firstFree = 0;
+    };
+
+    // Candidates looked at in one cell: items piled on one spot cost no more than this.
+    static constexpr u32 MaximumCandidatesPerCell = 16;
+
+    static bool CellOf(const Vector3& point, long long& x, long long& y, long long& z);
+    static Vector3 ReferencePoint(const AssemblyBagItem& item, const LdrawMapXMLLoader::Assembly& assembly,
+                                  u32 partIndex);
+    void File(u32 item);
+    bool Fit(u32 item, const AssemblyPartEntry& entry, float& score, BasicArray<u32>& group);
+    bool FindNear(const AssemblyPartEntry& member, const Vector3& reference, u32& chosen, float& distance);
+
+    BasicArray<AssemblyBagItem>& bag;
+    const BasicMap<String, BasicArray<AssemblyPartEntry>>& index;
+    std::map<CellKey, Cell> cells;
+};
+
+bool ModelLoaderLDraw::BagGrouping::CellOf(const Vector3& point, long long& x, long long& y, long long& z)
+{
+    // Far beyond any model a point has no cell that a long long can name.
+    constexpr float Largest = 1.0e12f;
+    long long* const cell[] = {&x, &y, &z};
+    const float coordinates[] = {point.x, point.y, point.z};
+    for (u32 axis = 0; axis < 3; ++axis)
+    {
+        const float scaled = coordinates[axis] / AssemblyPlacementTolerance;
+        if (!std::isfinite(scaled) || std::fabs(scaled) > Largest)
+            return false;
+        *cell[axis] = static_cast<long long>(std::floor(scaled));
+    }
+    return true;
+}
+
+Vector3 ModelLoaderLDraw::BagGrouping::ReferencePoint(const AssemblyBagItem& item,
+                                                      const LdrawMapXMLLoader::Assembly& assembly, u32 partIndex)
+{
+    return assembly.referencePoint *
+           (item.part->transformation * InverseOrIdentity(assembly.parts[partIndex].transformation));
+}
+
+void ModelLoaderLDraw::BagGrouping::File(u32 item)
+{
+    const BasicArray<AssemblyPartEntry>* entries = index.Lookup(bag[item].name);
+    if (entries == nullptr)
+        return;
+    for (const AssemblyPartEntry& entry : *entries)
+    {
+        const Vector3 point = ReferencePoint(bag[item], *entry.assembly, entry.partIndex);
+        CellKey key{entry.assembly, entry.partIndex, 0, 0, 0};
+        if (!CellOf(point, key.x, key.y, key.z))
+            continue;
+        Cell& cell = cells[key];
+        cell.items.push_back(item);
+        cell.points.push_back(point);
+    }
+}
+
+bool ModelLoaderLDraw::BagGrouping::FindNear(const AssemblyPartEntry& member, const Vector3& reference,
+                                             u32& chosen, float& distance)
+{
+    CellKey centre{member.assembly, member.partIndex, 0, 0, 0};
+    if (!CellOf(reference, centre.x, centre.y, centre.z))
+        return false;
+    constexpr float Limit = AssemblyPlacementTolerance * AssemblyPlacementTolerance;
+    bool found = false;
+    for (long long dx = -1; dx <= 1; ++dx)
+    {
+        for (long long dy = -1; dy <= 1; ++dy)
+        {
+            for (long long dz = -1; dz <= 1; ++dz)
+            {
+                const CellKey key{member.assembly, member.partIndex, centre.x + dx, centre.y + dy, centre.z + dz};
+                const auto at = cells.find(key);
+                if (at == cells.end())
+                    continue;
+                Cell& cell = at->second;
+                while (cell.firstFree < cell.items.size() && bag[cell.items[cell.firstFree]].taken)
+                    ++cell.firstFree;
+                u32 looked = 0;
+                for (size_t slot = cell.firstFree; slot < cell.items.size() && looked < MaximumCandidatesPerCell;
+                     ++slot)
+                {
+                    const u32 candidate = cell.items[slot];
+                    if (bag[candidate].taken)
+                        continue;
+                    ++looked;
+                    const float squared = (cell.points[slot] - reference).GetSquaredLength();
+                    if (squared > Limit)
+                        continue;
+                    if (!found || squared < distance || (squared == distance && candidate < chosen))
+                    {
+                        chosen = candidate;
+                        distance = squared;
+                        found = true;
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+bool ModelLoaderLDraw::BagGrouping::Fit(u32 item, const AssemblyPartEntry& entry, float& score,
+                                        BasicArray<u32>& group)
 {
     const LdrawMapXMLLoader::Assembly& assembly = *entry.assembly;
-    const Matrix3D implied =
-        item.part->transformation * InverseOrIdentity(assembly.parts[entry.partIndex].transformation);
-    const Vector3 reference = assembly.referencePoint * implied;
+    const Vector3 reference = ReferencePoint(bag[item], assembly, entry.partIndex);
     score = 0.0f;
     group.Clear();
     bool fits = true;
-    for (const LdrawMapXMLLoader::AssemblyPart& member : assembly.parts)
+    for (u32 member = 0; member < assembly.parts.GetSize(); ++member)
     {
-        const BasicArray<u32>* candidates = itemsByName.Lookup(member.name);
-        if (candidates == nullptr)
-        {
-            fits = false;
-            break;
-        }
-        const Matrix3D inverse = InverseOrIdentity(member.transformation);
-        u32 chosen = 0;
-        float chosenDistance = 0.0f;
-        bool found = false;
-        for (u32 candidate : *candidates)
-        {
-            if (bag[candidate].taken)
-                continue;
-            const Vector3 point = assembly.referencePoint * (bag[candidate].part->transformation * inverse);
-            const float distance = (point - reference).GetSquaredLength();
-            if (!found || distance < chosenDistance)
-            {
-                chosen = candidate;
-                chosenDistance = distance;
-                found = true;
-            }
-        }
-        if (!found)
+        u32 chosen = item;
+        float distance = 0.0f;
+        if (member != entry.partIndex && !FindNear(AssemblyPartEntry{&assembly, member}, reference, chosen, distance))
         {
             fits = false;
             break;
         }
         bag[chosen].taken = true;
         group.Append(chosen);
-        score += chosenDistance;
+        score += distance;
     }
     for (u32 taken : group)
         bag[taken].taken = false;
     return fits;
 }
 
+BasicArray<u32> ModelLoaderLDraw::BagGrouping::GroupOf(u32 item, const LdrawMapXMLLoader::Assembly*& assembly)
+{
+    BasicArray<u32> best;
+    assembly = nullptr;
+    const BasicArray<AssemblyPartEntry>* entries = index.Lookup(bag[item].name);
+    if (entries == nullptr || bag[item].taken)
+        return best;
+    float bestScore = 0.0f;
+    BasicArray<u32> group;
+    for (u32 at = 0; at < entries->GetSize(); ++at)
+    {
+        const AssemblyPartEntry& entry = (*entries)[at];
+        // The item stands for the first part of its name in each assembly.
+        if (at > 0 && (*entries)[at - 1].assembly == entry.assembly)
+            continue;
+        float score = 0.0f;
+        if (Fit(item, entry, score, group) && (assembly == nullptr || score < bestScore))
+        {
+            assembly = entry.assembly;
+            bestScore = score;
+            best = group;
+        }
+    }
+    std::sort(best.begin(), best.end());
+    return best;
+}
+
 void ModelLoaderLDraw::GroupBag()
 {
-    while (!bag.IsEmpty())
+    BagGrouping grouping(bag, assemblyPartIndex);
+    for (u32 item = 0; item < bag.GetSize(); ++item)
     {
-        // The waiting items of each name, in bag order.
-        BasicMap<String, BasicArray<u32>> itemsByName;
-        for (u32 index = 0; index < bag.GetSize(); ++index)
-            itemsByName[bag[index].name].Append(index);
-
-        const LdrawMapXMLLoader::Assembly* best = nullptr;
-        float bestScore = 1e9f;
-        BasicArray<u32> bestGroup;
-        BasicArray<u32> group;
-        for (const AssemblyBagItem& item : bag)
+        const LdrawMapXMLLoader::Assembly* assembly = nullptr;
+        const BasicArray<u32> group = grouping.GroupOf(item, assembly);
+        if (assembly == nullptr)
+            continue;
+        RefPointer<Old::Assembly> record(new Old::Assembly(assembly->designID));
+        for (u32 member : group)
         {
-            const BasicArray<AssemblyPartEntry>* entries = assemblyPartIndex.Lookup(item.name);
-            if (entries == nullptr)
-                continue;
-            for (const AssemblyPartEntry& entry : *entries)
-            {
-                float score = 0.0f;
-                if (FitAssembly(item, entry, itemsByName, score, group) && bestScore > score)
-                {
-                    best = entry.assembly;
-                    bestScore = score;
-                    bestGroup = group;
-                }
-                // No later fit can score below 0, so the first perfect one stands.
-                if (best != nullptr && bestScore == 0.0f)
-                    break;
-            }
-            if (best != nullptr && bestScore == 0.0f)
-                break;
+            AssemblyBagItem& taken = bag[member];
+            taken.taken = true;
+            taken.part->assembly = record;
+            record->parts.Append(taken.part.Get());
+            currentRigid->parts.Append(taken.part);
         }
-        if (best == nullptr)
-        {
-            // Parts of no complete assembly are left out.
-            bag.Clear();
-            return;
-        }
-
-        std::sort(bestGroup.begin(), bestGroup.end());
-        RefPointer<Old::Assembly> record(new Old::Assembly(best->designID));
-        for (u32 index : bestGroup)
-        {
-            const RefPointer<Old::Part>& part = bag[index].part;
-            part->assembly = record;
-            record->parts.Append(part.Get());
-            currentRigid->parts.Append(part);
-        }
-        for (u32 remaining = bestGroup.GetSize(); remaining > 0; --remaining)
-            bag.Erase(bestGroup[remaining - 1]);
     }
+    // Parts that complete no assembly where they stand are left out.
+    for (const AssemblyBagItem& item : bag)
+    {
+        if (!item.taken)
+            CountLeftOut();
+    }
+    bag.Clear();
 }
 
 } // namespace VARO

@@ -14,8 +14,13 @@ namespace VARO {
 // Reads an LDraw model (".ldr", or ".mpd" with "0 FILE" sections) through the LDraw mapping
 // file: every type-1 line becomes a part, or the parts of an assembly, of one rigid in one
 // model; "0 CLEAR" starts that rigid again. Parts that LDraw lists one by one are gathered
-// into the assemblies they make up. A line of an MPD that names one of the document's own
-// sections places that section's lines, nested as often as the document nests them.
+// into the assemblies they make up, where they stand together as the assembly puts them. A
+// line of an MPD that names one of the document's own sections places that section's lines,
+// nested as often as the document nests them.
+//
+// Parts the reader cannot make (no mapping, no complete assembly, a line it cannot read)
+// are left out and counted, and a bound that stops the placing marks the read truncated:
+// both reach the converted tree for the load's report.
 class ModelLoaderLDraw : public ModelLoaderStorageScene
 {
 public:
@@ -40,6 +45,13 @@ public:
     static constexpr u32 MaximumSubmodelDepth = 64;
     static constexpr u32 MaximumPlacedParts = 100000;
     static constexpr u32 MaximumExpandedParts = 25000;
+    // Sections beyond this number are left out; unreadable lines beyond this number are
+    // counted in one last record instead of one record each.
+    static constexpr u32 MaximumSections = 10000;
+    static constexpr u32 MaximumLineRecords = 100;
+    // How far, in model units, the parts listed for one assembly may stand from where the
+    // assembly puts them (the reference point each of them implies).
+    static constexpr float AssemblyPlacementTolerance = 0.1f;
 
     ModelLoaderLDraw();
     ~ModelLoaderLDraw() override;
@@ -50,7 +62,8 @@ public:
     bool ReadStorageScene(const AString& data, StorageScene& scene, u32 options) override;
 
     bool LoadMapping();
-    bool Parse(const String& text, StorageScene& scene);
+    // Takes the text over: its line ends are made one kind in place.
+    bool Parse(String text, StorageScene& scene);
 
     static void GetLineType(const String& line, u32& type, String& rest);
     // False for fewer than 14 fields or a colour without decimal digits. `name` is the 14th
@@ -74,9 +87,10 @@ private:
     struct Line;
     struct Section;
     class Reading;
+    class BagGrouping;
 
-    // The assemblies that hold a part of each LDraw name, in key order, each with the index
-    // of its first part of that name.
+    // The assemblies that hold a part of each LDraw name, in key order, with every index of a
+    // part of that name.
     struct AssemblyPartEntry
     {
         const LdrawMapXMLLoader::Assembly* assembly;
@@ -88,10 +102,6 @@ private:
     void ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
                         const String& name);
     void GroupBag();
-    // The cheapest assembly that the bag item can complete, from the items not yet taken.
-    bool FitAssembly(const AssemblyBagItem& item, const AssemblyPartEntry& entry,
-                     const BasicMap<String, BasicArray<u32>>& itemsByName, float& score,
-                     BasicArray<u32>& group);
 
     LdrawMapXMLLoader::BrickMap brickMap;
     LdrawMapXMLLoader::MaterialMap materialMap;

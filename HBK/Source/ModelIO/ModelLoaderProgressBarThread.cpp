@@ -78,6 +78,8 @@ bool ModelLoaderProgressBarThread::Run()
     }
     unplaceableCount = unplaceableBricks.GetSize();
     missingCount = missingBricks.GetSize();
+    leftOutOnReadCount = storedTree->leftOutOnRead;
+    truncatedOnRead = storedTree->truncatedOnRead;
     if (IsDeveloperMode())
         TraceStatistics();
     if (IsAborted())

@@ -33,6 +33,8 @@ public:
     bool HasLoadedModel() const { return GetRunResult(); }
     u32 GetMissingBrickCount() const { return missingCount; }
     u32 GetUnplaceableBrickCount() const { return unplaceableCount; }
+    u32 GetLeftOutOnReadCount() const { return leftOutOnReadCount; }
+    bool IsTruncatedOnRead() const { return truncatedOnRead; }
     const StorageToSceneMaps& GetMaps() const { return maps; }
     const LazyLoadData& GetLazyLoadData() const { return lazyLoadData; }
 
@@ -58,6 +60,8 @@ private:
     BaseBrickPhysics* physics = nullptr;
     u32 missingCount = 0;
     u32 unplaceableCount = 0;
+    u32 leftOutOnReadCount = 0;
+    bool truncatedOnRead = false;
     StorageToSceneMaps maps;
     Scene::StoredBrickList unplaceableBricks;
     Scene::StoredBrickList missingBricks;

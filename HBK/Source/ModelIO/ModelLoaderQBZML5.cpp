@@ -350,6 +350,8 @@ bool ModelLoaderQBZML5::Read(const AString& data, StorageScene2& target, u32 opt
     const bool result = ReadDocument(*document, target, options);
     // The maps point into the caller's tree, which may go at any time after the read.
     ClearMaps();
+    // A tree that failed the read may still be opened for what it holds.
+    LeaveOutMisplacedBricks(target);
     return result;
 }
 
@@ -574,6 +576,7 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
     }
     part->designID = ReplaceOutdatedDesign(part->designID);
     FixPart(*part);
+    CompleteMaterials(*part);
     return result;
 }
 
@@ -943,6 +946,16 @@ void ModelLoaderQBZML5::FixPart(StorageScene2::Part& part) const
         }
     }
     CompleteFlexiblePart(part);
+}
+
+void ModelLoaderQBZML5::CompleteMaterials(StorageScene2::Part& part) const
+{
+    const Primitive* primitive = brickDatabase ? brickDatabase->GetPrimitive(part.designID) : nullptr;
+    if (primitive == nullptr || part.materials.IsEmpty())
+        return;
+    // 0 shows the part's first material, as the palette and the scene read it.
+    while (part.materials.GetSize() < primitive->GetDecorationFaceCount())
+        part.materials.Append(0u);
 }
 
 // A flexible part stored with one bone gets the bones of its design, placed from that one.

@@ -84,6 +84,8 @@ private:
     void ForgetIDs(const PartIDs& ids);
     void FixPart(StorageScene2::Part& part) const;
     void CompleteFlexiblePart(StorageScene2::Part& part) const;
+    // A part with fewer materials than its design has surfaces shows its first on the rest.
+    void CompleteMaterials(StorageScene2::Part& part) const;
 
     Version brickSetVersion{0, 0, 0, 0};
     RefPointer<BrickDatabase> brickDatabase;

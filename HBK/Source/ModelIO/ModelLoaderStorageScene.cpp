@@ -30,9 +30,15 @@ ModelLoaderStorageScene::~ModelLoaderStorageScene() = default;
 bool ModelLoaderStorageScene::Read(const AString& data, StorageScene2& target, u32 options)
 {
     RefPointer<StorageScene> scene(new StorageScene());
+    ResetLeftOut();
     const bool result = ReadStorageScene(data, *scene, options);
     if (result)
+    {
         ConvertToStorageScene2(*scene, target);
+        LeaveOutMisplacedBricks(target);
+        target.leftOutOnRead += leftOutCount;
+        target.truncatedOnRead = target.truncatedOnRead || truncated;
+    }
     return result;
 }
 

@@ -37,6 +37,19 @@ public:
     // place. Appends to the bricks, rigid systems and instructions of `target`.
     void ConvertToStorageScene2(StorageScene& source, StorageScene2& target);
 
+    // What the last read left out without failing; Read adds it to the tree's count.
+    u32 GetLeftOutCount() const { return leftOutCount; }
+    bool IsTruncated() const { return truncated; }
+
+protected:
+    void ResetLeftOut()
+    {
+        leftOutCount = 0;
+        truncated = false;
+    }
+    void CountLeftOut(u32 count = 1) { leftOutCount += count; }
+    void MarkTruncated() { truncated = true; }
+
 private:
     using Events = BasicArray<RefPointer<StorageScene2::BIEvent>>;
 
@@ -57,6 +70,8 @@ private:
     BasicMap<const StorageScene::Flex*, StorageScene2::Part*> flexMap;
     BasicMap<const StorageScene::Part*, StorageScene2::Part*> partMap;
     BasicArray<const StorageScene::Flex*> listedFlexes;
+    u32 leftOutCount = 0;
+    bool truncated = false;
 };
 
 } // namespace VARO

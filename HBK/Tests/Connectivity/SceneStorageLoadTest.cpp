@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -47,6 +48,26 @@ TEST_F(SceneStorageLoadTest, MissingAndUnplaceableBricksAreListedAndLeaveNothing
     EXPECT_NE(Written().path.find("VARO Company/UnplaceableBricksDump.qbzml"), std::string::npos)
         << Written().path;
     EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+// A model of more than one batch: a copy in a later batch than its original is refused as
+// one in the same batch is, and the bricks of both batches connect.
+TEST_F(SceneStorageLoadTest, ACopyInALaterBatchIsUnplaceableToo)
+{
+    StorageScene2::Brick* first = builder.Add(*tree, Brick1x1, At(Vector3()));
+    for (u32 index = 1; index < Scene::LoadBatchSize; ++index)
+        builder.Add(*tree, Brick1x1, At(Vector3(2.0f * static_cast<float>(index % 100), 0, 2.0f * static_cast<float>(index / 100))));
+    StorageScene2::Brick* twin = builder.Add(*tree, Brick1x1, At(Vector3()));
+    StorageScene2::Brick* top = builder.Add(*tree, Brick1x1, At(Vector3(0, BrickHeight, 0)));
+    RecordingCallback callback;
+    ASSERT_TRUE(Load(&callback));
+    EXPECT_EQ(Listed(unplaceable), std::vector<const StorageScene2::Brick*>{twin});
+    EXPECT_EQ(world.scene->GetBricks().GetSize(), Scene::LoadBatchSize + 1);
+    EXPECT_EQ(maps.bricks[first]->GetParts()[0]->GetElements()[0]->GetPrimitiveRigidElement()->GetRigidElement(),
+              maps.bricks[top]->GetParts()[0]->GetElements()[0]->GetPrimitiveRigidElement()->GetRigidElement())
+        << "a brick of the second batch connects to one of the first";
+    EXPECT_TRUE(std::is_sorted(callback.reports.begin(), callback.reports.end()));
+    EXPECT_EQ(callback.reports.back(), 100u);
 }
 
 TEST_F(SceneStorageLoadTest, ProgressRunsFromTheCreationQuarterUpToAHundred)

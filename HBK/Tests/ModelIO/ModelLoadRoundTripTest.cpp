@@ -1,4 +1,5 @@
 #include "Base/AString.h"
+#include "BrickDatabase/Primitive.h"
 #include "Connectivity/HingedElement.h"
 #include "Connectivity/LibrarySceneSupport.h"
 #include "Connectivity/SceneToStorageMaps.h"
@@ -242,6 +243,34 @@ INSTANTIATE_TEST_SUITE_P(Physics, ModelLoadRoundTripTest, ::testing::Values(fals
                          [](const ::testing::TestParamInfo<bool>& physics) {
                              return physics.param ? "Bullet" : "Fake";
                          });
+
+// A printable tile stored with one material, as files of the older brick sets give it, gets
+// an entry for every surface its design has: 0, which shows the first material.
+TEST(ModelLoaderQBZML5LibraryTest, TilesStoredWithOneMaterialGetItOnEverySurface)
+{
+    const u32 tiles[] = {3068, 3069, 3070};
+    std::string bricks;
+    for (u32 tile : tiles)
+    {
+        const std::string design = std::to_string(tile);
+        bricks += "<Brick refID=\"" + design + "\" designID=\"" + design + "\"><Part refID=\"" + design +
+                  "\" designID=\"" + design + "\" materials=\"21\"><Bone refID=\"" + design + "\"/></Part></Brick>";
+    }
+    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(GetLibraryDatabase()));
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    ASSERT_TRUE(loader->Read(Model("<Bricks>" + bricks + "</Bricks>"), *tree, 0));
+    ASSERT_EQ(tree->bricks.GetSize(), 3u);
+    for (u32 index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE(tiles[index]);
+        const Primitive* primitive = GetLibraryDatabase()->GetPrimitive(tiles[index]);
+        ASSERT_NE(primitive, nullptr);
+        ASSERT_GT(primitive->GetDecorationFaceCount(), 1u) << "a design of more than one surface";
+        std::vector<u32> expected(primitive->GetDecorationFaceCount(), 0u);
+        expected[0] = 21;
+        EXPECT_EQ(Numbers(tree->bricks[index]->parts[0]->materials), expected);
+    }
+}
 
 } // namespace
 } // namespace VARO::ModelIOTest

@@ -335,6 +335,7 @@ TEST_F(ModelLoaderLDrawTest, SectionsThatPlaceEachOtherExponentiallyAreCut)
     }
     ASSERT_TRUE(Read(text));
     EXPECT_LE(Parts().GetSize(), ModelLoaderLDraw::MaximumExpandedParts);
+    EXPECT_TRUE(loader->IsTruncated());
     EXPECT_EQ(
         RecordTexts(*loader),
         (std::vector<std::string>{"partError Description: Too many parts placed by sub-models; the rest is "
@@ -359,10 +360,101 @@ TEST_F(ModelLoaderLDrawTest, SubModelsThatFanOutAreCutWithARecord)
     EXPECT_LE(Parts().GetSize(), ModelLoaderLDraw::MaximumExpandedParts + 1);
     EXPECT_GT(Parts().GetSize(), ModelLoaderLDraw::MaximumExpandedParts / 2);
     EXPECT_EQ(Designs().back(), 3003u) << "the main model's own line after the fan-out";
+    EXPECT_TRUE(loader->IsTruncated());
     EXPECT_EQ(
         RecordTexts(*loader),
         (std::vector<std::string>{"partError Description: Too many parts placed by sub-models; the rest is "
                                   "left out error detail misc"}));
+}
+
+// What the reader leaves out never fails the read, but it is counted, and the count (and a
+// bound that stopped the read) reaches the converted tree, which carries it to the load's
+// report; everything else of the model is there.
+TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
+{
+    const std::string brick = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    const std::string base = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 hingebase.dat\n";
+    const auto top = [](const char* x, const char* z) {
+        return std::string("1 1 ") + x + " -25 " + z + " 1 0 0 0 1 0 0 0 1 hingetop.dat\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<u32> bricks;
+        u32 leftOut;
+    } cases[] = {
+        {"nothing left out", brick + base + top("0", "0"), {3001, 4000}, 0},
+        {"an unknown part", brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 unknown.dat\n", {3001}, 1},
+        {"a colour without a material", brick + "1 99 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {3001}, 1},
+        {"a part line that cannot be read", brick + "1 4 0 0\n", {3001}, 1},
+        {"one part of an assembly, alone", brick + top("0", "0"), {3001}, 1},
+        {"an assembly member whose colour has no material", brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 badcolour.dat\n",
+         {3001, 6000}, 1},
+        {"the parts of one assembly far apart", brick + base + top("0", "5000"), {3001}, 2},
+        {"the parts of one assembly just beyond the tolerance", brick + base + top("3", "0"), {3001}, 2},
+        {"the parts of one assembly within the tolerance", brick + base + top("1", "0"), {3001, 4000}, 0},
+        {"a section that places itself", "0 FILE a.ldr\n" + brick + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 a.ldr\n",
+         {3001}, 1},
+        {"a part placed beyond any model", brick + "1 4 0 1e20 0 1 0 0 0 1 0 0 0 1 3001.dat\n", {3001}, 1},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        RefPointer<StorageScene2> tree(new StorageScene2());
+        ASSERT_TRUE(loader->Read(AString(test.text.c_str()), *tree, 0));
+        std::vector<u32> bricks;
+        for (const RefPointer<StorageScene2::Brick>& stored : tree->bricks)
+            bricks.push_back(stored->designID);
+        EXPECT_EQ(bricks, test.bricks);
+        EXPECT_EQ(tree->leftOutOnRead, test.leftOut);
+        EXPECT_FALSE(tree->truncatedOnRead);
+    }
+}
+
+TEST_F(ModelLoaderLDrawTest, ABoundThatStopsTheReadReachesTheTree)
+{
+    // One sub-model placed more often than sub-models may place parts.
+    std::string text = "0 FILE main.ldr\n";
+    for (u32 line = 0; line <= ModelLoaderLDraw::MaximumExpandedParts; ++line)
+        text += "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n";
+    text += "0 FILE sub.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
+    EXPECT_EQ(tree->bricks.GetSize(), ModelLoaderLDraw::MaximumExpandedParts);
+    EXPECT_TRUE(tree->truncatedOnRead);
+    EXPECT_EQ(RecordTexts(*loader).size(), 1u);
+}
+
+// A file of unreadable lines keeps a record for the first of them and counts the others in
+// one more, so the records cannot grow with a hostile file.
+TEST_F(ModelLoaderLDrawTest, UnreadableLinesBeyondTheBoundShareOneRecord)
+{
+    std::string text;
+    for (u32 line = 0; line < ModelLoaderLDraw::MaximumLineRecords + 50; ++line)
+        text += "1 4 0 0\n";
+    text += "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(Designs(), (std::vector<u32>{3001}));
+    const std::vector<std::string> records = RecordTexts(*loader);
+    ASSERT_EQ(records.size(), ModelLoaderLDraw::MaximumLineRecords + 1);
+    EXPECT_EQ(records.back(), "partError Description: Unparsed LDraw lines beyond the first 100: 50 error detail misc");
+    EXPECT_EQ(loader->GetLeftOutCount(), ModelLoaderLDraw::MaximumLineRecords + 50);
+}
+
+// Many parts of one assembly on one spot, and many that complete nothing, are grouped
+// pair by pair without looking at every other part for each.
+TEST_F(ModelLoaderLDrawTest, ManyAssemblyPartsOnOneSpotAreJoinedInPairs)
+{
+    std::string text;
+    for (u32 pair = 0; pair < 3000; ++pair)
+        text += "1 4 0 0 0 1 0 0 0 1 0 0 0 1 hingebase.dat\n1 1 0 -25 0 1 0 0 0 1 0 0 0 1 hingetop.dat\n";
+    for (u32 lone = 0; lone < 3000; ++lone)
+        text += "1 4 0 0 500 1 0 0 0 1 0 0 0 1 hingebase.dat\n";
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
+    EXPECT_EQ(tree->bricks.GetSize(), 3000u);
+    EXPECT_EQ(tree->leftOutOnRead, 3000u);
 }
 
 } // namespace

@@ -415,5 +415,39 @@ TEST_F(ModelLoaderQBZML5Test, GroupsAndStepsNestedPastTheLimitAreRefused)
     EXPECT_EQ(loader->GetErrors().GetSize(), 1u);
 }
 
+// A brick that a bone places at no place a scene can hold is left out with a record and
+// counted for the load's report; the others stay.
+TEST_F(ModelLoaderQBZML5Test, BricksPlacedBeyondAnyModelAreLeftOutAndCounted)
+{
+    const char* const placements[] = {
+        "1,0,0,0,1,0,0,0,1,0,0,0",
+        "1,0,0,0,1,0,0,0,1,1e20,0,0",
+        "1,0,0,0,1,0,0,0,1,0,0,-1e20",
+        "1e20,0,0,0,1e20,0,0,0,1e20,1e20,1e20,1e20",
+        "1,0,0,0,1,0,0,0,1,0,200000,0",
+        "1,0,0,0,1,0,0,0,1,0,50000,0",
+    };
+    std::string bricks;
+    u32 id = 0;
+    for (const char* placement : placements)
+    {
+        const std::string number = std::to_string(id++);
+        bricks += "<Brick refID=\"" + number + "\" designID=\"3001\"><Part refID=\"" + number +
+                  "\" designID=\"3001\" materials=\"21\"><Bone refID=\"" + number + "\" transformation=\"" +
+                  placement + "\"/></Part></Brick>";
+    }
+    ASSERT_TRUE(ReadBody("<Bricks>" + bricks + "</Bricks><RigidSystems><RigidSystem>"
+                         "<Rigid refID=\"0\" boneRefs=\"0,1,2,3,4,5\"/></RigidSystem></RigidSystems>"));
+    ASSERT_EQ(tree->bricks.GetSize(), 2u);
+    EXPECT_EQ(tree->bricks[1]->parts[0]->bones[0]->transformation.GetTranslation().y, 50000.0f);
+    EXPECT_EQ(tree->leftOutOnRead, 4u);
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>(4, "brickError error detail badPlacement"));
+    // The rigid keeps the bones of the bricks that stay; the others went with their bricks.
+    const BasicArray<RefPointer<Tree::Bone>>& bones = tree->rigidSystems[0].rigids[0]->bones;
+    ASSERT_EQ(bones.GetSize(), 2u);
+    EXPECT_EQ(bones[0].Get(), tree->bricks[0]->parts[0]->bones[0].Get());
+    EXPECT_EQ(bones[1].Get(), tree->bricks[1]->parts[0]->bones[0].Get());
+}
+
 } // namespace
 } // namespace VARO

@@ -179,6 +179,69 @@ TEST(ModelLoaderTest, AnArchiveMemberIsBoundedAndReadOnce)
     EXPECT_EQ(ZipFileHeader::GetPeakBlockBytes(), heldBefore) << "the member went straight into the text";
 }
 
+// An archive of one deflated member that says it inflates to `inflated` bytes, with
+// `stored` bytes of data that inflate to nothing: only its listing tells its size.
+std::string ArchiveClaiming(const std::string& name, u32 stored, u32 inflated)
+{
+    std::string bytes;
+    const auto put = [&bytes](u32 value, int size) {
+        for (int at = 0; at < size; ++at)
+            bytes.push_back(static_cast<char>((value >> (8 * at)) & 0xFF));
+    };
+    const auto header = [&](bool central) {
+        put(central ? 0x02014b50 : 0x04034b50, 4);
+        if (central)
+            put(20, 2);
+        put(20, 2);
+        put(0, 2);    // flags
+        put(8, 2);    // deflated
+        put(0, 2);    // time
+        put(0x21, 2); // date
+        put(0x12345678, 4);
+        put(stored, 4);
+        put(inflated, 4);
+        put(static_cast<u32>(name.size()), 2);
+        put(0, 2); // extra
+        if (central)
+        {
+            put(0, 2); // comment
+            put(0, 2); // disk
+            put(0, 2); // internal attributes
+            put(0, 4); // external attributes
+            put(0, 4); // local header offset
+        }
+        bytes += name;
+    };
+    header(false);
+    bytes.append(stored, '\0');
+    const u32 centralOffset = static_cast<u32>(bytes.size());
+    header(true);
+    const u32 centralSize = static_cast<u32>(bytes.size()) - centralOffset;
+    put(0x06054b50, 4);
+    put(0, 2);
+    put(0, 2);
+    put(1, 2);
+    put(1, 2);
+    put(centralSize, 4);
+    put(centralOffset, 4);
+    put(0, 2);
+    return bytes;
+}
+
+// A member that claims to inflate to a gigabyte is refused as too large, whether or not
+// its bytes would open: the archive's listing tells its size, nothing is inflated.
+TEST(ModelLoaderTest, AMemberThatInflatesToAGigabyteIsTooLarge)
+{
+    ScratchFolder folder;
+    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
+    RefPointer<StorageScene2> tree(new StorageScene2());
+    const u32 gigabyte = 1u << 30;
+    folder.Write("bomb.qbz", ArchiveClaiming("IMAGE100.QBZML", gigabyte / 1024 + 1, gigabyte));
+    EXPECT_FALSE(loader->Load(PathIn(folder.Native() + "/bomb.qbz", "IMAGE100.QBZML"), *tree, 0));
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"unknown error detail tooLarge"});
+    EXPECT_EQ(loader->reads, 0);
+}
+
 struct RecordTextCase
 {
     const char* label;
@@ -228,7 +291,8 @@ TEST(ModelLoaderErrorTest, EveryRecordWritesItsText)
         {"brick missingRefID", new ModelLoader::BrickError(0), "brickError error detail missingRefID"},
         {"brick reusedRefID", new ModelLoader::BrickError(1), "brickError error detail reusedRefID"},
         {"brick missingDesignID", new ModelLoader::BrickError(2), "brickError error detail missingDesignID"},
-        {"brick past the table", new ModelLoader::BrickError(3), "brickError error detail unknown"},
+        {"brick badPlacement", new ModelLoader::BrickError(3), "brickError error detail badPlacement"},
+        {"brick past the table", new ModelLoader::BrickError(4), "brickError error detail unknown"},
         {"bone missingRefID", new ModelLoader::BoneError(0), "boneError error detail missingRefID"},
         {"bone reusedRefID", new ModelLoader::BoneError(1), "boneError error detail reusedRefID"},
         {"bone past the table", new ModelLoader::BoneError(3), "boneError error detail unknown"},

@@ -638,6 +638,9 @@ private:
             BasicArray<Tree::Meta> metas;
             RefPointer<Tree::Camera> camera;
             BasicArray<Tree::Behavior> behaviors;
+            // What a reader left out: a report of the read, never written.
+            u32 leftOutOnRead;
+            bool truncatedOnRead;
         };
         static_assert(HasFields<Tree, Fields>);
         Line("name", Text(tree.name));

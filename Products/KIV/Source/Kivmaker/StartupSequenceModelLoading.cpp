@@ -159,6 +159,11 @@ void StartupSequence::FinishLoad()
     if (loaded && (missing != 0 || unplaceable != 0))
         ReportToConsole(std::to_string(missing) + " bricks of the model are not in the brick library and " +
                         std::to_string(unplaceable) + " could not be placed.");
+    const u32 leftOut = view->GetLeftOutOnReadCount();
+    if (loaded && leftOut != 0)
+        ReportToConsole(std::to_string(leftOut) + " parts of the file could not be read and were left out.");
+    if (loaded && view->IsTruncatedOnRead())
+        ReportToConsole("The file places more parts than can be loaded; the rest of the model was left out.");
     view->RequestRedraw(true);
 }
 

@@ -154,8 +154,9 @@ public:
     // While the view loads a model its scene is the loading thread's: saving, exporting,
     // printing and pictures are refused with a message saying so (true when refused).
     bool RefuseWhileModelLoads(const BrickConnectSceneControl* view);
-    // The warning after a load that left bricks out; none when both counts are 0.
-    void ShowLoadReport(u32 missing, u32 unplaceable);
+    // The warning after a load that left bricks or parts out, or stopped at a bound of the
+    // file's reader; none when nothing was left out.
+    void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false);
     // True from the start of a load until the heartbeat saw its end.
     bool IsLoadRunning() const { return loadRunning; }
 

@@ -359,17 +359,15 @@ void KIVApplication::FinishLoad()
     {
         if (pauseSound)
             pauseSound->Play();
-        ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount());
+        ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount(),
+                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead());
     }
     if (view)
         view->SetFocus(true);
 }
 
-void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable)
+void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated)
 {
-    if (missing == 0 && unplaceable == 0)
-        return;
-    String message;
     const auto counted = [](const char* single, const char* plural, u32 count) {
         if (count == 1)
             return LocalizedString::TextOf(single);
@@ -379,17 +377,36 @@ void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable)
         text.ReplaceAll(String("%s"), number);
         return text;
     };
+    BasicArray<String> clauses;
     if (missing != 0)
-        message += counted("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing);
+        clauses.Append(counted("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing));
     if (unplaceable != 0)
+        clauses.Append(counted("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable));
+    if (leftOut != 0)
+        clauses.Append(counted("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut));
+    if (clauses.IsEmpty() && !truncated)
+        return;
+    // "a, b and c": the last two joined by the word, the others by commas.
+    String message;
+    for (u32 index = 0; index < clauses.GetSize(); ++index)
     {
-        if (missing != 0)
+        if (index + 1 == clauses.GetSize() && index != 0)
         {
             message += " ";
             message += LocalizedString::TextOf("AND");
             message += " ";
         }
-        message += counted("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable);
+        else if (index != 0)
+        {
+            message += ", ";
+        }
+        message += clauses[index];
+    }
+    if (truncated)
+    {
+        if (!message.IsEmpty())
+            message += "\n\n";
+        message += LocalizedString::TextOf("TRUNCATEDONLOAD");
     }
     const String title = LocalizedString::TextOf("DIALOGWARNING");
     const String ok = LocalizedString::TextOf("OK");

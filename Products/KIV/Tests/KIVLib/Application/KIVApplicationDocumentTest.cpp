@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <regex>
+#include <set>
 
 namespace VARO {
 namespace {
@@ -67,6 +70,19 @@ protected:
         RefPointer<StorageScene2> model = Make<StorageScene2>();
         EXPECT_TRUE(KIVUtilities::Get()->LoadModel(PathOf(native), model.Get(), database.Get(), false));
         return model;
+    }
+
+    // A 2x4 brick in the palette and the shipped LDraw mapping in the resources folder,
+    // where it lies beside the assets.
+    void PrepareLDrawLoad()
+    {
+        StoredModelBuilder builder(database.Get());
+        const RefPointer<StorageScene2> offered = Make<StorageScene2>();
+        builder.Add(*offered, 3001, Matrix3D());
+        OfferInPalette(*offered);
+        std::filesystem::create_directories(Native("resources"));
+        std::filesystem::copy_file(std::filesystem::path(KIVMAKER_SHIPPED_ASSETS).parent_path() / "ldraw.xml",
+                                   Native("resources/ldraw.xml"));
     }
 };
 
@@ -236,14 +252,7 @@ TEST_F(KIVApplicationDocumentTest, AnOlderModelFileAsksAndOpensUntitledAndModifi
 // untitled model that is saved anew; text that no reader takes is still reported as damaged.
 TEST_F(KIVApplicationDocumentTest, AnLDrawFileOpensUntitledAndTextNoReaderTakesIsReported)
 {
-    StoredModelBuilder builder(database.Get());
-    const RefPointer<StorageScene2> offered = Make<StorageScene2>();
-    builder.Add(*offered, 3001, Matrix3D());
-    OfferInPalette(*offered);
-    // The shipped LDraw mapping lies in the resources folder, beside the assets.
-    std::filesystem::create_directories(Native("resources"));
-    std::filesystem::copy_file(std::filesystem::path(KIVMAKER_SHIPPED_ASSETS).parent_path() / "ldraw.xml",
-                               Native("resources/ldraw.xml"));
+    PrepareLDrawLoad();
     const std::string ldraw = Native("models/bricks.ldr");
     std::ofstream(ldraw) << "0 Two bricks\n"
                             "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
@@ -294,22 +303,72 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
     {
         u32 missing;
         u32 unplaceable;
+        u32 leftOut;
+        bool truncated;
         const char* expected;
     } cases[] = {
-        {1, 0, "one missing / Warning"},
-        {3, 2, "3 missing and 2 unplaceable / Warning"},
-        {0, 1, "one unplaceable / Warning"},
-        {2, 1, "2 missing and one unplaceable / Warning"},
-        {0, 0, nullptr},
+        {1, 0, 0, false, "one missing / Warning"},
+        {3, 2, 0, false, "3 missing and 2 unplaceable / Warning"},
+        {0, 1, 0, false, "one unplaceable / Warning"},
+        {2, 1, 0, false, "2 missing and one unplaceable / Warning"},
+        {0, 0, 1, false, "one left out / Warning"},
+        {2, 1, 4, false, "2 missing, one unplaceable and 4 left out / Warning"},
+        {0, 0, 0, true, "cut short / Warning"},
+        {0, 0, 2, true, "2 left out\n\ncut short / Warning"},
+        {0, 0, 0, false, nullptr},
     };
     for (const auto& test : cases)
     {
         application->messages.clear();
-        application->ShowLoadReport(test.missing, test.unplaceable);
+        application->ShowLoadReport(test.missing, test.unplaceable, test.leftOut, test.truncated);
         EXPECT_EQ(application->messages,
                   test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
-            << test.missing << ' ' << test.unplaceable;
+            << test.missing << ' ' << test.unplaceable << ' ' << test.leftOut << ' ' << test.truncated;
     }
+}
+
+// What the LDraw reader leaves out of a file reaches the load's report; the rest loads.
+TEST_F(KIVApplicationDocumentTest, PartsAnLDrawFileLeavesOutAreReportedAfterItLoads)
+{
+    PrepareLDrawLoad();
+    const std::string ldraw = Native("models/some.ldr");
+    std::ofstream(ldraw) << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                            "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 nosuchpart.dat\n";
+    const Path path = PathOf(ldraw);
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(application->messages, std::vector<std::string>{"one left out / Warning"});
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+}
+
+// Every part file of the shipped assemblies, named alone and far from the others, is one
+// part left out; the brick beside them loads.
+TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReported)
+{
+    PrepareLDrawLoad();
+    std::ifstream mappingFile(Native("resources/ldraw.xml"));
+    const std::string mapping((std::istreambuf_iterator<char>(mappingFile)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    const std::regex assembly("<Assembly[^]*?</Assembly>");
+    const std::regex part("<Part ldraw=\"([^\"]+)\"");
+    for (std::sregex_iterator found(mapping.begin(), mapping.end(), assembly), end; found != end; ++found)
+    {
+        const std::string text = found->str();
+        for (std::sregex_iterator member(text.begin(), text.end(), part); member != end; ++member)
+            names.insert((*member)[1].str());
+    }
+    ASSERT_EQ(names.size(), 27u);
+    std::ofstream ldraw(Native("models/lone.ldr"));
+    ldraw << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    int x = 0;
+    for (const std::string& name : names)
+        ldraw << "1 4 " << (x += 2000) << " 0 0 1 0 0 0 1 0 0 0 1 " << name << "\n";
+    ldraw.close();
+    const Path path = PathOf(Native("models/lone.ldr"));
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(application->messages, std::vector<std::string>{"27 left out / Warning"});
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
 }
 
 TEST_F(KIVApplicationDocumentTest, FailedSavesReportThePathAndChangeNothing)
