@@ -7,7 +7,8 @@ editMode = editMode or {}
 -- The tools of the toolbar, in the order they stand there.
 local TOOLBAR_TOOLS = {
     "singleSelectionTool", "multipleSelectionTool", "connectedSelectionTool", "cloneTool", "deleteTool",
-    "hingeTool", "hingeAlignTool", "stringPullTool", "clickPullTool", "materialTool", "colorPickerTool",
+    "hingeTool", "hingeAlignTool", "stringPullTool", "clickPullTool", "materialTool", "paintBucketTool",
+    "colorPickerTool",
     "decorationTool", "hideTool", "moveTool",
 }
 
@@ -110,6 +111,7 @@ function editMode:CreateToolbars(parent)
     self.toolbar = Layout:NewFromLayout(parent, nil, "KIVEditModeToolbar")
     self.toolButtons = MakeButtons(self.toolbar, TOOLBAR_TOOLS, EntriesOf("KIV.tools"), "KIVToolButton_", false)
     self.toolItems, self.swatch = WithSwatch(self.toolbar, self.toolButtons)
+    self.allToolItems = self.toolItems
 
     self.documentToolbar = Layout:NewFromLayout(parent, nil, "KIVDocumentToolbar")
     self.documentButtons =
@@ -468,17 +470,29 @@ function editMode:HideStartHelp()
 end
 
 -- In the extended brand the material button paints whole surfaces: it stands for the paint
--- bucket, which its command then makes current.
+-- bucket, which its command then makes current, and the bucket's own button steps aside.
 function editMode:SetHalvardMode(on)
     self.halvardMode = on and true or false
     local button = self.toolbar ~= nil and self.toolbar.materialTool or nil
     if button == nil then
         return
     end
-    if self.halvardMode and KIVHas("KIV.tools.paintBucketTool") then
+    local standsForBucket = self.halvardMode and KIVHas("KIV.tools.paintBucketTool")
+    if standsForBucket then
         button:Layout("KIVToolButton_paintBucketTool")
     else
         button:Layout("KIVToolButton_materialTool")
+    end
+    local bucket = self.toolbar.paintBucketTool
+    if bucket ~= nil then
+        bucket:SetVisible(not standsForBucket)
+        self.toolItems = {}
+        for _, item in ipairs(self.allToolItems) do
+            if item ~= bucket or not standsForBucket then
+                self.toolItems[#self.toolItems + 1] = item
+            end
+        end
+        self:ArrangeToolbars()
     end
 end
 
