@@ -23,6 +23,8 @@ public:
     ~BricksControl() override;
 
     void FinalRelease() override;
+    // A tile under the brick's picture, so that white bricks stand out from the white palette.
+    void Draw(ControlRenderContext& context) override;
 
     // False, and nothing changed, when the brick database does not hold the design; the
     // brick stands at the database's placement, seen from its view angles.
