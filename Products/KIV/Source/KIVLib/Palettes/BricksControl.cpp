@@ -16,9 +16,6 @@ const Rect kMarkerPiece(183.0f, 294.0f, 183.0f + BricksControl::kMarkerSize,
                         294.0f + BricksControl::kMarkerSize);
 // Top-right: horizontal code 3 (far) in bits 0-1, vertical code 1 (near) in bits 4-5.
 constexpr u32 kTopRight = 3u | (1u << 4);
-// A cool light grey that white plastic is lighter than and every other colour darker than.
-const Color kTileColour(0.878f, 0.902f, 0.933f, 1.0f);
-constexpr float kTileInset = 2.0f;
 
 } // namespace
 
@@ -29,6 +26,12 @@ BricksControl::BricksControl(ControlManager* owner, BrickConnectSceneManager* sc
 
 BricksControl::~BricksControl() = default;
 
+Color BricksControl::TileColour()
+{
+    // A cool light grey that white plastic is lighter than and every other colour darker than.
+    return Color(0.878f, 0.902f, 0.933f, 1.0f);
+}
+
 void BricksControl::Draw(ControlRenderContext& context)
 {
     if (context.render)
@@ -36,7 +39,7 @@ void BricksControl::Draw(ControlRenderContext& context)
         const Vector2 extent = GetSize();
         context.SetRenderMode(false);
         context.DrawFilledRectangle(
-            Rect(kTileInset, kTileInset, extent.x - kTileInset, extent.y - kTileInset), kTileColour, false);
+            Rect(kTileInset, kTileInset, extent.x - kTileInset, extent.y - kTileInset), TileColour(), false);
     }
     ModelControl::Draw(context);
 }
