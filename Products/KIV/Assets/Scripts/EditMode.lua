@@ -205,7 +205,24 @@ end
 function editMode:CreatePalette(parent)
     local palette = Layout:NewFromLayout(parent, nil, "KIVEditModePalette")
     self.palette = palette
-    Adopt(KIV.brickPaletteControl, palette.bricksArea)
+    local bricks = KIV.brickPaletteControl
+    if bricks ~= nil then
+        -- The grid takes the area's width and grows downwards as groups open.
+        palette.bricksArea:SetContent(bricks)
+        bricks:SetVisible(true)
+        local width = palette.bricksArea:GetSize()
+        bricks:SetSize(width, 0)
+        function bricks:OnRectangleChanged()
+            editMode:ShowPaletteScroll()
+        end
+    end
+    function palette.bricksArea:OnContentMouseWheel(_, delta)
+        ScrollOnWheel(self, delta)
+        editMode:ShowPaletteScroll()
+    end
+    function palette.bricksArea:OnRectangleChanged()
+        editMode:ShowPaletteScroll()
+    end
 
     local controls = EntriesOf("KIV.controls.editMode")
     local filters = controls.filterControlBox
@@ -247,7 +264,39 @@ function editMode:CreatePalette(parent)
             bags = bricks:GetNumberOfBags()
         end
         self.emptyNote:SetVisible(bags == 0)
+        editMode:ShowPaletteScroll()
     end
+end
+
+-- Keeps the bricks inside their area and the thumb beside them where they stand; the thumb
+-- shows only while the bricks run past the area.
+function editMode:ShowPaletteScroll()
+    local area = self.palette ~= nil and self.palette.bricksArea or nil
+    local content = area ~= nil and area:GetContent() or nil
+    if content == nil then
+        return
+    end
+    local thumb = self.palette.scrollThumb
+    local _, areaHeight = area:GetSize()
+    local _, contentHeight = area:GetContentExtent()
+    local x, y = content:GetPosition()
+    local lowest = math.min(0, areaHeight - contentHeight)
+    local clamped = math.max(lowest, math.min(0, y))
+    if clamped ~= y then
+        content:SetPosition(x, clamped)
+    end
+    if contentHeight <= areaHeight or areaHeight <= 0 then
+        thumb:SetVisible(false)
+        return
+    end
+    local areaX, areaY = area:GetPosition()
+    local areaWidth = area:GetSize()
+    local thumbWidth = thumb:GetSize()
+    local height = math.max(24, areaHeight * areaHeight / contentHeight)
+    local travel = areaHeight - height
+    thumb:SetSize(thumbWidth, height)
+    thumb:SetPosition(areaX + areaWidth + 4, areaY - clamped / (contentHeight - areaHeight) * travel)
+    thumb:SetVisible(true)
 end
 
 -- Pulls a pop-up of the window's background back inside it, its top left corner first.

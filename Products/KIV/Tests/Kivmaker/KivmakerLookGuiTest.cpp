@@ -418,5 +418,41 @@ return {
     }
 }
 
+// A palette that runs past its area scrolls: the wheel moves its bricks and a thumb at its right
+// shows where they stand; before the groups were opened nothing needed scrolling.
+TEST_F(KivmakerLookGuiTest, AnOverflowingPaletteScrollsWithTheWheelAndShowsItsThumb)
+{
+    ASSERT_NO_FATAL_FAILURE(RunLookSession({{kBrick2x4, BuildingSession::At(0.0f, 0.0f, 0.0f), kRed}}, R"lua(
+local function Palette() return KIV.brickPaletteControl end
+local function SayScroll(when)
+    return function()
+        local _, y = Palette():GetPosition()
+        Say(string.format('scroll %s %s %d', when, tostring(editMode.palette.scrollThumb:GetVisible()), y))
+    end
+end
+local function OpenGroup(design)
+    return function()
+        local x, y = Palette():GetMainGroupPosition(design)
+        assert(x ~= nil, 'the group of ' .. design .. ' is not shown')
+        ClickAt(x, y)
+    end
+end
+local function Wheel() editMode.palette.bricksArea:OnContentMouseWheel(Palette(), -1) end
+return {
+    SayScroll('closed'),
+    OpenGroup(3001),
+    OpenGroup(3023),
+    function() MoveTo(WindowCentre()) end,
+    function() Wheel() Wheel() Wheel() end,
+    SayScroll('wheeled'),
+    Look('scrolled'),
+}
+)lua"));
+    KeepPictures("palette");
+    EXPECT_NE(report.find("scroll closed false 0"), std::string::npos) << report;
+    const std::size_t wheeled = report.find("scroll wheeled true -");
+    EXPECT_NE(wheeled, std::string::npos) << report;
+}
+
 } // namespace LookSession
 } // namespace VARO

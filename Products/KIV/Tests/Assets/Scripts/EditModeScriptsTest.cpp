@@ -94,8 +94,11 @@ TEST_F(EditModeScriptsTest, BuildsTheScreenFromWhatTheModePublishedWithoutErrors
     RefPointer<ControlAugmentation> slide;
     EXPECT_TRUE(palette->GetAugmentation(String(SlidingHideAugmentation::DefaultName), slide));
     EXPECT_NE(dynamic_cast<SlidingHideAugmentation*>(slide.Get()), nullptr);
-    EXPECT_EQ(interface->ControlAt("KIV.brickPaletteControl")->GetParent(),
-              interface->ControlAt("editMode.palette.bricksArea"));
+    // The palette's bricks scroll inside their area.
+    const Control* bricks = interface->ControlAt("KIV.brickPaletteControl");
+    ASSERT_NE(bricks, nullptr);
+    ASSERT_NE(bricks->GetParent(), nullptr);
+    EXPECT_EQ(bricks->GetParent()->GetParent(), interface->ControlAt("editMode.palette.bricksArea"));
     EXPECT_EQ(interface->ControlAt("KIV.controls.editMode.infoControl")->GetParent(),
               interface->ControlAt("KIV.controls.editMode.infoControlContainer"));
     EXPECT_EQ(interface->ControlAt("KIV.controls.editMode.recentModelsControl")->GetParent(),
