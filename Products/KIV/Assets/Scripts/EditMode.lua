@@ -7,7 +7,8 @@ editMode = editMode or {}
 -- The tools of the toolbar, in the order they stand there.
 local TOOLBAR_TOOLS = {
     "singleSelectionTool", "multipleSelectionTool", "connectedSelectionTool", "cloneTool", "deleteTool",
-    "hingeTool", "hingeAlignTool", "stringPullTool", "clickPullTool", "materialTool", "colorPickerTool",
+    "hingeTool", "hingeAlignTool", "stringPullTool", "clickPullTool", "materialTool", "paintBucketTool",
+    "colorPickerTool",
     "decorationTool", "hideTool", "moveTool",
 }
 
@@ -110,6 +111,7 @@ function editMode:CreateToolbars(parent)
     self.toolbar = Layout:NewFromLayout(parent, nil, "KIVEditModeToolbar")
     self.toolButtons = MakeButtons(self.toolbar, TOOLBAR_TOOLS, EntriesOf("KIV.tools"), "KIVToolButton_", false)
     self.toolItems, self.swatch = WithSwatch(self.toolbar, self.toolButtons)
+    self.allToolItems = self.toolItems
 
     self.documentToolbar = Layout:NewFromLayout(parent, nil, "KIVDocumentToolbar")
     self.documentButtons =
@@ -203,7 +205,24 @@ end
 function editMode:CreatePalette(parent)
     local palette = Layout:NewFromLayout(parent, nil, "KIVEditModePalette")
     self.palette = palette
-    Adopt(KIV.brickPaletteControl, palette.bricksArea)
+    local bricks = KIV.brickPaletteControl
+    if bricks ~= nil then
+        -- The grid takes the area's width and grows downwards as groups open.
+        palette.bricksArea:SetContent(bricks)
+        bricks:SetVisible(true)
+        local width = palette.bricksArea:GetSize()
+        bricks:SetSize(width, 0)
+        function bricks:OnRectangleChanged()
+            editMode:ShowPaletteScroll()
+        end
+    end
+    function palette.bricksArea:OnContentMouseWheel(_, delta)
+        ScrollOnWheel(self, delta)
+        editMode:ShowPaletteScroll()
+    end
+    function palette.bricksArea:OnRectangleChanged()
+        editMode:ShowPaletteScroll()
+    end
 
     local controls = EntriesOf("KIV.controls.editMode")
     local filters = controls.filterControlBox
@@ -245,7 +264,39 @@ function editMode:CreatePalette(parent)
             bags = bricks:GetNumberOfBags()
         end
         self.emptyNote:SetVisible(bags == 0)
+        editMode:ShowPaletteScroll()
     end
+end
+
+-- Keeps the bricks inside their area and the thumb beside them where they stand; the thumb
+-- shows only while the bricks run past the area.
+function editMode:ShowPaletteScroll()
+    local area = self.palette ~= nil and self.palette.bricksArea or nil
+    local content = area ~= nil and area:GetContent() or nil
+    if content == nil then
+        return
+    end
+    local thumb = self.palette.scrollThumb
+    local _, areaHeight = area:GetSize()
+    local _, contentHeight = area:GetContentExtent()
+    local x, y = content:GetPosition()
+    local lowest = math.min(0, areaHeight - contentHeight)
+    local clamped = math.max(lowest, math.min(0, y))
+    if clamped ~= y then
+        content:SetPosition(x, clamped)
+    end
+    if contentHeight <= areaHeight or areaHeight <= 0 then
+        thumb:SetVisible(false)
+        return
+    end
+    local areaX, areaY = area:GetPosition()
+    local areaWidth = area:GetSize()
+    local thumbWidth = thumb:GetSize()
+    local height = math.max(24, areaHeight * areaHeight / contentHeight)
+    local travel = areaHeight - height
+    thumb:SetSize(thumbWidth, height)
+    thumb:SetPosition(areaX + areaWidth + 4, areaY - clamped / (contentHeight - areaHeight) * travel)
+    thumb:SetVisible(true)
 end
 
 -- Pulls a pop-up of the window's background back inside it, its top left corner first.
@@ -471,17 +522,29 @@ function editMode:HideStartHelp()
 end
 
 -- In the extended brand the material button paints whole surfaces: it stands for the paint
--- bucket, which its command then makes current.
+-- bucket, which its command then makes current, and the bucket's own button steps aside.
 function editMode:SetHalvardMode(on)
     self.halvardMode = on and true or false
     local button = self.toolbar ~= nil and self.toolbar.materialTool or nil
     if button == nil then
         return
     end
-    if self.halvardMode and KIVHas("KIV.tools.paintBucketTool") then
+    local standsForBucket = self.halvardMode and KIVHas("KIV.tools.paintBucketTool")
+    if standsForBucket then
         button:Layout("KIVToolButton_paintBucketTool")
     else
         button:Layout("KIVToolButton_materialTool")
+    end
+    local bucket = self.toolbar.paintBucketTool
+    if bucket ~= nil then
+        bucket:SetVisible(not standsForBucket)
+        self.toolItems = {}
+        for _, item in ipairs(self.allToolItems) do
+            if item ~= bucket or not standsForBucket then
+                self.toolItems[#self.toolItems + 1] = item
+            end
+        end
+        self:ArrangeToolbars()
     end
 end
 

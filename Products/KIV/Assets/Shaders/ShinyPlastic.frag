@@ -8,6 +8,7 @@ uniform vec4 EmissiveColor;
 uniform float Shininess;
 varying vec3 eyePosition;
 varying vec3 eyeNormal;
+varying float openness;
 
 // include BrickLight.glsl
 
@@ -21,5 +22,6 @@ void main()
     vec3 lit = DiffuseColor.rgb * DiffuseLight(normal) + 0.3 * AmbientColor.rgb;
     vec3 specular = SpecularColor.rgb * keyColour *
                     (0.45 * KeyHighlight(normal, toEye, Shininess) + 0.35 * ShapeHighlight(normal, toEye, Shininess));
-    gl_FragColor = vec4(lit + specular + GrazingSheen(normal, toEye) + EmissiveColor.rgb, DiffuseColor.a);
+    vec3 reflected = openness * (lit + specular + GrazingSheen(normal, toEye));
+    gl_FragColor = vec4(reflected + EmissiveColor.rgb, DiffuseColor.a);
 }

@@ -9,6 +9,7 @@ uniform vec4 EmissiveColor;
 uniform float Shininess;
 varying vec3 eyePosition;
 varying vec3 eyeNormal;
+varying float openness;
 
 // include BrickLight.glsl
 
@@ -25,5 +26,5 @@ void main()
     vec3 body = DiffuseColor.rgb * (0.55 * DiffuseLight(normal)) + 0.3 * AmbientColor.rgb;
     vec3 mirror = room * mix(vec3(1.0), DiffuseColor.rgb, 0.6) * 0.45;
     vec3 specular = SpecularColor.rgb * KeyHighlight(normal, toEye, max(Shininess, 60.0)) * keyColour;
-    gl_FragColor = vec4(body + mirror + specular + EmissiveColor.rgb, DiffuseColor.a);
+    gl_FragColor = vec4(openness * (body + mirror + specular) + EmissiveColor.rgb, DiffuseColor.a);
 }

@@ -234,6 +234,23 @@ end
 )lua";
 }
 
+// What the edit sessions share: where a point of the model shows in window coordinates, a
+// click there, a press on something the program shows only now and then (failing clearly
+// while it is not shown), and the closing steps that keep the edited model, start a new
+// one and open the kept one again, recording it before and after.
+constexpr const char* kEditSessionHelpers = R"lua(
+local function Screen(x, y, z)
+    local left, top = view:GetWindowPosition()
+    local sx, sy = view:GetScreenPoint(x, y, z)
+    return left + sx, top + sy
+end
+local function ClickOn(point) return function() ClickAt(Screen(point[1], point[2], point[3])) end end
+local function Press(what, x, y)
+    assert(x ~= nil, what .. ' is not shown')
+    ClickAt(x, y)
+end
+)lua";
+
 // The driver: once the edit mode is entered and the model has had time to load, one step
 // per view update.
 inline const char* DriverScript()

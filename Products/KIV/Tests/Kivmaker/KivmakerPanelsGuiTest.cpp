@@ -450,8 +450,9 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
     const int width = start.width();
     const int height = start.height();
 
-    // The hinge tool's inputs appear at the view's bottom left: buttons with their signs.
-    const QRect inputs(kViewLeft, height / 2, 200, height / 2);
+    // The hinge tool's inputs appear at the view's bottom right, under the groups panel: buttons
+    // with their signs.
+    const QRect inputs(width - kGroupPanelRight - kGroupPanelWidth, height / 2, kGroupPanelWidth, height / 2);
     EXPECT_GT(ChangedPixels(start, hingeTool, inputs, Ink), 60);
 
     // The minus buttons of the angle rows show their own picture, enabled or not, and no square

@@ -136,10 +136,8 @@ void DesignBuilder::AddRingCollisionAlongX(const Vector3& center, float length, 
 
 void DesignBuilder::AddBlockBody(const Vector3& min, const Vector3& max, bool hollow)
 {
-    if (hollow && max.y - min.y >= LowestHollowHeight)
-        AddMesh(MeshShapes::MakeHollowBox(min, max, WallThickness, TopThickness));
-    else
-        AddMesh(MeshShapes::MakeBox(min, max));
+    const bool open = hollow && max.y - min.y >= LowestHollowHeight;
+    AddMesh(MeshShapes::MakeBevelledBox(min, max, MeshShapes::EdgeBevel, open ? WallThickness : 0.0f, TopThickness));
     ExtendOutline(min, max);
     AddCollisionBox(min, max);
 }

@@ -277,7 +277,8 @@ public:
         const Triangle& triangle = triangles[triangleNumber];
         const float width = grid.field->GetWidth() * ConnectionFieldPlanar::GridStep;
         const float height = grid.field->GetHeight() * ConnectionFieldPlanar::GridStep;
-        const float top = TopOverGrid(grid);
+        // A bevelled body's walls end this far under its top, and still reach it.
+        const float top = TopOverGrid(grid) - MeshShapes::EdgeBevel;
         for (const Vector3& corner : triangle.corners)
         {
             const Vector3 local = corner * grid.toGrid;

@@ -42,7 +42,9 @@ Vector3 TransformNormal(const Matrix3D& a, const Vector3& n, float determinantSi
     Vector3 result(c00 * n.x + c01 * n.y + c02 * n.z, c10 * n.x + c11 * n.y + c12 * n.z,
                    c20 * n.x + c21 * n.y + c22 * n.z);
     result *= determinantSign;
+    // The length carries how open the surface is to light; the direction alone turns.
     result.Normalize();
+    result *= n.GetLength();
     return result;
 }
 
@@ -115,6 +117,16 @@ template <class T> void ReserveForAppend(BasicArray<T>& array, u32 extra)
 }
 
 } // namespace
+
+void BrickMesh::SetOpenness(u32 firstVertex, float openness)
+{
+    for (u32 i = firstVertex; i < vertices.GetSize(); ++i)
+    {
+        Vector3& normal = vertices[i].normal;
+        normal.Normalize();
+        normal *= openness;
+    }
+}
 
 void BrickMesh::Append(const BrickMesh& other)
 {

@@ -6,6 +6,8 @@
 // - Triangles are counter-clockwise seen from the front (outside); normals point outward.
 // - Hard edges have split vertices, so each face carries its own normal; smooth surfaces
 //   (cylinder sides, spheres) share vertices that carry the surface's own normals.
+// - A normal's length tells how open its surface is to light: 1 in the open, less in a crease
+//   (the bevels where two bricks meet), which the brick shaders draw that much darker.
 
 #include "Base/BasicArray.h"
 #include "Base/Geometry/BoundingBox.h"
@@ -36,6 +38,9 @@ public:
     // A flat quad with its own four vertices; the normal follows the winding of the corners.
     void AddFlatQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d);
     void AddFlatTriangle(const Vector3& a, const Vector3& b, const Vector3& c);
+
+    // Gives the vertices from firstVertex on normals of the openness given (see above).
+    void SetOpenness(u32 firstVertex, float openness);
 
     void Append(const BrickMesh& other);
     // Positions go through the transform, normals through its inverse transpose (and are

@@ -876,6 +876,94 @@ BrickMesh MeshShapes::MakeHollowBox(const Vector3& min, const Vector3& max, floa
     return mesh;
 }
 
+BrickMesh MeshShapes::MakeBevelledBox(const Vector3& min, const Vector3& max, float bevel,
+                                      float wallThickness, float topThickness)
+{
+    const float halfX = 0.5f * (max.x - min.x);
+    const float halfZ = 0.5f * (max.z - min.z);
+    const float height = max.y - min.y;
+    const float wall = std::clamp(wallThickness, 0.0f, std::min(halfX, halfZ));
+    const bool hollow = wall > 0.0f && topThickness < height;
+    // The bevel never reaches past the wall, nor across half a face.
+    float b = std::min({bevel, 0.5f * halfX, 0.5f * halfZ, 0.5f * height});
+    if (hollow)
+        b = std::min(b, 0.5f * wall);
+    if (b <= 0.0f)
+        return hollow ? MakeHollowBox(min, max, wallThickness, topThickness) : MakeBox(min, max);
+
+    // The outline seen from above, its corners cut: even sides lie on the box's faces, odd ones
+    // across its corners.
+    const Vector2 outline[8] = {{min.x + b, min.z}, {max.x - b, min.z}, {max.x, min.z + b},
+                                {max.x, max.z - b}, {max.x - b, max.z}, {min.x + b, max.z},
+                                {min.x, max.z - b}, {min.x, min.z + b}};
+    const Vector2 top[4] = {
+        {min.x + b, min.z + b}, {max.x - b, min.z + b}, {max.x - b, max.z - b}, {min.x + b, max.z - b}};
+    const Vector3 outwards[8] = {{0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f},
+                                 {1.0f, 0.0f, 1.0f},  {0.0f, 0.0f, 1.0f},  {-1.0f, 0.0f, 1.0f},
+                                 {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, -1.0f}};
+    const auto at = [](const Vector2& point, float y) { return Vector3(point.x, y, point.y); };
+    const float shoulder = max.y - b;
+    BrickMesh mesh;
+    for (u32 side = 0; side < 8; ++side)
+    {
+        const Vector2& from = outline[side];
+        const Vector2& to = outline[(side + 1) % 8];
+        const Vector3& outward = outwards[side];
+        AddOrientedQuad(mesh, at(from, min.y), at(to, min.y), at(to, shoulder), at(from, shoulder), outward);
+        const Vector3 upAndOut = outward + Vector3(0.0f, 1.0f, 0.0f);
+        const u32 bevelFrom = mesh.GetVertexCount();
+        if (side % 2 == 0)
+            AddOrientedQuad(mesh, at(from, shoulder), at(to, shoulder), at(top[(side / 2 + 1) % 4], max.y),
+                            at(top[side / 2], max.y), upAndOut);
+        else
+            AddOrientedTriangle(mesh, at(from, shoulder), at(to, shoulder),
+                                at(top[(side + 1) / 2 % 4], max.y), upAndOut);
+        mesh.SetOpenness(bevelFrom, BevelOpenness);
+        // The upright bevel across a corner lies in the crease as well.
+        if (side % 2 == 1)
+            mesh.SetOpenness(bevelFrom - 4, BevelOpenness);
+    }
+    AddOrientedQuad(mesh, at(top[0], max.y), at(top[1], max.y), at(top[2], max.y), at(top[3], max.y),
+                    Vector3(0.0f, 1.0f, 0.0f));
+
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    if (!hollow)
+    {
+        for (u32 corner = 1; corner + 1 < 8; ++corner)
+            AddOrientedTriangle(mesh, at(outline[0], min.y), at(outline[corner], min.y),
+                                at(outline[corner + 1], min.y), down);
+        return mesh;
+    }
+    // The rim round the cavity, the cavity's walls looking inwards and its ceiling.
+    const float ceiling = max.y - std::max(topThickness, 0.0f);
+    const Vector2 inner[4] = {{min.x + wall, min.z + wall},
+                              {max.x - wall, min.z + wall},
+                              {max.x - wall, max.z - wall},
+                              {min.x + wall, max.z - wall}};
+    for (u32 side = 0; side < 8; ++side)
+    {
+        const Vector3 from = at(outline[side], min.y);
+        const Vector3 to = at(outline[(side + 1) % 8], min.y);
+        if (side % 2 == 0)
+            AddOrientedQuad(mesh, from, to, at(inner[(side / 2 + 1) % 4], min.y), at(inner[side / 2], min.y),
+                            down);
+        else
+            AddOrientedTriangle(mesh, from, to, at(inner[(side + 1) / 2 % 4], min.y), down);
+    }
+    const Vector3 intoCavity[4] = {
+        {0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}};
+    for (u32 side = 0; side < 4; ++side)
+    {
+        const Vector2& from = inner[side];
+        const Vector2& to = inner[(side + 1) % 4];
+        AddOrientedQuad(mesh, at(from, min.y), at(to, min.y), at(to, ceiling), at(from, ceiling),
+                        intoCavity[side]);
+    }
+    AddOrientedQuad(mesh, at(inner[0], ceiling), at(inner[1], ceiling), at(inner[2], ceiling),
+                    at(inner[3], ceiling), down);
+    return mesh;
+}
+
 BrickMesh MeshShapes::MakeCylinder(const Vector3& baseCenter, const Vector3& axis, float radius, float length,
                                    u32 segments)
 {

@@ -33,6 +33,12 @@ public:
     // far into each other: their surfaces then cross instead of four faces sharing one edge.
     static constexpr float PieceOverlap = 0.002f;
 
+    // Half a unit of the exchange format: a moulded body's outer edges are this much off
+    // square, so that neighbours of one colour show a groove where they meet.
+    static constexpr float EdgeBevel = 0.02f;
+    // How open a bevel between two bricks' faces is to light (see BrickMesh's normals).
+    static constexpr float BevelOpenness = 0.55f;
+
     // A closed box.
     static BrickMesh MakeBox(const Vector3& min, const Vector3& max);
 
@@ -40,6 +46,13 @@ public:
     // top of topThickness. The underside is a cavity, reachable from below.
     static BrickMesh MakeHollowBox(const Vector3& min, const Vector3& max, float wallThickness,
                                    float topThickness);
+
+    // A brick's body with its outer edges bevelled by bevel (the four upright edges and the four
+    // round the top), as moulded bricks are: two bodies side by side then show a groove where
+    // they meet. Hollow like MakeHollowBox when wallThickness is above zero, else closed. The
+    // bounding box stays min to max.
+    static BrickMesh MakeBevelledBox(const Vector3& min, const Vector3& max, float bevel, float wallThickness,
+                                     float topThickness);
 
     // A closed cylinder whose base centre is baseCenter and which runs length along axis.
     static BrickMesh MakeCylinder(const Vector3& baseCenter, const Vector3& axis, float radius, float length,

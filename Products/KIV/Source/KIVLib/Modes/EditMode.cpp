@@ -381,7 +381,8 @@ bool EditMode::CreateToolboxSwatch()
     BrickConnectSceneControl* view = GetSceneControl();
     RefPointer<ToolboxMaterialItemControl> swatch(
         new ToolboxMaterialItemControl(GetManager(), GetSceneManager()->GetBrickDatabase(), view));
-    if (!swatch->Create(view, view, nullptr))
+    // Its colour grid opens over the whole screen, above the bars that float over the view.
+    if (!swatch->Create(GetManager()->GetBackground(), view, nullptr))
         return false;
     swatch->SetParent(nullptr, nullptr);
     swatch->SetSize(Vector2(24.0f, 24.0f));
@@ -429,6 +430,8 @@ void EditMode::PublishControls(LuaPlus::LuaState* scriptState)
     LuaPlus::LuaObject controls =
         ChildTable(ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "controls"), "editMode");
     StoreControl(scriptState, controls, "materialGridControl", materialGridControl.Get());
+    if (toolboxMaterialItemControl)
+        StoreControl(scriptState, controls, "swatchGridControl", toolboxMaterialItemControl->GetGridPopUp());
     StoreControl(scriptState, controls, "filterControlBox", filterControl.Get());
     StoreControl(scriptState, controls, "groupTreeViewControl", groupTreeViewControl.Get());
     if (auto* templates = dynamic_cast<MatrixLayoutControl*>(templatePaletteControl.Get()))

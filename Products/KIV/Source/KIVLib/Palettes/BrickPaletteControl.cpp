@@ -11,11 +11,13 @@
 #include "KIVLib/Palettes/MaterialPickerAugmentation.h"
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
 #include "Render/OpenGLRender/Texture.h"
+#include "Resources/LocalizedString.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaScriptManager.h"
 #include "Script/LuaState.h"
 #include "UI/ControlKitServices.h"
 #include "UI/SliderControl.h"
+#include "UI/StandardTextTooltipAugmentation.h"
 
 #include <limits>
 
@@ -35,6 +37,22 @@ MaterialPickerAugmentation* PickerOf(Control& item)
     if (!item.GetAugmentation(MaterialPickerAugmentation::Name(), augmentation))
         return nullptr;
     return dynamic_cast<MaterialPickerAugmentation*>(augmentation.Get());
+}
+
+// The group's name and what a click does, or only the latter for a group without a name.
+String DividerTooltip(u32 mainGroup)
+{
+    String key("MAINGROUP");
+    key.Append(mainGroup);
+    LocalizedString name;
+    String text;
+    if (name.Load(key))
+    {
+        text = name.GetText();
+        text.Append(": ");
+    }
+    text.Append(LocalizedString::TextOf("MAINGROUPTOOLTIP"));
+    return text;
 }
 
 } // namespace
@@ -159,6 +177,7 @@ ToggleControl* BrickPaletteControl::FindOrMakeDivider(u32 mainGroup)
     ToggleControlObserver::Connect(divider.Get());
     if (ControlKitServices* services = ControlKitServices::Get())
         services->AddButtonClickSound(divider.Get());
+    Make<StandardTextTooltipAugmentation>(divider.Get(), DividerTooltip(mainGroup));
     dividers.Insert(mainGroup, RefPointer<ToggleControl>(divider.Get()));
     return divider.Get();
 }

@@ -5,6 +5,7 @@
 #include "Connectivity/PrimitiveElementBrick.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
+#include "UI/ControlRenderContext.h"
 #include "UI/RenderControlManager.h"
 
 namespace VARO {
@@ -24,6 +25,24 @@ BricksControl::BricksControl(ControlManager* owner, BrickConnectSceneManager* sc
 }
 
 BricksControl::~BricksControl() = default;
+
+Color BricksControl::TileColour()
+{
+    // A cool light grey that white plastic is lighter than and every other colour darker than.
+    return Color(0.878f, 0.902f, 0.933f, 1.0f);
+}
+
+void BricksControl::Draw(ControlRenderContext& context)
+{
+    if (context.render)
+    {
+        const Vector2 extent = GetSize();
+        context.SetRenderMode(false);
+        context.DrawFilledRectangle(
+            Rect(kTileInset, kTileInset, extent.x - kTileInset, extent.y - kTileInset), TileColour(), false);
+    }
+    ModelControl::Draw(context);
+}
 
 void BricksControl::FinalRelease()
 {

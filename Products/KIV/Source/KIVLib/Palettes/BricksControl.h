@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/BasicArray.h"
+#include "Base/Color.h"
 #include "Base/RefPointer.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "KIVLib/Palettes/BrickPalette.h"
@@ -23,6 +24,11 @@ public:
     ~BricksControl() override;
 
     void FinalRelease() override;
+    // The tile under the brick's picture, so that white bricks stand out from the white palette,
+    // and its distance from the control's edges.
+    static Color TileColour();
+    static constexpr float kTileInset = 2.0f;
+    void Draw(ControlRenderContext& context) override;
 
     // False, and nothing changed, when the brick database does not hold the design; the
     // brick stands at the database's placement, seen from its view angles.

@@ -5,6 +5,13 @@
 
 namespace VARO {
 
+namespace {
+
+// The room between the panel of the swatch and its grid.
+constexpr float kGridGap = 12.0f;
+
+} // namespace
+
 ToolboxMaterialItemControl::ToolboxMaterialItemControl(ControlManager* owner, BrickDatabase* database,
                                                        BrickConnectSceneControl* view)
     : MaterialItemControl(owner, database), sceneControl(view)
@@ -60,8 +67,19 @@ void ToolboxMaterialItemControl::SetMaterialID(u32 id)
 void ToolboxMaterialItemControl::OnMouseClicked(const Vector2& point, int button)
 {
     if (gridPopUp && gridPopUp->GetParent())
-        gridPopUp->PopUp(ConvertPointTo(gridPopUp->GetParent(), Vector2(0.0f, 0.0f)));
+        gridPopUp->PopUp(GridPlace());
     MaterialItemControl::OnMouseClicked(point, button);
+}
+
+Vector2 ToolboxMaterialItemControl::GridPlace() const
+{
+    // Under the panel that holds the swatch, so the grid's first row stays clear of the bars,
+    // and along the view's left edge, clear of the panels at its right.
+    const Control* panel = GetParent() ? GetParent() : this;
+    const Vector2 panelAt = panel->GetAbsolutePosition();
+    const float left = sceneControl ? sceneControl->GetAbsolutePosition().x + 2.0f * kGridGap : panelAt.x;
+    const Vector2 place(left, panelAt.y + panel->GetSize().y + kGridGap);
+    return place - gridPopUp->GetParent()->GetAbsolutePosition();
 }
 
 void ToolboxMaterialItemControl::OnMaterialSelected(u32 id)

@@ -34,6 +34,9 @@ public:
     void OnMaterialSelected(u32 id) override;
 
 private:
+    // Where the grid opens, in its parent's coordinates.
+    Vector2 GridPlace() const;
+
     BrickConnectSceneControl* sceneControl;
     RefPointer<MaterialGridControl> gridPopUp;
 };

@@ -144,10 +144,11 @@ TEST_F(EditModePanelsScriptsTest, TheColourSwatchStandsInTheToolbarAfterTheColou
     EXPECT_FLOAT_EQ(swatch->GetPosition().x, picker->GetRect().max.x + 4.0f);
     EXPECT_FLOAT_EQ(swatch->GetPosition().y + swatch->GetSize().y * 0.5f,
                     picker->GetPosition().y + picker->GetSize().y * 0.5f);
-    // The buttons after it make room for it.
+    // The buttons after it make room for it, in its row or on the next.
     Control* decoration = interface->ControlAt("editMode.toolbar.decorationTool");
     ASSERT_NE(decoration, nullptr);
-    EXPECT_GE(decoration->GetPosition().x, swatch->GetRect().max.x);
+    EXPECT_TRUE(decoration->GetPosition().x >= swatch->GetRect().max.x ||
+                decoration->GetPosition().y >= swatch->GetRect().max.y);
     ExpectNoScriptErrors();
 }
 
@@ -234,7 +235,7 @@ TEST_F(EditModePanelsScriptsTest, AtEveryWindowSizeThePanelsStayInsideAndApart)
                                "end"));
     ASSERT_NO_FATAL_FAILURE(CreateWithPanels());
     ASSERT_TRUE(interface->Run("editMode:ShowGroupPanel(true); editMode.hingePanel:SetVisible(true)"));
-    ASSERT_TRUE(Holds("#editMode.toolItems == 15"));
+    ASSERT_TRUE(Holds("#editMode.toolItems == 16"));
 
     struct Size
     {

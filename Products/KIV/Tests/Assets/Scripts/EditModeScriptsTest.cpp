@@ -94,8 +94,11 @@ TEST_F(EditModeScriptsTest, BuildsTheScreenFromWhatTheModePublishedWithoutErrors
     RefPointer<ControlAugmentation> slide;
     EXPECT_TRUE(palette->GetAugmentation(String(SlidingHideAugmentation::DefaultName), slide));
     EXPECT_NE(dynamic_cast<SlidingHideAugmentation*>(slide.Get()), nullptr);
-    EXPECT_EQ(interface->ControlAt("KIV.brickPaletteControl")->GetParent(),
-              interface->ControlAt("editMode.palette.bricksArea"));
+    // The palette's bricks scroll inside their area.
+    const Control* bricks = interface->ControlAt("KIV.brickPaletteControl");
+    ASSERT_NE(bricks, nullptr);
+    ASSERT_NE(bricks->GetParent(), nullptr);
+    EXPECT_EQ(bricks->GetParent()->GetParent(), interface->ControlAt("editMode.palette.bricksArea"));
     EXPECT_EQ(interface->ControlAt("KIV.controls.editMode.infoControl")->GetParent(),
               interface->ControlAt("KIV.controls.editMode.infoControlContainer"));
     EXPECT_EQ(interface->ControlAt("KIV.controls.editMode.recentModelsControl")->GetParent(),
@@ -107,7 +110,8 @@ TEST_F(EditModeScriptsTest, BuildsTheScreenFromWhatTheModePublishedWithoutErrors
     EXPECT_EQ(templates->GetParent()->GetParent(), interface->ControlAt("editMode.startHelp.templates.templateArea"));
 
     // Buttons only for the tools and commands that exist, each on its own place in the row.
-    EXPECT_TRUE(Holds("#editMode.toolButtons == 3 and #editMode.documentButtons == 4"));
+    EXPECT_TRUE(Holds("#editMode.toolButtons == 4 and #editMode.documentButtons == 4"));
+    EXPECT_TRUE(Holds("editMode.toolbar.paintBucketTool:GetTool() == KIV.tools.paintBucketTool"));
     EXPECT_TRUE(Holds("editMode.toolbar.cloneTool == nil and editMode.documentToolbar.redo == nil"));
     EXPECT_TRUE(Holds("editMode.toolbar.hingeTool:GetTool() == KIV.tools.hingeTool"));
     EXPECT_TRUE(Holds("editMode.palette.filterBar.allColorsButton:GetVisible()"));
@@ -175,11 +179,14 @@ TEST_F(EditModeScriptsTest, TheCallsOfTheModeChangeWhatTheScreenShows)
     EXPECT_GT(fullHeight, recentHeight);
     EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
 
-    // In the extended brand the material button stands for the paint bucket.
+    // In the extended brand the material button stands for the paint bucket, whose own button
+    // steps aside until the brand changes back.
     EXPECT_TRUE(interface->Run("editMode:SetHalvardMode(true)"));
     EXPECT_TRUE(Holds("editMode.toolbar.materialTool:GetTool() == KIV.tools.paintBucketTool"));
+    EXPECT_TRUE(Holds("#editMode.toolItems == #editMode.allToolItems - 1"));
     EXPECT_TRUE(interface->Run("editMode:SetHalvardMode(false)"));
     EXPECT_TRUE(Holds("editMode.toolbar.materialTool:GetTool() == KIV.tools.materialTool"));
+    EXPECT_TRUE(Holds("#editMode.toolItems == #editMode.allToolItems"));
 
     // The filter bar reaches the palette's filters.
     EXPECT_TRUE(interface->Run("KIV.controls.editMode.filterControlBox.removeFilterButton:OnMouseClicked()"));

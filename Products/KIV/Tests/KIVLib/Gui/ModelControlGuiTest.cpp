@@ -150,10 +150,17 @@ double PlaceholderDistance(const QImage& drawn, int x)
         {
             const QColor a = drawn.pixelColor(column, y);
             const QColor b = sheet.pixelColor(column, y);
-            // The piece is blended over the black framebuffer by its alpha.
-            distance += std::abs(a.red() - b.red() * b.alphaF()) +
-                        std::abs(a.green() - b.green() * b.alphaF()) +
-                        std::abs(a.blue() - b.blue() * b.alphaF());
+            // The piece is blended by its alpha over the item's tile, or over the black framebuffer
+            // round the tile.
+            const int inset = static_cast<int>(BricksControl::kTileInset);
+            const bool onTile = column >= inset && y >= inset && column < 64 - inset && y < 64 - inset;
+            const Color tile = onTile ? BricksControl::TileColour() : Color(0.0f, 0.0f, 0.0f, 1.0f);
+            const auto blended = [&](int piece, float under) {
+                return piece * b.alphaF() + 255.0 * under * (1.0 - b.alphaF());
+            };
+            distance += std::abs(a.red() - blended(b.red(), tile.r)) +
+                        std::abs(a.green() - blended(b.green(), tile.g)) +
+                        std::abs(a.blue() - blended(b.blue(), tile.b));
         }
     }
     return distance / (16.0 * 16.0 * 3.0);

@@ -223,13 +223,14 @@ TEST_F(ShippedScriptsGuiTest, AFullToolbarKeepsItsButtonsApartInsideItsPanel)
                                "    KIV.tools[name] = KIV.tools.singleSelectionTool\n"
                                "end"));
     ASSERT_TRUE(standIns.CreateEditMode(*interface));
-    ASSERT_TRUE(interface->Run("assert(#editMode.toolButtons == 13)"));
+    // The paint bucket has a button of its own beside the colour-variant tool.
+    ASSERT_TRUE(interface->Run("assert(#editMode.toolButtons == 14)"));
     Control* panel = interface->ControlAt("editMode.toolbar");
     ASSERT_NE(panel, nullptr);
     EXPECT_LE(panel->GetSize().x, 760.0f);
     const Rect inside(Vector2(0, 0), panel->GetSize());
     std::vector<Rect> placed;
-    for (int index = 1; index <= 13; ++index)
+    for (int index = 1; index <= 14; ++index)
     {
         ASSERT_TRUE(interface->Run(("button = editMode.toolButtons[" + std::to_string(index) + "]").c_str()));
         Control* button = interface->ControlAt("button");
