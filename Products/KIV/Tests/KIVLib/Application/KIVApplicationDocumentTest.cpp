@@ -357,7 +357,8 @@ TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReport
         for (std::sregex_iterator member(text.begin(), text.end(), part); member != end; ++member)
             names.insert((*member)[1].str());
     }
-    ASSERT_EQ(names.size(), 27u);
+    // The figures, joints, wheels and windows, and the wire.
+    ASSERT_EQ(names.size(), 29u);
     std::ofstream ldraw(Native("models/lone.ldr"));
     ldraw << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
     int x = 0;
@@ -367,7 +368,7 @@ TEST_F(KIVApplicationDocumentTest, LoneAssemblyPartsOfTheShippedMappingAreReport
     const Path path = PathOf(Native("models/lone.ldr"));
     ASSERT_TRUE(application->LoadModelFile(&path));
     ASSERT_TRUE(WaitForLoad());
-    EXPECT_EQ(application->messages, std::vector<std::string>{"27 left out / Warning"});
+    EXPECT_EQ(application->messages, std::vector<std::string>{"29 left out / Warning"});
     EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
 }
 
