@@ -91,6 +91,9 @@ namespace VARO {
 // then "EXT".
 #define VARO_OPENGL_EXTENSION_ENTRY_POINTS(ENTRY) \
     ENTRY(void, ActiveTexture, (GLenum unit), (unit)) \
+    ENTRY(void, BlendFuncSeparate, \
+          (GLenum sourceColour, GLenum destinationColour, GLenum sourceAlpha, GLenum destinationAlpha), \
+          (sourceColour, destinationColour, sourceAlpha, destinationAlpha)) \
     ENTRY(void, ClientActiveTexture, (GLenum unit), (unit)) \
     ENTRY(void, GenBuffers, (GLsizei count, GLuint* names), (count, names)) \
     ENTRY(void, DeleteBuffers, (GLsizei count, const GLuint* names), (count, names)) \

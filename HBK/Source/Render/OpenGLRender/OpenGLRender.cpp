@@ -409,8 +409,22 @@ void OpenGLRender::SetBlendFunction(s32 source, s32 destination)
 {
     GLenum sourceFactor = 0;
     GLenum destinationFactor = 0;
-    if (LookUp(kBlendFactors, source, sourceFactor) && LookUp(kBlendFactors, destination, destinationFactor))
+    if (!LookUp(kBlendFactors, source, sourceFactor) || !LookUp(kBlendFactors, destination, destinationFactor))
+        return;
+    blendSource = source;
+    blendDestination = destination;
+    if (alphaCoverage && sourceFactor == GL_SRC_ALPHA && extensions->openGL20)
+        VARO_OPENGL_GUARDED({ gl.BlendFuncSeparate(sourceFactor, destinationFactor, GL_ONE, destinationFactor); });
+    else
         VARO_OPENGL_GUARDED({ gl.BlendFunc(sourceFactor, destinationFactor); });
+}
+
+void OpenGLRender::SetAlphaCoverage(bool enable)
+{
+    if (enable == alphaCoverage)
+        return;
+    alphaCoverage = enable;
+    SetBlendFunction(blendSource, blendDestination);
 }
 
 s32 OpenGLRender::GetMaxClipPlanes()

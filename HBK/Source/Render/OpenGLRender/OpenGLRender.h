@@ -99,6 +99,7 @@ public:
     void SetPolygonOffset(float factor, float units) override;
     void SetAlphaFunction(s32 function, float reference) override;
     void SetBlendFunction(s32 source, s32 destination) override;
+    void SetAlphaCoverage(bool enable) override;
     s32 GetMaxClipPlanes() override;
     void SetClipPlane(const Plane& plane, u32 index) override;
     void EnableBlending(bool enable) override;
@@ -219,6 +220,9 @@ private:
     Vector2 drawingSize;
     MaterialColor materialColor;
     float renderAlpha = 1.0f;
+    bool alphaCoverage = false;
+    s32 blendSource = kSourceAlpha;
+    s32 blendDestination = kOneMinusSourceAlpha;
     Shader* currentShader = nullptr;
     Material* currentMaterial = nullptr;
     Material* overrideMaterial = nullptr;

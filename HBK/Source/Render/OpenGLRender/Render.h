@@ -130,6 +130,9 @@ public:
     // The reference is multiplied by the render alpha.
     virtual void SetAlphaFunction(s32 function, float reference) = 0;
     virtual void SetBlendFunction(s32 source, s32 destination) = 0;
+    // While on, what is blended by its own alpha adds its coverage to the target's alpha instead
+    // of blending the alpha like a colour, so that pictures read back keep the alpha they show.
+    virtual void SetAlphaCoverage(bool) {}
     virtual s32 GetMaxClipPlanes() = 0;
     // The plane in world coordinates.
     virtual void SetClipPlane(const Plane& plane, u32 index) = 0;

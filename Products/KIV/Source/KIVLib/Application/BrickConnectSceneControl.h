@@ -135,6 +135,9 @@ public:
         void* pixels = nullptr;
     };
 
+    // What pictures are drawn on: light grey, fully transparent.
+    static const Color kPictureClearColor;
+
     static constexpr u32 kWireColourCount = 14;
 
     BrickConnectSceneControl(ControlManager* controls, BrickConnectSceneManager* owner,

@@ -256,6 +256,8 @@ void BrickConnectSceneControl::AddWireMarkers(RenderQueue* queue)
     }
 }
 
+const Color BrickConnectSceneControl::kPictureClearColor(0.8f, 0.8f, 0.8f, 0.0f);
+
 bool BrickConnectSceneControl::RenderImage(ImageSurface& image, Texture* target, bool fitCamera,
                                            bool noPostProcessing)
 {
@@ -320,7 +322,7 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
     render->EnableDepthTest(true);
     render->EnableLighting(true);
     render->SetCullMode(Render::kCullBack);
-    render->SetClearColor(Color(0.8f, 0.8f, 0.8f, 0.0f));
+    render->SetClearColor(kPictureClearColor);
     render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
     SetLights(render);
 
@@ -332,8 +334,9 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
     copy->UpdateProjection(static_cast<float>(width), static_cast<float>(height));
     render->SetProjectionMatrix(copy->GetProjectionMatrix());
     if (effect)
-        effect->BeginScene(Color(0.8f, 0.8f, 0.8f, 0.0f));
+        effect->BeginScene(kPictureClearColor);
 
+    render->SetAlphaCoverage(true);
     queue->Draw(kFlushValue, true, true);
     if (effect)
     {
@@ -342,6 +345,7 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
                        copy->GetFieldOfView(), static_cast<float>(width) / static_cast<float>(height),
                        copy->GetNear(), copy->GetFar());
     }
+    render->SetAlphaCoverage(false);
     queue->Clear();
     SwitchLightsOff(render);
     const bool alpha = (static_cast<u32>(image.format) & kAlphaFormatBit) != 0;

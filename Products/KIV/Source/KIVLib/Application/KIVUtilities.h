@@ -56,6 +56,8 @@ public:
         u32 height = 0;
         u32 bytesPerRow = 0;
         const u8* pixels = nullptr;
+        // Colours whole rather than multiplied by their alpha.
+        bool straightAlpha = false;
     };
 
     // Not counted: the registry holds the instance.

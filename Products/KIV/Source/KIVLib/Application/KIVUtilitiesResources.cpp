@@ -51,7 +51,9 @@ RefPointer<SimpleSound> KIVUtilities::LoadSound(const String& name)
 RefPointer<DataStreamWithDataRef> KIVUtilities::EncodePNG(const Surface& surface)
 {
     BasicArray<u8> encoded;
-    if (!ImageEncoder::EncodePNG(surface.pixels, surface.width, surface.height, surface.bytesPerRow, encoded))
+    const ImageEncoder::Alpha alpha =
+        surface.straightAlpha ? ImageEncoder::Alpha::Straight : ImageEncoder::Alpha::Premultiplied;
+    if (!ImageEncoder::EncodePNG(surface.pixels, surface.width, surface.height, surface.bytesPerRow, encoded, alpha))
         return nullptr;
     const RefPointer<DataStreamWithDataRef> stream = Make<DataStreamWithDataRef>();
     stream->Append(encoded.GetData(), encoded.GetSize());

@@ -1,12 +1,23 @@
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "Platform/Qt/ImageEncoder.h"
 #include "Storage/Directory.h"
 #include "Storage/Path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace VARO {
+
+namespace {
+
+u8 ToByte(float channel)
+{
+    return static_cast<u8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+
+} // namespace
 
 bool KIVUtilities::RenderThumbnailPNG(BrickConnectSceneControl* view, const Path& file, Vector2& size,
                                       bool fitCamera, bool noPostProcessing, RenderQueue* queue)
@@ -29,11 +40,17 @@ bool KIVUtilities::RenderThumbnailPNG(BrickConnectSceneControl* view, const Path
                                 : view->RenderImage(image, nullptr, fitCamera, noPostProcessing);
     if (!rendered)
         return false;
+    // Read back as drawn: blended straight onto the clear colour, which edges and see-through
+    // bricks still hold in part.
+    const Color& clear = BrickConnectSceneControl::kPictureClearColor;
+    ImageEncoder::SeparateFromBackground(pixels.data(), width, height, width * 4, ToByte(clear.r),
+                                         ToByte(clear.g), ToByte(clear.b));
     Surface surface;
     surface.width = width;
     surface.height = height;
     surface.bytesPerRow = width * 4;
     surface.pixels = pixels.data();
+    surface.straightAlpha = true;
     const RefPointer<DataStreamWithDataRef> png = EncodePNG(surface);
     if (!png)
         return false;

@@ -445,6 +445,31 @@ TEST_F(KIVApplicationTest, ASurfaceEncodesToAPNGOfItsSize)
     EXPECT_EQ(KIVUtilities::Get()->EncodePNG(surface), nullptr);
 }
 
+// Pictures read back from drawing are not premultiplied: a half-transparent pixel keeps its colour,
+// and the transparent background keeps the light grey it was cleared to.
+TEST_F(KIVApplicationTest, AStraightAlphaSurfaceEncodesItsColoursUnchanged)
+{
+    // Blue, green, red, alpha: opaque red, half-transparent blue, transparent light grey.
+    const std::vector<u8> pixels = {0, 0, 200, 255, 220, 40, 10, 128, 204, 204, 204, 0};
+    KIVUtilities::Surface surface;
+    surface.width = 3;
+    surface.height = 1;
+    surface.bytesPerRow = 12;
+    surface.pixels = pixels.data();
+    surface.straightAlpha = true;
+
+    const RefPointer<DataStreamWithDataRef> png = KIVUtilities::Get()->EncodePNG(surface);
+
+    ASSERT_NE(png, nullptr);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(png->GetData(), static_cast<int>(png->GetSize()), "PNG"));
+    decoded = decoded.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(decoded.width(), 3);
+    EXPECT_EQ(decoded.pixel(0, 0), qRgba(200, 0, 0, 255));
+    EXPECT_EQ(decoded.pixel(1, 0), qRgba(10, 40, 220, 128));
+    EXPECT_EQ(decoded.pixel(2, 0), qRgba(204, 204, 204, 0));
+}
+
 TEST_F(KIVApplicationTest, AnExtendedTooltipFollowsTheApplicationsSetting)
 {
     Start();

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -286,6 +287,50 @@ TEST_P(OffscreenPicturesGuiTest, AScreenshotShowsWhatTheViewShowsOnATransparentB
     EXPECT_EQ(qAlpha(shot.pixel((picture.left[0] + picture.right[0]) / 2,
                                 (picture.top[0] + picture.bottom[0]) / 2)),
               255);
+}
+
+// A see-through brick on the transparent background keeps its own colour, without the light grey
+// it was drawn over, and its own alpha where one layer of it covers the background.
+TEST_P(OffscreenPicturesGuiTest, AScreenshotKeepsASeeThroughBricksColourAndAlpha)
+{
+    constexpr u32 kSeeThroughRed = 41;
+    constexpr int kSeeThroughAlpha = 150;
+    ShippedLibrary::PutBrick(*scenes, *view->GetScene(), 3001, Vector3(4.0f, 3.0f, 0.0f), kSeeThroughRed);
+    const QImage shot = Thumbnail(Vector2(), false);
+    if (const char* keep = std::getenv("KIVMAKER_KEEP_PICTURES"))
+        shot.save(QString::fromStdString(std::string(keep) + "/see-through-" + (GetParam() ? "round" : "square") +
+                                         ".png"));
+
+    u32 partial = 0;
+    u32 red = 0;
+    u32 oneLayer = 0;
+    double green = 0.0;
+    double blue = 0.0;
+    for (int y = 0; y < shot.height(); ++y)
+    {
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            const QRgb pixel = shot.pixel(x, y);
+            const int alpha = qAlpha(pixel);
+            if (alpha == 0 || alpha == 255)
+                continue;
+            ++partial;
+            red += ColourOf(static_cast<u8>(qRed(pixel)), static_cast<u8>(qGreen(pixel)),
+                            static_cast<u8>(qBlue(pixel))) == 0;
+            oneLayer += std::abs(alpha - kSeeThroughAlpha) <= 2;
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    }
+    ASSERT_GT(partial, 400u) << "the see-through brick shows";
+    const std::string seen = std::to_string(partial) + " part-transparent pixels, " + std::to_string(red) +
+                             " of them red, " + std::to_string(oneLayer) + " of the brick's alpha, mean green " +
+                             std::to_string(green / partial) + ", blue " + std::to_string(blue / partial);
+    EXPECT_GT(red, partial * 9 / 10) << seen;
+    EXPECT_GT(oneLayer, partial / 10) << seen;
+    EXPECT_LT(green / partial, 80.0) << "no grey mixed in: " << seen;
+    EXPECT_LT(blue / partial, 60.0) << "no grey mixed in: " << seen;
+    EXPECT_EQ(shot.pixel(0, 0), qRgba(204, 204, 204, 0)) << "the background transparent on its light grey";
 }
 
 TEST_P(OffscreenPicturesGuiTest, ThePrintAndTheStoredPreviewShowTheWholeModelFramed)
