@@ -155,6 +155,23 @@ function editMode:ArrangeToolbars()
         self.swatch:SetPosition(x, y + 4)
     end
     self.arrangingToolbars = false
+    self:KeepFramingClearOfToolbars()
+end
+
+-- A reset of the view frames the model in the rows under the toolbars floating over its top.
+function editMode:KeepFramingClearOfToolbars()
+    local view = KIV.sceneControl
+    if view == nil or view.SetFramingInsets == nil then
+        return
+    end
+    local _, viewTop = view:GetWindowPosition()
+    local covered = 0
+    for _, bar in ipairs({ self.toolbar, self.documentToolbar }) do
+        local _, top = view:GetWindowPosition(bar)
+        local _, height = bar:GetSize()
+        covered = math.max(covered, top + height - viewTop)
+    end
+    view:SetFramingInsets(covered, 0)
 end
 
 -- Scrolls the content of a scroller by one wheel step, inside its bounds.

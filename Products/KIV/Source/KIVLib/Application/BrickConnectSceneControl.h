@@ -227,6 +227,9 @@ public:
     // Frames the scene and refits the grid; no redraw.
     void ResetCamera();
     void FrameScene(Camera* target, float width, float height);
+    // The rows of pixels at the view's top and bottom that floating panels cover: a reset
+    // frames the model in the rows between them.
+    void SetFramingInsets(float top, float bottom);
     // The model's stored camera, or ResetCamera when it has none (or an unusable one).
     void ApplyStoredCamera(StorageScene2* model);
     void OnMousePressed(const Vector2& point, int button) override;
@@ -527,6 +530,8 @@ private:
     bool invertedCameraX = false;
     bool invertedCameraY = false;
     bool zoomToSelection = false;
+    float framingTop = 0.0f;
+    float framingBottom = 0.0f;
     BrickConnectSceneManager* sceneManager;
     BasicArray<RefPointer<PrimitiveElementBrick>> contentBricks;
     RefPointer<UndoManager> undoManager;
