@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,39 @@ TEST_F(EditModePanelsScriptsTest, TheGroupsPanelIsAsTallAsItsTreeAndLeavesTheCli
     EXPECT_FLOAT_EQ(panel->GetSize().y, roomHeight - 68.0f) << "the room follows the window";
     ASSERT_TRUE(interface->Run("KIV.controls.editMode.groupTreeViewControl:SetSize(200, 0)"));
     EXPECT_FLOAT_EQ(panel->GetSize().y, header + foot);
+    ExpectNoScriptErrors();
+}
+
+// The view hears which of its top rows the floating toolbars cover, so that a reset frames the
+// model under them; it hears again when the window changes and the tools wrap.
+TEST_F(EditModePanelsScriptsTest, TheViewLearnsTheRowsTheToolbarsCover)
+{
+    ASSERT_TRUE(interface->Run("insets = nil\n"
+                               "KIV.sceneControl = {\n"
+                               "    GetWindowPosition = function(_, control)\n"
+                               "        if control == nil then return 312, 0 end\n"
+                               "        return control:GetPosition()\n"
+                               "    end,\n"
+                               "    SetFramingInsets = function(_, top, bottom) insets = { top, bottom } end,\n"
+                               "}"));
+    ASSERT_NO_FATAL_FAILURE(CreateWithPanels());
+    const auto lowestBar = [&] {
+        float lowest = 0.0f;
+        for (const char* path : {"editMode.toolbar", "editMode.documentToolbar"})
+        {
+            const Control* bar = interface->ControlAt(path);
+            lowest = std::max(lowest, bar->GetPosition().y + bar->GetSize().y);
+        }
+        return lowest;
+    };
+    for (const float width : {1280.0f, 1024.0f})
+    {
+        manager->SetSize(Vector2(width, 768));
+        ASSERT_TRUE(Holds("insets ~= nil and insets[2] == 0"));
+        const float covered = lowestBar();
+        EXPECT_GT(covered, 40.0f);
+        EXPECT_TRUE(Holds("insets[1] == " + std::to_string(int(covered)))) << covered;
+    }
     ExpectNoScriptErrors();
 }
 
