@@ -228,7 +228,8 @@ public:
     void ResetCamera();
     void FrameScene(Camera* target, float width, float height);
     // The rows of pixels at the view's top and bottom that floating panels cover: a reset
-    // frames the model in the rows between them.
+    // frames the model in the rows between them. A camera still where the last reset put it
+    // is framed again for new rows.
     void SetFramingInsets(float top, float bottom);
     // The model's stored camera, or ResetCamera when it has none (or an unusable one).
     void ApplyStoredCamera(StorageScene2* model);
@@ -532,6 +533,9 @@ private:
     bool zoomToSelection = false;
     float framingTop = 0.0f;
     float framingBottom = 0.0f;
+    Vector3 lastFramedEye;
+    Vector3 lastFramedTarget;
+    bool framed = false;
     BrickConnectSceneManager* sceneManager;
     BasicArray<RefPointer<PrimitiveElementBrick>> contentBricks;
     RefPointer<UndoManager> undoManager;

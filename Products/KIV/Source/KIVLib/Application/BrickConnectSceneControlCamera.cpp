@@ -99,8 +99,9 @@ void AppendDrawnCorners(Scene& scene, BasicArray<Sphere>& out)
     }
 }
 
-// Turns the eye up about itself until the model framed round the view's middle stands the
-// given number of pixels lower: the target rises by its distance times the tangent of the turn.
+// Raises eye and target together until the model framed round the view's middle stands the
+// given number of pixels lower at the target's depth. The viewing direction stays, so a second
+// reset frames the same way.
 void LowerFramedModel(Camera& camera, float pixels, float width)
 {
     if (pixels == 0.0f)
@@ -109,7 +110,9 @@ void LowerFramedModel(Camera& camera, float pixels, float width)
     if (!(focalPixels > 0.0f))
         return;
     const float distance = (camera.GetTarget() - camera.GetPosition()).GetLength();
-    camera.SetTargetOnly(camera.GetTarget() + camera.GetScreenUp() * (distance * pixels / focalPixels));
+    const Vector3 rise = camera.GetScreenUp() * (distance * pixels / focalPixels);
+    camera.SetPosition(camera.GetPosition() + rise);
+    camera.SetTargetOnly(camera.GetTarget() + rise);
 }
 
 } // namespace
@@ -164,8 +167,19 @@ void BrickConnectSceneControl::FrameScene(Camera* target, float width, float hei
 
 void BrickConnectSceneControl::SetFramingInsets(float top, float bottom)
 {
-    framingTop = std::isfinite(top) ? std::max(top, 0.0f) : 0.0f;
-    framingBottom = std::isfinite(bottom) ? std::max(bottom, 0.0f) : 0.0f;
+    const float newTop = std::isfinite(top) ? std::max(top, 0.0f) : 0.0f;
+    const float newBottom = std::isfinite(bottom) ? std::max(bottom, 0.0f) : 0.0f;
+    if (newTop == framingTop && newBottom == framingBottom)
+        return;
+    framingTop = newTop;
+    framingBottom = newBottom;
+    const bool untouched = framed && camera && camera->GetPosition() == lastFramedEye &&
+                           camera->GetTarget() == lastFramedTarget;
+    if (untouched)
+    {
+        ResetCamera();
+        InvalidateView();
+    }
 }
 
 void BrickConnectSceneControl::ResetCamera()
@@ -182,6 +196,9 @@ void BrickConnectSceneControl::ResetCamera()
         LowerFramedModel(*camera, (framingTop - framingBottom) / 2.0f, width);
     camera->UpdateView();
     UpdateGrid(false);
+    framed = true;
+    lastFramedEye = camera->GetPosition();
+    lastFramedTarget = camera->GetTarget();
 }
 
 void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2* model)

@@ -579,6 +579,19 @@ TEST_F(SceneCameraTest, ResettingKeepsTheModelClearOfThePanelsOverTheView)
     EXPECT_LE(bottom, height - 0.09f * freeRows);
     EXPECT_NEAR((top + bottom) / 2.0f, covered + freeRows / 2.0f, 0.05f * freeRows) << "centred in the free rows";
 
+    // A second reset frames the same way.
+    const Vector3 framedEye = TheCamera().GetPosition();
+    view->ResetCamera();
+    ExpectNear(TheCamera().GetPosition(), framedEye, 1e-3f);
+
+    // New rows frame a camera the user left where the reset put it again, and no other.
+    view->SetFramingInsets(60.0f, 0.0f);
+    EXPECT_GT(Distance(TheCamera().GetPosition(), framedEye), 0.01f);
+    view->RotateLeftRight(0.3f);
+    const Vector3 turnedEye = TheCamera().GetPosition();
+    view->SetFramingInsets(covered, 0.0f);
+    ExpectNear(TheCamera().GetPosition(), turnedEye);
+
     view->SetFramingInsets(0.8f * height, 0.0f);
     view->ResetCamera();
     Vector2 extent;
