@@ -54,7 +54,8 @@ public:
 
     void OnRectangleChanged(const Vector2& oldPosition, const Vector2& oldSize) override;
 
-    void Layout();
+    // Places the listed children; a subclass may place them its own way.
+    virtual void Layout();
 
 private:
     u32 CountColumns(float width) const;

@@ -155,6 +155,23 @@ function editMode:ArrangeToolbars()
         self.swatch:SetPosition(x, y + 4)
     end
     self.arrangingToolbars = false
+    self:KeepFramingClearOfToolbars()
+end
+
+-- A reset of the view frames the model in the rows under the toolbars floating over its top.
+function editMode:KeepFramingClearOfToolbars()
+    local view = KIV.sceneControl
+    if view == nil or view.SetFramingInsets == nil then
+        return
+    end
+    local _, viewTop = view:GetWindowPosition()
+    local covered = 0
+    for _, bar in ipairs({ self.toolbar, self.documentToolbar }) do
+        local _, top = view:GetWindowPosition(bar)
+        local _, height = bar:GetSize()
+        covered = math.max(covered, top + height - viewTop)
+    end
+    view:SetFramingInsets(covered, 0)
 end
 
 -- Scrolls the content of a scroller by one wheel step, inside its bounds.
@@ -359,10 +376,20 @@ function editMode:CreateGroupTreePanel(parent)
     if tree == nil then
         return
     end
-    local panel = Layout:NewFromLayout(parent, nil, "KIVGroupTreePanel")
+    local room = Layout:NewFromLayout(parent, nil, "KIVGroupTreeRoom")
+    local panel = Layout:NewFromLayout(room, nil, "KIVGroupTreePanel")
     self.groupPanel = panel
     panel.treeArea:SetContent(tree)
     tree:SetVisible(true)
+    -- The panel keeps only what its tree fills of the room, so the view below it takes the
+    -- clicks on the bricks there.
+    function room:OnRectangleChanged()
+        editMode:FitGroupPanel(room, tree)
+    end
+    function tree:OnRectangleChanged()
+        editMode:FitGroupPanel(room, tree)
+    end
+    self:FitGroupPanel(room, tree)
     function panel.treeArea:OnContentMouseWheel(_, delta)
         ScrollOnWheel(self, delta)
     end
@@ -374,6 +401,25 @@ function editMode:CreateGroupTreePanel(parent)
         editMode:ShowGroupPanel(not panel:GetVisible())
     end
     self.showGroupsCommand = command
+end
+
+-- What the groups panel shows above its tree and below it.
+local GROUP_TREE_TOP = 84
+local GROUP_TREE_FOOT = 14
+
+function editMode:FitGroupPanel(room, tree)
+    local panel = self.groupPanel
+    if panel == nil then
+        return
+    end
+    local width, height = panel:GetSize()
+    local _, treeHeight = tree:GetSize()
+    local _, roomHeight = room:GetSize()
+    local fitted = math.min(roomHeight, GROUP_TREE_TOP + treeHeight + GROUP_TREE_FOOT)
+    fitted = math.max(GROUP_TREE_TOP + GROUP_TREE_FOOT, fitted)
+    if fitted ~= height then
+        panel:SetSize(width, fitted)
+    end
 end
 
 -- The start help stands where the panel opens; asking for the groups means building has begun.

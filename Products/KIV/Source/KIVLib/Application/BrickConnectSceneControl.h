@@ -230,6 +230,10 @@ public:
     // Frames the scene and refits the grid; no redraw.
     void ResetCamera();
     void FrameScene(Camera* target, float width, float height);
+    // The rows of pixels at the view's top and bottom that floating panels cover: a reset
+    // frames the model in the rows between them. A camera still where the last reset put it
+    // is framed again for new rows.
+    void SetFramingInsets(float top, float bottom);
     // The model's stored camera, or ResetCamera when it has none (or an unusable one).
     void ApplyStoredCamera(StorageScene2* model);
     void OnMousePressed(const Vector2& point, int button) override;
@@ -530,6 +534,11 @@ private:
     bool invertedCameraX = false;
     bool invertedCameraY = false;
     bool zoomToSelection = false;
+    float framingTop = 0.0f;
+    float framingBottom = 0.0f;
+    Vector3 lastFramedEye;
+    Vector3 lastFramedTarget;
+    bool framed = false;
     BrickConnectSceneManager* sceneManager;
     BasicArray<RefPointer<PrimitiveElementBrick>> contentBricks;
     RefPointer<UndoManager> undoManager;

@@ -33,6 +33,10 @@ constexpr float kZoomPerNotch = 1.15f;
 constexpr float kFramingMargin = 0.025f;
 // A framed model fills this share of the view's width or height, leaving a tenth on each side.
 constexpr float kFramedShare = 0.8f;
+// Panels covering more than half the view's height leave the framing to the whole view.
+constexpr float kLeastFreeShare = 0.5f;
+// The film width the camera's focal length is measured against, in millimetres.
+constexpr float kFilmWidth = 35.0f;
 // A stored camera nearer its target than this looks 10 ahead instead.
 constexpr float kShortestStoredDistance = 0.5f;
 constexpr float kDefaultStoredDistance = 10.0f;
@@ -95,6 +99,22 @@ void AppendDrawnCorners(Scene& scene, BasicArray<Sphere>& out)
     }
 }
 
+// Raises eye and target together until the model framed round the view's middle stands the
+// given number of pixels lower at the target's depth. The viewing direction stays, so a second
+// reset frames the same way.
+void LowerFramedModel(Camera& camera, float pixels, float width)
+{
+    if (pixels == 0.0f)
+        return;
+    const float focalPixels = camera.GetFocalLength() * width / kFilmWidth;
+    if (!(focalPixels > 0.0f))
+        return;
+    const float distance = (camera.GetTarget() - camera.GetPosition()).GetLength();
+    const Vector3 rise = camera.GetScreenUp() * (distance * pixels / focalPixels);
+    camera.SetPosition(camera.GetPosition() + rise);
+    camera.SetTargetOnly(camera.GetTarget() + rise);
+}
+
 } // namespace
 
 // Placing the camera.
@@ -145,13 +165,40 @@ void BrickConnectSceneControl::FrameScene(Camera* target, float width, float hei
     target->FrameBox(bounds.center, volumes, width, height, kFramedShare);
 }
 
+void BrickConnectSceneControl::SetFramingInsets(float top, float bottom)
+{
+    const float newTop = std::isfinite(top) ? std::max(top, 0.0f) : 0.0f;
+    const float newBottom = std::isfinite(bottom) ? std::max(bottom, 0.0f) : 0.0f;
+    if (newTop == framingTop && newBottom == framingBottom)
+        return;
+    framingTop = newTop;
+    framingBottom = newBottom;
+    const bool untouched = framed && camera && camera->GetPosition() == lastFramedEye &&
+                           camera->GetTarget() == lastFramedTarget;
+    if (untouched)
+    {
+        ResetCamera();
+        InvalidateView();
+    }
+}
+
 void BrickConnectSceneControl::ResetCamera()
 {
     if (!camera)
         return;
-    FrameScene(camera.Get(), GetSize().x, GetSize().y);
+    const float width = GetSize().x;
+    const float height = GetSize().y;
+    // In a view too low for the panels the model is framed in the whole view instead.
+    const bool inset = framingTop + framingBottom < height * kLeastFreeShare;
+    const float freeHeight = inset ? height - framingTop - framingBottom : height;
+    FrameScene(camera.Get(), width, freeHeight);
+    if (inset && scene && !scene->IsEmpty() && width > 0.0f)
+        LowerFramedModel(*camera, (framingTop - framingBottom) / 2.0f, width);
     camera->UpdateView();
     UpdateGrid(false);
+    framed = true;
+    lastFramedEye = camera->GetPosition();
+    lastFramedTarget = camera->GetTarget();
 }
 
 void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2* model)

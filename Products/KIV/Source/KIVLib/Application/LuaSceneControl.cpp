@@ -42,6 +42,15 @@ int ResetCamera(lua_State* state)
     return 0;
 }
 
+// The pixel rows the panels over the view cover at its top and bottom.
+int SetFramingInsets(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    view->SetFramingInsets(static_cast<float>(luaL_checknumber(state, 2)),
+                           static_cast<float>(luaL_optnumber(state, 3, 0)));
+    return 0;
+}
+
 int RotateLeftRight(lua_State* state)
 {
     BrickConnectSceneControl* view = CheckSceneControl(state);
@@ -349,6 +358,7 @@ int GetUndoDepth(lua_State* state)
 
 const luaL_Reg sceneControlMethods[] = {
     {"ResetCamera", ResetCamera},
+    {"SetFramingInsets", SetFramingInsets},
     {"RotateLeftRight", RotateLeftRight},
     {"RotateUpDown", RotateUpDown},
     {"ZoomInOut", ZoomInOut},

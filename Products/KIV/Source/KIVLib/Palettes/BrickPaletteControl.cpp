@@ -19,7 +19,10 @@
 #include "UI/SliderControl.h"
 #include "UI/StandardTextTooltipAugmentation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace VARO {
 
@@ -243,6 +246,85 @@ void BrickPaletteControl::RebuildLayout()
         lastGroup = group;
     }
     Layout();
+}
+
+void BrickPaletteControl::Layout()
+{
+    if (!useMainGroupDividers)
+    {
+        MatrixLayoutControl::Layout();
+        return;
+    }
+    // Sizing the control below comes back here through the matrix's rectangle handler.
+    if (placingSections)
+        return;
+    placingSections = true;
+    PlaceSections();
+    placingSections = false;
+}
+
+// The dividers run along the rows in order; after each row of dividers come the bricks of
+// its open sections, each section from a row of its own.
+void BrickPaletteControl::PlaceSections()
+{
+    const Vector2 cell = GetMatrixSize();
+    const float gap = GetSpacing();
+    const float stepX = cell.x + gap;
+    const float stepY = cell.y + gap;
+    const float fitting = stepX > 0.0f ? std::trunc((GetSize().x + gap) / stepX) : 1.0f;
+    const u32 columns = fitting >= 1.0f ? static_cast<u32>(std::min(fitting, 10000.0f)) : 1u;
+
+    struct Section
+    {
+        Control* divider = nullptr;
+        BasicArray<Control*> bricks;
+    };
+    BasicArray<Section> sections;
+    for (auto it = GetControlsBegin(); it != GetControlsEnd(); ++it)
+    {
+        Control* cellControl = it->Get();
+        if (dynamic_cast<MainGroupDividerControl*>(cellControl) || sections.IsEmpty())
+        {
+            sections.Append(Section());
+            if (dynamic_cast<MainGroupDividerControl*>(cellControl))
+            {
+                sections.GetLast().divider = cellControl;
+                continue;
+            }
+        }
+        sections.GetLast().bricks.Append(cellControl);
+    }
+
+    BasicArray<std::pair<Control*, Vector2>> places;
+    u32 rows = 0;
+    const auto placeRow = [&](const BasicArray<Control*>& controlsInOrder) {
+        for (u32 index = 0; index < controlsInOrder.GetSize(); ++index)
+        {
+            if (index > 0 && index % columns == 0)
+                ++rows;
+            places.Append(std::make_pair(controlsInOrder[index],
+                                         Vector2(static_cast<float>(index % columns) * stepX, static_cast<float>(rows) * stepY)));
+        }
+        ++rows;
+    };
+    for (u32 first = 0; first < sections.GetSize(); first += columns)
+    {
+        const u32 end = std::min<u32>(first + columns, sections.GetSize());
+        BasicArray<Control*> dividerRow;
+        for (u32 index = first; index < end; ++index)
+            if (sections[index].divider)
+                dividerRow.Append(sections[index].divider);
+        if (!dividerRow.IsEmpty())
+            placeRow(dividerRow);
+        for (u32 index = first; index < end; ++index)
+            if (!sections[index].bricks.IsEmpty())
+                placeRow(sections[index].bricks);
+    }
+
+    const float height = rows > 0 ? static_cast<float>(rows) * stepY - gap : 0.0f;
+    SetSize(Vector2(GetSize().x, height));
+    for (const auto& place : places)
+        place.first->SetRect(Rect(place.second, cell));
 }
 
 void BrickPaletteControl::TellFoldingObservers(bool expanded)

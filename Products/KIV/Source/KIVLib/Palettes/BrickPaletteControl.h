@@ -72,6 +72,9 @@ public:
     // True when no divider is open, also when there are none.
     bool AreAllMainGroupsCollapsed() const;
     void RebuildLayout();
+    // With dividers, an open section's bricks take whole rows under the row of its divider,
+    // so opening it moves the tiles after it straight down instead of along the rows.
+    void Layout() override;
 
     // Filters (BrickPaletteControlFilters.cpp).
     void SetFilter(const BrickFilter* filter) override;
@@ -121,6 +124,7 @@ public:
     using Notifier<BrickPaletteControlObserver>::RemoveObserver;
 
 private:
+    void PlaceSections();
     ToggleControl* FindOrMakeDivider(u32 mainGroup);
     void SetAllDividers(bool expanded);
     void TellFoldingObservers(bool expanded);
@@ -131,6 +135,7 @@ private:
     RefPointer<BrickConnectSceneManager> sceneManager;
     RefPointer<PaletteMaterialControl> materialPanel;
     bool useMainGroupDividers;
+    bool placingSections = false;
     BasicMap<u32, RefPointer<ToggleControl>> dividers;
     BasicArray<RefPointer<BricksControl>> items;
     RefPointer<CompositeBrickFilter> filter;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,75 @@ TEST_F(EditModePanelsScriptsTest, TheGroupsPanelHoldsTheTreeAndComesAndGoesFromI
     EXPECT_TRUE(panel->IsVisible());
     ASSERT_TRUE(interface->Run("editMode.groupPanel.closeButton:OnMouseClicked(1, 1, 0)"));
     EXPECT_FALSE(panel->IsVisible());
+    ExpectNoScriptErrors();
+}
+
+// The panel is as tall as its tree needs, up to the room above the hinge panel; a click under
+// it, where the room would have reached, goes to what lies below and not to the panel.
+TEST_F(EditModePanelsScriptsTest, TheGroupsPanelIsAsTallAsItsTreeAndLeavesTheClicksBelowIt)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateWithPanels());
+    manager->SetSize(Vector2(1024, 768));
+    ASSERT_TRUE(interface->Run("KIV.controls.editMode.groupTreeViewControl:SetSize(200, 100)\n"
+                               "editMode:ShowGroupPanel(true)"));
+    Control* panel = interface->ControlAt("editMode.groupPanel");
+    ASSERT_NE(panel, nullptr);
+    const float header = 84.0f;
+    const float foot = 14.0f;
+    EXPECT_FLOAT_EQ(panel->GetSize().y, header + 100.0f + foot);
+
+    // Under the panel, in the room it may fill: neither the panel nor the room takes the click.
+    const Vector2 corner = panel->GetAbsolutePosition();
+    const Vector2 below(corner.x + panel->GetSize().x / 2.0f, corner.y + 300.0f);
+    EXPECT_FALSE(Rect(corner, panel->GetSize()).Contains(below));
+    Control* room = panel->GetParent();
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(Rect(room->GetAbsolutePosition(), room->GetSize()).Contains(below));
+    EXPECT_FALSE(room->IsHittable());
+    for (Control* hit = manager->GetControlAt(below); hit != nullptr; hit = hit->GetParent())
+        EXPECT_NE(hit, panel) << "the panel took a click under it";
+
+    // A long tree fills the room and scrolls inside it; a short one gives it back.
+    const float roomHeight = 768.0f - 112.0f - 166.0f;
+    ASSERT_TRUE(interface->Run("KIV.controls.editMode.groupTreeViewControl:SetSize(200, 2000)"));
+    EXPECT_FLOAT_EQ(panel->GetSize().y, roomHeight);
+    manager->SetSize(Vector2(1024, 700));
+    EXPECT_FLOAT_EQ(panel->GetSize().y, roomHeight - 68.0f) << "the room follows the window";
+    ASSERT_TRUE(interface->Run("KIV.controls.editMode.groupTreeViewControl:SetSize(200, 0)"));
+    EXPECT_FLOAT_EQ(panel->GetSize().y, header + foot);
+    ExpectNoScriptErrors();
+}
+
+// The view hears which of its top rows the floating toolbars cover, so that a reset frames the
+// model under them; it hears again when the window changes and the tools wrap.
+TEST_F(EditModePanelsScriptsTest, TheViewLearnsTheRowsTheToolbarsCover)
+{
+    ASSERT_TRUE(interface->Run("insets = nil\n"
+                               "KIV.sceneControl = {\n"
+                               "    GetWindowPosition = function(_, control)\n"
+                               "        if control == nil then return 312, 0 end\n"
+                               "        return control:GetPosition()\n"
+                               "    end,\n"
+                               "    SetFramingInsets = function(_, top, bottom) insets = { top, bottom } end,\n"
+                               "}"));
+    ASSERT_NO_FATAL_FAILURE(CreateWithPanels());
+    const auto lowestBar = [&] {
+        float lowest = 0.0f;
+        for (const char* path : {"editMode.toolbar", "editMode.documentToolbar"})
+        {
+            const Control* bar = interface->ControlAt(path);
+            lowest = std::max(lowest, bar->GetPosition().y + bar->GetSize().y);
+        }
+        return lowest;
+    };
+    for (const float width : {1280.0f, 1024.0f})
+    {
+        manager->SetSize(Vector2(width, 768));
+        ASSERT_TRUE(Holds("insets ~= nil and insets[2] == 0"));
+        const float covered = lowestBar();
+        EXPECT_GT(covered, 40.0f);
+        EXPECT_TRUE(Holds("insets[1] == " + std::to_string(int(covered)))) << covered;
+    }
     ExpectNoScriptErrors();
 }
 
@@ -256,8 +326,10 @@ TEST_F(EditModePanelsScriptsTest, AtEveryWindowSizeThePanelsStayInsideAndApart)
         {
             Control* panel = interface->ControlAt(path);
             ASSERT_NE(panel, nullptr) << path;
-            areas.emplace_back(path, panel->GetRect());
-            EXPECT_TRUE(screen.Contains(panel->GetRect())) << path;
+            // Where it stands in the window, whatever holds it.
+            const Rect placed(panel->GetAbsolutePosition(), panel->GetSize());
+            areas.emplace_back(path, placed);
+            EXPECT_TRUE(screen.Contains(placed)) << path;
         }
         for (std::size_t i = 0; i < areas.size(); ++i)
             for (std::size_t j = i + 1; j < areas.size(); ++j)

@@ -136,6 +136,49 @@ protected:
         EXPECT_NEAR(actual.z, expected.z, tolerance);
     }
 
+    // The corners of every collision volume and of every brick's drawn geometry (studs
+    // included) in normalised screen coordinates: their lowest and highest x and y.
+    void ModelOnScreen(Vector2& lowest, Vector2& highest)
+    {
+        BasicArray<Sphere> points;
+        scene->GetCollisionVolumePoints(points, 0.0f);
+        ASSERT_FALSE(points.IsEmpty());
+        for (const RefPointer<PrimitiveElement>& element : scene->GetPrimitiveElements())
+        {
+            const BoundingBox& drawn = element->GetPrimitive()->GetBoundingBox();
+            Matrix3D world;
+            element->GetTransformation(world);
+            for (int corner = 0; corner < 8; ++corner)
+            {
+                const Vector3 local((corner & 1) ? drawn.max.x : drawn.min.x,
+                                    (corner & 2) ? drawn.max.y : drawn.min.y,
+                                    (corner & 4) ? drawn.max.z : drawn.min.z);
+                points.Append(Sphere(local * world, 0.0f));
+            }
+        }
+        const Matrix3D& projection = TheCamera().GetProjectionMatrix();
+        lowest = Vector2(1.0f, 1.0f);
+        highest = Vector2(-1.0f, -1.0f);
+        for (const Sphere& point : points)
+        {
+            const Vector3 eye = point.center * TheCamera().GetViewMatrix();
+            ASSERT_LT(eye.z, 0.0f) << "in front of the camera";
+            const float x = eye.x * projection.m[0] / -eye.z;
+            const float y = eye.y * projection.m[5] / -eye.z;
+            lowest = Vector2(std::min(lowest.x, x), std::min(lowest.y, y));
+            highest = Vector2(std::max(highest.x, x), std::max(highest.y, y));
+        }
+    }
+
+    // How far the model reaches from the picture's middle, as a share of its half width and height.
+    Vector2 ExtentOnScreen()
+    {
+        Vector2 lowest;
+        Vector2 highest;
+        ModelOnScreen(lowest, highest);
+        return Vector2(std::max(-lowest.x, highest.x), std::max(-lowest.y, highest.y));
+    }
+
     RefPointer<InputLog> log{new InputLog()};
 };
 
@@ -463,34 +506,9 @@ TEST_F(SceneCameraTest, ResettingFramesTheModelWithATenthOfTheViewAroundIt)
     Put(3001, Vector3(-6.0f, 0.0f, 2.0f));
     Look(Vector3(10.0f, 200.0f, 300.0f), Vector3(50.0f, 0.0f, 0.0f));
     view->ResetCamera();
-    BasicArray<Sphere> points;
-    scene->GetCollisionVolumePoints(points, 0.0f);
-    ASSERT_FALSE(points.IsEmpty());
-    for (const RefPointer<PrimitiveElement>& element : scene->GetPrimitiveElements())
-    {
-        const BoundingBox& drawn = element->GetPrimitive()->GetBoundingBox();
-        Matrix3D world;
-        element->GetTransformation(world);
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const Vector3 local((corner & 1) ? drawn.max.x : drawn.min.x,
-                                (corner & 2) ? drawn.max.y : drawn.min.y,
-                                (corner & 4) ? drawn.max.z : drawn.min.z);
-            points.Append(Sphere(local * world, 0.0f));
-        }
-    }
-    const Matrix3D& projection = TheCamera().GetProjectionMatrix();
-    Vector2 lowest(1.0f, 1.0f);
-    Vector2 highest(-1.0f, -1.0f);
-    for (const Sphere& point : points)
-    {
-        const Vector3 eye = point.center * TheCamera().GetViewMatrix();
-        ASSERT_LT(eye.z, 0.0f) << "in front of the camera";
-        const float x = eye.x * projection.m[0] / -eye.z;
-        const float y = eye.y * projection.m[5] / -eye.z;
-        lowest = Vector2(std::min(lowest.x, x), std::min(lowest.y, y));
-        highest = Vector2(std::max(highest.x, x), std::max(highest.y, y));
-    }
+    Vector2 lowest;
+    Vector2 highest;
+    ASSERT_NO_FATAL_FAILURE(ModelOnScreen(lowest, highest));
     EXPECT_GE(lowest.x, -0.8f - 1e-3f);
     EXPECT_GE(lowest.y, -0.8f - 1e-3f);
     EXPECT_LE(highest.x, 0.8f + 1e-3f);
@@ -498,6 +516,88 @@ TEST_F(SceneCameraTest, ResettingFramesTheModelWithATenthOfTheViewAroundIt)
     EXPECT_GT(std::max(highest.x - lowest.x, highest.y - lowest.y), 1.5f) << "the model fills the rest";
     EXPECT_NEAR(lowest.x + highest.x, 0.0f, 0.05f) << "centred across";
     EXPECT_NEAR(lowest.y + highest.y, 0.0f, 0.05f) << "centred up and down";
+}
+
+// A tower taller than it is wide, framed at window sizes from wide to tall and from every
+// side: no corner of it leaves the middle four fifths of the picture, and the picture is used.
+TEST_F(SceneCameraTest, ResettingFramesATallModelWholeAtEveryWindowSize)
+{
+    for (int course = 0; course < 6; ++course)
+        Put(3001, Vector3(course % 2 ? 0.4f : -0.4f, course * 0.96f, 0.0f));
+    struct Case
+    {
+        Vector2 size;
+        Vector3 eye;
+    };
+    const Case cases[] = {
+        {Vector2(1024.0f, 768.0f), Vector3(20.0f, 15.0f, 30.0f)},
+        {Vector2(1600.0f, 400.0f), Vector3(20.0f, 15.0f, 30.0f)},
+        {Vector2(400.0f, 1000.0f), Vector3(20.0f, 15.0f, 30.0f)},
+        {Vector2(1024.0f, 768.0f), Vector3(0.0f, 2.0f, 40.0f)},
+        {Vector2(1600.0f, 400.0f), Vector3(-30.0f, -5.0f, 2.0f)},
+        {Vector2(300.0f, 300.0f), Vector3(5.0f, 60.0f, 5.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y << " from " << c.eye.x << ","
+                                        << c.eye.y << "," << c.eye.z);
+        view->SetSize(c.size);
+        Look(c.eye, Vector3(1.0f, 2.0f, 0.0f));
+        TheCamera().UpdateProjection(c.size.x, c.size.y);
+        view->ResetCamera();
+        Vector2 extent;
+        ASSERT_NO_FATAL_FAILURE(extent = ExtentOnScreen());
+        EXPECT_LE(extent.x, 0.8f + 1e-3f);
+        EXPECT_LE(extent.y, 0.8f + 1e-3f);
+        EXPECT_GT(std::max(extent.x, extent.y), 0.75f) << "the model fills the rest";
+    }
+}
+
+// With panels over the view's top, a reset frames the model in the rows below them, with the
+// margin kept there; at a size the panels would mostly cover, the whole view is used.
+TEST_F(SceneCameraTest, ResettingKeepsTheModelClearOfThePanelsOverTheView)
+{
+    for (int course = 0; course < 6; ++course)
+        Put(3001, Vector3(course % 2 ? 0.4f : -0.4f, course * 0.96f, 0.0f));
+    Put(3001, Vector3(6.0f, 0.0f, 0.0f));
+    const float width = 1024.0f;
+    const float height = 700.0f;
+    const float covered = 140.0f;
+    view->SetSize(Vector2(width, height));
+    view->SetFramingInsets(covered, 0.0f);
+    Look(Vector3(20.0f, 15.0f, 30.0f), Vector3());
+    TheCamera().UpdateProjection(width, height);
+    view->ResetCamera();
+    Vector2 lowest;
+    Vector2 highest;
+    ASSERT_NO_FATAL_FAILURE(ModelOnScreen(lowest, highest));
+    // Screen rows from the top, in pixels.
+    const float top = (1.0f - highest.y) * height / 2.0f;
+    const float bottom = (1.0f - lowest.y) * height / 2.0f;
+    const float freeRows = height - covered;
+    EXPECT_GE(top, covered + 0.09f * freeRows) << "under the panels, with a margin";
+    EXPECT_LE(bottom, height - 0.09f * freeRows);
+    EXPECT_NEAR((top + bottom) / 2.0f, covered + freeRows / 2.0f, 0.05f * freeRows) << "centred in the free rows";
+
+    // A second reset frames the same way.
+    const Vector3 framedEye = TheCamera().GetPosition();
+    view->ResetCamera();
+    ExpectNear(TheCamera().GetPosition(), framedEye, 1e-3f);
+
+    // New rows frame a camera the user left where the reset put it again, and no other.
+    view->SetFramingInsets(60.0f, 0.0f);
+    EXPECT_GT(Distance(TheCamera().GetPosition(), framedEye), 0.01f);
+    view->RotateLeftRight(0.3f);
+    const Vector3 turnedEye = TheCamera().GetPosition();
+    view->SetFramingInsets(covered, 0.0f);
+    ExpectNear(TheCamera().GetPosition(), turnedEye);
+
+    view->SetFramingInsets(0.8f * height, 0.0f);
+    view->ResetCamera();
+    Vector2 extent;
+    ASSERT_NO_FATAL_FAILURE(extent = ExtentOnScreen());
+    EXPECT_LE(std::max(extent.x, extent.y), 0.8f + 1e-3f);
+    EXPECT_GT(std::max(extent.x, extent.y), 0.75f);
 }
 
 class StoredCameraTest : public SceneCameraTest

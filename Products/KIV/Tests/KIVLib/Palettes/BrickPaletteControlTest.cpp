@@ -81,6 +81,42 @@ TEST_F(BrickPaletteControlTest, SectionsStartClosedAndOpenOneAtATime)
     EXPECT_EQ(Cells(), (CellList{"d5", "d7", "3040/1"}));
 }
 
+// An opened section's bricks take whole rows under the row of its divider: the dividers beside
+// and before it stay where they were, those after it keep their column and move down by whole
+// rows, and closing the section puts them back.
+TEST_F(BrickPaletteControlTest, OpeningASectionMovesTheTilesAfterItStraightDown)
+{
+    MakeControl(true);
+    control->SetSize(Vector2(128, 0));
+    ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
+    const auto at = [&](u32 group) { return control->GetDivider(group)->GetPosition(); };
+    EXPECT_EQ(at(5), Vector2(0, 0));
+    EXPECT_EQ(at(7), Vector2(64, 0));
+    EXPECT_EQ(at(9), Vector2(0, 64));
+    EXPECT_EQ(control->GetSize().y, 128.0f);
+
+    control->GetDivider(5)->SetToggled(true);
+    EXPECT_EQ(Cells(), (CellList{"d5", "3001/26", "3001/21", "3001/23", "d7", "d9"}));
+    EXPECT_EQ(at(5), Vector2(0, 0));
+    EXPECT_EQ(at(7), Vector2(64, 0)) << "the divider beside the opened one stays";
+    EXPECT_EQ(Item(0)->GetPosition(), Vector2(0, 64));
+    EXPECT_EQ(Item(1)->GetPosition(), Vector2(64, 64));
+    EXPECT_EQ(Item(2)->GetPosition(), Vector2(0, 128));
+    EXPECT_EQ(at(9), Vector2(0, 192)) << "two rows further down, in its own column";
+    EXPECT_EQ(control->GetSize().y, 256.0f);
+
+    // Two open sections of one row follow each other under it, each from a row of its own.
+    control->GetDivider(7)->SetToggled(true);
+    EXPECT_EQ(Item(3)->GetPosition(), Vector2(0, 192));
+    EXPECT_EQ(Item(5)->GetPosition(), Vector2(0, 256));
+    EXPECT_EQ(at(9), Vector2(0, 320));
+
+    control->CollapseAllMainGroups();
+    EXPECT_EQ(at(7), Vector2(64, 0));
+    EXPECT_EQ(at(9), Vector2(0, 64));
+    EXPECT_EQ(control->GetSize().y, 128.0f);
+}
+
 TEST_F(BrickPaletteControlTest, WithoutDividersEveryAcceptedItemTakesACell)
 {
     MakeControl(false);
