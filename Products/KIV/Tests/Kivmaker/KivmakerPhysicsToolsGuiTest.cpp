@@ -288,7 +288,7 @@ TEST_F(KivmakerPhysicsToolsGuiTest, HingeAlignClosesAFourBarAsOneUndoStep)
 return Steps(
     { function() ClickControl(editMode.toolbar.hingeAlignTool) end, PointAt(stud), ClickOn(stud) },
     -- From the front and below, where the joining plate's underside shows.
-    { Orbit(0.785, 1.0), PointAt(tube) },
+    { Orbit(0.785, 1.2), PointAt(tube) },
     UndoableEdit('aligned', { ClickOn(tube), UntilAnUndoStep(60) }),
     KeepNewAndReopen())
 )lua")));

@@ -113,16 +113,17 @@ TEST_F(BrickPaletteControlGuiTest, DividerAndBrickPicturesAreDrawn)
     const QImage closed = Paint();
     EXPECT_GT(Drawn(closed, Vector2(0, 0)), 0.5);
 
-    // Opened, the first section's bricks follow its divider and show their pictures.
+    // Opened, the first section's bricks fill the rows under its divider's and show their
+    // pictures.
     divider->SetToggled(true);
     ASSERT_GT(control->GetNumberOfControls(), 2u);
     auto* item = dynamic_cast<BricksControl*>((control->GetControlsBegin() + 1)->Get());
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetPosition(), Vector2(64, 0));
+    EXPECT_EQ(item->GetPosition(), Vector2(0, 64));
     Paint();
     const QImage opened = Paint();
     EXPECT_FALSE(item->GetMeshes().IsEmpty());
-    EXPECT_GT(Drawn(opened, Vector2(64, 0)), 0.05);
+    EXPECT_GT(Drawn(opened, Vector2(0, 64)), 0.05);
     EXPECT_GT(Drawn(opened, Vector2(0, 0)), 0.5);
 }
 
