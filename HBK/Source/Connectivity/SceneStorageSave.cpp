@@ -118,6 +118,23 @@ void StoreHingedElement(const HingedElement& hinged, Stored& stored, SceneToStor
     }
 }
 
+// The walk over rigid bodies meets a brick's parts in the order the bodies happen to hold
+// them; the file lists them in the brick's own order, so a model saved again reads the same.
+void PutPartsInBrickOrder(const SceneToStorageMaps& maps)
+{
+    for (const auto& [brick, storedBrick] : maps.bricks)
+    {
+        BasicArray<RefPointer<Stored::Part>> ordered;
+        for (const RefPointer<Part>& part : brick->GetParts())
+        {
+            if (Stored::Part* const* storedPart = maps.parts.Lookup(part.Get()))
+                ordered.Append(RefPointer<Stored::Part>(*storedPart));
+        }
+        if (ordered.GetSize() == storedBrick->parts.GetSize())
+            storedBrick->parts = ordered;
+    }
+}
+
 } // namespace
 
 void Scene::SaveToStorageScene(StorageScene2& stored, SceneToStorageMaps& maps)
@@ -125,6 +142,7 @@ void Scene::SaveToStorageScene(StorageScene2& stored, SceneToStorageMaps& maps)
     StoreBehaviors(stored.behaviors);
     for (const RefPointer<HingedElement>& hinged : hingedElements)
         StoreHingedElement(*hinged, stored, maps);
+    PutPartsInBrickOrder(maps);
     Stored::GroupSystem groupSystem;
     for (const RefPointer<BrickGroup>& group : groups)
         SaveGroup(*group, groupSystem.groups, maps);

@@ -6,6 +6,7 @@
 #include "SceneStorageTestSupport.h"
 #include "ScriptedField.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -213,6 +214,32 @@ TEST_F(SceneStorageSaveTest, GroupsNameEachSavedPartOnceAndKeepTheirSubGroups)
     EXPECT_EQ(group.groups[0]->name, String("Inner"));
     ASSERT_EQ(group.groups[0]->parts.GetSize(), 1u);
     EXPECT_EQ(group.groups[0]->parts[0].Get(), savedMaps.parts[second]);
+}
+
+// A brick of several parts keeps its own part order in the file, however the scene's
+// rigid bodies happen to hold its parts, so a model saved again lists them as before.
+TEST_F(SceneStorageSaveTest, ABricksPartsAreSavedInTheBricksOwnOrder)
+{
+    constexpr u32 HingeBrick = 75102;
+    constexpr float PivotAboveBase = 0.56f;
+    // The hinge's top stands apart from its base, under a plate that comes first, so the top's
+    // body is made before the base's.
+    builder.Add(*tree, Plate1x1, At(Vector3(4, BrickHeight, 0.4f)), 7);
+    StorageScene2::Brick* hinge = builder.Add(*tree, HingeBase, At(Vector3()), 5);
+    hinge->designID = HingeBrick;
+    hinge->parts.Append(builder.MakePart(*hinge, HingeTop, At(Vector3(4, PivotAboveBase, 0)), 5));
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(unplaceable.IsEmpty());
+    RefPointer<StorageScene2> saved = Save();
+    std::vector<std::vector<u32>> designs;
+    for (const RefPointer<StorageScene2::Brick>& brick : saved->bricks)
+    {
+        designs.emplace_back();
+        for (const RefPointer<StorageScene2::Part>& part : brick->parts)
+            designs.back().push_back(part->designID);
+    }
+    EXPECT_THAT(designs, ::testing::UnorderedElementsAre(std::vector<u32>{Plate1x1},
+                                                          std::vector<u32>{HingeBase, HingeTop}));
 }
 
 TEST_F(SceneStorageSaveTest, ASnapshotShowsTheSceneInOneMaterialAndTheExtrasInTheirs)

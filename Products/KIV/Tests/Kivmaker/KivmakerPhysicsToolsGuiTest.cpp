@@ -18,7 +18,6 @@ class KivmakerPhysicsToolsGuiTest : public KivmakerBuildingGuiTest
 {
 protected:
     static constexpr u32 kPlate2x3 = 3021;
-    static constexpr u32 kPlate1x3 = 3623;
     static constexpr u32 kHose = 73590;
     static constexpr u32 kBeam = 43857;
     // The hinge top plate's upper side above its pivot, and the base's pivot above its bottom.
@@ -157,8 +156,9 @@ end
     }
 
     // A four-bar of hinge bricks on a ground plate: two stacks of two hinge bricks, joined at
-    // their tops by a plate one stud wide. The right stack leans away about its lower hinge, so
-    // the plate rests on the left stack alone and the loop is open above the right one.
+    // their tops by a plate that takes both studs of each. The right stack leans away about
+    // its lower hinge, so the plate rests on the left stack alone and the loop is open above
+    // the right one.
     struct FourBar
     {
         static constexpr float kGap = 1.6f;
@@ -203,7 +203,7 @@ end
                 // The lower hinge of the right stack is where it leans.
                 HingeBrick(upright, leaning, kGap, kPlateHeight),
                 HingeBrick(leaning, leaning, kGap, kUpperBottom),
-                {kPlate1x3, AlongX(kGap * 0.5f, kCouplerBottom, 0.4f), kRed},
+                {kPlate2x3, AlongX(kGap * 0.5f, kCouplerBottom, 0.0f), kRed},
             };
         }
 
