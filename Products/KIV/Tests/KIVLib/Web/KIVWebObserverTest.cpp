@@ -153,16 +153,17 @@ TEST_F(KIVWebObserverTest, OnlyProgressReArmsTheIdleTimeOut)
     EXPECT_TRUE(connection.closedByOwner);
 }
 
-TEST_F(KIVWebObserverTest, RepeatedHeaderBytesDoNotHoldTheRequestOpen)
+TEST_F(KIVWebObserverTest, RepeatedHeadersDoNotHoldTheRequestOpen)
 {
     const RefPointer<TextRequest> request = Make<TextRequest>(false, 1000);
     request->Open(String("https://127.0.0.1/slow"), AString());
     ScriptedStreamConnection& connection = ComeUp();
     connection.Deliver(ok);
+    // Each length line reports progress (0, 10): no progress at all.
     for (int step = 0; step < 3; ++step)
     {
         clock.AdvanceMilliseconds(400);
-        connection.Deliver("X-Keep: 1\r\n");
+        connection.Deliver("Content-Length: 10\r\n");
         Tick();
     }
     EXPECT_TRUE(request->IsFinished() && request->HasFailed());
