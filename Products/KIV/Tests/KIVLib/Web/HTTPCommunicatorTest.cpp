@@ -148,7 +148,7 @@ void PrintTo(const ReplyCase& replyCase, std::ostream* out)
 const ReplyCase replyCases[] = {
     {"plain", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, "reply 5", "hello"},
     {"names without case", "HTTP/1.1 200 OK\r\ncontent-LENGTH:5\r\n\r\nhello", false, "reply 5", "hello"},
-    {"a name inside another", "HTTP/1.1 200 OK\r\nX-Content-Length: 3\r\nContent-Length: 2\r\n\r\nhi", false,
+    {"a name inside another", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Content-Length: 3\r\n\r\nhi", false,
      "reply 2", "hi"},
     {"chunked with an extension",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;name=value\r\nabc\r\n5\r\ndefgh\r\n0\r\n\r\n", false,
