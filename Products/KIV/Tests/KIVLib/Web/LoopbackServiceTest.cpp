@@ -123,6 +123,8 @@ int UnusedPort()
 
 TEST_F(LoopbackServiceTest, ARefusedPortFailsTheConnection)
 {
+    // The clock stands still, so only the refusal itself can end the attempt.
+    ManualClock clock(1000 * 1000);
     const RefPointer<WatchedSocket> socket = Make<WatchedSocket>();
     ASSERT_TRUE(socket->Connect(AString("127.0.0.1"), u16(UnusedPort()), Socket::OptionEncrypted));
     PumpUntil([&] { return socket->connectFailed > 0; });
