@@ -155,6 +155,11 @@ TEST_F(LoopbackServiceTest, CertificatesThatDoNotCheckFailBeforeAByteIsSent)
     {
         LoopbackService service({certificate, false, false});
         service.AddFixture("service/call", "never");
+        const RefPointer<WatchedSocket> socket = Make<WatchedSocket>();
+        ASSERT_TRUE(socket->Connect(AString("127.0.0.1"), u16(service.GetPort()), Socket::OptionEncrypted));
+        PumpUntil([&] { return socket->connectFailed + socket->connected > 0; });
+        EXPECT_EQ(socket->connectFailed, 1) << certificate;
+        EXPECT_EQ(socket->connected, 0) << certificate;
         const RefPointer<TextRequest> request = Request(true, URL(service, "/service/call"), "secret=1");
         EXPECT_TRUE(request->HasFailed()) << certificate;
         EXPECT_EQ(request->aborts, 1) << certificate;
