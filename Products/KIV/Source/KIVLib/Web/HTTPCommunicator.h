@@ -32,7 +32,8 @@ public:
     // host only (port 80 unless given); the path keeps its query.
     static bool SplitURL(const String& url, String& host, u32& port, String& path, bool& encrypted);
 
-    void SetBodyLimit(u64 bytes) { bodyLimit = bytes; }
+    // Lengths are reported in 32 bits, so no limit lies above that.
+    void SetBodyLimit(u64 bytes) { bodyLimit = bytes < 0xFFFFFFFFull ? bytes : 0xFFFFFFFFull; }
     u64 GetBodyLimit() const { return bodyLimit; }
 
     // False, with no notification to follow, when the attempt cannot start.
