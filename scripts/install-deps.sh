@@ -14,6 +14,8 @@ packages=(
     # The asset build encodes the ".mp3" sounds the program names; the program only decodes
     # them (SDL2_mixer), no encoder is linked into it.
     lame
+    # The web tests' loopback service makes its certificates with openssl.
+    openssl
 )
 
 missing=()

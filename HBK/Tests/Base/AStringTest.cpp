@@ -195,6 +195,37 @@ TEST(AStringTest, AssignSubstringOfItselfWorksInPlace)
     EXPECT_TRUE(s.IsNull());
 }
 
+TEST(AStringTest, SubstringRangesAtTheEdges)
+{
+    const AString six("012345");
+    const struct
+    {
+        u32 pos;
+        u32 count;
+        const char* expected;
+    } cases[] = {{2, 3, "234"}, {6, 1, ""}, {7, 1, ""}, {0, 6, "012345"}, {0, AString::npos, "012345"}};
+    for (const auto& c : cases)
+    {
+        AString old("old");
+        AString s(old);
+        s.AssignSubstring(six, c.pos, c.count);
+        EXPECT_EQ(ToStd(s), c.expected) << c.pos;
+        EXPECT_EQ(old.GetExtraOwners(), 0u) << "the old buffer lost its second owner, pos " << c.pos;
+    }
+
+    AString whole;
+    whole.AssignSubstring(six, 0, 100);
+    whole.Erase(2, AString::npos);
+    EXPECT_EQ(ToStd(whole), "01");
+    EXPECT_EQ(ToStd(six), "012345");
+
+    AString doubled("abc");
+    doubled.AppendSubstring(doubled, 0, AString::npos);
+    EXPECT_EQ(ToStd(doubled), "abcabc");
+    doubled.AppendSubstring(six, 7, 1);
+    EXPECT_EQ(ToStd(doubled), "abcabc");
+}
+
 TEST(AStringTest, Erase)
 {
     const struct

@@ -1,0 +1,153 @@
+#include "Platform/Qt/StreamConnection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QString>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+namespace VARO {
+
+namespace {
+
+QList<QSslCertificate>& TestAuthorities()
+{
+    static QList<QSslCertificate> authorities;
+    return authorities;
+}
+
+// Decrypted bytes move out of Qt's socket as soon as they arrive, so that
+// they outlive the socket's own close.
+class NetworkStreamConnection : public StreamConnection
+{
+public:
+    ~NetworkStreamConnection() override { DropSocket(); }
+
+    bool Open(const AString& host, u16 port, bool encrypted) override
+    {
+        if (state == State::Connecting || state == State::Connected || host.IsEmpty())
+            return false;
+        DropSocket();
+        received.clear();
+        socket = std::make_unique<QSslSocket>();
+        Watch(encrypted);
+        state = State::Connecting;
+        const QString hostName = QString::fromLatin1(host.GetData(), int(host.GetLength()));
+        if (encrypted)
+        {
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            if (!TestAuthorities().isEmpty())
+                configuration.addCaCertificates(TestAuthorities());
+            socket->setSslConfiguration(configuration);
+            socket->connectToHostEncrypted(hostName, port);
+        }
+        else
+        {
+            socket->connectToHost(hostName, port);
+        }
+        return true;
+    }
+
+    State GetState() const override { return state; }
+
+    u64 GetAvailable() const override { return received.size(); }
+
+    u32 Read(void* buffer, u32 capacity) override
+    {
+        const u32 count = u32(std::min<u64>(capacity, received.size()));
+        std::copy_n(received.begin(), count, static_cast<u8*>(buffer));
+        received.erase(received.begin(), received.begin() + count);
+        return count;
+    }
+
+    bool Write(const void* bytes, u32 count) override
+    {
+        if (state != State::Connected || !socket)
+            return false;
+        return socket->write(static_cast<const char*>(bytes), qint64(count)) == qint64(count);
+    }
+
+    void Close() override
+    {
+        DropSocket();
+        if (state == State::Connecting)
+            state = State::Failed;
+        else if (state == State::Connected)
+            state = State::Closed;
+    }
+
+private:
+    void Watch(bool encrypted)
+    {
+        QSslSocket* watched = socket.get();
+        if (encrypted)
+            QObject::connect(watched, &QSslSocket::encrypted, [this] { OnUp(); });
+        else
+            QObject::connect(watched, &QAbstractSocket::connected, [this] { OnUp(); });
+        QObject::connect(watched, &QIODevice::readyRead, [this] { TakeReceived(); });
+        QObject::connect(watched, &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError) { OnEnded(); });
+        QObject::connect(watched, &QAbstractSocket::disconnected, [this] { OnEnded(); });
+    }
+
+    void OnUp()
+    {
+        if (state == State::Connecting)
+            state = State::Connected;
+    }
+
+    void TakeReceived()
+    {
+        if (!socket)
+            return;
+        const QByteArray bytes = socket->readAll();
+        received.insert(received.end(), bytes.constData(), bytes.constData() + bytes.size());
+    }
+
+    void OnEnded()
+    {
+        TakeReceived();
+        if (state == State::Connecting)
+            state = State::Failed;
+        else if (state == State::Connected)
+            state = State::Closed;
+    }
+
+    void DropSocket()
+    {
+        if (!socket)
+            return;
+        // Our slots never call out, so no signal of this socket is running here.
+        socket->disconnect();
+        socket->abort();
+        socket.reset();
+    }
+
+    std::unique_ptr<QSslSocket> socket;
+    State state = State::Idle;
+    std::deque<u8> received;
+};
+
+} // namespace
+
+RefPointer<StreamConnection> MakeNetworkStreamConnection()
+{
+    return Make<NetworkStreamConnection>();
+}
+
+bool TrustCertificateAuthorityForTests(const AString& pemCertificate)
+{
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromData(QByteArray(pemCertificate.GetData(), int(pemCertificate.GetLength())), QSsl::Pem);
+    if (certificates.isEmpty())
+        return false;
+    TestAuthorities().append(certificates);
+    return true;
+}
+
+} // namespace VARO
