@@ -4,9 +4,8 @@
 #include "Base/RefPointer.h"
 #include "Platform/Qt/RunAlertPaneleUpdateObserver.h"
 
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace VARO {
 
@@ -20,12 +19,22 @@ void WriteAlert(const String& message, const String* title)
     std::fflush(stderr);
 }
 
+std::atomic<bool>& AlertsToStandardError()
+{
+    static std::atomic<bool> send{false};
+    return send;
+}
+
 } // namespace
+
+void SendAlertsToStandardError(bool send)
+{
+    AlertsToStandardError().store(send);
+}
 
 bool AlertsGoToStandardError()
 {
-    const char* choice = std::getenv("KIVMAKER_ALERTS");
-    return choice != nullptr && std::strcmp(choice, "stderr") == 0;
+    return AlertsToStandardError().load();
 }
 
 int ShowMessageBox(const String& message, const String* title, const String* defaultButton,

@@ -17,9 +17,10 @@ bool ShowConfirmation(const String& message, const String* title);
 int ShowMessageBox(const String& message, const String* title, const String* defaultButton,
                    const String* alternateButton, const String* otherButton);
 
-// With KIVMAKER_ALERTS=stderr in the environment every alert is written to
-// stderr and answered with its default button, so that the program runs
-// without anyone to answer (process tests of the built program).
+// Once sent to stderr, every alert is written there and answered with its
+// default button, so that the program runs without anyone to answer (the
+// test executable, which process tests run, sends them there at start-up).
+void SendAlertsToStandardError(bool send);
 bool AlertsGoToStandardError();
 
 } // namespace VARO

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 namespace VARO {
 namespace {
 
@@ -109,6 +112,24 @@ TEST_F(AlertPanelsTest, PanelsAreAnsweredBeforeAndDuringTheMainLoop)
     application.Run();
     EXPECT_EQ(answerInLoop, 0);
     EXPECT_TRUE(responder.appWasRunning);
+}
+
+// Only the program itself sends its alerts to stderr; nothing in its environment does.
+TEST_F(AlertPanelsTest, OnlyAnExplicitSwitchSendsAlertsToStandardError)
+{
+    const String later("Later");
+    const auto askedAfter = [&](bool send) {
+        setenv("KIVMAKER_ALERTS", "stderr", 1);
+        SendAlertsToStandardError(send);
+        const int before = responder.panels;
+        responder.answer = 2;
+        const int answer = ShowMessageBox(String("Save?"), nullptr, nullptr, nullptr, &later);
+        SendAlertsToStandardError(false);
+        unsetenv("KIVMAKER_ALERTS");
+        return std::make_pair(responder.panels - before, answer);
+    };
+    EXPECT_EQ(askedAfter(false), std::make_pair(1, 2)) << "a person answers, whatever the environment says";
+    EXPECT_EQ(askedAfter(true), std::make_pair(0, 0)) << "the default button answers on stderr";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "KIVLib/Application/MainWindow.h"
 #include "KIVLib/Application/PreferencesStore.h"
 #include "KIVLib/Application/SceneBindings.h"
+#include "KIVLib/Application/StartupExtensions.h"
 #include "KIVLib/Commands/DocumentCommands.h"
 #include "KIVLib/Commands/ModeNavigationCommand.h"
 #include "KIVLib/Commands/ShowStartHelpCommand.h"
@@ -214,6 +215,8 @@ bool StartupSequence::Report(u16 value, const char* key)
 
 int StartupSequence::Run()
 {
+    // A build's additions (the test executable's hooks) come before any alert can show.
+    StartupExtensions::StartAll();
     // The trace log lies in the user data folder, which is named after the application: name
     // it before the first line is written, not only when the application object exists.
     Platform::Get().SetApplicationName(String(kApplicationName));
@@ -468,6 +471,7 @@ bool StartupSequence::StartInterface()
     PublishSceneAndModes();
     interfaceScripts.PublishCommonCommands();
     RegisterCommonCommands(interfaceScripts.GetScriptManager()->GetLuaState(), window.Get(), view.Get());
+    StartupExtensions::PublishAllToScripts(*interfaceScripts.GetScriptManager()->GetLuaState());
     if (!interfaceScripts.MakeConsole(controls.Get()))
         return Report(kCreatingInterfaceFailed, "SETUPLUAGENERIC");
     if (!interfaceScripts.WaitForInterface())

@@ -1,4 +1,5 @@
 #include "Platform/Qt/Main.h"
+#include "KIVLib/Application/StartupExtensions.h"
 #include "Kivmaker/ApplicationMain.h"
 #include "Kivmaker/StartupSequence.h"
 #include "Platform/Qt/LargePageHeap.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
 {
     VARO::LargePageHeap::Request(argv);
     VARO::StartupSequence::HandleTerminationRequests();
+    VARO::StartupExtensions::AddProgramExtensions();
     return VARO::RunMain(argc, argv, &VARO::ApplicationMain);
 }

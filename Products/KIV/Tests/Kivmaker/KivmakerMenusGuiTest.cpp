@@ -269,11 +269,10 @@ protected:
         environment.insert("HOME", QString::fromStdString(home.Native()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("KIVMAKER_ALERTS", "stderr");
         environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
         program.setProcessEnvironment(environment);
-        program.start(QString(KIVMAKER_EXECUTABLE), arguments);
-        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
+        program.start(QString(KIVMAKER_UNDER_TEST_EXECUTABLE), arguments);
+        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_UNDER_TEST_EXECUTABLE;
         ASSERT_TRUE(WaitUntil([&] {
             return x.Find(program.processId()) && ReadWholeFile(Report()).find("answering") != std::string::npos;
         })) << errors;

@@ -358,11 +358,10 @@ protected:
         environment.insert("HOME", QString::fromStdString(home.Native()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("KIVMAKER_ALERTS", "stderr");
         environment.insert("KIVMAKER_ASSETS", QString::fromStdString(Assets(model, session)));
         program.setProcessEnvironment(environment);
-        program.start(QString(KIVMAKER_EXECUTABLE), {"-DoStartupChecks", "0", QString::fromStdString(model)});
-        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
+        program.start(QString(KIVMAKER_UNDER_TEST_EXECUTABLE), {"-DoStartupChecks", "0", QString::fromStdString(model)});
+        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_UNDER_TEST_EXECUTABLE;
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
         std::optional<xcb_window_t> window;

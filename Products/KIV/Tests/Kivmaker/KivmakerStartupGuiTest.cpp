@@ -10,7 +10,7 @@
 #include <string>
 
 // The start-up of the built program, run to its end: its failures (each exits 3 with its
-// report, which KIVMAKER_ALERTS sends to stderr) and what it keeps in the user's preferences.
+// report, which the test hooks send to stderr) and what it keeps in the user's preferences.
 
 namespace VARO {
 namespace {

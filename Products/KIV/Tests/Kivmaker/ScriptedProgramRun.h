@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-// The built program as a child process of a test: its own home and asset folder, alerts on
-// stderr, and the test's scripts reporting through files.
+// The built program with its test hooks as a child process of a test: its own home and asset
+// folder, alerts on stderr, and the test's scripts reporting through files.
 
 namespace VARO {
 namespace Testing {
@@ -76,10 +76,9 @@ inline ProgramRun RunProgramUntil(const std::string& home, const std::string& as
     environment.insert("HOME", QString::fromStdString(home));
     environment.insert("XDG_DATA_HOME", QString::fromStdString(home + "/data"));
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("KIVMAKER_ALERTS", "stderr");
     environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
     program.setProcessEnvironment(environment);
-    program.start(QString(KIVMAKER_EXECUTABLE), arguments);
+    program.start(QString(KIVMAKER_UNDER_TEST_EXECUTABLE), arguments);
     ProgramRun run;
     if (!program.waitForStarted(10000))
         return run;

@@ -2,7 +2,6 @@
 
 #include "KIVLib/Application/LuaKIVApplication.h"
 #include "KIVLib/Application/LuaKIVApplicationObserver.h"
-#include "KIVLib/Application/ScriptedPanelAnswers.h"
 #include "KIVLib/Web/LuaKIVWebCommunicator.h"
 #include "Script/LuaPreferencesObserver.h"
 #include "Script/LuaState.h"
@@ -33,7 +32,6 @@ void RegisterKIVApplicationBindings(LuaPlus::LuaState* state, KIVApplication* ap
     if (application)
         kiv.SetObject("application", ExistingOrNew<LuaKIVApplication>(state, application));
     kiv.SetObject("webCommunicator", ExistingOrNew<LuaKIVWebCommunicator>(state, KIVWebCommunicator::Get()));
-    ScriptedPanelAnswers::Publish(state->GetCState());
 }
 
 } // namespace VARO

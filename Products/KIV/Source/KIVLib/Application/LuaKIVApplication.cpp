@@ -2,10 +2,6 @@
 
 #include "Base/Platform.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "Platform/Qt/AlertPanels.h"
-#include "Platform/Qt/FilePanelRequest.h"
-#include "Platform/Qt/FilePanelResponder.h"
-#include "Platform/Qt/FilePanels.h"
 #include "Resources/LocalizedString.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaCommand.h"
@@ -125,55 +121,11 @@ int ShowPreferences(lua_State* state)
     return 0;
 }
 
-// Confirms every file panel with one chosen file, as a person who types its name would.
-class ChosenFileResponder : public FilePanelResponder
-{
-public:
-    void Choose(const String& file) { nativePath = file; }
-
-    void Answer(const FilePanelRequest& request, FilePanelAnswer& answer) override
-    {
-        answer.confirmed = true;
-        answer.nativePath = nativePath;
-        answer.filterIndex = 0;
-        for (u32 i = 0; i < request.filters.GetSize(); ++i)
-        {
-            String ending(".");
-            ending += request.filters[i].second;
-            if (nativePath.EndsWith(ending.GetUTF16(), ending.GetLength()))
-                answer.filterIndex = i;
-        }
-    }
-
-private:
-    String nativePath;
-};
-
-// Only where alerts are answered on stderr, the switch test runs use: a shipped script
-// never picks files in the user's place.
-int AnswerFilePanels(lua_State* state)
-{
-    CheckApplication(state);
-    if (!AlertsGoToStandardError())
-        return luaL_error(state, "file panels are answered only in test runs");
-    static ChosenFileResponder responder;
-    if (lua_isnoneornil(state, 2))
-    {
-        SetFilePanelResponder(nullptr);
-        return 0;
-    }
-    luaL_checkstring(state, 2);
-    responder.Choose(LuaToString(state, 2));
-    SetFilePanelResponder(&responder);
-    return 0;
-}
-
 const luaL_Reg applicationMethods[] = {
     {"SetBrand", SetBrand},
     {"GetBrand", GetBrand},
     {"SetEditCommand", SetEditCommand},
     {"Import", Import},
-    {"AnswerFilePanels", AnswerFilePanels},
     {"GetName", GetName},
     {"ShowAlert", ShowAlert},
     {"ShowPreferences", ShowPreferences},

@@ -7,9 +7,8 @@ namespace VARO {
 class BrickConnectSceneControl;
 
 // The building view as the script class "SceneControl" (base "Control"): resetting,
-// orbiting and zooming its camera; for unattended runs, the pointer driven through the
-// window's own route and the model and its edit history read as text. Only native code
-// makes its objects.
+// orbiting and zooming its camera, where it and the controls over it lie in the window.
+// Only native code makes its objects.
 class LuaSceneControl : public LuaControl
 {
 public:

@@ -7,6 +7,7 @@
 #include "KIVLib/Commands/SaveAsCommand.h"
 #include "KIVLib/Commands/SaveCommand.h"
 #include "KIVLib/Commands/ScreenShotCommand.h"
+#include "KIVLib/TestHooks/TestHooks.h"
 #include "Script/LuaProtectedCall.h"
 #include "Script/LuaState.h"
 #include "Script/LuaStateSetup.h"
@@ -95,6 +96,7 @@ protected:
     {
         LuaPlus::LuaState* state = CreateLuaState();
         RegisterSceneBindings(state, controls.Get(), manager.Get(), view.Get());
+        TestHooks().PublishToScripts(*state);
         LuaDoString(state, "ok, answer = pcall(function() return KIV.sceneControl:DescribeModel() end)");
         std::string text = "<no answer>";
         {

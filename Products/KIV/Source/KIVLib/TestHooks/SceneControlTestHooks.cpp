@@ -1,0 +1,160 @@
+#include "KIVLib/TestHooks/SceneControlTestHooks.h"
+
+#include "KIVLib/Application/LuaControlCentre.h"
+#include "KIVLib/Application/LuaModelDescription.h"
+#include "KIVLib/Commands/GroupCommandButtonControl.h"
+#include "KIVLib/Commands/GroupTreeViewControl.h"
+#include "KIVLib/Commands/UnGroupButtonControl.h"
+#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Palettes/DecorationToolControl.h"
+#include "KIVLib/TestHooks/SceneControlArgument.h"
+#include "KIVLib/Tools/HideToolControl.h"
+#include "Script/LuaControl.h"
+#include "Script/LuaState.h"
+#include "Script/LuaValueConversions.h"
+
+#include <utility>
+
+namespace VARO {
+
+namespace {
+
+// The middle of a control in window coordinates, or nil while it or a control it lies in
+// is hidden.
+int PushCentreIfShown(lua_State* state, const Control* control)
+{
+    for (const Control* shown = control; shown != nullptr; shown = shown->GetParent())
+    {
+        if (!shown->IsVisible())
+            return PushControlCentre(state, nullptr);
+    }
+    return PushControlCentre(state, control);
+}
+
+// The middle of the view's unhide button in window coordinates, or nil while it is not shown.
+int GetUnhideButtonPosition(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+    {
+        if (dynamic_cast<const HideToolControl*>(child) != nullptr && child->IsVisible())
+            return PushControlCentre(state, child);
+    }
+    return PushControlCentre(state, nullptr);
+}
+
+// (decoration): the decoration chooser's item that gives the picked face that decoration,
+// or for 0 the item without one.
+int GetDecorationItemPosition(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    const u32 decoration = static_cast<u32>(luaL_checknumber(state, 2));
+    for (const Control* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+    {
+        if (const auto* chooser = dynamic_cast<const DecorationToolControl*>(child))
+        {
+            if (const Control* item = chooser->FindItem(decoration))
+                return PushCentreIfShown(state, item);
+        }
+    }
+    return PushControlCentre(state, nullptr);
+}
+
+// The group tree's rows as they stand from top to bottom, folded ones left out.
+void CollectShownRows(const BasicArray<RefPointer<GroupTreeViewControl::Branch>>& rows,
+                      BasicArray<GroupTreeViewControl::Branch*>& shown)
+{
+    for (const RefPointer<GroupTreeViewControl::Branch>& row : rows)
+    {
+        shown.Append(row.Get());
+        if (!row->collapsed)
+            CollectShownRows(row->children, shown);
+    }
+}
+
+const Control* RowControl(const GroupTreeViewControl::Branch& row, const String& name)
+{
+    const std::pair<const char*, const Control*> controls[] = {
+        {"picture", row.picture.Get()},
+        {"dissolve", row.ungroupButton.Get()},
+        {"createSubgroup", row.addSubGroupButton.Get()},
+        {"addBricks", row.addPartsButton.Get()},
+        {"removeBricks", row.movePartsButton.Get()},
+        {"disclosure", row.disclosureButton.Get()},
+    };
+    for (const auto& [key, control] : controls)
+    {
+        if (name == String(key))
+            return control;
+    }
+    return nullptr;
+}
+
+// The rows of the group tree given as argument 2; none for another control.
+BasicArray<GroupTreeViewControl::Branch*> CheckShownRows(lua_State* state)
+{
+    CheckSceneControlArgument(state);
+    const auto* tree = dynamic_cast<const GroupTreeViewControl*>(LuaControl::CheckBoundControlArg(state, 2));
+    BasicArray<GroupTreeViewControl::Branch*> rows;
+    if (tree != nullptr)
+        CollectShownRows(tree->GetBranches(), rows);
+    return rows;
+}
+
+// (group tree, row, name): a control of the tree's row that many from the top, by name:
+// "picture", "dissolve", "createSubgroup", "addBricks", "removeBricks" or "disclosure".
+int GetGroupTreeControlPosition(lua_State* state)
+{
+    const BasicArray<GroupTreeViewControl::Branch*> rows = CheckShownRows(state);
+    const lua_Number row = luaL_checknumber(state, 3);
+    const String name = LuaCheckString(state, 4);
+    if (row < 1 || row > static_cast<lua_Number>(rows.GetSize()))
+        return PushControlCentre(state, nullptr);
+    return PushCentreIfShown(state, RowControl(*rows[static_cast<u32>(row) - 1], name));
+}
+
+// (group tree): how many rows the tree shows.
+int GetGroupTreeRowCount(lua_State* state)
+{
+    lua_pushnumber(state, static_cast<lua_Number>(CheckShownRows(state).GetSize()));
+    return 1;
+}
+
+// What unattended runs compare between edits: the model as text, and how many steps the
+// edit history holds to undo and to redo.
+int DescribeModel(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    // The loading thread fills the scene; a script waits for the load before it asks.
+    if (view->IsLoadingModel())
+        return luaL_error(state, "DescribeModel: the model is still loading");
+    LuaPushString(state, LuaModelDescription::Describe(*view));
+    return 1;
+}
+
+int GetUndoDepth(lua_State* state)
+{
+    const UndoManager* history = CheckSceneControlArgument(state)->GetUndoManager();
+    lua_pushnumber(state, history ? static_cast<lua_Number>(history->GetUndoStack().GetSize()) : 0.0);
+    lua_pushnumber(state, history ? static_cast<lua_Number>(history->GetRedoStack().GetSize()) : 0.0);
+    return 2;
+}
+
+const luaL_Reg sceneControlReadings[] = {
+    {"GetUnhideButtonPosition", GetUnhideButtonPosition},
+    {"GetDecorationItemPosition", GetDecorationItemPosition},
+    {"GetGroupTreeControlPosition", GetGroupTreeControlPosition},
+    {"GetGroupTreeRowCount", GetGroupTreeRowCount},
+    {"DescribeModel", DescribeModel},
+    {"GetUndoDepth", GetUndoDepth},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+const luaL_Reg* SceneControlTestHooks::GetFunctions()
+{
+    return sceneControlReadings;
+}
+
+} // namespace VARO

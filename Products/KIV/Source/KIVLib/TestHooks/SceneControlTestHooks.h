@@ -1,0 +1,18 @@
+#pragma once
+
+struct luaL_Reg;
+
+namespace VARO {
+
+// What process tests read of the building view and the controls over it: where to press
+// ("GetUnhideButtonPosition", "GetDecorationItemPosition", "GetGroupTreeControlPosition"),
+// how many rows the group tree shows ("GetGroupTreeRowCount"), the model as text
+// ("DescribeModel") and the depth of the edit history ("GetUndoDepth"), each of a
+// SceneControl.
+class SceneControlTestHooks
+{
+public:
+    static const luaL_Reg* GetFunctions();
+};
+
+} // namespace VARO

@@ -1,0 +1,80 @@
+#include "KIVLib/TestHooks/TestHooks.h"
+
+#include "KIVLib/Application/StartupExtensions.h"
+#include "KIVLib/TestHooks/GlobalTableFunctions.h"
+#include "KIVLib/TestHooks/PaletteTestHooks.h"
+#include "KIVLib/TestHooks/PointerTestHooks.h"
+#include "KIVLib/TestHooks/SceneControlTestHooks.h"
+#include "KIVLib/TestHooks/ScriptedPanelAnswers.h"
+#include "Platform/Qt/AlertPanels.h"
+#include "Platform/Qt/NativeMenuBarDescription.h"
+#include "Script/LuaValueConversions.h"
+
+namespace VARO {
+
+namespace {
+
+// "KIV.DescribeMenuBar()": the menu bar's titles, entries and shortcuts as text, so a test
+// checks the bar the user sees without reading pixels of text.
+int DescribeMenuBar(lua_State* state)
+{
+    LuaPushString(state, DescribeNativeMenuBars());
+    return 1;
+}
+
+const luaL_Reg menuBarFunctions[] = {
+    {"DescribeMenuBar", DescribeMenuBar},
+    {nullptr, nullptr},
+};
+
+// Each table of functions with the global table (a class or "KIV") it joins.
+struct HookTable
+{
+    const char* owner;
+    const luaL_Reg* functions;
+};
+
+BasicArray<HookTable> HookTables()
+{
+    return {
+        {"SceneControl", PointerTestHooks::GetFunctions()},
+        {"SceneControl", SceneControlTestHooks::GetFunctions()},
+        {"BrickPaletteControl", PaletteTestHooks::GetFunctions()},
+        {"KIVApplication", ScriptedPanelAnswers::GetApplicationFunctions()},
+        {"KIV", ScriptedPanelAnswers::GetKIVFunctions()},
+        {"KIV", menuBarFunctions},
+    };
+}
+
+} // namespace
+
+void TestHooks::Install()
+{
+    static TestHooks hooks;
+    StartupExtensions::Add(hooks);
+}
+
+BasicArray<String> TestHooks::GetScriptNames()
+{
+    BasicArray<String> names;
+    for (const HookTable& table : HookTables())
+    {
+        for (const luaL_Reg* function = table.functions; function->name != nullptr; ++function)
+            names.Append(String(function->name));
+    }
+    return names;
+}
+
+void TestHooks::Start()
+{
+    SendAlertsToStandardError(true);
+    ScriptedPanelAnswers::Shared().Install();
+}
+
+void TestHooks::PublishToScripts(LuaPlus::LuaState& state)
+{
+    for (const HookTable& table : HookTables())
+        AddToGlobalTable(state, table.owner, table.functions);
+}
+
+} // namespace VARO

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/String.h"
+#include "KIVLib/Application/StartupExtension.h"
+
+namespace VARO {
+
+// The test executable's addition to the start-up: alerts go to stderr, answered with their
+// default button, and file panels, the print dialog and the desktop are answered by
+// `ScriptedPanelAnswers` from the start; the scripts get the functions that drive and read
+// the program (the pointer, positions of controls, the model as text, the edit history's
+// depth, the panels' answers, the menu bar as text).
+class TestHooks : public StartupExtension
+{
+public:
+    // Adds the hooks to the start-up; called by the test executable before it starts.
+    static void Install();
+    // Every script function the hooks publish, for checks that the shipped program has none.
+    static BasicArray<String> GetScriptNames();
+
+    void Start() override;
+    void PublishToScripts(LuaPlus::LuaState& state) override;
+};
+
+} // namespace VARO
