@@ -132,7 +132,7 @@ SkyColour Evening(const Direction& d)
     if (e < 0.0)
     {
         // The land under the glow keeps a little of its warmth far off.
-        const SkyColour land = Mix(Rgb(124, 108, 136), Rgb(96, 94, 122), SmoothStep(0.0, 0.5, -e));
+        const SkyColour land = Mix(Rgb(150, 126, 150), Rgb(118, 110, 140), SmoothStep(0.0, 0.6, -e));
         colour = Mix(colour, Added(land, Rgb(255, 190, 120), 0.12 * std::exp(-angle * angle / 0.5)),
                      SmoothStep(nearTop - kEdge, nearTop - 3 * kEdge, e));
     }
@@ -149,9 +149,33 @@ SkyColour Studio(const Direction& d)
     return Mix(colour, Rgb(204, 208, 214), SmoothStep(-0.4, -1.0, e));
 }
 
+// The view looks down at the model from above, so a horizon at eye level would leave it in
+// front of nothing but ground: each background's horizon is drawn this far below, in the sine
+// of the elevation, and its sky stretched down to meet it.
+constexpr double kLoweredHorizon = -0.2;
+
+// The direction a background is painted for when its horizon lies at kLoweredHorizon: the
+// elevation is stretched, the direction round the viewer kept.
+Direction WithLoweredHorizon(const Direction& d)
+{
+    const double e = d[1];
+    const double lowered =
+        e >= kLoweredHorizon ? (e - kLoweredHorizon) / (1.0 - kLoweredHorizon) : (e - kLoweredHorizon) / (1.0 + kLoweredHorizon);
+    double x = 0.0;
+    double z = 0.0;
+    Around(d, x, z);
+    const double across = std::sqrt(std::max(0.0, 1.0 - lowered * lowered));
+    return {x * across, lowered, z * across};
+}
+
+SkyBackground Lowered(const char* name, SkyColour (*painter)(const Direction&))
+{
+    return {name, [painter](const Direction& d) { return painter(WithLoweredHorizon(d)); }};
+}
+
 } // namespace
 
 std::vector<SkyBackground> SkyBackgrounds()
 {
-    return {{"Horizon", ClearDay}, {"Studio", Studio}, {"Sunset", Evening}};
+    return {Lowered("Horizon", ClearDay), Lowered("Studio", Studio), Lowered("Sunset", Evening)};
 }
