@@ -18,9 +18,6 @@ local MENU_TOOLS = { "colorPickerTool", "paintBucketTool", "decorationTool", "st
 
 local DOCUMENT_COMMANDS = { "new", "open", "save", "undo", "redo" }
 
--- Extra room on both sides of a button's name.
-local BUTTON_PADDING = 16
-
 -- Rows of the toolbar never run past this width; further buttons start a new row.
 local TOOLBAR_MAX_WIDTH = 760
 
@@ -39,24 +36,8 @@ local function EntriesOf(path)
     return {}
 end
 
--- The mode's client area once the mode has bound this table, the window's background before.
-local function ScreenParent(mode)
-    if mode.GetClientControl ~= nil then
-        local client = mode:GetClientControl()
-        if client ~= nil then
-            return client
-        end
-    end
-    return KIV.controlManager:GetBackground()
-end
-
--- A button sized to its label, with room on both sides.
-local function FitToLabel(button)
-    local _, height = button:GetSize()
-    button:ResizeToFitText()
-    local width = button:GetSize()
-    button:SetSize(width + BUTTON_PADDING, height)
-end
+local ScreenParent = KIVScreenParent
+local FitToLabel = KIVFitButtonToLabel
 
 -- One button for each entry that exists, made from the layout named after it; buttons with a
 -- name are sized to it.

@@ -27,3 +27,25 @@ function KIVArrangePanel(panel, buttons, maxWidth)
     panel:SetSize(widest + PANEL_RIGHT, y + rowHeight + PANEL_BOTTOM)
     panel:SetVisible(#buttons > 0)
 end
+
+-- Extra room on both sides of a button's name.
+local BUTTON_PADDING = 16
+
+-- A button sized to its label, with room on both sides.
+function KIVFitButtonToLabel(button)
+    local _, height = button:GetSize()
+    button:ResizeToFitText()
+    local width = button:GetSize()
+    button:SetSize(width + BUTTON_PADDING, height)
+end
+
+-- A mode's client area once the mode has bound its table, the window's background before.
+function KIVScreenParent(mode)
+    if mode.GetClientControl ~= nil then
+        local client = mode:GetClientControl()
+        if client ~= nil then
+            return client
+        end
+    end
+    return KIV.controlManager:GetBackground()
+end

@@ -492,7 +492,7 @@ TEST_F(KivmakerMenusGuiTest, TheMenuBarOffersTheDocumentCommandsAndTheirResultsA
           {"REDOMENUITEM", "Ctrl+Shift+Z"},
           {"GROUPTOLIBRARYMENUITEM", ""},
           {"PREFERENCESMENUITEM", "Ctrl+,"}}},
-        {"VIEWMENU", {{"RESETVIEWMENUITEM", ""}}},
+        {"VIEWMENU", {{"RESETVIEWMENUITEM", ""}, {"EDITMODEMENUITEM", ""}}},
         {"HELPMENU", {{"MANUALMENUITEM", ""}, {"ABOUTMENUITEM", ""}}},
     };
     for (const auto& menu : expected)

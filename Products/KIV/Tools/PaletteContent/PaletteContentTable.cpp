@@ -161,6 +161,9 @@ BagFile KIVMoving()
     AddAssembly(file, 75107, 2,
                 {3815, Blue, 3816, Blue, 3817, Blue, 3814, Red, 3818, Red, 3819, Red, 3820, Yellow});
     AddPrinted(file, 3626, Yellow, 2, FacePrint);
+    // The view mode's play ball throws its balls from these.
+    Add(file, 41533, {{Red, 2}, {Blue, 2}});
+    Add(file, 43121, {{Yellow, 2}, {Black, 2}});
     return file;
 }
 
@@ -199,6 +202,9 @@ BagFile QuorvikBox()
     AddAssembly(file, 75105, 4, {4624, White, 3641, Black});
     Add(file, 2780, {{Black, 4}});
     Add(file, 32316, {{White, 2}});
+    // The view mode's play ball throws its balls from these.
+    Add(file, 41533, {{Magenta, 2}, {MediumAzure, 2}});
+    Add(file, 43121, {{White, 2}, {LightPurple, 2}});
     return file;
 }
 

@@ -17,18 +17,6 @@
 namespace VARO::ScriptsTest {
 namespace {
 
-// Every entry of a menu, by the texts of the menus above it and its own ("File/Save").
-void CollectEntries(const Menu& menu, const std::string& prefix, std::map<std::string, const MenuItem*>& entries)
-{
-    for (const RefPointer<MenuItem>& item : menu.GetItems())
-    {
-        const std::string path = prefix + item->GetText().ToUTF8().GetData();
-        entries[path] = item.Get();
-        if (item->GetSubMenu() != nullptr)
-            CollectEntries(*item->GetSubMenu(), path + "/", entries);
-    }
-}
-
 std::vector<std::string> TopLevelTexts(const Menu& menu)
 {
     std::vector<std::string> texts;
@@ -72,7 +60,7 @@ protected:
     {
         std::map<std::string, const MenuItem*> entries;
         if (const Menu* menu = window->GetMenu())
-            CollectEntries(*menu, "", entries);
+            CollectMenuEntries(*menu, "", entries);
         return entries;
     }
 

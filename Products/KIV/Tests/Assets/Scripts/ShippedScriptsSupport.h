@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/Menu.h"
+#include "Base/MenuItem.h"
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "KIVLib/Application/BrickConnectSceneControlTool.h"
@@ -105,6 +107,19 @@ public:
     RefPointer<LuaScriptManager> scripts;
     LuaPlus::LuaState* state = nullptr;
 };
+
+// Every entry of a menu, by the texts of the menus above it and its own ("File/Save").
+inline void CollectMenuEntries(const Menu& menu, const std::string& prefix,
+                               std::map<std::string, const MenuItem*>& entries)
+{
+    for (const RefPointer<MenuItem>& item : menu.GetItems())
+    {
+        const std::string path = prefix + item->GetText().ToUTF8().GetData();
+        entries[path] = item.Get();
+        if (item->GetSubMenu() != nullptr)
+            CollectMenuEntries(*item->GetSubMenu(), path + "/", entries);
+    }
+}
 
 // Script errors reach the trace log through the interface's own reporter.
 inline bool TraceHasScriptErrors()

@@ -134,15 +134,21 @@ TEST_F(ShippedSoundsTest, HoldsEverySoundTheProgramLoads)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"IA_drop.mp3", "IA_mouseclick.mp3", "IA_pause.mp3",
                                                "IA_pick-up.mp3", "IA_scroll.wav", "sound_explosion.mp3"}));
-    // The ambient sound of the one background.
-    ASSERT_EQ(loops.size(), 1u);
-    EXPECT_TRUE(loops[0].ends_with(".mp3"));
+    // One ambient sound for each background of the skybox, named after its folder.
+    std::vector<std::string> backgrounds;
+    for (const auto& entry : std::filesystem::directory_iterator(KIVMAKER_ASSETS "/Graphics/Skyboxes"))
+        if (entry.is_directory())
+            backgrounds.push_back(entry.path().filename().string() + ".mp3");
+    std::sort(backgrounds.begin(), backgrounds.end());
+    std::sort(loops.begin(), loops.end());
+    EXPECT_FALSE(loops.empty());
+    EXPECT_EQ(loops, backgrounds);
 }
 
 TEST_F(ShippedSoundsTest, EverySoundDecodesShortSoftAndAsLoudAsTheOthers)
 {
     std::vector<double> loudness;
-    double ambientLoudness = 0;
+    double ambientLoudness = -1000;
     for (const ShippedSound& sound : sounds)
     {
         SCOPED_TRACE(sound.name);
@@ -154,14 +160,15 @@ TEST_F(ShippedSoundsTest, EverySoundDecodesShortSoftAndAsLoudAsTheOthers)
         EXPECT_GE(decoded.Seconds(), sound.IsLoop() ? 20 : 0.02);
         EXPECT_LE(PeakDecibels(decoded), -3);
         if (sound.IsLoop())
-            ambientLoudness = Decibels(RootMeanSquare(decoded, 0, decoded.Frames()));
+            ambientLoudness = std::max(ambientLoudness, Decibels(RootMeanSquare(decoded, 0, decoded.Frames())));
         else
             loudness.push_back(LoudnessDecibels(decoded));
     }
     ASSERT_FALSE(loudness.empty());
     const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
     EXPECT_LE(*loudest - *quietest, 9) << "loudest " << *loudest << " dB, quietest " << *quietest << " dB";
-    // The ambient sound plays on while one builds: quieter than any short sound.
+    // The ambient sounds play on while one looks at the model: the loudest of them is quieter
+    // than any short sound.
     EXPECT_LT(ambientLoudness, *quietest) << "ambient " << ambientLoudness << " dB";
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace VARO::PaletteContentTest {
 namespace {
 
@@ -31,6 +33,15 @@ class ShippedBagsTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(shipped.loaded); }
 
+    // The brand's bag as the application loads it from the asset folder.
+    bool LoadBag(const PaletteContentTable::Brand& brand, BrickPalette::Bag& bag)
+    {
+        RefPointer<Directory> folder = OpenAssets("Palettes");
+        folder = folder ? folder->OpenDirectory(String(brand.folder), false) : folder;
+        PaletteNames names;
+        return folder && BrickPaletteBagLoaderPAXML().Load(*folder, bag, *shipped.database, names);
+    }
+
     ShippedDatabase& shipped = ShippedDatabase::Get();
 };
 
@@ -41,13 +52,9 @@ TEST_F(ShippedBagsTest, EveryBagLoadsWholeWithItsDescription)
     for (const PaletteContentTable::Brand& brand : PaletteContentTable::GetBrands())
     {
         SCOPED_TRACE(brand.folder);
-        RefPointer<Directory> folder = OpenAssets("Palettes");
-        folder = folder ? folder->OpenDirectory(String(brand.folder), false) : folder;
-        ASSERT_TRUE(folder);
         BrickPalette::Bag bag;
-        PaletteNames names;
         Testing::VerboseTraceLines trace;
-        EXPECT_TRUE(BrickPaletteBagLoaderPAXML().Load(*folder, bag, *shipped.database, names));
+        EXPECT_TRUE(LoadBag(brand, bag));
         EXPECT_EQ(trace.Text(), "");
         EXPECT_EQ(ToStd(bag.name), brand.bagName);
         EXPECT_EQ(bag.brand, static_cast<s32>(brand.brand));
@@ -57,6 +64,30 @@ TEST_F(ShippedBagsTest, EveryBagLoadsWholeWithItsDescription)
         EXPECT_GT(bag.GetBricks().GetSize(), 20u);
         // The brand-defining bag brings its brand's colour grid.
         EXPECT_TRUE(bag.materialGrid.HasCurrentRows());
+    }
+}
+
+// Play ball throws balls from the launchers of a model: the shipped bags of the first two
+// brands offer them, and no bag offers the ball itself, which only the view mode makes.
+TEST_F(ShippedBagsTest, TheFirstTwoBrandsOfferTheLaunchersAndNoBagTheBall)
+{
+    for (const PaletteContentTable::Brand& brand : PaletteContentTable::GetBrands())
+    {
+        SCOPED_TRACE(brand.folder);
+        BrickPalette::Bag bag;
+        ASSERT_TRUE(LoadBag(brand, bag));
+        std::map<u32, u32> launcherColours;
+        for (const auto& entry : bag.GetBricks())
+        {
+            EXPECT_NE(entry.first->designID, 3u) << "the ball";
+            if (entry.first->designID == 41533 || entry.first->designID == 43121)
+                ++launcherColours[entry.first->designID];
+        }
+        if (brand.brand == KIVBrand || brand.brand == QuorvikBrand)
+        {
+            EXPECT_GE(launcherColours[41533], 2u);
+            EXPECT_GE(launcherColours[43121], 2u);
+        }
     }
 }
 

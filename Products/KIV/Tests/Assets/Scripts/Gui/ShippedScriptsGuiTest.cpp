@@ -247,5 +247,40 @@ TEST_F(ShippedScriptsGuiTest, AFullToolbarKeepsItsButtonsApartInsideItsPanel)
     }
 }
 
+TEST_F(ShippedScriptsGuiTest, TheViewScreensButtonsShowTheirNamesClearOfTheWindowsToolbar)
+{
+    ASSERT_TRUE(interface->Run("KIV.commands.viewMode = {}\n"
+                               "for _, name in ipairs({ 'changeBackground', 'deconstruction', 'playBall' }) do\n"
+                               "    KIV.commands.viewMode[name] = Command:New(true)\n"
+                               "end\n"
+                               "KIV.commands.common.editMode = Command:New(true)\n"
+                               "assert(viewMode:Create())"));
+    const QImage picture = Paint();
+    const QRect screen(0, 0, ViewWidth, ViewHeight);
+    const QRect toolbar = AreaOf(interface->ControlAt("viewMode.toolbar"));
+    EXPECT_TRUE(screen.contains(toolbar));
+    EXPECT_FALSE(Overlap(toolbar, AreaOf(interface->ControlAt("KIV.controls.common.toolbar"))));
+    // Each button is a light face with its name in dark ink, wide enough for the whole name.
+    for (const char* path : {"viewMode.toolbar.editMode", "viewMode.toolbar.changeBackground",
+                             "viewMode.toolbar.deconstruction", "viewMode.toolbar.playBall"})
+    {
+        Control* button = interface->ControlAt(path);
+        ASSERT_NE(button, nullptr) << path;
+        const QRect area = AreaOf(button);
+        EXPECT_TRUE(toolbar.contains(area)) << path;
+        int inked = 0;
+        int inkedAtTheSides = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+            {
+                const bool ink = QColor::fromRgba(picture.pixel(x, y)).lightness() < 110;
+                inked += ink ? 1 : 0;
+                inkedAtTheSides += ink && (x < area.left() + 6 || x > area.right() - 6) ? 1 : 0;
+            }
+        EXPECT_GT(inked, 30) << path;
+        EXPECT_EQ(inkedAtTheSides, 0) << path;
+    }
+}
+
 } // namespace
 } // namespace VARO::ScriptsTest
