@@ -1,7 +1,7 @@
 #include "KIVLib/Application/LuaKIVApplication.h"
 
 #include "Base/Platform.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
@@ -19,7 +19,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kAssetFolder = 9;
+constexpr u32 kScriptAssetFolder = 9;
 
 KIVApplication* CheckApplication(lua_State* state)
 {
@@ -46,7 +46,7 @@ bool AssetPath(const String& file, Path& path)
         if (component == String(".."))
             return false;
     }
-    const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(kAssetFolder, true);
+    const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(kScriptAssetFolder, true);
     if (!assets)
         return false;
     path.SetFromElement(assets.Get());

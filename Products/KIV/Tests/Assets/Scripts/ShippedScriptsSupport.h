@@ -2,10 +2,10 @@
 
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 #include "KIVLib/Application/KIVScriptClasses.h"
-#include "KIVLib/Application/LuaTool.h"
-#include "KIVLib/Application/LuaToolButtonControl.h"
+#include "KIVLib/Tools/LuaTool.h"
+#include "KIVLib/Tools/LuaToolButtonControl.h"
 #include "Resources/TextLocale.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaControl.h"
