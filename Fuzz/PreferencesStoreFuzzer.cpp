@@ -6,7 +6,7 @@
 
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
-#include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Core/PreferencesStore.h"
 #include "Support/FuzzMemoryFolder.h"
 #include "Support/FuzzTarget.h"
 #include "Support/FuzzText.h"

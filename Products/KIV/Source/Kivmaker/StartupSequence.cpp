@@ -10,27 +10,27 @@
 #include "Base/UpdateObserver.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickGeometry.h"
-#include "KIVLib/Application/BackgroundControlObserver.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/DefaultPreferences.h"
+#include "KIVLib/BuildingView/BackgroundControlObserver.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/DefaultPreferences.h"
 #include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVCursor.h"
-#include "KIVLib/Application/LuaBrickDatabase.h"
-#include "KIVLib/Application/LuaBrickMode.h"
+#include "KIVLib/Widgets/KIVCursor.h"
+#include "KIVLib/Core/LuaBrickDatabase.h"
+#include "KIVLib/Modes/LuaBrickMode.h"
 #include "KIVLib/Application/MainWindow.h"
-#include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Core/PreferencesStore.h"
 #include "KIVLib/Application/SceneBindings.h"
 #include "KIVLib/Application/StartupExtensions.h"
 #include "KIVLib/Commands/DocumentCommands.h"
-#include "KIVLib/Commands/ModeNavigationCommand.h"
-#include "KIVLib/Commands/ShowStartHelpCommand.h"
-#include "KIVLib/Commands/StartupDelayedCommand.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Modes/ModeNavigationCommand.h"
+#include "KIVLib/Modes/ShowStartHelpCommand.h"
+#include "KIVLib/Modes/StartupDelayedCommand.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/EditMode.h"
 #include "KIVLib/Modes/StartMode.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BrickReorientationControl.h"
 #include "ModelIO/SnapshotDumpWriter.h"
 #include "Physics/BulletBrickPhysics.h"
@@ -444,6 +444,7 @@ bool StartupSequence::StartView()
     undo = new UndoManager();
     view = new BrickConnectSceneControl(controls.Get(), sceneManager.Get(), undo.Get(),
                                         application->GetBrickPalette());
+    view->SetRenderOptions(application->GetViewRenderOptions());
     const Rect whole(window->GetContentSize());
     const u32 style = Control::StyleVisible | Control::StyleEnabled | Control::StyleActive;
     if (!view->Create(controls->GetBackground(), nullptr, style, whole, 0, true))

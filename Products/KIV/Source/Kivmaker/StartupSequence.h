@@ -3,9 +3,9 @@
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
-#include "KIVLib/Application/BrickConnectSceneManagerHost.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/InterfaceScripts.h"
-#include "KIVLib/Application/KIVErrorHandler.h"
+#include "KIVLib/Core/KIVErrorHandler.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
 namespace VARO {

@@ -9,10 +9,10 @@
 #include "Base/Version.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/BrickGeometry.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Application/PreferencesStore.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/PreferencesStore.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/Font.h"
 #include "Platform/Qt/Window.h"
@@ -116,10 +116,12 @@ KIVApplication::KIVApplication(const String& applicationName, const BasicArray<S
     : Application(applicationName, commandLine, startup), brickPalette(Make<BrickPalette>(KIVBrand))
 {
     FillFileTypes();
+    ApplicationServices::Register(this);
 }
 
 KIVApplication::~KIVApplication()
 {
+    ApplicationServices::Unregister(this);
     if (ControlKitServices::Get() == this)
         ControlKitServices::Install(nullptr);
 }

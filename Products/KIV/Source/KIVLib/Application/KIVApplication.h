@@ -13,12 +13,14 @@
 #include "Base/UpdateObserver.h"
 #include "Base/Updater.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
-#include "KIVLib/Application/KIVAlertBox.h"
-#include "KIVLib/Application/KIVApplicationObserver.h"
-#include "KIVLib/Application/PreferencesControl.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
+#include "KIVLib/BuildingView/ViewRenderOptions.h"
+#include "KIVLib/Widgets/KIVAlertBox.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Core/KIVApplicationObserver.h"
+#include "KIVLib/Widgets/PreferencesControl.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "ModelIO/ModelLoaderHandler.h"
 #include "Platform/Qt/Application.h"
 #include "Render/OpenGLRender/PostProcessor.h"
@@ -49,7 +51,7 @@ class Window;
 class KIVApplication : public Application,
                        public BrickConnectSceneControlObserver,
                        public UpdateObserver,
-                       public Notifier<KIVApplicationObserver>,
+                       public ApplicationServices,
                        public PreferencesObserver,
                        public ControlKitServices
 {
@@ -94,30 +96,30 @@ public:
 
     void SetBrickDatabase(BrickDatabase* database);
     BrickDatabase* GetBrickDatabase() const { return brickDatabase.Get(); }
-    Window* GetMainWindow() const { return mainWindow.Get(); }
+    Window* GetMainWindow() const override { return mainWindow.Get(); }
     // Set-up gives the window; a start-up without the full set-up may give it alone.
     void SetMainWindow(Window* window);
-    BrickPalette* GetBrickPalette() const { return brickPalette.Get(); }
+    BrickPalette* GetBrickPalette() const override { return brickPalette.Get(); }
     ProgressBarDialog* GetProgressDialog() const { return progressDialog.Get(); }
     PreferencesControl* GetPreferencesDialog() const { return preferencesDialog.Get(); }
     KIVAlertBox* GetAlertBox() const { return alertBox.Get(); }
-    BitmapMask* GetMaskerBitmapMask() const { return maskerBitmapMask.Get(); }
+    BitmapMask* GetMaskerBitmapMask() const override { return maskerBitmapMask.Get(); }
     SimpleSound* GetPauseSound() const { return pauseSound.Get(); }
     SimpleSound* GetClickSound() const { return clickSound.Get(); }
 
     const BasicArray<FileType>& GetOpenSaveFileTypes() const { return openSaveFileTypes; }
     const BasicArray<FileType>& GetImportExportFileTypes() const { return importExportFileTypes; }
-    const BasicArray<String>& GetRecentModels() const { return recentModels; }
+    const BasicArray<String>& GetRecentModels() const override { return recentModels; }
 
     // The document's file name without its extension; empty for an untitled model.
-    String GetDocumentName() const;
-    const Path& GetDocumentPath() const { return documentPath; }
+    String GetDocumentName() const override;
+    const Path& GetDocumentPath() const override { return documentPath; }
     // An empty path makes the document untitled, named "Untitled" with a run-wide number.
     void SetDocumentPath(const Path& path);
 
     // Document operations (KIVApplicationDocument.cpp). The building view is the one the
     // application observes; without it nothing is opened or saved.
-    BrickConnectSceneControl* GetBuildingView() const
+    BrickConnectSceneControl* GetBuildingView() const override
     {
         return BrickConnectSceneControlObserver::GetSubject();
     }
@@ -141,7 +143,7 @@ public:
     void ReportDamagedModelFile();
     bool LoadOldModelFile(const Path& path);
     bool LoadModelAnyFormat(const Path& path);
-    bool OpenStoredModel(const Path& path, StorageScene2* model);
+    bool OpenStoredModel(const Path& path, StorageScene2* model) override;
     void PrepareModelLoad(StorageScene2* model);
     // Writes the view's model; the extension picks the format, index 3 the older QBZML.
     // A failure is shown with errorText ("%s" is the path) after closing dialogToClose.
@@ -153,7 +155,7 @@ public:
     void SaveModelMeta(StorageScene2& model);
     // While the view loads a model its scene is the loading thread's: saving, exporting,
     // printing and pictures are refused with a message saying so (true when refused).
-    bool RefuseWhileModelLoads(const BrickConnectSceneControl* view);
+    bool RefuseWhileModelLoads(const BrickConnectSceneControl* view) override;
     // The warning after a load that left bricks or parts out, or stopped at a bound of the
     // file's reader; none when nothing was left out.
     void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false);
@@ -161,17 +163,17 @@ public:
     bool IsLoadRunning() const { return loadRunning; }
 
     // Import and export (KIVApplicationModelFiles.cpp).
-    bool ImportModelFromPath(const Path& path, ModelLoaderHandler* handler);
-    bool ImportModelWithDialog(ModelLoaderHandler* handler);
+    bool ImportModelFromPath(const Path& path, ModelLoaderHandler* handler) override;
+    bool ImportModelWithDialog(ModelLoaderHandler* handler) override;
     bool ShowImportPanel();
     bool ImportModelFile(const Path& path);
-    bool ImportModel(StorageScene2* model, ModelLoaderHandler* handler);
-    bool ExportModel();
+    bool ImportModel(StorageScene2* model, ModelLoaderHandler* handler) override;
+    bool ExportModel() override;
     bool ExportModelToPath(const Path& path, int formatIndex);
 
     // Recent models, most recent first.
     void AddRecentModel(const Path& path);
-    void RemoveRecentModels(const BasicArray<String>& paths);
+    void RemoveRecentModels(const BasicArray<String>& paths) override;
 
     // Palettes, model palettes, the all-bricks bag and library groups, once per start
     // (KIVApplicationPalettes.cpp). The palette notifies once for the whole load.
@@ -187,21 +189,21 @@ public:
 
     void SetForceSave(bool force) { forceSave = force; }
     void SetGenerateBIOnSave(bool generate) { generateBIOnSave = generate; }
-    void SetEditModeActive(bool active) { editModeActive = active; }
-    void SetEditCommand(Command* command);
+    void SetEditModeActive(bool active) override { editModeActive = active; }
+    void SetEditCommand(Command* command) override;
     Command* GetEditCommand() const { return editCommand.Get(); }
-    void SetCurrentModeCommand(Command* command);
+    void SetCurrentModeCommand(Command* command) override;
 
-    KIVBrands GetBrand() const { return brand; }
+    KIVBrands GetBrand() const override { return brand; }
     // Values above 2 and the current brand change nothing.
-    void SetBrand(KIVBrands newBrand);
+    void SetBrand(KIVBrands newBrand) override;
     static bool UserHasAccessToBrand(KIVBrands value) { return value <= BrontelBrand; }
-    bool IsBrontelBrand() const { return brand == BrontelBrand; }
-    u32 GetBrandOrder() const { return GetPaletteBrand(brand); }
-    bool GetShowExtendedTooltip() const { return showExtendedTooltip; }
-    void SetShowExtendedTooltip(bool extended);
+    bool IsBrontelBrand() const override { return brand == BrontelBrand; }
+    u32 GetBrandOrder() const override { return GetPaletteBrand(brand); }
+    bool GetShowExtendedTooltip() const override { return showExtendedTooltip; }
+    void SetShowExtendedTooltip(bool extended) override;
     bool IsOnline() const { return online; }
-    void SetOnline(bool isOnline);
+    void SetOnline(bool isOnline) override;
     bool GetSortByIdOnly() const { return sortByIdOnly; }
 
     // Render options as settled at set-up from the preferences and the hardware.
@@ -217,6 +219,13 @@ public:
     const BasicArray<RefPointer<PostProcessingEffect>>& GetPostProcessingEffects() const;
     const BasicArray<RefPointer<PostProcessingEffect>>& GetAuxiliaryPostProcessingEffects() const;
     PostProcessor* GetPostProcessor() const { return postProcessor.Get(); }
+    // What a building view made now may draw with.
+    ViewRenderOptions GetViewRenderOptions() const;
+
+    // ApplicationServices, where Application offers it without being asked through a base.
+    const String& GetName() const override { return Application::GetName(); }
+    RefPointer<Directory> GetUserDataDirectory() override { return Application::GetUserDataDirectory(); }
+    const String& GetPendingOpenFile() const override { return Application::GetPendingOpenFile(); }
 
     // Application.
     bool CanQuit() override;

@@ -1,6 +1,6 @@
 #include "Base/Preferences.h"
 #include "Base/ValueText.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Tools/ClickStickTool.h"
 #include "Platform/Qt/AlertPanels.h"

@@ -4,7 +4,7 @@
 #include "Base/Version.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "ModelIO/ModelLoaderAbstract.h"

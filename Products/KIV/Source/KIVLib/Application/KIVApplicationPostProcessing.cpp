@@ -2,7 +2,7 @@
 
 #include "Base/Preferences.h"
 #include "Base/String.h"
-#include "KIVLib/Application/PostProcessingChoice.h"
+#include "KIVLib/BuildingView/PostProcessingChoice.h"
 #include "Render/OpenGLRender/Render.h"
 
 namespace VARO {
@@ -48,6 +48,15 @@ const BasicArray<RefPointer<PostProcessingEffect>>& KIVApplication::GetPostProce
 const BasicArray<RefPointer<PostProcessingEffect>>& KIVApplication::GetAuxiliaryPostProcessingEffects() const
 {
     return postProcessor ? postProcessor->GetSelectableEffects() : NoEffects();
+}
+
+ViewRenderOptions KIVApplication::GetViewRenderOptions() const
+{
+    ViewRenderOptions options;
+    options.postProcessing = postProcessingEnabled;
+    options.occlusionEffects = GetPostProcessingEffects();
+    options.auxiliaryEffects = GetAuxiliaryPostProcessingEffects();
+    return options;
 }
 
 } // namespace VARO

@@ -1,7 +1,7 @@
 #include "Base/BasicSet.h"
 #include "Base/Version.h"
 #include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Core/PreferencesStore.h"
 #include "Storage/Descriptor.h"
 #include "Storage/Directory.h"
 

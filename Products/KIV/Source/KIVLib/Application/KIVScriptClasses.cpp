@@ -1,7 +1,7 @@
 #include "KIVLib/Application/KIVScriptClasses.h"
 
-#include "KIVLib/Application/LuaExtendedTextTooltipAugmentation.h"
-#include "KIVLib/Application/LuaFrameAugmentation.h"
+#include "KIVLib/Widgets/LuaExtendedTextTooltipAugmentation.h"
+#include "KIVLib/Widgets/LuaFrameAugmentation.h"
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 #include "Script/LuaArrayLayoutControl.h"
 #include "Script/LuaButtonControl.h"

@@ -9,7 +9,8 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
+#include "KIVLib/Core/KIVResources.h"
 
 namespace VARO {
 
@@ -45,34 +46,22 @@ class VertexBuffer;
 struct LazyLoadData;
 
 // Shared operations of the application that many of its parts use; one instance, kept in
-// the object registry. It follows "PLAYSOUND" from the moment it is made.
-class KIVUtilities : public PreferencesObserver
+// the object registry. Each operation is done by the part of the program it belongs to
+// (KIVResources, KIVModelFiles, KIVControlMaking, KIVSceneGeometry, KIVThumbnails,
+// KIVBrickControls), which the folders below the application call directly.
+class KIVUtilities : public Object
 {
 public:
-    // A thumbnail's pixels: 32 bits with alpha, blue first in memory.
-    struct Surface
-    {
-        u32 width = 0;
-        u32 height = 0;
-        u32 bytesPerRow = 0;
-        const u8* pixels = nullptr;
-        // Colours whole rather than multiplied by their alpha.
-        bool straightAlpha = false;
-    };
+    using Surface = KIVResources::Surface;
 
     // Not counted: the registry holds the instance.
     static KIVUtilities* Get();
 
-    KIVUtilities();
-    // Also for an instance that never went through the registry's release.
-    ~KIVUtilities() override;
+    KIVUtilities() = default;
     KIVUtilities(const KIVUtilities&) = delete;
     KIVUtilities& operator=(const KIVUtilities&) = delete;
 
-    void OnConnect(Preferences* preferences) override;
-    void OnPreferenceChanged(const String& key) override;
-
-    // Resources (KIVUtilitiesResources.cpp).
+    // Resources (KIVResources).
     // A texture from a path relative to `folder`, uncounted (the caller counts it); null
     // when it cannot be made.
     Texture* LoadTextureFromDirectory(Directory* folder, const String& path, Render* render);
@@ -82,7 +71,7 @@ public:
     // The surface as a PNG file in memory; null when it cannot be encoded.
     RefPointer<DataStreamWithDataRef> EncodePNG(const Surface& surface);
 
-    // Small controls (KIVUtilitiesTextControls.cpp, KIVUtilitiesBrickControls.cpp); null on
+    // Small controls (KIVControlMaking, KIVBrickControls); null on
     // failure. Counted for the caller: a parent does not hold its children.
     RefPointer<RenderControl> CreateTextControl(Control* parent, ControlManager* manager, Font* font,
                                                 const String& text);
@@ -101,14 +90,14 @@ public:
                                                                BrickConnectSceneManager* sceneManager,
                                                                ControlObserver* observer, Control* parent);
 
-    // Rotation handles (KIVUtilitiesMeshes.cpp): a ring of radius 1 round the y axis whose
+    // Rotation handles (KIVSceneGeometry): a ring of radius 1 round the y axis whose
     // texture repeats four times, drawn from one half of the texture.
     RefPointer<VertexBuffer> CreateCircleMesh(Render* render, bool firstTextureHalf, float height,
                                               u32 segments);
     RefPointer<SelectableMesh> CreateRotationHandle(Render* render, Material* material, bool firstTextureHalf,
                                                     float height, u32 segments);
 
-    // Model files (KIVUtilitiesModelLoading.cpp).
+    // Model files (KIVModelFiles, KIVThumbnails).
     // Reads a QBZ or QBZML file; true when the model is usable.
     bool LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors);
     // One message per kind of error the loader met, shown on the main thread.
@@ -129,12 +118,12 @@ public:
                                       BasicArray<RefPointer<PrimitiveElementBrick>>& bricks);
     String GetSceneBrickDescription(BrickDatabase* database, PrimitiveElement* element);
 
-    // Box matrices (KIVUtilitiesBoxes.cpp): map the unit cube onto the brick's or the part's
+    // Box matrices (KIVSceneGeometry): map the unit cube onto the brick's or the part's
     // box in world space, grown by 0.025 on every side when asked.
     void GetBoundingBoxMatrix(Brick* brick, Matrix3D& matrix, bool grow);
     void GetPartBoundingBoxMatrix(Part* part, Matrix3D& matrix, bool grow);
 
-    // Stored models (KIVUtilitiesModels.cpp).
+    // Stored models (KIVModelFiles).
     // The palette form of a stored brick; null when its design cannot be resolved.
     RefPointer<BrickPalette::Brick> CreatePaletteBrick(const StorageScene2::Brick& description,
                                                        BrickDatabase* database);
@@ -142,7 +131,7 @@ public:
     // A one-line description of a stored brick for messages.
     String GetModelBrickDescription(BrickDatabase* database, const StorageScene2::Brick& stored);
 
-    // Controls (KIVUtilitiesControls.cpp).
+    // Controls (KIVControlMaking).
     // A 2D texture from a path relative to the asset folder; null when it cannot be made.
     RefPointer<Texture> LoadTexture(const String& path, Render* render);
     // A check box with its label `labelOffset` to the right of the box's left edge, cut from
@@ -152,10 +141,6 @@ public:
                              const String& label, float labelOffset, RefPointer<ToggleControl>& toggle,
                              RefPointer<RenderControl>& image, RefPointer<RenderControl>& labelText);
 
-private:
-    void ReadPlaySound();
-
-    bool playSound = false;
 };
 
 } // namespace VARO

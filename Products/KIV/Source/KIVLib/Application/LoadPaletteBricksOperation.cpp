@@ -1,7 +1,7 @@
 #include "KIVLib/Application/LoadPaletteBricksOperation.h"
 
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
+#include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
 
 namespace VARO {
 

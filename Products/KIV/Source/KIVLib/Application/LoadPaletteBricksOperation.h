@@ -3,7 +3,7 @@
 #include "Base/Operation.h"
 #include "Base/PaletteName.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "Storage/Directory.h"
 
 namespace VARO {

@@ -1,7 +1,7 @@
 #include "KIVLib/Application/LuaKIVApplication.h"
 
 #include "Base/Platform.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "Resources/LocalizedString.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaCommand.h"
@@ -15,7 +15,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kAssetFolder = 9;
+constexpr u32 kScriptAssetFolder = 9;
 
 KIVApplication* CheckApplication(lua_State* state)
 {
@@ -42,7 +42,7 @@ bool AssetPath(const String& file, Path& path)
         if (component == String(".."))
             return false;
     }
-    const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(kAssetFolder, true);
+    const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(kScriptAssetFolder, true);
     if (!assets)
         return false;
     path.SetFromElement(assets.Get());

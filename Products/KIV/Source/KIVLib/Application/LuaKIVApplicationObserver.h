@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Application/KIVApplicationObserver.h"
+#include "KIVLib/Core/KIVApplicationObserver.h"
 #include "Script/LuaObserverRelay.h"
 
 namespace LuaPlus {

@@ -2,7 +2,7 @@
 
 #include "Connectivity/Brick.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "KIVLib/Application/LuaSceneManager.h"
 
-#include "KIVLib/Application/LuaTool.h"
+#include "KIVLib/Tools/LuaTool.h"
 #include "Script/LuaClasses.h"
 #include "Script/LuaState.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "Script/AdapterBindableLuaObjectBase.h"
 
 namespace LuaPlus {

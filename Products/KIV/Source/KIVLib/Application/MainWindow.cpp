@@ -37,7 +37,7 @@ namespace VARO {
 namespace {
 
 constexpr const char* kTitle = "VARO Kivmaker";
-constexpr u32 kAssetFolder = 9;
+constexpr u32 kWindowAssetFolder = 9;
 constexpr u32 kApplicationFacility = FourCharCode(" KIV");
 const Vector2 kFallbackSize(1024.0f, 768.0f);
 constexpr const char* kCrashMarkerName = "GraphicsCrash.marker";
@@ -128,7 +128,7 @@ bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& r
 
     ImageLoader* images = ImageLoaderInstantiator::Get();
     images->SetRender(render.Get());
-    const RefPointer<Directory> assets = SpecialDirectories::Get().GetSpecialDirectory(kAssetFolder, true);
+    const RefPointer<Directory> assets = SpecialDirectories::Get().GetSpecialDirectory(kWindowAssetFolder, true);
     if (!assets)
         return Fail(17, "Could not open Assets directory");
     Path imageList;

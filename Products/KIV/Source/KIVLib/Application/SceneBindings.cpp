@@ -1,11 +1,11 @@
 #include "KIVLib/Application/SceneBindings.h"
 
-#include "KIVLib/Application/LuaBrickConnectSceneManagerObserver.h"
-#include "KIVLib/Application/LuaHingeTool.h"
+#include "KIVLib/BuildingView/LuaBrickConnectSceneManagerObserver.h"
+#include "KIVLib/Tools/LuaHingeTool.h"
 #include "KIVLib/Application/LuaSceneControl.h"
 #include "KIVLib/Application/LuaSceneManager.h"
-#include "KIVLib/Application/LuaTool.h"
-#include "KIVLib/Application/LuaToolButtonControl.h"
+#include "KIVLib/Tools/LuaTool.h"
+#include "KIVLib/Tools/LuaToolButtonControl.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaState.h"
 

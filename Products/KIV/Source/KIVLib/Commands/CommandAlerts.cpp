@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/CommandAlerts.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "Resources/LocalizedString.h"
 
 namespace VARO {
@@ -16,7 +16,7 @@ constexpr int kFirstButton = 0;
 
 void ShowCommandWarning(const LocalizedString& message, const String& detail)
 {
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!application)
         return;
     String text = message.GetText();
@@ -29,7 +29,7 @@ void ShowCommandWarning(const LocalizedString& message, const String& detail)
 
 bool AskYesOrNo(const LocalizedString& message, const LocalizedString& title)
 {
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!application)
         return false;
     const String yes = LocalizedString(String("YES")).GetText();
@@ -41,7 +41,7 @@ bool AskYesOrNo(const LocalizedString& message, const LocalizedString& title)
 
 bool RefuseWhileModelLoads(const BrickConnectSceneControl* view)
 {
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         return application->RefuseWhileModelLoads(view);
     return view && view->IsLoadingModel();
 }

@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/CutCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Modes/BricksClipBoard.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/BricksClipBoard.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/ExportCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/ApplicationServices.h"
 
 namespace VARO {
 
@@ -20,7 +20,7 @@ void ExportCommand::FinalRelease()
 
 void ExportCommand::Do()
 {
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         static_cast<void>(application->ExportModel());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Commands/GroupSelectionCommand.h"
 #include "UI/CommandButtonControl.h"
 

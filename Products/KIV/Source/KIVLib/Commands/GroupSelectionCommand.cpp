@@ -1,6 +1,6 @@
 #include "KIVLib/Commands/GroupSelectionCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Palettes/BrickGroupControl.h"
 
 namespace VARO {

@@ -10,12 +10,12 @@
 #include "Connectivity/SceneCopyMaps.h"
 #include "Connectivity/SceneToStorageMaps.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/BuildingView/KIVBrickConnect.h"
 #include "KIVLib/Commands/CommandAlerts.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "ModelIO/ModelSaverQBZML5.h"
 #include "Resources/LocalizedString.h"
 #include "Storage/Directory.h"
@@ -63,7 +63,7 @@ void GroupToLibraryCommand::MarkBrand(StorageScene2& model, const String& brandT
 void GroupToLibraryCommand::Do()
 {
     BrickConnectSceneControl* view = GetSceneControl();
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!view || view->GetSelection().IsEmpty() || !application)
         return;
     String brandText;
@@ -109,7 +109,7 @@ RefPointer<StorageScene2> GroupToLibraryCommand::StoreSelection(BrickConnectScen
 
 bool GroupToLibraryCommand::Write(const StorageScene2& model, const String& relativeName, Path& written)
 {
-    Application* application = Application::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     const RefPointer<Directory> userData = application ? application->GetUserDataDirectory() : nullptr;
     const u32 lastSlash = relativeName.ReverseFind(UniChar('/'));
     const String folderName = relativeName.SubString(0, lastSlash);

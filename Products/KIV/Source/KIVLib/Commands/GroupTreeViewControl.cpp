@@ -2,12 +2,12 @@
 
 #include "Connectivity/BrickGroup.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Commands/GroupCommandButtonControl.h"
 #include "KIVLib/Commands/UnGroupButtonControl.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
 #include "Resources/LocalizedString.h"
 #include "UI/ControlRenderContext.h"
 #include "UI/SliderControl.h"
@@ -251,7 +251,7 @@ bool PlaceRowButton(ButtonControl& button, Control* parent, const char* image, c
 
 void AddTooltip(Control& button, const LocalizedString& shortText, const LocalizedString& extendedText)
 {
-    KIVUtilities::Get()->CreateExtendedTextTooltip(&button, shortText.GetText(), extendedText.GetText());
+    KIVControlMaking::CreateExtendedTextTooltip(&button, shortText.GetText(), extendedText.GetText());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "Base/Pair.h"
 #include "Base/RefPointer.h"
 #include "Connectivity/SceneObserver.h"
-#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "KIVLib/Commands/GroupSelectionCommand.h"
 #include "KIVLib/Palettes/BrickGroupControl.h"
 #include "KIVLib/Palettes/BricksControlItemPressedNotifier.h"

@@ -1,8 +1,8 @@
 #include "KIVLib/Commands/ImportCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "ModelIO/ModelLoaderHandler.h"
 
 namespace VARO {
@@ -21,7 +21,7 @@ void ImportCommand::FinalRelease()
 
 void ImportCommand::Do()
 {
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!application || !manager)
         return;
     manager->SetCurrentTool(tool.Get());

@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/InvertSelectionCommand.h"
 
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/NewCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "Platform/Qt/Application.h"
 
 namespace VARO {

@@ -2,8 +2,8 @@
 
 #include "Base/Command.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneManagerObserver.h"
-#include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManagerObserver.h"
+#include "KIVLib/Core/BrickPaletteObserver.h"
 
 namespace VARO {
 

@@ -1,9 +1,9 @@
 #include "KIVLib/Commands/PasteCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Modes/BricksClipBoard.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/BricksClipBoard.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Tools/ClickStickTool.h"
 
 namespace VARO {

@@ -2,9 +2,9 @@
 
 #include "Base/Command.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneManagerObserver.h"
-#include "KIVLib/Modes/BricksClipBoardObserver.h"
-#include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManagerObserver.h"
+#include "KIVLib/Core/BricksClipBoardObserver.h"
+#include "KIVLib/Core/BrickPaletteObserver.h"
 
 namespace VARO {
 

@@ -2,7 +2,7 @@
 
 #include "Base/Geometry/IntRect.h"
 #include "Base/Geometry/IntVector2.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Commands/CommandAlerts.h"
 #include "Platform/Qt/PrintJob.h"
 #include "Platform/Qt/Window.h"

@@ -2,7 +2,7 @@
 
 #include "Base/Command.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 
 #include <vector>
 

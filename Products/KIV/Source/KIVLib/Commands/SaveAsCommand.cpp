@@ -1,6 +1,6 @@
 #include "KIVLib/Commands/SaveAsCommand.h"
 
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "Platform/Qt/Application.h"
 
 namespace VARO {
@@ -8,7 +8,7 @@ namespace VARO {
 void SaveAsCommand::Do()
 {
     // Refused before the save panel asks for a name.
-    if (KIVApplication* application = KIVApplication::Get();
+    if (ApplicationServices* application = ApplicationServices::Get();
         application && application->RefuseWhileModelLoads(application->GetBuildingView()))
         return;
     if (Application* application = Application::Get())

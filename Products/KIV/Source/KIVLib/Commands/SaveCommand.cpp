@@ -1,6 +1,6 @@
 #include "KIVLib/Commands/SaveCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Commands/CommandAlerts.h"
 #include "Platform/Qt/Application.h"
 

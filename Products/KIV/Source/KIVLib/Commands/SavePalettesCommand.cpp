@@ -2,7 +2,7 @@
 
 #include "Base/TraceHook.h"
 #include "KIVLib/Commands/CommandAlerts.h"
-#include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
+#include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "Platform/Qt/Application.h"
 #include "Resources/LocalizedString.h"

@@ -4,7 +4,7 @@
 #include "Base/Command.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 
 namespace VARO {
 

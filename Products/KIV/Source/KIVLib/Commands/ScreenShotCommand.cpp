@@ -2,9 +2,9 @@
 
 #include "Base/Geometry/Vector2.h"
 #include "Base/Platform.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/BuildingView/KIVThumbnails.h"
 #include "KIVLib/Commands/CommandAlerts.h"
 #include "Platform/Qt/FilePanels.h"
 #include "Resources/LocalizedString.h"
@@ -42,7 +42,7 @@ void ScreenShotCommand::SaveScreenShot(RenderQueue* queue)
     BrickConnectSceneControl* view = BrickConnectSceneControlObserver::GetSubject();
     if (!view || RefuseWhileModelLoads(view))
         return;
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     const BasicArray<Pair<String, String>> types{
         Pair<String, String>{String("PNG Image (*.png)"), String("png")}};
     RefPointer<Directory> start = application ? application->GetDocumentPath().GetDirectory() : nullptr;
@@ -56,7 +56,7 @@ void ScreenShotCommand::SaveScreenShot(RenderQueue* queue)
                            application ? application->GetMainWindow() : nullptr, title))
         return;
     Vector2 size(0.0f, 0.0f);
-    if (KIVUtilities::Get()->RenderThumbnailPNG(view, chosen, size, false, false, queue))
+    if (KIVThumbnails::RenderThumbnailPNG(view, chosen, size, false, false, queue))
         return;
     if (application)
     {

@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/SelectAllCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 
 namespace VARO {
 

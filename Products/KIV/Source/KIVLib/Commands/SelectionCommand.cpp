@@ -1,6 +1,6 @@
 #include "KIVLib/Commands/SelectionCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Command.h"
-#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 
 namespace VARO {
 

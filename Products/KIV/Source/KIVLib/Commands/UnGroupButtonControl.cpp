@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/UnGroupButtonControl.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Commands/CommandAlerts.h"
 #include "KIVLib/Palettes/BrickGroupControl.h"
 #include "Resources/LocalizedString.h"

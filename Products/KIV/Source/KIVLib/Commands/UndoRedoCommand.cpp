@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/UndoRedoCommand.h"
 
-#include "KIVLib/Commands/UndoManager.h"
-#include "KIVLib/Commands/UndoManagerSource.h"
+#include "KIVLib/Core/UndoManager.h"
+#include "KIVLib/Core/UndoManagerSource.h"
 
 namespace VARO {
 

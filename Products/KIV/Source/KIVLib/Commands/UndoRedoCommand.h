@@ -2,8 +2,8 @@
 
 #include "Base/Command.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Commands/UndoManagerObserver.h"
-#include "KIVLib/Commands/UndoManagerSourceObserver.h"
+#include "KIVLib/Core/UndoManagerObserver.h"
+#include "KIVLib/Core/UndoManagerSourceObserver.h"
 
 namespace VARO {
 

@@ -1,6 +1,6 @@
 #include "KIVLib/Modes/BrickMode.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 
 #include <algorithm>

@@ -6,15 +6,15 @@
 #include "Base/TimeSampler.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/InfoBoxControl.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVErrorHandler.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Application/LuaBrickMode.h"
-#include "KIVLib/Application/LuaHingeTool.h"
-#include "KIVLib/Application/LuaTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/InfoBoxControl.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Core/KIVErrorHandler.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
+#include "KIVLib/Modes/LuaBrickMode.h"
+#include "KIVLib/Tools/LuaHingeTool.h"
+#include "KIVLib/Tools/LuaTool.h"
 #include "KIVLib/Commands/CutCommand.h"
 #include "KIVLib/Commands/DeleteCommand.h"
 #include "KIVLib/Commands/DocumentCommands.h"
@@ -27,9 +27,9 @@
 #include "KIVLib/Commands/SavePalettesCommand.h"
 #include "KIVLib/Commands/SelectAllCommand.h"
 #include "KIVLib/Commands/SetPreferenceCommand.h"
-#include "KIVLib/Commands/ShowStartHelpCommand.h"
+#include "KIVLib/Modes/ShowStartHelpCommand.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
-#include "KIVLib/Modes/BricksClipBoard.h"
+#include "KIVLib/Core/BricksClipBoard.h"
 #include "KIVLib/Modes/EditModeUndoSource.h"
 #include "KIVLib/Modes/HideMaterialsCommand.h"
 #include "KIVLib/Modes/PickupBricksObserver.h"
@@ -42,9 +42,9 @@
 #include "KIVLib/Modes/ToggleDoCanConnectPhysicsTestCommand.h"
 #include "KIVLib/Palettes/BoxFilterControl.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
-#include "KIVLib/Palettes/CompositeBrickFilter.h"
+#include "KIVLib/Core/CompositeBrickFilter.h"
 #include "KIVLib/Palettes/FilterControl.h"
-#include "KIVLib/Palettes/MaterialBrickFilter.h"
+#include "KIVLib/Core/MaterialBrickFilter.h"
 #include "KIVLib/Palettes/MaterialGridControl.h"
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
 #include "KIVLib/Palettes/RecentModelsControl.h"
@@ -103,13 +103,13 @@ TimeSampler& PaletteRebuildSampler()
     return sampler;
 }
 
-LuaPlus::LuaObject ChildTable(LuaPlus::LuaObject parent, const char* name)
+LuaPlus::LuaObject EditModeTable(LuaPlus::LuaObject parent, const char* name)
 {
     LuaPlus::LuaObject child = parent.GetByName(name);
     return child.IsTable() ? child : parent.CreateTable(name);
 }
 
-void StoreCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name,
+void StoreEditCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table, const char* name,
                   Command* command)
 {
     table.SetObject(name, LuaCommandAdapter::GetLuaObject(scriptState, command));
@@ -193,7 +193,7 @@ bool EditMode::Initialize(Mode*, Mode*, Control* parentControl, Control* insertA
     if (!CreateControls(render) || !CreateTools(render) || !CreateToolboxSwatch() || !CreateMaterialGrid())
         return false;
     // The building-guide command joins here with the building-guide modes.
-    KIVApplicationObserver::Connect(KIVApplication::Get());
+    KIVApplicationObserver::Connect(ApplicationServices::Get());
     if (!PublishToScripts(scriptState) || !BindScriptObject(scriptState) || !PlaceSidePanel(scriptState))
         return false;
     if (BrickPalette* palette = GetSceneControl()->GetBrickPalette())
@@ -236,7 +236,7 @@ bool EditMode::CreatePaletteControls(Render* render)
     if (!materials->CreateSkin(GetManager()->GetBackground(), nullptr))
         return false;
     paletteMaterialControl = materials.Get();
-    editScreenTexture = KIVUtilities::Get()->LoadTexture(String(kEditScreenSheet), render);
+    editScreenTexture = KIVControlMaking::LoadTexture(String(kEditScreenSheet), render);
     if (!editScreenTexture)
         return false;
     brickPaletteControl = new BrickPaletteControl(GetManager(), GetSceneManager(), materials.Get(),
@@ -414,7 +414,7 @@ bool EditMode::PublishToScripts(LuaPlus::LuaState* scriptState)
 
 void EditMode::PublishTools(LuaPlus::LuaState* scriptState)
 {
-    LuaPlus::LuaObject table = ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "tools");
+    LuaPlus::LuaObject table = EditModeTable(EditModeTable(scriptState->GetGlobals(), "KIV"), "tools");
     for (const NamedTool& entry : tools)
     {
         if (auto* hinge = dynamic_cast<HingeTool*>(entry.tool.Get()))
@@ -428,7 +428,7 @@ void EditMode::PublishTools(LuaPlus::LuaState* scriptState)
 void EditMode::PublishControls(LuaPlus::LuaState* scriptState)
 {
     LuaPlus::LuaObject controls =
-        ChildTable(ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "controls"), "editMode");
+        EditModeTable(EditModeTable(EditModeTable(scriptState->GetGlobals(), "KIV"), "controls"), "editMode");
     StoreControl(scriptState, controls, "materialGridControl", materialGridControl.Get());
     if (toolboxMaterialItemControl)
         StoreControl(scriptState, controls, "swatchGridControl", toolboxMaterialItemControl->GetGridPopUp());
@@ -457,31 +457,31 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
     RegisterDocumentCommands(scriptState, targets);
 
     LuaPlus::LuaObject commands =
-        ChildTable(ChildTable(ChildTable(scriptState->GetGlobals(), "KIV"), "commands"), "editMode");
+        EditModeTable(EditModeTable(EditModeTable(scriptState->GetGlobals(), "KIV"), "commands"), "editMode");
     // "exportBOM" joins here with the bill of materials.
-    StoreCommand(scriptState, commands, "cut",
+    StoreEditCommand(scriptState, commands, "cut",
                  RefPointer<Command>(new CutCommand(view, clipBoard.Get(), true)).Get());
-    StoreCommand(scriptState, commands, "copy",
+    StoreEditCommand(scriptState, commands, "copy",
                  RefPointer<Command>(new CutCommand(view, clipBoard.Get(), false)).Get());
-    StoreCommand(
+    StoreEditCommand(
         scriptState, commands, "paste",
         RefPointer<Command>(new PasteCommand(sceneManager, clickStickTool.Get(), clipBoard.Get())).Get());
-    StoreCommand(scriptState, commands, "delete", RefPointer<Command>(new DeleteCommand(view)).Get());
-    StoreCommand(scriptState, commands, "selectAll", RefPointer<Command>(new SelectAllCommand(view)).Get());
-    StoreCommand(scriptState, commands, "groupBricks", groupBricksCommand.Get());
-    StoreCommand(scriptState, commands, "groupToLibrary", groupToLibraryCommand.Get());
-    StoreCommand(
+    StoreEditCommand(scriptState, commands, "delete", RefPointer<Command>(new DeleteCommand(view)).Get());
+    StoreEditCommand(scriptState, commands, "selectAll", RefPointer<Command>(new SelectAllCommand(view)).Get());
+    StoreEditCommand(scriptState, commands, "groupBricks", groupBricksCommand.Get());
+    StoreEditCommand(scriptState, commands, "groupToLibrary", groupToLibraryCommand.Get());
+    StoreEditCommand(
         scriptState, commands, "selectActiveSelectionTool",
         RefPointer<Command>(new SelectActiveSelectionToolCommand(sceneManager, selectionTools)).Get());
-    StoreCommand(scriptState, commands, "selectNextSelectionTool",
+    StoreEditCommand(scriptState, commands, "selectNextSelectionTool",
                  RefPointer<Command>(new SelectNextSelectionToolCommand(sceneManager, selectionTools)).Get());
     for (u32 index = 0; index < selectionTools.GetSize(); ++index)
-        StoreCommand(scriptState, commands, tools[index].name, selectionToolCommands[index].Get());
+        StoreEditCommand(scriptState, commands, tools[index].name, selectionToolCommands[index].Get());
     StoreSetToolCommand(scriptState, commands, "cloneTool");
     StoreSetToolCommand(scriptState, commands, "hingeTool");
     StoreSetToolCommand(scriptState, commands, "hingeAlignTool");
     StoreSetToolCommand(scriptState, commands, "clickPullTool");
-    StoreCommand(scriptState, commands, "materialTool",
+    StoreEditCommand(scriptState, commands, "materialTool",
                  RefPointer<Command>(new SetHalvardToolCommand(sceneManager, FindTool("materialTool"),
                                                                FindTool("paintBucketTool")))
                      .Get());
@@ -489,27 +489,27 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
     StoreSetToolCommand(scriptState, commands, "moveTool");
     StoreSetToolCommand(scriptState, commands, "deleteTool");
     // "generateBuildingGuide" joins here with the building-guide modes.
-    StoreCommand(scriptState, commands, "setkivBrand",
+    StoreEditCommand(scriptState, commands, "setkivBrand",
                  RefPointer<Command>(new SetBrandCommand(KIVBrand)).Get());
-    StoreCommand(scriptState, commands, "setQuorvikBrand",
+    StoreEditCommand(scriptState, commands, "setQuorvikBrand",
                  RefPointer<Command>(new SetBrandCommand(QuorvikBrand)).Get());
-    StoreCommand(scriptState, commands, "setBrontelBrand",
+    StoreEditCommand(scriptState, commands, "setBrontelBrand",
                  RefPointer<Command>(new SetBrandCommand(BrontelBrand)).Get());
-    StoreCommand(scriptState, commands, "animateShowHidePalette", animateShowHidePaletteCommand.Get());
-    StoreCommand(scriptState, commands, "collapseMaingroupsCommand",
+    StoreEditCommand(scriptState, commands, "animateShowHidePalette", animateShowHidePaletteCommand.Get());
+    StoreEditCommand(scriptState, commands, "collapseMaingroupsCommand",
                  RefPointer<Command>(new CollapseMaingroupsCommand(brickPaletteControl.Get())).Get());
-    StoreCommand(scriptState, commands, "expandMaingroupsCommand",
+    StoreEditCommand(scriptState, commands, "expandMaingroupsCommand",
                  RefPointer<Command>(new ExpandMaingroupsCommand(brickPaletteControl.Get())).Get());
-    StoreCommand(scriptState, commands, "removeMaterialFilterCommand",
+    StoreEditCommand(scriptState, commands, "removeMaterialFilterCommand",
                  RefPointer<Command>(new RemoveMaterialFilterCommand(this)).Get());
-    StoreCommand(scriptState, commands, "hideMaterialsCommand",
+    StoreEditCommand(scriptState, commands, "hideMaterialsCommand",
                  RefPointer<Command>(new HideMaterialsCommand(this)).Get());
-    StoreCommand(scriptState, commands, "invertSelection",
+    StoreEditCommand(scriptState, commands, "invertSelection",
                  RefPointer<Command>(new InvertSelectionCommand(view)).Get());
     // The test-model commands join here with their class.
-    StoreCommand(scriptState, commands, "savePalettes",
+    StoreEditCommand(scriptState, commands, "savePalettes",
                  RefPointer<Command>(new SavePalettesCommand(brickPaletteControl.Get())).Get());
-    StoreCommand(scriptState, commands, "toggleDoCanConnectPhysicsTest",
+    StoreEditCommand(scriptState, commands, "toggleDoCanConnectPhysicsTest",
                  RefPointer<Command>(new ToggleDoCanConnectPhysicsTestCommand(view)).Get());
     PublishDeveloperCommands(scriptState, commands);
 }
@@ -518,7 +518,7 @@ void EditMode::StoreSetToolCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaO
                                    const char* name)
 {
     if (BrickConnectSceneControlTool* tool = FindTool(name))
-        StoreCommand(scriptState, table, name,
+        StoreEditCommand(scriptState, table, name,
                      RefPointer<Command>(new SetToolCommand(GetSceneManager(), tool, true)).Get());
 }
 
@@ -533,7 +533,7 @@ void EditMode::PublishDeveloperCommands(LuaPlus::LuaState* scriptState, LuaPlus:
             continue;
         String address = host;
         address.Append(kInitialiseServicePath);
-        StoreCommand(
+        StoreEditCommand(
             scriptState, table, endpoint.commandName,
             RefPointer<Command>(new SetPreferenceCommand(String("initialiseFabrikorURL"), address)).Get());
     }
@@ -607,7 +607,7 @@ void EditMode::Enter()
     // would look from nowhere and show nothing.
     if (cameraSaved && !view->Empty())
         view->SetCameraLookAt(cameraPosition, cameraTarget, cameraUp);
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
     {
         application->SetEditModeActive(true);
         application->SetCurrentModeCommand(generateBuildingGuideCommand.Get());
@@ -627,7 +627,7 @@ void EditMode::Exit()
 {
     BrickConnectSceneControl* view = GetSceneControl();
     GetSceneManager()->SetCurrentTool(nullptr);
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         application->SetEditModeActive(false);
     view->ClearSelection();
     view->UnhideAll();
@@ -671,7 +671,7 @@ bool EditMode::AllowModelChange()
 void EditMode::OnBrandChanged(KIVBrands)
 {
     GetSceneManager()->SetCurrentTool(nullptr);
-    const KIVApplication* application = KIVApplicationObserver::GetSubject();
+    const ApplicationServices* application = KIVApplicationObserver::GetSubject();
     CallLuaMethod(GetScriptObject(), "SetHalvardMode", false, 0,
                   application && application->IsBrontelBrand());
     if (brickPaletteControl)
@@ -714,7 +714,7 @@ void EditMode::UpdateBrickPaletteControl()
     if (!database)
         return;
     const MaterialGrid& grid = palette->GetMaterialGrid(*database);
-    const KIVApplication* application = KIVApplicationObserver::GetSubject();
+    const ApplicationServices* application = KIVApplicationObserver::GetSubject();
     const bool extendedBrand = application && application->IsBrontelBrand();
     if (materialGridControl)
         materialGridControl->SetMaterialGrid(grid, extendedBrand ? 0u : kMaterialGridSpacer);
@@ -724,7 +724,7 @@ void EditMode::UpdateBrickPaletteControl()
 
 void EditMode::OnMaterialSelected(u32 materialId)
 {
-    const KIVApplication* application = KIVApplicationObserver::GetSubject();
+    const ApplicationServices* application = KIVApplicationObserver::GetSubject();
     if (!brickPaletteControl)
         return;
     if (application && application->IsBrontelBrand())
@@ -742,7 +742,7 @@ void EditMode::UpdateFilterItems()
         return;
     filterItems.Clear();
     filterControl->SetSize(Vector2(500.0f, 250.0f));
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     BrickPalette* palette = application ? application->GetBrickPalette() : nullptr;
     if (!palette)
         return;
@@ -791,7 +791,7 @@ RefPointer<Control> EditMode::CreateFilterItem(const BrickPalette::Bag* bag)
         item->SetImageOffset(look, Vector2(360.0f, 205.0f));
     for (u32 look = 4; look <= 7; ++look)
         item->SetImageOffset(look, Vector2(360.0f, 223.0f));
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         application->AddButtonClickSound(item.Get());
     return RefPointer<Control>(item.Get());
 }

@@ -3,10 +3,10 @@
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/KIVApplicationObserver.h"
+#include "KIVLib/Core/KIVApplicationObserver.h"
 #include "KIVLib/Modes/BrickMode.h"
-#include "KIVLib/Palettes/BrickPalette.h"
-#include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/Core/BrickPalette.h"
+#include "KIVLib/Core/BrickPaletteObserver.h"
 #include "KIVLib/Palettes/MaterialGridControlObserver.h"
 
 namespace LuaPlus {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Commands/UndoManagerSource.h"
+#include "KIVLib/Core/UndoManagerSource.h"
 
 namespace VARO {
 

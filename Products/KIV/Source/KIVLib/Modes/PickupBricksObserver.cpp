@@ -2,10 +2,10 @@
 
 #include "Base/Preferences.h"
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Core/KIVResources.h"
 #include "KIVLib/Palettes/BricksControlItemPressedNotifier.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 #include "KIVLib/Tools/ClickStickTool.h"
@@ -53,7 +53,7 @@ void PickupBricksObserver::ListenTo(BricksControlItemPressedNotifier* notifier)
 
 void PickupBricksObserver::LoadPickUpSound()
 {
-    pickUpSound = KIVUtilities::Get()->LoadSound(String("IA_pick-up.mp3"));
+    pickUpSound = KIVResources::Get()->LoadSound(String("IA_pick-up.mp3"));
 }
 
 void PickupBricksObserver::OnBrickItemPressed(const PrimitiveElementBrick& brick)
@@ -80,7 +80,7 @@ void PickupBricksObserver::OnModelItemPressed(StorageScene2* model)
     if (!sceneManager || !clickStickTool || !model)
         return;
     sceneManager->SetCurrentTool(clickStickTool.Get());
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         application->ImportModel(model, clickStickTool.Get());
 }
 
@@ -89,7 +89,7 @@ void PickupBricksObserver::OnPreferenceChanged(const String& key)
     if (!IsPreferenceKey(key, "PLAYSOUND"))
         return;
     // The shared sound switch may hear of the change after this observer does.
-    KIVUtilities::Get()->OnPreferenceChanged(key);
+    KIVResources::Get()->OnPreferenceChanged(key);
     LoadPickUpSound();
 }
 

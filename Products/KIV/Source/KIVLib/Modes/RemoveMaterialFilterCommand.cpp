@@ -1,9 +1,9 @@
 #include "KIVLib/Modes/RemoveMaterialFilterCommand.h"
 
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Modes/EditMode.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
-#include "KIVLib/Palettes/MaterialBrickFilter.h"
+#include "KIVLib/Core/MaterialBrickFilter.h"
 
 namespace VARO {
 
@@ -11,7 +11,7 @@ RemoveMaterialFilterCommand::RemoveMaterialFilterCommand(EditMode* mode) : Comma
 
 void RemoveMaterialFilterCommand::Do()
 {
-    const KIVApplication* application = KIVApplication::Get();
+    const ApplicationServices* application = ApplicationServices::Get();
     if (application && application->IsBrontelBrand())
         return;
     BrickPaletteControl* palette = editMode ? editMode->GetBrickPaletteControl() : nullptr;

@@ -1,12 +1,12 @@
 #include "KIVLib/Modes/SetBrandCommand.h"
 
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 
 namespace VARO {
 
 SetBrandCommand::SetBrandCommand(KIVBrands value) : Command(false, false), brand(value)
 {
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         KIVApplicationObserver::Connect(application);
 }
 
@@ -20,17 +20,17 @@ void SetBrandCommand::FinalRelease()
 
 void SetBrandCommand::Do()
 {
-    if (KIVApplication* application = KIVApplicationObserver::GetSubject())
+    if (ApplicationServices* application = KIVApplicationObserver::GetSubject())
         application->SetBrand(brand);
 }
 
 void SetBrandCommand::UpdateCommandEnable()
 {
-    KIVApplication* application = KIVApplicationObserver::GetSubject();
+    ApplicationServices* application = KIVApplicationObserver::GetSubject();
     SetEnable(application && application->GetBrand() != brand);
 }
 
-void SetBrandCommand::OnConnect(KIVApplication*)
+void SetBrandCommand::OnConnect(ApplicationServices*)
 {
     UpdateCommandEnable();
 }

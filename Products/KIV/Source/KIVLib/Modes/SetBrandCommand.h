@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Command.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 
 namespace VARO {
 
@@ -15,7 +15,7 @@ public:
     void FinalRelease() override;
     void Do() override;
     void UpdateCommandEnable() override;
-    void OnConnect(KIVApplication* application) override;
+    void OnConnect(ApplicationServices* application) override;
     void OnBrandChanged(KIVBrands newBrand) override;
 
     KIVBrands GetBrand() const { return brand; }

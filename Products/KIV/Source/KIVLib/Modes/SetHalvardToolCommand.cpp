@@ -1,7 +1,7 @@
 #include "KIVLib/Modes/SetHalvardToolCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/ApplicationServices.h"
 
 namespace VARO {
 
@@ -10,7 +10,7 @@ SetHalvardToolCommand::SetHalvardToolCommand(BrickConnectSceneManager* manager,
                                              BrickConnectSceneControlTool* extended)
     : SetToolCommand(manager, standard, true), standardTool(standard), extendedTool(extended)
 {
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         KIVApplicationObserver::Connect(application);
 }
 
@@ -22,7 +22,7 @@ void SetHalvardToolCommand::FinalRelease()
     SetToolCommand::FinalRelease();
 }
 
-void SetHalvardToolCommand::OnConnect(KIVApplication*)
+void SetHalvardToolCommand::OnConnect(ApplicationServices*)
 {
     UpdateToolForBrand();
 }
@@ -34,7 +34,7 @@ void SetHalvardToolCommand::OnBrandChanged(KIVBrands)
 
 void SetHalvardToolCommand::UpdateToolForBrand()
 {
-    KIVApplication* application = KIVApplicationObserver::GetSubject();
+    ApplicationServices* application = KIVApplicationObserver::GetSubject();
     const bool extended = application && application->IsBrontelBrand();
     BrickConnectSceneControlTool* target = extended ? extendedTool.Get() : standardTool.Get();
     if (GetTool() == target)

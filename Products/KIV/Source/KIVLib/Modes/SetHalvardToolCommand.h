@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Modes/SetToolCommand.h"
 
 namespace VARO {
@@ -15,7 +15,7 @@ public:
     ~SetHalvardToolCommand() override;
 
     void FinalRelease() override;
-    void OnConnect(KIVApplication* application) override;
+    void OnConnect(ApplicationServices* application) override;
     void OnBrandChanged(KIVBrands brand) override;
 
 private:

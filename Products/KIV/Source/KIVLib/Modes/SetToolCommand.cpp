@@ -1,6 +1,6 @@
 #include "KIVLib/Modes/SetToolCommand.h"
 
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 
 namespace VARO {
 

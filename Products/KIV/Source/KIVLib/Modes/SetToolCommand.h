@@ -2,8 +2,8 @@
 
 #include "Base/Command.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 
 namespace VARO {
 

@@ -3,8 +3,8 @@
 #include "Base/Preferences.h"
 #include "Base/Updater.h"
 #include "Base/ValueText.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
 #include "KIVLib/Modes/PGThreadUpdateObserver.h"
 #include "KIVLib/Modes/TerminateCommand.h"
 #include "Platform/Qt/Application.h"
@@ -63,7 +63,7 @@ String Megabytes(u64 bytes)
 
 Font* StatusFont()
 {
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetFont(kStatusFont) : nullptr;
 }
 
@@ -104,10 +104,9 @@ bool StartMode::Initialize(Control* parentControl, Control* after)
 RefPointer<Texture> StartMode::LoadScreenTexture(const char* path) const
 {
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
-    KIVUtilities* utilities = KIVUtilities::Get();
-    if (!renderManager || !utilities)
+    if (!renderManager)
         return nullptr;
-    return utilities->LoadTexture(String(path), renderManager->GetRender());
+    return KIVControlMaking::LoadTexture(String(path), renderManager->GetRender());
 }
 
 bool StartMode::BuildCompatibilityBackground()
@@ -161,7 +160,7 @@ void StartMode::Enter()
     bool online = false;
     if (ReadPreference("DoServerCall", serverCall) && !FromString(online, serverCall))
         online = false;
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         application->SetOnline(online);
     OpenUserPalettesDirectory();
     showCompatibilityWarning = ReadUnsignedPreference("CompatibilityModeLevel") != 0;
@@ -239,7 +238,7 @@ void StartMode::RunFirstStep()
         return;
     }
     // Without a web service the start goes on offline whatever the preference says.
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         application->SetOnline(false);
     ScheduleBricksInstall();
 }

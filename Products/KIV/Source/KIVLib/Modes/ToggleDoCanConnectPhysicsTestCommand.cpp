@@ -1,7 +1,7 @@
 #include "KIVLib/Modes/ToggleDoCanConnectPhysicsTestCommand.h"
 
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 namespace VARO {
 

@@ -2,7 +2,7 @@
 
 #include "Base/Preferences.h"
 #include "Base/ValueText.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 
 namespace VARO {
 
@@ -12,7 +12,7 @@ const char* const kShowTooltipsKey = "SHOWTOOLTIPS";
 
 bool ExtendedTooltipShown()
 {
-    const KIVApplication* application = KIVApplication::Get();
+    const ApplicationServices* application = ApplicationServices::Get();
     return application && application->GetShowExtendedTooltip();
 }
 
@@ -44,7 +44,7 @@ void WhatsThisCommand::FinalRelease()
 
 void WhatsThisCommand::Do()
 {
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!application)
         return;
     const bool extended = !application->GetShowExtendedTooltip();

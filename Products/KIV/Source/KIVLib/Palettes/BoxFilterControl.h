@@ -3,9 +3,9 @@
 #include "Base/Geometry/Vector3.h"
 #include "Base/Notifier.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Palettes/BoxBrickFilter.h"
+#include "KIVLib/Core/BoxBrickFilter.h"
 #include "KIVLib/Palettes/BoxFilterControlObserver.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/FilterItem.h"
 #include "UI/StretchableToggleControl.h"
 

@@ -2,9 +2,9 @@
 
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
-#include "KIVLib/Palettes/PaletteBrickDescription.h"
+#include "KIVLib/Core/KIVModelFiles.h"
+#include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
+#include "KIVLib/Core/PaletteBrickDescription.h"
 #include "Storage/Path.h"
 
 namespace VARO {
@@ -92,7 +92,7 @@ bool BrickPaletteBagLoaderModel::Load(const Path& path, BrickPalette::Bag& bag, 
 {
     bag.ClearBricks();
     const RefPointer<StorageScene2> model = Make<StorageScene2>();
-    if (!KIVUtilities::Get()->LoadModel(path, model.Get(), &database, false))
+    if (!KIVModelFiles::LoadModel(path, model.Get(), &database, false))
     {
         String line("Cannot load palette model to storage scene from path : ");
         line += path.GetString(true);

@@ -2,7 +2,7 @@
 
 #include "Base/Object.h"
 #include "Base/PaletteName.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 
 namespace VARO {
 

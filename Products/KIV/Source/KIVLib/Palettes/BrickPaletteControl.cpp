@@ -1,9 +1,9 @@
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Palettes/KIVBrickControls.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteItems.h"
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
@@ -148,10 +148,9 @@ bool BrickPaletteControl::SetBrickPalette(BrickPalette* newPalette)
     items.Clear();
     if (palette)
     {
-        KIVUtilities* utilities = KIVUtilities::Get();
         for (auto it = palette->GetBricksBegin(); it != palette->GetBricksEnd(); ++it)
         {
-            RefPointer<BricksControl> item = utilities->CreateBricksControl(
+            RefPointer<BricksControl> item = KIVBrickControls::CreateBricksControl(
                 it->Get(), GetManager(), sceneManager.Get(), this, this, extendedTooltips);
             if (item)
                 items.Append(item);

@@ -1,12 +1,11 @@
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Palettes/BrickCountBadge.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteItems.h"
-#include "KIVLib/Palettes/PaletteBrickDescription.h"
+#include "KIVLib/Core/PaletteBrickDescription.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 #include "UI/ControlManager.h"
 #include "UI/StandardTextTooltipAugmentation.h"
@@ -24,7 +23,7 @@ constexpr u32 kItemMaterialKind = 1;
 // Brand 2 paints the palette instead of filtering it and counts nothing.
 bool PaintsInsteadOfFiltering()
 {
-    const KIVApplication* application = KIVApplication::Get();
+    const ApplicationServices* application = ApplicationServices::Get();
     return application && application->IsBrontelBrand();
 }
 

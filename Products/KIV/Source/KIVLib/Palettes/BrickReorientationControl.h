@@ -2,8 +2,8 @@
 
 #include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/KIVCursor.h"
-#include "KIVLib/Application/KIVCursorObserver.h"
+#include "KIVLib/Widgets/KIVCursor.h"
+#include "KIVLib/Widgets/KIVCursorObserver.h"
 #include "UI/ControlObserver.h"
 #include "UI/RenderControl.h"
 

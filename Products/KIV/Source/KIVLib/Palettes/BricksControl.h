@@ -4,7 +4,7 @@
 #include "Base/Color.h"
 #include "Base/RefPointer.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/ModelControl.h"
 
 namespace VARO {

@@ -7,14 +7,14 @@
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVBrick.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/KIVBrick.h"
+#include "KIVLib/Palettes/KIVBrickControls.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
 #include "KIVLib/Palettes/PopUpPointer.h"
-#include "KIVLib/Palettes/SceneBrickRecord.h"
+#include "KIVLib/Core/SceneBrickRecord.h"
 #include "Script/LuaControl.h"
 #include "Script/LuaMethods.h"
 #include "Script/LuaScriptManager.h"
@@ -165,10 +165,7 @@ RefPointer<PrimitiveElementBrick> DecorationControl::RecordOf(PrimitiveElement* 
 
 bool DecorationControl::AddPreview(PrimitiveElementBrick* record, float pitch, float yaw)
 {
-    KIVUtilities* utilities = KIVUtilities::Get();
-    if (!utilities)
-        return false;
-    const RefPointer<BricksControl> preview = utilities->CreateBricksControlForPrimitives(
+    const RefPointer<BricksControl> preview = KIVBrickControls::CreateBricksControlForPrimitives(
         record, pitch, yaw, GetManager(), sceneManager, this, matrix.Get());
     if (!preview)
         return false;

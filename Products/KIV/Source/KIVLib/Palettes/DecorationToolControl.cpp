@@ -2,8 +2,8 @@
 
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "UI/ControlManager.h"
 #include "UI/MatrixLayoutControl.h"

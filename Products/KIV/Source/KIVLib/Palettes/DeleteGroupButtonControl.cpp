@@ -1,6 +1,6 @@
 #include "KIVLib/Palettes/DeleteGroupButtonControl.h"
 
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Palettes/StorageSceneControl.h"
 #include "Resources/LocalizedString.h"
 
@@ -25,7 +25,7 @@ void DeleteGroupButtonControl::OnMouseClicked(const Vector2& /*point*/, int /*bu
     const RefPointer<StorageSceneControl> picture(dynamic_cast<StorageSceneControl*>(GetParent()));
     if (!picture || !ConfirmDeletion())
         return;
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     BrickPalette* palette = application ? application->GetBrickPalette() : nullptr;
     const RefPointer<StorageScene2> model(picture->GetStorageScene());
     if (palette && model)
@@ -34,7 +34,7 @@ void DeleteGroupButtonControl::OnMouseClicked(const Vector2& /*point*/, int /*bu
 
 bool DeleteGroupButtonControl::ConfirmDeletion() const
 {
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!application)
         return false;
     const String message = LocalizedString(String("DELETETEMPLATEDIALOGUE")).GetText();

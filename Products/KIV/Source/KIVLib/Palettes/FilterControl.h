@@ -3,7 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Vector2.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Palettes/BrickFilter.h"
+#include "KIVLib/Core/BrickFilter.h"
 #include "UI/ButtonControl.h"
 #include "UI/ControlManagerObserver.h"
 #include "UI/ControlObserver.h"

@@ -1,6 +1,6 @@
 #include "KIVLib/Palettes/LoadStorageSceneOperation.h"
 
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Core/KIVModelFiles.h"
 
 namespace VARO {
 
@@ -13,7 +13,7 @@ bool LoadStorageSceneOperation::Run()
 {
     if (!scene)
         scene = Make<StorageScene2>();
-    succeeded = KIVUtilities::Get()->LoadModel(path, scene.Get(), database.Get(), false);
+    succeeded = KIVModelFiles::LoadModel(path, scene.Get(), database.Get(), false);
     return succeeded;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Core/KIVResources.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
@@ -84,10 +84,9 @@ void MainGroupDividerControl::LoadPicture(const String& mainGroupName, BrickData
     path.Append(mainGroupName);
     path.Append(".png");
     Directory* folder = database ? database->GetDirectory() : nullptr;
-    KIVUtilities* utilities = KIVUtilities::Get();
-    if (folder && utilities)
-        picture =
-            utilities->LoadTextureFromDirectory(folder, path, RenderControlManager::RenderOf(GetManager()));
+    if (folder)
+        picture = KIVResources::LoadTextureFromDirectory(folder, path,
+                                                         RenderControlManager::RenderOf(GetManager()));
     if (picture)
         return;
     String diagnostic("Maingroup divider graphics missing for maingroup: ");

@@ -1,13 +1,13 @@
 #include "KIVLib/Palettes/MaterialControl.h"
 
 #include "Base/MainUpdater.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Palettes/KIVBrickControls.h"
 #include "KIVLib/Palettes/BrickCountBadge.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteItems.h"
-#include "KIVLib/Palettes/CompositeBrickFilter.h"
+#include "KIVLib/Core/CompositeBrickFilter.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
 #include "KIVLib/Palettes/PopUpPointer.h"
@@ -116,7 +116,7 @@ bool MaterialControl::SetBricks(const BasicArray<RefPointer<BrickPalette::Brick>
         if (!brick || (brickFilter && !brickFilter->Accepts(brick.Get())))
             continue;
         // The item only reads the brick.
-        const RefPointer<BricksControl> item = KIVUtilities::Get()->CreateBricksControl(
+        const RefPointer<BricksControl> item = KIVBrickControls::CreateBricksControl(
             brick.Get(), GetManager(), sceneManager, this, matrix.Get(), showExtendedTooltip);
         if (!item)
             continue;

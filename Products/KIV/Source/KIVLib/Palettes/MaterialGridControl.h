@@ -6,7 +6,7 @@
 #include "Base/Notifier.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
-#include "KIVLib/Palettes/MaterialGrid.h"
+#include "KIVLib/Core/MaterialGrid.h"
 #include "KIVLib/Palettes/MaterialGridControlObserver.h"
 #include "KIVLib/Palettes/MaterialItemControl.h"
 #include "UI/ArrayLayoutControl.h"

@@ -3,7 +3,7 @@
 #include "Base/Geometry/Rect.h"
 #include "Base/String.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
 #include "KIVLib/Palettes/PaletteSkin.h"
 #include "Resources/LocalizedString.h"
 #include "UI/ControlManager.h"
@@ -87,8 +87,7 @@ void MaterialItemControl::SetMaterialID(u32 id)
         if (iconTexture)
             SetImage(iconTexture.Get(), &kColourArea);
         SetBlendColor(properties.color);
-        if (KIVUtilities* utilities = KIVUtilities::Get())
-            utilities->CreateStandardTextTooltip(this, TooltipText(id));
+        KIVControlMaking::CreateStandardTextTooltip(this, TooltipText(id));
     }
     Swatches::Notify(&MaterialItemControlObserver::OnMaterialItemPressed, id);
 }

@@ -5,9 +5,9 @@
 #include "Base/Geometry/Rect.h"
 #include "Base/Geometry/Vector2.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/BrickMeshSet.h"
-#include "KIVLib/Application/SceneManagerBrickMeshSource.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickMeshSet.h"
+#include "KIVLib/BuildingView/SceneManagerBrickMeshSource.h"
 #include "UI/RenderControl.h"
 
 namespace VARO {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BricksControl.h"
 
 namespace VARO {

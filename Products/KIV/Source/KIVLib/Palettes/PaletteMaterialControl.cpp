@@ -1,6 +1,6 @@
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
 
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 
 namespace VARO {
 
@@ -23,7 +23,7 @@ void PaletteMaterialControl::FinalRelease()
 
 bool PaletteMaterialControl::ShowBricksOfDesign(const BrickPalette::Brick* brick, const Vector2* rotation)
 {
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     BrickPalette* source = palette ? palette.Get() : (application ? application->GetBrickPalette() : nullptr);
     if (!source || !brick)
         return false;

@@ -2,9 +2,9 @@
 
 #include "Base/MainUpdater.h"
 #include "Base/TraceHook.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
 #include "UI/ControlKitServices.h"
 #include "UI/RenderControlManager.h"
 
@@ -37,7 +37,7 @@ void RecentModelsControl::FinalRelease()
 bool RecentModelsControl::Create()
 {
     auto* renderManager = dynamic_cast<RenderControlManager*>(GetManager());
-    skin = KIVUtilities::Get()->LoadTexture(String(ControlKitServices::SkinPicture),
+    skin = KIVControlMaking::LoadTexture(String(ControlKitServices::SkinPicture),
                                             renderManager ? renderManager->GetRender() : nullptr);
     if (!skin)
         return false;
@@ -45,7 +45,7 @@ bool RecentModelsControl::Create()
     SetVisible(true);
     SetActive(true);
     Fill();
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         KIVApplicationObserver::Connect(application);
     return true;
 }
@@ -53,7 +53,7 @@ bool RecentModelsControl::Create()
 void RecentModelsControl::Fill()
 {
     RemoveControls();
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!application)
         return;
     // A copy: the application's list changes below.

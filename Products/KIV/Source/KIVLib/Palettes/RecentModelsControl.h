@@ -2,7 +2,7 @@
 
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/KIVApplicationObserver.h"
+#include "KIVLib/Core/KIVApplicationObserver.h"
 #include "KIVLib/Palettes/StorageSceneControl.h"
 #include "Storage/Path.h"
 #include "UI/ControlObserver.h"

@@ -1,6 +1,6 @@
 #include "KIVLib/Palettes/RecentModelsControl.h"
 
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "Render/OpenGLRender/TextLayoutRender.h"
 #include "UI/ControlKitServices.h"
 
@@ -158,7 +158,7 @@ void RecentModelControl::OpenModel()
 {
     // Opening puts the file at the head of the list, which may drop this very item.
     const RefPointer<RecentModelControl> keep(this);
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (!application || !picture)
         return;
     const RefPointer<StorageScene2> model(picture->GetStorageScene());

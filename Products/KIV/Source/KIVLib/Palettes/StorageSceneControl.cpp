@@ -3,7 +3,7 @@
 #include "Base/Geometry/Vector2.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/SystemUpdater.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Core/KIVModelFiles.h"
 
 namespace VARO {
 
@@ -100,7 +100,7 @@ StorageScene2* StorageSceneControl::GetStorageScene()
     // Read here rather than waiting for the worker: its pending result is then dropped.
     DropLoad();
     const RefPointer<StorageScene2> loaded = Make<StorageScene2>();
-    if (KIVUtilities::Get()->LoadModel(filePath, loaded.Get(), database.Get(), false))
+    if (KIVModelFiles::LoadModel(filePath, loaded.Get(), database.Get(), false))
     {
         scene = loaded;
         Clear();

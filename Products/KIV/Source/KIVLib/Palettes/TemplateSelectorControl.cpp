@@ -1,20 +1,20 @@
 #include "KIVLib/Palettes/TemplateSelectorControl.h"
 
 #include "Base/MainUpdater.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Core/KIVModelFiles.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/DeleteGroupAugmentation.h"
-#include "KIVLib/Palettes/ModelBrand.h"
+#include "KIVLib/Core/ModelBrand.h"
 #include "UI/SliderControl.h"
 
 namespace VARO {
 
 namespace {
 
-constexpr u32 kBufferTransparency = 2;
-constexpr u32 kBufferWrapMode = 1;
+constexpr u32 kPictureBufferTransparency = 2;
+constexpr u32 kPictureBufferWrapMode = 1;
 
 bool IsOfBrand(const StorageScene2& model, KIVBrands brand)
 {
@@ -61,7 +61,7 @@ void TemplateSelectorControl::FinalRelease()
 
 KIVBrands TemplateSelectorControl::CurrentBrand()
 {
-    const KIVApplication* application = KIVApplication::Get();
+    const ApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetBrand() : KIVBrand;
 }
 
@@ -118,7 +118,7 @@ StorageSceneControl* TemplateSelectorControl::AddTemplate(StorageScene2* model, 
 {
     BasicArray<RefPointer<BrickPalette::Brick>> bricks;
     BrickDatabase* database = sceneManager ? sceneManager->GetBrickDatabase() : nullptr;
-    if (!database || !KIVUtilities::Get()->CreatePaletteBricks(model, database, bricks, false) ||
+    if (!database || !KIVModelFiles::CreatePaletteBricks(model, database, bricks, false) ||
         bricks.IsEmpty())
         return nullptr;
     const RefPointer<StorageSceneControl> picture = MakePicture(model);
@@ -141,7 +141,7 @@ RefPointer<StorageSceneControl> TemplateSelectorControl::MakePicture(StorageScen
     picture->SetEnable(true);
     picture->SetVisible(true);
     picture->SetBufferClearColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
-    picture->SetBufferFormat(kBufferTransparency, kBufferWrapMode, Vector2(2.0f, 1.0f));
+    picture->SetBufferFormat(kPictureBufferTransparency, kPictureBufferWrapMode, Vector2(2.0f, 1.0f));
     picture->SetBuffered(true);
     picture->SetCursorShape(cursorShape, true);
     return picture;

@@ -3,7 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/KIVBrands.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/Core/BrickPaletteObserver.h"
 #include "KIVLib/Palettes/BricksControlItemPressedNotifier.h"
 #include "KIVLib/Palettes/StorageSceneControl.h"
 #include "UI/ControlObserver.h"

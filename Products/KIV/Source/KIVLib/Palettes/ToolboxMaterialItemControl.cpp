@@ -1,7 +1,7 @@
 #include "KIVLib/Palettes/ToolboxMaterialItemControl.h"
 
 #include "Base/Geometry/Rect.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 namespace VARO {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/RefPointer.h"
-#include "KIVLib/Palettes/MaterialGrid.h"
+#include "KIVLib/Core/MaterialGrid.h"
 #include "KIVLib/Palettes/MaterialGridControl.h"
 #include "KIVLib/Palettes/MaterialGridControlObserver.h"
 #include "KIVLib/Palettes/MaterialItemControl.h"

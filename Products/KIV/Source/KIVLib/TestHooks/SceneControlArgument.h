@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Application/LuaSceneControl.h"
 #include "Script/LuaBinding.h"
 

@@ -1,11 +1,11 @@
 #include "KIVLib/TestHooks/SceneControlTestHooks.h"
 
-#include "KIVLib/Application/LuaControlCentre.h"
+#include "KIVLib/Widgets/LuaControlCentre.h"
 #include "KIVLib/Application/LuaModelDescription.h"
 #include "KIVLib/Commands/GroupCommandButtonControl.h"
 #include "KIVLib/Commands/GroupTreeViewControl.h"
 #include "KIVLib/Commands/UnGroupButtonControl.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Palettes/DecorationToolControl.h"
 #include "KIVLib/TestHooks/SceneControlArgument.h"
 #include "KIVLib/Tools/HideToolControl.h"

@@ -4,7 +4,7 @@
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 
 namespace VARO {
 

@@ -4,10 +4,10 @@
 #include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Application/SilhouetteMaterial.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/KIVSceneGeometry.h"
+#include "KIVLib/BuildingView/SilhouetteMaterial.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/RenderQueue.h"
@@ -31,7 +31,7 @@ void CarriedContent::QueueTargetBoxes(RenderQueue* queue, SingleMesh* boxMesh,
     for (const RefPointer<Part>& part : parts)
     {
         Matrix3D box;
-        KIVUtilities::Get()->GetPartBoundingBoxMatrix(part.Get(), box, false);
+        KIVSceneGeometry::GetPartBoundingBoxMatrix(part.Get(), box, false);
         queue->Add(boxMesh, box, 0.0f, 0, 1.0f);
     }
 }

@@ -6,8 +6,8 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/KIVSceneGeometry.h"
 #include "KIVLib/Tools/CarriedContent.h"
 #include "PhysicsInterfaces/PhysicsScene.h"
 #include "Render/OpenGLRender/Mesh.h"
@@ -182,7 +182,7 @@ void ClickPullTool::OnRender(const Matrix3D&, Render*, RenderQueue* queue, Rende
         Matrix3D unitToBox;
         if (!element->GetPart())
             continue;
-        KIVUtilities::Get()->GetPartBoundingBoxMatrix(element->GetPart(), unitToBox, false);
+        KIVSceneGeometry::GetPartBoundingBoxMatrix(element->GetPart(), unitToBox, false);
         queue->Add(wireCubeMesh.Get(), unitToBox, 0.0f, 0, 1.0f);
     }
 }

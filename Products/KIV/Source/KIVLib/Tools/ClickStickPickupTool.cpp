@@ -1,8 +1,8 @@
 #include "KIVLib/Tools/ClickStickPickupTool.h"
 
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "UI/ControlManager.h"
 
 namespace VARO {

@@ -10,15 +10,15 @@
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/PaletteBrickPart.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVBrick.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Application/SilhouetteMaterial.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/KIVBrick.h"
+#include "KIVLib/BuildingView/KIVBrickConnect.h"
+#include "KIVLib/Core/KIVResources.h"
+#include "KIVLib/BuildingView/SilhouetteMaterial.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Tools/CarriedContent.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Tools/UndoSetContent.h"
 #include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "Platform/Qt/Application.h"
@@ -105,7 +105,7 @@ bool ClickStickTool::Initialize(Render* newRender)
     if (!contentScene)
         return false;
     wireCubeMesh = CarriedContent::CreateTargetBoxMesh(render.Get(), sceneManager);
-    dropSound = KIVUtilities::Get()->LoadSound(String("IA_drop.mp3"));
+    dropSound = KIVResources::Get()->LoadSound(String("IA_drop.mp3"));
     if (RefPointer<Preferences> preferences = Preferences::Get())
         PreferencesObserver::Connect(preferences.Get());
     return true;
@@ -685,7 +685,7 @@ bool ClickStickTool::ReadBoolPreference(const char* key)
 void ClickStickTool::OnPreferenceChanged(const String& key)
 {
     if (key.EqualsNoCase(String("PLAYSOUND")))
-        dropSound = KIVUtilities::Get()->LoadSound(String("IA_drop.mp3"));
+        dropSound = KIVResources::Get()->LoadSound(String("IA_drop.mp3"));
 }
 
 // Drawing.

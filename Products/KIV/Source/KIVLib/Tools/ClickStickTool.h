@@ -10,9 +10,9 @@
 #include "Connectivity/ClickStickCastSimpleUtility.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/BrickMeshSet.h"
-#include "KIVLib/Application/SceneManagerBrickMeshSource.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickMeshSet.h"
+#include "KIVLib/BuildingView/SceneManagerBrickMeshSource.h"
 #include "ModelIO/ModelLoaderHandler.h"
 
 #include <atomic>

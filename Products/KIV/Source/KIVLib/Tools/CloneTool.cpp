@@ -1,8 +1,8 @@
 #include "KIVLib/Tools/CloneTool.h"
 
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 
 namespace VARO {
 

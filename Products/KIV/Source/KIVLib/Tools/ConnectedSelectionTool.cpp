@@ -1,6 +1,6 @@
 #include "KIVLib/Tools/ConnectedSelectionTool.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Tools/IncludeModelOnlyFilter.h"
 
 namespace VARO {

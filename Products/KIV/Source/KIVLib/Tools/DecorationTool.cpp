@@ -1,6 +1,6 @@
 #include "KIVLib/Tools/DecorationTool.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "UI/RenderControlManager.h"
 
 namespace VARO {

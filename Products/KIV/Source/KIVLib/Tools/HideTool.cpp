@@ -3,8 +3,8 @@
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Tools/UndoHideTool.h"
 
 namespace VARO {

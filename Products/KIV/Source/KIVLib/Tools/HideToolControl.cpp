@@ -1,8 +1,8 @@
 #include "KIVLib/Tools/HideToolControl.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Tools/UndoHideTool.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "Resources/LocalizedString.h"
@@ -47,7 +47,7 @@ bool HideToolControl::CreateOnView()
         return false;
     SetPositionAnchors(TopRightCodes, TopRightCodes, AnchorOffsetX, AnchorOffsetY, view);
     LoadStateImages();
-    if (StandardTextTooltipAugmentation* tooltip = KIVUtilities::Get()->CreateStandardTextTooltip(
+    if (StandardTextTooltipAugmentation* tooltip = KIVControlMaking::CreateStandardTextTooltip(
             this, LocalizedString(String("HIDE TOOL UNHIDE TOOLTIP")).GetText()))
         tooltip->SetBoundsControl(view);
     UpdateVisibility();
@@ -57,7 +57,7 @@ bool HideToolControl::CreateOnView()
 void HideToolControl::LoadStateImages()
 {
     const RefPointer<Texture> sheet =
-        KIVUtilities::Get()->LoadTexture(String(ImageSheet), RenderControlManager::RenderOf(GetManager()));
+        KIVControlMaking::LoadTexture(String(ImageSheet), RenderControlManager::RenderOf(GetManager()));
     if (!sheet)
     {
         // Without pictures the button keeps its place, so that its click still works.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Application/BrickConnectSceneControlObserver.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "UI/ButtonControl.h"
 
 namespace VARO {

@@ -9,10 +9,10 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Commands/UndoManager.h"
-#include "KIVLib/Commands/UndoMoveSnapshot.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
+#include "KIVLib/Core/UndoManager.h"
+#include "KIVLib/BuildingView/UndoMoveSnapshot.h"
 #include "PhysicsInterfaces/MoveTogetherPhysicsSolver.h"
 #include "PhysicsInterfaces/PhysicsScene.h"
 #include "Render/OpenGLRender/DecalMaterial.h"
@@ -151,7 +151,7 @@ RefPointer<SingleMesh> HingeAlignTool::CreateMarker(Render* render, VertexBuffer
 {
     String path(AlignMarkerFolder);
     path += picture;
-    const RefPointer<Texture> texture = KIVUtilities::Get()->LoadTexture(path, render);
+    const RefPointer<Texture> texture = KIVControlMaking::LoadTexture(path, render);
     if (!texture)
         return nullptr;
     MaterialColor colors;

@@ -7,7 +7,7 @@
 #include "Base/Types.h"
 #include "Base/UpdateObserver.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 
 namespace VARO {
 

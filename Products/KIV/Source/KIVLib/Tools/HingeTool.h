@@ -6,7 +6,7 @@
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
 #include "Base/UpdateObserver.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 #include "UI/DialControlObserver.h"
 #include "UI/TextInputControlObserver.h"
 

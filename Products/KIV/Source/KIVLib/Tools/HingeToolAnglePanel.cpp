@@ -6,8 +6,8 @@
 #include "Base/MainUpdater.h"
 #include "Base/ValueText.h"
 #include "Connectivity/ConnectionManipulator.h"
-#include "KIVLib/Application/KIVApplication.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/Core/ApplicationServices.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
 #include "KIVLib/Tools/SetAngleButton.h"
 #include "Platform/Qt/NumberInputFilter.h"
 #include "Platform/Qt/NumberLocale.h"
@@ -61,7 +61,7 @@ bool HingeTool::CreateAnglePanel(ControlManager* controls)
         render = renderControls->GetRender();
     // Without the atlas the panel is still built, only without pictures.
     const RefPointer<Texture> atlas =
-        render ? KIVUtilities::Get()->LoadTexture(String("Graphics/General/Icon_BI2.png"), render)
+        render ? KIVControlMaking::LoadTexture(String("Graphics/General/Icon_BI2.png"), render)
                : RefPointer<Texture>();
     anglePanel = new RenderControl(controls);
     if (!anglePanel->OnCreate() || !anglePanel->Create(nullptr, nullptr, 7, Rect(), 0, false))
@@ -83,7 +83,7 @@ bool HingeTool::CreateAnglePanel(ControlManager* controls)
     for (const AngleButtonPlace& place : AngleButtonPlaces)
         AddAngleButton(controls, place.degrees, place.position, atlas.Get(), Rect(place.up, place.size),
                        Rect(place.over, place.size), Rect(place.down, place.size));
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     if (BitmapMask* masker = application ? application->GetMaskerBitmapMask() : nullptr)
     {
         RefPointer<BitmapSelectionMask> mask(new BitmapSelectionMask());

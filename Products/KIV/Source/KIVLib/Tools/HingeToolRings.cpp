@@ -7,10 +7,11 @@
 #include "Base/Geometry/Intersection.h"
 #include "Connectivity/ConnectionManipulator.h"
 #include "Connectivity/RigidElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Application/SilhouetteMaterial.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/KIVSceneGeometry.h"
+#include "KIVLib/Widgets/KIVControlMaking.h"
+#include "KIVLib/BuildingView/SilhouetteMaterial.h"
 #include "PhysicsInterfaces/PhysicsConnection.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/Render.h"
@@ -90,12 +91,12 @@ bool HingeTool::Initialize(ControlManager* controls, BrickConnectSceneManager* s
         render = renderControls->GetRender();
     if (!render && sceneManager)
         render = sceneManager->GetRender();
-    KIVUtilities* utilities = KIVUtilities::Get();
-    const RefPointer<Texture> arrow = utilities->LoadTexture(String("Graphics/EditScreen/Rotation_Arrow.png"), render);
+    const RefPointer<Texture> arrow =
+        KIVControlMaking::LoadTexture(String("Graphics/EditScreen/Rotation_Arrow.png"), render);
     if (!arrow)
         return false;
     const RefPointer<Texture> selected =
-        utilities->LoadTexture(String("Graphics/EditScreen/Rotation_Arrow_Selected.png"), render);
+        KIVControlMaking::LoadTexture(String("Graphics/EditScreen/Rotation_Arrow_Selected.png"), render);
     if (!selected)
         return false;
     CreateAnglePanel(controls);
@@ -115,9 +116,9 @@ bool HingeTool::Initialize(ControlManager* controls, BrickConnectSceneManager* s
 
 bool HingeTool::CreateRings(Render* render, BrickConnectSceneManager* sceneManager)
 {
-    KIVUtilities* utilities = KIVUtilities::Get();
     const auto band = [&](RingLook look, bool outward) {
-        return render ? utilities->CreateRotationHandle(render, ringMaterials[look].Get(), outward, 0.5f, 64)
+        return render ? KIVSceneGeometry::CreateRotationHandle(render, ringMaterials[look].Get(), outward,
+                                                               0.5f, 64)
                       : RefPointer<SelectableMesh>();
     };
     hingeRingFront = band(Selected, true);
@@ -393,7 +394,7 @@ void HingeTool::OnRender(const Matrix3D& world, Render*, RenderQueue* overlayQue
     for (const RefPointer<Part>& part : connectingParts)
     {
         Matrix3D box;
-        KIVUtilities::Get()->GetPartBoundingBoxMatrix(part.Get(), box, false);
+        KIVSceneGeometry::GetPartBoundingBoxMatrix(part.Get(), box, false);
         overlayQueue->Add(connectingBoxMesh.Get(), box * world, 0.0f, 0, 1.0f);
     }
 }

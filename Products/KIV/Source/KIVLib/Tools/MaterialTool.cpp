@@ -3,9 +3,9 @@
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/ApplicationServices.h"
 
 namespace VARO {
 
@@ -19,7 +19,7 @@ const Vector2 kChooserOffset(-10.0f, -10.0f);
 MaterialTool::MaterialTool(bool extraItem, BrickFilter* filter)
     : PickTool(false), referenceFilter(filter), addExtraItem(extraItem)
 {
-    if (KIVApplication* application = KIVApplication::Get())
+    if (ApplicationServices* application = ApplicationServices::Get())
         KIVApplicationObserver::Connect(application);
     SetCursor(kCursor);
 }
@@ -60,7 +60,7 @@ void MaterialTool::OnConnect(BrickConnectSceneControl* view)
 void MaterialTool::BuildMatcher()
 {
     matcher = new BrickMatcher(sceneManager ? sceneManager->GetBrickDatabase() : nullptr);
-    KIVApplication* application = KIVApplication::Get();
+    ApplicationServices* application = ApplicationServices::Get();
     BrickPalette* palette = application ? application->GetBrickPalette() : nullptr;
     if (!palette)
         return;

@@ -2,9 +2,9 @@
 
 #include "Base/Geometry/Vector2.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/KIVApplicationObserver.h"
-#include "KIVLib/Palettes/BrickFilter.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/KIVApplicationObserver.h"
+#include "KIVLib/Core/BrickFilter.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Tools/BrickMatcher.h"
 #include "KIVLib/Tools/MaterialToolControl.h"
 #include "KIVLib/Tools/PickTool.h"

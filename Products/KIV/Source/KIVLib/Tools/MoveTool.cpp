@@ -8,11 +8,11 @@
 #include "Connectivity/BrickConnect.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/KIVBrickConnect.h"
+#include "KIVLib/Core/KIVResources.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Tools/CarriedContent.h"
 #include "KIVLib/Tools/GizmoHandles.h"
 #include "KIVLib/Tools/PickTool.h"
@@ -93,7 +93,7 @@ bool MoveTool::Initialize(Render* newRender, BrickConnectSceneManager* manager)
                                   Color(0.0f, 1.0f, 0.0f, GizmoAlpha), Color(0.0f, 0.0f, 1.0f, GizmoAlpha),
                                   sharedAxes ? sharedAxes->GetMaterial() : nullptr, false);
     }
-    dropSound = KIVUtilities::Get()->LoadSound(String("IA_drop.mp3"));
+    dropSound = KIVResources::Get()->LoadSound(String("IA_drop.mp3"));
     if (RefPointer<Preferences> preferences = Preferences::Get())
         PreferencesObserver::Connect(preferences.Get());
     return true;
@@ -102,7 +102,7 @@ bool MoveTool::Initialize(Render* newRender, BrickConnectSceneManager* manager)
 void MoveTool::OnPreferenceChanged(const String& key)
 {
     if (key.EqualsNoCase(String("PLAYSOUND")))
-        dropSound = KIVUtilities::Get()->LoadSound(String("IA_drop.mp3"));
+        dropSound = KIVResources::Get()->LoadSound(String("IA_drop.mp3"));
 }
 
 bool MoveTool::IsSpaceHeld() const

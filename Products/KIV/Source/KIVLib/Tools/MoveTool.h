@@ -9,10 +9,10 @@
 #include "Base/Types.h"
 #include "Connectivity/ClickStickCastSimpleUtility.h"
 #include "Connectivity/Part.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/BrickMeshSet.h"
-#include "KIVLib/Application/SceneManagerBrickMeshSource.h"
-#include "KIVLib/Commands/UndoAction.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickMeshSet.h"
+#include "KIVLib/BuildingView/SceneManagerBrickMeshSource.h"
+#include "KIVLib/Core/UndoAction.h"
 
 namespace VARO {
 

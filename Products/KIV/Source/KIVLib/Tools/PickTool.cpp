@@ -4,7 +4,7 @@
 #include "Base/Color.h"
 #include "Base/Geometry/Frustum.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "UI/ControlRenderContext.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "Base/RefPointer.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 
 namespace VARO {
 

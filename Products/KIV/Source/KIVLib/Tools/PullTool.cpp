@@ -8,9 +8,9 @@
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/UpdatePulledElementConnections.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Commands/UndoManager.h"
-#include "KIVLib/Commands/UndoMoveSnapshot.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/UndoManager.h"
+#include "KIVLib/BuildingView/UndoMoveSnapshot.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "UI/ControlManager.h"
 

@@ -9,7 +9,7 @@
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
 #include "Base/UpdateObserver.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 #include "PhysicsInterfaces/AnchorPhysicsSolverAnchor.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 

@@ -1,6 +1,6 @@
 #include "KIVLib/Tools/SameColorSelectionTool.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Tools/IncludeMaterialOnlyFilter.h"
 #include "KIVLib/Tools/IncludeSceneOnlyFilter.h"
 

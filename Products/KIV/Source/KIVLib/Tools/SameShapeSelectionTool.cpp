@@ -1,6 +1,6 @@
 #include "KIVLib/Tools/SameShapeSelectionTool.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Tools/IncludeDesignOnlyFilter.h"
 #include "KIVLib/Tools/IncludeSceneOnlyFilter.h"
 

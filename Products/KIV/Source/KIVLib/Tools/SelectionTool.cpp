@@ -2,10 +2,10 @@
 
 #include "Base/Color.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Application/SilhouetteMaterial.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/KIVSceneGeometry.h"
+#include "KIVLib/BuildingView/SilhouetteMaterial.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Render/OpenGLRender/Mesh.h"
@@ -67,7 +67,7 @@ void SelectionTool::UpdateHover(const Vector2& point)
     TellTooltip(element);
     InvalidateView();
     if (element)
-        KIVUtilities::Get()->GetPartBoundingBoxMatrix(element->GetPart(), hoverBox, true);
+        KIVSceneGeometry::GetPartBoundingBoxMatrix(element->GetPart(), hoverBox, true);
 }
 
 void SelectionTool::UpdateHoverAtMouse()

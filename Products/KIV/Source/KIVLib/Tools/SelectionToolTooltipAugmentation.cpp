@@ -1,8 +1,8 @@
 #include "KIVLib/Tools/SelectionToolTooltipAugmentation.h"
 
 #include "Base/Preferences.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/KIVModelFiles.h"
 #include "KIVLib/Palettes/PalettePreferences.h"
 
 namespace VARO {
@@ -33,7 +33,7 @@ bool SelectionToolTooltipAugmentation::UpdateText()
     if (!developerMode || !hoverElement || !sceneManager)
         return false;
     const String description =
-        KIVUtilities::Get()->GetSceneBrickDescription(sceneManager->GetBrickDatabase(), hoverElement);
+        KIVModelFiles::GetSceneBrickDescription(sceneManager->GetBrickDatabase(), hoverElement);
     // Setting the text asks the presenter to refresh, which lands here again.
     if (description != GetText())
         SetText(description);

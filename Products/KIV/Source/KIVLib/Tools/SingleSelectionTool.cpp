@@ -2,7 +2,7 @@
 
 #include "Base/Key.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "UI/ControlManager.h"
 
 namespace VARO {

@@ -2,7 +2,7 @@
 
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 namespace VARO {
 

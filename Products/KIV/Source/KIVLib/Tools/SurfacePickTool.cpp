@@ -5,8 +5,8 @@
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "UI/ControlManager.h"
 

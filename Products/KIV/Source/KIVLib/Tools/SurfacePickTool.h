@@ -6,7 +6,7 @@
 #include "Base/RefPointer.h"
 #include "Base/UpdateObserver.h"
 #include "Base/Updater.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 #include "KIVLib/Tools/SurfacePickerMaterial.h"
 #include "Render/OpenGLRender/Mesh.h"
 

@@ -1,7 +1,7 @@
 #include "KIVLib/Tools/UndoHideTool.h"
 
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/UndoManager.h"
 
 namespace VARO {
 

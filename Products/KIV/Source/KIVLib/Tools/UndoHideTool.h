@@ -3,7 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Connectivity/Brick.h"
-#include "KIVLib/Commands/UndoAction.h"
+#include "KIVLib/Core/UndoAction.h"
 
 namespace VARO {
 

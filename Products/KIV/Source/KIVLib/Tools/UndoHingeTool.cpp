@@ -1,7 +1,7 @@
 #include "KIVLib/Tools/UndoHingeTool.h"
 
 #include "Connectivity/PrimitiveElement.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Tools/HingeTool.h"
 
 namespace VARO {

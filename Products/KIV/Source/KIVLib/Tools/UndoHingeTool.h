@@ -2,8 +2,8 @@
 
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Commands/UndoAction.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/Core/UndoAction.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "PhysicsInterfaces/PhysicsSnapshot.h"
 

@@ -1,6 +1,6 @@
 #include "KIVLib/Tools/UndoSetContent.h"
 
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 
 namespace VARO {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Commands/UndoAction.h"
+#include "KIVLib/Core/UndoAction.h"
 
 namespace VARO {
 

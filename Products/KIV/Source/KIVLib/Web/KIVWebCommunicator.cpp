@@ -5,7 +5,7 @@
 #include "Base/ObjectRegistryInstantiator.h"
 #include "Base/Preferences.h"
 #include "Base/Version.h"
-#include "KIVLib/Application/KIVApplication.h"
+#include "KIVLib/Core/ApplicationServices.h"
 #include "Resources/XMLDOMNode.h"
 
 namespace VARO {
@@ -28,7 +28,7 @@ String WithTrailingSlash(const String& url)
 
 KIVBrands CurrentBrand()
 {
-    const KIVApplication* application = KIVApplication::Get();
+    const ApplicationServices* application = ApplicationServices::Get();
     return application ? application->GetBrand() : KIVBrand;
 }
 

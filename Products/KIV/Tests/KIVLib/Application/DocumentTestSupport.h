@@ -3,7 +3,7 @@
 #include "Base/Platform.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "Platform/Qt/AlertPanelResponder.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
@@ -11,7 +11,7 @@
 #include "Platform/Qt/RunAlertPaneleUpdateObserver.h"
 #include "Resources/LocalizedTextTable.h"
 #include "Resources/TextLocale.h"
-#include "SceneControlTestSupport.h"
+#include "../BuildingView/SceneControlTestSupport.h"
 #include "Storage/RootDirectory.h"
 #include "Support/TestText.h"
 

@@ -1,9 +1,9 @@
 #include "KIVLib/Application/KIVApplication.h"
 
 #include "Base/Platform.h"
-#include "KIVLib/Application/DefaultPreferences.h"
-#include "KIVLib/Application/PreferencesStore.h"
-#include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/Core/DefaultPreferences.h"
+#include "KIVLib/Core/PreferencesStore.h"
+#include "KIVLib/Core/BrickPaletteObserver.h"
 #include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "Platform/Qt/ApplicationStartup.h"
 

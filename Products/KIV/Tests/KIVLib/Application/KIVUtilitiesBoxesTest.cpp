@@ -7,7 +7,7 @@
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
-#include "SceneControlTestSupport.h"
+#include "../BuildingView/SceneControlTestSupport.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 
 #include <gtest/gtest.h>

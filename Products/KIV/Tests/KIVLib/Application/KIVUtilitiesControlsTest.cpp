@@ -1,6 +1,6 @@
 #include "KIVLib/Application/KIVUtilities.h"
 
-#include "PreferencesDialogTestSupport.h"
+#include "../Widgets/PreferencesDialogTestSupport.h"
 #include "UI/ToggleControl.h"
 
 #include <gtest/gtest.h>

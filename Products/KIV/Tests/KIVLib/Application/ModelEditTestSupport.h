@@ -7,7 +7,7 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "ModelIO/ModelSaverQBZML5.h"
 

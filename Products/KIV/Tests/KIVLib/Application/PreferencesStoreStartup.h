@@ -2,8 +2,8 @@
 
 #include "Base/BasicArray.h"
 #include "Base/String.h"
-#include "KIVLib/Application/DefaultPreferences.h"
-#include "KIVLib/Application/PreferencesStore.h"
+#include "KIVLib/Core/DefaultPreferences.h"
+#include "KIVLib/Core/PreferencesStore.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
 namespace VARO::Testing {

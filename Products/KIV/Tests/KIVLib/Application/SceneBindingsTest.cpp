@@ -1,9 +1,9 @@
 #include "KIVLib/Application/SceneBindings.h"
 
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/LuaHingeTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
+#include "KIVLib/Tools/LuaHingeTool.h"
 #include "KIVLib/Application/LuaSceneControl.h"
-#include "KIVLib/Application/LuaTool.h"
+#include "KIVLib/Tools/LuaTool.h"
 #include "KIVLib/Tools/HingeTool.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Resources/XMLDOM.h"
@@ -15,7 +15,7 @@
 #include "Script/LuaStateSetup.h"
 #include "Script/LuaValueConversions.h"
 #include "UI/ButtonControl.h"
-#include "SceneControlTestSupport.h"
+#include "../BuildingView/SceneControlTestSupport.h"
 
 #include <gtest/gtest.h>
 

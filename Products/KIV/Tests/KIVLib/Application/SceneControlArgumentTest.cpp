@@ -1,5 +1,5 @@
 #include "Base/RefPointer.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "Script/BindableLuaObject.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"

@@ -3,7 +3,7 @@
 #include "../Application/DocumentTestSupport.h"
 #include "Connectivity/BrickGroup.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/Palettes/BrickPaletteObserver.h"
+#include "KIVLib/Core/BrickPaletteObserver.h"
 
 #include <gtest/gtest.h>
 

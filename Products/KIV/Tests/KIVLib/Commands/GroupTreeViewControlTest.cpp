@@ -2,7 +2,7 @@
 
 #include "../Application/DocumentTestSupport.h"
 #include "Connectivity/BrickGroup.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 #include "KIVLib/Commands/GroupCommandButtonControl.h"
 #include "KIVLib/Commands/UnGroupButtonControl.h"
 #include "UI/ImageLoader.h"

@@ -1,7 +1,7 @@
 #include "KIVLib/Commands/HelpCommands.h"
 
 #include "Base/Platform.h"
-#include "KIVLib/Application/DefaultPreferences.h"
+#include "KIVLib/Core/DefaultPreferences.h"
 #include "Resources/TemporaryFolder.h"
 #include "Resources/TextLocale.h"
 #include "Script/LuaCommandAdapter.h"

@@ -1,5 +1,5 @@
 #include "KIVLib/Commands/SetPreferenceCommand.h"
-#include "KIVLib/Commands/StartupDelayedCommand.h"
+#include "KIVLib/Modes/StartupDelayedCommand.h"
 
 #include "Base/MainUpdater.h"
 #include "Base/PreferencesObserver.h"

@@ -1,5 +1,5 @@
-#include "KIVLib/Commands/UndoManager.h"
-#include "KIVLib/Commands/UndoManagerSource.h"
+#include "KIVLib/Core/UndoManager.h"
+#include "KIVLib/Core/UndoManagerSource.h"
 #include "KIVLib/Commands/UndoRedoCommand.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "KIVLib/Tools/HingeTool.h"
 
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "PhysicsInterfaces/PhysicsConnection.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"

@@ -1,4 +1,4 @@
-#include "KIVLib/Application/KIVAlertBox.h"
+#include "KIVLib/Widgets/KIVAlertBox.h"
 
 #include "Base/Platform.h"
 #include "Platform/Qt/PlatformTestApplication.h"

@@ -1,10 +1,10 @@
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 
 #include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Application/BrickConnectSceneManagerHost.h"
-#include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
+#include "KIVLib/BuildingView/KIVBrickConnect.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/DynamicGrid.h"
 #include "Render/OpenGLRender/Mesh.h"

@@ -2,7 +2,7 @@
 
 #include "Base/Geometry/Vector3.h"
 #include "Base/Platform.h"
-#include "KIVLib/Application/BrickConnectSceneManagerHost.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 
 #include <string>

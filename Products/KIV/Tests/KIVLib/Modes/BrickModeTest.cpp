@@ -1,8 +1,8 @@
 #include "KIVLib/Modes/BrickMode.h"
 
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Application/LuaBrickDatabase.h"
-#include "KIVLib/Application/LuaBrickMode.h"
+#include "KIVLib/Core/LuaBrickDatabase.h"
+#include "KIVLib/Modes/LuaBrickMode.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaBinding.h"

@@ -3,7 +3,7 @@
 #include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BricksControlItemPressedNotifier.h"
 #include "KIVLib/Tools/ClickStickTool.h"
 #include "Resources/SimpleSound.h"

@@ -1,8 +1,8 @@
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Palettes/BoxBrickFilter.h"
-#include "KIVLib/Palettes/MaterialBrickFilter.h"
+#include "KIVLib/Core/BoxBrickFilter.h"
+#include "KIVLib/Core/MaterialBrickFilter.h"
 #include "KIVLib/Palettes/MaterialPickerAugmentation.h"
 #include "PaletteControlTestSupport.h"
 #include "UI/RenderControl.h"

@@ -1,7 +1,7 @@
 #include "KIVLib/Palettes/FilterControl.h"
 
 #include "KIVLib/Palettes/BoxFilterControl.h"
-#include "KIVLib/Palettes/CompositeBrickFilter.h"
+#include "KIVLib/Core/CompositeBrickFilter.h"
 #include "KIVLib/Palettes/FilterControlManager.h"
 #include "Support/TestText.h"
 #include "UI/ControlKitTestSupport.h"

@@ -1,7 +1,7 @@
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 
-#include "KIVLib/Application/LuaExtendedTextTooltipAugmentation.h"
-#include "KIVLib/Application/LuaFrameAugmentation.h"
+#include "KIVLib/Widgets/LuaExtendedTextTooltipAugmentation.h"
+#include "KIVLib/Widgets/LuaFrameAugmentation.h"
 #include "PaletteControlTestSupport.h"
 #include "Resources/XMLDOM.h"
 #include "Script/LuaBinding.h"

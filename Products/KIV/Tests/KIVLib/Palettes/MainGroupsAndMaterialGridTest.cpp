@@ -1,5 +1,5 @@
-#include "KIVLib/Palettes/BrickPalette.h"
-#include "KIVLib/Palettes/MaterialGrid.h"
+#include "KIVLib/Core/BrickPalette.h"
+#include "KIVLib/Core/MaterialGrid.h"
 #include "Resources/XMLDOM.h"
 #include "Storage/File.h"
 

@@ -1,7 +1,7 @@
 #include "KIVLib/Palettes/MaterialControl.h"
 
 #include "KIVLib/Palettes/BrickCountBadge.h"
-#include "KIVLib/Palettes/MaterialBrickFilter.h"
+#include "KIVLib/Core/MaterialBrickFilter.h"
 #include "PaletteControlTestSupport.h"
 #include "UI/BrickCountAugmentation.h"
 #include "UI/FramedTextControl.h"

@@ -1,7 +1,7 @@
 #include "KIVLib/Palettes/ModelControl.h"
 
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BricksControlItemPressedNotifier.h"
 
 #include "UI/ControlKitTestSupport.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../Application/SceneManagerTestSupport.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "../BuildingView/SceneManagerTestSupport.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/PaletteMaterialControl.h"

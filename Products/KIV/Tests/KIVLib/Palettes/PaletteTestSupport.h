@@ -6,7 +6,7 @@
 #include "Base/String.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"

@@ -30,7 +30,7 @@ public:
     {
         ++asked;
         if (reopen)
-            GetSubject()->AddRecentModel(*reopen);
+            KIVApplication::Get()->AddRecentModel(*reopen);
         return false;
     }
 

@@ -1,7 +1,7 @@
 #include "KIVLib/Palettes/TemplateSelectorControl.h"
 
 #include "Base/MainUpdater.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Palettes/DeleteGroupAugmentation.h"
@@ -11,7 +11,7 @@
 #include "UI/ImageLoaderInstantiator.h"
 #include "UI/SliderControl.h"
 
-#include "../Application/SceneManagerTestSupport.h"
+#include "../BuildingView/SceneManagerTestSupport.h"
 #include "PaletteApplicationTestSupport.h"
 #include "PaletteTestSupport.h"
 

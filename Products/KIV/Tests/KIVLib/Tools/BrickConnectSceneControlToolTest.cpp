@@ -1,4 +1,4 @@
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 
 #include "ToolTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "KIVLib/Tools/ClickStickTool.h"
 
 #include "../Application/DocumentTestSupport.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "ConnectionFields/ConnectionPoint.h"
 #include "Connectivity/SceneObserver.h"
 #include "FourBarTestSupport.h"
-#include "KIVLib/Commands/UndoMoveSnapshot.h"
+#include "KIVLib/BuildingView/UndoMoveSnapshot.h"
 #include "Render/OpenGLRender/Mesh.h"
 
 #include <gtest/gtest.h>

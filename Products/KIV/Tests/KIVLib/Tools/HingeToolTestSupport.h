@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Connectivity/ConnectionManipulator.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Tools/HingeTool.h"
 #include "ShippedPhysicsToolFixture.h"
 

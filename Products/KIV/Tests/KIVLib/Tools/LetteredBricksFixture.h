@@ -2,8 +2,8 @@
 
 #include "Base/Key.h"
 #include "Base/MainUpdater.h"
-#include "KIVLib/Application/KIVBrick.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/KIVBrick.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Tools/ClickStickTool.h"
 #include "Support/BrickNumbers.h"
 #include "ToolTestSupport.h"

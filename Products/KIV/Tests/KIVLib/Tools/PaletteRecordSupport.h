@@ -3,7 +3,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/RefPointer.h"
 #include "Connectivity/PrimitiveElementBrick.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 
 namespace VARO::Testing {
 

@@ -3,7 +3,7 @@
 #include "Base/ManualClock.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
-#include "KIVLib/Commands/UndoManager.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "ShippedPhysicsToolFixture.h"
 
 #include <string>

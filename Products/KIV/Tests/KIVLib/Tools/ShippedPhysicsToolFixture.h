@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KIVLib/Application/KIVBrickConnect.h"
+#include "KIVLib/BuildingView/KIVBrickConnect.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "ToolTestSupport.h"
 

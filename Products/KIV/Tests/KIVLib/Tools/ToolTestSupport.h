@@ -1,13 +1,13 @@
 #pragma once
 
-#include "../Application/SceneControlTestSupport.h"
+#include "../BuildingView/SceneControlTestSupport.h"
 #include "Base/Geometry/Rect.h"
 #include "Base/Key.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
-#include "KIVLib/Application/BrickConnectSceneControl.h"
-#include "KIVLib/Application/BrickConnectSceneControlTool.h"
-#include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "Render/OpenGLRender/Camera.h"
 
 #include <gtest/gtest.h>

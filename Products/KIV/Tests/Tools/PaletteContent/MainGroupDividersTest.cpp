@@ -1,5 +1,5 @@
 #include "BrickDatabase/Primitive.h"
-#include "KIVLib/Palettes/BrickPalette.h"
+#include "KIVLib/Core/BrickPalette.h"
 #include "ShippedContent.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "KIVLib/Palettes/BrickPaletteBagLoaderPAXML.h"
-#include "KIVLib/Palettes/MaterialGrid.h"
+#include "KIVLib/Core/BrickPaletteBagLoaderPAXML.h"
+#include "KIVLib/Core/MaterialGrid.h"
 #include "PaletteContent/PaletteContentTable.h"
 #include "Resources/XMLDOM.h"
 #include "ShippedContent.h"

@@ -1,7 +1,7 @@
 #include "Connectivity/LibrarySceneSupport.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "Connectivity/StorageToSceneMaps.h"
-#include "KIVLib/Palettes/ModelBrand.h"
+#include "KIVLib/Core/ModelBrand.h"
 #include "PaletteContent/PaletteContentTable.h"
 #include "ShippedContent.h"
 

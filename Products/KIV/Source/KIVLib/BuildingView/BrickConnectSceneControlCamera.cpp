@@ -1,0 +1,525 @@
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+
+#include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Sphere.h"
+#include "Base/Key.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/Scene.h"
+#include "Connectivity/StorageScene2.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "Render/OpenGLRender/Camera.h"
+#include "Render/OpenGLRender/RenderGrid.h"
+#include "UI/ControlManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace VARO {
+
+namespace {
+
+// The secondary button orbits, pans and focuses.
+constexpr int kCameraButton = 1;
+// A press that moves farther than this (squared, in pixels) is a drag, not a click.
+constexpr float kClickSquaredDistance = 3.0f;
+constexpr float kOrbitPerPixel = 0.005f;
+// What the control's default handler hears per wheel notch.
+constexpr float kWheelZoomFactor = 5.0f;
+// One notch brings the eye this many times nearer the target.
+constexpr float kZoomPerNotch = 1.15f;
+constexpr float kFramingMargin = 0.025f;
+// A framed model fills this share of the view's width or height, leaving a tenth on each side.
+constexpr float kFramedShare = 0.8f;
+// Panels covering more than half the view's height leave the framing to the whole view.
+constexpr float kLeastFreeShare = 0.5f;
+// The film width the camera's focal length is measured against, in millimetres.
+constexpr float kFilmWidth = 35.0f;
+// A stored camera nearer its target than this looks 10 ahead instead.
+constexpr float kShortestStoredDistance = 0.5f;
+constexpr float kDefaultStoredDistance = 10.0f;
+
+// Developer overlay fields stepped by "1", "2" and "3": each runs 0, 1, 2, 3 and back to 0.
+constexpr u32 kOverlayFieldMasks[3] = {0x30, 0xC0, 0x300};
+constexpr u32 kOverlayFieldSteps[3] = {0x10, 0x40, 0x100};
+
+u32 StepOverlayField(u32 mask, u32 fieldMask, u32 step)
+{
+    const u32 next = ((mask & fieldMask) + step) & fieldMask;
+    return (mask & ~fieldMask) | next;
+}
+
+// False for a stored camera that would put the view nowhere: a transformation with a NaN
+// or infinity, a rotation part without volume (all zeros, as a record nobody filled in), a
+// distance that is not a number, or no usable field of view.
+bool IsUsableStoredCamera(const StorageScene2::Camera& stored)
+{
+    const float* m = stored.transformation.m;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (!std::isfinite(m[i]))
+            return false;
+    }
+    const Vector3 x(m[0], m[1], m[2]);
+    const Vector3 y(m[4], m[5], m[6]);
+    const Vector3 z(m[8], m[9], m[10]);
+    const float volume = Dot(Cross(x, y), z);
+    if (!(std::fabs(volume) > 1.0e-6f))
+        return false;
+    if (!std::isfinite(stored.distance))
+        return false;
+    return std::isfinite(stored.fieldOfView) && stored.fieldOfView > 0.0f;
+}
+
+// The corners of every element's drawn geometry: the collision volumes leave out studs
+// and other details that stand out of a brick.
+void AppendDrawnCorners(Scene& scene, BasicArray<Sphere>& out)
+{
+    for (const RefPointer<PrimitiveElement>& element : scene.GetPrimitiveElements())
+    {
+        const Primitive* primitive = element->GetPrimitive();
+        if (!primitive)
+            continue;
+        // A flexible part's bones each carry their own box; a rigid one has the geometry's.
+        const BoundingBox& box = primitive->GetBoneCount() > 1
+                                     ? primitive->GetBone(element->GetBone()).boundingBox
+                                     : primitive->GetBoundingBox();
+        if (box.IsZero())
+            continue;
+        Matrix3D world;
+        element->GetTransformation(world);
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                                (corner & 4) ? box.max.z : box.min.z);
+            out.Append(Sphere(local * world, 0.0f));
+        }
+    }
+}
+
+// Raises eye and target together until the model framed round the view's middle stands the
+// given number of pixels lower at the target's depth. The viewing direction stays, so a second
+// reset frames the same way.
+void LowerFramedModel(Camera& camera, float pixels, float width)
+{
+    if (pixels == 0.0f)
+        return;
+    const float focalPixels = camera.GetFocalLength() * width / kFilmWidth;
+    if (!(focalPixels > 0.0f))
+        return;
+    const float distance = (camera.GetTarget() - camera.GetPosition()).GetLength();
+    const Vector3 rise = camera.GetScreenUp() * (distance * pixels / focalPixels);
+    camera.SetPosition(camera.GetPosition() + rise);
+    camera.SetTargetOnly(camera.GetTarget() + rise);
+}
+
+} // namespace
+
+// Placing the camera.
+
+void BrickConnectSceneControl::SetCameraLookAt(const Vector3& eye, const Vector3& lookAt, const Vector3& up)
+{
+    if (!camera)
+        return;
+    camera->SetView(eye, lookAt, up);
+    camera->UpdateProjection(GetSize().x, GetSize().y);
+}
+
+const Vector3& BrickConnectSceneControl::GetCameraPosition() const
+{
+    return camera->GetPosition();
+}
+
+const Vector3& BrickConnectSceneControl::GetCameraTarget() const
+{
+    return camera->GetTarget();
+}
+
+const Vector3& BrickConnectSceneControl::GetCameraUp() const
+{
+    return camera->GetUp();
+}
+
+void BrickConnectSceneControl::FrameScene(Camera* target, float width, float height)
+{
+    if (!target)
+        return;
+    if (!scene || scene->IsEmpty())
+    {
+        target->SetPosition(Vector3(40.0f, 40.0f, 40.0f));
+        target->SetTargetOnly(Vector3());
+        return;
+    }
+    BasicArray<Sphere> volumes;
+    scene->GetCollisionVolumePoints(volumes, kFramingMargin);
+    if (volumes.IsEmpty())
+        return;
+    AppendDrawnCorners(*scene, volumes);
+    BoundingBox box;
+    scene->GetBoundingBox(box, true);
+    const Sphere bounds(box);
+    // The fit turns its planes with the current view matrix.
+    target->UpdateView();
+    target->FrameBox(bounds.center, volumes, width, height, kFramedShare);
+}
+
+void BrickConnectSceneControl::SetFramingInsets(float top, float bottom)
+{
+    const float newTop = std::isfinite(top) ? std::max(top, 0.0f) : 0.0f;
+    const float newBottom = std::isfinite(bottom) ? std::max(bottom, 0.0f) : 0.0f;
+    if (newTop == framingTop && newBottom == framingBottom)
+        return;
+    framingTop = newTop;
+    framingBottom = newBottom;
+    const bool untouched = framed && camera && camera->GetPosition() == lastFramedEye &&
+                           camera->GetTarget() == lastFramedTarget;
+    if (untouched)
+    {
+        ResetCamera();
+        InvalidateView();
+    }
+}
+
+void BrickConnectSceneControl::ResetCamera()
+{
+    if (!camera)
+        return;
+    const float width = GetSize().x;
+    const float height = GetSize().y;
+    // In a view too low for the panels the model is framed in the whole view instead.
+    const bool inset = framingTop + framingBottom < height * kLeastFreeShare;
+    const float freeHeight = inset ? height - framingTop - framingBottom : height;
+    FrameScene(camera.Get(), width, freeHeight);
+    if (inset && scene && !scene->IsEmpty() && width > 0.0f)
+        LowerFramedModel(*camera, (framingTop - framingBottom) / 2.0f, width);
+    camera->UpdateView();
+    UpdateGrid(false);
+    framed = true;
+    lastFramedEye = camera->GetPosition();
+    lastFramedTarget = camera->GetTarget();
+}
+
+void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2* model)
+{
+    if (!camera)
+        return;
+    const StorageScene2::Camera* stored = model ? model->camera.Get() : nullptr;
+    if (!stored || !IsUsableStoredCamera(*stored))
+    {
+        ResetCamera();
+        return;
+    }
+    const Matrix3D& placement = stored->transformation;
+    const Vector3 eye = placement.GetTranslation();
+    const float distance =
+        stored->distance < kShortestStoredDistance ? kDefaultStoredDistance : stored->distance;
+    const Vector3 lookAt = Vector3(0.0f, 0.0f, -distance) * placement;
+    Vector3 up(0.0f, 1.0f, 0.0f);
+    if (camera->GetMode() != Camera::kUprightOrbit && camera->GetMode() != Camera::kInPlace)
+        up = up.GetRotated(placement);
+    // The stored field-of-view value is the camera's focal length.
+    camera->SetViewAndFocalLength(eye, lookAt, up, stored->fieldOfView);
+    // The projection follows the new focal length at once, not at the next resize.
+    camera->UpdateProjection(GetSize().x, GetSize().y);
+    // The grid reaches under the model it now shows.
+    UpdateGrid(false);
+}
+
+// Orbiting, zooming and focusing.
+
+void BrickConnectSceneControl::RotateLeftRight(float angle)
+{
+    if (!camera)
+        return;
+    camera->RotateHorizontally(invertedCameraX ? -angle : angle);
+    UpdateGrid(false);
+    InvalidateView();
+}
+
+void BrickConnectSceneControl::RotateUpDown(float angle)
+{
+    if (!camera)
+        return;
+    camera->RotateVertically(invertedCameraY ? -angle : angle);
+    UpdateGrid(false);
+    InvalidateView();
+}
+
+void BrickConnectSceneControl::Zoom(float distance)
+{
+    if (!camera)
+        return;
+    camera->Zoom(distance);
+    UpdateGrid(false);
+    InvalidateView();
+}
+
+void BrickConnectSceneControl::ZoomByNotches(float notches)
+{
+    if (!camera || !std::isfinite(notches))
+        return;
+    const float distance = (camera->GetTarget() - camera->GetPosition()).GetLength();
+    float step = distance - distance / std::pow(kZoomPerNotch, notches);
+    if (step > 0.0f)
+        step = std::min(step, GetRoomBeforeModel());
+    Zoom(step);
+}
+
+float BrickConnectSceneControl::GetRoomBeforeModel() const
+{
+    constexpr float unlimited = std::numeric_limits<float>::max();
+    if (!scene || scene->IsEmpty())
+        return unlimited;
+    BoundingBox box;
+    scene->GetBoundingBox(box, true);
+    const Sphere bounds(box);
+    Vector3 way = camera->GetTarget() - camera->GetPosition();
+    way.Normalize();
+    const Vector3 toCenter = bounds.center - camera->GetPosition();
+    const float squaredRadius = bounds.radius * bounds.radius;
+    const float squaredDistance = Dot(toCenter, toCenter);
+    // An eye already inside the sphere (after focusing on one brick) moves freely.
+    if (squaredDistance <= squaredRadius)
+        return unlimited;
+    const float along = Dot(toCenter, way);
+    const float squaredMiss = squaredDistance - along * along;
+    if (along <= 0.0f || squaredMiss >= squaredRadius)
+        return unlimited;
+    const float entry = along - std::sqrt(squaredRadius - squaredMiss);
+    return std::max(entry - camera->GetNear(), 0.0f);
+}
+
+void BrickConnectSceneControl::FocusOnElement(PrimitiveElement* element, bool zoom)
+{
+    if (!camera || !element || !element->GetPart())
+        return;
+    BoundingBox box;
+    Matrix3D placement;
+    element->GetPart()->GetOrientedBoundingBox(box, placement);
+    const Sphere bounds(box);
+    camera->SetTarget(bounds, bounds.center * placement, zoom);
+    InvalidateView();
+}
+
+// Mouse and keys.
+
+PrimitiveElement* BrickConnectSceneControl::PickUnderMouse(const Vector2& point)
+{
+    if (!camera || !scene)
+        return nullptr;
+    Vector3 origin;
+    Vector3 direction;
+    float length = 0.0f;
+    GetPickRay(point, origin, direction, length);
+    const BasicArray<RefPointer<Part>> noParts;
+    return PickElementOnRay(origin, direction, length, nullptr, false, noParts, noParts);
+}
+
+void BrickConnectSceneControl::OnMousePressed(const Vector2& point, int button)
+{
+    if (button == kCameraButton)
+    {
+        InvalidateView();
+        lastMousePosition = point;
+        focusCandidate = PickUnderMouse(point);
+    }
+    BufferedAbleRenderControl::OnMousePressed(point, button);
+}
+
+void BrickConnectSceneControl::OnMouseMoved(const Vector2& point)
+{
+    if ((GetPressedButtons() & (1u << kCameraButton)) && camera)
+    {
+        if (focusCandidate && DistanceSquared(lastMousePosition, point) > kClickSquaredDistance)
+            focusCandidate = nullptr;
+        const bool xChanged = point.x != lastMousePosition.x;
+        const bool yChanged = point.y != lastMousePosition.y;
+        const bool shift = GetManager() && (GetManager()->GetModifiers() & KeyModifierShift);
+        if (shift)
+        {
+            // Panning leaves the grid where it was.
+            if (xChanged)
+                camera->PanHorizontally(lastMousePosition.x, point.x);
+            if (yChanged)
+                camera->PanVertically(lastMousePosition.y, point.y);
+            if (xChanged || yChanged)
+                camera->UpdateView();
+        }
+        else
+        {
+            if (xChanged)
+                RotateLeftRight((lastMousePosition.x - point.x) * kOrbitPerPixel);
+            if (yChanged)
+                RotateUpDown((lastMousePosition.y - point.y) * kOrbitPerPixel);
+        }
+        InvalidateView();
+        lastMousePosition = point;
+    }
+    BufferedAbleRenderControl::OnMouseMoved(point);
+}
+
+void BrickConnectSceneControl::OnMouseReleased(const Vector2& point, int button)
+{
+    if (button == kCameraButton)
+    {
+        InvalidateView();
+        // The candidate is only used when the same pick finds it again, so it is alive.
+        if (focusCandidate && PickUnderMouse(point) == focusCandidate)
+        {
+            FocusOnElement(focusCandidate, zoomToSelection);
+            UpdateGrid(false);
+        }
+        focusCandidate = nullptr;
+    }
+    BufferedAbleRenderControl::OnMouseReleased(point, button);
+}
+
+void BrickConnectSceneControl::OnMouseWheel(int axis, float delta)
+{
+    if (axis == 0)
+    {
+        ZoomByNotches(delta);
+        delta *= kWheelZoomFactor;
+    }
+    BufferedAbleRenderControl::OnMouseWheel(axis, delta);
+}
+
+void BrickConnectSceneControl::OnKeyPressed(KeyCode key, u32 modifiers, bool repeat)
+{
+    // The current tool hears Escape before it is left, so that it can give up what it
+    // holds instead of finishing it.
+    BufferedAbleRenderControl::OnKeyPressed(key, modifiers, repeat);
+    if (key == Key::Escape && sceneManager)
+        sceneManager->SetCurrentTool(nullptr);
+}
+
+void BrickConnectSceneControl::OnChar(u16 character, u32 modifiers, bool repeat)
+{
+    if (developerMode && (modifiers == 0 || modifiers == KeyModifierShift))
+        RunDeveloperKey(character);
+    BufferedAbleRenderControl::OnChar(character, modifiers, repeat);
+}
+
+// Developer displays. Keys whose display is not built yet do nothing.
+void BrickConnectSceneControl::RunDeveloperKey(u16 character)
+{
+    switch (character)
+    {
+    case '1':
+    case '2':
+    case '3': {
+        const int field = character - '1';
+        physicsOverlayMask =
+            StepOverlayField(physicsOverlayMask, kOverlayFieldMasks[field], kOverlayFieldSteps[field]);
+        RebuildSceneMeshes();
+        break;
+    }
+    case 'G':
+        gridShown = !gridShown;
+        if (gridShown)
+            currentGrid = dynamicGrid.Get();
+        else
+            currentGrid = emptyGrid;
+        InvalidateView();
+        break;
+    case 'K':
+        patchMask ^= 8;
+        RebuildSceneMeshes();
+        break;
+    case 'M':
+        ReleaseIsolation();
+        isolateMode = false;
+        RebuildSceneMeshes();
+        break;
+    case 'P':
+        showPathOverlay = !showPathOverlay;
+        RebuildSceneMeshes();
+        break;
+    case 'Q':
+        patchMask ^= 4;
+        RebuildSceneMeshes();
+        break;
+    case 'R':
+        ResetCamera();
+        break;
+    case 'V':
+        physicsDebugFlag = !physicsDebugFlag;
+        if (debugColourMode == 5 || debugColourMode == 6)
+            RebuildSceneMeshes();
+        break;
+    case 'W':
+        wireframe = !wireframe;
+        RebuildSceneMeshes();
+        break;
+    case 'b':
+        physicsOverlayMask ^= 8;
+        RebuildSceneMeshes();
+        break;
+    case 'c':
+        physicsOverlayMask ^= 1;
+        RebuildSceneMeshes();
+        break;
+    case 'g':
+        showBrickMeshes = !showBrickMeshes;
+        InvalidateView();
+        break;
+    case 'h':
+        debugColourMode = debugColourMode == 3 ? 0 : 3;
+        RebuildSceneMeshes();
+        break;
+    case 'j':
+        if (camera)
+        {
+            camera->SetPosition(Vector3(1.0f, 0.0f, 10.0f));
+            camera->SetTargetOnly(Vector3(1.0f, 0.0f, 0.0f));
+            camera->UpdateView();
+        }
+        break;
+    case 'k':
+        patchMask ^= 1;
+        RebuildSceneMeshes();
+        break;
+    case 'l':
+        // Ends a running simulation as failed; the scene tells the view of the moves.
+        if (scene)
+            scene->StopSolver(false);
+        break;
+    case 'm':
+        ToggleIsolateSelection(false);
+        break;
+    case 'o':
+        debugColourMode = debugColourMode == 4 ? 0 : 4;
+        RebuildSceneMeshes();
+        break;
+    case 'p':
+        showLivePhysics = !showLivePhysics;
+        InvalidateView();
+        break;
+    case 'q':
+        patchMask ^= 2;
+        RebuildSceneMeshes();
+        break;
+    case 'r':
+        debugColourMode = debugColourMode == 1 ? 2 : debugColourMode == 2 ? 0 : 1;
+        RebuildSceneMeshes();
+        break;
+    case 'v':
+        debugColourMode = debugColourMode == 5 ? 6 : debugColourMode == 6 ? 0 : 5;
+        RebuildSceneMeshes();
+        break;
+    case 't':
+        TogglePostProcessingChooser();
+        break;
+    case 'x':
+        ReloadPostProcessor();
+        break;
+    default:
+        // "A", "S" and "J" drive the statistics panel, the developer report and the
+        // visual debugger, which this view does not have yet.
+        break;
+    }
+}
+
+} // namespace VARO

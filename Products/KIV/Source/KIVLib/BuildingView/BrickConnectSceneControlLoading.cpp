@@ -1,0 +1,180 @@
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+
+#include "Base/Assertions.h"
+#include "Base/Geometry/Vector3.h"
+#include "Connectivity/Brick.h"
+#include "ModelIO/LazyLoadData.h"
+#include "ModelIO/ModelLoaderProgressBarThread.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/SceneToStorageMaps.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/KIVBrick.h"
+#include "KIVLib/Core/KIVModelFiles.h"
+#include "KIVLib/Core/BrickPalette.h"
+#include "Render/OpenGLRender/Camera.h"
+
+namespace VARO {
+
+namespace {
+
+// The scene manager's request for the geometry, materials and decorations a load listed.
+BrickConnectSceneManager::LazyLoadData ToSceneManagerRequest(const LazyLoadData& listed)
+{
+    BrickConnectSceneManager::LazyLoadData request;
+    for (u32 design : listed.designs)
+        request.AddDesignID(design);
+    request.AddMaterialIDs(listed.materials);
+    request.AddDecorationIDs(listed.decorations);
+    return request;
+}
+
+} // namespace
+
+// Saving.
+
+void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
+{
+    VARO_ASSERT(!loading, "the scene is read while the loading thread fills it");
+    model.Clear();
+    SceneToStorageMaps maps;
+    RefPointer<StorageScene2::Camera> record(new StorageScene2::Camera);
+    model.camera = record;
+    model.cameras.Append(record);
+    if (camera)
+    {
+        // The record is where the camera stands; it keeps the identity when the view
+        // matrix has no inverse.
+        Matrix3D placement;
+        if (placement.Invert(camera->GetViewMatrix()))
+            record->transformation = placement;
+        record->distance = Distance(camera->GetPosition(), camera->GetTarget());
+        // Read back as the focal length, so a saved model opens with the same view.
+        record->fieldOfView = camera->GetFocalLength();
+    }
+    if (scene)
+        scene->SaveToStorageScene(model, maps);
+}
+
+// Loading.
+
+bool BrickConnectSceneControl::StartModelLoad(StorageScene2* model)
+{
+    // A second load would reopen the scene update of the first and race its thread.
+    if (!model || !scene || loading || IsLoading())
+        return false;
+    ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoadStarted, model);
+    // Joins and deletes the previous thread before the scene is touched.
+    ModelLoaderProgressBarThread& thread = CreateLoadThread();
+    Clear();
+    scene->BeginUpdate();
+    loading = true;
+    loadingModel = model;
+    if (thread.StartLoad(scene.Get(), model, this, &loadedParts))
+        return true;
+    // Nobody will poll a thread that never ran: finish as a failed load at once.
+    OnLoadFinished();
+    return false;
+}
+
+void BrickConnectSceneControl::OnLoadStarted(StorageScene2* model)
+{
+    StartModelLoad(model);
+}
+
+void BrickConnectSceneControl::OnLoadFinished()
+{
+    if (!loading)
+        return;
+    // Called once the thread has ended; should it still run, wait rather than share the scene.
+    if (ModelLoaderProgressBarThread* thread = GetLoadThread())
+        thread->WaitUntilFinished();
+    const bool success = HasLoadedModel();
+    if (success)
+    {
+        for (const RefPointer<Part>& part : loadedParts)
+            AddFlexPart(part.Get());
+        loadedParts.Clear();
+        for (const RefPointer<Brick>& brick : scene->GetBricks())
+            AddWireData(brick.Get());
+        ApplyStoredCamera(loadingModel.Get());
+        if (sceneManager && GetLoadThread())
+            sceneManager->LoadLazyLoadData(ToSceneManagerRequest(GetLoadThread()->GetLazyLoadData()));
+    }
+    else
+    {
+        Clear();
+    }
+    const RefPointer<StorageScene2> model = loadingModel;
+    loadingModel = nullptr;
+    // The thread has ended: the scene is the view's again before its news goes out, so
+    // that what hears it (the commands asking whether the view is empty) sees the model.
+    loading = false;
+    scene->EndUpdate();
+    ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoaded, model.Get(), success);
+}
+
+void BrickConnectSceneControl::AbortRunningLoad()
+{
+    if (ModelLoaderProgressBarThread* thread = GetLoadThread())
+    {
+        thread->Abort();
+        thread->WaitUntilFinished();
+    }
+}
+
+void BrickConnectSceneControl::CloseInterruptedLoad()
+{
+    if (!loading)
+        return;
+    loading = false;
+    loadedParts.Clear();
+    loadingModel = nullptr;
+    if (scene)
+        scene->EndUpdate();
+}
+
+// What the loading thread asks of the view.
+
+bool BrickConnectSceneControl::AssignPaletteBrick(const StorageScene2::Brick& stored, Brick& created,
+                                                  BrickDatabase* database)
+{
+    BrickPalette* palette = GetBrickPalette();
+    // A view without a palette (a viewer, a test) keeps every brick the database makes.
+    if (!palette)
+        return true;
+    auto* brick = dynamic_cast<KIVBrick*>(&created);
+    if (!brick || !database)
+        return false;
+    const RefPointer<BrickPalette::Brick> description = KIVModelFiles::CreatePaletteBrick(stored, database);
+    if (!description)
+        return false;
+    const BrickPalette::Brick* match = palette->FindBrick(*description, *database);
+    if (!match)
+        match = palette->FindBrickForBucket(*description, *database, 1);
+    if (!match)
+        return false;
+    // The palette's bricks are shared, never changed, by the bricks made from them.
+    brick->SetPaletteBrick(const_cast<BrickPalette::Brick*>(match));
+    return true;
+}
+
+bool BrickConnectSceneControl::HasBuildingInstruction()
+{
+    // The view has no building instruction yet.
+    return false;
+}
+
+void BrickConnectSceneControl::LoadBuildingInstruction(const StorageScene2::BI&, const StorageToSceneMaps&,
+                                                       Scene*)
+{
+}
+
+void BrickConnectSceneControl::ClearBuildingInstruction() {}
+
+String BrickConnectSceneControl::GetModelBrickDescription(BrickDatabase* database,
+                                                          const StorageScene2::Brick& stored)
+{
+    return KIVModelFiles::GetModelBrickDescription(database, stored);
+}
+
+} // namespace VARO

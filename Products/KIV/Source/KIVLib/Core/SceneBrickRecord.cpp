@@ -1,0 +1,16 @@
+#include "KIVLib/Core/SceneBrickRecord.h"
+
+#include "KIVLib/Core/KIVBrick.h"
+#include "KIVLib/Core/BrickPalette.h"
+
+namespace VARO {
+
+RefPointer<PrimitiveElementBrick> RecordSceneBrick(KIVBrick* brick)
+{
+    auto* paletteBrick = dynamic_cast<BrickPalette::Brick*>(brick ? brick->GetPaletteBrick() : nullptr);
+    if (!paletteBrick)
+        return nullptr;
+    return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick, paletteBrick));
+}
+
+} // namespace VARO
