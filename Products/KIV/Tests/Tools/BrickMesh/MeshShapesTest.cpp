@@ -100,6 +100,31 @@ const ClosedShapeCase ClosedShapes[] = {
      1e-3f,
      {-0.4f, 0, -0.4f},
      {0.4f, 0.96f, 0.4f}},
+    {"revolved outline with a socket underneath",
+     [] {
+         return MeshShapes::MakeRevolved({0, 0, 0}, {0, 1, 0},
+                                         {{0, 0.3f}, {0.2f, 0.3f}, {0.2f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}}, 16);
+     },
+     PolygonArea(0.5f, 16) - PolygonArea(0.2f, 16) * 0.3f,
+     1e-3f,
+     {-0.5f, 0, -0.5f},
+     {0.5f, 1, 0.5f}},
+    {"half a tube",
+     [] {
+         return MeshShapes::MakeTubeSector({0, 0, 0}, {0, 1, 0}, 0.5f, 0.3f, 0.4f, 0.0f, Pi, 16);
+     },
+     0.5f * std::sin(Pi / 16.0f) * 16.0f * (0.25f - 0.09f) * 0.4f,
+     1e-3f,
+     {-0.5f, 0, 0},
+     {0.5f, 0.4f, 0.5f}},
+    {"half a tube turning the other way",
+     [] {
+         return MeshShapes::MakeTubeSector({0, 0, 0}, {0, 1, 0}, 0.5f, 0.3f, 0.4f, Pi, 0.0f, 16);
+     },
+     0.5f * std::sin(Pi / 16.0f) * 16.0f * (0.25f - 0.09f) * 0.4f,
+     1e-3f,
+     {-0.5f, 0, 0},
+     {0.5f, 0.4f, 0.5f}},
     {"cross axle",
      [] {
          return MeshShapes::MakeCrossAxle({0, 0, 0}, {1, 0, 0}, 2.4f);
@@ -210,6 +235,7 @@ TEST_P(ClosedShapeTest, IsWatertightOutwardAndOfTheRequestedSize)
     const BrickMesh mesh = shape.make();
     ASSERT_FALSE(mesh.IsEmpty());
     EXPECT_EQ(FindUnmatchedEdge(mesh), "");
+    EXPECT_EQ(CountDuplicatedDirectedEdges(mesh), 0u);
     EXPECT_EQ(CountTrianglesAgainstTheirNormals(mesh), 0u);
     EXPECT_EQ(CountUnitNormals(mesh), mesh.GetVertexCount());
     EXPECT_NEAR(mesh.GetSignedVolume(), shape.volume, shape.volume * shape.volumeTolerance);

@@ -1,0 +1,116 @@
+#include "../BrickMesh/MeshTestSupport.h"
+#include "GeneratedLibrary.h"
+
+#include "BrickLibrary/BrickCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace VARO;
+using namespace VARO::BrickLibraryTest;
+
+namespace {
+
+constexpr float UnitsPerModelUnit = 25.0f;
+
+// A reshaped part's real box in its own LDraw frame (LDraw units, y down, studs included),
+// and the frame that lays our design on it: q = R (25 p) + t.
+struct RealPart
+{
+    u32 designID;
+    float min[3];
+    float max[3];
+    float rotation[9];
+    float translation[3];
+};
+
+const RealPart ReshapedParts[] = {
+    {3626, {-13.0f, -4.0f, -13.0f}, {13.0f, 24.0f, 13.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {3901, {-15.1f, -7.0f, -15.0f}, {14.9f, 17.0f, 15.9f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 3, 0.5f}},
+    {3624, {-16.3f, -9.4f, -18.3f}, {16.4f, 6.4f, 17.4f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
+    {3834, {-16.0f, -14.0f, -20.0f}, {16.0f, 12.0f, 28.2f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
+};
+
+// Our mesh laid into the real part's frame covers the real part's box within 1 LDU on
+// every side.
+TEST(BrickLibraryShapeTest, ReshapedPartsLieOnTheRealBoxes)
+{
+    for (const RealPart& part : ReshapedParts)
+    {
+        SCOPED_TRACE(part.designID);
+        const BrickDesign* design = LibraryCatalog().Find(part.designID);
+        ASSERT_NE(design, nullptr);
+        const BoundingBox box = design->mesh.GetBoundingBox();
+        float min[3] = {1e9f, 1e9f, 1e9f};
+        float max[3] = {-1e9f, -1e9f, -1e9f};
+        for (u32 corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                            (corner & 4) ? box.max.z : box.min.z);
+            for (u32 r = 0; r < 3; ++r)
+            {
+                const float* row = &part.rotation[3 * r];
+                const float q =
+                    UnitsPerModelUnit * (row[0] * p.x + row[1] * p.y + row[2] * p.z) + part.translation[r];
+                min[r] = std::min(min[r], q);
+                max[r] = std::max(max[r], q);
+            }
+        }
+        for (u32 axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(min[axis], part.min[axis], 1.0f) << "low side " << axis;
+            EXPECT_NEAR(max[axis], part.max[axis], 1.0f) << "high side " << axis;
+        }
+    }
+}
+
+// Where a ray from outside first meets a part, in our units: the features that make a part
+// read as what it is (a socket, a peak, hair longer at the back). A negative distance: the
+// ray meets nothing.
+struct Probe
+{
+    u32 designID;
+    const char* what;
+    Vector3 origin;
+    Vector3 direction;
+    float distance;
+};
+
+const Vector3 Up(0.0f, 1.0f, 0.0f);
+const Vector3 Down(0.0f, -1.0f, 0.0f);
+
+const Probe Probes[] = {
+    {3626, "the neck socket underneath", Vector3(0.0f, -1.0f, 0.0f), Up, 1.2f},
+    {3626, "the chin beside the socket", Vector3(0.3f, -1.0f, 0.0f), Up, 1.0f},
+    {3626, "the face", Vector3(0.0f, 0.5f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.48f},
+    {3901, "the fringe over the forehead", Vector3(0.0f, -1.0f, 0.57f), Up, 0.8f},
+    {3901, "the hair down the back", Vector3(0.0f, -1.0f, -0.57f), Up, 0.44f},
+    {3901, "the hair over the ears", Vector3(0.57f, -1.0f, 0.0f), Up, 0.62f},
+    {3624, "the peak at the front", Vector3(0.0f, 1.0f, 0.7f), Down, 1.196f},
+    {3624, "nothing at the back of the peak's height", Vector3(0.5f, 1.0f, -0.55f), Down, -1.0f},
+    {3834, "the brim at the front", Vector3(0.0f, 1.0f, 0.75f), Down, 1.17f},
+    {3834, "the rim at the side", Vector3(0.62f, 1.0f, 0.0f), Down, 1.14f},
+    {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
+};
+
+TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
+{
+    for (const Probe& probe : Probes)
+    {
+        SCOPED_TRACE(testing::Message() << probe.designID << ": " << probe.what);
+        const BrickDesign* design = LibraryCatalog().Find(probe.designID);
+        ASSERT_NE(design, nullptr);
+        const auto hit = BrickMeshTest::CastRay(design->mesh, probe.origin, probe.direction);
+        if (probe.distance < 0.0f)
+        {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->distance, probe.distance, 0.02f);
+    }
+}
+
+} // namespace
