@@ -59,8 +59,8 @@ struct HingePair
 TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
-        {2429, 2430, 2, 3, 0.0f, HalfTurn / 2},            // swivel plates, turning outwards
-        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},            // swivel bricks, turning outwards
+        {2429, 2430, 2, 3, 0.05f - HalfTurn, 0.0f},        // swivel plates, turning outwards
+        {3831, 3830, 6, 7, 0.05f - HalfTurn, 0.0f},        // swivel bricks, turning outwards
         {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},   // hinge brick
         {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
         {3680, 3679, 8, 9, -HalfTurn, HalfTurn},           // turntable
