@@ -337,14 +337,6 @@ void AddHand(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-BasicArray<Vector2> MakeOutline(std::initializer_list<Vector2> points)
-{
-    BasicArray<Vector2> outline;
-    for (const Vector2& point : points)
-        outline.Append(point);
-    return outline;
-}
-
 // The head sits on the neck with its origin at its underside; a stud on top takes hats.
 void AddHead(BrickCatalog& catalog)
 {
@@ -357,7 +349,7 @@ void AddHead(BrickCatalog& catalog)
     const float socketDepth = 0.2f;
     builder.AddMesh(MeshShapes::MakeRevolved(
         Vector3(), Up,
-        MakeOutline({{0.0f, socketDepth}, {socketRadius, socketDepth}, {socketRadius, 0.0f}, {0.36f, 0.0f},
+        BasicArray<Vector2>({{0.0f, socketDepth}, {socketRadius, socketDepth}, {socketRadius, 0.0f}, {0.36f, 0.0f},
                      {0.36f, 0.08f}, {0.44f, 0.11f}, {0.5f, 0.17f}, {radius, 0.26f}, {radius, 0.72f},
                      {0.5f, 0.8f}, {0.44f, 0.86f}, {0.36f, 0.89f}, {0.36f, height}, {0.0f, height}}),
         24));

@@ -315,10 +315,13 @@ void AddBallJoints(BrickCatalog& catalog)
     const float ballRadius = 0.32f;
     const float jointY = B::PlateHeight * 0.5f;
     const float reach = 0.4f;
-    // The cup's wall is 2 LDraw units thick around the ball; its middle stands further off
-    // the edge than a ball's, so that ball and socket plates meet with a gap between them.
-    const float cupRadius = ballRadius + 0.08f;
-    const float socketReach = reach + 0.08f;
+    // The socket is a band round the ball as wide as the ball, flattened top and bottom and
+    // open towards the ball's stalk; its middle stands as far off the edge as a ball's.
+    const float cupRadius = ballRadius;
+    const float cupInside = ballRadius - 0.06f;
+    const float cupHalfHeight = 0.254f;
+    const float cupOpening = 0.9f;
+    const float socketReach = reach;
     // A ball on a stalk, standing off the edge at edge along direction.
     auto addBall = [&](B& builder, const Vector3& edge, const Vector3& direction) {
         const Vector3 center = edge + direction * reach;
@@ -330,10 +333,14 @@ void AddBallJoints(BrickCatalog& catalog)
         builder.AddBall(JointBall, center);
     };
     auto addSocket = [&](B& builder, const Vector3& center, const Vector3& opening) {
-        const float stalk = socketReach - cupRadius + 2.0f * MeshShapes::PieceOverlap;
+        const float stalk = socketReach - cupInside + 2.0f * MeshShapes::PieceOverlap;
         builder.AddMesh(MeshShapes::MakeCylinder(center - opening * (socketReach + MeshShapes::PieceOverlap),
                                                  opening, 0.16f, stalk));
-        const BrickMesh socket = MeshShapes::MakeSocket(center, opening, cupRadius, ballRadius, 0.9f);
+        // Angles about y run from x towards z.
+        const float facing = std::atan2(opening.z, opening.x);
+        const BrickMesh socket =
+            MeshShapes::MakeTubeSector(center - Vector3(0.0f, cupHalfHeight, 0.0f), Up, cupRadius, cupInside,
+                                       2.0f * cupHalfHeight, facing + cupOpening, facing + 2.0f * Pi - cupOpening, 24);
         builder.AddMesh(socket);
         const BoundingBox box = socket.GetBoundingBox();
         builder.ExtendOutline(box.min, box.max);
@@ -662,22 +669,32 @@ void AddWheelHolders(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // Two long pins on a block two plates high with a smooth top.
+        // A 2x2 plate between two raised holders, each carrying a pin outwards; the
+        // holders stand half a plate lower underneath than the plate's bottom, over it.
         B builder(6157, "Plate 2x2 with Two Wheel Pins Extended");
-        const float height = 2.0f * B::PlateHeight;
-        builder.AddStandardBody(2, 2, height, false);
-        const float pinY = 0.16f;
-        const float longPin = 0.96f;
+        builder.AddStandardBody(2, 2, B::PlateHeight, true);
+        const float holderBottom = 0.24f;
+        const float holderTop = 2.0f * B::PlateHeight;
+        const float holderEnd = 1.28f;
+        const float pinY = 0.44f;
+        const float pinEnd = 1.76f;
         for (const float side : {-1.0f, 1.0f})
         {
-            const Vector3 start(side * 0.8f, pinY, 0.0f);
-            builder.AddMesh(
-                MeshShapes::MakeCylinder(start, Vector3(side, 0.0f, 0.0f), pinRadius, longPin, 16));
-            builder.AddAxleField(B::PinType, longPin,
+            const Vector3 min(side > 0.0f ? 0.8f - MeshShapes::PieceOverlap : -holderEnd, holderBottom, -0.8f);
+            const Vector3 max(side > 0.0f ? holderEnd : -0.8f + MeshShapes::PieceOverlap, holderTop, 0.8f);
+            builder.AddMesh(MeshShapes::MakeBevelledBox(min, max, MeshShapes::EdgeBevel, 0.0f, 0.0f));
+            builder.AddCollisionBox(Vector3(side > 0.0f ? 0.8f : -holderEnd, holderBottom, -0.8f),
+                                    Vector3(side > 0.0f ? holderEnd : -0.8f, holderTop, 0.8f));
+            const Vector3 start(side * holderEnd, pinY, 0.0f);
+            builder.AddMesh(MeshShapes::MakeCylinder(start - Vector3(side * MeshShapes::PieceOverlap, 0.0f, 0.0f),
+                                                     Vector3(side, 0.0f, 0.0f), pinRadius,
+                                                     pinEnd - holderEnd + MeshShapes::PieceOverlap, 16));
+            builder.AddAxleField(B::PinType, pinEnd - holderEnd,
                                  side > 0.0f ? DesignFrame::AlongX(start) : DesignFrame::AlongMinusX(start));
         }
-        builder.ExtendOutline(Vector3(-0.8f - longPin, pinY - pinRadius, -pinRadius),
-                              Vector3(0.8f + longPin, pinY + pinRadius, pinRadius));
+        builder.ExtendOutline(Vector3(-holderEnd, holderBottom, -0.8f), Vector3(holderEnd, holderTop, 0.8f));
+        builder.ExtendOutline(Vector3(-pinEnd, pinY - pinRadius, -pinRadius),
+                              Vector3(pinEnd, pinY + pinRadius, pinRadius));
         catalog.Add(builder);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 using namespace VARO;
@@ -38,6 +39,11 @@ const RealPart ReshapedParts[] = {
     {41770, {-20.0f, -4.0f, -40.0f}, {20.0f, 8.0f, 40.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
     {43722, {-20.0f, -4.0f, -30.0f}, {20.0f, 8.0f, 30.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
     {43723, {-20.0f, -4.0f, -30.0f}, {20.0f, 8.0f, 30.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {3062, {-10.0f, -4.0f, -10.0f}, {10.0f, 24.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {4073, {-10.0f, -4.0f, -10.0f}, {10.0f, 8.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {4589, {-10.0f, -4.0f, -10.0f}, {10.0f, 24.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {3633, {-40.0f, 0.0f, -10.0f}, {40.0f, 24.0f, 10.0f}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 24, 0}},
+    {6157, {-44.0f, 0.0f, -20.0f}, {44.0f, 16.0f, 20.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 16, 0}},
     {2429, {-40.0f, -4.0f, -8.0f}, {8.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 8, 10}},
     {2430, {-8.0f, -4.0f, -8.0f}, {40.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 8, 0}},
     {3830, {-8.0f, -4.0f, -8.0f}, {40.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 24, 0}},
@@ -126,6 +132,23 @@ const Probe Probes[] = {
     {2430, "a stud", Vector3(0.4f, 1.0f, 1.2f), Down, 0.51f},
     {3830, "the lug over the pivot", Vector3(-0.25f, -1.0f, 0.0f), Up, 1.48f},
     {3831, "the lug out beside the pivot", Vector3(-0.65f, 1.0f, 0.8f), Down, 0.52f},
+    {3062, "open through the middle", Vector3(0.0f, -1.0f, 0.0f), Up, -1.0f},
+    {3062, "the socket's ceiling", Vector3(0.2f, -1.0f, 0.0f), Up, 1.6f},
+    {3062, "the ledge over the skirt", Vector3(0.36f, -1.0f, 0.0f), Up, 1.2f},
+    {4073, "the socket closed by the top", Vector3(0.0f, -1.0f, 0.0f), Up, 1.2f},
+    {4073, "the solid stud", Vector3(0.0f, 1.0f, 0.0f), Down, 0.51f},
+    {4589, "open through the middle", Vector3(0.0f, 1.0f, 0.0f), Down, -1.0f},
+    {4589, "the socket's ceiling", Vector3(0.2f, -1.0f, 0.0f), Up, 1.24f},
+    {4589, "the cone's side", Vector3(0.36f, 1.0f, 0.0f), Down, 0.61f},
+    {3633, "open between the lattice's crosses", Vector3(0.0f, 0.56f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), -1.0f},
+    {3633, "where the bars cross", Vector3(-0.24f, 0.56f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.18f},
+    {3633, "the rail", Vector3(0.0f, 0.9f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.16f},
+    {6157, "a stud on the plate", Vector3(0.4f, 1.0f, 0.4f), Down, 0.51f},
+    {6157, "the raised holder", Vector3(1.0f, 1.0f, 0.0f), Down, 0.36f},
+    {6157, "the pin", Vector3(1.6f, 1.0f, 0.0f), Down, 0.4f},
+    {14418, "open round the ball's middle", Vector3(0.0f, 1.0f, 1.2f), Down, -1.0f},
+    {14418, "the socket's band behind the ball", Vector3(0.0f, 1.0f, 0.91f), Down, 0.586f},
+    {14704, "open round the ball's middle", Vector3(0.8f, 1.0f, 0.0f), Down, -1.0f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
 };
 
@@ -144,6 +167,45 @@ TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
         }
         ASSERT_TRUE(hit.has_value());
         EXPECT_NEAR(hit->distance, probe.distance, 0.02f);
+    }
+}
+
+// Points of our designs that the LDraw frames must lay on the real parts' features (LDraw
+// units): studs, pivots, the fence's rail.
+TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
+{
+    const struct
+    {
+        u32 designID;
+        const char* what;
+        Vector3 ours;
+        Vector3 real;
+    } features[] = {
+        {3633, "the rail", Vector3(0.0f, 0.9f, -0.28f), Vector3(0.0f, 1.5f, -7.0f)},
+        {43722, "the stud at the point", Vector3(0.4f, 0.32f, 0.8f), Vector3(10.0f, 0.0f, -20.0f)},
+        {41769, "the stud at the point", Vector3(0.4f, 0.32f, 1.2f), Vector3(10.0f, 0.0f, -30.0f)},
+        {41770, "the stud at the point", Vector3(-0.4f, 0.32f, 1.2f), Vector3(-10.0f, 0.0f, -30.0f)},
+        {2429, "the far stud", Vector3(0.0f, 0.32f, -0.4f), Vector3(-30.0f, 0.0f, 10.0f)},
+        {2429, "the pivot", Vector3(-0.4f, 0.16f, 0.8f), Vector3(0.0f, 4.0f, 0.0f)},
+        {2430, "the near stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 0.0f, 10.0f)},
+        {3831, "the pivot", Vector3(-0.4f, 0.48f, 0.8f), Vector3(0.0f, 12.0f, 0.0f)},
+        {6157, "a stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 8.0f, -10.0f)},
+    };
+    for (const auto& feature : features)
+    {
+        SCOPED_TRACE(testing::Message() << feature.designID << ": " << feature.what);
+        const RealPart* part = std::find_if(std::begin(ReshapedParts), std::end(ReshapedParts),
+                                            [&](const RealPart& row) { return row.designID == feature.designID; });
+        ASSERT_NE(part, std::end(ReshapedParts));
+        const float ours[3] = {feature.ours.x, feature.ours.y, feature.ours.z};
+        const float real[3] = {feature.real.x, feature.real.y, feature.real.z};
+        for (u32 r = 0; r < 3; ++r)
+        {
+            const float* row = &part->rotation[3 * r];
+            const float q =
+                UnitsPerModelUnit * (row[0] * ours[0] + row[1] * ours[1] + row[2] * ours[2]) + part->translation[r];
+            EXPECT_NEAR(q, real[r], 1.0f) << "axis " << r;
+        }
     }
 }
 
