@@ -1085,6 +1085,53 @@ BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, 
     return placed;
 }
 
+BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius,
+                                 float outerRadius, float halfBase, float halfCrest, float pitch, float length,
+                                 u32 segments)
+{
+    BrickMesh local;
+    const u32 perTurn = AtLeast(segments, 3);
+    const float travel = std::max(length - 2.0f * halfBase, 0.0f);
+    const u32 steps = std::max(1u, static_cast<u32>(std::lround(travel / pitch * static_cast<float>(perTurn))));
+    // The section in the plane through the axis: (radius, offset along the axis), running
+    // round counter-clockwise seen with the radius to the right and the axis up.
+    const float section[4][2] = {
+        {innerRadius, -halfBase}, {outerRadius, -halfCrest}, {outerRadius, halfCrest}, {innerRadius, halfBase}};
+    const auto pointAt = [&](u32 step, u32 corner) {
+        const float along = halfBase + travel * static_cast<float>(step) / static_cast<float>(steps);
+        const float angle = 2.0f * Pi * along / pitch;
+        const float radius = section[corner][0];
+        return Vector3(radius * std::cos(angle), along + section[corner][1], radius * std::sin(angle));
+    };
+    for (u32 step = 0; step < steps; ++step)
+        for (u32 corner = 0; corner < 4; ++corner)
+        {
+            const u32 next = (corner + 1) % 4;
+            // The thread advances with the angle, so the faces look out of the section's sides.
+            const Vector3 a = pointAt(step, corner);
+            const Vector3 b = pointAt(step, next);
+            const Vector3 c = pointAt(step + 1, next);
+            const Vector3 d = pointAt(step + 1, corner);
+            const Vector3 middle = (a + b + c + d) * 0.25f;
+            const Vector3 centre = (pointAt(step, 0) + pointAt(step, 1) + pointAt(step, 2) + pointAt(step, 3) +
+                                    pointAt(step + 1, 0) + pointAt(step + 1, 1) + pointAt(step + 1, 2) +
+                                    pointAt(step + 1, 3)) *
+                                   0.125f;
+            AddOrientedQuad(local, a, b, c, d, middle - centre);
+        }
+    for (const auto& [step, away] : {std::pair{0u, -1.0f}, std::pair{steps, 1.0f}})
+    {
+        const float along = halfBase + travel * static_cast<float>(step) / static_cast<float>(steps);
+        const float angle = 2.0f * Pi * along / pitch;
+        // The end faces look back and forward along the thread's path.
+        const Vector3 tangent(-std::sin(angle) * away, 0.0f, std::cos(angle) * away);
+        AddOrientedQuad(local, pointAt(step, 0), pointAt(step, 1), pointAt(step, 2), pointAt(step, 3), tangent);
+    }
+    BrickMesh placed;
+    placed.Append(local, PlaceAlongAxis(baseCenter, axis));
+    return placed;
+}
+
 BrickMesh MeshShapes::MakeCrossAxle(const Vector3& baseCenter, const Vector3& axis, float length, float width,
                                     float armThickness)
 {

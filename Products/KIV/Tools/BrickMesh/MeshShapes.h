@@ -90,6 +90,12 @@ public:
                                float length, float fromAngle, float toAngle,
                                const std::function<float(float angle)>& startAt, u32 segments = StudSegments);
 
+    // A worm's thread: a ridge winding round axis from baseCenter for length, turn after turn
+    // pitch apart, from innerRadius (base halfBase wide along the axis) out to outerRadius
+    // (crest halfCrest wide), closed by flat ends. segments is the number of steps a turn.
+    static BrickMesh MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius, float outerRadius,
+                                float halfBase, float halfCrest, float pitch, float length, u32 segments = 24);
+
     // A closed prism of + section (width across each arm pair, arms armThickness wide),
     // running length along axis from baseCenter. The arms lie along the two directions
     // perpendicular to axis that are closest to the model axes.

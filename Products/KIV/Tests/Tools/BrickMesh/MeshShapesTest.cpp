@@ -125,6 +125,17 @@ const ClosedShapeCase ClosedShapes[] = {
      1e-3f,
      {-0.5f, 0, 0},
      {0.5f, 0.4f, 0.5f}},
+    {"worm thread",
+     [] {
+         // Three turns, each step a 15 degree turn, so that the crest passes the axes' directions.
+         return MeshShapes::MakeThread({0, 0, 0}, {0, 1, 0}, 0.3f, 0.5f, 0.075f, 0.04f, 0.3f, 1.05f, 24);
+     },
+     // The section swept round its centroid's circle three times.
+     0.2f * (0.075f + 0.04f) * 2.0f * Pi * (0.3f + 0.2f * (0.15f + 0.16f) / (3.0f * 0.23f)) * 3.0f *
+         (std::sin(Pi / 12.0f) / (Pi / 12.0f)),
+     1e-2f,
+     {-0.5f, 0, -0.5f},
+     {0.5f, 1.05f, 0.5f}},
     {"cross axle",
      [] {
          return MeshShapes::MakeCrossAxle({0, 0, 0}, {1, 0, 0}, 2.4f);
