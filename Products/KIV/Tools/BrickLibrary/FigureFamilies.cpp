@@ -321,18 +321,23 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     catalog.Add(builder);
 }
 
-// A C-shaped grip under the wrist, and the pin that goes up into the arm.
+// A C-shaped grip under the wrist, open to the front, and the pin that goes up into the arm.
 void AddHand(BrickCatalog& catalog)
 {
     B builder(3820, "Figure Hand");
     const float grip = 0.34f;
     const float radius = 0.24f;
     const float pin = 0.8f;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -grip, 0.0f), Up, radius, 0.14f, grip - 0.08f));
+    const float front = 0.5f * std::numbers::pi_v<float>;
+    const float gap = 0.5f;
+    const BrickMesh hand = MeshShapes::MakeTubeSector(Vector3(0.0f, -grip, 0.0f), Up, radius, 0.14f, grip - 0.08f,
+                                                      front + gap, front + 2.0f * std::numbers::pi_v<float> - gap, 24);
+    builder.AddMesh(hand);
+    const BoundingBox handBox = hand.GetBoundingBox();
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f - MeshShapes::PieceOverlap, 0.0f), Up,
                                              0.08f, pin + 0.08f + MeshShapes::PieceOverlap));
-    builder.ExtendOutline(Vector3(-radius, -grip, -radius), Vector3(radius, pin, radius));
-    builder.AddCollisionBox(Vector3(-radius, -grip, -radius), Vector3(radius, 0.0f, radius));
+    builder.ExtendOutline(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, pin, handBox.max.z));
+    builder.AddCollisionBox(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, 0.0f, handBox.max.z));
     builder.AddFixed(HandSocket, AxisYOnly, DesignFrame::At(Vector3()));
     catalog.Add(builder);
 }

@@ -752,9 +752,13 @@ void AddClipsAndBars(BrickCatalog& catalog)
         const float centerY = 0.24f;
         const float length = 0.32f;
         const Vector3 start(centerX, centerY, -0.5f * length);
-        builder.AddMesh(MeshShapes::MakeTube(start, AxisZ, outer, BarRadius, length));
+        // The clip opens away from the plate, a little narrower than the bar it snaps round.
+        const float gap = 0.45f;
+        const BrickMesh ring =
+            MeshShapes::MakeTubeSector(start, AxisZ, outer, BarRadius, length, gap, 2.0f * Pi - gap, 24);
+        builder.AddMesh(ring);
         builder.ExtendOutline(Vector3(0.8f, centerY - outer, -0.5f * length),
-                              Vector3(centerX + outer, centerY + outer, 0.5f * length));
+                              Vector3(ring.GetBoundingBox().max.x, centerY + outer, 0.5f * length));
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start))
             .Set("grabbing", 1u);
         catalog.Add(builder);
@@ -782,12 +786,18 @@ void AddClipsAndBars(BrickCatalog& catalog)
         const Vector3 clip(0.0f, 0.0f, -0.5f * length);
         const Vector3 hole(0.0f, -0.78f, -0.5f * length);
         const float holeOuter = 0.326f;
-        builder.AddMesh(MeshShapes::MakeTube(clip, AxisZ, ringOuter, BarRadius, length));
+        // The clip opens upwards, away from the hole; about z, angles run from x towards -y.
+        const float gap = 0.37f;
+        const float up = 1.5f * Pi;
+        const BrickMesh ring =
+            MeshShapes::MakeTubeSector(clip, AxisZ, ringOuter, BarRadius, length, up + gap, up + 2.0f * Pi - gap, 24);
+        builder.AddMesh(ring);
         builder.AddMesh(MeshShapes::MakeTube(hole, AxisZ, holeOuter, BarRadius, length));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, hole.y + holeOuter - 0.04f, -0.12f),
                                             Vector3(0.16f, -ringOuter + 0.04f, 0.12f)));
-        builder.ExtendOutline(Vector3(-ringOuter, hole.y - holeOuter, -0.5f * length),
-                              Vector3(ringOuter, ringOuter, 0.5f * length));
+        const BoundingBox ringBox = ring.GetBoundingBox();
+        builder.ExtendOutline(Vector3(std::min(ringBox.min.x, -holeOuter), hole.y - holeOuter, -0.5f * length),
+                              Vector3(std::max(ringBox.max.x, holeOuter), ringBox.max.y, 0.5f * length));
         builder.AddExactCollisionBox(Vector3(-0.1f, -0.47f, -0.1f), Vector3(0.1f, -0.41f, 0.1f));
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip))
             .Set("grabbing", 1u);

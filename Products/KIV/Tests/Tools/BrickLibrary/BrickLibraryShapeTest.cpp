@@ -2,6 +2,9 @@
 #include "GeneratedLibrary.h"
 
 #include "BrickLibrary/BrickCatalog.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/PlanarFieldType.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,9 @@ const Probe Probes[] = {
     {3650, "open between the crown's spokes", Vector3(-2.0f, 0.7f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), -1.0f},
     {32269, "the web, thinner than the rim", Vector3(2.0f, 0.5f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.9f},
     {94925, "the web, thinner than the rim", Vector3(2.0f, 0.45f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.95f},
+    {3820, "the hand open to the front", Vector3(0.0f, -0.2f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.14f},
+    {63868, "the clip open away from the plate", Vector3(2.0f, 0.24f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.096f},
+    {48729, "the clip open at the top", Vector3(0.0f, 2.0f, 0.0f), Down, 2.16f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
 };
 
