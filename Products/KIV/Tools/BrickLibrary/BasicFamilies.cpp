@@ -698,7 +698,12 @@ void AddSidewaysParts(BrickCatalog& catalog)
         // The upright plate is sunk half its thickness into the plate's side, so that its
         // studs stand no further out than a plate would.
         const float face = 0.4f + 0.5f * B::PlateHeight;
-        builder.AddBlockBody(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z), false);
+        builder.AddMesh(MeshShapes::MakeBevelledBox(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z),
+                                                    MeshShapes::EdgeBevel, 0.0f, 0.0f));
+        builder.ExtendOutline(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z));
+        // Only what stands outside the plate collides: a plate on its studs or under it
+        // keeps clear of the part sunk into its side.
+        builder.AddCollisionBox(Vector3(0.4f, top - tall, -z), Vector3(face, top, z));
         AddSideStudsAlongX(builder, face, top, -z, bracket.studsDown, bracket.studsZ, false);
         catalog.Add(builder);
     }

@@ -464,6 +464,11 @@ void AddShockAbsorber(BrickCatalog& catalog)
                                        true);
         builder.AddPinHoleAlongX(Vector3(), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
+        // The spring winds round the rod from the eye to its tip, outside the cylinder it
+        // slides into, so it has no collision.
+        builder.AddMesh(MeshShapes::MakeThread(Vector3(0.0f, -rod - eye, 0.0f), Up, 0.31f, 0.39f, 0.04f, 0.04f,
+                                               0.24f, rod, 16));
+        builder.ExtendOutline(Vector3(-0.38f, -rod - eye, -0.38f), Vector3(0.38f, -eye, 0.38f));
         builder.AddSlider(TelescopeRod, rod, DesignFrame::At(Vector3(0.0f, -rod - eye, 0.0f)), false, false);
         catalog.Add(builder);
     }
@@ -658,9 +663,10 @@ void AddWheelHolders(BrickCatalog& catalog)
         const float pinY = -0.16f;
         const Vector3 blockMin(0.4f, -B::PlateHeight, -0.2f);
         const Vector3 blockMax(0.8f, 0.0f, 0.2f);
+        // The block has no collision of its own, so that plates fit under both rows of the
+        // plate as they do under the real part.
         builder.AddMesh(MeshShapes::MakeBox(blockMin, blockMax));
         builder.ExtendOutline(blockMin, blockMax);
-        builder.AddCollisionBox(blockMin, blockMax);
         const Vector3 start(0.8f, pinY, 0.0f);
         builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, pinRadius, pinLength, 16));
         builder.AddAxleField(B::PinType, pinLength, DesignFrame::AlongX(start));

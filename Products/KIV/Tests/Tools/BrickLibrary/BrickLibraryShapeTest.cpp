@@ -52,6 +52,9 @@ const RealPart ReshapedParts[] = {
     {32269, {-27.0f, -27.0f, -10.0f}, {27.0f, 27.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
     {94925, {-21.6f, -21.6f, -10.0f}, {21.6f, 21.6f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
     {4716, {-12.7f, -12.7f, -20.0f}, {12.7f, 12.7f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {731, {-10.0f, -25.0f, -10.0f}, {10.0f, 65.0f, 10.0f}, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 55, 0}},
+    {4255, {-10.0f, -10.0f, -10.0f}, {10.0f, 58.0f, 10.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},
+    {3828, {-14.0f, -2.0f, -14.0f}, {14.0f, 6.0f, 14.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -2, 0}},
     {2429, {-40.0f, -4.0f, -8.0f}, {8.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 8, 10}},
     {2430, {-8.0f, -4.0f, -8.0f}, {40.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 8, 0}},
     {3830, {-8.0f, -4.0f, -8.0f}, {40.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 24, 0}},
@@ -93,7 +96,7 @@ TEST(BrickLibraryShapeTest, ReshapedPartsLieOnTheRealBoxes)
 
 // Where a ray from outside first meets a part, in our units: the features that make a part
 // read as what it is (a socket, a peak, hair longer at the back). A negative distance: the
-// ray meets nothing.
+// ray meets nothing; zero: it meets the part somewhere.
 struct Probe
 {
     u32 designID;
@@ -165,6 +168,7 @@ const Probe Probes[] = {
     {3820, "the hand open to the front", Vector3(0.0f, -0.2f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.14f},
     {63868, "the clip open away from the plate", Vector3(2.0f, 0.24f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.096f},
     {48729, "the clip open at the top", Vector3(0.0f, 2.0f, 0.0f), Down, 2.16f},
+    {731, "the spring round the rod", Vector3(0.35f, -0.5f, 0.0f), Down, 0.0f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
 };
 
@@ -182,7 +186,10 @@ TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
             continue;
         }
         ASSERT_TRUE(hit.has_value());
-        EXPECT_NEAR(hit->distance, probe.distance, 0.02f);
+        if (probe.distance > 0.0f)
+        {
+            EXPECT_NEAR(hit->distance, probe.distance, 0.02f);
+        }
     }
 }
 
@@ -206,6 +213,8 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {2430, "the near stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 0.0f, 10.0f)},
         {3831, "the pivot", Vector3(-0.4f, 0.48f, 0.8f), Vector3(0.0f, 12.0f, 0.0f)},
         {6157, "a stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 8.0f, -10.0f)},
+        {4255, "the eye at the top", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)},
+        {731, "the eye's hole, across z", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 55.0f, 10.0f)},
     };
     for (const auto& feature : features)
     {
@@ -221,6 +230,56 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
             const float q =
                 UnitsPerModelUnit * (row[0] * ours[0] + row[1] * ours[1] + row[2] * ours[2]) + part->translation[r];
             EXPECT_NEAR(q, real[r], 1.0f) << "axis " << r;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 1x1 plate connects without collision on every stud of every part, and under every place
+// of a receiving grid where a stud goes in: no part's own volumes reach over its studs or
+// into the room under it.
+TEST(BrickLibraryPlateFitTest, OneByOnePlateFitsOnEveryStudAndUnderEveryTube)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    ASSERT_TRUE(library.loaded);
+    const Primitive& plate = library.GetPrimitive(3024);
+    const u32 plateTop = FindField(plate, ConnectionFieldKind::Planar, PlanarFieldType::KnobArray);
+    const u32 plateBottom = FindField(plate, ConnectionFieldKind::Planar, PlanarFieldType::TubeArray);
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
+    {
+        if (!design.bones.IsEmpty())
+            continue;
+        SCOPED_TRACE(design.designID);
+        const Primitive& part = library.GetPrimitive(design.designID);
+        const auto& fields = part.GetBone(0).connectionFields;
+        for (u32 index = 0; index < fields.GetSize(); ++index)
+        {
+            const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(fields[index].Get());
+            if (grid == nullptr)
+                continue;
+            const u32 type = grid->GetType();
+            const bool studs = type == PlanarFieldType::KnobArray || type == PlanarFieldType::KinetraKnobArray;
+            const bool tubes = type == PlanarFieldType::TubeArray || type == PlanarFieldType::Tube;
+            if (!studs && !tubes)
+                continue;
+            const Matrix3D& frame = grid->GetTransformation();
+            for (u32 z = 0; z + 1 < grid->GetHeight(); z += 2)
+                for (u32 x = 0; x + 1 < grid->GetWidth(); x += 2)
+                {
+                    Matrix3D placement =
+                        PlacementOnField(part, Matrix3D(), index, plate, studs ? plateBottom : plateTop, 0.0f);
+                    placement.GetTranslation() +=
+                        Vector3(0.4f * x, 0.0f, 0.4f * z) * frame - Vector3() * frame;
+                    SCOPED_TRACE(testing::Message() << (studs ? "on the stud " : "under the place ") << x / 2
+                                                    << ", " << z / 2);
+                    bool blocked = false;
+                    EXPECT_FALSE(Connections(part, Matrix3D(), plate, placement, &blocked).empty());
+                    EXPECT_FALSE(blocked);
+                    EXPECT_FALSE(VolumesOverlap(part, Matrix3D(), plate, placement));
+                }
         }
     }
 }
