@@ -311,7 +311,26 @@ void AddBushes(BrickCatalog& catalog)
     {
         B builder(bush.designID, bush.name);
         const float radius = 0.36f;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius, bush.length));
+        if (bush.designID == 3713)
+        {
+            // A round flange at one end and four ribs along a slimmer body.
+            const float half = 0.5f * bush.length;
+            const float flange = 0.12f;
+            const float body = 0.28f;
+            builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, body, bush.length));
+            builder.AddMesh(
+                MeshShapes::MakeTube(Vector3(-half, 0.0f, 0.0f), AxisX, radius, body - 0.02f, flange, 24));
+            const BrickMesh rib = MeshShapes::MakeBox(Vector3(-half + flange - MeshShapes::PieceOverlap, body - 0.02f, -0.05f),
+                                                      Vector3(half, radius, 0.05f));
+            for (u32 k = 0; k < 4; ++k)
+            {
+                Matrix3D turn;
+                turn.SetRotationX(0.5f * std::numbers::pi_v<float> * (static_cast<float>(k) + 0.5f));
+                builder.AddMesh(rib, turn);
+            }
+        }
+        else
+            builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius, bush.length));
         builder.ExtendOutline(Vector3(-bush.length * 0.5f, -radius, -radius),
                               Vector3(bush.length * 0.5f, radius, radius));
         builder.AddRingCollisionAlongX(Vector3(), bush.length, radius);
@@ -493,11 +512,12 @@ void AddBevelGears(BrickCatalog& catalog)
         B builder(6589, "Gear 12 Tooth Bevel");
         const float outer = 0.64f;
         const float half = 0.2f;
-        const float core = 0.2f;
+        // Wide enough round the axle hole's arms.
+        const float core = 0.28f;
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, 2.0f * half, 24));
         builder.AddMesh(MeshShapes::MakeRevolved(
             Vector3(-half, 0.0f, 0.0f), AxisX,
-            {{core - 0.01f, 0.0f}, {0.46f, 0.0f}, {0.26f, 2.0f * half - 0.01f}, {core - 0.01f, 2.0f * half - 0.01f},
+            {{core - 0.01f, 0.0f}, {0.46f, 0.0f}, {0.3f, 2.0f * half - 0.01f}, {core - 0.01f, 2.0f * half - 0.01f},
              {core - 0.01f, 0.0f}},
             24));
         // The teeth's tops fall from the outer radius at the wide face to 0.3 at the small one.

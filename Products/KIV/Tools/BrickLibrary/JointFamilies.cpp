@@ -298,8 +298,10 @@ void AddTurntable(BrickCatalog& catalog)
                                                {Vector3(-1.0f, 0.0f, 1.0f), corner},
                                                {Vector3(1.0f, 0.0f, -1.0f), corner},
                                                {Vector3(-1.0f, 0.0f, -1.0f), corner}};
-        builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(-radius, 0.0f, -radius),
-                                                   Vector3(radius, B::PlateHeight, radius), corners));
+        // Hollow underneath, where it snaps over the base's turning ring.
+        builder.AddMesh(MeshShapes::MakeHollowClippedBox(Vector3(-radius, 0.0f, -radius),
+                                                         Vector3(radius, B::PlateHeight, radius), corners, PlateWall,
+                                                         PlateTop));
         builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, B::PlateHeight, radius));
         builder.AddExactCollisionBox(Vector3(-0.52f, 0.04f, -0.52f), Vector3(0.52f, 0.28f, 0.52f));
         builder.AddStuds(-0.8f, B::PlateHeight, -0.8f, 2, 2);

@@ -2,6 +2,7 @@
 #include "GeneratedLibrary.h"
 
 #include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/LDrawFrames.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
 #include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "ConnectionFields/PlanarFieldType.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 
 using namespace VARO;
@@ -61,13 +61,19 @@ const RealPart ReshapedParts[] = {
     {3831, {-40.0f, -4.0f, -8.0f}, {8.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 24, 10}},
 };
 
-// Our mesh laid into the real part's frame covers the real part's box within 1 LDU on
-// every side.
+// The LDraw frame the library writes for a design is the measured one, and our mesh laid
+// with it into the real part's frame covers the real part's box within 1 LDU on every side.
 TEST(BrickLibraryShapeTest, ReshapedPartsLieOnTheRealBoxes)
 {
     for (const RealPart& part : ReshapedParts)
     {
         SCOPED_TRACE(part.designID);
+        const LDrawFrames::Frame* written = LDrawFrames::Find(part.designID);
+        ASSERT_NE(written, nullptr);
+        for (u32 k = 0; k < 9; ++k)
+            EXPECT_EQ(written->rotation[k], part.rotation[k]) << "rotation " << k;
+        for (u32 r = 0; r < 3; ++r)
+            EXPECT_NEAR(written->translation[r], part.translation[r], 0.5f) << "translation " << r;
         const BrickDesign* design = LibraryCatalog().Find(part.designID);
         ASSERT_NE(design, nullptr);
         const BoundingBox box = design->mesh.GetBoundingBox();
@@ -169,6 +175,9 @@ const Probe Probes[] = {
     {63868, "the clip open away from the plate", Vector3(2.0f, 0.24f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.096f},
     {48729, "the clip open at the top", Vector3(0.0f, 2.0f, 0.0f), Down, 2.16f},
     {731, "the spring round the rod", Vector3(0.35f, -0.5f, 0.0f), Down, 0.0f},
+    {3713, "the bush's flange", Vector3(-0.35f, 2.0f, 0.0f), Down, 1.64f},
+    {3713, "the slimmer body beside a rib", Vector3(0.2f, 2.0f, 0.0f), Down, 1.72f},
+    {3679, "hollow under the turntable's top", Vector3(0.3f, -1.0f, 0.3f), Up, 1.22f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
 };
 
@@ -185,7 +194,11 @@ TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
             EXPECT_FALSE(hit.has_value());
             continue;
         }
-        ASSERT_TRUE(hit.has_value());
+        if (!hit.has_value())
+        {
+            ADD_FAILURE() << "the ray meets nothing";
+            continue;
+        }
         if (probe.distance > 0.0f)
         {
             EXPECT_NEAR(hit->distance, probe.distance, 0.02f);
@@ -193,8 +206,8 @@ TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
     }
 }
 
-// Points of our designs that the LDraw frames must lay on the real parts' features (LDraw
-// units): studs, pivots, the fence's rail.
+// Points of our designs that the LDraw frames the library writes must lay on the real
+// parts' features (LDraw units): studs, pivots, the fence's rail, the eyes.
 TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
 {
     const struct
@@ -219,14 +232,13 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
     for (const auto& feature : features)
     {
         SCOPED_TRACE(testing::Message() << feature.designID << ": " << feature.what);
-        const RealPart* part = std::find_if(std::begin(ReshapedParts), std::end(ReshapedParts),
-                                            [&](const RealPart& row) { return row.designID == feature.designID; });
-        ASSERT_NE(part, std::end(ReshapedParts));
+        const LDrawFrames::Frame* part = LDrawFrames::Find(feature.designID);
+        ASSERT_NE(part, nullptr);
         const float ours[3] = {feature.ours.x, feature.ours.y, feature.ours.z};
         const float real[3] = {feature.real.x, feature.real.y, feature.real.z};
         for (u32 r = 0; r < 3; ++r)
         {
-            const float* row = &part->rotation[3 * r];
+            const s8* row = &part->rotation[3 * r];
             const float q =
                 UnitsPerModelUnit * (row[0] * ours[0] + row[1] * ours[1] + row[2] * ours[2]) + part->translation[r];
             EXPECT_NEAR(q, real[r], 1.0f) << "axis " << r;
