@@ -549,10 +549,12 @@ void AddSlopeFamily(BrickCatalog& catalog)
         {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.16f, false},
         {{60481, "Slope 65 2x1x2", 1, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
         {{3678, "Slope 65 2x2x2", 2, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
-        {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.04f, true},
-        {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.04f, true},
-        {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, 0.04f, true},
-        {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, 0.04f, true},
+        // Curved slopes end in a step at the front, a plate high on the tall ones, and are
+        // hollow under the whole curve.
+        {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.12f, true},
+        {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.12f, true},
+        {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, third, true},
+        {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, third, true},
     };
     for (const auto& slope : slopes)
     {

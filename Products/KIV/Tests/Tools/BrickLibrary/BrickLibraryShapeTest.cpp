@@ -178,6 +178,9 @@ const Probe Probes[] = {
     {3713, "the bush's flange", Vector3(-0.35f, 2.0f, 0.0f), Down, 1.64f},
     {3713, "the slimmer body beside a rib", Vector3(0.2f, 2.0f, 0.0f), Down, 1.72f},
     {3679, "hollow under the turntable's top", Vector3(0.3f, -1.0f, 0.3f), Up, 1.22f},
+    {61678, "the step at the front", Vector3(0.0f, 0.3f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 1.4f},
+    {93606, "the step at the front", Vector3(0.0f, 0.3f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 1.4f},
+    {11477, "the step at the front", Vector3(0.0f, 0.1f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 2.2f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
 };
 
