@@ -181,6 +181,8 @@ const Probe Probes[] = {
     {61678, "the step at the front", Vector3(0.0f, 0.3f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 1.4f},
     {93606, "the step at the front", Vector3(0.0f, 0.3f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 1.4f},
     {11477, "the step at the front", Vector3(0.0f, 0.1f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 2.2f},
+    {3001, "a brick's top, four LDraw units thick", Vector3(0.4f, -1.0f, 0.4f), Up, 1.8f},
+    {3020, "a plate's top, thin enough for a stud below", Vector3(0.4f, -1.0f, 0.4f), Up, 1.22f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
 };
 
