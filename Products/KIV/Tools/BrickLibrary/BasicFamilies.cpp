@@ -224,6 +224,65 @@ void AddRoundShellWithAxleHole(B& builder, float radius, float height)
     builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, 0.5f * reach, 0.0f), Up, 0.3255f, reach, 16));
 }
 
+// Round 1x1 parts stand on a narrower skirt round a socket that takes a stud. The brick
+// and the cone are open through the middle up into their hollow studs; the plate's socket
+// is closed by its top, under a solid stud.
+void AddRoundOnes(BrickCatalog& catalog)
+{
+    const float skirt = 0.32f;
+    const float skirtTop = 0.2f;
+    const float stud = MeshShapes::StudRadius;
+    const float studTop = MeshShapes::StudHeight;
+    const float hole = 0.16f;
+    const struct
+    {
+        u32 designID;
+        const char* name;
+        float height;
+        BasicArray<Vector2> outline;
+        u32 topGrid;
+    } parts[] = {
+        {3062,
+         "Brick Round 1x1",
+         B::BrickHeight,
+         BasicArray<Vector2>({{stud, 0.0f}, {skirt, 0.0f}, {skirt, skirtTop}, {0.4f, skirtTop}, {0.4f, B::BrickHeight},
+                      {stud, B::BrickHeight}, {stud, B::BrickHeight + studTop}, {hole, B::BrickHeight + studTop},
+                      {hole, 0.6f}, {stud, 0.6f}, {stud, 0.0f}}),
+         B::OpenKnobGrid},
+        {4073,
+         "Plate Round 1x1",
+         B::PlateHeight,
+         BasicArray<Vector2>({{stud, 0.0f}, {skirt, 0.0f}, {skirt, skirtTop}, {0.4f, skirtTop}, {0.4f, B::PlateHeight},
+                      {stud, B::PlateHeight}, {stud, B::PlateHeight + studTop}, {0.0f, B::PlateHeight + studTop},
+                      {0.0f, skirtTop}, {stud, skirtTop}, {stud, 0.0f}}),
+         B::KnobGrid},
+        // The cone narrows from its ledge to the stud, a little less steeply in its upper half.
+        {4589,
+         "Cone 1x1",
+         B::BrickHeight,
+         BasicArray<Vector2>({{stud, 0.0f}, {skirt, 0.0f}, {skirt, skirtTop}, {0.4f, skirtTop}, {0.32f, 0.58f},
+                      {stud, B::BrickHeight}, {stud, B::BrickHeight + studTop}, {hole, B::BrickHeight + studTop},
+                      {hole, 0.24f}, {stud, 0.24f}, {stud, 0.0f}}),
+         B::OpenKnobGrid},
+    };
+    for (const auto& part : parts)
+    {
+        B builder(part.designID, part.name);
+        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), Up, part.outline, 24));
+        const Vector3 min(-0.4f, 0.0f, -0.4f);
+        const Vector3 max(0.4f, part.height, 0.4f);
+        builder.ExtendOutline(min, max);
+        builder.AddCollisionBox(min, max);
+        // The stud is part of the outline, so the grid goes on without another one.
+        builder.AddField("Simple2DField", DesignFrame::At(Vector3(-0.4f, part.height, -0.4f)))
+            .Set("type", part.topGrid)
+            .Set("width", 2u)
+            .Set("height", 2u);
+        builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
+        catalog.Add(builder);
+    }
+}
+
 // Round parts: one stud round parts turn on a single stud; the 2x2 ones have an axle
 // hole through their centre.
 void AddRoundParts(BrickCatalog& catalog)
@@ -237,9 +296,6 @@ void AddRoundParts(BrickCatalog& catalog)
         u32 topGrid;
         bool hasTop;
     } parts[] = {
-        {3062, "Brick Round 1x1", 1, B::BrickHeight, B::KnobGrid, true},
-        {4073, "Plate Round 1x1", 1, B::PlateHeight, B::OpenKnobGrid, true},
-        {4589, "Cone 1x1", 1, B::BrickHeight, B::OpenKnobGrid, true},
         {98138, "Tile Round 1x1", 1, B::PlateHeight, 0, false},
         {3941, "Brick Round 2x2", 2, B::BrickHeight, B::KnobGrid, true},
         {4032, "Plate Round 2x2", 2, B::PlateHeight, B::KnobGrid, true},
@@ -250,16 +306,12 @@ void AddRoundParts(BrickCatalog& catalog)
         B builder(part.designID, part.name);
         const float radius = B::GridStep * part.studs;
         const float corner = -radius;
-        const bool cone = part.designID == 4589;
         const bool hasAxleHole = part.studs == 2 && part.hasTop;
         if (hasAxleHole)
             AddRoundShellWithAxleHole(builder, radius, part.height);
         else
-            builder.AddMesh(MeshShapes::MakeHollowCylinder(Vector3(), Up, radius, radius - 0.1f,
-                                                           cone ? 0.32f : part.height, 0.1f, 24));
-        if (cone)
             builder.AddMesh(
-                MeshShapes::MakeCylinder(Vector3(0.0f, 0.32f, 0.0f), Up, 0.26f, part.height - 0.32f));
+                MeshShapes::MakeHollowCylinder(Vector3(), Up, radius, radius - 0.1f, part.height, 0.1f, 24));
         builder.ExtendOutline(Vector3(corner, 0.0f, corner), Vector3(radius, part.height, radius));
         const Vector3 min(corner, 0.0f, corner);
         const Vector3 max(radius, part.height, radius);
@@ -497,10 +549,12 @@ void AddSlopeFamily(BrickCatalog& catalog)
         {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.16f, false},
         {{60481, "Slope 65 2x1x2", 1, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
         {{3678, "Slope 65 2x2x2", 2, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
-        {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.04f, true},
-        {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.04f, true},
-        {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, 0.04f, true},
-        {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, 0.04f, true},
+        // Curved slopes end in a step at the front, a plate high on the tall ones, and are
+        // hollow under the whole curve.
+        {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.12f, true},
+        {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.12f, true},
+        {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, third, true},
+        {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, third, true},
     };
     for (const auto& slope : slopes)
     {
@@ -646,7 +700,12 @@ void AddSidewaysParts(BrickCatalog& catalog)
         // The upright plate is sunk half its thickness into the plate's side, so that its
         // studs stand no further out than a plate would.
         const float face = 0.4f + 0.5f * B::PlateHeight;
-        builder.AddBlockBody(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z), false);
+        builder.AddMesh(MeshShapes::MakeBevelledBox(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z),
+                                                    MeshShapes::EdgeBevel, 0.0f, 0.0f));
+        builder.ExtendOutline(Vector3(face - B::PlateHeight, top - tall, -z), Vector3(face, top, z));
+        // Only what stands outside the plate collides: a plate on its studs or under it
+        // keeps clear of the part sunk into its side.
+        builder.AddCollisionBox(Vector3(0.4f, top - tall, -z), Vector3(face, top, z));
         AddSideStudsAlongX(builder, face, top, -z, bracket.studsDown, bracket.studsZ, false);
         catalog.Add(builder);
     }
@@ -719,9 +778,8 @@ void AddBricksWithSideStuds(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-// Panels and the fence: a plate 1xN along x, hollow underneath, with a thin wall standing
-// along its back (-z). The low ones have a smooth top; the tall panel carries a studded
-// plate on its wall.
+// Panels: a plate 1xN along x, hollow underneath, with a thin wall standing along its back
+// (-z). The low one has a smooth top; the tall one carries a studded plate on its wall.
 void AddPanels(BrickCatalog& catalog)
 {
     const struct
@@ -730,7 +788,7 @@ void AddPanels(BrickCatalog& catalog)
         const char* name;
         u32 studsX;
         u32 bricksHigh;
-    } panels[] = {{4865, "Panel 1x2x1", 2, 1}, {3633, "Fence 1x4x1", 4, 1}, {4864, "Panel 1x2x2", 2, 2}};
+    } panels[] = {{4865, "Panel 1x2x1", 2, 1}, {4864, "Panel 1x2x2", 2, 2}};
     const float wall = 0.1f;
     for (const auto& panel : panels)
     {
@@ -761,6 +819,52 @@ void AddPanels(BrickCatalog& catalog)
     }
 }
 
+// The lattice fence: a smooth 1x4 plate with, along its back (-z), a post at either end, a
+// rail along the top and crossed bars between them.
+void AddLatticeFence(BrickCatalog& catalog)
+{
+    B builder(3633, "Fence 1x4x1");
+    const float x = 1.6f;
+    const float height = B::BrickHeight;
+    const float back = -0.4f;
+    const float front = -0.16f;
+    BasicArray<Vector2> top;
+    top.Append(Vector2(-0.4f, B::PlateHeight));
+    top.Append(Vector2(0.4f, B::PlateHeight));
+    builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, ProfileWall, ProfileTop));
+    const float overlap = MeshShapes::PieceOverlap;
+    const float post = 0.16f;
+    const float railBottom = 0.8f;
+    for (const float side : {-1.0f, 1.0f})
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(side > 0.0f ? x - post : -x, B::PlateHeight - overlap, back),
+                                            Vector3(side > 0.0f ? x : -x + post, height, front)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-x + post - overlap, railBottom, back),
+                                        Vector3(x - post + overlap, height, front)));
+    // Each cross's arms run at 45 degrees from the plate up to the rail; neighbouring
+    // crosses meet at their ends.
+    const float rise = railBottom - B::PlateHeight;
+    const float armLength = rise * std::numbers::sqrt2_v<float> + 0.06f;
+    const BrickMesh arm = MeshShapes::MakeBox(Vector3(-0.5f * armLength, -0.04f, back + 0.02f),
+                                              Vector3(0.5f * armLength, 0.04f, front - 0.02f));
+    const u32 crosses = 6;
+    for (u32 k = 0; k < crosses; ++k)
+    {
+        const float centreX = -x + post + rise * (static_cast<float>(k) + 0.5f);
+        for (const float angle : {0.25f, -0.25f})
+        {
+            Matrix3D placement;
+            placement.SetRotationZ(angle * std::numbers::pi_v<float>);
+            placement.SetTranslation(Vector3(centreX, B::PlateHeight + 0.5f * rise, 0.0f));
+            builder.AddMesh(arm, placement);
+        }
+    }
+    builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, height, 0.4f));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, B::PlateHeight, 0.4f));
+    builder.AddCollisionBox(Vector3(-x, B::PlateHeight, back), Vector3(x, height, front));
+    builder.AddBottom(-x, 0.0f, -0.4f, 4, 1, B::PlateHeight - ProfileTop);
+    catalog.Add(builder);
+}
+
 } // namespace
 
 void BasicFamilies::AddTo(BrickCatalog& catalog)
@@ -773,6 +877,7 @@ void BasicFamilies::AddTo(BrickCatalog& catalog)
     AddSlopes(catalog);
     AddInvertedSlopes(catalog);
     AddRoundParts(catalog);
+    AddRoundOnes(catalog);
     AddInvertedDish(catalog);
     AddJumpers(catalog);
     AddCorners(catalog);
@@ -782,6 +887,7 @@ void BasicFamilies::AddTo(BrickCatalog& catalog)
     AddPlainLookingParts(catalog);
     AddBricksWithSideStuds(catalog);
     AddPanels(catalog);
+    AddLatticeFence(catalog);
 }
 
 } // namespace VARO

@@ -311,7 +311,26 @@ void AddBushes(BrickCatalog& catalog)
     {
         B builder(bush.designID, bush.name);
         const float radius = 0.36f;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius, bush.length));
+        if (bush.designID == 3713)
+        {
+            // A round flange at one end and four ribs along a slimmer body.
+            const float half = 0.5f * bush.length;
+            const float flange = 0.12f;
+            const float body = 0.28f;
+            builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, body, bush.length));
+            builder.AddMesh(
+                MeshShapes::MakeTube(Vector3(-half, 0.0f, 0.0f), AxisX, radius, body - 0.02f, flange, 24));
+            const BrickMesh rib = MeshShapes::MakeBox(Vector3(-half + flange - MeshShapes::PieceOverlap, body - 0.02f, -0.05f),
+                                                      Vector3(half, radius, 0.05f));
+            for (u32 k = 0; k < 4; ++k)
+            {
+                Matrix3D turn;
+                turn.SetRotationX(0.5f * std::numbers::pi_v<float> * (static_cast<float>(k) + 0.5f));
+                builder.AddMesh(rib, turn);
+            }
+        }
+        else
+            builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius, bush.length));
         builder.ExtendOutline(Vector3(-bush.length * 0.5f, -radius, -radius),
                               Vector3(bush.length * 0.5f, radius, radius));
         builder.AddRingCollisionAlongX(Vector3(), bush.length, radius);
@@ -362,6 +381,18 @@ void AddSpecialPins(BrickCatalog& catalog)
     }
 }
 
+// A gear's body between its hub and its teeth: a rim under the teeth, width wide, and a web
+// a quarter of that across to the hub.
+void AddWebbedBody(B& builder, float root, float width, float hubRadius, u32 segments)
+{
+    const float rim = 0.1f;
+    const float half = 0.5f * width;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(-half, 0.0f, 0.0f), AxisX, root, root - rim, width, segments));
+    const float web = 0.25f * width;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(-0.5f * web, 0.0f, 0.0f), AxisX, root - rim + 0.02f,
+                                         hubRadius - 0.02f, web, segments));
+}
+
 // Gears turn with their axle; they lie along x, each tooth a small block on the rim.
 void AddGears(BrickCatalog& catalog)
 {
@@ -374,10 +405,12 @@ void AddGears(BrickCatalog& catalog)
         float hubWidth;
         // How far the teeth reach beyond the pitch circle: the 16-tooth gear's are shorter.
         float addendum;
-    } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f, 0.1f},
-                 {94925, "Gear 16 Tooth", 16, 0.8f, 0.064f},
-                 {3648, "Gear 24 Tooth", 24, 0.768f, 0.1f},
-                 {3649, "Gear 40 Tooth", 40, 0.8f, 0.1f}};
+        // A thin web between the hub and the toothed rim instead of a solid disc.
+        bool webbed;
+    } gears[] = {{3647, "Gear 8 Tooth", 8, 0.8f, 0.1f, false},
+                 {94925, "Gear 16 Tooth", 16, 0.8f, 0.064f, true},
+                 {3648, "Gear 24 Tooth", 24, 0.768f, 0.1f, false},
+                 {3649, "Gear 40 Tooth", 40, 0.8f, 0.1f, false}};
     const float width = B::GridStep;
     const float hubRadius = 0.28f;
     // A module of 0.1 (1 mm): the pitch circle of eight teeth is one stud across, and the
@@ -389,7 +422,10 @@ void AddGears(BrickCatalog& catalog)
         B builder(gear.designID, gear.name);
         const float pitch = 0.5f * module * gear.teeth;
         const float root = pitch - module;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, root, width, std::max(24u, gear.teeth)));
+        if (gear.webbed)
+            AddWebbedBody(builder, root, width, hubRadius, std::max(24u, gear.teeth));
+        else
+            builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, root, width, std::max(24u, gear.teeth)));
         const BrickMesh tooth = MeshShapes::MakeBox(Vector3(-width * 0.5f, root - 0.02f, -0.06f),
                                                     Vector3(width * 0.5f, root + toothHeight, 0.06f));
         for (u32 k = 0; k < gear.teeth; ++k)
@@ -439,31 +475,30 @@ void AddBevelGears(BrickCatalog& catalog)
         float outer;
         float width;
         bool bothFaces;
-    } gears[] = {{6589, "Gear 12 Tooth Bevel", 12, 0.64f, 0.4f, false},
-                 {32270, "Gear 12 Tooth Double Bevel", 12, 0.68f, 0.8f, true},
+    } gears[] = {{32270, "Gear 12 Tooth Double Bevel", 12, 0.68f, 0.8f, true},
                  {32269, "Gear 20 Tooth Double Bevel", 20, 1.08f, 0.8f, true}};
     // The bevel takes this much off the outer radius at the narrow face.
     const float taper = 0.18f;
+    const float hubRadius = 0.28f;
     for (const auto& gear : gears)
     {
         B builder(gear.designID, gear.name);
         const float half = 0.5f * gear.width;
         const float root = gear.outer - 0.24f;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, root, gear.width, std::max(24u, gear.teeth)));
-        // The teeth's tops fall by the taper: from the middle to both faces, or from the -x
-        // face to the +x face.
-        BasicArray<ClipPlane> cuts;
-        if (gear.bothFaces)
+        // The large gear is a rim round a web; the small one is solid.
+        if (gear.teeth > 12)
         {
-            const float slope = taper / half;
-            cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), gear.outer});
-            cuts.Append(ClipPlane{Vector3(-slope, 1.0f, 0.0f), gear.outer});
+            AddWebbedBody(builder, root, gear.width, hubRadius, std::max(24u, gear.teeth));
+            builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, hubRadius, gear.width));
         }
         else
-        {
-            const float slope = taper / gear.width;
-            cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), gear.outer - slope * half});
-        }
+            builder.AddMesh(
+                MeshShapes::MakeWheel(Vector3(), AxisX, root, gear.width, std::max(24u, gear.teeth)));
+        // The teeth's tops fall by the taper from the middle to both faces.
+        const float slope = taper / half;
+        BasicArray<ClipPlane> cuts;
+        cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), gear.outer});
+        cuts.Append(ClipPlane{Vector3(-slope, 1.0f, 0.0f), gear.outer});
         AddTeeth(builder, MakeTooth(-half, half, root - 0.02f, gear.outer, 0.07f, cuts), gear.teeth);
         builder.ExtendOutline(Vector3(-half, -gear.outer, -gear.outer),
                               Vector3(half, gear.outer, gear.outer));
@@ -472,41 +507,75 @@ void AddBevelGears(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // The crown gear: a disc with its teeth standing on its +x face.
+        // The single bevel gear is a cone: its teeth lie on the slope from the wide face at
+        // -x up to a small face at +x round the hub.
+        B builder(6589, "Gear 12 Tooth Bevel");
+        const float outer = 0.64f;
+        const float half = 0.2f;
+        // Wide enough round the axle hole's arms.
+        const float core = 0.28f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, 2.0f * half, 24));
+        builder.AddMesh(MeshShapes::MakeRevolved(
+            Vector3(-half, 0.0f, 0.0f), AxisX,
+            {{core - 0.01f, 0.0f}, {0.46f, 0.0f}, {0.3f, 2.0f * half - 0.01f}, {core - 0.01f, 2.0f * half - 0.01f},
+             {core - 0.01f, 0.0f}},
+            24));
+        // The teeth's tops fall from the outer radius at the wide face to 0.3 at the small one.
+        const float slope = (outer - 0.3f) / (2.0f * half);
+        BasicArray<ClipPlane> cuts;
+        cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), outer - slope * half});
+        AddTeeth(builder, MakeTooth(-half, half, core, outer, 0.07f, cuts), 12);
+        builder.ExtendOutline(Vector3(-half, -outer, -outer), Vector3(half, outer, outer));
+        builder.AddRingCollisionAlongX(Vector3(), 2.0f * half, 0.3f);
+        builder.AddAxleHoleAlongX(Vector3(), 2.0f * half);
+        catalog.Add(builder);
+    }
+    {
+        // The crown gear: a toothed ring whose teeth stand on its +x face, held by four
+        // spokes round the hub.
         B builder(3650, "Gear 24 Tooth Crown");
         const float radius = 1.32f;
         const float disc = 0.32f;
         const float toothLength = 0.48f;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(-0.5f * disc, 0.0f, 0.0f), AxisX, radius, disc, 24));
+        const float ring = 0.24f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-disc, 0.0f, 0.0f), AxisX, radius, radius - ring, disc, 32));
         AddTeeth(builder,
-                 MakeTooth(-MeshShapes::PieceOverlap, toothLength, radius - 0.24f, radius, 0.1f,
+                 MakeTooth(-MeshShapes::PieceOverlap, toothLength, radius - ring, radius, 0.1f,
                            BasicArray<ClipPlane>()),
                  24);
         const float hubLength = disc + toothLength;
         const Vector3 hubCenter(0.5f * (toothLength - disc), 0.0f, 0.0f);
         // The hub starts a hair inside the disc, so that their holes' edges do not meet.
-        const float hubRadius = 0.28f;
         builder.AddMesh(MeshShapes::MakeWheel(hubCenter + AxisX * (0.5f * MeshShapes::PieceOverlap), AxisX,
                                               hubRadius, hubLength - MeshShapes::PieceOverlap));
+        const BrickMesh spoke =
+            MeshShapes::MakeBox(Vector3(-disc, hubRadius - 0.02f, -0.08f), Vector3(-0.1f, radius - ring + 0.02f, 0.08f));
+        for (u32 k = 0; k < 4; ++k)
+        {
+            Matrix3D turn;
+            turn.SetRotationX(0.5f * std::numbers::pi_v<float> * (static_cast<float>(k) + 0.5f));
+            builder.AddMesh(spoke, turn);
+        }
         builder.ExtendOutline(Vector3(-disc, -radius, -radius), Vector3(toothLength, radius, radius));
         builder.AddRingCollisionAlongX(Vector3(-0.5f * disc, 0.0f, 0.0f), disc, radius);
         builder.AddAxleHoleAlongX(hubCenter, hubLength);
         catalog.Add(builder);
     }
     {
-        // The worm: a core two studs long with rings for its thread.
+        // The worm: a core two studs long with one thread winding round it.
         B builder(4716, "Gear Worm");
         const float length = 2.0f * B::StudPitch;
         const float core = 0.3f;
         const float outer = 0.508f;
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, length));
-        for (u32 k = 0; k < 5; ++k)
-        {
-            const float x = -0.76f + 0.32f * static_cast<float>(k);
-            builder.AddMesh(
-                MeshShapes::MakeTube(Vector3(x, 0.0f, 0.0f), AxisX, outer, core - 0.02f, 0.12f, 24));
-        }
-        builder.ExtendOutline(Vector3(-0.5f * length, -outer, -outer), Vector3(0.5f * length, outer, outer));
+        // One module's pitch, pi millimetres.
+        const float pitch = 0.1f * std::numbers::pi_v<float>;
+        const BrickMesh thread = MeshShapes::MakeThread(Vector3(-0.5f * length, 0.0f, 0.0f), AxisX, core - 0.02f,
+                                                        outer, 0.1f, 0.04f, pitch, length, 24);
+        builder.AddMesh(thread);
+        // The thread's crest reaches the outer radius only where its steps fall.
+        const BoundingBox box = thread.GetBoundingBox();
+        builder.ExtendOutline(Vector3(-0.5f * length, box.min.y, box.min.z), Vector3(0.5f * length, box.max.y, box.max.z));
         builder.AddRingCollisionAlongX(Vector3(), length, core);
         builder.AddAxleHoleAlongX(Vector3(), length);
         catalog.Add(builder);

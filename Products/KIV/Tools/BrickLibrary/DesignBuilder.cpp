@@ -12,6 +12,9 @@ namespace {
 // Walls and tops of hollow parts, and the round features underneath.
 constexpr float WallThickness = 0.12f;
 constexpr float TopThickness = 0.1f;
+// Bricks' tops are as thick as the real ones'; a plate's stays thinner, so that the stud of
+// the part below still fits under it.
+constexpr float BrickTopThickness = 0.16f;
 constexpr float TubeOuterRadius = 0.3255f;
 constexpr float TubeInnerRadius = 0.24f;
 constexpr float RibPinRadius = 0.12f;
@@ -19,6 +22,11 @@ constexpr float RibPinRadius = 0.12f;
 constexpr float LowestHollowHeight = 0.3f;
 
 const Vector3 Up(0.0f, 1.0f, 0.0f);
+
+float TopThicknessFor(float height)
+{
+    return height >= MeshShapes::BrickHeight - 0.001f ? BrickTopThickness : TopThickness;
+}
 
 // The rotation whose columns are the images of the model axes.
 Matrix3D AxesTo(const Vector3& xImage, const Vector3& yImage, const Vector3& zImage)
@@ -137,7 +145,8 @@ void DesignBuilder::AddRingCollisionAlongX(const Vector3& center, float length, 
 void DesignBuilder::AddBlockBody(const Vector3& min, const Vector3& max, bool hollow)
 {
     const bool open = hollow && max.y - min.y >= LowestHollowHeight;
-    AddMesh(MeshShapes::MakeBevelledBox(min, max, MeshShapes::EdgeBevel, open ? WallThickness : 0.0f, TopThickness));
+    AddMesh(MeshShapes::MakeBevelledBox(min, max, MeshShapes::EdgeBevel, open ? WallThickness : 0.0f,
+                                        TopThicknessFor(max.y - min.y)));
     ExtendOutline(min, max);
     AddCollisionBox(min, max);
 }
@@ -245,7 +254,7 @@ void DesignBuilder::AddStandardBody(u32 studsX, u32 studsZ, float height, bool w
     AddBlockBody(Vector3(cornerX, 0.0f, cornerZ), Vector3(-cornerX, height, -cornerZ), true);
     if (withStuds)
         AddStuds(cornerX, height, cornerZ, studsX, studsZ);
-    AddBottom(cornerX, 0.0f, cornerZ, studsX, studsZ, height - TopThickness);
+    AddBottom(cornerX, 0.0f, cornerZ, studsX, studsZ, height - TopThicknessFor(height));
 }
 
 DesignField& DesignBuilder::AddLineField(const char* element, u32 type, float length,

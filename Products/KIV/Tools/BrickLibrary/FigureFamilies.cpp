@@ -6,6 +6,7 @@
 #include "ConnectionFields/ConnectionFieldFixed.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <utility>
 
@@ -320,18 +321,23 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     catalog.Add(builder);
 }
 
-// A C-shaped grip under the wrist, and the pin that goes up into the arm.
+// A C-shaped grip under the wrist, open to the front, and the pin that goes up into the arm.
 void AddHand(BrickCatalog& catalog)
 {
     B builder(3820, "Figure Hand");
     const float grip = 0.34f;
     const float radius = 0.24f;
     const float pin = 0.8f;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, -grip, 0.0f), Up, radius, 0.14f, grip - 0.08f));
+    const float front = 0.5f * std::numbers::pi_v<float>;
+    const float gap = 0.5f;
+    const BrickMesh hand = MeshShapes::MakeTubeSector(Vector3(0.0f, -grip, 0.0f), Up, radius, 0.14f, grip - 0.08f,
+                                                      front + gap, front + 2.0f * std::numbers::pi_v<float> - gap, 24);
+    builder.AddMesh(hand);
+    const BoundingBox handBox = hand.GetBoundingBox();
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f - MeshShapes::PieceOverlap, 0.0f), Up,
                                              0.08f, pin + 0.08f + MeshShapes::PieceOverlap));
-    builder.ExtendOutline(Vector3(-radius, -grip, -radius), Vector3(radius, pin, radius));
-    builder.AddCollisionBox(Vector3(-radius, -grip, -radius), Vector3(radius, 0.0f, radius));
+    builder.ExtendOutline(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, pin, handBox.max.z));
+    builder.AddCollisionBox(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, 0.0f, handBox.max.z));
     builder.AddFixed(HandSocket, AxisYOnly, DesignFrame::At(Vector3()));
     catalog.Add(builder);
 }
@@ -340,15 +346,18 @@ void AddHand(BrickCatalog& catalog)
 void AddHead(BrickCatalog& catalog)
 {
     B builder(3626, "Figure Head");
-    // As wide and tall as the real head, its top and bottom edges bevelled.
+    // As wide and tall as the real head: a round face between a narrower collar at the chin,
+    // round the socket the neck goes into, and one at the crown under the stud.
     const float height = 0.96f;
     const float radius = 0.52f;
-    const float bevel = 0.08f;
-    builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(0.0f, bevel, 0.0f), Up, radius, height - 2.0f * bevel, 24));
-    for (const float from : {0.0f, height - bevel - MeshShapes::PieceOverlap})
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, from, 0.0f), Up, radius - 0.06f,
-                                                 bevel + MeshShapes::PieceOverlap, 24));
+    const float socketRadius = 0.21f;
+    const float socketDepth = 0.2f;
+    builder.AddMesh(MeshShapes::MakeRevolved(
+        Vector3(), Up,
+        BasicArray<Vector2>({{0.0f, socketDepth}, {socketRadius, socketDepth}, {socketRadius, 0.0f}, {0.36f, 0.0f},
+                     {0.36f, 0.08f}, {0.44f, 0.11f}, {0.5f, 0.17f}, {radius, 0.26f}, {radius, 0.72f},
+                     {0.5f, 0.8f}, {0.44f, 0.86f}, {0.36f, 0.89f}, {0.36f, height}, {0.0f, height}}),
+        24));
     builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, height, radius));
     // Clear of the neck that reaches into the head.
     builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
@@ -359,53 +368,117 @@ void AddHead(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
+// Headwear fits over the head: open underneath inside innerRadius up to a ceiling clear of
+// the head's stud, bottom being where the shell's rim ends; dome runs from that rim round
+// to the crown on the axis.
+BrickMesh MakeHeadwearShell(float bottom, std::initializer_list<Vector2> dome)
+{
+    const float innerRadius = 0.54f;
+    const float ceiling = MeshShapes::StudHeight + 0.01f;
+    BasicArray<Vector2> outline;
+    outline.Append(Vector2(innerRadius, bottom));
+    for (const Vector2& point : dome)
+        outline.Append(point);
+    outline.Append(Vector2(0.0f, ceiling));
+    outline.Append(Vector2(innerRadius, ceiling));
+    outline.Append(Vector2(innerRadius, bottom));
+    return MeshShapes::MakeRevolved(Vector3(), Up, outline, 24);
+}
+
+// Hair: a round crown, a fringe over the forehead and hair reaching lower towards the back,
+// over the ears and down to the neck.
+void AddHair(B& builder, float bottom, float top)
+{
+    const float radius = 0.6f;
+    const float crownRim = -0.1f;
+    builder.AddMesh(MakeHeadwearShell(crownRim, {{radius, crownRim},
+                                                 {radius, 0.05f},
+                                                 {0.58f, 0.16f},
+                                                 {0.52f, 0.26f},
+                                                 {0.42f, 0.34f},
+                                                 {0.26f, 0.39f},
+                                                 {0.0f, top}}));
+    // The forehead (angle a half pi, +z) lies at fringe, the neck (one and a half pi) at bottom.
+    const float fringe = -0.2f;
+    const float middle = (fringe + bottom) * 0.5f;
+    const float swing = (fringe - bottom) * 0.5f;
+    const float pi = std::numbers::pi_v<float>;
+    builder.AddMesh(MeshShapes::MakeSkirt(
+        Vector3(0.0f, crownRim + MeshShapes::PieceOverlap, 0.0f), Up, radius, 0.54f, 0.0f, 0.0f, 2.0f * pi,
+        [&](float angle) { return middle + swing * std::sin(angle) - crownRim - MeshShapes::PieceOverlap; }, 32));
+}
+
+// A cap: a round crown with a button on top, a strap at the back and a peak at the front.
+void AddCap(B& builder, float bottom, float top)
+{
+    const float radius = 0.665f;
+    builder.AddMesh(MakeHeadwearShell(bottom, {{0.64f, bottom},
+                                               {radius, -0.1f},
+                                               {0.64f, 0.08f},
+                                               {0.56f, 0.22f},
+                                               {0.42f, 0.31f},
+                                               {0.22f, 0.355f},
+                                               {0.08f, 0.36f},
+                                               {0.08f, top},
+                                               {0.0f, top}}));
+    const Vector3 strapMin(-0.2f, bottom, -0.696f);
+    const Vector3 strapMax(0.2f, bottom + 0.1f, -0.6f);
+    builder.AddMesh(MeshShapes::MakeBox(strapMin, strapMax));
+    const float peakRadius = 0.532f;
+    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, bottom, 0.2f), Up, peakRadius, 0.3f, 0.06f, 0.0f,
+                                               std::numbers::pi_v<float>, 16));
+}
+
+// A fireman's helmet: a high dome, a narrow rim round the sides, a brim at the front and a
+// guard sloping down over the neck at the back.
+void AddHelmet(B& builder, float bottom, float top)
+{
+    const float rim = -0.2f;
+    builder.AddMesh(MakeHeadwearShell(rim, {{0.6f, rim},
+                                            {0.6f, 0.2f},
+                                            {0.57f, 0.33f},
+                                            {0.5f, 0.44f},
+                                            {0.38f, 0.52f},
+                                            {0.2f, 0.555f},
+                                            {0.0f, top}}));
+    const float thickness = 0.06f;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, rim, 0.0f), Up, 0.64f, 0.56f, thickness, 24));
+    const float pi = std::numbers::pi_v<float>;
+    builder.AddMesh(
+        MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.01f, 0.16f), Up, 0.64f, 0.4f, thickness - 0.02f, 0.15f * pi,
+                                   0.85f * pi, 16));
+    BasicArray<Vector2> under;
+    under.Append(Vector2(-1.128f, bottom));
+    under.Append(Vector2(-0.5f, rim));
+    BasicArray<Vector2> over;
+    over.Append(Vector2(-1.128f, bottom + thickness));
+    over.Append(Vector2(-0.5f, rim + thickness));
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-0.48f, 0.48f, under, over));
+}
+
 // Hair, a cap and a helmet: shells open underneath that fit over the head, held by the
 // head's stud in a receiving grid at their origin. Their crown starts above the stud; what
 // hangs lower keeps clear of the head.
 void AddHeadwear(BrickCatalog& catalog)
 {
-    // Clear of the head's sides.
-    const float innerRadius = 0.54f;
-    // The cavity's ceiling, clear of the head's stud.
     const float ceiling = MeshShapes::StudHeight + 0.01f;
     const struct
     {
         u32 designID;
         const char* name;
-        float radius;
-        float bottom;
-        float top;
-    } parts[] = {{3901, "Figure Hair", 0.6f, -0.56f, 0.4f},
-                 {3624, "Figure Cap", 0.67f, -0.256f, 0.376f},
-                 {3834, "Figure Helmet", 0.64f, -0.48f, 0.56f}};
+        Vector3 min;
+        Vector3 max;
+        void (*shape)(B& builder, float bottom, float top);
+    } parts[] = {{3901, "Figure Hair", Vector3(-0.6f, -0.56f, -0.6f), Vector3(0.6f, 0.4f, 0.6f), AddHair},
+                 {3624, "Figure Cap", Vector3(-0.665f, -0.256f, -0.696f), Vector3(0.665f, 0.376f, 0.732f), AddCap},
+                 {3834, "Figure Helmet", Vector3(-0.64f, -0.48f, -1.128f), Vector3(0.64f, 0.56f, 0.8f),
+                  AddHelmet}};
     for (const auto& part : parts)
     {
         B builder(part.designID, part.name);
-        builder.AddMesh(MeshShapes::MakeHollowCylinder(Vector3(0.0f, part.bottom, 0.0f), Up, part.radius,
-                                                       innerRadius, part.top - part.bottom,
-                                                       part.top - ceiling, 24));
-        builder.ExtendOutline(Vector3(-part.radius, part.bottom, -part.radius),
-                              Vector3(part.radius, part.top, part.radius));
-        if (part.designID == 3624)
-        {
-            // The peak, at the front.
-            const Vector3 min(-0.5f, part.bottom, 0.56f);
-            const Vector3 max(0.5f, part.bottom + 0.08f, 0.732f);
-            builder.AddMesh(MeshShapes::MakeBox(min, max));
-            builder.ExtendOutline(min, max);
-        }
-        if (part.designID == 3834)
-        {
-            // The neck guard at the back and the brim at the front.
-            for (const auto& [min, max] :
-                 {std::pair{Vector3(-0.5f, part.bottom, -1.128f), Vector3(0.5f, -0.32f, -0.6f)},
-                  std::pair{Vector3(-0.5f, 0.0f, 0.6f), Vector3(0.5f, 0.1f, 0.8f)}})
-            {
-                builder.AddMesh(MeshShapes::MakeBox(min, max));
-                builder.ExtendOutline(min, max);
-            }
-        }
-        builder.AddCollisionBox(Vector3(-0.4f, ceiling, -0.4f), Vector3(0.4f, part.top, 0.4f));
+        part.shape(builder, part.min.y, part.max.y);
+        builder.ExtendOutline(part.min, part.max);
+        builder.AddCollisionBox(Vector3(-0.4f, ceiling, -0.4f), Vector3(0.4f, part.max.y, 0.4f));
         builder.AddBottom(-0.4f, 0.0f, -0.4f, 1, 1, 0.0f);
         catalog.Add(builder);
     }

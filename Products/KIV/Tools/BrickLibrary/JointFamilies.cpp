@@ -67,132 +67,91 @@ constexpr float BarRadius = 0.16f;
 constexpr float PlateWall = 0.12f;
 constexpr float PlateTop = 0.1f;
 
-// A swivel's two halves turn about a vertical pivot at the outer corner where they meet,
-// each with a round lug about the pivot: the base's in the lower half of the height, the
-// top's in the upper half. Each body is cut off square to the diagonal just clear of the
-// other's lug, hollow underneath on the far side of the cut and filled on the near side in
-// its own half of the height, so the top swings outwards up to a quarter turn and both
-// take studs from below.
-struct SwivelCut
-{
-    ClipPlane away;
-    ClipPlane near;
-};
-
+// A swivel's two halves turn about a vertical pivot at the corner where they meet, each
+// with a round lug about the pivot: the base's in the lower half of the height, the top's
+// in the upper half, each hidden in the other's body while the swivel is straight. The
+// base lies at +x, -z of its pivot, the top at +x, +z of its own; the top swings out
+// towards -x, through all but the last few degrees of half a turn, to lie beside the base.
 constexpr float SwivelLug = 0.32f;
+constexpr float SwivelHalfTurn = Pi - 0.05f;
 
-// The cut of the base, whose pivot is its corner at +x, +z.
-SwivelCut SwivelBaseCut(const Vector3& corner)
+// A half's body, hollow underneath; its collision leaves room for the other half's lug.
+void AddSwivelBody(B& builder, const Vector3& min, const Vector3& max)
 {
-    const float diagonal = std::numbers::sqrt2_v<float> * 0.5f;
-    const float clear = SwivelLug + 0.0125f;
-    const ClipPlane away{Vector3(diagonal, 0.0f, diagonal), diagonal * (corner.x + corner.z) - clear};
-    return {away, ClipPlane{-away.normal, -away.offset + MeshShapes::PieceOverlap}};
+    builder.AddMesh(MeshShapes::MakeBevelledBox(min, max, MeshShapes::EdgeBevel, PlateWall, PlateTop));
+    builder.ExtendOutline(min, max);
 }
 
-// The cut of the top, whose pivot is its origin with the body at -x, +z.
-SwivelCut SwivelTopCut()
+// The base's body: one stud wide along z from its pivot, height tall.
+void AddSwivelBase(B& builder, float height, float cavityHeight)
 {
-    const float diagonal = std::numbers::sqrt2_v<float> * 0.5f;
-    const float clear = SwivelLug + 0.0125f;
-    const ClipPlane away{Vector3(diagonal, 0.0f, -diagonal), -clear};
-    return {away, ClipPlane{-away.normal, -away.offset + MeshShapes::PieceOverlap}};
+    const Vector3 pivot(-0.4f, 0.0f, 0.8f);
+    const float middle = height * 0.5f;
+    AddSwivelBody(builder, Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
+    builder.AddMesh(MeshShapes::MakeCylinder(pivot, Up, SwivelLug, middle, 24));
+    builder.ExtendOutline(pivot - Vector3(SwivelLug, 0.0f, 0.0f), pivot + Vector3(0.0f, middle, SwivelLug));
+    // The body clear of the top's lug, which turns in the upper half round the pivot, and
+    // the lug under it.
+    const float notch = SwivelLug + 0.02f;
+    const float top = height - 0.04f;
+    builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, top, 0.78f - notch));
+    builder.AddExactCollisionBox(Vector3(-0.38f + notch, 0.04f, 0.0f), Vector3(0.38f, top, 0.78f));
+    builder.AddExactCollisionBox(Vector3(pivot.x - 0.22f, 0.04f, pivot.z - 0.22f),
+                                 Vector3(pivot.x + 0.22f, middle - 0.02f, pivot.z + 0.22f));
+    builder.AddStuds(-0.4f, height, -0.8f, 1, 2);
+    builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, cavityHeight);
 }
 
-// The base's body from min to max of the given height, with its lug at corner.
-void AddSwivelBaseBody(B& builder, const Vector3& min, const Vector3& max, const Vector3& corner, float wall)
+// The top's body, placed by its pivot at the bottom of the part.
+void AddSwivelTop(B& builder, float height, float cavityHeight)
 {
-    const float middle = max.y * 0.5f;
-    const SwivelCut cut = SwivelBaseCut(corner);
-    builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {cut.away}, wall, 0.1f));
-    builder.AddMesh(MeshShapes::MakeClippedBox(min, Vector3(max.x, middle, max.z), {cut.near}));
-    builder.AddMesh(MeshShapes::MakeCylinder(corner, Up, SwivelLug, middle, 24));
-    builder.ExtendOutline(min, max + Vector3(SwivelLug, 0.0f, SwivelLug));
-}
-
-// The top's body from min to max, with its lug at the origin.
-void AddSwivelTopBody(B& builder, const Vector3& min, const Vector3& max, float wall)
-{
-    const float middle = max.y * 0.5f;
-    const SwivelCut cut = SwivelTopCut();
-    builder.AddMesh(MeshShapes::MakeHollowClippedBox(min, max, {cut.away}, wall, 0.1f));
-    builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(min.x, middle, min.z), max, {cut.near}));
+    const float middle = height * 0.5f;
+    AddSwivelBody(builder, Vector3(0.0f, 0.0f, 0.0f), Vector3(0.8f, height, 1.6f));
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, middle, 0.0f), Up, SwivelLug, middle, 24));
-    builder.ExtendOutline(min - Vector3(0.0f, 0.0f, SwivelLug), max + Vector3(SwivelLug, 0.0f, 0.0f));
+    builder.ExtendOutline(Vector3(-SwivelLug, middle, -SwivelLug), Vector3(0.0f, height, 0.0f));
+    // The body clear of the base's lug in the lower half, and the lug over it.
+    const float notch = SwivelLug + 0.02f;
+    const float top = height - 0.04f;
+    builder.AddExactCollisionBox(Vector3(0.02f, 0.04f, notch), Vector3(0.78f, top, 1.58f));
+    builder.AddExactCollisionBox(Vector3(notch, 0.04f, 0.02f), Vector3(0.78f, top, notch));
+    builder.AddExactCollisionBox(Vector3(-0.22f, middle + 0.02f, -0.22f), Vector3(0.22f, top, 0.22f));
+    builder.AddStuds(0.0f, height, 0.0f, 1, 2);
+    builder.AddBottom(0.0f, 0.0f, 0.0f, 1, 2, cavityHeight);
 }
 
-// Swivel plates 1x4: two 1x2 plates.
-void AddSwivelPlates(BrickCatalog& catalog)
+// Swivel plates and bricks 1x4: two 1x2 plates or bricks.
+void AddSwivels(BrickCatalog& catalog)
 {
-    const float half = B::PlateHeight * 0.5f;
-    const float lug = SwivelLug;
+    const struct
     {
-        // The pivot is the corner (0.4, 0.8).
-        B builder(2429, "Hinge Plate 1x4 Swivel Base");
-        const float x = 0.4f - lug;
-        const float z = 0.8f - lug;
-        AddSwivelBaseBody(builder, Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, B::PlateHeight, 0.8f),
-                          Vector3(0.4f, 0.0f, 0.8f), PlateWall);
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, z - 0.02f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, z - 0.02f), Vector3(x - 0.02f, 0.28f, 0.78f));
-        builder.AddExactCollisionBox(Vector3(0.18f, 0.04f, 0.58f), Vector3(0.62f, half - 0.02f, 1.02f));
-        builder.AddStuds(-0.4f, B::PlateHeight, -0.8f, 1, 2);
-        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, 0.0f);
-        builder.AddLimitedHinge(SwivelHingeBase, DesignFrame::At(Vector3(0.4f, half, 0.8f)), -QuarterTurn,
-                                0.0f, 0.0f, QuarterTurn);
-        catalog.Add(builder);
-    }
+        u32 base;
+        const char* baseName;
+        u32 top;
+        const char* topName;
+        float height;
+        float cavityHeight;
+        u32 baseType;
+        u32 topType;
+    } swivels[] = {{2429, "Hinge Plate 1x4 Swivel Base", 2430, "Hinge Plate 1x4 Swivel Top", B::PlateHeight, 0.0f,
+                    SwivelHingeBase, SwivelHingeTop},
+                   {3831, "Hinge Brick 1x4 Swivel Base", 3830, "Hinge Brick 1x4 Swivel Top", B::BrickHeight,
+                    B::BrickHeight - 0.1f, SwivelBrickBase, SwivelBrickTop}};
+    for (const auto& swivel : swivels)
     {
-        // Placed by its pivot at the bottom of the part; the plate lies at -x, +z of it.
-        B builder(2430, "Hinge Plate 1x4 Swivel Top");
-        AddSwivelTopBody(builder, Vector3(-0.8f, 0.0f, 0.0f), Vector3(0.0f, B::PlateHeight, 1.6f), PlateWall);
-        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, lug + 0.02f), Vector3(-0.02f, 0.28f, 1.58f));
-        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.02f),
-                                     Vector3(-lug - 0.02f, 0.28f, lug + 0.02f));
-        builder.AddExactCollisionBox(Vector3(-0.22f, half + 0.02f, -0.22f), Vector3(0.22f, 0.28f, 0.22f));
-        builder.AddStuds(-0.8f, B::PlateHeight, 0.0f, 1, 2);
-        builder.AddBottom(-0.8f, 0.0f, 0.0f, 1, 2, 0.0f);
-        builder.AddHinge(SwivelHingeTop, DesignFrame::At(Vector3(0.0f, half, 0.0f)));
-        catalog.Add(builder);
-    }
-}
-
-// Swivel bricks 1x4: two 1x2 bricks.
-void AddSwivelBricks(BrickCatalog& catalog)
-{
-    const float middle = B::BrickHeight * 0.5f;
-    const auto addLugCollision = [&](B& builder, const Vector3& pivot, float y0, float y1) {
-        builder.AddExactCollisionBox(Vector3(pivot.x - 0.22f, y0, pivot.z - 0.22f),
-                                     Vector3(pivot.x + 0.22f, y1, pivot.z + 0.22f));
-    };
-    {
-        B builder(3831, "Hinge Brick 1x4 Swivel Base");
-        const Vector3 corner(0.4f, 0.0f, 0.8f);
-        const Vector3 min(-0.4f, 0.0f, -0.8f);
-        const Vector3 max(0.4f, B::BrickHeight, 0.8f);
-        AddSwivelBaseBody(builder, min, max, corner, 0.12f);
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.92f, 0.46f));
-        builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, 0.46f), Vector3(0.06f, 0.92f, 0.78f));
-        addLugCollision(builder, corner, 0.04f, middle - 0.04f);
-        builder.AddStuds(min.x, max.y, min.z, 1, 2);
-        builder.AddBottom(min.x, 0.0f, min.z, 1, 2, B::BrickHeight - 0.1f);
-        builder.AddLimitedHinge(SwivelBrickBase, DesignFrame::At(corner + Vector3(0.0f, middle, 0.0f)),
-                                -QuarterTurn, 0.0f, 0.0f, QuarterTurn);
-        catalog.Add(builder);
-    }
-    {
-        // Placed by its pivot at the bottom of the part; the brick lies at -x, +z of it.
-        B builder(3830, "Hinge Brick 1x4 Swivel Top");
-        const Vector3 min(-0.8f, 0.0f, 0.0f);
-        const Vector3 max(0.0f, B::BrickHeight, 1.6f);
-        AddSwivelTopBody(builder, min, max, 0.12f);
-        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.34f), Vector3(-0.02f, 0.92f, 1.58f));
-        builder.AddExactCollisionBox(Vector3(-0.78f, 0.04f, 0.02f), Vector3(-0.34f, 0.92f, 0.34f));
-        addLugCollision(builder, Vector3(), middle + 0.04f, 0.92f);
-        builder.AddStuds(min.x, max.y, min.z, 1, 2);
-        builder.AddBottom(min.x, 0.0f, min.z, 1, 2, B::BrickHeight - 0.1f);
-        builder.AddHinge(SwivelBrickTop, DesignFrame::At(Vector3(0.0f, middle, 0.0f)));
-        catalog.Add(builder);
+        const float middle = swivel.height * 0.5f;
+        {
+            B builder(swivel.base, swivel.baseName);
+            AddSwivelBase(builder, swivel.height, swivel.cavityHeight);
+            builder.AddLimitedHinge(swivel.baseType, DesignFrame::At(Vector3(-0.4f, middle, 0.8f)), 0.0f,
+                                    SwivelHalfTurn, -SwivelHalfTurn, 0.0f);
+            catalog.Add(builder);
+        }
+        {
+            B builder(swivel.top, swivel.topName);
+            AddSwivelTop(builder, swivel.height, swivel.cavityHeight);
+            builder.AddHinge(swivel.topType, DesignFrame::At(Vector3(0.0f, middle, 0.0f)));
+            catalog.Add(builder);
+        }
     }
 }
 
@@ -339,8 +298,10 @@ void AddTurntable(BrickCatalog& catalog)
                                                {Vector3(-1.0f, 0.0f, 1.0f), corner},
                                                {Vector3(1.0f, 0.0f, -1.0f), corner},
                                                {Vector3(-1.0f, 0.0f, -1.0f), corner}};
-        builder.AddMesh(MeshShapes::MakeClippedBox(Vector3(-radius, 0.0f, -radius),
-                                                   Vector3(radius, B::PlateHeight, radius), corners));
+        // Hollow underneath, where it snaps over the base's turning ring.
+        builder.AddMesh(MeshShapes::MakeHollowClippedBox(Vector3(-radius, 0.0f, -radius),
+                                                         Vector3(radius, B::PlateHeight, radius), corners, PlateWall,
+                                                         PlateTop));
         builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, B::PlateHeight, radius));
         builder.AddExactCollisionBox(Vector3(-0.52f, 0.04f, -0.52f), Vector3(0.52f, 0.28f, 0.52f));
         builder.AddStuds(-0.8f, B::PlateHeight, -0.8f, 2, 2);
@@ -356,10 +317,13 @@ void AddBallJoints(BrickCatalog& catalog)
     const float ballRadius = 0.32f;
     const float jointY = B::PlateHeight * 0.5f;
     const float reach = 0.4f;
-    // The cup's wall is 2 LDraw units thick around the ball; its middle stands further off
-    // the edge than a ball's, so that ball and socket plates meet with a gap between them.
-    const float cupRadius = ballRadius + 0.08f;
-    const float socketReach = reach + 0.08f;
+    // The socket is a band round the ball as wide as the ball, flattened top and bottom and
+    // open towards the ball's stalk; its middle stands as far off the edge as a ball's.
+    const float cupRadius = ballRadius;
+    const float cupInside = ballRadius - 0.06f;
+    const float cupHalfHeight = 0.254f;
+    const float cupOpening = 0.9f;
+    const float socketReach = reach;
     // A ball on a stalk, standing off the edge at edge along direction.
     auto addBall = [&](B& builder, const Vector3& edge, const Vector3& direction) {
         const Vector3 center = edge + direction * reach;
@@ -371,10 +335,14 @@ void AddBallJoints(BrickCatalog& catalog)
         builder.AddBall(JointBall, center);
     };
     auto addSocket = [&](B& builder, const Vector3& center, const Vector3& opening) {
-        const float stalk = socketReach - cupRadius + 2.0f * MeshShapes::PieceOverlap;
+        const float stalk = socketReach - cupInside + 2.0f * MeshShapes::PieceOverlap;
         builder.AddMesh(MeshShapes::MakeCylinder(center - opening * (socketReach + MeshShapes::PieceOverlap),
                                                  opening, 0.16f, stalk));
-        const BrickMesh socket = MeshShapes::MakeSocket(center, opening, cupRadius, ballRadius, 0.9f);
+        // Angles about y run from x towards z.
+        const float facing = std::atan2(opening.z, opening.x);
+        const BrickMesh socket =
+            MeshShapes::MakeTubeSector(center - Vector3(0.0f, cupHalfHeight, 0.0f), Up, cupRadius, cupInside,
+                                       2.0f * cupHalfHeight, facing + cupOpening, facing + 2.0f * Pi - cupOpening, 24);
         builder.AddMesh(socket);
         const BoundingBox box = socket.GetBoundingBox();
         builder.ExtendOutline(box.min, box.max);
@@ -498,9 +466,51 @@ void AddShockAbsorber(BrickCatalog& catalog)
                                        true);
         builder.AddPinHoleAlongX(Vector3(), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
+        // The spring winds round the rod from the eye to its tip, outside the cylinder it
+        // slides into, so it has no collision.
+        builder.AddMesh(MeshShapes::MakeThread(Vector3(0.0f, -rod - eye, 0.0f), Up, 0.31f, 0.39f, 0.04f, 0.04f,
+                                               0.24f, rod, 16));
+        builder.ExtendOutline(Vector3(-0.38f, -rod - eye, -0.38f), Vector3(0.38f, -eye, 0.38f));
         builder.AddSlider(TelescopeRod, rod, DesignFrame::At(Vector3(0.0f, -rod - eye, 0.0f)), false, false);
         catalog.Add(builder);
     }
+}
+
+// A wheel's rim round x: a flange at either side and a well between them, wall thick.
+BrickMesh MakeRim(float radius, float halfWidth, float wall, u32 segments)
+{
+    const float flange = wall;
+    const float well = radius - 0.5f * wall;
+    const float inside = radius - wall;
+    BasicArray<Vector2> outline;
+    for (const Vector2& point : {Vector2(inside, -halfWidth), Vector2(radius, -halfWidth),
+                                 Vector2(radius, -halfWidth + flange), Vector2(well, -halfWidth + 1.5f * flange),
+                                 Vector2(well, halfWidth - 1.5f * flange), Vector2(radius, halfWidth - flange),
+                                 Vector2(radius, halfWidth), Vector2(inside, halfWidth), Vector2(inside, -halfWidth)})
+        outline.Append(point);
+    return MeshShapes::MakeRevolved(Vector3(), AxisX, outline, segments);
+}
+
+// A tyre's body round x: the running surface at radius, shoulders rounding down to the
+// sidewalls, which reach in to the rim at inside.
+BrickMesh MakeTyreBody(float radius, float inside, float halfWidth, u32 segments)
+{
+    const float round = std::min(0.2f, (radius - inside) * 0.5f);
+    BasicArray<Vector2> outline;
+    outline.Append(Vector2(inside, -halfWidth));
+    for (u32 k = 0; k <= 4; ++k)
+    {
+        const float angle = QuarterTurn * static_cast<float>(k) / 4.0f;
+        outline.Append(Vector2(radius - round + round * std::sin(angle), -halfWidth + round - round * std::cos(angle)));
+    }
+    for (u32 k = 0; k <= 4; ++k)
+    {
+        const float angle = QuarterTurn * static_cast<float>(k) / 4.0f;
+        outline.Append(Vector2(radius - round + round * std::cos(angle), halfWidth - round + round * std::sin(angle)));
+    }
+    outline.Append(Vector2(inside, halfWidth));
+    outline.Append(Vector2(inside, -halfWidth));
+    return MeshShapes::MakeRevolved(Vector3(), AxisX, outline, segments);
 }
 
 // Wheels turn with their axle: an axle hole along x through the hub. A tyre sits on a
@@ -513,24 +523,41 @@ void AddWheels(BrickCatalog& catalog)
         const char* name;
         float radius;
         float width;
-        bool takesTyre;
-    } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.8f, false},
-                  {4185, "Wedge Belt Wheel", 1.2f, 0.4f, false},
-
-                  {56145, "Wheel 30.4x20 with Axle Hole", 1.52f, 2.0f, true}};
+    } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.8f}, {4185, "Wedge Belt Wheel", 1.2f, 0.4f}};
     for (const auto& wheel : wheels)
     {
         B builder(wheel.designID, wheel.name);
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, wheel.radius, wheel.width, 32));
         builder.ExtendOutline(Vector3(-wheel.width * 0.5f, -wheel.radius, -wheel.radius),
                               Vector3(wheel.width * 0.5f, wheel.radius, wheel.radius));
-        // The ring's boxes make a square; one that takes a tyre keeps its corners inside
-        // the rim, clear of the tyre at every turn.
-        builder.AddRingCollisionAlongX(Vector3(), wheel.width,
-                                       wheel.takesTyre ? wheel.radius * 0.7f : wheel.radius);
+        builder.AddRingCollisionAlongX(Vector3(), wheel.width, wheel.radius);
         builder.AddAxleHoleAlongX(Vector3(), wheel.width);
-        if (wheel.takesTyre)
-            builder.AddFixed(WheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        catalog.Add(builder);
+    }
+    {
+        // A rim with a flange either side and a well between, six spokes out from the hub
+        // round the axle hole.
+        B builder(56145, "Wheel 30.4x20 with Axle Hole");
+        const float radius = 1.52f;
+        const float half = 1.0f;
+        builder.AddMesh(MakeRim(radius, half, 0.14f, 32));
+        const float hub = 0.42f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, hub, 2.0f * half - 0.2f, 24));
+        const float web = 0.3f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-web, 0.0f, 0.0f), AxisX, hub + 0.14f, hub - 0.02f, 2.0f * web, 24));
+        const BrickMesh spoke = MeshShapes::MakeBox(Vector3(-web, hub, -0.1f), Vector3(web, radius - 0.12f, 0.1f));
+        for (u32 k = 0; k < 6; ++k)
+        {
+            Matrix3D turn;
+            turn.SetRotationX(2.0f * Pi * (static_cast<float>(k) + 0.5f) / 6.0f);
+            builder.AddMesh(spoke, turn);
+        }
+        builder.ExtendOutline(Vector3(-half, -radius, -radius), Vector3(half, radius, radius));
+        // The ring's boxes make a square whose corners stay inside the rim, clear of the
+        // tyre at every turn.
+        builder.AddRingCollisionAlongX(Vector3(), 2.0f * half, radius * 0.7f);
+        builder.AddAxleHoleAlongX(Vector3(), 2.0f * half);
+        builder.AddFixed(WheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
     }
     {
@@ -538,11 +565,8 @@ void AddWheels(BrickCatalog& catalog)
         B builder(55982, "Wheel 18x14 with Axle Hole");
         const float radius = 0.84f;
         const float width = 1.48f;
-        const float rimWall = 0.12f;
-        const float web = 0.24f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-0.5f * width, 0.0f, 0.0f), AxisX, radius,
-                                             radius - rimWall, width, 32));
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius - rimWall + 0.02f, web, 32));
+        builder.AddMesh(MakeRim(radius, 0.5f * width, 0.12f, 32));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius - 0.1f, 0.24f, 32));
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, 0.3f, width, 24));
         builder.ExtendOutline(Vector3(-0.5f * width, -radius, -radius),
                               Vector3(0.5f * width, radius, radius));
@@ -586,8 +610,7 @@ void AddWheels(BrickCatalog& catalog)
         B builder(tyre.designID, tyre.name);
         const float x = tyre.width * 0.5f;
         const float body = tyre.outerRadius - treadDepth;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-x, 0.0f, 0.0f), AxisX, body, tyre.innerRadius,
-                                             tyre.width, std::max(32u, tyre.treadBlocks)));
+        builder.AddMesh(MakeTyreBody(body, tyre.innerRadius, x, std::max(32u, tyre.treadBlocks)));
         // The tread: blocks across the running surface, clear of the shoulders.
         const BrickMesh block = MeshShapes::MakeBox(Vector3(-0.8f * x, body - 0.02f, -0.05f),
                                                     Vector3(0.8f * x, tyre.outerRadius, 0.05f));
@@ -642,9 +665,10 @@ void AddWheelHolders(BrickCatalog& catalog)
         const float pinY = -0.16f;
         const Vector3 blockMin(0.4f, -B::PlateHeight, -0.2f);
         const Vector3 blockMax(0.8f, 0.0f, 0.2f);
+        // The block has no collision of its own, so that plates fit under both rows of the
+        // plate as they do under the real part.
         builder.AddMesh(MeshShapes::MakeBox(blockMin, blockMax));
         builder.ExtendOutline(blockMin, blockMax);
-        builder.AddCollisionBox(blockMin, blockMax);
         const Vector3 start(0.8f, pinY, 0.0f);
         builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, pinRadius, pinLength, 16));
         builder.AddAxleField(B::PinType, pinLength, DesignFrame::AlongX(start));
@@ -653,22 +677,32 @@ void AddWheelHolders(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // Two long pins on a block two plates high with a smooth top.
+        // A 2x2 plate between two raised holders, each carrying a pin outwards; the
+        // holders stand half a plate lower underneath than the plate's bottom, over it.
         B builder(6157, "Plate 2x2 with Two Wheel Pins Extended");
-        const float height = 2.0f * B::PlateHeight;
-        builder.AddStandardBody(2, 2, height, false);
-        const float pinY = 0.16f;
-        const float longPin = 0.96f;
+        builder.AddStandardBody(2, 2, B::PlateHeight, true);
+        const float holderBottom = 0.24f;
+        const float holderTop = 2.0f * B::PlateHeight;
+        const float holderEnd = 1.28f;
+        const float pinY = 0.44f;
+        const float pinEnd = 1.76f;
         for (const float side : {-1.0f, 1.0f})
         {
-            const Vector3 start(side * 0.8f, pinY, 0.0f);
-            builder.AddMesh(
-                MeshShapes::MakeCylinder(start, Vector3(side, 0.0f, 0.0f), pinRadius, longPin, 16));
-            builder.AddAxleField(B::PinType, longPin,
+            const Vector3 min(side > 0.0f ? 0.8f - MeshShapes::PieceOverlap : -holderEnd, holderBottom, -0.8f);
+            const Vector3 max(side > 0.0f ? holderEnd : -0.8f + MeshShapes::PieceOverlap, holderTop, 0.8f);
+            builder.AddMesh(MeshShapes::MakeBevelledBox(min, max, MeshShapes::EdgeBevel, 0.0f, 0.0f));
+            builder.AddCollisionBox(Vector3(side > 0.0f ? 0.8f : -holderEnd, holderBottom, -0.8f),
+                                    Vector3(side > 0.0f ? holderEnd : -0.8f, holderTop, 0.8f));
+            const Vector3 start(side * holderEnd, pinY, 0.0f);
+            builder.AddMesh(MeshShapes::MakeCylinder(start - Vector3(side * MeshShapes::PieceOverlap, 0.0f, 0.0f),
+                                                     Vector3(side, 0.0f, 0.0f), pinRadius,
+                                                     pinEnd - holderEnd + MeshShapes::PieceOverlap, 16));
+            builder.AddAxleField(B::PinType, pinEnd - holderEnd,
                                  side > 0.0f ? DesignFrame::AlongX(start) : DesignFrame::AlongMinusX(start));
         }
-        builder.ExtendOutline(Vector3(-0.8f - longPin, pinY - pinRadius, -pinRadius),
-                              Vector3(0.8f + longPin, pinY + pinRadius, pinRadius));
+        builder.ExtendOutline(Vector3(-holderEnd, holderBottom, -0.8f), Vector3(holderEnd, holderTop, 0.8f));
+        builder.ExtendOutline(Vector3(-pinEnd, pinY - pinRadius, -pinRadius),
+                              Vector3(pinEnd, pinY + pinRadius, pinRadius));
         catalog.Add(builder);
     }
 }
@@ -726,9 +760,13 @@ void AddClipsAndBars(BrickCatalog& catalog)
         const float centerY = 0.24f;
         const float length = 0.32f;
         const Vector3 start(centerX, centerY, -0.5f * length);
-        builder.AddMesh(MeshShapes::MakeTube(start, AxisZ, outer, BarRadius, length));
+        // The clip opens away from the plate, a little narrower than the bar it snaps round.
+        const float gap = 0.45f;
+        const BrickMesh ring =
+            MeshShapes::MakeTubeSector(start, AxisZ, outer, BarRadius, length, gap, 2.0f * Pi - gap, 24);
+        builder.AddMesh(ring);
         builder.ExtendOutline(Vector3(0.8f, centerY - outer, -0.5f * length),
-                              Vector3(centerX + outer, centerY + outer, 0.5f * length));
+                              Vector3(ring.GetBoundingBox().max.x, centerY + outer, 0.5f * length));
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(start))
             .Set("grabbing", 1u);
         catalog.Add(builder);
@@ -756,12 +794,18 @@ void AddClipsAndBars(BrickCatalog& catalog)
         const Vector3 clip(0.0f, 0.0f, -0.5f * length);
         const Vector3 hole(0.0f, -0.78f, -0.5f * length);
         const float holeOuter = 0.326f;
-        builder.AddMesh(MeshShapes::MakeTube(clip, AxisZ, ringOuter, BarRadius, length));
+        // The clip opens upwards, away from the hole; about z, angles run from x towards -y.
+        const float gap = 0.37f;
+        const float up = 1.5f * Pi;
+        const BrickMesh ring =
+            MeshShapes::MakeTubeSector(clip, AxisZ, ringOuter, BarRadius, length, up + gap, up + 2.0f * Pi - gap, 24);
+        builder.AddMesh(ring);
         builder.AddMesh(MeshShapes::MakeTube(hole, AxisZ, holeOuter, BarRadius, length));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, hole.y + holeOuter - 0.04f, -0.12f),
                                             Vector3(0.16f, -ringOuter + 0.04f, 0.12f)));
-        builder.ExtendOutline(Vector3(-ringOuter, hole.y - holeOuter, -0.5f * length),
-                              Vector3(ringOuter, ringOuter, 0.5f * length));
+        const BoundingBox ringBox = ring.GetBoundingBox();
+        builder.ExtendOutline(Vector3(std::min(ringBox.min.x, -holeOuter), hole.y - holeOuter, -0.5f * length),
+                              Vector3(std::max(ringBox.max.x, holeOuter), ringBox.max.y, 0.5f * length));
         builder.AddExactCollisionBox(Vector3(-0.1f, -0.47f, -0.1f), Vector3(0.1f, -0.41f, 0.1f));
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip))
             .Set("grabbing", 1u);
@@ -974,8 +1018,7 @@ void AddLeverAndSteering(BrickCatalog& catalog)
 
 void JointFamilies::AddTo(BrickCatalog& catalog)
 {
-    AddSwivelPlates(catalog);
-    AddSwivelBricks(catalog);
+    AddSwivels(catalog);
     AddHingeBrick(catalog);
     AddFingerHinges(catalog);
     AddTurntable(catalog);

@@ -213,8 +213,10 @@ void AddInvertedCorner(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-// Wedge plates: 2 studs wide, cut from the front corner on one side back to a point of the
-// other half's edge; the right ones are cut on +x, the left ones are their mirror image.
+// Wedge plates: 2 studs wide, one half a full-length column of studs, the other half cut
+// from its full width at the back (-z) to a point at the front beside the column. The
+// right ones have their studs on +x and are cut on -x; the left ones are their mirror
+// image.
 void AddWedgePlates(BrickCatalog& catalog)
 {
     const struct
@@ -222,32 +224,26 @@ void AddWedgePlates(BrickCatalog& catalog)
         u32 designID;
         const char* name;
         u32 studsZ;
-        // Rows at the back that keep their full width.
-        u32 fullRows;
+        // The side that is cut away.
         float side;
-    } wedges[] = {{41769, "Wedge Plate 2x4 Right", 4, 2, 1.0f},
-                  {41770, "Wedge Plate 2x4 Left", 4, 2, -1.0f},
-                  {43722, "Wedge Plate 2x3 Right", 3, 1, 1.0f},
-                  {43723, "Wedge Plate 2x3 Left", 3, 1, -1.0f}};
+    } wedges[] = {{41769, "Wedge Plate 2x4 Right", 4, -1.0f},
+                  {41770, "Wedge Plate 2x4 Left", 4, 1.0f},
+                  {43722, "Wedge Plate 2x3 Right", 3, -1.0f},
+                  {43723, "Wedge Plate 2x3 Left", 3, 1.0f}};
     for (const auto& wedge : wedges)
     {
         B builder(wedge.designID, wedge.name);
         const float z = B::GridStep * wedge.studsZ;
-        const float cutFrom = -z + B::StudPitch * wedge.fullRows;
-        // The cut runs from (side * 0.8, cutFrom) to (0, z): keep n . p <= offset with n
+        // The cut runs from (side * 0.8, -z) to (0, z): keep n . p <= offset with n
         // pointing out of the cut side.
-        const float run = z - cutFrom;
-        const Vector3 normal(wedge.side * run, 0.0f, B::StudPitch);
+        const Vector3 normal(wedge.side * 2.0f * z, 0.0f, B::StudPitch);
         const ClipPlane cut{normal, normal.z * z};
         const CutBlock block{
             Vector3(-B::StudPitch, 0.0f, -z), Vector3(B::StudPitch, B::PlateHeight, z), {cut}};
         AddCutBlock(builder, block, true);
-        const float narrowX = wedge.side > 0.0f ? -B::StudPitch : 0.0f;
-        const u32 narrowRows = wedge.studsZ - wedge.fullRows;
-        builder.AddStuds(-B::StudPitch, B::PlateHeight, -z, 2, wedge.fullRows);
-        builder.AddStuds(narrowX, B::PlateHeight, cutFrom, 1, narrowRows);
-        builder.AddBottom(-B::StudPitch, 0.0f, -z, 2, wedge.fullRows, B::PlateHeight - Top);
-        builder.AddBottom(narrowX, 0.0f, cutFrom, 1, narrowRows, B::PlateHeight - Top);
+        const float columnX = wedge.side > 0.0f ? -B::StudPitch : 0.0f;
+        builder.AddStuds(columnX, B::PlateHeight, -z, 1, wedge.studsZ);
+        builder.AddBottom(columnX, 0.0f, -z, 1, wedge.studsZ, B::PlateHeight - Top);
         catalog.Add(builder);
     }
 }

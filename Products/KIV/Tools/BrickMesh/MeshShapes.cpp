@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace VARO {
@@ -998,6 +999,137 @@ BrickMesh MeshShapes::MakeHollowCylinder(const Vector3& baseCenter, const Vector
                       MakeHardSegment(0.0f, ceiling, innerRadius, ceiling),
                       MakeHardSegment(innerRadius, ceiling, innerRadius, 0.0f)},
                      AtLeast(segments, 3), baseCenter, axis);
+}
+
+BrickMesh MeshShapes::MakeRevolved(const Vector3& baseCenter, const Vector3& axis, const BasicArray<Vector2>& profile,
+                                   u32 segments)
+{
+    std::vector<LatheSegment> bands;
+    for (u32 i = 0; i + 1 < profile.GetSize(); ++i)
+        bands.push_back(MakeHardSegment(profile[i].x, profile[i].y, profile[i + 1].x, profile[i + 1].y));
+    // Gentle corners share one normal, so a curved outline is shaded round rather than in bands.
+    const float smoothCosine = std::cos(40.0f * Pi / 180.0f);
+    for (size_t i = 0; i + 1 < bands.size(); ++i)
+    {
+        LatheSegment& before = bands[i];
+        LatheSegment& after = bands[i + 1];
+        const float cosine = before.nr1 * after.nr0 + before.ny1 * after.ny0;
+        if (cosine < smoothCosine || before.r1 == 0.0f)
+            continue;
+        float nr = before.nr1 + after.nr0;
+        float ny = before.ny1 + after.ny0;
+        const float length = std::sqrt(nr * nr + ny * ny);
+        nr /= length;
+        ny /= length;
+        before.nr1 = after.nr0 = nr;
+        before.ny1 = after.ny0 = ny;
+    }
+    return MakeLathe(bands, AtLeast(segments, 3), baseCenter, axis);
+}
+
+BrickMesh MeshShapes::MakeTubeSector(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                                     float innerRadius, float length, float fromAngle, float toAngle, u32 segments)
+{
+    return MakeSkirt(baseCenter, axis, outerRadius, innerRadius, length, fromAngle, toAngle,
+                     [](float) { return 0.0f; }, segments);
+}
+
+BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, float outerRadius, float innerRadius,
+                                float length, float fromAngle, float toAngle,
+                                const std::function<float(float angle)>& startAt, u32 segments)
+{
+    BrickMesh local;
+    const u32 steps = AtLeast(segments, 1);
+    const auto pointAt = [&](float radius, float angle, float y) {
+        return Vector3(radius * std::cos(angle), y, radius * std::sin(angle));
+    };
+    std::vector<float> angles;
+    for (u32 k = 0; k <= steps; ++k)
+        angles.push_back(fromAngle + (toAngle - fromAngle) * static_cast<float>(k) / static_cast<float>(steps));
+    const float turn = toAngle >= fromAngle ? 1.0f : -1.0f;
+    for (const auto& [radius, facing] : {std::pair{outerRadius, 1.0f}, std::pair{innerRadius, -1.0f}})
+    {
+        std::vector<u32> bottom;
+        std::vector<u32> top;
+        for (const float angle : angles)
+        {
+            const Vector3 normal(facing * std::cos(angle), 0.0f, facing * std::sin(angle));
+            bottom.push_back(local.AddVertex(pointAt(radius, angle, startAt(angle)), normal));
+            top.push_back(local.AddVertex(pointAt(radius, angle, length), normal));
+        }
+        for (u32 k = 0; k < steps; ++k)
+        {
+            if (facing * turn > 0.0f)
+                local.AddQuad(bottom[k], top[k], top[k + 1], bottom[k + 1]);
+            else
+                local.AddQuad(bottom[k + 1], top[k + 1], top[k], bottom[k]);
+        }
+    }
+    for (u32 k = 0; k < steps; ++k)
+    {
+        const float start = startAt(angles[k]);
+        const float nextStart = startAt(angles[k + 1]);
+        AddOrientedQuad(local, pointAt(innerRadius, angles[k], start), pointAt(outerRadius, angles[k], start),
+                        pointAt(outerRadius, angles[k + 1], nextStart), pointAt(innerRadius, angles[k + 1], nextStart),
+                        Vector3(0.0f, -1.0f, 0.0f));
+        AddOrientedQuad(local, pointAt(innerRadius, angles[k], length), pointAt(outerRadius, angles[k], length),
+                        pointAt(outerRadius, angles[k + 1], length), pointAt(innerRadius, angles[k + 1], length),
+                        Vector3(0.0f, 1.0f, 0.0f));
+    }
+    for (const auto& [angle, away] : {std::pair{fromAngle, -turn}, std::pair{toAngle, turn}})
+        AddOrientedQuad(local, pointAt(innerRadius, angle, startAt(angle)), pointAt(outerRadius, angle, startAt(angle)),
+                        pointAt(outerRadius, angle, length), pointAt(innerRadius, angle, length),
+                        Vector3(-std::sin(angle) * away, 0.0f, std::cos(angle) * away));
+    BrickMesh placed;
+    placed.Append(local, PlaceAlongAxis(baseCenter, axis));
+    return placed;
+}
+
+BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius,
+                                 float outerRadius, float halfBase, float halfCrest, float pitch, float length,
+                                 u32 segments)
+{
+    BrickMesh local;
+    const u32 perTurn = AtLeast(segments, 3);
+    const float travel = std::max(length - 2.0f * halfBase, 0.0f);
+    const u32 steps = std::max(1u, static_cast<u32>(std::lround(travel / pitch * static_cast<float>(perTurn))));
+    // The section in the plane through the axis: (radius, offset along the axis), running
+    // round counter-clockwise seen with the radius to the right and the axis up.
+    const float section[4][2] = {
+        {innerRadius, -halfBase}, {outerRadius, -halfCrest}, {outerRadius, halfCrest}, {innerRadius, halfBase}};
+    const auto pointAt = [&](u32 step, u32 corner) {
+        const float along = halfBase + travel * static_cast<float>(step) / static_cast<float>(steps);
+        const float angle = 2.0f * Pi * along / pitch;
+        const float radius = section[corner][0];
+        return Vector3(radius * std::cos(angle), along + section[corner][1], radius * std::sin(angle));
+    };
+    for (u32 step = 0; step < steps; ++step)
+        for (u32 corner = 0; corner < 4; ++corner)
+        {
+            const u32 next = (corner + 1) % 4;
+            // The thread advances with the angle, so the faces look out of the section's sides.
+            const Vector3 a = pointAt(step, corner);
+            const Vector3 b = pointAt(step, next);
+            const Vector3 c = pointAt(step + 1, next);
+            const Vector3 d = pointAt(step + 1, corner);
+            const Vector3 middle = (a + b + c + d) * 0.25f;
+            const Vector3 centre = (pointAt(step, 0) + pointAt(step, 1) + pointAt(step, 2) + pointAt(step, 3) +
+                                    pointAt(step + 1, 0) + pointAt(step + 1, 1) + pointAt(step + 1, 2) +
+                                    pointAt(step + 1, 3)) *
+                                   0.125f;
+            AddOrientedQuad(local, a, b, c, d, middle - centre);
+        }
+    for (const auto& [step, away] : {std::pair{0u, -1.0f}, std::pair{steps, 1.0f}})
+    {
+        const float along = halfBase + travel * static_cast<float>(step) / static_cast<float>(steps);
+        const float angle = 2.0f * Pi * along / pitch;
+        // The end faces look back and forward along the thread's path.
+        const Vector3 tangent(-std::sin(angle) * away, 0.0f, std::cos(angle) * away);
+        AddOrientedQuad(local, pointAt(step, 0), pointAt(step, 1), pointAt(step, 2), pointAt(step, 3), tangent);
+    }
+    BrickMesh placed;
+    placed.Append(local, PlaceAlongAxis(baseCenter, axis));
+    return placed;
 }
 
 BrickMesh MeshShapes::MakeCrossAxle(const Vector3& baseCenter, const Vector3& axis, float length, float width,

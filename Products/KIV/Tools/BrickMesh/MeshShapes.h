@@ -7,6 +7,8 @@
 #include "Base/Geometry/Vector2.h"
 #include "BrickMesh/BrickMesh.h"
 
+#include <functional>
+
 namespace VARO {
 
 // The half space n . p <= offset.
@@ -67,6 +69,32 @@ public:
     static BrickMesh MakeHollowCylinder(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
                                         float innerRadius, float length, float topThickness,
                                         u32 segments = StudSegments);
+
+    // A solid of revolution about axis from baseCenter: profile points are (radius, height
+    // along axis), running round the section so that the solid lies on their left (outward
+    // along the bottom, up the outside, inward over the top); a profile that starts and ends
+    // on the axis closes. Corners turning less than 40 degrees are shaded round.
+    static BrickMesh MakeRevolved(const Vector3& baseCenter, const Vector3& axis, const BasicArray<Vector2>& profile,
+                                  u32 segments = StudSegments);
+
+    // Part of a tube: the ring between innerRadius and outerRadius, length long along axis,
+    // from fromAngle to toAngle (radians, from the axis rotation's x direction towards its z;
+    // see GetAxisRotation), closed by flat ends. Open clips, rims, peaks.
+    static BrickMesh MakeTubeSector(const Vector3& baseCenter, const Vector3& axis, float outerRadius,
+                                    float innerRadius, float length, float fromAngle, float toAngle,
+                                    u32 segments = StudSegments);
+
+    // MakeTubeSector whose lower edge lies at startAt(angle) along axis from baseCenter instead
+    // of at it, up to length: hair that hangs lower at the back than over the forehead.
+    static BrickMesh MakeSkirt(const Vector3& baseCenter, const Vector3& axis, float outerRadius, float innerRadius,
+                               float length, float fromAngle, float toAngle,
+                               const std::function<float(float angle)>& startAt, u32 segments = StudSegments);
+
+    // A worm's thread: a ridge winding round axis from baseCenter for length, turn after turn
+    // pitch apart, from innerRadius (base halfBase wide along the axis) out to outerRadius
+    // (crest halfCrest wide), closed by flat ends. segments is the number of steps a turn.
+    static BrickMesh MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius, float outerRadius,
+                                float halfBase, float halfCrest, float pitch, float length, u32 segments = 24);
 
     // A closed prism of + section (width across each arm pair, arms armThickness wide),
     // running length along axis from baseCenter. The arms lie along the two directions

@@ -59,8 +59,8 @@ struct HingePair
 TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
 {
     const HingePair hinges[] = {
-        {2429, 2430, 2, 3, 0.0f, HalfTurn / 2},            // swivel plates, turning outwards
-        {3831, 3830, 6, 7, 0.0f, HalfTurn / 2},            // swivel bricks, turning outwards
+        {2429, 2430, 2, 3, 0.05f - HalfTurn, 0.0f},        // swivel plates, turning outwards
+        {3831, 3830, 6, 7, 0.05f - HalfTurn, 0.0f},        // swivel bricks, turning outwards
         {3937, 3938, 4, 5, -HalfTurn / 2, HalfTurn / 2},   // hinge brick
         {4275, 4276, 10, 11, -HalfTurn / 2, HalfTurn / 2}, // hinge plates with fingers
         {3680, 3679, 8, 9, -HalfTurn, HalfTurn},           // turntable
@@ -183,8 +183,8 @@ TEST_F(BrickLibraryJointTest, BallSitsInSocket)
 {
     // The ball stands off the long side of 14417; the sockets of 14418 (end) and 14704
     // (side) face it from +x.
-    const Matrix3D endSocket = PlacedAt(Vector3(0.84f + 1.24f, 0.0f, 0.0f), -HalfTurn / 2);
-    const Matrix3D sideSocket = PlacedAt(Vector3(0.84f + 0.84f, 0.0f, 0.0f), HalfTurn);
+    const Matrix3D endSocket = PlacedAt(Vector3(0.8f + 1.2f, 0.0f, 0.0f), -HalfTurn / 2);
+    const Matrix3D sideSocket = PlacedAt(Vector3(0.8f + 0.8f, 0.0f, 0.0f), HalfTurn);
     for (const auto& [socket, placement] : {std::pair{14418u, endSocket}, std::pair{14704u, sideSocket}})
     {
         SCOPED_TRACE(socket);
@@ -324,19 +324,21 @@ TEST_F(BrickLibraryJointTest, GlassAndSidewaysStudsConnect)
 
 namespace {
 
-// A plate sits on a wheel holder (whose one-pin kind hangs below its plate; the wide one is
-// smooth on top), and a small wheel turns on each of its pins, every part clear of the others.
+// A plate sits on a wheel holder (whose one-pin kind hangs below its plate; the wide one's
+// pins stand out from holders either side of its studs), and a small wheel turns on each of
+// its pins, every part clear of the others.
 TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
 {
     const struct
     {
         u32 holder;
         float pinY;
+        float wheelX;
         std::vector<float> sides;
         bool studded;
-    } holders[] = {{4600, 0.08f, {-1.0f, 1.0f}, true},
-                   {4488, -0.16f, {1.0f}, true},
-                   {6157, 0.16f, {-1.0f, 1.0f}, false}};
+    } holders[] = {{4600, 0.08f, 1.08f, {-1.0f, 1.0f}, true},
+                   {4488, -0.16f, 1.08f, {1.0f}, true},
+                   {6157, 0.44f, 1.6f, {-1.0f, 1.0f}, true}};
     const Matrix3D holderPlace;
     for (const auto& holder : holders)
     {
@@ -351,7 +353,7 @@ TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
         for (const float side : holder.sides)
             for (const float turn : {0.0f, 1.0f, HalfTurn})
             {
-                const Matrix3D wheel = TurnedAboutX(turn, Vector3(side * 1.08f, holder.pinY, 0.0f));
+                const Matrix3D wheel = TurnedAboutX(turn, Vector3(side * holder.wheelX, holder.pinY, 0.0f));
                 EXPECT_EQ(PairResult(holder.holder, holderPlace, 4624, wheel, ConnectionFieldKind::Axle),
                           ConnectionResult::Free)
                     << "side " << side << " turn " << turn;
@@ -360,7 +362,7 @@ TEST_F(BrickLibraryJointTest, WheelsTurnOnWheelHoldersUnderAPlate)
             }
         // Off the pin the wheel holds nothing.
         EXPECT_EQ(PairResult(holder.holder, holderPlace, 4624,
-                             PlacedAt(Vector3(1.08f, holder.pinY + 0.4f, 0.0f)), ConnectionFieldKind::Axle),
+                             PlacedAt(Vector3(holder.wheelX, holder.pinY + 0.4f, 0.0f)), ConnectionFieldKind::Axle),
                   ConnectionResult::None);
     }
 }

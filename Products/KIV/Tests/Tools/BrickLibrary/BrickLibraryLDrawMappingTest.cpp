@@ -207,7 +207,10 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
                                                 {3665, "3665a.dat"},
                                                 {4073, "6141.dat"},
                                                 {3070, "3070b.dat"},
-                                                {3001, "3001.dat"}};
+                                                {3001, "3001.dat"},
+                                                {3245, "3245c.dat"},
+                                                {3814, "973.dat"},
+                                                {63141, "14226c11.dat"}};
     for (const auto& [designID, name] : renamed)
         EXPECT_EQ(nameOfDesign[designID], name);
     // The play ball, its launcher and its shooter share their numbers with other real parts,

@@ -100,6 +100,42 @@ const ClosedShapeCase ClosedShapes[] = {
      1e-3f,
      {-0.4f, 0, -0.4f},
      {0.4f, 0.96f, 0.4f}},
+    {"revolved outline with a socket underneath",
+     [] {
+         return MeshShapes::MakeRevolved({0, 0, 0}, {0, 1, 0},
+                                         {{0, 0.3f}, {0.2f, 0.3f}, {0.2f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}}, 16);
+     },
+     PolygonArea(0.5f, 16) - PolygonArea(0.2f, 16) * 0.3f,
+     1e-3f,
+     {-0.5f, 0, -0.5f},
+     {0.5f, 1, 0.5f}},
+    {"half a tube",
+     [] {
+         return MeshShapes::MakeTubeSector({0, 0, 0}, {0, 1, 0}, 0.5f, 0.3f, 0.4f, 0.0f, Pi, 16);
+     },
+     0.5f * std::sin(Pi / 16.0f) * 16.0f * (0.25f - 0.09f) * 0.4f,
+     1e-3f,
+     {-0.5f, 0, 0},
+     {0.5f, 0.4f, 0.5f}},
+    {"half a tube turning the other way",
+     [] {
+         return MeshShapes::MakeTubeSector({0, 0, 0}, {0, 1, 0}, 0.5f, 0.3f, 0.4f, Pi, 0.0f, 16);
+     },
+     0.5f * std::sin(Pi / 16.0f) * 16.0f * (0.25f - 0.09f) * 0.4f,
+     1e-3f,
+     {-0.5f, 0, 0},
+     {0.5f, 0.4f, 0.5f}},
+    {"worm thread",
+     [] {
+         // Three turns, each step a 15 degree turn, so that the crest passes the axes' directions.
+         return MeshShapes::MakeThread({0, 0, 0}, {0, 1, 0}, 0.3f, 0.5f, 0.075f, 0.04f, 0.3f, 1.05f, 24);
+     },
+     // The section swept round its centroid's circle three times.
+     0.2f * (0.075f + 0.04f) * 2.0f * Pi * (0.3f + 0.2f * (0.15f + 0.16f) / (3.0f * 0.23f)) * 3.0f *
+         (std::sin(Pi / 12.0f) / (Pi / 12.0f)),
+     1e-2f,
+     {-0.5f, 0, -0.5f},
+     {0.5f, 1.05f, 0.5f}},
     {"cross axle",
      [] {
          return MeshShapes::MakeCrossAxle({0, 0, 0}, {1, 0, 0}, 2.4f);
@@ -210,6 +246,7 @@ TEST_P(ClosedShapeTest, IsWatertightOutwardAndOfTheRequestedSize)
     const BrickMesh mesh = shape.make();
     ASSERT_FALSE(mesh.IsEmpty());
     EXPECT_EQ(FindUnmatchedEdge(mesh), "");
+    EXPECT_EQ(CountDuplicatedDirectedEdges(mesh), 0u);
     EXPECT_EQ(CountTrianglesAgainstTheirNormals(mesh), 0u);
     EXPECT_EQ(CountUnitNormals(mesh), mesh.GetVertexCount());
     EXPECT_NEAR(mesh.GetSignedVolume(), shape.volume, shape.volume * shape.volumeTolerance);

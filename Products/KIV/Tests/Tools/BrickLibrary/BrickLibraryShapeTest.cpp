@@ -1,0 +1,304 @@
+#include "../BrickMesh/MeshTestSupport.h"
+#include "GeneratedLibrary.h"
+
+#include "BrickLibrary/BrickCatalog.h"
+#include "BrickLibrary/LDrawFrames.h"
+#include "ConnectionFields/ConnectionFieldKind.h"
+#include "ConnectionFields/ConnectionFieldPlanar.h"
+#include "ConnectionFields/PlanarFieldType.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace VARO;
+using namespace VARO::BrickLibraryTest;
+
+namespace {
+
+constexpr float UnitsPerModelUnit = 25.0f;
+
+// A reshaped part's real box in its own LDraw frame (LDraw units, y down, studs included),
+// and the frame that lays our design on it: q = R (25 p) + t.
+struct RealPart
+{
+    u32 designID;
+    float min[3];
+    float max[3];
+    float rotation[9];
+    float translation[3];
+};
+
+const RealPart ReshapedParts[] = {
+    {3626, {-13.0f, -4.0f, -13.0f}, {13.0f, 24.0f, 13.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {3901, {-15.1f, -7.0f, -15.0f}, {14.9f, 17.0f, 15.9f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 3, 0.5f}},
+    {3624, {-16.3f, -9.4f, -18.3f}, {16.4f, 6.4f, 17.4f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
+    {3834, {-16.0f, -14.0f, -20.0f}, {16.0f, 12.0f, 28.2f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
+    {56145, {-38.0f, -38.0f, -25.0f}, {38.0f, 38.0f, 25.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {44309, {-54.0f, -54.0f, -27.0f}, {54.0f, 54.0f, 27.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {55982, {-21.0f, -21.0f, -17.0f}, {21.0f, 21.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0.5f}},
+    {41769, {-20.0f, -4.0f, -40.0f}, {20.0f, 8.0f, 40.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {41770, {-20.0f, -4.0f, -40.0f}, {20.0f, 8.0f, 40.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {43722, {-20.0f, -4.0f, -30.0f}, {20.0f, 8.0f, 30.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {43723, {-20.0f, -4.0f, -30.0f}, {20.0f, 8.0f, 30.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {3062, {-10.0f, -4.0f, -10.0f}, {10.0f, 24.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {4073, {-10.0f, -4.0f, -10.0f}, {10.0f, 8.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {4589, {-10.0f, -4.0f, -10.0f}, {10.0f, 24.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {3633, {-40.0f, 0.0f, -10.0f}, {40.0f, 24.0f, 10.0f}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 24, 0}},
+    {6157, {-44.0f, 0.0f, -20.0f}, {44.0f, 16.0f, 20.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 16, 0}},
+    {6589, {-16.0f, -16.0f, -3.0f}, {16.0f, 16.0f, 7.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 2}},
+    {3650, {-33.0f, -33.0f, -8.0f}, {33.0f, 33.0f, 12.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {32269, {-27.0f, -27.0f, -10.0f}, {27.0f, 27.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {94925, {-21.6f, -21.6f, -10.0f}, {21.6f, 21.6f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {4716, {-12.7f, -12.7f, -20.0f}, {12.7f, 12.7f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {731, {-10.0f, -25.0f, -10.0f}, {10.0f, 65.0f, 10.0f}, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 55, 0}},
+    {4255, {-10.0f, -10.0f, -10.0f}, {10.0f, 58.0f, 10.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},
+    {3828, {-14.0f, -2.0f, -14.0f}, {14.0f, 6.0f, 14.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -2, 0}},
+    {2429, {-40.0f, -4.0f, -8.0f}, {8.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 8, 10}},
+    {2430, {-8.0f, -4.0f, -8.0f}, {40.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 8, 0}},
+    {3830, {-8.0f, -4.0f, -8.0f}, {40.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 24, 0}},
+    {3831, {-40.0f, -4.0f, -8.0f}, {8.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 24, 10}},
+};
+
+// The LDraw frame the library writes for a design is the measured one, and our mesh laid
+// with it into the real part's frame covers the real part's box within 1 LDU on every side.
+TEST(BrickLibraryShapeTest, ReshapedPartsLieOnTheRealBoxes)
+{
+    for (const RealPart& part : ReshapedParts)
+    {
+        SCOPED_TRACE(part.designID);
+        const LDrawFrames::Frame* written = LDrawFrames::Find(part.designID);
+        ASSERT_NE(written, nullptr);
+        for (u32 k = 0; k < 9; ++k)
+            EXPECT_EQ(written->rotation[k], part.rotation[k]) << "rotation " << k;
+        for (u32 r = 0; r < 3; ++r)
+            EXPECT_NEAR(written->translation[r], part.translation[r], 0.5f) << "translation " << r;
+        const BrickDesign* design = LibraryCatalog().Find(part.designID);
+        ASSERT_NE(design, nullptr);
+        const BoundingBox box = design->mesh.GetBoundingBox();
+        float min[3] = {1e9f, 1e9f, 1e9f};
+        float max[3] = {-1e9f, -1e9f, -1e9f};
+        for (u32 corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                            (corner & 4) ? box.max.z : box.min.z);
+            for (u32 r = 0; r < 3; ++r)
+            {
+                const float* row = &part.rotation[3 * r];
+                const float q =
+                    UnitsPerModelUnit * (row[0] * p.x + row[1] * p.y + row[2] * p.z) + part.translation[r];
+                min[r] = std::min(min[r], q);
+                max[r] = std::max(max[r], q);
+            }
+        }
+        for (u32 axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(min[axis], part.min[axis], 1.0f) << "low side " << axis;
+            EXPECT_NEAR(max[axis], part.max[axis], 1.0f) << "high side " << axis;
+        }
+    }
+}
+
+// Where a ray from outside first meets a part, in our units: the features that make a part
+// read as what it is (a socket, a peak, hair longer at the back). A negative distance: the
+// ray meets nothing; zero: it meets the part somewhere.
+struct Probe
+{
+    u32 designID;
+    const char* what;
+    Vector3 origin;
+    Vector3 direction;
+    float distance;
+};
+
+const Vector3 Up(0.0f, 1.0f, 0.0f);
+const Vector3 Down(0.0f, -1.0f, 0.0f);
+
+const Probe Probes[] = {
+    {3626, "the neck socket underneath", Vector3(0.0f, -1.0f, 0.0f), Up, 1.2f},
+    {3626, "the chin beside the socket", Vector3(0.3f, -1.0f, 0.0f), Up, 1.0f},
+    {3626, "the face", Vector3(0.0f, 0.5f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.48f},
+    {3901, "the fringe over the forehead", Vector3(0.0f, -1.0f, 0.57f), Up, 0.8f},
+    {3901, "the hair down the back", Vector3(0.0f, -1.0f, -0.57f), Up, 0.44f},
+    {3901, "the hair over the ears", Vector3(0.57f, -1.0f, 0.0f), Up, 0.62f},
+    {3624, "the peak at the front", Vector3(0.0f, 1.0f, 0.7f), Down, 1.196f},
+    {3624, "nothing at the back of the peak's height", Vector3(0.5f, 1.0f, -0.55f), Down, -1.0f},
+    {3834, "the brim at the front", Vector3(0.0f, 1.0f, 0.75f), Down, 1.17f},
+    {3834, "the rim at the side", Vector3(0.62f, 1.0f, 0.0f), Down, 1.14f},
+    {56145, "open between the spokes", Vector3(2.0f, 1.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
+    {56145, "a spoke", Vector3(2.0f, 0.0f, 1.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.7f},
+    {56145, "the rim's flange", Vector3(0.95f, 3.0f, 0.0f), Down, 1.48f},
+    {56145, "the rim's well", Vector3(0.0f, 3.0f, 0.0f), Down, 1.55f},
+    {44309, "the tyre's rounded shoulder", Vector3(1.0214f, 3.0f, 0.0f), Down, 0.959f},
+    {55982, "the rim's flange", Vector3(0.7f, 3.0f, 0.0f), Down, 2.16f},
+    {55982, "the rim's well", Vector3(0.0f, 3.0f, 0.0f), Down, 2.22f},
+    {41769, "a stud at the point", Vector3(0.4f, 1.0f, 1.2f), Down, 0.51f},
+    {41769, "nothing beside the point", Vector3(-0.4f, 1.0f, 1.2f), Down, -1.0f},
+    {41769, "the plate at the wide end", Vector3(-0.4f, 1.0f, -1.2f), Down, 0.68f},
+    {41770, "a stud at the point", Vector3(-0.4f, 1.0f, 1.2f), Down, 0.51f},
+    {41770, "nothing beside the point", Vector3(0.4f, 1.0f, 1.2f), Down, -1.0f},
+    {43722, "a stud at the point", Vector3(0.4f, 1.0f, 0.8f), Down, 0.51f},
+    {43722, "nothing beside the point", Vector3(-0.4f, 1.0f, 0.8f), Down, -1.0f},
+    {43722, "the plate at the wide end", Vector3(-0.4f, 1.0f, -0.8f), Down, 0.68f},
+    {43723, "a stud at the point", Vector3(-0.4f, 1.0f, 0.8f), Down, 0.51f},
+    {43723, "nothing beside the point", Vector3(0.4f, 1.0f, 0.8f), Down, -1.0f},
+    {2429, "the lug out beside the pivot", Vector3(-0.65f, 1.0f, 0.8f), Down, 0.84f},
+    {2429, "a stud", Vector3(0.0f, 1.0f, 0.4f), Down, 0.51f},
+    {2430, "the lug over the pivot", Vector3(-0.25f, -1.0f, 0.0f), Up, 1.16f},
+    {2430, "a stud", Vector3(0.4f, 1.0f, 1.2f), Down, 0.51f},
+    {3830, "the lug over the pivot", Vector3(-0.25f, -1.0f, 0.0f), Up, 1.48f},
+    {3831, "the lug out beside the pivot", Vector3(-0.65f, 1.0f, 0.8f), Down, 0.52f},
+    {3062, "open through the middle", Vector3(0.0f, -1.0f, 0.0f), Up, -1.0f},
+    {3062, "the socket's ceiling", Vector3(0.2f, -1.0f, 0.0f), Up, 1.6f},
+    {3062, "the ledge over the skirt", Vector3(0.36f, -1.0f, 0.0f), Up, 1.2f},
+    {4073, "the socket closed by the top", Vector3(0.0f, -1.0f, 0.0f), Up, 1.2f},
+    {4073, "the solid stud", Vector3(0.0f, 1.0f, 0.0f), Down, 0.51f},
+    {4589, "open through the middle", Vector3(0.0f, 1.0f, 0.0f), Down, -1.0f},
+    {4589, "the socket's ceiling", Vector3(0.2f, -1.0f, 0.0f), Up, 1.24f},
+    {4589, "the cone's side", Vector3(0.36f, 1.0f, 0.0f), Down, 0.61f},
+    {3633, "open between the lattice's crosses", Vector3(0.0f, 0.56f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), -1.0f},
+    {3633, "where the bars cross", Vector3(-0.24f, 0.56f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.18f},
+    {3633, "the rail", Vector3(0.0f, 0.9f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.16f},
+    {6157, "a stud on the plate", Vector3(0.4f, 1.0f, 0.4f), Down, 0.51f},
+    {6157, "the raised holder", Vector3(1.0f, 1.0f, 0.0f), Down, 0.36f},
+    {6157, "the pin", Vector3(1.6f, 1.0f, 0.0f), Down, 0.4f},
+    {14418, "open round the ball's middle", Vector3(0.0f, 1.0f, 1.2f), Down, -1.0f},
+    {14418, "the socket's band behind the ball", Vector3(0.0f, 1.0f, 0.91f), Down, 0.586f},
+    {14704, "open round the ball's middle", Vector3(0.8f, 1.0f, 0.0f), Down, -1.0f},
+    {6589, "a tooth at the wide face", Vector3(-0.19f, 2.0f, 0.0f), Down, 1.3685f},
+    {6589, "the tooth fallen at the narrow face", Vector3(0.19f, 2.0f, 0.0f), Down, 1.6915f},
+    {3650, "open between the crown's spokes", Vector3(-2.0f, 0.7f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), -1.0f},
+    {32269, "the web, thinner than the rim", Vector3(2.0f, 0.5f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.9f},
+    {94925, "the web, thinner than the rim", Vector3(2.0f, 0.45f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.95f},
+    {3820, "the hand open to the front", Vector3(0.0f, -0.2f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.14f},
+    {63868, "the clip open away from the plate", Vector3(2.0f, 0.24f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.096f},
+    {48729, "the clip open at the top", Vector3(0.0f, 2.0f, 0.0f), Down, 2.16f},
+    {731, "the spring round the rod", Vector3(0.35f, -0.5f, 0.0f), Down, 0.0f},
+    {3713, "the bush's flange", Vector3(-0.35f, 2.0f, 0.0f), Down, 1.64f},
+    {3713, "the slimmer body beside a rib", Vector3(0.2f, 2.0f, 0.0f), Down, 1.72f},
+    {3679, "hollow under the turntable's top", Vector3(0.3f, -1.0f, 0.3f), Up, 1.22f},
+    {61678, "the step at the front", Vector3(0.0f, 0.3f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 1.4f},
+    {93606, "the step at the front", Vector3(0.0f, 0.3f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 1.4f},
+    {11477, "the step at the front", Vector3(0.0f, 0.1f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 2.2f},
+    {3001, "a brick's top, four LDraw units thick", Vector3(0.4f, -1.0f, 0.4f), Up, 1.8f},
+    {3020, "a plate's top, thin enough for a stud below", Vector3(0.4f, -1.0f, 0.4f), Up, 1.22f},
+    {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
+};
+
+TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
+{
+    for (const Probe& probe : Probes)
+    {
+        SCOPED_TRACE(testing::Message() << probe.designID << ": " << probe.what);
+        const BrickDesign* design = LibraryCatalog().Find(probe.designID);
+        ASSERT_NE(design, nullptr);
+        const auto hit = BrickMeshTest::CastRay(design->mesh, probe.origin, probe.direction);
+        if (probe.distance < 0.0f)
+        {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        if (!hit.has_value())
+        {
+            ADD_FAILURE() << "the ray meets nothing";
+            continue;
+        }
+        if (probe.distance > 0.0f)
+        {
+            EXPECT_NEAR(hit->distance, probe.distance, 0.02f);
+        }
+    }
+}
+
+// Points of our designs that the LDraw frames the library writes must lay on the real
+// parts' features (LDraw units): studs, pivots, the fence's rail, the eyes.
+TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
+{
+    const struct
+    {
+        u32 designID;
+        const char* what;
+        Vector3 ours;
+        Vector3 real;
+    } features[] = {
+        {3633, "the rail", Vector3(0.0f, 0.9f, -0.28f), Vector3(0.0f, 1.5f, -7.0f)},
+        {43722, "the stud at the point", Vector3(0.4f, 0.32f, 0.8f), Vector3(10.0f, 0.0f, -20.0f)},
+        {41769, "the stud at the point", Vector3(0.4f, 0.32f, 1.2f), Vector3(10.0f, 0.0f, -30.0f)},
+        {41770, "the stud at the point", Vector3(-0.4f, 0.32f, 1.2f), Vector3(-10.0f, 0.0f, -30.0f)},
+        {2429, "the far stud", Vector3(0.0f, 0.32f, -0.4f), Vector3(-30.0f, 0.0f, 10.0f)},
+        {2429, "the pivot", Vector3(-0.4f, 0.16f, 0.8f), Vector3(0.0f, 4.0f, 0.0f)},
+        {2430, "the near stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 0.0f, 10.0f)},
+        {3831, "the pivot", Vector3(-0.4f, 0.48f, 0.8f), Vector3(0.0f, 12.0f, 0.0f)},
+        {6157, "a stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 8.0f, -10.0f)},
+        {4255, "the eye at the top", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)},
+        {731, "the eye's hole, across z", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 55.0f, 10.0f)},
+    };
+    for (const auto& feature : features)
+    {
+        SCOPED_TRACE(testing::Message() << feature.designID << ": " << feature.what);
+        const LDrawFrames::Frame* part = LDrawFrames::Find(feature.designID);
+        ASSERT_NE(part, nullptr);
+        const float ours[3] = {feature.ours.x, feature.ours.y, feature.ours.z};
+        const float real[3] = {feature.real.x, feature.real.y, feature.real.z};
+        for (u32 r = 0; r < 3; ++r)
+        {
+            const s8* row = &part->rotation[3 * r];
+            const float q =
+                UnitsPerModelUnit * (row[0] * ours[0] + row[1] * ours[1] + row[2] * ours[2]) + part->translation[r];
+            EXPECT_NEAR(q, real[r], 1.0f) << "axis " << r;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 1x1 plate connects without collision on every stud of every part, and under every place
+// of a receiving grid where a stud goes in: no part's own volumes reach over its studs or
+// into the room under it.
+TEST(BrickLibraryPlateFitTest, OneByOnePlateFitsOnEveryStudAndUnderEveryTube)
+{
+    GeneratedLibrary& library = GeneratedLibrary::Get();
+    ASSERT_TRUE(library.loaded);
+    const Primitive& plate = library.GetPrimitive(3024);
+    const u32 plateTop = FindField(plate, ConnectionFieldKind::Planar, PlanarFieldType::KnobArray);
+    const u32 plateBottom = FindField(plate, ConnectionFieldKind::Planar, PlanarFieldType::TubeArray);
+    for (const BrickDesign& design : LibraryCatalog().GetDesigns())
+    {
+        if (!design.bones.IsEmpty())
+            continue;
+        SCOPED_TRACE(design.designID);
+        const Primitive& part = library.GetPrimitive(design.designID);
+        const auto& fields = part.GetBone(0).connectionFields;
+        for (u32 index = 0; index < fields.GetSize(); ++index)
+        {
+            const auto* grid = dynamic_cast<const ConnectionFieldPlanar*>(fields[index].Get());
+            if (grid == nullptr)
+                continue;
+            const u32 type = grid->GetType();
+            const bool studs = type == PlanarFieldType::KnobArray || type == PlanarFieldType::KinetraKnobArray;
+            const bool tubes = type == PlanarFieldType::TubeArray || type == PlanarFieldType::Tube;
+            if (!studs && !tubes)
+                continue;
+            const Matrix3D& frame = grid->GetTransformation();
+            for (u32 z = 0; z + 1 < grid->GetHeight(); z += 2)
+                for (u32 x = 0; x + 1 < grid->GetWidth(); x += 2)
+                {
+                    Matrix3D placement =
+                        PlacementOnField(part, Matrix3D(), index, plate, studs ? plateBottom : plateTop, 0.0f);
+                    placement.GetTranslation() +=
+                        Vector3(0.4f * x, 0.0f, 0.4f * z) * frame - Vector3() * frame;
+                    SCOPED_TRACE(testing::Message() << (studs ? "on the stud " : "under the place ") << x / 2
+                                                    << ", " << z / 2);
+                    bool blocked = false;
+                    EXPECT_FALSE(Connections(part, Matrix3D(), plate, placement, &blocked).empty());
+                    EXPECT_FALSE(blocked);
+                    EXPECT_FALSE(VolumesOverlap(part, Matrix3D(), plate, placement));
+                }
+        }
+    }
+}
+
+} // namespace
