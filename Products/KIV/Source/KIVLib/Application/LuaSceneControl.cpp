@@ -11,6 +11,7 @@
 #include "KIVLib/Palettes/BricksControl.h"
 #include "KIVLib/Palettes/DecorationToolControl.h"
 #include "KIVLib/Tools/HideToolControl.h"
+#include "Platform/Qt/OpenGLWindow.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaBinding.h"
 #include "Script/LuaClasses.h"
@@ -19,6 +20,7 @@
 #include "UI/ControlManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace VARO {
@@ -182,6 +184,18 @@ int ReleasePointer(lua_State* state)
     manager->OnMouseUp(point, button);
     HoldModifiers(manager, 0);
     return 0;
+}
+
+// The frames the window has shown so far and the seconds of a monotonic clock, for a driver
+// that measures how smoothly the view turns.
+int GetPresentedFrames(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControl(state);
+    const auto* window = dynamic_cast<const OpenGLWindow*>(CheckManagerOfView(state, view)->GetWindow());
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    lua_pushnumber(state, window != nullptr ? static_cast<lua_Number>(window->GetPresentedFrameCount()) : 0);
+    lua_pushnumber(state, std::chrono::duration<lua_Number>(now).count());
+    return 2;
 }
 
 // Where the camera stands and the point it turns about, each as three numbers.
@@ -375,6 +389,7 @@ const luaL_Reg sceneControlMethods[] = {
     {"GetGroupTreeRowCount", GetGroupTreeRowCount},
     {"DescribeModel", DescribeModel},
     {"GetUndoDepth", GetUndoDepth},
+    {"GetPresentedFrames", GetPresentedFrames},
     {nullptr, nullptr},
 };
 

@@ -1,0 +1,89 @@
+#include "ProgramRunSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+// The whole program as a user starts it: from the process's start to the first frame the
+// window swapped with the edit mode ready for input ("usable"), and, with a model named on
+// the command line, to the first frame swapped after every brick was in the scene
+// ("picture"); and the process's peak resident memory. Each run is a process of its own
+// with a fresh home, so nothing is warm but the system's own caches (see
+// ProgramRunSupport.h for how to run it).
+
+using namespace VARO;
+
+namespace {
+
+constexpr const char* kDriver = R"lua(
+local phase, loadedFrames = 'start', 0
+function view:OnUpdate()
+    local frames, now = view:GetPresentedFrames()
+    if phase == 'start' then
+        if frames < 1 then return end
+        Say(string.format('usable %.6f', now))
+        phase = BRICKS > 0 and 'load' or 'done'
+    elseif phase == 'load' then
+        local bricks = LoadedBricks()
+        if bricks == nil or bricks < BRICKS then return end
+        loadedFrames, phase = frames, 'drawn'
+    elseif phase == 'drawn' then
+        if frames <= loadedFrames then return end
+        Say(string.format('picture %.6f', now))
+        phase = 'done'
+    end
+    if phase == 'done' then
+        Say('done')
+        phase = 'reported'
+    end
+end
+)lua";
+
+void ProgramStart(benchmark::State& state)
+{
+    if (const char* missing = ProgramRun::MissingDisplay())
+    {
+        state.SkipWithError(missing);
+        return;
+    }
+    const u32 bricks = static_cast<u32>(state.range(0));
+    for (auto _ : state)
+    {
+        ProgramRun::Folder folder(bricks, std::string(), kDriver);
+        if (folder.home.empty())
+        {
+            state.SkipWithError("could not write the model");
+            return;
+        }
+        const ProgramRun::Result run = ProgramRun::Run(folder);
+        std::istringstream lines(run.report);
+        double usable = 0.0;
+        double picture = 0.0;
+        for (std::string word; lines >> word;)
+        {
+            if (word == "usable")
+                lines >> usable;
+            else if (word == "picture")
+                lines >> picture;
+        }
+        if (usable <= 0.0 || (bricks > 0 && picture <= 0.0))
+        {
+            state.SkipWithError("the driver reported no frame");
+            return;
+        }
+        const double until = bricks > 0 ? picture : usable;
+        state.SetIterationTime(until - run.startSeconds);
+        state.counters["usableSeconds"] = usable - run.startSeconds;
+        if (bricks > 0)
+            state.counters["pictureSeconds"] = picture - run.startSeconds;
+        state.counters["peakMiB"] = run.peakBytes / (1024.0 * 1024.0);
+    }
+}
+
+} // namespace
+
+// The time is to the first usable frame without a model, to the picture with one.
+BENCHMARK(ProgramStart)->ArgName("wallBricks")->Arg(0)->Arg(10000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
