@@ -196,8 +196,9 @@ inline double SteadySeconds()
 }
 
 // Runs the program until the report has a line "done", then asks it to quit as a
-// termination request does.
-inline Result Run(const Folder& folder)
+// termination request does. With a cache folder, the program keeps its caches there (Mesa's
+// compiled shaders) rather than in the run's own home, so that runs can share them.
+inline Result Run(const Folder& folder, const fs::path& cacheFolder = fs::path())
 {
     Result result;
     result.startSeconds = SteadySeconds();
@@ -206,6 +207,7 @@ inline Result Run(const Folder& folder)
     {
         setenv("HOME", folder.home.c_str(), 1);
         setenv("XDG_DATA_HOME", (folder.home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (cacheFolder.empty() ? folder.home / "cache" : cacheFolder).c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("KIVMAKER_ALERTS", "stderr", 1);
         setenv("KIVMAKER_ASSETS", folder.assets().c_str(), 1);

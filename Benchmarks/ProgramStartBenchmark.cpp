@@ -10,10 +10,12 @@
 // window swapped with the edit mode ready for input ("usable"), and, with a model named on
 // the command line, to the first frame swapped after every brick was in the scene
 // ("picture"); and the process's peak resident memory. Each run is a process of its own
-// with a fresh home, so nothing is warm but the system's own caches (see
-// ProgramRunSupport.h for how to run it).
+// with a fresh home; with warm caches, the home's caches (Mesa's compiled shaders) are those
+// an earlier start left, as for a user's every start but the first (see ProgramRunSupport.h
+// for how to run it).
 
 using namespace VARO;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,6 +51,11 @@ void ProgramStart(benchmark::State& state)
         return;
     }
     const u32 bricks = static_cast<u32>(state.range(0));
+    const bool warm = state.range(1) != 0;
+    // A warm start finds the shaders an earlier start compiled, as a user's second start does.
+    const ProgramRun::Folder caches(0, std::string(), kDriver);
+    if (warm)
+        ProgramRun::Run(caches, caches.home / "cache");
     for (auto _ : state)
     {
         ProgramRun::Folder folder(bricks, std::string(), kDriver);
@@ -57,7 +64,7 @@ void ProgramStart(benchmark::State& state)
             state.SkipWithError("could not write the model");
             return;
         }
-        const ProgramRun::Result run = ProgramRun::Run(folder);
+        const ProgramRun::Result run = ProgramRun::Run(folder, warm ? caches.home / "cache" : fs::path());
         std::istringstream lines(run.report);
         double usable = 0.0;
         double picture = 0.0;
@@ -85,5 +92,5 @@ void ProgramStart(benchmark::State& state)
 } // namespace
 
 // The time is to the first usable frame without a model, to the picture with one.
-BENCHMARK(ProgramStart)->ArgName("wallBricks")->Arg(0)->Arg(10000)->Iterations(1)->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramStart)->ArgNames({"wallBricks", "warmCaches"})->ArgsProduct({{0, 10000}, {0, 1}})->Iterations(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -61,8 +61,7 @@ VAROOpenGLView::~VAROOpenGLView()
 {
     if (window != nullptr)
         window->ForgetRenderView(this);
-    if (glContext->makeCurrent(surface))
-        glContext->doneCurrent();
+    doneCurrent();
 }
 
 bool VAROOpenGLView::ChooseFormat(QSurfaceFormat& format, const FormatProbe& probe)
