@@ -122,6 +122,8 @@ struct Folder
         const fs::path userData = home / "data" / "VARO Company" / "VARO Kivmaker";
         fs::create_directories(userData);
         fs::copy_file(shipped / "db.zok", userData / "db.zok");
+        // A view of 1280 × 800 under the 19-pixel menu bar.
+        std::ofstream(userData / "preferences.ini") << "mainWindowOrigin=0 0\nmainWindowSize=1280 819\n";
         fs::create_directories(assets() / "Scripts");
         for (const fs::directory_entry& entry : fs::directory_iterator(shipped))
             if (entry.path().filename() != "Scripts")
