@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The picture is the first frame swapped after the load was over; when none comes within
+// half a second, the frame that was already there showed the whole model.
 constexpr const char* kDriver = R"lua(
-local phase, loadedFrames = 'start', 0
+local phase, loadedFrames, loadedAt = 'start', 0, 0
 function view:OnUpdate()
     local frames, now = view:GetPresentedFrames()
     if phase == 'start' then
@@ -30,10 +32,15 @@ function view:OnUpdate()
     elseif phase == 'load' then
         local bricks = LoadedBricks()
         if bricks == nil or bricks < BRICKS then return end
-        loadedFrames, phase = frames, 'drawn'
+        loadedFrames, loadedAt, phase = frames, now, 'drawn'
     elseif phase == 'drawn' then
-        if frames <= loadedFrames then return end
-        Say(string.format('picture %.6f', now))
+        if frames > loadedFrames then
+            Say(string.format('picture %.6f', now))
+        elseif now - loadedAt > 0.5 then
+            Say(string.format('picture %.6f already shown', loadedAt))
+        else
+            return
+        end
         phase = 'done'
     end
     if phase == 'done' then
