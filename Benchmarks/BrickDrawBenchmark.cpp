@@ -4,9 +4,10 @@
 // bricks with back faces culled, covered studs and undersides left out), on
 // whatever OpenGL the display offers (llvmpipe under xvfb-run). Models: 2,000
 // loose bricks; running-bond walls of 2,000 and 10,000 2x4 bricks; 2,000 plates
-// in towers. BrickDrawFrame reports frames per second ("fps"; the goals are 30 for
-// 2,000 bricks and 15 for 10,000) and the triangles drawn per frame; its CPU time
-// is the main thread's time per frame. BrickBatchRebuild is the rebuild of the
+// in towers. OffscreenBrickDrawFrame reports frames per second drawn off-screen
+// ("fps", the renderer's ceiling for the live window, whose own rate is
+// LiveViewBenchmark's) and the triangles drawn per frame; its CPU time is the main
+// thread's time per frame. BrickBatchRebuild is the rebuild of the
 // merged buffers after the model changed. Both skip themselves without a display.
 
 #include "BrickDrawSupport.h"
@@ -297,7 +298,7 @@ bool BuildAs(BrickScene& scene, bool culled)
     return scene.batches->Build(*scene.placed, flags);
 }
 
-void BrickDrawFrame(benchmark::State& state, Model model, bool culled)
+void OffscreenBrickDrawFrame(benchmark::State& state, Model model, bool culled)
 {
     BrickScene& scene = GetScene(model);
     if (!scene.error.empty() || !BuildAs(scene, culled))
@@ -341,31 +342,31 @@ void BrickBatchRebuild(benchmark::State& state, Model model, bool culled)
 } // namespace
 
 // "Whole" draws every patch, as the building view did before covered patches were left out.
-BENCHMARK_CAPTURE(BrickDrawFrame, LooseBricks2000, Model::LooseBricks, true)
+BENCHMARK_CAPTURE(OffscreenBrickDrawFrame, LooseBricks2000, Model::LooseBricks, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK_CAPTURE(BrickDrawFrame, Wall2000, Model::Wall2000, true)
+BENCHMARK_CAPTURE(OffscreenBrickDrawFrame, Wall2000, Model::Wall2000, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK_CAPTURE(BrickDrawFrame, Wall2000Whole, Model::Wall2000, false)
+BENCHMARK_CAPTURE(OffscreenBrickDrawFrame, Wall2000Whole, Model::Wall2000, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK_CAPTURE(BrickDrawFrame, Wall10000, Model::Wall10000, true)
+BENCHMARK_CAPTURE(OffscreenBrickDrawFrame, Wall10000, Model::Wall10000, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK_CAPTURE(BrickDrawFrame, Wall10000Whole, Model::Wall10000, false)
+BENCHMARK_CAPTURE(OffscreenBrickDrawFrame, Wall10000Whole, Model::Wall10000, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK_CAPTURE(BrickDrawFrame, PlateTowers2000, Model::PlateTowers, true)
+BENCHMARK_CAPTURE(OffscreenBrickDrawFrame, PlateTowers2000, Model::PlateTowers, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
-BENCHMARK_CAPTURE(BrickDrawFrame, PlateTowers2000Whole, Model::PlateTowers, false)
+BENCHMARK_CAPTURE(OffscreenBrickDrawFrame, PlateTowers2000Whole, Model::PlateTowers, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

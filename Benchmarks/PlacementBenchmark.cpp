@@ -156,23 +156,28 @@ enum class Kind
 // One model per size for the whole run: building 10,000 bricks is itself the slow part.
 // The models are never destroyed: at exit the scene's timing samplers, made after them,
 // are already gone, and clearing a scene still reports to them.
+// A model of the kind with all its bricks inserted as a load inserts them.
+std::unique_ptr<Model> LoadedModel(u32 count, Kind kind)
+{
+    auto model = std::make_unique<Model>();
+    BasicArray<RefPointer<Brick>> notInserted;
+    model->scene->BatchInsert(kind == Kind::Wall ? model->MakeWall(count) : model->MakeBeams(count),
+                              notInserted, nullptr, true, nullptr);
+    if (!notInserted.IsEmpty() || model->scene->GetBricks().GetSize() != count)
+    {
+        std::fprintf(stderr, "the model of %u bricks did not go in whole (%u refused)\n", count,
+                     notInserted.GetSize());
+        std::exit(1);
+    }
+    return model;
+}
+
 Model& BuiltModel(u32 count, Kind kind = Kind::Wall)
 {
     static auto& models = *new std::map<std::pair<u32, Kind>, std::unique_ptr<Model>>;
     std::unique_ptr<Model>& model = models[{count, kind}];
     if (!model)
-    {
-        model = std::make_unique<Model>();
-        BasicArray<RefPointer<Brick>> notInserted;
-        model->scene->BatchInsert(kind == Kind::Wall ? model->MakeWall(count) : model->MakeBeams(count),
-                                  notInserted, nullptr, true, nullptr);
-        if (!notInserted.IsEmpty() || model->scene->GetBricks().GetSize() != count)
-        {
-            std::fprintf(stderr, "the model of %u bricks did not go in whole (%u refused)\n", count,
-                         notInserted.GetSize());
-            std::exit(1);
-        }
-    }
+        model = LoadedModel(count, kind);
     return *model;
 }
 
@@ -399,3 +404,34 @@ BENCHMARK(BM_LoadCopiesInOnePlace)
     ->Complexity(benchmark::oN);
 
 } // namespace
+
+// The first placement test after a load, apart from the later ones above: every iteration
+// loads the model afresh (not timed) and times one test, a 2 × 2 brick onto the wall's studs
+// or a pin into a beam's hole. Whatever the first test builds lazily shows here.
+void BM_FirstPlacementAfterLoad(benchmark::State& state, Kind kind)
+{
+    const u32 count = static_cast<u32>(state.range(0));
+    u64 placed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<Model> model = LoadedModel(count, kind);
+        const bool wall = kind == Kind::Wall;
+        RefPointer<Brick> brick = model->Make(wall ? Brick2x2 : Pin, Matrix3D());
+        const u32 spot = (Rows * Columns) / 2;
+        const Matrix3D placement =
+            wall ? Model::Spot(model->topLayer, spot / Columns, spot % Columns, model->top)
+                 : Model::BeamSpot(model->chains / 2, 0) * At(-0.5f * StudPitch, BeamHoleHeight, 2.0f * StudPitch);
+        Scene::ConnectionResult result;
+        state.ResumeTiming();
+        placed += model->scene->TestInsertWithConnections(brick.Get(), placement, result) ? 1 : 0;
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_FirstPlacementAfterLoad, Wall, Kind::Wall)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FirstPlacementAfterLoad, Beams, Kind::Beams)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMicrosecond);

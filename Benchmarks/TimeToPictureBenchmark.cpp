@@ -32,8 +32,10 @@
 // drawn, as the application opens a model: the file read, every brick placed in a scene
 // on the real physics with its connection and collision tests on the loading thread, the
 // merged buffers built and one frame drawn at 1280 × 800. The models are made here and
-// written to a temporary folder first. Peak memory is the process's (getrusage): run one
-// model per process for figures of one model alone.
+// written to a temporary folder first. The processor time is of all the process's threads.
+// Peak memory is the process's (getrusage): for one model's figure, run each model in a
+// process of its own, e.g. --benchmark_filter='TimeToPicture/Beams/10000'. The whole
+// program's start, picture and peak memory are ProgramStartBenchmark's.
 
 using namespace VARO;
 using namespace VARO::Testing;
@@ -214,6 +216,17 @@ Window& GetWindow()
     return *window;
 }
 
+// The process's processor time so far, of all its threads (the loader's, llvmpipe's).
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double PeakMegabytes()
 {
     rusage usage{};
@@ -338,11 +351,14 @@ void TimeToPicture(benchmark::State& state, Model model)
     u32 refused = 0;
     u32 placed = 0;
     u32 triangles = 0;
+    double cpuSeconds = 0.0;
     for (auto _ : state)
     {
+        const double cpuBefore = ProcessCpuSeconds();
         auto opening = std::make_unique<Opening>();
         const std::string error = opening->Open(path, library, refused);
         state.PauseTiming();
+        cpuSeconds += ProcessCpuSeconds() - cpuBefore;
         if (!error.empty())
         {
             state.SkipWithError(error.c_str());
@@ -357,6 +373,7 @@ void TimeToPicture(benchmark::State& state, Model model)
     state.counters["refused"] = refused;
     state.counters["triangles"] = triangles;
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["cpuAllThreadsSeconds"] = cpuSeconds / static_cast<double>(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 

@@ -60,6 +60,16 @@ bool OpenGLWindow::ApplyDisplayMode(const WindowStyle& newStyle, const WindowSty
     return true;
 }
 
+void OpenGLWindow::Invalidate(const Rect* rect)
+{
+    if (view == nullptr)
+    {
+        Window::Invalidate(rect);
+        return;
+    }
+    view->RequestFrame();
+}
+
 bool OpenGLWindow::CreateRenderView()
 {
     VAROMacWindow* native = GetNativeWindow();

@@ -27,6 +27,9 @@ public:
     // Makes the view anew, then tells the observers.
     bool NotifyRenderContextReset() override;
     bool ApplyDisplayMode(const WindowStyle& newStyle, const WindowStyle& oldStyle) override;
+    // The view draws one frame soon; the widgets it covers are left alone.
+    void Invalidate(const Rect* rect) override;
+    using Window::Invalidate;
     virtual bool CreateRenderView();
 
     bool HasRenderView() const { return view != nullptr; }
@@ -42,6 +45,10 @@ public:
     // or no context is current.
     static ProcAddress GetProcAddress(const char* name);
 
+    // How many frames the desktop has been handed since the window was made.
+    u64 GetPresentedFrameCount() const { return presentedFrames; }
+    void CountPresentedFrame() { ++presentedFrames; }
+
     VAROOpenGLView* GetRenderView() const { return view; }
     // Called by a view that goes with its native window.
     void ForgetRenderView(const VAROOpenGLView* goingView);
@@ -52,6 +59,7 @@ protected:
 private:
     u32 compatibilityModeLevel;
     VAROOpenGLView* view = nullptr;
+    u64 presentedFrames = 0;
 };
 
 } // namespace VARO

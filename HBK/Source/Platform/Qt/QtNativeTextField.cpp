@@ -59,6 +59,9 @@ QtNativeTextField::QtNativeTextField(QWidget* view, NativeTextFieldClient* clien
     : field(new QLineEdit(view))
 {
     field->setFrame(false);
+    // A window of its own, so it shows above the view's native OpenGL window.
+    field->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    field->setAttribute(Qt::WA_NativeWindow);
     field->setGeometry(0, 0, 10, 10);
     field->hide();
     target = new VAROTextInputControlTarget(field.data(), client);
@@ -97,8 +100,11 @@ Rect QtNativeTextField::GetFrame() const
 
 void QtNativeTextField::SetHidden(bool hidden)
 {
-    if (field)
-        field->setVisible(!hidden);
+    if (!field)
+        return;
+    field->setVisible(!hidden);
+    if (!hidden)
+        field->raise();
 }
 
 void QtNativeTextField::SetEditable(bool editable)

@@ -1,8 +1,12 @@
 #include "Platform/Qt/VAROOpenGLView.h"
 
+#include "Platform/Qt/OpenGLSurface.h"
 #include "Platform/Qt/OpenGLWindow.h"
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QResizeEvent>
+#include <QTimer>
 
 namespace VARO {
 
@@ -16,6 +20,9 @@ QSurfaceFormat MakeFormat(int depthBits)
     format.setVersion(2, 1);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     format.setDepthBufferSize(depthBits);
+    // With stencil bits the system picks the usual 24-bit depth and 8-bit stencil
+    // configuration, not a 32-bit depth buffer.
+    format.setStencilBufferSize(8);
     format.setAlphaBufferSize(8);
     format.setSwapInterval(1);
     return format;
@@ -31,20 +38,30 @@ bool CanMakeContext(const QSurfaceFormat& format)
 } // namespace
 
 VAROOpenGLView::VAROOpenGLView(OpenGLWindow* owner, const QSurfaceFormat& format, QWidget* parent)
-    : QOpenGLWidget(parent), window(owner)
+    : QWidget(parent), window(owner), surface(new OpenGLSurface(format, [this] { RequestFrame(); })),
+      container(nullptr), glContext(new QOpenGLContext(this))
 {
-    setFormat(format);
+    // A native text field over the view must not make its siblings native: the drop
+    // target, see-through, would cover the picture.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setMouseTracking(true);
-    // Paints only where the window draws; what lies behind stays hidden.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // What the heartbeat drew outside a paint must survive until shown.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    setAttribute(Qt::WA_NoSystemBackground);
+    container = QWidget::createWindowContainer(surface, this);
+    container->setFocusPolicy(Qt::NoFocus);
+    // Clicks and moves go to what lies under the OpenGL window, as its own input does.
+    container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container->setGeometry(rect());
+    surface->create();
+    glContext->setFormat(format);
+    glContext->create();
 }
 
 VAROOpenGLView::~VAROOpenGLView()
 {
     if (window != nullptr)
         window->ForgetRenderView(this);
+    doneCurrent();
 }
 
 bool VAROOpenGLView::ChooseFormat(QSurfaceFormat& format, const FormatProbe& probe)
@@ -63,24 +80,56 @@ bool VAROOpenGLView::ChooseFormat(QSurfaceFormat& format, const FormatProbe& pro
     return false;
 }
 
-void VAROOpenGLView::Present()
+bool VAROOpenGLView::isValid() const
 {
-    presenting = true;
-    update();
+    return glContext->isValid() && surface->handle() != nullptr;
 }
 
-void VAROOpenGLView::paintGL()
+void VAROOpenGLView::makeCurrent()
 {
-    if (presenting)
-    {
-        presenting = false;
+    if (isValid())
+        glContext->makeCurrent(surface);
+}
+
+void VAROOpenGLView::doneCurrent()
+{
+    if (QOpenGLContext::currentContext() == glContext)
+        glContext->doneCurrent();
+}
+
+void VAROOpenGLView::RequestFrame()
+{
+    if (framePending)
         return;
-    }
+    framePending = true;
+    QTimer::singleShot(0, this, [this] { DrawFrame(); });
+}
+
+void VAROOpenGLView::DrawFrame()
+{
+    framePending = false;
+    if (window == nullptr || !isValid() || !surface->isExposed())
+        return;
+    makeCurrent();
+    QRect dirty = rect();
+    window->OnPaint(&dirty);
+    Present();
+}
+
+void VAROOpenGLView::Present()
+{
+    if (!isValid() || !surface->isExposed())
+        return;
+    glContext->makeCurrent(surface);
+    glContext->swapBuffers(surface);
     if (window != nullptr)
-    {
-        QRect dirty = rect();
-        window->OnPaint(&dirty);
-    }
+        window->CountPresentedFrame();
+}
+
+void VAROOpenGLView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    container->setGeometry(rect());
 }
 
 } // namespace VARO

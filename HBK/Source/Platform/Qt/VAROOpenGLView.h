@@ -1,16 +1,24 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QWidget>
 
 #include <functional>
 
+class QOpenGLContext;
+class QSurfaceFormat;
+
 namespace VARO {
 
+class OpenGLSurface;
 class OpenGLWindow;
 
-// The OpenGL view of an OpenGLWindow. Input it does not take goes up to the
-// drawing view it lies in; painting is the window's OnPaint.
-class VAROOpenGLView : public QOpenGLWidget
+// The OpenGL view of an OpenGLWindow: a native OpenGL window filling this widget, whose
+// frames are swapped to the screen rather than copied through the widget backing store.
+// The native window lets input through to the widgets under it, so this view and the
+// drawing view it lies in take the pointer and keys as before; native children of this
+// view (text fields) lie above the OpenGL window. A frame is drawn when the window asks
+// for one (Invalidate) or the desktop uncovers it, at most once per pass of the event loop.
+class VAROOpenGLView : public QWidget
 {
     Q_OBJECT
 
@@ -28,15 +36,30 @@ public:
     static bool ChooseFormat(QSurfaceFormat& format, const FormatProbe& probe = FormatProbe());
 
     void Unbind() { window = nullptr; }
-    // Shows what was drawn outside a paint without drawing again.
+
+    bool isValid() const;
+    QOpenGLContext* context() const { return glContext; }
+    // The window's own framebuffer.
+    unsigned defaultFramebufferObject() const { return 0; }
+    void makeCurrent();
+    void doneCurrent();
+
+    // Asks for a frame: drawn once, after what the event loop is doing now.
+    void RequestFrame();
+    // Shows what was drawn outside a frame without drawing again.
     void Present();
 
 protected:
-    void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void DrawFrame();
+
     OpenGLWindow* window;
-    bool presenting = false;
+    OpenGLSurface* surface;
+    QWidget* container;
+    QOpenGLContext* glContext;
+    bool framePending = false;
 };
 
 } // namespace VARO

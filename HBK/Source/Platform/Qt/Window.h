@@ -162,7 +162,7 @@ public:
     void PumpMessages();
 
     // With null, the whole content area.
-    void Invalidate(const Rect* rect);
+    virtual void Invalidate(const Rect* rect);
     void Invalidate() override { Invalidate(nullptr); }
     // Counted: every false must balance an earlier true. While the count is
     // not zero the close button is off, drops are refused and keys run no

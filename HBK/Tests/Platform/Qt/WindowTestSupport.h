@@ -19,6 +19,7 @@ public:
     std::vector<std::string> events;
     bool closeAnswer = true;
     bool resetAnswer = true;
+    bool recordPaints = false;
     bool allowShortcuts = true;
     std::function<void()> onEvent;
 
@@ -55,6 +56,11 @@ public:
         return closeAnswer;
     }
     void OnClose() override { Add("close"); }
+    void OnPaint(void*) override
+    {
+        if (recordPaints)
+            Add("paint");
+    }
     bool OnRenderContextReset() override
     {
         Add("reset");

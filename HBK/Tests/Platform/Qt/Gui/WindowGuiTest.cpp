@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -154,6 +155,35 @@ TEST_F(KIVWindowGuiTest, TheMainWindowDrawsThroughACompatibilityContextWithADept
     EXPECT_EQ(observer->Only("reset"), (Events{"reset", "reset"}));
     EXPECT_NE(window->GetDropTarget(), nullptr);
     EXPECT_EQ(OpenGLWindow::GetProcAddress("glClear"), nullptr) << "no context is current";
+}
+
+// Lets the event loop run for a while, as the application does between ticks.
+void RunEventLoopFor(int milliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(KIVWindowGuiTest, AStillViewDrawsNothingAndInvalidationsOfOneTickDrawOneSwappedFrame)
+{
+    ASSERT_TRUE(window->SetStyle(ShownStyle()));
+    RunEventLoopFor(200);
+    observer->recordPaints = true;
+    observer->events.clear();
+    RunEventLoopFor(100);
+    EXPECT_EQ(observer->Only("paint"), Events{}) << "nothing changed";
+
+    const u64 framesBefore = window->GetPresentedFrameCount();
+    window->Invalidate();
+    window->Invalidate(nullptr);
+    window->Invalidate();
+    EXPECT_EQ(observer->Only("paint"), Events{}) << "the frame is drawn after the tick";
+    RunEventLoopFor(100);
+    EXPECT_EQ(observer->Only("paint"), (Events{"paint"}));
+    EXPECT_EQ(window->GetPresentedFrameCount(), framesBefore + 1);
+    EXPECT_EQ(window->GetDefaultFramebuffer(), 0u) << "the window's own framebuffer, swapped";
 }
 
 TEST(OpenGLFormatGuiTest, TheDepthBufferAsksFor24BitsAndFallsBackTo16)

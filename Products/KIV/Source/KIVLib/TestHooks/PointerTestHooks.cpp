@@ -2,8 +2,11 @@
 
 #include "Base/Key.h"
 #include "KIVLib/TestHooks/SceneControlArgument.h"
+#include "Platform/Qt/OpenGLWindow.h"
 #include "Script/LuaState.h"
 #include "UI/ControlManager.h"
+
+#include <chrono>
 
 namespace VARO {
 
@@ -118,11 +121,24 @@ int ReleasePointer(lua_State* state)
     return 0;
 }
 
+// The frames the window has shown so far and the seconds of a monotonic clock, for a driver
+// that measures how smoothly the view turns.
+int GetPresentedFrames(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    const auto* window = dynamic_cast<const OpenGLWindow*>(CheckManagerOfView(state, view)->GetWindow());
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    lua_pushnumber(state, window != nullptr ? static_cast<lua_Number>(window->GetPresentedFrameCount()) : 0);
+    lua_pushnumber(state, std::chrono::duration<lua_Number>(now).count());
+    return 2;
+}
+
 const luaL_Reg pointerFunctions[] = {
     {"MovePointer", MovePointer},
     {"ClickPointer", ClickPointer},
     {"PressPointer", PressPointer},
     {"ReleasePointer", ReleasePointer},
+    {"GetPresentedFrames", GetPresentedFrames},
     {nullptr, nullptr},
 };
 

@@ -1,0 +1,98 @@
+#include "ProgramRunSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+// The live window: the built program opens a running-bond wall of 2 × 4 bricks, and a
+// driver script turns the camera with the secondary button held, moving the pointer on
+// every heartbeat tick for a few seconds. What counts is the frames the window actually
+// swapped to the desktop while it turned, per second of the turn. Every model runs in a
+// process of its own (see ProgramRunSupport.h for how to run it).
+
+using namespace VARO;
+
+namespace {
+
+constexpr double kOrbitSeconds = 5.0;
+
+// Waits until the load is over and the view has settled, then presses the secondary button
+// at the view's centre and moves the pointer on a loop, one move a tick.
+constexpr const char* kDriver = R"lua(
+local phase, readyAt, startFrames, startTime, step = 'load', nil, 0, 0, 0
+local cx, cy = 0, 0
+function view:OnUpdate()
+    local frames, now = view:GetPresentedFrames()
+    if phase == 'load' then
+        local bricks = LoadedBricks()
+        if bricks == nil or bricks < BRICKS then return end
+        Say('bricks ' .. bricks)
+        readyAt, phase = now + 1, 'settle'
+    elseif phase == 'settle' then
+        if now < readyAt then return end
+        local width, height = view:GetSize()
+        cx, cy = width / 2, height / 2
+        view:PressPointer(cx, cy, 1)
+        startFrames, startTime, phase = frames, now, 'orbit'
+    elseif phase == 'orbit' then
+        step = step + 1
+        local x, y = cx + 150 * math.sin(step * 0.05), cy + 60 * math.sin(step * 0.031)
+        if now - startTime < ORBIT_SECONDS then
+            view:MovePointer(x, y)
+            return
+        end
+        view:ReleasePointer(x, y, 1)
+        Say(string.format('frames %d seconds %.4f ticks %d', frames - startFrames, now - startTime, step))
+        Say('done')
+        phase = 'done'
+    end
+end
+)lua";
+
+void LiveViewOrbit(benchmark::State& state)
+{
+    if (const char* missing = ProgramRun::MissingDisplay())
+    {
+        state.SkipWithError(missing);
+        return;
+    }
+    const u32 bricks = static_cast<u32>(state.range(0));
+    for (auto _ : state)
+    {
+        ProgramRun::Folder folder(bricks, "local ORBIT_SECONDS = " + std::to_string(kOrbitSeconds) + "\n", kDriver);
+        if (folder.home.empty())
+        {
+            state.SkipWithError("could not write the model");
+            return;
+        }
+        std::istringstream lines(ProgramRun::Run(folder).report);
+        long shown = -1;
+        long frames = -1;
+        double seconds = 0.0;
+        long ticks = 0;
+        for (std::string word; lines >> word;)
+        {
+            if (word == "bricks")
+                lines >> shown;
+            else if (word == "frames")
+                lines >> frames >> word >> seconds >> word >> ticks;
+        }
+        if (frames < 0 || seconds <= 0.0)
+        {
+            state.SkipWithError("the driver reported no frames");
+            return;
+        }
+        state.SetIterationTime(seconds / static_cast<double>(frames > 0 ? frames : 1));
+        state.counters["fps"] = static_cast<double>(frames) / seconds;
+        state.counters["ticksPerSecond"] = static_cast<double>(ticks) / seconds;
+        state.counters["bricksShown"] = static_cast<double>(shown);
+    }
+}
+
+} // namespace
+
+// Time per iteration is the mean time between frames swapped while turning.
+BENCHMARK(LiveViewOrbit)->ArgName("wallBricks")->Arg(2000)->Arg(10000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "Base/Geometry/Matrix3D.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/StorageScene2.h"
+#include "ModelIO/ModelSaverQBZML5.h"
+#include "ShippedLibrarySupport.h"
+#include "Storage/Path.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+// The built program as a process of its own on the benchmark's display (run the benchmark
+// under xvfb-run, pinned with taskset, from a Release build): a home of the run's own with
+// the shipped library installed, a running-bond wall of 2 × 4 bricks to open, and a copy of
+// the assets whose interface includes a driver script. The driver reports through a file;
+// the program's monotonic seconds (`view:GetPresentedFrames()`) are the benchmark's
+// std::chrono::steady_clock, so times reported are comparable with the process start.
+
+namespace VARO {
+namespace ProgramRun {
+
+namespace fs = std::filesystem;
+
+constexpr u32 kBrick2x4 = 3001;
+constexpr float kPitch = 0.8f;
+constexpr float kBrickHeight = 0.96f;
+constexpr int kRunTimeoutSeconds = 180;
+
+// A running-bond wall of 2 × 4 bricks, 100 a course, in four colours.
+inline RefPointer<StorageScene2> MakeWall(u32 bricks)
+{
+    BrickDatabase* database = ShippedLibraryDatabase();
+    RefPointer<StorageScene2> tree(new StorageScene2);
+    tree->metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
+    const Primitive* primitive = database->GetPrimitive(kBrick2x4);
+    for (u32 n = 0; n < bricks; ++n)
+    {
+        const u32 course = n / 100;
+        const u32 k = n % 100;
+        const float shift = course % 2 ? 2.0f * kPitch : 0.0f;
+        Matrix3D placement;
+        placement.SetTranslation(Vector3(0.0f, kBrickHeight * course, shift + 4.0f * kPitch * k));
+        RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
+        brick->designID = kBrick2x4;
+        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(kBrick2x4));
+        part->materials.Append(21 + (course + k) % 4);
+        while (part->materials.GetSize() < primitive->GetDecorationFaceCount())
+            part->materials.Append(0);
+        part->brick = brick.Get();
+        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
+        {
+            RefPointer<StorageScene2::Bone> stored(new StorageScene2::Bone);
+            stored->transformation = placement * primitive->GetBone(bone).transformation;
+            stored->part = part.Get();
+            part->bones.Append(stored);
+        }
+        brick->parts.Append(part);
+        tree->bricks.Append(brick);
+    }
+    return tree;
+}
+
+// What every driver shares: Say(text) writes a line of the report, LoadedBricks() answers the
+// bricks in the scene once the load is over (nil while it runs), and the driver's
+// view:OnUpdate runs on every heartbeat tick from the edit mode's start on.
+constexpr const char* kDriverPrelude = R"lua(
+local report = io.open(REPORT, 'w')
+local function Say(text) report:write(text, '\n') report:flush() end
+local view = KIV.sceneControl
+local function LoadedBricks()
+    local loaded, description = pcall(view.DescribeModel, view)
+    if not loaded then return nil end
+    local bricks = 0
+    for _ in ('\n' .. description):gmatch('\nbrick ') do bricks = bricks + 1 end
+    return bricks
+end
+)lua";
+
+constexpr const char* kDriverStart = R"lua(
+local enter = editMode.OnEnter
+local connected = false
+function editMode:OnEnter(...)
+    if enter then enter(self, ...) end
+    if not connected then
+        connected = true
+        view:ConnectUpdateObserver()
+    end
+end
+)lua";
+
+inline std::string ReadWholeFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The run's home; KIVMAKER_PROGRAM_RUN_KEEP=1 keeps it, to start the program on it by hand.
+struct Folder
+{
+    // `driver` is Lua that sees REPORT (the report file's path), BRICKS (the wall's bricks,
+    // 0 for no model), the lines given in `settings` and the prelude above, and defines
+    // view:OnUpdate.
+    Folder(u32 bricks, const std::string& settings, const char* driver)
+    {
+        std::string pattern = (fs::temp_directory_path() / "kivmaker-run-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        home = pattern;
+        const fs::path shipped(KIVMAKER_LIBRARY_FOLDER);
+        const fs::path userData = home / "data" / "VARO Company" / "VARO Kivmaker";
+        fs::create_directories(userData);
+        fs::copy_file(shipped / "db.zok", userData / "db.zok");
+        // A view of 1280 × 800 under the 19-pixel menu bar.
+        std::ofstream(userData / "preferences.ini") << "mainWindowOrigin=0 0\nmainWindowSize=1280 819\n";
+        fs::create_directories(assets() / "Scripts");
+        for (const fs::directory_entry& entry : fs::directory_iterator(shipped))
+            if (entry.path().filename() != "Scripts")
+                fs::create_directory_symlink(entry.path(), assets() / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(shipped / "Scripts"))
+            fs::copy_file(entry.path(), assets() / "Scripts" / entry.path().filename());
+        std::string interface = ReadWholeFile(assets() / "Scripts" / "KIV.xml");
+        interface.insert(interface.rfind("</KIVScripts>"), "<Include file=\"BenchmarkDriver.lua\"/>\n");
+        std::ofstream(assets() / "Scripts" / "KIV.xml") << interface;
+        std::ofstream(assets() / "Scripts" / "BenchmarkDriver.lua")
+            << "local REPORT = '" << report().string() << "'\n"
+            << "local BRICKS = " << bricks << "\n"
+            << settings << kDriverPrelude << driver << kDriverStart;
+        if (bricks > 0 && !WriteModel(bricks))
+            home.clear();
+        else
+            hasModel = bricks > 0;
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        if (std::getenv("KIVMAKER_PROGRAM_RUN_KEEP") != nullptr)
+            std::fprintf(stderr, "kept %s\n", home.c_str());
+        else if (!home.empty())
+            fs::remove_all(home, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    fs::path assets() const { return home / "assets"; }
+    fs::path report() const { return home / "report.txt"; }
+    fs::path model() const { return home / "wall.qbzml"; }
+
+    fs::path home;
+    bool hasModel = false;
+
+private:
+    bool WriteModel(u32 bricks)
+    {
+        const RefPointer<StorageScene2> wall = MakeWall(bricks);
+        RefPointer<Directory> directory =
+            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(home.c_str())), false);
+        if (!directory)
+            return false;
+        Path path;
+        path.SetFromElement(directory.Get());
+        path.Append(String(model().filename().c_str()));
+        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+        return saver->Save(path, *wall);
+    }
+};
+
+struct Result
+{
+    std::string report;
+    // When the process was started, on the steady clock, in seconds.
+    double startSeconds = 0.0;
+    // The process's peak resident memory.
+    double peakBytes = 0.0;
+};
+
+// Why a benchmark cannot run the program here, or null when it can.
+inline const char* MissingDisplay()
+{
+    return std::getenv("DISPLAY") == nullptr ? "needs an X display: run under xvfb-run -s '-screen 0 1280x1024x24'"
+                                             : nullptr;
+}
+
+inline double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the program until the report has a line "done", then asks it to quit as a
+// termination request does. With a cache folder, the program keeps its caches there (Mesa's
+// compiled shaders) rather than in the run's own home, so that runs can share them.
+inline Result Run(const Folder& folder, const fs::path& cacheFolder = fs::path())
+{
+    Result result;
+    result.startSeconds = SteadySeconds();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        setenv("HOME", folder.home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder.home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (cacheFolder.empty() ? folder.home / "cache" : cacheFolder).c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("KIVMAKER_ALERTS", "stderr", 1);
+        setenv("KIVMAKER_ASSETS", folder.assets().c_str(), 1);
+        const std::string model = folder.model().string();
+        if (folder.hasModel)
+            execl(KIVMAKER_EXECUTABLE, KIVMAKER_EXECUTABLE, "-DoStartupChecks", "0", model.c_str(),
+                  static_cast<char*>(nullptr));
+        else
+            execl(KIVMAKER_EXECUTABLE, KIVMAKER_EXECUTABLE, "-DoStartupChecks", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunTimeoutSeconds);
+    int status = 0;
+    rusage usage = {};
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        result.report = ReadWholeFile(folder.report());
+        if (result.report.find("\ndone") != std::string::npos || result.report.rfind("done", 0) == 0)
+            break;
+        ended = wait4(child, &status, WNOHANG, &usage) == child;
+    }
+    if (!ended)
+    {
+        kill(child, SIGTERM);
+        for (int waited = 0; waited < 100 && !ended; ++waited)
+        {
+            ended = wait4(child, &status, WNOHANG, &usage) == child;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!ended)
+        {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+        }
+    }
+    result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    return result;
+}
+
+} // namespace ProgramRun
+} // namespace VARO

@@ -1,0 +1,103 @@
+#include "ProgramRunSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+// The whole program as a user starts it: from the process's start to the first frame the
+// window swapped with the edit mode ready for input ("usable"), and, with a model named on
+// the command line, to the first frame swapped after every brick was in the scene
+// ("picture"); and the process's peak resident memory. Each run is a process of its own
+// with a fresh home; with warm caches, the home's caches (Mesa's compiled shaders) are those
+// an earlier start left, as for a user's every start but the first (see ProgramRunSupport.h
+// for how to run it).
+
+using namespace VARO;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The picture is the first frame swapped after the load was over; when none comes within
+// half a second, the frame that was already there showed the whole model.
+constexpr const char* kDriver = R"lua(
+local phase, loadedFrames, loadedAt = 'start', 0, 0
+function view:OnUpdate()
+    local frames, now = view:GetPresentedFrames()
+    if phase == 'start' then
+        if frames < 1 then return end
+        Say(string.format('usable %.6f', now))
+        phase = BRICKS > 0 and 'load' or 'done'
+    elseif phase == 'load' then
+        local bricks = LoadedBricks()
+        if bricks == nil or bricks < BRICKS then return end
+        loadedFrames, loadedAt, phase = frames, now, 'drawn'
+    elseif phase == 'drawn' then
+        if frames > loadedFrames then
+            Say(string.format('picture %.6f', now))
+        elseif now - loadedAt > 0.5 then
+            Say(string.format('picture %.6f already shown', loadedAt))
+        else
+            return
+        end
+        phase = 'done'
+    end
+    if phase == 'done' then
+        Say('done')
+        phase = 'reported'
+    end
+end
+)lua";
+
+void ProgramStart(benchmark::State& state)
+{
+    if (const char* missing = ProgramRun::MissingDisplay())
+    {
+        state.SkipWithError(missing);
+        return;
+    }
+    const u32 bricks = static_cast<u32>(state.range(0));
+    const bool warm = state.range(1) != 0;
+    // A warm start finds the shaders an earlier start compiled, as a user's second start does.
+    const ProgramRun::Folder caches(0, std::string(), kDriver);
+    if (warm)
+        ProgramRun::Run(caches, caches.home / "cache");
+    for (auto _ : state)
+    {
+        ProgramRun::Folder folder(bricks, std::string(), kDriver);
+        if (folder.home.empty())
+        {
+            state.SkipWithError("could not write the model");
+            return;
+        }
+        const ProgramRun::Result run = ProgramRun::Run(folder, warm ? caches.home / "cache" : fs::path());
+        std::istringstream lines(run.report);
+        double usable = 0.0;
+        double picture = 0.0;
+        for (std::string word; lines >> word;)
+        {
+            if (word == "usable")
+                lines >> usable;
+            else if (word == "picture")
+                lines >> picture;
+        }
+        if (usable <= 0.0 || (bricks > 0 && picture <= 0.0))
+        {
+            state.SkipWithError("the driver reported no frame");
+            return;
+        }
+        const double until = bricks > 0 ? picture : usable;
+        state.SetIterationTime(until - run.startSeconds);
+        state.counters["usableSeconds"] = usable - run.startSeconds;
+        if (bricks > 0)
+            state.counters["pictureSeconds"] = picture - run.startSeconds;
+        state.counters["peakMiB"] = run.peakBytes / (1024.0 * 1024.0);
+    }
+}
+
+} // namespace
+
+// The time is to the first usable frame without a model, to the picture with one.
+BENCHMARK(ProgramStart)->ArgNames({"wallBricks", "warmCaches"})->ArgsProduct({{0, 10000}, {0, 1}})->Iterations(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
