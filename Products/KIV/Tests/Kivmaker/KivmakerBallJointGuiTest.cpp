@@ -16,7 +16,7 @@ protected:
     static constexpr u32 kSocketPlate = 14418;
     // The socket plate's middle: turned a quarter about y to face the ball from +x, its
     // socket on the ball's centre (0.8, 0.16, 0).
-    static constexpr float kSocketPlateX = 2.08f;
+    static constexpr float kSocketPlateX = 2.0f;
 
     void SetUp() override
     {
@@ -49,7 +49,7 @@ local function Screen(x, y, z)
     local sx, sy = view:GetScreenPoint(x, y, z)
     return left + sx, top + sy
 end
-local socketPlateTop = { 2.08, 0.32, 0 }
+local socketPlateTop = { 2.0, 0.32, 0 }
 -- The angle panel's button of a ring, by its name.
 local function Click(button) return function() ClickControl(editMode.hingePanel[button]) end end
 return Steps(
