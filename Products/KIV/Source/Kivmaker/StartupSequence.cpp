@@ -13,6 +13,7 @@
 #include "KIVLib/Application/BackgroundControlObserver.h"
 #include "KIVLib/Application/BrickConnectSceneControl.h"
 #include "KIVLib/Application/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/Application/DefaultPreferences.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVCursor.h"
@@ -276,6 +277,7 @@ int StartupSequence::Run()
 bool StartupSequence::CreateApplication()
 {
     RegisterStorageFactories();
+    BI::RegisterWithBuildingView();
     application = Make<KIVApplication>(String(kApplicationName), commandLine, this);
     application->SetVersionText(String(KIVMAKER_VERSION));
     const RefPointer<PreferencesStore> store = PreferencesStore::Get();
