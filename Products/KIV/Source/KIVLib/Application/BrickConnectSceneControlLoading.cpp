@@ -53,7 +53,8 @@ void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
     }
     if (scene)
         scene->SaveToStorageScene(model, maps);
-    if (bi)
+    // A model without an instruction gets no empty record.
+    if (bi && bi->HasInstruction())
         bi->SaveInstruction(model, maps);
 }
 
@@ -118,7 +119,8 @@ void BrickConnectSceneControl::OnLoadFinished()
     if (success && bi && loadingBI)
     {
         bi->TakeInstruction(*loadingBI);
-        loadingBI->ClearInstruction();
+        // The next load fills an instruction of its own, not the one now shown.
+        loadingBI = BuildingInstructionHolder::Create();
     }
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoaded, model.Get(), success);
 }
