@@ -6,6 +6,7 @@
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
+#include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
 
 namespace VARO {
 
@@ -41,7 +42,6 @@ private:
     u32 kind;
 };
 
-class BIBrickSubstep;
 // Each substep's own event list; the whole model's list stands under the null key.
 using BISubstepEventMap = BasicMap<BIBrickSubstep*, BIEvent::EventList, BIBrickSerialLess>;
 
