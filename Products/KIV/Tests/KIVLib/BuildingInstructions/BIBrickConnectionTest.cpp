@@ -200,5 +200,30 @@ TEST(BIBrickConnectionTest, ANeighbourReachedTwiceKeepsBothDirectionsAndTheLastS
     EXPECT_TRUE(std::isfinite((*record)->GetStrength()));
 }
 
+TEST(BIBrickConnectionTest, AConnectionToABrickWithoutSizeHasAFiniteStrength)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 size;
+        float strength;
+    };
+    for (const Case& c : {Case{"a sized neighbour", Vector3(0.0f, 3.0f, 4.0f), 100.0f / 5.0f},
+                          Case{"a neighbour without size", Vector3(), 100.0f}})
+    {
+        // The fields outlive the scene that connects them.
+        RefPointer<ConnectionField> studs = Planar(Matrix3D(), 3);
+        RefPointer<ConnectionField> tubes = Planar(Matrix3D(), 12);
+        OwnLibraryScene own({{1, BlockPrimitive(Vector3(6.0f, 8.0f, 0.0f))}, {2, BlockPrimitive(c.size)}});
+        PrimitiveElement* block = own.scene->GetPrimitiveElements()[0].Get();
+        PrimitiveElement* other = own.scene->GetPrimitiveElements()[1].Get();
+        PrimitiveConnectionInfo info{block, other, studs.Get(), tubes.Get(), {}};
+        info.indices.Append(ConnectionFieldIndex{0, 0});
+        RefPointer<PrimitiveConnection> connection = block->AddConnection(info, other).connection;
+        ASSERT_TRUE(connection) << c.name;
+        EXPECT_FLOAT_EQ(BIBrick::GetConnectionStrength(*connection), c.strength) << c.name;
+    }
+}
+
 } // namespace
 } // namespace VARO

@@ -195,41 +195,10 @@ TEST(BIBrickTest, StepGroupsBeginAtEveryStepAndEverySubstep)
     EXPECT_EQ(set.GetSize(), 1u);
 }
 
-// A brick whose bone box is 1 by 2 by 2, without a main group.
-constexpr const char* kPlainBlock =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
-    "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"2\" maxZ=\"2\"/></Bounding>"
-    "<Collision><Box sX=\"0.5\" sY=\"1\" sZ=\"1\" tx=\"0.5\" ty=\"1\" tz=\"1\"/></Collision>"
-    "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,1,0\" mass=\"1\"/>"
-    "</VAROPrimitive>";
-
 TEST(BIBrickTest, MeasuresAndMainGroupsComeFromTheElements)
 {
-    Testing::TemporaryFolder folder("bimeasures");
-    std::filesystem::create_directories(folder.Native() + "/Primitives");
-    std::ofstream(folder.Native() + "/Primitives/1.xml") << kPlainBlock;
-    RefPointer<BrickDatabase> database(new BrickDatabase(
-        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false).Get()));
-    ASSERT_TRUE(database->Load(true, false));
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
-    RefPointer<BrickConnect> creator(new BrickConnect(physics.Get(), database.Get()));
-    RefPointer<Scene> scene = creator->CreateSceneWithPhysics(nullptr);
-    RefPointer<StorageScene2> tree(new StorageScene2);
-    RefPointer<StorageScene2::Brick> stored(new StorageScene2::Brick);
-    stored->designID = 1;
-    RefPointer<StorageScene2::Part> part(new StorageScene2::Part(1));
-    part->brick = stored.Get();
-    part->materials.Append(21);
-    RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
-    bone->part = part.Get();
-    bone->transformation = PlacedAt(Vector3(10.0f, 0.0f, 0.0f));
-    part->bones.Append(bone);
-    stored->parts.Append(part);
-    tree->bricks.Append(stored);
-    StorageToSceneMaps maps;
-    Scene::StoredBrickList unplaceable;
-    Scene::StoredBrickList missing;
-    ASSERT_TRUE(scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, database.Get(), nullptr, nullptr));
+    OwnLibraryScene own({{1, BlockPrimitive(Vector3(1.0f, 2.0f, 2.0f))}});
+    Scene* scene = own.scene.Get();
     ASSERT_EQ(scene->GetPrimitiveElements().GetSize(), 1u);
     {
         RefPointer<BIBrickRepository> repository = Make<BIBrickRepository>();
@@ -247,9 +216,6 @@ TEST(BIBrickTest, MeasuresAndMainGroupsComeFromTheElements)
         EXPECT_TRUE(block->ContainsDesign(1));
         EXPECT_FALSE(block->ContainsDesign(2));
     }
-    scene->Clear();
-    scene->FinalRelease();
-    creator->FinalRelease();
 
     InstructionScene world;
     RefPointer<StorageScene2> shipped(new StorageScene2);

@@ -16,8 +16,14 @@
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 
 namespace VARO::Testing {
 
@@ -122,5 +128,69 @@ struct InstructionScene
     RefPointer<Scene> scene;
     StorageToSceneMaps maps;
 };
+
+// A library of the test's own primitives (design number to primitive file text), and a
+// scene on it with one single-part brick per design, each at its own place.
+struct OwnLibraryScene
+{
+    explicit OwnLibraryScene(const std::map<u32, std::string>& primitives)
+    {
+        RegisterStorageFactories();
+        std::filesystem::create_directories(folder.Native() + "/Primitives");
+        for (const auto& [design, text] : primitives)
+            std::ofstream(folder.Native() + "/Primitives/" + std::to_string(design) + ".xml") << text;
+        database = new BrickDatabase(
+            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false).Get());
+        EXPECT_TRUE(database->Load(true, false));
+        creator = new BrickConnect(physics.Get(), database.Get());
+        scene = creator->CreateSceneWithPhysics(nullptr);
+        RefPointer<StorageScene2> tree(new StorageScene2);
+        float x = 10.0f;
+        for (const auto& entry : primitives)
+        {
+            RefPointer<StorageScene2::Brick> stored(new StorageScene2::Brick);
+            stored->designID = entry.first;
+            RefPointer<StorageScene2::Part> part(new StorageScene2::Part(entry.first));
+            part->brick = stored.Get();
+            part->materials.Append(21);
+            RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
+            bone->part = part.Get();
+            bone->transformation = PlacedAt(Vector3(x, 0.0f, 0.0f));
+            x += 10.0f;
+            part->bones.Append(bone);
+            stored->parts.Append(part);
+            tree->bricks.Append(stored);
+        }
+        Scene::StoredBrickList unplaceable;
+        Scene::StoredBrickList missing;
+        EXPECT_TRUE(scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, database.Get(), nullptr, nullptr));
+        EXPECT_EQ(scene->GetPrimitiveElements().GetSize(), primitives.size());
+    }
+    ~OwnLibraryScene()
+    {
+        scene->Clear();
+        scene->FinalRelease();
+        creator->FinalRelease();
+    }
+
+    Testing::TemporaryFolder folder{"biownlibrary"};
+    RefPointer<BrickDatabase> database;
+    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    RefPointer<BrickConnect> creator;
+    RefPointer<Scene> scene;
+    StorageToSceneMaps maps;
+};
+
+// A primitive file of one bone whose box runs from the origin to size, without a main group.
+inline std::string BlockPrimitive(const Vector3& size)
+{
+    const auto number = [](float value) { return std::to_string(value); };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
+           "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"" + number(size.x) + "\" maxY=\"" +
+           number(size.y) + "\" maxZ=\"" + number(size.z) + "\"/></Bounding>"
+           "<Collision><Box sX=\"0.4\" sY=\"0.4\" sZ=\"0.4\" tx=\"0.5\" ty=\"0.5\" tz=\"0.5\"/></Collision>"
+           "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0.5,0\" mass=\"1\"/>"
+           "</VAROPrimitive>";
+}
 
 } // namespace VARO::Testing
