@@ -206,50 +206,50 @@ void BIBrick::CollectPrimitivesOfBricks(const BrickSet& bricks, PrimitiveSet& ou
 
 // Set algebra shared by both kinds.
 
-bool BIBrick::IntersectsAny(const BrickArray& bricks) const
+bool BIBrick::Overlaps(const BrickArray& bricks) const
 {
-    return std::any_of(bricks.begin(), bricks.end(), [this](const BIBrick* brick) { return Intersects(brick); });
+    return std::any_of(bricks.begin(), bricks.end(), [this](const BIBrick* brick) { return Overlaps(brick); });
 }
 
-bool BIBrick::IntersectsAny(const BrickSet& bricks) const
+bool BIBrick::Overlaps(const BrickSet& bricks) const
 {
-    return std::any_of(bricks.begin(), bricks.end(), [this](const BIBrick* brick) { return Intersects(brick); });
+    return std::any_of(bricks.begin(), bricks.end(), [this](const BIBrick* brick) { return Overlaps(brick); });
 }
 
-bool BIBrick::IntersectsAny(const PrimitiveSet& set) const
+bool BIBrick::Overlaps(const PrimitiveSet& set) const
 {
     return std::any_of(set.begin(), set.end(),
-                       [this](const BIBrickPrimitive* brick) { return Intersects(brick); });
+                       [this](const BIBrickPrimitive* brick) { return Overlaps(brick); });
 }
 
-bool BIBrick::IntersectsAny(const PrimitiveArray& array) const
+bool BIBrick::Overlaps(const PrimitiveArray& array) const
 {
     return std::any_of(array.begin(), array.end(),
-                       [this](const BIBrickPrimitive* brick) { return Intersects(brick); });
+                       [this](const BIBrickPrimitive* brick) { return Overlaps(brick); });
 }
 
-bool BIBrick::IntersectsAny(const EventList& events) const
+bool BIBrick::IntersectsEvents(const EventList& events) const
 {
     for (const RefPointer<BIEvent>& event : events)
     {
         const BIBrick* brick = event ? event->GetBrick() : nullptr;
-        if (brick && Intersects(brick))
+        if (brick && Overlaps(brick))
             return true;
     }
     return false;
 }
 
-bool BIBrick::SplitByIntersection(const BIBrick* other, PrimitiveSet& inside, PrimitiveSet& outside) const
+bool BIBrick::SplitPrimitivesByOverlap(const BIBrick* other, PrimitiveSet& inside, PrimitiveSet& outside) const
 {
     for (BIBrickPrimitive* primitive : primitives)
-        (primitive->Intersects(other) ? inside : outside).Insert(primitive);
+        (primitive->Overlaps(other) ? inside : outside).Insert(primitive);
     return !inside.IsEmpty();
 }
 
-bool BIBrick::SplitByIntersection(const EventList& events, PrimitiveSet& inside, PrimitiveSet& outside) const
+bool BIBrick::SplitPrimitivesByEvents(const EventList& events, PrimitiveSet& inside, PrimitiveSet& outside) const
 {
     for (BIBrickPrimitive* primitive : primitives)
-        (primitive->IntersectsAny(events) ? inside : outside).Insert(primitive);
+        (primitive->IntersectsEvents(events) ? inside : outside).Insert(primitive);
     return !inside.IsEmpty();
 }
 
@@ -334,7 +334,7 @@ bool BIBrick::ContainsElement(const PrimitiveElement* element) const
     return elements.Find(const_cast<PrimitiveElement*>(element)) != BasicArray<PrimitiveElement*>::npos;
 }
 
-bool BIBrick::ContainsDesign(u32 designID) const
+bool BIBrick::ContainsElementOfBrick(u32 designID) const
 {
     return std::any_of(elements.begin(), elements.end(), [designID](const PrimitiveElement* element) {
         return element->GetPrimitive() && element->GetPrimitive()->GetDesignID() == designID;

@@ -82,25 +82,25 @@ public:
     static void AddBricks(const BrickSet& from, BrickSet& to);
     static void CollectPrimitivesOfBricks(const BrickSet& bricks, PrimitiveSet& out);
 
-    virtual u32 GetNumberOfPrimitives() const = 0;
-    virtual bool IsEqual(const BIBrick* other) const = 0;
-    virtual bool HasPrimitiveSet(const PrimitiveSet& set) const = 0;
+    virtual u32 GetPrimitiveCount() const = 0;
+    virtual bool Equals(const BIBrick* other) const = 0;
+    virtual bool IsSameSet(const PrimitiveSet& set) const = 0;
     virtual float GetWeight() const = 0;
     virtual bool Contains(const BIBrick* other) const = 0;
-    virtual bool IsContainedIn(const PrimitiveSet& set) const = 0;
-    virtual bool Intersects(const BIBrick* other) const = 0;
-    bool IntersectsAny(const BrickArray& bricks) const;
-    bool IntersectsAny(const BrickSet& bricks) const;
-    bool IntersectsAny(const PrimitiveSet& set) const;
-    bool IntersectsAny(const PrimitiveArray& array) const;
+    virtual bool IsSubsetOf(const PrimitiveSet& set) const = 0;
+    virtual bool Overlaps(const BIBrick* other) const = 0;
+    bool Overlaps(const BrickArray& bricks) const;
+    bool Overlaps(const BrickSet& bricks) const;
+    bool Overlaps(const PrimitiveSet& set) const;
+    bool Overlaps(const PrimitiveArray& array) const;
     // Events without a brick are skipped.
-    bool IntersectsAny(const EventList& events) const;
+    bool IntersectsEvents(const EventList& events) const;
     // Each primitive goes into inside when it intersects other, else into outside; true when
     // inside holds anything afterwards.
-    bool SplitByIntersection(const BIBrick* other, PrimitiveSet& inside, PrimitiveSet& outside) const;
-    bool SplitByIntersection(const EventList& events, PrimitiveSet& inside, PrimitiveSet& outside) const;
+    bool SplitPrimitivesByOverlap(const BIBrick* other, PrimitiveSet& inside, PrimitiveSet& outside) const;
+    bool SplitPrimitivesByEvents(const EventList& events, PrimitiveSet& inside, PrimitiveSet& outside) const;
     // Appends in set order, repeating what the array holds already.
-    virtual void CollectPrimitives(PrimitiveArray& out) const = 0;
+    virtual void CollectPrimitiveArray(PrimitiveArray& out) const = 0;
     virtual void CollectPrimitives(PrimitiveSet& out) const = 0;
     virtual bool IsConnectedTo(const BIBrick* other) const = 0;
     virtual void CollectNeighbours(PrimitiveSet& out) const = 0;
@@ -126,7 +126,7 @@ public:
     // 0 box minimum, 1 box maximum, 2 box centre, 3 mass centre; (0, 0, 0) otherwise.
     Vector3 GetReferencePoint(int which);
     bool ContainsElement(const PrimitiveElement* element) const;
-    bool ContainsDesign(u32 designID) const;
+    bool ContainsElementOfBrick(u32 designID) const;
     // By the element's own "maingroupid", else its scene brick's database entry (0 when
     // that entry has none).
     bool HasMainGroup(u32 mainGroup) const;

@@ -78,17 +78,17 @@ void BIBrickPrimitive::CollectConnected(PrimitiveSet& reached, const PrimitiveSe
     }
 }
 
-bool BIBrickPrimitive::HasPrimitiveSet(const PrimitiveSet& set) const
+bool BIBrickPrimitive::IsSameSet(const PrimitiveSet& set) const
 {
     return set.GetSize() == 1 && *set.begin() == this;
 }
 
-bool BIBrickPrimitive::IsContainedIn(const PrimitiveSet& set) const
+bool BIBrickPrimitive::IsSubsetOf(const PrimitiveSet& set) const
 {
     return set.Contains(Self());
 }
 
-bool BIBrickPrimitive::Intersects(const BIBrick* other) const
+bool BIBrickPrimitive::Overlaps(const BIBrick* other) const
 {
     if (!other)
         return false;
@@ -97,7 +97,7 @@ bool BIBrickPrimitive::Intersects(const BIBrick* other) const
     return other->Contains(this);
 }
 
-void BIBrickPrimitive::CollectPrimitives(PrimitiveArray& out) const
+void BIBrickPrimitive::CollectPrimitiveArray(PrimitiveArray& out) const
 {
     out.Append(Self());
 }

@@ -23,14 +23,15 @@ public:
     // Inserts every primitive reached from this one through neighbours in allowed.
     void CollectConnected(PrimitiveSet& reached, const PrimitiveSet& allowed);
 
-    u32 GetNumberOfPrimitives() const override { return 1; }
-    bool IsEqual(const BIBrick* other) const override { return other == this; }
-    bool HasPrimitiveSet(const PrimitiveSet& set) const override;
+    u32 GetPrimitiveCount() const override { return 1; }
+    bool Equals(const BIBrick* other) const override { return other == this; }
+    bool IsSameSet(const PrimitiveSet& set) const override;
     float GetWeight() const override { return 1.0f; }
     bool Contains(const BIBrick* other) const override { return other == this; }
-    bool IsContainedIn(const PrimitiveSet& set) const override;
-    bool Intersects(const BIBrick* other) const override;
-    void CollectPrimitives(PrimitiveArray& out) const override;
+    bool IsSubsetOf(const PrimitiveSet& set) const override;
+    using BIBrick::Overlaps;
+    bool Overlaps(const BIBrick* other) const override;
+    void CollectPrimitiveArray(PrimitiveArray& out) const override;
     void CollectPrimitives(PrimitiveSet& out) const override;
     bool IsConnectedTo(const BIBrick* other) const override;
     void CollectNeighbours(PrimitiveSet& out) const override;

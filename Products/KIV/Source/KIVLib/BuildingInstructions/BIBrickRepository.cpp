@@ -96,7 +96,7 @@ BIBrick* BIBrickRepository::AddSubstep(const RefPointer<BIBrickSubstep>& substep
         return nullptr;
     for (const RefPointer<BIBrick>& brick : bricks)
     {
-        if (brick->IsSubstep() && GetState(brick.Get()) != StateUsed && substep->IsEqual(brick.Get()))
+        if (brick->IsSubstep() && GetState(brick.Get()) != StateUsed && substep->Equals(brick.Get()))
         {
             states[brick->GetSerial()] = StateUnused;
             return brick.Get();
@@ -111,7 +111,7 @@ BIBrick* BIBrickRepository::FindSubstepContaining(const BIBrick::PrimitiveSet& s
         return nullptr;
     for (const RefPointer<BIBrick>& brick : bricks)
     {
-        if (brick->HasPrimitiveSet(set))
+        if (brick->IsSameSet(set))
         {
             if (GetState(brick.Get()) == StateUnused)
                 return brick.Get();
@@ -182,7 +182,7 @@ void BIBrickRepository::CollectUnusedBricksWithin(const BIBrick::PrimitiveSet& s
 {
     for (const RefPointer<BIBrick>& brick : bricks)
     {
-        if (GetState(brick.Get()) == StateUnused && brick->IsContainedIn(set) && !brick->HasPrimitiveSet(set))
+        if (GetState(brick.Get()) == StateUnused && brick->IsSubsetOf(set) && !brick->IsSameSet(set))
             out.Insert(brick.Get());
     }
 }

@@ -76,22 +76,22 @@ bool BIBrickSubstep::SameSets(const PrimitiveSet& a, const PrimitiveSet& b)
     return true;
 }
 
-bool BIBrickSubstep::IsEqual(const BIBrick* other) const
+bool BIBrickSubstep::Equals(const BIBrick* other) const
 {
     return other && other->IsSubstep() && SameSets(primitives, other->GetPrimitives());
 }
 
-bool BIBrickSubstep::HasPrimitiveSet(const PrimitiveSet& set) const
+bool BIBrickSubstep::IsSameSet(const PrimitiveSet& set) const
 {
     return SameSets(primitives, set);
 }
 
 bool BIBrickSubstep::Contains(const BIBrick* other) const
 {
-    return other == this || (other && other->IsContainedIn(primitives));
+    return other == this || (other && other->IsSubsetOf(primitives));
 }
 
-bool BIBrickSubstep::IsContainedIn(const PrimitiveSet& set) const
+bool BIBrickSubstep::IsSubsetOf(const PrimitiveSet& set) const
 {
     for (BIBrickPrimitive* primitive : primitives)
     {
@@ -101,7 +101,7 @@ bool BIBrickSubstep::IsContainedIn(const PrimitiveSet& set) const
     return true;
 }
 
-bool BIBrickSubstep::Intersects(const BIBrick* other) const
+bool BIBrickSubstep::Overlaps(const BIBrick* other) const
 {
     if (!other)
         return false;
@@ -117,7 +117,7 @@ bool BIBrickSubstep::Intersects(const BIBrick* other) const
     return false;
 }
 
-void BIBrickSubstep::CollectPrimitives(PrimitiveArray& out) const
+void BIBrickSubstep::CollectPrimitiveArray(PrimitiveArray& out) const
 {
     for (BIBrickPrimitive* primitive : primitives)
         out.Append(primitive);

@@ -25,14 +25,15 @@ public:
     void SetAttributes(const AttributeMap& values);
     const AttributeMap& GetAttributes() const { return attributes; }
 
-    u32 GetNumberOfPrimitives() const override { return primitives.GetSize(); }
-    bool IsEqual(const BIBrick* other) const override;
-    bool HasPrimitiveSet(const PrimitiveSet& set) const override;
+    u32 GetPrimitiveCount() const override { return primitives.GetSize(); }
+    bool Equals(const BIBrick* other) const override;
+    bool IsSameSet(const PrimitiveSet& set) const override;
     float GetWeight() const override { return weight; }
     bool Contains(const BIBrick* other) const override;
-    bool IsContainedIn(const PrimitiveSet& set) const override;
-    bool Intersects(const BIBrick* other) const override;
-    void CollectPrimitives(PrimitiveArray& out) const override;
+    bool IsSubsetOf(const PrimitiveSet& set) const override;
+    using BIBrick::Overlaps;
+    bool Overlaps(const BIBrick* other) const override;
+    void CollectPrimitiveArray(PrimitiveArray& out) const override;
     void CollectPrimitives(PrimitiveSet& out) const override;
     bool IsConnectedTo(const BIBrick* other) const override;
     void CollectNeighbours(PrimitiveSet& out) const override;

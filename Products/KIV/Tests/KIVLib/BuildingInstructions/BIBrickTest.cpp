@@ -54,7 +54,7 @@ struct Chain
     std::vector<RefPointer<BIBrickPrimitive>> links;
 };
 
-TEST(BIBrickTest, IntersectsAnswersTheSameBothWays)
+TEST(BIBrickTest, OverlapsAnswersTheSameBothWays)
 {
     Chain chain(4);
     RefPointer<BIBrickSubstep> front = Make<BIBrickSubstep>(SetOf({chain[0], chain[1]}), nullptr, 1.0f);
@@ -75,37 +75,37 @@ TEST(BIBrickTest, IntersectsAnswersTheSameBothWays)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(bricks[c.a]->Intersects(bricks[c.b]), c.intersects) << c.a << " with " << c.b;
-        EXPECT_EQ(bricks[c.b]->Intersects(bricks[c.a]), c.intersects) << c.b << " with " << c.a;
+        EXPECT_EQ(bricks[c.a]->Overlaps(bricks[c.b]), c.intersects) << c.a << " with " << c.b;
+        EXPECT_EQ(bricks[c.b]->Overlaps(bricks[c.a]), c.intersects) << c.b << " with " << c.a;
     }
     // Equal sets make equal substeps, never equal to a primitive.
-    EXPECT_TRUE(Make<BIBrickSubstep>(SetOf({chain[0], chain[1]}), nullptr, 1.0f)->IsEqual(front.Get()));
-    EXPECT_FALSE(single->IsEqual(chain[0]));
-    EXPECT_FALSE(chain[0]->IsEqual(single.Get()));
-    EXPECT_TRUE(chain[0]->HasPrimitiveSet(SetOf({chain[0]})));
-    EXPECT_FALSE(chain[0]->HasPrimitiveSet(SetOf({chain[0], chain[1]})));
+    EXPECT_TRUE(Make<BIBrickSubstep>(SetOf({chain[0], chain[1]}), nullptr, 1.0f)->Equals(front.Get()));
+    EXPECT_FALSE(single->Equals(chain[0]));
+    EXPECT_FALSE(chain[0]->Equals(single.Get()));
+    EXPECT_TRUE(chain[0]->IsSameSet(SetOf({chain[0]})));
+    EXPECT_FALSE(chain[0]->IsSameSet(SetOf({chain[0], chain[1]})));
 }
 
-TEST(BIBrickTest, SplittingByIntersectionCountsWhatInsideHeldBefore)
+TEST(BIBrickTest, SplittingByOverlapCountsWhatInsideHeldBefore)
 {
     Chain chain(3);
     RefPointer<BIBrickSubstep> pair = Make<BIBrickSubstep>(SetOf({chain[0], chain[1]}), nullptr, 1.0f);
     PrimitiveSet inside;
     PrimitiveSet outside;
-    EXPECT_FALSE(chain[2]->SplitByIntersection(pair.Get(), inside, outside));
+    EXPECT_FALSE(chain[2]->SplitPrimitivesByOverlap(pair.Get(), inside, outside));
     EXPECT_EQ(outside.GetSize(), 1u);
     inside.Insert(chain[0]);
-    EXPECT_TRUE(chain[2]->SplitByIntersection(pair.Get(), inside, outside));
+    EXPECT_TRUE(chain[2]->SplitPrimitivesByOverlap(pair.Get(), inside, outside));
 
     RefPointer<BIBrickSubstep> all = Make<BIBrickSubstep>(SetOf({chain[0], chain[1], chain[2]}), nullptr, 1.0f);
     PrimitiveSet in;
     PrimitiveSet out;
     BIEvent::EventList events{RefPointer<BIEvent>(Make<BIEventStep>(nullptr)),
                               RefPointer<BIEvent>(Make<BIEventBrick>(chain[1]))};
-    EXPECT_TRUE(all->SplitByIntersection(events, in, out));
+    EXPECT_TRUE(all->SplitPrimitivesByEvents(events, in, out));
     EXPECT_EQ(in.GetSize(), 1u);
     EXPECT_EQ(out.GetSize(), 2u);
-    EXPECT_FALSE(all->IntersectsAny(BIEvent::EventList{RefPointer<BIEvent>(Make<BIEventStep>(nullptr))}));
+    EXPECT_FALSE(all->IntersectsEvents(BIEvent::EventList{RefPointer<BIEvent>(Make<BIEventStep>(nullptr))}));
 }
 
 TEST(BIBrickTest, ARemainderIsASmallerConnectedSubstepWithItsOwnWeight)
@@ -117,7 +117,7 @@ TEST(BIBrickTest, ARemainderIsASmallerConnectedSubstepWithItsOwnWeight)
 
     RefPointer<BIBrickSubstep> rest = whole->CreateRemainder(SetOf({chain[0]}));
     ASSERT_TRUE(rest);
-    EXPECT_EQ(rest->GetNumberOfPrimitives(), 3u);
+    EXPECT_EQ(rest->GetPrimitiveCount(), 3u);
     EXPECT_FLOAT_EQ(rest->GetWeight(), 0.3f);
     EXPECT_EQ(rest->GetParent(), parent.Get());
     RefPointer<BIBrickPrimitive> stranger = Make<BIBrickPrimitive>();
@@ -213,8 +213,8 @@ TEST(BIBrickTest, MeasuresAndMainGroupsComeFromTheElements)
         // Without a group of its own, the database entry's missing group counts as 0.
         EXPECT_TRUE(block->HasMainGroup(0));
         EXPECT_FALSE(block->HasMainGroup(202));
-        EXPECT_TRUE(block->ContainsDesign(1));
-        EXPECT_FALSE(block->ContainsDesign(2));
+        EXPECT_TRUE(block->ContainsElementOfBrick(1));
+        EXPECT_FALSE(block->ContainsElementOfBrick(2));
     }
 
     InstructionScene world;
