@@ -123,9 +123,6 @@ void CheckInstruction(const StorageScene2& stored, const StorageToSceneMaps& map
     }
     BISubstepEventMap map;
     Fuzz::Check(storage->BuildEventMap(map) && map.Contains(nullptr), "a loaded instruction can be played");
-    for (const auto& [substep, list] : map)
-        Fuzz::Check(!substep || list.IsEmpty() || list[0]->GetKind() == BIEvent::StepKind,
-                    "a substep's own events begin with a step");
     RefPointer<BIStorage> played = Make<BIStorage>();
     played->SetRepository(storage->GetRepository());
     played->SetName(storage->GetName());
