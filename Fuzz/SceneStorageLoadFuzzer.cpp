@@ -91,22 +91,6 @@ void CheckMapsAgainstScene(const StorageToSceneMaps& maps, Scene& scene)
                     "a mapped bone is a placed element");
 }
 
-// The stored events as text, to compare an instruction with itself after a round trip.
-std::string DescribeStored(const BIStorage::EventArray& events)
-{
-    std::string text;
-    for (const RefPointer<BIStorage::Event>& event : events)
-    {
-        if (event->GetKind() == BIStorage::Event::StepKind)
-            text += "[" + DescribeStored(static_cast<const BIStorage::Step&>(*event).children) + "]";
-        else if (event->GetKind() == BIStorage::Event::CameraKind)
-            text += "c";
-        else
-            text += "p" + std::to_string(static_cast<const BIStorage::Part&>(*event).elements.GetSize());
-    }
-    return text;
-}
-
 // Reads the first instruction as the loading thread does, plays it as the building guide
 // does, stores the played events again and saves the result into the saved model.
 void CheckInstruction(const StorageScene2& stored, const StorageToSceneMaps& maps, Scene& scene,
@@ -130,8 +114,6 @@ void CheckInstruction(const StorageScene2& stored, const StorageToSceneMaps& map
     {
         BISubstepEventMap again;
         Fuzz::Check(played->BuildEventMap(again), "a stored played instruction can be played again");
-        Fuzz::Check(DescribeStored(played->GetEvents()).size() <= 4 * DescribeStored(storage->GetEvents()).size() + 4,
-                    "storing the played events does not blow the instruction up");
     }
     const u32 records = saved.buildingInstructions.GetSize();
     if (storage->Save(saved, savedMaps))

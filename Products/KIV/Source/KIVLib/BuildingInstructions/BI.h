@@ -42,7 +42,8 @@ public:
     static void BuildElementConnectivity(Scene& scene);
 
     void ClearInstruction() override { Clear(); }
-    void LoadInstruction(const StorageScene2::BI& record, const StorageToSceneMaps& maps, Scene* scene) override;
+    void LoadInstruction(const StorageScene2::BI& record, const StorageToSceneMaps& maps,
+                         Scene* scene) override;
     bool SaveInstruction(StorageScene2& model, const SceneToStorageMaps& maps) const override;
     void TakeInstruction(const BuildingInstructionHolder& other) override;
 

@@ -96,14 +96,14 @@ void BIBrick::Connection::AddDirection(const Vector3& direction, float value)
     values.Append(value);
 }
 
-void BIBrick::Connection::AddFieldPair(const ConnectionField& fe, const Matrix3D& eWorld, const ConnectionField& fo,
-                                       const Matrix3D& oWorld)
+void BIBrick::Connection::AddFieldPair(const ConnectionField& fe, const Matrix3D& eWorld,
+                                       const ConnectionField& fo, const Matrix3D& oWorld)
 {
     const Vector3 x(1.0f, 0.0f, 0.0f);
     const Vector3 y(0.0f, 1.0f, 0.0f);
     const Vector3 z(0.0f, 0.0f, 1.0f);
-    const auto add = [this](const ConnectionField& field, const Matrix3D& world, std::initializer_list<Vector3> axes,
-                            float value) {
+    const auto add = [this](const ConnectionField& field, const Matrix3D& world,
+                            std::initializer_list<Vector3> axes, float value) {
         for (const Vector3& axis : axes)
             AddDirection(FieldAxis(field, world, axis), value);
     };
@@ -116,8 +116,7 @@ void BIBrick::Connection::AddFieldPair(const ConnectionField& fe, const Matrix3D
     case ConnectionFieldKind::Hinge:
         add(even ? fe : fo, even ? eWorld : oWorld, {x, -x, y, -y, z, -z}, 0.0f);
         break;
-    case ConnectionFieldKind::Axle:
-    {
+    case ConnectionFieldKind::Axle: {
         const auto* axleE = ConnectionField::As<ConnectionFieldAxle>(&fe);
         const auto* axleO = ConnectionField::As<ConnectionFieldAxle>(&fo);
         if (!axleE || !axleO)
@@ -208,12 +207,14 @@ void BIBrick::CollectPrimitivesOfBricks(const BrickSet& bricks, PrimitiveSet& ou
 
 bool BIBrick::Overlaps(const BrickArray& bricks) const
 {
-    return std::any_of(bricks.begin(), bricks.end(), [this](const BIBrick* brick) { return Overlaps(brick); });
+    return std::any_of(bricks.begin(), bricks.end(),
+                       [this](const BIBrick* brick) { return Overlaps(brick); });
 }
 
 bool BIBrick::Overlaps(const BrickSet& bricks) const
 {
-    return std::any_of(bricks.begin(), bricks.end(), [this](const BIBrick* brick) { return Overlaps(brick); });
+    return std::any_of(bricks.begin(), bricks.end(),
+                       [this](const BIBrick* brick) { return Overlaps(brick); });
 }
 
 bool BIBrick::Overlaps(const PrimitiveSet& set) const
@@ -239,14 +240,16 @@ bool BIBrick::IntersectsEvents(const EventList& events) const
     return false;
 }
 
-bool BIBrick::SplitPrimitivesByOverlap(const BIBrick* other, PrimitiveSet& inside, PrimitiveSet& outside) const
+bool BIBrick::SplitPrimitivesByOverlap(const BIBrick* other, PrimitiveSet& inside,
+                                       PrimitiveSet& outside) const
 {
     for (BIBrickPrimitive* primitive : primitives)
         (primitive->Overlaps(other) ? inside : outside).Insert(primitive);
     return !inside.IsEmpty();
 }
 
-bool BIBrick::SplitPrimitivesByEvents(const EventList& events, PrimitiveSet& inside, PrimitiveSet& outside) const
+bool BIBrick::SplitPrimitivesByEvents(const EventList& events, PrimitiveSet& inside,
+                                      PrimitiveSet& outside) const
 {
     for (BIBrickPrimitive* primitive : primitives)
         (primitive->IntersectsEvents(events) ? inside : outside).Insert(primitive);

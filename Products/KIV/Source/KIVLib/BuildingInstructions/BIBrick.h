@@ -25,8 +25,7 @@ class PrimitiveElement;
 // every tie-break repeats from run to run; null comes first.
 struct BIBrickSerialLess
 {
-    template <class T>
-    bool operator()(const T* a, const T* b) const
+    template <class T> bool operator()(const T* a, const T* b) const
     {
         if (!a || !b)
             return !a && b;

@@ -178,7 +178,8 @@ void BIBrickRepository::CollectUnusedSubsteps(BasicArray<BIBrickSubstep*>& out) 
     }
 }
 
-void BIBrickRepository::CollectUnusedBricksWithin(const BIBrick::PrimitiveSet& set, BIBrick::BrickSet& out) const
+void BIBrickRepository::CollectUnusedBricksWithin(const BIBrick::PrimitiveSet& set,
+                                                  BIBrick::BrickSet& out) const
 {
     for (const RefPointer<BIBrick>& brick : bricks)
     {

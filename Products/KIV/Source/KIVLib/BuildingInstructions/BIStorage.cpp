@@ -112,8 +112,7 @@ bool BIStorage::ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BI
             continue;
         switch (record->kind)
         {
-        case StorageScene2::BIEvent::StepKind:
-        {
+        case StorageScene2::BIEvent::StepKind: {
             const auto& stored = static_cast<const StorageScene2::BIStep&>(*record);
             if (stored.events.IsEmpty())
                 break;
@@ -126,9 +125,9 @@ bool BIStorage::ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BI
         case StorageScene2::BIEvent::CameraKind:
             out.Append(Make<Camera>(static_cast<const StorageScene2::BICamera&>(*record).camera.Get()));
             break;
-        case StorageScene2::BIEvent::PartKind:
-        {
-            RefPointer<Part> part = ConvertModelPart(static_cast<const StorageScene2::BIPart&>(*record), bones);
+        case StorageScene2::BIEvent::PartKind: {
+            RefPointer<Part> part =
+                ConvertModelPart(static_cast<const StorageScene2::BIPart&>(*record), bones);
             if (!part)
                 return false;
             out.Append(part);
@@ -192,8 +191,7 @@ bool BIStorage::ConvertEvents(BIEvent::EventList& out, BISubstepEventMap& map, c
         case Event::CameraKind:
             camera = static_cast<const Camera&>(*event).camera;
             break;
-        case Event::StepKind:
-        {
+        case Event::StepKind: {
             out.Append(Make<BIEventStep>(camera.Get()));
             camera = nullptr;
             const auto& step = static_cast<const Step&>(*event);
@@ -209,7 +207,8 @@ bool BIStorage::ConvertEvents(BIEvent::EventList& out, BISubstepEventMap& map, c
     return true;
 }
 
-bool BIStorage::ConvertChildren(BIEvent::EventList& out, BISubstepEventMap& map, const Step& step, u32 depth) const
+bool BIStorage::ConvertChildren(BIEvent::EventList& out, BISubstepEventMap& map, const Step& step,
+                                u32 depth) const
 {
     const ChildKinds kinds = KindsOf(step.children);
     if (kinds.parts && kinds.steps)
@@ -439,7 +438,8 @@ bool BIStorage::Save(StorageScene2& model, const SceneToStorageMaps& maps) const
 }
 
 bool BIStorage::SaveEvents(const EventArray& stored, BasicArray<RefPointer<StorageScene2::BIEvent>>& out,
-                           const String& prefix, StorageScene2& model, const SceneToStorageMaps& maps, u32 depth)
+                           const String& prefix, StorageScene2& model, const SceneToStorageMaps& maps,
+                           u32 depth)
 {
     if (depth > kMaximumDepth)
         return false;
@@ -450,27 +450,25 @@ bool BIStorage::SaveEvents(const EventArray& stored, BasicArray<RefPointer<Stora
             continue;
         switch (event->GetKind())
         {
-        case Event::StepKind:
-        {
+        case Event::StepKind: {
             RefPointer<StorageScene2::BIStep> step = Make<StorageScene2::BIStep>();
             step->name = Numbered(prefix, ++stepNumber);
             String nested(step->name);
             nested.Append(String("Substep"));
-            if (!SaveEvents(static_cast<const Step&>(*event).children, step->events, nested, model, maps, depth + 1))
+            if (!SaveEvents(static_cast<const Step&>(*event).children, step->events, nested, model, maps,
+                            depth + 1))
                 return false;
             out.Append(step);
             break;
         }
-        case Event::CameraKind:
-        {
+        case Event::CameraKind: {
             StorageScene2::Camera* camera = static_cast<const Camera&>(*event).camera.Get();
             out.Append(Make<StorageScene2::BICamera>(camera));
             if (camera && !model.cameras.Contains(RefPointer<StorageScene2::Camera>(camera)))
                 model.cameras.Append(RefPointer<StorageScene2::Camera>(camera));
             break;
         }
-        case Event::PartKind:
-        {
+        case Event::PartKind: {
             StorageScene2::Part* storedPart = nullptr;
             for (const RefPointer<PrimitiveElement>& element : static_cast<const Part&>(*event).elements)
             {

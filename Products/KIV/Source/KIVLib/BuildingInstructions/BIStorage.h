@@ -93,11 +93,12 @@ private:
     // Deeper than this, an instruction is taken for a loop rather than a model.
     static constexpr u32 kMaximumDepth = 256;
 
-    bool ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BIEvent>>& records, const BoneMap& bones,
-                            EventArray& out, u32 depth) const;
+    bool ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BIEvent>>& records,
+                            const BoneMap& bones, EventArray& out, u32 depth) const;
     RefPointer<Part> ConvertModelPart(const StorageScene2::BIPart& record, const BoneMap& bones) const;
 
-    bool ConvertEvents(BIEvent::EventList& out, BISubstepEventMap& map, const EventArray& stored, u32 depth) const;
+    bool ConvertEvents(BIEvent::EventList& out, BISubstepEventMap& map, const EventArray& stored,
+                       u32 depth) const;
     bool ConvertChildren(BIEvent::EventList& out, BISubstepEventMap& map, const Step& step, u32 depth) const;
     bool ConvertPartList(BIEvent::EventList& out, const EventArray& children) const;
     bool ConvertMixedList(BIEvent::EventList& out, BISubstepEventMap& map, const EventArray& children,
@@ -105,14 +106,16 @@ private:
     void CollectStepPrimitives(const EventArray& children, BIBrick::PrimitiveSet& out, u32 depth) const;
     BIBrickPrimitive* PrimitiveOfPart(const Part& part) const;
     bool PlacePart(BIEvent::EventList& out, const Part& part, BIBrick::PrimitiveSet& placed) const;
-    BIBrickSubstep* OpenSubstep(BIEvent::EventList& out, BISubstepEventMap& map, const BIBrick::PrimitiveSet& set) const;
+    BIBrickSubstep* OpenSubstep(BIEvent::EventList& out, BISubstepEventMap& map,
+                                const BIBrick::PrimitiveSet& set) const;
 
     bool ConvertToStored(const BIEvent::EventList& list, const BISubstepEventMap& map, EventArray& out,
                          u32 depth) const;
     static void AddPartsOfBrick(const BIBrick& brick, EventArray& children);
 
     static bool SaveEvents(const EventArray& stored, BasicArray<RefPointer<StorageScene2::BIEvent>>& out,
-                           const String& prefix, StorageScene2& model, const SceneToStorageMaps& maps, u32 depth);
+                           const String& prefix, StorageScene2& model, const SceneToStorageMaps& maps,
+                           u32 depth);
 
     String name;
     EventArray events;

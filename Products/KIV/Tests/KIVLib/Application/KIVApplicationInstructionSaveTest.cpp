@@ -40,7 +40,8 @@ TEST_F(KIVApplicationInstructionSaveTest, AModelWithAnInstructionSavesWithoutAsk
         bool withInstruction;
         bool saved;
     };
-    for (const Case& c : {Case{"without an instruction", false, false}, Case{"with an instruction", true, true}})
+    for (const Case& c :
+         {Case{"without an instruction", false, false}, Case{"with an instruction", true, true}})
     {
         BI* instruction = BI::From(view->GetBI());
         ASSERT_TRUE(instruction);
@@ -48,7 +49,8 @@ TEST_F(KIVApplicationInstructionSaveTest, AModelWithAnInstructionSavesWithoutAsk
         if (c.withInstruction)
             storage->GetEvents().Append(Make<BIStorage::Step>());
         instruction->SetStorage(storage);
-        const std::string target = Native(std::string("models/") + (c.withInstruction ? "with" : "without") + ".qbzml");
+        const std::string target =
+            Native(std::string("models/") + (c.withInstruction ? "with" : "without") + ".qbzml");
         // Without a command to generate one, a save that must have an instruction stops.
         EXPECT_EQ(application->SaveModelForUpload(view.Get(), PathOf(target), String("cannot save %s"),
                                                   String("Warning"), false, nullptr),

@@ -58,12 +58,16 @@ struct PairCase
     float value;
 };
 
-RefPointer<ConnectionField> Planar(const Matrix3D& t, u32 type) { return ConnectionFieldPlanar::Create(t, type, 2, 2); }
+RefPointer<ConnectionField> Planar(const Matrix3D& t, u32 type)
+{
+    return ConnectionFieldPlanar::Create(t, type, 2, 2);
+}
 RefPointer<ConnectionField> Hinge(const Matrix3D& t, u32 type)
 {
     return ConnectionFieldHinge::Create(t, type, false, false, 0.0f, 0.0f, 0.0f, 0.0f);
 }
-RefPointer<ConnectionField> Axle(const Matrix3D& t, float length, bool startCapped, bool endCapped, bool grabbing)
+RefPointer<ConnectionField> Axle(const Matrix3D& t, float length, bool startCapped, bool endCapped,
+                                 bool grabbing)
 {
     return ConnectionFieldAxle::Create(t, 0, length, startCapped, endCapped, grabbing, false);
 }
@@ -71,39 +75,84 @@ RefPointer<ConnectionField> Axle(const Matrix3D& t, float length, bool startCapp
 TEST(BIBrickConnectionTest, EachKindOfFieldPairLeavesItsOwnDirectionsFree)
 {
     const std::vector<PairCase> cases = {
-        {"planar, even type", [](auto& t) { return Planar(t, 12); }, [](auto& t) { return Planar(t, 3); }, false,
-         {{'e', Y}}, 0.0f},
-        {"planar, odd type", [](auto& t) { return Planar(t, 3); }, [](auto& t) { return Planar(t, 12); }, false,
-         {{'e', -Y}}, 0.0f},
-        {"hinge, even type: this field's axes", [](auto& t) { return Hinge(t, 0); },
-         [](auto& t) { return Hinge(t, 1); }, false, {{'e', X}, {'e', -X}, {'e', Y}, {'e', -Y}, {'e', Z}, {'e', -Z}},
+        {"planar, even type",
+         [](auto& t) { return Planar(t, 12); },
+         [](auto& t) { return Planar(t, 3); },
+         false,
+         {{'e', Y}},
          0.0f},
-        {"hinge, odd type: the neighbour's axes", [](auto& t) { return Hinge(t, 1); },
-         [](auto& t) { return Hinge(t, 0); }, false, {{'o', X}, {'o', -X}, {'o', Y}, {'o', -Y}, {'o', Z}, {'o', -Z}},
+        {"planar, odd type",
+         [](auto& t) { return Planar(t, 3); },
+         [](auto& t) { return Planar(t, 12); },
+         false,
+         {{'e', -Y}},
          0.0f},
-        {"axle, this one grabbing", [](auto& t) { return Axle(t, 2.0f, false, false, true); },
-         [](auto& t) { return Axle(t, 3.0f, false, false, false); }, false,
-         {{'e', X}, {'e', -X}, {'e', Y}, {'e', -Y}}, 0.2f},
-        {"axle, the neighbour grabbing", [](auto& t) { return Axle(t, 2.0f, false, false, false); },
-         [](auto& t) { return Axle(t, 3.0f, false, false, true); }, false,
-         {{'o', -X}, {'o', X}, {'o', Y}, {'o', -Y}}, 0.2f},
-        {"axles across each other, one start capped", [](auto& t) { return Axle(t, 2.0f, true, false, false); },
-         [](auto& t) { return Axle(t, 3.0f, false, false, false); }, false, {{'e', -Y}}, 3.0f},
-        {"axles the same way, this start capped", [](auto& t) { return Axle(t, 2.0f, true, false, false); },
-         [](auto& t) { return Axle(t, 3.0f, false, false, false); }, true, {{'e', -Y}}, 3.0f},
-        {"axles the same way, the neighbour start capped", [](auto& t) { return Axle(t, 2.0f, false, false, false); },
-         [](auto& t) { return Axle(t, 3.0f, true, false, false); }, true, {{'e', Y}}, 3.0f},
-        {"ball", [](auto& t) { return ConnectionFieldBall::Create(t, 0); },
-         [](auto& t) { return ConnectionFieldBall::Create(t, 1); }, false,
-         {{'e', Y}, {'e', -Y}, {'e', Z}, {'e', -Z}, {'e', X}, {'e', -X}}, 0.0f},
-        {"fixed", [](auto& t) { return ConnectionFieldFixed::Create(t, 0, 0); },
-         [](auto& t) { return ConnectionFieldFixed::Create(t, 1, 0); }, false,
-         {{'e', Y}, {'e', -Y}, {'e', Z}, {'e', -Z}}, 0.0f},
-        {"rail", [](auto& t) { return ConnectionFieldRail::Create(t, 0, 2.0f); },
-         [](auto& t) { return ConnectionFieldRail::Create(t, 1, 2.0f); }, false, {{'e', Y}}, 0.0f},
-        {"slider", [](auto& t) { return ConnectionFieldSlider::Create(t, 0, 2.0f, false, false); },
-         [](auto& t) { return ConnectionFieldSlider::Create(t, 1, 2.0f, false, false); }, false,
-         {{'e', -X}, {'e', Y}, {'e', -Y}}, 0.0f},
+        {"hinge, even type: this field's axes",
+         [](auto& t) { return Hinge(t, 0); },
+         [](auto& t) { return Hinge(t, 1); },
+         false,
+         {{'e', X}, {'e', -X}, {'e', Y}, {'e', -Y}, {'e', Z}, {'e', -Z}},
+         0.0f},
+        {"hinge, odd type: the neighbour's axes",
+         [](auto& t) { return Hinge(t, 1); },
+         [](auto& t) { return Hinge(t, 0); },
+         false,
+         {{'o', X}, {'o', -X}, {'o', Y}, {'o', -Y}, {'o', Z}, {'o', -Z}},
+         0.0f},
+        {"axle, this one grabbing",
+         [](auto& t) { return Axle(t, 2.0f, false, false, true); },
+         [](auto& t) { return Axle(t, 3.0f, false, false, false); },
+         false,
+         {{'e', X}, {'e', -X}, {'e', Y}, {'e', -Y}},
+         0.2f},
+        {"axle, the neighbour grabbing",
+         [](auto& t) { return Axle(t, 2.0f, false, false, false); },
+         [](auto& t) { return Axle(t, 3.0f, false, false, true); },
+         false,
+         {{'o', -X}, {'o', X}, {'o', Y}, {'o', -Y}},
+         0.2f},
+        {"axles across each other, one start capped",
+         [](auto& t) { return Axle(t, 2.0f, true, false, false); },
+         [](auto& t) { return Axle(t, 3.0f, false, false, false); },
+         false,
+         {{'e', -Y}},
+         3.0f},
+        {"axles the same way, this start capped",
+         [](auto& t) { return Axle(t, 2.0f, true, false, false); },
+         [](auto& t) { return Axle(t, 3.0f, false, false, false); },
+         true,
+         {{'e', -Y}},
+         3.0f},
+        {"axles the same way, the neighbour start capped",
+         [](auto& t) { return Axle(t, 2.0f, false, false, false); },
+         [](auto& t) { return Axle(t, 3.0f, true, false, false); },
+         true,
+         {{'e', Y}},
+         3.0f},
+        {"ball",
+         [](auto& t) { return ConnectionFieldBall::Create(t, 0); },
+         [](auto& t) { return ConnectionFieldBall::Create(t, 1); },
+         false,
+         {{'e', Y}, {'e', -Y}, {'e', Z}, {'e', -Z}, {'e', X}, {'e', -X}},
+         0.0f},
+        {"fixed",
+         [](auto& t) { return ConnectionFieldFixed::Create(t, 0, 0); },
+         [](auto& t) { return ConnectionFieldFixed::Create(t, 1, 0); },
+         false,
+         {{'e', Y}, {'e', -Y}, {'e', Z}, {'e', -Z}},
+         0.0f},
+        {"rail",
+         [](auto& t) { return ConnectionFieldRail::Create(t, 0, 2.0f); },
+         [](auto& t) { return ConnectionFieldRail::Create(t, 1, 2.0f); },
+         false,
+         {{'e', Y}},
+         0.0f},
+        {"slider",
+         [](auto& t) { return ConnectionFieldSlider::Create(t, 0, 2.0f, false, false); },
+         [](auto& t) { return ConnectionFieldSlider::Create(t, 1, 2.0f, false, false); },
+         false,
+         {{'e', -X}, {'e', Y}, {'e', -Y}},
+         0.0f},
     };
     const Matrix3D eWorld;
     for (const PairCase& c : cases)
@@ -139,8 +188,9 @@ TEST(BIBrickConnectionTest, FindPointMatchesWithinATenthOnEveryAxis)
         bool found;
         float best;
     };
-    for (const Case& c : {Case{Vector3(0.09f, 1.09f, -0.09f), true, 0.7f}, Case{Vector3(0.1f, 1.0f, 0.0f), false, -1.0f},
-                          Case{Vector3(0.0f, 0.9f, 0.0f), false, -1.0f}, Case{Vector3(0.0f, 0.95f, 0.0f), true, 0.7f}})
+    for (const Case& c :
+         {Case{Vector3(0.09f, 1.09f, -0.09f), true, 0.7f}, Case{Vector3(0.1f, 1.0f, 0.0f), false, -1.0f},
+          Case{Vector3(0.0f, 0.9f, 0.0f), false, -1.0f}, Case{Vector3(0.0f, 0.95f, 0.0f), true, 0.7f}})
     {
         float best = -1.0f;
         EXPECT_EQ(record.FindPoint(c.direction, best), c.found) << c.direction.x << " " << c.direction.y;
@@ -153,7 +203,8 @@ TEST(BIBrickConnectionTest, ANeighbourReachedTwiceKeepsBothDirectionsAndTheLastS
     InstructionScene world;
     RefPointer<StorageScene2> tree(new StorageScene2);
     const StorageScene2::Brick* stored = world.Add(*tree, Brick2x4, PlacedAt(Vector3(0.0f, 0.0f, 0.0f)));
-    const StorageScene2::Brick* flexibleStored = world.Add(*tree, Flexible, PlacedAt(Vector3(30.0f, 0.0f, 0.0f)));
+    const StorageScene2::Brick* flexibleStored =
+        world.Add(*tree, Flexible, PlacedAt(Vector3(30.0f, 0.0f, 0.0f)));
     ASSERT_NO_FATAL_FAILURE(world.Load(*tree));
     PrimitiveElement* brick = world.BrickOf(stored)->GetParts()[0]->GetElements()[0].Get();
     const auto& flexible = world.BrickOf(flexibleStored)->GetParts()[0]->GetElements();
@@ -191,7 +242,8 @@ TEST(BIBrickConnectionTest, ANeighbourReachedTwiceKeepsBothDirectionsAndTheLastS
     EXPECT_EQ((*record)->GetDirections().GetSize(), alone.GetDirections().GetSize());
     EXPECT_EQ(ofBrick->GetConnections().GetSize(), 1u);
     EXPECT_FLOAT_EQ((*record)->GetStrength(), BIBrick::GetConnectionStrength(*lastConnection));
-    EXPECT_NE(BIBrick::GetConnectionStrength(*firstConnection), BIBrick::GetConnectionStrength(*lastConnection));
+    EXPECT_NE(BIBrick::GetConnectionStrength(*firstConnection),
+              BIBrick::GetConnectionStrength(*lastConnection));
     // Seen from the flexible, the brick is one neighbour too.
     EXPECT_EQ(ofFlexible->GetConnections().GetSize(), 1u);
     EXPECT_TRUE(ofBrick->IsConnectedTo(ofFlexible));

@@ -61,8 +61,8 @@ TEST(BIBrickTest, OverlapsAnswersTheSameBothWays)
     RefPointer<BIBrickSubstep> middle = Make<BIBrickSubstep>(SetOf({chain[1], chain[2]}), nullptr, 1.0f);
     RefPointer<BIBrickSubstep> back = Make<BIBrickSubstep>(SetOf({chain[2], chain[3]}), nullptr, 1.0f);
     RefPointer<BIBrickSubstep> single = Make<BIBrickSubstep>(SetOf({chain[0]}), nullptr, 1.0f);
-    const std::vector<const BIBrick*> bricks = {chain[0], chain[1], chain[3], front.Get(), middle.Get(),
-                                                back.Get(), single.Get()};
+    const std::vector<const BIBrick*> bricks = {chain[0],     chain[1],   chain[3],    front.Get(),
+                                                middle.Get(), back.Get(), single.Get()};
     struct Case
     {
         u32 a;
@@ -70,8 +70,8 @@ TEST(BIBrickTest, OverlapsAnswersTheSameBothWays)
         bool intersects;
     };
     const std::vector<Case> cases = {
-        {0, 0, true},  {0, 1, false}, {0, 3, true},  {0, 4, false}, {1, 4, true},  {2, 5, true},
-        {3, 4, true},  {3, 5, false}, {3, 3, true},  {0, 6, true},  {6, 3, true},  {2, 3, false},
+        {0, 0, true}, {0, 1, false}, {0, 3, true}, {0, 4, false}, {1, 4, true}, {2, 5, true},
+        {3, 4, true}, {3, 5, false}, {3, 3, true}, {0, 6, true},  {6, 3, true}, {2, 3, false},
     };
     for (const Case& c : cases)
     {
@@ -97,7 +97,8 @@ TEST(BIBrickTest, SplittingByOverlapCountsWhatInsideHeldBefore)
     inside.Insert(chain[0]);
     EXPECT_TRUE(chain[2]->SplitPrimitivesByOverlap(pair.Get(), inside, outside));
 
-    RefPointer<BIBrickSubstep> all = Make<BIBrickSubstep>(SetOf({chain[0], chain[1], chain[2]}), nullptr, 1.0f);
+    RefPointer<BIBrickSubstep> all =
+        Make<BIBrickSubstep>(SetOf({chain[0], chain[1], chain[2]}), nullptr, 1.0f);
     PrimitiveSet in;
     PrimitiveSet out;
     BIEvent::EventList events{RefPointer<BIEvent>(Make<BIEventStep>(nullptr)),
@@ -165,15 +166,18 @@ TEST(BIBrickTest, StepGroupsBeginAtEveryStepAndEverySubstep)
     RefPointer<BIBrickSubstep> substep = Make<BIBrickSubstep>(SetOf({chain[3], chain[4]}), nullptr, 1.0f);
     RefPointer<StorageScene2::Camera> a(new StorageScene2::Camera);
     RefPointer<StorageScene2::Camera> b(new StorageScene2::Camera);
-    const BIEvent::EventList events{
-        RefPointer<BIEvent>(Make<BIEventStep>(a.Get())),      RefPointer<BIEvent>(Make<BIEventBrick>(chain[0])),
-        RefPointer<BIEvent>(Make<BIEventBrick>(substep.Get())), RefPointer<BIEvent>(Make<BIEventBrick>(chain[1])),
-        RefPointer<BIEvent>(Make<BIEventStep>(b.Get())),      RefPointer<BIEvent>(Make<BIEventBrick>(chain[2]))};
+    const BIEvent::EventList events{RefPointer<BIEvent>(Make<BIEventStep>(a.Get())),
+                                    RefPointer<BIEvent>(Make<BIEventBrick>(chain[0])),
+                                    RefPointer<BIEvent>(Make<BIEventBrick>(substep.Get())),
+                                    RefPointer<BIEvent>(Make<BIEventBrick>(chain[1])),
+                                    RefPointer<BIEvent>(Make<BIEventStep>(b.Get())),
+                                    RefPointer<BIEvent>(Make<BIEventBrick>(chain[2]))};
     BasicArray<BIEventGroup> groups;
     BIEvent::SplitIntoStepGroups(events, groups);
 
     ASSERT_EQ(groups.GetSize(), 3u);
-    const std::vector<std::vector<const BIBrick*>> expected = {{chain[0]}, {substep.Get(), chain[1]}, {chain[2]}};
+    const std::vector<std::vector<const BIBrick*>> expected = {
+        {chain[0]}, {substep.Get(), chain[1]}, {chain[2]}};
     const std::vector<const Object*> steps = {a.Get(), a.Get(), b.Get()};
     for (u32 g = 0; g < 3; ++g)
     {

@@ -43,23 +43,23 @@ RefPointer<StorageScene2::BIEvent> CameraOf(StorageScene2::Camera* camera)
 
 // The record tree as text: parts by the name that names them, cameras by their name,
 // steps in brackets after their own name.
-std::string Describe(const Records& records, const std::function<std::string(const StorageScene2::Part*)>& partName)
+std::string Describe(const Records& records,
+                     const std::function<std::string(const StorageScene2::Part*)>& partName)
 {
     std::string text;
     for (const RefPointer<StorageScene2::BIEvent>& record : records)
     {
         switch (record->kind)
         {
-        case StorageScene2::BIEvent::StepKind:
-        {
+        case StorageScene2::BIEvent::StepKind: {
             const auto& step = static_cast<const StorageScene2::BIStep&>(*record);
             text += step.name.ToUTF8().GetData() + std::string("[") + Describe(step.events, partName) + "]";
             break;
         }
-        case StorageScene2::BIEvent::CameraKind:
-        {
+        case StorageScene2::BIEvent::CameraKind: {
             const auto& camera = static_cast<const StorageScene2::BICamera&>(*record);
-            text += "camera " + std::string(camera.camera ? camera.camera->name.ToUTF8().GetData() : "none") + " ";
+            text += "camera " + std::string(camera.camera ? camera.camera->name.ToUTF8().GetData() : "none") +
+                    " ";
             break;
         }
         default:
@@ -214,9 +214,12 @@ TEST_F(BIStorageTest, InstructionsThatCannotBePlayedAreRefused)
     const std::vector<Case> cases = {
         {"a part outside any step", [&] { return Records{PartOf(PartAt(0))}; }},
         {"a step holding only a camera",
-         [&] { return Records{StepOf({PartOf(PartAt(0))}), StepOf({CameraOf(camera.Get())})}; }},
+         [&] {
+             return Records{StepOf({PartOf(PartAt(0))}), StepOf({CameraOf(camera.Get())})};
+         }},
         {"a step of steps holding one brick", [&] { return Records{StepOf({StepOf({PartOf(PartAt(0))})})}; }},
-        {"a top-level part whose bones are all unknown", [&] {
+        {"a top-level part whose bones are all unknown",
+         [&] {
              RefPointer<StorageScene2::Part> unknown(new StorageScene2::Part(Brick2x4));
              unknown->bones.Append(RefPointer<StorageScene2::Bone>(new StorageScene2::Bone));
              return Records{StepOf({PartOf(PartAt(0))}), PartOf(unknown.Get())};
@@ -261,8 +264,10 @@ TEST_F(BIStorageTest, EventsThatMakeNoInstructionAreRefusedWhenStored)
     RefPointer<BIStorage> storage = Make<BIStorage>();
     ASSERT_TRUE(storage->Load(House(), world.maps.bones, world.scene.Get()));
     BIBrickRepository& repository = *storage->GetRepository();
-    BIBrickPrimitive* a = repository.GetPrimitive(world.BrickOf(stored[0])->GetParts()[0]->GetElements()[0].Get(), false);
-    BIBrickPrimitive* b = repository.GetPrimitive(world.BrickOf(stored[1])->GetParts()[0]->GetElements()[0].Get(), false);
+    BIBrickPrimitive* a =
+        repository.GetPrimitive(world.BrickOf(stored[0])->GetParts()[0]->GetElements()[0].Get(), false);
+    BIBrickPrimitive* b =
+        repository.GetPrimitive(world.BrickOf(stored[1])->GetParts()[0]->GetElements()[0].Get(), false);
     ASSERT_TRUE(a && b);
     BIBrick::PrimitiveSet pair;
     pair.Insert(a);
@@ -281,12 +286,19 @@ TEST_F(BIStorageTest, EventsThatMakeNoInstructionAreRefusedWhenStored)
     const std::vector<Case> cases = {
         {"a brick before the first step", {brick(a), step()}, {}, false, 0},
         {"a substep without a list", {step(), brick(substep)}, {}, false, 1},
-        {"a substep whose list begins with a brick", {step(), brick(substep)}, {brick(a), step(), brick(b)}, true, 1},
+        {"a substep whose list begins with a brick",
+         {step(), brick(substep)},
+         {brick(a), step(), brick(b)},
+         true,
+         1},
         {"a substep with an empty list", {step(), brick(substep)}, {}, true, 1},
         {"an unknown event", {step(), brick(a), RefPointer<BIEvent>(Make<BIEventUnknown>())}, {}, false, 1},
         {"a jumper", {step(), RefPointer<BIEvent>(Make<BIEventJumper>(2))}, {}, false, 1},
-        {"a substep within a substep that fails", {step(), brick(a), step(), brick(substep)},
-         {step(), brick(substep)}, true, 2},
+        {"a substep within a substep that fails",
+         {step(), brick(a), step(), brick(substep)},
+         {step(), brick(substep)},
+         true,
+         2},
     };
     for (const Case& c : cases)
     {

@@ -15,7 +15,10 @@ namespace {
 class GuideLog : public BuildingGuideObserver
 {
 public:
-    GuideLog(std::vector<std::string>& sharedLog, const char* observerName) : log(sharedLog), name(observerName) {}
+    GuideLog(std::vector<std::string>& sharedLog, const char* observerName)
+        : log(sharedLog), name(observerName)
+    {
+    }
 
     void OnBuildingGuideChanged(bool hasInstruction) override
     {

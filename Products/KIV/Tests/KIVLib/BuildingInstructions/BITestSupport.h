@@ -92,7 +92,9 @@ struct InstructionScene
             RefPointer<StorageScene2::Part> stored(new StorageScene2::Part(part.designID));
             stored->brick = brick.Get();
             const Primitive* primitive = database->GetPrimitive(part.designID);
-            const u32 surfaces = primitive && primitive->GetDecorationFaceCount() > 1 ? primitive->GetDecorationFaceCount() : 1;
+            const u32 surfaces = primitive && primitive->GetDecorationFaceCount() > 1
+                                     ? primitive->GetDecorationFaceCount()
+                                     : 1;
             stored->materials.Resize(surfaces, 21);
             for (const Matrix3D& bone : part.boneTransforms)
             {
@@ -111,8 +113,8 @@ struct InstructionScene
     {
         Scene::StoredBrickList unplaceable;
         Scene::StoredBrickList missing;
-        ASSERT_TRUE(scene->LoadFromStorageScene(tree, maps, unplaceable, missing, GetShippedLibrary(), nullptr,
-                                                nullptr));
+        ASSERT_TRUE(scene->LoadFromStorageScene(tree, maps, unplaceable, missing, GetShippedLibrary(),
+                                                nullptr, nullptr));
         EXPECT_EQ(unplaceable.GetSize(), 0u);
         EXPECT_EQ(missing.GetSize(), 0u);
     }
@@ -123,7 +125,8 @@ struct InstructionScene
         return brick ? *brick : nullptr;
     }
 
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<BrickConnect> creator;
     RefPointer<Scene> scene;
     StorageToSceneMaps maps;
@@ -140,7 +143,9 @@ struct OwnLibraryScene
         for (const auto& [design, text] : primitives)
             std::ofstream(folder.Native() + "/Primitives/" + std::to_string(design) + ".xml") << text;
         database = new BrickDatabase(
-            RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false).Get());
+            RootDirectory::Get()
+                ->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false)
+                .Get());
         EXPECT_TRUE(database->Load(true, false));
         creator = new BrickConnect(physics.Get(), database.Get());
         scene = creator->CreateSceneWithPhysics(nullptr);
@@ -163,7 +168,8 @@ struct OwnLibraryScene
         }
         Scene::StoredBrickList unplaceable;
         Scene::StoredBrickList missing;
-        EXPECT_TRUE(scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, database.Get(), nullptr, nullptr));
+        EXPECT_TRUE(
+            scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, database.Get(), nullptr, nullptr));
         EXPECT_EQ(scene->GetPrimitiveElements().GetSize(), primitives.size());
     }
     ~OwnLibraryScene()
@@ -175,7 +181,8 @@ struct OwnLibraryScene
 
     Testing::TemporaryFolder folder{"biownlibrary"};
     RefPointer<BrickDatabase> database;
-    InterfacePointer<FakeBrickPhysics> physics = InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<FakeBrickPhysics> physics =
+        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
     RefPointer<BrickConnect> creator;
     RefPointer<Scene> scene;
     StorageToSceneMaps maps;
@@ -186,8 +193,9 @@ inline std::string BlockPrimitive(const Vector3& size)
 {
     const auto number = [](float value) { return std::to_string(value); };
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
-           "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"" + number(size.x) + "\" maxY=\"" +
-           number(size.y) + "\" maxZ=\"" + number(size.z) + "\"/></Bounding>"
+           "<Bounding><AABB minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"" +
+           number(size.x) + "\" maxY=\"" + number(size.y) + "\" maxZ=\"" + number(size.z) +
+           "\"/></Bounding>"
            "<Collision><Box sX=\"0.4\" sY=\"0.4\" sZ=\"0.4\" tx=\"0.5\" ty=\"0.5\" tz=\"0.5\"/></Collision>"
            "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0.5,0\" mass=\"1\"/>"
            "</VAROPrimitive>";

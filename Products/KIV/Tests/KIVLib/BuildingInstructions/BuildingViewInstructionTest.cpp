@@ -44,7 +44,8 @@ std::string Shape(const BasicArray<RefPointer<StorageScene2::BIEvent>>& events)
         else if (event->kind == StorageScene2::BIEvent::CameraKind)
         {
             const auto& camera = static_cast<const StorageScene2::BICamera&>(*event);
-            text += "camera " + std::string(camera.camera ? camera.camera->name.ToUTF8().GetData() : "") + " ";
+            text +=
+                "camera " + std::string(camera.camera ? camera.camera->name.ToUTF8().GetData() : "") + " ";
         }
         else
         {
@@ -76,7 +77,8 @@ protected:
 
     RefPointer<StorageScene2> ReadFixture()
     {
-        std::ifstream in(std::string(KIVMAKER_KIVLIB_TEST_DATA) + "/BuildingInstructions/HouseWithInstruction.qbzml");
+        std::ifstream in(std::string(KIVMAKER_KIVLIB_TEST_DATA) +
+                         "/BuildingInstructions/HouseWithInstruction.qbzml");
         std::stringstream text;
         text << in.rdbuf();
         RefPointer<StorageScene2> tree(new StorageScene2);
@@ -135,8 +137,7 @@ TEST_F(BuildingViewInstructionTest, AnInstructionThatCannotBeReadLeavesTheModelW
 {
     RefPointer<StorageScene2> tree = ReadFixture();
     // A part outside any step makes the stored instruction unplayable.
-    tree->buildingInstructions[0].events.Append(
-        Make<StorageScene2::BIPart>(tree->bricks[0]->parts[0].Get()));
+    tree->buildingInstructions[0].events.Append(Make<StorageScene2::BIPart>(tree->bricks[0]->parts[0].Get()));
 
     ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
     EXPECT_EQ(scene->GetBricks().GetSize(), 4u);
