@@ -1,5 +1,6 @@
 // A model file read by the version 5 reader and built into a scene as the model-loading
-// thread builds it, with connection and collision tests, then saved back from the scene.
+// thread builds it, with connection and collision tests, its building instruction read and
+// played as the building guide plays it, then saved back from the scene.
 // The brick database holds two small studded bricks (designs 1 and 2, the second with two
 // decoration faces). The first input byte picks the progress report at which the load is
 // cancelled (0: never); the rest is the model file.
@@ -15,6 +16,7 @@
 #include "Connectivity/SceneLoadCallback.h"
 #include "Connectivity/SceneToStorageMaps.h"
 #include "Connectivity/StorageToSceneMaps.h"
+#include "KIVLib/BuildingInstructions/BIStorage.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "Support/FuzzMemoryFolder.h"
@@ -89,6 +91,44 @@ void CheckMapsAgainstScene(const StorageToSceneMaps& maps, Scene& scene)
                     "a mapped bone is a placed element");
 }
 
+// Reads the first instruction as the loading thread does, plays it as the building guide
+// does, stores the played events again and saves the result into the saved model.
+void CheckInstruction(const StorageScene2& stored, const StorageToSceneMaps& maps, Scene& scene,
+                      StorageScene2& saved, const SceneToStorageMaps& savedMaps)
+{
+    if (stored.buildingInstructions.IsEmpty())
+        return;
+    RefPointer<BIStorage> storage = Make<BIStorage>();
+    if (!storage->Load(stored.buildingInstructions[0], maps.bones, &scene))
+    {
+        Fuzz::Check(storage->GetEvents().IsEmpty() && storage->GetName().IsEmpty(),
+                    "a refused instruction leaves the storage empty");
+        return;
+    }
+    BISubstepEventMap map;
+    Fuzz::Check(storage->BuildEventMap(map) && map.Contains(nullptr), "a loaded instruction can be played");
+    RefPointer<BIStorage> played = Make<BIStorage>();
+    played->SetRepository(storage->GetRepository());
+    played->SetName(storage->GetName());
+    if (played->SetFromEvents(map[nullptr], map))
+    {
+        BISubstepEventMap again;
+        Fuzz::Check(played->BuildEventMap(again), "a stored played instruction can be played again");
+    }
+    const u32 records = saved.buildingInstructions.GetSize();
+    if (storage->Save(saved, savedMaps))
+    {
+        Fuzz::Check(saved.buildingInstructions.GetSize() == records + 1, "a save appends one record");
+        for (u32 i = 0; i < saved.cameras.GetSize(); ++i)
+            for (u32 j = i + 1; j < saved.cameras.GetSize(); ++j)
+                Fuzz::Check(saved.cameras[i] != saved.cameras[j], "a camera is listed once");
+    }
+    else
+    {
+        Fuzz::Check(saved.buildingInstructions.GetSize() == records, "a failed save leaves the records");
+    }
+}
+
 } // namespace
 
 KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
@@ -141,6 +181,7 @@ KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
         }
     }
     Fuzz::Check(saved->bricks.GetSize() == bricksWithElements, "every placed brick is saved once");
+    CheckInstruction(*stored, maps, *scene, *saved, savedMaps);
     for (const RefPointer<StorageScene2::Brick>& brick : saved->bricks)
     {
         for (const RefPointer<StorageScene2::Part>& part : brick->parts)

@@ -13,6 +13,7 @@
 #include "KIVLib/BuildingView/BackgroundControlObserver.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/Core/DefaultPreferences.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Widgets/KIVCursor.h"
@@ -279,6 +280,7 @@ int StartupSequence::Run()
 bool StartupSequence::CreateApplication()
 {
     RegisterStorageFactories();
+    BI::RegisterWithBuildingView();
     application = Make<KIVApplication>(String(kApplicationName), commandLine, this);
     application->SetVersionText(String(KIVMAKER_VERSION));
     const RefPointer<PreferencesStore> store = PreferencesStore::Get();

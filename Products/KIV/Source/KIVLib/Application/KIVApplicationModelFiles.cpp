@@ -7,6 +7,7 @@
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingInstructions/BI.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "ModelIO/ModelSaverLDraw.h"
@@ -32,11 +33,10 @@ constexpr const char* kModelMember = "IMAGE100.QBZML";
 constexpr const char* kThumbnailMember = "IMAGE100.PNG";
 constexpr float kThumbnailSize = 128.0f;
 
-// The building view keeps no building instruction yet, so an upload that wants one always
-// has it generated first.
-bool HasBuildingInstruction(BrickConnectSceneControl* /*view*/)
+bool HasBuildingInstruction(BrickConnectSceneControl* view)
 {
-    return false;
+    const BI* instruction = BI::From(view->GetBI());
+    return instruction && instruction->HasInstruction();
 }
 
 bool EndsWithNoCase(const String& name, const char* extension)

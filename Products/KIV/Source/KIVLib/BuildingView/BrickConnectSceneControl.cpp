@@ -114,6 +114,8 @@ BrickConnectSceneControl::BrickConnectSceneControl(ControlManager* controls, Bri
         wireColours.Append(Pair<Color, bool>{colour, false});
     ReadBoolPreference("INVERTEDCAMERAX", invertedCameraX);
     ReadBoolPreference("INVERTEDCAMERAY", invertedCameraY);
+    bi = BuildingInstructionHolder::Create();
+    loadingBI = BuildingInstructionHolder::Create();
 }
 
 BrickConnectSceneControl::~BrickConnectSceneControl()
@@ -274,6 +276,7 @@ void BrickConnectSceneControl::Clear()
     UpdateSelectionOutline();
     if (camera)
         ResetCamera();
+    ClearBuildingInstructions();
     if (undoManager)
         undoManager->Clear();
     modified = false;
@@ -549,8 +552,24 @@ void BrickConnectSceneControl::OnKeyboardFocusGained(bool byMouse, Control* prev
 
 // Scene and preference events.
 
+void BrickConnectSceneControl::ClearBuildingInstructions()
+{
+    if (bi)
+        bi->ClearInstruction();
+    if (loadingBI)
+        loadingBI->ClearInstruction();
+}
+
+void BrickConnectSceneControl::DiscardEditedInstruction()
+{
+    // An edited model no longer matches its instruction; a load's own changes keep it.
+    if (!loading && bi && bi->HasInstruction())
+        bi->ClearInstruction();
+}
+
 void BrickConnectSceneControl::OnElementsMoved()
 {
+    DiscardEditedInstruction();
     UpdateGrid(false);
     UpdateFlexibleParts();
     InvalidateView();
@@ -559,6 +578,7 @@ void BrickConnectSceneControl::OnElementsMoved()
 
 void BrickConnectSceneControl::OnElementsChanged()
 {
+    DiscardEditedInstruction();
     UpdateUsedBrickCounts();
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnElementsChanged);
     UpdateGrid(false);

@@ -20,6 +20,7 @@
 #include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "KIVLib/BuildingView/KIVPostProcessor.h"
 #include "KIVLib/BuildingView/ViewRenderOptions.h"
+#include "KIVLib/BuildingView/BuildingInstructionHolder.h"
 #include "Render/OpenGLRender/MergedBatchWriter.h"
 #include "KIVLib/Core/UndoManagerObserver.h"
 #include "KIVLib/Core/BrickPaletteObserver.h"
@@ -164,6 +165,8 @@ public:
     void NotifyModifiedChanged();
 
     BrickConnectSceneManager* GetSceneManager() const { return sceneManager; }
+    // The model's building instruction; null when no instruction maker was registered.
+    BuildingInstructionHolder* GetBI() const { return bi.Get(); }
     BrickPalette* GetBrickPalette() const { return BrickPaletteObserver::GetSubject(); }
     UndoManager* GetUndoManager() const { return undoManager.Get(); }
     Camera* GetCamera() const { return camera.Get(); }
@@ -503,6 +506,8 @@ private:
     // End of loading, private.
     void ReleaseIsolation();
     void DestroyMeshRecords();
+    void ClearBuildingInstructions();
+    void DiscardEditedInstruction();
     void MarkMeshesPending(BIBrick& record);
     BIBrick* NextPendingRecord();
     void BuildPendingRecord(BIBrick& record);
@@ -585,6 +590,9 @@ private:
     // Filled by the loading thread with the loaded parts of two or more elements.
     BasicArray<RefPointer<Part>> loadedParts;
     RefPointer<StorageScene2> loadingModel;
+    // The instruction of the model shown, and the one a load fills on its thread.
+    RefPointer<BuildingInstructionHolder> bi;
+    RefPointer<BuildingInstructionHolder> loadingBI;
     // Nothing fills it yet; the building guide will.
     BasicArray<RefPointer<Part>> storedParts;
 };

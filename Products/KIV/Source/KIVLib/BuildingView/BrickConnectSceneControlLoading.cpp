@@ -53,14 +53,18 @@ void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
     }
     if (scene)
         scene->SaveToStorageScene(model, maps);
+    // A model without an instruction gets no empty record.
+    if (bi && bi->HasInstruction())
+        bi->SaveInstruction(model, maps);
 }
 
 // Loading.
 
 bool BrickConnectSceneControl::StartModelLoad(StorageScene2* model)
 {
-    // A second load would reopen the scene update of the first and race its thread.
-    if (!model || !scene || loading || IsLoading())
+    // A second load would reopen the scene update of the first and race its thread; a load
+    // would free the bricks a running generation walks.
+    if (!model || !scene || loading || IsLoading() || (bi && bi->IsGenerating()))
         return false;
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoadStarted, model);
     // Joins and deletes the previous thread before the scene is touched.
@@ -110,6 +114,14 @@ void BrickConnectSceneControl::OnLoadFinished()
     // that what hears it (the commands asking whether the view is empty) sees the model.
     loading = false;
     scene->EndUpdate();
+    // After the scene's news of the loaded bricks, which would discard an edited model's
+    // instruction.
+    if (success && bi && loadingBI)
+    {
+        bi->TakeInstruction(*loadingBI);
+        // The next load fills an instruction of its own, not the one now shown.
+        loadingBI = BuildingInstructionHolder::Create();
+    }
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoaded, model.Get(), success);
 }
 
@@ -160,16 +172,21 @@ bool BrickConnectSceneControl::AssignPaletteBrick(const StorageScene2::Brick& st
 
 bool BrickConnectSceneControl::HasBuildingInstruction()
 {
-    // The view has no building instruction yet.
-    return false;
+    return loadingBI != nullptr;
 }
 
-void BrickConnectSceneControl::LoadBuildingInstruction(const StorageScene2::BI&, const StorageToSceneMaps&,
-                                                       Scene*)
+void BrickConnectSceneControl::LoadBuildingInstruction(const StorageScene2::BI& stored,
+                                                       const StorageToSceneMaps& maps, Scene* loaded)
 {
+    if (loadingBI)
+        loadingBI->LoadInstruction(stored, maps, loaded);
 }
 
-void BrickConnectSceneControl::ClearBuildingInstruction() {}
+void BrickConnectSceneControl::ClearBuildingInstruction()
+{
+    if (loadingBI)
+        loadingBI->ClearInstruction();
+}
 
 String BrickConnectSceneControl::GetModelBrickDescription(BrickDatabase* database,
                                                           const StorageScene2::Brick& stored)
