@@ -254,7 +254,7 @@ void BrickConnectSceneControl::Clear()
 {
     // The loading thread fills the scene: it stops before the scene is emptied, and the
     // load then finishes as an aborted one.
-    if (loading && IsLoading())
+    if (modelLoad.IsRunning() && IsLoading())
         AbortRunningLoad();
     UnhideAll();
     if (sceneManager)
@@ -286,7 +286,7 @@ void BrickConnectSceneControl::Clear()
 bool BrickConnectSceneControl::Empty() const
 {
     // While a load runs, the brick list is the loading thread's.
-    return !scene || loading || scene->GetBricks().IsEmpty();
+    return !scene || IsLoadingModel() || scene->GetBricks().IsEmpty();
 }
 
 bool BrickConnectSceneControl::IsModified() const
