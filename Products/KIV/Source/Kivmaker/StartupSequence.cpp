@@ -558,7 +558,7 @@ void StartupSequence::Tick()
         if (startMode)
             startMode->SetAborted(true);
         // A load stops at once rather than being waited for.
-        if (loadRunning)
+        if (modelLoad.IsRunning())
         {
             Trace(String("Model load: stopping"));
             view->AbortLoad();
@@ -566,9 +566,9 @@ void StartupSequence::Tick()
         application->Quit(0);
         return;
     }
-    if (loadRunning && !view->IsLoading())
+    if (modelLoad.IsRunning() && !view->IsLoading())
         FinishLoad();
-    else if (loadRunning)
+    else if (modelLoad.IsRunning())
         TraceScenePhase(view->GetLoadState());
 }
 
@@ -595,7 +595,7 @@ void StartupSequence::TearDown()
     if (heartbeat)
         heartbeat->Disconnect();
     heartbeat = nullptr;
-    if (view && loadRunning)
+    if (view && modelLoad.IsRunning())
     {
         view->AbortLoad();
         // OnLoadFinished waits for the thread, which stops at its next check.

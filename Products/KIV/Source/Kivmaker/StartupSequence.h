@@ -6,6 +6,7 @@
 #include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/InterfaceScripts.h"
 #include "KIVLib/Core/KIVErrorHandler.h"
+#include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
 namespace VARO {
@@ -123,7 +124,7 @@ private:
     // The command line less the option pairs the preferences took.
     BasicArray<String> remainingArguments;
     bool roundEdges = false;
-    bool loadRunning = false;
+    ModelLoadLifecycle modelLoad;
     bool modalRaised = false;
     const char* lastScenePhase = nullptr;
     // The program path of the command line's model while it loads, when it is a document of

@@ -140,12 +140,12 @@ void StartupSequence::LoadModel(const String& nativePath)
         return;
     TraceLoadPhase("Model load: building the scene");
     view->OnLoadStarted(model.Get());
-    loadRunning = true;
+    modelLoad.Begin();
 }
 
 void StartupSequence::FinishLoad()
 {
-    loadRunning = false;
+    modelLoad.End();
     // The loaded bricks get their vertex buffers now, outside any paint.
     window->MakeRenderContextCurrent();
     view->OnLoadFinished();

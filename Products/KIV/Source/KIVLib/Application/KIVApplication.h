@@ -19,6 +19,7 @@
 #include "KIVLib/Widgets/KIVAlertBox.h"
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Core/KIVApplicationObserver.h"
+#include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "KIVLib/Widgets/PreferencesControl.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "ModelIO/ModelLoaderHandler.h"
@@ -160,7 +161,7 @@ public:
     // file's reader; none when nothing was left out.
     void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false);
     // True from the start of a load until the heartbeat saw its end.
-    bool IsLoadRunning() const { return loadRunning; }
+    bool IsLoadRunning() const { return modelLoad.IsRunning(); }
 
     // Import and export (KIVApplicationModelFiles.cpp).
     bool ImportModelFromPath(const Path& path, ModelLoaderHandler* handler) override;
@@ -291,7 +292,7 @@ private:
     Path pendingPath;
     u32 untitledCounter = 0;
     RefPointer<ModelLoaderHandler> loadHandler;
-    bool loadRunning = false;
+    ModelLoadLifecycle modelLoad;
     bool importing = false;
     bool editModeActive = false;
     bool forceSave = false;

@@ -133,7 +133,7 @@ bool PackArchive(ScratchFolder& scratch, const String& archiveName, const AStrin
 bool KIVApplication::LoadModelFile(const Path* path)
 {
     // One load at a time: a second would race the first one's thread.
-    if (loadRunning || storedModel)
+    if (modelLoad.IsRunning() || storedModel)
         return false;
     if (!AskSaveChanges())
         return false;
@@ -274,7 +274,7 @@ void KIVApplication::StartUntitledModelLoad()
 
 bool KIVApplication::OpenStoredModel(const Path& path, StorageScene2* model)
 {
-    if (loadRunning || !AllowModelChange())
+    if (modelLoad.IsRunning() || !AllowModelChange())
         return false;
     if (!GetBuildingView())
         return true;
@@ -298,7 +298,7 @@ void KIVApplication::PrepareModelLoad(StorageScene2* model)
 
 void KIVApplication::StartWatchingLoad(const char* progressText)
 {
-    loadRunning = true;
+    modelLoad.Begin();
     UpdateObserver::Connect(MainUpdater::Get().Get());
     if (progressDialog)
     {
@@ -312,7 +312,7 @@ void KIVApplication::Update()
     if (!loadHandler)
     {
         UpdateObserver::Disconnect();
-        loadRunning = false;
+        modelLoad.End();
         return;
     }
     if (progressDialog && progressDialog->IsCancelled() && !loadHandler->IsLoadAborted())
@@ -329,7 +329,7 @@ void KIVApplication::Update()
 void KIVApplication::FinishLoad()
 {
     UpdateObserver::Disconnect();
-    loadRunning = false;
+    modelLoad.End();
     if (progressDialog)
         progressDialog->Close();
     storedModel = nullptr;
@@ -440,7 +440,7 @@ bool KIVApplication::ShowImportPanel()
 
 bool KIVApplication::ImportModelFile(const Path& path)
 {
-    if (loadRunning || !loadHandler || !AllowModelChange())
+    if (modelLoad.IsRunning() || !loadHandler || !AllowModelChange())
         return false;
     if (!LoadModelAnyFormat(path))
         return false;
@@ -451,7 +451,7 @@ bool KIVApplication::ImportModelFile(const Path& path)
 
 bool KIVApplication::ImportModel(StorageScene2* model, ModelLoaderHandler* handler)
 {
-    if (loadRunning || !handler || !AllowModelChange())
+    if (modelLoad.IsRunning() || !handler || !AllowModelChange())
         return false;
     loadHandler = handler;
     pendingPath = Path();

@@ -2,7 +2,7 @@
 
 #include "KIVLib/BuildingView/LuaBrickConnectSceneManagerObserver.h"
 #include "KIVLib/Tools/LuaHingeTool.h"
-#include "KIVLib/Application/LuaSceneControl.h"
+#include "KIVLib/BuildingView/LuaSceneControl.h"
 #include "KIVLib/Application/LuaSceneManager.h"
 #include "KIVLib/Tools/LuaTool.h"
 #include "KIVLib/Tools/LuaToolButtonControl.h"

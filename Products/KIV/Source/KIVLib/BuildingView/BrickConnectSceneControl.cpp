@@ -256,7 +256,7 @@ void BrickConnectSceneControl::Clear()
 {
     // The loading thread fills the scene: it stops before the scene is emptied, and the
     // load then finishes as an aborted one.
-    if (loading && IsLoading())
+    if (modelLoad.IsRunning() && IsLoading())
         AbortRunningLoad();
     UnhideAll();
     if (sceneManager)
@@ -289,7 +289,7 @@ void BrickConnectSceneControl::Clear()
 bool BrickConnectSceneControl::Empty() const
 {
     // While a load runs, the brick list is the loading thread's.
-    return !scene || loading || scene->GetBricks().IsEmpty();
+    return !scene || IsLoadingModel() || scene->GetBricks().IsEmpty();
 }
 
 bool BrickConnectSceneControl::IsModified() const
@@ -563,7 +563,7 @@ void BrickConnectSceneControl::ClearBuildingInstructions()
 void BrickConnectSceneControl::DiscardEditedInstruction()
 {
     // An edited model no longer matches its instruction; a load's own changes keep it.
-    if (!loading && bi && bi->HasInstruction())
+    if (!modelLoad.IsRunning() && bi && bi->HasInstruction())
         bi->ClearInstruction();
 }
 

@@ -24,6 +24,7 @@
 #include "Render/OpenGLRender/MergedBatchWriter.h"
 #include "KIVLib/Core/UndoManagerObserver.h"
 #include "KIVLib/Core/BrickPaletteObserver.h"
+#include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "Render/OpenGLRender/GeometryAccum.h"
 #include "Render/OpenGLRender/PostProcessingEffect.h"
 #include "Render/OpenGLRender/Render.h"
@@ -283,7 +284,7 @@ public:
     void OnLoadFinished() override;
     // From the start of a load until OnLoadFinished: the scene is the loading thread's, and
     // nothing else reads or writes it.
-    bool IsLoadingModel() const { return loading; }
+    bool IsLoadingModel() const { return modelLoad.IsRunning(); }
     // End of loading.
 
     // Placed meshes (BrickConnectSceneControlMeshes.cpp).
@@ -537,7 +538,7 @@ private:
     RefPointer<Grid> currentGrid;
     RefPointer<Grid> emptyGrid;
     bool modified = false;
-    bool loading = false;
+    ModelLoadLifecycle modelLoad;
     s32 redrawRequests = 0;
     bool invertedCameraX = false;
     bool invertedCameraY = false;

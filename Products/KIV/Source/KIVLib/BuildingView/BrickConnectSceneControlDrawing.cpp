@@ -186,9 +186,9 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
         overlayQueue->Add(sceneManager->GetAxesMesh(), Matrix3D(), 0.0f, 0, 1.0f);
     if (currentGrid)
         currentGrid->Render(render, 0);
-    if (HasPendingMeshes() && !loading)
+    if (HasPendingMeshes() && !IsLoadingModel())
         BuildPendingMeshes(kMeshBuildSlice);
-    if (!loading)
+    if (!IsLoadingModel())
     {
         if (showBricks && showBrickMeshes && (patchMask & kFlexPatchBit) && debugColourMode <= 4)
             QueueFlexParts(sceneQueue, true);

@@ -34,7 +34,7 @@ BrickConnectSceneManager::LazyLoadData ToSceneManagerRequest(const LazyLoadData&
 
 void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
 {
-    VARO_ASSERT(!loading, "the scene is read while the loading thread fills it");
+    VARO_ASSERT(!modelLoad.IsRunning(), "the scene is read while the loading thread fills it");
     model.Clear();
     SceneToStorageMaps maps;
     RefPointer<StorageScene2::Camera> record(new StorageScene2::Camera);
@@ -64,14 +64,13 @@ bool BrickConnectSceneControl::StartModelLoad(StorageScene2* model)
 {
     // A second load would reopen the scene update of the first and race its thread; a load
     // would free the bricks a running generation walks.
-    if (!model || !scene || loading || IsLoading() || (bi && bi->IsGenerating()))
+    if (!model || !scene || modelLoad.IsRunning() || IsLoading() || (bi && bi->IsGenerating()))
         return false;
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoadStarted, model);
     // Joins and deletes the previous thread before the scene is touched.
     ModelLoaderProgressBarThread& thread = CreateLoadThread();
     Clear();
-    scene->BeginUpdate();
-    loading = true;
+    modelLoad.Begin(scene.Get());
     loadingModel = model;
     if (thread.StartLoad(scene.Get(), model, this, &loadedParts))
         return true;
@@ -87,11 +86,10 @@ void BrickConnectSceneControl::OnLoadStarted(StorageScene2* model)
 
 void BrickConnectSceneControl::OnLoadFinished()
 {
-    if (!loading)
+    if (!modelLoad.IsRunning())
         return;
     // Called once the thread has ended; should it still run, wait rather than share the scene.
-    if (ModelLoaderProgressBarThread* thread = GetLoadThread())
-        thread->WaitUntilFinished();
+    ModelLoadLifecycle::WaitForThread(GetLoadThread());
     const bool success = HasLoadedModel();
     if (success)
     {
@@ -112,8 +110,7 @@ void BrickConnectSceneControl::OnLoadFinished()
     loadingModel = nullptr;
     // The thread has ended: the scene is the view's again before its news goes out, so
     // that what hears it (the commands asking whether the view is empty) sees the model.
-    loading = false;
-    scene->EndUpdate();
+    modelLoad.End(GetLoadThread());
     // After the scene's news of the loaded bricks, which would discard an edited model's
     // instruction.
     if (success && bi && loadingBI)
@@ -136,13 +133,11 @@ void BrickConnectSceneControl::AbortRunningLoad()
 
 void BrickConnectSceneControl::CloseInterruptedLoad()
 {
-    if (!loading)
+    if (!modelLoad.IsRunning())
         return;
-    loading = false;
     loadedParts.Clear();
     loadingModel = nullptr;
-    if (scene)
-        scene->EndUpdate();
+    modelLoad.End(GetLoadThread());
 }
 
 // What the loading thread asks of the view.

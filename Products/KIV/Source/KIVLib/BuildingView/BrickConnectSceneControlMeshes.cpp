@@ -152,7 +152,7 @@ BrickConnectSceneControl::BIBrick* BrickConnectSceneControl::FindRecord(RigidEle
 void BrickConnectSceneControl::RebuildSceneMeshes()
 {
     // The loading thread fills the scene; the end of the load builds every record.
-    if (loading)
+    if (IsLoadingModel())
         return;
     DestroyMeshRecords();
     // Debug colourings draw from the C generator; a rebuild repeats them.

@@ -1,6 +1,6 @@
 #include "KIVLib/TestHooks/PaletteTestHooks.h"
 
-#include "KIVLib/Widgets/LuaControlCentre.h"
+#include "KIVLib/TestHooks/LuaControlCentre.h"
 #include "KIVLib/Palettes/BoxFilterControl.h"
 #include "KIVLib/Palettes/BrickPaletteControl.h"
 #include "KIVLib/Palettes/BricksControl.h"

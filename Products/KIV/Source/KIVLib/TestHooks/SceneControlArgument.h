@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
-#include "KIVLib/Application/LuaSceneControl.h"
+#include "KIVLib/BuildingView/LuaSceneControl.h"
 #include "Script/LuaBinding.h"
 
 namespace VARO {

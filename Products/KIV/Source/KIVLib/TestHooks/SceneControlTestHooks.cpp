@@ -1,7 +1,7 @@
 #include "KIVLib/TestHooks/SceneControlTestHooks.h"
 
-#include "KIVLib/Widgets/LuaControlCentre.h"
-#include "KIVLib/Application/LuaModelDescription.h"
+#include "KIVLib/TestHooks/LuaControlCentre.h"
+#include "KIVLib/TestHooks/LuaModelDescription.h"
 #include "KIVLib/Commands/GroupCommandButtonControl.h"
 #include "KIVLib/Commands/GroupTreeViewControl.h"
 #include "KIVLib/Commands/UnGroupButtonControl.h"

@@ -320,10 +320,7 @@ void ClickStickTool::StopRunningLoad()
     if (!IsLoadingContent())
         return;
     AbortLoad();
-    if (ModelLoaderProgressBarThread* thread = GetLoadThread())
-        thread->WaitUntilFinished();
-    loading.store(false, std::memory_order_release);
-    contentScene->EndUpdate();
+    modelLoad.End(GetLoadThread());
     loadedParts.Clear();
 }
 
@@ -433,8 +430,7 @@ void ClickStickTool::OnLoadStarted(StorageScene2* model)
     CancelContent(view);
     repeatable = false;
     returnTool = nullptr;
-    loading.store(true, std::memory_order_release);
-    contentScene->BeginUpdate();
+    modelLoad.Begin(contentScene.Get());
     loadedParts.Clear();
     SetGrabTransformation(Matrix3D());
     SetGrabOffset(Matrix3D());
@@ -450,12 +446,8 @@ bool ClickStickTool::StartLoadThread(StorageScene2* model)
 
 void ClickStickTool::OnLoadFinished()
 {
-    if (!IsLoadingContent())
+    if (!modelLoad.End(GetLoadThread()))
         return;
-    if (ModelLoaderProgressBarThread* thread = GetLoadThread())
-        thread->WaitUntilFinished();
-    loading.store(false, std::memory_order_release);
-    contentScene->EndUpdate();
     loadedParts.Clear();
     if (IsLoadAborted() || contentScene->IsEmpty() || !HasLoadedModel())
     {

@@ -13,9 +13,9 @@
 #include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 #include "KIVLib/BuildingView/BrickMeshSet.h"
 #include "KIVLib/BuildingView/SceneManagerBrickMeshSource.h"
+#include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "ModelIO/ModelLoaderHandler.h"
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -38,7 +38,7 @@ class UndoSetContent;
 // as parts picked up from the model, or from a model file loaded on the loading thread.
 // While it carries, an undo step sits on the undo stack so that undo gives the content up.
 // Main thread only, except the loading thread, which fills the content scene while
-// `loading` is set.
+// `modelLoad` runs.
 class ClickStickTool : public BrickConnectSceneControlTool,
                        public UpdateObserver,
                        public PreferencesObserver,
@@ -83,7 +83,7 @@ public:
     // loading thread on the main heartbeat until it ends. A load while one runs is refused.
     void OnLoadStarted(StorageScene2* model) override;
     void OnLoadFinished() override;
-    bool IsLoadingContent() const { return loading.load(std::memory_order_acquire); }
+    bool IsLoadingContent() const { return modelLoad.IsRunning(); }
     // Content that is not in the model (new bricks, not ones picked up from it), which
     // leaving the tool without placing it drops.
     bool CarriesNewContent() const;
@@ -181,8 +181,8 @@ private:
     // detached, so neither outlives the other's need.
     RefPointer<BrickConnectSceneControlTool> returnTool;
     RefPointer<SimpleSound> dropSound;
-    // Set and cleared on the main thread; read by whoever asks whether a load runs.
-    std::atomic<bool> loading{false};
+    // Begun and ended on the main thread; read by whoever asks whether a load runs.
+    ModelLoadLifecycle modelLoad;
     BasicArray<RefPointer<Part>> loadedParts;
     BrickConnectSceneControl* pickupSource = nullptr;
     BasicArray<RefPointer<Part>> targetParts;

@@ -1,7 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "Connectivity/Scene.h"
-#include "KIVLib/Application/LuaSceneControl.h"
+#include "KIVLib/BuildingView/LuaSceneControl.h"
 #include "KIVLib/Application/SceneBindings.h"
 #include "KIVLib/Commands/PrintCommand.h"
 #include "KIVLib/Commands/SaveAsCommand.h"

@@ -2,7 +2,7 @@
 
 #include "KIVLib/BuildingView/BrickConnectSceneControlTool.h"
 #include "KIVLib/Tools/LuaHingeTool.h"
-#include "KIVLib/Application/LuaSceneControl.h"
+#include "KIVLib/BuildingView/LuaSceneControl.h"
 #include "KIVLib/Tools/LuaTool.h"
 #include "KIVLib/Tools/HingeTool.h"
 #include "Render/OpenGLRender/Camera.h"

@@ -2,7 +2,7 @@
 
 #include "Base/AString.h"
 #include "KIVLib/Application/LuaKIVApplication.h"
-#include "KIVLib/Application/LuaSceneControl.h"
+#include "KIVLib/BuildingView/LuaSceneControl.h"
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 #include "Script/LuaState.h"
 #include "Script/LuaStateSetup.h"

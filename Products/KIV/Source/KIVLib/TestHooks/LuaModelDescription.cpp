@@ -1,4 +1,4 @@
-#include "KIVLib/Application/LuaModelDescription.h"
+#include "KIVLib/TestHooks/LuaModelDescription.h"
 
 #include "Connectivity/Brick.h"
 #include "Connectivity/StorageScene2.h"

@@ -1,4 +1,4 @@
-#include "KIVLib/Application/LuaSceneControl.h"
+#include "KIVLib/BuildingView/LuaSceneControl.h"
 
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "Render/OpenGLRender/Camera.h"
