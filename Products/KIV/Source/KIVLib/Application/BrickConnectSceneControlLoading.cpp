@@ -37,7 +37,7 @@ void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
     VARO_ASSERT(!loading, "the scene is read while the loading thread fills it");
     model.Clear();
     SceneToStorageMaps maps;
-    RefPointer<StorageScene2::Camera> record(new StorageScene2::Camera);
+    RefPointer<StorageScene2::Camera> record = Make<StorageScene2::Camera>();
     model.camera = record;
     model.cameras.Append(record);
     if (camera)
@@ -62,6 +62,7 @@ bool BrickConnectSceneControl::StartModelLoad(StorageScene2* model)
     // A second load would reopen the scene update of the first and race its thread.
     if (!model || !scene || loading || IsLoading())
         return false;
+    VARO_ASSERT(!loadingModel, "a model is kept for a load that no longer runs");
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoadStarted, model);
     // Joins and deletes the previous thread before the scene is touched.
     ModelLoaderProgressBarThread& thread = CreateLoadThread();

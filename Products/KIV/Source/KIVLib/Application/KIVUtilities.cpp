@@ -13,7 +13,7 @@ namespace {
 class KIVUtilitiesInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(new KIVUtilities()); }
+    RefPointer<Object> Create() override { return RefPointer<Object>(Make<KIVUtilities>()); }
 };
 
 } // namespace

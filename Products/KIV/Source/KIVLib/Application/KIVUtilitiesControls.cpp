@@ -34,7 +34,7 @@ Font* ApplicationFont(u32 index)
 RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl* toggle,
                                           const Rect& rectangle)
 {
-    RefPointer<RenderControl> child(new RenderControl(manager));
+    RefPointer<RenderControl> child = Make<RenderControl>(manager);
     if (!child->OnCreate() || !child->Create(toggle, nullptr, Control::StyleShown, rectangle, 0, true))
         return RefPointer<RenderControl>();
     return child;
@@ -45,7 +45,7 @@ RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl
 RefPointer<Texture> KIVUtilities::LoadTexture(const String& path, Render* render)
 {
     const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(AssetsFolder, true);
-    return RefPointer<Texture>(assets ? LoadTextureFromDirectory(assets.Get(), path, render) : nullptr);
+    return assets ? LoadTextureFromDirectory(assets.Get(), path, render) : nullptr;
 }
 
 bool KIVUtilities::CreateToggleControl(ControlManager* manager, Control* parent, const Vector2& position,

@@ -16,7 +16,7 @@ constexpr u32 kResourceFolder = 8;
 
 } // namespace
 
-Texture* KIVUtilities::LoadTextureFromDirectory(Directory* folder, const String& path, Render* render)
+RefPointer<Texture> KIVUtilities::LoadTextureFromDirectory(Directory* folder, const String& path, Render* render)
 {
     if (!folder || !render)
         return nullptr;
@@ -25,12 +25,7 @@ Texture* KIVUtilities::LoadTextureFromDirectory(Directory* folder, const String&
     if (!args.path.Append(path))
         return nullptr;
     args.create.alphaMode = 2;
-    Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-    if (auto* texture = dynamic_cast<Texture*>(made))
-        return texture;
-    // Not what was asked for: it goes with this reference.
-    const RefPointer<Object> unwanted(made);
-    return nullptr;
+    return render->GetObjectFactory()->Make<Texture>(&args);
 }
 
 RefPointer<SimpleSound> KIVUtilities::LoadSound(const String& name)
