@@ -88,15 +88,15 @@ KIVMAKER_FUZZ_TARGET(AssemblyLoaderFuzzer)
     Fuzz::FuzzMemoryFolder folder;
     if (!WritePrimitives(folder) || !folder.WriteFile("Assemblies/9000.qbzml", assembly.data(), assembly.size()))
         return;
-    RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Get());
     Fuzz::Check(database->Load(true, true, ModelLoaderStoredModelReader::MakeModelReaders()),
                 "a database with a Primitives folder loads");
     CheckRecords(*database);
 
     if (model.empty())
         return;
-    RefPointer<StorageScene2> scene(new StorageScene2());
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
+    RefPointer<StorageScene2> scene = Make<StorageScene2>();
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
     loader->Read(AString(model.data(), static_cast<u32>(model.size())), *scene, 0);
     CheckValidatedModel(*database, *scene);
 }

@@ -43,15 +43,13 @@ struct Image
 RefPointer<BitmapCodec> ReaderFor(const void* bytes, u32 size)
 {
     BitmapCodec::LoadArgs args(DataStream::CreateCopy(bytes, size).Get());
-    return RefPointer<BitmapCodec>(
-        dynamic_cast<BitmapCodec*>(ObjectFactory::Get()->Create(typeid(BitmapCodec), &args)));
+    return ObjectFactory::Get()->Make<BitmapCodec>(&args);
 }
 
 void CheckEncodeDecodeAgree(const Image& decoded)
 {
     BitmapCodec::SaveArgs save;
-    RefPointer<BitmapCodec> writer(
-        dynamic_cast<BitmapCodec*>(ObjectFactory::Get()->Create(typeid(BitmapCodec), &save)));
+    const RefPointer<BitmapCodec> writer = ObjectFactory::Get()->Make<BitmapCodec>(&save);
     Fuzz::Check(static_cast<bool>(writer), "the factory makes a BMP writer");
     RefPointer<DataStream> stream = DataStream::Create(writer->GetEncodedSize(decoded.bitmap));
     writer->SetSource(stream.Get());

@@ -43,7 +43,7 @@ KIVMAKER_FUZZ_TARGET(BitmapMaskFuzzer)
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("mask.bmp", data, size))
         return;
-    RefPointer<BitmapMask> mask(new BitmapMask());
+    RefPointer<BitmapMask> mask = Make<BitmapMask>();
     if (!mask->LoadFromBMP(folder.PathTo("mask.bmp")))
     {
         Fuzz::Check(mask->GetWidth() == 0.0f && mask->GetHeight() == 0.0f, "a refused mask stays empty");

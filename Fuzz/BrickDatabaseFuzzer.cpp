@@ -83,7 +83,7 @@ KIVMAKER_FUZZ_TARGET(BrickDatabaseFuzzer)
         return;
     if (!WriteFolder(folder, std::string_view(reinterpret_cast<const char*>(data), size)))
         return;
-    RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Get());
     Fuzz::Check(database->Load(false, false), "a database with a Primitives folder loads");
     QueryEverything(*database);
 }

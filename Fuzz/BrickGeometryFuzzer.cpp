@@ -27,14 +27,14 @@ void ReadAndWriteBack(Directory* folder, bool roundEdges)
     BrickGeometry::SetLoadRoundEdges(roundEdges);
     RefPointer<File> file = folder->OpenFile(String("3001.g"), ModeRead, false, nullptr);
     Fuzz::Check(static_cast<bool>(file), "the input file opens");
-    RefPointer<BrickGeometry> geometry(new BrickGeometry());
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     if (!geometry->Read(file.Get()))
         return;
     const AString written = WriteToFile(folder, "written.g", *geometry);
 
     // Read under the same switch: with round edges on, a mesh without them is refused.
     RefPointer<File> writtenFile = folder->OpenFile(String("written.g"), ModeRead, false, nullptr);
-    RefPointer<BrickGeometry> again(new BrickGeometry());
+    RefPointer<BrickGeometry> again = Make<BrickGeometry>();
     Fuzz::Check(again->Read(writtenFile.Get()), "a written geometry reads back");
     Fuzz::Check(again->GetFlags() == geometry->GetFlags(), "a written geometry reads back with its blocks");
     const AString rewritten = WriteToFile(folder, "rewritten.g", *again);

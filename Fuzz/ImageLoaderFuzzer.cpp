@@ -14,7 +14,7 @@ KIVMAKER_FUZZ_TARGET(ImageLoaderFuzzer)
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("imagedescriptions.xml", data, size))
         return;
-    RefPointer<ImageLoader> loader(new ImageLoader());
+    RefPointer<ImageLoader> loader = Make<ImageLoader>();
     if (!loader->LoadImageList(folder.PathTo("imagedescriptions.xml")))
     {
         Fuzz::Check(loader->GetImages().IsEmpty(), "a refused file declares nothing");

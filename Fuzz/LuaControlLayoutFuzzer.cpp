@@ -97,11 +97,11 @@ void MakeEveryLayout(LuaPlus::LuaState* state, const XMLDOMNode& layouts)
 KIVMAKER_FUZZ_TARGET(LuaControlLayoutFuzzer)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const RefPointer<XMLDOM> layouts(new XMLDOM());
+    const RefPointer<XMLDOM> layouts = Make<XMLDOM>();
     if (!layouts->Parse(AString(text.c_str())))
         return;
-    const RefPointer<Window> window(new Window());
-    const RefPointer<ControlManager> manager(new ControlManager(window.Get()));
+    const RefPointer<Window> window = Make<Window>();
+    const RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
     if (!manager->Initialize())
         return;
 

@@ -47,7 +47,7 @@ bool EveryShortcutHasACommand(const Menu& menu)
 KIVMAKER_FUZZ_TARGET(MenuFromLayoutFuzzer)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const RefPointer<XMLDOM> layouts(new XMLDOM());
+    const RefPointer<XMLDOM> layouts = Make<XMLDOM>();
     if (!layouts->Parse(AString(text.c_str())))
         return;
 

@@ -91,15 +91,15 @@ RefPointer<ModelLoader> MakeReader(u32 attempt)
     switch (attempt)
     {
     case Loader::QBZML5Attempt:
-        return RefPointer<ModelLoader>(new ModelLoaderQBZML5(nullptr));
+        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML5>(nullptr));
     case Loader::QBZML4Attempt:
-        return RefPointer<ModelLoader>(new ModelLoaderQBZML4());
+        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML4>());
     case Loader::QBZML3Attempt:
-        return RefPointer<ModelLoader>(new ModelLoaderQBZML3(nullptr));
+        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML3>(nullptr));
     case Loader::QBZML2Attempt:
-        return RefPointer<ModelLoader>(new ModelLoaderQBZML2());
+        return RefPointer<ModelLoader>(Make<ModelLoaderQBZML2>());
     default:
-        return RefPointer<ModelLoader>(new ModelLoaderLDraw());
+        return RefPointer<ModelLoader>(Make<ModelLoaderLDraw>());
     }
 }
 
@@ -107,7 +107,7 @@ RefPointer<ModelLoader> MakeReader(u32 attempt)
 void CheckSameAsItsReader(const Fuzz::FuzzMemoryFolder& folder, u32 attempt, const Scene& tree)
 {
     RefPointer<ModelLoader> reader = MakeReader(attempt);
-    RefPointer<Scene> alone(new Scene());
+    RefPointer<Scene> alone = Make<Scene>();
     Fuzz::Check(reader->Load(folder.PathTo("model"), *alone, ModelLoader::LoadSkipJoints),
                 "the deciding reader reads the file on its own");
     Fuzz::Check(alone->bricks.GetSize() == tree.bricks.GetSize() &&
@@ -126,8 +126,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderAbstractFuzzer)
         return;
     ResourcesFolder resources(folder.Get());
 
-    RefPointer<Loader> loader(new Loader(nullptr));
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<Loader> loader = Make<Loader>(nullptr);
+    RefPointer<Scene> tree = Make<Scene>();
     const bool result = loader->Load(folder.PathTo("model"), *tree, ModelLoader::LoadSkipJoints);
     CheckRecords(*loader);
     const u32 attempt = loader->GetDecidingAttempt();

@@ -91,8 +91,8 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
         return;
     ResourcesFolder resources(folder.Get());
 
-    RefPointer<ModelLoaderLDraw> loader(new ModelLoaderLDraw());
-    RefPointer<Scene> tree(new Scene());
+    RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>();
+    RefPointer<Scene> tree = Make<Scene>();
     const bool result = loader->Load(folder.PathTo("model.ldr"), *tree, ModelLoader::LoadSkipJoints);
     u32 flags = 0;
     u32 misplaced = 0;
@@ -117,15 +117,15 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
     Fuzz::Check(tree->leftOutOnRead >= misplaced, "every brick left out is counted");
     CheckTree(*tree);
 
-    RefPointer<ModelSaverLDraw> saver(new ModelSaverLDraw());
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
     Fuzz::Check(saver->Save(folder.PathTo("saved.ldr"), *tree), "what was read can be written");
-    RefPointer<Scene> again(new Scene());
+    RefPointer<Scene> again = Make<Scene>();
     // Parts the mapping cannot place are left out of the file (an unmapped name without
     // digits reads as design 0, which has no LDraw name); with all of them gone the file
     // holds no part and reads as no model.
     if (saver->GetLeftOutParts().GetSize() >= CountParts(*tree))
         return;
-    RefPointer<ModelLoaderLDraw> reader(new ModelLoaderLDraw());
+    RefPointer<ModelLoaderLDraw> reader = Make<ModelLoaderLDraw>();
     Fuzz::Check(reader->Load(folder.PathTo("saved.ldr"), *again, 0), "what was written can be read");
     Fuzz::Check(reader->GetErrors().IsEmpty(), "what was written reads without records");
     CheckTree(*again);

@@ -35,7 +35,7 @@ bool SameValues(const PreferenceValueMap& a, const PreferenceValueMap& b)
 
 RefPointer<PreferencesStore> Start(BasicArray<String> arguments, const PreferenceValueMap& defaults)
 {
-    RefPointer<PreferencesStore> store(new PreferencesStore());
+    RefPointer<PreferencesStore> store = Make<PreferencesStore>();
     store->Initialize(kApplicationName, arguments, defaults);
     return store;
 }
@@ -63,7 +63,7 @@ KIVMAKER_FUZZ_TARGET(PreferencesStoreFuzzer)
     PreferenceValueMap defaults;
     defaults[String("language")] = String("en");
     {
-        RefPointer<PreferencesStore> store(new PreferencesStore());
+        RefPointer<PreferencesStore> store = Make<PreferencesStore>();
         store->Initialize(kApplicationName, arguments, defaults);
         for (const String& left : arguments)
             Fuzz::Check(!left.StartsWith(u'-'), "every option is taken out of the arguments");

@@ -30,7 +30,7 @@ KIVMAKER_FUZZ_TARGET(PrimitiveReaderFuzzer)
     if (!file || !ReadFileToAString(file.Get(), text))
         return;
 
-    RefPointer<Primitive> primitive(new Primitive(nullptr, 3001));
+    RefPointer<Primitive> primitive = Make<Primitive>(nullptr, 3001);
     PrimitiveReader reader(primitive.Get());
     if (!reader.Parse(text))
     {

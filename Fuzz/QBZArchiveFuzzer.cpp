@@ -26,8 +26,8 @@ KIVMAKER_FUZZ_TARGET(QBZArchiveFuzzer)
 
     ZipFileHeader::ResetPeakBlockBytes();
     const u64 heldBefore = ZipFileHeader::GetPeakBlockBytes();
-    RefPointer<ModelLoaderAbstract> loader(new ModelLoaderAbstract(nullptr));
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(nullptr);
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     const bool result = loader->Load(path, *tree, ModelLoader::LoadSkipJoints);
 
     Fuzz::FuzzModelChecks::CheckRecords(*loader);

@@ -34,8 +34,8 @@ KIVMAKER_FUZZ_TARGET(QBZML2ReaderFuzzer)
         return;
     for (u32 options : {0u, static_cast<u32>(ModelLoader::LoadSkipJoints)})
     {
-        RefPointer<ModelLoaderQBZML2> loader(new ModelLoaderQBZML2());
-        RefPointer<Scene> tree(new Scene());
+        RefPointer<ModelLoaderQBZML2> loader = Make<ModelLoaderQBZML2>();
+        RefPointer<Scene> tree = Make<Scene>();
         tree->name = String("untouched");
         const bool result = loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, options);
         Checks::CheckRecords(*loader);

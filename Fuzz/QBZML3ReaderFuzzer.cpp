@@ -101,8 +101,8 @@ KIVMAKER_FUZZ_TARGET(QBZML3ReaderFuzzer)
     {
         for (u32 options : {0u, static_cast<u32>(ModelLoader::LoadSkipJoints)})
         {
-            RefPointer<ModelLoaderQBZML3> loader(new ModelLoaderQBZML3(database));
-            RefPointer<Scene> tree(new Scene());
+            RefPointer<ModelLoaderQBZML3> loader = Make<ModelLoaderQBZML3>(database);
+            RefPointer<Scene> tree = Make<Scene>();
             tree->name = String("untouched");
             const bool result = loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, options);
             Checks::CheckRecords(*loader);

@@ -45,8 +45,8 @@ KIVMAKER_FUZZ_TARGET(QBZML4ReaderFuzzer)
                               static_cast<u32>(ModelLoader::LoadQuietInstructionCameras)};
     for (u32 options : allOptions)
     {
-        RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-        RefPointer<Scene> tree(new Scene());
+        RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+        RefPointer<Scene> tree = Make<Scene>();
         tree->name = String("untouched");
         const bool result = loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, options);
         Checks::CheckRecords(*loader);
@@ -67,7 +67,7 @@ KIVMAKER_FUZZ_TARGET(QBZML4ReaderFuzzer)
         // A second read with the same loader gives the same answer.
         const u32 flags = loader->GetErrorFlags();
         const u32 bricks = tree->bricks.GetSize();
-        RefPointer<Scene> again(new Scene());
+        RefPointer<Scene> again = Make<Scene>();
         Fuzz::Check(loader->Load(folder.PathTo("IMAGE100.QBZML"), *again, options), "reading again agrees");
         Fuzz::Check(loader->GetErrorFlags() == flags && again->bricks.GetSize() == bricks,
                     "reading again gives the same tree and records");

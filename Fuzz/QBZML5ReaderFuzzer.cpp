@@ -88,8 +88,8 @@ KIVMAKER_FUZZ_TARGET(QBZML5ReaderFuzzer)
 
     for (u32 options : {0u, static_cast<u32>(ModelLoader::LoadSkipJoints)})
     {
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(database));
-        RefPointer<Scene> tree(new Scene());
+        RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(database);
+        RefPointer<Scene> tree = Make<Scene>();
         const bool result = loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, options);
         Checks::CheckRecords(*loader);
         Fuzz::Check(result || !loader->GetErrors().IsEmpty(), "a failed read says why");

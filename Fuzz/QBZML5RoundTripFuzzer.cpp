@@ -354,15 +354,15 @@ KIVMAKER_FUZZ_TARGET(QBZML5RoundTripFuzzer)
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("IMAGE100.QBZML", data, size))
         return;
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Scene> first(new Scene());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Scene> first = Make<Scene>();
     if (!loader->Load(folder.PathTo("IMAGE100.QBZML"), *first, 0))
         return;
     NameCurrentBrickSet(*first);
 
-    RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     Fuzz::Check(saver->Save(folder.PathTo("SAVED.QBZML"), *first), "a tree that was read can be saved");
-    RefPointer<Scene> second(new Scene());
+    RefPointer<Scene> second = Make<Scene>();
     const bool readAgain = loader->Load(folder.PathTo("SAVED.QBZML"), *second, 0);
     Fuzz::Check(readAgain && loader->GetErrorFlags() == 0, "what was saved reads without an error");
     RoundTripComparison(*first, *second);

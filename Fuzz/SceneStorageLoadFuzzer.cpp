@@ -136,8 +136,8 @@ KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
     if (size == 0)
         return;
     static Library library;
-    RefPointer<StorageScene2> stored(new StorageScene2);
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(library.database.Get()));
+    RefPointer<StorageScene2> stored = Make<StorageScene2>();
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(library.database.Get());
     if (!loader->Read(AString(reinterpret_cast<const char*>(data) + 1, static_cast<u32>(size - 1)), *stored,
                       0))
         return;
@@ -164,7 +164,7 @@ KIVMAKER_FUZZ_TARGET(SceneStorageLoadFuzzer)
     }
     CheckMapsAgainstScene(maps, *scene);
 
-    RefPointer<StorageScene2> saved(new StorageScene2);
+    RefPointer<StorageScene2> saved = Make<StorageScene2>();
     SceneToStorageMaps savedMaps;
     scene->SaveToStorageScene(*saved, savedMaps);
     // The save walks the structure, so a brick without elements has nothing to save.

@@ -51,7 +51,7 @@ RefPointer<OpenGLRender> MakeRenderer(const char* version, const char* extension
 // whatever comes back is a shader.
 void RequestTwice(OpenGLRender* render, const Path& path)
 {
-    RefPointer<OpenGLShaderFactory> factory(new OpenGLShaderFactory(render));
+    RefPointer<OpenGLShaderFactory> factory = Make<OpenGLShaderFactory>(render);
     for (bool reload : {false, true})
     {
         Shader::LoadArgs args;

@@ -34,7 +34,7 @@ void AnswerWithShaders(OpenGLRecorder& recorder)
 
 RefPointer<Primitive> TwoBoneDesign()
 {
-    RefPointer<Primitive> primitive(new Primitive(nullptr, 3001));
+    RefPointer<Primitive> primitive = Make<Primitive>(nullptr, 3001);
     PrimitiveReader reader(primitive.Get());
     Fuzz::Check(reader.Parse(AString("<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex>"
                                      "<Bone boneId=\"0\"/><Bone boneId=\"1\" ty=\"2\"/></Flex></VAROPrimitive>")),
@@ -47,7 +47,7 @@ void SkinAndDraw(Directory* folder, bool roundEdges)
     BrickGeometry::SetLoadRoundEdges(roundEdges);
     RefPointer<File> file = folder->OpenFile(String("3001.g"), ModeRead, false, nullptr);
     Fuzz::Check(static_cast<bool>(file), "the input file opens");
-    RefPointer<BrickGeometry> geometry(new BrickGeometry());
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     if (!geometry->Read(file.Get()))
         return;
 

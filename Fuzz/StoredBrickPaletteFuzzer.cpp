@@ -87,8 +87,8 @@ KIVMAKER_FUZZ_TARGET(StoredBrickPaletteFuzzer)
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("IMAGE100.QBZML", data, size))
         return;
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(database));
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(database);
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, 0);
 
     KIVUtilities utilities;

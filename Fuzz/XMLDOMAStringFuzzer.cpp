@@ -64,8 +64,8 @@ KIVMAKER_FUZZ_TARGET(XMLDOMAStringFuzzer)
     if (!folder.WriteFile("model.xml", data, size))
         return;
 
-    RefPointer<AcceptingTester> accepting(new AcceptingTester());
-    RefPointer<XMLDOMAString> document(new XMLDOMAString());
+    RefPointer<AcceptingTester> accepting = Make<AcceptingTester>();
+    RefPointer<XMLDOMAString> document = Make<XMLDOMAString>();
     const bool accepted = LoadWith(folder, *document, accepting.Get());
     if (accepted)
     {
@@ -73,13 +73,13 @@ KIVMAKER_FUZZ_TARGET(XMLDOMAStringFuzzer)
         ReadTree(*document, 0);
     }
 
-    RefPointer<XMLDOMAString> refused(new XMLDOMAString());
-    Fuzz::Check(!LoadWith(folder, *refused, RefPointer<RefusingTester>(new RefusingTester()).Get()),
+    RefPointer<XMLDOMAString> refused = Make<XMLDOMAString>();
+    Fuzz::Check(!LoadWith(folder, *refused, Make<RefusingTester>().Get()),
                 "a refusing tester fails the parse");
     Fuzz::Check(refused->GetName().IsEmpty() && refused->GetChildren().IsEmpty() &&
                     refused->GetAttributes().IsEmpty(),
                 "a refused document is left empty");
 
-    RefPointer<XMLDOMAString> untested(new XMLDOMAString());
+    RefPointer<XMLDOMAString> untested = Make<XMLDOMAString>();
     Fuzz::Check(LoadWith(folder, *untested, nullptr) == accepted, "a tester that accepts changes nothing");
 }

@@ -63,7 +63,7 @@ void CheckUserTextSaves(Fuzz::FuzzMemoryFolder& folder, const String& userText)
 {
     XMLDOM document(String("Model"));
     document.SetAttribute(String("name"), userText);
-    RefPointer<XMLDOMNode> note(new XMLDOMNode(String("Note")));
+    RefPointer<XMLDOMNode> note = Make<XMLDOMNode>(String("Note"));
     note->SetText(userText);
     document.AddChild(note.Get());
 

@@ -50,10 +50,10 @@ void FuzzModelChecks::CheckJointsSkipped(const Scene& tree)
 
 void FuzzModelChecks::CheckSavedAsVersion4(FuzzMemoryFolder& folder, const Scene& tree)
 {
-    RefPointer<ModelSaverQBZML4> saver(new ModelSaverQBZML4());
+    RefPointer<ModelSaverQBZML4> saver = Make<ModelSaverQBZML4>();
     Check(saver->Save(folder.PathTo("SAVED.QBZML"), tree), "a tree that was read can be saved");
-    RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-    RefPointer<Scene> again(new Scene());
+    RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+    RefPointer<Scene> again = Make<Scene>();
     Check(loader->Load(folder.PathTo("SAVED.QBZML"), *again, 0), "a saved tree reads back");
     Check(again->bricks.GetSize() + saver->GetOmittedBricks().GetSize() == tree.bricks.GetSize(),
           "every brick is saved or reported");

@@ -14,7 +14,7 @@ namespace {
 class ObjectFactoryInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(new ObjectFactory()); }
+    RefPointer<Object> Create() override { return RefPointer<Object>(Make<ObjectFactory>()); }
 };
 
 } // namespace

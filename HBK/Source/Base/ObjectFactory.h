@@ -13,6 +13,8 @@ namespace VARO {
 
 class ObjectFactoryArgs;
 class SharedMutex;
+template <class T>
+class ProxyFactory;
 
 // Creates implementations of abstract types through registered creators.
 // One process-wide factory lives in the registry under 'OFAC'; some
@@ -29,8 +31,21 @@ public:
     ObjectFactory(const ObjectFactory&) = delete;
     ObjectFactory& operator=(const ObjectFactory&) = delete;
 
-    // A new object that nobody counts yet, or null.
-    Object* Create(const std::type_info& type, ObjectFactoryArgs* args);
+    // A new T, counted from birth, or null. What a creator makes that is not a
+    // T goes with the reference held here instead of leaking.
+    template <class T>
+    RefPointer<T> Make(ObjectFactoryArgs* args)
+    {
+        return Make<T>(typeid(T), args);
+    }
+    // The same, asking the creators of another type (a T's abstract base, or a
+    // type that T implements).
+    template <class T>
+    RefPointer<T> Make(const std::type_info& asked, ObjectFactoryArgs* args)
+    {
+        const RefPointer<Object> made(Create(asked, args));
+        return RefPointer<T>(dynamic_cast<T*>(made.Get()));
+    }
     // Registers a creator of a concrete type that serves an abstract type.
     bool Register(const std::type_info& concreteType, SpecificObjectFactory* creator,
                   const std::type_info& abstractType);
@@ -40,6 +55,13 @@ public:
     SharedMutex* GetMutex() const { return mutex; }
 
 private:
+    // A proxy hands an uncounted object on to its own factory's caller.
+    template <class T>
+    friend class ProxyFactory;
+
+    // A new object that nobody counts yet, or null.
+    Object* Create(const std::type_info& type, ObjectFactoryArgs* args);
+
     // Gives a creator its first registration; false when it refuses.
     bool AdmitCreator(SpecificObjectFactory* creator);
 

@@ -9,7 +9,7 @@ namespace VARO {
 
 ObjectRegistry* ObjectRegistry::Get()
 {
-    static const RefPointer<ObjectRegistry> registry(new ObjectRegistry());
+    static const RefPointer<ObjectRegistry> registry = Make<ObjectRegistry>();
     return registry.Get();
 }
 

@@ -10,4 +10,12 @@ namespace VARO {
 void TraceRefusal(const char* reader, const String& path, const String& reason);
 void TraceRefusal(const char* reader, const String& path, const char* reason);
 
+// The same for a file of the storage tree, named by its full path; null for
+// input that came from memory.
+template <class StorageElement>
+void TraceRefusal(const char* reader, StorageElement* element, const char* reason)
+{
+    TraceRefusal(reader, element != nullptr ? element->GetName(true) : String(), reason);
+}
+
 } // namespace VARO

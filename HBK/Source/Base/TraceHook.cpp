@@ -21,7 +21,7 @@ std::atomic<bool> traceReleased{false};
 // Releases the trace at process exit; later trace calls see null.
 struct TraceHolder
 {
-    RefPointer<TraceHook> trace{new TraceHook()};
+    RefPointer<TraceHook> trace = Make<TraceHook>();
     ~TraceHolder()
     {
         traceReleased.store(true, std::memory_order_release);

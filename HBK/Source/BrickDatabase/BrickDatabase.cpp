@@ -83,7 +83,7 @@ bool BrickDatabase::Load(bool definitionsOnly, bool loadAssemblies, const ModelR
 
     keptGeometryFolder = primitivesDirectory->OpenDirectory(GetGeometryFolderName(KeptLevelOfDetail), false);
 
-    RefPointer<OperationQueue> queue(new OperationQueue());
+    RefPointer<OperationQueue> queue = Make<OperationQueue>();
     BasicArray<RefPointer<LoadXMLOperation>> operations;
     BasicSet<u32, Less<u32>> assemblyParts;
 
@@ -136,7 +136,7 @@ void BrickDatabase::QueuePrimitiveFiles(OperationQueue& queue,
             Trace(line);
             continue;
         }
-        RefPointer<LoadXMLOperation> operation(new LoadXMLOperation(this, designID, fullName));
+        RefPointer<LoadXMLOperation> operation = Make<LoadXMLOperation>(this, designID, fullName);
         const bool tooLarge = file->GetSize() > MaximumPrimitiveFileSize;
         if (tooLarge || !ReadFileToAString(file.Get(), operation->GetText()))
         {

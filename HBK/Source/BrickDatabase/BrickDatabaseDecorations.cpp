@@ -151,7 +151,7 @@ RefPointer<BrickGeometry> BrickDatabase::QueryGeometry(const Primitive* primitiv
     RefPointer<File> file = folder->OpenFile(name, ModeRead, false, nullptr);
     if (!file)
         return nullptr;
-    RefPointer<BrickGeometry> geometry(new BrickGeometry());
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     if (!geometry->Read(file.Get()))
         return nullptr;
     return geometry;

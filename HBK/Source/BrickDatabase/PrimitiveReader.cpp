@@ -234,58 +234,50 @@ bool PrimitiveReader::Parse(const AString& text)
 {
     if (text.GetLength() > static_cast<u32>(INT_MAX))
     {
-        Fail("the file is too large");
+        refusal.Refuse("the file is too large");
         return false;
     }
     ExpatParser expat(*this);
     parser = &expat;
+    refusal.StopOnRefusal(&expat);
     expat.SetCharacterDataWanted(false);
     textLength = text.GetLength();
     gridPoints = 0;
     const bool parsed = expat.Parse(text);
-    if (!parsed && ok)
-        failureReason = expat.GetErrorText().ToUTF8();
+    if (!parsed)
+        refusal.Refuse(expat.GetErrorText());
+    refusal.StopOnRefusal(nullptr);
     parser = nullptr;
     collectedText.Clear();
     customGrid = nullptr;
-    if (parsed && ok && state != Outside)
-        Fail("the root element is not closed");
+    if (parsed && IsReading() && state != Outside)
+        refusal.Refuse("the root element is not closed");
     // Without the root element there is no bone, and every user of a primitive needs one.
-    if (parsed && ok && primitive->bones.IsEmpty())
-        Fail("no \"VAROPrimitive\" element");
-    return parsed && ok;
+    if (parsed && IsReading() && primitive->bones.IsEmpty())
+        refusal.Refuse("no \"VAROPrimitive\" element");
+    return parsed && IsReading();
 }
 
 void PrimitiveReader::OnStartElement(const char* name, const char** attributes)
 {
-    if (ok)
+    if (IsReading())
         StartElement(name, attributes);
 }
 
 void PrimitiveReader::OnEndElement(const char* name)
 {
-    if (ok)
+    if (IsReading())
         EndElement(name);
 }
 
 void PrimitiveReader::OnCharacterData(const char* text, int length)
 {
-    if (!ok || textTarget == TextTarget::None || length <= 0)
+    if (!IsReading() || textTarget == TextTarget::None || length <= 0)
         return;
     // Line feeds arrive as pieces of their own; the lists do not want them.
     if (length == 1 && text[0] == '\n')
         return;
     collectedText.Append(text, static_cast<u32>(length));
-}
-
-void PrimitiveReader::Fail(const char* reason)
-{
-    if (!ok)
-        return;
-    ok = false;
-    failureReason = AString(reason);
-    if (parser != nullptr)
-        parser->Stop(reason);
 }
 
 Primitive::Bone& PrimitiveReader::GetTargetBone()
@@ -297,7 +289,7 @@ bool PrimitiveReader::Require(State needed)
 {
     if (state == needed)
         return true;
-    Fail("an element stands where the format does not allow it");
+    refusal.Refuse("an element stands where the format does not allow it");
     return false;
 }
 
@@ -322,7 +314,7 @@ void PrimitiveReader::StartElement(const char* name, const char** attributes)
     else if (NameIs(name, "AABB"))
     {
         if (state != InBounding && state != InGeometryBounding)
-            Fail("an \"AABB\" outside a bounding element");
+            refusal.Refuse("an \"AABB\" outside a bounding element");
         else
             ReadBox(attributes);
     }
@@ -480,7 +472,7 @@ void PrimitiveReader::StartPrimitive(const char** attributes)
     const u32 minor = GetUInt(attributes, "versionMinor");
     if (major != 1 || minor != 0)
     {
-        Fail("the format version is not 1.0");
+        refusal.Refuse("the format version is not 1.0");
         return;
     }
     BasicArray<Primitive::Bone>& bones = primitive->bones;
@@ -559,7 +551,7 @@ void PrimitiveReader::AddConnectionField(const char* name, const char** attribut
     {
         if (!ReadFloatList(flexAttributes, args.flexAttributes, ConnectionFieldFactory::FlexAttributeCount))
         {
-            Fail("\"flexAttributes\" holds fewer than five numbers");
+            refusal.Refuse("\"flexAttributes\" holds fewer than five numbers");
             return;
         }
         for (u32 i = 0; i < 3; ++i)
@@ -570,7 +562,7 @@ void PrimitiveReader::AddConnectionField(const char* name, const char** attribut
     RefPointer<ConnectionField> field = ConnectionFieldFactory::Create(kind, args);
     if (!field)
     {
-        Fail("a connection field of an unknown type");
+        refusal.Refuse("a connection field of an unknown type");
         return;
     }
     GetTargetBone().connectionFields.Append(field);
@@ -580,7 +572,7 @@ void PrimitiveReader::AddConnectionField(const char* name, const char** attribut
         customGrid = dynamic_cast<ConnectionFieldPlanar*>(field.Get());
         if (!customGrid)
         {
-            Fail("a \"Custom2DField\" that is no grid");
+            refusal.Refuse("a \"Custom2DField\" that is no grid");
             return;
         }
         StartTextCollection(TextTarget::CustomGrid);
@@ -592,7 +584,7 @@ void PrimitiveReader::ReadDecoration(const char** attributes)
     const u32 faces = GetUInt(attributes, "faces");
     if (faces > MaximumDecorationFaces)
     {
-        Fail("too many decoration faces");
+        refusal.Refuse("too many decoration faces");
         return;
     }
     primitive->decorationFaceCount = faces;
@@ -606,13 +598,13 @@ void PrimitiveReader::ReadDecoration(const char** attributes)
             const u32 face = StrToUInt32(position, &end, 10);
             if (end == position)
             {
-                Fail("bad text in \"subMaterialRedirectLookupTable\"");
+                refusal.Refuse("bad text in \"subMaterialRedirectLookupTable\"");
                 return;
             }
             // An entry past the faces would send the renderer outside the brick's surfaces.
             if (table.GetSize() >= faces || face >= faces)
             {
-                Fail("\"subMaterialRedirectLookupTable\" does not fit the decoration faces");
+                refusal.Refuse("\"subMaterialRedirectLookupTable\" does not fit the decoration faces");
                 return;
             }
             table.Append(face);
@@ -630,18 +622,18 @@ void PrimitiveReader::StartPath(const char** attributes)
     const u32 points = GetUInt(attributes, "points");
     if (type != 1 && type != 2)
     {
-        Fail("a path without a valid type");
+        refusal.Refuse("a path without a valid type");
         return;
     }
     if (points < 2)
     {
-        Fail("a path of fewer than two points");
+        refusal.Refuse("a path of fewer than two points");
         return;
     }
     // The points' text is part of the file, so the file's size bounds their number.
     if (points > MaximumPathPoints || static_cast<u64>(points) * MinimumPathPointText > textLength)
     {
-        Fail("a path with more points than the file can hold");
+        refusal.Refuse("a path with more points than the file can hold");
         return;
     }
     Primitive::Path path;
@@ -656,7 +648,7 @@ void PrimitiveReader::StartBone(const char** attributes)
     const u32 boneID = GetUInt(attributes, "boneId");
     if (boneID >= MaximumBoneCount)
     {
-        Fail("a bone number beyond the bone limit");
+        refusal.Refuse("a bone number beyond the bone limit");
         return;
     }
     u32 flexCheck[FlexCheckValueCount] = {0, 0, 0};
@@ -664,7 +656,7 @@ void PrimitiveReader::StartBone(const char** attributes)
     {
         if (!ReadUIntList(list, flexCheck, FlexCheckValueCount))
         {
-            Fail("\"flexCheckConnection\" holds fewer than three numbers");
+            refusal.Refuse("\"flexCheckConnection\" holds fewer than three numbers");
             return;
         }
     }
@@ -705,7 +697,7 @@ void PrimitiveReader::ReadPhysicsAttributes(const char** attributes)
         float values[9];
         if (!ReadCommaSeparatedFloats(text, values, 9))
         {
-            Fail("\"inertiaTensor\" holds fewer than nine numbers");
+            refusal.Refuse("\"inertiaTensor\" holds fewer than nine numbers");
             return;
         }
         for (u32 i = 0; i < 9; ++i)
@@ -716,7 +708,7 @@ void PrimitiveReader::ReadPhysicsAttributes(const char** attributes)
         float values[3];
         if (!ReadCommaSeparatedFloats(text, values, 3))
         {
-            Fail("\"centerOfMass\" holds fewer than three numbers");
+            refusal.Refuse("\"centerOfMass\" holds fewer than three numbers");
             return;
         }
         bone.centerOfMass = Vector3(values[0], values[1], values[2]);
@@ -729,14 +721,14 @@ bool PrimitiveReader::ReserveGridPoints(u32 width, u32 height)
 {
     if (width > ConnectionFieldPlanar::MaxGridSteps || height > ConnectionFieldPlanar::MaxGridSteps)
     {
-        Fail("a grid is larger than any brick's");
+        refusal.Refuse("a grid is larger than any brick's");
         return false;
     }
     const u64 points = (static_cast<u64>(width) + 1) * (static_cast<u64>(height) + 1);
     const u64 budget = GridPointAllowance + GridPointsPerByte * textLength;
     if (points > budget - gridPoints)
     {
-        Fail("the grids have more points than a file of this size can describe");
+        refusal.Refuse("the grids have more points than a file of this size can describe");
         return false;
     }
     gridPoints += points;
@@ -766,7 +758,7 @@ void PrimitiveReader::ReadPathText()
     StopTextCollection();
     if (!collecting || primitive->paths.IsEmpty())
     {
-        Fail("a path without its points");
+        refusal.Refuse("a path without its points");
         return;
     }
     BasicArray<Vector3>& points = primitive->paths.GetLast().points;
@@ -784,7 +776,7 @@ void PrimitiveReader::ReadPathText()
             const u64 length = static_cast<u64>(textEnd - text);
             if (axis < 2 ? next >= length : next > length)
             {
-                Fail("a path's text holds fewer points than it announces");
+                refusal.Refuse("a path's text holds fewer points than it announces");
                 return;
             }
             position = text + next;
@@ -798,7 +790,7 @@ void PrimitiveReader::ReadCustomGridText()
     StopTextCollection();
     if (!collecting || !customGrid)
     {
-        Fail("a custom grid without its points");
+        refusal.Refuse("a custom grid without its points");
         return;
     }
     RefPointer<ConnectionFieldPlanar> grid = std::move(customGrid);
@@ -835,13 +827,13 @@ void PrimitiveReader::ReadCustomGridText()
         const u8 type = readByte();
         if (position >= textEnd || *position != ':')
         {
-            Fail("a custom grid entry without its capacity");
+            refusal.Refuse("a custom grid entry without its capacity");
             return;
         }
         ++position;
         if (position >= textEnd)
         {
-            Fail("a custom grid entry without its capacity");
+            refusal.Refuse("a custom grid entry without its capacity");
             return;
         }
         const u8 capacity = readByte();
@@ -859,17 +851,17 @@ void PrimitiveReader::ReadCustomGridText()
         }
         if (!endEntry(isLast))
         {
-            Fail("bad text between custom grid entries");
+            refusal.Refuse("bad text between custom grid entries");
             return;
         }
         if (type >= PlanarCompatibilityTable::PointTypeCount)
         {
-            Fail("a custom grid point of an unknown type");
+            refusal.Refuse("a custom grid point of an unknown type");
             return;
         }
         if (!grid->AssignPoint(index, type, capacity, flags, mark))
         {
-            Fail("a custom grid point the grid refuses");
+            refusal.Refuse("a custom grid point the grid refuses");
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector2.h"
 #include "Base/RefPointer.h"
+#include "Base/Refusal.h"
 #include "Base/Types.h"
 #include "BrickDatabase/AxisAngleTransformation.h"
 #include "BrickDatabase/Primitive.h"
@@ -45,7 +46,7 @@ public:
     // x = latitude, y = longitude, radians.
     const Vector2& GetDefaultCamera() const { return defaultCamera; }
     // Why the last parse failed ("" after success); for the trace.
-    const char* GetFailureReason() const { return failureReason.GetData(); }
+    const char* GetFailureReason() const { return refusal.GetReasonUTF8(); }
 
 private:
     enum State : s32
@@ -75,7 +76,8 @@ private:
 
     void StartElement(const char* name, const char** attributes);
     void EndElement(const char* name);
-    void Fail(const char* reason);
+    // Nothing refused the text so far.
+    bool IsReading() const { return !refusal.IsRefused(); }
 
     State GetBodyState() const { return currentBone < 0 ? InPrimitive : InBone; }
     Primitive::Bone& GetTargetBone();
@@ -105,13 +107,12 @@ private:
     u64 gridPoints = 0;
     Matrix3D defaultOrientation;
     Vector2 defaultCamera;
-    bool ok = true;
     s32 currentBone = -1;
     State state = Outside;
     TextTarget textTarget = TextTarget::None;
     AString collectedText;
     RefPointer<ConnectionFieldPlanar> customGrid;
-    AString failureReason;
+    Refusal refusal;
 };
 
 } // namespace VARO

@@ -21,24 +21,24 @@ RefPointer<ConnectionFieldPlanar> MakeGrid(const Matrix3D& transformation, u32 t
     switch (type)
     {
     case PlanarFieldType::KnobArray:
-        return RefPointer<ConnectionFieldPlanar>(new KnobArrayConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<KnobArrayConnectionField>(type, transformation));
     case PlanarFieldType::KinetraKnobArray:
-        return RefPointer<ConnectionFieldPlanar>(new KinetraKnobArrayConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<KinetraKnobArrayConnectionField>(type, transformation));
     case PlanarFieldType::TubeRibArray:
-        return RefPointer<ConnectionFieldPlanar>(new TubeRibArrayConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<TubeRibArrayConnectionField>(type, transformation));
     case PlanarFieldType::TubeArray:
-        return RefPointer<ConnectionFieldPlanar>(new TubeArrayConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<TubeArrayConnectionField>(type, transformation));
     case PlanarFieldType::SecondaryPinArray:
-        return RefPointer<ConnectionFieldPlanar>(new SecondaryPinArrayConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<SecondaryPinArrayConnectionField>(type, transformation));
     case PlanarFieldType::SecondaryPin:
-        return RefPointer<ConnectionFieldPlanar>(new SecondaryPinConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<SecondaryPinConnectionField>(type, transformation));
     case PlanarFieldType::Tube:
-        return RefPointer<ConnectionFieldPlanar>(new TubeConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<TubeConnectionField>(type, transformation));
     case PlanarFieldType::NoTubeArray:
-        return RefPointer<ConnectionFieldPlanar>(new NoTubeArrayConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<NoTubeArrayConnectionField>(type, transformation));
     case PlanarFieldType::CustomEven:
     case PlanarFieldType::CustomOdd:
-        return RefPointer<ConnectionFieldPlanar>(new CustomPlanarConnectionField(type, transformation));
+        return RefPointer<ConnectionFieldPlanar>(Make<CustomPlanarConnectionField>(type, transformation));
     default:
         return nullptr;
     }

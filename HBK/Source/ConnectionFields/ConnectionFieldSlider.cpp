@@ -26,8 +26,7 @@ RefPointer<ConnectionFieldSlider> ConnectionFieldSlider::Create(const Matrix3D& 
                                                                 float sliderLength, bool isStartCapped,
                                                                 bool isEndCapped)
 {
-    return RefPointer<ConnectionFieldSlider>(
-        new ConnectionFieldSlider(transformation, type, sliderLength, isStartCapped, isEndCapped));
+    return RefPointer<ConnectionFieldSlider>(new ConnectionFieldSlider(transformation, type, sliderLength, isStartCapped, isEndCapped));
 }
 
 bool ConnectionFieldSlider::CanConnectType(const ConnectionField* other) const

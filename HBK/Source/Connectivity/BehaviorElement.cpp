@@ -11,7 +11,7 @@ void BehaviorElement::StoreBehaviors(BasicArray<StorageScene2::Behavior>& out) c
 void BehaviorElement::LoadBehaviors(const BasicArray<StorageScene2::Behavior>& records)
 {
     for (const StorageScene2::Behavior& record : records)
-        behaviors.Append(RefPointer<Behavior>(new Behavior(record)));
+        behaviors.Append(Make<Behavior>(record));
 }
 
 void BehaviorElement::CopyBehaviorsTo(BehaviorElement& target) const

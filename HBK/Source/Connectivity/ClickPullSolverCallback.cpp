@@ -28,7 +28,7 @@ AnchorPhysicsSolverAnchor* ClickPullSolverCallback::AddAnchor(
         anchorSolver->AddAnchor(body, attachFrame, targetFrame, bodyCount, bodies);
     if (solverAnchor)
         anchors.Append(
-            RefPointer<Anchor>(new Anchor(scene, solverAnchor, rayOrigin, rayDirection, grabPoint)));
+            Make<Anchor>(scene, solverAnchor, rayOrigin, rayDirection, grabPoint));
     return solverAnchor;
 }
 

@@ -93,7 +93,7 @@ void HingedElement::SplitIntoConnectedParts()
     NumberRigidElements(0);
     for (std::size_t i = 1; i < components.size(); ++i)
     {
-        RefPointer<HingedElement> part(new HingedElement(scene));
+        RefPointer<HingedElement> part = Make<HingedElement>(scene);
         for (const RefPointer<RigidElement>& element : components[i])
             part->AddRigidElement(element.Get());
         if (scene)

@@ -209,7 +209,7 @@ void PrimitiveRigidElement::SplitIntoConnectedParts(RigidElement*& structureChan
     parts.Append(keep);
     for (std::size_t i = 1; i < components.size(); ++i)
     {
-        RefPointer<PrimitiveRigidElement> part(new PrimitiveRigidElement(transformation));
+        RefPointer<PrimitiveRigidElement> part = Make<PrimitiveRigidElement>(transformation);
         part->rigidElement = rigidElement;
         if (rigidElement)
             rigidElement->AppendSplitPart(part.Get());
@@ -246,7 +246,7 @@ void PrimitiveRigidElement::LinkLooseConnections()
             if (PrimitiveRigidConnection* link = groupA->FindConnection(groupB))
                 link->AddPrimitiveConnection(connection);
             else
-                RefPointer<PrimitiveRigidConnection> made(new PrimitiveRigidConnection(connection));
+                RefPointer<PrimitiveRigidConnection> made = Make<PrimitiveRigidConnection>(connection);
         }
     }
 }

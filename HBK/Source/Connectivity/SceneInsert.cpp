@@ -115,7 +115,7 @@ void Scene::Insert(Brick* brick, const ConnectionResult& result)
 void Scene::CreateHingedElement(PrimitiveElement* element, const Matrix3D& transformation)
 {
     RefPointer<PrimitiveRigidElement> group(CreatePrimitiveRigidElement(element, transformation));
-    RefPointer<HingedElement> hinged(new HingedElement(this));
+    RefPointer<HingedElement> hinged = Make<HingedElement>(this);
     AddHingedElement(hinged.Get());
     CreateRigidElementFor(group.Get(), transformation, hinged.Get());
 }

@@ -81,7 +81,7 @@ void Scene::Merge(Scene* other, const ConnectionResult& placement)
     {
         // A hinged element's scene is fixed when it is made: this scene's own takes over
         // the rigid elements, so that they reach this scene before their joints are made.
-        RefPointer<HingedElement> adopted(new HingedElement(this));
+        RefPointer<HingedElement> adopted = Make<HingedElement>(this);
         AddHingedElement(adopted.Get());
         const BasicArray<RefPointer<RigidElement>> rigids = hinged->GetRigidElements();
         for (const RefPointer<RigidElement>& rigid : rigids)

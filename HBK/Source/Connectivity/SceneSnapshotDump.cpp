@@ -43,9 +43,9 @@ void ShowPlacedPartsPlain(StorageScene2& stored)
 void Scene::AppendSnapshotExtra(StorageScene2& stored, const SnapshotExtra& extra)
 {
     const u32 designID = extra.element->GetPrimitive()->GetDesignID();
-    RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
+    RefPointer<StorageScene2::Brick> brick = Make<StorageScene2::Brick>();
     brick->designID = designID;
-    RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
+    RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(designID);
     if (const Part* owner = extra.element->GetPart())
         part->materials = owner->GetMaterials();
     else
@@ -53,7 +53,7 @@ void Scene::AppendSnapshotExtra(StorageScene2& stored, const SnapshotExtra& extr
     for (u32& material : part->materials)
         material = extra.material;
     part->brick = brick.Get();
-    RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
+    RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
     bone->transformation = extra.transformation;
     bone->part = part.Get();
     part->bones.Append(bone);
@@ -76,7 +76,7 @@ void Scene::SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const S
 {
     if (!GetSnapshotWriter())
         return;
-    RefPointer<StorageScene2> extraBricks(new StorageScene2);
+    RefPointer<StorageScene2> extraBricks = Make<StorageScene2>();
     for (const SnapshotExtra& extra : extras)
     {
         if (extra.element)
@@ -92,7 +92,7 @@ void Scene::SaveSnapshotDump(const SnapshotMaterialOverrides& overrides, const S
     const SnapshotWriter writer = GetSnapshotWriter();
     if (!writer || !Directory::IsSafeComponentName(name))
         return;
-    RefPointer<StorageScene2> stored(new StorageScene2);
+    RefPointer<StorageScene2> stored = Make<StorageScene2>();
     stored->metas.Append(StorageScene2::Meta(String("Brand"), String("name"), String("Halvard")));
     SceneToStorageMaps maps;
     SaveToStorageScene(*stored, maps);

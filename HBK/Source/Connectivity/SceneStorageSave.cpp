@@ -25,7 +25,7 @@ Stored::Brick* StoredBrickFor(Brick& brick, Stored& stored, SceneToStorageMaps& 
 {
     if (Stored::Brick** known = maps.bricks.Lookup(&brick))
         return *known;
-    RefPointer<Stored::Brick> made(new Stored::Brick);
+    RefPointer<Stored::Brick> made = Make<Stored::Brick>();
     made->designID = brick.GetDesignID();
     made->itemNos = brick.GetItemNos();
     brick.StoreBehaviors(made->behaviors);
@@ -38,7 +38,7 @@ Stored::Part* StoredPartFor(Part& part, Stored::Brick& owner, SceneToStorageMaps
 {
     if (Stored::Part** known = maps.parts.Lookup(&part))
         return *known;
-    RefPointer<Stored::Part> made(new Stored::Part(part.GetDesignID()));
+    RefPointer<Stored::Part> made = Make<Stored::Part>(part.GetDesignID());
     made->materials = part.GetMaterials();
     made->decorations = part.GetDecorations();
     made->bones.Resize(part.GetElements().GetSize());
@@ -59,7 +59,7 @@ void StoreElement(PrimitiveElement& element, const Matrix3D& primitiveRigidWorld
     if (!brick)
         return;
     Stored::Part* storedPart = StoredPartFor(*part, *StoredBrickFor(*brick, stored, maps), maps);
-    RefPointer<Stored::Bone> bone(new Stored::Bone);
+    RefPointer<Stored::Bone> bone = Make<Stored::Bone>();
     bone->transformation = primitiveRigidWorld * element.GetStoredTransformation();
     element.StoreBehaviors(bone->behaviors);
     bone->part = storedPart;
@@ -94,7 +94,7 @@ void StoreHingedElement(const HingedElement& hinged, Stored& stored, SceneToStor
     std::unordered_map<const RigidElement*, Stored::Rigid*> rigids;
     for (const RefPointer<RigidElement>& rigidElement : hinged.GetRigidElements())
     {
-        RefPointer<Stored::Rigid> rigid(new Stored::Rigid);
+        RefPointer<Stored::Rigid> rigid = Make<Stored::Rigid>();
         rigidElement->GetWorldTransformation(rigid->transformation);
         system.rigids.Append(rigid);
         rigids[rigidElement.Get()] = rigid.Get();
@@ -152,7 +152,7 @@ void Scene::SaveToStorageScene(StorageScene2& stored, SceneToStorageMaps& maps)
 void Scene::SaveGroup(const BrickGroup& group, BasicArray<RefPointer<StorageScene2::Group>>& groups,
                       const SceneToStorageMaps& maps)
 {
-    RefPointer<Stored::Group> made(new Stored::Group);
+    RefPointer<Stored::Group> made = Make<Stored::Group>();
     groups.Append(made);
     group.StoreBehaviors(made->behaviors);
     made->name = group.name;

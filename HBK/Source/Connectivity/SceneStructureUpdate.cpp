@@ -187,7 +187,7 @@ void Scene::JoinRigidElements(BasicArray<RefPointer<PrimitiveRigidConnection>>& 
         else
         {
             // Two elements that stood in no structure: they start a hinged element of their own.
-            RefPointer<HingedElement> hinged(new HingedElement(this));
+            RefPointer<HingedElement> hinged = Make<HingedElement>(this);
             AddHingedElement(hinged.Get());
             rigidA = CreateRigidElementFor(a, a->GetTransformation(), hinged.Get());
             rigidB = CreateRigidElementFor(b, b->GetTransformation(), hinged.Get());

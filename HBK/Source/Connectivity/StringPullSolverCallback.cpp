@@ -38,7 +38,7 @@ void StringPullSolverCallback::OnStep(float timeStep)
 
 void StringPullSolverCallback::OnAnchorAdded(AnchorPhysicsSolverAnchor* anchor)
 {
-    anchors.Append(RefPointer<Anchor>(new Anchor(scene, anchor)));
+    anchors.Append(Make<Anchor>(scene, anchor));
 }
 
 void StringPullSolverCallback::OnAnchorRemoved(AnchorPhysicsSolverAnchor* anchor)

@@ -60,16 +60,9 @@ void LDrawQBZContext::OnEndElement(const char* name)
     (this->*handlers.GetLast().second)(name);
 }
 
-void LDrawQBZContext::Fail(const char* reason)
-{
-    errorText = reason;
-    if (parser != nullptr)
-        parser->Stop(reason);
-}
-
 void LDrawQBZContext::OnRootStart(const char* name, const char** attributes)
 {
-    errorText.Clear();
+    refusal.Clear();
     if (!Is(name, "LDrawMapping"))
     {
         PushHandlers(&LDrawQBZContext::OnSkipStart, &LDrawQBZContext::OnSkipEnd);
@@ -87,7 +80,7 @@ void LDrawQBZContext::OnRootStart(const char* name, const char** attributes)
     }
     if (majorVersion != 1)
     {
-        Fail("Invalid XML version");
+        refusal.Refuse("Invalid XML version");
         return;
     }
     PushHandlers(&LDrawQBZContext::OnMappingStart, &LDrawQBZContext::OnMappingEnd);
@@ -152,7 +145,7 @@ void LDrawQBZContext::ReadMaterial(const char** attributes)
     }
     if (colour == Missing || material == Missing)
     {
-        Fail("Invalid color mapping values");
+        refusal.Refuse("Invalid color mapping values");
         return;
     }
     AddMaterial(colour, material);
@@ -171,7 +164,7 @@ void LDrawQBZContext::ReadBrick(const char** attributes)
     }
     if (designID == Missing || ldrawName.IsEmpty())
     {
-        Fail("Invalid partId mapping values");
+        refusal.Refuse("Invalid partId mapping values");
         return;
     }
     AddBrick(ldrawName, designID);
@@ -197,7 +190,7 @@ void LDrawQBZContext::ReadAssembly(const char** attributes)
     }
     if (designID == 0 || ldrawName.IsEmpty())
     {
-        Fail("Invalid ldrawPart or VARO assembly id");
+        refusal.Refuse("Invalid ldrawPart or VARO assembly id");
         return;
     }
     AddAssembly(ldrawName, designID, referencePoint);

@@ -4,6 +4,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector3.h"
 #include "Base/Pair.h"
+#include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Base/Types.h"
 #include "Resources/ExpatParser.h"
@@ -21,8 +22,8 @@ public:
 
     u32 majorVersion = 0;
     u32 minorVersion = 0;
-    String errorText;
-    ExpatParser* parser = nullptr;
+    // Why the file was refused; stops the parser it is given.
+    Refusal refusal;
     BasicDeque<Pair<StartHandler, EndHandler>> handlers;
 
     virtual void AddBrick(const String& name, u32 designID) = 0;
@@ -51,7 +52,6 @@ private:
     void OnEndElement(const char* name) override;
     void OnCharacterData(const char*, int) override {}
 
-    void Fail(const char* reason);
     void ReadMaterial(const char** attributes);
     void ReadBrick(const char** attributes);
     void ReadAssembly(const char** attributes);

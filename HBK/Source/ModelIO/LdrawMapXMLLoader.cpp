@@ -84,15 +84,15 @@ bool LdrawMapXMLLoader::Parse(const Path& file, LDrawQBZContext& context)
     }
     ExpatParser parser(context);
     parser.SetCharacterDataWanted(false);
-    context.parser = &parser;
-    context.errorText.Clear();
+    context.refusal.Clear();
+    context.refusal.StopOnRefusal(&parser);
     context.handlers.Clear();
     context.PushHandlers(&LDrawQBZContext::OnRootStart, &LDrawQBZContext::OnRootEnd);
     const bool parsed = parser.Parse(text);
-    context.parser = nullptr;
+    context.refusal.StopOnRefusal(nullptr);
     if (!parsed)
     {
-        errorText = context.errorText;
+        errorText = context.refusal.GetReason();
         return false;
     }
     return true;

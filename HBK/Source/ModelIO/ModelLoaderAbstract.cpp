@@ -140,15 +140,14 @@ String ArchiveRefusal(const AString& data)
     File::WrapArgs args;
     args.data = data.GetData();
     args.size = data.GetLength();
-    RefPointer<Object> wrapped(factory->Create(typeid(File), &args));
-    auto* file = dynamic_cast<File*>(wrapped.Get());
-    if (file == nullptr)
+    const RefPointer<File> file = factory->Make<File>(&args);
+    if (!file)
         return unreadable;
-    RefPointer<ZipStorageVolume> volume(new ZipStorageVolume(file, Path()));
+    const RefPointer<ZipStorageVolume> volume = Make<ZipStorageVolume>(file.Get(), Path());
     RefPointer<Directory> root(volume->Load(String("archive"), nullptr, false));
     if (root)
         return String();
-    return volume->GetRefusal() != nullptr ? String(volume->GetRefusal()) : unreadable;
+    return volume->GetRefusal().IsRefused() ? volume->GetRefusal().GetReason() : unreadable;
 }
 
 } // namespace
@@ -164,13 +163,13 @@ bool ModelLoaderAbstract::Read(const AString& data, StorageScene2& target, u32 o
     target.Clear();
 
     // Kept for a file that claims to be QBZML but that no version reads.
-    RefPointer<ModelLoaderQBZML5> version5(new ModelLoaderQBZML5(brickDatabase));
+    RefPointer<ModelLoaderQBZML5> version5 = Make<ModelLoaderQBZML5>(brickDatabase);
     if (version5->Read(data, target, options))
         return Accept(QBZML5Attempt);
     if (!IsOfAnotherFormat(*version5))
         return Refuse(QBZML5Attempt, *version5);
 
-    RefPointer<ModelLoaderQBZML4> version4(new ModelLoaderQBZML4());
+    RefPointer<ModelLoaderQBZML4> version4 = Make<ModelLoaderQBZML4>();
     if (version4->Read(data, target, options))
         return Accept(QBZML4Attempt);
     if (!IsOfAnotherFormat(*version4))
@@ -179,14 +178,14 @@ bool ModelLoaderAbstract::Read(const AString& data, StorageScene2& target, u32 o
     // Versions 3 and 2 share their elements; only a root of the reader's own version
     // makes a failure theirs.
     {
-        RefPointer<ModelLoaderQBZML3> reader(new ModelLoaderQBZML3(brickDatabase));
+        RefPointer<ModelLoaderQBZML3> reader = Make<ModelLoaderQBZML3>(brickDatabase);
         if (reader->Read(data, target, options))
             return Accept(QBZML3Attempt);
         if (reader->IsRootMatched())
             return Refuse(QBZML3Attempt, *reader);
     }
     {
-        RefPointer<ModelLoaderQBZML2> reader(new ModelLoaderQBZML2());
+        RefPointer<ModelLoaderQBZML2> reader = Make<ModelLoaderQBZML2>();
         if (reader->Read(data, target, options))
             return Accept(QBZML2Attempt);
         if (reader->IsRootMatched())
@@ -207,7 +206,7 @@ bool ModelLoaderAbstract::Read(const AString& data, StorageScene2& target, u32 o
     }
 
     // LDraw is the last word: text in which no line is an LDraw statement is no model.
-    RefPointer<ModelLoaderLDraw> reader(new ModelLoaderLDraw());
+    RefPointer<ModelLoaderLDraw> reader = Make<ModelLoaderLDraw>();
     if (reader->Read(data, target, options))
         return Accept(LDrawAttempt);
     return Refuse(LDrawAttempt, *reader);

@@ -530,7 +530,7 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
         ExpandAssembly(*assembly, matrix, name);
         return;
     }
-    RefPointer<Old::Part> part(new Old::Part());
+    RefPointer<Old::Part> part = Make<Old::Part>();
     if (!FillPart(*part, colour, matrix, name, name))
     {
         CountLeftOut();
@@ -547,10 +547,10 @@ void ModelLoaderLDraw::AcceptPartLine(u32 colour, const Matrix3D& matrix, const 
 void ModelLoaderLDraw::ExpandAssembly(const LdrawMapXMLLoader::Assembly& assembly, const Matrix3D& matrix,
                                       const String& name)
 {
-    RefPointer<Old::Assembly> record(new Old::Assembly(assembly.designID));
+    RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly.designID);
     for (const LdrawMapXMLLoader::AssemblyPart& member : assembly.parts)
     {
-        RefPointer<Old::Part> part(new Old::Part());
+        RefPointer<Old::Part> part = Make<Old::Part>();
         if (!FillPart(*part, member.colour, matrix, member.name, name))
         {
             CountLeftOut();
@@ -765,7 +765,7 @@ void ModelLoaderLDraw::GroupBag()
         const BasicArray<u32> group = grouping.GroupOf(item, assembly);
         if (assembly == nullptr)
             continue;
-        RefPointer<Old::Assembly> record(new Old::Assembly(assembly->designID));
+        RefPointer<Old::Assembly> record = Make<Old::Assembly>(assembly->designID);
         for (u32 member : group)
         {
             AssemblyBagItem& taken = bag[member];

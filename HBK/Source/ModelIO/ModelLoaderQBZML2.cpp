@@ -26,7 +26,7 @@ private:
 
 void ModelLoaderQBZML2::Context::ReadPart(const char** attributes)
 {
-    RefPointer<Old::Part> part(new Old::Part());
+    RefPointer<Old::Part> part = Make<Old::Part>();
     PartAttributes read;
     // A reference ID is read but not used: version 2 refers to no part.
     ReadPartAttributes(attributes, *part, read);

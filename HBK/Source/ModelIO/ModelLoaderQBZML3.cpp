@@ -101,7 +101,7 @@ private:
 
 void ModelLoaderQBZML3::Context::ReadPart(const char** attributes)
 {
-    RefPointer<Old::Part> part(new Old::Part());
+    RefPointer<Old::Part> part = Make<Old::Part>();
     PartAttributes read;
     ReadPartAttributes(attributes, *part, read);
 
@@ -188,7 +188,7 @@ void ModelLoaderQBZML3::Context::ApplyHotFixes(const RefPointer<Old::Part>& part
 void ModelLoaderQBZML3::Context::AddCompanion(u32 designID, const Matrix3D& transformation,
                                               const Old::Part& original)
 {
-    RefPointer<Old::Part> companion(new Old::Part());
+    RefPointer<Old::Part> companion = Make<Old::Part>();
     companion->designID = designID;
     companion->transformation = transformation;
     companion->materials.Append(original.materials[0]);
@@ -228,7 +228,7 @@ void ModelLoaderQBZML3::Context::RebuildAssembly(const Old::Part& key)
         GiveMaterial(parts, 3829, 21);
         break;
     case 4106:
-        parts.Append(RefPointer<Old::Part>(new Old::Part()));
+        parts.Append(Make<Old::Part>());
         parts[0]->designID = 73092;
         parts[0]->transformation = placement;
         parts[0]->materials.Append(26);
@@ -240,7 +240,7 @@ void ModelLoaderQBZML3::Context::RebuildAssembly(const Old::Part& key)
         GiveMaterial(parts, 4593, 26);
         break;
     case 57878:
-        parts.Append(RefPointer<Old::Part>(new Old::Part()));
+        parts.Append(Make<Old::Part>());
         parts[0]->designID = 74784;
         parts[0]->transformation = placement;
         parts[0]->materials = BasicArray<u32>{26, 26};
@@ -277,10 +277,10 @@ bool ModelLoaderQBZML3::Context::BuildAssembly(u32 assemblyID, u32 reference, co
             break;
         }
     }
-    RefPointer<Old::Assembly> assembly(new Old::Assembly(assemblyID));
+    RefPointer<Old::Assembly> assembly = Make<Old::Assembly>(assemblyID);
     for (const BrickDatabase::Part& entry : definition->parts)
     {
-        RefPointer<Old::Part> part(new Old::Part());
+        RefPointer<Old::Part> part = Make<Old::Part>();
         part->designID = entry.designID;
         part->transformation = placement;
         if (entry.designID != reference)
@@ -300,7 +300,7 @@ Old::Rigid& ModelLoaderQBZML3::Context::LastGroup()
     // A later model without groups gets one, so that the held parts have a place.
     BasicArray<RefPointer<Old::Rigid>>& rigids = GetScene().models.GetLast().rigids;
     if (rigids.IsEmpty())
-        rigids.Append(RefPointer<Old::Rigid>(new Old::Rigid()));
+        rigids.Append(Make<Old::Rigid>());
     return *rigids.GetLast();
 }
 

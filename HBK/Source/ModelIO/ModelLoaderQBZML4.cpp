@@ -115,7 +115,7 @@ void ModelLoaderQBZML4::Context::OnCamerasChildStart(const char* name, const cha
 
 void ModelLoaderQBZML4::Context::ReadCamera(const char** attributes)
 {
-    RefPointer<New::Camera> camera(new New::Camera());
+    RefPointer<New::Camera> camera = Make<New::Camera>();
     u32 refID = Absent;
     AxisAngleTransformation placement;
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)
@@ -161,7 +161,7 @@ void ModelLoaderQBZML4::Context::ReadSceneAttributes(const char** attributes)
 
 void ModelLoaderQBZML4::Context::ReadPart(const char** attributes)
 {
-    RefPointer<Old::Part> part(new Old::Part());
+    RefPointer<Old::Part> part = Make<Old::Part>();
     PartAttributes read;
     ReadPartAttributes(attributes, *part, read);
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)
@@ -260,7 +260,7 @@ void ModelLoaderQBZML4::Context::ReadStep(const char** attributes, BasicArray<Re
         SkipChildren();
         return;
     }
-    RefPointer<Old::BIStep> step(new Old::BIStep());
+    RefPointer<Old::BIStep> step = Make<Old::BIStep>();
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)
     {
         const char* name = attribute[0];

@@ -339,8 +339,8 @@ bool ModelLoaderQBZML5::Read(const AString& data, StorageScene2& target, u32 opt
     Reset();
     target.Clear();
 
-    RefPointer<XMLDOMAString> document(new XMLDOMAString());
-    RefPointer<QBZML5Tester> tester(new QBZML5Tester(*this));
+    RefPointer<XMLDOMAString> document = Make<XMLDOMAString>();
+    RefPointer<QBZML5Tester> tester = Make<QBZML5Tester>(*this);
     if (!document->Parse(data, tester.Get()))
     {
         if (GetErrorFlags() == 0)
@@ -449,7 +449,7 @@ bool ModelLoaderQBZML5::ReadCameras(const Element& root, StorageScene2& target)
             result = false;
             continue;
         }
-        RefPointer<Scene::Camera> camera(new Scene::Camera());
+        RefPointer<Scene::Camera> camera = Make<Scene::Camera>();
         GetText(*child, "name", camera->name);
         GetFloat(*child, "distance", camera->distance);
         GetFloat(*child, "fieldOfView", camera->fieldOfView);
@@ -511,7 +511,7 @@ bool ModelLoaderQBZML5::ReadBrick(const Element& element, StorageScene2& target)
         return false;
     }
     // Held here too: a split takes the brick out of the tree.
-    RefPointer<Scene::Brick> brick(new Scene::Brick());
+    RefPointer<Scene::Brick> brick = Make<Scene::Brick>();
     brick->designID = designID;
     GetText(element, "itemNos", brick->itemNos);
     brickMap[id] = brick.Get();
@@ -550,7 +550,7 @@ bool ModelLoaderQBZML5::ReadPart(const Element& element, StorageScene2::Brick& b
         RecordError(new PartError(nullptr, PartError::missingDesignID));
         return false;
     }
-    RefPointer<Scene::Part> part(new Scene::Part(designID));
+    RefPointer<Scene::Part> part = Make<Scene::Part>(designID);
     if (!ReadNumberList(element, "materials", part->materials, 0))
         RecordError(new PartError(part.Get(), PartError::wrongMaterial));
     if (part->materials.IsEmpty())
@@ -593,7 +593,7 @@ bool ModelLoaderQBZML5::ReadBone(const Element& element, StorageScene2::Part& pa
         RecordError(new BoneError(BoneError::reusedRefID));
         return false;
     }
-    RefPointer<Scene::Bone> bone(new Scene::Bone());
+    RefPointer<Scene::Bone> bone = Make<Scene::Bone>();
     boneMap[id] = bone.Get();
     ids.Append(id);
     bone->part = &part;
@@ -631,7 +631,7 @@ bool ModelLoaderQBZML5::ReadGroup(const Element& element, BasicArray<RefPointer<
 {
     if (!CheckNestingDepth(depth))
         return false;
-    RefPointer<Scene::Group> group(new Scene::Group());
+    RefPointer<Scene::Group> group = Make<Scene::Group>();
     groups.Append(group);
     GetText(element, "name", group->name);
     ReadTransformation(element, group->transformation);
@@ -690,7 +690,7 @@ bool ModelLoaderQBZML5::ReadRigid(const Element& element, StorageScene2::RigidSy
         RecordError(new RigidError(RigidError::reusedRefID));
         return false;
     }
-    RefPointer<Scene::Rigid> rigid(new Scene::Rigid());
+    RefPointer<Scene::Rigid> rigid = Make<Scene::Rigid>();
     system.rigids.Append(rigid);
     rigidMap[id] = rigid.Get();
     ReadTransformation(element, rigid->transformation);
@@ -768,7 +768,7 @@ bool ModelLoaderQBZML5::ReadStep(const Element& element, Events& events, u32 dep
 {
     if (!CheckNestingDepth(depth))
         return false;
-    RefPointer<Scene::BIStep> step(new Scene::BIStep());
+    RefPointer<Scene::BIStep> step = Make<Scene::BIStep>();
     events.Append(RefPointer<Scene::BIEvent>(step));
     GetText(element, "name", step->name);
     GetBool(element, "exploded", step->exploded);
@@ -795,7 +795,7 @@ bool ModelLoaderQBZML5::ReadCameraEvent(const Element& element, Events& events)
         RecordError(new BIError(BIError::nonExistingCamera));
         return false;
     }
-    events.Append(RefPointer<Scene::BIEvent>(new Scene::BICamera(camera.Get())));
+    events.Append(RefPointer<Scene::BIEvent>(Make<Scene::BICamera>(camera.Get())));
     return true;
 }
 
@@ -808,7 +808,7 @@ bool ModelLoaderQBZML5::ReadPartRef(const Element& element, Events& events)
         RecordError(new BIError(BIError::nonExistingPart));
         return false;
     }
-    RefPointer<Scene::BIPart> event(new Scene::BIPart(*found));
+    RefPointer<Scene::BIPart> event = Make<Scene::BIPart>(*found);
     GetBool(element, "exploded", event->exploded);
     if (event->exploded)
         ReadTransformation(element, event->transformation);
@@ -875,8 +875,8 @@ void ModelLoaderQBZML5::SplitBrick(StorageScene2& target, StorageScene2::Brick& 
 {
     if (brick.designID != SplitDesign)
         return;
-    RefPointer<Scene::Brick> first(new Scene::Brick());
-    RefPointer<Scene::Brick> second(new Scene::Brick());
+    RefPointer<Scene::Brick> first = Make<Scene::Brick>();
+    RefPointer<Scene::Brick> second = Make<Scene::Brick>();
     first->designID = SplitFirstDesign;
     second->designID = SplitSecondDesign;
     first->behaviors = brick.behaviors;
@@ -970,7 +970,7 @@ void ModelLoaderQBZML5::CompleteFlexiblePart(StorageScene2::Part& part) const
     part.bones[0]->transformation = placement * primitive->GetBone(0).transformation;
     for (u32 i = 1; i < primitive->GetBoneCount(); ++i)
     {
-        RefPointer<Scene::Bone> bone(new Scene::Bone());
+        RefPointer<Scene::Bone> bone = Make<Scene::Bone>();
         bone->transformation = placement * primitive->GetBone(i).transformation;
         bone->part = &part;
         part.bones.Append(bone);

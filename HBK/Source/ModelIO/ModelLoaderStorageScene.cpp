@@ -29,7 +29,7 @@ ModelLoaderStorageScene::~ModelLoaderStorageScene() = default;
 
 bool ModelLoaderStorageScene::Read(const AString& data, StorageScene2& target, u32 options)
 {
-    RefPointer<StorageScene> scene(new StorageScene());
+    RefPointer<StorageScene> scene = Make<StorageScene>();
     ResetLeftOut();
     const bool result = ReadStorageScene(data, *scene, options);
     if (result)
@@ -78,7 +78,7 @@ void ModelLoaderStorageScene::ConvertModel(StorageScene::Model& model, StorageSc
     for (const RefPointer<Old::Rigid>& rigid : model.rigids)
     {
         Normalize(rigid->transformation);
-        RefPointer<New::Rigid> converted(new New::Rigid());
+        RefPointer<New::Rigid> converted = Make<New::Rigid>();
         converted->transformation = rigid->transformation;
         system.rigids.Append(converted);
         rigidMap[rigid.Get()] = converted.Get();
@@ -151,7 +151,7 @@ void ModelLoaderStorageScene::ConvertPart(StorageScene::Part& part, const Matrix
         converted = MakePart(part, part.designID, 1, *brick);
 
     Normalize(part.transformation);
-    RefPointer<New::Bone> bone(new New::Bone());
+    RefPointer<New::Bone> bone = Make<New::Bone>();
     bone->transformation = rigidTransformation * part.transformation;
     bone->part = converted;
     converted->bones[boneSlot] = bone;
@@ -162,7 +162,7 @@ void ModelLoaderStorageScene::ConvertPart(StorageScene::Part& part, const Matrix
 StorageScene2::Part* ModelLoaderStorageScene::MakePart(const StorageScene::Part& source, u32 designID,
                                                        u32 boneCount, StorageScene2::Brick& brick)
 {
-    RefPointer<New::Part> part(new New::Part(designID));
+    RefPointer<New::Part> part = Make<New::Part>(designID);
     part->materials = source.materials;
     ConvertDecorations(source, *part);
     part->bones.Resize(boneCount);
@@ -174,7 +174,7 @@ StorageScene2::Part* ModelLoaderStorageScene::MakePart(const StorageScene::Part&
 StorageScene2::Brick* ModelLoaderStorageScene::MakeBrick(u32 designID, const String& itemNos,
                                                          StorageScene2& target)
 {
-    RefPointer<New::Brick> brick(new New::Brick());
+    RefPointer<New::Brick> brick = Make<New::Brick>();
     brick->designID = designID;
     brick->itemNos = itemNos;
     target.bricks.Append(brick);
@@ -210,8 +210,8 @@ void ModelLoaderStorageScene::ConvertSteps(const BasicArray<RefPointer<StorageSc
     for (const RefPointer<Old::BIStep>& step : steps)
     {
         if (step->camera)
-            events.Append(RefPointer<New::BIEvent>(new New::BICamera(step->camera.Get())));
-        RefPointer<New::BIStep> converted(new New::BIStep());
+            events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(step->camera.Get())));
+        RefPointer<New::BIStep> converted = Make<New::BIStep>();
         converted->name = step->name;
         converted->exploded = step->exploded;
         converted->explodeDirection = step->explodeDirection;
@@ -237,7 +237,7 @@ void ModelLoaderStorageScene::ConvertStepPart(StorageScene::BIPart& stepPart, Ev
         listedFlexes.Append(flex);
     }
     Normalize(stepPart.transformation);
-    RefPointer<New::BIPart> event(new New::BIPart(*found));
+    RefPointer<New::BIPart> event = Make<New::BIPart>(*found);
     event->exploded = stepPart.exploded;
     event->transformation = stepPart.transformation;
     events.Append(RefPointer<New::BIEvent>(event));

@@ -12,7 +12,7 @@ ModelLoaderStoredModelReader::ModelLoaderStoredModelReader(ModelLoader* modelLoa
 bool ModelLoaderStoredModelReader::Read(const AString& text, StoredModelView& model)
 {
     model.Clear();
-    RefPointer<StorageScene2> scene(new StorageScene2());
+    RefPointer<StorageScene2> scene = Make<StorageScene2>();
     if (!loader->Read(text, *scene, 0))
         return false;
     CopyToView(*scene, model);
@@ -22,8 +22,8 @@ bool ModelLoaderStoredModelReader::Read(const AString& text, StoredModelView& mo
 BrickDatabase::ModelReaders ModelLoaderStoredModelReader::MakeModelReaders()
 {
     BrickDatabase::ModelReaders readers;
-    readers.Append(RefPointer<StoredModelReader>(new ModelLoaderStoredModelReader(new ModelLoaderQBZML5())));
-    readers.Append(RefPointer<StoredModelReader>(new ModelLoaderStoredModelReader(new ModelLoaderQBZML4())));
+    readers.Append(RefPointer<StoredModelReader>(Make<ModelLoaderStoredModelReader>(new ModelLoaderQBZML5())));
+    readers.Append(RefPointer<StoredModelReader>(Make<ModelLoaderStoredModelReader>(new ModelLoaderQBZML4())));
     return readers;
 }
 

@@ -6,28 +6,28 @@ namespace VARO {
 
 namespace {
 
-bool Refuse(const char* what, const String& name, String& reason)
+bool RefuseMetaName(const char* what, const String& name, Refusal& refusal)
 {
-    reason = String("The ");
+    String reason("The ");
     reason.Append(what);
     reason.Append(" \"");
     reason.Append(name);
     reason.Append("\" is not an XML name");
-    return false;
+    return refusal.Refuse(reason);
 }
 
 } // namespace
 
-bool CheckMetaNames(const BasicArray<StorageScene2::Meta>& metas, String& reason)
+bool CheckMetaNames(const BasicArray<StorageScene2::Meta>& metas, Refusal& refusal)
 {
     for (const StorageScene2::Meta& meta : metas)
     {
         if (!IsXMLName(meta.name))
-            return Refuse("meta name", meta.name, reason);
+            return RefuseMetaName("meta name", meta.name, refusal);
         for (const StorageScene2::Meta::Attribute& attribute : meta.attributes)
         {
             if (!IsXMLName(attribute.key))
-                return Refuse("meta key", attribute.key, reason);
+                return RefuseMetaName("meta key", attribute.key, refusal);
         }
     }
     return true;

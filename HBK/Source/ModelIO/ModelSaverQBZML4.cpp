@@ -526,8 +526,12 @@ void ModelSaverQBZML4::NoteOmissions(const StorageScene2& source)
 bool ModelSaverQBZML4::SaveStorageScene(const Path& path, const StorageScene& scene)
 {
     errorText.Clear();
-    if (!CheckMetaNames(scene.metas, errorText))
+    Refusal refusal;
+    if (!CheckMetaNames(scene.metas, refusal))
+    {
+        errorText = refusal.GetReason();
         return false;
+    }
     AString document;
     WriteDocument(document, scene);
     return WriteModelDocumentFile(path, document, errorText);

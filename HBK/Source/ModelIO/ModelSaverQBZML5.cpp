@@ -25,10 +25,10 @@ ModelSaverQBZML5::~ModelSaverQBZML5() = default;
 
 bool ModelSaverQBZML5::Save(const Path& path, const StorageScene2& scene)
 {
-    String refusal;
+    Refusal refusal;
     if (!CheckMetaNames(scene.metas, refusal))
     {
-        errorText = refusal;
+        errorText = refusal.GetReason();
         return false;
     }
     AString document;

@@ -17,7 +17,7 @@ ModelSaverStorageScene::~ModelSaverStorageScene() = default;
 
 bool ModelSaverStorageScene::Save(const Path& path, const StorageScene2& source)
 {
-    RefPointer<StorageScene> scene(new StorageScene());
+    RefPointer<StorageScene> scene = Make<StorageScene>();
     BuildStorageScene(source, *scene);
     const bool result = SaveStorageScene(path, *scene);
     // The map points into the old tree, released here.
@@ -35,7 +35,7 @@ void ModelSaverStorageScene::BuildStorageScene(const StorageScene2& source, Stor
     scene.metas = source.metas;
 
     scene.models.Append(Old::Model());
-    RefPointer<Old::Rigid> rigid(new Old::Rigid());
+    RefPointer<Old::Rigid> rigid = Make<Old::Rigid>();
     scene.models.GetLast().rigids.Append(rigid);
     for (const RefPointer<New::Brick>& brick : source.bricks)
     {
@@ -65,7 +65,7 @@ void ModelSaverStorageScene::ConvertBrick(const StorageScene2::Brick& brick, Sto
             UndoBrick(rigid, partCount);
             return;
         }
-        RefPointer<Old::Part> converted(new Old::Part());
+        RefPointer<Old::Part> converted = Make<Old::Part>();
         converted->designID = part->designID;
         converted->itemNos = brick.itemNos;
         for (u32 surface = 0; surface < part->decorations.GetSize(); ++surface)
@@ -115,7 +115,7 @@ void ModelSaverStorageScene::ConvertEvents(const Events& events, BasicArray<RefP
         if (event->kind == New::BIEvent::StepKind)
         {
             const auto& step = static_cast<const New::BIStep&>(*event);
-            RefPointer<Old::BIStep> converted(new Old::BIStep());
+            RefPointer<Old::BIStep> converted = Make<Old::BIStep>();
             converted->name = step.name;
             converted->exploded = step.exploded;
             converted->explodeDirection = step.explodeDirection;

@@ -225,7 +225,7 @@ void QBZMLDocumentReader::OnModelChildStart(const char* name, const char** attri
 
 void QBZMLDocumentReader::ReadGroup(const char** attributes)
 {
-    RefPointer<Old::Rigid> group(new Old::Rigid());
+    RefPointer<Old::Rigid> group = Make<Old::Rigid>();
     u32 refID = Absent;
     AxisAngleTransformation placement;
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2)

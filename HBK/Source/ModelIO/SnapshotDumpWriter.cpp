@@ -8,7 +8,7 @@ namespace VARO {
 
 bool WriteSnapshotDump(const StorageScene2& stored, const Path& path)
 {
-    RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     return saver->Save(path, stored);
 }
 

@@ -61,8 +61,7 @@ AnchorPhysicsSolverAnchor* BulletAnchorSolver::AddAnchor(BaseBrickPhysicsRigidEl
     auto* kitHeld = dynamic_cast<BulletPhysicsRigidElement*>(held);
     if (!kitHeld || kitHeld->GetScene() != kitScene)
         return nullptr;
-    RefPointer<Anchor> anchor(
-        new Anchor(this, kitHeld, anchorTransformation, targetTransformation, count, moved));
+    RefPointer<Anchor> anchor = Make<Anchor>(this, kitHeld, anchorTransformation, targetTransformation, count, moved);
     anchors.Append(anchor);
     bool added = false;
     for (BaseBrickPhysicsRigidElement* element : anchor->GetElementList())
@@ -85,7 +84,7 @@ void BulletAnchorSolver::ActivateElement(BulletPhysicsRigidElement* element, boo
             ++active->useCount;
             return;
         }
-    activeElements.Append(RefPointer<ActiveElement>(new ActiveElement(this, element)));
+    activeElements.Append(Make<ActiveElement>(this, element));
     kitScene->PrepareElementMove(element);
     for (BaseBrickPhysicsConnectionHelper* connection : element->GetConnections())
         if (!connections.Contains(connection))

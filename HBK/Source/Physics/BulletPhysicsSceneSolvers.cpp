@@ -74,7 +74,7 @@ MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
     if (!element1 || !element2 || element1 == element2 || element1->GetScene() != this ||
         element2->GetScene() != this)
         return nullptr;
-    RefPointer<BulletMoveTogetherSolver> solver(new BulletMoveTogetherSolver(this, callback));
+    RefPointer<BulletMoveTogetherSolver> solver = Make<BulletMoveTogetherSolver>(this, callback);
     RefPointer<BulletMoveTogetherHinge> hinge;
     {
         UpdateScope update(*this);
@@ -97,7 +97,7 @@ MoveTogetherPhysicsSolver* BulletPhysicsScene::MoveTogether(
 AnchorPhysicsSolver* BulletPhysicsScene::CreateAnchorSolver(AnchorPhysicsSolverCallback* callback)
 {
     StopSolver(false);
-    RefPointer<BulletAnchorSolver> solver(new BulletAnchorSolver(this, callback));
+    RefPointer<BulletAnchorSolver> solver = Make<BulletAnchorSolver>(this, callback);
     SetActiveSolver(solver.Get());
     AnchorPhysicsSolver* part = solver->GetAnchorPart();
     part->AddRef();
@@ -164,9 +164,8 @@ RefPointer<BulletHingeSolverHinge> BulletPhysicsScene::BuildHingeSolverHinge(
     const Vector3& secondZeroDirection, const Vector3& secondPoint, BulletMoveTogetherHingeData* data)
 {
     BeginChange();
-    RefPointer<BulletHingeSolverHinge> hinge(
-        new BulletHingeSolverHinge(this, first, firstAxis, firstZeroDirection, firstPoint, second, secondAxis,
-                                   secondZeroDirection, secondPoint, data ? &data->GetMirrors() : nullptr));
+    RefPointer<BulletHingeSolverHinge> hinge = Make<BulletHingeSolverHinge>(this, first, firstAxis, firstZeroDirection, firstPoint, second, secondAxis,
+                                   secondZeroDirection, secondPoint, data ? &data->GetMirrors() : nullptr);
     EndChange(false);
     TraceSolving("BulletPhysicsScene::BuildHingeSolverHinge.");
     return hinge;

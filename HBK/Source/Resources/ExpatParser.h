@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Base/Types.h"
 
@@ -12,7 +13,7 @@ class AString;
 // One expat parser that owns its handle and hands the element and text events
 // to a handler. The input encoding comes from the document's declaration or
 // byte-order mark, UTF-8 otherwise; namespaces are not processed.
-class ExpatParser
+class ExpatParser : public Refusal::Stoppable
 {
 public:
     class Handler
@@ -44,7 +45,7 @@ public:
 
     // For handlers: ends the parse; no further event reaches the handler,
     // and the reason becomes the error text.
-    void Stop(const char* reason);
+    void Stop(const char* reason) override;
     bool IsStopped() const { return stopped; }
 
     // Why the parse failed, with the line and column where it stood

@@ -6,7 +6,7 @@ namespace VARO {
 
 RefPointer<Object> TextLocaleInstantiator::Create()
 {
-    return RefPointer<Object>(new TextLocale());
+    return RefPointer<Object>(Make<TextLocale>());
 }
 
 } // namespace VARO

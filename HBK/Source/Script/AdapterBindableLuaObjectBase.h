@@ -54,7 +54,7 @@ LuaPlus::LuaObject GetAdapterLuaObject(LuaPlus::LuaState* state, const char* cla
     LuaPlus::LuaObject table = NewLuaInstance(state, className);
     if (!table.IsTable())
         return LuaPlus::LuaObject();
-    const RefPointer<Adapter> adapter(new Adapter(native));
+    const RefPointer<Adapter> adapter = Make<Adapter>(native);
     BindLuaObject(table, adapter.Get());
     return table;
 }

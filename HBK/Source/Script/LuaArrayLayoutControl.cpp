@@ -18,8 +18,8 @@ int Create(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<ArrayLayoutControl> control(new ArrayLayoutControl(manager));
-    const RefPointer<LuaArrayLayoutControl> binding(new LuaArrayLayoutControl());
+    const RefPointer<ArrayLayoutControl> control = Make<ArrayLayoutControl>(manager);
+    const RefPointer<LuaArrayLayoutControl> binding = Make<LuaArrayLayoutControl>();
     LuaControl::CompleteCreate(state, binding.Get(), control.Get());
     return 0;
 }
@@ -163,7 +163,7 @@ LuaPlus::LuaObject LuaArrayLayoutControl::CreateLuaObject(LuaPlus::LuaState* sta
                                                           ArrayLayoutControl* control)
 {
     LuaPlus::LuaObject table = NewLuaInstance(state, "ArrayControl");
-    const RefPointer<LuaArrayLayoutControl> binding(new LuaArrayLayoutControl());
+    const RefPointer<LuaArrayLayoutControl> binding = Make<LuaArrayLayoutControl>();
     if (!table.IsTable() || control == nullptr || !BindToControl(binding.Get(), control, table))
         return LuaPlus::LuaObject();
     return table;

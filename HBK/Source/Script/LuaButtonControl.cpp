@@ -22,9 +22,9 @@ int Create(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<ButtonControl> control(new ButtonControl(manager));
+    const RefPointer<ButtonControl> control = Make<ButtonControl>(manager);
     control->OnCreate();
-    const RefPointer<LuaButtonControl> binding(new LuaButtonControl());
+    const RefPointer<LuaButtonControl> binding = Make<LuaButtonControl>();
     LuaControl::CompleteCreate(state, binding.Get(), control.Get());
     return 0;
 }

@@ -11,7 +11,7 @@ int Create(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
     SimpleSound* sound = static_cast<SimpleSound*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<LuaButtonSoundAugmentation> buttonSound(new LuaButtonSoundAugmentation(sound));
+    const RefPointer<LuaButtonSoundAugmentation> buttonSound = Make<LuaButtonSoundAugmentation>(sound);
     LuaControlAugmentation::BindSelf(state, buttonSound.Get());
     buttonSound->ControlAugmentationControlObserver::Attach(
         control, String(LuaButtonSoundAugmentation::AugmentationName));

@@ -88,7 +88,7 @@ LuaPlus::LuaObject LuaCommandAdapter::GetLuaObject(LuaPlus::LuaState* state, Com
     if (!table.IsNil())
         return table;
     table = NewLuaInstance(state, "CommandAdapter");
-    const RefPointer<LuaCommandAdapter> adapter(new LuaCommandAdapter(command));
+    const RefPointer<LuaCommandAdapter> adapter = Make<LuaCommandAdapter>(command);
     BindLuaObject(table, adapter.Get());
     return table;
 }

@@ -43,7 +43,7 @@ RefPointer<LuaConsole> LuaConsole::CreateForDeveloper(ControlManager* manager, S
 {
     if (!IsDeveloperMode() || manager == nullptr || scroll == nullptr || state == nullptr)
         return RefPointer<LuaConsole>();
-    RefPointer<LuaConsole> console(new LuaConsole(manager, scroll, state));
+    RefPointer<LuaConsole> console = Make<LuaConsole>(manager, scroll, state);
     if (!console->OnCreate())
         return RefPointer<LuaConsole>();
     return console;
@@ -68,12 +68,11 @@ bool LuaConsole::OnCreate()
     fontArgs.type = FontKind;
     fontArgs.size = FontSize;
     fontArgs.color = Color(0.0f, 0.0f, 0.0f, 1.0f);
-    const RefPointer<Object> madeFont(factory->Create(typeid(Font), &fontArgs));
-    Font* font = dynamic_cast<Font*>(madeFont.Get());
-    if (font == nullptr)
+    const RefPointer<Font> font = factory->Make<Font>(&fontArgs);
+    if (!font)
         return false;
 
-    const RefPointer<TextInputControl> input(new TextInputControl(owner));
+    const RefPointer<TextInputControl> input = Make<TextInputControl>(owner);
     if (!input->Create(this, nullptr, Control::StyleShown, Rect(), 0, false) ||
         !input->CreateNativeTextField())
     {
@@ -81,7 +80,7 @@ bool LuaConsole::OnCreate()
         return false;
     }
     inputLine = input;
-    inputLine->SetFont(font);
+    inputLine->SetFont(font.Get());
     inputLine->SetText(String());
     inputLine->ResizeHeightToFitLines(1);
     inputLine->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, this);
@@ -94,7 +93,7 @@ bool LuaConsole::OnCreate()
     output = new TextOutputControl(owner);
     output->InitializeLayout();
     output->Create(nullptr, nullptr, Control::StyleShown, Rect(), 0, false);
-    output->SetFont(font);
+    output->SetFont(font.Get());
     output->SetAxisMarginAnchors(Control::AxisHorizontal, 0.0f, 0.0f, nullptr);
 
     SetMinSize(Vector2(10.0f, 2.0f * inputLine->GetSize().y));

@@ -28,11 +28,11 @@ int Create(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<RenderControl> container(new RenderControl(manager));
+    const RefPointer<RenderControl> container = Make<RenderControl>(manager);
     container->OnCreate();
     // The container draws nothing of its own.
     container->SetTransparent(true);
-    const RefPointer<LuaContainerControl> binding(new LuaContainerControl());
+    const RefPointer<LuaContainerControl> binding = Make<LuaContainerControl>();
     LuaControl::CompleteCreate(state, binding.Get(), container.Get());
     return 0;
 }

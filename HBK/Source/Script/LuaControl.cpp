@@ -101,10 +101,10 @@ int Create(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     ControlManager* manager = ManagerUpvalue(state);
-    const RefPointer<RenderControl> control(new RenderControl(manager));
+    const RefPointer<RenderControl> control = Make<RenderControl>(manager);
     control->OnCreate();
     control->SetTransparent(true);
-    const RefPointer<LuaControl> binding(new LuaControl());
+    const RefPointer<LuaControl> binding = Make<LuaControl>();
     LuaControl::CompleteCreate(state, binding.Get(), control.Get());
     return 0;
 }
@@ -396,7 +396,7 @@ LuaPlus::LuaObject LuaControl::CreateLuaObjectForControl(LuaPlus::LuaState* stat
     LuaPlus::LuaObject table = NewLuaInstance(state, "Control");
     if (!table.IsTable())
         return LuaPlus::LuaObject();
-    const RefPointer<LuaControl> binding(new LuaControl());
+    const RefPointer<LuaControl> binding = Make<LuaControl>();
     if (!BindToControl(binding.Get(), control, table))
         return LuaPlus::LuaObject();
     return table;

@@ -18,7 +18,7 @@ constexpr u32 kGrabbedShape = 5;
 int Create(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
-    const RefPointer<LuaDragAugmentation> drag(new LuaDragAugmentation());
+    const RefPointer<LuaDragAugmentation> drag = Make<LuaDragAugmentation>();
     LuaControlAugmentation::BindSelf(state, drag.Get());
     drag->AttachToControl(control, String(LuaDragAugmentation::AugmentationName));
     return 0;

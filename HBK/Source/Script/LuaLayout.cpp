@@ -297,9 +297,7 @@ template <class T> RefPointer<T> MakeFromFactory(ObjectFactory* factory, ObjectF
 {
     if (factory == nullptr)
         return RefPointer<T>();
-    Object* made = factory->Create(typeid(T), &args);
-    const RefPointer<Object> owner(made);
-    return RefPointer<T>(dynamic_cast<T*>(made));
+    return factory->template Make<T>(&args);
 }
 
 ObjectFactory* FactoryOf(ControlManager* manager)
@@ -512,7 +510,7 @@ bool LuaLayout::ReadSelectionMask(const XMLDOMNode& node, RefPointer<BitmapSelec
             ++pos;
         FromString(matchKey, value, pos);
     }
-    const RefPointer<BitmapSelectionMask> made(new BitmapSelectionMask());
+    const RefPointer<BitmapSelectionMask> made = Make<BitmapSelectionMask>();
     made->SetBitmap(bitmap.Get(), &area);
     made->SetKeyPoint(keyPoint, matchKey);
     mask = made;

@@ -18,8 +18,8 @@ int Create(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<MatrixLayoutControl> control(new MatrixLayoutControl(manager));
-    const RefPointer<LuaMatrixLayoutControl> binding(new LuaMatrixLayoutControl());
+    const RefPointer<MatrixLayoutControl> control = Make<MatrixLayoutControl>(manager);
+    const RefPointer<LuaMatrixLayoutControl> binding = Make<LuaMatrixLayoutControl>();
     LuaControl::CompleteCreate(state, binding.Get(), control.Get());
     return 0;
 }
@@ -170,7 +170,7 @@ LuaPlus::LuaObject LuaMatrixLayoutControl::CreateLuaObject(LuaPlus::LuaState* st
                                                            MatrixLayoutControl* control)
 {
     LuaPlus::LuaObject table = NewLuaInstance(state, "MatrixControl");
-    const RefPointer<LuaMatrixLayoutControl> binding(new LuaMatrixLayoutControl());
+    const RefPointer<LuaMatrixLayoutControl> binding = Make<LuaMatrixLayoutControl>();
     if (!table.IsTable() || control == nullptr || !BindToControl(binding.Get(), control, table))
         return LuaPlus::LuaObject();
     return table;

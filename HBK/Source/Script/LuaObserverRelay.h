@@ -33,7 +33,7 @@ public:
     static int LuaCreate(lua_State* state)
     {
         LuaPlus::LuaObject self = GetUnboundSelf(state);
-        const RefPointer<Relay> relay(new Relay());
+        const RefPointer<Relay> relay = Make<Relay>();
         BindLuaObject(self, relay.Get());
         return 0;
     }

@@ -14,7 +14,7 @@ namespace {
 int Create(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
-    const RefPointer<LuaPopupAugmentation> popup(new LuaPopupAugmentation());
+    const RefPointer<LuaPopupAugmentation> popup = Make<LuaPopupAugmentation>();
     LuaControlAugmentation::BindSelf(state, popup.Get());
     popup->AttachToControl(control, String(LuaPopupAugmentation::AugmentationName));
     return 0;

@@ -16,7 +16,7 @@ namespace {
 int Create(lua_State* state)
 {
     GetUnboundSelf(state);
-    const RefPointer<LuaRadioGroup> group(new LuaRadioGroup());
+    const RefPointer<LuaRadioGroup> group = Make<LuaRadioGroup>();
     LuaPlus::LuaObject self(state, 1);
     BindLuaObject(self, group.Get());
     return 0;

@@ -12,7 +12,7 @@ namespace {
 int Create(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
-    const RefPointer<LuaSaveRectAugmentation> saveRect(new LuaSaveRectAugmentation());
+    const RefPointer<LuaSaveRectAugmentation> saveRect = Make<LuaSaveRectAugmentation>();
     LuaControlAugmentation::BindSelf(state, saveRect.Get());
     saveRect->AttachToControl(control, String(LuaSaveRectAugmentation::AugmentationName));
     return 0;

@@ -185,7 +185,7 @@ RefPointer<Object> LuaScriptManager::QueueScript(const String& path, LuaScriptMa
 RefPointer<LuaScriptManager::Queue>
 LuaScriptManager::Enqueue(const Path& path, LuaScriptManagerLoadCallback* callback, bool wait)
 {
-    RefPointer<Queue> request(new Queue(*this, path, callback, wait));
+    RefPointer<Queue> request = Make<Queue>(*this, path, callback, wait);
     {
         std::lock_guard<std::recursive_mutex> lock(queueMutex);
         // The worker has ended: a synchronous request would wait for ever.
@@ -637,7 +637,7 @@ void LuaScriptManager::AddScriptChunk(Queue& request, const AString& text, Parse
     if (aborting)
         return;
     const u32 ordinal = parent.GetChildCount() + 1;
-    const RefPointer<Parser> chunk(new LUAParser(*this, request, parent.GetPath(), ordinal, true));
+    const RefPointer<Parser> chunk = Make<LUAParser>(*this, request, parent.GetPath(), ordinal, true);
     chunk->SetContents(AString(text));
     parent.AddChild(chunk.Get());
     request.AddChunkParser(chunk.Get());

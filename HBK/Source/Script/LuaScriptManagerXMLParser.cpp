@@ -6,7 +6,7 @@ namespace VARO {
 
 bool LuaScriptManager::XMLParser::Run()
 {
-    RefPointer<XMLDOM> document(new XMLDOM());
+    RefPointer<XMLDOM> document = Make<XMLDOM>();
     if (!document->Parse(contents))
     {
         TraceFile("Failed to parse XML layout file: ", path);

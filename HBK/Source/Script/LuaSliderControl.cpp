@@ -46,9 +46,9 @@ int Create(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<ButtonControl> thumb(new ButtonControl(manager));
+    const RefPointer<ButtonControl> thumb = Make<ButtonControl>(manager);
     thumb->OnCreate();
-    const RefPointer<LuaSliderControl> binding(new LuaSliderControl());
+    const RefPointer<LuaSliderControl> binding = Make<LuaSliderControl>();
     LuaPlus::LuaObject self(state, 1);
     const LuaPlus::LuaObject parent(state, 2);
     binding->Create(self, parent, LuaPlus::LuaObject(), thumb.Get(), LuaControl::CreateStyle, Rect(),

@@ -14,7 +14,7 @@ int Create(lua_State* state)
 {
     GetUnboundSelf(state);
     {
-        const RefPointer<LuaSlidingHideAugmentation> augmentation(new LuaSlidingHideAugmentation());
+        const RefPointer<LuaSlidingHideAugmentation> augmentation = Make<LuaSlidingHideAugmentation>();
         LuaControlAugmentation::BindSelf(state, augmentation.Get());
     }
     if (lua_isnoneornil(state, 2))

@@ -12,7 +12,7 @@ namespace {
 int Create(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
-    const RefPointer<LuaStandardTextTooltipAugmentation> binding(new LuaStandardTextTooltipAugmentation());
+    const RefPointer<LuaStandardTextTooltipAugmentation> binding = Make<LuaStandardTextTooltipAugmentation>();
     LuaControlAugmentation::BindSelf(state, binding.Get());
     binding->CreateTooltip(control);
     return 0;

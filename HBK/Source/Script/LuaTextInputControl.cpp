@@ -20,10 +20,10 @@ namespace {
 bool CreateBound(lua_State* state)
 {
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<TextInputControl> control(new TextInputControl(manager));
+    const RefPointer<TextInputControl> control = Make<TextInputControl>(manager);
     if (!control->CreateNativeTextField())
         return false;
-    const RefPointer<LuaTextInputControl> binding(new LuaTextInputControl());
+    const RefPointer<LuaTextInputControl> binding = Make<LuaTextInputControl>();
     LuaPlus::LuaObject self(state, 1);
     const LuaPlus::LuaObject parent(state, 2);
     binding->Create(self, parent, LuaPlus::LuaObject(), control.Get(), LuaControl::CreateStyle, Rect(), 0,

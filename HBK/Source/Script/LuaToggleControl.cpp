@@ -19,9 +19,9 @@ int Create(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<ToggleControl> control(new ToggleControl(manager));
+    const RefPointer<ToggleControl> control = Make<ToggleControl>(manager);
     control->OnCreate();
-    const RefPointer<LuaToggleControl> binding(new LuaToggleControl());
+    const RefPointer<LuaToggleControl> binding = Make<LuaToggleControl>();
     LuaControl::CompleteCreate(state, binding.Get(), control.Get());
     if (binding->GetToggle() == control.Get())
         control->SetToggled(lua_toboolean(state, 3) != 0);

@@ -22,11 +22,11 @@ int Create(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
-    const RefPointer<RenderControl> control(new RenderControl(manager));
+    const RefPointer<RenderControl> control = Make<RenderControl>(manager);
     control->OnCreate();
     control->SetTransparent(true);
     control->SetInteractionFlags(control->GetInteractionFlags() & ~RenderControl::InteractionResizeToImage);
-    const RefPointer<LuaWindowControl> binding(new LuaWindowControl());
+    const RefPointer<LuaWindowControl> binding = Make<LuaWindowControl>();
     LuaControl::CompleteCreate(state, binding.Get(), control.Get());
     return 0;
 }

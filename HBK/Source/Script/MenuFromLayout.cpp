@@ -106,7 +106,7 @@ bool FillMenuFromLayout(LuaPlus::LuaState* state, const XMLDOMNode& node, RefPoi
                 AppendCommandItem(state, *child, text, menu, scope);
                 continue;
             }
-            RefPointer<Menu> subMenu(new Menu());
+            RefPointer<Menu> subMenu = Make<Menu>();
             if (!FillMenuFromLayout(state, *child, subMenu, scope))
                 return false;
             menu->AppendItem(new MenuItem(text, subMenu.Get()));

@@ -261,10 +261,10 @@ bool Directory::OpenSubDirectory(BasicArray<String>& components, RefPointer<Dire
         args.parent = current.Get();
         args.components = components;
         args.create = false;
-        RefPointer<Object> made;
+        RefPointer<Directory> archive;
         if (RefPointer<ObjectFactory> factory = ObjectFactory::Get())
-            made = factory->Create(typeid(Directory), &args);
-        if (Directory* archive = dynamic_cast<Directory*>(made.Get()))
+            archive = factory->Make<Directory>(&args);
+        if (archive)
         {
             current = archive;
             components = rest;

@@ -37,7 +37,7 @@ MemoryDirectoryNode* MemoryDirectoryNode::FindChild(const String& childName)
 
 MemoryDirectoryNode* MemoryDirectoryNode::AddChild(const String& childName, bool isDirectory)
 {
-    RefPointer<MemoryDirectoryNode> child(new MemoryDirectoryNode(childName, this, isDirectory));
+    RefPointer<MemoryDirectoryNode> child = Make<MemoryDirectoryNode>(childName, this, isDirectory);
     children.Insert(childName, child);
     return child.Get();
 }

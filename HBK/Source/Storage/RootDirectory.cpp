@@ -37,7 +37,7 @@ RefPointer<Directory> RootDirectory::OpenVolumePath(const String& path, bool cre
 
 RefPointer<Object> RootDirectoryInstantiator::Create()
 {
-    return RefPointer<Object>(new RootDirectory());
+    return RefPointer<Object>(Make<RootDirectory>());
 }
 
 } // namespace VARO

@@ -120,9 +120,8 @@ void BufferedAbleRenderControl::SetBufferFormat(u32 transparency, u32 wrapMode, 
 bool BufferedAbleRenderControl::MakeBufferTexture()
 {
     bufferTexture = nullptr;
-    Texture* made = CreateBufferTexture(bufferSize);
-    bufferTexture = made;
-    return made != nullptr;
+    bufferTexture = CreateBufferTexture(bufferSize);
+    return static_cast<bool>(bufferTexture);
 }
 
 void BufferedAbleRenderControl::TurnBufferingOff()
@@ -167,7 +166,7 @@ void BufferedAbleRenderControl::OnRectangleChanged(const Vector2& oldPosition, c
     Control::OnRectangleChanged(oldPosition, oldSize);
 }
 
-Texture* BufferedAbleRenderControl::CreateBufferTexture(const IntVector2& pixels)
+RefPointer<Texture> BufferedAbleRenderControl::CreateBufferTexture(const IntVector2& pixels)
 {
     ObjectFactory* factory = GetManager()->GetObjectFactory();
     if (!factory || pixels.x <= 0 || pixels.y <= 0)
@@ -181,11 +180,7 @@ Texture* BufferedAbleRenderControl::CreateBufferTexture(const IntVector2& pixels
     args.height = static_cast<u32>(PowerOfTwoAtLeast(static_cast<s32>(std::floor(pixels.y * bufferScale.y + 0.5f))));
     if (args.width == 0 || args.height == 0)
         return nullptr;
-    Object* made = factory->Create(typeid(Texture), &args);
-    Texture* texture = dynamic_cast<Texture*>(made);
-    if (made && !texture)
-        RefPointer<Object> discard(made);
-    return texture;
+    return factory->Make<Texture>(&args);
 }
 
 // Without a texture (a side below one unit) the tree pass still calls these;

@@ -45,7 +45,7 @@ public:
     void DrawBuffer(ControlRenderContext& context) override;
     void BeginBufferRender(ControlRenderContext& context) override;
 
-    virtual Texture* CreateBufferTexture(const IntVector2& pixels);
+    virtual RefPointer<Texture> CreateBufferTexture(const IntVector2& pixels);
     // Called when the blend colour or alpha changed.
     virtual void OnAppearanceChanged() {}
 

@@ -29,7 +29,7 @@ bool ButtonControl::OnCreate()
         return false;
     for (u32 index = 0; index < StateCount; ++index)
         stateDescriptions[index].cursorShape = DefaultCursorShapes[index];
-    RefPointer<NonTransparentSelectionMask> mask(new NonTransparentSelectionMask());
+    RefPointer<NonTransparentSelectionMask> mask = Make<NonTransparentSelectionMask>();
     SetHitTester(mask.Get());
     SetInteractionFlags(GetInteractionFlags() | InteractionMouse);
     SetTransparent(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "Base/Types.h"
 
@@ -22,9 +23,8 @@ public:
 
     virtual ~ControlKitServices() = default;
 
-    // A 2D texture from a path relative to the asset folder, or null. The
-    // caller takes its own counted reference for as long as it keeps it.
-    virtual Texture* LoadTexture(const String& path, Render* render) = 0;
+    // A 2D texture from a path relative to the asset folder, or null.
+    virtual RefPointer<Texture> LoadTexture(const String& path, Render* render) = 0;
     // The application font of that index, or null.
     virtual Font* GetFont(u32 index) = 0;
     // A sound from a file name of the application's sound folder, or null;

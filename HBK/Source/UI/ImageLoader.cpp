@@ -36,7 +36,7 @@ void ImageLoader::SetRender(Render* newRender)
 
 bool ImageLoader::LoadImageList(const Path& path)
 {
-    RefPointer<XMLDOM> document(new XMLDOM());
+    RefPointer<XMLDOM> document = Make<XMLDOM>();
     if (!document->Load(path))
         return false;
     for (const RefPointer<XMLDOMNode>& child : document->GetChildren())
@@ -106,9 +106,7 @@ RefPointer<Texture> ImageLoader::LoadTexture(const String& file) const
     args.path.SetFromElement(assets.Get());
     if (!args.path.Append(file))
         return RefPointer<Texture>();
-    Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-    RefPointer<Object> owner(made);
-    return RefPointer<Texture>(dynamic_cast<Texture*>(made));
+    return render->GetObjectFactory()->Make<Texture>(&args);
 }
 
 } // namespace VARO

@@ -8,7 +8,7 @@ namespace VARO {
 
 RefPointer<Object> ImageLoaderInstantiator::Create()
 {
-    return RefPointer<Object>(new ImageLoader());
+    return RefPointer<Object>(Make<ImageLoader>());
 }
 
 ImageLoader* ImageLoaderInstantiator::Get()

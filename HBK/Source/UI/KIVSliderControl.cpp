@@ -43,7 +43,7 @@ void KIVSliderControl::FinalRelease()
 RefPointer<ButtonControl>
 KIVSliderControl::MakeButton(const Vector2 (&stateCorners)[ButtonControl::StateCount])
 {
-    RefPointer<ButtonControl> button(new ButtonControl(GetManager()));
+    RefPointer<ButtonControl> button = Make<ButtonControl>(GetManager());
     if (!button->Create(this, nullptr, StyleVisible | StyleEnabled | StyleActive, Rect(ButtonSize), 0, true))
         return RefPointer<ButtonControl>();
     for (u32 stateIndex = 0; stateIndex < ButtonControl::StateCount; ++stateIndex)

@@ -72,7 +72,7 @@ bool KIVWindowControl::CreateButtons(bool withClickSound)
 
 RefPointer<ButtonControl> KIVWindowControl::MakeButton(u32 style, float imageTop, bool withClickSound)
 {
-    RefPointer<ButtonControl> button(new ButtonControl(GetManager()));
+    RefPointer<ButtonControl> button = Make<ButtonControl>(GetManager());
     if (!button->OnCreate() ||
         !button->Control::Create(this, nullptr, style, Rect(Vector2(0.0f, 3.0f), 0.0f, 0.0f), 0, true))
         return RefPointer<ButtonControl>();

@@ -47,7 +47,7 @@ bool ModalControl::OnCreate()
     frame->Control::Create(this, nullptr, StyleVisible | StyleEnabled | StyleActive, FrameRect, 0, true);
     frame->SetResizable(false);
 
-    RefPointer<RenderControl> pane(new RenderControl(GetManager()));
+    RefPointer<RenderControl> pane = Make<RenderControl>(GetManager());
     if (!pane->OnCreate())
         return false;
     pane->SetTransparent(true);

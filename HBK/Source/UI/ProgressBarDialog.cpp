@@ -71,7 +71,7 @@ bool ProgressBarDialog::OnCreate()
     text->SetTransparent(true);
     text->SetFont(services->GetFont(MessageFont));
 
-    RefPointer<KIVButtonControl> button(new KIVButtonControl(GetManager()));
+    RefPointer<KIVButtonControl> button = Make<KIVButtonControl>(GetManager());
     button->SetMinimumTextWidth(ButtonMinimumTextWidth);
     SetCancelControl(button.Get());
     if (!button->CreateSkin(String(), pane, Vector2(0.0f, 0.0f)))

@@ -160,10 +160,7 @@ bool RenderControl::CreateFrameBuffer()
     args.normals = false;
     args.colorFrameCount = 1;
     args.textureCoordinateComponents.Append(2);
-    Object* made = factory->Create(typeid(VertexBuffer), &args);
-    frameBuffer = dynamic_cast<VertexBuffer*>(made);
-    if (made && !frameBuffer)
-        RefPointer<Object> discard(made);
+    frameBuffer = factory->Make<VertexBuffer>(&args);
     if (!frameBuffer)
         return false;
     frameBuffer->SetIndices(FrameIndices, 0, FrameIndexCount, 0);
@@ -269,10 +266,7 @@ bool RenderControl::EnsureTextLayout()
     if (!factory)
         return false;
     TextLayout::CreateArgs args;
-    Object* made = factory->Create(typeid(TextLayoutRender), &args);
-    RefPointer<TextLayoutRender> layout(dynamic_cast<TextLayoutRender*>(made));
-    if (made && !layout)
-        RefPointer<Object> discard(made);
+    const RefPointer<TextLayoutRender> layout = factory->Make<TextLayoutRender>(&args);
     if (!layout)
         return false;
     SetTextLayout(layout.Get());

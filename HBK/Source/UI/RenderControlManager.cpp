@@ -91,11 +91,7 @@ RefPointer<VertexBuffer> RenderControlManager::CreateSharedBuffer(u32 vertexCoun
     args.colorFrameCount = 1;
     if (textured)
         args.textureCoordinateComponents.Append(2);
-    Object* made = GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-    RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
-    if (made && !buffer)
-        RefPointer<Object> discard(made);
-    return buffer;
+    return GetObjectFactory()->Make<VertexBuffer>(&args);
 }
 
 Control* RenderControlManager::CreateLayerControl(int index)

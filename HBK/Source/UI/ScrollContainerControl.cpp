@@ -93,7 +93,7 @@ bool ScrollContainerControl::Create(unsigned bars, bool framed, Control* newPare
     }
     if (bars == BothBars)
     {
-        RefPointer<RenderControl> filler(new RenderControl(GetManager()));
+        RefPointer<RenderControl> filler = Make<RenderControl>(GetManager());
         filler->Create(this, nullptr, Control::StyleShown, Rect(), 0, true);
         filler->SetBlendColor(Color(0.85f, 0.85f, 0.85f, 1.0f));
         SetCorner(filler.Get());
@@ -137,7 +137,7 @@ bool ScrollContainerControl::CreateHorizontalParts()
 
 RefPointer<RenderControl> ScrollContainerControl::MakePicture(Control* pictureParent, const Rect& sheetRect)
 {
-    RefPointer<RenderControl> picture(new RenderControl(GetManager()));
+    RefPointer<RenderControl> picture = Make<RenderControl>(GetManager());
     if (!picture->Create(pictureParent, nullptr, Control::StyleShown, Rect(sheetRect.GetSize()), 0, true))
         return RefPointer<RenderControl>();
     picture->SetImage(sheet.Get(), &sheetRect);
@@ -148,7 +148,7 @@ RefPointer<ButtonControl>
 ScrollContainerControl::MakeButton(const Vector2 (&corners)[ButtonControl::StateCount],
                                    const Vector2& buttonSize)
 {
-    RefPointer<ButtonControl> button(new ButtonControl(GetManager()));
+    RefPointer<ButtonControl> button = Make<ButtonControl>(GetManager());
     if (!button->Create(this, nullptr, Control::StyleShown, Rect(buttonSize), 0, true))
         return RefPointer<ButtonControl>();
     for (u32 stateIndex = 0; stateIndex < ButtonControl::StateCount; ++stateIndex)

@@ -29,7 +29,7 @@ float Snapped(float distance, float step)
 
 RefPointer<BitmapSelectionMask> MakeMask(BitmapMask* bitmap, const Rect& rect, const Vector2& keyPoint)
 {
-    RefPointer<BitmapSelectionMask> mask(new BitmapSelectionMask());
+    RefPointer<BitmapSelectionMask> mask = Make<BitmapSelectionMask>();
     if (!bitmap || !mask->SetBitmap(bitmap, &rect))
         return RefPointer<BitmapSelectionMask>();
     mask->SetKeyPoint(keyPoint, false);
@@ -59,7 +59,7 @@ bool SliderControl::OnCreate()
 
 RefPointer<RenderControl> SliderControl::MakePart()
 {
-    RefPointer<RenderControl> part(new RenderControl(GetManager()));
+    RefPointer<RenderControl> part = Make<RenderControl>(GetManager());
     if (!part->OnCreate() ||
         !part->Create(this, nullptr, StyleVisible | StyleEnabled | StyleActive, Rect(), 0, true))
         return RefPointer<RenderControl>();

@@ -72,13 +72,11 @@ bool StandardTextTooltipAugmentation::CreateSharedTooltipControl(ControlManager*
     fontArgs.type = ToolTipsFont;
     fontArgs.size = 0;
     fontArgs.color = Color(0.0f, 0.0f, 0.0f, 1.0f);
-    Object* made = factory->Create(typeid(Font), &fontArgs);
-    RefPointer<Object> owner(made);
-    RefPointer<Font> font(dynamic_cast<Font*>(made));
+    const RefPointer<Font> font = factory->Make<Font>(&fontArgs);
     if (!font)
         return false;
 
-    RefPointer<FramedTextControl> tooltip(new FramedTextControl(manager));
+    RefPointer<FramedTextControl> tooltip = Make<FramedTextControl>(manager);
     tooltip->SetFont(font.Get());
     tooltip->SetInteractionFlags(tooltip->GetInteractionFlags() & ~RenderControl::InteractionResizeToImage);
     // When the code is taken, the registered control stays and this one goes.

@@ -21,7 +21,7 @@ bool StretchableControl::Create(Texture* texture, const Rect pieceRects[PieceCou
         return false;
     for (int index = 0; index < PieceCount; ++index)
     {
-        RefPointer<RenderControl> piece(new RenderControl(GetManager()));
+        RefPointer<RenderControl> piece = Make<RenderControl>(GetManager());
         pieces[index] = piece;
         if (!piece->OnCreate())
             return false;

@@ -38,9 +38,7 @@ bool StretchableImage::Initialize(Texture* skin, const Vector3& horizontal, cons
     args.normals = false;
     args.colorFrameCount = 0;
     args.textureCoordinateComponents.Append(2);
-    Object* made = factory->Create(typeid(VertexBuffer), &args);
-    RefPointer<Object> owner(made);
-    vertices = dynamic_cast<VertexBuffer*>(made);
+    vertices = factory->Make<VertexBuffer>(&args);
     if (!vertices)
         return false;
     vertices->SetIndices(GridIndices, 0, IndexCount, 0);

@@ -31,7 +31,7 @@ void TextOutputControl::AddLine(const String& text)
 {
     if (text.IsEmpty())
         return;
-    const RefPointer<RenderControl> line(new RenderControl(manager));
+    const RefPointer<RenderControl> line = Make<RenderControl>(manager);
     line->OnCreate();
     line->Create(nullptr, nullptr, StyleVisible | StyleEnabled | StyleActive, Rect(), 0, false);
     line->SetTransparent(true);

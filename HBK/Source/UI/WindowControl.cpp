@@ -66,26 +66,21 @@ bool WindowControl::Initialize()
     return true;
 }
 
-TextLayoutRender* WindowControl::CreateCaptionLayout()
+RefPointer<TextLayoutRender> WindowControl::CreateCaptionLayout()
 {
     ObjectFactory* factory = GetManager()->GetObjectFactory();
     if (!factory)
         return nullptr;
     Font::SystemTypeFontArgs fontArgs;
     fontArgs.type = TitleBarFontKind;
-    RefPointer<Object> madeFont(factory->Create(typeid(Font), &fontArgs));
-    RefPointer<Font> font(dynamic_cast<Font*>(madeFont.Get()));
+    const RefPointer<Font> font = factory->Make<Font>(&fontArgs);
     TextLayout::CreateArgs layoutArgs;
-    RefPointer<Object> madeLayout(factory->Create(typeid(TextLayoutRender), &layoutArgs));
-    auto* layout = dynamic_cast<TextLayoutRender*>(madeLayout.Get());
+    const RefPointer<TextLayoutRender> layout = factory->Make<TextLayoutRender>(&layoutArgs);
     if (!font || !layout)
         return nullptr;
     layout->SetFont(font.Get());
     layout->SetTruncate(true);
     layout->SetWidth(static_cast<u32>(std::max(captionRect.GetWidth(), 0.0f)));
-    // The caller takes its own reference before this one goes.
-    layout->AddRef();
-    madeLayout = nullptr;
     return layout;
 }
 
@@ -113,11 +108,9 @@ bool WindowControl::SetCaption(const String& text)
 {
     if (!caption)
     {
-        TextLayoutRender* made = CreateCaptionLayout();
-        if (!made)
+        caption = CreateCaptionLayout();
+        if (!caption)
             return false;
-        caption = made;
-        made->Release();
     }
     caption->SetText(text);
     return true;

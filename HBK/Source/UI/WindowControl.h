@@ -49,7 +49,7 @@ public:
 
     // Mouse input and keyboard focus on, and the manager observed.
     virtual bool Initialize();
-    virtual TextLayoutRender* CreateCaptionLayout();
+    virtual RefPointer<TextLayoutRender> CreateCaptionLayout();
     virtual void OnSizeChanged(const Vector2& /*oldSize*/) {}
     virtual void OnWindowActivated() {}
     virtual void OnWindowDeactivated() {}

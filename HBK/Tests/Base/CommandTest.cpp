@@ -39,7 +39,7 @@ public:
 TEST(CommandTest, FlagsNotifyOnlyWhenTheyChange)
 {
     Log log;
-    RefPointer<Command> command(new Command(false, false));
+    RefPointer<Command> command = Make<Command>(false, false);
     LoggingObserver observer(log, "A");
     observer.Connect(command.Get());
     log.clear();
@@ -67,7 +67,7 @@ TEST(CommandTest, ReleaseDetachesObserversLastFirst)
     LoggingObserver b(log, "B");
     LoggingObserver c(log, "C");
     {
-        RefPointer<Command> command(new Command(true, true));
+        RefPointer<Command> command = Make<Command>(true, true);
         a.Connect(command.Get());
         b.Connect(command.Get());
         c.Connect(command.Get());
@@ -86,8 +86,8 @@ TEST(CommandTest, ReleaseDetachesObserversLastFirst)
 TEST(CommandTest, ConnectingToAnotherCommandLeavesTheFirst)
 {
     Log log;
-    RefPointer<Command> first(new Command(true, false));
-    RefPointer<Command> second(new Command(true, false));
+    RefPointer<Command> first = Make<Command>(true, false);
+    RefPointer<Command> second = Make<Command>(true, false);
     LoggingObserver observer(log, "A");
     observer.Connect(first.Get());
     observer.Connect(second.Get());
@@ -100,7 +100,7 @@ TEST(CommandTest, ConnectingToAnotherCommandLeavesTheFirst)
 TEST(CommandTest, ObserversMayDetachOrAttachDuringANotification)
 {
     Log log;
-    RefPointer<Command> command(new Command(true, false));
+    RefPointer<Command> command = Make<Command>(true, false);
     LoggingObserver a(log, "A");
     LoggingObserver b(log, "B");
     LoggingObserver c(log, "C");
@@ -124,7 +124,7 @@ TEST(CommandTest, ObserversMayDetachOrAttachDuringANotification)
 TEST(CommandTest, ANestedChangeReachesTheRestWithTheNewerValue)
 {
     Log log;
-    RefPointer<Command> command(new Command(false, false));
+    RefPointer<Command> command = Make<Command>(false, false);
     LoggingObserver a(log, "A");
     LoggingObserver b(log, "B");
     a.Connect(command.Get());
@@ -172,7 +172,7 @@ protected:
 TEST_F(DelayedCommandTest, RunsOnceOnTheNextTickEvenWhenDisabled)
 {
     int runs = 0;
-    RefPointer<CountingDelayedCommand> command(new CountingDelayedCommand(false, runs));
+    RefPointer<CountingDelayedCommand> command = Make<CountingDelayedCommand>(false, runs);
     EXPECT_TRUE(command->IsPending());
     EXPECT_EQ(runs, 0);
 
@@ -191,7 +191,7 @@ TEST_F(DelayedCommandTest, RunsOnceOnTheNextTickEvenWhenDisabled)
 TEST_F(DelayedCommandTest, NeverRunsAfterItsRelease)
 {
     int runs = 0;
-    RefPointer<CountingDelayedCommand> command(new CountingDelayedCommand(true, runs));
+    RefPointer<CountingDelayedCommand> command = Make<CountingDelayedCommand>(true, runs);
     command = nullptr;
     EXPECT_EQ(updater->GetObserverCount(), 0u);
     updater->Update();

@@ -130,7 +130,7 @@ TEST(BasicArrayTest, RemovalKeepsOrDropsTheOrder)
 
 TEST(BasicArrayTest, ResizeClearAndCopyHandleCountedElements)
 {
-    RefPointer<Object> object(new Object());
+    RefPointer<Object> object = Make<Object>();
     BasicArray<RefPointer<Object>> array;
     array.Resize(3, object);
     EXPECT_EQ(object->GetRefCount(), 4);

@@ -18,11 +18,11 @@ public:
 
 TEST(MenuTest, KeyCommandFallsBackToTheItemsCommand)
 {
-    RefPointer<Command> save(new Command(true, false));
-    RefPointer<Command> other(new Command(true, false));
-    RefPointer<MenuItem> plain(new MenuItem("Save", save.Get(), 31, 1, nullptr));
-    RefPointer<MenuItem> separate(new MenuItem("Save", save.Get(), 31, 1, other.Get()));
-    RefPointer<MenuItem> none(new MenuItem("Nothing", static_cast<Command*>(nullptr)));
+    RefPointer<Command> save = Make<Command>(true, false);
+    RefPointer<Command> other = Make<Command>(true, false);
+    RefPointer<MenuItem> plain = Make<MenuItem>("Save", save.Get(), 31, 1, nullptr);
+    RefPointer<MenuItem> separate = Make<MenuItem>("Save", save.Get(), 31, 1, other.Get());
+    RefPointer<MenuItem> none = Make<MenuItem>("Nothing", static_cast<Command*>(nullptr));
 
     EXPECT_EQ(plain->GetKeyCommand(), save.Get());
     EXPECT_EQ(plain->GetCommand(), save.Get());
@@ -35,8 +35,8 @@ TEST(MenuTest, KeyCommandFallsBackToTheItemsCommand)
 
 TEST(MenuTest, EmptyTextOrNothingToRunMakesASeparator)
 {
-    RefPointer<Command> command(new Command(true, false));
-    RefPointer<Menu> sub(new Menu());
+    RefPointer<Command> command = Make<Command>(true, false);
+    RefPointer<Menu> sub = Make<Menu>();
     struct Case
     {
         const char* name;
@@ -65,9 +65,9 @@ TEST(MenuTest, EmptyTextOrNothingToRunMakesASeparator)
 TEST(MenuTest, DestroyingTheTopMenuReleasesTheWholeTree)
 {
     bool commandGone = false;
-    RefPointer<Menu> top(new Menu());
+    RefPointer<Menu> top = Make<Menu>();
     {
-        RefPointer<Menu> sub(new Menu());
+        RefPointer<Menu> sub = Make<Menu>();
         sub->AppendItem(new MenuItem("Run", new TrackedCommand(commandGone)));
         sub->AppendItem(new MenuItem());
         top->AppendItem(new MenuItem("File", sub.Get()));

@@ -69,10 +69,10 @@ class MultiSubject : public Notifier<MultiObserver>
 struct Fixture
 {
     std::vector<std::string> log;
-    RefPointer<TestSubject> subject{new TestSubject()};
-    RefPointer<TestObserver> a{new TestObserver("A", &log)};
-    RefPointer<TestObserver> b{new TestObserver("B", &log)};
-    RefPointer<TestObserver> c{new TestObserver("C", &log)};
+    RefPointer<TestSubject> subject = Make<TestSubject>();
+    RefPointer<TestObserver> a = Make<TestObserver>("A", &log);
+    RefPointer<TestObserver> b = Make<TestObserver>("B", &log);
+    RefPointer<TestObserver> c = Make<TestObserver>("C", &log);
 
     Fixture()
     {
@@ -146,7 +146,7 @@ TEST(NotifierTest, RemovingDuringANotificationKeepsEveryoneElseCalledOnce)
 TEST(NotifierTest, ObserverAttachedDuringANotificationWaitsForTheNext)
 {
     Fixture f;
-    RefPointer<TestObserver> d(new TestObserver("D", &f.log));
+    RefPointer<TestObserver> d = Make<TestObserver>("D", &f.log);
     f.a->onEvent = [&] { d->Connect(f.subject.Get()); };
     f.subject->Fire();
     EXPECT_EQ(f.log, (Names{"A", "B", "C"}));
@@ -185,9 +185,9 @@ TEST(NotifierTest, AThrowingObserverLeavesTheSubjectUsable)
 TEST(NotifierTest, ConnectingTellsOnlyOnRealChanges)
 {
     std::vector<std::string> connections;
-    RefPointer<TestSubject> first(new TestSubject());
-    RefPointer<TestSubject> second(new TestSubject());
-    RefPointer<TestObserver> observer(new TestObserver("O"));
+    RefPointer<TestSubject> first = Make<TestSubject>();
+    RefPointer<TestSubject> second = Make<TestSubject>();
+    RefPointer<TestObserver> observer = Make<TestObserver>("O");
     observer->connections = &connections;
     observer->Connect(first.Get());
     observer->Connect(first.Get());
@@ -200,10 +200,10 @@ TEST(NotifierTest, ConnectingTellsOnlyOnRealChanges)
 TEST(NotifierTest, ADyingSubjectDetachesItsObserversLastFirst)
 {
     std::vector<std::string> connections;
-    RefPointer<TestObserver> a(new TestObserver("A"));
-    RefPointer<TestObserver> b(new TestObserver("B"));
+    RefPointer<TestObserver> a = Make<TestObserver>("A");
+    RefPointer<TestObserver> b = Make<TestObserver>("B");
     {
-        RefPointer<TestSubject> subject(new TestSubject());
+        RefPointer<TestSubject> subject = Make<TestSubject>();
         a->Connect(subject.Get());
         b->Connect(subject.Get());
         a->connections = &connections;
@@ -216,23 +216,23 @@ TEST(NotifierTest, ADyingSubjectDetachesItsObserversLastFirst)
 
 TEST(NotifierTest, ADyingObserverLeavesItsSubjectSilently)
 {
-    RefPointer<TestSubject> subject(new TestSubject());
+    RefPointer<TestSubject> subject = Make<TestSubject>();
     {
-        RefPointer<TestObserver> observer(new TestObserver("A"));
+        RefPointer<TestObserver> observer = Make<TestObserver>("A");
         observer->Connect(subject.Get());
     }
     EXPECT_EQ(subject->GetObserverCount(), 0u);
-    RefPointer<TestObserver> stranger(new TestObserver("S"));
+    RefPointer<TestObserver> stranger = Make<TestObserver>("S");
     subject->RemoveObserver(stranger.Get());
     EXPECT_EQ(subject->GetObserverCount(), 0u);
 }
 
 TEST(ObserverNTest, AttachesToManySubjectsOnce)
 {
-    RefPointer<MultiSubject> first(new MultiSubject());
-    RefPointer<MultiObserver> observer(new MultiObserver());
+    RefPointer<MultiSubject> first = Make<MultiSubject>();
+    RefPointer<MultiObserver> observer = Make<MultiObserver>();
     {
-        RefPointer<MultiSubject> second(new MultiSubject());
+        RefPointer<MultiSubject> second = Make<MultiSubject>();
         observer->Connect(first.Get());
         observer->Connect(first.Get());
         observer->Connect(second.Get());

@@ -9,8 +9,13 @@ using namespace VARO;
 
 namespace {
 
+// Counts the shapes alive, so that a test sees one that nobody released.
 class Shape : public virtual Object
 {
+public:
+    Shape() { ++alive; }
+    ~Shape() override { --alive; }
+    static inline int alive = 0;
 };
 class Circle : public Shape
 {
@@ -50,19 +55,12 @@ public:
 using CircleCreator = ShapeCreator<Circle, CircleArgs>;
 using SquareCreator = ShapeCreator<Square, SquareArgs>;
 
-// Takes the first count of a new object, so that nothing leaks.
-template <class T> RefPointer<T> Take(Object* object)
-{
-    const RefPointer<Object> owner(object);
-    return RefPointer<T>(dynamic_cast<T*>(object));
-}
-
 class ObjectFactoryTest : public ::testing::Test
 {
 protected:
-    RefPointer<ObjectFactory> factory{new ObjectFactory()};
-    RefPointer<CircleCreator> circles{new CircleCreator()};
-    RefPointer<SquareCreator> squares{new SquareCreator()};
+    RefPointer<ObjectFactory> factory = Make<ObjectFactory>();
+    RefPointer<CircleCreator> circles = Make<CircleCreator>();
+    RefPointer<SquareCreator> squares = Make<SquareCreator>();
 };
 
 TEST_F(ObjectFactoryTest, AbstractTypeProbesCreatorsUntilOneAcceptsTheArguments)
@@ -71,25 +69,25 @@ TEST_F(ObjectFactoryTest, AbstractTypeProbesCreatorsUntilOneAcceptsTheArguments)
     ASSERT_TRUE(factory->Register(typeid(Square), squares.Get(), typeid(Shape)));
 
     SquareArgs squareArgs;
-    EXPECT_TRUE(Take<Square>(factory->Create(typeid(Shape), &squareArgs)));
+    EXPECT_TRUE(factory->Make<Square>(typeid(Shape), &squareArgs));
     CircleArgs circleArgs;
-    EXPECT_TRUE(Take<Circle>(factory->Create(typeid(Shape), &circleArgs)));
+    EXPECT_TRUE(factory->Make<Circle>(typeid(Shape), &circleArgs));
 
     // A concrete type asked for by name uses its own creator only.
     const int squareCalls = squares->calls;
-    EXPECT_FALSE(Take<Object>(factory->Create(typeid(Circle), &squareArgs)));
+    EXPECT_FALSE(factory->Make<Object>(typeid(Circle), &squareArgs));
     EXPECT_EQ(squares->calls, squareCalls);
 }
 
 TEST_F(ObjectFactoryTest, SecondRegistrationOfAConcreteTypeFails)
 {
-    RefPointer<CircleCreator> other(new CircleCreator());
+    RefPointer<CircleCreator> other = Make<CircleCreator>();
     ASSERT_TRUE(factory->Register(typeid(Circle), circles.Get(), typeid(Shape)));
     EXPECT_FALSE(factory->Register(typeid(Circle), other.Get(), typeid(Shape)));
     EXPECT_FALSE(factory->Register(typeid(Shape), other.Get(), typeid(Circle)));
 
     CircleArgs args;
-    EXPECT_TRUE(Take<Circle>(factory->Create(typeid(Circle), &args)));
+    EXPECT_TRUE(factory->Make<Circle>(&args));
     EXPECT_EQ(other->calls, 0);
     EXPECT_EQ(other->GetMutex(), nullptr);
 }
@@ -105,17 +103,39 @@ TEST_F(ObjectFactoryTest, CreatorIsInitialisedOnceAndSharesTheFactoryMutex)
 
 TEST_F(ObjectFactoryTest, RefusedInitialisationRegistersNothing)
 {
-    RefPointer<CircleCreator> refusing(new CircleCreator(false));
+    RefPointer<CircleCreator> refusing = Make<CircleCreator>(false);
     EXPECT_FALSE(factory->Register(typeid(Circle), refusing.Get(), typeid(Shape)));
     EXPECT_EQ(refusing->GetMutex(), nullptr);
     CircleArgs args;
-    EXPECT_FALSE(Take<Object>(factory->Create(typeid(Circle), &args)));
-    EXPECT_FALSE(Take<Object>(factory->Create(typeid(Shape), &args)));
+    EXPECT_FALSE(factory->Make<Object>(typeid(Circle), &args));
+    EXPECT_FALSE(factory->Make<Object>(typeid(Shape), &args));
 }
 
 TEST_F(ObjectFactoryTest, UnknownTypeGivesNull)
 {
-    EXPECT_EQ(factory->Create(typeid(Shape), nullptr), nullptr);
+    EXPECT_FALSE(factory->Make<Shape>(nullptr));
+}
+
+TEST_F(ObjectFactoryTest, AMadeObjectOfAnotherTypeIsReleasedNotLeaked)
+{
+    ASSERT_TRUE(factory->Register(typeid(Circle), circles.Get(), typeid(Shape)));
+    const int alive = Shape::alive;
+    CircleArgs args;
+    EXPECT_FALSE(factory->Make<Square>(typeid(Shape), &args));
+    EXPECT_EQ(circles->calls, 1);
+    EXPECT_EQ(Shape::alive, alive);
+}
+
+TEST_F(ObjectFactoryTest, AMadeObjectIsCountedOnceByItsOwner)
+{
+    ASSERT_TRUE(factory->Register(typeid(Circle), circles.Get(), typeid(Shape)));
+    const int alive = Shape::alive;
+    CircleArgs args;
+    RefPointer<Shape> shape = factory->Make<Shape>(&args);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->GetRefCount(), 1);
+    shape = nullptr;
+    EXPECT_EQ(Shape::alive, alive);
 }
 
 TEST_F(ObjectFactoryTest, CreatorsOutliveTheFactoryWithTheirOwnMutexCount)

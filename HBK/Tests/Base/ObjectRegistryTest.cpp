@@ -51,7 +51,7 @@ public:
     RefPointer<Object> Create() override
     {
         ++calls;
-        return RefPointer<Object>(new Object());
+        return Make<Object>();
     }
     int calls = 0;
 };
@@ -88,7 +88,7 @@ private:
 class ObjectRegistryTest : public ::testing::Test
 {
 protected:
-    RefPointer<ObjectRegistry> registry{new ObjectRegistry()};
+    RefPointer<ObjectRegistry> registry = Make<ObjectRegistry>();
     std::vector<std::string> log;
 };
 
@@ -120,7 +120,7 @@ TEST_F(ObjectRegistryTest, InstantiatorMayAskForAnotherService)
         {
             CountingInstantiator inner;
             registry.GetObject(FourCharCode("INNR"), inner);
-            return RefPointer<Object>(new Object());
+            return Make<Object>();
         }
         ObjectRegistry& registry;
     } nested(*registry);
@@ -160,7 +160,7 @@ TEST_F(ObjectRegistryTest, CreatesAndReleasesWithTheRegistryUnlocked)
         RefPointer<Object> Create() override
         {
             log.push_back(probes.AnotherThreadCanUse() ? "free" : "locked");
-            return RefPointer<Object>(new ProbingService(probes, log));
+            return RefPointer<Object>(Make<ProbingService>(probes, log));
         }
         RegistryProbes& probes;
         std::vector<std::string>& log;
@@ -196,14 +196,14 @@ TEST_F(ObjectRegistryTest, ThreadsAskingAtOnceGetOneObject)
 
 TEST_F(ObjectRegistryTest, TakenCodeOrRefusingObserverIsNotRegistered)
 {
-    RefPointer<Object> first(new Object());
-    RefPointer<Object> second(new Object());
+    RefPointer<Object> first = Make<Object>();
+    RefPointer<Object> second = Make<Object>();
     EXPECT_TRUE(registry->Register(FourCharCode("TAKN"), first.Get()));
     EXPECT_FALSE(registry->Register(FourCharCode("TAKN"), second.Get()));
     EXPECT_EQ(registry->Find(FourCharCode("TAKN")), first);
     EXPECT_EQ(second->GetRefCount(), 1);
 
-    RefPointer<Object> refusing(new LoggingService(log, false));
+    RefPointer<Object> refusing = Make<LoggingService>(log, false);
     EXPECT_FALSE(registry->Register(FourCharCode("RFSE"), refusing.Get()));
     EXPECT_EQ(refusing->GetRefCount(), 1);
     EXPECT_FALSE(registry->Find(FourCharCode("RFSE")));

@@ -69,7 +69,7 @@ TEST(ObjectTest, CountsDecideWhenTheObjectDies)
 TEST(ObjectTest, FinalReleaseRunsBeforeDestructorsAndReachesTheMostDerivedClass)
 {
     std::vector<std::string> log;
-    RefPointer<Tracked> pointer(new DerivedTracked(log));
+    RefPointer<Tracked> pointer = Make<DerivedTracked>(log);
     pointer = nullptr;
     EXPECT_EQ(log, (std::vector<std::string>{"final:derived", "derived destructor", "destructor"}));
 }
@@ -95,7 +95,7 @@ TEST(ObjectTest, ConcurrentReleasesDeleteExactlyOnce)
 TEST(RefPointerTest, AssigningTheHeldPointerOrItselfChangesNoCount)
 {
     std::vector<std::string> log;
-    RefPointer<Tracked> pointer(new Tracked(log));
+    RefPointer<Tracked> pointer = Make<Tracked>(log);
     Tracked* raw = pointer.Get();
     pointer = raw;
     EXPECT_EQ(raw->GetRefCount(), 1);
@@ -126,7 +126,7 @@ TEST(RefPointerTest, AssigningAnObjectOwnedOnlyByTheOldOneIsSafe)
 
 TEST(RefPointerTest, InterfacesWithAVirtualObjectBaseShareOneCount)
 {
-    RefPointer<Implementation> implementation(new Implementation());
+    RefPointer<Implementation> implementation = Make<Implementation>();
     RefPointer<Interface> asInterface(implementation);
     EXPECT_EQ(implementation->GetRefCount(), 2);
     EXPECT_TRUE(asInterface == implementation.Get());
@@ -137,7 +137,7 @@ TEST(RefPointerTest, InterfacesWithAVirtualObjectBaseShareOneCount)
 
 TEST(ObjectRefPointerTest, HoldsOneReferenceThroughTheObjectPart)
 {
-    RefPointer<Implementation> implementation(new Implementation());
+    RefPointer<Implementation> implementation = Make<Implementation>();
     {
         ObjectRefPointer<Interface> pointer(implementation.Get());
         EXPECT_EQ(implementation->GetRefCount(), 2);

@@ -129,7 +129,7 @@ std::vector<RefPointer<LoggingOperation>> OccupyEveryWorker(EngineKind kind, Ope
     for (u32 i = 0; i < WorkerCountOf(kind); ++i)
     {
         blockers.push_back(
-            RefPointer<LoggingOperation>(new LoggingOperation("blocker", log, logMutex, &gate)));
+            VARO::Make<LoggingOperation>("blocker", log, logMutex, &gate));
         busy.AddOperation(blockers.back().Get());
     }
     const bool allStarted = WaitUntil([&] {
@@ -151,7 +151,7 @@ protected:
 
     RefPointer<LoggingOperation> Make(const std::string& name, Gate* gate = nullptr)
     {
-        return RefPointer<LoggingOperation>(new LoggingOperation(name, log, logMutex, gate));
+        return VARO::Make<LoggingOperation>(name, log, logMutex, gate);
     }
 
     std::vector<std::string> Log()
@@ -171,7 +171,7 @@ protected:
 
 TEST_P(OperationQueueTest, DependentStartsOnlyAfterItsDependencyReturned)
 {
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
     Gate gate;
     RefPointer<LoggingOperation> a = Make("A", &gate);
     RefPointer<LoggingOperation> b = Make("B");
@@ -196,7 +196,7 @@ TEST_P(OperationQueueTest, DependentStartsOnlyAfterItsDependencyReturned)
 
 TEST_P(OperationQueueTest, CancelledOperationIsDroppedAndReleasesItsDependents)
 {
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
     Gate gate;
     RefPointer<LoggingOperation> blocker = Make("blocker", &gate);
     RefPointer<LoggingOperation> a = Make("A");
@@ -220,7 +220,7 @@ TEST_P(OperationQueueTest, CancelledOperationIsDroppedAndReleasesItsDependents)
 
 TEST_P(OperationQueueTest, CancellingARunningOperationOnlyRaisesTheFlag)
 {
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
     Gate gate;
     RefPointer<LoggingOperation> a = Make("A", &gate);
     queue->AddOperation(a.Get());
@@ -234,8 +234,8 @@ TEST_P(OperationQueueTest, CancellingARunningOperationOnlyRaisesTheFlag)
 
 TEST_P(OperationQueueTest, CancelAllTouchesOnlyItsOwnQueue)
 {
-    RefPointer<OperationQueue> first(new OperationQueue(Engine()));
-    RefPointer<OperationQueue> second(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> first = VARO::Make<OperationQueue>(Engine());
+    RefPointer<OperationQueue> second = VARO::Make<OperationQueue>(Engine());
     Gate gate;
     RefPointer<LoggingOperation> blocker = Make("blocker", &gate);
     RefPointer<LoggingOperation> mine = Make("mine");
@@ -255,8 +255,8 @@ TEST_P(OperationQueueTest, CancelAllTouchesOnlyItsOwnQueue)
 
 TEST_P(OperationQueueTest, WaiterRunsReadyOperationsOfItsQueueItself)
 {
-    RefPointer<OperationQueue> busy(new OperationQueue(Engine()));
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> busy = VARO::Make<OperationQueue>(Engine());
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
     Gate gate;
     const std::vector<RefPointer<LoggingOperation>> blockers = OccupyEveryWorker(*busy, gate);
     RefPointer<LoggingOperation> first = Make("first");
@@ -273,8 +273,8 @@ TEST_P(OperationQueueTest, WaiterRunsReadyOperationsOfItsQueueItself)
 
 TEST_P(OperationQueueTest, ThrowingRunFailsItsDependentsAndSparesTheWorker)
 {
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
-    RefPointer<ThrowingOperation> broken(new ThrowingOperation());
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
+    RefPointer<ThrowingOperation> broken = VARO::Make<ThrowingOperation>();
     RefPointer<LoggingOperation> after = Make("after");
     after->AddDependency(broken.Get());
     queue->AddOperation(broken.Get());
@@ -292,8 +292,8 @@ TEST_P(OperationQueueTest, ThrowingRunFailsItsDependentsAndSparesTheWorker)
 
 TEST_P(OperationQueueTest, WaitingOnAnEmptyQueueDoesNotWaitForOtherQueues)
 {
-    RefPointer<OperationQueue> busy(new OperationQueue(Engine()));
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> busy = VARO::Make<OperationQueue>(Engine());
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
     Gate gate;
     RefPointer<LoggingOperation> held = Make("held", &gate);
     busy->AddOperation(held.Get());
@@ -316,7 +316,7 @@ TEST_P(OperationQueueTest, WaitingOnAnEmptyQueueDoesNotWaitForOtherQueues)
 
 TEST_P(OperationQueueTest, DestroyedDependencyReleasesItsDependent)
 {
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
     RefPointer<LoggingOperation> never = Make("never");
     RefPointer<LoggingOperation> waiting = Make("waiting");
     waiting->AddDependency(never.Get());
@@ -328,7 +328,7 @@ TEST_P(OperationQueueTest, DestroyedDependencyReleasesItsDependent)
 
 TEST_P(OperationQueueTest, DependencyOnAFinishedOperationIsSatisfied)
 {
-    RefPointer<OperationQueue> queue(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(Engine());
     RefPointer<LoggingOperation> done = Make("done");
     queue->AddOperation(done.Get());
     queue->WaitUntilAllOperationsAreFinished();
@@ -341,8 +341,8 @@ TEST_P(OperationQueueTest, DependencyOnAFinishedOperationIsSatisfied)
 
 TEST_P(OperationQueueTest, ManyOperationsAcrossQueuesAllRun)
 {
-    RefPointer<OperationQueue> first(new OperationQueue(Engine()));
-    RefPointer<OperationQueue> second(new OperationQueue(Engine()));
+    RefPointer<OperationQueue> first = VARO::Make<OperationQueue>(Engine());
+    RefPointer<OperationQueue> second = VARO::Make<OperationQueue>(Engine());
     std::vector<RefPointer<LoggingOperation>> operations;
     for (int i = 0; i < 200; ++i)
     {
@@ -386,12 +386,12 @@ protected:
 
 TEST_P(ThrowingRunReportTest, FailureIsReportedToTheErrorRootAndTraced)
 {
-    RefPointer<OperationQueue> busy(new OperationQueue(EngineOf(GetParam())));
-    RefPointer<OperationQueue> queue(new OperationQueue(EngineOf(GetParam())));
+    RefPointer<OperationQueue> busy = VARO::Make<OperationQueue>(EngineOf(GetParam()));
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(EngineOf(GetParam()));
     Gate gate;
     const std::vector<RefPointer<LoggingOperation>> blockers =
         OccupyEveryWorker(GetParam(), *busy, gate, log, logMutex);
-    RefPointer<ThrowingOperation> broken(new ThrowingOperation());
+    RefPointer<ThrowingOperation> broken = VARO::Make<ThrowingOperation>();
     queue->AddOperation(broken.Get());
     queue->WaitUntilAllOperationsAreFinished();
     gate.Open();
@@ -423,8 +423,8 @@ TEST(OperationEngineTest, ReadyOperationsStartByPriorityOnThePlatformEngine)
     std::vector<std::string> log;
     std::mutex logMutex;
     PlatformOperationEngine& engine = PlatformOperationEngine::Get();
-    RefPointer<OperationQueue> busy(new OperationQueue(engine));
-    RefPointer<OperationQueue> queue(new OperationQueue(engine));
+    RefPointer<OperationQueue> busy = VARO::Make<OperationQueue>(engine);
+    RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(engine);
     Gate gate;
     const std::vector<RefPointer<LoggingOperation>> blockers =
         OccupyEveryWorker(EngineKind::Platform, *busy, gate, log, logMutex);
@@ -433,7 +433,7 @@ TEST(OperationEngineTest, ReadyOperationsStartByPriorityOnThePlatformEngine)
     std::vector<RefPointer<LoggingOperation>> operations;
     for (const auto& [name, priority] : named)
     {
-        operations.push_back(RefPointer<LoggingOperation>(new LoggingOperation(name, log, logMutex)));
+        operations.push_back(VARO::Make<LoggingOperation>(name, log, logMutex));
         operations.back()->SetPriority(priority);
         queue->AddOperation(operations.back().Get());
     }
@@ -457,9 +457,9 @@ TEST(OperationManagerTest, DestroyingAQueueWaitsForItsOperations)
 {
     std::vector<std::string> log;
     std::mutex logMutex;
-    RefPointer<LoggingOperation> operation(new LoggingOperation("A", log, logMutex));
+    RefPointer<LoggingOperation> operation = VARO::Make<LoggingOperation>("A", log, logMutex);
     {
-        RefPointer<OperationQueue> queue(new OperationQueue(OperationManager::Get()));
+        RefPointer<OperationQueue> queue = VARO::Make<OperationQueue>(OperationManager::Get());
         queue->AddOperation(operation.Get());
     }
     EXPECT_TRUE(operation->IsFinished());

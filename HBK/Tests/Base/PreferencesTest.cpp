@@ -25,7 +25,7 @@ public:
 class FakePreferencesInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(new Testing::MemoryPreferences()); }
+    RefPointer<Object> Create() override { return RefPointer<Object>(Make<Testing::MemoryPreferences>()); }
 };
 
 TEST(PreferencesTest, GetReadsTheRegistryAndObserversHearChanges)
@@ -40,7 +40,7 @@ TEST(PreferencesTest, GetReadsTheRegistryAndObserversHearChanges)
     ASSERT_TRUE(preferences);
     EXPECT_EQ(Preferences::Get(), preferences);
 
-    RefPointer<KeyLog> log(new KeyLog());
+    RefPointer<KeyLog> log = Make<KeyLog>();
     log->Connect(preferences.Get());
     String value("unchanged");
     EXPECT_FALSE(preferences->GetPreference(String("language"), value));

@@ -21,7 +21,7 @@ protected:
 TEST(TriggerTest, FiresOnceStrictlyAfterItsDeadline)
 {
     ManualClock clock(5000 * 1000);
-    RefPointer<CountingTrigger> trigger(new CountingTrigger());
+    RefPointer<CountingTrigger> trigger = Make<CountingTrigger>();
     trigger->Start(0);
     MainUpdater::Get()->Update();
     EXPECT_EQ(trigger->fired, 0);

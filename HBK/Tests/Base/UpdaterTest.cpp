@@ -84,9 +84,9 @@ TEST_F(UpdaterTest, KeptObjectsGoAfterTheMainObserversAndBeforeTheSystemTick)
         }
         std::vector<std::string>& log;
     };
-    RefPointer<HandingOver> first(new HandingOver(log));
-    RefPointer<CountingObserver> second(new CountingObserver(&log, "second main observer"));
-    RefPointer<CountingObserver> system(new CountingObserver(&log, "system observer"));
+    RefPointer<HandingOver> first = Make<HandingOver>(log);
+    RefPointer<CountingObserver> second = Make<CountingObserver>(&log, "second main observer");
+    RefPointer<CountingObserver> system = Make<CountingObserver>(&log, "system observer");
     first->Connect(mainUpdater.Get());
     second->Connect(mainUpdater.Get());
     system->Connect(systemUpdater.Get());
@@ -103,7 +103,7 @@ TEST_F(UpdaterTest, KeptObjectsGoAfterTheMainObserversAndBeforeTheSystemTick)
 
 TEST_F(UpdaterTest, ObserverConnectedDuringATickWaitsForTheNext)
 {
-    RefPointer<CountingObserver> late(new CountingObserver());
+    RefPointer<CountingObserver> late = Make<CountingObserver>();
     class Connecting : public UpdateObserver
     {
     public:
@@ -112,7 +112,7 @@ TEST_F(UpdaterTest, ObserverConnectedDuringATickWaitsForTheNext)
         Updater* updater;
         CountingObserver* late;
     };
-    RefPointer<Connecting> connecting(new Connecting(mainUpdater.Get(), late.Get()));
+    RefPointer<Connecting> connecting = Make<Connecting>(mainUpdater.Get(), late.Get());
     connecting->Connect(mainUpdater.Get());
     mainUpdater->Update();
     EXPECT_EQ(late->updates, 0);
@@ -124,7 +124,7 @@ TEST_F(UpdaterTest, ObserverConnectedDuringATickWaitsForTheNext)
 
 TEST_F(UpdaterTest, QueuedObserverIsMovedAndUpdatedInTheSameTick)
 {
-    RefPointer<CountingObserver> observer(new CountingObserver());
+    RefPointer<CountingObserver> observer = Make<CountingObserver>();
     observer->Connect(mainUpdater.Get());
     std::thread worker([&] { SystemUpdater::QueueConnect(observer.Get()); });
     worker.join();
@@ -154,7 +154,7 @@ TEST_F(UpdaterTest, RunAndWaitFromAWorkerReturnsAfterTheMainThreadTick)
         }
         std::atomic<bool> ranOnMainThread{false};
     };
-    RefPointer<MainThreadWork> work(new MainThreadWork());
+    RefPointer<MainThreadWork> work = Make<MainThreadWork>();
     std::atomic<bool> returned{false};
     std::thread worker([&] {
         work->RunAndWait();

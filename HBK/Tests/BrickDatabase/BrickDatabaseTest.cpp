@@ -35,7 +35,7 @@ class BrickDatabaseTest : public ::testing::Test
 protected:
     RefPointer<BrickDatabase> LoadFixture(bool definitionsOnly = false)
     {
-        RefPointer<BrickDatabase> database(new BrickDatabase(fixture.Open().Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(fixture.Open().Get());
         EXPECT_TRUE(database->Load(definitionsOnly, false));
         return database;
     }
@@ -312,10 +312,10 @@ TEST_F(BrickDatabaseTest, LaterFileWithTheSameIDWins)
 TEST_F(BrickDatabaseTest, InfoVersionIsTakenFromAChildOfTheRoot)
 {
     fixture.Write("info.xml", "<Bricks version=\"5.2\"/>");
-    EXPECT_EQ(RefPointer<BrickDatabase>(new BrickDatabase(fixture.Open().Get()))->GetBrickSetVersion(),
+    EXPECT_EQ(Make<BrickDatabase>(fixture.Open().Get())->GetBrickSetVersion(),
               (Version{0, 0, 0, 0}));
     fixture.Remove("info.xml");
-    EXPECT_EQ(RefPointer<BrickDatabase>(new BrickDatabase(fixture.Open().Get()))->GetBrickSetVersion(),
+    EXPECT_EQ(Make<BrickDatabase>(fixture.Open().Get())->GetBrickSetVersion(),
               (Version{0, 0, 0, 0}));
 }
 
@@ -324,12 +324,12 @@ TEST_F(BrickDatabaseTest, MissingOrEmptyPrimitivesFolder)
     TemporaryFolder empty;
     {
         Testing::TraceLines trace;
-        RefPointer<BrickDatabase> database(new BrickDatabase(empty.Open().Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(empty.Open().Get());
         EXPECT_FALSE(database->Load(false, false));
         EXPECT_TRUE(trace.Contains("BrickDatabase: Could not open Primitives directory."));
     }
     std::filesystem::create_directories(empty.Native() / "Primitives");
-    RefPointer<BrickDatabase> database(new BrickDatabase(empty.Open().Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(empty.Open().Get());
     EXPECT_TRUE(database->Load(false, false));
     EXPECT_TRUE(database->GetPrimitives().IsEmpty());
     EXPECT_TRUE(database->GetAliases().IsEmpty());

@@ -19,7 +19,7 @@ protected:
         folder.Write("mesh.g", bytes);
         RefPointer<File> file = folder.Open()->OpenFile(String("mesh.g"), ModeRead, false, nullptr);
         EXPECT_TRUE(file);
-        RefPointer<BrickGeometry> geometry(new BrickGeometry());
+        RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
         if (!file || !geometry->Read(file.Get()))
             return nullptr;
         return geometry;

@@ -23,7 +23,7 @@ void ExpectColor(const Color& color, int red, int green, int blue, int alpha)
 TEST(MaterialManualTest, WithoutMaterialsFileTheBuiltInTableIsUsed)
 {
     TemporaryFolder folder;
-    RefPointer<MaterialManual> materials(new MaterialManual(folder.Open().Get()));
+    RefPointer<MaterialManual> materials = Make<MaterialManual>(folder.Open().Get());
     EXPECT_EQ(materials->GetMaterials().GetSize(), MaterialManual::BuiltInMaterialCount);
     ExpectColor(*materials->GetMaterialColor(21), 180, 0, 0, 255);
     ExpectColor(*materials->GetMaterialColor(40), 238, 238, 238, 150);
@@ -74,7 +74,7 @@ TEST(MaterialManualTest, UnreadableMaterialsFileFallsBackWithATrace)
     TemporaryFolder folder;
     folder.Write("Materials.xml", "<Materials><Material MatID=\"1\"");
     Testing::TraceLines trace;
-    RefPointer<MaterialManual> materials(new MaterialManual(folder.Open().Get()));
+    RefPointer<MaterialManual> materials = Make<MaterialManual>(folder.Open().Get());
     EXPECT_EQ(materials->GetMaterials().GetSize(), MaterialManual::BuiltInMaterialCount);
     EXPECT_TRUE(trace.Contains("Materials.xml"));
 }

@@ -43,7 +43,7 @@ class PrimitiveIndexCheckTest : public ::testing::Test
 protected:
     RefPointer<BrickDatabase> Load()
     {
-        RefPointer<BrickDatabase> database(new BrickDatabase(fixture.Open().Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(fixture.Open().Get());
         EXPECT_TRUE(database->Load(true, false));
         return database;
     }
@@ -131,7 +131,7 @@ TEST(PrimitiveIndexCheckUnitTest, DamagedFeatureTablesAreFound)
 {
     ConnectionFieldPlanar::InitializeCompatibilityTable();
     ConnectionFieldAxle::InitializeCompatibilityTable();
-    RefPointer<Primitive> primitive(new Primitive(nullptr, 7401));
+    RefPointer<Primitive> primitive = Make<Primitive>(nullptr, 7401);
     PrimitiveReader reader(primitive.Get());
     const std::string text =
         Root + "<Collision><Box sX=\"1\"/></Collision><Connectivity><Axel type=\"0\" length=\"1\"/>"

@@ -108,13 +108,13 @@ TEST(RigidDesignListTest, DatabaseLoadReadsTheList)
     fixture.Write("RigidDesigns.xml", "<RigidDesigns><Design designID=\"3005\"/><Design designID=\"3024\"/>"
                                       "</RigidDesigns>");
     {
-        RefPointer<BrickDatabase> database(new BrickDatabase(fixture.Open().Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(fixture.Open().Get());
         ASSERT_TRUE(database->Load(true, false));
         EXPECT_EQ(IDsOf(database->GetRigidDesigns()), (std::vector<u32>{3005, 3024}));
     }
     fixture.Write("RigidDesigns.xml", "<RigidDesigns><Design designID=\"x\"/></RigidDesigns>");
     Testing::TraceLines trace;
-    RefPointer<BrickDatabase> database(new BrickDatabase(fixture.Open().Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(fixture.Open().Get());
     ASSERT_TRUE(database->Load(false, false));
     EXPECT_TRUE(database->GetRigidDesigns().GetDesignIDs().IsEmpty());
     EXPECT_TRUE(trace.Contains(

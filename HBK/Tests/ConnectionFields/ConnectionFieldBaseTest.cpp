@@ -109,8 +109,8 @@ TEST(ConnectionFieldAttributesTest, ClearFlagsKeepTheTargetsValues)
 
 TEST(ConnectionFieldPickerAccumulatorTest, KeepsTheNearestFeaturePerKey)
 {
-    RefPointer<FakePointField> near(new FakePointField(ConnectionFieldKind::Ball, 2));
-    RefPointer<FakePointField> far(new FakePointField(ConnectionFieldKind::Ball, 2));
+    RefPointer<FakePointField> near = Make<FakePointField>(ConnectionFieldKind::Ball, 2);
+    RefPointer<FakePointField> far = Make<FakePointField>(ConnectionFieldKind::Ball, 2);
     PickerAccumulator accumulator;
     accumulator.Offer(ConnectionFieldKind::Ball, far.Get(), 0, Matrix3D(), 2, 0.5f);
     accumulator.Offer(ConnectionFieldKind::Ball, near.Get(), 0, Matrix3D(), 2, 0.2f);
@@ -144,10 +144,10 @@ TEST(ConnectionFieldPickerAccumulatorTest, NearestFeatureFavoursTheLowerKindOnTi
 
 TEST(ConnectionFieldPointHelperTest, HalvesOfNeighbouringTypesMatchUntilConnected)
 {
-    RefPointer<FakePointField> ball(new FakePointField(ConnectionFieldKind::Ball, 4));
-    RefPointer<FakePointField> socket(new FakePointField(ConnectionFieldKind::Ball, 5));
-    RefPointer<FakePointField> other(new FakePointField(ConnectionFieldKind::Ball, 6));
-    RefPointer<FakePointField> fixed(new FakePointField(ConnectionFieldKind::Fixed, 5));
+    RefPointer<FakePointField> ball = Make<FakePointField>(ConnectionFieldKind::Ball, 4);
+    RefPointer<FakePointField> socket = Make<FakePointField>(ConnectionFieldKind::Ball, 5);
+    RefPointer<FakePointField> other = Make<FakePointField>(ConnectionFieldKind::Ball, 6);
+    RefPointer<FakePointField> fixed = Make<FakePointField>(ConnectionFieldKind::Fixed, 5);
     EXPECT_TRUE(ball->CanConnectType(socket.Get()));
     EXPECT_TRUE(socket->CanConnectType(ball.Get()));
     EXPECT_FALSE(socket->CanConnectType(other.Get()));
@@ -207,7 +207,7 @@ TEST(ConnectionFieldPickerAccumulatorTest, FeaturesAreRelativeToTheirFieldForEve
 
 TEST(ConnectionFieldPointHelperTest, OffersItsOriginUnderItsType)
 {
-    RefPointer<FakePointField> ball(new FakePointField(ConnectionFieldKind::Ball, 4));
+    RefPointer<FakePointField> ball = Make<FakePointField>(ConnectionFieldKind::Ball, 4);
     const Matrix3D world = MakePlacement(0, Vector3(1, 0, 0));
     PickerAccumulator accumulator;
     ball->PickNearPoint(world, Vector3(1, 0.5f, 0), 1.0f, accumulator);
@@ -232,7 +232,7 @@ public:
     bool CanConnectAt(u32, const ConnectionField*, u32) const override { return false; }
     RefPointer<ConnectionField> Clone() const override
     {
-        return RefPointer<ConnectionField>(new FakeLineField(*this));
+        return RefPointer<ConnectionField>(Make<FakeLineField>(*this));
     }
     void GetJointFrame(bool, const ConnectionField*, const ConnectionIndices&, Vector3&, Vector3&,
                        Vector3&) const override
@@ -257,7 +257,7 @@ protected:
 
 TEST(ConnectionFieldLineHelperTest, OffersTheNearestPointOfTheSegment)
 {
-    RefPointer<FakeLineField> axle(new FakeLineField(6, 2.0f));
+    RefPointer<FakeLineField> axle = Make<FakeLineField>(6, 2.0f);
     const Matrix3D world = MakePlacement(0, Vector3(0, 1, 0));
     struct Case
     {

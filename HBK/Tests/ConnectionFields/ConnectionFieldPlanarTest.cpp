@@ -124,7 +124,7 @@ TEST(PlanarFieldTest, MatchListsStudsWithTheirTubePlaces)
 TEST(PlanarFieldTest, FieldsOfDifferentKindsNeverConnect)
 {
     RefPointer<ConnectionFieldPlanar> grid = MakeGrid(PlanarFieldType::KnobArray, 4, 4);
-    RefPointer<FakePointField> point(new FakePointField(ConnectionFieldKind::Ball, 3));
+    RefPointer<FakePointField> point = Make<FakePointField>(ConnectionFieldKind::Ball, 3);
     ConnectionField::ConnectionIndices match;
     EXPECT_FALSE(grid->CanConnectType(point.Get()));
     EXPECT_FALSE(point->CanConnectType(grid.Get()));

@@ -101,7 +101,7 @@ public:
 
     RefPointer<ConnectionField> Clone() const override
     {
-        return RefPointer<ConnectionField>(new FakePointField(*this));
+        return RefPointer<ConnectionField>(Make<FakePointField>(*this));
     }
     void GetJointFrame(bool, const ConnectionField*, const ConnectionIndices&, Vector3&, Vector3&,
                        Vector3&) const override

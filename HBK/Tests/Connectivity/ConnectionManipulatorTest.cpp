@@ -146,7 +146,7 @@ TEST_F(ConnectionManipulatorTest, TurningAHingeCountsOnlyWhatThePhysicsTook)
     PrimitiveElement* a = Element(Vector3(0, 0, 0));
     PrimitiveElement* b = Element(Vector3(2, 0, 0));
     Connect({Joint(a, b, ConnectionFieldKind::Hinge, Vector3(1, 0, 0))});
-    RefPointer<ManipulationObserver> observer(new ManipulationObserver);
+    RefPointer<ManipulationObserver> observer = Make<ManipulationObserver>();
     observer->Connect(world.scene.Get());
 
     RefPointer<PrimitiveConnectionManipulator> manipulator(PrimitiveConnectionManipulator::Create(a));
@@ -266,7 +266,7 @@ TEST(FrozenConnectionManipulatorTest, ARigidDesignOnOneStudUnlocksIntoAHingeAndW
     ASSERT_EQ(welded->GetLockState(), 2u);
     ASSERT_EQ(world.RigidOf(plate.Get()), world.RigidOf(world.bricks[0].Get()));
 
-    RefPointer<ManipulationObserver> observer(new ManipulationObserver);
+    RefPointer<ManipulationObserver> observer = Make<ManipulationObserver>();
     observer->Connect(world.scene.Get());
     RefPointer<PrimitiveConnectionManipulator> manipulator(PrimitiveConnectionManipulator::Create(plateElement));
     ASSERT_TRUE(manipulator);

@@ -92,7 +92,7 @@ protected:
 
 TEST_F(ConnectivityWorldLookupTablesTest, WireListsStopAtTheFirstNumberThatIsNoDesign)
 {
-    RefPointer<ConnectivityWorldLookupTables> tables(new ConnectivityWorldLookupTables(database));
+    RefPointer<ConnectivityWorldLookupTables> tables = Make<ConnectivityWorldLookupTables>(database);
     const BrickDatabase::Brick designs[] = {
         Design(1, {9105, 9105}, "wire", "3001;3002,0,3003"),
         Design(2, {9105, 9105}, "WIRE", " 3001 x 5000000000 3002"),
@@ -113,7 +113,7 @@ TEST_F(ConnectivityWorldLookupTablesTest, WireListsStopAtTheFirstNumberThatIsNoD
 
 TEST_F(ConnectivityWorldLookupTablesTest, MarkersGiveTheirFrameAndBadOnesAreTraced)
 {
-    RefPointer<ConnectivityWorldLookupTables> tables(new ConnectivityWorldLookupTables(database));
+    RefPointer<ConnectivityWorldLookupTables> tables = Make<ConnectivityWorldLookupTables>(database);
     const u32 savedFlags = GetTraceFlags();
     SetTraceFlags(kTraceKeepLines);
     const u32 traceStart = GetTraceLog().GetLength();
@@ -155,10 +155,10 @@ TEST_F(ConnectivityWorldLookupTablesTest, MarkersGiveTheirFrameAndBadOnesAreTrac
 TEST_F(ConnectivityWorldLookupTablesTest, EachObjectKeepsTablesOfItsOwn)
 {
     const BrickDatabase::Brick wire = Design(20, {9101, 9105}, "wire", "9101,9105");
-    RefPointer<ConnectivityWorldLookupTables> first(new ConnectivityWorldLookupTables(database));
+    RefPointer<ConnectivityWorldLookupTables> first = Make<ConnectivityWorldLookupTables>(database);
     first->ProcessBrick(&wire);
     {
-        RefPointer<ConnectivityWorldLookupTables> second(new ConnectivityWorldLookupTables(database));
+        RefPointer<ConnectivityWorldLookupTables> second = Make<ConnectivityWorldLookupTables>(database);
         second->ProcessBrick(&wire);
         EXPECT_EQ(Wire(*second, 20), (std::vector<u32>{9101, 9105}));
     }

@@ -52,7 +52,7 @@ inline BrickDatabase* GetLibraryDatabase()
         RefPointer<Directory> archive =
             assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
         EXPECT_TRUE(archive) << "no db.zok in " << KIVMAKER_LIBRARY_FOLDER;
-        RefPointer<BrickDatabase> loaded(new BrickDatabase(archive.Get()));
+        RefPointer<BrickDatabase> loaded = VARO::Make<BrickDatabase>(archive.Get());
         EXPECT_TRUE(archive && loaded->Load(true, false));
         return loaded;
     }();
@@ -158,7 +158,7 @@ struct LibraryScene
     void StandAlone(PrimitiveElement* element, const Matrix3D& world)
     {
         RefPointer<PrimitiveRigidElement> group(scene->CreatePrimitiveRigidElement(element, world));
-        RefPointer<HingedElement> hinged(new HingedElement(scene.Get()));
+        RefPointer<HingedElement> hinged = VARO::Make<HingedElement>(scene.Get());
         scene->AddHingedElement(hinged.Get());
         scene->CreateRigidElementFor(group.Get(), world, hinged.Get());
     }

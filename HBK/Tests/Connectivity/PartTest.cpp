@@ -69,7 +69,7 @@ TEST(PartTest, ANewPartHasOneMaterialPerDecorationSurfaceAndAtLeastOne)
     for (const auto& testCase : cases)
     {
         RefPointer<Primitive> primitive = MakePrimitive(7000, PrimitiveBody(testCase.faces, "0,"));
-        RefPointer<Part> part(new Part(primitive.Get()));
+        RefPointer<Part> part = Make<Part>(primitive.Get());
         EXPECT_EQ(part->GetNumberOfMaterials(), testCase.materials) << testCase.faces << " faces";
         EXPECT_EQ(part->GetElements().GetSize(), 1u);
         EXPECT_TRUE(part->GetDecorations().IsEmpty());
@@ -100,7 +100,7 @@ TEST(PartTest, SettingASurfaceFollowsTheRedirectTable)
     {
         SCOPED_TRACE(testCase.name);
         RefPointer<Primitive> primitive = MakePrimitive(7000, PrimitiveBody(testCase.faces, testCase.redirects));
-        RefPointer<RecordingPart> part(new RecordingPart(primitive.Get()));
+        RefPointer<RecordingPart> part = Make<RecordingPart>(primitive.Get());
         part->SetMaterials(BasicArray<u32>{White, White, White, White});
         part->materialCalls.clear();
         part->SetSubMaterial(testCase.surface, testCase.material);
@@ -128,7 +128,7 @@ TEST(PartTest, TheChangeRecordsNameSurfacesThatTurnedTransparentOrOpaque)
     {
         SCOPED_TRACE(testCase.name);
         RefPointer<Primitive> primitive = MakePrimitive(7000, PrimitiveBody(2, ""));
-        RefPointer<RecordingPart> part(new RecordingPart(primitive.Get()));
+        RefPointer<RecordingPart> part = Make<RecordingPart>(primitive.Get());
         part->SetMaterials(ToArray(testCase.before));
         part->materialCalls.clear();
         part->SetMaterials(ToArray(testCase.after));
@@ -140,7 +140,7 @@ TEST(PartTest, TheChangeRecordsNameSurfacesThatTurnedTransparentOrOpaque)
 TEST(PartTest, MaterialZeroInASurfaceReadsAsTheMainMaterial)
 {
     RefPointer<Primitive> primitive = MakePrimitive(7000, PrimitiveBody(3, ""));
-    RefPointer<Part> part(new Part(primitive.Get()));
+    RefPointer<Part> part = Make<Part>(primitive.Get());
     part->SetMaterials(BasicArray<u32>{Red, 0, White});
     EXPECT_EQ(part->GetMaterial(0), Red);
     EXPECT_EQ(part->GetMaterial(1), Red);
@@ -169,7 +169,7 @@ TEST(PartTest, DecorationsAreCutOrPaddedToTheSurfacesAndOnlyChangesAreReported)
     {
         SCOPED_TRACE(testCase.name);
         RefPointer<Primitive> primitive = MakePrimitive(7000, PrimitiveBody(testCase.faces, ""));
-        RefPointer<RecordingPart> part(new RecordingPart(primitive.Get()));
+        RefPointer<RecordingPart> part = Make<RecordingPart>(primitive.Get());
         part->SetDecorations(ToArray(testCase.before));
         part->decorationCalls.clear();
         part->SetDecorations(ToArray(testCase.after));
@@ -183,8 +183,8 @@ TEST(PartTest, DecorationsAreCutOrPaddedToTheSurfacesAndOnlyChangesAreReported)
 TEST(PartTest, PartsMoveBetweenBricksKeepingTheOrderOfTheOthers)
 {
     RefPointer<Primitive> primitive = MakePrimitive(7000, PrimitiveBody(0, ""));
-    RefPointer<Brick> first(new Brick(7000));
-    RefPointer<Brick> second(new Brick(7000));
+    RefPointer<Brick> first = Make<Brick>(7000);
+    RefPointer<Brick> second = Make<Brick>(7000);
     RefPointer<Part> parts[3] = {new Part(primitive.Get()), new Part(primitive.Get()), new Part(primitive.Get())};
     for (const RefPointer<Part>& part : parts)
         part->SetBrick(first.Get());

@@ -43,7 +43,7 @@ public:
     PaletteBrickPart& AddPart(u32 design, const std::vector<u32>& materials,
                               const std::vector<u32>& decorations, u32 bones)
     {
-        RefPointer<PaletteBrickPart> part(new PaletteBrickPart);
+        RefPointer<PaletteBrickPart> part = Make<PaletteBrickPart>();
         part->designID = design;
         part->materials = ToIndexArray(materials);
         part->decorations = ToIndexArray(decorations);
@@ -76,7 +76,7 @@ public:
 // with one surface and no decorations; two bones each.
 RefPointer<FakePaletteBrick> MakeTwoPartBrick(const char* key = "k")
 {
-    RefPointer<FakePaletteBrick> brick(new FakePaletteBrick(key));
+    RefPointer<FakePaletteBrick> brick = Make<FakePaletteBrick>(key);
     brick->AddPart(10, {21, 0, 1}, {0, 7, 0}, 2);
     brick->AddPart(20, {1}, {}, 2);
     return brick;
@@ -86,7 +86,7 @@ TEST(PrimitiveElementBrickTest, ARecordOfAPaletteBrickReportsItsPartsAtThePlacem
 {
     RefPointer<FakePaletteBrick> palette = MakeTwoPartBrick();
     const Matrix3D placement = Translation(0.0f, 5.0f, 0.0f);
-    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(palette.Get(), placement));
+    RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(palette.Get(), placement);
 
     EXPECT_FALSE(record->HasOwnMaterials());
     EXPECT_FALSE(record->HasOwnDecorations());
@@ -109,7 +109,7 @@ TEST(PrimitiveElementBrickTest, ARecordOfAPaletteBrickReportsItsPartsAtThePlacem
 TEST(PrimitiveElementBrickTest, SettingAllMaterialsFillsEverySurfaceOfEveryPart)
 {
     RefPointer<FakePaletteBrick> palette = MakeTwoPartBrick();
-    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(palette.Get(), Matrix3D()));
+    RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(palette.Get(), Matrix3D());
     record->SetAllMaterials(26);
     EXPECT_EQ(ToVector(record->GetPartMaterials(0)), (std::vector<u32>{26, 26, 26}));
     EXPECT_EQ(ToVector(record->GetPartMaterials(1)), (std::vector<u32>{26}));
@@ -120,7 +120,7 @@ TEST(PrimitiveElementBrickTest, SettingAllMaterialsFillsEverySurfaceOfEveryPart)
 TEST(PrimitiveElementBrickTest, ADecorationGivesEveryPartAnOwnList)
 {
     RefPointer<FakePaletteBrick> palette = MakeTwoPartBrick();
-    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(palette.Get(), Matrix3D()));
+    RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(palette.Get(), Matrix3D());
     record->SetPartDecoration(1, 3, 55);
     EXPECT_EQ(ToVector(record->GetPartDecorations(1)), (std::vector<u32>{0, 0, 0, 55}));
     // Part 0 no longer reports the palette's decorations.
@@ -136,9 +136,9 @@ TEST(PrimitiveElementBrickTest, ADecorationGivesEveryPartAnOwnList)
 TEST(PrimitiveElementBrickTest, ACopyHasItsOwnListsAndTheSamePaletteBrick)
 {
     RefPointer<FakePaletteBrick> palette = MakeTwoPartBrick();
-    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(palette.Get(), Matrix3D()));
+    RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(palette.Get(), Matrix3D());
     record->SetAllMaterials(5);
-    RefPointer<PrimitiveElementBrick> copy(new PrimitiveElementBrick(*record));
+    RefPointer<PrimitiveElementBrick> copy = Make<PrimitiveElementBrick>(*record);
     record->SetAllMaterials(6);
     EXPECT_EQ(copy->GetPaletteBrick(), palette.Get());
     EXPECT_EQ(ToVector(copy->GetPartMaterials(0)), (std::vector<u32>{5, 5, 5}));
@@ -149,7 +149,7 @@ TEST(PrimitiveElementBrickTest, ACopyHasItsOwnListsAndTheSamePaletteBrick)
 TEST(PrimitiveElementBrickTest, BehaviourLookupsOutsideTheRecordGiveTheSharedEmptyList)
 {
     RefPointer<FakePaletteBrick> palette = MakeTwoPartBrick();
-    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(palette.Get(), Matrix3D()));
+    RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(palette.Get(), Matrix3D());
     const auto& partList = record->GetPartBehaviors(99);
     const auto& boneList = record->GetBoneBehaviors(0, 99);
     EXPECT_TRUE(partList.IsEmpty());
@@ -183,10 +183,10 @@ TEST(PrimitiveElementBrickTest, ASceneBrickIsRecordedWithEveryBoneAtItsPlace)
         if (bone == 2)
             element->LoadBehaviors(behaviors);
     }
-    RefPointer<FakePaletteBrick> palette(new FakePaletteBrick("k"));
+    RefPointer<FakePaletteBrick> palette = Make<FakePaletteBrick>("k");
     palette->AddPart(7600, {21, 0}, {}, 3);
 
-    RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(brick.Get(), palette.Get()));
+    RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(brick.Get(), palette.Get());
     EXPECT_TRUE(record->HasOwnMaterials());
     EXPECT_EQ(ToVector(record->GetPartMaterials(0)), ToVector(part->GetMaterials()));
     EXPECT_EQ(ToVector(record->GetPartDecorations(0)), (std::vector<u32>{0, 11}));
@@ -205,13 +205,13 @@ TEST(PrimitiveElementBrickTest, ASceneBrickIsRecordedWithEveryBoneAtItsPlace)
 // the palette brick's.
 TEST(PrimitiveElementBrickTest, RecordsOfOneKeyOrderByTheColoursTheyReport)
 {
-    RefPointer<FakePaletteBrick> palette(new FakePaletteBrick("k"));
+    RefPointer<FakePaletteBrick> palette = Make<FakePaletteBrick>("k");
     palette->AddPart(10, {1, 5}, {}, 1);
-    RefPointer<FakePaletteBrick> twin(new FakePaletteBrick("k"));
+    RefPointer<FakePaletteBrick> twin = Make<FakePaletteBrick>("k");
     twin->AddPart(10, {1, 5}, {}, 1);
 
     auto record = [&](FakePaletteBrick* brick, std::vector<u32> colours) {
-        RefPointer<PrimitiveElementBrick> made(new PrimitiveElementBrick(brick, Matrix3D()));
+        RefPointer<PrimitiveElementBrick> made = Make<PrimitiveElementBrick>(brick, Matrix3D());
         if (!colours.empty())
         {
             made->SetAllMaterials(colours[0]);
@@ -257,12 +257,12 @@ TEST(PrimitiveElementBrickTest, RecordsOfOneKeyOrderByTheColoursTheyReport)
 
 TEST(PrimitiveElementBrickTest, KeysDecideBeforeColoursAndNullNeverOrders)
 {
-    RefPointer<FakePaletteBrick> first(new FakePaletteBrick("a"));
+    RefPointer<FakePaletteBrick> first = Make<FakePaletteBrick>("a");
     first->AddPart(10, {9}, {}, 1);
-    RefPointer<FakePaletteBrick> second(new FakePaletteBrick("b"));
+    RefPointer<FakePaletteBrick> second = Make<FakePaletteBrick>("b");
     second->AddPart(10, {1}, {}, 1);
-    RefPointer<PrimitiveElementBrick> a(new PrimitiveElementBrick(first.Get(), Matrix3D()));
-    RefPointer<PrimitiveElementBrick> b(new PrimitiveElementBrick(second.Get(), Matrix3D()));
+    RefPointer<PrimitiveElementBrick> a = Make<PrimitiveElementBrick>(first.Get(), Matrix3D());
+    RefPointer<PrimitiveElementBrick> b = Make<PrimitiveElementBrick>(second.Get(), Matrix3D());
     a->SetAllMaterials(99);
     PrimitiveElementBrick::BrickLess less;
     EXPECT_TRUE(less(a.Get(), b.Get()));
@@ -273,7 +273,7 @@ TEST(PrimitiveElementBrickTest, KeysDecideBeforeColoursAndNullNeverOrders)
     BasicMap<RefPointer<PrimitiveElementBrick>, u32, PrimitiveElementBrick::BrickLess> counts;
     ++counts[a];
     ++counts[b];
-    ++counts[RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(*a))];
+    ++counts[Make<PrimitiveElementBrick>(*a)];
     EXPECT_EQ(counts.GetSize(), 2u);
     EXPECT_EQ(counts[a], 2u);
 }

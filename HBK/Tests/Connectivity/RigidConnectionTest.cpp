@@ -44,7 +44,7 @@ protected:
     PrimitiveElement* AddElementToA()
     {
         RefPointer<PrimitiveElement> element = NewElement();
-        RefPointer<PrimitiveRigidElement> group(new PrimitiveRigidElement);
+        RefPointer<PrimitiveRigidElement> group = Make<PrimitiveRigidElement>();
         group->SetTransformation(Matrix3D());
         group->AddPrimitiveElement(element.Get());
         rigidA->AddPrimitiveRigidElement(group.Get());
@@ -63,7 +63,7 @@ protected:
         fields.push_back(fieldB);
         PrimitiveConnectionInfo info{a, b.Get(), fieldA.Get(), fieldB.Get(), {}};
         PrimitiveElement::AddConnectionResult result = a->AddConnection(info, b.Get());
-        return RefPointer<PrimitiveRigidConnection>(new PrimitiveRigidConnection(result.connection.Get()));
+        return Make<PrimitiveRigidConnection>(result.connection.Get());
     }
 
     // The fields outlive the scene, whose last Clear disconnects them.
@@ -95,7 +95,7 @@ TEST_F(RigidConnectionTest, EachMovableJointGetsItsPhysicsConnection)
     {
         PrimitiveElement* a = AddElementToA();
         RefPointer<PrimitiveRigidConnection> link = Link(a, testCase.kind, testCase.frame);
-        RefPointer<RigidConnection> connection(new RigidConnection(link.Get()));
+        RefPointer<RigidConnection> connection = Make<RigidConnection>(link.Get());
         EXPECT_EQ(connection->GetJointType(), testCase.joint) << testCase.name;
         EXPECT_EQ(connection->GetPhysicsType(), testCase.physics) << testCase.name;
         PhysicsConnection* physics = connection->GetPhysicsConnection();
@@ -108,7 +108,7 @@ TEST_F(RigidConnectionTest, EachMovableJointGetsItsPhysicsConnection)
 TEST_F(RigidConnectionTest, AHingeOffTheLineMakesTheJointRigidAndRemovingItFreesItAgain)
 {
     RefPointer<PrimitiveRigidConnection> first = Link(elementsA[0].Get(), Kind::Hinge, Along(Up, Vector3()));
-    RefPointer<RigidConnection> connection(new RigidConnection(first.Get()));
+    RefPointer<RigidConnection> connection = Make<RigidConnection>(first.Get());
     PhysicsConnection* hinge = connection->GetPhysicsConnection();
     ASSERT_NE(hinge, nullptr);
     EXPECT_EQ(rigidA->FindConnection(rigidB), connection.Get());
@@ -143,7 +143,7 @@ TEST_F(RigidConnectionTest, LimitsTravelUpToThePhysicsJointOnceEach)
     limits.angularMaximum = Vector3(1, 1, 1);
     RefPointer<PrimitiveRigidConnection> link = Link(elementsA[0].Get(), Kind::Hinge, Along(Up, Vector3()), limits);
     EXPECT_EQ(link->GetAttributes().GetSize(), 1u);
-    RefPointer<RigidConnection> connection(new RigidConnection(link.Get()));
+    RefPointer<RigidConnection> connection = Make<RigidConnection>(link.Get());
     EXPECT_EQ(connection->GetAttributeHandleCount(), 1u);
     connection->Update();
     connection->UpdatePhysicsAttributes();
@@ -156,7 +156,7 @@ TEST_F(RigidConnectionTest, LimitsTravelUpToThePhysicsJointOnceEach)
 TEST_F(RigidConnectionTest, AReleasedElementDissolvesItsConnections)
 {
     RefPointer<PrimitiveRigidConnection> link = Link(elementsA[0].Get(), Kind::Hinge, Along(Up, Vector3()));
-    RefPointer<RigidConnection> connection(new RigidConnection(link.Get()));
+    RefPointer<RigidConnection> connection = Make<RigidConnection>(link.Get());
     PrimitiveConnection* primitive = elementsA[0]->FindConnection(b.Get());
     ASSERT_EQ(primitive->GetPrimitiveRigidConnection(), link.Get());
     link->Dissolve();

@@ -136,8 +136,8 @@ protected:
         fields.push_back(fieldB);
         PrimitiveConnectionInfo info{elementA, elementB, fieldA.Get(), fieldB.Get(), {}};
         PrimitiveConnection* connection = elementA->AddConnection(info, elementB).connection.Get();
-        RefPointer<PrimitiveRigidConnection> link(new PrimitiveRigidConnection(connection));
-        RefPointer<RigidConnection> rigid(new RigidConnection(link.Get()));
+        RefPointer<PrimitiveRigidConnection> link = Make<PrimitiveRigidConnection>(connection);
+        RefPointer<RigidConnection> rigid = Make<RigidConnection>(link.Get());
         return connection;
     }
 
@@ -224,7 +224,7 @@ TEST_F(RigidElementMergeTest, ARigidMergeMovesTheAbsorbedIntoTheSurvivorsFrame)
         if (std::string(testCase.name).find("this survives") != std::string::npos)
         {
             RefPointer<PrimitiveElement> extra = NewElement(testCase.placementThis * PlacedAt(0, -0.96f, 0));
-            RefPointer<PrimitiveRigidElement> group(new PrimitiveRigidElement);
+            RefPointer<PrimitiveRigidElement> group = Make<PrimitiveRigidElement>();
             Matrix3D extraWorld;
             extra->GetTransformation(extraWorld);
             group->SetTransformation(extraWorld);

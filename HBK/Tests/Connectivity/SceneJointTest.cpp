@@ -318,7 +318,7 @@ TEST_F(SceneJointTest, ARigidLinkToAnElementWithoutStructureJoinsTheStandingRigi
             return newFirst ? Joint(added, old, ConnectionFieldKind::Hinge, axis, point)
                             : Joint(old, added, ConnectionFieldKind::Hinge, axis, point);
         };
-        RefPointer<JointCountingObserver> counting(new JointCountingObserver);
+        RefPointer<JointCountingObserver> counting = Make<JointCountingObserver>();
         counting->Connect(world.scene.Get());
         world.scene->BeginUpdate();
         Connect({hinge(lower, Y, Vector3(1, 0, 0)), hinge(upper, X, Vector3(1, 2, 0))});
@@ -342,7 +342,7 @@ TEST_F(SceneJointTest, NotificationsSayOnlyWhatChanged)
     Element(Vector3());
     world.scene->BeginUpdate();
     world.scene->EndUpdate();
-    RefPointer<JointCountingObserver> counting(new JointCountingObserver);
+    RefPointer<JointCountingObserver> counting = Make<JointCountingObserver>();
     JointCountingObserver& observer = *counting;
     observer.Connect(world.scene.Get());
     world.scene->BeginUpdate();

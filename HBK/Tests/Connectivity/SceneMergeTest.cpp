@@ -53,7 +53,7 @@ RefPointer<Behavior> MakeBehavior(const char* name)
 {
     StorageScene2::Behavior record;
     record.name = String(name);
-    return RefPointer<Behavior>(new Behavior(record));
+    return Make<Behavior>(record);
 }
 
 // The model scene (world) and a drag scene on the same creator, as the building view

@@ -105,7 +105,7 @@ TEST_F(SceneStorageLoadTest, ACancelReturnsFalseAndEmptiesTheMaps)
         builder.Add(*tree, UnknownDesign, At(Vector3()));
         for (int i = 0; i < 3; ++i)
             builder.Add(*tree, Brick1x1, At(Vector3(2.0f * i, 0, 0)));
-        RefPointer<StorageScene2::Group> group(new StorageScene2::Group);
+        RefPointer<StorageScene2::Group> group = Make<StorageScene2::Group>();
         group->parts.Append(tree->bricks[1]->parts[0]);
         tree->groupSystems.Append(StorageScene2::GroupSystem{{group}});
         RecordingCallback callback;
@@ -138,7 +138,7 @@ TEST_F(SceneStorageLoadTest, ABrickTheCallbackRefusesIsDroppedWithoutARecord)
 TEST_F(SceneStorageLoadTest, PartsWhoseStoredBonesDoNotFitTheirDesignCountAsMissing)
 {
     StorageScene2::Brick* extraBone = builder.Add(*tree, Brick1x1, At(Vector3()));
-    extraBone->parts[0]->bones.Append(RefPointer<StorageScene2::Bone>(new StorageScene2::Bone));
+    extraBone->parts[0]->bones.Append(Make<StorageScene2::Bone>());
     StorageScene2::Brick* shortHose = builder.Add(*tree, Hose, At(Vector3(0, 0, 5)));
     shortHose->parts[0]->bones.RemoveLast();
     StorageScene2::Brick* nullBone = builder.Add(*tree, Brick1x1, At(Vector3(3, 0, 0)));
@@ -196,13 +196,13 @@ TEST_F(SceneStorageLoadTest, MaterialsDecorationsGroupsAndBehavioursComeBack)
     first->parts[0]->behaviors.Append(StorageScene2::Behavior{"part", {}});
     first->parts[0]->bones[0]->behaviors.Append(StorageScene2::Behavior{"bone", {}});
     tree->behaviors.Append(StorageScene2::Behavior{"model", {}});
-    RefPointer<StorageScene2::Group> outer(new StorageScene2::Group);
+    RefPointer<StorageScene2::Group> outer = Make<StorageScene2::Group>();
     outer->name = "Outer";
     outer->pivot = Vector3(1, 2, 3);
     outer->parts.Append(first->parts[0]);
     outer->parts.Append(lost->parts[0]);
     outer->behaviors.Append(StorageScene2::Behavior{"group", {}});
-    RefPointer<StorageScene2::Group> inner(new StorageScene2::Group);
+    RefPointer<StorageScene2::Group> inner = Make<StorageScene2::Group>();
     inner->name = "Inner";
     inner->parts.Append(second->parts[0]);
     outer->groups.Append(inner);
@@ -250,7 +250,7 @@ TEST_F(SceneStorageLoadTest, AnEmptyModelLoadsItsBehavioursAndGroups)
 {
     tree->behaviors.Append(StorageScene2::Behavior{"model", {}});
     tree->groupSystems.Append(
-        StorageScene2::GroupSystem{{RefPointer<StorageScene2::Group>(new StorageScene2::Group)}});
+        StorageScene2::GroupSystem{{Make<StorageScene2::Group>()}});
     RecordingCallback callback;
     ASSERT_TRUE(Load(&callback));
     EXPECT_EQ(callback.reports, std::vector<u32>{100});

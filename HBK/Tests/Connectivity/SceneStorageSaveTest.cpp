@@ -19,7 +19,7 @@ class SceneStorageSaveTest : public SceneStorageTest
 protected:
     RefPointer<StorageScene2> Save()
     {
-        RefPointer<StorageScene2> saved(new StorageScene2);
+        RefPointer<StorageScene2> saved = Make<StorageScene2>();
         world.scene->SaveToStorageScene(*saved, savedMaps);
         return saved;
     }

@@ -130,7 +130,7 @@ protected:
 
     LibraryScene world;
     StoredModelBuilder builder{GetLibraryDatabase()};
-    RefPointer<StorageScene2> tree{new StorageScene2};
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     StorageToSceneMaps maps;
     Scene::StoredBrickList unplaceable;
     Scene::StoredBrickList missing;

@@ -39,7 +39,7 @@ inline BrickDatabase* GetFixtureDatabase()
         const std::string folder = std::string(KIVMAKER_TEST_DATA) + "/BrickDatabase";
         RefPointer<Directory> directory =
             RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.c_str())), false);
-        RefPointer<BrickDatabase> loaded(new BrickDatabase(directory.Get()));
+        RefPointer<BrickDatabase> loaded = Make<BrickDatabase>(directory.Get());
         EXPECT_TRUE(loaded->Load(true, false));
         return loaded;
     }();
@@ -49,7 +49,7 @@ inline BrickDatabase* GetFixtureDatabase()
 // A primitive of the fixture database read from the body of a primitive file.
 inline RefPointer<Primitive> MakePrimitive(u32 designID, const std::string& body)
 {
-    RefPointer<Primitive> primitive(new Primitive(GetFixtureDatabase(), designID));
+    RefPointer<Primitive> primitive = Make<Primitive>(GetFixtureDatabase(), designID);
     PrimitiveReader reader(primitive.Get());
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">" +
@@ -77,9 +77,9 @@ struct SceneWorld
         Matrix3D world;
         element->GetTransformation(world);
         RigidElement* rigid = scene->CreateRigidElement(world);
-        RefPointer<HingedElement> hinged(new HingedElement(scene.Get()));
+        RefPointer<HingedElement> hinged = Make<HingedElement>(scene.Get());
         hinged->AddRigidElement(rigid);
-        RefPointer<PrimitiveRigidElement> welded(new PrimitiveRigidElement);
+        RefPointer<PrimitiveRigidElement> welded = Make<PrimitiveRigidElement>();
         welded->SetTransformation(world);
         welded->AddPrimitiveElement(element);
         rigid->AddPrimitiveRigidElement(welded.Get());

@@ -71,7 +71,7 @@ class SceneUpdateTest : public ::testing::Test
 protected:
     RecordingObserver* Watch(const std::string& name)
     {
-        observers.push_back(RefPointer<RecordingObserver>(new RecordingObserver(name, &journal)));
+        observers.push_back(Make<RecordingObserver>(name, &journal));
         observers.back()->Connect(world.scene.Get());
         return observers.back().Get();
     }
@@ -193,7 +193,7 @@ TEST_F(SceneUpdateTest, RemovedRigidElementsLiveUntilTheObserversWereTold)
 {
     RecordingObserver* observer = Watch("a");
     world.scene->BeginUpdate();
-    RefPointer<HingedElement> hinged(new HingedElement(world.scene.Get()));
+    RefPointer<HingedElement> hinged = Make<HingedElement>(world.scene.Get());
     RigidElement* rigid = world.scene->CreateRigidElement(Matrix3D());
     hinged->AddRigidElement(rigid);
     world.scene->EndUpdate();

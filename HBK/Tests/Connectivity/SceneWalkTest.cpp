@@ -330,7 +330,7 @@ struct GroupObserver : SceneObserver
 
 TEST_F(SceneSelectionTest, AGroupPutBackIsAnnouncedAsAdded)
 {
-    RefPointer<GroupObserver> observer(new GroupObserver);
+    RefPointer<GroupObserver> observer = Make<GroupObserver>();
     observer->Connect(world.scene.Get());
     RefPointer<BrickGroup> group(world.creator->CreateBrickGroup(nullptr));
     const BasicArray<RefPointer<Part>> parts = Parts({PlainPart()});

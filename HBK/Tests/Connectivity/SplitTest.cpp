@@ -166,13 +166,13 @@ TEST(ConnectedComponentsTest, AVeryLongChainIsOneComponentWithoutDeepRecursion)
     constexpr u32 Length = 300000;
     BasicArray<RefPointer<Node>> nodes;
     for (u32 i = 0; i < Length; ++i)
-        nodes.Append(RefPointer<Node>(new Node));
+        nodes.Append(Make<Node>());
     for (u32 i = 0; i + 1 < Length; ++i)
     {
         nodes[i]->joined.Append(nodes[i + 1].Get());
         nodes[i + 1]->joined.Append(nodes[i].Get());
     }
-    RefPointer<Node> loner(new Node);
+    RefPointer<Node> loner = Make<Node>();
     nodes.Append(loner);
     Node* first = nodes[0].Get();
     auto components = FindConnectedComponents(

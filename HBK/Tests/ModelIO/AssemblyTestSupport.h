@@ -79,7 +79,7 @@ public:
                                    const BrickDatabase::ModelReaders& readers =
                                        ModelLoaderStoredModelReader::MakeModelReaders()) const
     {
-        RefPointer<BrickDatabase> database(new BrickDatabase(Open().Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(Open().Get());
         EXPECT_TRUE(database->Load(true, loadAssemblies, readers));
         return database;
     }

@@ -200,8 +200,8 @@ TEST(BrickDatabaseAssemblies, ReadersAreTriedInOrder)
     folder.Remove("Assemblies");
     folder.Write("Assemblies/9500.qbzml", "old format");
     folder.Write("Assemblies/9501.qbzml", "new format, old format");
-    RefPointer<FakeReader> newer(new FakeReader("new", 7));
-    RefPointer<FakeReader> older(new FakeReader("old", 8));
+    RefPointer<FakeReader> newer = Make<FakeReader>("new", 7);
+    RefPointer<FakeReader> older = Make<FakeReader>("old", 8);
     BrickDatabase::ModelReaders readers;
     readers.Append(RefPointer<StoredModelReader>(newer.Get()));
     readers.Append(RefPointer<StoredModelReader>(older.Get()));

@@ -161,8 +161,8 @@ TEST_F(BrickDatabaseValidation, ModelTreeIsChangedOnlyWhereBricksAreValid)
     const std::string text = ModelText("", BrickText(1, 9100, PartText(10, 70) + PartText(11, 3)) +
                                                BrickText(2, 4242, PartText(12, 3)) +
                                                BrickText(3, 80, "<Part refID=\"13\" designID=\"80\" materials=\"4,5\"/>"));
-    RefPointer<StorageScene2> scene(new StorageScene2());
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
+    RefPointer<StorageScene2> scene = Make<StorageScene2>();
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *scene, 0));
     const RefPointer<StorageScene2::Part> first = scene->bricks[0]->parts[0];
     const RefPointer<StorageScene2::Part> second = scene->bricks[0]->parts[1];
@@ -190,7 +190,7 @@ TEST_F(BrickDatabaseValidation, ModelTreeIsChangedOnlyWhereBricksAreValid)
 
 TEST_F(BrickDatabaseValidation, NullPartFailsTheBrick)
 {
-    RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick());
+    RefPointer<StorageScene2::Brick> brick = Make<StorageScene2::Brick>();
     brick->designID = 7;
     brick->parts.Append(RefPointer<StorageScene2::Part>());
     EXPECT_EQ(StoredModelValidator::ValidateBrick(*database, *brick), Result::UnknownPart);

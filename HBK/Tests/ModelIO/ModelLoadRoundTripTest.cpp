@@ -100,7 +100,7 @@ struct HoldingServices : ModelLoadServices
 // Rows of bricks in a running bond, studs up and along z, with a row of plates on top.
 RefPointer<StorageScene2> MakeWall(u32 rows, u32 bricksPerRow)
 {
-    RefPointer<StorageScene2> tree(new StorageScene2);
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     tree->metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
     StoredModelBuilder builder(GetLibraryDatabase());
     const float length = 3.2f;
@@ -117,7 +117,7 @@ RefPointer<StorageScene2> MakeWall(u32 rows, u32 bricksPerRow)
 
 std::string Document(const StorageScene2& tree)
 {
-    RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     AString bytes;
     saver->WriteDocument(bytes, tree);
     return std::string(bytes.GetData(), bytes.GetLength());
@@ -125,8 +125,8 @@ std::string Document(const StorageScene2& tree)
 
 RefPointer<StorageScene2> Read(const std::string& document)
 {
-    RefPointer<StorageScene2> tree(new StorageScene2);
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(GetLibraryDatabase()));
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(GetLibraryDatabase());
     EXPECT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *tree, 0));
     return tree;
 }
@@ -134,7 +134,7 @@ RefPointer<StorageScene2> Read(const std::string& document)
 // The scene as the building view saves it, with the model's meta records.
 std::string SaveScene(Scene& scene, const StorageScene2& read)
 {
-    RefPointer<StorageScene2> saved(new StorageScene2);
+    RefPointer<StorageScene2> saved = Make<StorageScene2>();
     for (const StorageScene2::Meta& meta : read.metas)
         saved->metas.Append(meta);
     SceneToStorageMaps maps;
@@ -164,7 +164,7 @@ protected:
     static bool BulletPlacesBricks()
     {
         PhysicsWorld world(BulletBrickPhysics::GetInstance());
-        RefPointer<StorageScene2> tree(new StorageScene2);
+        RefPointer<StorageScene2> tree = Make<StorageScene2>();
         StoredModelBuilder(GetLibraryDatabase()).Add(*tree, Brick2x4, At(Vector3()));
         StorageToSceneMaps maps;
         Scene::StoredBrickList unplaceable;
@@ -256,8 +256,8 @@ TEST(ModelLoaderQBZML5LibraryTest, TilesStoredWithOneMaterialGetItOnEverySurface
         bricks += "<Brick refID=\"" + design + "\" designID=\"" + design + "\"><Part refID=\"" + design +
                   "\" designID=\"" + design + "\" materials=\"21\"><Bone refID=\"" + design + "\"/></Part></Brick>";
     }
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(GetLibraryDatabase()));
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(GetLibraryDatabase());
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(Model("<Bricks>" + bricks + "</Bricks>"), *tree, 0));
     ASSERT_EQ(tree->bricks.GetSize(), 3u);
     for (u32 index = 0; index < 3; ++index)

@@ -76,7 +76,7 @@ protected:
     {
         tree = new Tree();
         tree->name = String("left over");
-        tree->bricks.Append(RefPointer<Tree::Brick>(new Tree::Brick()));
+        tree->bricks.Append(Make<Tree::Brick>());
         return loader->Read(data, *tree, options);
     }
 
@@ -93,7 +93,7 @@ protected:
         EXPECT_EQ(loader->GetErrorFlags(), 0u);
     }
 
-    RefPointer<Loader> loader{new Loader(nullptr)};
+    RefPointer<Loader> loader = Make<Loader>(nullptr);
     RefPointer<Tree> tree;
 };
 

@@ -61,8 +61,8 @@ protected:
         return designs;
     }
 
-    RefPointer<ModelLoaderLDraw> loader{new ModelLoaderLDraw()};
-    RefPointer<Old> scene{new Old()};
+    RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>();
+    RefPointer<Old> scene = Make<Old>();
 };
 
 TEST_F(ModelLoaderLDrawTest, APartLineBecomesAPartInModelCoordinates)
@@ -401,7 +401,7 @@ TEST_F(ModelLoaderLDrawTest, PartsLeftOutAreCountedForTheLoadsReport)
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
-        RefPointer<StorageScene2> tree(new StorageScene2());
+        RefPointer<StorageScene2> tree = Make<StorageScene2>();
         ASSERT_TRUE(loader->Read(AString(test.text.c_str()), *tree, 0));
         std::vector<u32> bricks;
         for (const RefPointer<StorageScene2::Brick>& stored : tree->bricks)
@@ -419,7 +419,7 @@ TEST_F(ModelLoaderLDrawTest, ABoundThatStopsTheReadReachesTheTree)
     for (u32 line = 0; line <= ModelLoaderLDraw::MaximumExpandedParts; ++line)
         text += "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.ldr\n";
     text += "0 FILE sub.ldr\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), ModelLoaderLDraw::MaximumExpandedParts);
     EXPECT_TRUE(tree->truncatedOnRead);
@@ -451,7 +451,7 @@ TEST_F(ModelLoaderLDrawTest, ManyAssemblyPartsOnOneSpotAreJoinedInPairs)
         text += "1 4 0 0 0 1 0 0 0 1 0 0 0 1 hingebase.dat\n1 1 0 -25 0 1 0 0 0 1 0 0 0 1 hingetop.dat\n";
     for (u32 lone = 0; lone < 3000; ++lone)
         text += "1 4 0 0 500 1 0 0 0 1 0 0 0 1 hingebase.dat\n";
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     ASSERT_TRUE(loader->Read(AString(text.c_str()), *tree, 0));
     EXPECT_EQ(tree->bricks.GetSize(), 3000u);
     EXPECT_EQ(tree->leftOutOnRead, 3000u);

@@ -111,7 +111,7 @@ protected:
     // Brick-set record present, so the scene's load traces nothing of its own.
     RefPointer<StorageScene2> NewTree()
     {
-        RefPointer<StorageScene2> tree(new StorageScene2);
+        RefPointer<StorageScene2> tree = Make<StorageScene2>();
         tree->metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
         return tree;
     }
@@ -274,8 +274,8 @@ TEST_F(ModelLoaderProgressBarThreadTest, BricksThatDoNotFitAreDumpedAsAModelFile
     }
     EXPECT_EQ(handler.GetUnplaceableBrickCount(), 1u);
 
-    RefPointer<StorageScene2> dump(new StorageScene2);
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5);
+    RefPointer<StorageScene2> dump = Make<StorageScene2>();
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
     Path path;
     path.SetFromElement(OpenNativeFolder(native + "/VARO Company").Get());
     ASSERT_TRUE(path.Append(String("UnplaceableBricksDump.qbzml")));

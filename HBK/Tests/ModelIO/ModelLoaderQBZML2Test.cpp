@@ -32,13 +32,13 @@ protected:
     bool Read(const AString& text) { return loader->ReadStorageScene(text, *tree, 0); }
     const Old::Part& PartAt(u32 index) const { return *tree->models[0].rigids[0]->parts[index]; }
 
-    RefPointer<ModelLoaderQBZML2> loader{new ModelLoaderQBZML2()};
-    RefPointer<Old> tree{new Old()};
+    RefPointer<ModelLoaderQBZML2> loader = Make<ModelLoaderQBZML2>();
+    RefPointer<Old> tree = Make<Old>();
 };
 
 TEST_F(ModelLoaderQBZML2Test, ACompleteFileConvertsIntoTheStoredModelTree)
 {
-    RefPointer<New> read(new New());
+    RefPointer<New> read = Make<New>();
     ASSERT_TRUE(loader->Load(FixturePath("QBZML2/complete.qbzml"), *read, 0)) << RecordTexts(*loader).size();
     EXPECT_TRUE(loader->IsRootMatched());
     ASSERT_EQ(read->metas.GetSize(), 2u);

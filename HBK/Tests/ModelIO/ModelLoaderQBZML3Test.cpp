@@ -123,13 +123,13 @@ protected:
     const Old::Rigid& Group(u32 model = 0, u32 group = 0) const { return *tree->models[model].rigids[group]; }
     const Old::Part& PartAt(u32 index) const { return *Group().parts[index]; }
 
-    RefPointer<ModelLoaderQBZML3> loader{new ModelLoaderQBZML3(SharedDatabase().Get())};
-    RefPointer<Old> tree{new Old()};
+    RefPointer<ModelLoaderQBZML3> loader = Make<ModelLoaderQBZML3>(SharedDatabase().Get());
+    RefPointer<Old> tree = Make<Old>();
 };
 
 TEST_F(ModelLoaderQBZML3Test, ACompleteFileConvertsIntoTheStoredModelTree)
 {
-    RefPointer<New> read(new New());
+    RefPointer<New> read = Make<New>();
     ASSERT_TRUE(loader->Load(FixturePath("QBZML3/complete.qbzml"), *read, 0)) << RecordTexts(*loader).size();
     EXPECT_TRUE(loader->IsRootMatched());
     EXPECT_EQ(loader->GetErrorFlags(), 0u);
@@ -310,7 +310,7 @@ TEST_F(ModelLoaderQBZML3Test, MultiPartElementsAreRebuiltFromTheirAssemblyDefini
     EXPECT_EQ(Numbers(PartAt(8).materials), (std::vector<u32>{26, 26}));
 
     // The rebuilt parts read back as one brick per assembly.
-    RefPointer<New> converted(new New());
+    RefPointer<New> converted = Make<New>();
     ASSERT_TRUE(loader->Read(InVersion3Group(R"(<Part refID="1" designID="3816" materialID="5" assemblyID="7"/>)"),
                              *converted, 0));
     ASSERT_EQ(converted->bricks.GetSize(), 1u);
@@ -361,8 +361,7 @@ TEST_F(ModelLoaderQBZML3Test, AnAssemblyPartWithoutARebuildIsDroppedSilently)
 // silently short of it.
 TEST_F(ModelLoaderQBZML3Test, ARebuildWithoutItsDefinitionIsAPartError)
 {
-    RefPointer<BrickDatabase> empty(
-        new BrickDatabase(OpenNativeFolder(Testing::TemporaryFolder("empty").Native()).Get()));
+    RefPointer<BrickDatabase> empty = Make<BrickDatabase>(OpenNativeFolder(Testing::TemporaryFolder("empty").Native()).Get());
     for (BrickDatabase* database : {static_cast<BrickDatabase*>(nullptr), empty.Get()})
     {
         loader = new ModelLoaderQBZML3(database);

@@ -142,8 +142,8 @@ TEST(ModelLoaderQBZML4FailureTest, EveryFixtureGivesItsRecordsAndFlagsAndLeavesT
     for (const Version4FailureCase& entry : Version4FailureCases())
     {
         SCOPED_TRACE(entry.file);
-        RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-        RefPointer<StorageScene2> tree(new StorageScene2());
+        RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+        RefPointer<StorageScene2> tree = Make<StorageScene2>();
         tree->name = String("untouched");
         EXPECT_FALSE(loader->Load(FixturePath(std::string("QBZML4Failures/") + entry.file), *tree, 0));
         EXPECT_EQ(loader->GetErrorFlags(), entry.flags);
@@ -160,8 +160,8 @@ TEST(ModelLoaderQBZML4FailureTest, EveryFixtureLeavesInTheOldTreeWhatWasReadUpTo
         SCOPED_TRACE(entry.file);
         AString text;
         ASSERT_TRUE(ReadFileToAString(FixturePath(std::string("QBZML4Failures/") + entry.file), text));
-        RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-        RefPointer<StorageScene> scene(new StorageScene());
+        RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+        RefPointer<StorageScene> scene = Make<StorageScene>();
         EXPECT_FALSE(loader->ReadStorageScene(text, *scene, 0));
         EXPECT_EQ(RecordTexts(*loader), entry.records);
         entry.check(*scene);
@@ -171,8 +171,8 @@ TEST(ModelLoaderQBZML4FailureTest, EveryFixtureLeavesInTheOldTreeWhatWasReadUpTo
 // The same loader reads again with only the records of the new read.
 TEST(ModelLoaderQBZML4FailureTest, EachReadStartsWithNoRecords)
 {
-    RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     EXPECT_FALSE(loader->Load(FixturePath("QBZML4Failures/part-errors.qbzml"), *tree, 0));
     EXPECT_FALSE(loader->Load(FixturePath("QBZML4Failures/joint-errors.qbzml"), *tree, 0));
     EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::jointError);

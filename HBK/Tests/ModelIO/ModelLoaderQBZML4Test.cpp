@@ -39,8 +39,8 @@ struct OldRead
 {
     OldRead(const AString& text, u32 options = 0) { result = loader->ReadStorageScene(text, *scene, options); }
 
-    RefPointer<ModelLoaderQBZML4> loader{new ModelLoaderQBZML4()};
-    RefPointer<Old> scene{new Old()};
+    RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+    RefPointer<Old> scene = Make<Old>();
     bool result = false;
 };
 
@@ -48,8 +48,8 @@ struct NewRead
 {
     NewRead(const AString& text, u32 options = 0) { result = loader->Read(text, *tree, options); }
 
-    RefPointer<ModelLoaderQBZML4> loader{new ModelLoaderQBZML4()};
-    RefPointer<New> tree{new New()};
+    RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+    RefPointer<New> tree = Make<New>();
     bool result = false;
 };
 const char* const CompleteModel = R"(

@@ -70,8 +70,8 @@ class ModelLoaderQBZML5CorrectionsTest : public ::testing::Test
 protected:
     bool ReadBody(const std::string& body) { return loader->Read(Model(body), *tree, 0); }
 
-    RefPointer<ModelLoaderQBZML5> loader{new ModelLoaderQBZML5()};
-    RefPointer<Tree> tree{new Tree()};
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Tree> tree = Make<Tree>();
 };
 
 TEST_F(ModelLoaderQBZML5CorrectionsTest, OutdatedDesignsAreReplacedOnce)

@@ -170,8 +170,8 @@ TEST(ModelLoaderQBZML5FailureTest, EveryFixtureGivesItsRecordsFlagsResultAndTree
     for (const Version5FailureCase& entry : Version5FailureCases())
     {
         SCOPED_TRACE(entry.file);
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-        RefPointer<Tree> tree(new Tree());
+        RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+        RefPointer<Tree> tree = Make<Tree>();
         EXPECT_EQ(loader->Load(FixturePath(std::string("Failures/") + entry.file), *tree, 0), entry.result);
         EXPECT_EQ(loader->GetErrorFlags(), entry.flags);
         EXPECT_EQ(RecordTexts(*loader), entry.records);
@@ -187,8 +187,8 @@ TEST(ModelLoaderQBZML5FailureTest, RecordsOutliveTheLoaderAndTheTree)
     std::vector<std::string> expected;
     for (const Version5FailureCase& entry : Version5FailureCases())
     {
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-        RefPointer<Tree> tree(new Tree());
+        RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+        RefPointer<Tree> tree = Make<Tree>();
         loader->Load(FixturePath(std::string("Failures/") + entry.file), *tree, 0);
         tree = nullptr;
         for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())

@@ -21,8 +21,8 @@ protected:
     bool Read(const AString& document, u32 options = 0) { return loader->Read(document, *tree, options); }
     bool ReadBody(const std::string& body, u32 options = 0) { return Read(Model(body), options); }
 
-    RefPointer<ModelLoaderQBZML5> loader{new ModelLoaderQBZML5()};
-    RefPointer<Tree> tree{new Tree()};
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Tree> tree = Make<Tree>();
 };
 
 const Tree::BIStep& AsStep(const RefPointer<Tree::BIEvent>& event)
@@ -234,7 +234,7 @@ TEST_F(ModelLoaderQBZML5Test, TextThatIsNotXMLGivesOneParserErrorAndAnEmptyTree)
 
 TEST_F(ModelLoaderQBZML5Test, SkippingJointsLeavesEveryRigidSystemWithoutJointsOrJointErrors)
 {
-    RefPointer<Tree> skipped(new Tree());
+    RefPointer<Tree> skipped = Make<Tree>();
     EXPECT_TRUE(loader->Load(FixturePath("Failures/joint-errors.qbzml"), *skipped, ModelLoader::LoadSkipJoints));
     EXPECT_EQ(loader->GetErrorFlags(), 0u);
     ASSERT_EQ(skipped->rigidSystems.GetSize(), 1u);

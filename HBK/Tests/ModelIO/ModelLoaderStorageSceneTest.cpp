@@ -31,7 +31,7 @@ public:
 };
 RefPointer<Old::Part> MakePart(u32 designID, u32 material, const Matrix3D& placement = Matrix3D())
 {
-    RefPointer<Old::Part> part(new Old::Part());
+    RefPointer<Old::Part> part = Make<Old::Part>();
     part->designID = designID;
     part->materials.Append(material);
     part->transformation = placement;
@@ -60,10 +60,10 @@ struct Conversion
         return *target;
     }
 
-    RefPointer<ScriptedStorageSceneLoader> loader{new ScriptedStorageSceneLoader()};
-    RefPointer<Old> source{new Old()};
+    RefPointer<ScriptedStorageSceneLoader> loader = Make<ScriptedStorageSceneLoader>();
+    RefPointer<Old> source = Make<Old>();
     RefPointer<Old::Rigid> rigid;
-    RefPointer<New> target{new New()};
+    RefPointer<New> target = Make<New>();
 };
 TEST(ModelLoaderStorageSceneTest, APlainPartBecomesABrickOfOnePartWithOneBonePlacedByRigidTimesPart)
 {
@@ -101,7 +101,7 @@ TEST(ModelLoaderStorageSceneTest, APlainPartBecomesABrickOfOnePartWithOneBonePla
 TEST(ModelLoaderStorageSceneTest, ThePartsOfOneAssemblyBecomeOneBrickInReadingOrder)
 {
     Conversion conversion;
-    RefPointer<Old::Assembly> assembly(new Old::Assembly(6000));
+    RefPointer<Old::Assembly> assembly = Make<Old::Assembly>(6000);
     for (u32 design : {101u, 102u, 103u})
     {
         Old::Part& part = conversion.Add(MakePart(design, 1));
@@ -130,7 +130,7 @@ TEST(ModelLoaderStorageSceneTest, ThePartsOfOneAssemblyBecomeOneBrickInReadingOr
 TEST(ModelLoaderStorageSceneTest, ControlPointsReadOneZeroTwoBecomeOnePartWithBonesInControlPointOrder)
 {
     Conversion conversion;
-    RefPointer<Old::Flex> flex(new Old::Flex(5000));
+    RefPointer<Old::Flex> flex = Make<Old::Flex>(5000);
     flex->parts.Resize(3, nullptr);
     for (u32 controlPoint : {1u, 0u, 2u})
     {
@@ -167,8 +167,8 @@ TEST(ModelLoaderStorageSceneTest, ControlPointsReadOneZeroTwoBecomeOnePartWithBo
 TEST(ModelLoaderStorageSceneTest, AFlexibleElementInAnAssemblyJoinsTheAssemblysBrick)
 {
     Conversion conversion;
-    RefPointer<Old::Assembly> assembly(new Old::Assembly(6000));
-    RefPointer<Old::Flex> flex(new Old::Flex(5000));
+    RefPointer<Old::Assembly> assembly = Make<Old::Assembly>(6000);
+    RefPointer<Old::Flex> flex = Make<Old::Flex>(5000);
     flex->parts.Resize(2, nullptr);
     for (u32 controlPoint : {0u, 1u})
     {
@@ -213,7 +213,7 @@ TEST(ModelLoaderStorageSceneTest, DecorationsAreIndexedBySurface)
             Conversion conversion;
             Old::Part& part = conversion.Add(MakePart(3001, 1));
             part.decorations = entry.records;
-            RefPointer<Old::Flex> flex(new Old::Flex(5000));
+            RefPointer<Old::Flex> flex = Make<Old::Flex>(5000);
             if (flexible)
             {
                 part.flex = flex;
@@ -251,14 +251,14 @@ TEST(ModelLoaderStorageSceneTest, ADecorationOfASurfaceBeyondTheLimitIsDroppedWi
 TEST(ModelLoaderStorageSceneTest, AControlPointPartThatItsFlexNoLongerListsIsDroppedWithARecord)
 {
     Conversion conversion;
-    RefPointer<Old::Flex> flex(new Old::Flex(5000));
+    RefPointer<Old::Flex> flex = Make<Old::Flex>(5000);
     Old::Part& replaced = conversion.Add(MakePart(5000, 1));
     Old::Part& kept = conversion.Add(MakePart(5000, 2));
     replaced.flex = flex;
     kept.flex = flex;
     flex->parts.Append(&kept);
     conversion.source->buildingInstructions.Append(Old::BI());
-    RefPointer<Old::BIStep> step(new Old::BIStep());
+    RefPointer<Old::BIStep> step = Make<Old::BIStep>();
     step->parts.Append(Old::BIPart{&replaced, false, Matrix3D()});
     conversion.source->buildingInstructions[0].steps.Append(step);
 
@@ -275,10 +275,10 @@ TEST(ModelLoaderStorageSceneTest, AControlPointPartThatItsFlexNoLongerListsIsDro
 TEST(ModelLoaderStorageSceneTest, EveryModelBecomesARigidSystemAndJointsKeepTheirValues)
 {
     Conversion conversion;
-    RefPointer<Old::Rigid> second(new Old::Rigid());
+    RefPointer<Old::Rigid> second = Make<Old::Rigid>();
     conversion.source->models[0].rigids.Append(second);
     conversion.source->models.Append(Old::Model());
-    RefPointer<Old::Rigid> elsewhere(new Old::Rigid());
+    RefPointer<Old::Rigid> elsewhere = Make<Old::Rigid>();
     conversion.source->models[1].rigids.Append(elsewhere);
 
     Old::Joint hinge;
@@ -334,7 +334,7 @@ TEST(ModelLoaderStorageSceneTest, MatricesThatCannotBeNormalisedKeepOnlyTheirTra
 TEST(ModelLoaderStorageSceneTest, CamerasAndMetaRecordsMoveIntoTheTarget)
 {
     Conversion conversion;
-    RefPointer<New::Camera> camera(new New::Camera());
+    RefPointer<New::Camera> camera = Make<New::Camera>();
     conversion.source->name = String("house");
     conversion.source->cameras.Append(camera);
     conversion.source->camera = camera;
@@ -356,17 +356,17 @@ TEST(ModelLoaderStorageSceneTest, StepsBecomeEventsWithTheirCameraBeforeThemAndS
 {
     Conversion conversion;
     Old::Part& part = conversion.Add(MakePart(3001, 1));
-    RefPointer<New::Camera> camera(new New::Camera());
+    RefPointer<New::Camera> camera = Make<New::Camera>();
     Old::BI instruction;
     instruction.name = String("guide");
     instruction.camera = camera;
-    RefPointer<Old::BIStep> step(new Old::BIStep());
+    RefPointer<Old::BIStep> step = Make<Old::BIStep>();
     step->name = String("one");
     step->camera = camera;
     step->exploded = true;
     step->explodeDirection = Vector3(0.0f, 1.0f, 0.0f);
     step->parts.Append(Old::BIPart{&part, true, Translation(0.0f, 5.0f, 0.0f)});
-    step->steps.Append(RefPointer<Old::BIStep>(new Old::BIStep()));
+    step->steps.Append(Make<Old::BIStep>());
     instruction.steps.Append(step);
     conversion.source->buildingInstructions.Append(instruction);
 
@@ -394,7 +394,7 @@ TEST(ModelLoaderStorageSceneTest, StepsBecomeEventsWithTheirCameraBeforeThemAndS
 TEST(ModelLoaderStorageSceneTest, AFlexibleElementGetsAPartEventOnlyInTheFirstStepThatNamesIt)
 {
     Conversion conversion;
-    RefPointer<Old::Flex> flex(new Old::Flex(5000));
+    RefPointer<Old::Flex> flex = Make<Old::Flex>(5000);
     flex->parts.Resize(2, nullptr);
     Old::Part* controlPoints[2];
     for (u32 i = 0; i < 2; ++i)
@@ -407,7 +407,7 @@ TEST(ModelLoaderStorageSceneTest, AFlexibleElementGetsAPartEventOnlyInTheFirstSt
     for (u32 i = 0; i < 2; ++i)
     {
         Old::BI instruction;
-        RefPointer<Old::BIStep> step(new Old::BIStep());
+        RefPointer<Old::BIStep> step = Make<Old::BIStep>();
         step->parts.Append(Old::BIPart{controlPoints[1 - i], false, Matrix3D()});
         step->parts.Append(Old::BIPart{controlPoints[i], false, Matrix3D()});
         instruction.steps.Append(step);
@@ -424,12 +424,12 @@ TEST(ModelLoaderStorageSceneTest, StepsNestedBeyondTheLimitAreNotConvertedAndAre
 {
     Conversion conversion;
     Old::BI instruction;
-    RefPointer<Old::BIStep> outer(new Old::BIStep());
+    RefPointer<Old::BIStep> outer = Make<Old::BIStep>();
     instruction.steps.Append(outer);
     Old::BIStep* innermost = outer.Get();
     for (u32 depth = 2; depth <= ModelLoaderStorageScene::MaximumNestingDepth + 5; ++depth)
     {
-        RefPointer<Old::BIStep> inner(new Old::BIStep());
+        RefPointer<Old::BIStep> inner = Make<Old::BIStep>();
         innermost->steps.Append(inner);
         innermost = inner.Get();
     }
@@ -450,8 +450,8 @@ TEST(ModelLoaderStorageSceneTest, StepsNestedBeyondTheLimitAreNotConvertedAndAre
 
 TEST(ModelLoaderStorageSceneTest, ReadConvertsOnlyWhatTheFormatReaderAccepted)
 {
-    RefPointer<ScriptedStorageSceneLoader> loader(new ScriptedStorageSceneLoader());
-    RefPointer<New> target(new New());
+    RefPointer<ScriptedStorageSceneLoader> loader = Make<ScriptedStorageSceneLoader>();
+    RefPointer<New> target = Make<New>();
     target->name = String("before");
     loader->fill = [](StorageScene& scene) {
         scene.name = String("read");

@@ -43,8 +43,8 @@ public:
 TEST(ModelLoaderTest, AMissingFileGivesOnePathErrorWithTheFullPath)
 {
     ScratchFolder folder;
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     const Path missing = PathIn(folder.Native(), "missing.qbzml");
 
     EXPECT_FALSE(loader->Load(missing, *tree, 0));
@@ -58,8 +58,8 @@ TEST(ModelLoaderTest, AMissingFileGivesOnePathErrorWithTheFullPath)
 TEST(ModelLoaderTest, AnEmptyFileGivesOneContentErrorAndIsNeverRead)
 {
     ScratchFolder folder;
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
 
     EXPECT_FALSE(loader->Load(folder.Write("empty.qbzml", ""), *tree, 0));
     EXPECT_EQ(loader->reads, 0);
@@ -71,8 +71,8 @@ TEST(ModelLoaderTest, AnEmptyFileGivesOneContentErrorAndIsNeverRead)
 TEST(ModelLoaderTest, AReadableFileIsHandedToReadWithTheOptions)
 {
     ScratchFolder folder;
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
 
     EXPECT_TRUE(loader->Load(folder.Write("model.qbzml", "<QBZML/>"), *tree, ModelLoader::LoadSkipJoints));
     EXPECT_EQ(loader->reads, 1);
@@ -89,8 +89,8 @@ TEST(ModelLoaderTest, AReadableFileIsHandedToReadWithTheOptions)
 TEST(ModelLoaderTest, EveryLoadStartsWithoutTheRecordsOfTheLastOne)
 {
     ScratchFolder folder;
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     const Path empty = folder.Write("empty.qbzml", "");
     const Path missing = PathIn(folder.Native(), "missing.qbzml");
 
@@ -130,8 +130,8 @@ TEST(ModelLoaderTest, AFolderIsNotAFileAndAnEmptyArchiveIsEmpty)
 {
     ScratchFolder folder;
     std::filesystem::create_directory(std::filesystem::path(folder.Native()) / "model.qbzml");
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     const std::string folderText = ToStd(Platform::NativePathToPath(String(folder.Native().c_str())));
 
     EXPECT_FALSE(loader->Load(PathIn(folder.Native(), "model.qbzml"), *tree, 0));
@@ -157,8 +157,8 @@ TEST(ModelLoaderTest, AFolderIsNotAFileAndAnEmptyArchiveIsEmpty)
 TEST(ModelLoaderTest, AnArchiveMemberIsBoundedAndReadOnce)
 {
     ScratchFolder folder;
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     const std::string model = "<QBZML versionMajor=\"5\"/>";
 
     const std::string huge = model + std::string(ModelLoader::MaximumFileSize + 1 - model.size(), ' ');
@@ -233,8 +233,8 @@ std::string ArchiveClaiming(const std::string& name, u32 stored, u32 inflated)
 TEST(ModelLoaderTest, AMemberThatInflatesToAGigabyteIsTooLarge)
 {
     ScratchFolder folder;
-    RefPointer<ScriptedLoader> loader(new ScriptedLoader());
-    RefPointer<StorageScene2> tree(new StorageScene2());
+    RefPointer<ScriptedLoader> loader = Make<ScriptedLoader>();
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     const u32 gigabyte = 1u << 30;
     folder.Write("bomb.qbz", ArchiveClaiming("IMAGE100.QBZML", gigabyte / 1024 + 1, gigabyte));
     EXPECT_FALSE(loader->Load(PathIn(folder.Native() + "/bomb.qbz", "IMAGE100.QBZML"), *tree, 0));
@@ -251,7 +251,7 @@ struct RecordTextCase
 
 TEST(ModelLoaderErrorTest, EveryRecordWritesItsText)
 {
-    RefPointer<StorageScene2::Part> part(new StorageScene2::Part(3001));
+    RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(3001);
     const RecordTextCase cases[] = {
         {"plain noError", new ModelLoader::Error(ModelLoader::noError, String()), "noError"},
         {"plain miscError with description",
@@ -331,7 +331,7 @@ TEST(ModelLoaderErrorTest, APartErrorKeepsItsPartAlive)
 {
     RefPointer<ModelLoader::Error> record;
     {
-        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(3001));
+        RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(3001);
         record = new ModelLoader::PartError(part.Get(), ModelLoader::PartError::wrongMaterial);
     }
     EXPECT_EQ(RecordText(*record), "partError error detail wrongMaterial design id 3001");

@@ -44,13 +44,13 @@ protected:
         LDrawTest::SetUp();
         UseFixtureMapping();
         tree->models.Append(Old::Model());
-        tree->models[0].rigids.Append(RefPointer<Old::Rigid>(new Old::Rigid()));
+        tree->models[0].rigids.Append(Make<Old::Rigid>());
     }
 
     Old::Part& AddPart(u32 designID, std::initializer_list<u32> materials,
                        const Vector3& position = Vector3())
     {
-        RefPointer<Old::Part> part(new Old::Part());
+        RefPointer<Old::Part> part = Make<Old::Part>();
         part->designID = designID;
         for (u32 material : materials)
             part->materials.Append(material);
@@ -66,8 +66,8 @@ protected:
         return ToStd(text);
     }
 
-    RefPointer<ModelSaverLDraw> saver{new ModelSaverLDraw()};
-    RefPointer<Old> tree{new Old()};
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
+    RefPointer<Old> tree = Make<Old>();
 };
 
 TEST_F(ModelSaverLDrawTest, TitleAuthorAndOneLinePerPart)
@@ -178,20 +178,20 @@ TEST_F(ModelSaverLDrawTest, SavingWritesTheFileWholeOrNotAtAll)
 // A stored model tree of plain, multi-part and flexible bricks.
 RefPointer<New> MakeModel()
 {
-    RefPointer<New> model(new New());
+    RefPointer<New> model = Make<New>();
     model->name = "Round trip";
     auto addBrick = [&](u32 design, const std::vector<std::pair<u32, Matrix3D>>& parts, u32 material,
                         u32 bonesPerPart = 1) {
-        RefPointer<New::Brick> brick(new New::Brick());
+        RefPointer<New::Brick> brick = Make<New::Brick>();
         brick->designID = design;
         for (const auto& [partDesign, placement] : parts)
         {
-            RefPointer<New::Part> part(new New::Part(partDesign));
+            RefPointer<New::Part> part = Make<New::Part>(partDesign);
             part->materials.Append(material);
             part->brick = brick.Get();
             for (u32 bone = 0; bone < bonesPerPart; ++bone)
             {
-                RefPointer<New::Bone> made(new New::Bone());
+                RefPointer<New::Bone> made = Make<New::Bone>();
                 made->transformation = placement;
                 made->part = part.Get();
                 part->bones.Append(made);
@@ -223,8 +223,8 @@ TEST_F(ModelSaverLDrawTest, AnExportedModelImportsBackToTheSameBricksColoursAndP
     ASSERT_EQ(saver->GetLeftOutParts().GetSize(), 1u);
     EXPECT_EQ(saver->GetLeftOutParts()[0].designID, 9999u);
 
-    RefPointer<ModelLoaderLDraw> loader(new ModelLoaderLDraw());
-    RefPointer<New> read(new New());
+    RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>();
+    RefPointer<New> read = Make<New>();
     ASSERT_TRUE(loader->Load(target, *read, 0))
         << (RecordTexts(*loader).empty() ? "" : RecordTexts(*loader)[0]);
     EXPECT_TRUE(loader->GetErrors().IsEmpty());

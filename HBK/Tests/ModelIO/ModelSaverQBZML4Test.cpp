@@ -35,7 +35,7 @@ std::string Lines(const std::vector<std::string>& lines)
 
 std::string Write(const Old& tree)
 {
-    RefPointer<ModelSaverQBZML4> saver(new ModelSaverQBZML4());
+    RefPointer<ModelSaverQBZML4> saver = Make<ModelSaverQBZML4>();
     AString bytes;
     saver->WriteDocument(bytes, tree);
     return std::string(bytes.GetData(), bytes.GetLength());
@@ -43,7 +43,7 @@ std::string Write(const Old& tree)
 
 RefPointer<Old::Part> MakePart(u32 designID, std::initializer_list<u32> materials)
 {
-    RefPointer<Old::Part> part(new Old::Part());
+    RefPointer<Old::Part> part = Make<Old::Part>();
     part->designID = designID;
     part->materials = BasicArray<u32>(materials);
     return part;
@@ -51,20 +51,20 @@ RefPointer<Old::Part> MakePart(u32 designID, std::initializer_list<u32> material
 
 RefPointer<Old::BIStep> MakeOldTreeStep(const char* name)
 {
-    RefPointer<Old::BIStep> step(new Old::BIStep());
+    RefPointer<Old::BIStep> step = Make<Old::BIStep>();
     step->name = String(name);
     return step;
 }
 
 TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
 {
-    RefPointer<Old> tree(new Old());
+    RefPointer<Old> tree = Make<Old>();
     tree->name = String("Golden");
     tree->metas.Append(New::Meta(String("Application"), String("name"), String("Kivmaker")));
     tree->metas.Append(New::Meta());
     tree->metas.GetLast().name = String("Note");
     tree->metas.GetLast().value = String("a<b");
-    RefPointer<New::Camera> camera(new New::Camera());
+    RefPointer<New::Camera> camera = Make<New::Camera>();
     camera->orthographic = true;
     camera->distance = 2.5f;
     tree->cameras.Append(camera);
@@ -74,8 +74,8 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
     tree->models.Append(Old::Model());
     Old::Model& model = tree->models[0];
     model.name = String("M");
-    RefPointer<Old::Rigid> first(new Old::Rigid());
-    RefPointer<Old::Rigid> second(new Old::Rigid());
+    RefPointer<Old::Rigid> first = Make<Old::Rigid>();
+    RefPointer<Old::Rigid> second = Make<Old::Rigid>();
     second->name = String("R&<\"'");
     second->transformation = Translation(0.5f, -2.0f, 8.0f);
     model.rigids.Append(first);
@@ -85,7 +85,7 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
     plain->transformation = Translation(1.0f, 2.0f, 3.0f);
     RefPointer<Old::Part> painted = MakePart(3002, {3, 0, 5});
     painted->decorations.Append(Old::Decoration{1, 77});
-    RefPointer<Old::Assembly> assembly(new Old::Assembly(73200));
+    RefPointer<Old::Assembly> assembly = Make<Old::Assembly>(73200);
     RefPointer<Old::Part> member1 = MakePart(3815, {1});
     RefPointer<Old::Part> member2 = MakePart(3816, {1});
     member1->itemNos = String("4567");
@@ -94,7 +94,7 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
         member->assembly = assembly;
         assembly->parts.Append(member);
     }
-    RefPointer<Old::Flex> flex(new Old::Flex(90003));
+    RefPointer<Old::Flex> flex = Make<Old::Flex>(90003);
     RefPointer<Old::Part> controlPoint = MakePart(1, {5});
     controlPoint->name = String("hose");
     controlPoint->flex = flex;
@@ -176,7 +176,7 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
 
 TEST(ModelSaverQBZML4Test, ATreeWithoutModelsWritesNoInstructions)
 {
-    RefPointer<Old> tree(new Old());
+    RefPointer<Old> tree = Make<Old>();
     tree->buildingInstructions.Append(Old::BI());
     tree->buildingInstructions[0].steps.Append(MakeOldTreeStep("lost"));
     EXPECT_EQ(Write(*tree), Lines({R"(<?xml version="1.0" encoding="UTF-8" standalone="no" ?>)",
@@ -186,11 +186,11 @@ TEST(ModelSaverQBZML4Test, ATreeWithoutModelsWritesNoInstructions)
 // A reference to a record that is not in the file would name another record or none.
 TEST(ModelSaverQBZML4Test, ReferencesToRecordsThatAreNotWrittenAreLeftOut)
 {
-    RefPointer<Old> tree(new Old());
-    RefPointer<New::Camera> stray(new New::Camera());
+    RefPointer<Old> tree = Make<Old>();
+    RefPointer<New::Camera> stray = Make<New::Camera>();
     tree->camera = stray;
     tree->models.Append(Old::Model());
-    tree->models[0].rigids.Append(RefPointer<Old::Rigid>(new Old::Rigid()));
+    tree->models[0].rigids.Append(Make<Old::Rigid>());
     tree->buildingInstructions.Append(Old::BI());
     RefPointer<Old::BIStep> step = MakeOldTreeStep("s");
     step->camera = stray;
@@ -219,9 +219,9 @@ TEST(ModelSaverQBZML4Test, PlacementsAreWrittenAsAngleInDegreesAxisAndTranslatio
     };
     for (const Case& entry : cases)
     {
-        RefPointer<Old> tree(new Old());
+        RefPointer<Old> tree = Make<Old>();
         tree->models.Append(Old::Model());
-        RefPointer<Old::Rigid> rigid(new Old::Rigid());
+        RefPointer<Old::Rigid> rigid = Make<Old::Rigid>();
         rigid->transformation.SetRotation(entry.axis, entry.angle);
         tree->models[0].rigids.Append(rigid);
         const std::string text = Write(*tree);
@@ -233,9 +233,9 @@ TEST(ModelSaverQBZML4Test, PlacementsAreWrittenAsAngleInDegreesAxisAndTranslatio
 
 TEST(ModelSaverQBZML4Test, APartWithoutMaterialsIsWrittenWithMaterialZero)
 {
-    RefPointer<Old> tree(new Old());
+    RefPointer<Old> tree = Make<Old>();
     tree->models.Append(Old::Model());
-    RefPointer<Old::Rigid> rigid(new Old::Rigid());
+    RefPointer<Old::Rigid> rigid = Make<Old::Rigid>();
     rigid->parts.Append(MakePart(3001, {}));
     tree->models[0].rigids.Append(rigid);
     EXPECT_NE(Write(*tree).find(R"(<Part refID="0" designID="3001" materialID="0")" + Identity + "/>"),
@@ -245,10 +245,10 @@ TEST(ModelSaverQBZML4Test, APartWithoutMaterialsIsWrittenWithMaterialZero)
 // Characters XML cannot hold would make the whole file unreadable.
 TEST(ModelSaverQBZML4Test, NamesAreEscapedSoThatTheFileReadsBack)
 {
-    RefPointer<Old> tree(new Old());
+    RefPointer<Old> tree = Make<Old>();
     tree->name = String(u"a\tb\u0001c\"d", 8);
-    RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-    RefPointer<New> read(new New());
+    RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+    RefPointer<New> read = Make<New>();
     ASSERT_TRUE(loader->Read(AString(Write(*tree).c_str()), *read, 0)) << RecordTexts(*loader).size();
 }
 
@@ -256,13 +256,13 @@ class ModelSaverQBZML4FileTest : public ::testing::Test
 {
 protected:
     ScratchFolder folder;
-    RefPointer<ModelSaverQBZML4> saver{new ModelSaverQBZML4()};
+    RefPointer<ModelSaverQBZML4> saver = Make<ModelSaverQBZML4>();
 };
 
 TEST_F(ModelSaverQBZML4FileTest, SaveReplacesTheWholeFile)
 {
     const Path path = folder.Write("model.qbzml", std::string(5000, 'x'));
-    RefPointer<Old> tree(new Old());
+    RefPointer<Old> tree = Make<Old>();
     ASSERT_TRUE(saver->SaveStorageScene(path, *tree));
     std::ifstream in(folder.Native() + "/model.qbzml", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -274,7 +274,7 @@ TEST_F(ModelSaverQBZML4FileTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone
 {
     std::filesystem::create_directory(std::filesystem::path(folder.Native()) / "taken.qbzml");
     const Path path = PathIn(folder.Native(), "taken.qbzml");
-    RefPointer<Old> tree(new Old());
+    RefPointer<Old> tree = Make<Old>();
     EXPECT_FALSE(saver->SaveStorageScene(path, *tree));
     EXPECT_EQ(ToStd(saver->GetErrorText()), "Unable to write to file: " + ToStd(path.GetString(true)));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder.Native()) / "taken.qbzml"));
@@ -286,17 +286,17 @@ TEST_F(ModelSaverQBZML4FileTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone
 
 New::Brick& AddBrickWithParts(New& tree, u32 designID, std::initializer_list<u32> partDesigns, u32 boneCount = 1)
 {
-    RefPointer<New::Brick> brick(new New::Brick());
+    RefPointer<New::Brick> brick = Make<New::Brick>();
     brick->designID = designID;
     for (u32 partDesign : partDesigns)
     {
-        RefPointer<New::Part> part(new New::Part(partDesign));
+        RefPointer<New::Part> part = Make<New::Part>(partDesign);
         part->materials = BasicArray<u32>{21, 0, 5};
         part->decorations = BasicArray<u32>{0, 0, 9};
         part->brick = brick.Get();
         for (u32 i = 0; i < boneCount; ++i)
         {
-            RefPointer<New::Bone> bone(new New::Bone());
+            RefPointer<New::Bone> bone = Make<New::Bone>();
             bone->transformation.SetRotation(Vector3(0.0f, 0.0f, 1.0f), 1.57079637f);
             bone->transformation.SetTranslation(
                 Vector3(float(tree.bricks.GetSize()) * 8.0f, float(brick->parts.GetSize()), float(i)));
@@ -311,16 +311,16 @@ New::Brick& AddBrickWithParts(New& tree, u32 designID, std::initializer_list<u32
 
 RefPointer<New::BIStep> StepShowing(std::initializer_list<New::Part*> parts)
 {
-    RefPointer<New::BIStep> step(new New::BIStep());
+    RefPointer<New::BIStep> step = Make<New::BIStep>();
     step->name = String("step");
     for (New::Part* part : parts)
-        step->events.Append(RefPointer<New::BIEvent>(new New::BIPart(part)));
+        step->events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(part)));
     return step;
 }
 
 TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAndReportsTheRest)
 {
-    RefPointer<New> tree(new New());
+    RefPointer<New> tree = Make<New>();
     tree->name = String("round trip");
     tree->metas.Append(New::Meta(String("Application"), String("version"), String("4.3")));
     New::Brick& plain = AddBrickWithParts(*tree, 3001, {3001});
@@ -330,7 +330,7 @@ TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAn
     tree->rigidSystems.Append(New::RigidSystem());
     tree->rigidSystems[0].joints.Append(New::Joint());
     tree->groupSystems.Append(New::GroupSystem());
-    tree->groupSystems[0].groups.Append(RefPointer<New::Group>(new New::Group()));
+    tree->groupSystems[0].groups.Append(Make<New::Group>());
     tree->buildingInstructions.Append(New::BI());
     tree->buildingInstructions[0].events.Append(
         StepShowing({plain.parts[0].Get(), flexible.parts[0].Get(), multi.parts[1].Get()}));
@@ -343,8 +343,8 @@ TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAn
     ASSERT_EQ(saver->GetOmittedBricks().GetSize(), 1u);
     EXPECT_EQ(saver->GetOmittedBricks()[0].Get(), &flexible);
 
-    RefPointer<ModelLoaderQBZML4> loader(new ModelLoaderQBZML4());
-    RefPointer<New> read(new New());
+    RefPointer<ModelLoaderQBZML4> loader = Make<ModelLoaderQBZML4>();
+    RefPointer<New> read = Make<New>();
     ASSERT_TRUE(loader->Load(path, *read, 0)) << RecordTexts(*loader).size();
     ASSERT_EQ(read->metas.GetSize(), 1u);
     EXPECT_EQ(ToStd(read->metas[0].attributes[0].value), "4.3");
@@ -379,7 +379,7 @@ TEST_F(ModelSaverQBZML4FileTest, ATreeSavedAndReadBackKeepsWhatVersion4CanHoldAn
 
 TEST_F(ModelSaverQBZML4FileTest, ASaveThatLosesNothingReportsNothing)
 {
-    RefPointer<New> tree(new New());
+    RefPointer<New> tree = Make<New>();
     AddBrickWithParts(*tree, 3001, {3001});
     ASSERT_TRUE(saver->Save(PathIn(folder.Native(), "plain.qbzml"), *tree));
     EXPECT_TRUE(saver->GetOmissionText().IsEmpty());

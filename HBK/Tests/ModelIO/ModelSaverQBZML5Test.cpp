@@ -34,7 +34,7 @@ std::string Lines(std::initializer_list<const char*> lines)
 
 std::string Write(const Tree& tree)
 {
-    RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     AString bytes;
     saver->WriteDocument(bytes, tree);
     return std::string(bytes.GetData(), bytes.GetLength());
@@ -65,7 +65,7 @@ Matrix3D QuarterTurn(float x, float y, float z)
 // Building blocks of trees.
 RefPointer<Tree::Brick> AddBrick(Tree& tree, u32 designID)
 {
-    RefPointer<Tree::Brick> brick(new Tree::Brick());
+    RefPointer<Tree::Brick> brick = Make<Tree::Brick>();
     brick->designID = designID;
     tree.bricks.Append(brick);
     return brick;
@@ -73,7 +73,7 @@ RefPointer<Tree::Brick> AddBrick(Tree& tree, u32 designID)
 
 RefPointer<Tree::Part> AddPart(Tree::Brick& brick, u32 designID, BasicArray<u32> materials)
 {
-    RefPointer<Tree::Part> part(new Tree::Part(designID));
+    RefPointer<Tree::Part> part = Make<Tree::Part>(designID);
     part->materials = materials;
     part->brick = &brick;
     brick.parts.Append(part);
@@ -82,7 +82,7 @@ RefPointer<Tree::Part> AddPart(Tree::Brick& brick, u32 designID, BasicArray<u32>
 
 RefPointer<Tree::Bone> AddBone(Tree::Part& part, const Matrix3D& transformation)
 {
-    RefPointer<Tree::Bone> bone(new Tree::Bone());
+    RefPointer<Tree::Bone> bone = Make<Tree::Bone>();
     bone->transformation = transformation;
     bone->part = &part;
     part.bones.Append(bone);
@@ -91,7 +91,7 @@ RefPointer<Tree::Bone> AddBone(Tree::Part& part, const Matrix3D& transformation)
 
 RefPointer<Tree::Camera> AddCamera(Tree& tree, const char* name)
 {
-    RefPointer<Tree::Camera> camera(new Tree::Camera());
+    RefPointer<Tree::Camera> camera = Make<Tree::Camera>();
     camera->name = name;
     tree.cameras.Append(camera);
     return camera;
@@ -115,7 +115,7 @@ RefPointer<Tree::BIEvent> AsEvent(Tree::BIEvent* event)
 // A small tree with one record of every kind, for the exact text.
 RefPointer<Tree> OrderTree()
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     tree->name = "M";
     Tree::Meta application("Application", "name", "Kivmaker");
     application.AddAttribute("versionMajor", 1u);
@@ -141,7 +141,7 @@ RefPointer<Tree> OrderTree()
     bone->behaviors.Append(MakeBehavior("N"));
 
     Tree::RigidSystem system;
-    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
+    RefPointer<Tree::Rigid> rigid = Make<Tree::Rigid>();
     rigid->bones.Append(bone);
     system.rigids.Append(rigid);
     Tree::Joint joint;
@@ -151,17 +151,17 @@ RefPointer<Tree> OrderTree()
     system.joints.Append(joint);
     tree->rigidSystems.Append(system);
 
-    RefPointer<Tree::Group> group(new Tree::Group());
+    RefPointer<Tree::Group> group = Make<Tree::Group>();
     group->name = "g";
     group->parts.Append(part);
-    group->groups.Append(RefPointer<Tree::Group>(new Tree::Group()));
+    group->groups.Append(Make<Tree::Group>());
     tree->groupSystems.Append(Tree::GroupSystem{{group}});
 
-    RefPointer<Tree::BIStep> step(new Tree::BIStep());
+    RefPointer<Tree::BIStep> step = Make<Tree::BIStep>();
     step->name = "s";
     step->exploded = true;
     step->explodeDirection = Vector3(0, 0, 1);
-    RefPointer<Tree::BIPart> shown(new Tree::BIPart(part.Get()));
+    RefPointer<Tree::BIPart> shown = Make<Tree::BIPart>(part.Get());
     shown->exploded = true;
     step->events.Append(AsEvent(shown.Get()));
     tree->buildingInstructions.Append(
@@ -171,7 +171,7 @@ RefPointer<Tree> OrderTree()
 
 TEST(ModelSaverQBZML5Test, AnEmptyTreeIsTheDeclarationTheRootAndAnEmptyBricksSection)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     EXPECT_EQ(Write(*tree), Lines({
                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
                                 "<QBZML versionMajor=\"5\" versionMinor=\"0\">",
@@ -265,7 +265,7 @@ TEST(ModelSaverQBZML5Test, FloatsAreExactOrZeroBelowTheSmallestWrittenMagnitude)
     };
     for (const auto& entry : cases)
     {
-        RefPointer<Tree> tree(new Tree());
+        RefPointer<Tree> tree = Make<Tree>();
         AddCamera(*tree, "")->fieldOfView = entry.value;
         EXPECT_EQ(AttributeValue(Write(*tree), "fieldOfView"), entry.written) << entry.value;
     }
@@ -329,7 +329,7 @@ TEST(ModelSaverQBZML5Test, OptionalAttributesAreWrittenOnlyWhenTheyHoldSomething
     };
     for (const auto& entry : cases)
     {
-        RefPointer<Tree> tree(new Tree());
+        RefPointer<Tree> tree = Make<Tree>();
         entry.build(*tree);
         EXPECT_EQ(AttributeValue(Write(*tree), entry.attribute), entry.written) << entry.what;
     }
@@ -337,11 +337,11 @@ TEST(ModelSaverQBZML5Test, OptionalAttributesAreWrittenOnlyWhenTheyHoldSomething
 
 TEST(ModelSaverQBZML5Test, AGroupWithoutBehaviorsOrSubGroupsIsSelfClosingEvenWithParts)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     RefPointer<Tree::Part> part = AddPart(*AddBrick(*tree, 1), 1, {4});
-    RefPointer<Tree::Group> group(new Tree::Group());
+    RefPointer<Tree::Group> group = Make<Tree::Group>();
     group->parts.Append(part);
-    RefPointer<Tree::Group> withBehavior(new Tree::Group());
+    RefPointer<Tree::Group> withBehavior = Make<Tree::Group>();
     withBehavior->behaviors.Append(MakeBehavior("Glow"));
     tree->groupSystems.Append(Tree::GroupSystem{{group, withBehavior}});
 
@@ -359,15 +359,15 @@ TEST(ModelSaverQBZML5Test, AGroupWithoutBehaviorsOrSubGroupsIsSelfClosingEvenWit
 
 TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     RefPointer<Tree::Part> written = AddPart(*AddBrick(*tree, 1), 1, {4});
     RefPointer<Tree::Bone> bone = AddBone(*written, Matrix3D());
-    RefPointer<Tree::Part> elsewhere(new Tree::Part(2));
-    RefPointer<Tree::Bone> strayBone(new Tree::Bone());
-    RefPointer<Tree::Camera> strayCamera(new Tree::Camera());
+    RefPointer<Tree::Part> elsewhere = Make<Tree::Part>(2);
+    RefPointer<Tree::Bone> strayBone = Make<Tree::Bone>();
+    RefPointer<Tree::Camera> strayCamera = Make<Tree::Camera>();
 
     Tree::RigidSystem system;
-    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
+    RefPointer<Tree::Rigid> rigid = Make<Tree::Rigid>();
     rigid->bones = {strayBone, RefPointer<Tree::Bone>(), bone};
     system.rigids.Append(rigid);
     Tree::Joint joint;
@@ -375,11 +375,11 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
     system.joints.Append(joint);
     tree->rigidSystems.Append(system);
 
-    RefPointer<Tree::Group> group(new Tree::Group());
+    RefPointer<Tree::Group> group = Make<Tree::Group>();
     group->parts = {elsewhere, written, RefPointer<Tree::Part>()};
     tree->groupSystems.Append(Tree::GroupSystem{{group}});
 
-    RefPointer<Tree::BIStep> step(new Tree::BIStep());
+    RefPointer<Tree::BIStep> step = Make<Tree::BIStep>();
     step->events = {AsEvent(new Tree::BIPart(elsewhere.Get())), AsEvent(new Tree::BIPart(nullptr)),
                     AsEvent(new Tree::BICamera(strayCamera.Get())),
                     AsEvent(new Tree::BIPart(written.Get()))};
@@ -395,8 +395,8 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
         << document;
 
     // What was written reads back without an error.
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Tree> read(new Tree());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Tree> read = Make<Tree>();
     EXPECT_TRUE(loader->Read(AString(document.c_str()), *read, 0))
         << ::testing::PrintToString(RecordTexts(*loader));
 }
@@ -404,7 +404,7 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
 // Written twice, a record would take two IDs, the second shared with the next record.
 TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     RefPointer<Tree::Camera> camera = AddCamera(*tree, "twice");
     tree->cameras.Append(camera);
     AddCamera(*tree, "after");
@@ -416,13 +416,13 @@ TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
     tree->bricks.Append(brick);
     AddBone(*AddPart(*AddBrick(*tree, 2), 2, {4}), Matrix3D());
     Tree::RigidSystem system;
-    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
-    system.rigids = {rigid, rigid, RefPointer<Tree::Rigid>(new Tree::Rigid())};
+    RefPointer<Tree::Rigid> rigid = Make<Tree::Rigid>();
+    system.rigids = {rigid, rigid, Make<Tree::Rigid>()};
     tree->rigidSystems.Append(system);
 
     const std::string document = Write(*tree);
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Tree> read(new Tree());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Tree> read = Make<Tree>();
     ASSERT_TRUE(loader->Read(AString(document.c_str()), *read, 0))
         << ::testing::PrintToString(RecordTexts(*loader));
     EXPECT_EQ(read->cameras.GetSize(), 2u);
@@ -434,7 +434,7 @@ TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
 
 TEST(ModelSaverQBZML5Test, UnnamedInstructionsAreNumberedAndThoseWithoutEventsLeftOut)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     auto instruction = [](const char* name) { return Tree::BI{name, {AsEvent(new Tree::BIStep())}}; };
     tree->buildingInstructions = {Tree::BI{"", {}}, instruction(""), instruction("Named"),
                                   Tree::BI{"Empty", {}}, instruction("")};
@@ -448,7 +448,7 @@ TEST(ModelSaverQBZML5Test, UnnamedInstructionsAreNumberedAndThoseWithoutEventsLe
 
 TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     tree->name = "a&b<c>d'e\"f";
     Tree::Meta notes;
     notes.name = "Notes";
@@ -466,8 +466,8 @@ TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
     // Characters XML cannot hold at all would make the whole file unreadable.
     EXPECT_EQ(AttributeValue(document, "itemNos"), "x\xEF\xBF\xBDy\xEF\xBF\xBDz");
 
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Tree> read(new Tree());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Tree> read = Make<Tree>();
     ASSERT_TRUE(loader->Read(AString(document.c_str()), *read, 0));
     EXPECT_EQ(read->name, tree->name);
     EXPECT_EQ(read->metas[0].value, notes.value);
@@ -476,7 +476,7 @@ TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
 
 TEST(ModelSaverQBZML5Test, NonASCIITextIsWrittenAsUTF8WithoutAByteOrderMark)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     tree->name = String(u"gr\u00FCn \u2013 \U0001F682");
     const std::string document = Write(*tree);
     EXPECT_EQ(document.substr(0, 5), "<?xml");
@@ -867,7 +867,7 @@ private:
 // Every record kind, references across sections and systems, and values that need care.
 RefPointer<Tree> RichTree()
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     tree->name = String(u"Garage & <Werkstatt> \u00FC");
     Tree::Meta application("Application", "name", "Kivmaker");
     application.AddAttribute("versionMajor", 1u);
@@ -908,10 +908,10 @@ RefPointer<Tree> RichTree()
     AddBrick(*tree, 4);
 
     Tree::RigidSystem first;
-    RefPointer<Tree::Rigid> body(new Tree::Rigid());
+    RefPointer<Tree::Rigid> body = Make<Tree::Rigid>();
     body->transformation = Translation(1, 2, 3);
     body->bones = {wallBone, hoseStart};
-    RefPointer<Tree::Rigid> arm(new Tree::Rigid());
+    RefPointer<Tree::Rigid> arm = Make<Tree::Rigid>();
     arm->bones = {hoseEnd};
     first.rigids = {body, arm};
     Tree::Joint axle;
@@ -927,37 +927,37 @@ RefPointer<Tree> RichTree()
     loose.rigid1 = arm;
     first.joints = {axle, loose};
     Tree::RigidSystem second;
-    RefPointer<Tree::Rigid> lid(new Tree::Rigid());
+    RefPointer<Tree::Rigid> lid = Make<Tree::Rigid>();
     lid->bones = {capBone};
-    second.rigids = {lid, RefPointer<Tree::Rigid>(new Tree::Rigid())};
+    second.rigids = {lid, Make<Tree::Rigid>()};
     Tree::Joint across;
     across.rigid1 = lid;
     across.rigid2 = body;
     second.joints = {across};
     tree->rigidSystems = {first, second, Tree::RigidSystem()};
 
-    RefPointer<Tree::Group> outer(new Tree::Group());
+    RefPointer<Tree::Group> outer = Make<Tree::Group>();
     outer->name = "outer";
     outer->parts = {hosePart, wallPart};
     outer->pivot = Vector3(1, 2, 3);
     outer->transformation = QuarterTurn(-1, 0, 0);
-    RefPointer<Tree::Group> inner(new Tree::Group());
+    RefPointer<Tree::Group> inner = Make<Tree::Group>();
     inner->name = "inner";
     inner->parts = {cap};
     inner->behaviors.Append(MakeBehavior("Glow"));
     outer->groups.Append(inner);
     outer->behaviors.Append(MakeBehavior("Sway"));
-    tree->groupSystems = {Tree::GroupSystem{{outer, RefPointer<Tree::Group>(new Tree::Group())}},
+    tree->groupSystems = {Tree::GroupSystem{{outer, Make<Tree::Group>()}},
                           Tree::GroupSystem()};
 
-    RefPointer<Tree::BIStep> firstStep(new Tree::BIStep());
+    RefPointer<Tree::BIStep> firstStep = Make<Tree::BIStep>();
     firstStep->name = "first";
     firstStep->exploded = true;
     firstStep->explodeDirection = Vector3(0, 1, 0);
-    RefPointer<Tree::BIPart> explodedWall(new Tree::BIPart(wallPart.Get()));
+    RefPointer<Tree::BIPart> explodedWall = Make<Tree::BIPart>(wallPart.Get());
     explodedWall->exploded = true;
     explodedWall->transformation = Translation(0, 3, 0);
-    RefPointer<Tree::BIStep> innerStep(new Tree::BIStep());
+    RefPointer<Tree::BIStep> innerStep = Make<Tree::BIStep>();
     innerStep->name = "inner";
     innerStep->events = {AsEvent(new Tree::BICamera(nullptr)), AsEvent(new Tree::BIPart(cap.Get()))};
     firstStep->events = {AsEvent(explodedWall.Get()), AsEvent(innerStep.Get()),
@@ -971,7 +971,7 @@ RefPointer<Tree> RichTree()
 
 RefPointer<Tree> BricksOnly()
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     for (u32 i = 1; i <= 3; ++i)
     {
         RefPointer<Tree::Brick> brick = AddBrick(*tree, 3000 + i);
@@ -982,7 +982,7 @@ RefPointer<Tree> BricksOnly()
 
 RefPointer<Tree> CamerasWithoutAViewCamera()
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     AddCamera(*tree, "a")->fieldOfView = 0.1f;
     AddCamera(*tree, "b")->distance = 1e20f;
     return tree;
@@ -990,7 +990,7 @@ RefPointer<Tree> CamerasWithoutAViewCamera()
 
 RefPointer<Tree> HardTexts()
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     tree->name = "tab\tline\ncarriage\rquote\"apostrophe'";
     Tree::Meta meta("Note", "text", "a\tb\nc");
     meta.value = "x\ty\nz\r&";
@@ -1008,7 +1008,7 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
         const char* what;
         std::function<RefPointer<Tree>()> make;
     } cases[] = {
-        {"an empty tree", [] { return RefPointer<Tree>(new Tree()); }},
+        {"an empty tree", [] { return Make<Tree>(); }},
         {"bricks only", BricksOnly},
         {"cameras without a view camera", CamerasWithoutAViewCamera},
         {"texts that need escapes", HardTexts},
@@ -1019,8 +1019,8 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
         SCOPED_TRACE(entry.what);
         RefPointer<Tree> tree = entry.make();
         const std::string document = Write(*tree);
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-        RefPointer<Tree> read(new Tree());
+        RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+        RefPointer<Tree> read = Make<Tree>();
         ASSERT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
             << ::testing::PrintToString(RecordTexts(*loader));
         EXPECT_EQ(loader->GetErrorFlags(), 0u);
@@ -1032,8 +1032,8 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
 
 std::string ReadAndWrite(const std::string& document)
 {
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Tree> read(new Tree());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Tree> read = Make<Tree>();
     EXPECT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
         << ::testing::PrintToString(RecordTexts(*loader));
     return Write(*read);
@@ -1084,9 +1084,9 @@ TEST(ModelSaverQBZML5Test, AMetaNameThatIsNoXMLNameIsRefusedWithAReason)
     };
     for (const auto& entry : cases)
     {
-        RefPointer<Tree> tree(new Tree());
+        RefPointer<Tree> tree = Make<Tree>();
         tree->metas.Append(Tree::Meta(String(entry.name), String(entry.key), String("x")));
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
+        RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
         EXPECT_FALSE(saver->Save(PathIn(folder.Native(), "meta.qbzml"), *tree)) << entry.name;
         EXPECT_EQ(ToStd(saver->GetErrorText()), entry.reason);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Native()) / "meta.qbzml"));
@@ -1103,7 +1103,7 @@ protected:
     }
 
     ScratchFolder folder;
-    RefPointer<ModelSaverQBZML5> saver{new ModelSaverQBZML5()};
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
 };
 
 TEST_F(ModelSaverQBZML5SaveTest, SavingOverALongerFileLeavesExactlyTheNewBytes)
@@ -1126,7 +1126,7 @@ TEST_F(ModelSaverQBZML5SaveTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone
 {
     std::filesystem::create_directory(std::filesystem::path(folder.Native()) / "taken.qbzml");
     const Path path = PathIn(folder.Native(), "taken.qbzml");
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     EXPECT_FALSE(saver->Save(path, *tree));
     EXPECT_EQ(ToStd(saver->GetErrorText()), "Unable to write to file: " + ToStd(path.GetString(true)));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder.Native()) / "taken.qbzml"));
@@ -1163,8 +1163,8 @@ TEST_F(ModelSaverQBZML5SaveTest, AModelIsSavedAsTheMemberOfAnArchive)
         ASSERT_EQ(members.GetSize(), 1u);
         EXPECT_EQ(members.begin()->name, String("IMAGE100.QBZML"));
     }
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5());
-    RefPointer<Tree> read(new Tree());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
+    RefPointer<Tree> read = Make<Tree>();
     ASSERT_TRUE(loader->Load(memberOf(false), *read, 0));
     EXPECT_EQ(StoredTreeText(*tree).Get(), StoredTreeText(*read).Get());
 }

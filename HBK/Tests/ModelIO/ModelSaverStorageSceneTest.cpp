@@ -30,12 +30,12 @@ public:
 };
 New::Part& AddPartWithBones(New::Brick& brick, u32 designID, u32 boneCount = 1)
 {
-    RefPointer<New::Part> part(new New::Part(designID));
+    RefPointer<New::Part> part = Make<New::Part>(designID);
     part->materials.Append(21);
     part->brick = &brick;
     for (u32 i = 0; i < boneCount; ++i)
     {
-        RefPointer<New::Bone> bone(new New::Bone());
+        RefPointer<New::Bone> bone = Make<New::Bone>();
         bone->transformation = Translation(float(brick.parts.GetSize()), float(i), 0.0f);
         bone->part = part.Get();
         part->bones.Append(bone);
@@ -46,7 +46,7 @@ New::Part& AddPartWithBones(New::Brick& brick, u32 designID, u32 boneCount = 1)
 
 New::Brick& AddBareBrick(New& tree, u32 designID)
 {
-    RefPointer<New::Brick> brick(new New::Brick());
+    RefPointer<New::Brick> brick = Make<New::Brick>();
     brick->designID = designID;
     tree.bricks.Append(brick);
     return *brick;
@@ -60,16 +60,16 @@ const Old& Save(KeepingSaver& saver, const New& tree)
 
 RefPointer<New::BIStep> MakeNewTreeStep(const char* name)
 {
-    RefPointer<New::BIStep> step(new New::BIStep());
+    RefPointer<New::BIStep> step = Make<New::BIStep>();
     step->name = String(name);
     return step;
 }
 
 TEST(ModelSaverStorageSceneTest, EveryPartGoesIntoOneIdentityRigidWithItsBonesPlacement)
 {
-    RefPointer<New> tree(new New());
+    RefPointer<New> tree = Make<New>();
     tree->name = String("house");
-    RefPointer<New::Camera> camera(new New::Camera());
+    RefPointer<New::Camera> camera = Make<New::Camera>();
     tree->cameras.Append(camera);
     tree->camera = camera;
     tree->metas.Append(New::Meta(String("BrickSet"), String("version"), String("39")));
@@ -82,7 +82,7 @@ TEST(ModelSaverStorageSceneTest, EveryPartGoesIntoOneIdentityRigidWithItsBonesPl
     AddPartWithBones(multi, 101);
     AddPartWithBones(multi, 102);
 
-    RefPointer<KeepingSaver> saver(new KeepingSaver());
+    RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
     const Old& scene = Save(*saver, *tree);
 
     EXPECT_EQ(scene.name, String("house"));
@@ -118,7 +118,7 @@ TEST(ModelSaverStorageSceneTest, EveryPartGoesIntoOneIdentityRigidWithItsBonesPl
 
 TEST(ModelSaverStorageSceneTest, ABrickWithAPartOfNoBoneOrSeveralBonesIsLeftOutWithItsPartEvents)
 {
-    RefPointer<New> tree(new New());
+    RefPointer<New> tree = Make<New>();
     New::Part& kept = AddPartWithBones(AddBareBrick(*tree, 3001), 3001);
     New::Brick& flexible = AddBareBrick(*tree, 6000);
     New::Part& before = AddPartWithBones(flexible, 101);
@@ -128,10 +128,10 @@ TEST(ModelSaverStorageSceneTest, ABrickWithAPartOfNoBoneOrSeveralBonesIsLeftOutW
     nullBone.bones[0] = nullptr;
     RefPointer<New::BIStep> step = MakeNewTreeStep("all");
     for (New::Part* part : {&kept, &before, &bent, &boneless, &nullBone})
-        step->events.Append(RefPointer<New::BIEvent>(new New::BIPart(part)));
+        step->events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(part)));
     tree->buildingInstructions.Append(New::BI{String("guide"), {RefPointer<New::BIEvent>(step)}});
 
-    RefPointer<KeepingSaver> saver(new KeepingSaver());
+    RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
     const Old& scene = Save(*saver, *tree);
 
     const Old::Rigid& rigid = *scene.models[0].rigids[0];
@@ -145,30 +145,30 @@ TEST(ModelSaverStorageSceneTest, ABrickWithAPartOfNoBoneOrSeveralBonesIsLeftOutW
 
 TEST(ModelSaverStorageSceneTest, ACameraEventBecomesTheCameraOfTheStepThatFollowsIt)
 {
-    RefPointer<New> tree(new New());
+    RefPointer<New> tree = Make<New>();
     New::Part& part = AddPartWithBones(AddBareBrick(*tree, 3001), 3001);
-    RefPointer<New::Camera> first(new New::Camera());
-    RefPointer<New::Camera> second(new New::Camera());
-    RefPointer<New::Camera> trailing(new New::Camera());
+    RefPointer<New::Camera> first = Make<New::Camera>();
+    RefPointer<New::Camera> second = Make<New::Camera>();
+    RefPointer<New::Camera> trailing = Make<New::Camera>();
     RefPointer<New::BIStep> outer = MakeNewTreeStep("outer");
     outer->exploded = true;
     outer->explodeDirection = Vector3(0.0f, 0.0f, 1.0f);
     RefPointer<New::BIStep> inner = MakeNewTreeStep("inner");
-    RefPointer<New::BIPart> shown(new New::BIPart(&part));
+    RefPointer<New::BIPart> shown = Make<New::BIPart>(&part);
     shown->exploded = true;
     shown->transformation = Translation(0.0f, 4.0f, 0.0f);
     inner->events.Append(RefPointer<New::BIEvent>(shown));
-    outer->events.Append(RefPointer<New::BIEvent>(new New::BICamera(second.Get())));
+    outer->events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(second.Get())));
     outer->events.Append(RefPointer<New::BIEvent>(inner));
     New::BI instruction{String("guide"), {}};
-    instruction.events.Append(RefPointer<New::BIEvent>(new New::BICamera(first.Get())));
-    instruction.events.Append(RefPointer<New::BIEvent>(new New::BICamera(second.Get())));
+    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(first.Get())));
+    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(second.Get())));
     instruction.events.Append(RefPointer<New::BIEvent>(outer));
     instruction.events.Append(RefPointer<New::BIEvent>(MakeNewTreeStep("plain")));
-    instruction.events.Append(RefPointer<New::BIEvent>(new New::BICamera(trailing.Get())));
+    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BICamera>(trailing.Get())));
     tree->buildingInstructions.Append(instruction);
 
-    RefPointer<KeepingSaver> saver(new KeepingSaver());
+    RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
     const Old& scene = Save(*saver, *tree);
 
     const Old::BI& saved = scene.buildingInstructions[0];
@@ -192,14 +192,14 @@ TEST(ModelSaverStorageSceneTest, ACameraEventBecomesTheCameraOfTheStepThatFollow
 // The old formats hold parts only inside steps.
 TEST(ModelSaverStorageSceneTest, APartEventOutsideAnyStepIsLeftOut)
 {
-    RefPointer<New> tree(new New());
+    RefPointer<New> tree = Make<New>();
     New::Part& part = AddPartWithBones(AddBareBrick(*tree, 3001), 3001);
     New::BI instruction{String("guide"), {}};
-    instruction.events.Append(RefPointer<New::BIEvent>(new New::BIPart(&part)));
+    instruction.events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(&part)));
     instruction.events.Append(RefPointer<New::BIEvent>(MakeNewTreeStep("after")));
     tree->buildingInstructions.Append(instruction);
 
-    RefPointer<KeepingSaver> saver(new KeepingSaver());
+    RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
     const Old& scene = Save(*saver, *tree);
 
     ASSERT_EQ(scene.buildingInstructions[0].steps.GetSize(), 1u);
@@ -209,16 +209,16 @@ TEST(ModelSaverStorageSceneTest, APartEventOutsideAnyStepIsLeftOut)
 // A second save must not find the parts of the first in its map.
 TEST(ModelSaverStorageSceneTest, EachSaveStartsWithAnEmptyPartMap)
 {
-    RefPointer<New> first(new New());
+    RefPointer<New> first = Make<New>();
     New::Part& earlier = AddPartWithBones(AddBareBrick(*first, 3001), 3001);
-    RefPointer<KeepingSaver> saver(new KeepingSaver());
+    RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
     saver->Save(Path(), *first);
     saver->kept = nullptr;
 
-    RefPointer<New> second(new New());
+    RefPointer<New> second = Make<New>();
     AddPartWithBones(AddBareBrick(*second, 3002), 3002);
     RefPointer<New::BIStep> step = MakeNewTreeStep("step");
-    step->events.Append(RefPointer<New::BIEvent>(new New::BIPart(&earlier)));
+    step->events.Append(RefPointer<New::BIEvent>(Make<New::BIPart>(&earlier)));
     second->buildingInstructions.Append(New::BI{String(), {RefPointer<New::BIEvent>(step)}});
 
     const Old& scene = Save(*saver, *second);
@@ -228,7 +228,7 @@ TEST(ModelSaverStorageSceneTest, EachSaveStartsWithAnEmptyPartMap)
 
 TEST(ModelSaverStorageSceneTest, StepsNestedBeyondTheLimitAreLeftOut)
 {
-    RefPointer<New> tree(new New());
+    RefPointer<New> tree = Make<New>();
     RefPointer<New::BIStep> outer = MakeNewTreeStep("1");
     New::BIStep* innermost = outer.Get();
     for (u32 depth = 2; depth <= ModelSaverStorageScene::MaximumNestingDepth + 5; ++depth)
@@ -239,7 +239,7 @@ TEST(ModelSaverStorageSceneTest, StepsNestedBeyondTheLimitAreLeftOut)
     }
     tree->buildingInstructions.Append(New::BI{String(), {RefPointer<New::BIEvent>(outer)}});
 
-    RefPointer<KeepingSaver> saver(new KeepingSaver());
+    RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
     const Old& scene = Save(*saver, *tree);
 
     u32 depth = 0;
@@ -254,8 +254,8 @@ TEST(ModelSaverStorageSceneTest, StepsNestedBeyondTheLimitAreLeftOut)
 
 TEST(ModelSaverStorageSceneTest, SaveGivesTheWritersResult)
 {
-    RefPointer<New> tree(new New());
-    RefPointer<KeepingSaver> saver(new KeepingSaver());
+    RefPointer<New> tree = Make<New>();
+    RefPointer<KeepingSaver> saver = Make<KeepingSaver>();
     saver->result = false;
     EXPECT_FALSE(saver->Save(Path(), *tree));
 }

@@ -38,15 +38,15 @@ struct FilledTree
 
         group = new Tree::Group();
         group->parts.Append(part);
-        RefPointer<Tree::Group> subGroup(new Tree::Group());
+        RefPointer<Tree::Group> subGroup = Make<Tree::Group>();
         group->groups.Append(subGroup);
         Tree::GroupSystem groupSystem;
         groupSystem.groups.Append(group);
         tree->groupSystems.Append(groupSystem);
 
         step = new Tree::BIStep();
-        step->events.Append(RefPointer<Tree::BIEvent>(new Tree::BIPart(part.Get())));
-        step->events.Append(RefPointer<Tree::BIEvent>(new Tree::BICamera(camera.Get())));
+        step->events.Append(RefPointer<Tree::BIEvent>(Make<Tree::BIPart>(part.Get())));
+        step->events.Append(RefPointer<Tree::BIEvent>(Make<Tree::BICamera>(camera.Get())));
         Tree::BI instruction;
         instruction.events.Append(RefPointer<Tree::BIEvent>(step));
         tree->buildingInstructions.Append(instruction);
@@ -56,7 +56,7 @@ struct FilledTree
         tree->name = String("model");
     }
 
-    RefPointer<Tree> tree{new Tree()};
+    RefPointer<Tree> tree = Make<Tree>();
     RefPointer<Tree::Brick> brick;
     RefPointer<Tree::Part> part;
     RefPointer<Tree::Bone> bone;
@@ -68,7 +68,7 @@ struct FilledTree
 
 TEST(StorageScene2Test, ANewTreeIsEmptyAndClearKeepsItSo)
 {
-    RefPointer<Tree> tree(new Tree());
+    RefPointer<Tree> tree = Make<Tree>();
     EXPECT_TRUE(tree->IsEmpty());
     EXPECT_TRUE(tree->camera.IsNull());
     tree->Clear();
@@ -109,7 +109,7 @@ TEST(StorageScene2Test, ABrickTheCallerHoldsOutlivesTheTreeWithItsPartsAndBones)
 
 TEST(StorageScene2Test, CopyingARigidSystemSharesItsRigids)
 {
-    RefPointer<Tree::Rigid> rigid(new Tree::Rigid());
+    RefPointer<Tree::Rigid> rigid = Make<Tree::Rigid>();
     Tree::RigidSystem system;
     system.rigids.Append(rigid);
     Tree::Joint joint;
@@ -136,15 +136,15 @@ TEST(StorageScene2Test, RecordsStartWithTheirDocumentedValues)
     for (const Vector3& second : {joint.z1, joint.z2})
         EXPECT_TRUE(second.IsEqual(Vector3(0.0f, 0.0f, 1.0f), 0.0f));
 
-    RefPointer<Tree::Camera> camera(new Tree::Camera());
+    RefPointer<Tree::Camera> camera = Make<Tree::Camera>();
     EXPECT_EQ(camera->fieldOfView, 80.0f);
     EXPECT_EQ(camera->distance, 0.0f);
     EXPECT_FALSE(camera->orthographic);
     EXPECT_TRUE(camera->transformation.IsIdentity());
 
-    EXPECT_EQ(RefPointer<Tree::BIStep>(new Tree::BIStep())->kind, Tree::BIEvent::StepKind);
-    EXPECT_EQ(RefPointer<Tree::BICamera>(new Tree::BICamera(nullptr))->kind, Tree::BIEvent::CameraKind);
-    RefPointer<Tree::BIPart> partEvent(new Tree::BIPart(nullptr));
+    EXPECT_EQ(Make<Tree::BIStep>()->kind, Tree::BIEvent::StepKind);
+    EXPECT_EQ(Make<Tree::BICamera>(nullptr)->kind, Tree::BIEvent::CameraKind);
+    RefPointer<Tree::BIPart> partEvent = Make<Tree::BIPart>(nullptr);
     EXPECT_EQ(partEvent->kind, Tree::BIEvent::PartKind);
     EXPECT_FALSE(partEvent->exploded);
     EXPECT_TRUE(partEvent->transformation.IsIdentity());

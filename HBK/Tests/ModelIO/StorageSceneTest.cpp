@@ -11,8 +11,8 @@ using Old = StorageScene;
 
 TEST(StorageSceneTest, ClearKeepsTheMetaRecordsAndTheSceneCameraAndEmptiesTheRest)
 {
-    RefPointer<Old> scene(new Old());
-    RefPointer<StorageScene2::Camera> camera(new StorageScene2::Camera());
+    RefPointer<Old> scene = Make<Old>();
+    RefPointer<StorageScene2::Camera> camera = Make<StorageScene2::Camera>();
     scene->name = String("model");
     scene->cameras.Append(camera);
     scene->camera = camera;
@@ -38,11 +38,11 @@ TEST(StorageSceneTest, RecordsStartWithTheirDefaults)
     EXPECT_EQ(joint.type, Old::Joint::Ball);
     EXPECT_TRUE(joint.a1.IsEqual(Vector3(0.0f, 1.0f, 0.0f), 0.0f) && joint.a2.IsEqual(Vector3(0.0f, 1.0f, 0.0f), 0.0f));
     EXPECT_TRUE(joint.z1.IsEqual(Vector3(0.0f, 0.0f, 1.0f), 0.0f) && joint.z2.IsEqual(Vector3(0.0f, 0.0f, 1.0f), 0.0f));
-    RefPointer<Old::Part> part(new Old::Part());
+    RefPointer<Old::Part> part = Make<Old::Part>();
     EXPECT_EQ(part->designID, 0u);
     EXPECT_TRUE(part->transformation.IsIdentity());
     EXPECT_TRUE(part->assembly.IsNull() && part->flex.IsNull());
-    RefPointer<Old::BIStep> step(new Old::BIStep());
+    RefPointer<Old::BIStep> step = Make<Old::BIStep>();
     EXPECT_FALSE(step->exploded);
     EXPECT_TRUE(step->explodeDirection.IsZero());
 }
@@ -51,10 +51,10 @@ TEST(StorageSceneTest, RecordsStartWithTheirDefaults)
 // nothing forms a cycle.
 TEST(StorageSceneTest, AnAssemblyAndAFlexLiveAsLongAsOneOfTheirParts)
 {
-    RefPointer<Old::Part> first(new Old::Part());
-    RefPointer<Old::Part> second(new Old::Part());
-    RefPointer<Old::Assembly> assembly(new Old::Assembly(6000));
-    RefPointer<Old::Flex> flex(new Old::Flex(5000));
+    RefPointer<Old::Part> first = Make<Old::Part>();
+    RefPointer<Old::Part> second = Make<Old::Part>();
+    RefPointer<Old::Assembly> assembly = Make<Old::Assembly>(6000);
+    RefPointer<Old::Flex> flex = Make<Old::Flex>(5000);
     for (Old::Part* part : {first.Get(), second.Get()})
     {
         part->assembly = assembly;
@@ -80,7 +80,7 @@ TEST(StorageSceneTest, AnAssemblyAndAFlexLiveAsLongAsOneOfTheirParts)
 TEST(StorageSceneTest, ACopiedModelSharesItsRigids)
 {
     Old::Model model;
-    model.rigids.Append(RefPointer<Old::Rigid>(new Old::Rigid()));
+    model.rigids.Append(Make<Old::Rigid>());
     Old::Model copy = model;
     copy.rigids[0]->transformation.SetTranslationMatrix(Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(model.rigids[0]->transformation.GetTranslation().IsEqual(Vector3(1.0f, 2.0f, 3.0f), 0.0f));

@@ -48,7 +48,7 @@ protected:
     // A new locale on the current language, apart from the singleton.
     RefPointer<TextLocale> LocaleFor(const char* language)
     {
-        RefPointer<TextLocale> locale(new TextLocale());
+        RefPointer<TextLocale> locale = Make<TextLocale>();
         locale->SetLanguage(String(language));
         return locale;
     }
@@ -206,7 +206,7 @@ TEST_F(LocalizedStringTest, LanguageFolderDecidesTheTablePath)
 
     std::filesystem::create_directories(assets.NativePath("fr"));
     preferences->values["language"] = String("fr");
-    RefPointer<TextLocale> fromPreferences(new TextLocale());
+    RefPointer<TextLocale> fromPreferences = Make<TextLocale>();
     EXPECT_EQ(ToStd(fromPreferences->GetLanguage()), "fr");
     EXPECT_TRUE(fromPreferences->HasTablePath());
     EXPECT_EQ(ToStd(fromPreferences->GetTablePath().GetName()), "localizedStrings.loc");
@@ -232,7 +232,7 @@ TEST_F(LocalizedStringTest, AddTablesMergesWithoutReplacing)
     EXPECT_EQ(Lookup(*locale, "SAVE"), "Save");
     EXPECT_EQ(Lookup(*locale, "RED"), "Red");
 
-    RefPointer<TextLocale> noLanguage(new TextLocale());
+    RefPointer<TextLocale> noLanguage = Make<TextLocale>();
     noLanguage->SetLanguage(String("none"));
     EXPECT_FALSE(noLanguage->AddTables(other.Get()));
 }

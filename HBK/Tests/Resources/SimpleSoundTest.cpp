@@ -54,7 +54,7 @@ protected:
     RefPointer<SimpleSound> LoadedSound(u32 milliseconds)
     {
         const std::vector<u8> bytes = WaveFile(milliseconds);
-        RefPointer<SimpleSound> sound(new SimpleSound());
+        RefPointer<SimpleSound> sound = Make<SimpleSound>();
         EXPECT_TRUE(sound->LoadFromMemory(bytes.data(), static_cast<u32>(bytes.size())));
         return sound;
     }
@@ -89,7 +89,7 @@ TEST_F(SimpleSoundTest, LoadsFromFilesAndRefusesOtherData)
     std::ofstream(folder.NativePath("broken.wav"), std::ios::binary) << "RIFF garbage that is not a sound";
 
     EXPECT_TRUE(SimpleSound::IsAvailable());
-    RefPointer<SimpleSound> sound(new SimpleSound());
+    RefPointer<SimpleSound> sound = Make<SimpleSound>();
     ASSERT_TRUE(sound->Load(folder.PathOf("click.wav")));
     EXPECT_EQ(sound->GetVolume(), SimpleSound::DefaultVolume);
     EXPECT_FALSE(sound->Load(folder.PathOf("broken.wav")));
@@ -175,13 +175,13 @@ public:
 
 TEST(SimpleSoundChangedNotifierTest, EveryObserverHearsOfTheChange)
 {
-    RefPointer<SimpleSoundChangedNotifier> notifier(new SimpleSoundChangedNotifier());
-    RefPointer<RecordingObserver> first(new RecordingObserver());
-    RefPointer<RecordingObserver> second(new RecordingObserver());
+    RefPointer<SimpleSoundChangedNotifier> notifier = Make<SimpleSoundChangedNotifier>();
+    RefPointer<RecordingObserver> first = Make<RecordingObserver>();
+    RefPointer<RecordingObserver> second = Make<RecordingObserver>();
     first->Connect(notifier.Get());
     second->Connect(notifier.Get());
 
-    RefPointer<SimpleSound> sound(new SimpleSound());
+    RefPointer<SimpleSound> sound = Make<SimpleSound>();
     notifier->Notify(sound, true);
     EXPECT_EQ(first->lastSound.Get(), sound.Get());
     EXPECT_TRUE(second->lastLoop);

@@ -55,14 +55,14 @@ TEST(XMLDOMAStringTest, KeepsTheParserBytes)
 
 TEST(XMLDOMAStringTest, TesterSeesTheRootOnceAndMayStopTheParse)
 {
-    RefPointer<VersionTester> accepting(new VersionTester(4));
+    RefPointer<VersionTester> accepting = Make<VersionTester>(4);
     XMLDOMAString document;
     ASSERT_TRUE(document.Parse(AString(ModelText), accepting.Get()));
     EXPECT_EQ(accepting->calls, 1);
     EXPECT_EQ(accepting->childrenSeen, 0u);
     EXPECT_EQ(document.GetChildren().GetSize(), 2u);
 
-    RefPointer<VersionTester> refusing(new VersionTester(6));
+    RefPointer<VersionTester> refusing = Make<VersionTester>(6);
     XMLDOMAString refused;
     EXPECT_FALSE(refused.Parse(AString(ModelText), refusing.Get()));
     EXPECT_EQ(refusing->calls, 1);
@@ -84,7 +84,7 @@ TEST(XMLDOMAStringTest, RefusedRootEndsTheParseWhateverFollows)
     };
     for (const char* text : documents)
     {
-        RefPointer<VersionTester> refusing(new VersionTester(2));
+        RefPointer<VersionTester> refusing = Make<VersionTester>(2);
         XMLDOMAString document;
         EXPECT_FALSE(document.Parse(AString(text), refusing.Get())) << text;
         EXPECT_EQ(refusing->calls, 1) << text;
@@ -150,7 +150,7 @@ TEST(XMLDOMAStringTest, EmptyNameMatchesEmptyName)
     AString value;
     EXPECT_TRUE(node.GetAttribute(AString(""), value));
     EXPECT_EQ(ToStd(value), "value");
-    RefPointer<XMLDOMNodeAString> child(new XMLDOMNodeAString());
+    RefPointer<XMLDOMNodeAString> child = Make<XMLDOMNodeAString>();
     node.AddChild(child.Get());
     EXPECT_EQ(node.FindChild(AString()), child.Get());
 }

@@ -48,12 +48,12 @@ TEST(XMLDOMTest, WriterLayoutUsesTabsAndCRLF)
     XMLDOM document(String("root"));
     document.SetAttribute(String("b"), String("2"));
     document.SetAttribute(String("a"), String("<&\"'>"));
-    RefPointer<XMLDOMNode> empty(new XMLDOMNode(String("empty")));
-    RefPointer<XMLDOMNode> single(new XMLDOMNode(String("single")));
+    RefPointer<XMLDOMNode> empty = Make<XMLDOMNode>(String("empty"));
+    RefPointer<XMLDOMNode> single = Make<XMLDOMNode>(String("single"));
     single->SetText(String("one line"));
-    RefPointer<XMLDOMNode> multi(new XMLDOMNode(String("multi")));
+    RefPointer<XMLDOMNode> multi = Make<XMLDOMNode>(String("multi"));
     multi->SetText(String("first\nsecond"));
-    RefPointer<XMLDOMNode> whitespace(new XMLDOMNode(String("blank")));
+    RefPointer<XMLDOMNode> whitespace = Make<XMLDOMNode>(String("blank"));
     whitespace->SetText(String("   \n \t "));
     document.AddChild(empty.Get());
     document.AddChild(single.Get());
@@ -251,7 +251,7 @@ TEST(XMLDOMTest, WhatXMLCannotHoldIsReplacedAndTheFileReadsBack)
         const String value(c.value.data(), static_cast<u32>(c.value.size()));
         XMLDOM document(String("root"));
         document.SetAttribute(String("v"), value);
-        RefPointer<XMLDOMNode> child(new XMLDOMNode(String("child")));
+        RefPointer<XMLDOMNode> child = Make<XMLDOMNode>(String("child"));
         // Text keeps no line feeds, so the text case drops them.
         std::u16string text = c.value;
         std::erase(text, u'\n');
@@ -356,7 +356,7 @@ TEST(XMLDOMTest, ParsingIntoAFilledDocumentMergesIntoTheRoot)
     XMLDOM document(String("old"));
     document.SetAttribute(String("a"), String("1"));
     document.SetAttribute(String("b"), String("2"));
-    RefPointer<XMLDOMNode> child(new XMLDOMNode(String("first")));
+    RefPointer<XMLDOMNode> child = Make<XMLDOMNode>(String("first"));
     document.AddChild(child.Get());
     document.SetText(String("old text"));
     ASSERT_TRUE(document.Parse(Bytes("<new b=\"3\" c=\"4\"><second/></new>")));
@@ -372,7 +372,7 @@ TEST(XMLDOMTest, ParsingIntoAFilledDocumentMergesIntoTheRoot)
 TEST(XMLDOMTest, ElementWithoutNameFailsToWrite)
 {
     XMLDOM document(String("root"));
-    RefPointer<XMLDOMNode> unnamed(new XMLDOMNode());
+    RefPointer<XMLDOMNode> unnamed = Make<XMLDOMNode>();
     document.AddChild(unnamed.Get());
     AString out("untouched");
     EXPECT_FALSE(document.ToUTF8(out));
@@ -394,7 +394,7 @@ TEST(XMLDOMTest, NamesThatAreNoXMLNamesAreRefusedWithAReason)
         for (const bool asAttribute : {false, true})
         {
             XMLDOM document(String("root"));
-            RefPointer<XMLDOMNode> child(new XMLDOMNode(asAttribute ? String("child") : name));
+            RefPointer<XMLDOMNode> child = Make<XMLDOMNode>(asAttribute ? String("child") : name);
             if (asAttribute)
                 child->SetAttribute(name, String("v"));
             document.AddChild(child.Get());
@@ -479,7 +479,7 @@ TEST_F(XMLDOMFileTest, FailedSaveLeavesTheOldFile)
         old << "<old/>";
     }
     XMLDOM document(String("root"));
-    RefPointer<XMLDOMNode> unnamed(new XMLDOMNode());
+    RefPointer<XMLDOMNode> unnamed = Make<XMLDOMNode>();
     document.AddChild(unnamed.Get());
     EXPECT_FALSE(document.Save(folder.PathOf("keep.xml")));
     AString bytes;

@@ -206,7 +206,7 @@ TEST_F(LuaAugmentationTest, CreateWantsAControlObject)
 
 TEST_F(LuaAugmentationTest, AButtonSoundFollowsThePreferenceAndIsInertWithoutASound)
 {
-    const RefPointer<SimpleSound> sound(new SimpleSound());
+    const RefPointer<SimpleSound> sound = VARO::Make<SimpleSound>();
     LuaButtonSoundAugmentation::RegisterLuaClass(state, sound.Get());
     preferences->values["PlaySound"] = String("yes");
     Control* control = Make("Clicking");

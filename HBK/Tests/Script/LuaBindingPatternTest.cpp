@@ -95,7 +95,7 @@ private:
     static int Create(lua_State* state)
     {
         LuaPlus::LuaObject self = GetUnboundSelf(state);
-        const RefPointer<LuaFrame> frame(new LuaFrame());
+        const RefPointer<LuaFrame> frame = Make<LuaFrame>();
         BindLuaObject(self, frame.Get());
         return 0;
     }
@@ -209,7 +209,7 @@ TEST_F(LuaBindingPatternTest, AdapterClassesAreMadeOnlyByNativeCodeAndOncePerObj
     EXPECT_TRUE(state->GetGlobal("made").IsNil());
     EXPECT_TRUE(state->GetGlobal("created").IsNil());
 
-    const RefPointer<Gadget> gadget(new Gadget());
+    const RefPointer<Gadget> gadget = Make<Gadget>();
     const LuaPlus::LuaObject first = LuaGadget::GetLuaObject(state, gadget.Get());
     ASSERT_TRUE(first.IsTable());
     EXPECT_TRUE(LuaGadget::GetLuaObject(state, gadget.Get()).IsNil());
@@ -233,10 +233,10 @@ TEST_F(LuaBindingPatternTest, WrongArgumentsNameTheExpectedNativeType)
     const std::string gadget = typeid(Gadget).name();
     const std::string widget = typeid(Widget).name();
     const std::string luaWidget = typeid(LuaWidget).name();
-    const RefPointer<Gadget> native(new Gadget());
+    const RefPointer<Gadget> native = Make<Gadget>();
     state->GetGlobals().SetObject("adapter", LuaGadget::GetLuaObject(state, native.Get()));
     LuaPlus::LuaObject detached = NewLuaInstance(state, "Widget");
-    const RefPointer<LuaWidget> binding(new LuaWidget());
+    const RefPointer<LuaWidget> binding = Make<LuaWidget>();
     BindLuaObject(detached, binding.Get());
     state->GetGlobals().SetObject("detached", detached);
 
@@ -265,7 +265,7 @@ TEST_F(LuaBindingPatternTest, WrongArgumentsNameTheExpectedNativeType)
         EXPECT_EQ(ErrorOf(testCase.script), testCase.message);
     }
 
-    const RefPointer<Widget> widgetObject(new Widget());
+    const RefPointer<Widget> widgetObject = Make<Widget>();
     binding->Attach(widgetObject.Get());
     EXPECT_EQ(ErrorOf("Widget.Reset(detached) detached:Reset()"), "");
     EXPECT_EQ(widgetObject->resets, 2);
@@ -296,8 +296,8 @@ TEST_F(LuaBindingPatternTest, RelayConnectedTwiceHearsOnceUntilDisconnected)
     bell->Ring();
     bell->Flag(false);
     bell->Text(String(u"t\u00E9"));
-    const RefPointer<Gadget> known(new Gadget());
-    const RefPointer<Gadget> stranger(new Gadget());
+    const RefPointer<Gadget> known = Make<Gadget>();
+    const RefPointer<Gadget> stranger = Make<Gadget>();
     state->GetGlobals().SetObject("gadget", LuaGadget::GetLuaObject(state, known.Get()));
     bell->Pair(known.Get(), stranger.Get());
     bell->Pair(nullptr, known.Get());

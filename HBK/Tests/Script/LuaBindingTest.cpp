@@ -39,7 +39,7 @@ public:
 int CreateCounting(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
-    const RefPointer<CountingObject> object(new CountingObject(destroyedCount));
+    const RefPointer<CountingObject> object = Make<CountingObject>(destroyedCount);
     BindLuaObject(self, object.Get());
     return 0;
 }
@@ -47,7 +47,7 @@ int CreateCounting(lua_State* state)
 int CreateOther(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
-    const RefPointer<OtherObject> object(new OtherObject());
+    const RefPointer<OtherObject> object = Make<OtherObject>();
     BindLuaObject(self, object.Get());
     return 0;
 }
@@ -118,7 +118,7 @@ TEST_F(LuaBindingTest, TableOwnsItsObjectWhileReachable)
 TEST_F(LuaBindingTest, ObjectMapDoesNotKeepTablesAlive)
 {
     int otherDestroyed = 0;
-    const RefPointer<CountingObject> object(new CountingObject(otherDestroyed));
+    const RefPointer<CountingObject> object = Make<CountingObject>(otherDestroyed);
     {
         LuaPlus::LuaObject table;
         table.AssignNewTable(state);
@@ -282,11 +282,11 @@ public:
 
 TEST_F(LuaBindingTest, AdapterTableIsFoundFromTheAdaptee)
 {
-    const RefPointer<Command> command(new Command(true, false));
+    const RefPointer<Command> command = Make<Command>(true, false);
     {
         LuaPlus::LuaObject table;
         table.AssignNewTable(state);
-        const RefPointer<CommandTestAdapter> adapter(new CommandTestAdapter(command.Get()));
+        const RefPointer<CommandTestAdapter> adapter = Make<CommandTestAdapter>(command.Get());
         BindLuaObject(table, adapter.Get());
         EXPECT_EQ(command->GetRefCount(), 2);
         EXPECT_EQ(FindLuaObject(state, command.Get()), table);
@@ -301,11 +301,11 @@ TEST_F(LuaBindingTest, AdapterTableIsFoundFromTheAdaptee)
 // then lets the first box's unbinding run.
 TEST_F(LuaBindingTest, LateUnbindingKeepsTheNewerAdapterTable)
 {
-    const RefPointer<Command> command(new Command(true, false));
+    const RefPointer<Command> command = Make<Command>(true, false);
     {
         LuaPlus::LuaObject first;
         first.AssignNewTable(state);
-        const RefPointer<CommandTestAdapter> adapter(new CommandTestAdapter(command.Get()));
+        const RefPointer<CommandTestAdapter> adapter = Make<CommandTestAdapter>(command.Get());
         BindLuaObject(first, adapter.Get());
     }
     LuaPlus::LuaObject second;
@@ -315,7 +315,7 @@ TEST_F(LuaBindingTest, LateUnbindingKeepsTheNewerAdapterTable)
         if (FindLuaObject(state, command.Get()).IsNil() && command->GetRefCount() == 2)
         {
             second.AssignNewTable(state);
-            const RefPointer<CommandTestAdapter> adapter(new CommandTestAdapter(command.Get()));
+            const RefPointer<CommandTestAdapter> adapter = Make<CommandTestAdapter>(command.Get());
             BindLuaObject(second, adapter.Get());
         }
     }

@@ -105,7 +105,7 @@ TEST_F(LuaButtonControlTest, FollowsItsCommandAndMovesToANewOne)
 
 TEST_F(LuaButtonControlTest, FollowsANativeCommandThroughItsAdapter)
 {
-    const RefPointer<ButtonTestCommand> command(new ButtonTestCommand());
+    const RefPointer<ButtonTestCommand> command = Make<ButtonTestCommand>();
     const LuaPlus::LuaObject adapter = LuaCommandAdapter::GetLuaObject(state, command.Get());
     state->GetGlobals().SetObject("native", adapter);
     ButtonControl* button = MakeButton("Native");
@@ -133,9 +133,9 @@ TEST_F(LuaButtonControlTest, OnlyThePrimaryButtonRunsTheCommand)
 TEST_F(LuaButtonControlTest, ABindingOnAnotherKindOfControlReadsOnlyTheControlsLayout)
 {
     Script("first = Command:New(true)");
-    const RefPointer<RenderControl> plain(new RenderControl(manager.Get()));
+    const RefPointer<RenderControl> plain = Make<RenderControl>(manager.Get());
     ASSERT_TRUE(plain->Create(manager->GetBackground(), nullptr, 7, Rect(), 0, false));
-    const RefPointer<LuaButtonControl> binding(new LuaButtonControl());
+    const RefPointer<LuaButtonControl> binding = Make<LuaButtonControl>();
     LuaPlus::LuaObject table = NewLuaInstance(state, "ButtonControl");
     ASSERT_TRUE(LuaControl::BindToControl(binding.Get(), plain.Get(), table));
     Script("first:SetEnable(false)");

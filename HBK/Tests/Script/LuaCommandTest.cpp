@@ -100,7 +100,7 @@ TEST_F(LuaCommandTest, ToggleInvertsOrSetsWhateverTheToggleableFlag)
     {
         SCOPED_TRACE(testCase.call);
         command->SetToggled(testCase.before);
-        const RefPointer<RecordingObserver> observer(new RecordingObserver());
+        const RefPointer<RecordingObserver> observer = Make<RecordingObserver>();
         observer->Connect(command);
         ASSERT_TRUE(Run(testCase.call));
         EXPECT_EQ(command->GetToggled(), testCase.after);
@@ -158,7 +158,7 @@ TEST_F(LuaCommandTest, DestroyingTheTableDisablesTheCommandAndTellsObservers)
 {
     ASSERT_TRUE(Run("c = Command:New(true)"));
     const RefPointer<LuaCommand> command(CommandOf("c"));
-    const RefPointer<RecordingObserver> observer(new RecordingObserver());
+    const RefPointer<RecordingObserver> observer = Make<RecordingObserver>();
     observer->Connect(command.Get());
     ASSERT_TRUE(Run("c:Destroy() c = nil"));
     EXPECT_FALSE(command->GetEnable());
@@ -187,7 +187,7 @@ TEST_F(LuaCommandTest, AdapterRunsScriptAndNativeCommands)
                     "CommandAdapter.Do(c)"));
     EXPECT_EQ(GlobalText("ran"), "1");
 
-    const RefPointer<CountingCommand> native(new CountingCommand());
+    const RefPointer<CountingCommand> native = Make<CountingCommand>();
     LuaPlus::LuaObject table = LuaCommandAdapter::GetLuaObject(state, native.Get());
     EXPECT_EQ(LuaCommandAdapter::GetLuaObject(state, native.Get()), table);
     state->GetGlobals().SetObject("n", table);
@@ -204,7 +204,7 @@ TEST_F(LuaCommandTest, AdapterRunsScriptAndNativeCommands)
 
 TEST_F(LuaCommandTest, AdapterTableLivesOnlyWhileScriptsKeepIt)
 {
-    const RefPointer<CountingCommand> native(new CountingCommand());
+    const RefPointer<CountingCommand> native = Make<CountingCommand>();
     LuaCommandAdapter::GetLuaObject(state, native.Get());
     EXPECT_EQ(native->GetRefCount(), 2);
     lua_gc(Raw(), LUA_GCCOLLECT, 0);
@@ -238,7 +238,7 @@ TEST_F(LuaCommandTest, WrongSelfRaisesTheTypeError)
         {"Command.Toggle(adapted)",
          "bad argument #1 to 'Toggle' (" + luaCommand + " expected, got " + adapter + ")"},
     };
-    const RefPointer<CountingCommand> native(new CountingCommand());
+    const RefPointer<CountingCommand> native = Make<CountingCommand>();
     state->GetGlobals().SetObject("adapted", LuaCommandAdapter::GetLuaObject(state, native.Get()));
     for (const Case& testCase : cases)
     {

@@ -79,7 +79,7 @@ protected:
     }
 
     Testing::FakeNativeTextFieldScope fields;
-    RefPointer<ConsoleTextLayoutFactory> layouts{new ConsoleTextLayoutFactory()};
+    RefPointer<ConsoleTextLayoutFactory> layouts = Make<ConsoleTextLayoutFactory>();
     RefPointer<ScrollContainerControl> scroll;
     RefPointer<LuaConsole> console;
     Testing::FakeNativeTextField* field = nullptr;
@@ -165,7 +165,7 @@ TEST_F(LuaConsoleTest, TheInputLineLiesAlongTheBottomUnderTheOutput)
 
 TEST_F(LuaConsoleTest, OnlyDeveloperModeMakesAConsole)
 {
-    const RefPointer<ScrollContainerControl> otherScroll(new ScrollContainerControl(manager.Get()));
+    const RefPointer<ScrollContainerControl> otherScroll = Make<ScrollContainerControl>(manager.Get());
     for (const char* value : {"0", "no", "maybe"})
     {
         preferences->SetPreference(String("DeveloperMode"), String(value));

@@ -52,7 +52,7 @@ protected:
     // Loads a node with the given attributes into the object "c".
     void LoadAttributes(const std::vector<std::pair<const char*, const char*>>& attributes)
     {
-        const RefPointer<XMLDOMNode> node(new XMLDOMNode(String("Extra")));
+        const RefPointer<XMLDOMNode> node = Make<XMLDOMNode>(String("Extra"));
         for (const auto& [name, value] : attributes)
             node->SetAttribute(String(name), String(value));
         const LuaPlus::LuaObject table = state->GetGlobal("c");
@@ -221,7 +221,7 @@ TEST_F(LuaControlBindingTest, EventsOfItsOwnControlAndTheManagersTicksReachTheTa
 
 TEST_F(LuaControlBindingTest, CreateFailsAloudWhenTheControlCannotBeMade)
 {
-    const RefPointer<LuaControl> binding(new LuaControl());
+    const RefPointer<LuaControl> binding = Make<LuaControl>();
     LuaPlus::LuaObject table = NewLuaInstance(state, "Control");
     ClearTrace();
     // A layer control refuses to be created as a child.

@@ -111,8 +111,8 @@ public:
         return true;
     }
 
-    RefPointer<FakeTextureFactory> textures{new FakeTextureFactory()};
-    RefPointer<FakeFontFactory> fonts{new FakeFontFactory()};
+    RefPointer<FakeTextureFactory> textures = Make<FakeTextureFactory>();
+    RefPointer<FakeFontFactory> fonts = Make<FakeFontFactory>();
 };
 
 // The script classes of the controls and augmentations over a control manager
@@ -199,7 +199,7 @@ protected:
 
     const char* layoutText;
     Testing::PreferencesScope preferences;
-    RefPointer<Testing::FakeWindow> window{new Testing::FakeWindow()};
+    RefPointer<Testing::FakeWindow> window = Make<Testing::FakeWindow>();
     RefPointer<FakeResourcesManager> manager;
     TemporaryFolder assets;
     RefPointer<XMLDOM> layouts;

@@ -100,12 +100,12 @@ TEST_F(LuaLayoutContainerTest, InsertControlPlacesByIndexAndAppendsPastTheEnd)
 
 TEST_F(LuaLayoutContainerTest, ABindingOnAnotherKindOfControlRaisesTheArgumentError)
 {
-    const RefPointer<Control> plain(new Control(manager.Get()));
+    const RefPointer<Control> plain = Make<Control>(manager.Get());
     ASSERT_TRUE(plain->Create(manager->GetBackground(), nullptr, 7, Rect(), 0, false));
     const LuaPlus::LuaObject wrongArray = LuaArrayLayoutControl::CreateLuaObject(state, nullptr);
     EXPECT_TRUE(wrongArray.IsNil());
 
-    const RefPointer<LuaArrayLayoutControl> binding(new LuaArrayLayoutControl());
+    const RefPointer<LuaArrayLayoutControl> binding = Make<LuaArrayLayoutControl>();
     LuaPlus::LuaObject table = NewLuaInstance(state, "ArrayControl");
     ASSERT_TRUE(LuaControl::BindToControl(binding.Get(), plain.Get(), table));
     state->GetGlobals().SetObject("wrong", table);

@@ -33,7 +33,7 @@ int TestLayout::unbinds = 0;
 int CreatePanel(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
-    const RefPointer<TestLayout> layout(new TestLayout());
+    const RefPointer<TestLayout> layout = Make<TestLayout>();
     BindLuaObject(self, layout.Get());
     return 0;
 }

@@ -179,7 +179,7 @@ protected:
     // Queues the path and ticks until its callback came.
     RefPointer<RecordingCallback> Load(const char* path)
     {
-        RefPointer<RecordingCallback> callback(new RecordingCallback());
+        RefPointer<RecordingCallback> callback = Make<RecordingCallback>();
         const RefPointer<Object> request = manager->QueueScript(String(path), callback.Get(), false);
         EXPECT_TRUE(request) << path;
         if (request)
@@ -329,7 +329,7 @@ TEST_F(LuaScriptManagerTest, AnyFailingFileFailsTheWholeRequest)
                                "<Include file=\"" +
                                    failing.include + "\"/></R>");
 
-        RefPointer<RecordingCallback> callback(new RecordingCallback());
+        RefPointer<RecordingCallback> callback = Make<RecordingCallback>();
         const RefPointer<Object> request = manager->QueueScript(String("Main.xml"), callback.Get(), false);
         ASSERT_TRUE(request);
         ASSERT_TRUE(TickUntil([&] { return callback->calls != 0; }));
@@ -362,7 +362,7 @@ TEST_F(LuaScriptManagerTest, APathOutsideTheAssetFolderQueuesNothing)
     for (const std::string& path : {std::string("../Outside.lua"), outside.Child("Outside.lua"),
                                     std::string("Missing/Folder/File.lua"), std::string("")})
     {
-        RefPointer<RecordingCallback> callback(new RecordingCallback());
+        RefPointer<RecordingCallback> callback = Make<RecordingCallback>();
         EXPECT_FALSE(manager->QueueScript(String(path.c_str()), callback.Get(), true)) << path;
         EXPECT_EQ(0, callback->calls);
         EXPECT_FALSE(manager->IsPathLoaded(String(path.c_str())));
@@ -418,8 +418,8 @@ TEST_F(LuaScriptManagerTest, SynchronousLoadInsideAChunkRunsBeforeItReturns)
         "</Script></R>");
     WriteAsset("Inner.lua", "Log(\"inner\")");
     WriteAsset("Other.lua", "Log(\"other\")");
-    RefPointer<RecordingCallback> mainDone(new RecordingCallback());
-    RefPointer<RecordingCallback> otherDone(new RecordingCallback());
+    RefPointer<RecordingCallback> mainDone = Make<RecordingCallback>();
+    RefPointer<RecordingCallback> otherDone = Make<RecordingCallback>();
     ASSERT_TRUE(manager->QueueScript(String("Main.xml"), mainDone.Get(), false));
     ASSERT_TRUE(manager->QueueScript(String("Other.lua"), otherDone.Get(), false));
     ASSERT_TRUE(WaitUntilParsed("Main.xml"));
@@ -435,7 +435,7 @@ TEST_F(LuaScriptManagerTest, SynchronousLoadInsideAChunkRunsBeforeItReturns)
 TEST_F(LuaScriptManagerTest, SynchronousLoadFromNativeCodeHasCompletedOnReturn)
 {
     WriteAsset("A.lua", "Log(\"A\")");
-    RefPointer<RecordingCallback> callback(new RecordingCallback());
+    RefPointer<RecordingCallback> callback = Make<RecordingCallback>();
 
     const RefPointer<Object> request = manager->QueueScript(String("A.lua"), callback.Get(), true);
 
@@ -494,8 +494,8 @@ TEST_F(LuaScriptManagerTest, RequestsAfterTheBudgetWaitForTheNextTick)
 {
     WriteAsset("Slow.xml", "<R><Script>AdvanceClock(5)</Script><Script>Log(\"slow second\")</Script></R>");
     WriteAsset("Next.lua", "Log(\"next\")");
-    RefPointer<RecordingCallback> slowDone(new RecordingCallback());
-    RefPointer<RecordingCallback> nextDone(new RecordingCallback());
+    RefPointer<RecordingCallback> slowDone = Make<RecordingCallback>();
+    RefPointer<RecordingCallback> nextDone = Make<RecordingCallback>();
     ASSERT_TRUE(manager->QueueScript(String("Slow.xml"), slowDone.Get(), false));
     ASSERT_TRUE(manager->QueueScript(String("Next.lua"), nextDone.Get(), false));
     ASSERT_TRUE(WaitUntilParsed("Slow.xml"));
@@ -524,13 +524,13 @@ TEST_F(LuaScriptManagerTest, AfterAbortingRequestsNeverWaitForTheWorker)
     ASSERT_TRUE(RunLua("ScriptManager.Load(\"A.lua\", function(ok) answer = ok end, true)"));
     EXPECT_TRUE(manager->GetLuaState()->GetGlobal("answer").IsBoolean());
     EXPECT_FALSE(manager->GetLuaState()->GetGlobal("answer").GetBoolean());
-    RefPointer<RecordingCallback> waited(new RecordingCallback());
+    RefPointer<RecordingCallback> waited = Make<RecordingCallback>();
     const RefPointer<Object> failed = manager->QueueScript(String("A.lua"), waited.Get(), true);
     EXPECT_EQ(1, waited->calls);
     EXPECT_TRUE(manager->HasLoadFailed(failed.Get()));
 
     // Asynchronous: stays open, its callback is never called.
-    RefPointer<RecordingCallback> queued(new RecordingCallback());
+    RefPointer<RecordingCallback> queued = Make<RecordingCallback>();
     const RefPointer<Object> open = manager->QueueScript(String("B.lua"), queued.Get(), false);
     for (int tick = 0; tick < 10; ++tick)
         SystemUpdater::Get()->Update();
@@ -547,8 +547,7 @@ TEST_F(LuaScriptManagerTest, ARequestKeptAfterTheManagerHoldsNoValueOfItsState)
         lua_State* state = Raw();
         luaL_loadstring(state, "return function(ok) end");
         lua_call(state, 0, 1);
-        RefPointer<LuaScriptManagerLoadCallback> callback(
-            new LuaScriptManagerLoadCallback_script(LuaPlus::LuaObject(state, -1)));
+        RefPointer<LuaScriptManagerLoadCallback> callback = Make<LuaScriptManagerLoadCallback_script>(LuaPlus::LuaObject(state, -1));
         lua_pop(state, 1);
         request = manager->QueueScript(String("A.lua"), callback.Get(), false);
     }

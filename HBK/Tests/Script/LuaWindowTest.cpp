@@ -107,7 +107,7 @@ TEST_F(LuaWindowTest, TheManagerHandsOutTheSameTablesAgain)
     EXPECT_EQ(GlobalText("noFocus"), "nil");
 
     // A control no layout made gets a table of class Control, and keeps it.
-    const RefPointer<Control> plain(new Control(manager.Get()));
+    const RefPointer<Control> plain = Make<Control>(manager.Get());
     ASSERT_TRUE(plain->Create(manager->GetBackground(), nullptr, 7, Rect(0, 0, 10, 10),
                               Control::InteractionKeyboardFocus, true));
     ASSERT_TRUE(manager->SetFocus(plain.Get()));

@@ -52,7 +52,7 @@ protected:
     // item, sub-menus in parentheses, "-" for a separator item (no text).
     std::string Build(const char* layout, const LuaPlus::LuaObject* scope = nullptr)
     {
-        RefPointer<XMLDOM> document(new XMLDOM());
+        RefPointer<XMLDOM> document = Make<XMLDOM>();
         EXPECT_TRUE(document->Parse(AString(layout))) << layout;
         RefPointer<Menu> menu;
         if (!CreateMenuFromLayout(state, *document, menu, scope))
@@ -98,8 +98,8 @@ protected:
         return found != names.end() ? found->second : "other";
     }
 
-    RefPointer<XMLDOM> layouts{new XMLDOM(String("Layouts"))};
-    RefPointer<MenuLayoutNativeCommand> native{new MenuLayoutNativeCommand()};
+    RefPointer<XMLDOM> layouts = Make<XMLDOM>(String("Layouts"));
+    RefPointer<MenuLayoutNativeCommand> native = Make<MenuLayoutNativeCommand>();
     std::map<Command*, std::string> names;
 };
 

@@ -225,7 +225,7 @@ TEST_F(CopyTest, NamesFromOutsideNeverLeaveTheDestination)
     EXPECT_FALSE(memory->CopyElement(String("safe"), inside.Get(), String(""), false, false));
     EXPECT_FALSE(memory->CopyElement(String("safe"), inside.Get(), String(u"a\u0000b", 3), false, false));
 
-    RefPointer<Directory> hostile(new HostileDirectory(String("hostile"), memory.Get(), nullptr));
+    RefPointer<Directory> hostile = Make<HostileDirectory>(String("hostile"), memory.Get(), nullptr);
     EXPECT_FALSE(hostile->Copy(String("*"), inside.Get(), String(), false, false));
     EXPECT_FALSE(native->Exists(String("escape")));
     EXPECT_TRUE(inside->IsEmpty());

@@ -27,7 +27,7 @@ TEST_F(MemoryVolumeTest, ASecondMountOfTheVolumeIsRefused)
 {
     EnsureStorageFactoriesRegistered();
     RefPointer<Directory> volume = RootDirectory::Get()->OpenDirectory(String("memory"), false);
-    RefPointer<MemoryStorageFactory> second(new MemoryStorageFactory());
+    RefPointer<MemoryStorageFactory> second = Make<MemoryStorageFactory>();
     EXPECT_FALSE(second->Initialize());
     EXPECT_EQ(RootDirectory::Get()->OpenDirectory(String("MEMORY"), false), volume);
 }
@@ -158,31 +158,29 @@ TEST_F(MemoryVolumeTest, WrappedBlocksAreReadOnlyAndEachGetsItsOwnNode)
     args.size = sizeof block - 1;
 
     RefPointer<ObjectFactory> factory = ObjectFactory::Get();
-    RefPointer<Object> first(factory->Create(typeid(File), &args));
-    RefPointer<Object> second(factory->Create(typeid(File), &args));
-    auto* firstFile = dynamic_cast<File*>(first.Get());
-    auto* secondFile = dynamic_cast<File*>(second.Get());
+    RefPointer<File> firstFile = factory->Make<File>(&args);
+    RefPointer<File> secondFile = factory->Make<File>(&args);
     ASSERT_TRUE(firstFile && secondFile);
     EXPECT_NE(firstFile->GetName(), secondFile->GetName());
     EXPECT_EQ(firstFile->GetName().Find(UniChar(u'/')), String::npos);
-    EXPECT_EQ(ReadAll(firstFile), "wrapped bytes");
+    EXPECT_EQ(ReadAll(firstFile.Get()), "wrapped bytes");
     EXPECT_FALSE(firstFile->WriteAt(0, 1, "X", nullptr));
 
     RefPointer<Directory> volume = RootDirectory::Get()->OpenDirectory(String("memory"), false);
     const String name = firstFile->GetName();
-    first = nullptr;
+    firstFile = nullptr;
     EXPECT_TRUE(volume->FileExists(name));
     EXPECT_FALSE(volume->SetAttributes(name, AttributeReadable | AttributeWritable | AttributeRemovable) &&
                  volume->OpenFile(name, ModeWrite, false, nullptr));
     EXPECT_TRUE(volume->Remove(name, false));
     const String secondName = secondFile->GetName();
     EXPECT_FALSE(volume->Remove(secondName, false));
-    second = nullptr;
+    secondFile = nullptr;
     EXPECT_TRUE(volume->Remove(secondName, false));
     EXPECT_EQ(std::string(block), "wrapped bytes");
 
     Directory::OpenArgs other;
-    EXPECT_FALSE(factory->Create(typeid(File), &other));
+    EXPECT_FALSE(factory->Make<File>(&other));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ public:
     // The same, for a design the database may not know: one bone at placement.
     RefPointer<StorageScene2::Brick> Make(u32 designID, const Matrix3D& placement, u32 material = 21)
     {
-        RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
+        RefPointer<StorageScene2::Brick> brick = VARO::Make<StorageScene2::Brick>();
         brick->designID = designID;
         brick->parts.Append(MakePart(*brick, designID, placement, material));
         return brick;
@@ -39,14 +39,14 @@ public:
     RefPointer<StorageScene2::Part> MakePart(StorageScene2::Brick& owner, u32 designID,
                                              const Matrix3D& placement, u32 material)
     {
-        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
+        RefPointer<StorageScene2::Part> part = VARO::Make<StorageScene2::Part>(designID);
         part->materials.Append(material);
         part->brick = &owner;
         const Primitive* primitive = database ? database->GetPrimitive(designID) : nullptr;
         const u32 bones = primitive ? primitive->GetBoneCount() : 1;
         for (u32 k = 0; k < bones; ++k)
         {
-            RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
+            RefPointer<StorageScene2::Bone> bone = VARO::Make<StorageScene2::Bone>();
             bone->transformation = primitive ? placement * primitive->GetBone(k).transformation : placement;
             bone->part = part.Get();
             part->bones.Append(bone);

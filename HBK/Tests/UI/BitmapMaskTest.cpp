@@ -115,7 +115,7 @@ protected:
 
     RefPointer<BitmapMask> Load(const Bytes& stream, const BMPHeader& header = BMPHeader())
     {
-        RefPointer<BitmapMask> mask(new BitmapMask());
+        RefPointer<BitmapMask> mask = Make<BitmapMask>();
         EXPECT_TRUE(mask->LoadFromBMP(Write("mask.bmp", MakeBMP(stream, header))));
         return mask;
     }
@@ -232,7 +232,7 @@ TEST_F(BitmapMaskTest, HeadersOutsideTheOneLayoutAreRefused)
     add("data beyond the end", [](BMPHeader& h) { h.dataOffsetError = 9; });
     for (const Case& test : cases)
     {
-        RefPointer<BitmapMask> mask(new BitmapMask());
+        RefPointer<BitmapMask> mask = Make<BitmapMask>();
         EXPECT_FALSE(mask->LoadFromBMP(Write("bad.bmp", MakeBMP(stream, test.header)))) << test.what;
         EXPECT_EQ(mask->GetWidth(), 0.0f) << test.what;
         EXPECT_EQ(mask->Contains(Vector2(0, 0)), 0) << test.what;
@@ -241,11 +241,11 @@ TEST_F(BitmapMaskTest, HeadersOutsideTheOneLayoutAreRefused)
     // The data may start right at the end of the file: an empty stream.
     BMPHeader atTheEnd;
     atTheEnd.dataOffsetError = 8;
-    RefPointer<BitmapMask> empty(new BitmapMask());
+    RefPointer<BitmapMask> empty = Make<BitmapMask>();
     EXPECT_TRUE(empty->LoadFromBMP(Write("empty.bmp", MakeBMP(stream, atTheEnd))));
     EXPECT_EQ(empty->Contains(Vector2(0, 0)), 0);
 
-    RefPointer<BitmapMask> mask(new BitmapMask());
+    RefPointer<BitmapMask> mask = Make<BitmapMask>();
     const Bytes whole = MakeBMP(stream);
     EXPECT_FALSE(mask->LoadFromBMP(Write("short.bmp", Bytes(whole.begin(), whole.begin() + 57))));
     Path missing;
@@ -266,7 +266,7 @@ TEST_F(BitmapMaskTest, TheFactorySharesOneMaskPerFileWhateverTheLetterCase)
     wide.width = 4;
     const Path elsewhere = Write("other/mask.bmp", MakeBMP({4, 3, 0, 1}, wide));
 
-    RefPointer<BitmapMaskFactory> factory(new BitmapMaskFactory());
+    RefPointer<BitmapMaskFactory> factory = Make<BitmapMaskFactory>();
     RefPointer<BitmapMask> first = factory->GetMask(lower);
     RefPointer<BitmapMask> second = factory->GetMask(upper);
     ASSERT_TRUE(first);

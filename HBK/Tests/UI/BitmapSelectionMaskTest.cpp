@@ -67,8 +67,8 @@ protected:
     }
 
     FakeAssetFolder assets;
-    RefPointer<BitmapMask> bitmap{new BitmapMask()};
-    RefPointer<BitmapSelectionMask> mask{new BitmapSelectionMask()};
+    RefPointer<BitmapMask> bitmap = Make<BitmapMask>();
+    RefPointer<BitmapSelectionMask> mask = Make<BitmapSelectionMask>();
 };
 
 TEST_F(BitmapSelectionMaskTest, WithoutBitmapEveryPointIsOffTheMask)
@@ -115,7 +115,7 @@ TEST_F(BitmapSelectionMaskTest, ASubRectangleMustLieInsideTheBitmap)
     ASSERT_TRUE(mask->SetBitmap(bitmap.Get(), &edge));
     const Rect beyond(32, 32, 65, 64);
     const Rect mirroredBeyond(65, 0, 32, 10);
-    RefPointer<BitmapMask> other(new BitmapMask());
+    RefPointer<BitmapMask> other = Make<BitmapMask>();
     EXPECT_FALSE(mask->SetBitmap(other.Get(), &beyond));
     EXPECT_FALSE(mask->SetBitmap(other.Get(), &mirroredBeyond));
     EXPECT_EQ(mask->GetRect(), edge);

@@ -28,7 +28,7 @@ protected:
         window->PumpMessages();
     }
 
-    RefPointer<ButtonControl> button{new ButtonControl(manager.Get())};
+    RefPointer<ButtonControl> button = Make<ButtonControl>(manager.Get());
 };
 
 TEST_F(ButtonControlTest, AFreshButtonIsUpAndShowsOverUnderTheMouse)
@@ -38,7 +38,7 @@ TEST_F(ButtonControlTest, AFreshButtonIsUpAndShowsOverUnderTheMouse)
     EXPECT_EQ(button->GetStateDescription(1)->cursorShape, 2u);
     EXPECT_EQ(button->GetStateDescription(2)->cursorShape, 3u);
 
-    RefPointer<ButtonControl> underMouse(new ButtonControl(manager.Get()));
+    RefPointer<ButtonControl> underMouse = Make<ButtonControl>(manager.Get());
     Move(320, 320);
     ASSERT_TRUE(underMouse->Create(Background(), nullptr, 6, Rect(300, 300, 340, 340), 0, false));
     underMouse->SetVisible(true);
@@ -88,7 +88,7 @@ TEST_F(ButtonControlTest, ADisabledButtonIgnoresTheMouse)
 
 TEST_F(ButtonControlTest, TheStateShowsItsDescription)
 {
-    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    RefPointer<FakeImage> image = Make<FakeImage>(64.0f, 64.0f);
     ButtonControl::StateDescription over;
     over.texture = image;
     over.imageRect = Rect(0, 0, 40, 40);

@@ -41,13 +41,13 @@ protected:
         return clicks;
     }
 
-    RefPointer<CommandButtonControl> button{new CommandButtonControl(manager.Get())};
-    RefPointer<EventLog> log{new EventLog()};
+    RefPointer<CommandButtonControl> button = Make<CommandButtonControl>(manager.Get());
+    RefPointer<EventLog> log = Make<EventLog>();
 };
 
 TEST_F(CommandButtonControlTest, FollowsItsCommandsEnabledState)
 {
-    RefPointer<CountingCommand> command(new CountingCommand(false));
+    RefPointer<CountingCommand> command = Make<CountingCommand>(false);
     button->Connect(command.Get());
     EXPECT_FALSE(button->IsEnabled());
     EXPECT_EQ(button->GetState(), ButtonControl::StateDisabled);
@@ -59,7 +59,7 @@ TEST_F(CommandButtonControlTest, FollowsItsCommandsEnabledState)
     EXPECT_FALSE(button->IsEnabled());
 
     // Another command replaces the first, which the button lets go.
-    RefPointer<CountingCommand> other(new CountingCommand(true));
+    RefPointer<CountingCommand> other = Make<CountingCommand>(true);
     button->Connect(other.Get());
     EXPECT_TRUE(button->IsEnabled());
     EXPECT_EQ(button->GetCommand(), other.Get());
@@ -70,7 +70,7 @@ TEST_F(CommandButtonControlTest, FollowsItsCommandsEnabledState)
 
 TEST_F(CommandButtonControlTest, OnlyALeftClickRunsTheCommandButEveryClickIsHeard)
 {
-    RefPointer<CountingCommand> command(new CountingCommand(true));
+    RefPointer<CountingCommand> command = Make<CountingCommand>(true);
     button->Connect(command.Get());
     Click(1);
     EXPECT_EQ(command->runs, 0);

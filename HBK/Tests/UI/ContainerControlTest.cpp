@@ -24,7 +24,7 @@ protected:
 
     RefPointer<Control> MakePart(float width, float height)
     {
-        RefPointer<Control> part(new Control(manager.Get()));
+        RefPointer<Control> part = Make<Control>(manager.Get());
         part->Create(Background(), nullptr, 7, Rect(Vector2(0, 0), width, height), 1, true);
         return part;
     }
@@ -44,7 +44,7 @@ protected:
     }
     double Value(bool isVertical) const { return container->GetSlider(isVertical)->GetValue(isVertical); }
 
-    RefPointer<ContainerControl> container{new ContainerControl(manager.Get())};
+    RefPointer<ContainerControl> container = Make<ContainerControl>(manager.Get());
     RefPointer<Control> content{MakePart(200, 1000)};
 };
 

@@ -71,11 +71,11 @@ TEST_F(ControlAnchorsTest, AnAnchorReadsThroughPositionsAndScalesOnBothSides)
 
 TEST_F(ControlAnchorsTest, AnchorsOutsideTheTreeHaveNoEffect)
 {
-    RefPointer<FakeWindow> otherWindow(new FakeWindow());
-    RefPointer<ControlManager> otherManager(new ControlManager(otherWindow.Get()));
+    RefPointer<FakeWindow> otherWindow = VARO::Make<FakeWindow>();
+    RefPointer<ControlManager> otherManager = VARO::Make<ControlManager>(otherWindow.Get());
     otherManager->Initialize();
     otherManager->SetSize(Vector2(100, 100));
-    RefPointer<Control> foreign(new Control(otherManager.Get()));
+    RefPointer<Control> foreign = VARO::Make<Control>(otherManager.Get());
     ASSERT_TRUE(foreign->Create(otherManager->GetBackground(), nullptr, 7, Rect(50, 50, 60, 60), 0, true));
 
     RefPointer<Control> control = Make(Background(), Rect(7, 7, 17, 17));

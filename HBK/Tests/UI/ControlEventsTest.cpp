@@ -47,10 +47,10 @@ private:
 struct ObserverTrio
 {
     std::vector<std::string> log;
-    RefPointer<ActingObserver> a{new ActingObserver("A", log)};
-    RefPointer<ActingObserver> b{new ActingObserver("B", log)};
-    RefPointer<ActingObserver> c{new ActingObserver("C", log)};
-    RefPointer<ActingObserver> late{new ActingObserver("late", log)};
+    RefPointer<ActingObserver> a = VARO::Make<ActingObserver>("A", log);
+    RefPointer<ActingObserver> b = VARO::Make<ActingObserver>("B", log);
+    RefPointer<ActingObserver> c = VARO::Make<ActingObserver>("C", log);
+    RefPointer<ActingObserver> late = VARO::Make<ActingObserver>("late", log);
 };
 
 // Removing the observer being notified, or one before it, shifts the rest:
@@ -99,8 +99,8 @@ TEST_F(ControlEventsTest, TheFirstRefusalOfActivationStopsTheNotification)
 TEST_F(ControlEventsTest, ConnectingTellsTheObserverAndAGoingControlDisconnectsLastFirst)
 {
     RefPointer<Control> control = Make(Background(), Rect(0, 0, 10, 10));
-    RefPointer<EventLog> first(new EventLog());
-    RefPointer<EventLog> second(new EventLog());
+    RefPointer<EventLog> first = VARO::Make<EventLog>();
+    RefPointer<EventLog> second = VARO::Make<EventLog>();
     std::vector<std::string> order;
     struct Recorder : EventLog
     {
@@ -108,8 +108,8 @@ TEST_F(ControlEventsTest, ConnectingTellsTheObserverAndAGoingControlDisconnectsL
         std::string tag;
         void OnDisconnected(Control*) override { order->push_back(tag); }
     };
-    RefPointer<Recorder> one(new Recorder());
-    RefPointer<Recorder> two(new Recorder());
+    RefPointer<Recorder> one = VARO::Make<Recorder>();
+    RefPointer<Recorder> two = VARO::Make<Recorder>();
     one->order = two->order = &order;
     one->tag = "one";
     two->tag = "two";
@@ -143,7 +143,7 @@ TEST_F(ControlEventsTest, AHandlerMayHoldAControlThatIsGoingAway)
             ++disconnects;
         }
     };
-    RefPointer<Holder> holder(new Holder());
+    RefPointer<Holder> holder = VARO::Make<Holder>();
     RefPointer<Control> control = Make(Background(), Rect(0, 0, 10, 10));
     holder->Connect(control.Get());
     control = nullptr;
@@ -182,8 +182,8 @@ protected:
         }
     };
 
-    RefPointer<EventLog> log{new EventLog()};
-    RefPointer<ManagerLog> managerLog{new ManagerLog()};
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
+    RefPointer<ManagerLog> managerLog = VARO::Make<ManagerLog>();
     RefPointer<Control> control;
 };
 
@@ -239,7 +239,7 @@ TEST_F(ControlMouseTest, ReleasingAMouseThatIsNotHeldDoesNothing)
 
 TEST_F(ControlMouseTest, CaptureIsRefusedToControlsThatCannotTakeTheMouse)
 {
-    RefPointer<Control> detached(new Control(manager.Get()));
+    RefPointer<Control> detached = VARO::Make<Control>(manager.Get());
     detached->SetInteractionFlags(Control::InteractionMouse);
     RefPointer<Control> deaf = Make(Background(), Rect(0, 0, 5, 5));
     RefPointer<Control> hidden = Make(Background(), Rect(0, 0, 5, 5), Control::StyleEnabled);
@@ -266,7 +266,7 @@ public:
 
 TEST_F(ControlMouseTest, ACursorShapeReachesTheCursorOnlyFromTheMouseControl)
 {
-    RefPointer<RecordingCursor> cursor(new RecordingCursor());
+    RefPointer<RecordingCursor> cursor = VARO::Make<RecordingCursor>();
     ASSERT_TRUE(manager->SetCursor(cursor.Get()));
     cursor->calls.clear();
     RefPointer<Control> elsewhere = Make(Background(), Rect(0, 0, 5, 5));
@@ -284,7 +284,7 @@ TEST_F(ControlMouseTest, ACursorShapeReachesTheCursorOnlyFromTheMouseControl)
 TEST_F(ControlEventsTest, ARefusedBufferLeavesTheFlagClear)
 {
     RefPointer<Control> control = Make(Background(), Rect(0, 0, 10, 10));
-    RefPointer<EventLog> log(new EventLog());
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
     log->Watch(control.Get(), "c");
     log->refuseBuffering = true;
     log->Clear();
@@ -345,9 +345,9 @@ TEST_F(ControlEventsTest, AugmentationsAreKeptOncePerNameAndLeaveInNameOrder)
 {
     std::vector<std::string> gone;
     RefPointer<Control> control = Make(Background(), Rect(0, 0, 10, 10));
-    RefPointer<ControlAugmentation> zeta(new NamedAugmentation("zeta", &gone));
-    RefPointer<ControlAugmentation> alpha(new NamedAugmentation("alpha", &gone));
-    RefPointer<ControlAugmentation> rival(new NamedAugmentation("alpha", nullptr));
+    RefPointer<ControlAugmentation> zeta = VARO::Make<NamedAugmentation>("zeta", &gone);
+    RefPointer<ControlAugmentation> alpha = VARO::Make<NamedAugmentation>("alpha", &gone);
+    RefPointer<ControlAugmentation> rival = VARO::Make<NamedAugmentation>("alpha", nullptr);
     EXPECT_TRUE(control->AddAugmentation("zeta", zeta.Get()));
     EXPECT_TRUE(control->AddAugmentation("zeta", zeta.Get()));
     EXPECT_EQ(zeta->GetRefCount(), 2);
@@ -385,7 +385,7 @@ TEST_F(ControlEventsTest, FocusFollowsStyleAndMovesToTheNearestFocusableAncestor
     ASSERT_TRUE(outer->SetInteractionFlags(0));
     EXPECT_EQ(manager->GetKeyboardFocus(), nullptr);
 
-    RefPointer<Control> detached(new Control(manager.Get()));
+    RefPointer<Control> detached = VARO::Make<Control>(manager.Get());
     EXPECT_FALSE(detached->SetFocus(true));
     EXPECT_TRUE(detached->SetFocus(false));
     EXPECT_FALSE(detached->Create(nullptr, nullptr, focusStyle, Rect(0, 0, 1, 1), 0, true));

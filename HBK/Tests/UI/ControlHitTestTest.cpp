@@ -69,7 +69,7 @@ TEST_F(ControlHitTestTest, TheWindowsHitTesterLeavesNativeControlsToTheNativeVie
     NativeControlHitTester* tester = manager->GetNativeHitTester();
     ASSERT_NE(tester, nullptr);
     RefPointer<Control> button = Make(Background(), Rect(10, 10, 50, 50));
-    RefPointer<Control> field(new NativeFieldControl(manager.Get()));
+    RefPointer<Control> field = VARO::Make<NativeFieldControl>(manager.Get());
     ASSERT_TRUE(field->Create(Background(), nullptr, 7, Rect(100, 10, 300, 40),
                               Control::InteractionKeyboardFocus, true));
 
@@ -86,12 +86,12 @@ TEST_F(ControlHitTestTest, TheWindowsHitTesterLeavesNativeControlsToTheNativeVie
 
 TEST_F(ControlHitTestTest, FocusLeavingANativeControlForADrawnOneOrNoneGivesTheKeyboardBack)
 {
-    RefPointer<CountingFocusObserver> observer(new CountingFocusObserver());
+    RefPointer<CountingFocusObserver> observer = VARO::Make<CountingFocusObserver>();
     observer->Connect(manager.Get());
     const u32 focusable = Control::InteractionKeyboardFocus;
-    RefPointer<Control> field(new NativeFieldControl(manager.Get()));
+    RefPointer<Control> field = VARO::Make<NativeFieldControl>(manager.Get());
     ASSERT_TRUE(field->Create(Background(), nullptr, 7, Rect(0, 0, 100, 20), focusable, true));
-    RefPointer<Control> otherField(new NativeFieldControl(manager.Get()));
+    RefPointer<Control> otherField = VARO::Make<NativeFieldControl>(manager.Get());
     ASSERT_TRUE(otherField->Create(Background(), nullptr, 7, Rect(0, 30, 100, 50), focusable, true));
     RefPointer<Control> drawn = Make(Background(), Rect(0, 60, 100, 80));
     drawn->SetInteractionFlags(focusable);

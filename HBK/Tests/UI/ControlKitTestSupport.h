@@ -94,10 +94,10 @@ public:
     FakeControlKitServices(const FakeControlKitServices&) = delete;
     FakeControlKitServices& operator=(const FakeControlKitServices&) = delete;
 
-    Texture* LoadTexture(const String& path, Render*) override
+    RefPointer<Texture> LoadTexture(const String& path, Render*) override
     {
         loadedPaths.push_back(path.ToUTF8().GetData());
-        return skinMissing ? nullptr : skin.Get();
+        return skinMissing ? nullptr : skin;
     }
     Font* GetFont(u32 index) override
     {
@@ -110,12 +110,12 @@ public:
         return sound.Get();
     }
 
-    RefPointer<FakeImage> skin{new FakeImage(512.0f, 512.0f, 2)};
+    RefPointer<FakeImage> skin = Make<FakeImage>(512.0f, 512.0f, 2);
     RefPointer<Font> font;
     bool skinMissing = false;
     std::vector<std::string> loadedPaths;
     std::vector<u32> fontIndices;
-    RefPointer<SimpleSound> sound{new SimpleSound()};
+    RefPointer<SimpleSound> sound = Make<SimpleSound>();
     std::vector<std::string> soundNames;
 };
 
@@ -130,7 +130,7 @@ protected:
         render->GetObjectFactory()->Register(typeid(FakeImage), textureFactory.Get(), typeid(Texture));
         Font::SystemTypeFontArgs fontArgs;
         fontArgs.type = 9;
-        services.font = dynamic_cast<Font*>(render->GetObjectFactory()->Create(typeid(Font), &fontArgs));
+        services.font = render->GetObjectFactory()->Make<Font>(&fontArgs);
         SetTextWidth(30.0f);
     }
 

@@ -59,8 +59,8 @@ protected:
         managerLog->lines.clear();
     }
 
-    RefPointer<EventLog> log{new EventLog()};
-    RefPointer<ManagerEventLog> managerLog{new ManagerEventLog()};
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
+    RefPointer<ManagerEventLog> managerLog = VARO::Make<ManagerEventLog>();
     RefPointer<Control> button;
     RefPointer<Control> other;
 };
@@ -238,9 +238,9 @@ public:
 
 TEST_F(ControlManagerInputTest, AControlHidingOnEnterIsLeftAtOnceAndTheUpdateStops)
 {
-    RefPointer<FakeCursor> cursor(new FakeCursor(manager.Get()));
+    RefPointer<FakeCursor> cursor = VARO::Make<FakeCursor>(manager.Get());
     ASSERT_TRUE(manager->SetCursor(cursor.Get()));
-    RefPointer<Control> shy(new ShyControl(manager.Get()));
+    RefPointer<Control> shy = VARO::Make<ShyControl>(manager.Get());
     ASSERT_TRUE(
         shy->Create(Background(), nullptr, 7, Rect(500, 300, 600, 400), Control::InteractionMouse, true));
     log->Watch(shy.Get(), "shy");

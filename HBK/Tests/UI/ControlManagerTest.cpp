@@ -52,7 +52,7 @@ protected:
 
     RefPointer<FocusHandlerControl> MakeFocusable(const std::string& name, const Rect& rectangle)
     {
-        RefPointer<FocusHandlerControl> control(new FocusHandlerControl(manager.Get()));
+        RefPointer<FocusHandlerControl> control = VARO::Make<FocusHandlerControl>(manager.Get());
         EXPECT_TRUE(control->Create(Background(), nullptr, 7, rectangle,
                                     Control::InteractionKeyboardFocus | Control::InteractionMouse, true));
         log->Watch(control.Get(), name);
@@ -66,8 +66,8 @@ protected:
         managerLog->lines.clear();
     }
 
-    RefPointer<EventLog> log{new EventLog()};
-    RefPointer<ManagerEventLog> managerLog{new ManagerEventLog()};
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
+    RefPointer<ManagerEventLog> managerLog = VARO::Make<ManagerEventLog>();
     RefPointer<FocusHandlerControl> first;
     RefPointer<FocusHandlerControl> second;
     RefPointer<FocusHandlerControl> third;
@@ -203,7 +203,7 @@ TEST_F(ControlManagerTest, ModalControlsStackAndEachCountsOnce)
 
 TEST_F(ControlManagerTest, AModalControlThatGoesWithoutEverBeingAttachedEndsItsModality)
 {
-    RefPointer<Control> loose(new Control(manager.Get()));
+    RefPointer<Control> loose = VARO::Make<Control>(manager.Get());
     ASSERT_TRUE(manager->SetModal(true, loose.Get()));
     Clear();
     loose = nullptr;
@@ -215,7 +215,7 @@ TEST_F(ControlManagerTest, AModalControlThatGoesWithoutEverBeingAttachedEndsItsM
 
 TEST_F(ControlManagerTest, ResizingTellsEveryLayerAndTheObserversOnce)
 {
-    RefPointer<EventLog> layers(new EventLog());
+    RefPointer<EventLog> layers = VARO::Make<EventLog>();
     layers->Watch(manager->GetRootLayer(), "root");
     layers->Watch(manager->GetBackground(), "background");
     layers->Watch(manager->GetCursorLayer(), "cursor");
@@ -269,7 +269,7 @@ TEST_F(ControlManagerTest, RedrawCodeOneRendersEveryBufferAgainButNotWhileDrawin
     EXPECT_FALSE(plain->NeedsRedraw());
 
     DrawAll();
-    RefPointer<RedrawWhileDrawing> drawer(new RedrawWhileDrawing(manager.Get()));
+    RefPointer<RedrawWhileDrawing> drawer = VARO::Make<RedrawWhileDrawing>(manager.Get());
     ASSERT_TRUE(drawer->Create(Background(), nullptr, 7, Rect(0, 0, 20, 20), 0, true));
     drawer->buffered = buffered.Get();
     DrawAll();
@@ -296,7 +296,7 @@ TEST_F(ControlManagerTest, TheMenuLoopPutsTheFocusAsideAndTakesTheMouseAway)
 
 TEST_F(ControlManagerTest, TheCursorFollowsVisibilityAndTheMouse)
 {
-    RefPointer<FakeCursor> cursor(new FakeCursor(manager.Get()));
+    RefPointer<FakeCursor> cursor = VARO::Make<FakeCursor>(manager.Get());
     manager->SelectCursor(cursor.Get());
     EXPECT_EQ(manager->GetCursor(), cursor.Get());
     EXPECT_EQ(cursor->calls, (Lines{"Position(0,0)", "Invisible", "Shape1,0"}));
@@ -328,8 +328,8 @@ private:
 TEST_F(ControlManagerTest, AugmentationsAreKeptOncePerName)
 {
     Lines lines;
-    RefPointer<NamedAugmentation> tips(new NamedAugmentation(String("TooltipManager"), lines, "tips"));
-    RefPointer<NamedAugmentation> copy(new NamedAugmentation(String("TooltipManager"), lines, "copy"));
+    RefPointer<NamedAugmentation> tips = VARO::Make<NamedAugmentation>(String("TooltipManager"), lines, "tips");
+    RefPointer<NamedAugmentation> copy = VARO::Make<NamedAugmentation>(String("TooltipManager"), lines, "copy");
     EXPECT_TRUE(tips->Attach(manager.Get()));
     EXPECT_FALSE(copy->Attach(manager.Get()));
     EXPECT_EQ(manager->GetAugmentation(String("TooltipManager")), tips.Get());
@@ -348,7 +348,7 @@ TEST_F(ControlManagerTest, EachTickRunsTheManagersUpdatersThenTheDirtyMouse)
         int ticks = 0;
         void Update() override { ++ticks; }
     };
-    RefPointer<Ticker> ticker(new Ticker());
+    RefPointer<Ticker> ticker = VARO::Make<Ticker>();
     ticker->Connect(manager.Get());
     manager->OnMouseMove(Vector2(20, 20));
     ASSERT_EQ(manager->GetMouseControl(), first.Get());
@@ -364,17 +364,17 @@ TEST_F(ControlManagerTest, EachTickRunsTheManagersUpdatersThenTheDirtyMouse)
 TEST(ControlManagerTeardownTest, NothingStaysAttached)
 {
     Lines lines;
-    RefPointer<FakeWindow> window(new FakeWindow());
-    RefPointer<ControlManager> manager(new ControlManager(window.Get()));
+    RefPointer<FakeWindow> window = VARO::Make<FakeWindow>();
+    RefPointer<ControlManager> manager = VARO::Make<ControlManager>(window.Get());
     ASSERT_TRUE(manager->Initialize());
     EXPECT_EQ(window->GetObserverCount(), 1u);
     EXPECT_EQ(manager->GetObserverCount(), 1u);
 
-    RefPointer<ManagerEventLog> observer(new ManagerEventLog());
+    RefPointer<ManagerEventLog> observer = VARO::Make<ManagerEventLog>();
     observer->Connect(manager.Get());
-    RefPointer<NamedAugmentation> tips(new NamedAugmentation(String("TooltipManager"), lines, "tips"));
+    RefPointer<NamedAugmentation> tips = VARO::Make<NamedAugmentation>(String("TooltipManager"), lines, "tips");
     ASSERT_TRUE(tips->Attach(manager.Get()));
-    RefPointer<FakeCursor> cursor(new FakeCursor(manager.Get()));
+    RefPointer<FakeCursor> cursor = VARO::Make<FakeCursor>(manager.Get());
     ASSERT_TRUE(manager->SetCursor(cursor.Get()));
     RefPointer<NativeControlHitTester> tester(manager->GetNativeHitTester());
     ASSERT_TRUE(tester);

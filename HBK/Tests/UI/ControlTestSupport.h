@@ -226,7 +226,7 @@ protected:
     // A visible, enabled, active control.
     RefPointer<Control> Make(Control* parent, const Rect& rectangle, u32 style = 7)
     {
-        RefPointer<Control> control(new Control(manager.Get()));
+        RefPointer<Control> control = VARO::Make<Control>(manager.Get());
         EXPECT_TRUE(control->Create(parent, nullptr, style, rectangle, 0, true));
         return control;
     }
@@ -238,8 +238,8 @@ protected:
         manager->Draw(context);
     }
 
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> manager{new ControlManager(window.Get())};
+    RefPointer<FakeWindow> window = VARO::Make<FakeWindow>();
+    RefPointer<ControlManager> manager = VARO::Make<ControlManager>(window.Get());
 };
 
 } // namespace VARO::Testing

@@ -35,7 +35,7 @@ TEST_F(ControlTreeTest, LayersFormTheTreeAndStartAttachedVisibleEnabledActive)
 // visibility, each pass descending only where the bit changed.
 TEST_F(ControlTreeTest, AttachingASubtreeSendsAttachedThenActivatedEnabledShown)
 {
-    RefPointer<EventLog> log(new EventLog());
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
     RefPointer<Control> top = Make(nullptr, Rect(0, 0, 50, 50));
     RefPointer<Control> shown = Make(top.Get(), Rect(0, 0, 10, 10));
     RefPointer<Control> hidden =
@@ -63,7 +63,7 @@ TEST_F(ControlTreeTest, AttachingASubtreeSendsAttachedThenActivatedEnabledShown)
 
 TEST_F(ControlTreeTest, DetachingRecomputesStatesBeforeOnDetached)
 {
-    RefPointer<EventLog> log(new EventLog());
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
     RefPointer<Control> control = Make(Background(), Rect(0, 0, 50, 50));
     log->Watch(control.Get(), "c");
     log->Clear();
@@ -78,7 +78,7 @@ TEST_F(ControlTreeTest, MovingBetweenDetachedParentsKeepsEffectiveBits)
     RefPointer<Control> first = Make(nullptr, Rect(0, 0, 50, 50));
     RefPointer<Control> second = Make(nullptr, Rect(0, 0, 50, 50));
     RefPointer<Control> child = Make(first.Get(), Rect(0, 0, 10, 10));
-    RefPointer<EventLog> log(new EventLog());
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
     log->Watch(child.Get(), "child");
     log->Clear();
     ASSERT_TRUE(child->SetParent(second.Get(), nullptr));
@@ -156,7 +156,7 @@ public:
 TEST_F(ControlTreeTest, ARefusedActivationLeavesTheControlWithoutParent)
 {
     RefPointer<Control> oldParent = Make(Background(), Rect(0, 0, 100, 100));
-    RefPointer<Control> refusing(new RefusingActivation(manager.Get()));
+    RefPointer<Control> refusing = VARO::Make<RefusingActivation>(manager.Get());
     ASSERT_TRUE(refusing->Create(nullptr, nullptr, 7, Rect(0, 0, 10, 10), 0, true));
     EXPECT_FALSE(refusing->SetParent(Background(), nullptr));
     EXPECT_EQ(refusing->GetParent(), nullptr);
@@ -164,7 +164,7 @@ TEST_F(ControlTreeTest, ARefusedActivationLeavesTheControlWithoutParent)
     EXPECT_EQ(Children(Background()), (std::vector<const Control*>{oldParent.Get()}));
 
     // Create reports the refusal through SetParent too.
-    RefPointer<Control> other(new RefusingActivation(manager.Get()));
+    RefPointer<Control> other = VARO::Make<RefusingActivation>(manager.Get());
     EXPECT_FALSE(other->Create(Background(), nullptr, 7, Rect(0, 0, 10, 10), 0, true));
     EXPECT_EQ(other->GetParent(), nullptr);
 }
@@ -217,7 +217,7 @@ TEST_F(ControlTreeTest, LimitsAndScaleRefuseValuesOutOfRange)
 TEST_F(ControlTreeTest, ARectangleWithinTheToleranceChangesNothing)
 {
     RefPointer<Control> control = Make(Background(), Rect(10, 10, 30, 30));
-    RefPointer<EventLog> log(new EventLog());
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
     log->Watch(control.Get(), "c");
     log->Clear();
     EXPECT_TRUE(control->SetRect(Rect(10.000005f, 9.999995f, 30.000005f, 30)));
@@ -315,15 +315,15 @@ private:
 TEST_F(ControlTreeTest, TheDrawingWalkRendersBuffersThenDrawsTheTree)
 {
     DrawLog log;
-    RefPointer<Control> panel(new DrawnControl(manager.Get(), log, "panel"));
+    RefPointer<Control> panel = VARO::Make<DrawnControl>(manager.Get(), log, "panel");
     ASSERT_TRUE(panel->Create(Background(), nullptr, 7, Rect(100, 50, 300, 250), 0, true));
     ASSERT_TRUE(panel->SetScale(Vector2(2, 2)));
-    RefPointer<Control> inside(new DrawnControl(manager.Get(), log, "inside"));
+    RefPointer<Control> inside = VARO::Make<DrawnControl>(manager.Get(), log, "inside");
     ASSERT_TRUE(inside->Create(panel.Get(), nullptr, 7, Rect(10, 10, 30, 20), 0, true));
-    RefPointer<Control> buffered(new DrawnControl(manager.Get(), log, "buffered"));
+    RefPointer<Control> buffered = VARO::Make<DrawnControl>(manager.Get(), log, "buffered");
     ASSERT_TRUE(buffered->Create(Background(), nullptr, 7, Rect(0, 0, 40, 30), 0, true));
     ASSERT_TRUE(buffered->SetBuffered(true));
-    RefPointer<Control> clipped(new DrawnControl(manager.Get(), log, "clipped"));
+    RefPointer<Control> clipped = VARO::Make<DrawnControl>(manager.Get(), log, "clipped");
     ASSERT_TRUE(clipped->Create(Background(), nullptr, 7, Rect(900, 0, 950, 10), 0, true));
     clipped->Invalidate(true);
     ASSERT_TRUE(clipped->NeedsRedraw());
@@ -351,7 +351,7 @@ TEST_F(ControlTreeTest, TheDrawingWalkRendersBuffersThenDrawsTheTree)
 TEST_F(ControlTreeTest, ABufferedControlBelowOneUnitDoesNotRenderItsBuffer)
 {
     DrawLog log;
-    RefPointer<Control> thin(new DrawnControl(manager.Get(), log, "thin"));
+    RefPointer<Control> thin = VARO::Make<DrawnControl>(manager.Get(), log, "thin");
     ASSERT_TRUE(thin->Create(Background(), nullptr, 7, Rect(0, 0, 40, 0.4f), 0, true));
     ASSERT_TRUE(thin->SetBuffered(true));
     ControlRenderContext context;
@@ -362,7 +362,7 @@ TEST_F(ControlTreeTest, ABufferedControlBelowOneUnitDoesNotRenderItsBuffer)
     EXPECT_EQ(log.lines.size(), 2u);
 
     // Switching off keeps the buffer flag and sends nothing.
-    RefPointer<EventLog> events(new EventLog());
+    RefPointer<EventLog> events = VARO::Make<EventLog>();
     events->Watch(thin.Get(), "thin");
     events->Clear();
     ASSERT_TRUE(thin->SetBuffered(false));
@@ -373,7 +373,7 @@ TEST_F(ControlTreeTest, ABufferedControlBelowOneUnitDoesNotRenderItsBuffer)
 
 TEST_F(ControlTreeTest, ReleasingAParentDetachesItsChildrenLastFirst)
 {
-    RefPointer<EventLog> log(new EventLog());
+    RefPointer<EventLog> log = VARO::Make<EventLog>();
     RefPointer<Control> parent = Make(Background(), Rect(0, 0, 100, 100));
     RefPointer<Control> first = Make(parent.Get(), Rect(0, 0, 10, 10));
     RefPointer<Control> second = Make(parent.Get(), Rect(0, 0, 10, 10));

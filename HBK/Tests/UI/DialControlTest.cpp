@@ -47,8 +47,8 @@ protected:
         window->PumpMessages();
     }
 
-    RefPointer<DialControl> dial{new DialControl(manager.Get())};
-    RefPointer<AngleLog> log{new AngleLog()};
+    RefPointer<DialControl> dial = Make<DialControl>(manager.Get());
+    RefPointer<AngleLog> log = Make<AngleLog>();
 };
 
 TEST_F(DialControlTest, TheAngleFromAPointGrowsClockwiseFromStraightUp)

@@ -32,11 +32,11 @@ protected:
 
     RefPointer<DropDownControl> MakeDropDown(bool notifyReselection, u32 itemCount = 3)
     {
-        RefPointer<DropDownControl> dropDown(new DropDownControl(manager.Get(), notifyReselection));
+        RefPointer<DropDownControl> dropDown = Make<DropDownControl>(manager.Get(), notifyReselection);
         EXPECT_TRUE(dropDown->Create(Background(), nullptr, Vector2(Left, Top)));
         for (u32 index = 0; index < itemCount; ++index)
         {
-            RefPointer<ButtonControl> item(new ButtonControl(manager.Get()));
+            RefPointer<ButtonControl> item = Make<ButtonControl>(manager.Get());
             EXPECT_TRUE(
                 item->Create(Background(), nullptr, 7, Rect(0, 0, 100, 20), Control::InteractionMouse, true));
             dropDown->AddItem(item.Get());
@@ -59,7 +59,7 @@ protected:
         return control->GetAbsolutePosition() + control->GetSize() * 0.5f;
     }
 
-    RefPointer<DropDownChoices> choices{new DropDownChoices()};
+    RefPointer<DropDownChoices> choices = Make<DropDownChoices>();
 };
 
 TEST_F(DropDownControlTest, ItemsFillColumnsOfEightUnderTheArrow)
@@ -151,7 +151,7 @@ TEST_F(DropDownControlTest, ChoosingTheCurrentItemNotifiesOnlyWithReselection)
 TEST_F(DropDownControlTest, WithoutItsSkinTheDropDownIsNotMade)
 {
     services.skinMissing = true;
-    RefPointer<DropDownControl> dropDown(new DropDownControl(manager.Get(), false));
+    RefPointer<DropDownControl> dropDown = Make<DropDownControl>(manager.Get(), false);
     EXPECT_FALSE(dropDown->Create(Background(), nullptr, Vector2(15, 15)));
     EXPECT_EQ(dropDown->GetSize(), Vector2(0, 0));
     EXPECT_EQ(services.loadedPaths, std::vector<std::string>{"Graphics/KIVgraphics01.png"});

@@ -66,7 +66,7 @@ public:
         NativeTextField::SetFactory([this](Window*, NativeTextFieldClient* client) {
             if (refuse)
                 return RefPointer<NativeTextField>();
-            RefPointer<FakeNativeTextField> field(new FakeNativeTextField(client));
+            RefPointer<FakeNativeTextField> field = Make<FakeNativeTextField>(client);
             made.push_back(field);
             return RefPointer<NativeTextField>(field.Get());
         });

@@ -46,7 +46,7 @@ protected:
         return loader->GetImages().Lookup(String(name));
     }
 
-    RefPointer<ImageLoader> loader{new ImageLoader()};
+    RefPointer<ImageLoader> loader = Make<ImageLoader>();
 };
 
 TEST_F(ImageLoaderTest, RectanglesAreRelativeToTheParentAndFilesAreInherited)
@@ -138,7 +138,7 @@ TEST_F(ImageLoaderTest, UnreadableFilesLeaveTheCatalogueAndEmptyOnesDeclareNothi
     EXPECT_FALSE(Load("Graphics/absent.xml"));
     EXPECT_EQ(loader->GetImages().GetSize(), 6u);
 
-    RefPointer<ImageLoader> fresh(new ImageLoader());
+    RefPointer<ImageLoader> fresh = Make<ImageLoader>();
     assets.Write("Graphics/empty.xml", "<images/>");
     EXPECT_TRUE(fresh->LoadImageList(assets.PathOf("Graphics/empty.xml")));
     EXPECT_TRUE(fresh->GetImages().IsEmpty());
@@ -157,7 +157,7 @@ TEST_F(ImageLoaderTest, TheRegistryLoaderFeedsTheNamedImageSetters)
         <disabled subPosSize="48,0,16,8"/></ok></sheet></x>)");
     ASSERT_TRUE(shared->LoadImageList(assets.PathOf("Graphics/buttons.xml")));
 
-    RefPointer<RenderControl> picture(new RenderControl(manager.Get()));
+    RefPointer<RenderControl> picture = Make<RenderControl>(manager.Get());
     ASSERT_TRUE(picture->OnCreate());
     ASSERT_TRUE(picture->Create(Background(), nullptr, 7, Rect(), 0, true));
     picture->SetImageByName(String("sheet.ok.over"));
@@ -169,7 +169,7 @@ TEST_F(ImageLoaderTest, TheRegistryLoaderFeedsTheNamedImageSetters)
     EXPECT_EQ(QuadTextureCoordinate(0), Vector2(272.0f / 512.0f, 128.0f / 512.0f));
     EXPECT_EQ(QuadTextureCoordinate(3), Vector2(288.0f / 512.0f, 136.0f / 512.0f));
 
-    RefPointer<ButtonControl> button(new ButtonControl(manager.Get()));
+    RefPointer<ButtonControl> button = Make<ButtonControl>(manager.Get());
     ASSERT_TRUE(button->Create(Background(), nullptr, 7, Rect(), 0, true));
     button->SetStateImages(String("sheet.ok"));
     EXPECT_EQ(button->GetStateDescription(3)->imageRect, Rect(304, 128, 320, 136));

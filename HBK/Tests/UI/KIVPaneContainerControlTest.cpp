@@ -27,8 +27,7 @@ protected:
 
     RefPointer<KIVPaneContainerControl> MakeContainer(bool rightSide, bool trackPane = true)
     {
-        RefPointer<KIVPaneContainerControl> made(
-            new KIVPaneContainerControl(manager.Get(), pane.Get(), trackPane));
+        RefPointer<KIVPaneContainerControl> made = Make<KIVPaneContainerControl>(manager.Get(), pane.Get(), trackPane);
         EXPECT_TRUE(made->Create(Background(), rightSide, command.Get()));
         made->SetPosition(Vector2(300, 50));
         return made;
@@ -61,9 +60,9 @@ protected:
     }
 
     ManualClock clock{5000000};
-    RefPointer<Control> pane{new Control(manager.Get())};
-    RefPointer<SlidingHideAugmentation> slide{new SlidingHideAugmentation()};
-    RefPointer<AnimateShowHideControlCommand> command{new AnimateShowHideControlCommand()};
+    RefPointer<Control> pane = Make<Control>(manager.Get());
+    RefPointer<SlidingHideAugmentation> slide = Make<SlidingHideAugmentation>();
+    RefPointer<AnimateShowHideControlCommand> command = Make<AnimateShowHideControlCommand>();
 };
 
 TEST_F(KIVPaneContainerControlTest, TheTabFlipsOnlyWhenTheSlideEnds)
@@ -103,8 +102,8 @@ TEST_F(KIVPaneContainerControlTest, TheRightSideUsesTheSheetTwentyPixelsFurtherR
     EXPECT_EQ(right->GetGrip()->GetImageRect(), Rect(319, 190, 332, 192));
     EXPECT_EQ(left->GetGrip()->GetImageRect(), Rect(299, 190, 312, 192));
     // Without the pane's slide the container has a grip but no tab.
-    RefPointer<Control> plain(new Control(manager.Get()));
-    RefPointer<KIVPaneContainerControl> failed(new KIVPaneContainerControl(manager.Get(), plain.Get(), true));
+    RefPointer<Control> plain = Make<Control>(manager.Get());
+    RefPointer<KIVPaneContainerControl> failed = Make<KIVPaneContainerControl>(manager.Get(), plain.Get(), true);
     EXPECT_FALSE(failed->Create(Background(), false, command.Get()));
     EXPECT_NE(failed->GetGrip(), nullptr);
     EXPECT_EQ(failed->GetTab(), nullptr);

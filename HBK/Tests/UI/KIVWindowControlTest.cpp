@@ -21,7 +21,7 @@ protected:
 
     RefPointer<Control> MakeContent(float width, float height)
     {
-        RefPointer<Control> made(new Control(manager.Get()));
+        RefPointer<Control> made = Make<Control>(manager.Get());
         made->Create(Background(), nullptr, 7, Rect(Vector2(0, 0), width, height), 1, true);
         return made;
     }
@@ -42,7 +42,7 @@ protected:
         window->PumpMessages();
     }
 
-    RefPointer<KIVWindowControl> frame{new KIVWindowControl(manager.Get())};
+    RefPointer<KIVWindowControl> frame = Make<KIVWindowControl>(manager.Get());
 };
 
 TEST_F(KIVWindowControlTest, FrameHitCodes)
@@ -97,7 +97,7 @@ TEST_F(KIVWindowControlTest, MinimiseCollapsesToTheCaptionBar)
     frame->SetContent(nullptr);
     frame->Minimize();
     EXPECT_EQ(frame->GetSize(), Vector2(20, 28));
-    RefPointer<WindowControl> plain(new WindowControl(manager.Get()));
+    RefPointer<WindowControl> plain = Make<WindowControl>(manager.Get());
     plain->Control::Create(Background(), nullptr, 7, Rect(Vector2(0, 0), 100, 100), 1, true);
     plain->Minimize();
     EXPECT_EQ(plain->GetSize(), Vector2(20, 0));

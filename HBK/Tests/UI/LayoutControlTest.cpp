@@ -22,7 +22,7 @@ protected:
     {
         for (u32 i = 0; i < count; ++i)
         {
-            RefPointer<Control> child(new Control(manager.Get()));
+            RefPointer<Control> child = VARO::Make<Control>(manager.Get());
             EXPECT_TRUE(child->Create(nullptr, nullptr, 7, Rect(), 0, true));
             matrix->AddControl(child.Get());
             children.push_back(child);
@@ -36,7 +36,7 @@ protected:
         return xs;
     }
 
-    RefPointer<MatrixLayoutControl> matrix{new MatrixLayoutControl(manager.Get())};
+    RefPointer<MatrixLayoutControl> matrix = VARO::Make<MatrixLayoutControl>(manager.Get());
     std::vector<RefPointer<Control>> children;
 };
 
@@ -172,7 +172,7 @@ protected:
 
     Control* Add(const Vector2& size)
     {
-        RefPointer<Control> child(new Control(manager.Get()));
+        RefPointer<Control> child = VARO::Make<Control>(manager.Get());
         EXPECT_TRUE(child->Create(nullptr, nullptr, 7, Rect(size), 0, true));
         array->AddControl(child.Get());
         children.push_back(child);
@@ -186,7 +186,7 @@ protected:
         return ys;
     }
 
-    RefPointer<ArrayLayoutControl> array{new ArrayLayoutControl(manager.Get())};
+    RefPointer<ArrayLayoutControl> array = VARO::Make<ArrayLayoutControl>(manager.Get());
     std::vector<RefPointer<Control>> children;
 };
 
@@ -253,13 +253,13 @@ TEST_F(ArrayLayoutControlTest, MarginsCountOnlyWhenTheArraySizesItself)
 TEST_F(ArrayLayoutControlTest, InsertingFirstChangesTheLayoutOrderNotTheTreeOrder)
 {
     Add(Vector2(10, 10));
-    RefPointer<Control> inserted(new Control(manager.Get()));
+    RefPointer<Control> inserted = VARO::Make<Control>(manager.Get());
     ASSERT_TRUE(inserted->Create(nullptr, nullptr, 7, Rect(Vector2(7, 7)), 0, true));
     array->InsertControl(inserted.Get(), 0);
     EXPECT_EQ(inserted->GetPosition().x, 0.0f);
     EXPECT_EQ(children[0]->GetPosition().x, 7.0f);
     EXPECT_EQ(array->GetLastChild(), inserted.Get());
-    RefPointer<Control> appended(new Control(manager.Get()));
+    RefPointer<Control> appended = VARO::Make<Control>(manager.Get());
     ASSERT_TRUE(appended->Create(nullptr, nullptr, 7, Rect(Vector2(3, 3)), 0, true));
     array->InsertControl(appended.Get(), 99);
     EXPECT_EQ(appended->GetPosition().x, 17.0f);

@@ -32,13 +32,13 @@ protected:
     }
     RefPointer<Control> MakeFocusable()
     {
-        RefPointer<Control> made(new Control(manager.Get()));
+        RefPointer<Control> made = Make<Control>(manager.Get());
         made->Create(Background(), nullptr, 7, Rect(Vector2(0, 0), 10, 10),
                      Control::InteractionMouse | Control::InteractionKeyboardFocus, true);
         return made;
     }
 
-    RefPointer<RecordingModal> dialog{new RecordingModal(manager.Get())};
+    RefPointer<RecordingModal> dialog = Make<RecordingModal>(manager.Get());
 };
 
 TEST_F(ModalControlTest, KeysReachAcceptAndCancelOnlyWithTheirControls)

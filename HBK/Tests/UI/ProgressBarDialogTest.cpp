@@ -10,7 +10,7 @@ namespace {
 class ProgressBarTest : public ControlKitFixture
 {
 protected:
-    RefPointer<ProgressBarControl> bar{new ProgressBarControl(manager.Get())};
+    RefPointer<ProgressBarControl> bar = Make<ProgressBarControl>(manager.Get());
 };
 
 TEST_F(ProgressBarTest, TheFillFollowsValueOverMaximumToTheNearestPixel)
@@ -55,7 +55,7 @@ protected:
         window->PumpMessages();
     }
 
-    RefPointer<ProgressBarDialog> dialog{new ProgressBarDialog(manager.Get())};
+    RefPointer<ProgressBarDialog> dialog = Make<ProgressBarDialog>(manager.Get());
 };
 
 TEST_F(ProgressBarDialogTest, CancelMarksTheDialogAndTheNextTextClearsIt)

@@ -63,7 +63,7 @@ TEST_F(RenderControlManagerTest, InitializeMakesTheSharedBuffers)
 
 TEST_F(RenderControlManagerTest, ShutdownLetsGoOfTheWindowAndTheTreeAndMayBeRepeated)
 {
-    RefPointer<Control> child(new Control(manager.Get()));
+    RefPointer<Control> child = Make<Control>(manager.Get());
     ASSERT_TRUE(child->Create(Background(), nullptr, 7, Rect(10, 10, 50, 50), 0, true));
     for (int round = 0; round < 2; ++round)
     {
@@ -80,14 +80,12 @@ TEST_F(RenderControlManagerTest, TheManagersFactoryMakesTheRenderersKindOfTextur
     args.format = BufferedAbleRenderControl::BufferPixelFormat;
     args.width = 32;
     args.height = 16;
-    RefPointer<Object> made(manager->GetObjectFactory()->Create(typeid(Texture), &args));
-    ASSERT_TRUE(made);
-    EXPECT_NE(dynamic_cast<OpenGLTexture*>(made.Get()), nullptr);
+    EXPECT_TRUE(manager->GetObjectFactory()->Make<OpenGLTexture>(typeid(Texture), &args));
 }
 
 TEST_F(RenderControlManagerTest, ATickRequestsARepaintOnlyWhenSomethingIsMarked)
 {
-    RefPointer<Control> child(new Control(manager.Get()));
+    RefPointer<Control> child = Make<Control>(manager.Get());
     ASSERT_TRUE(child->Create(Background(), nullptr, 7, Rect(10, 10, 50, 50), 0, true));
     manager->Update();
     EXPECT_EQ(manager->windowInvalidations, 1);
@@ -147,9 +145,9 @@ TEST_F(RenderControlManagerTest, PrimitivesFloorTheirCoordinatesAndKeepTheState)
 
 TEST_F(RenderControlManagerTest, A3DControlFollowedByA2DControlRestoresThe2DState)
 {
-    RefPointer<SceneLike> scene(new SceneLike(manager.Get()));
+    RefPointer<SceneLike> scene = Make<SceneLike>(manager.Get());
     ASSERT_TRUE(scene->Create(Background(), nullptr, 7, Rect(0, 0, 100, 100), 0, true));
-    RefPointer<TwoRectangles> flat(new TwoRectangles(manager.Get()));
+    RefPointer<TwoRectangles> flat = Make<TwoRectangles>(manager.Get());
     ASSERT_TRUE(flat->Create(Background(), nullptr, 7, Rect(100, 0, 200, 100), 0, true));
     manager->OnPaint(nullptr);
     const std::vector<std::string>& calls = recorder.GetCalls();
@@ -179,9 +177,9 @@ TEST_F(RenderControlManagerTest, AResizableWindowGetsAGripOnEachUpperLayer)
 
 TEST_F(RenderControlManagerTest, AControlOutsideItsParentIsNotDrawnAndComesClean)
 {
-    RefPointer<RenderControl> parent(new RenderControl(manager.Get()));
+    RefPointer<RenderControl> parent = Make<RenderControl>(manager.Get());
     ASSERT_TRUE(parent->Create(Background(), nullptr, 7, Rect(0, 0, 100, 100), 0, true));
-    RefPointer<RenderControl> outside(new RenderControl(manager.Get()));
+    RefPointer<RenderControl> outside = Make<RenderControl>(manager.Get());
     ASSERT_TRUE(outside->Create(parent.Get(), nullptr, 7, Rect(200, 200, 220, 220), 0, true));
     window->shownStyle.resizable = false;
     outside->Invalidate(true);

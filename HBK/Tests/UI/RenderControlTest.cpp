@@ -16,7 +16,7 @@ class RenderControlTest : public RenderControlFixture
 protected:
     RefPointer<RenderControl> Make(const Rect& rect, u32 interaction = 0)
     {
-        RefPointer<RenderControl> control(new RenderControl(manager.Get()));
+        RefPointer<RenderControl> control = VARO::Make<RenderControl>(manager.Get());
         EXPECT_TRUE(control->OnCreate());
         EXPECT_TRUE(control->Create(Background(), nullptr, 7, rect, interaction, true));
         return control;
@@ -105,7 +105,7 @@ TEST_F(RenderControlTest, AZeroWideBufferedControlHasNoTextureYet)
 TEST_F(RenderControlTest, AFailingBufferTextureTurnsBufferingOff)
 {
     recorder.SetFramebufferStatus(GL_FRAMEBUFFER_UNSUPPORTED_EXT);
-    RefPointer<RenderControl> control(new RenderControl(manager.Get()));
+    RefPointer<RenderControl> control = VARO::Make<RenderControl>(manager.Get());
     ASSERT_TRUE(control->OnCreate());
     control->Create(Background(), nullptr, 7, Rect(0, 0, 100, 30), 0, true);
     EXPECT_FALSE(control->SetBuffered(true) && control->GetBufferTexture());
@@ -115,7 +115,7 @@ TEST_F(RenderControlTest, AFailingBufferTextureTurnsBufferingOff)
 
 TEST_F(RenderControlTest, AnImageResizesTheControlUnlessFramedOrTiled)
 {
-    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    RefPointer<FakeImage> image = VARO::Make<FakeImage>(64.0f, 64.0f);
     const Rect part(8, 8, 24, 24);
     RefPointer<RenderControl> plain = Make(Rect(0, 0, 40, 40));
     plain->SetImage(image.Get(), &part);
@@ -134,7 +134,7 @@ TEST_F(RenderControlTest, AnImageResizesTheControlUnlessFramedOrTiled)
 
 TEST_F(RenderControlTest, FrameBordersRaiseTheMinimumSizeAndCanLeaveTheCentreOut)
 {
-    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    RefPointer<FakeImage> image = VARO::Make<FakeImage>(64.0f, 64.0f);
     RefPointer<RenderControl> control = Make(Rect(0, 0, 5, 5));
     control->SetMinSize(Vector2(20.0f, 2.0f));
     const float widths[3] = {4, 10, 4};
@@ -157,7 +157,7 @@ TEST_F(RenderControlTest, FrameBordersRaiseTheMinimumSizeAndCanLeaveTheCentreOut
 
 TEST_F(RenderControlTest, ATiledImageRepeatsOncePerTextureSize)
 {
-    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    RefPointer<FakeImage> image = VARO::Make<FakeImage>(64.0f, 64.0f);
     RefPointer<RenderControl> control = Make(Rect(0, 0, 100, 40));
     control->SetTileImage(true);
     control->SetImage(image.Get(), nullptr);
@@ -223,13 +223,13 @@ namespace {
 
 TEST_F(RenderControlTest, AStretchableControlKeepsItsCornersAndStretchesTheRest)
 {
-    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    RefPointer<FakeImage> image = VARO::Make<FakeImage>(64.0f, 64.0f);
     // Corners of 8 x 6 texels around a 16 x 20 middle.
     const Rect parts[StretchableControl::PieceCount] = {
         Rect(0, 0, 8, 6),   Rect(8, 0, 24, 6),   Rect(24, 0, 32, 6),
         Rect(0, 6, 8, 26),  Rect(8, 6, 24, 26),  Rect(24, 6, 32, 26),
         Rect(0, 26, 8, 32), Rect(8, 26, 24, 32), Rect(24, 26, 32, 32)};
-    RefPointer<StretchableControl> frame(new StretchableControl(manager.Get()));
+    RefPointer<StretchableControl> frame = VARO::Make<StretchableControl>(manager.Get());
     ASSERT_TRUE(frame->Create(image.Get(), parts));
     ASSERT_TRUE(frame->Control::Create(Background(), nullptr, 7, Rect(0, 0, 100, 80), 0, true));
     frame->SetSize(Vector2(200.0f, 100.0f));
@@ -268,10 +268,10 @@ public:
 
 TEST_F(RenderControlTest, TextIsAlignedInsideTheControlAndSkippedOutsideTheClip)
 {
-    RefPointer<FakeImage> glyphs(new FakeImage(32.0f, 16.0f, 1));
+    RefPointer<FakeImage> glyphs = VARO::Make<FakeImage>(32.0f, 16.0f, 1);
     RefPointer<RenderControl> control = Make(Rect(0, 0, 100, 40));
     control->SetTransparent(true);
-    RefPointer<FixedTextLayout> layout(new FixedTextLayout(glyphs.Get()));
+    RefPointer<FixedTextLayout> layout = VARO::Make<FixedTextLayout>(glyphs.Get());
     ASSERT_TRUE(control->SetTextLayout(layout.Get()));
     control->SetTextAlignmentOffsets(3.0f, 0.0f);
     DrawAlone(*control);
@@ -294,10 +294,10 @@ TEST_F(RenderControlTest, TextIsAlignedInsideTheControlAndSkippedOutsideTheClip)
 
 TEST_F(RenderControlTest, TextSizesTheControlWithinItsImage)
 {
-    RefPointer<FakeImage> glyphs(new FakeImage(32.0f, 16.0f, 1));
-    RefPointer<FakeImage> image(new FakeImage(64.0f, 64.0f));
+    RefPointer<FakeImage> glyphs = VARO::Make<FakeImage>(32.0f, 16.0f, 1);
+    RefPointer<FakeImage> image = VARO::Make<FakeImage>(64.0f, 64.0f);
     RefPointer<RenderControl> control = Make(Rect(0, 0, 100, 40), RenderControl::InteractionWrapText);
-    RefPointer<FixedTextLayout> layout(new FixedTextLayout(glyphs.Get()));
+    RefPointer<FixedTextLayout> layout = VARO::Make<FixedTextLayout>(glyphs.Get());
     control->SetTextLayout(layout.Get());
     EXPECT_EQ(layout->GetWidth(), 100u);
     control->SetSize(Vector2(70.0f, 40.0f));

@@ -95,7 +95,7 @@ protected:
     PreferencesScope preferences;
     OpenGLRecorder recorder;
     RefPointer<OpenGLRender> render;
-    RefPointer<StyledWindow> window{new StyledWindow()};
+    RefPointer<StyledWindow> window = Make<StyledWindow>();
     RefPointer<CountingRenderControlManager> manager;
 };
 

@@ -24,7 +24,7 @@ using RenderCursorTest = RenderControlFixture;
 TEST_F(RenderCursorTest, ActivatingPutsTheCursorInTheCursorLayerAtTheMouse)
 {
     window->OnMouseMove(Vector2(40.0f, 30.0f));
-    RefPointer<ShapedCursor> cursor(new ShapedCursor(manager.Get()));
+    RefPointer<ShapedCursor> cursor = Make<ShapedCursor>(manager.Get());
     ASSERT_TRUE(cursor->OnCreate());
     manager->SetCursorVisible(true);
     cursor->Activate();
@@ -43,8 +43,8 @@ TEST_F(RenderCursorTest, ActivatingPutsTheCursorInTheCursorLayerAtTheMouse)
 
 TEST_F(RenderCursorTest, DeactivatingACursorThatIsNotCurrentLeavesTheCurrentOne)
 {
-    RefPointer<ShapedCursor> first(new ShapedCursor(manager.Get()));
-    RefPointer<ShapedCursor> second(new ShapedCursor(manager.Get()));
+    RefPointer<ShapedCursor> first = Make<ShapedCursor>(manager.Get());
+    RefPointer<ShapedCursor> second = Make<ShapedCursor>(manager.Get());
     first->Activate();
     second->Activate();
     EXPECT_EQ(manager->GetCursor(), static_cast<Cursor*>(second.Get()));
@@ -55,7 +55,7 @@ TEST_F(RenderCursorTest, DeactivatingACursorThatIsNotCurrentLeavesTheCurrentOne)
 TEST_F(RenderCursorTest, AReleasedCursorStopsBeingCurrent)
 {
     {
-        RefPointer<ShapedCursor> cursor(new ShapedCursor(manager.Get()));
+        RefPointer<ShapedCursor> cursor = Make<ShapedCursor>(manager.Get());
         cursor->Activate();
         cursor->SetParent(nullptr, nullptr);
     }

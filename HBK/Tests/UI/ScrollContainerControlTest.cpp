@@ -35,14 +35,14 @@ protected:
 
     RefPointer<CountingScrollContainer> Make(unsigned bars, bool framed)
     {
-        RefPointer<CountingScrollContainer> made(new CountingScrollContainer(manager.Get()));
+        RefPointer<CountingScrollContainer> made = VARO::Make<CountingScrollContainer>(manager.Get());
         EXPECT_TRUE(made->Create(bars, framed, Background()));
         made->SetRect(Rect(Vector2(100, 100), 200, 300));
         return made;
     }
     RefPointer<Control> MakeContent(float width, float height)
     {
-        RefPointer<Control> made(new Control(manager.Get()));
+        RefPointer<Control> made = VARO::Make<Control>(manager.Get());
         made->Create(Background(), nullptr, 7, Rect(Vector2(0, 0), width, height), 1, true);
         return made;
     }
@@ -84,7 +84,7 @@ TEST_F(ScrollContainerControlTest, BothBarsMeetAtAGreyCorner)
     EXPECT_EQ(scroll->GetOuterFrame(), nullptr);
     // Without the sheet nothing is built.
     services.skinMissing = true;
-    RefPointer<ScrollContainerControl> failed(new ScrollContainerControl(manager.Get()));
+    RefPointer<ScrollContainerControl> failed = VARO::Make<ScrollContainerControl>(manager.Get());
     EXPECT_FALSE(failed->Create(ScrollContainerControl::BothBars, true, Background()));
 }
 

@@ -17,7 +17,7 @@ namespace {
 class KIVButtonControlTest : public ControlKitFixture
 {
 protected:
-    RefPointer<KIVButtonControl> button{new KIVButtonControl(manager.Get())};
+    RefPointer<KIVButtonControl> button = Make<KIVButtonControl>(manager.Get());
 };
 
 TEST_F(KIVButtonControlTest, NarrowTextKeepsTheMinimumWidthAndWideTextIsCut)
@@ -28,7 +28,7 @@ TEST_F(KIVButtonControlTest, NarrowTextKeepsTheMinimumWidthAndWideTextIsCut)
     EXPECT_EQ(button->GetRect(), Rect(Vector2(10, 20), Vector2(70, 17 + 8)));
 
     SetTextWidth(400);
-    RefPointer<KIVButtonControl> wide(new KIVButtonControl(manager.Get()));
+    RefPointer<KIVButtonControl> wide = Make<KIVButtonControl>(manager.Get());
     ASSERT_TRUE(wide->CreateSkin(String("A very long label"), Background(), Vector2()));
     EXPECT_EQ(wide->GetSize(), Vector2(320, 25));
     EXPECT_TRUE(textEngine.lastTruncate);
@@ -79,7 +79,7 @@ TEST_F(KIVButtonControlTest, ALargeButtonKeepsItsCornersUnscaled)
 
 TEST_F(KIVButtonControlTest, APopUpIsHiddenUntilBroughtUpInsideItsParent)
 {
-    RefPointer<KIVPopUpControl> popUp(new KIVPopUpControl(manager.Get()));
+    RefPointer<KIVPopUpControl> popUp = Make<KIVPopUpControl>(manager.Get());
     ASSERT_TRUE(popUp->CreateSkin(Background(), nullptr));
     EXPECT_FALSE(popUp->IsVisible());
     EXPECT_EQ(popUp->GetPiece(StretchableControl::TopRight)->GetImageRect(), Rect(Vector2(196, 341), 17, 22));
@@ -91,7 +91,7 @@ TEST_F(KIVButtonControlTest, APopUpIsHiddenUntilBroughtUpInsideItsParent)
     EXPECT_EQ(Background()->GetLastChild(), popUp.Get());
 
     services.skinMissing = true;
-    RefPointer<KIVPopUpControl> bare(new KIVPopUpControl(manager.Get()));
+    RefPointer<KIVPopUpControl> bare = Make<KIVPopUpControl>(manager.Get());
     EXPECT_FALSE(bare->CreateSkin(Background(), nullptr));
 }
 
@@ -149,14 +149,14 @@ protected:
     }
     RefPointer<ButtonSoundAugmentation> Attach()
     {
-        RefPointer<ButtonSoundAugmentation> click(new ButtonSoundAugmentation(sound.Get()));
+        RefPointer<ButtonSoundAugmentation> click = Make<ButtonSoundAugmentation>(sound.Get());
         EXPECT_TRUE(click->Attach(button.Get()));
         return click;
     }
 
-    RefPointer<SimpleSound> sound{new SimpleSound()};
-    RefPointer<ButtonControl> button{new ButtonControl(manager.Get())};
-    RefPointer<ButtonControl> other{new ButtonControl(manager.Get())};
+    RefPointer<SimpleSound> sound = Make<SimpleSound>();
+    RefPointer<ButtonControl> button = Make<ButtonControl>(manager.Get());
+    RefPointer<ButtonControl> other = Make<ButtonControl>(manager.Get());
 };
 
 TEST_F(ButtonSoundAugmentationTest, ThePreferenceDecidesWhetherAPressPlays)

@@ -49,10 +49,10 @@ protected:
         window->PumpMessages();
     }
 
-    RefPointer<Control> track{new Control(manager.Get())};
-    RefPointer<Control> tab{new Control(manager.Get())};
-    RefPointer<SliderAugmentation> slider{new SliderAugmentation()};
-    RefPointer<SliderLog> log{new SliderLog()};
+    RefPointer<Control> track = Make<Control>(manager.Get());
+    RefPointer<Control> tab = Make<Control>(manager.Get());
+    RefPointer<SliderAugmentation> slider = Make<SliderAugmentation>();
+    RefPointer<SliderLog> log = Make<SliderLog>();
 };
 
 TEST_F(SliderAugmentationTest, ValuePlacesTheTabAndIsClampedToTheRange)
@@ -124,7 +124,7 @@ TEST_F(SliderAugmentationTest, TrackAsLongAsItsTabKeepsTheValueAtTheStart)
 
 TEST_F(SliderAugmentationTest, FollowsTheTabToANewTrack)
 {
-    RefPointer<Control> longTrack(new Control(manager.Get()));
+    RefPointer<Control> longTrack = Make<Control>(manager.Get());
     longTrack->Create(Background(), nullptr, 7, Rect(Vector2(300, 0), 20, 360), 1, true);
     slider->SetValue(160, true);
     tab->SetParent(longTrack.Get(), nullptr);

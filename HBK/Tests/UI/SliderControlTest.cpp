@@ -27,7 +27,7 @@ protected:
     RefPointer<SliderControl> MakeSlider(float minimum, float maximum, float step, float value,
                                          const char* preference = "")
     {
-        RefPointer<SliderControl> slider(new SliderControl(manager.Get(), minimum, maximum, step, value));
+        RefPointer<SliderControl> slider = Make<SliderControl>(manager.Get(), minimum, maximum, step, value);
         EXPECT_TRUE(slider->CreateParts(String(preference)));
         EXPECT_TRUE(slider->Create(Background(), nullptr, 7, Rect(100, 100, 100, 100), 0, true));
         slider->SetImages(services.skin.Get(), Rect(0, 0, 100, 7), Rect(Vector2(0, 0), 10, 15),
@@ -37,7 +37,7 @@ protected:
         return slider;
     }
 
-    RefPointer<ValueLog> log{new ValueLog()};
+    RefPointer<ValueLog> log = Make<ValueLog>();
 };
 
 TEST_F(SliderControlTest, ValuesAreClampedAndSnappedToTheStep)

@@ -40,9 +40,9 @@ protected:
     }
 
     ManualClock clock{1000000000};
-    RefPointer<Control> panel{new Control(manager.Get())};
-    RefPointer<SlidingHideAugmentation> slide{new SlidingHideAugmentation()};
-    RefPointer<SlideLog> log{new SlideLog()};
+    RefPointer<Control> panel = Make<Control>(manager.Get());
+    RefPointer<SlidingHideAugmentation> slide = Make<SlidingHideAugmentation>();
+    RefPointer<SlideLog> log = Make<SlideLog>();
 };
 
 TEST_F(SlidingHideAugmentationTest, AHideSlidesOutLinearlyAndHidesAtTheEnd)
@@ -103,11 +103,11 @@ TEST_F(SlidingHideAugmentationTest, ASlideAcrossTheThirtyTwoBitWrapEnds)
 TEST_F(SlidingHideAugmentationTest, TheCommandStartsTheSlideAndIsDisabledWhileItRuns)
 {
     (*preferences).values["ShowHideSlideDuration"] = String("1000");
-    RefPointer<AnimateShowHideControlCommand> command(new AnimateShowHideControlCommand());
+    RefPointer<AnimateShowHideControlCommand> command = Make<AnimateShowHideControlCommand>();
     EXPECT_EQ(command->GetDuration(), 1000);
     command->SetEnable(true);
     EXPECT_FALSE(command->GetEnable());
-    RefPointer<Control> plain(new Control(manager.Get()));
+    RefPointer<Control> plain = Make<Control>(manager.Get());
     EXPECT_FALSE(command->SetControl(plain.Get()));
     command->Do();
     ASSERT_TRUE(command->SetControl(panel.Get()));

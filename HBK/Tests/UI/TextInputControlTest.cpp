@@ -42,8 +42,8 @@ protected:
     }
 
     FakeNativeTextFieldScope fields;
-    RefPointer<Control> panel{new Control(manager.Get())};
-    RefPointer<TextInputControl> input{new TextInputControl(manager.Get())};
+    RefPointer<Control> panel = Make<Control>(manager.Get());
+    RefPointer<TextInputControl> input = Make<TextInputControl>(manager.Get());
     FakeNativeTextField* field = nullptr;
     TextInputLog log;
 };
@@ -58,7 +58,7 @@ TEST_F(TextInputControlTest, TheFieldFollowsTheControlAndEveryAncestor)
     EXPECT_EQ(field->frame, Rect(Vector2(31, 42), 50, 10));
 
     // Re-parented, it follows the new ancestors only.
-    const RefPointer<Control> other(new Control(manager.Get()));
+    const RefPointer<Control> other = Make<Control>(manager.Get());
     ASSERT_TRUE(other->Create(Background(), nullptr, 7, Rect(Vector2(200, 100), 300, 200), 0, false));
     input->SetParent(other.Get(), nullptr);
     EXPECT_EQ(field->frame, Rect(Vector2(201, 102), 50, 10));
@@ -150,7 +150,7 @@ TEST_F(TextInputControlTest, ANativeFocusGivesTheControlTheFocusAndCodeFocusReac
 {
     input->SetFocus(true);
     EXPECT_EQ(field->focusTaken, 1);
-    const RefPointer<Control> other(new Control(manager.Get()));
+    const RefPointer<Control> other = Make<Control>(manager.Get());
     ASSERT_TRUE(
         other->Create(Background(), nullptr, 7 | Control::StyleKeyboardFocus, Rect(0, 0, 10, 10), 0, false));
     other->SetFocus(true);
@@ -162,10 +162,10 @@ TEST_F(TextInputControlTest, ANativeFocusGivesTheControlTheFocusAndCodeFocusReac
 TEST(TextInputControlWithoutFieldTest, AWindowWithoutNativeSideGivesNoField)
 {
     FakeNativeTextFieldScope refusing(true);
-    RefPointer<FakeWindow> window(new FakeWindow());
-    RefPointer<ControlManager> manager(new ControlManager(window.Get()));
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
+    RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
     ASSERT_TRUE(manager->Initialize());
-    const RefPointer<TextInputControl> input(new TextInputControl(manager.Get()));
+    const RefPointer<TextInputControl> input = Make<TextInputControl>(manager.Get());
     EXPECT_FALSE(input->CreateNativeTextField());
     EXPECT_FALSE(input->HasNativeTextField());
     manager->Shutdown();
@@ -187,7 +187,7 @@ protected:
         EXPECT_TRUE(output->Create(Background(), nullptr, 7, Rect(), 0, false));
         output->SetFont(services.font.Get());
     }
-    RefPointer<TextOutputControl> output{new TextOutputControl(manager.Get())};
+    RefPointer<TextOutputControl> output = Make<TextOutputControl>(manager.Get());
 };
 
 TEST_F(TextOutputControlTest, HoldsAtMostAHundredLinesOfTwentyPixels)

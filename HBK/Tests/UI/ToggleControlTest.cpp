@@ -66,9 +66,9 @@ protected:
     int ShownDescription() const { return toggle->GetStateDescriptionIndex(toggle->GetState()); }
 
     std::vector<std::string> lines;
-    RefPointer<ToggleControl> toggle{new ToggleControl(manager.Get())};
-    RefPointer<ToggleLog> toggleLog{new ToggleLog(lines)};
-    RefPointer<ClickLog> clickLog{new ClickLog(lines)};
+    RefPointer<ToggleControl> toggle = Make<ToggleControl>(manager.Get());
+    RefPointer<ToggleLog> toggleLog = Make<ToggleLog>(lines);
+    RefPointer<ClickLog> clickLog = Make<ClickLog>(lines);
 };
 
 TEST_F(ToggleControlTest, APrimaryClickFlipsThePositionBeforeTheClickIsReported)
@@ -114,7 +114,7 @@ TEST_F(ToggleControlTest, TheToggledHalfOfTheDescriptionsShows)
 
 TEST_F(ToggleControlTest, ALongerTableKeepsItsLength)
 {
-    RefPointer<ToggleControl> longer(new ToggleControl(manager.Get()));
+    RefPointer<ToggleControl> longer = Make<ToggleControl>(manager.Get());
     BasicArray<ButtonControl::StateDescription> ten;
     ten.Resize(10, ButtonControl::StateDescription());
     longer->SetStateDescriptions(ten);
@@ -125,7 +125,7 @@ TEST_F(ToggleControlTest, ALongerTableKeepsItsLength)
 TEST_F(ToggleControlTest, AnObserverLeavingDuringTheNotificationSkipsNoOther)
 {
     toggleLog->leaveWhenNotified = true;
-    RefPointer<ToggleLog> second(new ToggleLog(lines, "second"));
+    RefPointer<ToggleLog> second = Make<ToggleLog>(lines, "second");
     second->Connect(toggle.Get());
     toggle->SetToggled(true);
     EXPECT_EQ(lines, (std::vector<std::string>{"toggle on", "second on"}));
@@ -156,7 +156,7 @@ protected:
     }
     VertexBuffer* Buffer() const { return toggle->GetImage().GetVertexBuffer(); }
 
-    RefPointer<StretchableToggleControl> toggle{new StretchableToggleControl(manager.Get())};
+    RefPointer<StretchableToggleControl> toggle = Make<StretchableToggleControl>(manager.Get());
 };
 
 TEST_F(StretchableToggleControlTest, CornersKeepTheirSizeAndRegionsFollowTheState)

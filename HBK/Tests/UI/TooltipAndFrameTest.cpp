@@ -42,7 +42,7 @@ protected:
 
     RefPointer<Control> MakeControl()
     {
-        RefPointer<Control> control(new Control(manager.Get()));
+        RefPointer<Control> control = VARO::Make<Control>(manager.Get());
         EXPECT_TRUE(control->Create(Background(), nullptr, 7, Rect(0, 0, 10, 10), 0, true));
         return control;
     }
@@ -54,10 +54,8 @@ protected:
 
 TEST_F(TooltipTest, OneSharedControlShowsEveryTextTooltip)
 {
-    RefPointer<StandardTextTooltipAugmentation> one(
-        new StandardTextTooltipAugmentation(first.Get(), String("One")));
-    RefPointer<StandardTextTooltipAugmentation> two(
-        new StandardTextTooltipAugmentation(second.Get(), String("Two")));
+    RefPointer<StandardTextTooltipAugmentation> one = VARO::Make<StandardTextTooltipAugmentation>(first.Get(), String("One"));
+    RefPointer<StandardTextTooltipAugmentation> two = VARO::Make<StandardTextTooltipAugmentation>(second.Get(), String("Two"));
     RefPointer<ControlAugmentation> found;
     ASSERT_TRUE(first->GetAugmentation(String("tooltip"), found));
     EXPECT_EQ(found.Get(), one.Get());
@@ -84,8 +82,7 @@ TEST_F(TooltipTest, OneSharedControlShowsEveryTextTooltip)
 
 TEST_F(TooltipTest, AChangedTextReachesTheShownTooltip)
 {
-    RefPointer<StandardTextTooltipAugmentation> one(
-        new StandardTextTooltipAugmentation(first.Get(), String("One")));
+    RefPointer<StandardTextTooltipAugmentation> one = VARO::Make<StandardTextTooltipAugmentation>(first.Get(), String("One"));
     ShowingPresenter presenter;
     ASSERT_TRUE(one->CreateTooltipControl(presenter.control, presenter.parts));
     presenter.shown = one.Get();
@@ -99,10 +96,8 @@ TEST_F(TooltipTest, AChangedTextReachesTheShownTooltip)
 
 TEST_F(TooltipTest, ASecondTooltipReplacesTheFirst)
 {
-    RefPointer<StandardTextTooltipAugmentation> one(
-        new StandardTextTooltipAugmentation(first.Get(), String("One")));
-    RefPointer<StandardTextTooltipAugmentation> other(
-        new StandardTextTooltipAugmentation(first.Get(), String("Other")));
+    RefPointer<StandardTextTooltipAugmentation> one = VARO::Make<StandardTextTooltipAugmentation>(first.Get(), String("One"));
+    RefPointer<StandardTextTooltipAugmentation> other = VARO::Make<StandardTextTooltipAugmentation>(first.Get(), String("Other"));
     RefPointer<ControlAugmentation> found;
     ASSERT_TRUE(first->GetAugmentation(String("tooltip"), found));
     EXPECT_EQ(found.Get(), other.Get());
@@ -112,8 +107,7 @@ TEST_F(TooltipTest, ASecondTooltipReplacesTheFirst)
 TEST_F(TooltipTest, WithoutTheSharedControlNoTooltipIsHandedOut)
 {
     ObjectRegistry::Get()->RemoveAll();
-    RefPointer<StandardTextTooltipAugmentation> one(
-        new StandardTextTooltipAugmentation(nullptr, String("One")));
+    RefPointer<StandardTextTooltipAugmentation> one = VARO::Make<StandardTextTooltipAugmentation>(nullptr, String("One"));
     RefPointer<Control> shown;
     TooltipAugmentation::Parts parts;
     EXPECT_FALSE(one->CreateTooltipControl(shown, parts));
@@ -122,7 +116,7 @@ TEST_F(TooltipTest, WithoutTheSharedControlNoTooltipIsHandedOut)
 
 TEST_F(TooltipTest, AFramedTextGrowsWithANewTextOnly)
 {
-    RefPointer<FramedTextControl> label(new FramedTextControl(manager.Get()));
+    RefPointer<FramedTextControl> label = VARO::Make<FramedTextControl>(manager.Get());
     label->SetFont(services.font.Get());
     SetTextWidth(40);
     label->SetText(String("Count"));
@@ -144,9 +138,9 @@ protected:
         EXPECT_TRUE(content->Create(frame.Get(), nullptr, 7, Rect(0, 0, 100, 20), 0, true));
     }
 
-    RefPointer<Control> frame{new Control(manager.Get())};
-    RefPointer<Control> content{new Control(manager.Get())};
-    RefPointer<FrameAugmentation> augmentation{new FrameAugmentation()};
+    RefPointer<Control> frame = VARO::Make<Control>(manager.Get());
+    RefPointer<Control> content = VARO::Make<Control>(manager.Get());
+    RefPointer<FrameAugmentation> augmentation = VARO::Make<FrameAugmentation>();
 };
 
 TEST_F(FrameAugmentationTest, TheParentFollowsTheControlWithItsMargins)
@@ -163,7 +157,7 @@ TEST_F(FrameAugmentationTest, TheParentFollowsTheControlWithItsMargins)
     content->SetPosition(Vector2(30, 30));
     EXPECT_EQ(content->GetPosition(), Vector2(4, 3));
 
-    RefPointer<Control> other(new Control(manager.Get()));
+    RefPointer<Control> other = VARO::Make<Control>(manager.Get());
     ASSERT_TRUE(other->Create(Background(), nullptr, 7, Rect(0, 0, 5, 5), 0, true));
     content->SetParent(other.Get(), nullptr);
     EXPECT_EQ(other->GetSize(), Vector2(248, 28));
@@ -171,7 +165,7 @@ TEST_F(FrameAugmentationTest, TheParentFollowsTheControlWithItsMargins)
 
 TEST_F(FrameAugmentationTest, ATakenNameRefusesTheAttachment)
 {
-    RefPointer<FrameAugmentation> first(new FrameAugmentation());
+    RefPointer<FrameAugmentation> first = VARO::Make<FrameAugmentation>();
     ASSERT_TRUE(first->Attach(content.Get(), String("frame")));
     augmentation->SetFrame(1, 1, 1, 1);
     EXPECT_FALSE(augmentation->Attach(content.Get(), String("frame")));
@@ -193,21 +187,21 @@ protected:
         EXPECT_TRUE(label->Create(brick.Get(), nullptr, 7, Rect(2, 2, 2, 2), 0, true));
     }
 
-    RefPointer<Control> brick{new Control(manager.Get())};
-    RefPointer<Control> label{new Control(manager.Get())};
+    RefPointer<Control> brick = VARO::Make<Control>(manager.Get());
+    RefPointer<Control> label = VARO::Make<Control>(manager.Get());
 };
 
 TEST_F(BrickCountAugmentationTest, KeepsItsLabelWhileAttachedUnderItsName)
 {
     const s32 labelReferences = label->GetRefCount();
-    RefPointer<BrickCountAugmentation> count(new BrickCountAugmentation(label.Get()));
+    RefPointer<BrickCountAugmentation> count = VARO::Make<BrickCountAugmentation>(label.Get());
     EXPECT_EQ(label->GetRefCount(), labelReferences + 1);
     EXPECT_EQ(BrickCountAugmentation::Find(brick.Get()), nullptr);
     ASSERT_TRUE(count->Attach(brick.Get()));
     EXPECT_EQ(BrickCountAugmentation::Find(brick.Get()), count.Get());
 
     // A second label under the same name is refused.
-    RefPointer<BrickCountAugmentation> second(new BrickCountAugmentation(nullptr));
+    RefPointer<BrickCountAugmentation> second = VARO::Make<BrickCountAugmentation>(nullptr);
     EXPECT_FALSE(second->Attach(brick.Get()));
 
     // Gone from the control and from every other owner: the label loses its reference but

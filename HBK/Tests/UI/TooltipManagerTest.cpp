@@ -51,7 +51,7 @@ protected:
 
     RefPointer<BoxTooltip> AttachTooltip(Control* control, const Vector2& size, u32 delay = 0)
     {
-        RefPointer<BoxTooltip> tooltip(new BoxTooltip(manager.Get(), size, delay));
+        RefPointer<BoxTooltip> tooltip = VARO::Make<BoxTooltip>(manager.Get(), size, delay);
         EXPECT_TRUE(tooltip->Attach(control));
         return tooltip;
     }
@@ -59,7 +59,7 @@ protected:
     // A control that takes the mouse.
     RefPointer<Control> Make(Control* parent, const Rect& rectangle)
     {
-        RefPointer<Control> control(new Control(manager.Get()));
+        RefPointer<Control> control = VARO::Make<Control>(manager.Get());
         EXPECT_TRUE(control->Create(parent, nullptr, 7, rectangle, Control::InteractionMouse, true));
         return control;
     }

@@ -359,7 +359,7 @@ RefPointer<BitmapCodec::Header> BMPBitmapCodec::ReadHeader()
         return RefuseHeader("the file is shorter than its headers");
     const HeaderBytes bytes(data, available);
 
-    RefPointer<BMPHeader> read(new BMPHeader());
+    RefPointer<BMPHeader> read = Make<BMPHeader>();
     read->signature = static_cast<u16>(bytes.U16(0));
     read->fileSize = bytes.U32(2);
     read->reserved1 = static_cast<u16>(bytes.U16(6));
@@ -582,7 +582,7 @@ bool BMPBitmapCodec::Encode(const Bitmap& bitmap, const EncodeOptions*)
 
 bool RegisterBMPBitmapCodec()
 {
-    RefPointer<SpecificObjectFactory> helper(new BitmapCodecFactoryHelper<BMPBitmapCodec>());
+    RefPointer<SpecificObjectFactory> helper = Make<BitmapCodecFactoryHelper<BMPBitmapCodec>>();
     RefPointer<ObjectFactory> factory = ObjectFactory::Get();
     return factory && factory->Register(typeid(BMPBitmapCodec), helper.Get(), typeid(BitmapCodec));
 }

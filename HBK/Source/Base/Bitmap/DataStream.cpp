@@ -18,7 +18,7 @@ DataStream::~DataStream()
 RefPointer<DataStream> DataStream::Create(u32 size)
 {
     u8* block = new u8[size == 0 ? 1 : size]();
-    return RefPointer<DataStream>(new DataStream(block, size, true));
+    return Make<DataStream>(block, size, true);
 }
 
 RefPointer<DataStream> DataStream::CreateCopy(const void* bytes, u32 size)

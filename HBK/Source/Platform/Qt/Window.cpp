@@ -647,7 +647,7 @@ void Window::ShowApplicationMenu()
 {
     applicationMenuShown = true;
     if (!menu)
-        SetMenu(RefPointer<Menu>(new Menu()).Get());
+        SetMenu(Make<Menu>().Get());
     else
         ShowMenuInNativeBar();
 }

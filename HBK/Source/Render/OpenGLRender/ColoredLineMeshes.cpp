@@ -21,7 +21,7 @@ struct Shape
     bool dynamic = false;
 };
 
-VertexBuffer* MakeVertexBuffer(Render* render, const Shape& shape)
+RefPointer<VertexBuffer> MakeVertexBuffer(Render* render, const Shape& shape)
 {
     ObjectFactory* factory = render ? render->GetObjectFactory() : nullptr;
     if (factory == nullptr)
@@ -32,14 +32,9 @@ VertexBuffer* MakeVertexBuffer(Render* render, const Shape& shape)
     args.indexCount = static_cast<u32>(shape.indices.size());
     args.colorFrameCount = 1;
     args.dynamic = shape.dynamic;
-    Object* made = factory->Create(typeid(VertexBuffer), &args);
-    VertexBuffer* buffer = dynamic_cast<VertexBuffer*>(made);
-    if (buffer == nullptr)
-    {
-        // Something other than a vertex buffer: let it go.
-        RefPointer<Object> unused(made);
+    const RefPointer<VertexBuffer> buffer = factory->Make<VertexBuffer>(&args);
+    if (!buffer)
         return nullptr;
-    }
     std::vector<float> colours;
     for (const Color& colour : shape.colours)
         colours.insert(colours.end(), {colour.r, colour.g, colour.b, colour.a});
@@ -50,14 +45,14 @@ VertexBuffer* MakeVertexBuffer(Render* render, const Shape& shape)
     return buffer;
 }
 
-SingleMesh* MakeMesh(Material* material, VertexBuffer* buffer)
+RefPointer<SingleMesh> MakeMesh(Material* material, const RefPointer<VertexBuffer>& buffer)
 {
-    return buffer ? new SingleMesh(material, buffer) : nullptr;
+    return buffer ? Make<SingleMesh>(material, buffer.Get()) : nullptr;
 }
 
 } // namespace
 
-VertexBuffer* CreateWireCubeVertexBuffer(Render* render, const Color& colour, bool dynamic)
+RefPointer<VertexBuffer> CreateWireCubeVertexBuffer(Render* render, const Color& colour, bool dynamic)
 {
     Shape cube;
     cube.primitive = VertexBuffer::kLines;
@@ -68,7 +63,7 @@ VertexBuffer* CreateWireCubeVertexBuffer(Render* render, const Color& colour, bo
     return MakeVertexBuffer(render, cube);
 }
 
-VertexBuffer* CreateTriangleVertexBuffer(Render* render, const Color& colour)
+RefPointer<VertexBuffer> CreateTriangleVertexBuffer(Render* render, const Color& colour)
 {
     Shape triangle;
     triangle.primitive = VertexBuffer::kTriangleStrip;
@@ -79,7 +74,7 @@ VertexBuffer* CreateTriangleVertexBuffer(Render* render, const Color& colour)
     return MakeVertexBuffer(render, triangle);
 }
 
-VertexBuffer* CreateAxesVertexBuffer(Render* render, const Color& x, const Color& y, const Color& z, bool dynamic)
+RefPointer<VertexBuffer> CreateAxesVertexBuffer(Render* render, const Color& x, const Color& y, const Color& z, bool dynamic)
 {
     Shape axes;
     axes.primitive = VertexBuffer::kLines;
@@ -90,17 +85,17 @@ VertexBuffer* CreateAxesVertexBuffer(Render* render, const Color& x, const Color
     return MakeVertexBuffer(render, axes);
 }
 
-SingleMesh* CreateWireCubeMesh(Render* render, const Color& colour, Material* material, bool dynamic)
+RefPointer<SingleMesh> CreateWireCubeMesh(Render* render, const Color& colour, Material* material, bool dynamic)
 {
     return MakeMesh(material, CreateWireCubeVertexBuffer(render, colour, dynamic));
 }
 
-SingleMesh* CreateTriangleMesh(Render* render, const Color& colour, Material* material)
+RefPointer<SingleMesh> CreateTriangleMesh(Render* render, const Color& colour, Material* material)
 {
     return MakeMesh(material, CreateTriangleVertexBuffer(render, colour));
 }
 
-SingleMesh* CreateAxesMesh(Render* render, const Color& x, const Color& y, const Color& z, Material* material,
+RefPointer<SingleMesh> CreateAxesMesh(Render* render, const Color& x, const Color& y, const Color& z, Material* material,
                            bool dynamic)
 {
     return MakeMesh(material, CreateAxesVertexBuffer(render, x, y, z, dynamic));

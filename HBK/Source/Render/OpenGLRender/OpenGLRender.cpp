@@ -170,7 +170,7 @@ void OpenGLRender::RegisterCreators()
     objectFactory->Register(typeid(OpenGLTexture), new OpenGLTextureFactory(this), typeid(Texture));
     objectFactory->Register(typeid(FontPlatform), new FontPlatformFactory(), typeid(Font));
     objectFactory->Register(typeid(OpenGLShader), new OpenGLShaderFactory(this), typeid(Shader));
-    RefPointer<PlatformTextLayoutFactory> textLayouts(new PlatformTextLayoutFactory(this));
+    RefPointer<PlatformTextLayoutFactory> textLayouts = Make<PlatformTextLayoutFactory>(this);
     objectFactory->Register(typeid(PlatformTextLayout), textLayouts.Get(), typeid(TextLayout));
     objectFactory->Register(typeid(TextLayoutRender), textLayouts.Get(), typeid(TextLayout));
 }
@@ -519,7 +519,7 @@ RenderQueue* OpenGLRender::GetRenderQueue(u32 id)
 {
     if (RefPointer<RenderQueue>* found = renderQueues.Lookup(id))
         return found->Get();
-    RefPointer<RenderQueue> queue(new RenderQueue(this, RenderQueue::kDefaultReserve));
+    RefPointer<RenderQueue> queue = Make<RenderQueue>(this, RenderQueue::kDefaultReserve);
     renderQueues[id] = queue;
     return queue.Get();
 }

@@ -152,7 +152,7 @@ const OpenGLShaderFactory::Description* OpenGLShaderFactory::FindDescription(con
     const auto found = descriptions.Find(path);
     if (found != descriptions.end())
         return &found->second;
-    RefPointer<XMLDOMAString> document(new XMLDOMAString());
+    RefPointer<XMLDOMAString> document = Make<XMLDOMAString>();
     if (!document->Load(path, nullptr))
         return nullptr;
     String vertexName;
@@ -333,7 +333,7 @@ OpenGLSharedShader20* OpenGLShaderFactory::CompileShader20(const Path& path, GLe
     const GLuint handle = compiler.Compile(path, type, text);
     if (handle == 0)
         return nullptr;
-    RefPointer<OpenGLSharedShader> stage(new OpenGLSharedShader20(render, handle));
+    RefPointer<OpenGLSharedShader> stage = Make<OpenGLSharedShader20>(render, handle);
     sharedShaders[path] = stage;
     return static_cast<OpenGLSharedShader20*>(stage.Get());
 }
@@ -366,7 +366,7 @@ OpenGLSharedShaderARB* OpenGLShaderFactory::CompileShaderARB(const Path& path, G
     const GLuint handle = compiler.Compile(path, type, text);
     if (handle == 0)
         return nullptr;
-    RefPointer<OpenGLSharedShader> stage(new OpenGLSharedShaderARB(render, handle));
+    RefPointer<OpenGLSharedShader> stage = Make<OpenGLSharedShaderARB>(render, handle);
     sharedShaders[path] = stage;
     return static_cast<OpenGLSharedShaderARB*>(stage.Get());
 }

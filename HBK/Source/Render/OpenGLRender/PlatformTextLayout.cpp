@@ -39,7 +39,7 @@ void PlatformTextLayout::UpdateTexture()
     args.width = static_cast<u32>(std::ceil(laidOut.x)) + 2;
     args.height = static_cast<u32>(std::ceil(laidOut.y)) + 2;
     args.format = kTextureFormat;
-    texture = dynamic_cast<Texture*>(renderer->GetObjectFactory()->Create(typeid(Texture), &args));
+    texture = renderer->GetObjectFactory()->Make<Texture>(&args);
     if (!texture)
         return;
     RefPointer<BitmapObject> bitmap = texture->GetBitmap(0);

@@ -29,9 +29,7 @@ template <class Wanted, class Args> RefPointer<Wanted> CreateThrough(ObjectFacto
 {
     if (!factory)
         return RefPointer<Wanted>();
-    // Held at once: a made object of another type goes with this reference.
-    const RefPointer<Object> made(factory->Create(typeid(Wanted), &args));
-    return RefPointer<Wanted>(dynamic_cast<Wanted*>(made.Get()));
+    return factory->template Make<Wanted>(&args);
 }
 
 } // namespace

@@ -43,11 +43,7 @@ u32 RoundToCells(float size)
 
 RefPointer<VertexBuffer> MakeBuffer(Render* render, VertexBuffer::CreateArgs& args)
 {
-    Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-    RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
-    if (!buffer && made)
-        RefPointer<Object> discard(made);
-    return buffer;
+    return render->GetObjectFactory()->Make<VertexBuffer>(&args);
 }
 
 MaterialColor WhiteUnshiny()
@@ -85,13 +81,9 @@ bool RenderGrid::Initialize(VARO::Render* render)
     args.path.SetFromElement(assets.Get());
     if (!args.path.Append(String(kTextureName)))
         return false;
-    Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-    RefPointer<Texture> texture(dynamic_cast<Texture*>(made));
+    const RefPointer<Texture> texture = render->GetObjectFactory()->Make<Texture>(&args);
     if (!texture)
-    {
-        RefPointer<Object> discard(made);
         return false;
-    }
     LoadFadeShader(render, assets.Get());
     const MaterialColor colors = WhiteUnshiny();
     planeMaterialAbove = new TexturedMaterial(colors, texture.Get());
@@ -108,13 +100,9 @@ void RenderGrid::LoadFadeShader(VARO::Render* render, Directory* assets)
     args.path.SetFromElement(assets);
     if (!args.path.Append(String(kFadeShaderName)))
         return;
-    Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
-    RefPointer<Shader> shader(dynamic_cast<Shader*>(made));
+    const RefPointer<Shader> shader = render->GetObjectFactory()->Make<Shader>(&args);
     if (!shader)
-    {
-        RefPointer<Object> discard(made);
         return;
-    }
     lineMaterial->SetFadeShader(shader.Get());
 }
 

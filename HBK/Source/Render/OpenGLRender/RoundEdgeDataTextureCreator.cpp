@@ -97,8 +97,7 @@ RefPointer<Texture> RoundEdgeDataTextureCreator::MakeTexture(const UIntVector2& 
     args.image.size = static_cast<u32>(bytes.size());
     args.image.rowBytes = static_cast<u32>(bytes.size() / size.y);
     args.image.pixels = bytes.data();
-    Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-    return RefPointer<Texture>(dynamic_cast<Texture*>(made));
+    return render->GetObjectFactory()->Make<Texture>(&args);
 }
 
 void RoundEdgeDataTextureCreator::CreateVertexTexture(const float* positions, const float* normals,

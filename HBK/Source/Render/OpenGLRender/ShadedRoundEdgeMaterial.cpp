@@ -43,8 +43,7 @@ RefPointer<Texture> ShadedRoundEdgeMaterial::LoadEdgeTexture(Render* render, con
     args.path.SetFromElement(folder.Get());
     if (!args.path.Append(String(name)))
         return RefPointer<Texture>();
-    Object* made = factory->Create(typeid(Texture), &args);
-    return RefPointer<Texture>(dynamic_cast<Texture*>(made));
+    return factory->Make<Texture>(&args);
 }
 
 void ShadedRoundEdgeMaterial::RoundEdgeApply(Render* render)

@@ -158,7 +158,7 @@ RefPointer<VertexBuffer> MakeBuffer(Render& render, VertexBuffer::CreateArgs& ar
     ObjectFactory* factory = render.GetObjectFactory();
     if (factory == nullptr)
         return RefPointer<VertexBuffer>();
-    return RefPointer<VertexBuffer>(dynamic_cast<VertexBuffer*>(factory->Create(typeid(VertexBuffer), &args)));
+    return factory->Make<VertexBuffer>(&args);
 }
 
 bool CopyRoundEdgeBlocks(VertexBuffer& buffer, const BrickGeometry& geometry)

@@ -63,14 +63,14 @@ Object* ZipStorageFactory::Create(ObjectFactoryArgs* args)
                                                 : path.OpenFile(ModeRead | ModeShareRead, false);
     if (!archive)
         return nullptr;
-    RefPointer<ZipStorageVolume> volume(new ZipStorageVolume(archive.Get(), path));
+    RefPointer<ZipStorageVolume> volume = Make<ZipStorageVolume>(archive.Get(), path);
     archive = nullptr;
     return volume->Load(openArgs->components.GetLast(), path.GetDirectory().Get(), openArgs->create);
 }
 
 bool RegisterZipStorageFactory()
 {
-    RefPointer<SpecificObjectFactory> factory(new ZipStorageFactory());
+    RefPointer<SpecificObjectFactory> factory = Make<ZipStorageFactory>();
     RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
     return objectFactory &&
            objectFactory->Register(typeid(ZipStorageDirectory), factory.Get(), typeid(Directory));

@@ -5,7 +5,7 @@
 #include "Storage/Directory.h"
 #include "Storage/File.h"
 #include "Storage/FileSystemLock.h"
-#include "Storage/RefusalTrace.h"
+#include "Base/RefusalTrace.h"
 #include "Storage/Zip/ZipCentralRecord.h"
 #include "Storage/Zip/ZipCompression.h"
 #include "Storage/Zip/ZipCrc32.h"
@@ -100,9 +100,8 @@ void ZipStorageVolume::FinalRelease()
 
 bool ZipStorageVolume::Refuse(const char* reason)
 {
-    refusal = reason;
     TraceRefusal("ZipStorageVolume", archive.Get(), reason);
-    return false;
+    return refusal.Refuse(reason);
 }
 
 bool ZipStorageVolume::ReadArchive(u64 position, u64 size, void* buffer)
@@ -223,7 +222,7 @@ bool ZipStorageVolume::ReadCentralDirectory(u64 archiveSize)
         if (!ZipMemberName::Split(name, components, isDirectory))
             return Refuse("a member name leads outside the archive or is malformed");
 
-        RefPointer<ZipFileHeader> member(new ZipFileHeader());
+        RefPointer<ZipFileHeader> member = Make<ZipFileHeader>();
         record.CopyTo(*member);
         member->centralOffset = static_cast<u32>(position);
         member->attributes = ZipCentralRecord::MapAttributes(record.versionMadeBy, record.externalAttributes,
@@ -382,7 +381,7 @@ ZipTreeNode* ZipStorageVolume::AddEntry(const String& name, bool directory, ZipT
     if (dataEnd == 0 && !FindDataEnd())
         return nullptr;
 
-    RefPointer<ZipFileHeader> member(new ZipFileHeader());
+    RefPointer<ZipFileHeader> member = Make<ZipFileHeader>();
     member->flags = utf8Name ? ZipFileHeader::FlagUtf8Name : 0;
     member->attributes = AttributeReadable | AttributeWritable | AttributeRemovable;
     if (directory)

@@ -3,6 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
+#include "Base/Refusal.h"
 #include "Base/String.h"
 #include "Storage/Path.h"
 #include "Storage/Zip/ZipCompression.h"
@@ -75,8 +76,8 @@ public:
     [[nodiscard]] bool WriteBackUnwritten();
 
     ZipTreeNode* GetRootNode() const { return root.Get(); }
-    // Why the archive or a member was last refused (a fixed text), null when nothing was.
-    const char* GetRefusal() const { return refusal; }
+    // Why the archive or a member was first refused.
+    const Refusal& GetRefusal() const { return refusal; }
     u32 GetMemberCount() const { return members.GetSize(); }
 
 private:
@@ -120,7 +121,7 @@ private:
     u32 endRecordOffset = 0;
     u32 centralSize = 0;
     u16 entryCount = 0;
-    const char* refusal = nullptr;
+    Refusal refusal;
 };
 
 } // namespace VARO

@@ -11,7 +11,7 @@ ZipTreeNode* ZipTreeNode::GetOrCreateChild(const String& childName, ZipFileHeade
 {
     if (ZipTreeNode* existing = FindChild(childName))
         return existing;
-    RefPointer<ZipTreeNode> child(new ZipTreeNode(childName, this, member));
+    RefPointer<ZipTreeNode> child = Make<ZipTreeNode>(childName, this, member);
     children.Insert(childName, child);
     return child.Get();
 }

@@ -1,7 +1,7 @@
 #include "Storage/Zok/MonolithTree.h"
 
 #include "Storage/File.h"
-#include "Storage/RefusalTrace.h"
+#include "Base/RefusalTrace.h"
 #include "Storage/Zok/MonolithTreeDirectory.h"
 #include "Storage/Zok/Stream.h"
 #include "Storage/Zok/ZokkChunk.h"
@@ -29,13 +29,13 @@ bool MonolithTree::Read()
     if (ReadChunk())
         return true;
     const ZokkFile* archive = chunk ? chunk->GetArchive() : nullptr;
-    TraceRefusal("MonolithTree", archive != nullptr ? archive->GetFile().Get() : nullptr, refusal);
+    TraceRefusal("MonolithTree", archive != nullptr ? archive->GetFile().Get() : nullptr, GetRefusal());
     return false;
 }
 
 bool MonolithTree::ReadChunk()
 {
-    refusal = nullptr;
+    refusal.Clear();
     if (!chunk)
         return Refuse("there is no tree chunk");
     const u64 size = chunk->GetDataSize();
@@ -49,7 +49,7 @@ bool MonolithTree::ReadChunk()
 
 bool MonolithTree::Parse(const u8* data, u64 size)
 {
-    refusal = nullptr;
+    refusal.Clear();
     if (size > UINT32_MAX)
         return Refuse("the tree is larger than 4 GB");
     delete root;
@@ -65,8 +65,7 @@ bool MonolithTree::Parse(const u8* data, u64 size)
 
 bool MonolithTree::Refuse(const char* reason)
 {
-    refusal = reason;
-    return false;
+    return refusal.Refuse(reason);
 }
 
 bool MonolithTree::Serialize(BasicArray<u8>& out) const

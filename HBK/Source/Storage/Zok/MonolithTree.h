@@ -2,6 +2,7 @@
 
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
+#include "Base/Refusal.h"
 #include "Base/Types.h"
 #include "Storage/Zok/ZokkChunk.h"
 
@@ -30,7 +31,7 @@ public:
     // Builds the tree from a root record.
     [[nodiscard]] bool Parse(const u8* data, u64 size);
     // Why the last Read or Parse refused the tree; null after a success.
-    const char* GetRefusal() const { return refusal; }
+    const char* GetRefusal() const { return refusal.IsRefused() ? refusal.GetReasonUTF8() : nullptr; }
     // For the records being read: notes why the tree is refused; false.
     bool Refuse(const char* reason);
 
@@ -42,7 +43,7 @@ private:
     bool ReadChunk();
 
     MonolithTreeDirectory* root;
-    const char* refusal = nullptr;
+    Refusal refusal;
     bool littleEndian = false;
     RefPointer<ZokkChunk> chunk;
 };

@@ -74,7 +74,7 @@ Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
     if (!FindArchiveFile(openArgs->parent, openArgs->components, openArgs->create, path))
         return nullptr;
 
-    RefPointer<ZokkFile> archive(new ZokkFile());
+    RefPointer<ZokkFile> archive = Make<ZokkFile>();
     // The brick database is read far more often than patched: an existing
     // archive stays read-only until its first change.
     const bool opened = openArgs->create ? archive->Open(path, ModeRead | ModeWrite, true)
@@ -88,7 +88,7 @@ Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
         return nullptr;
     }
 
-    RefPointer<ZokkStorageVolume> volume(new ZokkStorageVolume(archive.Get()));
+    RefPointer<ZokkStorageVolume> volume = Make<ZokkStorageVolume>(archive.Get());
     if (!volume->Initialize(openArgs->create, path.GetName(), path.GetDirectory()))
         return nullptr;
     return volume->GetRootDirectory();
@@ -105,13 +105,13 @@ RefPointer<Directory> ZokkStorageFactory::Mount(Directory* parent, const String&
     args.parent = parent;
     args.components.Append(name);
     args.create = create;
-    RefPointer<ZokkStorageFactory> factory(new ZokkStorageFactory());
+    RefPointer<ZokkStorageFactory> factory = Make<ZokkStorageFactory>();
     return RefPointer<Directory>(dynamic_cast<Directory*>(factory->Create(&args)));
 }
 
 bool RegisterZokkStorageFactory()
 {
-    RefPointer<SpecificObjectFactory> factory(new ZokkStorageFactory());
+    RefPointer<SpecificObjectFactory> factory = Make<ZokkStorageFactory>();
     RefPointer<ObjectFactory> objectFactory = ObjectFactory::Get();
     return objectFactory &&
            objectFactory->Register(typeid(ZokkStorageDirectory), factory.Get(), typeid(Directory));

@@ -2,7 +2,7 @@
 
 #include "Storage/Directory.h"
 #include "Storage/File.h"
-#include "Storage/RefusalTrace.h"
+#include "Base/RefusalTrace.h"
 #include "Storage/Zok/ChunkHeader.h"
 #include "Storage/Zok/MonolithTree.h"
 #include "Storage/Zok/MonolithTreeDirectory.h"

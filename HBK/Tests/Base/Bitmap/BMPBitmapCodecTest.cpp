@@ -126,7 +126,7 @@ std::vector<u8> GreyPalette(u32 entries, u32 entrySize)
 
 RefPointer<BMPBitmapCodec> CodecFor(const std::vector<u8>& bytes)
 {
-    RefPointer<BMPBitmapCodec> codec(new BMPBitmapCodec());
+    RefPointer<BMPBitmapCodec> codec = Make<BMPBitmapCodec>();
     codec->SetSource(DataStream::CreateCopy(bytes.data(), static_cast<u32>(bytes.size())).Get());
     return codec;
 }
@@ -410,7 +410,7 @@ TEST(BMPBitmapCodecTest, EncodesTheSmallestTrueColourFile)
     OwnedBitmap bitmap(3, 1, PixelFormats::R8G8B8);
     for (u32 i = 0; i < 9; ++i)
         bitmap.pixels[i] = static_cast<u8>(i + 1);
-    RefPointer<BMPBitmapCodec> codec(new BMPBitmapCodec());
+    RefPointer<BMPBitmapCodec> codec = Make<BMPBitmapCodec>();
     EXPECT_EQ(codec->GetEncodedSize(bitmap.bitmap), 1090u);
     OwnedBitmap sixteen(16, 16, PixelFormats::R8G8B8);
     EXPECT_EQ(codec->GetEncodedSize(sixteen.bitmap), 2102u);
@@ -450,7 +450,7 @@ TEST(BMPBitmapCodecTest, EncodedFilesDecodeToTheSamePixels)
     for (u32 i = 0; i < 16; ++i)
         indexed.colors[i] = Color(static_cast<u8>(i * 16), static_cast<u8>(255 - i), static_cast<u8>(i),
                                   static_cast<u8>(255));
-    RefPointer<BMPBitmapCodec> writer(new BMPBitmapCodec());
+    RefPointer<BMPBitmapCodec> writer = Make<BMPBitmapCodec>();
     RefPointer<DataStream> stream = DataStream::Create(writer->GetEncodedSize(indexed.bitmap));
     writer->SetSource(stream.Get());
     ASSERT_TRUE(writer->Encode(indexed.bitmap, nullptr));
@@ -475,18 +475,17 @@ TEST(BMPBitmapCodecTest, FactoryProbesTheData)
     const std::vector<u8> text = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p', ' ', 'a',
                                   't', ' ', 'a', 'l', 'l', ',', ' ', 's', 'o', 'r', 'r', 'y', '!'};
     BitmapCodec::LoadArgs rejected(DataStream::CreateCopy(text.data(), static_cast<u32>(text.size())).Get());
-    EXPECT_EQ(factory->Create(typeid(BitmapCodec), &rejected), nullptr);
+    EXPECT_FALSE(factory->Make<BitmapCodec>(&rejected));
 
     const std::vector<u8> bytes = BMPFile(40, 1, 1, 24).Pixels({1, 2, 3, 0}).Bytes();
     BitmapCodec::LoadArgs accepted(
         DataStream::CreateCopy(bytes.data(), static_cast<u32>(bytes.size())).Get());
-    RefPointer<BitmapCodec> reader(
-        dynamic_cast<BitmapCodec*>(factory->Create(typeid(BitmapCodec), &accepted)));
+    RefPointer<BitmapCodec> reader = factory->Make<BitmapCodec>(&accepted);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->GetSource().Get(), accepted.source.Get());
 
     BitmapCodec::SaveArgs save;
-    RefPointer<BitmapCodec> writer(dynamic_cast<BitmapCodec*>(factory->Create(typeid(BitmapCodec), &save)));
+    RefPointer<BitmapCodec> writer = factory->Make<BitmapCodec>(&save);
     ASSERT_TRUE(writer);
     EXPECT_FALSE(writer->GetSource());
     EXPECT_FALSE(writer->ReadHeader());
@@ -507,7 +506,7 @@ protected:
 
     std::string Identify(const Bitmap& bitmap, const std::string& name)
     {
-        RefPointer<BMPBitmapCodec> codec(new BMPBitmapCodec());
+        RefPointer<BMPBitmapCodec> codec = Make<BMPBitmapCodec>();
         RefPointer<DataStream> stream = DataStream::Create(codec->GetEncodedSize(bitmap));
         codec->SetSource(stream.Get());
         if (!codec->Encode(bitmap, nullptr))

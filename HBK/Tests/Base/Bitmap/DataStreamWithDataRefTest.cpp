@@ -11,7 +11,7 @@ namespace {
 
 TEST(DataStreamWithDataRefTest, StartsEmptyAndGrowsByWhatIsAppended)
 {
-    RefPointer<DataStreamWithDataRef> stream(new DataStreamWithDataRef());
+    RefPointer<DataStreamWithDataRef> stream = Make<DataStreamWithDataRef>();
     EXPECT_EQ(stream->GetSize(), 0u);
     EXPECT_EQ(stream->GetData(), nullptr);
 

@@ -86,7 +86,7 @@ protected:
         scene->BeginUpdate();
         scene->GetPhysicsScene()->BeginUpdate();
         RefPointer<PrimitiveRigidElement> group(scene->CreatePrimitiveRigidElement(element.Get(), placement));
-        RefPointer<HingedElement> hinged(new HingedElement(scene));
+        RefPointer<HingedElement> hinged = Make<HingedElement>(scene);
         scene->AddHingedElement(hinged.Get());
         scene->CreateRigidElementFor(group.Get(), placement, hinged.Get());
         scene->AddToPrimitiveElementList(element.Get());

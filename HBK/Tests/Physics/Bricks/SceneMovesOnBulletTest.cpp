@@ -143,15 +143,15 @@ protected:
     // scene places from it.
     std::pair<u32, u32> RoundTrip()
     {
-        RefPointer<StorageScene2> saved(new StorageScene2);
+        RefPointer<StorageScene2> saved = VARO::Make<StorageScene2>();
         SceneToStorageMaps maps;
         scene->SaveToStorageScene(*saved, maps);
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+        RefPointer<ModelSaverQBZML5> saver = VARO::Make<ModelSaverQBZML5>();
         AString document;
         saver->WriteDocument(document, *saved);
 
-        RefPointer<StorageScene2> read(new StorageScene2);
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(GetLibraryDatabase()));
+        RefPointer<StorageScene2> read = VARO::Make<StorageScene2>();
+        RefPointer<ModelLoaderQBZML5> loader = VARO::Make<ModelLoaderQBZML5>(GetLibraryDatabase());
         EXPECT_TRUE(loader->Read(document, *read, 0));
         RefPointer<Scene> loaded = creator->CreateSceneWithPhysics(nullptr);
         StorageToSceneMaps loadMaps;

@@ -85,7 +85,7 @@ public:
 TEST(ApplicationTest, ConstructionLoadsPreferencesFirstAndSetsTheLanguageLast)
 {
     bool preferencesReleased = false;
-    RefPointer<ReleaseFlaggingPreferences> preferences(new ReleaseFlaggingPreferences(preferencesReleased));
+    RefPointer<ReleaseFlaggingPreferences> preferences = Make<ReleaseFlaggingPreferences>(preferencesReleased);
     preferences->values["language"] = String("de");
     ASSERT_TRUE(ObjectRegistry::Get()->Register(FourCharCode("PREF"), preferences.Get()));
     preferences = nullptr;

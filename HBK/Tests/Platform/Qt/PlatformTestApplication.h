@@ -28,7 +28,7 @@ private:
 
 inline RefPointer<TickObserver> ConnectTo(const RefPointer<Updater>& updater, std::function<void()> onTick)
 {
-    RefPointer<TickObserver> observer(new TickObserver(std::move(onTick)));
+    RefPointer<TickObserver> observer = Make<TickObserver>(std::move(onTick));
     observer->Connect(updater.Get());
     return observer;
 }

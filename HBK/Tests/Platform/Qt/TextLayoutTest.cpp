@@ -24,7 +24,7 @@ RefPointer<FontPlatform> MakeFont(u32 size = 13, const char* name = "DejaVu Sans
     args.name = String(name);
     args.size = size;
     args.color = Color(1.0f, 0.0f, 0.0f, 1.0f);
-    RefPointer<FontPlatformFactory> factory(new FontPlatformFactory());
+    RefPointer<FontPlatformFactory> factory = Make<FontPlatformFactory>();
     return RefPointer<FontPlatform>(dynamic_cast<FontPlatform*>(factory->Create(&args)));
 }
 
@@ -37,7 +37,7 @@ public:
 
 TEST(FontPlatformTest, FactoryMakesFontsOfBothRecordsAndClampsTheColour)
 {
-    RefPointer<FontPlatformFactory> factory(new FontPlatformFactory());
+    RefPointer<FontPlatformFactory> factory = Make<FontPlatformFactory>();
     Font::SystemFontArgs named;
     named.name = String("No Such Family");
     named.size = 12;
@@ -89,8 +89,7 @@ TEST(TextLayoutTest, LineEndsAreNormalisedAndLimitsHandedOn)
 {
     FakeTextEngine engine;
     engine.lines.Append(TextLine{10.0f, 5.0f, 1.0f});
-    RefPointer<TextLayout> layout(
-        new TextLayout(String("a\r\nb"), MakeFont().Get(), Horizontal::Left, Vertical::Top, 100));
+    RefPointer<TextLayout> layout = Make<TextLayout>(String("a\r\nb"), MakeFont().Get(), Horizontal::Left, Vertical::Top, 100);
     layout->SetTruncate(true);
     layout->GetSize();
     EXPECT_EQ(engine.lastText, String("a\nb"));
@@ -115,7 +114,7 @@ TEST(TextLayoutTest, OnlyEffectiveChangesTellTheObservers)
 {
     RefPointer<FontPlatform> font = MakeFont();
     RefPointer<TextLayout> layout(new TextLayout(String("x"), font.Get(), Horizontal::Left, Vertical::Top, 0));
-    RefPointer<ChangeCounter> counter(new ChangeCounter());
+    RefPointer<ChangeCounter> counter = Make<ChangeCounter>();
     counter->Connect(layout.Get());
     layout->SetText(String("x"));
     layout->SetFont(font.Get());
@@ -134,8 +133,8 @@ TEST(TextLayoutTest, OnlyEffectiveChangesTellTheObservers)
 
     RefPointer<TextLayout> fontless(new TextLayout(String("x"), nullptr, Horizontal::Left, Vertical::Top, 0));
     RefPointer<TextLayout> textless(new TextLayout(String(), nullptr, Horizontal::Left, Vertical::Top, 0));
-    RefPointer<ChangeCounter> quiet(new ChangeCounter());
-    RefPointer<ChangeCounter> quietToo(new ChangeCounter());
+    RefPointer<ChangeCounter> quiet = Make<ChangeCounter>();
+    RefPointer<ChangeCounter> quietToo = Make<ChangeCounter>();
     quiet->Connect(fontless.Get());
     quietToo->Connect(textless.Get());
     fontless->SetText(String("z"));
@@ -188,7 +187,7 @@ TEST(TextLayoutTest, RealEngineWrapsTruncatesAndMeasuresLineEndsAlike)
     EXPECT_GT(oneLine.y, 10.0f);
     EXPECT_LT(oneLine.y, 25.0f);
 
-    RefPointer<TextLayout> wrapped(new TextLayout(longLine, font.Get(), Horizontal::Left, Vertical::Top, 100));
+    RefPointer<TextLayout> wrapped = Make<TextLayout>(longLine, font.Get(), Horizontal::Left, Vertical::Top, 100);
     const Vector2 wrappedSize = wrapped->GetSize();
     EXPECT_LE(wrappedSize.x, 100.0f);
     EXPECT_GE(wrappedSize.y, 3.0f * oneLine.y - 3.0f);

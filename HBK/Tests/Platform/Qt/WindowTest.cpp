@@ -132,7 +132,7 @@ TEST_F(WindowTest, MessagesQueuedDuringThePumpGoOutInTheSamePump)
 
 TEST_F(WindowTest, RequestsStopAtTheFirstRefusal)
 {
-    RefPointer<RecordingObserver> second(new RecordingObserver);
+    RefPointer<RecordingObserver> second = Make<RecordingObserver>();
     second->Connect(window.Get());
     EXPECT_TRUE(window->NotifyCloseRequest());
     EXPECT_TRUE(window->NotifyRenderContextReset());
@@ -143,7 +143,7 @@ TEST_F(WindowTest, RequestsStopAtTheFirstRefusal)
     EXPECT_FALSE(window->NotifyRenderContextReset());
     EXPECT_EQ(second->events, (Events{"closerequest", "reset"}));
 
-    RefPointer<Window> lonely(new Window);
+    RefPointer<Window> lonely = Make<Window>();
     EXPECT_TRUE(lonely->NotifyCloseRequest());
     EXPECT_TRUE(lonely->NotifyRenderContextReset());
     lonely->Destroy();
@@ -151,9 +151,9 @@ TEST_F(WindowTest, RequestsStopAtTheFirstRefusal)
 
 TEST_F(WindowTest, ObserversMayLeaveAndJoinDuringAPass)
 {
-    RefPointer<RecordingObserver> second(new RecordingObserver);
-    RefPointer<RecordingObserver> third(new RecordingObserver);
-    RefPointer<RecordingObserver> late(new RecordingObserver);
+    RefPointer<RecordingObserver> second = Make<RecordingObserver>();
+    RefPointer<RecordingObserver> third = Make<RecordingObserver>();
+    RefPointer<RecordingObserver> late = Make<RecordingObserver>();
     second->Connect(window.Get());
     third->Connect(window.Get());
     second->onEvent = [&] {
@@ -185,7 +185,7 @@ TEST_F(WindowTest, KeyShortcutsRunOnlyWhereTheWindowOwnsThem)
     };
     for (const auto& testCase : cases)
     {
-        RefPointer<FakeKeyShortcuts> shortcuts(new FakeKeyShortcuts);
+        RefPointer<FakeKeyShortcuts> shortcuts = Make<FakeKeyShortcuts>();
         shortcuts->key = testCase.key;
         shortcuts->modifiers = testCase.modifiers;
         window->SetKeyShortcuts(shortcuts.Get());
@@ -201,7 +201,7 @@ TEST_F(WindowTest, KeyShortcutsRunOnlyWhereTheWindowOwnsThem)
 
 TEST_F(WindowTest, NoKeyShortcutWhileModalRefusedOrWithoutAKey)
 {
-    RefPointer<FakeKeyShortcuts> shortcuts(new FakeKeyShortcuts);
+    RefPointer<FakeKeyShortcuts> shortcuts = Make<FakeKeyShortcuts>();
     window->SetKeyShortcuts(shortcuts.Get());
     window->SetModal(true);
     window->OnKeyDown(Key::S, 0, false);
@@ -236,16 +236,16 @@ public:
 // File > Save (Command+S); the shortcut of the sub-menu is found from the bar.
 RefPointer<Menu> MakeFileMenu(Command* save)
 {
-    RefPointer<Menu> file(new Menu);
+    RefPointer<Menu> file = Make<Menu>();
     file->AppendItem(new MenuItem(String("Save"), save, static_cast<u32>(Key::S), KeyModifierCommand, nullptr));
-    RefPointer<Menu> bar(new Menu);
+    RefPointer<Menu> bar = Make<Menu>();
     bar->AppendItem(new MenuItem(String("File"), file.Get()));
     return bar;
 }
 
 TEST_F(WindowTest, TheMenuShowsInTheNativeBarAndSurvivesANewNativeWindow)
 {
-    RefPointer<CountingCommand> save(new CountingCommand);
+    RefPointer<CountingCommand> save = Make<CountingCommand>();
     ASSERT_TRUE(window->SetStyle(HiddenStyle()));
     window->SetMenu(MakeFileMenu(save.Get()).Get());
 
@@ -266,13 +266,13 @@ TEST_F(WindowTest, TheMenuShowsInTheNativeBarAndSurvivesANewNativeWindow)
     saveAction()->trigger();
     EXPECT_EQ(save->runs, 1);
 
-    window->SetMenu(RefPointer<Menu>(new Menu).Get());
+    window->SetMenu(Make<Menu>().Get());
     EXPECT_TRUE(window->GetNativeWindow()->menuBar()->actions().isEmpty());
 }
 
 TEST_F(WindowTest, MenuShortcutsAreFoundInSubMenusAndOnlyWhenEnabled)
 {
-    RefPointer<CountingCommand> save(new CountingCommand);
+    RefPointer<CountingCommand> save = Make<CountingCommand>();
     RefPointer<Menu> menu = MakeFileMenu(save.Get());
     window->SetMenu(menu.Get());
     KeyShortcuts* shortcuts = window->GetKeyShortcuts();
@@ -381,7 +381,7 @@ TEST_F(WindowTest, AClosedWindowLeavesTheHeartbeatUntilTheNextStyle)
 
 TEST_F(WindowTest, DestroyTellsEveryObserverLastFirst)
 {
-    RefPointer<RecordingObserver> second(new RecordingObserver);
+    RefPointer<RecordingObserver> second = Make<RecordingObserver>();
     second->Connect(window.Get());
     ASSERT_TRUE(window->SetStyle(HiddenStyle()));
     window->Destroy();
@@ -401,7 +401,7 @@ public:
 
 TEST_F(WindowTest, DestroyLetsGoOfTheMenuSoItsCommandsMayKeepTheWindow)
 {
-    RefPointer<WindowKeepingCommand> print(new WindowKeepingCommand(window.Get()));
+    RefPointer<WindowKeepingCommand> print = Make<WindowKeepingCommand>(window.Get());
     ASSERT_TRUE(window->SetStyle(HiddenStyle()));
     window->SetMenu(MakeFileMenu(print.Get()).Get());
     print = nullptr;
@@ -495,7 +495,7 @@ public:
 TEST_F(WindowTest, TheHitTesterLetsClicksThroughAndFocusComesBack)
 {
     ASSERT_TRUE(window->SetStyle(HiddenStyle()));
-    RefPointer<RefusingHitTester> tester(new RefusingHitTester);
+    RefPointer<RefusingHitTester> tester = Make<RefusingHitTester>();
     window->SetHitTester(tester.Get());
     QWidget* drawingView = window->GetNativeWindow()->GetContentView()->GetDrawingView();
     for (const double x : {10.0, 80.0})
@@ -507,7 +507,7 @@ TEST_F(WindowTest, TheHitTesterLetsClicksThroughAndFocusComesBack)
     window->Update();
     EXPECT_EQ(observer->Only("down"), (Events{"down 10,5 0"}));
 
-    RefPointer<NativeControlKeyboardFocusObserver> focus(new NativeControlKeyboardFocusObserver);
+    RefPointer<NativeControlKeyboardFocusObserver> focus = Make<NativeControlKeyboardFocusObserver>();
     focus->ReleaseNativeFocus();
     window->SetNativeControlKeyboardFocusObserver(focus.Get());
     EXPECT_EQ(focus->GetWindow(), window.Get());

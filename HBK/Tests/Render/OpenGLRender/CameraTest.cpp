@@ -14,7 +14,7 @@ constexpr float kTolerance = 1e-3f;
 
 RefPointer<Camera> MakeCamera(u32 mode)
 {
-    return RefPointer<Camera>(new Camera(0.9f, 1500.0f, 80.0f, 1400.0f, mode));
+    return Make<Camera>(0.9f, 1500.0f, 80.0f, 1400.0f, mode);
 }
 
 float Distance(const Camera& camera)

@@ -25,7 +25,7 @@ public:
     ObjectFactory* GetObjectFactory() const override { return emptyFactory.Get(); }
 
 private:
-    RefPointer<ObjectFactory> emptyFactory = RefPointer<ObjectFactory>(new ObjectFactory());
+    RefPointer<ObjectFactory> emptyFactory = RefPointer<ObjectFactory>(Make<ObjectFactory>());
 };
 
 struct Contents
@@ -139,7 +139,7 @@ TEST_F(ColoredLineMeshesTest, TheTriangleLiesOnTheUnitCircleAndTheAxesHaveOneCol
 
 TEST_F(ColoredLineMeshesTest, MeshesPairTheMaterialWithTheirBufferOrAreNotMadeWithoutOne)
 {
-    RefPointer<Material> material(new WireframeMaterial(MaterialColor()));
+    RefPointer<Material> material = Make<WireframeMaterial>(MaterialColor());
     RefPointer<SingleMesh> meshes[] = {
         RefPointer<SingleMesh>(CreateWireCubeMesh(render.Get(), kRed, material.Get(), false)),
         RefPointer<SingleMesh>(CreateTriangleMesh(render.Get(), kRed, material.Get())),
@@ -154,7 +154,7 @@ TEST_F(ColoredLineMeshesTest, MeshesPairTheMaterialWithTheirBufferOrAreNotMadeWi
         EXPECT_EQ(meshes[i]->GetVertexBuffer()->GetVertexCount(), vertexCounts[i]);
     }
 
-    RefPointer<RenderWithoutFactory> bare(new RenderWithoutFactory(recorder.GetDispatch()));
+    RefPointer<RenderWithoutFactory> bare = Make<RenderWithoutFactory>(recorder.GetDispatch());
     EXPECT_EQ(CreateWireCubeVertexBuffer(bare.Get(), kRed, false), nullptr);
     EXPECT_EQ(CreateWireCubeMesh(bare.Get(), kRed, material.Get(), false), nullptr);
     EXPECT_EQ(CreateTriangleMesh(bare.Get(), kRed, material.Get()), nullptr);

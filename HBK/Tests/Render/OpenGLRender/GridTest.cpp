@@ -91,7 +91,7 @@ protected:
 
     RecordedRenderer driver;
     GridAssets assets;
-    RefPointer<DynamicGrid> grid{new DynamicGrid()};
+    RefPointer<DynamicGrid> grid = Make<DynamicGrid>();
     RenderQueue* queue = nullptr;
 };
 
@@ -247,14 +247,13 @@ TEST_F(GridTest, TheLinesFadeOutWhereTheirRowsWouldCrowdTogether)
 TEST(GridMaterialTest, LinesAreUnlitAndTheBelowPlaneIsFaint)
 {
     RecordedRenderer driver;
-    RefPointer<GridMaterial> lines(new GridMaterial());
+    RefPointer<GridMaterial> lines = Make<GridMaterial>();
     lines->Apply(driver.render.Get());
     EXPECT_TRUE(driver.recorder.Contains("glDisable(2896)")) << "GL_LIGHTING off";
     lines->Unapply(driver.render.Get());
     EXPECT_TRUE(driver.recorder.Contains("glEnable(2896)"));
 
-    RefPointer<GridTexturedSemitransparentMaterial> below(
-        new GridTexturedSemitransparentMaterial(MaterialColor(), nullptr));
+    RefPointer<GridTexturedSemitransparentMaterial> below = Make<GridTexturedSemitransparentMaterial>(MaterialColor(), nullptr);
     below->Apply(driver.render.Get());
     EXPECT_FLOAT_EQ(driver.render->GetAlpha(), 0.25f);
     below->Unapply(driver.render.Get());
@@ -264,7 +263,7 @@ TEST(GridMaterialTest, LinesAreUnlitAndTheBelowPlaneIsFaint)
 
 TEST(NoneGridTest, DrawsNothingAndKeepsGroundLevelZero)
 {
-    RefPointer<NoneGrid> grid(new NoneGrid());
+    RefPointer<NoneGrid> grid = Make<NoneGrid>();
     BoundingBox box(-1.0f, 5.0f, -1.0f, 1.0f, 6.0f, 1.0f);
     grid->Update(Vector3(), Vector3(), box, nullptr, true);
     EXPECT_EQ(grid->GetType(), 0u);
@@ -281,7 +280,7 @@ TEST(DynamicGridTest, FailsToInitializeWithoutTheTile)
     const SpecialFolderScope folders([native](u32, bool) -> RefPointer<Directory> {
         return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
     });
-    RefPointer<DynamicGrid> grid(new DynamicGrid());
+    RefPointer<DynamicGrid> grid = Make<DynamicGrid>();
     EXPECT_FALSE(grid->Initialize(driver.render.Get()));
     EXPECT_EQ(grid->GetType(), 2u);
 }

@@ -209,8 +209,7 @@ protected:
     {
         TestImage image(width, 1, 0x40000220u, 4);
         Texture::CreateArgs2D args = ImageArgs(image, alphaMode);
-        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-        return RefPointer<Texture>(dynamic_cast<Texture*>(made));
+        return render->GetObjectFactory()->Make<Texture>(&args);
     }
 
     // The state while the material is applied, and what the shader was sent
@@ -340,8 +339,7 @@ TEST_F(MaterialTest, OpacityAndDecalAnswers)
         EXPECT_EQ(c.decal, c.material->IsDecal()) << c.name;
     }
     // The shader's own answer follows the last colours it received.
-    RefPointer<ShadedMaterial> seeThrough(
-        new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(0.5f)));
+    RefPointer<ShadedMaterial> seeThrough = Make<ShadedMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(0.5f));
     EXPECT_FALSE(seeThrough->IsOpaque());
 }
 
@@ -349,8 +347,7 @@ TEST_F(MaterialTest, OpacityAndDecalAnswers)
 // axis points in eye space, once and again whenever the view turns.
 TEST_F(MaterialTest, ShadedMaterialTellsTheShaderWhereUpIsWhenTheViewTurns)
 {
-    RefPointer<ShadedMaterial> material(
-        new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f)));
+    RefPointer<ShadedMaterial> material = Make<ShadedMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(1.0f));
     render->SetViewMatrix(Matrix3D());
     ApplyAndUnapply(material.Get());
     ApplyAndUnapply(material.Get());
@@ -371,8 +368,7 @@ TEST_F(MaterialTest, ShadedMaterialResendsDiffuseOnlyWhenAlphaChanges)
 {
     render->SetAlpha(1.0f);
     log.clear();
-    RefPointer<ShadedMaterial> material(
-        new ShadedMaterial(render.Get(), shader.Get(), ColorsWithAlpha(0.8f)));
+    RefPointer<ShadedMaterial> material = Make<ShadedMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(0.8f));
     EXPECT_EQ(Log{"shader.SetMaterialColors(0.8)"}, log);
 
     struct Step
@@ -397,8 +393,7 @@ TEST_F(MaterialTest, ShadedMaterialResendsDiffuseOnlyWhenAlphaChanges)
 TEST_F(MaterialTest, ColorChangeMaterialsCopyTheRenderersColoursFirst)
 {
     render->SetAlpha(1.0f);
-    RefPointer<ShadedColorChangeMaterial> material(
-        new ShadedColorChangeMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f)));
+    RefPointer<ShadedColorChangeMaterial> material = Make<ShadedColorChangeMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(1.0f));
     render->SetMaterialColors(ColorsWithAlpha(0.25f));
     render->SetAlpha(0.5f);
     const auto [applied, sent] = ApplyAndUnapply(material.Get());
@@ -431,16 +426,13 @@ TEST_F(MaterialTest, ShadedTexturedMaterialsBindTheirTextureOnUnitZero)
 
 TEST_F(MaterialTest, RoundEdgeMaterialsUseTheDataTexturesOnlyWhenBound)
 {
-    RefPointer<ShadedRoundEdgeMaterial> material(new ShadedRoundEdgeMaterial(
-        render.Get(), shader.Get(), ColorsWithAlpha(1.0f), RefPointer<Directory>()));
+    RefPointer<ShadedRoundEdgeMaterial> material = Make<ShadedRoundEdgeMaterial>(
+        render.Get(), shader.Get(), ColorsWithAlpha(1.0f), RefPointer<Directory>());
     EXPECT_EQ(nullptr, material->GetBlueTexture());
     RefPointer<Texture> edge = MakeTexture(4, 0);
-    RefPointer<ShadedRoundEdgeDecalMaterial> decal(
-        new ShadedRoundEdgeDecalMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), edge.Get()));
-    RefPointer<ShadedRoundEdgeWireframeMaterial> wireframe(
-        new ShadedRoundEdgeWireframeMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f)));
-    RefPointer<SceneNormalsRoundEdgeMaterial> normals(
-        new SceneNormalsRoundEdgeMaterial(render.Get(), shader.Get()));
+    RefPointer<ShadedRoundEdgeDecalMaterial> decal = Make<ShadedRoundEdgeDecalMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), edge.Get());
+    RefPointer<ShadedRoundEdgeWireframeMaterial> wireframe = Make<ShadedRoundEdgeWireframeMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(1.0f));
+    RefPointer<SceneNormalsRoundEdgeMaterial> normals = Make<SceneNormalsRoundEdgeMaterial>(render.Get(), shader.Get());
 
     // Only the vertex texture bound: the edge pictures stay off and no offsets are set.
     RefPointer<Texture> vertexTexture = MakeTexture(512, 0);
@@ -479,8 +471,8 @@ TEST_F(MaterialTest, RoundEdgeMaterialsUseTheDataTexturesOnlyWhenBound)
 TEST_F(MaterialTest, RoundEdgeConstructorsAssignTheSamplers)
 {
     log.clear();
-    RefPointer<ShadedRoundEdgeColorChangeMaterial> material(new ShadedRoundEdgeColorChangeMaterial(
-        render.Get(), shader.Get(), ColorsWithAlpha(1.0f), RefPointer<Directory>()));
+    RefPointer<ShadedRoundEdgeColorChangeMaterial> material = Make<ShadedRoundEdgeColorChangeMaterial>(
+        render.Get(), shader.Get(), ColorsWithAlpha(1.0f), RefPointer<Directory>());
     EXPECT_EQ(
         (Log{"shader.SetMaterialColors(1)", "shader.SetInt(Texture0, 1)", "shader.SetInt(Texture1, 2)",
              "shader.SetInt(Texture2, 3)", "shader.SetInt(VertexTexture, 4)",
@@ -488,8 +480,7 @@ TEST_F(MaterialTest, RoundEdgeConstructorsAssignTheSamplers)
         log);
     RefPointer<Texture> texture = MakeTexture(4, 0);
     log.clear();
-    RefPointer<ShadedRoundEdgeDecalMaterial> decal(
-        new ShadedRoundEdgeDecalMaterial(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), texture.Get()));
+    RefPointer<ShadedRoundEdgeDecalMaterial> decal = Make<ShadedRoundEdgeDecalMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(1.0f), texture.Get());
     EXPECT_EQ(
         (Log{"shader.SetMaterialColors(1)", "shader.SetInt(Texture0, 0)", "shader.SetInt(VertexTexture, 4)",
              "shader.SetInt(PackedAverageNormalTexture, 5)", "shader.SetInt(PackedRoundEdgeDataTexture, 6)"}),

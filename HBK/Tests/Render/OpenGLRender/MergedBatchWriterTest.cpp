@@ -85,8 +85,7 @@ protected:
         args.vertexCount = vertexCount;
         args.indexCount = indexCount;
         args.normals = true;
-        Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-        return RefPointer<VertexBuffer>(dynamic_cast<VertexBuffer*>(made));
+        return render->GetObjectFactory()->Make<VertexBuffer>(&args);
     }
 
     static Arrays ReadBack(VertexBuffer& buffer)
@@ -162,8 +161,7 @@ TEST_F(MergedBatchWriterTest, ATexturedBatchIsWrittenWholeWithItsCoordinates)
     args.indexCount = batch.indexCount;
     args.normals = true;
     args.textureCoordinateComponents.Append(2);
-    Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-    RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
+    RefPointer<VertexBuffer> buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
     ASSERT_TRUE(buffer);
     recorder.ClearCalls();
     MergedBatchWriter writer(4);

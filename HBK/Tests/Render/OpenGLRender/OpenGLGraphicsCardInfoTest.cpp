@@ -24,7 +24,7 @@ TEST(OpenGLGraphicsCardInfoTest, TheReportListsTheEmptyHardwareFieldsThenBothVer
     OpenGLRecorder recorder;
     AnswerAsCapableDriver(recorder);
     RefPointer<OpenGLRender> render(new OpenGLRender(0, recorder.GetDispatch()));
-    RefPointer<OpenGLGraphicsCardInfo> info(new OpenGLGraphicsCardInfo(render.Get()));
+    RefPointer<OpenGLGraphicsCardInfo> info = Make<OpenGLGraphicsCardInfo>(render.Get());
     EXPECT_EQ(Text(info->ToString()), "\n\nGRAPHICS CARD INFO:\n\n"
                                       "Vendor: \n"
                                       "ProductName: \n"
@@ -38,7 +38,7 @@ TEST(OpenGLGraphicsCardInfoTest, TheReportListsTheEmptyHardwareFieldsThenBothVer
 
 TEST(OpenGLGraphicsCardInfoTest, FilledFieldsAndLongVersionsAreWrittenAsTheyAre)
 {
-    RefPointer<GraphicsCardInfo> info(new GraphicsCardInfo());
+    RefPointer<GraphicsCardInfo> info = Make<GraphicsCardInfo>();
     info->vendor = String("Mesa");
     info->productName = String("llvmpipe");
     info->memoryMB = 512;

@@ -92,8 +92,8 @@ TEST_F(RenderTargetTest, SwitchingTargetsTellsTheTargetLeftAndItsDepthBuffer)
     RefPointer<Texture> a = driver.Make(TargetArgs(64, 64, true));
     RefPointer<Texture> b = driver.Make(TargetArgs(32, 32, false));
     ASSERT_TRUE(a && b);
-    RefPointer<UpdateCounter> aCounter(new UpdateCounter());
-    RefPointer<UpdateCounter> depthCounter(new UpdateCounter());
+    RefPointer<UpdateCounter> aCounter = Make<UpdateCounter>();
+    RefPointer<UpdateCounter> depthCounter = Make<UpdateCounter>();
     aCounter->Connect(a.Get());
     depthCounter->Connect(DepthOf(a));
 
@@ -202,7 +202,7 @@ TEST_F(RenderTargetTest, OcclusionQueriesDrawTheMeshAloneAndWaitABoundedTime)
     EXPECT_EQ(previous, nullptr);
     EXPECT_EQ(render.GetRenderTarget(), target.Get());
     render.SetColorWrite(false);
-    RefPointer<CountingMesh> mesh(new CountingMesh());
+    RefPointer<CountingMesh> mesh = Make<CountingMesh>();
     recorder.SetQueryAnswer(1, 345);
     EXPECT_EQ(render.CountVisibleSamples(mesh.Get(), Matrix3D()), 345u);
     EXPECT_EQ(mesh->draws, 1);

@@ -275,7 +275,7 @@ TEST_F(RendererTest, ColourAndAlphaWritesFollowTheirOwnFlags)
 
 TEST_F(RendererTest, ATextureFrameBoundOnceIsNotBoundAgain)
 {
-    RefPointer<FakeTexture> texture(new FakeTexture(Texture::kTwoDimensional, 20));
+    RefPointer<FakeTexture> texture = Make<FakeTexture>(Texture::kTwoDimensional, 20);
     render->SetTexture(texture.Get(), 3, 2);
     EXPECT_EQ(recorder.GetCalls(),
               (std::vector<std::string>{Call::Call("glActiveTexture", GL_TEXTURE0 + 2),
@@ -295,9 +295,9 @@ TEST_F(RendererTest, ATextureFrameBoundOnceIsNotBoundAgain)
 
 TEST_F(RendererTest, CubeTexturesSwitchCoordinateGenerationOnlyWithTheKind)
 {
-    RefPointer<FakeTexture> cube(new FakeTexture(Texture::kCube, 5));
-    RefPointer<FakeTexture> flat(new FakeTexture(Texture::kTwoDimensional, 9));
-    RefPointer<FakeTexture> otherCube(new FakeTexture(Texture::kCube, 7));
+    RefPointer<FakeTexture> cube = Make<FakeTexture>(Texture::kCube, 5);
+    RefPointer<FakeTexture> flat = Make<FakeTexture>(Texture::kTwoDimensional, 9);
+    RefPointer<FakeTexture> otherCube = Make<FakeTexture>(Texture::kCube, 7);
     const std::vector<std::string> generation = {Call::Call("glEnable", GL_TEXTURE_GEN_S),
                                                  Call::Call("glEnable", GL_TEXTURE_GEN_T),
                                                  Call::Call("glEnable", GL_TEXTURE_GEN_R)};
@@ -328,8 +328,8 @@ TEST(OpenGLRenderTest, WithoutMultitexturingNoUnitIsSelected)
     PreferencesScope preferences;
     OpenGLRecorder recorder;
     AnswerAsCapableDriver(recorder);
-    RefPointer<OpenGLRender> render(new OpenGLRender(80, recorder.GetDispatch()));
-    RefPointer<FakeTexture> texture(new FakeTexture(Texture::kTwoDimensional, 1));
+    RefPointer<OpenGLRender> render = Make<OpenGLRender>(80, recorder.GetDispatch());
+    RefPointer<FakeTexture> texture = Make<FakeTexture>(Texture::kTwoDimensional, 1);
     recorder.ClearCalls();
     render->SetTexture(texture.Get(), 0, 0);
     EXPECT_EQ(recorder.CountCalls("glActiveTexture"), 0u);
@@ -339,8 +339,8 @@ TEST(OpenGLRenderTest, WithoutMultitexturingNoUnitIsSelected)
 TEST_F(RendererTest, ShadersSwitchOnlyWhenTheyDifferAndAFailedBindStaysCurrent)
 {
     std::vector<std::string> log;
-    RefPointer<LoggingShader> first(new LoggingShader(log, "first"));
-    RefPointer<LoggingShader> second(new LoggingShader(log, "second"));
+    RefPointer<LoggingShader> first = Make<LoggingShader>(log, "first");
+    RefPointer<LoggingShader> second = Make<LoggingShader>(log, "second");
     render->SetShader(first.Get());
     render->SetShader(first.Get());
     second->failBind = true;
@@ -382,7 +382,7 @@ TEST_F(RendererTest, RenderQueuesAreMadeOnceAndDroppedAtTheEnd)
 
 TEST_F(RendererTest, ShutdownReleasesTexturesAndQueuesAndMayBeRepeated)
 {
-    RefPointer<FakeTexture> texture(new FakeTexture(1, 1));
+    RefPointer<FakeTexture> texture = Make<FakeTexture>(1, 1);
     render->RegisterTexture(texture.Get());
     RefPointer<RenderQueue> kept(render->GetRenderQueue(0));
     render->Shutdown();
@@ -395,8 +395,8 @@ TEST_F(RendererTest, ShutdownReleasesTexturesAndQueuesAndMayBeRepeated)
 
 TEST_F(RendererTest, ClosingReleasesEveryRegisteredTexture)
 {
-    RefPointer<FakeTexture> a(new FakeTexture(1, 1));
-    RefPointer<FakeTexture> b(new FakeTexture(1, 2));
+    RefPointer<FakeTexture> a = Make<FakeTexture>(1, 1);
+    RefPointer<FakeTexture> b = Make<FakeTexture>(1, 2);
     render->RegisterTexture(a.Get());
     render->RegisterTexture(b.Get());
     render->UnregisterTexture(a.Get());
@@ -410,8 +410,8 @@ TEST_F(RendererTest, ClosingReleasesEveryRegisteredTexture)
 TEST_F(RendererTest, EndFrameUnbindsEverything)
 {
     std::vector<std::string> log;
-    RefPointer<LoggingShader> shader(new LoggingShader(log, "s"));
-    RefPointer<FakeTexture> texture(new FakeTexture(Texture::kTwoDimensional, 4));
+    RefPointer<LoggingShader> shader = Make<LoggingShader>(log, "s");
+    RefPointer<FakeTexture> texture = Make<FakeTexture>(Texture::kTwoDimensional, 4);
     EXPECT_TRUE(render->BeginFrame());
     render->SetShader(shader.Get());
     render->SetTexture(texture.Get(), 0, 15);

@@ -102,8 +102,7 @@ protected:
     RefPointer<Shader> Make(const char* name, bool reload = false)
     {
         Shader::LoadArgs args = Args(name, reload);
-        Object* made = driver->render->GetObjectFactory()->Create(typeid(Shader), &args);
-        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
+        return driver->render->GetObjectFactory()->Make<Shader>(&args);
     }
 
     // Makes the shader with the verbose trace kept; the lines written.
@@ -273,7 +272,7 @@ TEST_F(ShaderFactoryTest, UnusablePairFilesGiveNothingAndAreReadAgain)
     Write("broken.sh", "<Shader VertexShader=\"plain.vert\"");
     Write("outside.sh", "<Shader VertexShader=\"../plain.vert\"/>");
     Write("missingstage.sh", "<Shader VertexShader=\"nothing.vert\"/>");
-    RefPointer<OpenGLShaderFactory> factory(new OpenGLShaderFactory(driver->render.Get()));
+    RefPointer<OpenGLShaderFactory> factory = VARO::Make<OpenGLShaderFactory>(driver->render.Get());
     for (const char* name :
          {"novertex.sh", "emptyvertex.sh", "broken.sh", "outside.sh", "missing.sh", "missingstage.sh"})
     {
@@ -307,7 +306,7 @@ TEST_F(ShaderFactoryTest, ACardWithoutShadersOrWrongArgumentsGetNothing)
     EXPECT_FALSE(Make("plain.sh"));
     StartDriver(false);
     Texture::CreateArgs2D wrong;
-    EXPECT_EQ(driver->render->GetObjectFactory()->Create(typeid(Shader), &wrong), nullptr);
+    EXPECT_FALSE(driver->render->GetObjectFactory()->Make<Shader>(&wrong));
 }
 
 } // namespace

@@ -36,14 +36,14 @@ protected:
 
     RefPointer<OpenGLShader20> Linked20()
     {
-        RefPointer<OpenGLShader20> shader(new OpenGLShader20(driver.render.Get()));
+        RefPointer<OpenGLShader20> shader = Make<OpenGLShader20>(driver.render.Get());
         EXPECT_TRUE(shader->LinkProgram(vertex20.Get(), pixel20.Get()));
         recorder.ClearCalls();
         return shader;
     }
     RefPointer<OpenGLShaderARB> LinkedARB()
     {
-        RefPointer<OpenGLShaderARB> shader(new OpenGLShaderARB(driver.render.Get()));
+        RefPointer<OpenGLShaderARB> shader = Make<OpenGLShaderARB>(driver.render.Get());
         EXPECT_TRUE(shader->LinkProgram(vertexARB.Get(), nullptr));
         recorder.ClearCalls();
         return shader;
@@ -51,9 +51,9 @@ protected:
 
     RecordedRenderer driver;
     OpenGLRecorder& recorder = driver.recorder;
-    RefPointer<OpenGLSharedShader20> vertex20{new OpenGLSharedShader20(driver.render.Get(), 41)};
-    RefPointer<OpenGLSharedShader20> pixel20{new OpenGLSharedShader20(driver.render.Get(), 42)};
-    RefPointer<OpenGLSharedShaderARB> vertexARB{new OpenGLSharedShaderARB(driver.render.Get(), 51)};
+    RefPointer<OpenGLSharedShader20> vertex20 = Make<OpenGLSharedShader20>(driver.render.Get(), 41);
+    RefPointer<OpenGLSharedShader20> pixel20 = Make<OpenGLSharedShader20>(driver.render.Get(), 42);
+    RefPointer<OpenGLSharedShaderARB> vertexARB = Make<OpenGLSharedShaderARB>(driver.render.Get(), 51);
 };
 
 TEST_F(ShaderTest, ValuesReachTheProgramOnlyAtBindInTheOrderSet)
@@ -167,7 +167,7 @@ TEST_F(ShaderTest, MatricesUploadWithTheirTransposeFlagInBothFlavours)
 
 TEST_F(ShaderTest, LinkingAttachesOnlyTheStagesGiven)
 {
-    RefPointer<OpenGLShader20> shader(new OpenGLShader20(driver.render.Get()));
+    RefPointer<OpenGLShader20> shader = Make<OpenGLShader20>(driver.render.Get());
     recorder.ClearCalls();
     EXPECT_TRUE(shader->LinkProgram(vertex20.Get(), nullptr));
     const GLuint program = shader->GetProgram();
@@ -185,9 +185,9 @@ TEST_F(ShaderTest, AProgramThatFailsToLinkOrValidateIsRefusedWithItsLog)
     recorder.SetInteger(GL_INFO_LOG_LENGTH, 64);
     recorder.SetInfoLog("error: varying mismatch");
     Testing::VerboseTraceLines trace;
-    RefPointer<OpenGLShader20> shader(new OpenGLShader20(driver.render.Get()));
+    RefPointer<OpenGLShader20> shader = Make<OpenGLShader20>(driver.render.Get());
     EXPECT_FALSE(shader->LinkProgram(vertex20.Get(), pixel20.Get()));
-    RefPointer<OpenGLShaderARB> arb(new OpenGLShaderARB(driver.render.Get()));
+    RefPointer<OpenGLShaderARB> arb = Make<OpenGLShaderARB>(driver.render.Get());
     EXPECT_FALSE(arb->LinkProgram(vertexARB.Get(), nullptr));
     const std::string log = trace.Text();
     const std::string line = "PROGRAM ERROR INFO:\n\nerror: varying mismatch";

@@ -212,8 +212,8 @@ TEST_F(TextureTest, ObserversHearCommitsEvenWhenOneLeavesMeanwhile)
     args.format = 0x40000820u;
     RefPointer<Texture> texture = driver.Make(args);
     ASSERT_TRUE(texture);
-    RefPointer<CountingObserver> leaving(new CountingObserver());
-    RefPointer<CountingObserver> staying(new CountingObserver());
+    RefPointer<CountingObserver> leaving = Make<CountingObserver>();
+    RefPointer<CountingObserver> staying = Make<CountingObserver>();
     leaving->detachOnChange = true;
     leaving->Connect(texture.Get());
     staying->Connect(texture.Get());

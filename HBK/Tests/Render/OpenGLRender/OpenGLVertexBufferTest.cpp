@@ -55,8 +55,7 @@ protected:
 
     RefPointer<VertexBuffer> Make(VertexBuffer::CreateArgs args)
     {
-        Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-        return RefPointer<VertexBuffer>(dynamic_cast<VertexBuffer*>(made));
+        return render->GetObjectFactory()->Make<VertexBuffer>(&args);
     }
 
     PreferencesScope preferences;
@@ -105,9 +104,9 @@ TEST_F(VertexBufferTest, TheFactoryChoosesTheKindByArgumentsAndCapabilities)
     VertexBuffer::CreateArgsRoundEdge roundEdge;
     roundEdge.vertexCount = 8;
     roundEdge.indexCount = 24;
-    EXPECT_EQ(render->GetObjectFactory()->Create(typeid(VertexBuffer), &roundEdge), nullptr);
+    EXPECT_FALSE(render->GetObjectFactory()->Make<VertexBuffer>(&roundEdge));
     ObjectFactoryArgs other;
-    EXPECT_EQ(render->GetObjectFactory()->Create(typeid(VertexBuffer), &other), nullptr);
+    EXPECT_FALSE(render->GetObjectFactory()->Make<VertexBuffer>(&other));
 }
 
 TEST_F(VertexBufferTest, AFailedBufferObjectFallsBackToClientArraysAndDeletesItsNames)

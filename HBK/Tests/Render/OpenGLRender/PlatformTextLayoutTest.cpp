@@ -42,15 +42,14 @@ protected:
         Font::SystemTypeFontArgs args;
         args.type = 7;
         args.color = color;
-        return RefPointer<Font>(dynamic_cast<Font*>(driver.render->GetObjectFactory()->Create(typeid(Font), &args)));
+        return driver.render->GetObjectFactory()->Make<Font>(&args);
     }
     RefPointer<TextLayoutRender> MakeLayout(const char* text, Font* font)
     {
         TextLayout::CreateArgs args;
         args.text = String(text);
         args.font = font;
-        return RefPointer<TextLayoutRender>(
-            dynamic_cast<TextLayoutRender*>(driver.render->GetObjectFactory()->Create(typeid(TextLayout), &args)));
+        return driver.render->GetObjectFactory()->Make<TextLayoutRender>(typeid(TextLayout), &args);
     }
 
     RecordedRenderer driver;
@@ -62,7 +61,7 @@ TEST_F(PlatformTextLayoutTest, TheTextureHasABorderAndTheTextRectangle)
     RefPointer<Font> red = MakeFont(Color(1.0f, 0.0f, 0.0f, 1.0f));
     ASSERT_TRUE(red);
     engine.lines.Append(TextLine{37.2f, 10.0f, 3.3f});
-    RefPointer<SizedTextLayout> layout(new SizedTextLayout(driver.render.Get(), red.Get(), Vector2(37.2f, 14.0f)));
+    RefPointer<SizedTextLayout> layout = Make<SizedTextLayout>(driver.render.Get(), red.Get(), Vector2(37.2f, 14.0f));
     Texture* texture = layout->GetTexture();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetSize(), Vector2(40.0f, 16.0f));
@@ -133,7 +132,7 @@ TEST_F(PlatformTextLayoutTest, OnlyPlatformFontsAreAccepted)
         const Color& GetColor() const override { return color; }
         Color color;
     };
-    RefPointer<Font> other(new OtherFont());
+    RefPointer<Font> other = Make<OtherFont>();
     EXPECT_FALSE(MakeLayout("x", other.Get()));
     EXPECT_TRUE(MakeLayout("x", nullptr));
 }

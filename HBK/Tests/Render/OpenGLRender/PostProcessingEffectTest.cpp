@@ -149,8 +149,7 @@ protected:
     RefPointer<Texture> MakeTarget(u32 width, u32 height)
     {
         Texture::RenderTargetCreateArgs2D args = TargetArgs(width, height, true);
-        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-        return RefPointer<Texture>(dynamic_cast<Texture*>(made));
+        return render->GetObjectFactory()->Make<Texture>(&args);
     }
 
     template <class Kind>

@@ -92,10 +92,10 @@ protected:
     RefPointer<OpenGLRender> render;
     RenderQueue* queue = nullptr;
     Matrix3D world;
-    RefPointer<FakeMaterial> opaque{new FakeMaterial(true, false)};
-    RefPointer<FakeMaterial> opaqueDecal{new FakeMaterial(true, true)};
-    RefPointer<FakeMaterial> decal{new FakeMaterial(false, true)};
-    RefPointer<FakeMaterial> transparent{new FakeMaterial(false, false)};
+    RefPointer<FakeMaterial> opaque = Make<FakeMaterial>(true, false);
+    RefPointer<FakeMaterial> opaqueDecal = Make<FakeMaterial>(true, true);
+    RefPointer<FakeMaterial> decal = Make<FakeMaterial>(false, true);
+    RefPointer<FakeMaterial> transparent = Make<FakeMaterial>(false, false);
 };
 
 TEST_F(RenderQueueTest, AnEmptyQueueDrawsNothing)
@@ -126,7 +126,7 @@ TEST_F(RenderQueueTest, EntriesGoToTheListTheirMaterialAsksFor)
     };
     for (const Case& c : cases)
     {
-        RefPointer<NamedMesh> mesh(new NamedMesh(c.name, c.material));
+        RefPointer<NamedMesh> mesh = Make<NamedMesh>(c.name, c.material);
         if (c.how == 0)
             queue->Add(mesh.Get(), world, 1.0f, 0, 1.0f);
         else if (c.how == 3)
@@ -144,15 +144,15 @@ TEST_F(RenderQueueTest, EntriesGoToTheListTheirMaterialAsksFor)
 
 TEST_F(RenderQueueTest, SortingPutsOpaqueFrontToBackAndBlendedBackToFront)
 {
-    RefPointer<FakeMaterial> laterOpaque(new FakeMaterial(true, false));
-    RefPointer<NamedMesh> o0(new NamedMesh("o0", opaque.Get()));
-    RefPointer<NamedMesh> o1(new NamedMesh("o1", opaque.Get()));
-    RefPointer<NamedMesh> oNear(new NamedMesh("oNear", opaque.Get()));
-    RefPointer<NamedMesh> oLater(new NamedMesh("oLater", laterOpaque.Get()));
-    RefPointer<NamedMesh> oEarlier(new NamedMesh("oEarlier", opaque.Get()));
-    RefPointer<NamedMesh> t0(new NamedMesh("t0", transparent.Get()));
-    RefPointer<NamedMesh> t1(new NamedMesh("t1", transparent.Get()));
-    RefPointer<NamedMesh> tFar(new NamedMesh("tFar", transparent.Get()));
+    RefPointer<FakeMaterial> laterOpaque = Make<FakeMaterial>(true, false);
+    RefPointer<NamedMesh> o0 = Make<NamedMesh>("o0", opaque.Get());
+    RefPointer<NamedMesh> o1 = Make<NamedMesh>("o1", opaque.Get());
+    RefPointer<NamedMesh> oNear = Make<NamedMesh>("oNear", opaque.Get());
+    RefPointer<NamedMesh> oLater = Make<NamedMesh>("oLater", laterOpaque.Get());
+    RefPointer<NamedMesh> oEarlier = Make<NamedMesh>("oEarlier", opaque.Get());
+    RefPointer<NamedMesh> t0 = Make<NamedMesh>("t0", transparent.Get());
+    RefPointer<NamedMesh> t1 = Make<NamedMesh>("t1", transparent.Get());
+    RefPointer<NamedMesh> tFar = Make<NamedMesh>("tFar", transparent.Get());
     queue->Add(o1.Get(), world, 1.0f, 1, 1.0f);
     queue->Add(o0.Get(), world, 5.0f, 0, 1.0f);
     queue->Add(oNear.Get(), world, 2.0f, 0, 1.0f);
@@ -171,7 +171,7 @@ TEST_F(RenderQueueTest, SortingPutsOpaqueFrontToBackAndBlendedBackToFront)
 
 TEST_F(RenderQueueTest, BlendedListsDrawWithoutDepthWritesAndRestoreThem)
 {
-    RefPointer<NamedMesh> d(new NamedMesh("d", decal.Get()));
+    RefPointer<NamedMesh> d = Make<NamedMesh>("d", decal.Get());
     queue->Add(d.Get(), world, 1.0f, 0, 0.7f);
     queue->Draw(0.1f, true, false);
     EXPECT_EQ(Calls(), (std::vector<std::string>{Call::Call("glEnable", GL_BLEND),
@@ -182,7 +182,7 @@ TEST_F(RenderQueueTest, BlendedListsDrawWithoutDepthWritesAndRestoreThem)
 
 TEST_F(RenderQueueTest, FadedMeshesDrawDepthFirstThenBlendedColour)
 {
-    RefPointer<NamedMesh> a(new NamedMesh("a", opaque.Get()));
+    RefPointer<NamedMesh> a = Make<NamedMesh>("a", opaque.Get());
     queue->AddFaded(a.Get(), world, 1.0f, 0, 0.5f, false);
     queue->Draw(0.1f, true, true);
     EXPECT_EQ(Calls(), (std::vector<std::string>{Call::Call("glColorMask", 0, 0, 0, 1),

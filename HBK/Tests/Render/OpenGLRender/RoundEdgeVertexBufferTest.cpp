@@ -32,8 +32,7 @@ protected:
         args.textureCoordinateComponents = sets;
         args.roundEdgeDataCount = dataCount;
         args.roundEdgeVectorCount = vectorCount;
-        Object* made = driver.render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-        return RefPointer<VertexBuffer>(dynamic_cast<VertexBuffer*>(made));
+        return driver.render->GetObjectFactory()->Make<VertexBuffer>(&args);
     }
 
     RecordedRenderer driver;
@@ -59,14 +58,14 @@ TEST_F(RoundEdgeTest, TextureSizesGrowInHeightAndFailBeyondTheMaximum)
     };
     for (const Case& item : cases)
     {
-        RefPointer<RoundEdgeDataTextureCreator> creator(new RoundEdgeDataTextureCreator(driver.render.Get()));
+        RefPointer<RoundEdgeDataTextureCreator> creator = VARO::Make<RoundEdgeDataTextureCreator>(driver.render.Get());
         const UIntVector2 size = creator->ComputeTextureSize(item.texels, item.minimum, item.maximum);
         EXPECT_EQ(size.x, item.size.x) << item.texels;
         EXPECT_EQ(size.y, item.size.y) << item.texels;
         EXPECT_FALSE(creator->HasFailed());
     }
 
-    RefPointer<RoundEdgeDataTextureCreator> creator(new RoundEdgeDataTextureCreator(driver.render.Get()));
+    RefPointer<RoundEdgeDataTextureCreator> creator = VARO::Make<RoundEdgeDataTextureCreator>(driver.render.Get());
     const u32 savedFlags = GetTraceFlags();
     SetTraceFlags(kTraceKeepLines | kTraceVerbose);
     const u32 start = GetTraceLog().GetLength();
@@ -95,7 +94,7 @@ TEST_F(RoundEdgeTest, AlignedDataSizesAreWholeRowsOfTheNarrowestTexture)
 
 TEST_F(RoundEdgeTest, TexelCoordinatesCountColumnsAndSixteenThousandthsOfTheHeight)
 {
-    RefPointer<RoundEdgeDataTextureCreator> creator(new RoundEdgeDataTextureCreator(driver.render.Get()));
+    RefPointer<RoundEdgeDataTextureCreator> creator = VARO::Make<RoundEdgeDataTextureCreator>(driver.render.Get());
     // 5 vertices: 10 texels in a 2 x 8 vertex texture.
     std::vector<float> positions(15, 1.0f), normals(15, 0.0f);
     const u32 vertexIndices[] = {3, 0, 4};
@@ -134,7 +133,7 @@ TEST_F(RoundEdgeTest, TexelCoordinatesCountColumnsAndSixteenThousandthsOfTheHeig
 
 TEST_F(RoundEdgeTest, DataWordsOfAPartlyFilledLastTexelAllReachTheTexture)
 {
-    RefPointer<RoundEdgeDataTextureCreator> creator(new RoundEdgeDataTextureCreator(driver.render.Get()));
+    RefPointer<RoundEdgeDataTextureCreator> creator = VARO::Make<RoundEdgeDataTextureCreator>(driver.render.Get());
     std::vector<float> data = {1, 2, 3, 4, 5, 6};
     const u32 indices[] = {5};
     recorder.ClearCalls();
@@ -147,7 +146,7 @@ TEST_F(RoundEdgeTest, DataWordsOfAPartlyFilledLastTexelAllReachTheTexture)
     // need a texel more than the card allows.
     recorder.SetInteger(GL_MAX_TEXTURE_SIZE, 64);
     ASSERT_TRUE(driver.Restart());
-    RefPointer<RoundEdgeDataTextureCreator> small(new RoundEdgeDataTextureCreator(driver.render.Get()));
+    RefPointer<RoundEdgeDataTextureCreator> small = VARO::Make<RoundEdgeDataTextureCreator>(driver.render.Get());
     std::vector<float> words(64 * 64 * 4 + 2, 1.0f);
     small->CreateRoundEdgeDataTexture(words.data(), static_cast<u32>(words.size()), indices, 1);
     EXPECT_TRUE(small->HasFailed());

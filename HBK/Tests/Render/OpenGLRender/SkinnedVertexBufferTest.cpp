@@ -95,7 +95,7 @@ protected:
 
     static RefPointer<BrickGeometry> MakeGeometry(const Faults& faults = Faults())
     {
-        RefPointer<BrickGeometry> geometry(new BrickGeometry());
+        RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
         geometry->Allocate(4, 6, BrickGeometry::HasNormals | BrickGeometry::HasTextureCoordinates);
         const Vector3 positions[4] = {{1, 0, 0}, {1, 3, 0}, {0, 2, 0}, {7, 7, 7}};
         const Vector3 normals[4] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

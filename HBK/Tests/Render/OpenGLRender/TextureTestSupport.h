@@ -48,8 +48,7 @@ public:
     template <class Args>
     RefPointer<Texture> Make(Args args)
     {
-        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-        return RefPointer<Texture>(dynamic_cast<Texture*>(made));
+        return render->GetObjectFactory()->Make<Texture>(&args);
     }
 
     PreferencesScope preferences;

@@ -114,16 +114,16 @@ protected:
 
     RefPointer<Window> window;
     RefPointer<ControlManager> manager;
-    RefPointer<FontPlatformFactory> fonts{new FontPlatformFactory()};
-    RefPointer<GuiTextLayoutFactory> layouts{new GuiTextLayoutFactory()};
+    RefPointer<FontPlatformFactory> fonts = Make<FontPlatformFactory>();
+    RefPointer<GuiTextLayoutFactory> layouts = Make<GuiTextLayoutFactory>();
 };
 
 TEST_F(TextFieldGuiTest, TheFieldFollowsItsParentAndReportsReturnAndCodeChangesOnce)
 {
-    const RefPointer<Control> panel(new Control(manager.Get()));
+    const RefPointer<Control> panel = Make<Control>(manager.Get());
     ASSERT_TRUE(
         panel->Create(manager->GetBackground(), nullptr, 7, Rect(Vector2(20, 30), 300, 100), 0, false));
-    const RefPointer<TextInputControl> input(new TextInputControl(manager.Get()));
+    const RefPointer<TextInputControl> input = Make<TextInputControl>(manager.Get());
     ASSERT_TRUE(input->Create(panel.Get(), nullptr, 7, Rect(Vector2(10, 10), 150, 24), 0, false));
     ASSERT_TRUE(input->CreateNativeTextField());
     QLineEdit* edit = LineEditOf(input.Get());
@@ -153,11 +153,11 @@ TEST_F(TextFieldGuiTest, TheFieldFollowsItsParentAndReportsReturnAndCodeChangesO
 
 TEST_F(TextFieldGuiTest, AControlOfOursTakesTheKeyboardBackFromTheField)
 {
-    const RefPointer<TextInputControl> input(new TextInputControl(manager.Get()));
+    const RefPointer<TextInputControl> input = Make<TextInputControl>(manager.Get());
     ASSERT_TRUE(
         input->Create(manager->GetBackground(), nullptr, 7, Rect(Vector2(10, 10), 150, 24), 0, false));
     ASSERT_TRUE(input->CreateNativeTextField());
-    const RefPointer<Control> other(new Control(manager.Get()));
+    const RefPointer<Control> other = Make<Control>(manager.Get());
     ASSERT_TRUE(other->Create(manager->GetBackground(), nullptr, 7 | Control::StyleKeyboardFocus,
                               Rect(Vector2(10, 100), 50, 50), 0, false));
     QLineEdit* edit = LineEditOf(input.Get());
@@ -180,12 +180,12 @@ TEST_F(TextFieldGuiTest, TheConsoleInAWindowRunsTypedLinesAndMovesWithIt)
     LuaPlus::LuaState* state = CreateLuaState();
     ASSERT_NE(state, nullptr);
     {
-        const RefPointer<ScrollContainerControl> scroll(new ScrollContainerControl(manager.Get()));
+        const RefPointer<ScrollContainerControl> scroll = Make<ScrollContainerControl>(manager.Get());
         ASSERT_TRUE(scroll->Control::Create(nullptr, nullptr, 7, Rect(), 0, false));
-        const RefPointer<LuaConsole> console(new LuaConsole(manager.Get(), scroll.Get(), state));
+        const RefPointer<LuaConsole> console = Make<LuaConsole>(manager.Get(), scroll.Get(), state);
         ASSERT_TRUE(console->OnCreate());
         // Without the renderer's skin the frame only lays out and answers the mouse.
-        const RefPointer<KIVWindowControl> frame(new KIVWindowControl(manager.Get()));
+        const RefPointer<KIVWindowControl> frame = Make<KIVWindowControl>(manager.Get());
         frame->Create(true, false);
         ASSERT_TRUE(frame->Control::Create(manager->GetBackground(), nullptr, 7,
                                            Rect(Vector2(40, 40), 320, 220), 1, true));

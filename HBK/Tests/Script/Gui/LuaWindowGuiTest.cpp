@@ -136,7 +136,7 @@ protected:
     }
 
     LuaPlus::LuaState* state = nullptr;
-    RefPointer<XMLDOM> layouts{new XMLDOM()};
+    RefPointer<XMLDOM> layouts = Make<XMLDOM>();
     RefPointer<Window> window;
     RefPointer<ControlManager> manager;
 };

@@ -19,7 +19,7 @@ class ZokkFileTest : public ::testing::Test
 protected:
     RefPointer<ZokkFile> OpenArchive(const char* name, bool create, OpenMode mode = ModeRead | ModeWrite)
     {
-        RefPointer<ZokkFile> archive(new ZokkFile());
+        RefPointer<ZokkFile> archive = Make<ZokkFile>();
         if (!archive->Open(PathTo(temporary.ProgramPath(name)), mode, create))
             return nullptr;
         return archive;

@@ -86,7 +86,7 @@ public:
         if (!makesAnchorSolvers)
             return nullptr;
         StopSolver(false);
-        RefPointer<FakeAnchorSolver> solver(new FakeAnchorSolver(this, callback));
+        RefPointer<FakeAnchorSolver> solver = Make<FakeAnchorSolver>(this, callback);
         SetActiveSolver(solver.Get());
         lastAnchorSolver = solver.Get();
         AnchorPhysicsSolver* part = solver->GetAnchorPart();

@@ -23,7 +23,7 @@ public:
     AssetFolderServices(const AssetFolderServices&) = delete;
     AssetFolderServices& operator=(const AssetFolderServices&) = delete;
 
-    Texture* LoadTexture(const String& path, Render* render) override
+    RefPointer<Texture> LoadTexture(const String& path, Render* render) override
     {
         Texture::LoadArgs2D args;
         args.create.alphaMode = 2;
@@ -33,10 +33,8 @@ public:
                 .Get());
         if (!render || !args.path.Append(path))
             return nullptr;
-        Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-        RefPointer<Object> owner(made);
-        loaded = dynamic_cast<Texture*>(made);
-        return loaded.Get();
+        loaded = render->GetObjectFactory()->Make<Texture>(&args);
+        return loaded;
     }
     Font* GetFont(u32) override { return nullptr; }
 

@@ -40,7 +40,7 @@ protected:
     RefPointer<RenderControl> MakeFilled(Control* parent, const Rect& rect, const Color& color,
                                          u32 interaction = 0)
     {
-        RefPointer<RenderControl> control(new RenderControl(manager.Get()));
+        RefPointer<RenderControl> control = Make<RenderControl>(manager.Get());
         EXPECT_TRUE(control->OnCreate());
         EXPECT_TRUE(control->Create(parent, nullptr, 7, rect, interaction, true));
         control->SetBlendColor(color);
@@ -48,7 +48,7 @@ protected:
     }
 
     QOpenGLFramebufferObject* framebuffer = nullptr;
-    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
     RefPointer<RenderControlManager> manager;
 };
 

@@ -30,7 +30,7 @@ TEST_F(ProgressDialogGuiTest, TheVeilTheCentredFrameAndTheHalfFillAreOnScreen)
     const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkinSheet));
     ASSERT_FALSE(skin.isNull());
     const QImage before = Paint();
-    RefPointer<ProgressBarDialog> dialog(new ProgressBarDialog(manager.Get()));
+    RefPointer<ProgressBarDialog> dialog = Make<ProgressBarDialog>(manager.Get());
     ASSERT_TRUE(dialog->OnCreate());
     dialog->SetText(String("Loading"));
     dialog->SetProgress(5, 10);

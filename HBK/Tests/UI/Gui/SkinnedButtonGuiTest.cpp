@@ -24,7 +24,7 @@ TEST_F(SkinnedButtonGuiTest, EachStateShowsItsRegionOfTheShippedSkin)
 {
     const QImage skin(QString::fromStdString(kAssetFolder + "/" + kSkinSheet));
     ASSERT_FALSE(skin.isNull());
-    RefPointer<KIVButtonControl> button(new KIVButtonControl(manager.Get()));
+    RefPointer<KIVButtonControl> button = Make<KIVButtonControl>(manager.Get());
     ASSERT_TRUE(button->CreateSkin(String(), manager->GetBackground(), Vector2(8, 8)));
     ASSERT_EQ(button->GetSize(), Vector2(70, 8));
     // Tall enough for the corners and the centre to show side by side.

@@ -494,7 +494,7 @@ void StartupSequence::PublishSceneAndModes()
     LuaPlus::LuaObject kiv = state->GetGlobal("KIV");
     kiv.SetObject("brickDatabase", LuaBrickDatabase::GetLuaObject(state, sceneManager->GetBrickDatabase()));
     LuaPlus::LuaObject common = kiv.GetByName("commands").GetByName("common");
-    const RefPointer<Command> enterEditMode(new ModeNavigationCommand(editMode.Get()));
+    const RefPointer<Command> enterEditMode = Make<ModeNavigationCommand>(editMode.Get());
     common.SetObject("editMode", LuaCommandAdapter::GetLuaObject(state, enterEditMode.Get()));
     // "viewMode" and "bgAutomaticMode" join here with their modes.
 }

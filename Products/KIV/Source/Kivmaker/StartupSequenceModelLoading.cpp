@@ -84,8 +84,8 @@ RefPointer<StorageScene2> StartupSequence::ReadModel(const String& nativePath)
     if (EndsWithNoCase(native, ".qbz"))
         path.Append(String(kModelInsideQBZ));
 
-    RefPointer<StorageScene2> model(new StorageScene2());
-    RefPointer<ModelLoaderAbstract> loader(new ModelLoaderAbstract(sceneManager->GetBrickDatabase()));
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(sceneManager->GetBrickDatabase());
     if (loader->Load(path, *model, 0))
     {
         // A model of the program's own format is the document that Save writes back; one of
@@ -112,7 +112,7 @@ bool StartupSequence::FillPaletteFromModel(const StorageScene2& model)
     KIVUtilities* utilities = KIVUtilities::Get();
     if (!database || !utilities)
         return true;
-    RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag());
+    RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
     bag->brand = KIVBrand;
     for (const RefPointer<StorageScene2::Brick>& stored : model.bricks)
     {

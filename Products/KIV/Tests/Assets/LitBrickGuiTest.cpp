@@ -52,8 +52,7 @@ protected:
         Shader::LoadArgs args;
         args.path.SetFromElement(OpenFolder(folder).Get());
         EXPECT_TRUE(args.path.Append(String(name)));
-        return RefPointer<Shader>(
-            dynamic_cast<Shader*>(render->GetObjectFactory()->Create(typeid(Shader), &args)));
+        return render->GetObjectFactory()->Make<Shader>(&args);
     }
 
     RefPointer<Texture> LoadStrip(const char* name)
@@ -63,8 +62,7 @@ protected:
         EXPECT_TRUE(args.path.Append(String(name)));
         args.create.wrap = 1;
         args.create.alphaMode = 2;
-        return RefPointer<Texture>(
-            dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+        return render->GetObjectFactory()->Make<Texture>(&args);
     }
 
     static Matrix3D ToMatrix(const QMatrix4x4& matrix)
@@ -119,8 +117,7 @@ protected:
             args.normals = true;
             args.roundEdgeDataCount = geometry->GetRoundEdgeDataCount();
             args.roundEdgeVectorCount = geometry->GetRoundEdgeVectorCount();
-            buffer =
-                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
             shader = LoadShader("Shaders/RoundEdge", "REShinyPlastic.sh");
         }
         else
@@ -129,8 +126,7 @@ protected:
             args.vertexCount = vertexCount;
             args.indexCount = indexCount;
             args.normals = true;
-            buffer =
-                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
             shader = LoadShader("Shaders", "ShinyPlastic.sh");
         }
         EXPECT_TRUE(buffer);

@@ -120,8 +120,7 @@ protected:
         Shader::LoadArgs args;
         args.path.SetFromElement(directory.Get());
         EXPECT_TRUE(args.path.Append(String(name)));
-        RefPointer<Shader> shader(
-            dynamic_cast<Shader*>(render->GetObjectFactory()->Create(typeid(Shader), &args)));
+        RefPointer<Shader> shader = render->GetObjectFactory()->Make<Shader>(&args);
         EXPECT_TRUE(shader) << name;
         return shader;
     }
@@ -134,8 +133,7 @@ protected:
         args.wrap = 1;
         args.width = kEffectSize;
         args.height = kEffectSize;
-        RefPointer<Texture> target(
-            dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+        RefPointer<Texture> target = render->GetObjectFactory()->Make<Texture>(&args);
         EXPECT_TRUE(target);
         return target;
     }
@@ -156,8 +154,7 @@ protected:
         args.wrap = 1;
         args.filter = 0;
         args.image = {kEffectSize, kEffectSize, 1, 0x40000220, kEffectSize * kEffectSize * 4, kEffectSize * 4, bytes.data(), 0};
-        RefPointer<Texture> texture(
-            dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+        RefPointer<Texture> texture = render->GetObjectFactory()->Make<Texture>(&args);
         EXPECT_TRUE(texture);
         return texture;
     }
@@ -200,8 +197,7 @@ protected:
         args.vertexCount = 4;
         args.indexCount = 4;
         args.textureCoordinateComponents = BasicArray<u32>{2, 2};
-        RefPointer<VertexBuffer> quad(
-            dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args)));
+        RefPointer<VertexBuffer> quad = render->GetObjectFactory()->Make<VertexBuffer>(&args);
         EXPECT_TRUE(quad);
         if (!quad)
             return quad;
@@ -308,8 +304,7 @@ protected:
         args.path.SetFromElement(directory.Get());
         EXPECT_TRUE(args.path.Append(String("SSAOVectorTexture.png")));
         args.create.alphaMode = 2;
-        RefPointer<Texture> texture(
-            dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+        RefPointer<Texture> texture = render->GetObjectFactory()->Make<Texture>(&args);
         EXPECT_TRUE(texture);
         return texture;
     }
@@ -671,8 +666,7 @@ TEST_F(PostProcessingShadersGuiTest, RoundEdgeBricksGiveTheNormalsOfPlainOnes)
             args.normals = true;
             args.roundEdgeDataCount = geometry->GetRoundEdgeDataCount();
             args.roundEdgeVectorCount = geometry->GetRoundEdgeVectorCount();
-            buffer =
-                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
             if (shader)
                 material = new SceneNormalsRoundEdgeMaterial(render.Get(), shader.Get());
         }
@@ -682,8 +676,7 @@ TEST_F(PostProcessingShadersGuiTest, RoundEdgeBricksGiveTheNormalsOfPlainOnes)
             args.vertexCount = vertexCount;
             args.indexCount = indexCount;
             args.normals = true;
-            buffer =
-                dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args));
+            buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
             if (shader)
                 material = new SceneNormalsMaterial(render.Get(), shader.Get());
         }

@@ -41,10 +41,10 @@ protected:
         Shader::LoadArgs args;
         args.path.SetFromElement(folder.Get());
         EXPECT_TRUE(args.path.Append(String(name)));
-        Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
+        RefPointer<Shader> made = render->GetObjectFactory()->Make<Shader>(&args);
         log = GetTraceLog().SubString(start).ToUTF8().GetData();
         SetTraceFlags(savedFlags);
-        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
+        return made;
     }
 
     // The factory reports success for any program; the driver knows whether it linked.

@@ -332,7 +332,7 @@ protected:
         EXPECT_TRUE(folder) << KIVMAKER_SHIPPED_DATABASE;
         if (!folder)
             return std::string();
-        RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Get());
         EXPECT_TRUE(database->Load(true, false));
         StorageScene2 model;
         model.metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
@@ -344,7 +344,7 @@ protected:
                 builder.Add(model, brick.design, brick.placement, brick.material);
                 continue;
             }
-            const RefPointer<StorageScene2::Brick> assembly(new StorageScene2::Brick);
+            const RefPointer<StorageScene2::Brick> assembly = Make<StorageScene2::Brick>();
             assembly->designID = brick.design;
             for (const StartPart& part : brick.parts)
                 assembly->parts.Append(
@@ -352,7 +352,7 @@ protected:
             model.bricks.Append(assembly);
         }
         GiveEveryFaceAMaterial(model, *database);
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+        RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
         AString bytes;
         saver->WriteDocument(bytes, model);
         // A QBZ is the program's own document, which Save writes back in place.

@@ -301,7 +301,7 @@ protected:
             Platform::NativePathToPath(String(KIVMAKER_SHIPPED_DATABASE)), false);
         if (!folder)
             return std::string();
-        RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Get());
         if (!database->Load(true, false))
             return std::string();
         StorageScene2 model;
@@ -309,7 +309,7 @@ protected:
         Testing::StoredModelBuilder builder(database.Get());
         build(builder, model);
         AString document;
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+        RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
         saver->WriteDocument(document, model);
         const std::string path = home.Child("model.qbzml");
         std::ofstream(path, std::ios::binary).write(document.GetData(), document.GetLength());
@@ -432,7 +432,7 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
         [](Testing::StoredModelBuilder& builder, StorageScene2& model) {
             // A plate, the hinge brick on it and a plate on the hinge's top.
             builder.Add(model, kPlate1x2, At(0.0f), kRed);
-            RefPointer<StorageScene2::Brick> hinge(new StorageScene2::Brick);
+            RefPointer<StorageScene2::Brick> hinge = Make<StorageScene2::Brick>();
             hinge->designID = kHingeBrick;
             hinge->parts.Append(builder.MakePart(*hinge, kHingeBase, At(kPlateHeight), kRed));
             hinge->parts.Append(builder.MakePart(*hinge, kHingeTop, At(kHingePivotY), kRed));

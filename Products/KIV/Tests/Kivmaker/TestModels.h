@@ -38,7 +38,7 @@ inline RefPointer<BrickDatabase> ShippedDatabase()
     EXPECT_TRUE(folder) << KIVMAKER_SHIPPED_DATABASE;
     if (!folder)
         return nullptr;
-    RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Get());
     EXPECT_TRUE(database->Load(true, false));
     return database;
 }
@@ -56,7 +56,7 @@ inline RefPointer<StorageScene2> RedBricksModel()
     RefPointer<BrickDatabase> database = ShippedDatabase();
     if (!database)
         return nullptr;
-    RefPointer<StorageScene2> model(new StorageScene2());
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
     model->metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
     StoredModelBuilder builder(database.Get());
     builder.Add(*model, 3001, PlacedAt(Vector3(0.0f, 0.0f, 0.0f)), kTestRed);
@@ -67,7 +67,7 @@ inline RefPointer<StorageScene2> RedBricksModel()
 
 inline std::string QBZML5Document(const StorageScene2& model)
 {
-    RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     AString bytes;
     saver->WriteDocument(bytes, model);
     return std::string(bytes.GetData(), bytes.GetLength());
@@ -122,7 +122,7 @@ inline void WriteOlderRedBricksFile(const std::string& path)
     std::ofstream(path, std::ios::binary).flush();
     Path target;
     ASSERT_TRUE(target.Append(NativeFile(path))) << path;
-    ASSERT_TRUE(RefPointer<ModelSaverQBZML4>(new ModelSaverQBZML4)->Save(target, *model)) << path;
+    ASSERT_TRUE(Make<ModelSaverQBZML4>()->Save(target, *model)) << path;
 }
 
 // A brick as it compares between files: its design and where its first bone stands,
@@ -140,7 +140,7 @@ inline std::vector<PlacedDesign> BricksOfFile(const std::string& path)
     if (path.ends_with(".qbz"))
         source.Append(String("IMAGE100.QBZML"));
     StorageScene2 model;
-    RefPointer<ModelLoaderAbstract> loader(new ModelLoaderAbstract(nullptr));
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(nullptr);
     std::vector<PlacedDesign> bricks;
     if (!loader->Load(source, model, 0))
         return bricks;

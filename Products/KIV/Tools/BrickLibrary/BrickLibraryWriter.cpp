@@ -102,7 +102,7 @@ bool WriteDocument(Directory* folder, const char* name, const XMLDOM& document)
 // Appends an element named name to parent and returns it.
 XMLDOMNode& AddElement(XMLDOMNode& parent, const char* name)
 {
-    RefPointer<XMLDOMNode> element(new XMLDOMNode(String(name)));
+    RefPointer<XMLDOMNode> element = Make<XMLDOMNode>(String(name));
     parent.AddChild(element.Get());
     return *element;
 }
@@ -168,7 +168,7 @@ XMLDOM MakeDecorationMapping()
 // The mesh of one printable surface: a textured quad, the image upright along edgeV.
 RefPointer<BrickGeometry> MakeDecorationGeometry(const DesignDecorationSurface& surface)
 {
-    RefPointer<BrickGeometry> geometry(new BrickGeometry());
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     geometry->Allocate(4, 6, BrickGeometry::HasNormals | BrickGeometry::HasTextureCoordinates);
     const Vector3 corners[4] = {surface.corner, surface.corner + surface.edgeU,
                                 surface.corner + surface.edgeU + surface.edgeV,

@@ -10,7 +10,7 @@ namespace VARO::LibraryXML {
 
 XMLDOMNode& AddElement(XMLDOMNode& parent, const char* name)
 {
-    RefPointer<XMLDOMNode> element(new XMLDOMNode(String(name)));
+    RefPointer<XMLDOMNode> element = Make<XMLDOMNode>(String(name));
     parent.AddChild(element.Get());
     return *element;
 }

@@ -26,7 +26,7 @@ String FromUTF8(const AString& text)
 
 RefPointer<XMLDOMNode> AddElement(XMLDOMNode& parent, const char* name)
 {
-    RefPointer<XMLDOMNode> element(new XMLDOMNode(String(name)));
+    RefPointer<XMLDOMNode> element = Make<XMLDOMNode>(String(name));
     parent.AddChild(element.Get());
     return element;
 }
@@ -176,7 +176,7 @@ void AddBones(XMLDOMNode& root, const BrickDesign& design)
 
 RefPointer<XMLDOM> PrimitiveXMLWriter::MakeDocument(const BrickDesign& design)
 {
-    RefPointer<XMLDOM> document(new XMLDOM(String("VAROPrimitive")));
+    RefPointer<XMLDOM> document = Make<XMLDOM>(String("VAROPrimitive"));
     document->SetAttribute(String("versionMajor"), String("1"));
     document->SetAttribute(String("versionMinor"), String("0"));
     AddAnnotations(*document, design);

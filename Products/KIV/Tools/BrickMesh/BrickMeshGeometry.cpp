@@ -4,7 +4,7 @@ namespace VARO {
 
 RefPointer<BrickGeometry> ToBrickGeometry(const BrickMesh& mesh)
 {
-    RefPointer<BrickGeometry> geometry(new BrickGeometry);
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     const u32 vertexCount = mesh.GetVertexCount();
     const u32 indexCount = mesh.GetIndexCount();
     geometry->Allocate(vertexCount, indexCount, BrickGeometry::HasNormals);

@@ -97,7 +97,7 @@ bool WriteBrand(const PaletteContentTable::Brand& brand, const std::filesystem::
         error = NativeText(bag / "MaterialSelector.xml");
         return false;
     }
-    RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     for (const PaletteContentTable::Template& model : brand.templates)
     {
         const std::filesystem::path path =

@@ -63,13 +63,13 @@ public:
 private:
     void Add(u32 designID, u32 material, const Matrix3D& placement)
     {
-        RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
+        RefPointer<StorageScene2::Brick> brick = Make<StorageScene2::Brick>();
         brick->designID = designID;
-        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
+        RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(designID);
         part->materials.Append(material);
         part->brick = brick.Get();
         // Every design used here is rigid: one bone at the part's own placement.
-        RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
+        RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
         bone->transformation = placement;
         bone->part = part.Get();
         part->bones.Append(bone);
@@ -185,7 +185,7 @@ void BuildCar(StorageScene2& model, const PaletteContentTable::TemplateColours& 
 
 RefPointer<StorageScene2> TemplateModels::Make(const PaletteContentTable::Template& model, KIVBrands brand)
 {
-    RefPointer<StorageScene2> scene(new StorageScene2);
+    RefPointer<StorageScene2> scene = VARO::Make<StorageScene2>();
     String brandName;
     ToString(brand, brandName);
     scene->metas.Append(StorageScene2::Meta(String("Brand"), String("name"), brandName));

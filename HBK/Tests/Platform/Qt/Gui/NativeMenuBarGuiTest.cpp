@@ -99,8 +99,8 @@ protected:
 
     RefPointer<Menu> FileMenu()
     {
-        RefPointer<Menu> empty(new Menu());
-        RefPointer<Menu> file(new Menu());
+        RefPointer<Menu> empty = Make<Menu>();
+        RefPointer<Menu> file = Make<Menu>();
         file->AppendItem(new MenuItem("Open", open.Get(), kO, kCommandModifier, nullptr));
         file->AppendItem(new MenuItem("Save As", save.Get(), kS, kCommandModifier | kShiftModifier, nullptr));
         file->AppendItem(new MenuItem());
@@ -108,7 +108,7 @@ protected:
         file->AppendItem(new MenuItem("", save.Get()));
         file->AppendItem(new MenuItem("Recent", empty.Get()));
         file->AppendItem(new MenuItem("Grid", grid.Get()));
-        RefPointer<Menu> top(new Menu());
+        RefPointer<Menu> top = Make<Menu>();
         top->AppendItem(new MenuItem("File", file.Get()));
         top->AppendItem(new MenuItem("Grid", grid.Get()));
         top->AppendItem(new MenuItem("", file.Get()));
@@ -118,9 +118,9 @@ protected:
     QMenuBar bar;
     NativeMenuBar nativeMenuBar{&bar};
     bool blocked = false;
-    RefPointer<CountingCommand> open{new CountingCommand(true, false)};
-    RefPointer<CountingCommand> save{new CountingCommand(false, false)};
-    RefPointer<CountingCommand> grid{new CountingCommand(true, true)};
+    RefPointer<CountingCommand> open = Make<CountingCommand>(true, false);
+    RefPointer<CountingCommand> save = Make<CountingCommand>(false, false);
+    RefPointer<CountingCommand> grid = Make<CountingCommand>(true, true);
 };
 
 TEST_F(NativeMenuBarGuiTest, TheBarIsBuiltFromTheMenuWithItsShortcutsAndSeparators)
@@ -171,7 +171,7 @@ TEST_F(NativeMenuBarGuiTest, SettingAMenuRebuildsAndAnEmptyMenuClears)
     EXPECT_NE(bar.actions()[0]->menu(), firstBuild);
     EXPECT_EQ(open->GetObserverCount(), 1u);
 
-    RefPointer<Menu> empty(new Menu());
+    RefPointer<Menu> empty = Make<Menu>();
     nativeMenuBar.SetMenu(empty.Get());
     EXPECT_TRUE(bar.actions().isEmpty());
     EXPECT_EQ(open->GetObserverCount(), 0u);
@@ -183,7 +183,7 @@ TEST_F(NativeMenuBarGuiTest, ACommandMayReplaceTheMenuWhileItRuns)
 {
     RefPointer<Menu> top = FileMenu();
     nativeMenuBar.SetMenu(top.Get());
-    RefPointer<Menu> other(new Menu());
+    RefPointer<Menu> other = Make<Menu>();
     other->AppendItem(new MenuItem("Open", open.Get()));
     grid->onDo = [&] { nativeMenuBar.SetMenu(other.Get()); };
     top = nullptr;
@@ -233,8 +233,8 @@ TEST(NativeMenuBarModalGuiTest, TheBarIsDisabledWhileAModalRunIsActive)
     Application application(String("Menu Test"), PlatformTest::TestArguments(), nullptr);
     QMenuBar bar;
     NativeMenuBar nativeMenuBar(&bar);
-    RefPointer<Command> command(new Command(true, false));
-    RefPointer<Menu> menu(new Menu());
+    RefPointer<Command> command = Make<Command>(true, false);
+    RefPointer<Menu> menu = Make<Menu>();
     menu->AppendItem(new MenuItem("Run", command.Get()));
     nativeMenuBar.SetMenu(menu.Get());
 
@@ -304,7 +304,7 @@ TEST_F(NativeMenuBarGuiTest, TheApplicationMenuStandsFirstAndRunsThroughTheAppli
     EXPECT_TRUE(application.actions.empty());
 
     // It stays with an empty menu.
-    nativeMenuBar.SetMenu(RefPointer<Menu>(new Menu()).Get());
+    nativeMenuBar.SetMenu(Make<Menu>().Get());
     ASSERT_EQ(bar.actions().size(), 1);
     EXPECT_EQ(Describe(bar.actions()[0]->menu()->actions()), "About{d} Preferences\u2026{d} Quit[Ctrl+Q]{d}");
 }

@@ -370,7 +370,7 @@ public:
 TEST_F(WindowGuiTest, AMenuBarShrinksTheContentAndTheObserversHearOfIt)
 {
     ShowActive();
-    RefPointer<ContentSizeObserver> sizes(new ContentSizeObserver);
+    RefPointer<ContentSizeObserver> sizes = Make<ContentSizeObserver>();
     sizes->Connect(window.Get());
     const Vector2 before = window->GetContentSize();
     window->ShowApplicationMenu();
@@ -416,7 +416,7 @@ TEST_F(WindowGuiTest, AShortcutRunsOnceOnTheTickAndNotDuringAModalRun)
 {
     ShortcutApplication application;
     ShowActive();
-    RefPointer<FakeKeyShortcuts> shortcuts(new FakeKeyShortcuts);
+    RefPointer<FakeKeyShortcuts> shortcuts = Make<FakeKeyShortcuts>();
     window->SetKeyShortcuts(shortcuts.Get());
     int runsDuringModal = -1;
     int runsAfter = -1;

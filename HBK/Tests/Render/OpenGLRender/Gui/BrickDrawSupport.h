@@ -57,7 +57,7 @@ inline BrickDatabase* GetShippedLibrary()
             assets ? assets->OpenDirectory(String("db"), false) : RefPointer<Directory>();
         if (!archive)
             return loaded;
-        loaded = RefPointer<BrickDatabase>(new BrickDatabase(archive.Get()));
+        loaded = Make<BrickDatabase>(archive.Get());
         if (!loaded->Load(false, false))
             loaded = nullptr;
         return loaded;
@@ -107,7 +107,7 @@ public:
         if (placed && result.connections.IsEmpty())
         {
             RefPointer<PrimitiveRigidElement> group(scene->CreatePrimitiveRigidElement(element, placement));
-            RefPointer<HingedElement> hinged(new HingedElement(scene.Get()));
+            RefPointer<HingedElement> hinged = Make<HingedElement>(scene.Get());
             scene->AddHingedElement(hinged.Get());
             scene->CreateRigidElementFor(group.Get(), placement, hinged.Get());
         }
@@ -247,8 +247,7 @@ private:
         // Merged buffers are only drawn, never read back.
         args.clientCopy = false;
         args.shortIndices = writer.FitsShortIndices(batch, MergedBatchWriter::Layout());
-        Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-        RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made));
+        RefPointer<VertexBuffer> buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
         if (!buffer)
             return buffer;
         if (!writer.Write(accum, batch, MergedBatchWriter::Layout(), *buffer))
@@ -266,8 +265,7 @@ private:
         args.path.SetFromElement(shaders.Get());
         if (!args.path.Append(String(shaderName.c_str())))
             return nullptr;
-        Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
-        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
+        return render->GetObjectFactory()->Make<Shader>(&args);
     }
 
     Material* MaterialFor(u32 materialID)
@@ -285,7 +283,7 @@ private:
         colors.specular = properties.specular;
         colors.emissive = properties.emissive;
         colors.shininess = properties.shininess;
-        RefPointer<Material> material(new ShadedMaterial(render, shader.Get(), colors));
+        RefPointer<Material> material = Make<ShadedMaterial>(render, shader.Get(), colors);
         materials[materialID] = material;
         return material.Get();
     }

@@ -42,7 +42,7 @@ TEST_F(MaterialGuiTest, AShadedMaterialDrawsInItsColourThroughTheRenderer)
 {
     RefPointer<Shader> shader = Load("Solid.sh");
     ASSERT_TRUE(shader);
-    RefPointer<ShadedMaterial> material(new ShadedMaterial(render.Get(), shader.Get(), Diffuse(0.0f, 0.0f, 1.0f)));
+    RefPointer<ShadedMaterial> material = Make<ShadedMaterial>(render.Get(), shader.Get(), Diffuse(0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(material->IsOpaque());
     QOpenGLFramebufferObject& framebuffer = BeginDrawing();
     render->SetMaterial(material.Get());
@@ -58,8 +58,7 @@ TEST_F(MaterialGuiTest, OneColourChangeMaterialDrawsEachColourTheRendererHolds)
 {
     RefPointer<Shader> shader = Load("Solid.sh");
     ASSERT_TRUE(shader);
-    RefPointer<ShadedColorChangeMaterial> material(
-        new ShadedColorChangeMaterial(render.Get(), shader.Get(), Diffuse(1.0f, 1.0f, 1.0f)));
+    RefPointer<ShadedColorChangeMaterial> material = Make<ShadedColorChangeMaterial>(render.Get(), shader.Get(), Diffuse(1.0f, 1.0f, 1.0f));
     QOpenGLFramebufferObject& framebuffer = BeginDrawing();
     render->SetMaterialColors(Diffuse(1.0f, 0.0f, 0.0f));
     render->SetMaterial(material.Get());

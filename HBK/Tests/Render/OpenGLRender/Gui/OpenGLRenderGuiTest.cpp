@@ -32,8 +32,7 @@ protected:
         args.indexCount = 3;
         args.dynamic = dynamic;
         args.colorFrameCount = 1;
-        RefPointer<VertexBuffer> buffer(
-            dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args)));
+        RefPointer<VertexBuffer> buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
         if (!buffer)
             return buffer;
         const float positions[9] = {0.1f * size, 0.1f * size, 0.0f, 0.9f * size, 0.1f * size, 0.0f,
@@ -75,7 +74,7 @@ TEST_F(OpenGLRenderGuiTest, MesaStartsWithShadersAndFramebufferObjects)
     EXPECT_GT(render->GetMaxColorAttachments(), 0);
     EXPECT_GT(render->GetMaxTextureUnits(), 0);
 
-    RefPointer<OpenGLGraphicsCardInfo> info(new OpenGLGraphicsCardInfo(render.Get()));
+    RefPointer<OpenGLGraphicsCardInfo> info = Make<OpenGLGraphicsCardInfo>(render.Get());
     const std::string report = info->ToString().ToUTF8().GetData();
     EXPECT_EQ(report.find("OpenGL version: 0\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("GLSL version: 0\n"), std::string::npos) << report;
@@ -167,7 +166,7 @@ TEST_F(OpenGLRenderGuiTest, AFrameBegunWhileAnotherContextIsCurrentDrawsInTheRen
     args.depthBuffer = true;
     args.width = kSize;
     args.height = kSize;
-    RefPointer<Texture> target(dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+    RefPointer<Texture> target = render->GetObjectFactory()->Make<Texture>(&args);
     ASSERT_TRUE(target);
     render->SetRenderTarget(target.Get());
     ASSERT_TRUE(compositor.MakeCurrent());

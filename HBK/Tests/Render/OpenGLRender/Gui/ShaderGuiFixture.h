@@ -38,8 +38,7 @@ protected:
         Shader::LoadArgs args;
         args.path.SetFromElement(folder.Get());
         EXPECT_TRUE(args.path.Append(String(name)));
-        Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
-        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
+        return render->GetObjectFactory()->Make<Shader>(&args);
     }
 
     QOpenGLFramebufferObject& BeginDrawing()

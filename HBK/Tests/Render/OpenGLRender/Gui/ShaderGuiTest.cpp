@@ -67,8 +67,7 @@ TEST_F(ShaderGuiTest, ARoundEdgeBufferDrawsFromItsDataTextures)
     args.normals = true;
     args.roundEdgeDataCount = 8;
     args.roundEdgeVectorCount = 1;
-    RefPointer<VertexBuffer> buffer(
-        dynamic_cast<VertexBuffer*>(render->GetObjectFactory()->Create(typeid(VertexBuffer), &args)));
+    RefPointer<VertexBuffer> buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
     ASSERT_TRUE(buffer);
     // A square over the middle; the two triangles read differing data texels.
     const float positions[12] = {16, 16, 0, 48, 16, 0, 48, 48, 0, 16, 48, 0};

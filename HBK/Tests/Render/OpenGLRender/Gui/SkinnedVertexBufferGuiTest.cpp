@@ -41,7 +41,7 @@ void AppendWord(std::vector<u8>& bytes, u32 word)
 // (0, 0) to (32, 32); only skinning brings it to the middle.
 RefPointer<BrickGeometry> MakeSquare()
 {
-    RefPointer<BrickGeometry> geometry(new BrickGeometry());
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     geometry->Allocate(4, 6, BrickGeometry::HasNormals);
     const Vector3 positions[4] = {{0, 0, 0}, {32, 0, 0}, {32, 32, 0}, {0, 32, 0}};
     const u32 indices[6] = {0, 1, 2, 0, 2, 3};
@@ -99,8 +99,7 @@ protected:
         Shader::LoadArgs args;
         args.path.SetFromElement(folder.Get());
         EXPECT_TRUE(args.path.Append(String("RoundEdge.sh")));
-        Object* made = render->GetObjectFactory()->Create(typeid(Shader), &args);
-        return RefPointer<Shader>(dynamic_cast<Shader*>(made));
+        return render->GetObjectFactory()->Make<Shader>(&args);
     }
 
     QImage Draw(VertexBuffer* buffer, Shader* shader)
@@ -147,7 +146,7 @@ TEST_F(SkinnedVertexBufferGuiTest, ASkinnedFlexiblePartDrawsWhereItsBonesPutIt)
 {
     RefPointer<Shader> shader = LoadRoundEdgeShader();
     ASSERT_TRUE(shader);
-    RefPointer<Primitive> primitive(new Primitive(nullptr, 3001));
+    RefPointer<Primitive> primitive = Make<Primitive>(nullptr, 3001);
     PrimitiveReader reader(primitive.Get());
     ASSERT_TRUE(reader.Parse(AString("<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex>"
                                      "<Bone boneId=\"0\"/><Bone boneId=\"1\" ty=\"2\"/></Flex></VAROPrimitive>")));

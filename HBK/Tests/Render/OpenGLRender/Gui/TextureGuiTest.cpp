@@ -45,7 +45,7 @@ protected:
     template <class Args>
     RefPointer<Texture> Make(Args args)
     {
-        return RefPointer<Texture>(dynamic_cast<Texture*>(render->GetObjectFactory()->Create(typeid(Texture), &args)));
+        return render->GetObjectFactory()->Make<Texture>(&args);
     }
     RefPointer<Texture> Target(u32 width, u32 height, bool depthBuffer)
     {
@@ -139,8 +139,8 @@ TEST_F(TextureGuiTest, OcclusionQueriesCountVisibleAndHiddenSamples)
     queue->Draw(0.1f, true, true);
     queue->Clear();
 
-    RefPointer<BoxMesh> hidden(new BoxMesh(Vector3(8, 8, -2), Vector3(24, 24, -1)));
-    RefPointer<BoxMesh> visible(new BoxMesh(Vector3(40, 8, -2), Vector3(56, 24, -1)));
+    RefPointer<BoxMesh> hidden = VARO::Make<BoxMesh>(Vector3(8, 8, -2), Vector3(24, 24, -1));
+    RefPointer<BoxMesh> visible = VARO::Make<BoxMesh>(Vector3(40, 8, -2), Vector3(56, 24, -1));
     const u32 hiddenSamples = render->CountVisibleSamples(hidden.Get(), Matrix3D());
     const u32 visibleSamples = render->CountVisibleSamples(visible.Get(), Matrix3D());
     render->EndOcclusionQueries(previous);
@@ -155,13 +155,12 @@ TEST_F(TextureGuiTest, TextOnTheDejaVuFontsBecomesATextureWithReadableGlyphs)
     fontArgs.name = String(FontPlatform::kDefaultFamily);
     fontArgs.size = 16;
     fontArgs.color = Color(0.0f, 1.0f, 0.0f, 1.0f);
-    RefPointer<Font> font(dynamic_cast<Font*>(render->GetObjectFactory()->Create(typeid(Font), &fontArgs)));
+    RefPointer<Font> font = render->GetObjectFactory()->Make<Font>(&fontArgs);
     ASSERT_TRUE(font);
     TextLayout::CreateArgs layoutArgs;
     layoutArgs.text = String("Kivmaker");
     layoutArgs.font = font;
-    RefPointer<TextLayoutRender> layout(dynamic_cast<TextLayoutRender*>(
-        render->GetObjectFactory()->Create(typeid(TextLayout), &layoutArgs)));
+    RefPointer<TextLayoutRender> layout = render->GetObjectFactory()->Make<TextLayoutRender>(typeid(TextLayout), &layoutArgs);
     ASSERT_TRUE(layout);
     Texture* texture = layout->GetTexture();
     ASSERT_NE(texture, nullptr);

@@ -123,7 +123,7 @@ bool InterfaceScripts::MakeConsole(RenderControlManager* manager)
     if (!LuaConsole::IsDeveloperMode())
         return true;
     LuaPlus::LuaState* state = scripts->GetLuaState();
-    RefPointer<ScrollContainerControl> scroll(new ScrollContainerControl(manager));
+    RefPointer<ScrollContainerControl> scroll = Make<ScrollContainerControl>(manager);
     if (!scroll->Create(ScrollContainerControl::VerticalBar, false, nullptr))
         return false;
     console = LuaConsole::CreateForDeveloper(manager, scroll.Get(), state);

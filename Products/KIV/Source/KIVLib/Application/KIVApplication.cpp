@@ -193,12 +193,10 @@ bool KIVApplication::CreateFonts(ObjectFactory* factory)
         args.type = row.kind;
         args.size = row.size;
         args.color = row.color;
-        Object* made = factory->Create(typeid(Font), &args);
-        RefPointer<Object> owner(made);
-        Font* font = dynamic_cast<Font*>(made);
+        const RefPointer<Font> font = factory->Make<Font>(&args);
         if (!font)
             return false;
-        fonts.Append(RefPointer<Font>(font));
+        fonts.Append(font);
     }
     return true;
 }
@@ -259,11 +257,7 @@ void KIVApplication::LoadRoundEdgeShaders(Render* render)
     {
         Shader::LoadArgs args;
         args.path.SetFromElement(folder.Get());
-        Object* made = args.path.Append(entry.name)
-                           ? render->GetObjectFactory()->Create(typeid(Shader), &args)
-                           : nullptr;
-        const RefPointer<Object> shader(made);
-        if (!dynamic_cast<Shader*>(made))
+        if (!args.path.Append(entry.name) || !render->GetObjectFactory()->Make<Shader>(&args))
         {
             roundEdgeShadersAvailable = false;
             return;
@@ -316,9 +310,7 @@ bool KIVApplication::LoadMaskerBitmapMask()
     if (!path.Append(String(kMaskerPath)))
         return false;
     BitmapMask::LoadArgs args(path);
-    Object* made = ObjectFactory::Get()->Create(typeid(BitmapMask), &args);
-    const RefPointer<Object> owner(made);
-    maskerBitmapMask = dynamic_cast<BitmapMask*>(made);
+    maskerBitmapMask = ObjectFactory::Get()->Make<BitmapMask>(&args);
     return maskerBitmapMask != nullptr;
 }
 
@@ -544,7 +536,7 @@ void KIVApplication::OnPreferenceChanged(const String& key)
         pauseSound = KIVUtilities::Get()->LoadSound(String(kPauseSound));
 }
 
-Texture* KIVApplication::LoadTexture(const String& path, Render* render)
+RefPointer<Texture> KIVApplication::LoadTexture(const String& path, Render* render)
 {
     const RefPointer<Directory> assets = AssetFolder();
     return assets ? KIVUtilities::Get()->LoadTextureFromDirectory(assets.Get(), path, render) : nullptr;

@@ -252,7 +252,7 @@ public:
     void OnPreferenceChanged(const String& key) override;
 
     // ControlKitServices.
-    Texture* LoadTexture(const String& path, Render* render) override;
+    RefPointer<Texture> LoadTexture(const String& path, Render* render) override;
     Font* GetFont(u32 index) override;
     SimpleSound* LoadSound(const String& soundName) override;
     void AddButtonClickSound(ButtonControl* button) override;

@@ -113,15 +113,13 @@ bool PackArchive(ScratchFolder& scratch, const String& archiveName, const AStrin
     args.parent = scratch.Get();
     args.components.Append(archiveName);
     args.create = true;
-    Object* made = ObjectFactory::Get()->Create(typeid(ZipStorageDirectory), &args);
-    const RefPointer<Object> owner(made);
-    auto* archive = dynamic_cast<ZipStorageDirectory*>(made);
+    const RefPointer<ZipStorageDirectory> archive = ObjectFactory::Get()->Make<ZipStorageDirectory>(&args);
     if (!archive)
         return false;
     // The thumbnail is closed before the model member is made, so it is the first entry.
-    if (thumbnail && !CopyIntoArchive(archive, String(kThumbnailMember), *thumbnail))
+    if (thumbnail && !CopyIntoArchive(archive.Get(), String(kThumbnailMember), *thumbnail))
         return false;
-    if (!CopyIntoArchive(archive, String(kModelMember), model))
+    if (!CopyIntoArchive(archive.Get(), String(kModelMember), model))
         return false;
     return !archive->HasUnwrittenChanges();
 }

@@ -27,7 +27,7 @@ namespace {
 class KIVUtilitiesInstantiator : public ObjectRegistryInstantiator
 {
 public:
-    RefPointer<Object> Create() override { return RefPointer<Object>(new KIVUtilities()); }
+    RefPointer<Object> Create() override { return RefPointer<Object>(Make<KIVUtilities>()); }
 };
 
 } // namespace
@@ -39,7 +39,7 @@ KIVUtilities* KIVUtilities::Get()
     return dynamic_cast<KIVUtilities*>(object.Get());
 }
 
-Texture* KIVUtilities::LoadTextureFromDirectory(Directory* folder, const String& path, Render* render)
+RefPointer<Texture> KIVUtilities::LoadTextureFromDirectory(Directory* folder, const String& path, Render* render)
 {
     return KIVResources::LoadTextureFromDirectory(folder, path, render);
 }

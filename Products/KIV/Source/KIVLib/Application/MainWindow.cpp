@@ -149,7 +149,7 @@ bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& r
     new TooltipManager(controlManager.Get());
 
     RegisterBMPBitmapCodec();
-    const RefPointer<SpecificObjectFactory> masks(new BitmapMaskFactory());
+    const RefPointer<SpecificObjectFactory> masks = Make<BitmapMaskFactory>();
     ObjectFactory::Get()->RegisterSpecific(typeid(BitmapMask), masks.Get());
     return true;
 }

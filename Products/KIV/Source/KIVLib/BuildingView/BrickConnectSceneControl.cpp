@@ -60,7 +60,7 @@ constexpr u32 kCameraMode = 1;
 
 RefPointer<Camera> MakeViewCamera()
 {
-    return RefPointer<Camera>(new Camera(kCameraNear, kCameraFar, kCameraFocalLength, kCameraMaxDistance, kCameraMode));
+    return Make<Camera>(kCameraNear, kCameraFar, kCameraFocalLength, kCameraMaxDistance, kCameraMode);
 }
 
 bool SameColour(const Color& a, const Color& b)
@@ -441,8 +441,8 @@ void BrickConnectSceneControl::AddWireData(Brick* brick)
     colours.specular = Color(0.0f, 0.0f, 0.0f, 1.0f);
     colours.emissive = Color(0.0f, 0.0f, 0.0f, 1.0f);
     colours.shininess = 0.0f;
-    RefPointer<Material> material(new FilledMaterial(colours));
-    RefPointer<WireData> data(new WireData());
+    RefPointer<Material> material = Make<FilledMaterial>(colours);
+    RefPointer<WireData> data = Make<WireData>();
     data->colour = colour;
     data->shown = true;
     if (Render* render = GetRender())

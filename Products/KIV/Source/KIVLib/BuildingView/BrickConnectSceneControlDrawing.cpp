@@ -326,7 +326,7 @@ bool BrickConnectSceneControl::RenderToTarget(RenderQueue* queue, ImageSurface& 
     render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
     SetLights(render);
 
-    RefPointer<Camera> copy(new Camera(*camera));
+    RefPointer<Camera> copy = Make<Camera>(*camera);
     if (fitCamera)
         FrameScene(copy.Get(), static_cast<float>(width), static_cast<float>(height));
     copy->UpdateView();

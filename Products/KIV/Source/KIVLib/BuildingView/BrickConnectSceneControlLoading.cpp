@@ -37,7 +37,7 @@ void BrickConnectSceneControl::SaveToStorageScene2(StorageScene2& model)
     VARO_ASSERT(!modelLoad.IsRunning(), "the scene is read while the loading thread fills it");
     model.Clear();
     SceneToStorageMaps maps;
-    RefPointer<StorageScene2::Camera> record(new StorageScene2::Camera);
+    RefPointer<StorageScene2::Camera> record = Make<StorageScene2::Camera>();
     model.camera = record;
     model.cameras.Append(record);
     if (camera)
@@ -66,6 +66,7 @@ bool BrickConnectSceneControl::StartModelLoad(StorageScene2* model)
     // would free the bricks a running generation walks.
     if (!model || !scene || modelLoad.IsRunning() || IsLoading() || (bi && bi->IsGenerating()))
         return false;
+    VARO_ASSERT(!loadingModel, "a model is kept for a load that no longer runs");
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnModelLoadStarted, model);
     // Joins and deletes the previous thread before the scene is touched.
     ModelLoaderProgressBarThread& thread = CreateLoadThread();

@@ -280,10 +280,7 @@ RefPointer<VertexBuffer> BrickConnectSceneControl::CreateMergedVertexBuffer(cons
     if (!render)
         return nullptr;
     VertexBuffer::CreateArgs* createArgs = const_cast<VertexBuffer::CreateArgs*>(&args);
-    Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), createArgs);
-    // The owner takes the first reference, so a made object of another type is released.
-    RefPointer<Object> owner(made);
-    return RefPointer<VertexBuffer>(dynamic_cast<VertexBuffer*>(made));
+    return render->GetObjectFactory()->Make<VertexBuffer>(createArgs);
 }
 
 bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch, bool textured,
@@ -358,7 +355,7 @@ void BrickConnectSceneControl::BuildAccumulatedMeshes(GeometryAccum::Target& tar
             chosen = sceneManager->GetMaterial(static_cast<u32>(materialID), BrickConnectSceneManager::kBuildingViewKind);
         PlacedMesh placed;
         placed.center = center;
-        placed.mesh = RefPointer<Mesh>(new SingleMesh(chosen.Get(), buffer.Get()));
+        placed.mesh = RefPointer<Mesh>(Make<SingleMesh>(chosen.Get(), buffer.Get()));
         placedList.Append(placed);
     }
     for (auto& [decorationID, batch] : target.decorations)
@@ -371,7 +368,7 @@ void BrickConnectSceneControl::BuildAccumulatedMeshes(GeometryAccum::Target& tar
             continue;
         PlacedMesh placed;
         placed.center = center;
-        placed.mesh = RefPointer<Mesh>(new SingleMesh(decal, buffer.Get()));
+        placed.mesh = RefPointer<Mesh>(Make<SingleMesh>(decal, buffer.Get()));
         placedList.Append(placed);
     }
 }

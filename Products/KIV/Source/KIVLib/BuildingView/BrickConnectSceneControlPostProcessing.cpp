@@ -120,8 +120,7 @@ RefPointer<Texture> BrickConnectSceneControl::MakePictureTarget(u32 width, u32 h
     args.alphaMode = 1;
     args.width = static_cast<u32>(PowerOfTwoAtLeast(static_cast<s32>(width)));
     args.height = static_cast<u32>(PowerOfTwoAtLeast(static_cast<s32>(height)));
-    const RefPointer<Object> made(render->GetObjectFactory()->Create(typeid(Texture), &args));
-    return RefPointer<Texture>(dynamic_cast<Texture*>(made.Get()));
+    return render->GetObjectFactory()->Make<Texture>(&args);
 }
 
 } // namespace VARO

@@ -190,7 +190,7 @@ void BrickConnectSceneControl::UpdateSelectionOutline()
     buffer->SetIndexCount(args.indexCount);
 
     selectionOutlineBuffer = buffer;
-    selectionOutlineMesh = RefPointer<Mesh>(new SingleMesh(selectionOutlineMaterial.Get(), buffer.Get()));
+    selectionOutlineMesh = RefPointer<Mesh>(Make<SingleMesh>(selectionOutlineMaterial.Get(), buffer.Get()));
 }
 
 } // namespace VARO

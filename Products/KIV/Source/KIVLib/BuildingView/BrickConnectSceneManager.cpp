@@ -1,5 +1,6 @@
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 
+#include "Base/Assertions.h"
 #include "Base/Clock.h"
 #include "Base/MainUpdater.h"
 #include "Base/ObjectFactory.h"
@@ -225,7 +226,7 @@ bool BrickConnectSceneManager::OpenShaderFolders(Directory* assets)
 
 bool BrickConnectSceneManager::MakeAuxiliaryMeshes()
 {
-    RefPointer<Material> axes(new CoordinateSystemMaterial());
+    RefPointer<Material> axes = Make<CoordinateSystemMaterial>();
     axesMesh = CreateAxesMesh(render.Get(), Color(1.0f, 0.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f),
                               Color(0.0f, 0.0f, 1.0f, 1.0f), axes.Get(), false);
     yellowBoxMesh = CreateWireCubeMesh(render.Get(), Color(1.0f, 1.0f, 0.0f, 1.0f), silhouetteMaterial.Get(), false);
@@ -301,6 +302,8 @@ void BrickConnectSceneManager::SetCurrentTool(BrickConnectSceneControlTool* tool
     if (currentTool && sceneControl)
         currentTool->Connect(sceneControl.Get());
     BrickConnectSceneControlTool* current = currentTool.Get();
+    VARO_ASSERT(!current || !sceneControl || current->GetSubject() == sceneControl.Get(),
+                "the current tool serves the manager's view");
     Notify(&BrickConnectSceneManagerObserver::OnCurrentToolChanged, previous.Get(), current);
 }
 

@@ -153,8 +153,7 @@ RefPointer<VertexBuffer> BrickConnectSceneManager::CreateGroupVertexBuffer(const
         plainArgs = args;
         createArgs = &plainArgs;
     }
-    RefPointer<VertexBuffer> buffer =
-        Adopt<VertexBuffer>(render->GetObjectFactory()->Create(typeid(VertexBuffer), createArgs));
+    const RefPointer<VertexBuffer> buffer = render->GetObjectFactory()->Make<VertexBuffer>(createArgs);
     if (!buffer)
         return nullptr;
 
@@ -272,7 +271,7 @@ RefPointer<SingleMesh> BrickConnectSceneManager::CreatePartMesh(Primitive* primi
     Material* material = GetMaterial(materialID, kind);
     if (!material)
         return nullptr;
-    return RefPointer<SingleMesh>(new SurfaceSingleMesh(material, buffer));
+    return RefPointer<SingleMesh>(Make<SurfaceSingleMesh>(material, buffer));
 }
 
 RefPointer<SingleMesh> BrickConnectSceneManager::CreateDecorationMesh(Primitive* primitive, u32 face,
@@ -288,7 +287,7 @@ RefPointer<SingleMesh> BrickConnectSceneManager::CreateDecorationMesh(Primitive*
     Material* material = GetDecalMaterial(decorationID);
     if (!material)
         return nullptr;
-    return RefPointer<SingleMesh>(new SurfaceSingleMesh(material, buffer));
+    return RefPointer<SingleMesh>(Make<SurfaceSingleMesh>(material, buffer));
 }
 
 RefPointer<SurfaceDrawable> BrickConnectSceneManager::CreateSingleMesh(Object* material, Object* mesh)
@@ -296,7 +295,7 @@ RefPointer<SurfaceDrawable> BrickConnectSceneManager::CreateSingleMesh(Object* m
     VertexBuffer* buffer = dynamic_cast<VertexBuffer*>(mesh);
     if (!buffer)
         return nullptr;
-    return RefPointer<SurfaceDrawable>(new SurfaceSingleMesh(dynamic_cast<Material*>(material), buffer));
+    return RefPointer<SurfaceDrawable>(Make<SurfaceSingleMesh>(dynamic_cast<Material*>(material), buffer));
 }
 
 } // namespace VARO

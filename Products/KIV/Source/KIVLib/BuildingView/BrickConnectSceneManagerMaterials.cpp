@@ -150,7 +150,7 @@ Material* BrickConnectSceneManager::GetColoredMaterial(const MaterialColor& colo
 {
     if (Material* cached = FindIn(coloredMaterials, color))
         return cached;
-    RefPointer<Material> material(new ColoredMaterial(color));
+    RefPointer<Material> material = Make<ColoredMaterial>(color);
     coloredMaterials[color] = material;
     return material.Get();
 }
@@ -174,7 +174,7 @@ RefPointer<Shader> BrickConnectSceneManager::LoadShader(const char* name, u32 va
     args.path.SetFromElement(folder);
     if (!args.path.Append(fileName))
         return nullptr;
-    return Adopt<Shader>(render->GetObjectFactory()->Create(typeid(Shader), &args));
+    return render->GetObjectFactory()->Make<Shader>(&args);
 }
 
 Texture* BrickConnectSceneManager::LoadDecalTexture(u32 decorationID)
@@ -186,7 +186,7 @@ Texture* BrickConnectSceneManager::LoadDecalTexture(u32 decorationID)
         return nullptr;
     args.create.wrap = 1;
     args.create.alphaMode = 2;
-    RefPointer<Texture> texture = Adopt<Texture>(render->GetObjectFactory()->Create(typeid(Texture), &args));
+    const RefPointer<Texture> texture = render->GetObjectFactory()->Make<Texture>(&args);
     if (!texture)
         return nullptr;
     decalTextures[decorationID] = texture;
@@ -229,11 +229,11 @@ RefPointer<Material> BrickConnectSceneManager::CreateWireframeMaterial()
 {
     MaterialColor color = MakeColor(Color::Black(), Color::Black(), Color::Black(), Color::Black(), 0.0f);
     if (!UseRoundEdges())
-        return RefPointer<Material>(new WireframeMaterial(color));
+        return RefPointer<Material>(Make<WireframeMaterial>(color));
     RefPointer<Shader> shader = LoadShader("Wireframe", 0);
     if (!shader)
         return nullptr;
-    return RefPointer<Material>(new ShadedRoundEdgeWireframeMaterial(render.Get(), shader.Get(), color));
+    return RefPointer<Material>(Make<ShadedRoundEdgeWireframeMaterial>(render.Get(), shader.Get(), color));
 }
 
 } // namespace VARO

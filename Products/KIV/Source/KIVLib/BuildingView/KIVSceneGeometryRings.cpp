@@ -25,9 +25,7 @@ RefPointer<VertexBuffer> KIVSceneGeometry::CreateCircleMesh(Render* render, bool
     args.vertexCount = count;
     args.indexCount = count;
     args.textureCoordinateComponents.Append(2);
-    Object* made = render->GetObjectFactory()->Create(typeid(VertexBuffer), &args);
-    const RefPointer<Object> owner(made);
-    RefPointer<VertexBuffer> ring(dynamic_cast<VertexBuffer*>(made));
+    const RefPointer<VertexBuffer> ring = render->GetObjectFactory()->Make<VertexBuffer>(&args);
     if (!ring)
         return nullptr;
     ring->SetPrimitiveType(VertexBuffer::kTriangleStrip);

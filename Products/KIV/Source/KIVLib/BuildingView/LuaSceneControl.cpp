@@ -147,7 +147,7 @@ LuaPlus::LuaObject LuaSceneControl::CreateLuaObject(LuaPlus::LuaState* state, Br
     LuaPlus::LuaObject table = NewLuaInstance(state, "SceneControl");
     if (!table.IsTable())
         return LuaPlus::LuaObject();
-    const RefPointer<LuaSceneControl> binding(new LuaSceneControl());
+    const RefPointer<LuaSceneControl> binding = Make<LuaSceneControl>();
     if (!BindToControl(binding.Get(), view, table))
         return LuaPlus::LuaObject();
     return table;

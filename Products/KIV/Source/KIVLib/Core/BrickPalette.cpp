@@ -77,7 +77,7 @@ RefPointer<BrickPalette::Brick> KeyProbe(const BrickPalette::Brick& brick)
 {
     if (brick.GetRefCount() > 0)
         return RefPointer<BrickPalette::Brick>(const_cast<BrickPalette::Brick*>(&brick));
-    RefPointer<BrickPalette::Brick> probe(new BrickPalette::Brick);
+    RefPointer<BrickPalette::Brick> probe = Make<BrickPalette::Brick>();
     probe->key = brick.key;
     return probe;
 }
@@ -272,7 +272,7 @@ void BrickPalette::AddBag(const Bag& bag)
 
 void BrickPalette::AddBagToBucket(const Bag& bag, BrickPaletteBuckets bucket)
 {
-    RefPointer<Bag> copy(new Bag(bag));
+    RefPointer<Bag> copy = Make<Bag>(bag);
     for (const auto& entry : bag.GetBricks())
         copy->AddBrickQuantity(*AddBrickToBucket(*entry.first, bucket), entry.second);
     bags[bucket].Append(copy);
@@ -347,7 +347,7 @@ u32 BrickPalette::FindModel(const StorageScene2* model) const
 
 const BrickPalette::Brick* BrickPalette::FindKey(const String& key, BrickPaletteBuckets bucket)
 {
-    RefPointer<Brick> probe(new Brick);
+    RefPointer<Brick> probe = Make<Brick>();
     probe->key = key;
     Bricks& set = bricks[bucket];
     const auto found = set.Find(probe);

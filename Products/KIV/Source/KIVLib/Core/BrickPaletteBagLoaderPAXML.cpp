@@ -489,7 +489,7 @@ void BrickPaletteBagLoaderPAXML::ParseState::StartPartChild(const char* name, co
 bool BrickPaletteBagLoaderPAXML::ReadBagInfo(Directory& folder, BrickPalette::Bag& bag)
 {
     RefPointer<File> file = folder.OpenFile(String("Info.baxml"), ModeRead, false, nullptr);
-    RefPointer<XMLDOM> document(new XMLDOM);
+    RefPointer<XMLDOM> document = Make<XMLDOM>();
     if (!file || !document->Load(file.Get()) || document->GetName() != String("BAXML"))
         return false;
     String text;
@@ -529,7 +529,7 @@ bool BrickPaletteBagLoaderPAXML::CreateParts(BrickDatabase& database, BrickPalet
         return false;
     for (const BrickDatabase::Part& entry : record->parts)
     {
-        RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+        RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
         part->designID = entry.designID;
         part->boneTransformations = entry.boneTransforms;
         const Primitive* primitive = database.GetPrimitive(entry.designID);

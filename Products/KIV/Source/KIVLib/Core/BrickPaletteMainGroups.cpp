@@ -97,7 +97,7 @@ bool BrickPalette::LoadMainGroupMap(Directory& databaseFolder)
 {
     RefPointer<File> file =
         databaseFolder.OpenFile(String("MainGroupDividers/MainGroups.xml"), ModeRead, false, nullptr);
-    RefPointer<XMLDOM> document(new XMLDOM);
+    RefPointer<XMLDOM> document = Make<XMLDOM>();
     if (!file || !document->Load(file.Get()))
         return false;
     for (const RefPointer<XMLDOMNode>& child : document->GetChildren())

@@ -72,7 +72,7 @@ bool ValidatePaletteBrick(const BrickPalette::Brick& brick, BrickDatabase& datab
 // A stored part's design, materials and decorations as a palette part, without bones.
 RefPointer<BrickPalette::Part> MakePalettePart(const StorageScene2::Part& stored)
 {
-    RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+    RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
     part->designID = stored.designID;
     part->materials = stored.materials;
     part->decorations = stored.decorations;
@@ -107,7 +107,7 @@ RefPointer<BrickPalette::Brick> KIVModelFiles::CreatePaletteBrick(const StorageS
 {
     if (!database)
         return RefPointer<BrickPalette::Brick>();
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+    RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
     if (!brick->SetDesignID(description.designID, *database) || !CopyStoredBrick(description, *brick) ||
         !ValidatePaletteBrick(*brick, *database))
         return RefPointer<BrickPalette::Brick>();
@@ -123,7 +123,7 @@ void KIVModelFiles::CollectDesignsAndMaterials(Scene* scene, LazyLoadData& data)
 String KIVModelFiles::GetModelBrickDescription(BrickDatabase* database, const StorageScene2::Brick& stored)
 {
     // The palette brick's text without main groups: a stored brick has none.
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+    RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
     brick->designID = static_cast<s32>(stored.designID);
     brick->itemNos = stored.itemNos;
     for (const RefPointer<StorageScene2::Part>& storedPart : stored.parts)

@@ -65,7 +65,7 @@ void KIVResources::ReadPlaySound()
         FromString(playSound, text);
 }
 
-Texture* KIVResources::LoadTextureFromDirectory(Directory* folder, const String& path, Render* render)
+RefPointer<Texture> KIVResources::LoadTextureFromDirectory(Directory* folder, const String& path, Render* render)
 {
     if (!folder || !render)
         return nullptr;
@@ -74,12 +74,7 @@ Texture* KIVResources::LoadTextureFromDirectory(Directory* folder, const String&
     if (!args.path.Append(path))
         return nullptr;
     args.create.alphaMode = 2;
-    Object* made = render->GetObjectFactory()->Create(typeid(Texture), &args);
-    if (auto* texture = dynamic_cast<Texture*>(made))
-        return texture;
-    // Not what was asked for: it goes with this reference.
-    const RefPointer<Object> unwanted(made);
-    return nullptr;
+    return render->GetObjectFactory()->Make<Texture>(&args);
 }
 
 RefPointer<SimpleSound> KIVResources::LoadSound(const String& name)

@@ -43,7 +43,7 @@ public:
 
     // A texture from a path relative to `folder`, uncounted (the caller counts it); null
     // when it cannot be made.
-    static Texture* LoadTextureFromDirectory(Directory* folder, const String& path, Render* render);
+    static RefPointer<Texture> LoadTextureFromDirectory(Directory* folder, const String& path, Render* render);
     // "Sound/" + name from the application's resources; null while sounds are off or when
     // the file cannot be played.
     RefPointer<SimpleSound> LoadSound(const String& name);

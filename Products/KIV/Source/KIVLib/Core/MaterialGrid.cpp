@@ -106,7 +106,7 @@ void MaterialGrid::Read(const XMLDOMNode& root, BrickDatabase& database)
 
 bool MaterialGrid::Load(File* file, BrickDatabase& database)
 {
-    RefPointer<XMLDOM> document(new XMLDOM);
+    RefPointer<XMLDOM> document = Make<XMLDOM>();
     if (!file || !document->Load(file))
         return false;
     Read(*document, database);

@@ -10,7 +10,7 @@ RefPointer<PrimitiveElementBrick> RecordSceneBrick(KIVBrick* brick)
     auto* paletteBrick = dynamic_cast<BrickPalette::Brick*>(brick ? brick->GetPaletteBrick() : nullptr);
     if (!paletteBrick)
         return nullptr;
-    return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick, paletteBrick));
+    return Make<PrimitiveElementBrick>(brick, paletteBrick);
 }
 
 } // namespace VARO

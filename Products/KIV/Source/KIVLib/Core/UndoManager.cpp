@@ -1,15 +1,19 @@
 #include "KIVLib/Core/UndoManager.h"
 
+#include "Base/Assertions.h"
+
 namespace VARO {
 
 UndoManager::~UndoManager()
 {
+    VARO_ASSERT(state == State::Idle, "the history goes while one of its actions runs");
     redoStack.Clear();
     undoStack.Clear();
 }
 
 void UndoManager::Add(UndoAction* action)
 {
+    VARO_ASSERT(action != nullptr, "an edit is recorded without its action");
     switch (state)
     {
     case State::Idle:
@@ -47,6 +51,8 @@ void UndoManager::Redo()
 
 void UndoManager::ExecuteTop(Stack& from, State during)
 {
+    VARO_ASSERT(state == State::Idle, "an undo or redo starts while another runs");
+    VARO_ASSERT(during != State::Idle, "an undo or redo runs under the idle state");
     state = during;
     const RefPointer<UndoAction> action = from.GetLast();
     from.RemoveLast();

@@ -25,7 +25,7 @@ ControlManagerWindowObserver::~ControlManagerWindowObserver() = default;
 
 void ControlManagerWindowObserver::AddKeyboardShortCut(Command* command, u32 key, u32 modifiers)
 {
-    shortcuts.Append(RefPointer<KeyboardShortCut>(new KeyboardShortCut(command, key, modifiers)));
+    shortcuts.Append(Make<KeyboardShortCut>(command, key, modifiers));
 }
 
 void ControlManagerWindowObserver::OnKeyDown(Key key, u32 modifiers, bool /*repeat*/)

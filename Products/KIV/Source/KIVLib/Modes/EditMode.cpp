@@ -214,15 +214,15 @@ bool EditMode::CreateControls(Render* render)
     filterControl->SetTransparent(true);
     filterControl->SetActive(true);
     UpdateFilterItems();
-    RefPointer<RecentModelsControl> recent(new RecentModelsControl(GetManager(), GetSceneControl()));
+    RefPointer<RecentModelsControl> recent = Make<RecentModelsControl>(GetManager(), GetSceneControl());
     if (!recent->Create())
         return false;
     recentModelsControl = recent;
-    RefPointer<TemplateSelectorControl> templates(new TemplateSelectorControl(
-        GetManager(), GetSceneManager(), GetSceneControl()->GetBrickPalette(), nullptr, kOpenHandCursor));
+    RefPointer<TemplateSelectorControl> templates = Make<TemplateSelectorControl>(
+        GetManager(), GetSceneManager(), GetSceneControl()->GetBrickPalette(), nullptr, kOpenHandCursor);
     pickupObserver->ListenTo(templates.Get());
     templatePaletteControl = templates.Get();
-    RefPointer<GroupTreeViewControl> groupTree(new GroupTreeViewControl(GetManager(), GetSceneManager()));
+    RefPointer<GroupTreeViewControl> groupTree = Make<GroupTreeViewControl>(GetManager(), GetSceneManager());
     if (!groupTree->OnCreate())
         return false;
     groupTreeViewControl = groupTree.Get();
@@ -231,8 +231,7 @@ bool EditMode::CreateControls(Render* render)
 
 bool EditMode::CreatePaletteControls(Render* render)
 {
-    RefPointer<PaletteMaterialControl> materials(
-        new PaletteMaterialControl(GetManager(), GetSceneManager(), 10, 8));
+    RefPointer<PaletteMaterialControl> materials = Make<PaletteMaterialControl>(GetManager(), GetSceneManager(), 10, 8);
     if (!materials->CreateSkin(GetManager()->GetBackground(), nullptr))
         return false;
     paletteMaterialControl = materials.Get();
@@ -310,14 +309,14 @@ bool EditMode::CreateSelectionTools(Render* render)
     {
         selectionTools.Append(entry.tool);
         selectionToolCommands.Append(
-            RefPointer<Command>(new SetToolCommand(GetSceneManager(), entry.tool.Get(), true)));
+            RefPointer<Command>(Make<SetToolCommand>(GetSceneManager(), entry.tool.Get(), true)));
     }
     return true;
 }
 
 bool EditMode::CreateHingeTool()
 {
-    RefPointer<HingeTool> hinge(new HingeTool());
+    RefPointer<HingeTool> hinge = Make<HingeTool>();
     if (!hinge->Initialize(GetManager(), GetSceneManager()))
         return false;
     AddTool("hingeTool", hinge.Get());
@@ -327,9 +326,9 @@ bool EditMode::CreateHingeTool()
 // The hinge-align, string-pull and click-pull tools let the physics do the fiddly part.
 bool EditMode::CreatePullTools(Render* render)
 {
-    const RefPointer<HingeAlignTool> hingeAlign(new HingeAlignTool());
-    const RefPointer<StringPullTool> stringPull(new StringPullTool());
-    const RefPointer<ClickPullTool> clickPull(new ClickPullTool());
+    const RefPointer<HingeAlignTool> hingeAlign = Make<HingeAlignTool>();
+    const RefPointer<StringPullTool> stringPull = Make<StringPullTool>();
+    const RefPointer<ClickPullTool> clickPull = Make<ClickPullTool>();
     BrickConnectSceneManager* sceneManager = GetSceneManager();
     if (!hingeAlign->Initialize(render, sceneManager) || !stringPull->Initialize(render, sceneManager) ||
         !clickPull->Initialize(render, sceneManager))
@@ -342,21 +341,21 @@ bool EditMode::CreatePullTools(Render* render)
 
 bool EditMode::CreatePaintTools(Render* render)
 {
-    RefPointer<SurfaceColorPickerTool> picker(new SurfaceColorPickerTool());
-    RefPointer<SurfacePaintBucketTool> bucket(new SurfacePaintBucketTool());
+    RefPointer<SurfaceColorPickerTool> picker = Make<SurfaceColorPickerTool>();
+    RefPointer<SurfacePaintBucketTool> bucket = Make<SurfacePaintBucketTool>();
     if (!picker->Initialize(render, GetSceneManager()) || !bucket->Initialize(render, GetSceneManager()))
         return false;
     AddTool("colorPickerTool", picker.Get());
     AddTool("paintBucketTool", bucket.Get());
     if (!AddSelectionTool("deleteTool", new DeleteTool(clickStickTool.Get()), render))
         return false;
-    const RefPointer<CompositeBrickFilter> everyBrick(new CompositeBrickFilter());
-    RefPointer<MaterialTool> material(new MaterialTool(false, everyBrick.Get()));
+    const RefPointer<CompositeBrickFilter> everyBrick = Make<CompositeBrickFilter>();
+    RefPointer<MaterialTool> material = Make<MaterialTool>(false, everyBrick.Get());
     if (!material->Initialize(GetSceneControl(), GetManager(), GetSceneManager(),
                               brickPaletteControl->GetBoxFilter()))
         return false;
     AddTool("materialTool", material.Get());
-    RefPointer<DecorationTool> decoration(new DecorationTool());
+    RefPointer<DecorationTool> decoration = Make<DecorationTool>();
     if (!decoration->Initialize(GetSceneControl(), GetManager(), GetSceneManager()))
         return false;
     AddTool("decorationTool", decoration.Get());
@@ -367,7 +366,7 @@ bool EditMode::CreateHideAndMoveTools(Render* render)
 {
     if (!AddSelectionTool("hideTool", new HideTool(clickStickTool.Get()), render))
         return false;
-    RefPointer<MoveTool> move(new MoveTool(GetSceneManager()));
+    RefPointer<MoveTool> move = Make<MoveTool>(GetSceneManager());
     if (!move->Initialize(render, GetSceneManager()))
         return false;
     AddTool("moveTool", move.Get());
@@ -379,8 +378,7 @@ bool EditMode::CreateHideAndMoveTools(Render* render)
 bool EditMode::CreateToolboxSwatch()
 {
     BrickConnectSceneControl* view = GetSceneControl();
-    RefPointer<ToolboxMaterialItemControl> swatch(
-        new ToolboxMaterialItemControl(GetManager(), GetSceneManager()->GetBrickDatabase(), view));
+    RefPointer<ToolboxMaterialItemControl> swatch = Make<ToolboxMaterialItemControl>(GetManager(), GetSceneManager()->GetBrickDatabase(), view);
     // Its colour grid opens over the whole screen, above the bars that float over the view.
     if (!swatch->Create(GetManager()->GetBackground(), view, nullptr))
         return false;
@@ -460,21 +458,21 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
         EditModeTable(EditModeTable(EditModeTable(scriptState->GetGlobals(), "KIV"), "commands"), "editMode");
     // "exportBOM" joins here with the bill of materials.
     StoreEditCommand(scriptState, commands, "cut",
-                 RefPointer<Command>(new CutCommand(view, clipBoard.Get(), true)).Get());
+                 RefPointer<Command>(Make<CutCommand>(view, clipBoard.Get(), true)).Get());
     StoreEditCommand(scriptState, commands, "copy",
-                 RefPointer<Command>(new CutCommand(view, clipBoard.Get(), false)).Get());
+                 RefPointer<Command>(Make<CutCommand>(view, clipBoard.Get(), false)).Get());
     StoreEditCommand(
         scriptState, commands, "paste",
-        RefPointer<Command>(new PasteCommand(sceneManager, clickStickTool.Get(), clipBoard.Get())).Get());
-    StoreEditCommand(scriptState, commands, "delete", RefPointer<Command>(new DeleteCommand(view)).Get());
-    StoreEditCommand(scriptState, commands, "selectAll", RefPointer<Command>(new SelectAllCommand(view)).Get());
+        RefPointer<Command>(Make<PasteCommand>(sceneManager, clickStickTool.Get(), clipBoard.Get())).Get());
+    StoreEditCommand(scriptState, commands, "delete", RefPointer<Command>(Make<DeleteCommand>(view)).Get());
+    StoreEditCommand(scriptState, commands, "selectAll", RefPointer<Command>(Make<SelectAllCommand>(view)).Get());
     StoreEditCommand(scriptState, commands, "groupBricks", groupBricksCommand.Get());
     StoreEditCommand(scriptState, commands, "groupToLibrary", groupToLibraryCommand.Get());
     StoreEditCommand(
         scriptState, commands, "selectActiveSelectionTool",
-        RefPointer<Command>(new SelectActiveSelectionToolCommand(sceneManager, selectionTools)).Get());
+        RefPointer<Command>(Make<SelectActiveSelectionToolCommand>(sceneManager, selectionTools)).Get());
     StoreEditCommand(scriptState, commands, "selectNextSelectionTool",
-                 RefPointer<Command>(new SelectNextSelectionToolCommand(sceneManager, selectionTools)).Get());
+                 RefPointer<Command>(Make<SelectNextSelectionToolCommand>(sceneManager, selectionTools)).Get());
     for (u32 index = 0; index < selectionTools.GetSize(); ++index)
         StoreEditCommand(scriptState, commands, tools[index].name, selectionToolCommands[index].Get());
     StoreSetToolCommand(scriptState, commands, "cloneTool");
@@ -482,7 +480,7 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
     StoreSetToolCommand(scriptState, commands, "hingeAlignTool");
     StoreSetToolCommand(scriptState, commands, "clickPullTool");
     StoreEditCommand(scriptState, commands, "materialTool",
-                 RefPointer<Command>(new SetHalvardToolCommand(sceneManager, FindTool("materialTool"),
+                 RefPointer<Command>(Make<SetHalvardToolCommand>(sceneManager, FindTool("materialTool"),
                                                                FindTool("paintBucketTool")))
                      .Get());
     StoreSetToolCommand(scriptState, commands, "hideTool");
@@ -490,27 +488,27 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
     StoreSetToolCommand(scriptState, commands, "deleteTool");
     // "generateBuildingGuide" joins here with the building-guide modes.
     StoreEditCommand(scriptState, commands, "setkivBrand",
-                 RefPointer<Command>(new SetBrandCommand(KIVBrand)).Get());
+                 RefPointer<Command>(Make<SetBrandCommand>(KIVBrand)).Get());
     StoreEditCommand(scriptState, commands, "setQuorvikBrand",
-                 RefPointer<Command>(new SetBrandCommand(QuorvikBrand)).Get());
+                 RefPointer<Command>(Make<SetBrandCommand>(QuorvikBrand)).Get());
     StoreEditCommand(scriptState, commands, "setBrontelBrand",
-                 RefPointer<Command>(new SetBrandCommand(BrontelBrand)).Get());
+                 RefPointer<Command>(Make<SetBrandCommand>(BrontelBrand)).Get());
     StoreEditCommand(scriptState, commands, "animateShowHidePalette", animateShowHidePaletteCommand.Get());
     StoreEditCommand(scriptState, commands, "collapseMaingroupsCommand",
-                 RefPointer<Command>(new CollapseMaingroupsCommand(brickPaletteControl.Get())).Get());
+                 RefPointer<Command>(Make<CollapseMaingroupsCommand>(brickPaletteControl.Get())).Get());
     StoreEditCommand(scriptState, commands, "expandMaingroupsCommand",
-                 RefPointer<Command>(new ExpandMaingroupsCommand(brickPaletteControl.Get())).Get());
+                 RefPointer<Command>(Make<ExpandMaingroupsCommand>(brickPaletteControl.Get())).Get());
     StoreEditCommand(scriptState, commands, "removeMaterialFilterCommand",
-                 RefPointer<Command>(new RemoveMaterialFilterCommand(this)).Get());
+                 RefPointer<Command>(Make<RemoveMaterialFilterCommand>(this)).Get());
     StoreEditCommand(scriptState, commands, "hideMaterialsCommand",
-                 RefPointer<Command>(new HideMaterialsCommand(this)).Get());
+                 RefPointer<Command>(Make<HideMaterialsCommand>(this)).Get());
     StoreEditCommand(scriptState, commands, "invertSelection",
-                 RefPointer<Command>(new InvertSelectionCommand(view)).Get());
+                 RefPointer<Command>(Make<InvertSelectionCommand>(view)).Get());
     // The test-model commands join here with their class.
     StoreEditCommand(scriptState, commands, "savePalettes",
-                 RefPointer<Command>(new SavePalettesCommand(brickPaletteControl.Get())).Get());
+                 RefPointer<Command>(Make<SavePalettesCommand>(brickPaletteControl.Get())).Get());
     StoreEditCommand(scriptState, commands, "toggleDoCanConnectPhysicsTest",
-                 RefPointer<Command>(new ToggleDoCanConnectPhysicsTestCommand(view)).Get());
+                 RefPointer<Command>(Make<ToggleDoCanConnectPhysicsTestCommand>(view)).Get());
     PublishDeveloperCommands(scriptState, commands);
 }
 
@@ -519,7 +517,7 @@ void EditMode::StoreSetToolCommand(LuaPlus::LuaState* scriptState, LuaPlus::LuaO
 {
     if (BrickConnectSceneControlTool* tool = FindTool(name))
         StoreEditCommand(scriptState, table, name,
-                     RefPointer<Command>(new SetToolCommand(GetSceneManager(), tool, true)).Get());
+                     RefPointer<Command>(Make<SetToolCommand>(GetSceneManager(), tool, true)).Get());
 }
 
 void EditMode::PublishDeveloperCommands(LuaPlus::LuaState* scriptState, LuaPlus::LuaObject& table)
@@ -535,7 +533,7 @@ void EditMode::PublishDeveloperCommands(LuaPlus::LuaState* scriptState, LuaPlus:
         address.Append(kInitialiseServicePath);
         StoreEditCommand(
             scriptState, table, endpoint.commandName,
-            RefPointer<Command>(new SetPreferenceCommand(String("initialiseFabrikorURL"), address)).Get());
+            RefPointer<Command>(Make<SetPreferenceCommand>(String("initialiseFabrikorURL"), address)).Get());
     }
 }
 
@@ -548,7 +546,7 @@ bool EditMode::BindScriptObject(LuaPlus::LuaState* scriptState)
         return false;
     }
     SetLuaBaseClass(table, "BrickMode");
-    const RefPointer<LuaBrickMode> binding(new LuaBrickMode());
+    const RefPointer<LuaBrickMode> binding = Make<LuaBrickMode>();
     if (!LuaControl::BindToControl(binding.Get(), this, table))
         return false;
     if (!CallLuaMethod(table, "Create", false, 1))
@@ -732,7 +730,7 @@ void EditMode::OnMaterialSelected(u32 materialId)
         brickPaletteControl->SetMaterial(materialId);
         return;
     }
-    const RefPointer<MaterialBrickFilter> filter(new MaterialBrickFilter(materialId));
+    const RefPointer<MaterialBrickFilter> filter = Make<MaterialBrickFilter>(materialId);
     brickPaletteControl->SetFilter(filter.Get());
 }
 
@@ -782,7 +780,7 @@ void EditMode::UpdateFilterItems()
 
 RefPointer<Control> EditMode::CreateFilterItem(const BrickPalette::Bag* bag)
 {
-    RefPointer<BoxFilterControl> item(new BoxFilterControl(GetManager(), bag));
+    RefPointer<BoxFilterControl> item = Make<BoxFilterControl>(GetManager(), bag);
     if (!item->Create(editScreenTexture.Get(), Vector3(3.0f, 3.0f, 3.0f), Vector3(3.0f, 3.0f, 3.0f),
                       filterControl.Get(), nullptr))
         return nullptr;

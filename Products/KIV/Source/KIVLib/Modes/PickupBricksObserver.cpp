@@ -65,7 +65,7 @@ void PickupBricksObserver::OnBrickItemPressed(const PrimitiveElementBrick& brick
         pickUpSound->Play();
     // The palette keeps its own record; the tool may turn the one it carries.
     ClickStickTool::BrickRecords content;
-    content.Append(RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick)));
+    content.Append(Make<PrimitiveElementBrick>(brick));
     clickStickTool->SetContent(content, true, nullptr, false, true);
     if (sceneControl)
     {

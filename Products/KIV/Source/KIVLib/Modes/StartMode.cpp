@@ -140,7 +140,7 @@ bool StartMode::BuildStartImage()
 
 RefPointer<RenderControl> StartMode::MakeTextLine(const Rect& rectangle)
 {
-    RefPointer<RenderControl> line(new RenderControl(GetManager()));
+    RefPointer<RenderControl> line = Make<RenderControl>(GetManager());
     if (!line->OnCreate())
         return nullptr;
     line->Create(startImage.Get(), nullptr, kStyleVisibleEnabledActive, rectangle, 0, true);

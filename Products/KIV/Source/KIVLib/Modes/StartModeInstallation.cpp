@@ -49,7 +49,7 @@ Version DatabaseVersion(Directory* parent, const String& name)
     RefPointer<Directory> folder = parent->OpenDirectory(name, false);
     if (!folder)
         return kNoDatabase;
-    RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Get());
     return database->GetBrickSetVersion();
 }
 

@@ -127,7 +127,7 @@ void BrickPaletteControl::PublishToScripts(LuaPlus::LuaState* scripts)
     if (!kiv.IsTable())
         return;
     LuaPlus::LuaObject instance = NewLuaInstance(scripts, "BrickPaletteControl");
-    const RefPointer<LuaBrickPaletteControl> binding(new LuaBrickPaletteControl());
+    const RefPointer<LuaBrickPaletteControl> binding = Make<LuaBrickPaletteControl>();
     if (instance.IsNil() || !LuaControl::BindToControl(binding.Get(), this, instance))
     {
         kiv.SetNil(kScriptName);

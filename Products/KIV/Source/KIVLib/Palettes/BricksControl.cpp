@@ -70,7 +70,7 @@ bool BricksControl::AddBrickFromDescription(BrickPalette::Brick* brick)
         return false;
     SetViewAngles(record->defaultCamera);
     bricks.Append(
-        RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick, record->defaultOrientation)));
+        Make<PrimitiveElementBrick>(brick, record->defaultOrientation));
     Refresh();
     Show();
     return true;
@@ -89,7 +89,7 @@ bool BricksControl::SetBricks(const BasicArray<RefPointer<PrimitiveElementBrick>
 bool BricksControl::AddBrickCopy(const PrimitiveElementBrick& brick, float pitch, float yaw)
 {
     SetViewAngles(Vector2(pitch, yaw));
-    bricks.Append(RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick)));
+    bricks.Append(Make<PrimitiveElementBrick>(brick));
     Refresh();
     Show();
     return true;
@@ -185,7 +185,7 @@ void BricksControl::MakeFlexibleMarker()
         services->LoadTexture(String(ControlKitServices::SkinPicture), renderManager->GetRender()));
     if (!picture)
         return;
-    RefPointer<RenderControl> marker(new RenderControl(GetManager()));
+    RefPointer<RenderControl> marker = Make<RenderControl>(GetManager());
     if (!marker->Create(this, nullptr, StyleEnabled | StyleActive, Rect(), 0, true))
         return;
     marker->SetPositionAnchors(kTopRight, kTopRight, 0.0f, kMarkerOffsetY, nullptr);

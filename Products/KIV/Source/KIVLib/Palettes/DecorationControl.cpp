@@ -203,11 +203,11 @@ bool DecorationControl::ShowDecorations(PrimitiveElement* element, u32 surface)
     const auto range = mapping.EqualRange(MakePair(DesignOf(element), surface));
     for (auto it = range.first; it != range.second; ++it)
     {
-        const RefPointer<PrimitiveElementBrick> record(new PrimitiveElementBrick(*plain));
+        const RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(*plain);
         record->SetPartDecoration(partIndex, surface, it->second);
         count += AddPreview(record.Get(), pitch, yaw) ? 1 : 0;
     }
-    const RefPointer<PrimitiveElementBrick> bare(new PrimitiveElementBrick(*plain));
+    const RefPointer<PrimitiveElementBrick> bare = Make<PrimitiveElementBrick>(*plain);
     bare->ClearPartDecoration(partIndex, surface);
     count += AddPreview(bare.Get(), pitch, yaw) ? 1 : 0;
     if (count < 2)

@@ -1,4 +1,5 @@
 #include "KIVLib/Tools/ClickStickTool.h"
+#include "Base/Assertions.h"
 
 #include "Base/Color.h"
 #include "Base/Geometry/BoundingBox.h"
@@ -299,7 +300,9 @@ void ClickStickTool::PickUp(const BasicArray<RefPointer<Part>>& parts, Primitive
 
 void ClickStickTool::RecordPendingUndo(BrickConnectSceneControl* view)
 {
-    pendingUndo = new UndoSetContent(sceneManager);
+    VARO_ASSERT(!pendingUndo, "carried content has one undo step, not two");
+    VARO_ASSERT(contentScene && !contentScene->IsEmpty(), "an undo step is recorded for no content");
+    pendingUndo = Make<UndoSetContent>(sceneManager);
     if (UndoManager* undo = view->GetUndoManager())
         undo->Add(pendingUndo.Get());
 }
@@ -395,6 +398,7 @@ void ClickStickTool::OnMouseReleased(Control*, const Vector2& point, int button)
 
 void ClickStickTool::PlaceContent(BrickConnectSceneControl* view)
 {
+    VARO_ASSERT(!IsLoadingContent(), "content is placed while the loading thread fills it");
     const RefPointer<ClickStickTool> self(this);
     const Scene::ConnectionResult found = GetResult();
     End(false);

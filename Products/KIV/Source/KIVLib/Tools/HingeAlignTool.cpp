@@ -95,14 +95,9 @@ RefPointer<VertexBuffer> CreateAlignMarkerSquare(Render* render)
     args.vertexCount = 4;
     args.indexCount = 4;
     args.textureCoordinateComponents.Append(2);
-    Object* made = factory->Create(typeid(VertexBuffer), &args);
-    RefPointer<VertexBuffer> square(dynamic_cast<VertexBuffer*>(made));
+    const RefPointer<VertexBuffer> square = factory->Make<VertexBuffer>(&args);
     if (!square)
-    {
-        // Something other than a vertex buffer: let it go.
-        const RefPointer<Object> unwanted(made);
         return nullptr;
-    }
     // A 4 × 4 square lying in the local x-z plane.
     const float positions[] = {-2.0f, 0.0f, -2.0f, 2.0f, 0.0f, -2.0f, -2.0f, 0.0f, 2.0f, 2.0f, 0.0f, 2.0f};
     const float coordinates[] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -156,7 +151,7 @@ RefPointer<SingleMesh> HingeAlignTool::CreateMarker(Render* render, VertexBuffer
         return nullptr;
     MaterialColor colors;
     colors.diffuse = colors.ambient = colors.specular = colors.emissive = Color(1.0f, 1.0f, 1.0f, 1.0f);
-    const RefPointer<Material> material(new DecalMaterial(colors, texture.Get()));
+    const RefPointer<Material> material = Make<DecalMaterial>(colors, texture.Get());
     return Make<SingleMesh>(material.Get(), square);
 }
 

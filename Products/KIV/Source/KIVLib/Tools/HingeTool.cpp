@@ -300,7 +300,7 @@ void HingeTool::ApplyAngleDelta(bool anchorSide, float delta, const Vector3* axi
     BrickConnectSceneControl* view = GetSceneControl();
     if (!openUndo && view && view->GetUndoManager())
     {
-        RefPointer<UndoHingeTool> edit(new UndoHingeTool(view, this));
+        RefPointer<UndoHingeTool> edit = Make<UndoHingeTool>(view, this);
         openUndo = edit.Get();
         view->GetUndoManager()->Add(edit.Get());
     }

@@ -86,7 +86,7 @@ bool HingeTool::CreateAnglePanel(ControlManager* controls)
     ApplicationServices* application = ApplicationServices::Get();
     if (BitmapMask* masker = application ? application->GetMaskerBitmapMask() : nullptr)
     {
-        RefPointer<BitmapSelectionMask> mask(new BitmapSelectionMask());
+        RefPointer<BitmapSelectionMask> mask = Make<BitmapSelectionMask>();
         const Rect maskArea(Vector2(0.0f, 105.0f), Vector2(147.0f, 147.0f));
         mask->SetBitmap(masker, &maskArea);
         mask->SetKeyPoint(Vector2(70.0f, 70.0f), true);
@@ -102,7 +102,7 @@ bool HingeTool::CreateAnglePanel(ControlManager* controls)
 void HingeTool::AddAngleButton(ControlManager* controls, float degrees, const Vector2& position, Texture* atlas,
                                const Rect& up, const Rect& over, const Rect& down)
 {
-    RefPointer<SetAngleButton> button(new SetAngleButton(controls, dial.Get(), degrees * RadiansPerDegree));
+    RefPointer<SetAngleButton> button = Make<SetAngleButton>(controls, dial.Get(), degrees * RadiansPerDegree);
     if (button->Create(atlas, up, over, down, anglePanel.Get(), position))
         angleButtons.Append(RefPointer<Control>(button.Get()));
 }

@@ -108,8 +108,8 @@ bool HingeTool::Initialize(ControlManager* controls, BrickConnectSceneManager* s
         const bool back = (look % 2) == 1;
         const bool highlight = (look / 2) % 2 == 1;
         const MaterialColor& colors = highlight ? opaque : translucent;
-        ringMaterials[look] = back ? RefPointer<Material>(new ReverseWindingTexturedMaterial(colors, texture))
-                                   : RefPointer<Material>(new TexturedMaterial(colors, texture));
+        ringMaterials[look] = back ? RefPointer<Material>(Make<ReverseWindingTexturedMaterial>(colors, texture))
+                                   : RefPointer<Material>(Make<TexturedMaterial>(colors, texture));
     }
     return CreateRings(render, sceneManager);
 }

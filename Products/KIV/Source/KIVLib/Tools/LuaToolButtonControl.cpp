@@ -23,9 +23,9 @@ int Create(lua_State* state)
     bool created = false;
     {
         LuaPlus::LuaObject self = GetUnboundSelf(state);
-        const RefPointer<ButtonControl> button(new ButtonControl(controls));
+        const RefPointer<ButtonControl> button = Make<ButtonControl>(controls);
         button->OnCreate();
-        const RefPointer<LuaToolButtonControl> binding(new LuaToolButtonControl());
+        const RefPointer<LuaToolButtonControl> binding = Make<LuaToolButtonControl>();
         const LuaPlus::LuaObject parent(state, 2);
         created = binding->Create(self, parent, LuaPlus::LuaObject(), button.Get(), LuaControl::CreateStyle, Rect(),
                                   0, false);

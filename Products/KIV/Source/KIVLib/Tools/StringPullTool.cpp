@@ -36,8 +36,7 @@ RefPointer<VertexBuffer> CreateLineVertexBuffer(Render* render)
     args.indexCount = 2;
     args.colorFrameCount = 1;
     args.dynamic = true;
-    RefPointer<Object> made(factory->Create(typeid(VertexBuffer), &args));
-    RefPointer<VertexBuffer> buffer(dynamic_cast<VertexBuffer*>(made.Get()));
+    const RefPointer<VertexBuffer> buffer = factory->Make<VertexBuffer>(&args);
     if (!buffer)
         return nullptr;
     const float colours[] = {1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, 0.5f};

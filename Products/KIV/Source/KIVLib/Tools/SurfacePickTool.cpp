@@ -219,7 +219,7 @@ void SurfacePickTool::CollectPieces(PrimitiveElement* element, int surface, Mate
         VertexBuffer* geometry = sceneManager->GetPartGeometry(primitive, group);
         if (!geometry)
             continue;
-        out.Append(HighlightPiece{RefPointer<Mesh>(new SingleMesh(material, geometry)), transformation});
+        out.Append(HighlightPiece{RefPointer<Mesh>(Make<SingleMesh>(material, geometry)), transformation});
     }
 }
 

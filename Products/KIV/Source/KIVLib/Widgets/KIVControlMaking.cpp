@@ -30,7 +30,7 @@ const Rect CheckBoxPictures[ToggleControl::ToggleDescriptionCount] = {
 RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl* toggle,
                                           const Rect& rectangle)
 {
-    RefPointer<RenderControl> child(new RenderControl(manager));
+    RefPointer<RenderControl> child = Make<RenderControl>(manager);
     if (!child->OnCreate() || !child->Create(toggle, nullptr, Control::StyleShown, rectangle, 0, true))
         return RefPointer<RenderControl>();
     return child;
@@ -41,8 +41,7 @@ RefPointer<RenderControl> MakeToggleChild(ControlManager* manager, ToggleControl
 RefPointer<Texture> KIVControlMaking::LoadTexture(const String& path, Render* render)
 {
     const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(AssetsFolder, true);
-    return RefPointer<Texture>(assets ? KIVResources::LoadTextureFromDirectory(assets.Get(), path, render)
-                                      : nullptr);
+    return assets ? KIVResources::LoadTextureFromDirectory(assets.Get(), path, render) : nullptr;
 }
 
 bool KIVControlMaking::CreateToggleControl(ControlManager* manager, Control* parent, const Vector2& position,

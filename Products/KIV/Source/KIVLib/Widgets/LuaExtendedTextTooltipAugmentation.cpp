@@ -14,7 +14,7 @@ namespace {
 int Create(lua_State* state)
 {
     Control* control = CheckCreateArgumentsWithOptionalControl(state);
-    const RefPointer<LuaExtendedTextTooltipAugmentation> binding(new LuaExtendedTextTooltipAugmentation());
+    const RefPointer<LuaExtendedTextTooltipAugmentation> binding = Make<LuaExtendedTextTooltipAugmentation>();
     LuaControlAugmentation::BindSelf(state, binding.Get());
     binding->CreateTooltip(control);
     return 0;

@@ -13,7 +13,7 @@ namespace {
 int CreateFrameAugmentation(lua_State* state)
 {
     Control* control = CheckCreateArgumentsWithOptionalControl(state);
-    const RefPointer<LuaFrameAugmentation> binding(new LuaFrameAugmentation());
+    const RefPointer<LuaFrameAugmentation> binding = Make<LuaFrameAugmentation>();
     LuaControlAugmentation::BindSelf(state, binding.Get());
     if (control)
         binding->Attach(control, String(LuaFrameAugmentation::kAugmentationName));

@@ -127,8 +127,8 @@ RefPointer<PreferenceControl> PreferencesControl::AddBoolRow(const char* key, co
                                                              bool disabled, bool needsRestart)
 {
     layoutY += RowGap;
-    RefPointer<PreferenceControlBool> row(new PreferenceControlBool(
-        GetManager(), String(key), LocalizedString::TextOf(labelKey), needsRestart));
+    RefPointer<PreferenceControlBool> row = Make<PreferenceControlBool>(
+        GetManager(), String(key), LocalizedString::TextOf(labelKey), needsRestart);
     if (!row->Create(GetContentPane()))
     {
         row->SetParent(nullptr, nullptr);
@@ -148,7 +148,7 @@ RefPointer<PreferenceControl> PreferencesControl::AddSliderRow(const char* key, 
                                                                bool needsRestart)
 {
     layoutY += RowGap;
-    RefPointer<PreferenceControlSlider> row(new PreferenceControlSlider(GetManager(), needsRestart));
+    RefPointer<PreferenceControlSlider> row = Make<PreferenceControlSlider>(GetManager(), needsRestart);
     if (!row->Create(GetContentPane(), minimum, maximum, step, skinVariant, String(key),
                      LocalizedString::TextOf(labelKey)))
     {
@@ -172,7 +172,7 @@ void PreferencesControl::AddSeparator()
         KIVControlMaking::LoadTexture(String(PopupSheet), RenderControlManager::RenderOf(GetManager()));
     if (!sheet)
         return;
-    RefPointer<RenderControl> separator(new RenderControl(GetManager()));
+    RefPointer<RenderControl> separator = Make<RenderControl>(GetManager());
     if (!separator->OnCreate())
         return;
     // The picture is stretched over the whole width rather than sizing the control.
@@ -197,14 +197,14 @@ bool PreferencesControl::AddRestartNotice()
     if (!sheet)
         return false;
 
-    RefPointer<RenderControl> icon(new RenderControl(GetManager()));
+    RefPointer<RenderControl> icon = Make<RenderControl>(GetManager());
     if (!icon->OnCreate() || !icon->Create(restartNotice.Get(), nullptr, Control::StyleShown,
                                            Rect(NoticeIconPosition, 0.0f, 0.0f), 0, true))
         return false;
     icon->SetImage(sheet.Get(), &NoticeIconPicture);
     decorations.Append(RefPointer<Control>(icon.Get()));
 
-    RefPointer<RenderControl> text(new RenderControl(GetManager()));
+    RefPointer<RenderControl> text = Make<RenderControl>(GetManager());
     if (!text->OnCreate() || !text->Create(restartNotice.Get(), nullptr, Control::StyleShown, NoticeTextRect,
                                            RenderControl::InteractionWrapText, true))
         return false;
@@ -224,7 +224,7 @@ bool PreferencesControl::AddRestartNotice()
 
 RefPointer<KIVButtonControl> PreferencesControl::AddButton(const char* captionKey)
 {
-    RefPointer<KIVButtonControl> button(new KIVButtonControl(GetManager()));
+    RefPointer<KIVButtonControl> button = Make<KIVButtonControl>(GetManager());
     if (!button->CreateSkin(LocalizedString::TextOf(captionKey), GetContentPane(), Vector2(0.0f, 0.0f)))
         return RefPointer<KIVButtonControl>();
     ControlObserver::Connect(button.Get());

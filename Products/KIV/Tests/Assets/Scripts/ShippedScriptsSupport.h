@@ -227,7 +227,7 @@ protected:
     }
 
     Testing::PreferencesScope preferences;
-    RefPointer<Testing::FakeWindow> window{new Testing::FakeWindow()};
+    RefPointer<Testing::FakeWindow> window = Make<Testing::FakeWindow>();
     RefPointer<LuaTest::FakeResourcesManager> manager;
     std::unique_ptr<ShippedScriptState> interface;
     u32 traceStart = 0;

@@ -114,7 +114,7 @@ protected:
         Path path;
         path.SetFromElement(folder.Get());
         path.Append(String(shipped.name.c_str()));
-        RefPointer<SimpleSound> sound(new SimpleSound());
+        RefPointer<SimpleSound> sound = Make<SimpleSound>();
         return sound->Load(path) && DecodeThroughMixer(KIVMAKER_SOUND_FOLDER "/" + shipped.name, decoded);
     }
 

@@ -117,7 +117,7 @@ TEST_F(EnglishTextsTest, ProgramLooksTheShippedTextsUp)
     const Testing::SpecialFolderScope folders([assets](u32 id, bool) {
         return id == TextLocale::AssetFolderId ? assets : RefPointer<Directory>();
     });
-    RefPointer<TextLocale> locale(new TextLocale());
+    RefPointer<TextLocale> locale = Make<TextLocale>();
     locale->SetLanguage(String("en"));
     for (const char* key : {"SETUPERRORTITLE", "could not create window", "ok"})
     {

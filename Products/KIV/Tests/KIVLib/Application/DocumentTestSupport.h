@@ -204,7 +204,7 @@ protected:
     // Puts a palette brick for each stored brick into the palette, so a load finds them.
     void OfferInPalette(const StorageScene2& tree)
     {
-        RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag);
+        RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
         bag->name = "bag";
         bag->brand = static_cast<s32>(KIVBrand);
         for (const RefPointer<StorageScene2::Brick>& stored : tree.bricks)

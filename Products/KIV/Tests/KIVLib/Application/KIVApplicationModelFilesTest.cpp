@@ -113,10 +113,10 @@ TEST_F(SaveDuringLoadTest, EverythingThatReadsTheSceneIsRefusedWithAMessageUntil
 {
     ASSERT_NO_FATAL_FAILURE(StartLoadingASavedModel());
     const std::string target = Native("models/copy.qbz");
-    const RefPointer<SaveCommand> save(new SaveCommand(view.Get()));
-    const RefPointer<SaveAsCommand> saveAs(new SaveAsCommand());
-    const RefPointer<ScreenShotCommand> screenShot(new ScreenShotCommand(view.Get()));
-    const RefPointer<PrintCommand> print(new PrintCommand(nullptr, view.Get()));
+    const RefPointer<SaveCommand> save = Make<SaveCommand>(view.Get());
+    const RefPointer<SaveAsCommand> saveAs = Make<SaveAsCommand>();
+    const RefPointer<ScreenShotCommand> screenShot = Make<ScreenShotCommand>(view.Get());
+    const RefPointer<PrintCommand> print = Make<PrintCommand>(nullptr, view.Get());
     const struct
     {
         const char* name;

@@ -152,7 +152,7 @@ TEST_F(KIVApplicationPalettesTest, AnEmptyUserDataFolderGivesOnlyTheAllBricksBag
         "db/Primitives/999.xml",
         PaletteTest::PrimitiveXml("designname=\"Small\" maingroupid=\"5\"",
                                   "minX=\"0\" minY=\"0\" minZ=\"0\" maxX=\"1\" maxY=\"1\" maxZ=\"1\"", ""));
-    const RefPointer<BrickDatabase> database(new BrickDatabase(folder.Open("db").Get()));
+    const RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Open("db").Get());
     ASSERT_TRUE(database->Load(false, false));
     application->SetBrickDatabase(database.Get());
     SetPreference("SORTBYIDONLY", "yes");
@@ -285,10 +285,10 @@ TEST_F(KIVApplicationPalettesTest, TheShippedPalettesAndTemplatesLoadWithoutATra
         Platform::PathToNativePath(String(ProgramUserData("").c_str())).ToUTF8().GetData();
     for (const char* name : {"Palettes", "LibraryGroups"})
         std::filesystem::copy(assets / name, userData / name, std::filesystem::copy_options::recursive);
-    const RefPointer<BrickDatabase> database(new BrickDatabase(
+    const RefPointer<BrickDatabase> database = Make<BrickDatabase>(
         RootDirectory::Get()
             ->OpenDirectory(Platform::NativePathToPath(String(KIVMAKER_SHIPPED_DATABASE)), false)
-            .Get()));
+            .Get());
     ASSERT_TRUE(database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders()));
     application->SetBrickDatabase(database.Get());
     SetPreference("UserPalettesPath", "");

@@ -39,10 +39,10 @@ public:
 
     RefPointer<BrickDatabase> Load() const
     {
-        RefPointer<BrickDatabase> database(new BrickDatabase(
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(
             RootDirectory::Get()
                 ->OpenDirectory(Platform::NativePathToPath(String(folder.Native().c_str())), false)
-                .Get()));
+                .Get());
         EXPECT_TRUE(database->Load(true, true, ModelLoaderStoredModelReader::MakeModelReaders()));
         return database;
     }
@@ -65,7 +65,7 @@ RefPointer<StorageScene2::Part> AddStoredPart(StorageScene2::Brick& owner, u32 d
                                               std::initializer_list<u32> materials,
                                               std::initializer_list<u32> decorations, u32 bones)
 {
-    RefPointer<StorageScene2::Part> part(new StorageScene2::Part(design));
+    RefPointer<StorageScene2::Part> part = Make<StorageScene2::Part>(design);
     part->brick = &owner;
     for (u32 material : materials)
         part->materials.Append(material);
@@ -73,7 +73,7 @@ RefPointer<StorageScene2::Part> AddStoredPart(StorageScene2::Brick& owner, u32 d
         part->decorations.Append(decoration);
     for (u32 k = 0; k < bones; ++k)
     {
-        RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
+        RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
         bone->transformation.SetTranslation(Vector3(static_cast<float>(k), 2.0f, 3.0f));
         bone->part = part.Get();
         part->bones.Append(bone);
@@ -85,7 +85,7 @@ RefPointer<StorageScene2::Part> AddStoredPart(StorageScene2::Brick& owner, u32 d
 // The pair assembly with its parts the other way round from the database's record.
 RefPointer<StorageScene2::Brick> StoredPair()
 {
-    RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
+    RefPointer<StorageScene2::Brick> brick = Make<StorageScene2::Brick>();
     brick->designID = PairAssembly;
     brick->itemNos = "4711";
     AddStoredPart(*brick, 3, {21, 0, 23}, {0, 55}, 1);
@@ -124,7 +124,7 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickBecomesAPaletteBrickWhateverTheOrderO
     EXPECT_EQ(first.boneTransformations[0], stored->parts[0]->bones[0]->transformation);
     EXPECT_EQ(brick->GetPart(1)->designID, 7u);
 
-    RefPointer<StorageScene2::Brick> single(new StorageScene2::Brick);
+    RefPointer<StorageScene2::Brick> single = Make<StorageScene2::Brick>();
     single->designID = Single;
     AddStoredPart(*single, Single, {21}, {}, 1);
     EXPECT_TRUE(utilities.CreatePaletteBrick(*single, database.Get()));
@@ -137,7 +137,7 @@ TEST_F(KIVUtilitiesModelsTest, ADecoratedBrickSavedAndReadBackIsAPaletteBrick)
     for (const std::vector<u32>& decorations :
          {std::vector<u32>{0, 55, 66}, std::vector<u32>{0, 55}, std::vector<u32>{0, 0, 66}})
     {
-        RefPointer<StorageScene2> model(new StorageScene2());
+        RefPointer<StorageScene2> model = Make<StorageScene2>();
         RefPointer<StorageScene2::Brick> stored = StoredPair();
         stored->parts[0]->decorations.Clear();
         for (u32 decoration : decorations)
@@ -145,11 +145,11 @@ TEST_F(KIVUtilitiesModelsTest, ADecoratedBrickSavedAndReadBackIsAPaletteBrick)
         model->bricks.Append(stored);
         ASSERT_TRUE(utilities.CreatePaletteBrick(*stored, database.Get()));
 
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
+        RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
         AString document;
         saver->WriteDocument(document, *model);
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(database.Get()));
-        RefPointer<StorageScene2> read(new StorageScene2());
+        RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(database.Get());
+        RefPointer<StorageScene2> read = Make<StorageScene2>();
         ASSERT_TRUE(loader->Read(document, *read, 0)) << document.GetData();
         ASSERT_EQ(read->bricks.GetSize(), 1u);
         const RefPointer<BrickPalette::Brick> brick = utilities.CreatePaletteBrick(*read->bricks[0], database.Get());
@@ -234,7 +234,7 @@ TEST_F(KIVUtilitiesModelsTest, AStoredBrickIsDescribedWithItsPartsMaterialsAndDe
                   "    Material: 26 - " +
                   material26 + "\r\n");
 
-    RefPointer<StorageScene2::Brick> single(new StorageScene2::Brick);
+    RefPointer<StorageScene2::Brick> single = Make<StorageScene2::Brick>();
     single->designID = Single;
     AddStoredPart(*single, Single, {21}, {}, 1);
     EXPECT_EQ(Utf8(utilities.GetModelBrickDescription(database.Get(), *single)),

@@ -97,7 +97,7 @@ public:
 
 TEST(MainWindowStyleTest, ARefusedStyleIsRetriedOnceAtTheOriginWith1024By768)
 {
-    RefPointer<RefusingWindow> window(new RefusingWindow());
+    RefPointer<RefusingWindow> window = Make<RefusingWindow>();
     WindowStyle style;
     style.title = String("VARO Kivmaker");
     style.position = Vector2(300, 200);
@@ -110,7 +110,7 @@ TEST(MainWindowStyleTest, ARefusedStyleIsRetriedOnceAtTheOriginWith1024By768)
     EXPECT_EQ(window->tried[1].minimumSize, Vector2(1024, 768));
     EXPECT_EQ(ToStd(window->tried[1].title), "VARO Kivmaker");
 
-    RefPointer<RefusingWindow> stubborn(new RefusingWindow());
+    RefPointer<RefusingWindow> stubborn = Make<RefusingWindow>();
     stubborn->refusals = 5;
     EXPECT_FALSE(ApplyMainWindowStyle(*stubborn, style));
     EXPECT_EQ(stubborn->tried.size(), 2u);

@@ -123,13 +123,13 @@ private:
 // The view's model written by the QBZML 5 writer and read back by its reader, as text.
 inline std::string RoundTripText(BrickConnectSceneControl& view, BrickDatabase* database)
 {
-    RefPointer<StorageScene2> saved(new StorageScene2());
+    RefPointer<StorageScene2> saved = Make<StorageScene2>();
     view.SaveToStorageScene2(*saved);
-    RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5());
+    RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     AString document;
     saver->WriteDocument(document, *saved);
-    RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(database));
-    RefPointer<StorageScene2> read(new StorageScene2());
+    RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(database);
+    RefPointer<StorageScene2> read = Make<StorageScene2>();
     EXPECT_TRUE(loader->Read(document, *read, 0)) << document.GetData();
     return StoredModelText::Of(*read);
 }

@@ -96,11 +96,11 @@ protected:
 
     RefPointer<XMLDOM> layouts = Make<XMLDOM>();
     LuaPlus::LuaState* state = nullptr;
-    RefPointer<BrickConnectSceneControlTool> defaultTool{new BrickConnectSceneControlTool()};
-    RefPointer<BrickConnectSceneControlTool> pick{new BrickConnectSceneControlTool()};
-    RefPointer<BrickConnectSceneControlTool> other{new BrickConnectSceneControlTool()};
-    RefPointer<BrickConnectSceneControlTool> unseen{new BrickConnectSceneControlTool()};
-    RefPointer<HingeTool> hinge{new HingeTool()};
+    RefPointer<BrickConnectSceneControlTool> defaultTool = Make<BrickConnectSceneControlTool>();
+    RefPointer<BrickConnectSceneControlTool> pick = Make<BrickConnectSceneControlTool>();
+    RefPointer<BrickConnectSceneControlTool> other = Make<BrickConnectSceneControlTool>();
+    RefPointer<BrickConnectSceneControlTool> unseen = Make<BrickConnectSceneControlTool>();
+    RefPointer<HingeTool> hinge = Make<HingeTool>();
 };
 
 TEST_F(SceneBindingsTest, TheManagerSwitchesToolsAndTheRelayHearsEachChange)

@@ -115,7 +115,7 @@ TEST_F(StartupHandlersTest, AFailedSceneManagerAsksTheNextStartToCleanUp)
 
 TEST_F(StartupHandlersTest, QuitAsksTheApplicationFirst)
 {
-    RefPointer<ExitCommand> quit(new ExitCommand());
+    RefPointer<ExitCommand> quit = Make<ExitCommand>();
     EXPECT_TRUE(quit->GetEnable());
     application->allowQuit = false;
     quit->Do();
@@ -127,16 +127,16 @@ TEST_F(StartupHandlersTest, QuitAsksTheApplicationFirst)
 
 TEST(BackgroundControlObserverTest, HandsTheFocusOnToTheBuildingView)
 {
-    RefPointer<Testing::FakeWindow> window(new Testing::FakeWindow());
-    RefPointer<ControlManager> manager(new ControlManager(window.Get()));
+    RefPointer<Testing::FakeWindow> window = Make<Testing::FakeWindow>();
+    RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
     manager->Initialize();
-    RefPointer<Control> view(new Control(manager.Get()));
+    RefPointer<Control> view = Make<Control>(manager.Get());
     ASSERT_TRUE(view->Create(manager->GetBackground(), nullptr, 7 | Control::StyleKeyboardFocus,
                              Rect(0, 0, 100, 100), 0, true));
     Control* background = manager->GetBackground();
     ASSERT_TRUE(background->SetInteractionFlags(background->GetInteractionFlags() |
                                                 Control::InteractionKeyboardFocus));
-    RefPointer<BackgroundControlObserver> observer(new BackgroundControlObserver(view.Get()));
+    RefPointer<BackgroundControlObserver> observer = Make<BackgroundControlObserver>(view.Get());
     observer->Connect(background);
     manager->SetFocus(nullptr);
     ASSERT_EQ(manager->GetKeyboardFocus(), nullptr);

@@ -179,7 +179,7 @@ protected:
         return Vector2(std::max(-lowest.x, highest.x), std::max(-lowest.y, highest.y));
     }
 
-    RefPointer<InputLog> log{new InputLog()};
+    RefPointer<InputLog> log = Make<InputLog>();
 };
 
 // A press and release of the camera button on a brick focuses on it; a move of more than
@@ -384,8 +384,8 @@ TEST_F(SceneCameraTest, ShiftDraggingPansAndReleasingShiftOrbits)
 
 TEST_F(SceneCameraTest, EscapeSelectsTheDefaultTool)
 {
-    RefPointer<BrickConnectSceneControlTool> fallback(new BrickConnectSceneControlTool());
-    RefPointer<BrickConnectSceneControlTool> other(new BrickConnectSceneControlTool());
+    RefPointer<BrickConnectSceneControlTool> fallback = Make<BrickConnectSceneControlTool>();
+    RefPointer<BrickConnectSceneControlTool> other = Make<BrickConnectSceneControlTool>();
     manager->SetDefaultTool(fallback.Get());
     manager->SetCurrentTool(other.Get());
     view->OnKeyPressed(Key::A, 0, false);
@@ -605,8 +605,8 @@ class StoredCameraTest : public SceneCameraTest
 protected:
     RefPointer<StorageScene2> ModelWith(const Matrix3D& transformation, float distance, float fieldOfView)
     {
-        RefPointer<StorageScene2> model(new StorageScene2());
-        RefPointer<StorageScene2::Camera> stored(new StorageScene2::Camera());
+        RefPointer<StorageScene2> model = Make<StorageScene2>();
+        RefPointer<StorageScene2::Camera> stored = Make<StorageScene2::Camera>();
         stored->transformation = transformation;
         stored->distance = distance;
         stored->fieldOfView = fieldOfView;
@@ -681,7 +681,7 @@ TEST_F(StoredCameraTest, AnUnusableStoredCameraFallsBackToAReset)
         EXPECT_EQ(TheCamera().GetFocalLength(), 80.0f);
     }
 
-    RefPointer<StorageScene2> noCamera(new StorageScene2());
+    RefPointer<StorageScene2> noCamera = Make<StorageScene2>();
     for (StorageScene2* model : {noCamera.Get(), static_cast<StorageScene2*>(nullptr)})
     {
         Look(Vector3(5.0f, 6.0f, 7.0f), Vector3(1.0f, 1.0f, 1.0f));

@@ -128,7 +128,7 @@ TEST_F(SceneControlEditsTest, RemovingSelectedBricksTellsTheSelectionAndUndoShow
     const RefPointer<Brick> b = Put(Brick2x4, Vector3(8.0f, 0.0f, 0.0f));
     view->SetSelection(PartsOf({a.Get()}));
     view->HideBricks(Bricks{b});
-    const RefPointer<SelectionLog> log(new SelectionLog());
+    const RefPointer<SelectionLog> log = Make<SelectionLog>();
     log->Connect(view.Get());
 
     view->RemoveBricks(Bricks{b});

@@ -110,7 +110,7 @@ protected:
     // Two bricks stacked on their studs, a tile apart and the flexible design further off.
     RefPointer<StorageScene2> SmallModel()
     {
-        RefPointer<StorageScene2> tree(new StorageScene2);
+        RefPointer<StorageScene2> tree = Make<StorageScene2>();
         AddStored(*tree, Brick2x4, Vector3(0.0f, 0.0f, 0.0f));
         AddStored(*tree, Brick2x4, Vector3(0.0f, 0.96f, 0.0f));
         AddStored(*tree, Tile, Vector3(20.0f, 0.0f, 0.0f));
@@ -121,7 +121,7 @@ protected:
     // Puts a palette brick for each stored brick into one bag of the palette.
     void OfferInPalette(const StorageScene2& tree)
     {
-        RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag);
+        RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
         bag->name = "bag";
         bag->brand = static_cast<s32>(KIVBrand);
         for (const RefPointer<StorageScene2::Brick>& stored : tree.bricks)
@@ -179,7 +179,7 @@ protected:
     }
 
     RefPointer<BrickPalette> palette;
-    RefPointer<LoadObserver> observer{new LoadObserver()};
+    RefPointer<LoadObserver> observer = Make<LoadObserver>();
     StoredModelBuilder builder{nullptr};
 };
 
@@ -222,7 +222,7 @@ TEST_F(SceneControlLoadingTest, ASecondLoadIsRefusedWhileOneRuns)
 {
     RefPointer<StorageScene2> first = SmallModel();
     OfferInPalette(*first);
-    RefPointer<StorageScene2> second(new StorageScene2);
+    RefPointer<StorageScene2> second = Make<StorageScene2>();
     AddStored(*second, Tile, Vector3());
     physics->closed.store(true);
     ASSERT_TRUE(view->StartModelLoad(first.Get()));
@@ -267,10 +267,10 @@ TEST_F(SceneControlLoadingTest, AnAbortedLoadLeavesAnEmptyViewAndTellsOfTheFailu
 
 TEST_F(SceneControlLoadingTest, BricksTheViewsPaletteLacksAreLeftOutAndCounted)
 {
-    RefPointer<StorageScene2> offered(new StorageScene2);
+    RefPointer<StorageScene2> offered = Make<StorageScene2>();
     AddStored(*offered, Tile, Vector3());
     OfferInPalette(*offered);
-    RefPointer<StorageScene2> tree(new StorageScene2);
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
     AddStored(*tree, Brick2x4, Vector3(0.0f, 0.0f, 0.0f));
     AddStored(*tree, Brick2x4, Vector3(10.0f, 0.0f, 0.0f));
     // Red in the palette, steel in the model: another palette brick.
@@ -293,7 +293,7 @@ TEST_F(SceneControlLoadingTest, SavingStoresWhereTheCameraStandsItsDistanceAndFo
     camera->UpdateView();
     camera->SetFocalLength(50.0f);
 
-    RefPointer<StorageScene2> model(new StorageScene2);
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
     view->SaveToStorageScene2(*model);
     ASSERT_EQ(model->cameras.GetSize(), 1u);
     ASSERT_EQ(model->camera.Get(), model->cameras[0].Get());
@@ -316,12 +316,12 @@ TEST_F(SceneControlLoadingTest, SavingStoresWhereTheCameraStandsItsDistanceAndFo
 
 TEST_F(SceneControlLoadingTest, SavingReplacesTheStoredModelAndTwiceIsOnce)
 {
-    RefPointer<StorageScene2> model(new StorageScene2);
+    RefPointer<StorageScene2> model = Make<StorageScene2>();
     model->name = "old";
     AddStored(*model, Tile, Vector3());
     model->metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
     model->buildingInstructions.Append(StorageScene2::BI{String("steps"), {}});
-    model->cameras.Append(RefPointer<StorageScene2::Camera>(new StorageScene2::Camera));
+    model->cameras.Append(Make<StorageScene2::Camera>());
 
     // An empty view: one camera record, also the current one, and nothing else.
     view->SaveToStorageScene2(*model);

@@ -116,7 +116,7 @@ TEST_F(SceneControlMovesTest, ApplyingASnapshotIsOneStepAndOneMoveNotice)
     body->SetTransformation(pose);
     ASSERT_FLOAT_EQ(XOf(a.Get()), 16.0f);
     const ModelState moved = StateOf(*scene);
-    const RefPointer<MoveCounter> counter(new MoveCounter());
+    const RefPointer<MoveCounter> counter = Make<MoveCounter>();
     counter->Connect(view.Get());
 
     view->ApplyMoveSnapshot(snapshot.Get(), true);

@@ -96,9 +96,9 @@ protected:
         view = new EffectsView(manager.Get(), nullptr, nullptr, nullptr);
         view->allowed = allowed;
         for (const char* name : occlusionNames)
-            view->occlusion.Append(RefPointer<PostProcessingEffect>(new RecordingEffect(name)));
+            view->occlusion.Append(RefPointer<PostProcessingEffect>(Make<RecordingEffect>(name)));
         for (const char* name : {"None", "Scene normals", "Blur", "Edge detection"})
-            view->auxiliary.Append(RefPointer<PostProcessingEffect>(new RecordingEffect(name)));
+            view->auxiliary.Append(RefPointer<PostProcessingEffect>(Make<RecordingEffect>(name)));
         ASSERT_TRUE(view->Create(Background(), nullptr, 7, Rect(0, 0, 600, 400), 0, true));
         ASSERT_TRUE(view->Initialize(nullptr));
     }

@@ -115,7 +115,7 @@ protected:
         return dynamic_cast<OpenGLVertexBuffer*>(view->GetSelectionOutlineBuffer());
     }
 
-    RefPointer<RecordingViewObserver> observer{new RecordingViewObserver()};
+    RefPointer<RecordingViewObserver> observer = Make<RecordingViewObserver>();
     RefPointer<Brick> brickA, brickB, brickC;
     RefPointer<Part> A, B, C;
 };

@@ -99,7 +99,7 @@ protected:
         return mesh && mesh->GetVertexBuffer() ? mesh->GetVertexBuffer()->GetVertexCount() : 0;
     }
 
-    RefPointer<LoggingViewObserver> observer{new LoggingViewObserver()};
+    RefPointer<LoggingViewObserver> observer = Make<LoggingViewObserver>();
 };
 
 TEST_F(SceneControlTest, EachRigidElementGetsOneRecordWithOneBufferPerMaterial)

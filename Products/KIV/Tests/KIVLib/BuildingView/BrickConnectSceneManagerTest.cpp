@@ -202,16 +202,14 @@ protected:
     }
 
     std::vector<std::string> log;
-    RefPointer<Manager> manager{new Manager(nullptr)};
-    RefPointer<RecordingManagerObserver> observer{new RecordingManagerObserver(log)};
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
-    RefPointer<BrickConnectSceneControl> view{
-        new BrickConnectSceneControl(controls.Get(), manager.Get(), nullptr, nullptr)};
-    RefPointer<BrickConnectSceneControl> otherView{
-        new BrickConnectSceneControl(controls.Get(), manager.Get(), nullptr, nullptr)};
-    RefPointer<RecordingTool> select{new RecordingTool(log, "select")};
-    RefPointer<RecordingTool> hinge{new RecordingTool(log, "hinge")};
+    RefPointer<Manager> manager = Make<Manager>(nullptr);
+    RefPointer<RecordingManagerObserver> observer = Make<RecordingManagerObserver>(log);
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
+    RefPointer<ControlManager> controls = Make<ControlManager>(window.Get());
+    RefPointer<BrickConnectSceneControl> view = Make<BrickConnectSceneControl>(controls.Get(), manager.Get(), nullptr, nullptr);
+    RefPointer<BrickConnectSceneControl> otherView = Make<BrickConnectSceneControl>(controls.Get(), manager.Get(), nullptr, nullptr);
+    RefPointer<RecordingTool> select = Make<RecordingTool>(log, "select");
+    RefPointer<RecordingTool> hinge = Make<RecordingTool>(log, "hinge");
 };
 
 TEST_F(SceneManagerToolTest, ADefaultToolStandsInWhenNoToolIsAskedFor)

@@ -63,7 +63,7 @@ public:
     {
         if (slot == refusedSlot)
             return nullptr;
-        return RefPointer<Mesh>(new NamedMesh(std::to_string(designID) + "/" + std::to_string(slot) +
+        return RefPointer<Mesh>(Make<NamedMesh>(std::to_string(designID) + "/" + std::to_string(slot) +
                                               " material " + std::to_string(materialID) + " kind " +
                                               std::to_string(kind)));
     }
@@ -71,7 +71,7 @@ public:
     {
         if (decorationID == missingDecoration)
             return nullptr;
-        return RefPointer<Mesh>(new NamedMesh(std::to_string(designID) + "/" + std::to_string(slot) +
+        return RefPointer<Mesh>(Make<NamedMesh>(std::to_string(designID) + "/" + std::to_string(slot) +
                                               " decoration " + std::to_string(decorationID)));
     }
 
@@ -97,9 +97,9 @@ public:
         for (const Matrix3D& bone : bones)
             placed += " @" + std::to_string(static_cast<int>(bone.GetTranslation().x));
         const std::string what = std::to_string(designID) + "/" + std::to_string(slot) + placed + " ";
-        mesh = RefPointer<Mesh>(new NamedMesh(what + NameOf(material)));
+        mesh = RefPointer<Mesh>(Make<NamedMesh>(what + NameOf(material)));
         if (decal)
-            decalMesh = RefPointer<Mesh>(new NamedMesh(what + NameOf(decal)));
+            decalMesh = RefPointer<Mesh>(Make<NamedMesh>(what + NameOf(decal)));
         return true;
     }
 
@@ -115,7 +115,7 @@ private:
     {
         RefPointer<Material>& material = made[name];
         if (!material)
-            material = RefPointer<Material>(new FlatMaterial());
+            material = RefPointer<Material>(Make<FlatMaterial>());
         names[material.Get()] = name;
         return material.Get();
     }
@@ -257,10 +257,10 @@ TEST_F(BrickMeshSetTest, FlexibleDesignsArePlacedByTheirBones)
 
 TEST_F(BrickMeshSetTest, BrickRecordsAndStoredPartsChooseTheFormByTheirBoneCount)
 {
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick());
+    RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
     for (u32 design : {3003u, FakeMeshSource::kFlexDesign})
     {
-        RefPointer<BrickPalette::Part> part(new BrickPalette::Part());
+        RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
         part->designID = design;
         part->materials = {21};
         part->boneTransformations = {Matrix3D()};
@@ -278,7 +278,7 @@ TEST_F(BrickMeshSetTest, BrickRecordsAndStoredPartsChooseTheFormByTheirBoneCount
     stored.materials = {23};
     for (float x : {7.0f, 9.0f})
     {
-        RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone());
+        RefPointer<StorageScene2::Bone> bone = Make<StorageScene2::Bone>();
         bone->transformation = TranslationBy(x, 0, 0);
         stored.bones.Append(bone);
     }
@@ -336,7 +336,7 @@ TEST_F(BrickMeshSetTest, SetMaterialReachesEveryMesh)
 {
     ASSERT_TRUE(set.AddDesign(3001, Matrix3D(), BasicArray<u32>{5}, BasicArray<u32>{0, 7}, 1));
     ASSERT_TRUE(set.AddDesign(3003, Matrix3D(), BasicArray<u32>{5}, BasicArray<u32>(), 1));
-    RefPointer<FlatMaterial> highlight(new FlatMaterial());
+    RefPointer<FlatMaterial> highlight = Make<FlatMaterial>();
     set.SetMaterial(highlight.Get());
     for (const BrickMeshSet::Entry& entry : set.GetEntries())
     {

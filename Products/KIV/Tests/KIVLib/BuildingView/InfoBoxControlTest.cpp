@@ -38,10 +38,10 @@ class BrickMaker
 public:
     RefPointer<Brick> Make(u32 designID, std::initializer_list<BasicArray<u32>> partColours)
     {
-        RefPointer<Brick> brick(new Brick(designID));
+        RefPointer<Brick> brick = VARO::Make<Brick>(designID);
         for (const BasicArray<u32>& colours : partColours)
         {
-            RefPointer<Part> part(new Part(primitive.Get()));
+            RefPointer<Part> part = VARO::Make<Part>(primitive.Get());
             part->SetMaterials(colours);
             part->SetBrick(brick.Get());
             parts.Append(part);
@@ -49,7 +49,7 @@ public:
         return brick;
     }
 
-    RefPointer<Primitive> primitive{new Primitive(nullptr, 3001)};
+    RefPointer<Primitive> primitive = VARO::Make<Primitive>(nullptr, 3001);
     BasicArray<RefPointer<Part>> parts;
 };
 
@@ -79,7 +79,7 @@ TEST(InfoBoxDescribeTest, NamesTheSelectionByItsNumberOfBricks)
 class InfoBoxControlTest : public ControlKitFixture
 {
 protected:
-    RefPointer<InfoBoxControl> box{new InfoBoxControl(manager.Get(), nullptr)};
+    RefPointer<InfoBoxControl> box = VARO::Make<InfoBoxControl>(manager.Get(), nullptr);
 };
 
 TEST_F(InfoBoxControlTest, TwoPartsOfOneBrickAreOneBrick)

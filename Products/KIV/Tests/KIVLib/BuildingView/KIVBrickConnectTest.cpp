@@ -54,7 +54,7 @@ public:
     }
     RefPointer<SurfaceDrawable> CreateSingleMesh(Object* material, Object* mesh) override
     {
-        return RefPointer<SurfaceDrawable>(new FakeDrawable(material, mesh));
+        return RefPointer<SurfaceDrawable>(Make<FakeDrawable>(material, mesh));
     }
 
     std::map<u32, RefPointer<Object>> materials;
@@ -104,7 +104,7 @@ TEST(KIVBrickConnectTest, TheApplicationsCreatorMakesAndClonesItsOwnKinds)
     RefPointer<Part> partClone(world.creator->ClonePart(part.Get()));
     EXPECT_NE(dynamic_cast<KIVPart*>(partClone.Get()), nullptr);
 
-    RefPointer<FakePaletteBrick> palette(new FakePaletteBrick("3001 300121"));
+    RefPointer<FakePaletteBrick> palette = Make<FakePaletteBrick>("3001 300121");
     RefPointer<Brick> brick(world.creator->CreateBrick(3001));
     auto* kivBrick = dynamic_cast<KIVBrick*>(brick.Get());
     ASSERT_NE(kivBrick, nullptr);
@@ -124,7 +124,7 @@ TEST(KIVBrickConnectTest, TheApplicationsCreatorMakesAndClonesItsOwnKinds)
 TEST(KIVBrickConnectTest, MaterialChangesReachTheDrawablesOfSurfacesWithAMesh)
 {
     KIVWorld world;
-    RefPointer<Object> red(new Token);
+    RefPointer<Object> red = Make<Token>();
     world.sceneManager.materials[Red] = red;
     RefPointer<KIVPart> part = world.MakeFlexiblePart();
     part->flexSurfaces[2].mesh = nullptr;
@@ -143,7 +143,7 @@ TEST(KIVBrickConnectTest, MaterialChangesReachTheDrawablesOfSurfacesWithAMesh)
 TEST(KIVBrickConnectTest, DecorationChangesMakeOrDropTheNamedSurfacesDecalsOnly)
 {
     KIVWorld world;
-    RefPointer<Object> star(new Token);
+    RefPointer<Object> star = Make<Token>();
     world.sceneManager.decals[12] = star;
     RefPointer<KIVPart> part = world.MakeFlexiblePart();
 

@@ -183,9 +183,9 @@ protected:
     InterfacePointer<PhysicsType> physics = InterfacePointer<PhysicsType>::Adopt(new PhysicsType);
     RefPointer<KIVBrickConnect> creator;
     RefPointer<Scene> scene;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> controls{new ControlManager(window.Get())};
-    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
+    RefPointer<ControlManager> controls = Make<ControlManager>(window.Get());
+    RefPointer<UndoManager> undo = Make<UndoManager>();
     RefPointer<ViewType> view;
     Platform::SpecialDirectoryProvider previousProvider;
     bool providerReplaced = false;

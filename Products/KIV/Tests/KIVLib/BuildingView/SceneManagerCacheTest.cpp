@@ -115,7 +115,7 @@ TEST_F(SceneManagerCacheTest, DecalsAreShadedWhenTheSceneIsAndFixedFunctionOther
 
     host.shadersInScene = true;
     shaders.Add("", {"Decal.sh", "Decal.frag", "Brick.vert"});
-    RefPointer<Manager> shaded(new Manager(&host));
+    RefPointer<Manager> shaded = Make<Manager>(&host);
     shaded->SetRender(driver.render.Get());
     shaded->SetBrickDatabase(database.Get());
     shaded->SetShaderDirectories(shaders.Shaders().Get(), nullptr);

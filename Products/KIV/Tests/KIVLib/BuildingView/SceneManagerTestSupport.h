@@ -102,7 +102,7 @@ public:
 
     RefPointer<BrickDatabase> Load() const
     {
-        RefPointer<BrickDatabase> database(new BrickDatabase(OpenNative(folder).Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(OpenNative(folder).Get());
         EXPECT_TRUE(database->Load(false, false));
         return database;
     }
@@ -162,7 +162,7 @@ inline RefPointer<BrickConnectSceneManager> MakeSceneManager(BrickConnectSceneMa
                                                              BrickDatabase* database,
                                                              const ShaderFolders* shaders)
 {
-    RefPointer<BrickConnectSceneManager> manager(new BrickConnectSceneManager(&host));
+    RefPointer<BrickConnectSceneManager> manager = Make<BrickConnectSceneManager>(&host);
     manager->SetRender(driver.render.Get());
     manager->SetBrickDatabase(database);
     if (shaders)

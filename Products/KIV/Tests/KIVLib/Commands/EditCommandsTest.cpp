@@ -81,9 +81,9 @@ protected:
     RefPointer<Brick> Put(u32 design, const Vector3& at)
     {
         RefPointer<Brick> brick = PutBrick(design, Translation(at));
-        RefPointer<BrickPalette::Brick> paletteBrick(new BrickPalette::Brick);
+        RefPointer<BrickPalette::Brick> paletteBrick = Make<BrickPalette::Brick>();
         paletteBrick->designID = static_cast<s32>(design);
-        RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+        RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
         part->designID = design;
         part->materials = brick->GetParts()[0]->GetMaterials();
         part->boneTransformations.Append(Matrix3D());
@@ -110,9 +110,9 @@ protected:
 
     u32 UndoSteps() const { return undo->GetUndoStack().GetSize(); }
 
-    RefPointer<BrickPalette> palette{new BrickPalette(KIVBrand)};
-    RefPointer<BricksClipBoard> clipBoard{new BricksClipBoard()};
-    RefPointer<BrickConnectSceneControlTool> defaultTool{new BrickConnectSceneControlTool()};
+    RefPointer<BrickPalette> palette = Make<BrickPalette>(KIVBrand);
+    RefPointer<BricksClipBoard> clipBoard = Make<BricksClipBoard>();
+    RefPointer<BrickConnectSceneControlTool> defaultTool = Make<BrickConnectSceneControlTool>();
     RefPointer<ClickStickTool> tool;
     std::vector<RefPointer<Command>> commands;
 };
@@ -132,7 +132,7 @@ TEST_F(EditCommandsTest, SelectionCommandsAreEnabledExactlyWhileSomethingIsSelec
     expectAll(false, "made with nothing selected");
     view->SetSelection(a->GetParts());
     expectAll(true, "after a selection");
-    RefPointer<DeleteCommand> late(new DeleteCommand(view.Get()));
+    RefPointer<DeleteCommand> late = Make<DeleteCommand>(view.Get());
     EXPECT_TRUE(late->GetEnable()) << "made with a selection";
     late->FinalRelease();
     view->RemoveBricks(Bricks{b});
@@ -187,9 +187,9 @@ TEST_F(EditCommandsTest, PasteHandsTheSameRecordsToTheClickStickToolEachTime)
     clipBoard->SetContent(BricksClipBoard::Content{
         RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(
             [] {
-                RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+                RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
                 brick->designID = Tile;
-                RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+                RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
                 part->designID = Tile;
                 part->materials.Append(SmallLibrary::kRed);
                 part->materials.Append(SmallLibrary::kRed);

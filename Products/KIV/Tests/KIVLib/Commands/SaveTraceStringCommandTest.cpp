@@ -118,7 +118,7 @@ protected:
     PlatformTest::TemporaryFolder folder;
     SaveTraceAnswer files;
     SaveTraceAlerts alerts;
-    RefPointer<SaveTraceStringCommand> command{new SaveTraceStringCommand(nullptr)};
+    RefPointer<SaveTraceStringCommand> command = Make<SaveTraceStringCommand>(nullptr);
     u32 savedFlags = 0;
 };
 

@@ -139,9 +139,9 @@ public:
 
     Mode* MakeMode(const std::string& name)
     {
-        modes.push_back(RefPointer<Mode>(new Mode(manager.Get(), window.Get())));
+        modes.push_back(Make<Mode>(manager.Get(), window.Get()));
         EXPECT_TRUE(modes.back()->Initialize(manager->GetBackground(), nullptr));
-        logs.push_back(RefPointer<ModeLog>(new ModeLog(lines, name)));
+        logs.push_back(Make<ModeLog>(lines, name));
         logs.back()->Connect(modes.back().Get());
         return modes.back().Get();
     }
@@ -151,8 +151,8 @@ public:
     char* arguments[2] = {argument0, nullptr};
     std::unique_ptr<QApplication> qtApplication;
     MemoryPreferencesScope preferences;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> manager{new ControlManager(window.Get())};
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
+    RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
     std::vector<RefPointer<Mode>> modes;
     std::vector<RefPointer<ModeLog>> logs;
     std::vector<std::string> lines;
@@ -208,10 +208,9 @@ TEST(StartupDelayedCommandTest, ReleasedBeforeTheFirstTickItNeverRuns)
 TEST(SetPreferenceCommandTest, StoresItsTextAndTellsTheObserversEveryTime)
 {
     MemoryPreferencesScope preferences;
-    RefPointer<KeyLog> log(new KeyLog());
+    RefPointer<KeyLog> log = Make<KeyLog>();
     log->Connect(&*preferences);
-    const RefPointer<SetPreferenceCommand> command(
-        new SetPreferenceCommand(String("initialiseFabrikorURL"), String("http://localhost:8080/init")));
+    const RefPointer<SetPreferenceCommand> command = Make<SetPreferenceCommand>(String("initialiseFabrikorURL"), String("http://localhost:8080/init"));
     EXPECT_TRUE(command->GetEnable());
     EXPECT_FALSE(command->GetToggled());
 

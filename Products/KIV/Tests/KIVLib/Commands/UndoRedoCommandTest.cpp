@@ -38,15 +38,15 @@ class UndoRedoCommandTest : public ::testing::Test
 protected:
     void Record(UndoManager& manager) { manager.Add(new MirroredEdit(manager)); }
 
-    RefPointer<FakeSource> source{new FakeSource()};
-    RefPointer<UndoManager> history{new UndoManager()};
+    RefPointer<FakeSource> source = Make<FakeSource>();
+    RefPointer<UndoManager> history = Make<UndoManager>();
 };
 
 TEST_F(UndoRedoCommandTest, EnabledFollowsTheMatchingStack)
 {
     source->Serve(history.Get());
-    RefPointer<UndoRedoCommand> undo(new UndoRedoCommand(source.Get(), true));
-    RefPointer<UndoRedoCommand> redo(new UndoRedoCommand(source.Get(), false));
+    RefPointer<UndoRedoCommand> undo = Make<UndoRedoCommand>(source.Get(), true);
+    RefPointer<UndoRedoCommand> redo = Make<UndoRedoCommand>(source.Get(), false);
     EXPECT_FALSE(undo->GetEnable());
     EXPECT_FALSE(redo->GetEnable());
 
@@ -80,7 +80,7 @@ TEST_F(UndoRedoCommandTest, EnabledFollowsTheMatchingStack)
 
 TEST_F(UndoRedoCommandTest, FollowsTheCurrentView)
 {
-    RefPointer<UndoRedoCommand> undo(new UndoRedoCommand(source.Get(), true));
+    RefPointer<UndoRedoCommand> undo = Make<UndoRedoCommand>(source.Get(), true);
     Record(*history);
     EXPECT_FALSE(undo->GetEnable()); // no view served yet
 
@@ -88,7 +88,7 @@ TEST_F(UndoRedoCommandTest, FollowsTheCurrentView)
     EXPECT_TRUE(undo->GetEnable());
     EXPECT_EQ(undo->GetFollowedUndoManager(), history.Get());
 
-    RefPointer<UndoManager> other(new UndoManager());
+    RefPointer<UndoManager> other = Make<UndoManager>();
     source->Serve(other.Get());
     EXPECT_FALSE(undo->GetEnable());
     EXPECT_EQ(history->GetObserverCount(), 0u);
@@ -110,7 +110,7 @@ TEST_F(UndoRedoCommandTest, FollowsTheCurrentView)
 TEST_F(UndoRedoCommandTest, ReleaseLeavesTheHistoryAndTheSource)
 {
     source->Serve(history.Get());
-    RefPointer<UndoRedoCommand> undo(new UndoRedoCommand(source.Get(), true));
+    RefPointer<UndoRedoCommand> undo = Make<UndoRedoCommand>(source.Get(), true);
     EXPECT_EQ(history->GetObserverCount(), 1u);
     EXPECT_EQ(source->GetObserverCount(), 1u);
     undo = nullptr;

@@ -49,7 +49,7 @@ TEST(StringMatchTest, SearchesAllowOneOrdinaryMistakeButNoneInNumbers)
     };
     for (const Case& c : cases)
     {
-        RefPointer<StringMatch> match(new StringMatch(String(c.pattern)));
+        RefPointer<StringMatch> match = Make<StringMatch>(String(c.pattern));
         EXPECT_EQ(match->Match(String(c.text), 2), c.matches) << c.pattern << " in " << c.text;
     }
 }
@@ -57,7 +57,7 @@ TEST(StringMatchTest, SearchesAllowOneOrdinaryMistakeButNoneInNumbers)
 TEST(StringMatchTest, LongSearchTextsDoNotOverflowTheirCosts)
 {
     const std::string word(200, 'q');
-    RefPointer<StringMatch> match(new StringMatch(String(word.c_str())));
+    RefPointer<StringMatch> match = Make<StringMatch>(String(word.c_str()));
     EXPECT_TRUE(match->Match(String(("part " + word + " end").c_str()), 2));
     EXPECT_FALSE(match->Match(String(std::string(300, 'a').c_str()), 2));
     EXPECT_FALSE(match->Match(String("q"), 2));
@@ -76,16 +76,16 @@ TEST_F(BrickFilterTest, CompositesAcceptWhatEveryMemberAcceptsAndKeepOneFilterOf
 {
     RefPointer<BrickPalette::Brick> red = MakeBrick(Database(), Brick2x4, {Red});
     RefPointer<BrickPalette::Brick> white = MakeBrick(Database(), Brick2x4, {White, Red});
-    RefPointer<CompositeBrickFilter> composite(new CompositeBrickFilter);
+    RefPointer<CompositeBrickFilter> composite = Make<CompositeBrickFilter>();
     EXPECT_TRUE(composite->Accepts(red.Get()));
     EXPECT_FALSE(composite->IsCountable());
-    RefPointer<DescriptionBrickFilter> emptySearch(new DescriptionBrickFilter(&Database(), String()));
+    RefPointer<DescriptionBrickFilter> emptySearch = Make<DescriptionBrickFilter>(&Database(), String());
     composite->SetFilter(emptySearch.Get());
     EXPECT_TRUE(composite->Accepts(red.Get()));
     EXPECT_FALSE(composite->IsCountable());
 
-    RefPointer<BrickFilter> whiteOnly(new MaterialBrickFilter(White));
-    RefPointer<BrickFilter> redOnly(new MaterialBrickFilter(Red));
+    RefPointer<BrickFilter> whiteOnly = Make<MaterialBrickFilter>(White);
+    RefPointer<BrickFilter> redOnly = Make<MaterialBrickFilter>(Red);
     composite->SetFilter(whiteOnly.Get());
     EXPECT_FALSE(composite->Accepts(red.Get()));
     EXPECT_TRUE(composite->Accepts(white.Get()));
@@ -108,8 +108,8 @@ TEST_F(BrickFilterTest, CompositesAcceptWhatEveryMemberAcceptsAndKeepOneFilterOf
 
 TEST_F(BrickFilterTest, BagFiltersAnswerForBricksOfEqualKeyAndCountWhenTheirBagCounts)
 {
-    RefPointer<BrickPalette::Bag> small(new BrickPalette::Bag);
-    RefPointer<BrickPalette::Bag> large(new BrickPalette::Bag);
+    RefPointer<BrickPalette::Bag> small = Make<BrickPalette::Bag>();
+    RefPointer<BrickPalette::Bag> large = Make<BrickPalette::Bag>();
     small->countable = true;
     large->countable = true;
     small->AddBrick(*MakeBrick(Database(), Brick2x4, {Red}), 2, Database());
@@ -118,19 +118,19 @@ TEST_F(BrickFilterTest, BagFiltersAnswerForBricksOfEqualKeyAndCountWhenTheirBagC
     RefPointer<BrickPalette::Brick> probe = MakeBrick(Database(), Brick2x4, {Red});
     probe->key = small->GetBricks().begin()->first->key;
 
-    RefPointer<BrickFilter> smallFilter(new BoxBrickFilter(small.Get()));
-    RefPointer<BrickFilter> largeFilter(new BoxBrickFilter(large.Get()));
+    RefPointer<BrickFilter> smallFilter = Make<BoxBrickFilter>(small.Get());
+    RefPointer<BrickFilter> largeFilter = Make<BoxBrickFilter>(large.Get());
     EXPECT_TRUE(smallFilter->Accepts(probe.Get()));
     EXPECT_EQ(smallFilter->GetQuantity(probe.Get()), 2u);
 
-    RefPointer<CompositeBrickFilter> composite(new CompositeBrickFilter);
+    RefPointer<CompositeBrickFilter> composite = Make<CompositeBrickFilter>();
     composite->SetFilter(smallFilter.Get());
     composite->SetFilter(largeFilter.Get());
     EXPECT_EQ(composite->GetFilters().GetSize(), 1u);
     EXPECT_EQ(composite->GetQuantity(probe.Get()), 5u);
 
     // Two countable bags side by side (one inside a nested composite) add up.
-    RefPointer<CompositeBrickFilter> inner(new CompositeBrickFilter);
+    RefPointer<CompositeBrickFilter> inner = Make<CompositeBrickFilter>();
     inner->SetFilter(smallFilter.Get());
     composite->SetFilter(inner.Get());
     composite->SetFilter(new MaterialBrickFilter(Red));
@@ -147,7 +147,7 @@ TEST_F(BrickFilterTest, DescriptionSearchesIgnoreCaseAndKeepTheirAnswersUntilThe
     RefPointer<BrickPalette::Brick> brick = MakeBrick(Database(), Brick2x4, {Red});
     brick->itemNos = "300121";
     RefPointer<BrickPalette::Brick> slope = MakeBrick(Database(), Slope, {White});
-    RefPointer<DescriptionBrickFilter> filter(new DescriptionBrickFilter(&Database(), String("BRICK 2x4")));
+    RefPointer<DescriptionBrickFilter> filter = Make<DescriptionBrickFilter>(&Database(), String("BRICK 2x4"));
     EXPECT_EQ(filter->GetText(), String("brick 2x4"));
     EXPECT_TRUE(filter->Accepts(brick.Get()));
     EXPECT_FALSE(filter->Accepts(slope.Get()));

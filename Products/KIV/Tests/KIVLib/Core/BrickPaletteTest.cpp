@@ -47,7 +47,7 @@ protected:
     RefPointer<BrickPalette::Bag> MakeBag(KIVBrands brand, std::initializer_list<std::pair<u32, u32>> bricks,
                                           const char* itemNos = "")
     {
-        RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag);
+        RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
         bag->name = "bag";
         bag->brand = static_cast<s32>(brand);
         for (const auto& [design, colour] : bricks)
@@ -61,7 +61,7 @@ protected:
 
     RefPointer<StorageScene2> MakeModel(const char* brand)
     {
-        RefPointer<StorageScene2> model(new StorageScene2);
+        RefPointer<StorageScene2> model = Make<StorageScene2>();
         if (brand)
             model->metas.Append(StorageScene2::Meta(String("Brand"), String("name"), String(brand)));
         return model;
@@ -85,7 +85,7 @@ TEST_F(BrickPaletteTest, BagsLandInTheBucketsOfTheirBrand)
     const Case cases[] = {{KIVBrand, {0, 2}}, {BrontelBrand, {1}}, {QuorvikBrand, {2}}};
     for (const Case& c : cases)
     {
-        RefPointer<BrickPalette> fresh(new BrickPalette(KIVBrand));
+        RefPointer<BrickPalette> fresh = Make<BrickPalette>(KIVBrand);
         fresh->AddBag(*MakeBag(c.brand, {{Brick2x4, Red}}));
         for (u32 bucket = 0; bucket < 3; ++bucket)
         {
@@ -280,8 +280,7 @@ TEST_F(BrickPaletteTest, BrickRecordsFindThePaletteBrickOfTheirColours)
     RefPointer<BrickPalette::Brick> probe = MakeBrick(Database(), Brick2x4, {Red});
     EXPECT_EQ(palette->FindBrick(*probe, Database()), red);
 
-    RefPointer<PrimitiveElementBrick> record(
-        new PrimitiveElementBrick(const_cast<BrickPalette::Brick*>(red), Matrix3D()));
+    RefPointer<PrimitiveElementBrick> record = Make<PrimitiveElementBrick>(const_cast<BrickPalette::Brick*>(red), Matrix3D());
     EXPECT_EQ(palette->FindSceneBrick(*record, Database()), red);
     record->SetAllMaterials(White);
     const BrickPalette::Brick* white = palette->FindSceneBrick(*record, Database());
@@ -309,14 +308,14 @@ public:
 
 TEST(SceneBrickRecordTest, OnlyBricksMadeFromThisPalettesBricksAreRecorded)
 {
-    RefPointer<KIVBrick> brick(new KIVBrick(3001));
+    RefPointer<KIVBrick> brick = Make<KIVBrick>(3001);
     EXPECT_FALSE(RecordSceneBrick(brick.Get()));
     EXPECT_FALSE(RecordSceneBrick(nullptr));
-    RefPointer<OtherPaletteBrick> other(new OtherPaletteBrick);
+    RefPointer<OtherPaletteBrick> other = Make<OtherPaletteBrick>();
     brick->SetPaletteBrick(other.Get());
     EXPECT_FALSE(RecordSceneBrick(brick.Get()));
 
-    RefPointer<BrickPalette::Brick> paletteBrick(new BrickPalette::Brick);
+    RefPointer<BrickPalette::Brick> paletteBrick = Make<BrickPalette::Brick>();
     paletteBrick->itemNos = "300121";
     brick->SetPaletteBrick(paletteBrick.Get());
     RefPointer<PrimitiveElementBrick> record = RecordSceneBrick(brick.Get());

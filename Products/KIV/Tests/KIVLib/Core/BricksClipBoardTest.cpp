@@ -27,21 +27,21 @@ public:
 
 RefPointer<PrimitiveElementBrick> ClipBoardRecord(u32 design)
 {
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+    RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
     brick->designID = static_cast<s32>(design);
-    RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+    RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
     part->designID = design;
     part->materials.Append(21);
     part->boneTransformations.Append(Matrix3D());
     brick->parts.Append(part);
-    return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick.Get(), Matrix3D()));
+    return Make<PrimitiveElementBrick>(brick.Get(), Matrix3D());
 }
 
 TEST(BricksClipBoardTest, EveryChangeIsToldAndObserversMayLeaveWhileTold)
 {
-    RefPointer<BricksClipBoard> clipboard(new BricksClipBoard);
-    RefPointer<ClipBoardListener> leaving(new ClipBoardListener);
-    RefPointer<ClipBoardListener> staying(new ClipBoardListener);
+    RefPointer<BricksClipBoard> clipboard = Make<BricksClipBoard>();
+    RefPointer<ClipBoardListener> leaving = Make<ClipBoardListener>();
+    RefPointer<ClipBoardListener> staying = Make<ClipBoardListener>();
     leaving->leaveWhenTold = true;
     leaving->Connect(clipboard.Get());
     staying->Connect(clipboard.Get());
@@ -61,7 +61,7 @@ TEST(BricksClipBoardTest, EveryChangeIsToldAndObserversMayLeaveWhileTold)
 
 TEST(BricksClipBoardTest, ItKeepsTheRecordsItWasGivenInOrder)
 {
-    RefPointer<BricksClipBoard> clipboard(new BricksClipBoard);
+    RefPointer<BricksClipBoard> clipboard = Make<BricksClipBoard>();
     BricksClipBoard::Content records{ClipBoardRecord(3068), ClipBoardRecord(3001)};
     clipboard->SetContent(records);
     records.Clear();

@@ -99,7 +99,7 @@ TEST_F(DefaultPreferencesTest, AFileReplacesOnlyTheKeysItHolds)
     std::ofstream(root.NativePath("support/VARO Company/App/preferences.ini")) << "mainWindowSize=800 600\n";
     PreferenceValueMap defaults;
     SetDefaultPreferences(defaults);
-    RefPointer<PreferencesStore> store(new PreferencesStore());
+    RefPointer<PreferencesStore> store = Make<PreferencesStore>();
     BasicArray<String> arguments;
     store->Initialize(String("App"), arguments, defaults);
     String value;

@@ -91,7 +91,7 @@ protected:
 
     RefPointer<PreferencesStore> Start(BasicArray<String> arguments = {})
     {
-        RefPointer<PreferencesStore> store(new PreferencesStore());
+        RefPointer<PreferencesStore> store = Make<PreferencesStore>();
         store->Initialize(String("Test App"), arguments, defaults);
         return store;
     }
@@ -160,7 +160,7 @@ TEST_F(PreferencesStoreTest, CommandLineOptionsTakeTheNextArgumentWhateverItHold
         BasicArray<String> arguments;
         for (const char* text : c.arguments)
             arguments.Append(String(text));
-        RefPointer<PreferencesStore> store(new PreferencesStore());
+        RefPointer<PreferencesStore> store = Make<PreferencesStore>();
         store->Initialize(String("Test App"), arguments, defaults);
         SCOPED_TRACE(c.arguments.front());
         EXPECT_EQ(ToStd(arguments), c.left);

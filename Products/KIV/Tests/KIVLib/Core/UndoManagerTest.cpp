@@ -74,7 +74,7 @@ protected:
     }
 
     int live = 0;
-    RefPointer<UndoManager> manager{new UndoManager()};
+    RefPointer<UndoManager> manager = Make<UndoManager>();
     HistoryLog observer;
 };
 
@@ -165,7 +165,7 @@ TEST_F(UndoManagerTest, RemoveActionTakesOnlyTheOldestEntryAndAlwaysTells)
     EXPECT_EQ(manager->GetUndoStack()[0].Get(), twice);
     EXPECT_EQ(observer.Take(), (Log{"redo-"}));
 
-    RefPointer<Edit> elsewhere(new Edit(*manager, "x", nullptr));
+    RefPointer<Edit> elsewhere = Make<Edit>(*manager, "x", nullptr);
     manager->RemoveAction(elsewhere.Get());
     EXPECT_EQ(manager->GetUndoStack().GetSize(), 2u);
     EXPECT_EQ(observer.Take(), (Log{"redo-"}));

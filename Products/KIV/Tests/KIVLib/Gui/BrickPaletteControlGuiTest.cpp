@@ -95,7 +95,7 @@ protected:
     PreferencesScope preferences;
     AssetFolderServices services;
     ShippedLibrary library{preferences};
-    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&library)};
+    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&library);
     RefPointer<BrickPalette> palette;
     RefPointer<PaletteMaterialControl> panel;
     RefPointer<BrickPaletteControl> control;

@@ -121,10 +121,10 @@ protected:
 
     PreferencesScope preferences;
     ShippedLibrary library{preferences};
-    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&library)};
-    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&library);
+    RefPointer<UndoManager> undo = Make<UndoManager>();
     RefPointer<BrickConnectSceneControl> view;
-    RefPointer<HingeTool> tool{new HingeTool()};
+    RefPointer<HingeTool> tool = Make<HingeTool>();
 };
 
 TEST_F(HingeToolRingGuiTest, TheRingIsDrawnAroundTheSelectedHinge)

@@ -65,9 +65,9 @@ protected:
     // A palette brick of one design, in one colour, at its default shape.
     RefPointer<BrickPalette::Brick> PaletteBrick(u32 designID)
     {
-        RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick());
+        RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
         brick->designID = static_cast<s32>(designID);
-        RefPointer<BrickPalette::Part> part(new BrickPalette::Part());
+        RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
         part->designID = designID;
         part->materials = {kPictureRed};
         if (Primitive* primitive = scenes->GetBrickDatabase()->GetPrimitive(designID))
@@ -85,14 +85,13 @@ protected:
 
     RefPointer<PrimitiveElementBrick> Record(u32 designID)
     {
-        return RefPointer<PrimitiveElementBrick>(
-            new PrimitiveElementBrick(PaletteBrick(designID).Get(), Matrix3D()));
+        return Make<PrimitiveElementBrick>(PaletteBrick(designID).Get(), Matrix3D());
     }
 
     // A 64 x 64 item at (32, 32) showing the designs.
     BricksControl* Item(std::initializer_list<u32> designs)
     {
-        RefPointer<BricksControl> control(new BricksControl(manager.Get(), scenes.Get()));
+        RefPointer<BricksControl> control = Make<BricksControl>(manager.Get(), scenes.Get());
         EXPECT_TRUE(control->Create(manager->GetBackground(), nullptr, 7, Rect(32, 32, 96, 96), 0, true));
         BasicArray<RefPointer<PrimitiveElementBrick>> bricks;
         for (u32 design : designs)
@@ -131,7 +130,7 @@ protected:
     PreferencesScope preferences;
     AssetFolderServices services;
     ShippedLibrary library{preferences};
-    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&library)};
+    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&library);
     std::vector<RefPointer<BricksControl>> controls;
 };
 
@@ -316,7 +315,7 @@ TEST_F(ModelControlGuiTest, OnlyASingleFlexibleBrickCarriesTheMarker)
 
 TEST_F(ModelControlGuiTest, BricksFromTheDatabaseTakeItsViewAndPlacement)
 {
-    RefPointer<BricksControl> item(new BricksControl(manager.Get(), scenes.Get()));
+    RefPointer<BricksControl> item = Make<BricksControl>(manager.Get(), scenes.Get());
     ASSERT_TRUE(item->Create(manager->GetBackground(), nullptr, 0, Rect(0, 0, 64, 64), 0, true));
     const Vector2 before = item->GetViewAngles();
     EXPECT_FALSE(item->AddBrickFromDescription(PaletteBrick(kPictureUnknownDesign).Get()));
@@ -370,13 +369,13 @@ TEST_F(ModelControlGuiTest, AGroupShowsTheBricksOfItsSubgroupsToo)
     };
     RefPointer<Part> top = makePart(kPictureBrick, Vector3());
     RefPointer<Part> inner = makePart(3003, Vector3(6, 0, 0));
-    RefPointer<BrickGroup> group(new BrickGroup(nullptr));
-    RefPointer<BrickGroup> subgroup(new BrickGroup(nullptr));
+    RefPointer<BrickGroup> group = Make<BrickGroup>(nullptr);
+    RefPointer<BrickGroup> subgroup = Make<BrickGroup>(nullptr);
     group->AddPart(top.Get());
     subgroup->AddPart(inner.Get());
     subgroup->SetParentGroup(group.Get());
 
-    RefPointer<BrickGroupControl> item(new BrickGroupControl(manager.Get(), scenes.Get()));
+    RefPointer<BrickGroupControl> item = Make<BrickGroupControl>(manager.Get(), scenes.Get());
     ASSERT_TRUE(item->Create(manager->GetBackground(), nullptr, 0, Rect(32, 32, 96, 96), 0, true));
     ASSERT_TRUE(item->SetBrickGroup(group.Get(), -0.5f, 0.6f));
     EXPECT_TRUE(item->IsVisible());

@@ -251,8 +251,8 @@ protected:
 
     PreferencesScope preferences;
     PictureHost host{preferences};
-    RefPointer<BrickConnectSceneManager> scenes{new BrickConnectSceneManager(&host)};
-    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&host);
+    RefPointer<UndoManager> undo = Make<UndoManager>();
     RefPointer<BrickConnectSceneControl> view;
     SharingTestContext compositor{context};
     TemporaryFolder pictures{"offscreen-pictures"};

@@ -81,13 +81,13 @@ protected:
 
     PreferencesScope preferences;
     ShippedLibrary library{preferences};
-    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&library)};
-    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<BrickConnectSceneManager> manager = Make<BrickConnectSceneManager>(&library);
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
     RefPointer<ControlManager> controls;
-    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<UndoManager> undo = Make<UndoManager>();
     RefPointer<BrickConnectSceneControl> view;
     RefPointer<MaterialItemControl> swatch;
-    RefPointer<SurfacePaintBucketTool> bucket{new SurfacePaintBucketTool()};
+    RefPointer<SurfacePaintBucketTool> bucket = Make<SurfacePaintBucketTool>();
 };
 
 TEST_F(PaintBucketGuiTest, AClickPaintsTheBricksPixelsAndUndoBringsTheOldColourBack)

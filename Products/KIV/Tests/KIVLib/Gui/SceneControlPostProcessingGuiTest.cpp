@@ -134,10 +134,10 @@ protected:
     OpenGLTestContext context;
     ShippedLibrary library{preferences};
     RefPointer<OpenGLRender> render;
-    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&library)};
-    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<BrickConnectSceneManager> manager = Make<BrickConnectSceneManager>(&library);
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
     RefPointer<ControlManager> controls;
-    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<UndoManager> undo = Make<UndoManager>();
     RefPointer<SsaoView> view;
 };
 

@@ -179,10 +179,10 @@ protected:
 
     PreferencesScope preferences;
     RenderHost host;
-    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&host)};
-    RefPointer<FakeWindow> window{new FakeWindow()};
+    RefPointer<BrickConnectSceneManager> manager = Make<BrickConnectSceneManager>(&host);
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
     RefPointer<ControlManager> controls;
-    RefPointer<UndoManager> undo{new UndoManager()};
+    RefPointer<UndoManager> undo = Make<UndoManager>();
     RefPointer<BrickConnectSceneControl> view;
     Platform::SpecialDirectoryProvider previousProvider;
 };
@@ -488,9 +488,9 @@ TEST_F(SceneControlRenderGuiTest, TheFloorFadesTowardsTheHorizonWithoutSpeckle)
 {
     constexpr u32 kWidth = 400;
     constexpr u32 kHeight = 300;
-    RefPointer<DynamicGrid> grid(new DynamicGrid());
+    RefPointer<DynamicGrid> grid = Make<DynamicGrid>();
     ASSERT_TRUE(grid->Initialize(render.Get()));
-    RefPointer<Camera> camera(new Camera(0.9f, 1500.0f, 80.0f, 1400.0f, 1));
+    RefPointer<Camera> camera = Make<Camera>(0.9f, 1500.0f, 80.0f, 1400.0f, 1);
     camera->SetView(Vector3(3.0f, 6.0f, 60.0f), Vector3(0.0f, 0.0f, 20.0f), Vector3(0.0f, 1.0f, 0.0f));
     camera->UpdateProjection(kWidth, kHeight);
     BoundingBox floor(-400.0f, 0.0f, -400.0f, 400.0f, 0.0f, 400.0f);

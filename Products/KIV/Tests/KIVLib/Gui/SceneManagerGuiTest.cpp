@@ -80,7 +80,7 @@ protected:
 
     PreferencesScope preferences;
     ShippedHost host;
-    RefPointer<BrickConnectSceneManager> manager{new BrickConnectSceneManager(&host)};
+    RefPointer<BrickConnectSceneManager> manager = Make<BrickConnectSceneManager>(&host);
     Platform::SpecialDirectoryProvider previousProvider;
 };
 
@@ -100,7 +100,7 @@ TEST_F(SceneManagerGuiTest, InitializesOnTheShippedLibraryAndMakesRoundEdgeBrick
     EXPECT_TRUE(manager->CreateWireframeMaterial());
 
     // The floor grid finds its tile in the same asset folder.
-    RefPointer<DynamicGrid> grid(new DynamicGrid());
+    RefPointer<DynamicGrid> grid = Make<DynamicGrid>();
     EXPECT_TRUE(grid->Initialize(render.Get()));
 }
 
@@ -141,7 +141,7 @@ TEST_F(SceneManagerGuiTest, LoadAssembliesIsOnUnlessAWordSaysOtherwise)
             preferences->values["LoadAssemblies"] = String(c.value);
         else
             preferences->values.erase("LoadAssemblies");
-        RefPointer<BrickConnectSceneManager> fresh(new BrickConnectSceneManager(&host));
+        RefPointer<BrickConnectSceneManager> fresh = Make<BrickConnectSceneManager>(&host);
         ASSERT_TRUE(fresh->InitializeWithRender(render.Get()));
         EXPECT_EQ(fresh->GetBrickDatabase()->GetBrick(73081) != nullptr, c.loaded)
             << (c.value ? c.value : "unset");

@@ -75,8 +75,7 @@ RefPointer<Texture> ShippedLibrary::MakePictureTarget(Render& render, u32 width,
     args.depthBuffer = true;
     args.width = width;
     args.height = height;
-    RefPointer<Object> made(render.GetObjectFactory()->Create(typeid(Texture), &args));
-    return RefPointer<Texture>(dynamic_cast<Texture*>(made.Get()));
+    return render.GetObjectFactory()->Make<Texture>(&args);
 }
 
 bool ShippedLibrary::RenderPicture(BrickConnectSceneControl& view, Render& render, u32 width, u32 height,

@@ -56,14 +56,14 @@ protected:
 
     SideBrickMode* MakeMode()
     {
-        modes.push_back(RefPointer<SideBrickMode>(new SideBrickMode(manager.Get(), window.Get(), nullptr)));
+        modes.push_back(Make<SideBrickMode>(manager.Get(), window.Get(), nullptr));
         SideBrickMode* mode = modes.back().Get();
         EXPECT_TRUE(mode->Initialize(manager->GetBackground(), nullptr));
         return mode;
     }
 
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> manager{new ControlManager(window.Get())};
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
+    RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
     std::vector<RefPointer<SideBrickMode>> modes;
 };
 
@@ -73,7 +73,7 @@ TEST_F(BrickModeTest, TheViewTakesTheClientAreaBesideTheSideControl)
     Control* shared = BrickModeGlobalObject::GetSharedControl();
     ASSERT_NE(shared, nullptr);
     shared->SetMinSize(Vector2(350, 0));
-    RefPointer<Control> side(new Control(manager.Get()));
+    RefPointer<Control> side = Make<Control>(manager.Get());
     ASSERT_TRUE(side->Create(nullptr, nullptr, 7, Rect(Vector2(0, 0), Vector2(200, 400)), 0, true));
     side->SetMinSize(Vector2(150, 0));
     mode->SetSideControl(side.Get());
@@ -165,7 +165,7 @@ protected:
         LuaPlus::LuaObject table = state->GetGlobals().CreateTable(name);
         table.SetString("name", name);
         SetLuaBaseClass(table, "BrickMode");
-        const RefPointer<LuaBrickMode> binding(new LuaBrickMode());
+        const RefPointer<LuaBrickMode> binding = Make<LuaBrickMode>();
         ASSERT_TRUE(LuaControl::BindToControl(binding.Get(), mode, table));
         if (!withHandlers)
             return;
@@ -178,7 +178,7 @@ protected:
 
     std::string Heard() { return state->GetGlobal("heard").GetString(); }
 
-    RefPointer<XMLDOM> layouts{new XMLDOM()};
+    RefPointer<XMLDOM> layouts = Make<XMLDOM>();
     LuaPlus::LuaState* state = nullptr;
 };
 
@@ -218,11 +218,11 @@ TEST_F(BrickModeBindingTest, TheClientAndToolbarControlsKeepTheirObjects)
 
 TEST_F(BrickModeBindingTest, BrickModeMethodsRefuseAPlainMode)
 {
-    RefPointer<Mode> plain(new Mode(manager.Get(), window.Get()));
+    RefPointer<Mode> plain = Make<Mode>(manager.Get(), window.Get());
     ASSERT_TRUE(plain->Initialize(manager->GetBackground(), nullptr));
     LuaPlus::LuaObject table = state->GetGlobals().CreateTable("plain");
     SetLuaBaseClass(table, "BrickMode");
-    const RefPointer<LuaBrickMode> binding(new LuaBrickMode());
+    const RefPointer<LuaBrickMode> binding = Make<LuaBrickMode>();
     ASSERT_TRUE(LuaControl::BindToControl(binding.Get(), plain.Get(), table));
     EXPECT_TRUE(Run("current = plain:IsCurrent()"));
     EXPECT_FALSE(Run("plain:GetClientControl()"));
@@ -240,7 +240,7 @@ TEST_F(BrickModeBindingTest, TheBrickSetVersionIsShortenedText)
                           Case{"0.0.0.0", "0"}})
     {
         folder.Write("db/info.xml", std::string("<Info><Bricks version=\"") + c.version + "\"/></Info>");
-        RefPointer<BrickDatabase> database(new BrickDatabase(folder.Open("db").Get()));
+        RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Open("db").Get());
         ASSERT_TRUE(database->Load(false, false));
         state->GetGlobals().SetObject("database", LuaBrickDatabase::GetLuaObject(state, database.Get()));
         ASSERT_TRUE(Run("version = database:GetBrickSetVersion()"));

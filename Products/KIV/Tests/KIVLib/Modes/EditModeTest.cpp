@@ -62,8 +62,8 @@ protected:
 
 TEST_F(EditModeTest, ReenteringRestoresTheToolInUseUnlessItCarriedAPickUp)
 {
-    RefPointer<BrickConnectSceneControlTool> hinge(new BrickConnectSceneControlTool());
-    RefPointer<ClickStickTool> carrying(new ClickStickTool(manager.Get()));
+    RefPointer<BrickConnectSceneControlTool> hinge = Make<BrickConnectSceneControlTool>();
+    RefPointer<ClickStickTool> carrying = Make<ClickStickTool>(manager.Get());
     ASSERT_TRUE(carrying->Initialize(manager->GetRender()));
     struct Case
     {
@@ -152,7 +152,7 @@ protected:
 
     void SetTooltips(const char* value) { driver.preferences->SetPreference(String("SHOWTOOLTIPS"), String(value)); }
 
-    RefPointer<PaletteTest::AnsweringApplication> application{new PaletteTest::AnsweringApplication()};
+    RefPointer<PaletteTest::AnsweringApplication> application = Make<PaletteTest::AnsweringApplication>();
     RefPointer<WhatsThisCommand> command;
 };
 

@@ -72,20 +72,20 @@ protected:
 
     GuardedMode* MakeMode(const char* name)
     {
-        modes.push_back(RefPointer<GuardedMode>(new GuardedMode(controls.Get(), window.Get(), lines, name)));
+        modes.push_back(Make<GuardedMode>(controls.Get(), window.Get(), lines, name));
         EXPECT_TRUE(modes.back()->Initialize(controls->GetBackground(), nullptr));
         return modes.back().Get();
     }
 
     ModeNavigationCommand* Navigate(Mode* target)
     {
-        commands.push_back(RefPointer<Command>(new ModeNavigationCommand(target)));
+        commands.push_back(RefPointer<Command>(Make<ModeNavigationCommand>(target)));
         return static_cast<ModeNavigationCommand*>(commands.back().Get());
     }
 
     BGModeCommand* NavigateToGuide()
     {
-        commands.push_back(RefPointer<Command>(new BGModeCommand(guide, view.Get())));
+        commands.push_back(RefPointer<Command>(Make<BGModeCommand>(guide, view.Get())));
         return static_cast<BGModeCommand*>(commands.back().Get());
     }
 

@@ -65,14 +65,14 @@ protected:
 
     Mode* MakeMode()
     {
-        modes.push_back(RefPointer<Mode>(new Mode(manager.Get(), window.Get())));
+        modes.push_back(Make<Mode>(manager.Get(), window.Get()));
         EXPECT_TRUE(modes.back()->Initialize(manager->GetBackground(), nullptr));
         return modes.back().Get();
     }
 
     RefPointer<ModeTestCommand> MakeCommand(const std::string& name)
     {
-        return RefPointer<ModeTestCommand>(new ModeTestCommand(lines, name));
+        return Make<ModeTestCommand>(lines, name);
     }
 
     void PressKey(Key key, u32 modifiers)
@@ -84,8 +84,8 @@ protected:
 
     bool Listens(const Mode* mode) const { return mode->GetShortcutObserver()->GetSubject() == window.Get(); }
 
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> manager{new ControlManager(window.Get())};
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
+    RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
     std::vector<RefPointer<Mode>> modes;
     std::vector<std::string> lines;
 };
@@ -93,7 +93,7 @@ protected:
 TEST_F(ModeTest, EnteringShowsListensAndTellsTheObserversLeavingUndoesIt)
 {
     Mode* mode = MakeMode();
-    RefPointer<ModeTestLog> log(new ModeTestLog(lines, "a"));
+    RefPointer<ModeTestLog> log = Make<ModeTestLog>(lines, "a");
     log->Connect(mode);
     EXPECT_EQ(mode->GetRect(), manager->GetBackground()->GetRect());
 
@@ -117,7 +117,7 @@ TEST_F(ModeTest, EnteringShowsListensAndTellsTheObserversLeavingUndoesIt)
 TEST_F(ModeTest, EnteringTwiceListensOnceButTellsTheObserversTwice)
 {
     Mode* mode = MakeMode();
-    RefPointer<ModeTestLog> log(new ModeTestLog(lines, "a"));
+    RefPointer<ModeTestLog> log = Make<ModeTestLog>(lines, "a");
     log->Connect(mode);
     const u32 windowObservers = window->GetObserverCount();
     mode->Enter();
@@ -147,14 +147,14 @@ TEST_F(ModeTest, AMenuSetWhileTheModeIsNotCurrentWaitsForEnter)
     Mode* shown = MakeMode();
     Mode* waiting = MakeMode();
     shown->Enter();
-    RefPointer<Menu> later(new Menu());
+    RefPointer<Menu> later = Make<Menu>();
     waiting->SetMenu(later.Get());
     EXPECT_EQ(window->GetMenu(), shown->GetMenu());
     shown->Exit();
     waiting->Enter();
     EXPECT_EQ(window->GetMenu(), later.Get());
 
-    RefPointer<Menu> now(new Menu());
+    RefPointer<Menu> now = Make<Menu>();
     waiting->SetMenu(now.Get());
     EXPECT_EQ(window->GetMenu(), now.Get());
 }
@@ -220,7 +220,7 @@ TEST_F(ModeTest, UnderAModalControlNeitherShortcutsNorMenuKeysFire)
     mode->Enter();
     EXPECT_TRUE(mode->GetShortcutObserver()->AllowMenuShortcut());
 
-    RefPointer<Control> dialog(new Control(manager.Get()));
+    RefPointer<Control> dialog = Make<Control>(manager.Get());
     ASSERT_TRUE(dialog->Create(manager->GetBackground(), nullptr, 7, Rect(10, 10, 100, 100), 0, true));
     manager->SetModal(true, dialog.Get());
     PressKey(Key::D, 0);
@@ -242,7 +242,7 @@ TEST_F(ModeTest, EscapeInAFocusedTextFieldEmptiesItThenTheNextEscapeReachesTheSh
     mode->GetShortcutObserver()->AddKeyboardShortCut(typed.Get(), static_cast<u32>(Key::S), 0);
     mode->Enter();
 
-    RefPointer<TextInputControl> field(new TextInputControl(manager.Get()));
+    RefPointer<TextInputControl> field = Make<TextInputControl>(manager.Get());
     ASSERT_TRUE(field->Create(mode, nullptr, 7, Rect(10, 10, 100, 30), 0, true));
     ASSERT_TRUE(field->CreateNativeTextField());
     field->SetText(String("12"));

@@ -75,9 +75,9 @@ protected:
     }
 
     RefPointer<ClickStickTool> clickStick;
-    RefPointer<BrickConnectSceneControlTool> otherTool{new BrickConnectSceneControlTool()};
-    RefPointer<BricksControlItemPressedNotifier> palette{new BricksControlItemPressedNotifier()};
-    RefPointer<BricksControlItemPressedNotifier> templates{new BricksControlItemPressedNotifier()};
+    RefPointer<BrickConnectSceneControlTool> otherTool = Make<BrickConnectSceneControlTool>();
+    RefPointer<BricksControlItemPressedNotifier> palette = Make<BricksControlItemPressedNotifier>();
+    RefPointer<BricksControlItemPressedNotifier> templates = Make<BricksControlItemPressedNotifier>();
     RefPointer<PickupBricksObserver> observer;
 };
 
@@ -130,7 +130,7 @@ TEST_F(PickupBricksObserverTest, BothNotifiersAreHeardUntilTheObserverIsReleased
 TEST_F(PickupBricksObserverTest, ATemplatePressMakesTheClickAndStickToolCurrent)
 {
     // Without an edit mode the application refuses the import itself.
-    RefPointer<PaletteTest::AnsweringApplication> application(new PaletteTest::AnsweringApplication());
+    RefPointer<PaletteTest::AnsweringApplication> application = Make<PaletteTest::AnsweringApplication>();
     MakeObserver();
     const RefPointer<StorageScene2> model = Make<StorageScene2>();
     templates->NotifyModelItemPressed(model.Get());

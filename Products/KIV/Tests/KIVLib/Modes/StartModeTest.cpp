@@ -180,8 +180,8 @@ protected:
     Platform::SpecialDirectoryProvider previousProvider;
     Testing::PreferencesStoreStartup startup;
     RefPointer<StartModeTestApplication> application;
-    RefPointer<FakeWindow> window{new FakeWindow()};
-    RefPointer<ControlManager> manager{new ControlManager(window.Get())};
+    RefPointer<FakeWindow> window = Make<FakeWindow>();
+    RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
     RefPointer<StartMode> mode;
 };
 
@@ -314,7 +314,7 @@ TEST_F(StartModeTest, NothingIsSentUnlessTheUserOptedIn)
             SetPreference("DoServerCall", c.value);
         else
             PreferencesStore::Get()->RemovePreference(String("DoServerCall"));
-        RefPointer<StartMode> entered(new StartMode(manager.Get(), window.Get()));
+        RefPointer<StartMode> entered = Make<StartMode>(manager.Get(), window.Get());
         entered->Enter();
         EXPECT_EQ(application->IsOnline(), c.online);
     }

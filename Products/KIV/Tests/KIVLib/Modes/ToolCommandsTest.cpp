@@ -44,7 +44,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ToolFixture::SetUp());
         for (int index = 0; index < 6; ++index)
             selectionTools.Append(
-                RefPointer<BrickConnectSceneControlTool>(new BrickConnectSceneControlTool()));
+                VARO::Make<BrickConnectSceneControlTool>());
         manager->SetSceneControl(view.Get());
         manager->SetDefaultTool(selectionTools[0].Get());
     }
@@ -64,7 +64,7 @@ protected:
 
     template <class CommandType, class... Args> RefPointer<CommandType> Make(Args&&... args)
     {
-        RefPointer<CommandType> command(new CommandType(std::forward<Args>(args)...));
+        RefPointer<CommandType> command = VARO::Make<CommandType>(std::forward<Args>(args)...);
         commands.push_back(RefPointer<Command>(command.Get()));
         return command;
     }
@@ -79,9 +79,9 @@ protected:
     void StartApplication() { application = new PaletteTest::AnsweringApplication(); }
 
     BasicArray<RefPointer<BrickConnectSceneControlTool>> selectionTools;
-    RefPointer<BrickConnectSceneControlTool> hingeTool{new BrickConnectSceneControlTool()};
-    RefPointer<BrickConnectSceneControlTool> materialTool{new BrickConnectSceneControlTool()};
-    RefPointer<BrickConnectSceneControlTool> paintBucketTool{new BrickConnectSceneControlTool()};
+    RefPointer<BrickConnectSceneControlTool> hingeTool = VARO::Make<BrickConnectSceneControlTool>();
+    RefPointer<BrickConnectSceneControlTool> materialTool = VARO::Make<BrickConnectSceneControlTool>();
+    RefPointer<BrickConnectSceneControlTool> paintBucketTool = VARO::Make<BrickConnectSceneControlTool>();
     RefPointer<PaletteTest::AnsweringApplication> application;
     std::vector<RefPointer<Command>> commands;
 };
@@ -97,7 +97,7 @@ TEST_F(ToolCommandsTest, ASetToolCommandIsToggledWhileItsToolIsCurrent)
     EXPECT_TRUE(hinge->GetToggled());
 
     // Triggering it again changes nothing and tells nobody.
-    RefPointer<CommandChanges> changes(new CommandChanges());
+    RefPointer<CommandChanges> changes = VARO::Make<CommandChanges>();
     changes->Connect(hinge.Get());
     hinge->Do();
     EXPECT_EQ(changes->changes, 0);

@@ -107,7 +107,7 @@ protected:
 
     PaletteStateReset paletteState;
     PaletteFolder folder;
-    RefPointer<BrickPalette::Bag> bag{new BrickPalette::Bag};
+    RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
     PaletteNames descriptors;
 };
 

@@ -61,7 +61,7 @@ TEST_F(BrickPaletteControlTest, SectionsStartClosedAndOpenOneAtATime)
 {
     MakeControl(true);
     EXPECT_TRUE(control->AreAllMainGroupsCollapsed());
-    RefPointer<FoldingListener> folding(new FoldingListener);
+    RefPointer<FoldingListener> folding = Make<FoldingListener>();
     folding->Connect(control.Get());
     ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
     ASSERT_EQ(control->GetItems().GetSize(), 9u);
@@ -133,7 +133,7 @@ TEST_F(BrickPaletteControlTest, CollapseAndExpandAllTellTheObserversOnce)
 {
     MakeControl(true);
     ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
-    RefPointer<FoldingListener> folding(new FoldingListener);
+    RefPointer<FoldingListener> folding = Make<FoldingListener>();
     folding->Connect(control.Get());
 
     control->ExpandAllMainGroups();
@@ -157,7 +157,7 @@ TEST_F(BrickPaletteControlTest, HideMaterialsShowsOneMarkedItemPerRun)
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false, false, true, false, false, true, false, false}));
 
     // One colour left of each design: no run has a follower, so no mark shows.
-    const RefPointer<MaterialBrickFilter> blue(new MaterialBrickFilter(Blue));
+    const RefPointer<MaterialBrickFilter> blue = Make<MaterialBrickFilter>(Blue);
     control->SetFilter(blue.Get());
     EXPECT_EQ(Cells(), (CellList{"3001/23", "3040/23", "4000/23"}));
     EXPECT_EQ(Marks(), std::vector<bool>(9, false));
@@ -176,7 +176,7 @@ TEST_F(BrickPaletteControlTest, ARejectedItemInsideARunDoesNotBreakIt)
         MakePalette({MakeBag({{Brick2x4, Red}, {Brick2x4, Blue}, {Brick2x4, Black}}), chosen});
     ASSERT_TRUE(control->SetBrickPalette(palette.Get()));
     control->SetHideMaterials(true);
-    const RefPointer<BoxBrickFilter> bag(new BoxBrickFilter(BagOf(*palette, 1)));
+    const RefPointer<BoxBrickFilter> bag = Make<BoxBrickFilter>(BagOf(*palette, 1));
     control->SetFilter(bag.Get());
     // Black, (red rejected), blue: one run whose head is marked.
     EXPECT_EQ(Cells(), (CellList{"3001/26"}));
@@ -189,7 +189,7 @@ TEST_F(BrickPaletteControlTest, APrimaryPressHandsTheBrickOverAtOnce)
 {
     MakeControl(false);
     ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
-    RefPointer<PressListener> listener(new PressListener);
+    RefPointer<PressListener> listener = Make<PressListener>();
     listener->Connect(control.Get());
 
     const struct
@@ -219,7 +219,7 @@ TEST_F(BrickPaletteControlTest, ClearingFiltersKeepsTheSearchText)
                      MakeBag({{Slope, Red}, {Plate, Red}}, 1, "second")});
     ASSERT_TRUE(control->SetBrickPalette(palette.Get()));
     const RefPointer<BoxBrickFilter> first(new BoxBrickFilter(BagOf(*palette, 0)));
-    const RefPointer<BoxBrickFilter> second(new BoxBrickFilter(BagOf(*palette, 1)));
+    const RefPointer<BoxBrickFilter> second = Make<BoxBrickFilter>(BagOf(*palette, 1));
 
     control->SetFilter(first.Get());
     EXPECT_EQ(Cells(), (CellList{"3001/21", "3040/21"}));
@@ -269,7 +269,7 @@ TEST_F(BrickPaletteControlTest, AChosenVariantIsHandedOverAsAPressedItem)
 {
     MakeControl(false);
     ASSERT_TRUE(control->SetBrickPalette(NineBricks().Get()));
-    RefPointer<PressListener> listener(new PressListener);
+    RefPointer<PressListener> listener = Make<PressListener>();
     listener->Connect(control.Get());
     ASSERT_TRUE(panel->ShowBricksOfDesign(dynamic_cast<const BrickPalette::Brick*>(Item(3)->GetFirstBrick()),
                                           nullptr));

@@ -21,13 +21,12 @@ protected:
 
     RefPointer<BrickReorientationControl> MakeOverlay()
     {
-        RefPointer<BrickReorientationControl> made(
-            new BrickReorientationControl(manager.Get(), cursor.Get()));
+        RefPointer<BrickReorientationControl> made = Make<BrickReorientationControl>(manager.Get(), cursor.Get());
         EXPECT_TRUE(made->Create(cursor->GetParent()));
         return made;
     }
 
-    RefPointer<KIVCursor> cursor{new KIVCursor(manager.Get())};
+    RefPointer<KIVCursor> cursor = Make<KIVCursor>(manager.Get());
 };
 
 TEST_F(BrickReorientationControlTest, ShowsOnlyWithTheClosedHand)
@@ -86,7 +85,7 @@ TEST_F(BrickReorientationControlTest, FollowsTheCursor)
 TEST_F(BrickReorientationControlTest, AMissingPictureFailsTheCreation)
 {
     services.skinMissing = true;
-    RefPointer<BrickReorientationControl> overlay(new BrickReorientationControl(manager.Get(), cursor.Get()));
+    RefPointer<BrickReorientationControl> overlay = Make<BrickReorientationControl>(manager.Get(), cursor.Get());
     EXPECT_FALSE(overlay->Create(cursor->GetParent()));
 }
 

@@ -49,11 +49,11 @@ protected:
         EXPECT_TRUE(popup->CreateSkin(Background(), nullptr));
         for (const char* name : {"Starter", "Wheels", "Roofs"})
         {
-            RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag);
+            RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
             bag->name = name;
             bag->brandFilter = bags.empty();
             bags.push_back(bag);
-            RefPointer<BoxFilterControl> entry(new BoxFilterControl(manager.Get(), bag.Get()));
+            RefPointer<BoxFilterControl> entry = Make<BoxFilterControl>(manager.Get(), bag.Get());
             EXPECT_TRUE(entry->Create(services.skin.Get(), Vector3(3, 3, 3), Vector3(3, 3, 3), Background(),
                                       nullptr));
             entries.push_back(entry);
@@ -82,7 +82,7 @@ protected:
     }
 
     RecordingFilterManager palette;
-    RefPointer<FilterControl> popup{new FilterControl(manager.Get(), &palette)};
+    RefPointer<FilterControl> popup = Make<FilterControl>(manager.Get(), &palette);
     std::vector<RefPointer<BrickPalette::Bag>> bags;
     std::vector<RefPointer<BoxFilterControl>> entries;
 };
@@ -128,7 +128,7 @@ TEST_F(FilterControlTest, ExactlyTheChosenBagIsOnAndThePopUpCloses)
 
 TEST_F(FilterControlTest, ThePopUpClosesWhenTheMouseLeavesItOrPressesOutside)
 {
-    RefPointer<RenderControl> outside(new RenderControl(manager.Get()));
+    RefPointer<RenderControl> outside = Make<RenderControl>(manager.Get());
     popup->PopUp(Vector2(10, 10));
     // On the way from the opening button it stays open.
     popup->OnMouseEnteredControl(outside.Get());
@@ -148,7 +148,7 @@ TEST_F(FilterControlTest, ThePopUpClosesWhenTheMouseLeavesItOrPressesOutside)
 TEST_F(FilterControlTest, WithoutItsButtonPictureThePopUpIsNotMade)
 {
     services.skinMissing = true;
-    RefPointer<FilterControl> broken(new FilterControl(manager.Get(), &palette));
+    RefPointer<FilterControl> broken = Make<FilterControl>(manager.Get(), &palette);
     EXPECT_FALSE(broken->CreateSkin(Background(), nullptr));
     broken->SetParent(nullptr, nullptr);
 }
@@ -160,9 +160,9 @@ TEST_F(FilterControlTest, BagEntriesNeverToggleThemselves)
     EXPECT_EQ(services.fontIndices.back(), 14u);
 
     // Outside the pop-up nothing switches an entry: a click only tells its observers.
-    RefPointer<BoxFilterControl> again(new BoxFilterControl(manager.Get(), bags[2].Get()));
+    RefPointer<BoxFilterControl> again = Make<BoxFilterControl>(manager.Get(), bags[2].Get());
     ASSERT_TRUE(again->Create(services.skin.Get(), Vector3(3, 3, 3), Vector3(3, 3, 3), Background(), nullptr));
-    RefPointer<BoxFilterWitness> witness(new BoxFilterWitness);
+    RefPointer<BoxFilterWitness> witness = Make<BoxFilterWitness>();
     witness->Connect(again.Get());
     again->OnMouseClicked(Vector2(1, 1), 0);
     EXPECT_FALSE(again->GetToggled());

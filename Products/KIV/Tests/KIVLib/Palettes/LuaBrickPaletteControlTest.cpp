@@ -74,8 +74,8 @@ protected:
 
     RefPointer<XMLDOM> layouts = Make<XMLDOM>();
     LuaPlus::LuaState* state = nullptr;
-    RefPointer<Control> frame{new Control(manager.Get())};
-    RefPointer<RenderControl> view{new RenderControl(manager.Get())};
+    RefPointer<Control> frame = Make<Control>(manager.Get());
+    RefPointer<RenderControl> view = Make<RenderControl>(manager.Get());
 };
 
 TEST_F(LuaBrickPaletteControlTest, ThePaletteAnswersItsBagsAndTakesASearchText)

@@ -58,7 +58,7 @@ protected:
 
     PaletteTest::PaletteFolder folder;
     RefPointer<BrickDatabase> database;
-    RefPointer<MainGroupDividerControl> divider{new MainGroupDividerControl(manager.Get())};
+    RefPointer<MainGroupDividerControl> divider = Make<MainGroupDividerControl>(manager.Get());
 };
 
 TEST_F(MainGroupDividerControlTest, TheGroupsOwnSheetShowsOneCellPerState)
@@ -108,7 +108,7 @@ TEST_F(MainGroupDividerControlTest, WithoutItsOwnSheetTheDefaultPictureStandsIn)
     for (const auto& c : cases)
     {
         services.skinMissing = c.defaultMissing;
-        RefPointer<MainGroupDividerControl> made(new MainGroupDividerControl(manager.Get()));
+        RefPointer<MainGroupDividerControl> made = Make<MainGroupDividerControl>(manager.Get());
         EXPECT_EQ(made->Create(Background(), 12u, database.Get()), c.made);
         if (c.made)
         {
@@ -123,7 +123,7 @@ TEST_F(MainGroupDividerControlTest, WithoutItsOwnSheetTheDefaultPictureStandsIn)
 TEST_F(MainGroupDividerControlTest, TheMarkFollowsThePositionAfterTheObserversHeardOfIt)
 {
     ASSERT_TRUE(Create(7));
-    RefPointer<MarkWitness> witness(new MarkWitness(divider.Get()));
+    RefPointer<MarkWitness> witness = Make<MarkWitness>(divider.Get());
     witness->Connect(divider.Get());
     RenderControl* on = divider->GetOnIcon();
     RenderControl* off = divider->GetOffIcon();

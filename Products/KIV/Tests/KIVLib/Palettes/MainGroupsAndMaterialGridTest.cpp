@@ -105,7 +105,7 @@ class MaterialGridTest : public ::testing::Test
 protected:
     MaterialGrid Read(const std::string& xml)
     {
-        RefPointer<XMLDOM> document(new XMLDOM);
+        RefPointer<XMLDOM> document = Make<XMLDOM>();
         EXPECT_TRUE(document->Parse(AString(xml.c_str())));
         MaterialGrid grid;
         grid.Read(*document, folder.Database());

@@ -55,7 +55,7 @@ TEST_F(MaterialControlTest, ThePanelHoldsItsVariantsInRowsOfEight)
 
 TEST_F(MaterialControlTest, NothingAcceptedShowsNothing)
 {
-    const RefPointer<MaterialBrickFilter> glass(new MaterialBrickFilter(Glass));
+    const RefPointer<MaterialBrickFilter> glass = Make<MaterialBrickFilter>(Glass);
     panel->SetBrickFilter(glass.Get());
     EXPECT_FALSE(ShowVariants(3));
     EXPECT_FALSE(panel->IsVisible());

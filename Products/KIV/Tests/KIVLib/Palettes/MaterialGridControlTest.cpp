@@ -112,9 +112,9 @@ TEST_F(MaterialGridControlTest, ASwatchTellsOnlyChangesAndKeepsItsLookForUnknown
         void OnMaterialItemPressed(u32 id) override { told.push_back(id); }
         std::vector<u32> told;
     };
-    RefPointer<MaterialItemControl> swatch(new MaterialItemControl(manager.Get(), &folder.Database()));
+    RefPointer<MaterialItemControl> swatch = Make<MaterialItemControl>(manager.Get(), &folder.Database());
     ASSERT_TRUE(swatch->OnCreate());
-    RefPointer<Counter> counter(new Counter());
+    RefPointer<Counter> counter = Make<Counter>();
     counter->Connect(swatch.Get());
     swatch->SetMaterialID(Red);
     swatch->SetMaterialID(Red);

@@ -106,9 +106,8 @@ TEST_F(MaterialPickerAugmentationTest, ADisabledPickerShowsNoMarkAndNeverOpens)
 
 TEST_F(MaterialPickerAugmentationTest, OnlyPaletteItemsTakeAPicker)
 {
-    RefPointer<RenderControl> plain(new RenderControl(manager.Get()));
-    RefPointer<MaterialPickerAugmentation> stray(
-        new MaterialPickerAugmentation(panel.Get(), plain.Get(), services.skin.Get()));
+    RefPointer<RenderControl> plain = Make<RenderControl>(manager.Get());
+    RefPointer<MaterialPickerAugmentation> stray = Make<MaterialPickerAugmentation>(panel.Get(), plain.Get(), services.skin.Get());
     EXPECT_EQ(stray->GetControl(), nullptr);
     RefPointer<ControlAugmentation> found;
     EXPECT_FALSE(plain->GetAugmentation(MaterialPickerAugmentation::Name(), found));

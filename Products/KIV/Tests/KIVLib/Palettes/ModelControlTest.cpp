@@ -37,7 +37,7 @@ protected:
         window->PumpMessages();
     }
 
-    RefPointer<ModelControl> model{new ModelControl(manager.Get(), nullptr)};
+    RefPointer<ModelControl> model = Make<ModelControl>(manager.Get(), nullptr);
 };
 
 TEST_F(ModelControlTest, DraggingWithButtonOneTurnsTheModelWithinThePitchLimit)
@@ -113,20 +113,20 @@ public:
 TEST(BricksControlItemPressedNotifierTest, TellsObserversInOrderWhileTheyDisconnect)
 {
     std::vector<std::string> heard;
-    RefPointer<BricksControlItemPressedNotifier> notifier(new BricksControlItemPressedNotifier());
-    RefPointer<PressedListener> first(new PressedListener("first", heard));
-    RefPointer<PressedListener> second(new PressedListener("second", heard));
-    RefPointer<PressedListener> third(new PressedListener("third", heard));
+    RefPointer<BricksControlItemPressedNotifier> notifier = Make<BricksControlItemPressedNotifier>();
+    RefPointer<PressedListener> first = Make<PressedListener>("first", heard);
+    RefPointer<PressedListener> second = Make<PressedListener>("second", heard);
+    RefPointer<PressedListener> third = Make<PressedListener>("third", heard);
     for (PressedListener* listener : {first.Get(), second.Get(), third.Get()})
         listener->Connect(notifier.Get());
     first->disconnects = second.Get();
 
-    RefPointer<BrickPalette::Brick> palette(new BrickPalette::Brick());
-    RefPointer<BrickPalette::Part> part(new BrickPalette::Part());
+    RefPointer<BrickPalette::Brick> palette = Make<BrickPalette::Brick>();
+    RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
     part->designID = 3001;
     part->boneTransformations = {Matrix3D()};
     palette->parts.Append(part);
-    RefPointer<PrimitiveElementBrick> pressed(new PrimitiveElementBrick(palette.Get(), Matrix3D()));
+    RefPointer<PrimitiveElementBrick> pressed = Make<PrimitiveElementBrick>(palette.Get(), Matrix3D());
     notifier->NotifyBrickItemPressed(*pressed);
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "third"}));
     EXPECT_EQ(third->lastBrick, pressed.Get());

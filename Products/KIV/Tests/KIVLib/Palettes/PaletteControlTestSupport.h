@@ -49,7 +49,7 @@ protected:
     RefPointer<BrickPalette::Bag> MakeBag(std::initializer_list<std::pair<u32, u32>> bricks, u32 quantity = 1,
                                           const char* name = "bag")
     {
-        RefPointer<BrickPalette::Bag> bag(new BrickPalette::Bag);
+        RefPointer<BrickPalette::Bag> bag = Make<BrickPalette::Bag>();
         bag->name = name;
         bag->brand = static_cast<s32>(KIVBrand);
         for (const auto& [design, colour] : bricks)
@@ -59,7 +59,7 @@ protected:
 
     RefPointer<BrickPalette> MakePalette(std::initializer_list<RefPointer<BrickPalette::Bag>> bags)
     {
-        RefPointer<BrickPalette> made(new BrickPalette(KIVBrand));
+        RefPointer<BrickPalette> made = Make<BrickPalette>(KIVBrand);
         for (const RefPointer<BrickPalette::Bag>& bag : bags)
             made->AddBag(*bag);
         return made;

@@ -172,9 +172,9 @@ inline RefPointer<BrickPalette::Brick> MakeBrick(BrickDatabase& database, u32 de
                                                  std::initializer_list<u32> materials,
                                                  std::initializer_list<u32> decorations = {})
 {
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+    RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
     EXPECT_TRUE(brick->SetDesignID(design, database));
-    RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+    RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
     part->designID = design;
     for (u32 material : materials)
         part->materials.Append(material);

@@ -56,7 +56,7 @@ protected:
     }
 
     Testing::TemporaryFolder folder{"storagescene"};
-    RefPointer<StorageSceneControl> picture{new StorageSceneControl(manager.Get(), nullptr)};
+    RefPointer<StorageSceneControl> picture = Make<StorageSceneControl>(manager.Get(), nullptr);
 };
 
 TEST_F(StorageSceneControlTest, TheModelIsReadOnAWorkerAndHandedOverOnTheMainThread)
@@ -111,7 +111,7 @@ TEST_F(StorageSceneControlTest, APictureDestroyedDuringItsLoadIsNeverTouchedAgai
 {
     for (int round = 0; round < 5; ++round)
     {
-        RefPointer<StorageSceneControl> doomed(new StorageSceneControl(manager.Get(), nullptr));
+        RefPointer<StorageSceneControl> doomed = Make<StorageSceneControl>(manager.Get(), nullptr);
         ASSERT_TRUE(doomed->Create(Background(), nullptr, 7, Rect(10, 10, 138, 138), 0, true));
         doomed->SetFilePath(File("A.qbzml"));
         doomed->RequestGeometry();

@@ -27,8 +27,8 @@ protected:
         return count;
     }
 
-    RefPointer<BrickConnectSceneControlTool> tool{new BrickConnectSceneControlTool(true)};
-    RefPointer<BrickConnectSceneControlTool> other{new BrickConnectSceneControlTool(false)};
+    RefPointer<BrickConnectSceneControlTool> tool = Make<BrickConnectSceneControlTool>(true);
+    RefPointer<BrickConnectSceneControlTool> other = Make<BrickConnectSceneControlTool>(false);
 };
 
 // One step of a sequence and the view's redraw-request count after it.

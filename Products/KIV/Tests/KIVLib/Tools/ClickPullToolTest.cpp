@@ -200,7 +200,7 @@ TEST_F(ClickPullToolTest, TheGreenBoxesShowOnlyWhileTheConstraintsAreMetEachElem
     EXPECT_EQ(tool->GetHighlighted(), (BasicArray<RefPointer<PrimitiveElement>>{RefPointer<PrimitiveElement>(last),
                                                                                RefPointer<PrimitiveElement>(other),
                                                                                RefPointer<PrimitiveElement>(first)}));
-    RefPointer<RenderQueue> queue(new RenderQueue(manager->GetRender(), 16));
+    RefPointer<RenderQueue> queue = Make<RenderQueue>(manager->GetRender(), 16);
     tool->OnRender(Matrix3D(), manager->GetRender(), queue.Get(), nullptr);
     EXPECT_EQ(queue->GetList(RenderQueue::kOpaque).GetSize(), 3u) << "one box each";
 

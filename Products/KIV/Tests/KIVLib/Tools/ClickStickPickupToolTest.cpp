@@ -70,7 +70,7 @@ protected:
 
     RefPointer<ClickStickPickupTool> MakeTool(bool clearSelection)
     {
-        RefPointer<ClickStickPickupTool> tool(new ClickStickPickupTool(clickStick.Get(), clearSelection));
+        RefPointer<ClickStickPickupTool> tool = Make<ClickStickPickupTool>(clickStick.Get(), clearSelection);
         Attach(tool.Get());
         return tool;
     }

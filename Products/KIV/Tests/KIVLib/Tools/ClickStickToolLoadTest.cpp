@@ -55,7 +55,7 @@ protected:
     {
         for (u32 index = 0; index < count; ++index)
             PutBrick(3001, Translation(Vector3(4.0f * static_cast<float>(index), 0.0f, 0.0f)));
-        RefPointer<StorageScene2> stored(new StorageScene2);
+        RefPointer<StorageScene2> stored = Make<StorageScene2>();
         view->SaveToStorageScene2(*stored);
         OfferInPalette(*stored);
         view->Clear();
@@ -65,7 +65,7 @@ protected:
         return stored;
     }
 
-    RefPointer<BrickConnectSceneControlTool> defaultTool{new BrickConnectSceneControlTool()};
+    RefPointer<BrickConnectSceneControlTool> defaultTool = Make<BrickConnectSceneControlTool>();
     RefPointer<FailingLoadClickStickTool> tool;
 };
 

@@ -107,7 +107,7 @@ protected:
     }
 
     RefPointer<Brick> base;
-    RefPointer<BrickConnectSceneControlTool> defaultTool{new BrickConnectSceneControlTool()};
+    RefPointer<BrickConnectSceneControlTool> defaultTool = Make<BrickConnectSceneControlTool>();
     RefPointer<CountingClickStickTool> tool;
 };
 
@@ -399,8 +399,8 @@ TEST_F(ClickStickToolTest, AtMostOneCastRunsPerTickAndOnlyAfterAChange)
 TEST_F(ClickStickToolTest, ContentIsDrawnSolidWithBoxesOnlyWhenACastConnects)
 {
     Carry(Brick2x4);
-    RefPointer<RenderQueue> overlay(new RenderQueue(manager->GetRender(), 16));
-    RefPointer<RenderQueue> bricks(new RenderQueue(manager->GetRender(), 16));
+    RefPointer<RenderQueue> overlay = Make<RenderQueue>(manager->GetRender(), 16);
+    RefPointer<RenderQueue> bricks = Make<RenderQueue>(manager->GetRender(), 16);
     // A turn clears the result until the next tick casts again.
     for (const bool connected : {true, false})
     {
@@ -432,7 +432,7 @@ TEST_F(ClickStickToolTest, ContentIsDrawnSolidWithBoxesOnlyWhenACastConnects)
 
 TEST_F(ClickStickToolTest, PastingFromTheClipboardPlacesNewBricksAndLeavesItAsItWas)
 {
-    RefPointer<BricksClipBoard> clipboard(new BricksClipBoard);
+    RefPointer<BricksClipBoard> clipboard = Make<BricksClipBoard>();
     clipboard->SetContent(BricksClipBoard::Content{StickRecordOf(Tile)});
     const RefPointer<PrimitiveElementBrick> record = clipboard->GetContent()[0];
     std::vector<Brick*> pasted;

@@ -49,7 +49,7 @@ protected:
             part->SetBrick(brick.Get());
             PlaceElements(*creator, primitive, *part, Translation(Vector3(x, 0.0f, 0.0f)));
             part->SetMaterials(BasicArray<u32>{SmallLibrary::kRed, SmallLibrary::kRed});
-            RefPointer<BrickPalette::Part> pattern(new BrickPalette::Part());
+            RefPointer<BrickPalette::Part> pattern = Make<BrickPalette::Part>();
             pattern->designID = Tile;
             pattern->materials = part->GetMaterials();
             pattern->boneTransformations.Append(Matrix3D());
@@ -71,7 +71,7 @@ protected:
 
     FakeControlKitServices services;
     RefPointer<BrickPalette::Brick> paletteBrick;
-    RefPointer<DecorationTool> decorations{new DecorationTool()};
+    RefPointer<DecorationTool> decorations = Make<DecorationTool>();
 };
 
 TEST_F(DecorationToolTest, OnlyMappedFacesLightUpAndAClickOpensTheChooserUpAndLeftOfThePress)
@@ -149,7 +149,7 @@ TEST_F(DecorationToolTest, TheChosenDecorationGoesToThePickedPartOnly)
 
 TEST_F(DecorationToolTest, DecorationChooserSizesFollowThePreviewCount)
 {
-    const RefPointer<DecorationToolControl> chooser(new DecorationToolControl(controls.Get(), manager.Get(), 8));
+    const RefPointer<DecorationToolControl> chooser = Make<DecorationToolControl>(controls.Get(), manager.Get(), 8);
     struct Case
     {
         u32 previews;
@@ -162,7 +162,7 @@ TEST_F(DecorationToolTest, DecorationChooserSizesFollowThePreviewCount)
 
 TEST_F(DecorationToolTest, MaterialChooserOpensUpAndLeftOfThePress)
 {
-    RefPointer<MaterialTool> tool(new MaterialTool(false, nullptr));
+    RefPointer<MaterialTool> tool = Make<MaterialTool>(false, nullptr);
     ASSERT_TRUE(tool->Initialize(view.Get(), controls.Get(), manager.Get(), nullptr));
     const RefPointer<Brick> brick = Put(Brick2x4, Vector3());
     Attach(tool.Get());

@@ -549,12 +549,12 @@ TEST_F(HingeAlignToolTest, InitializeFailsWithoutAMarkerPicture)
     {
         const std::string path = shaders.assets + "/Graphics/EditScreen/" + name;
         std::filesystem::rename(path, path + ".away");
-        RefPointer<HingeAlignTool> other(new HingeAlignTool());
+        RefPointer<HingeAlignTool> other = Make<HingeAlignTool>();
         EXPECT_FALSE(other->Initialize(manager->GetRender(), manager.Get())) << name;
         other->FinalRelease();
         std::filesystem::rename(path + ".away", path);
     }
-    RefPointer<HingeAlignTool> complete(new HingeAlignTool());
+    RefPointer<HingeAlignTool> complete = Make<HingeAlignTool>();
     EXPECT_TRUE(complete->Initialize(manager->GetRender(), manager.Get()));
     EXPECT_TRUE(complete->GetFirstMarker() && complete->GetSecondMarker() && complete->GetFailedMarker());
     EXPECT_FALSE(complete->Initialize(nullptr, manager.Get()));

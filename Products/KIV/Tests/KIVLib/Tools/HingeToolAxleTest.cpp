@@ -50,13 +50,13 @@ protected:
     // and those the new scene places.
     std::pair<u32, u32> SaveAndReopen()
     {
-        RefPointer<StorageScene2> saved(new StorageScene2);
+        RefPointer<StorageScene2> saved = Make<StorageScene2>();
         view->SaveToStorageScene2(*saved);
-        RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
+        RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
         AString document;
         saver->WriteDocument(document, *saved);
-        RefPointer<StorageScene2> read(new StorageScene2);
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(database.Get()));
+        RefPointer<StorageScene2> read = Make<StorageScene2>();
+        RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(database.Get());
         EXPECT_TRUE(loader->Read(document, *read, 0));
         reopened = creator->CreateSceneWithPhysics(nullptr);
         StorageToSceneMaps maps;

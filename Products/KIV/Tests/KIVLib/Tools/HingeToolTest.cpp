@@ -79,8 +79,8 @@ TEST_F(HingeToolTest, AClickSelectsTheHingeAndShowsItsControls)
 
 TEST_F(HingeToolTest, ArrowKeysTurnByEighteenDegreesAndThePlusButtonByOne)
 {
-    RefPointer<ButtonControl> minus(new ButtonControl(controls.Get()));
-    RefPointer<ButtonControl> plus(new ButtonControl(controls.Get()));
+    RefPointer<ButtonControl> minus = Make<ButtonControl>(controls.Get());
+    RefPointer<ButtonControl> plus = Make<ButtonControl>(controls.Get());
     ASSERT_TRUE(minus->Create(controls->GetBackground(), nullptr, 7, Rect(Vector2(150, 80), Vector2(10, 10)), 1, true));
     ASSERT_TRUE(plus->Create(controls->GetBackground(), nullptr, 7, Rect(Vector2(170, 80), Vector2(10, 10)), 1, true));
     tool->SetMinusButton(minus.Get());
@@ -113,7 +113,7 @@ TEST_F(HingeToolTest, ArrowKeysTurnByEighteenDegreesAndThePlusButtonByOne)
 TEST_F(HingeToolTest, TypingAnAngleTurnsToIt)
 {
     FakeNativeTextFieldScope fields;
-    RefPointer<TextInputControl> input(new TextInputControl(controls.Get()));
+    RefPointer<TextInputControl> input = Make<TextInputControl>(controls.Get());
     ASSERT_TRUE(input->Create(controls->GetBackground(), nullptr, 7, Rect(Vector2(150, 80), Vector2(40, 10)), 1, true));
     ASSERT_TRUE(input->CreateNativeTextField());
     tool->SetTextInputControl(input.Get());
@@ -279,7 +279,7 @@ TEST_F(HingeToolTest, TabStepsThroughTheRings)
 TEST_F(HingeToolTest, AHeldPlusButtonRepeatsAfterTheDelayAndThenEveryInterval)
 {
     ManualClock clock(1000000);
-    RefPointer<ButtonControl> plus(new ButtonControl(controls.Get()));
+    RefPointer<ButtonControl> plus = Make<ButtonControl>(controls.Get());
     ASSERT_TRUE(plus->Create(controls->GetBackground(), nullptr, 7, Rect(Vector2(170, 80), Vector2(10, 10)), 1, true));
     tool->SetPlusButton(plus.Get());
     ASSERT_NO_FATAL_FAILURE(SelectHinge());
@@ -349,8 +349,8 @@ public:
 TEST_F(HingeToolTest, TheRingIsDrawnOverTheModelWithItsBackBandFaint)
 {
     ASSERT_NO_FATAL_FAILURE(SelectHinge());
-    RefPointer<BandProbe> front(new BandProbe(driver.recorder));
-    RefPointer<BandProbe> back(new BandProbe(driver.recorder));
+    RefPointer<BandProbe> front = Make<BandProbe>(driver.recorder);
+    RefPointer<BandProbe> back = Make<BandProbe>(driver.recorder);
     tool->GetHingeRingFront()->SetMaterial(front.Get());
     tool->GetHingeRingBack()->SetMaterial(back.Get());
     Render* render = manager->GetRender();

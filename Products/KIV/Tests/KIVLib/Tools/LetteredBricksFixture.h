@@ -151,7 +151,7 @@ protected:
 
     std::map<char, RefPointer<Brick>> bricks;
     RefPointer<ClickStickTool> clickStick;
-    RefPointer<BrickConnectSceneControlTool> defaultTool{new BrickConnectSceneControlTool()};
+    RefPointer<BrickConnectSceneControlTool> defaultTool = Make<BrickConnectSceneControlTool>();
     std::vector<RefPointer<BrickConnectSceneControlTool>> made;
 };
 

@@ -87,7 +87,7 @@ protected:
     RefPointer<Brick> base;
     RefPointer<Brick> top;
     RefPointer<Brick> aside;
-    RefPointer<BrickConnectSceneControlTool> defaultTool{new BrickConnectSceneControlTool()};
+    RefPointer<BrickConnectSceneControlTool> defaultTool = Make<BrickConnectSceneControlTool>();
     RefPointer<SpaceMoveTool> tool;
 };
 

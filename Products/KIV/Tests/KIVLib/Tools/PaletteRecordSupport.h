@@ -11,14 +11,14 @@ namespace VARO::Testing {
 // it over.
 inline RefPointer<PrimitiveElementBrick> PaletteRecordOf(u32 design, u32 material)
 {
-    RefPointer<BrickPalette::Brick> brick(new BrickPalette::Brick);
+    RefPointer<BrickPalette::Brick> brick = Make<BrickPalette::Brick>();
     brick->designID = static_cast<s32>(design);
-    RefPointer<BrickPalette::Part> part(new BrickPalette::Part);
+    RefPointer<BrickPalette::Part> part = Make<BrickPalette::Part>();
     part->designID = design;
     part->materials.Append(material);
     part->boneTransformations.Append(Matrix3D());
     brick->parts.Append(part);
-    return RefPointer<PrimitiveElementBrick>(new PrimitiveElementBrick(brick.Get(), Matrix3D()));
+    return Make<PrimitiveElementBrick>(brick.Get(), Matrix3D());
 }
 
 } // namespace VARO::Testing

@@ -56,7 +56,7 @@ protected:
         return brick;
     }
 
-    RefPointer<LoggingPickTool> tool{new LoggingPickTool()};
+    RefPointer<LoggingPickTool> tool = Make<LoggingPickTool>();
 };
 
 TEST_F(PickToolTest, AMoveLeavesTheClickOnlyBeyondThreePixelsOneWayAndOneTheOther)
@@ -181,7 +181,7 @@ TEST_F(PickToolTest, AFlexiblePartIsTakenOnlyWhenTheBandHoldsAllOfIt)
 
 TEST_F(PickToolTest, DetachingDuringARubberBandEndsItOnce)
 {
-    RefPointer<BrickConnectSceneControlTool> other(new BrickConnectSceneControlTool());
+    RefPointer<BrickConnectSceneControlTool> other = Make<BrickConnectSceneControlTool>();
     ASSERT_TRUE(view->SetFocus(true));
     Press(Vector2(2.0f, 2.0f));
     MoveTo(Vector2(50.0f, 50.0f));

@@ -54,7 +54,7 @@ protected:
 
     RefPointer<SelectionTool> MakeTool(bool toggle, std::initializer_list<SelectionToolFilter*> filters = {})
     {
-        RefPointer<SelectionTool> tool(new SelectionTool(clickStick.Get(), toggle, true));
+        RefPointer<SelectionTool> tool = Make<SelectionTool>(clickStick.Get(), toggle, true);
         for (SelectionToolFilter* filter : filters)
             tool->AddFilter(filter);
         EXPECT_TRUE(tool->Initialize(manager->GetRender(), manager.Get()));
@@ -227,7 +227,7 @@ TEST_F(SelectionToolTest, TheMagentaBoxFollowsTheMouseAndGoesWhenItLeaves)
 {
     RefPointer<SelectionTool> tool = MakeTool(true);
     auto queued = [&tool, this] {
-        RefPointer<RenderQueue> queue(new RenderQueue(manager->GetRender(), 10));
+        RefPointer<RenderQueue> queue = Make<RenderQueue>(manager->GetRender(), 10);
         tool->OnRender(Matrix3D(), manager->GetRender(), queue.Get(), nullptr);
         u32 count = 0;
         for (int list = 0; list < RenderQueue::kListCount; ++list)
@@ -281,7 +281,7 @@ TEST_F(SelectionToolTest, ChangingBricksUnderARestingMouseMovesTheBox)
 
 TEST_F(SelectionToolTest, TheBrickTooltipNeedsBothSwitches)
 {
-    RefPointer<RenderControl> shared(new RenderControl(controls.Get()));
+    RefPointer<RenderControl> shared = Make<RenderControl>(controls.Get());
     ObjectRegistry::Get()->Register(FourCharCode("STTC"), shared.Get());
     RefPointer<SelectionTool> tool = MakeTool(true);
     HoverAt(ScreenOf(c.Get()));

@@ -49,7 +49,7 @@ protected:
         Release(at);
     }
 
-    RefPointer<MaterialItemControl> swatch{new MaterialItemControl(controls.Get(), database.Get())};
+    RefPointer<MaterialItemControl> swatch = Make<MaterialItemControl>(controls.Get(), database.Get());
     RefPointer<Brick> tile;
     Vector2 onTile;
     const Vector2 empty{5.0f, 5.0f};
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(SurfaceToolsTest, PaintBucketPreviewLeavesThePartAloneAndAClickPaintsInOneStep)
 {
-    RefPointer<SurfacePaintBucketTool> bucket(new SurfacePaintBucketTool());
+    RefPointer<SurfacePaintBucketTool> bucket = Make<SurfacePaintBucketTool>();
     ASSERT_TRUE(bucket->Initialize(nullptr, manager.Get()));
     bucket->SetSwatch(swatch.Get());
     Attach(bucket.Get());
@@ -95,7 +95,7 @@ TEST_F(SurfaceToolsTest, PaintBucketPreviewLeavesThePartAloneAndAClickPaintsInOn
 
 TEST_F(SurfaceToolsTest, PaintBucketClearsTheSelectionOnEmptySpaceAndPaintsGroupsAsOneStep)
 {
-    RefPointer<SurfacePaintBucketTool> bucket(new SurfacePaintBucketTool());
+    RefPointer<SurfacePaintBucketTool> bucket = Make<SurfacePaintBucketTool>();
     ASSERT_TRUE(bucket->Initialize(nullptr, manager.Get()));
     bucket->SetSwatch(swatch.Get());
     Attach(bucket.Get());
@@ -111,7 +111,7 @@ TEST_F(SurfaceToolsTest, PaintBucketClearsTheSelectionOnEmptySpaceAndPaintsGroup
 TEST_F(SurfaceToolsTest, HighlightPulsesWithTheClock)
 {
     ManualClock clock(5'000'000);
-    RefPointer<SurfaceColorPickerTool> picker(new SurfaceColorPickerTool());
+    RefPointer<SurfaceColorPickerTool> picker = Make<SurfaceColorPickerTool>();
     ASSERT_TRUE(picker->Initialize(nullptr, manager.Get()));
     Attach(picker.Get());
     Enter(onTile);
@@ -163,7 +163,7 @@ TEST_F(SurfaceToolsTest, DarkColoursAreBrightenedForTheHighlight)
 
 TEST_F(SurfaceToolsTest, ColourPickerCopiesTheClickedSurfaceAndFollowsTheBodyForEntryZero)
 {
-    RefPointer<SurfaceColorPickerTool> picker(new SurfaceColorPickerTool());
+    RefPointer<SurfaceColorPickerTool> picker = Make<SurfaceColorPickerTool>();
     ASSERT_TRUE(picker->Initialize(nullptr, manager.Get()));
     picker->SetSwatch(swatch.Get());
     Attach(picker.Get());

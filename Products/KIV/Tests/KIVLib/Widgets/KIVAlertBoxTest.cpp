@@ -21,7 +21,7 @@ protected:
         return Rect(control->GetAbsolutePosition(), control->GetSize());
     }
 
-    RefPointer<KIVAlertBox> alert{new KIVAlertBox(manager.Get())};
+    RefPointer<KIVAlertBox> alert = Make<KIVAlertBox>(manager.Get());
 };
 
 TEST_F(KIVAlertBoxTest, TheKindPicksTheIconAndTheButtonsLineUpFromTheRight)
@@ -127,7 +127,7 @@ TEST_F(KIVAlertBoxTest, EscapeAnswersTheCancelButtonAndEveryShowStartsFromTheFir
 TEST_F(KIVAlertBoxTest, WithoutThePopupPictureThereIsNoAlertBox)
 {
     assets.Remove("Graphics/General/Popup Final.png");
-    RefPointer<KIVAlertBox> other(new KIVAlertBox(manager.Get()));
+    RefPointer<KIVAlertBox> other = Make<KIVAlertBox>(manager.Get());
     EXPECT_FALSE(other->OnCreate());
     EXPECT_EQ(
         other->ShowAlert(0, String("Message"), String(), String("OK"), String(), String(), nullptr, String()),

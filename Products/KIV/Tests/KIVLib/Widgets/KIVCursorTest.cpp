@@ -58,10 +58,10 @@ protected:
     NativeCursor* Shown() const { return window->GetNativeCursor(); }
 
     Testing::TemporaryFolder folder{"cursor"};
-    RefPointer<CursorWindow> window{new CursorWindow()};
-    RefPointer<ControlManager> manager{new ControlManager(window.Get())};
-    RefPointer<KIVCursor> cursor{new KIVCursor(manager.Get())};
-    RefPointer<ShapeLog> log{new ShapeLog()};
+    RefPointer<CursorWindow> window = Make<CursorWindow>();
+    RefPointer<ControlManager> manager = Make<ControlManager>(window.Get());
+    RefPointer<KIVCursor> cursor = Make<KIVCursor>(manager.Get());
+    RefPointer<ShapeLog> log = Make<ShapeLog>();
 };
 
 TEST_F(KIVCursorTest, EveryShapeMapsToItsDesktopCursor)

@@ -21,15 +21,14 @@ protected:
 
     RefPointer<PreferenceControlBool> MakeCheckBox(const char* key)
     {
-        RefPointer<PreferenceControlBool> row(
-            new PreferenceControlBool(manager.Get(), String(key), String("Label"), false));
+        RefPointer<PreferenceControlBool> row = Make<PreferenceControlBool>(manager.Get(), String(key), String("Label"), false);
         EXPECT_TRUE(row->Create(Background()));
         return row;
     }
 
     RefPointer<PreferenceControlSlider> MakeSlider(const char* key)
     {
-        RefPointer<PreferenceControlSlider> row(new PreferenceControlSlider(manager.Get(), true));
+        RefPointer<PreferenceControlSlider> row = Make<PreferenceControlSlider>(manager.Get(), true);
         EXPECT_TRUE(row->Create(Background(), 0.0f, 100.0f, 20.0f, 6, String(key), String("Label")));
         return row;
     }
@@ -57,7 +56,7 @@ TEST_F(PreferenceRowsTest, ACheckBoxShowsTheStoredWordFromTheStartOfItsText)
         SCOPED_TRACE(sample.stored);
         if (std::string(sample.stored) != "<none>")
             store->SetPreference(String("Flag"), String(sample.stored));
-        RefPointer<PreferenceChangeCounter> counter(new PreferenceChangeCounter());
+        RefPointer<PreferenceChangeCounter> counter = Make<PreferenceChangeCounter>();
         counter->Connect(store.Get());
         const RefPointer<PreferenceControlBool> row = MakeCheckBox("Flag");
         EXPECT_EQ(row->GetToggle()->GetToggled(), sample.ticked);
@@ -71,7 +70,7 @@ TEST_F(PreferenceRowsTest, TickingWritesAtOnceAndRevertWritesTheRememberedValue)
 {
     const RefPointer<PreferenceControlBool> row = MakeCheckBox("Flag");
     row->Remember();
-    RefPointer<PreferenceChangeCounter> counter(new PreferenceChangeCounter());
+    RefPointer<PreferenceChangeCounter> counter = Make<PreferenceChangeCounter>();
     counter->Connect(store.Get());
 
     // A click anywhere on the row flips the box.

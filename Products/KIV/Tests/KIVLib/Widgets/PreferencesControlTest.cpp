@@ -42,7 +42,7 @@ protected:
 
     RefPointer<PreferencesControl> Build(const PreferencesDialogContext& context = CapableRenderer())
     {
-        RefPointer<PreferencesControl> dialog(new PreferencesControl(manager.Get(), context));
+        RefPointer<PreferencesControl> dialog = Make<PreferencesControl>(manager.Get(), context);
         EXPECT_TRUE(dialog->OnCreate());
         return dialog;
     }
@@ -197,7 +197,7 @@ TEST_F(PreferencesControlTest, OKWithoutChangesWritesNoRowButSavesTheFile)
 {
     const RefPointer<PreferencesControl> dialog = Build();
     ASSERT_TRUE(dialog->Show());
-    RefPointer<PreferenceChangeCounter> counter(new PreferenceChangeCounter());
+    RefPointer<PreferenceChangeCounter> counter = Make<PreferenceChangeCounter>();
     counter->Connect(store.Get());
 
     window->OnKeyDown(Key::Return, 0, false);
@@ -225,7 +225,7 @@ TEST_F(PreferencesControlTest, EscapeCancelsAChangeMadeWhileOpen)
 TEST_F(PreferencesControlTest, WithoutThePopupPictureTheDialogCannotBeBuilt)
 {
     assets.Remove("Graphics/General/Popup Final.png");
-    RefPointer<PreferencesControl> dialog(new PreferencesControl(manager.Get(), CapableRenderer()));
+    RefPointer<PreferencesControl> dialog = Make<PreferencesControl>(manager.Get(), CapableRenderer());
     EXPECT_FALSE(dialog->OnCreate());
 }
 

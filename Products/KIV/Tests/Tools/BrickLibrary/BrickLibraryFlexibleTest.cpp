@@ -38,7 +38,7 @@ protected:
             return RefPointer<BrickGeometry>();
         const std::string name = std::to_string(designID) + ".g";
         RefPointer<File> file = folder->OpenFile(String(name.c_str()), ModeRead, false, nullptr);
-        RefPointer<BrickGeometry> geometry(new BrickGeometry);
+        RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
         BrickGeometry::SetLoadRoundEdges(true);
         const bool read = file && geometry->Read(file.Get());
         BrickGeometry::SetLoadRoundEdges(false);

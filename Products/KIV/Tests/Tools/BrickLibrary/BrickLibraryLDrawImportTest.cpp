@@ -193,8 +193,8 @@ TEST_F(BrickLibraryLDrawImportTest, EveryMappedPartImportsAtItsRealPlaceAndExpor
         file += PartLine(placements.back(), frames[i].file) + "\r\n";
     }
 
-    RefPointer<ModelLoaderLDraw> loader(new ModelLoaderLDraw());
-    RefPointer<StorageScene> scene(new StorageScene());
+    RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>();
+    RefPointer<StorageScene> scene = Make<StorageScene>();
     ASSERT_TRUE(loader->ReadStorageScene(AString(file.c_str()), *scene, 0));
     EXPECT_TRUE(loader->GetErrors().IsEmpty()) << RecordTexts(*loader).front();
     ASSERT_EQ(scene->models.GetSize(), 1u);
@@ -210,7 +210,7 @@ TEST_F(BrickLibraryLDrawImportTest, EveryMappedPartImportsAtItsRealPlaceAndExpor
             EXPECT_NEAR(parts[i]->transformation.m[k], expected.m[k], 1e-3f) << "element " << k;
     }
 
-    RefPointer<ModelSaverLDraw> saver(new ModelSaverLDraw());
+    RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
     String exported;
     ASSERT_TRUE(saver->WriteText(*scene, exported));
     EXPECT_TRUE(saver->GetLeftOutParts().IsEmpty());

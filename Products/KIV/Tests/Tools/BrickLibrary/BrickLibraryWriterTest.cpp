@@ -32,7 +32,7 @@ TEST_F(BrickLibraryWriterTest, WrittenFolderLoadsWithoutATrace)
     RefPointer<Directory> folder = RootDirectory::Get()->OpenDirectory(
         Platform::NativePathToPath(String(library.folder.c_str())), false);
     ASSERT_TRUE(folder);
-    RefPointer<BrickDatabase> database(new BrickDatabase(folder.Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(folder.Get());
     ASSERT_TRUE(database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders()));
     EXPECT_EQ(trace.Text(), "");
     EXPECT_EQ(database->GetPrimitives().GetSize(), library.catalog.GetDesigns().GetSize());
@@ -60,7 +60,7 @@ TEST_F(BrickLibraryWriterTest, PackedArchiveLoads)
     ASSERT_TRUE(path.Append(Platform::NativePathToPath(String(archive.c_str()))));
     RefPointer<Directory> mounted = path.OpenDirectory(false);
     ASSERT_TRUE(mounted);
-    RefPointer<BrickDatabase> database(new BrickDatabase(mounted.Get()));
+    RefPointer<BrickDatabase> database = Make<BrickDatabase>(mounted.Get());
     ASSERT_TRUE(database->Load(false, false));
     EXPECT_EQ(database->GetPrimitives().GetSize(), library.catalog.GetDesigns().GetSize());
     const Primitive* brick = database->GetPrimitive(3001);

@@ -50,7 +50,7 @@ GeneratedLibrary::GeneratedLibrary()
         RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.c_str())), false);
     if (directory)
     {
-        database = RefPointer<BrickDatabase>(new BrickDatabase(directory.Get()));
+        database = Make<BrickDatabase>(directory.Get());
         loaded = database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders());
     }
     loadTrace = trace.Text();

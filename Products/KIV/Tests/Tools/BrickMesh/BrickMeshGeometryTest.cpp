@@ -52,7 +52,7 @@ protected:
         RefPointer<Directory> directory = OpenFolder();
         RefPointer<File> file =
             directory ? directory->OpenFile(String(name), ModeRead, false, nullptr) : nullptr;
-        RefPointer<BrickGeometry> geometry(new BrickGeometry);
+        RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
         if (!file || !geometry->Read(file.Get()))
             return nullptr;
         return geometry;
@@ -104,7 +104,7 @@ TEST_F(BrickMeshGeometryTest, RoundTripsThroughTheGeometryFile)
 TEST_F(BrickMeshGeometryTest, GeometryWithoutNormalsGetsFaceNormalsFromWinding)
 {
     const BrickMesh box = MeshShapes::MakeBox({0, 0, 0}, {0.8f, 0.32f, 0.8f});
-    RefPointer<BrickGeometry> geometry(new BrickGeometry);
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     geometry->Allocate(box.GetVertexCount(), box.GetIndexCount(), 0);
     for (u32 i = 0; i < box.GetVertexCount(); ++i)
         geometry->GetPositions()[i] = box.GetVertices()[i].position;

@@ -61,7 +61,7 @@ TEST(RoundEdgesTest, ABoxRoundsItsOutlineAndNotItsDiagonals)
 
 TEST(RoundEdgesTest, AFlatSheetAndBrokenTrianglesGetTheFlatTexel)
 {
-    RefPointer<BrickGeometry> geometry(new BrickGeometry);
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     geometry->Allocate(4, 9, BrickGeometry::HasNormals);
     const Vector3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
     const u32 indices[9] = {0, 2, 1, 0, 3, 2, 0, 7, 1};
@@ -99,7 +99,7 @@ TEST(RoundEdgesTest, TheBlocksLoadWithRoundEdgesOn)
 
     BrickGeometry::SetLoadRoundEdges(true);
     RefPointer<File> in = folder->OpenFile(String("3001.g"), ModeRead, false, nullptr);
-    RefPointer<BrickGeometry> read(new BrickGeometry);
+    RefPointer<BrickGeometry> read = Make<BrickGeometry>();
     const bool loaded = in && read->Read(in.Get());
     BrickGeometry::SetLoadRoundEdges(false);
     ASSERT_TRUE(loaded);

@@ -103,7 +103,7 @@ TEST_F(ShippedBagsTest, EveryGridHasAWidthAndOnlyKnownCurrentColours)
         ASSERT_TRUE(folder);
         RefPointer<File> file = folder->OpenFile(String("MaterialSelector.xml"), ModeRead, false, nullptr);
         ASSERT_TRUE(file);
-        RefPointer<XMLDOM> document(new XMLDOM);
+        RefPointer<XMLDOM> document = Make<XMLDOM>();
         ASSERT_TRUE(document->Load(file.Get()));
         u32 listed = 0;
         for (const RefPointer<XMLDOMNode>& grid : document->GetChildren())

@@ -57,7 +57,7 @@ private:
         folder = OpenAssets("db");
         if (!folder)
             return;
-        database = RefPointer<BrickDatabase>(new BrickDatabase(folder.Get()));
+        database = Make<BrickDatabase>(folder.Get());
         loaded = database->Load(false, true, ModelLoaderStoredModelReader::MakeModelReaders());
     }
 };

@@ -69,8 +69,8 @@ protected:
         String name(model.guid);
         name += ".qbzml";
         EXPECT_TRUE(folder && ReadWhole(*folder, name, text)) << model.guid;
-        RefPointer<StorageScene2> tree(new StorageScene2);
-        RefPointer<ModelLoaderQBZML5> loader(new ModelLoaderQBZML5(shipped.database.Get()));
+        RefPointer<StorageScene2> tree = Make<StorageScene2>();
+        RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(shipped.database.Get());
         EXPECT_TRUE(loader->Read(text, *tree, 0)) << model.guid;
         return tree;
     }

@@ -78,7 +78,7 @@ TEST_F(MaskerBitmapTest, IsAnIndexedBitmapTheMaskReaderTakes)
     EXPECT_EQ(Field16(28), 8u);
     EXPECT_EQ(Field32(30), 1u);
 
-    RefPointer<BitmapMask> mask(new BitmapMask());
+    RefPointer<BitmapMask> mask = Make<BitmapMask>();
     ASSERT_TRUE(mask->LoadFromBMP(path));
     EXPECT_GE(mask->GetWidth(), 147.0f);
     EXPECT_GE(mask->GetHeight(), 105.0f + 147.0f);
@@ -88,7 +88,7 @@ TEST_F(MaskerBitmapTest, IsAnIndexedBitmapTheMaskReaderTakes)
 // by 147: the key is on the dial, the area's corners are not.
 TEST_F(MaskerBitmapTest, TheDialAreaIsKeyedInsideTheDial)
 {
-    RefPointer<BitmapMask> mask(new BitmapMask());
+    RefPointer<BitmapMask> mask = Make<BitmapMask>();
     ASSERT_TRUE(mask->LoadFromBMP(path));
     const Vector2 area(0.0f, 105.0f);
     const u8 key = mask->Contains(area + Vector2(70.0f, 70.0f));

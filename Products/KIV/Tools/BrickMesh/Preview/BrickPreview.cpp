@@ -101,7 +101,7 @@ bool SavePicture(const BrickMesh& mesh, const Options& options, const std::files
 
 bool ReadMesh(File* file, const char* name, BrickMesh& mesh)
 {
-    RefPointer<BrickGeometry> geometry(new BrickGeometry);
+    RefPointer<BrickGeometry> geometry = Make<BrickGeometry>();
     if (!file || !geometry->Read(file))
     {
         std::fprintf(stderr, "brickpreview: %s is no readable geometry file\n", name);

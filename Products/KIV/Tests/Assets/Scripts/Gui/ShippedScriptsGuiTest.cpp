@@ -35,8 +35,7 @@ public:
             args.name = String("Inter");
             args.size = 12;
             args.color = Color(0.15f, 0.18f, 0.23f, 1.0f);
-            RefPointer<Object> made(renderer->GetObjectFactory()->Create(typeid(Font), &args));
-            font = dynamic_cast<Font*>(made.Get());
+            font = renderer->GetObjectFactory()->Make<Font>(&args);
         }
         return font.Get();
     }
