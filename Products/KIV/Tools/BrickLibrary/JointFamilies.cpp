@@ -920,9 +920,9 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         const float outer = 0.32f;
         const Vector3 center(0.0f, 0.24f, 0.64f);
         const Vector3 start = center - AxisX * 0.4f;
-        // About x, angles run from -y towards -z: the clip opens at +z, away from the plate.
+        // About x, angles run from -y towards +z: the clip opens at +z, away from the plate.
         const float gap = 0.45f;
-        const float away = -0.5f * Pi;
+        const float away = 0.5f * Pi;
         const BrickMesh ring =
             MeshShapes::MakeTubeSector(start, AxisX, outer, BarRadius, 0.8f, away + gap - 2.0f * Pi, away - gap, 24);
         builder.AddMesh(ring);

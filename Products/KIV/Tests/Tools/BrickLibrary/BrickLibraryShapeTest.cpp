@@ -217,6 +217,11 @@ const Probe Probes[] = {
     {3001, "a brick's top, four LDraw units thick", Vector3(0.4f, -1.0f, 0.4f), Up, 1.8f},
     {3020, "a plate's top, thin enough for a stud below", Vector3(0.4f, -1.0f, 0.4f), Up, 1.22f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
+    {6019, "the clip open away from the plate", Vector3(0.0f, 0.24f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.52f},
+    {6180, "smooth inside the studded edges", Vector3(0.4f, 1.0f, 0.4f), Down, 0.68f},
+    {6180, "a stud on the long edge", Vector3(1.2f, 1.0f, 0.4f), Down, 0.51f},
+    {30165, "a stud on the flat back", Vector3(0.4f, 2.0f, -0.4f), Down, 0.87f},
+    {93273, "the hump highest in the middle", Vector3(0.0f, 2.0f, 0.0f), Down, 1.36f},
 };
 
 TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
