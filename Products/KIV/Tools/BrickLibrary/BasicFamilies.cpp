@@ -300,6 +300,8 @@ void AddRoundParts(BrickCatalog& catalog)
         {3941, "Brick Round 2x2", 2, B::BrickHeight, B::KnobGrid, true},
         {4032, "Plate Round 2x2", 2, B::PlateHeight, B::KnobGrid, true},
         {14769, "Tile Round 2x2", 2, B::PlateHeight, 0, false},
+        {4150, "Tile Round 2x2 with Cross Underside", 2, B::PlateHeight, 0, false},
+        {6143, "Brick Round 2x2 Type 2", 2, B::BrickHeight, B::KnobGrid, true},
     };
     for (const auto& part : parts)
     {
@@ -555,6 +557,7 @@ void AddSlopeFamily(BrickCatalog& catalog)
         {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.12f, true},
         {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, third, true},
         {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, third, true},
+        {{50950, "Slope Curved 3x1", 1, 3, 0}, 0, B::BrickHeight, 0.12f, true},
     };
     for (const auto& slope : slopes)
     {
@@ -687,14 +690,17 @@ void AddSidewaysParts(BrickCatalog& catalog)
         u32 studsZ;
         // The upright plate reaches up from the plate's bottom instead of down from its top.
         bool up;
-    } brackets[] = {{99781, "Bracket 1x2 - 1x2", 1, 2, false},
-                    {99780, "Bracket 1x2 - 1x2 Inverted", 1, 2, true},
-                    {44728, "Bracket 1x2 - 2x2", 2, 2, false}};
+        // Studs along the upright plate, which may stand out beyond the plate's ends.
+        u32 uprightZ;
+    } brackets[] = {{99781, "Bracket 1x2 - 1x2", 1, 2, false, 2},
+                    {99780, "Bracket 1x2 - 1x2 Inverted", 1, 2, true, 2},
+                    {44728, "Bracket 1x2 - 2x2", 2, 2, false, 2},
+                    {2436, "Bracket 1x2 - 1x4", 1, 2, false, 4}};
     for (const auto& bracket : brackets)
     {
         B builder(bracket.designID, bracket.name);
-        const float z = B::GridStep * bracket.studsZ;
         builder.AddStandardBody(1, bracket.studsZ, B::PlateHeight, true);
+        const float z = B::GridStep * bracket.uprightZ;
         const float tall = B::StudPitch * bracket.studsDown;
         const float top = bracket.up ? tall : B::PlateHeight;
         // The upright plate is sunk half its thickness into the plate's side, so that its
@@ -706,7 +712,7 @@ void AddSidewaysParts(BrickCatalog& catalog)
         // Only what stands outside the plate collides: a plate on its studs or under it
         // keeps clear of the part sunk into its side.
         builder.AddCollisionBox(Vector3(0.4f, top - tall, -z), Vector3(face, top, z));
-        AddSideStudsAlongX(builder, face, top, -z, bracket.studsDown, bracket.studsZ, false);
+        AddSideStudsAlongX(builder, face, top, -z, bracket.studsDown, bracket.uprightZ, false);
         catalog.Add(builder);
     }
 }
@@ -865,6 +871,93 @@ void AddLatticeFence(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
+// A double curved slope 4x1, two plates high: an arch-backed hump whose top falls in a
+// curve from the middle to a thin lip at both ends.
+void AddDoubleCurvedSlope(BrickCatalog& catalog)
+{
+    const float height = 2.0f * B::PlateHeight;
+    const float lip = 0.08f;
+    const float z = 4.0f * B::GridStep;
+    BasicArray<Vector2> top;
+    const u32 steps = 16;
+    for (u32 i = 0; i <= steps; ++i)
+    {
+        const float at = -z + 2.0f * z * i / steps;
+        const float u = at / z;
+        top.Append(Vector2(at, lip + (height - lip) * std::sqrt(std::max(0.0f, 1.0f - u * u))));
+    }
+    AddProfilePart(catalog, {93273, "Slope Curved 4x1 Double", 1, 4, 0}, top);
+}
+
+// The 2x1x1 1/3 brick with a curved top: no studs, its top falling in a quarter ellipse
+// from the full height at the back to a plate high at the front (+z).
+void AddCurvedTopBricks(BrickCatalog& catalog)
+{
+    const float tall = 4.0f * B::PlateHeight;
+    BasicArray<Vector2> top;
+    const u32 steps = 12;
+    for (u32 i = 0; i <= steps; ++i)
+    {
+        const float angle = std::numbers::pi_v<float> * 0.5f * i / steps;
+        top.Append(Vector2(-B::StudPitch + 2.0f * B::StudPitch * std::sin(angle),
+                           B::PlateHeight + (tall - B::PlateHeight) * std::cos(angle)));
+    }
+    AddProfilePart(catalog, {6091, "Brick 2x1x1 1/3 with Curved Top", 1, 2, 0}, top);
+
+    // The 2x2 brick with a curved top: two studs on its flat back half, the front half
+    // rounding down in a quarter circle to a thin lip.
+    BasicArray<Vector2> rounded;
+    rounded.Append(Vector2(-B::StudPitch, B::BrickHeight));
+    const float lip = 0.16f;
+    for (u32 i = 0; i <= steps; ++i)
+    {
+        const float angle = std::numbers::pi_v<float> * 0.5f * i / steps;
+        rounded.Append(Vector2(B::StudPitch * std::sin(angle), lip + (B::BrickHeight - lip) * std::cos(angle)));
+    }
+    AddProfilePart(catalog, {30165, "Brick 2x2 with Curved Top and 2 Studs", 2, 2, 1}, rounded);
+}
+
+// The plate 4x6 with studs only round three of its edges: both long sides and the back;
+// the rest of its top is smooth, like a tile's.
+void AddPlateWithEdgeStuds(BrickCatalog& catalog)
+{
+    B builder(6180, "Plate 4x6 with Studs on Three Edges");
+    builder.AddStandardBody(4, 6, B::PlateHeight, false);
+    const float x = 2.0f * B::StudPitch;
+    const float z = 3.0f * B::StudPitch;
+    builder.AddStuds(-x, B::PlateHeight, -z, 1, 6);
+    builder.AddStuds(x - B::StudPitch, B::PlateHeight, -z, 1, 6);
+    builder.AddStuds(-x + B::StudPitch, B::PlateHeight, -z, 2, 1);
+    catalog.Add(builder);
+}
+
+// The inverted double slope 4x2 with an open centre: studs all over its top, the underside
+// rising at 45 degrees to a thin front at both ends, and a frame round an opening between.
+void AddOpenInvertedDoubleSlope(BrickCatalog& catalog)
+{
+    B builder(4871, "Slope 45 4x2 Double Inverted with Open Centre");
+    const float x = B::StudPitch;
+    const float middle = B::StudPitch;
+    const float end = 2.0f * B::StudPitch;
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -middle), Vector3(x, B::BrickHeight, middle),
+                                              0.12f, 0.1f));
+    // The far end falls towards +z, the near one towards -z: the same slope turned half round.
+    const BrickMesh slope =
+        MeshShapes::MakeInvertedSlope(Vector3(-x, 0.0f, middle),
+                                      Vector3(x, B::BrickHeight, end), SlopeLip);
+    builder.AddMesh(slope);
+    Matrix3D halfTurn;
+    halfTurn.SetRotation(Up, std::numbers::pi_v<float>);
+    builder.AddMesh(slope, halfTurn);
+    builder.ExtendOutline(Vector3(-x, 0.0f, -end), Vector3(x, B::BrickHeight, end));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, -middle), Vector3(x, B::BrickHeight, middle));
+    AddCollisionAboveBottom(builder, -x, x, middle, end, [=](float z) { return z - middle; });
+    AddCollisionAboveBottom(builder, -x, x, -end, -middle, [=](float z) { return -z - middle; });
+    builder.AddStuds(-x, B::BrickHeight, -end, 2, 4);
+    builder.AddBottom(-x, 0.0f, -middle, 2, 2, B::BrickHeight - 0.1f);
+    catalog.Add(builder);
+}
+
 } // namespace
 
 void BasicFamilies::AddTo(BrickCatalog& catalog)
@@ -888,6 +981,10 @@ void BasicFamilies::AddTo(BrickCatalog& catalog)
     AddBricksWithSideStuds(catalog);
     AddPanels(catalog);
     AddLatticeFence(catalog);
+    AddDoubleCurvedSlope(catalog);
+    AddCurvedTopBricks(catalog);
+    AddPlateWithEdgeStuds(catalog);
+    AddOpenInvertedDoubleSlope(catalog);
 }
 
 } // namespace VARO

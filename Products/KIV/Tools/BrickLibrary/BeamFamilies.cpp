@@ -123,6 +123,18 @@ void AddBricksWithPinHoles(BrickCatalog& catalog)
         AddPiercedCollision(builder, min, max, BrickHoleHeight, holes);
         catalog.Add(builder);
     }
+    // The 1x2 brick whose hole between the studs takes an axle instead of a pin.
+    B builder(32064, "Brick 1x2 with Axle Hole");
+    const Vector3 min(-B::GridStep, 0.0f, -B::StudPitch);
+    const Vector3 max(B::GridStep, B::BrickHeight, B::StudPitch);
+    const BasicArray<float> holes = {0.0f};
+    builder.AddAxleHoleAlongX(Vector3(0.0f, BrickHoleHeight, 0.0f), B::StudPitch);
+    builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight, holes);
+    AddSkirt(builder, min, Vector3(max.x, PinHoleBrickSkirtHeight, max.z));
+    builder.AddStuds(-B::GridStep, B::BrickHeight, -B::StudPitch, 1, 2);
+    builder.AddBottom(-B::GridStep, 0.0f, -B::StudPitch, 1, 2, PinHoleBrickSkirtHeight);
+    AddPiercedCollision(builder, min, max, BrickHoleHeight, holes);
+    catalog.Add(builder);
 }
 
 // Plates with holes 2xN: holes downwards through the middle line, between the studs.
@@ -189,6 +201,16 @@ void AddBeams(BrickCatalog& catalog)
         AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
         catalog.Add(builder);
     }
+    // The beam 2 with a pin hole at -z and an axle hole at +z.
+    B builder(60483, "Beam 2 with Axle Hole");
+    const Vector3 min(-B::GridStep, BeamInset, -B::StudPitch + BeamInset);
+    const Vector3 max(B::GridStep, BeamHeight - BeamInset, B::StudPitch - BeamInset);
+    const BasicArray<float> holes = {-B::GridStep, B::GridStep};
+    builder.AddPinHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[0]), B::StudPitch);
+    builder.AddAxleHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[1]), B::StudPitch);
+    builder.AddBodyWithHolesAlongX(min, max, BeamHeight * 0.5f, holes, true);
+    AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
+    catalog.Add(builder);
 }
 
 // Axles lie along x, centred on the origin.
@@ -506,27 +528,43 @@ void AddBevelGears(BrickCatalog& catalog)
         builder.AddAxleHoleAlongX(Vector3(), gear.width);
         catalog.Add(builder);
     }
+    // Single bevel gears are cones: their teeth lie on the slope from the wide face at -x up
+    // to a small face at +x round the hub; the large one's teeth stand on a thinner disc.
+    const struct
     {
-        // The single bevel gear is a cone: its teeth lie on the slope from the wide face at
-        // -x up to a small face at +x round the hub.
-        B builder(6589, "Gear 12 Tooth Bevel");
-        const float outer = 0.64f;
+        u32 designID;
+        const char* name;
+        u32 teeth;
+        float outer;
+        // The teeth's tops fall from the outer radius at the wide face to this at the small one.
+        float narrow;
+        float root;
+        // The body's radius at the wide face and at the small one.
+        float bodyWide;
+        float bodyNarrow;
+        u32 segments;
+    } bevels[] = {{6589, "Gear 12 Tooth Bevel", 12, 0.64f, 0.3f, 0.28f, 0.46f, 0.3f, 24},
+                  {32198, "Gear 20 Tooth Bevel", 20, 1.04f, 0.76f, 0.62f, 0.78f, 0.64f, 40}};
+    for (const auto& bevel : bevels)
+    {
+        B builder(bevel.designID, bevel.name);
         const float half = 0.2f;
         // Wide enough round the axle hole's arms.
         const float core = 0.28f;
         builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, core, 2.0f * half, 24));
-        builder.AddMesh(MeshShapes::MakeRevolved(
-            Vector3(-half, 0.0f, 0.0f), AxisX,
-            {{core - 0.01f, 0.0f}, {0.46f, 0.0f}, {0.3f, 2.0f * half - 0.01f}, {core - 0.01f, 2.0f * half - 0.01f},
-             {core - 0.01f, 0.0f}},
-            24));
-        // The teeth's tops fall from the outer radius at the wide face to 0.3 at the small one.
-        const float slope = (outer - 0.3f) / (2.0f * half);
+        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(-half, 0.0f, 0.0f), AxisX,
+                                                 {{core - 0.01f, 0.0f},
+                                                  {bevel.bodyWide, 0.0f},
+                                                  {bevel.bodyNarrow, 2.0f * half - 0.01f},
+                                                  {core - 0.01f, 2.0f * half - 0.01f},
+                                                  {core - 0.01f, 0.0f}},
+                                                 bevel.segments));
+        const float slope = (bevel.outer - bevel.narrow) / (2.0f * half);
         BasicArray<ClipPlane> cuts;
-        cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), outer - slope * half});
-        AddTeeth(builder, MakeTooth(-half, half, core, outer, 0.07f, cuts), 12);
-        builder.ExtendOutline(Vector3(-half, -outer, -outer), Vector3(half, outer, outer));
-        builder.AddRingCollisionAlongX(Vector3(), 2.0f * half, 0.3f);
+        cuts.Append(ClipPlane{Vector3(slope, 1.0f, 0.0f), bevel.outer - slope * half});
+        AddTeeth(builder, MakeTooth(-half, half, bevel.root, bevel.outer, 0.07f, cuts), bevel.teeth);
+        builder.ExtendOutline(Vector3(-half, -bevel.outer, -bevel.outer), Vector3(half, bevel.outer, bevel.outer));
+        builder.AddRingCollisionAlongX(Vector3(), 2.0f * half, std::max(0.3f, bevel.root));
         builder.AddAxleHoleAlongX(Vector3(), 2.0f * half);
         catalog.Add(builder);
     }

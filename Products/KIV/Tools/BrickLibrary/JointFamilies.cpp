@@ -37,6 +37,8 @@ constexpr u32 LeverBase = 12;
 constexpr u32 LeverStick = 13;
 constexpr u32 SteeringColumn = 16;
 constexpr u32 SteeringWheel = 17;
+constexpr u32 DoorFrameHinge = 18;
+constexpr u32 DoorHinge = 19;
 // Ball joints: the ball is even, its socket odd. A regular pair, below the flexible
 // elements' range, so that the hinge tool turns them; the plates' own volumes limit the
 // swing.
@@ -834,11 +836,19 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
     const float arm = 0.16f;
     const float in = MeshShapes::PieceOverlap;
     const float barOut = 0.48f;
+    // The second handle's arms stand at the plate's very ends.
+    const struct
     {
-        B builder(2540, "Plate 1x2 with Handle");
+        u32 designID;
+        const char* name;
+        float reach;
+    } sideHandles[] = {{2540, "Plate 1x2 with Handle", 0.64f}, {48336, "Plate 1x2 with Handle Type 2", 0.8f}};
+    for (const auto& handle : sideHandles)
+    {
+        B builder(handle.designID, handle.name);
         builder.AddStandardBody(2, 1, B::PlateHeight, true);
         const float barZ = -0.4f - barOut;
-        const float reach = 0.64f;
+        const float reach = handle.reach;
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-reach, y, barZ), AxisX, BarRadius, 2.0f * reach));
         for (const float x : {-reach, reach - arm})
             builder.AddMesh(
@@ -867,6 +877,60 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         builder.AddAxleField(BarType, 2.0f * grip, DesignFrame::AlongZ(Vector3(barX, y, -grip)));
         catalog.Add(builder);
     }
+    {
+        // A wide U of bar off the long side, lower than the plate, its ends beyond the plate's.
+        B builder(3839, "Plate 1x2 with Handles");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float low = 0.08f;
+        const float barZ = -1.04f;
+        const float side = 1.04f;
+        const float reach = side + BarRadius;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-reach, low, barZ), AxisX, BarRadius, 2.0f * reach));
+        for (const float x : {-side, side})
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, low, barZ), AxisZ, BarRadius, barZ * -1.0f - 0.4f));
+        // A strip along the plate's side carries the U's arms.
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-reach, 0.0f, -0.56f), Vector3(reach, 0.16f, -0.4f + in)));
+        builder.ExtendOutline(Vector3(-reach, low - BarRadius, barZ - BarRadius), Vector3(reach, low + BarRadius, -0.4f));
+        const float grip = side - BarRadius;
+        builder.AddExactCollisionBox(Vector3(-grip + 0.02f, low - 0.1f, barZ - 0.1f),
+                                     Vector3(grip - 0.02f, low + 0.1f, barZ + 0.1f));
+        builder.AddAxleField(BarType, 2.0f * grip, DesignFrame::AlongX(Vector3(-grip, low, barZ)));
+        catalog.Add(builder);
+    }
+    {
+        // A ladder hanging from the long side: two rails and four round rungs.
+        B builder(4175, "Plate 1x2 with Ladder");
+        builder.AddStandardBody(2, 1, B::PlateHeight, true);
+        const float bottom = -1.6f;
+        const float back = -0.4f;
+        const float front = -0.72f;
+        for (const float x : {-0.8f, 0.64f})
+            builder.AddMesh(MeshShapes::MakeBox(Vector3(x, bottom, front), Vector3(x + 0.16f, B::PlateHeight, back + in)));
+        for (const float rungY : {-1.4f, -1.0f, -0.6f, -0.2f})
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.64f - in, rungY, 0.5f * (front + back)), AxisX, 0.08f,
+                                                     1.28f + 2.0f * in));
+        builder.ExtendOutline(Vector3(-0.8f, bottom, front), Vector3(0.8f, B::PlateHeight, back));
+        builder.AddExactCollisionBox(Vector3(-0.78f, bottom + 0.04f, front + 0.02f), Vector3(0.78f, -0.04f, back - 0.02f));
+        catalog.Add(builder);
+    }
+    {
+        // A plate 1x1 with an open clip off its +z side, holding a bar along x.
+        B builder(6019, "Plate 1x1 with Clip Horizontal");
+        builder.AddStandardBody(1, 1, B::PlateHeight, true);
+        const float outer = 0.32f;
+        const Vector3 center(0.0f, 0.24f, 0.64f);
+        const Vector3 start = center - AxisX * 0.4f;
+        // About x, angles run from -y towards +z: the clip opens at +z, away from the plate.
+        const float gap = 0.45f;
+        const float away = 0.5f * Pi;
+        const BrickMesh ring =
+            MeshShapes::MakeTubeSector(start, AxisX, outer, BarRadius, 0.8f, away + gap - 2.0f * Pi, away - gap, 24);
+        builder.AddMesh(ring);
+        builder.ExtendOutline(Vector3(-0.4f, center.y - outer, 0.4f),
+                              Vector3(0.4f, center.y + outer, ring.GetBoundingBox().max.z));
+        builder.AddAxleField(ClipType, 0.8f, DesignFrame::AlongX(start)).Set("grabbing", 1u);
+        catalog.Add(builder);
+    }
 }
 
 // A window frame 1xN along z, some bricks high: a sill that is hollow underneath, two posts
@@ -893,6 +957,44 @@ void AddWindowFrame(B& builder, u32 studsZ, u32 bricksHigh)
     builder.AddBottom(-0.4f, 0.0f, -z, 1, studsZ, 0.0f);
 }
 
+// Where the door 1x4x6 turns in its frame: just inside the near post.
+constexpr float DoorHingeZ = -1.33f;
+
+// The door 1x4x6: a panel with a raised border, turning about a round edge at x = 0 (the
+// hinge's pins stand in the frame's sill and lintel), and a stud on each face to open it by.
+void AddDoor(BrickCatalog& catalog)
+{
+    B builder(60616, "Door 1x4x6 with Stud Handle");
+    const float height = 5.34f;
+    const float width = 2.68f;
+    const float hingeRadius = 0.15f;
+    const float panel = 0.1f;
+    const float border = 0.16f;
+    const float rail = 0.2f;
+    const float in = MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, hingeRadius, height, 16));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius - in, 0.0f, -panel), Vector3(width, height, panel)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius - in, 0.0f, -border),
+                                        Vector3(hingeRadius + rail, height, border)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(width - rail, 0.0f, -border), Vector3(width, height, border)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius + rail - in, 0.0f, -border),
+                                        Vector3(width - rail + in, rail, border)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius + rail - in, height - rail, -border),
+                                        Vector3(width - rail + in, height, border)));
+    // The handle: a stud on each face, near the free edge at mid-height.
+    const float studOut = 0.31f;
+    const Vector3 handle(width - 0.48f, 0.5f * height, 0.0f);
+    builder.AddMesh(MeshShapes::MakeCylinder(handle + Vector3(0.0f, 0.0f, panel - in), AxisZ, MeshShapes::StudRadius,
+                                             studOut - panel + in));
+    builder.AddMesh(MeshShapes::MakeCylinder(handle - Vector3(0.0f, 0.0f, panel - in), AxisZ * -1.0f,
+                                             MeshShapes::StudRadius, studOut - panel + in));
+    builder.ExtendOutline(Vector3(-hingeRadius, 0.0f, -border), Vector3(width, height, border));
+    // Short of the frame's sill and lintel and of its posts, whichever way the door turns.
+    builder.AddExactCollisionBox(Vector3(hingeRadius + 0.02f, 0.06f, -0.14f), Vector3(width - 0.04f, height - 0.12f, 0.14f));
+    builder.AddHinge(DoorHinge, DesignFrame::At(Vector3()));
+    catalog.Add(builder);
+}
+
 // Window frames, and the glass of the 1x2x2 frame, which stands in that frame's slot.
 void AddWindow(BrickCatalog& catalog)
 {
@@ -910,8 +1012,14 @@ void AddWindow(BrickCatalog& catalog)
     {
         B builder(designID, name);
         AddWindowFrame(builder, studsZ, bricksHigh);
+        // The door turns about an upright beside the near (-z) post, standing on the sill.
+        if (designID == 60596)
+            builder.AddLimitedHinge(DoorFrameHinge,
+                                    DesignFrame::Turned(Up, -90.0f, Vector3(0.0f, B::PlateHeight, DoorHingeZ)),
+                                    -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
         catalog.Add(builder);
     }
+    AddDoor(catalog);
     {
         // Placed by the middle of its lower edge.
         B builder(60601, "Glass for Window 1x2x2");

@@ -23,7 +23,7 @@ const struct
     const char* name;
 } LDrawRenames[] = {
     {3040, "3040b"}, {3665, "3665a"}, {4073, "6141"},  {3070, "3070b"}, {3069, "3069b"},
-    {3068, "3068b"}, {3062, "3062b"}, {3794, "3794b"}, {3626, "3626b"},
+    {3068, "3068b"}, {3062, "3062b"}, {3794, "3794b"}, {3626, "3626b"}, {60616, "60616a"},
     // Numbers the LDraw library files under another part: the 1x2x2 brick's current mould,
     // the figure's torso and the string by its overall length.
     {3245, "3245c"}, {3814, "973"},     {63141, "14226c11"},

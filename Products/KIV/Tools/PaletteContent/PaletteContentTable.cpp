@@ -108,6 +108,8 @@ BagFile KIVBasics()
     Add(file, 3622, {{White, 4}});
     Add(file, 2357, {{White, 4}});
     Add(file, 3659, {{White, 2}});
+    Add(file, 30165, {{Red, 2}});
+    Add(file, 6091, {{Red, 2}, {White, 2}});
     Add(file, 3020, {{Red, 4}, {Blue, 4}, {Yellow, 4}, {Black, 4}});
     Add(file, 3022, {{Green, 4}, {White, 4}, {Red, 4}});
     Add(file, 3023, {{White, 6}, {Black, 6}, {Red, 6}});
@@ -117,6 +119,8 @@ BagFile KIVBasics()
     Add(file, 3031, {{Green, 2}, {White, 2}});
     Add(file, 3958, {{Green, 1}});
     Add(file, 3036, {{Green, 1}, {White, 1}});
+    Add(file, 6180, {{Black, 1}});
+    Add(file, 2436, {{White, 2}});
     Add(file, 3068, {{White, 4}, {Black, 2}});
     Add(file, 3069, {{Black, 4}, {White, 4}});
     Add(file, 3070, {{Yellow, 4}});
@@ -126,13 +130,18 @@ BagFile KIVBasics()
     Add(file, 3040, {{Red, 4}});
     Add(file, 3298, {{Blue, 2}});
     Add(file, 3665, {{Red, 2}});
+    Add(file, 4871, {{Red, 2}});
     Add(file, 3941, {{ReddishBrown, 4}, {BrightGreen, 2}, {Yellow, 2}});
+    Add(file, 6143, {{White, 2}, {Yellow, 2}});
     Add(file, 3062, {{TransparentClear, 4}, {Yellow, 4}});
     Add(file, 4032, {{Green, 4}, {White, 2}});
+    Add(file, 4150, {{White, 2}, {Black, 2}});
     Add(file, 4073, {{Red, 6}, {Yellow, 6}, {TransparentRed, 4}, {TransparentYellow, 4}});
     Add(file, 4589, {{Yellow, 2}});
     Add(file, 98138, {{Black, 4}});
     AddAssembly(file, 75106, 2, {60592, White, 60601, TransparentClear});
+    Add(file, 60596, {{White, 1}});
+    Add(file, 60616, {{Red, 1}});
     return file;
 }
 
@@ -149,15 +158,22 @@ BagFile KIVMoving()
     AddAssembly(file, 75105, 4, {4624, White, 3641, Black});
     AddAssembly(file, 75104, 4, {56145, MediumStoneGrey, 44309, Black});
     Add(file, 3700, {{Black, 4}});
+    Add(file, 32064, {{Black, 2}});
     Add(file, 3482, {{MediumStoneGrey, 4}});
     Add(file, 32316, {{MediumStoneGrey, 2}});
     Add(file, 32524, {{MediumStoneGrey, 2}});
     Add(file, 43857, {{Black, 2}});
+    Add(file, 60483, {{Black, 2}});
+    Add(file, 32198, {{DarkStoneGrey, 2}});
     Add(file, 3705, {{Black, 4}});
     Add(file, 3706, {{Black, 2}});
     Add(file, 2780, {{Black, 8}});
     Add(file, 43093, {{Blue, 4}});
     Add(file, 3713, {{MediumStoneGrey, 4}});
+    Add(file, 3839, {{Black, 2}});
+    Add(file, 48336, {{Black, 2}});
+    Add(file, 4175, {{Black, 2}});
+    Add(file, 6019, {{Black, 4}});
     AddAssembly(file, 75107, 2,
                 {3815, Blue, 3816, Blue, 3817, Blue, 3814, Red, 3818, Red, 3819, Red, 3820, Yellow});
     AddPrinted(file, 3626, Yellow, 2, FacePrint);
@@ -190,6 +206,8 @@ BagFile QuorvikBox()
     Add(file, 3039, {{MediumLilac, 4}, {MediumAzure, 2}});
     Add(file, 11477, {{BrightPurple, 4}});
     Add(file, 15068, {{LightAzure, 2}});
+    Add(file, 50950, {{BrightPurple, 2}});
+    Add(file, 93273, {{LightAzure, 2}});
     Add(file, 3941, {{MediumNougat, 4}, {Lime, 2}});
     Add(file, 3062, {{TransparentPurple, 4}, {CoolYellow, 4}});
     Add(file, 4032, {{Lime, 4}, {LightPurple, 2}});

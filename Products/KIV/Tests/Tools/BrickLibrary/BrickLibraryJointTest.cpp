@@ -66,6 +66,7 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
         {3680, 3679, 8, 9, -HalfTurn, HalfTurn},           // turntable
         {4592, 4593, 12, 13, -HalfTurn / 4, HalfTurn / 4}, // lever
         {3829, 3828, 16, 17, -HalfTurn, HalfTurn},         // steering wheel on its column
+        {60596, 60616, 18, 19, -HalfTurn / 2, HalfTurn / 2}, // door in its frame
     };
     for (const HingePair& hinge : hinges)
     {
@@ -96,6 +97,25 @@ TEST_F(BrickLibraryJointTest, HingesAndSwivelsTurnToTheirLimitsWithoutCollision)
             EXPECT_EQ(PairResult(hinge.base, Matrix3D(), hinge.top, placement, ConnectionFieldKind::Hinge),
                       ConnectionResult::Blocked);
         }
+    }
+}
+
+// The door shut stands in its frame's opening, above the sill and under the lintel, from
+// beside one post to beside the other.
+TEST_F(BrickLibraryJointTest, ShutDoorFillsItsFrame)
+{
+    const Primitive& frame = Part(60596);
+    const Primitive& door = Part(60616);
+    const Matrix3D shut = PlacementOnField(frame, Matrix3D(), FindField(frame, ConnectionFieldKind::Hinge, 18),
+                                           door, FindField(door, ConnectionFieldKind::Hinge, 19), 0.0f);
+    for (const Vector3& corner : {Vector3(0.0f, 0.0f, 0.0f), Vector3(2.68f, 5.34f, 0.0f)})
+    {
+        const Vector3 inFrame = corner * shut;
+        EXPECT_NEAR(inFrame.x, 0.0f, 0.01f);
+        EXPECT_GE(inFrame.y, PlateHeight - 0.01f);
+        EXPECT_LE(inFrame.y, 5.76f);
+        EXPECT_GT(inFrame.z, -1.48f);
+        EXPECT_LT(inFrame.z, 1.48f);
     }
 }
 
@@ -269,13 +289,22 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
     const Matrix3D clipUnderSideHandle = PlacedAt(Vector3(0.0f, -0.08f, -0.88f - 0.72f));
     const Matrix3D clipAtEndHandle = PlacedAt(Vector3(1.28f + 0.72f, -0.08f, 0.0f), -HalfTurn / 2);
     for (const auto& [plate, clip] :
-         {std::pair{2540u, clipUnderSideHandle}, std::pair{60478u, clipAtEndHandle}})
+         {std::pair{2540u, clipUnderSideHandle}, std::pair{48336u, clipUnderSideHandle},
+          std::pair{60478u, clipAtEndHandle}})
     {
         SCOPED_TRACE(plate);
         EXPECT_EQ(PairResult(plate, Matrix3D(), 4085, clip, ConnectionFieldKind::Axle),
                   ConnectionResult::Free);
         EXPECT_FALSE(VolumesOverlap(Part(plate), Matrix3D(), Part(4085), clip));
     }
+    // The horizontal clip off a 1x1 plate holds a bar along x, turned or slid.
+    for (const float slide : {0.0f, 0.4f})
+        for (const float turn : {0.0f, 1.0f})
+        {
+            const Matrix3D bar = TurnedAboutX(turn, Vector3(slide, 0.24f, 0.64f));
+            EXPECT_EQ(PairResult(6019, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle), ConnectionResult::Free);
+            EXPECT_FALSE(VolumesOverlap(Part(6019), Matrix3D(), Part(87994), bar));
+        }
     // A bar is no axle: it does not hold in an axle hole.
     EXPECT_FALSE(ConnectionResult::IsConnected(
         PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));

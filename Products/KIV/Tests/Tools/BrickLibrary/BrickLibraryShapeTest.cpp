@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <span>
 
 using namespace VARO;
 using namespace VARO::BrickLibraryTest;
@@ -61,11 +63,32 @@ const RealPart ReshapedParts[] = {
     {3831, {-40.0f, -4.0f, -8.0f}, {8.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 24, 10}},
 };
 
+// Everyday parts added to the library, measured the same way.
+const RealPart AddedParts[] = {
+    {60616, {-3.75f, 3.25f, -7.75f}, {67.0f, 136.75f, 7.75f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 136.75f, 0}},
+    {2436, {-40.0f, -4.0f, -18.0f}, {40.0f, 20.0f, 10.0f}, {0, 0, -1, 0, -1, 0, -1, 0, 0}, {0, 8.12f, 0}},
+    {3839, {-30.0f, -4.0f, -30.0f}, {30.0f, 10.0f, 10.0f}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 8, 0}},
+    {4150, {-20.0f, 0.0f, -20.0f}, {20.0f, 8.0f, 20.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {4175, {-20.0f, -4.0f, -18.0f}, {20.0f, 48.0f, 10.0f}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 8, 0}},
+    {4871, {-20.0f, -4.0f, -40.0f}, {20.0f, 24.0f, 40.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {6019, {-10.0f, -6.0f, -24.0f}, {10.0f, 10.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
+    {6091, {-10.0f, 0.0f, -30.0f}, {10.0f, 32.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 32, -10}},
+    {6143, {-20.0f, -4.0f, -20.0f}, {20.0f, 24.0f, 20.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {6180, {-60.0f, -4.0f, -40.0f}, {60.0f, 8.0f, 40.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 8, 0}},
+    {30165, {-20.0f, -4.0f, -20.0f}, {20.0f, 24.0f, 20.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {32064, {-20.0f, -4.0f, -10.0f}, {20.0f, 24.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 24, 0}},
+    {32198, {-26.0f, -26.0f, -7.0f}, {26.0f, 26.0f, 3.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, -2}},
+    {48336, {-20.0f, -4.0f, -26.0f}, {20.0f, 8.0f, 10.0f}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 8, 0}},
+    {50950, {-10.0f, 0.0f, -30.0f}, {10.0f, 24.0f, 30.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
+    {60483, {-9.0f, -10.0f, -9.0f}, {9.0f, 10.0f, 29.0f}, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {-10, 0, 10}},
+    {93273, {-10.0f, -16.0f, -40.0f}, {10.0f, 0.0f, 40.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
+};
+
 // The LDraw frame the library writes for a design is the measured one, and our mesh laid
 // with it into the real part's frame covers the real part's box within 1 LDU on every side.
-TEST(BrickLibraryShapeTest, ReshapedPartsLieOnTheRealBoxes)
+void ExpectOnTheRealBoxes(const RealPart* parts, size_t count)
 {
-    for (const RealPart& part : ReshapedParts)
+    for (const RealPart& part : std::span(parts, count))
     {
         SCOPED_TRACE(part.designID);
         const LDrawFrames::Frame* written = LDrawFrames::Find(part.designID);
@@ -98,6 +121,16 @@ TEST(BrickLibraryShapeTest, ReshapedPartsLieOnTheRealBoxes)
             EXPECT_NEAR(max[axis], part.max[axis], 1.0f) << "high side " << axis;
         }
     }
+}
+
+TEST(BrickLibraryShapeTest, ReshapedPartsLieOnTheRealBoxes)
+{
+    ExpectOnTheRealBoxes(ReshapedParts, std::size(ReshapedParts));
+}
+
+TEST(BrickLibraryShapeTest, AddedPartsLieOnTheRealBoxes)
+{
+    ExpectOnTheRealBoxes(AddedParts, std::size(AddedParts));
 }
 
 // Where a ray from outside first meets a part, in our units: the features that make a part
@@ -184,6 +217,11 @@ const Probe Probes[] = {
     {3001, "a brick's top, four LDraw units thick", Vector3(0.4f, -1.0f, 0.4f), Up, 1.8f},
     {3020, "a plate's top, thin enough for a stud below", Vector3(0.4f, -1.0f, 0.4f), Up, 1.22f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
+    {6019, "the clip open away from the plate", Vector3(0.0f, 0.24f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.52f},
+    {6180, "smooth inside the studded edges", Vector3(0.4f, 1.0f, 0.4f), Down, 0.68f},
+    {6180, "a stud on the long edge", Vector3(1.2f, 1.0f, 0.4f), Down, 0.51f},
+    {30165, "a stud on the flat back", Vector3(0.4f, 2.0f, -0.4f), Down, 0.87f},
+    {93273, "the hump highest in the middle", Vector3(0.0f, 2.0f, 0.0f), Down, 1.36f},
 };
 
 TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
