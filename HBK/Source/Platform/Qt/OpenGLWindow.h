@@ -26,7 +26,6 @@ public:
     void Destroy() override;
     // Makes the view anew, then tells the observers.
     bool NotifyRenderContextReset() override;
-    bool ApplyDisplayMode(const WindowStyle& newStyle, const WindowStyle& oldStyle) override;
     virtual bool CreateRenderView();
 
     bool HasRenderView() const { return view != nullptr; }
