@@ -16,6 +16,8 @@ packages=(
     lame
     # The web tests' loopback service makes its certificates with openssl.
     openssl
+    # The desktop files' tests check the MIME package with update-mime-database.
+    shared-mime-info
 )
 
 missing=()

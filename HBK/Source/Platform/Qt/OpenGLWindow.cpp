@@ -46,20 +46,6 @@ bool OpenGLWindow::NotifyRenderContextReset()
     return Window::NotifyRenderContextReset();
 }
 
-bool OpenGLWindow::ApplyDisplayMode(const WindowStyle& newStyle, const WindowStyle& oldStyle)
-{
-    if (!Window::ApplyDisplayMode(newStyle, oldStyle))
-        return false;
-    const bool sameMode = newStyle.fullScreen == oldStyle.fullScreen &&
-                          (!newStyle.fullScreen || newStyle.bitsPerPixel == oldStyle.bitsPerPixel);
-    if (sameMode)
-        return true;
-    // The next native window gets a context that matches the new mode.
-    DropRenderView();
-    CloseNativeWindow();
-    return true;
-}
-
 void OpenGLWindow::Invalidate(const Rect* rect)
 {
     if (view == nullptr)

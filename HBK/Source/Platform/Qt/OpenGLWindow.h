@@ -26,7 +26,6 @@ public:
     void Destroy() override;
     // Makes the view anew, then tells the observers.
     bool NotifyRenderContextReset() override;
-    bool ApplyDisplayMode(const WindowStyle& newStyle, const WindowStyle& oldStyle) override;
     // The view draws one frame soon; the widgets it covers are left alone.
     void Invalidate(const Rect* rect) override;
     using Window::Invalidate;

@@ -111,6 +111,12 @@ void VAROMacWindow::ShowFullScreen(const Vector2& size)
     showFullScreen();
 }
 
+void VAROMacWindow::LeaveFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+}
+
 void VAROMacWindow::SetCloseButtonEnabled(bool enabled)
 {
     if (closeButtonEnabled == enabled)

@@ -43,6 +43,7 @@ public:
     void SetFrame(const Vector2& position, const Vector2& frameSize);
     void SetMinimumFrameSize(const Vector2& minimumSize);
     void ShowFullScreen(const Vector2& size);
+    void LeaveFullScreen();
     void SetCloseButtonEnabled(bool enabled);
     bool IsCloseButtonEnabled() const { return closeButtonEnabled; }
     // Brings the window back when it is minimised.

@@ -6,6 +6,7 @@
 #include "Base/Menu.h"
 #include "Base/MenuItem.h"
 #include "Base/Platform.h"
+#include "Platform/Qt/DisplayProvider.h"
 #include "Platform/Qt/HitTester.h"
 #include "Platform/Qt/KeyboardMapping.h"
 #include "Platform/Qt/MenuKeyShortcuts.h"
@@ -29,8 +30,13 @@ namespace {
 
 u32 GetDisplayDepth()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? static_cast<u32>(screen->depth()) : 0;
+    return DisplayProvider::Get().GetCurrentMode().bitsPerPixel;
+}
+
+// A full-screen size asks for the mode of its whole-number parts.
+u32 WholeNumber(float component)
+{
+    return static_cast<u32>(component);
 }
 
 bool HasNegativeComponent(const Vector2& value)
@@ -45,7 +51,10 @@ bool HasPositiveComponent(const Vector2& value)
 
 } // namespace
 
-Window::Window() = default;
+Window::Window()
+{
+    savedDisplayMode = DisplayProvider::Get().GetCurrentMode();
+}
 
 Window::~Window()
 {
@@ -166,6 +175,8 @@ bool Window::SetStyle(const WindowStyle& newStyle)
         return false;
     if (!ApplyDisplayMode(adjusted, old))
         return false;
+    if (adjusted.fullScreen && !old.fullScreen)
+        windowedStyle = old;
     style = adjusted;
     if (nativeWindow != nullptr)
     {
@@ -173,7 +184,11 @@ bool Window::SetStyle(const WindowStyle& newStyle)
             return false;
         const bool sameKind =
             style.fullScreen == old.fullScreen && style.titled == old.titled && style.resizable == old.resizable;
-        if (sameKind)
+        if (!sameKind && KeepsNativeWindowFor(old))
+        {
+            SwitchFullScreenInPlace();
+        }
+        else if (sameKind)
         {
             if (!style.fullScreen)
                 ApplyWindowedFrame();
@@ -218,6 +233,29 @@ void Window::AttachToMainUpdater()
         UpdateObserver::Connect(mainUpdater.Get());
 }
 
+// The desktop shows any window full screen without its frame, so going full screen, and
+// back to the frame the native window was made with, keep the native window and with it
+// the view's drawing context.
+bool Window::KeepsNativeWindowFor(const WindowStyle& old) const
+{
+    if (style.fullScreen == old.fullScreen)
+        return false;
+    return style.fullScreen || (style.titled == nativeTitled && style.resizable == nativeResizable);
+}
+
+void Window::SwitchFullScreenInPlace()
+{
+    if (!style.fullScreen)
+    {
+        nativeWindow->LeaveFullScreen();
+        ApplyWindowedFrame();
+    }
+    else if (!style.hidden)
+    {
+        OrderFront();
+    }
+}
+
 void Window::ApplyWindowedFrame()
 {
     if (HasPositiveComponent(style.minimumSize))
@@ -251,6 +289,8 @@ bool Window::CreateNativeWindow()
         delete old;
     }
     nativeWindow = new VAROMacWindow(this, style.titled, style.resizable);
+    nativeTitled = style.titled;
+    nativeResizable = style.resizable;
     if (keptView != nullptr)
         keptView->SetManager(this);
     else
@@ -392,6 +432,9 @@ void Window::Destroy()
     keyShortcuts = nullptr;
     menu = nullptr;
     CloseNativeWindow();
+    // Neither failure stops the destruction; their diagnostics go nowhere.
+    if (!(DisplayProvider::Get().GetCurrentMode() == savedDisplayMode))
+        SwitchDisplayMode(savedDisplayMode);
     ReleaseDisplays();
     NotifierT<Window, WindowObserver>::DetachAllObservers();
     UpdateObserver::Disconnect();
@@ -553,26 +596,54 @@ bool Window::AdjustStyle(WindowStyle& adjusted)
     return true;
 }
 
-// Linux has no exclusive display modes: full screen is the desktop's own
-// full-screen window at the display's mode, and the capture only marks it.
 bool Window::ApplyDisplayMode(const WindowStyle& newStyle, const WindowStyle& /*oldStyle*/)
 {
+    DisplayProvider& displays = DisplayProvider::Get();
+    const DisplayMode current = displays.GetCurrentMode();
     if (newStyle.fullScreen)
     {
+        bool exact = false;
+        const DisplayMode best = displays.GetBestMode(newStyle.bitsPerPixel, WholeNumber(newStyle.size.x),
+                                                      WholeNumber(newStyle.size.y), exact);
+        if (!exact)
+            return false;
         CaptureDisplays();
-        return true;
+        if (current == best)
+            return true;
+        return SwitchDisplayMode(best);
     }
+    if (!(current == savedDisplayMode) && !SwitchDisplayMode(savedDisplayMode))
+        return false;
     return ReleaseDisplays();
+}
+
+bool Window::SwitchDisplayMode(const DisplayMode& mode)
+{
+    if (!displaysCaptured)
+    {
+        if (!DisplayProvider::Get().CaptureAll())
+            return false;
+        displaysCaptured = true;
+    }
+    return DisplayProvider::Get().SwitchMode(mode);
 }
 
 bool Window::CaptureDisplays()
 {
+    if (displaysCaptured)
+        return true;
+    if (!DisplayProvider::Get().CaptureAll())
+        return false;
     displaysCaptured = true;
     return true;
 }
 
 bool Window::ReleaseDisplays()
 {
+    if (!displaysCaptured)
+        return true;
+    if (!DisplayProvider::Get().ReleaseAll())
+        return false;
     displaysCaptured = false;
     return true;
 }

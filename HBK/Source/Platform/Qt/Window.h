@@ -17,6 +17,7 @@
 #include "Platform/Qt/NativeCursor.h"
 #include "Platform/Qt/WindowInput.h"
 #include "Platform/Qt/WindowObserver.h"
+#include "Platform/Qt/DisplayMode.h"
 #include "Platform/Qt/WindowStyle.h"
 
 #include <memory>
@@ -152,11 +153,16 @@ public:
     // title, the display's depth. Full screen: at the origin, borderless.
     virtual bool AdjustStyle(WindowStyle& adjusted);
     virtual bool ApplyDisplayMode(const WindowStyle& newStyle, const WindowStyle& oldStyle);
-    // The desktop keeps its mode on Linux; holding the displays only marks
-    // the window as the full-screen one.
+    // Through the installed DisplayProvider: full screen asks for an exactly
+    // matching mode of the main display and captures the displays; windowed
+    // brings back the mode of the window's construction and releases them.
+    virtual bool SwitchDisplayMode(const DisplayMode& mode);
     virtual bool CaptureDisplays();
     virtual bool ReleaseDisplays();
     bool AreDisplaysCaptured() const { return displaysCaptured; }
+    // The style the window had before it went full screen (what to go back to
+    // and what to remember on quitting); the current style while windowed.
+    const WindowStyle& GetWindowedStyle() const { return style.fullScreen ? windowedStyle : style; }
 
     // Empties the queue, handing each message to the observers.
     void PumpMessages();
@@ -207,6 +213,8 @@ protected:
 
 private:
     bool CreateNativeWindow();
+    bool KeepsNativeWindowFor(const WindowStyle& old) const;
+    void SwitchFullScreenInPlace();
     void ApplyWindowedFrame();
     void ApplyNativeCursor();
     void OrderFront();
@@ -230,6 +238,11 @@ private:
     RefPointer<NativeControlKeyboardFocusObserver> keyboardFocusObserver;
     VAROMacWindow* nativeWindow = nullptr;
     bool displaysCaptured = false;
+    DisplayMode savedDisplayMode;
+    WindowStyle windowedStyle;
+    // The frame the native window was made with.
+    bool nativeTitled = true;
+    bool nativeResizable = true;
     bool destroyed = false;
     BasicDeque<Message> messages;
 };

@@ -1,3 +1,4 @@
+#include "Platform/Qt/DisplayProvider.h"
 #include "Platform/Qt/KIVWindow.h"
 
 #include "Base/AString.h"
@@ -202,10 +203,13 @@ TEST(OpenGLFormatGuiTest, TheDepthBufferAsksFor24BitsAndFallsBackTo16)
     EXPECT_EQ(format.depthBufferSize(), 16) << "a refused choice leaves the format as it was";
 }
 
-TEST_F(KIVWindowGuiTest, FullScreenMakesANewNativeWindowAndAWindowedResizeKeepsTheView)
+// The desktop shows the window itself full screen, in the display's mode: the native
+// window, the view and its drawing context stay, and nobody hears of a close or a reset.
+TEST_F(KIVWindowGuiTest, FullScreenAndAWindowedResizeKeepTheNativeWindowAndTheView)
 {
     ASSERT_TRUE(window->SetStyle(ShownStyle()));
     VAROOpenGLView* view = window->GetRenderView();
+    VAROMacWindow* native = window->GetNativeWindow();
     WindowStyle larger = ShownStyle();
     larger.size = Vector2(400, 300);
     ASSERT_TRUE(window->SetStyle(larger));
@@ -213,20 +217,29 @@ TEST_F(KIVWindowGuiTest, FullScreenMakesANewNativeWindowAndAWindowedResizeKeepsT
     EXPECT_EQ(observer->Only("close"), Events{});
 
     observer->events.clear();
+    // Full screen is the screen's own size.
     WindowStyle full = larger;
     full.fullScreen = true;
+    EXPECT_FALSE(window->SetStyle(full));
+    EXPECT_FALSE(window->AreDisplaysCaptured());
+    const DisplayMode screen = DisplayProvider::Get().GetCurrentMode();
+    full.size = Vector2(static_cast<float>(screen.width), static_cast<float>(screen.height));
     ASSERT_TRUE(window->SetStyle(full));
-    EXPECT_EQ(observer->Only("close"), (Events{"close"}));
-    EXPECT_EQ(observer->Only("reset"), (Events{"reset"}));
-    ASSERT_NE(window->GetNativeWindow(), nullptr);
-    EXPECT_EQ(window->GetNativeWindow()->GetFullScreenCount(), 1);
+    EXPECT_EQ(window->GetNativeWindow(), native);
+    EXPECT_EQ(window->GetRenderView(), view);
+    EXPECT_EQ(native->GetFullScreenCount(), 1);
+    EXPECT_TRUE(native->isFullScreen());
     EXPECT_TRUE(window->AreDisplaysCaptured());
     EXPECT_TRUE(window->MakeRenderContextCurrent());
     window->DoneRenderContextCurrent();
 
     ASSERT_TRUE(window->SetStyle(larger));
     EXPECT_FALSE(window->AreDisplaysCaptured());
-    EXPECT_EQ(observer->Only("close"), (Events{"close", "close"}));
+    EXPECT_EQ(window->GetNativeWindow(), native);
+    EXPECT_EQ(window->GetRenderView(), view);
+    EXPECT_FALSE(native->isFullScreen());
+    EXPECT_EQ(observer->Only("close"), Events{});
+    EXPECT_EQ(observer->Only("reset"), Events{});
 }
 
 TEST_F(KIVWindowGuiTest, ARefusedContextResetClosesTheNewNativeWindow)

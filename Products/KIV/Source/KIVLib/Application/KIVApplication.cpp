@@ -499,7 +499,8 @@ void KIVApplication::WillTerminate()
 {
     if (!mainWindow)
         return;
-    const WindowStyle& style = mainWindow->GetStyle();
+    // Quitting in full screen keeps the placement the window goes back to.
+    const WindowStyle& style = mainWindow->GetWindowedStyle();
     WriteText("mainWindowOrigin", VectorText(style.position));
     WriteText("mainWindowSize", VectorText(style.size));
 }

@@ -98,7 +98,7 @@ void BrickConnectSceneControl::CopyParts(const BasicArray<RefPointer<Part>>& par
 void BrickConnectSceneControl::InsertSceneContent(Scene* content, const Scene::ConnectionResult& placement,
                                                   bool pickedUp)
 {
-    VARO_ASSERT(!loading, "the scene is edited while the loading thread fills it");
+    VARO_ASSERT(!modelLoad.IsRunning(), "the scene is edited while the loading thread fills it");
     if (!scene || !content)
         return;
     if (pickedUp)
@@ -136,7 +136,7 @@ void BrickConnectSceneControl::InsertSceneContent(Scene* content, const Scene::C
 
 void BrickConnectSceneControl::RemoveBricks(const BasicArray<RefPointer<Brick>>& bricks)
 {
-    VARO_ASSERT(!loading, "the scene is edited while the loading thread fills it");
+    VARO_ASSERT(!modelLoad.IsRunning(), "the scene is edited while the loading thread fills it");
     if (!scene || bricks.IsEmpty())
         return;
     // The array may belong to an undo step that the manager drops while this runs.
@@ -210,7 +210,7 @@ void BrickConnectSceneControl::CutBricks(const BasicArray<RefPointer<Part>>& par
 
 void BrickConnectSceneControl::InsertBricks(const BasicArray<RefPointer<Brick>>& bricks)
 {
-    VARO_ASSERT(!loading, "the scene is edited while the loading thread fills it");
+    VARO_ASSERT(!modelLoad.IsRunning(), "the scene is edited while the loading thread fills it");
     if (!scene)
         return;
     const BasicArray<RefPointer<Brick>> inserted = bricks;

@@ -1,6 +1,7 @@
 #include "KIVLib/Commands/DocumentCommands.h"
 
 #include "KIVLib/Commands/ExportCommand.h"
+#include "KIVLib/Commands/FullScreenCommand.h"
 #include "KIVLib/Commands/ImportCommand.h"
 #include "KIVLib/Commands/NewCommand.h"
 #include "KIVLib/Commands/OpenCommand.h"
@@ -57,10 +58,14 @@ void RegisterDocumentCommands(LuaPlus::LuaState* state, const DocumentCommandTar
 
 void RegisterCommonCommands(LuaPlus::LuaState* state, Window* mainWindow, BrickConnectSceneControl* view)
 {
-    if (!state || !view)
+    if (!state)
         return;
     LuaPlus::LuaObject table = ChildTable(ChildTable(state->GetGlobals(), "KIV"), "commands");
     table = ChildTable(table, "common");
+    if (mainWindow)
+        Store(state, table, "fullScreen", Make<FullScreenCommand>(mainWindow));
+    if (!view)
+        return;
     Store(state, table, "screenShot", Make<ScreenShotCommand>(view));
     Store(state, table, "print", Make<PrintCommand>(mainWindow, view));
 }

@@ -30,8 +30,9 @@ struct DocumentCommandTargets
 // (made when missing), which keeps them alive. "CommandAdapter" must be registered.
 void RegisterDocumentCommands(LuaPlus::LuaState* state, const DocumentCommandTargets& targets);
 
-// Makes the commands "screenShot" and "print" of the building view and stores them in the
-// table "KIV.commands.common" (made when missing). Nothing without a view.
+// Makes the command "fullScreen" of the main window and the commands "screenShot" and
+// "print" of the building view and stores them in the table "KIV.commands.common" (made
+// when missing). Each only with what it works on.
 void RegisterCommonCommands(LuaPlus::LuaState* state, Window* mainWindow, BrickConnectSceneControl* view);
 
 } // namespace VARO

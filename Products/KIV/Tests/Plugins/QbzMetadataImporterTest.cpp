@@ -1,0 +1,108 @@
+// What the metadata program learns of a model file, read through the storage layer.
+
+#include "Plugins/QbzMetadataImporter.h"
+
+#include "Plugins/QbzMetadata.h"
+#include "QbzPluginsTestFiles.h"
+
+#include <string>
+
+namespace VARO {
+namespace {
+
+using namespace PluginsTest;
+
+std::string JSON(const QbzMetadata& metadata)
+{
+    const AString json = metadata.ToJSON();
+    return std::string(json.GetData(), json.GetLength());
+}
+
+class QbzMetadataImporterTest : public ::testing::Test
+{
+protected:
+    bool Import(const std::string& name)
+    {
+        metadata = QbzMetadata();
+        return QbzMetadataImporter::Import(files.PathTo(name), metadata);
+    }
+
+    ScratchFiles files;
+    QbzMetadata metadata;
+};
+
+TEST_F(QbzMetadataImporterTest, AVersion5FileGivesEveryAttribute)
+{
+    files.Write("model.qbzml", Version5Model);
+    ASSERT_TRUE(Import("model.qbzml"));
+    EXPECT_EQ(JSON(metadata), Version5Json);
+}
+
+TEST_F(QbzMetadataImporterTest, AQBZGivesWhatTheModelInsideGives)
+{
+    files.WriteArchive("model.qbz", {{"IMAGE100.QBZML", Version5Model}, {"IMAGE100.PNG", PNGBytes()}});
+    ASSERT_TRUE(Import("model.qbz"));
+    EXPECT_EQ(JSON(metadata), Version5Json);
+}
+
+// The version 5 reader fails on the version, the version 4 reader reads it; a creator
+// without a major version is the name alone.
+TEST_F(QbzMetadataImporterTest, AVersion4FileIsReadByTheOlderReader)
+{
+    files.Write("old.qbzml", Version4Model);
+    ASSERT_TRUE(Import("old.qbzml"));
+    EXPECT_EQ(metadata.version, String("4"));
+    EXPECT_EQ(metadata.creator, String("Builder"));
+    EXPECT_EQ(metadata.numberOfBricks, 1u);
+    ASSERT_EQ(metadata.listOfBricks.GetSize(), 1u);
+    EXPECT_EQ(metadata.listOfBricks[0], String("3003"));
+}
+
+TEST_F(QbzMetadataImporterTest, AModelWithoutMetaStillGetsVersionAndBricks)
+{
+    files.Write("bare.qbzml", "<QBZML versionMajor=\"5\"><Bricks/></QBZML>");
+    ASSERT_TRUE(Import("bare.qbzml"));
+    EXPECT_EQ(JSON(metadata), "{\"version\": \"5\", \"numberOfBricks\": 0, \"listOfBricks\": []}\n");
+}
+
+// Each of these is refused, and the metadata is left as it was.
+TEST_F(QbzMetadataImporterTest, DamagedOrForeignFilesGiveNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.qbzml", ""},
+        {"prose.qbzml", "Dear reader, this is a letter.\n"},
+        {"cut.qbzml", std::string(Version5Model).substr(0, 300)},
+        {"version3.qbzml", "<QBZML versionMajor=\"3\"><Bricks/></QBZML>"},
+        {"picture.qbz", PNGBytes()},
+        {"zip-start.qbz", std::string("PK\x03\x04\x14\0\0\0", 8)},
+    };
+    for (const auto& entry : cases)
+    {
+        files.Write(entry.name, entry.bytes);
+        metadata = QbzMetadata();
+        metadata.version = String("untouched");
+        EXPECT_FALSE(QbzMetadataImporter::Import(files.PathTo(entry.name), metadata)) << entry.name;
+        EXPECT_EQ(metadata.version, String("untouched")) << entry.name;
+    }
+    files.WriteArchive("no-model.qbz", {{"IMAGE100.PNG", PNGBytes()}});
+    EXPECT_FALSE(Import("no-model.qbz"));
+    EXPECT_FALSE(Import("missing.qbzml"));
+}
+
+TEST(QbzMetadataTest, TextIsEscapedForJSON)
+{
+    QbzMetadata metadata;
+    metadata.version = String("5");
+    metadata.authors.Append(String("back\\slash \"quote\"\ttab"));
+    metadata.listOfBricks.Append(String("1"));
+    metadata.numberOfBricks = 1;
+    EXPECT_EQ(JSON(metadata), "{\"version\": \"5\", \"authors\": [\"back\\\\slash \\\"quote\\\"\\u0009tab\"], "
+                              "\"numberOfBricks\": 1, \"listOfBricks\": [\"1\"]}\n");
+}
+
+} // namespace
+} // namespace VARO
