@@ -1,7 +1,6 @@
 #include "KIVLib/Web/ArchiveFileSaver.h"
 
 #include "Base/ObjectFactory.h"
-#include "Base/RefusalTrace.h"
 #include "Base/TraceHook.h"
 #include "Storage/Attributes.h"
 #include "Storage/Descriptor.h"
@@ -42,9 +41,8 @@ ArchiveFileSaver::ArchiveFileSaver(Directory* targetDirectory, const Path& archi
     if (!file)
         return;
     const RefPointer<ZipStorageVolume> volume(new ZipStorageVolume(file.Get(), archivePath));
+    // The zip reader traces why it refuses a body.
     source = volume->Load(String("archive"), nullptr, false);
-    if (!source && volume->GetRefusal())
-        TraceRefusal("Archive merge", archivePath.GetString(true), volume->GetRefusal());
     archive = volume;
 }
 
@@ -104,7 +102,7 @@ void ArchiveFileSaver::CollectEntries(Directory* directory, const BasicArray<Str
 void ArchiveFileSaver::Start()
 {
     if (!source)
-        Refuse("the body is no archive");
+        Refuse("no archive to merge");
     else
         CollectEntries(source.Get(), BasicArray<String>());
     if (refused)

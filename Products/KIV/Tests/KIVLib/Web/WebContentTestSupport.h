@@ -148,6 +148,7 @@ inline Path WrapInMemoryFile(const std::string& bytes)
 class RecordingSaverObserver : public FileSaverObserver
 {
 public:
+    ~RecordingSaverObserver() override { Disconnect(); }
     void OnSaveProgress(u32 done, u32 total) override
     {
         events.push_back("progress " + std::to_string(done) + " " + std::to_string(total));
@@ -162,6 +163,7 @@ public:
 class RecordingDownloaderObserver : public FileDownloaderObserver
 {
 public:
+    ~RecordingDownloaderObserver() override { Disconnect(); }
     void OnDownloadStarted() override { events.push_back("started"); }
     void OnDownloadFinished(u32 result) override
     {
