@@ -54,6 +54,7 @@ protected:
         return Make<ArchiveFileSaver>(target.Get(), stream);
     }
 
+    AttachedMainThread mainThread;
     TemporaryFolder folder{"web-savers"};
     RefPointer<Directory> target;
     std::string body;

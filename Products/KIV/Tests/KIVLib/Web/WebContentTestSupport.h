@@ -6,6 +6,7 @@
 #include "Base/Platform.h"
 #include "Base/RefPointer.h"
 #include "Base/SystemUpdater.h"
+#include "Base/Thread.h"
 #include "Base/Version.h"
 #include "KIVLib/Web/FileDownloader.h"
 #include "KIVLib/Web/FileDownloaderObserver.h"
@@ -144,6 +145,25 @@ inline Path WrapInMemoryFile(const std::string& bytes)
     return path;
 }
 
+// The test's thread as the program's main thread, which keeps objects handed over
+// inside their own notifications to the end of the tick.
+class AttachedMainThread
+{
+public:
+    AttachedMainThread() { attached = thread.Attach(); }
+    ~AttachedMainThread()
+    {
+        if (attached)
+            thread.Detach();
+    }
+    AttachedMainThread(const AttachedMainThread&) = delete;
+    AttachedMainThread& operator=(const AttachedMainThread&) = delete;
+
+private:
+    Thread thread;
+    bool attached = false;
+};
+
 // Writes down every notification of a saver, one text each.
 class RecordingSaverObserver : public FileSaverObserver
 {
@@ -213,9 +233,15 @@ protected:
     {
         MainUpdater::Get()->Update();
         KIVWebObserver::SetApplicationIdentity(String("Kivmaker"), Version{4, 3, 0, 0});
+        application.reset();
     }
 
-    LoopbackWebTest() { KIVWebObserver::SetApplicationIdentity(String("Kiv maker"), Version{4, 3, 1, 0}); }
+    LoopbackWebTest()
+    {
+        // The preferences scope emptied the registry, the object factory with it.
+        RegisterStorageFactories();
+        KIVWebObserver::SetApplicationIdentity(String("Kiv maker"), Version{4, 3, 1, 0});
+    }
 
     ~LoopbackWebTest() override { Tick(); }
 
@@ -255,6 +281,7 @@ protected:
         return request.substr(request.find("\r\n\r\n") + 4);
     }
 
+    AttachedMainThread mainThread;
     MemoryPreferencesScope preferences;
     LoopbackService service{LoopbackService::Options{}};
 
