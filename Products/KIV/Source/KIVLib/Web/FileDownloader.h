@@ -4,6 +4,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "KIVLib/Web/FileDownloaderObserver.h"
+#include "KIVLib/Web/FileSaver.h"
 #include "KIVLib/Web/FileSaverObserver.h"
 #include "KIVLib/Web/KIVWebObserver.h"
 #include "Storage/Path.h"
@@ -12,7 +13,6 @@
 
 namespace VARO {
 
-class FileSaver;
 
 // Fetches one file with a GET from an https address, holds the whole body in memory as a
 // file of the "memory" volume, and hands it to a saver that writes it out on the following
