@@ -83,20 +83,25 @@ bool InitializeFabrikorCaller::ReadRequired(XMLDOMNode* reply)
     return true;
 }
 
+bool InitializeFabrikorCaller::ReadReply(XMLDOMNode* reply)
+{
+    if (!reply || !ReadRequired(reply))
+        return false;
+    bool generate = true;
+    result.generateBGBeforeUpload = ReadXMLBool(reply, String("generateBGBeforeUpload"), generate) ? generate : true;
+    result.configURLs = reply->FindChild(String("configURLs"));
+    result.countryCurrency = reply->FindChild(String("countryCurrency"));
+    // Read after the currencies; optional.
+    if (!ReadXMLString(reply, String("installerURL_LINUX"), result.installerURL_LINUX))
+        result.installerURL_LINUX = String();
+    return true;
+}
+
 void InitializeFabrikorCaller::OnReply(u32 contentLength)
 {
     const RefPointer<XMLDOM> document = Make<XMLDOM>();
-    if (!ReadReplyXML(contentLength, document.Get()) || !ReadRequired(document.Get()))
+    if (!ReadReplyXML(contentLength, document.Get()) || !ReadReply(document.Get()))
         return Fail();
-    bool generate = true;
-    result.generateBGBeforeUpload = ReadXMLBool(document.Get(), String("generateBGBeforeUpload"), generate)
-                                        ? generate
-                                        : true;
-    result.configURLs = document->FindChild(String("configURLs"));
-    result.countryCurrency = document->FindChild(String("countryCurrency"));
-    // Read after the currencies; optional.
-    if (!ReadXMLString(document.Get(), String("installerURL_LINUX"), result.installerURL_LINUX))
-        result.installerURL_LINUX = String();
     Succeed();
 }
 

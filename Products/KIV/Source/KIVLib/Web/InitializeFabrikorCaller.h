@@ -29,6 +29,9 @@ public:
     static String GetServiceURL();
     // The three offered version numbers; false at the first missing or unreadable one.
     static bool ReadOfferedVersion(XMLDOMNode* reply, u32 (&version)[4]);
+    // Reads a reply's document element into the result; false when a required element
+    // is missing or unreadable.
+    bool ReadReply(XMLDOMNode* reply);
 
 private:
     bool ReadRequired(XMLDOMNode* reply);

@@ -17,17 +17,23 @@ void NewContentCaller::Call()
     Open(InitializeFabrikorCaller::GetServiceURL(), InitializeFabrikorCaller::BuildForm());
 }
 
+bool NewContentCaller::ReadReply(XMLDOMNode* reply)
+{
+    u32 offered[4] = {0, 0, 0, 0};
+    String text;
+    if (!reply || !InitializeFabrikorCaller::ReadOfferedVersion(reply, offered) ||
+        !ReadXMLString(reply, String("collections"), text))
+        return false;
+    offeredVersion = Version{offered[0], offered[1], offered[2], 0};
+    collections = text;
+    return true;
+}
+
 void NewContentCaller::OnReply(u32 contentLength)
 {
     const RefPointer<XMLDOM> document = Make<XMLDOM>();
-    u32 offered[4] = {0, 0, 0, 0};
-    String text;
-    if (!ReadReplyXML(contentLength, document.Get()) ||
-        !InitializeFabrikorCaller::ReadOfferedVersion(document.Get(), offered) ||
-        !ReadXMLString(document.Get(), String("collections"), text))
+    if (!ReadReplyXML(contentLength, document.Get()) || !ReadReply(document.Get()))
         return Fail();
-    offeredVersion = Version{offered[0], offered[1], offered[2], 0};
-    collections = text;
     Succeed();
 }
 

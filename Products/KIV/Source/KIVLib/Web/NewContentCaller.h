@@ -6,6 +6,8 @@
 
 namespace VARO {
 
+class XMLDOMNode;
+
 // The initialise call again, read only for the application version the service offers
 // and the collections.
 class NewContentCaller : public KIVWebObserver
@@ -15,6 +17,9 @@ public:
 
     virtual void Call();
     void OnReply(u32 contentLength) override;
+
+    // Reads a reply's document element; false when one of its four elements is missing.
+    bool ReadReply(XMLDOMNode* reply);
 
     const String& GetCollections() const { return collections; }
     const Version& GetOfferedVersion() const { return offeredVersion; }
