@@ -76,7 +76,10 @@ bool KIVWebObserver::IsServiceAddress(const String& url)
 void KIVWebObserver::OpenServiceAddress(const String& url, const AString& form)
 {
     if (IsServiceAddress(url))
+    {
+        unconfirmedAddress = url;
         return Open(url, form);
+    }
     String line("Web service: refused the address \"");
     line += url;
     line += "\": only https addresses are followed";
@@ -126,6 +129,7 @@ void KIVWebObserver::Fail()
 
 void KIVWebObserver::OnConnected()
 {
+    unconfirmedAddress = String();
     ArmTimeout();
     if (post)
         communicator->Post(requestPath.ToAString(), formData, AString());
@@ -146,6 +150,14 @@ void KIVWebObserver::Abort()
 {
     if (finished)
         return;
+    // A certificate that does not verify ends the connection before it is up.
+    if (!unconfirmedAddress.IsEmpty())
+    {
+        String line("Web service: could not connect securely to \"");
+        line += unconfirmedAddress;
+        line += "\"";
+        Trace(line);
+    }
     Fail();
 }
 

@@ -98,6 +98,8 @@ private:
     String currentHost;
     bool currentEncrypted = false;
     u32 redirects = 0;
+    // The address a reply gave, while its connection has not come up.
+    String unconfirmedAddress;
 };
 
 } // namespace VARO

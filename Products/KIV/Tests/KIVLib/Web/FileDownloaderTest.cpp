@@ -206,6 +206,22 @@ TEST_F(FileDownloaderTest, HostileDownloadsFailWithTheTargetUnchanged)
     }
 }
 
+TEST_F(FileDownloaderTest, AnAddressWhoseCertificateFailsWritesNothing)
+{
+    LoopbackService untrusted(LoopbackService::Options{"untrusted", false, false});
+    untrusted.AddFixture("files/bricks.zip", StoredZip({{"a.xml", "A"}}));
+    const RefPointer<ArchiveFileDownloader> downloader = Make<ArchiveFileDownloader>(target.Get());
+    RecordingDownloaderObserver observer;
+    observer.Connect(downloader.Get());
+    downloader->Download(
+        String(("https://127.0.0.1:" + std::to_string(untrusted.GetPort()) + "/files/bricks.zip").c_str()),
+        String("bricks.zip"));
+    PumpUntil([&] { return observer.outcomes > 0; });
+    EXPECT_EQ(observer.events, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(untrusted.Requests().empty());
+    EXPECT_TRUE(FolderContents(Target()).empty());
+}
+
 TEST_F(FileDownloaderTest, ARepeatedAbortIsHeardOnce)
 {
     service.AddFixture("files/a.xml", "A");
