@@ -16,6 +16,8 @@ struct InitializeFabrikorResult
     String geometryURL;
     String installerURL_PC;
     String installerURL_MAC;
+    // Empty when the reply names none.
+    String installerURL_LINUX;
     String shipToCountries;
     bool generateBGBeforeUpload = true;
     RefPointer<XMLDOMNode> configURLs;

@@ -69,6 +69,7 @@ void KIVWebCommunicator::SetInitializeResult(const InitializeFabrikorResult& res
     geometryURL = WithTrailingSlash(result.geometryURL);
     installerURLPC = result.installerURL_PC;
     installerURLMAC = result.installerURL_MAC;
+    installerURLLinux = result.installerURL_LINUX;
     ReadShipToCountries(result.shipToCountries);
     generateBGBeforeUpload = result.generateBGBeforeUpload;
     if (result.configURLs)

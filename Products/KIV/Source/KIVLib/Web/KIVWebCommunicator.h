@@ -38,6 +38,7 @@ public:
     const String& GetGeometryURL() const { return geometryURL; }
     const String& GetInstallerURLPC() const { return installerURLPC; }
     const String& GetInstallerURLMAC() const { return installerURLMAC; }
+    const String& GetInstallerURLLinux() const { return installerURLLinux; }
     const Countries& GetCountries() const { return countries; }
     bool GetGenerateBGBeforeUpload() const { return generateBGBeforeUpload; }
     u32 GetDefaultCountryIndex() const { return defaultCountryIndex; }
@@ -63,6 +64,7 @@ private:
     BasicMap<KIVBrands, String> brickPricesFileURLs;
     String installerURLPC;
     String installerURLMAC;
+    String installerURLLinux;
     Countries countries;
     bool generateBGBeforeUpload = true;
     u32 defaultCountryIndex = 0;

@@ -2,6 +2,7 @@
 
 #include "Base/Clock.h"
 #include "Base/MainUpdater.h"
+#include "Base/TraceHook.h"
 #include "Base/ValueText.h"
 #include "KIVLib/Web/HTTPCommunicator.h"
 #include "Platform/Qt/Application.h"
@@ -15,23 +16,17 @@ namespace VARO {
 
 namespace {
 
-AString& StoredUserAgent()
+struct StoredIdentity
 {
-    static AString agent;
-    return agent;
-}
+    bool set = false;
+    String name;
+    Version version{0, 0, 0, 0};
+};
 
-// The running application's name and version, version 0 when it has none.
-AString ApplicationUserAgent()
+StoredIdentity& Identity()
 {
-    const Application* application = Application::Get();
-    String agent = application ? application->GetName() : String("Kivmaker");
-    u32 parts[4] = {0, 0, 0, 0};
-    if (application && !application->GetVersion(parts))
-        parts[0] = parts[1] = parts[2] = parts[3] = 0;
-    agent += "/";
-    ToString(Version{parts[0], parts[1], parts[2], parts[3]}, agent);
-    return agent.ToAString();
+    static StoredIdentity identity;
+    return identity;
 }
 
 } // namespace
@@ -42,15 +37,54 @@ KIVWebObserver::~KIVWebObserver() = default;
 
 void KIVWebObserver::SetApplicationIdentity(const String& name, const Version& version)
 {
-    String agent = name;
-    agent += "/";
-    ToString(version, agent);
-    StoredUserAgent() = agent.ToAString();
+    Identity() = StoredIdentity{true, name, version};
 }
 
+bool KIVWebObserver::GetApplicationIdentity(String& name, Version& version)
+{
+    if (Identity().set)
+    {
+        name = Identity().name;
+        version = Identity().version;
+        return true;
+    }
+    const Application* application = Application::Get();
+    name = application ? application->GetName() : String("Kivmaker");
+    u32 parts[4] = {0, 0, 0, 0};
+    const bool known = application && application->GetVersion(parts);
+    version = known ? Version{parts[0], parts[1], parts[2], parts[3]} : Version{0, 0, 0, 0};
+    return known;
+}
+
+// The name and version, version 0 when there is none.
 AString KIVWebObserver::GetUserAgent()
 {
-    return StoredUserAgent().IsEmpty() ? ApplicationUserAgent() : StoredUserAgent();
+    String agent;
+    Version version{0, 0, 0, 0};
+    GetApplicationIdentity(agent, version);
+    agent += "/";
+    ToString(version, agent);
+    return agent.ToAString();
+}
+
+bool KIVWebObserver::IsServiceAddress(const String& url)
+{
+    const String scheme("https://");
+    return url.GetLength() > scheme.GetLength() && url.EqualsNoCase(0, scheme.GetLength(), scheme);
+}
+
+void KIVWebObserver::OpenServiceAddress(const String& url, const AString& form)
+{
+    if (IsServiceAddress(url))
+    {
+        unconfirmedAddress = url;
+        return Open(url, form);
+    }
+    String line("Web service: refused the address \"");
+    line += url;
+    line += "\": only https addresses are followed";
+    Trace(line);
+    Abort();
 }
 
 void KIVWebObserver::Open(const String& url, const AString& form)
@@ -95,6 +129,7 @@ void KIVWebObserver::Fail()
 
 void KIVWebObserver::OnConnected()
 {
+    unconfirmedAddress = String();
     ArmTimeout();
     if (post)
         communicator->Post(requestPath.ToAString(), formData, AString());
@@ -115,6 +150,14 @@ void KIVWebObserver::Abort()
 {
     if (finished)
         return;
+    // A certificate that does not verify ends the connection before it is up.
+    if (!unconfirmedAddress.IsEmpty())
+    {
+        String line("Web service: could not connect securely to \"");
+        line += unconfirmedAddress;
+        line += "\"";
+        Trace(line);
+    }
     Fail();
 }
 

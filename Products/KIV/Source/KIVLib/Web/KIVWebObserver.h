@@ -34,6 +34,9 @@ public:
     // application's unless set here.
     static void SetApplicationIdentity(const String& name, const Version& version);
     static AString GetUserAgent();
+    // The name and version the requests identify themselves with; false when the
+    // version cannot be read.
+    static bool GetApplicationIdentity(String& name, Version& version);
 
     // Larger replies fail before they are stored.
     void SetReplyLimit(u64 bytes) { replyLimit = bytes; }
@@ -41,6 +44,10 @@ public:
     void SetTotalTimeLimit(u32 milliseconds) { totalTimeLimitMs = milliseconds; }
 
     void Open(const String& url, const AString& formData);
+    // For an address a reply gave: only "https://" is followed (the certificate is
+    // checked on connecting); anything else ends the request failed, traced.
+    void OpenServiceAddress(const String& url, const AString& formData);
+    static bool IsServiceAddress(const String& url);
     void Succeed();
     void Fail();
 
@@ -91,6 +98,8 @@ private:
     String currentHost;
     bool currentEncrypted = false;
     u32 redirects = 0;
+    // The address a reply gave, while its connection has not come up.
+    String unconfirmedAddress;
 };
 
 } // namespace VARO
