@@ -72,11 +72,10 @@ bool FileDownloader::TakeBody(u32 length)
     File::WrapArgs args;
     args.data = buffer.get();
     args.size = length;
-    const RefPointer<Object> made(factory->Create(typeid(File), &args));
-    const File* file = dynamic_cast<const File*>(made.Get());
+    const RefPointer<File> file = factory->Make<File>(&args);
     if (!file)
         return false;
-    stream.SetFromElement(file);
+    stream.SetFromElement(file.Get());
     return true;
 }
 

@@ -138,10 +138,10 @@ inline Path WrapInMemoryFile(const std::string& bytes)
     File::WrapArgs args;
     args.data = bytes.data();
     args.size = u32(bytes.size());
-    const RefPointer<Object> made(ObjectFactory::Get()->Create(typeid(File), &args));
+    const RefPointer<File> file = ObjectFactory::Get()->Make<File>(&args);
     Path path;
-    if (const File* file = dynamic_cast<const File*>(made.Get()))
-        path.SetFromElement(file);
+    if (file)
+        path.SetFromElement(file.Get());
     return path;
 }
 
