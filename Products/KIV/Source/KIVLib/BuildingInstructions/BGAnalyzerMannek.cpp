@@ -18,7 +18,8 @@ void InsertAll(const BIBrick::PrimitiveSet& from, BIBrick::PrimitiveSet& to)
 
 } // namespace
 
-BGAnalyzerMannek::BGAnalyzerMannek(BIProducer* owner, float analyzerWeight) : BIAnalyzer(owner, analyzerWeight, 2)
+BGAnalyzerMannek::BGAnalyzerMannek(BIProducer* owner, float analyzerWeight)
+    : BIAnalyzer(owner, analyzerWeight, 2)
 {
 }
 
@@ -90,7 +91,8 @@ bool BGAnalyzerMannek::IsCore(BIBrick* brick) const
 
 bool BGAnalyzerMannek::IsCoreNeighbourB(BIBrick* brick) const
 {
-    return (brick->HasMainGroup(240) && !IsCore(brick)) || brick->ContainsElementOfBrick(MannekNeighbourBDesign);
+    return (brick->HasMainGroup(240) && !IsCore(brick)) ||
+           brick->ContainsElementOfBrick(MannekNeighbourBDesign);
 }
 
 bool BGAnalyzerMannek::IsMainGroup250(BIBrick* brick)
@@ -126,7 +128,8 @@ void BGAnalyzerMannek::CollectWithGroup250Chain(BIGraph& graph, BIBrickPrimitive
     CollectGroup250(graph, brick, set);
 }
 
-void BGAnalyzerMannek::CollectGroup250(BIGraph& graph, BIBrickPrimitive* brick, BIBrick::PrimitiveSet& set) const
+void BGAnalyzerMannek::CollectGroup250(BIGraph& graph, BIBrickPrimitive* brick,
+                                       BIBrick::PrimitiveSet& set) const
 {
     // A stack of its own: the chain may be as long as the model.
     BasicArray<BIBrickPrimitive*> pending;
@@ -193,7 +196,8 @@ bool BGAnalyzerMannek::GrowBounded(BIGraph& graph, BIBrickPrimitive* start, floa
     return true;
 }
 
-void BGAnalyzerMannek::CollectBounded(BIGraph& graph, BIBrickPrimitive* brick, BIBrick::PrimitiveSet& set) const
+void BGAnalyzerMannek::CollectBounded(BIGraph& graph, BIBrickPrimitive* brick,
+                                      BIBrick::PrimitiveSet& set) const
 {
     BIBrick::PrimitiveSet cluster;
     cluster.Insert(brick);

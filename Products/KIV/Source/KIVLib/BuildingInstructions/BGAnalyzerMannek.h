@@ -30,7 +30,8 @@ protected:
     static bool IsMainGroup251(BIBrick* brick);
     static bool IsMainGroup252(BIBrick* brick);
 
-    void CollectWithGroup252Neighbours(BIGraph& graph, BIBrickPrimitive* brick, BIBrick::PrimitiveSet& set) const;
+    void CollectWithGroup252Neighbours(BIGraph& graph, BIBrickPrimitive* brick,
+                                       BIBrick::PrimitiveSet& set) const;
     void CollectWithGroup250Chain(BIGraph& graph, BIBrickPrimitive* brick, BIBrick::PrimitiveSet& set) const;
     void CollectGroup250(BIGraph& graph, BIBrickPrimitive* brick, BIBrick::PrimitiveSet& set) const;
     // The brick and what hangs on it, when that stays within the magnitude limit.
@@ -39,7 +40,8 @@ protected:
     void CollectBoundedOrSingle(BIGraph& graph, BIBrickPrimitive* brick, BIBrick::PrimitiveSet& set) const;
     void CollectGroup251Cluster(BIGraph& graph, BIBrickPrimitive* brick, BIBrickPrimitive* core,
                                 BIBrick::PrimitiveSet& set) const;
-    bool GrowBounded(BIGraph& graph, BIBrickPrimitive* start, float magnitude, BIBrick::PrimitiveSet& cluster) const;
+    bool GrowBounded(BIGraph& graph, BIBrickPrimitive* start, float magnitude,
+                     BIBrick::PrimitiveSet& cluster) const;
     bool GrowGroup251(BIGraph& graph, BIBrickPrimitive* start, BIBrickPrimitive* core,
                       BIBrick::PrimitiveSet& cluster) const;
     bool IsAttachedToCore(BIGraph& graph, BIBrickPrimitive* brick) const;

@@ -58,7 +58,8 @@ u32 BIAnalyzerDirection::Analyze(BIGraph& graph, SubstepArray& substeps)
                 const u32 axis = GetAxisIndex(axes, direction);
                 BIBrick::PrimitiveSet row;
                 CollectAlongAxis(graph, primitive, axis, axes, visited, row);
-                if (row.GetSize() >= minimumSize && row.GetSize() <= half && CreateSubstep(row, substeps, 2, 0))
+                if (row.GetSize() >= minimumSize && row.GetSize() <= half &&
+                    CreateSubstep(row, substeps, 2, 0))
                     ++count;
             }
         }

@@ -3,11 +3,11 @@
 #include "Connectivity/BrickGroup.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "KIVLib/BuildingInstructions/BIAnalysisHost.h"
 #include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 #include "KIVLib/BuildingInstructions/BIBrickRepository.h"
 #include "KIVLib/BuildingInstructions/BIGraph.h"
 #include "KIVLib/BuildingInstructions/BIProducer.h"
-#include "KIVLib/BuildingInstructions/BIAnalysisHost.h"
 
 namespace VARO {
 

@@ -33,7 +33,8 @@ void BIFilter::Finish()
         entry.second->Finish();
 }
 
-void BIFilter::AddStrategy(const RefPointer<BIStrategy>& strategy, float weight, const RefPointer<Condition>& condition)
+void BIFilter::AddStrategy(const RefPointer<BIStrategy>& strategy, float weight,
+                           const RefPointer<Condition>& condition)
 {
     if (std::fabs(weight) < StepTolerance)
         return;
@@ -41,8 +42,8 @@ void BIFilter::AddStrategy(const RefPointer<BIStrategy>& strategy, float weight,
     AddEntry(strategy, condition);
 }
 
-void BIFilter::AddStrategy(const RefPointer<BIStrategy>& strategy, float passValue, float failValue, float weight,
-                           const RefPointer<Condition>& condition)
+void BIFilter::AddStrategy(const RefPointer<BIStrategy>& strategy, float passValue, float failValue,
+                           float weight, const RefPointer<Condition>& condition)
 {
     if (std::fabs(weight) < StepTolerance)
         return;
@@ -64,8 +65,8 @@ BIBrick* BIFilter::CheckVetoes(bool removal, BIBrick* brick, const EventList& ev
         BIStrategy* strategy = entry.second.Get();
         if (!strategy->IsVeto() || !entry.first->Evaluate(brick))
             continue;
-        const float score =
-            removal ? strategy->ScoreRemoval(brick, events, scene) : strategy->ScoreInsertion(brick, events, scene);
+        const float score = removal ? strategy->ScoreRemoval(brick, events, scene)
+                                    : strategy->ScoreInsertion(brick, events, scene);
         if (score < -StepTolerance)
             return nullptr;
     }
@@ -101,8 +102,9 @@ RefPointer<BIFilter> BIFilter::CreateRelaxed() const
     return relaxed;
 }
 
-RefPointer<BIEvent> BIFilter::Select(bool removal, const BIBrick::BrickSet& candidates, const EventList& events,
-                                     BIPlacementScene* scene, const BasicArray<BIBrickSubstep*>& avoidSubsteps)
+RefPointer<BIEvent> BIFilter::Select(bool removal, const BIBrick::BrickSet& candidates,
+                                     const EventList& events, BIPlacementScene* scene,
+                                     const BasicArray<BIBrickSubstep*>& avoidSubsteps)
 {
     RefPointer<BIEvent> chosen = SelectBest(removal, candidates, events, scene, avoidSubsteps, 0.0f);
     while (!chosen)
@@ -123,9 +125,9 @@ RefPointer<BIEvent> BIFilter::Select(bool removal, const BIBrick::BrickSet& cand
     return chosen;
 }
 
-RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& candidates, const EventList& events,
-                                         BIPlacementScene* scene, const BasicArray<BIBrickSubstep*>& avoidSubsteps,
-                                         float threshold)
+RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& candidates,
+                                         const EventList& events, BIPlacementScene* scene,
+                                         const BasicArray<BIBrickSubstep*>& avoidSubsteps, float threshold)
 {
     BIScoreTable table;
     for (BIBrick* candidate : candidates)

@@ -52,7 +52,8 @@ public:
     BIBrick* CheckVetoes(bool removal, BIBrick* brick, const EventList& events, BIPlacementScene* scene);
 
     // A weight below 0.00001 in size keeps the strategy out.
-    void AddStrategy(const RefPointer<BIStrategy>& strategy, float weight, const RefPointer<Condition>& condition);
+    void AddStrategy(const RefPointer<BIStrategy>& strategy, float weight,
+                     const RefPointer<Condition>& condition);
     void AddStrategy(const RefPointer<BIStrategy>& strategy, float passValue, float failValue, float weight,
                      const RefPointer<Condition>& condition);
     void AddEntry(const RefPointer<BIStrategy>& strategy, const RefPointer<Condition>& condition);

@@ -181,7 +181,8 @@ void BIGraph::ComputeArticulationPoints()
         articulationPoints.Insert(root);
 }
 
-void BIGraph::CollectReachable(BIBrickPrimitive* start, const PrimitiveSet& blocked, PrimitiveSet& reached) const
+void BIGraph::CollectReachable(BIBrickPrimitive* start, const PrimitiveSet& blocked,
+                               PrimitiveSet& reached) const
 {
     BasicArray<BIBrickPrimitive*> pending;
     pending.Append(start);

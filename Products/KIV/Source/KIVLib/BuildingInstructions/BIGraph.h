@@ -48,7 +48,8 @@ public:
     bool IsConnectedSet(const PrimitiveSet& set) const;
     // The members of set reachable from primitive through members of set, not counting
     // those already visited; visited takes up every one counted.
-    u32 CountReachableWithin(BIBrickPrimitive* primitive, PrimitiveSet& visited, const PrimitiveSet& set) const;
+    u32 CountReachableWithin(BIBrickPrimitive* primitive, PrimitiveSet& visited,
+                             const PrimitiveSet& set) const;
     // For an articulation point, the largest piece it cuts off that holds at most half of
     // the nodes, with the point itself, inserted into out; answers out's size, 0 otherwise.
     u32 CollectDetachablePiece(BIBrickPrimitive* primitive, PrimitiveSet& out);

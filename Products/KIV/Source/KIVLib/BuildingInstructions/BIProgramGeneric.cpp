@@ -37,7 +37,8 @@ BIProgramGeneric::BIProgramGeneric(bool vetoArticulation, bool strictConnectivit
     }
     if (balanceWeight >= SkippedWeight)
         AddStrategy(Make<BIStrategyBalance>(), balanceWeight, Make<ConditionTrue>());
-    AddStrategy(Make<BIStrategyArticulation>(), 0.0f, vetoArticulation ? -1.0f : 1.0f, 1.0f, Make<ConditionTrue>());
+    AddStrategy(Make<BIStrategyArticulation>(), 0.0f, vetoArticulation ? -1.0f : 1.0f, 1.0f,
+                Make<ConditionTrue>());
     RefPointer<BIStrategyConnectivity> connectivity = Make<BIStrategyConnectivity>();
     connectivity->SetStrict(strictConnectivity);
     AddStrategy(connectivity, 0.0f, -1.0f, 1.0f, Make<ConditionTrue>());

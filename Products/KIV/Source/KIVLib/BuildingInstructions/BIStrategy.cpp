@@ -7,8 +7,8 @@
 
 namespace VARO {
 
-void BIStrategy::RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events, BIPlacementScene* scene,
-                             BIScoreTable& table)
+void BIStrategy::RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events,
+                             BIPlacementScene* scene, BIScoreTable& table)
 {
     for (BIBrick* candidate : candidates)
         AddScore(table, candidate, ScoreRemoval(candidate, events, scene));

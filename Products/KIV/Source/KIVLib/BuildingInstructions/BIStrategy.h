@@ -21,8 +21,8 @@ public:
 
     virtual String GetName() const = 0;
     virtual void Reset() {}
-    virtual void RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events, BIPlacementScene* scene,
-                             BIScoreTable& table);
+    virtual void RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events,
+                             BIPlacementScene* scene, BIScoreTable& table);
     virtual void RateInsertion(const BIBrick::BrickSet& candidates, const EventList& events,
                                BIPlacementScene* scene, BIScoreTable& table);
     virtual float ScoreRemoval(BIBrick* brick, const EventList& events, BIPlacementScene* scene);

@@ -34,7 +34,8 @@ float BIStrategyConnectivity::ScoreInsertion(BIBrick* brick, const EventList&, B
 {
     brick->ClearInsertionOffset();
     Vector3 direction;
-    const bool found = scene && scene->FindInsertDirection(brick, direction, 1, strict, BIBrick::PrimitiveSet());
+    const bool found =
+        scene && scene->FindInsertDirection(brick, direction, 1, strict, BIBrick::PrimitiveSet());
     return KeepFoundDirection(brick, found, direction, passValue, failValue);
 }
 

@@ -4,7 +4,8 @@
 
 namespace VARO {
 
-// Fails a brick that cannot be drawn out, or put in, along a free direction; a brick that can keeps that direction as its insertion offset.
+// Fails a brick that cannot be drawn out, or put in, along a free direction; a brick that can keeps that
+// direction as its insertion offset.
 class BIStrategyConnectivity : public BIStrategy
 {
 public:

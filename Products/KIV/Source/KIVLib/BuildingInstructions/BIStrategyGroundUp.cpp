@@ -12,8 +12,8 @@ void BIStrategyGroundUp::RateRemoval(const BIBrick::BrickSet& candidates, const 
     Rate(candidates, true, table);
 }
 
-void BIStrategyGroundUp::RateInsertion(const BIBrick::BrickSet& candidates, const EventList&, BIPlacementScene*,
-                                       BIScoreTable& table)
+void BIStrategyGroundUp::RateInsertion(const BIBrick::BrickSet& candidates, const EventList&,
+                                       BIPlacementScene*, BIScoreTable& table)
 {
     Rate(candidates, false, table);
 }
@@ -33,7 +33,8 @@ void BIStrategyGroundUp::Rate(const BIBrick::BrickSet& candidates, bool fromTop,
         return;
     for (BIBrick* candidate : candidates)
     {
-        const float share = (candidate->GetReferencePoint(static_cast<int>(referenceMode)).y - lowest) / range;
+        const float share =
+            (candidate->GetReferencePoint(static_cast<int>(referenceMode)).y - lowest) / range;
         AddScore(table, candidate, fromTop ? share : 1.0f - share);
     }
 }

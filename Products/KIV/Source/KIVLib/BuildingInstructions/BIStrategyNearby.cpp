@@ -8,8 +8,8 @@
 
 namespace VARO {
 
-void BIStrategyNearby::RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events, BIPlacementScene*,
-                                   BIScoreTable& table)
+void BIStrategyNearby::RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events,
+                                   BIPlacementScene*, BIScoreTable& table)
 {
     Rate(candidates, events, table);
 }
@@ -20,7 +20,8 @@ void BIStrategyNearby::RateInsertion(const BIBrick::BrickSet& candidates, const 
     Rate(candidates, events, table);
 }
 
-void BIStrategyNearby::Rate(const BIBrick::BrickSet& candidates, const EventList& events, BIScoreTable& table) const
+void BIStrategyNearby::Rate(const BIBrick::BrickSet& candidates, const EventList& events,
+                            BIScoreTable& table) const
 {
     if (events.IsEmpty() || candidates.GetSize() <= 1)
         return;
@@ -46,7 +47,8 @@ void BIStrategyNearby::Rate(const BIBrick::BrickSet& candidates, const EventList
         for (BIBrick* candidate : candidates)
         {
             const float closeness =
-                even ? 1.0f : (farthest - DistanceSquared(from, candidate->GetCentre())) / (farthest - nearest);
+                even ? 1.0f
+                     : (farthest - DistanceSquared(from, candidate->GetCentre())) / (farthest - nearest);
             AddScore(table, candidate, closeness * static_cast<float>(i) / divisor);
         }
     }

@@ -12,7 +12,7 @@ public:
     void RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events, BIPlacementScene* scene,
                      BIScoreTable& table) override;
     void RateInsertion(const BIBrick::BrickSet& candidates, const EventList& events, BIPlacementScene* scene,
-                     BIScoreTable& table) override;
+                       BIScoreTable& table) override;
 
     void SetDepth(u32 value) { depth = value; }
 

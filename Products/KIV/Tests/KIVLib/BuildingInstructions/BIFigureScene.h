@@ -30,8 +30,7 @@ struct FigureScene : BIAnalysisHost
         for (const StorageScene2::Brick* brick : stored)
         {
             Brick* placed = world.BrickOf(brick);
-            PrimitiveElement* element =
-                placed ? placed->GetParts()[0]->GetElements()[0].Get() : nullptr;
+            PrimitiveElement* element = placed ? placed->GetParts()[0]->GetElements()[0].Get() : nullptr;
             bricks.push_back(element ? repository->GetPrimitive(element, false) : nullptr);
             EXPECT_TRUE(bricks.back());
         }

@@ -15,12 +15,24 @@ namespace {
 using PrimitiveSet = BIBrick::PrimitiveSet;
 using Testing::GraphShape;
 
-GraphShape ChainShape() { return GraphShape(3, {{0, 1}, {1, 2}}); }
-GraphShape TriangleShape() { return GraphShape(3, {{0, 1}, {1, 2}, {2, 0}}); }
+GraphShape ChainShape()
+{
+    return GraphShape(3, {{0, 1}, {1, 2}});
+}
+GraphShape TriangleShape()
+{
+    return GraphShape(3, {{0, 1}, {1, 2}, {2, 0}});
+}
 // Centre 0 with three leaves.
-GraphShape StarShape() { return GraphShape(4, {{0, 1}, {0, 2}, {0, 3}}); }
+GraphShape StarShape()
+{
+    return GraphShape(4, {{0, 1}, {0, 2}, {0, 3}});
+}
 // Leaf 1 is the first node, so the walk starts away from the centre.
-GraphShape StarFromLeafShape() { return GraphShape(4, {{1, 0}, {1, 2}, {1, 3}}); }
+GraphShape StarFromLeafShape()
+{
+    return GraphShape(4, {{1, 0}, {1, 2}, {1, 3}});
+}
 
 TEST(BIGraphTest, ArticulationPointsOfTheBasicShapes)
 {
@@ -40,7 +52,8 @@ TEST(BIGraphTest, ArticulationPointsOfTheBasicShapes)
     {
         BIGraph graph(entry.shape.All(), nullptr);
         for (u32 i = 0; i < entry.expected.size(); ++i)
-            EXPECT_EQ(graph.IsArticulationPoint(entry.shape[i]), entry.expected[i]) << entry.name << " node " << i;
+            EXPECT_EQ(graph.IsArticulationPoint(entry.shape[i]), entry.expected[i])
+                << entry.name << " node " << i;
     }
 }
 

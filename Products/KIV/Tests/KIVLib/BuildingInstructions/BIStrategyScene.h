@@ -45,7 +45,8 @@ struct StrategyScene : BIPlacementScene
         direction = Vector3(0.0f, 2.0f, 0.0f);
         return !stuck.Contains(brick);
     }
-    bool FindInsertDirection(BIBrick* brick, Vector3& direction, u32, bool, const BIBrick::PrimitiveSet&) override
+    bool FindInsertDirection(BIBrick* brick, Vector3& direction, u32, bool,
+                             const BIBrick::PrimitiveSet&) override
     {
         direction = Vector3(0.0f, 2.0f, 0.0f);
         return !stuck.Contains(brick);

@@ -39,8 +39,8 @@ TEST(BIStrategyTest, AVetoPassesWithZeroAndFailsWithMinusOne)
         float fail;
         bool veto;
     };
-    const Case cases[] = {{0.0f, -1.0f, true}, {0.0f, -0.99999f, true}, {0.0f, -0.9f, false},
-                          {0.001f, -1.0f, false}, {0.0f, -2.0f, true}, {0.0f, 1.0f, false}};
+    const Case cases[] = {{0.0f, -1.0f, true},    {0.0f, -0.99999f, true}, {0.0f, -0.9f, false},
+                          {0.001f, -1.0f, false}, {0.0f, -2.0f, true},     {0.0f, 1.0f, false}};
     for (const Case& entry : cases)
     {
         FixedStrategy strategy;
