@@ -1,0 +1,174 @@
+#include "KIVLib/BuildingInstructions/BIFilter.h"
+
+#include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
+#include "KIVLib/BuildingInstructions/BIEventBrick.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace VARO {
+
+namespace {
+
+constexpr float StepTolerance = 0.00001f;
+
+} // namespace
+
+void BIFilter::Reset()
+{
+    for (const Entry& entry : entries)
+        entry.second->Reset();
+}
+
+void BIFilter::OnBrickChosen(BIBrick* brick)
+{
+    for (const Entry& entry : entries)
+        entry.second->OnBrickChosen(brick);
+}
+
+void BIFilter::Finish()
+{
+    for (const Entry& entry : entries)
+        entry.second->Finish();
+}
+
+void BIFilter::AddStrategy(const RefPointer<BIStrategy>& strategy, float weight,
+                           const RefPointer<Condition>& condition)
+{
+    if (std::fabs(weight) < StepTolerance)
+        return;
+    strategy->SetWeight(weight);
+    AddEntry(strategy, condition);
+}
+
+void BIFilter::AddStrategy(const RefPointer<BIStrategy>& strategy, float passValue, float failValue,
+                           float weight, const RefPointer<Condition>& condition)
+{
+    if (std::fabs(weight) < StepTolerance)
+        return;
+    strategy->SetParameters(passValue, failValue, weight);
+    AddEntry(strategy, condition);
+}
+
+void BIFilter::AddEntry(const RefPointer<BIStrategy>& strategy, const RefPointer<Condition>& condition)
+{
+    if (strategy->IsVeto())
+        noVeto = false;
+    entries.Append(Entry{condition, strategy});
+}
+
+BIBrick* BIFilter::CheckVetoes(bool removal, BIBrick* brick, const EventList& events, BIPlacementScene* scene)
+{
+    for (const Entry& entry : entries)
+    {
+        BIStrategy* strategy = entry.second.Get();
+        if (!strategy->IsVeto() || !entry.first->Evaluate(brick))
+            continue;
+        const float score = removal ? strategy->ScoreRemoval(brick, events, scene)
+                                    : strategy->ScoreInsertion(brick, events, scene);
+        if (score < -StepTolerance)
+            return nullptr;
+    }
+    return brick;
+}
+
+void BIFilter::FilterBricks(bool removal, const BIBrick::BrickArray& bricks, const EventList& events,
+                            BIPlacementScene* scene, EventList& out)
+{
+    for (BIBrick* brick : bricks)
+    {
+        if (CheckVetoes(removal, brick, events, scene))
+            out.Append(Make<BIEventBrick>(brick));
+    }
+}
+
+RefPointer<BIFilter> BIFilter::CreateRelaxed() const
+{
+    // The last veto goes first: with the articulation veto kept to the end, every order a
+    // retry finds still attaches each brick to what is already there.
+    s32 dropped = -1;
+    for (u32 i = 0; i < entries.GetSize(); ++i)
+    {
+        if (entries[i].second->IsVeto())
+            dropped = static_cast<s32>(i);
+    }
+    RefPointer<BIFilter> relaxed = Make<BIFilter>();
+    for (u32 i = 0; i < entries.GetSize(); ++i)
+    {
+        if (static_cast<s32>(i) != dropped)
+            relaxed->AddEntry(entries[i].second, Make<ConditionTrue>());
+    }
+    return relaxed;
+}
+
+RefPointer<BIEvent> BIFilter::Select(bool removal, const BIBrick::BrickSet& candidates,
+                                     const EventList& events, BIPlacementScene* scene,
+                                     const BasicArray<BIBrickSubstep*>& avoidSubsteps)
+{
+    RefPointer<BIEvent> chosen = SelectBest(removal, candidates, events, scene, avoidSubsteps, 0.0f);
+    while (!chosen)
+    {
+        bool relaxed = false;
+        for (const Entry& entry : entries)
+        {
+            if (entry.second->Relax())
+            {
+                relaxed = true;
+                break;
+            }
+        }
+        if (!relaxed)
+            return nullptr;
+        chosen = SelectBest(removal, candidates, events, scene, avoidSubsteps, 0.0f);
+    }
+    return chosen;
+}
+
+RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& candidates,
+                                         const EventList& events, BIPlacementScene* scene,
+                                         const BasicArray<BIBrickSubstep*>& avoidSubsteps, float threshold)
+{
+    BIScoreTable table;
+    for (BIBrick* candidate : candidates)
+        table[candidate] = 0.0f;
+    for (const Entry& entry : entries)
+    {
+        BIStrategy* strategy = entry.second.Get();
+        if (strategy->IsVeto())
+            continue;
+        if (removal)
+            strategy->RateRemoval(candidates, events, scene, table);
+        else
+            strategy->RateInsertion(candidates, events, scene, table);
+    }
+    // Candidates in set order, each placed behind those of an equal total, so walking from
+    // the top tries the later of equal candidates first.
+    std::vector<std::pair<float, BIBrick*>> ranked;
+    for (BIBrick* candidate : candidates)
+    {
+        float total = table[candidate];
+        for (BIBrickSubstep* avoided : avoidSubsteps)
+        {
+            if (candidate->Overlaps(avoided))
+            {
+                total *= 0.1f;
+                break;
+            }
+        }
+        if (total < threshold - StepTolerance)
+            continue;
+        auto position = ranked.begin();
+        while (position != ranked.end() && position->first <= total)
+            ++position;
+        ranked.insert(position, {total, candidate});
+    }
+    for (auto it = ranked.rbegin(); it != ranked.rend(); ++it)
+    {
+        if (CheckVetoes(removal, it->second, events, scene))
+            return Make<BIEventBrick>(it->second);
+    }
+    return nullptr;
+}
+
+} // namespace VARO

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Base/BasicMap.h"
+#include "Base/Object.h"
+#include "Base/String.h"
+#include "KIVLib/BuildingInstructions/BIBrick.h"
+
+namespace VARO {
+
+class BIPlacementScene;
+
+// Scores per candidate brick, ordered by serial so that ties break the same way every run.
+using BIScoreTable = BasicMap<BIBrick*, float, BIBrickSerialLess>;
+
+// One view on which brick should come next: it either adds weighted scores for every
+// candidate or, as a veto strategy, only forbids candidates.
+class BIStrategy : public Object
+{
+public:
+    using EventList = BIBrick::EventList;
+
+    virtual String GetName() const = 0;
+    virtual void Reset() {}
+    virtual void RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events,
+                             BIPlacementScene* scene, BIScoreTable& table);
+    virtual void RateInsertion(const BIBrick::BrickSet& candidates, const EventList& events,
+                               BIPlacementScene* scene, BIScoreTable& table);
+    virtual float ScoreRemoval(BIBrick* brick, const EventList& events, BIPlacementScene* scene);
+    virtual float ScoreInsertion(BIBrick* brick, const EventList& events, BIPlacementScene* scene);
+    virtual bool Relax() { return false; }
+    virtual void OnBrickChosen(BIBrick*) {}
+    virtual void Finish() {}
+
+    // A strategy is a veto strategy when it passes with 0 and fails with -1 or less.
+    void SetParameters(float pass, float fail, float strategyWeight);
+    // A negative entry sticks and only falls; a positive score is scaled by the weight and,
+    // for a substep, by its analyser's weight, its own weight and its size.
+    void AddScore(BIScoreTable& table, BIBrick* brick, float score) const;
+
+    bool IsVeto() const { return isVeto; }
+    float GetWeight() const { return weight; }
+    void SetWeight(float value) { weight = value; }
+    float GetPassValue() const { return passValue; }
+    float GetFailValue() const { return failValue; }
+
+protected:
+    bool isVeto = false;
+    float weight = 0.0f;
+    float passValue = 1.0f;
+    float failValue = 0.0f;
+};
+
+} // namespace VARO

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "KIVLib/BuildingInstructions/BIStrategy.h"
+
+namespace VARO {
+
+// Prefers taking away bricks far from the weighted centre of what is present.
+class BIStrategyBalance : public BIStrategy
+{
+public:
+    String GetName() const override { return "Balance"; }
+    void RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events, BIPlacementScene* scene,
+                     BIScoreTable& table) override;
+};
+
+} // namespace VARO
