@@ -8,7 +8,13 @@
 #include "KIVLib/TestHooks/ScriptedPanelAnswers.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/NativeMenuBarDescription.h"
+#include "Platform/Qt/StreamConnection.h"
 #include "Script/LuaValueConversions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace VARO {
 
@@ -65,8 +71,22 @@ BasicArray<String> TestHooks::GetScriptNames()
     return names;
 }
 
+bool TestHooks::TrustTestAuthority()
+{
+    const char* file = std::getenv("KIVMAKER_TEST_AUTHORITY");
+    if (file == nullptr || *file == '\0')
+        return true;
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream pem;
+    pem << stream.rdbuf();
+    const std::string text = pem.str();
+    return stream && TrustCertificateAuthorityForTests(AString(text.data(), static_cast<u32>(text.size())));
+}
+
 void TestHooks::Start()
 {
+    if (!TrustTestAuthority())
+        std::fprintf(stderr, "KIVMAKER_TEST_AUTHORITY names no certificate authority\n");
     SendAlertsToStandardError(true);
     ScriptedPanelAnswers::Shared().Install();
 }

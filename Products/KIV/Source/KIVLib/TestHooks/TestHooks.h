@@ -10,7 +10,8 @@ namespace VARO {
 // default button, and file panels, the print dialog and the desktop are answered by
 // `ScriptedPanelAnswers` from the start; the scripts get the functions that drive and read
 // the program (the pointer, positions of controls, the model as text, the edit history's
-// depth, the panels' answers, the menu bar as text).
+// depth, the panels' answers, the menu bar as text); encrypted connections also trust a
+// test's own certificate authority.
 class TestHooks : public StartupExtension
 {
 public:
@@ -18,6 +19,10 @@ public:
     static void Install();
     // Every script function the hooks publish, for checks that the shipped program has none.
     static BasicArray<String> GetScriptNames();
+    // The certificate authority that "KIVMAKER_TEST_AUTHORITY" names (a PEM file), trusted
+    // besides the system's, so a run can talk to a test's own service. True when the
+    // variable is unset or the authority is trusted.
+    static bool TrustTestAuthority();
 
     void Start() override;
     void PublishToScripts(LuaPlus::LuaState& state) override;

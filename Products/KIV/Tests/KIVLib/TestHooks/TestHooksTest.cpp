@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
 namespace VARO {
@@ -56,6 +58,25 @@ TEST_F(TestHooksTest, PublishingAddsEveryHookWhichTheProgramsClassesLack)
     hooks.PublishToScripts(*state);
     for (const String& name : names)
         EXPECT_EQ(TablesWithFunction(name), 1) << name.ToUTF8().GetData();
+}
+
+// The test run's own authority is trusted only when the variable names a certificate.
+TEST(TestHooksAuthorityTest, TheVariableNamesTheAuthorityATestRunTrusts)
+{
+    const std::string authority = std::string(KIVMAKER_WEB_TEST_CERTIFICATES) + "/authority.pem";
+    struct Case
+    {
+        const char* value;
+        bool trusted;
+    };
+    for (const Case& c : {Case{"", true}, Case{"/nonexistent/authority.pem", false},
+                          Case{KIVMAKER_LOOPBACK_SERVICE, false}, Case{authority.c_str(), true}})
+    {
+        SCOPED_TRACE(c.value);
+        setenv("KIVMAKER_TEST_AUTHORITY", c.value, 1);
+        EXPECT_EQ(TestHooks::TrustTestAuthority(), c.trusted);
+    }
+    unsetenv("KIVMAKER_TEST_AUTHORITY");
 }
 
 } // namespace
