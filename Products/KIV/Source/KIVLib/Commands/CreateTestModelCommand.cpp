@@ -98,8 +98,8 @@ Vector3 CreateTestModelCommand::GridCell::GetPosition(float pitch) const
 }
 
 CreateTestModelCommand::CreateTestModelCommand(BrickConnectSceneControl* buildingView,
-                                               BrickPaletteControl* control, bool filteredOnly)
-    : Command(true, false), view(buildingView), filtered(filteredOnly), paletteControl(control)
+                                               BrickPaletteControl* control, bool filteredOnly, float pitch)
+    : Command(true, false), view(buildingView), spacing(pitch), filtered(filteredOnly), paletteControl(control)
 {
 }
 

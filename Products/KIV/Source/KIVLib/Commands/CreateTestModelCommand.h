@@ -38,7 +38,9 @@ public:
         Vector3 GetPosition(float spacing) const;
     };
 
-    CreateTestModelCommand(BrickConnectSceneControl* view, BrickPaletteControl* paletteControl, bool filtered);
+    // `pitch` is the distance of neighbouring cells in scene units.
+    CreateTestModelCommand(BrickConnectSceneControl* view, BrickPaletteControl* paletteControl, bool filtered,
+                           float pitch = kSpacing);
     ~CreateTestModelCommand() override;
 
     void Do() override;
@@ -61,7 +63,7 @@ private:
     void LoadResourcesOf(Scene& scene) const;
 
     BrickConnectSceneControl* view;
-    float spacing = kSpacing;
+    float spacing;
     bool filtered;
     RefPointer<BrickPaletteControl> paletteControl;
 };

@@ -175,6 +175,19 @@ TEST_F(CreateTestModelCommandTest, TwentyTilesFillTheFirstRowAndStartTheNext)
     EXPECT_TRUE(allBricks->GetEnable());
 }
 
+TEST_F(CreateTestModelCommandTest, ACellWhereTheBrickWouldTouchAnotherIsSkipped)
+{
+    OfferTiles(2);
+    allBricks = new CreateTestModelCommand(view.Get(), paletteControl.Get(), false, 1.0f);
+    allBricks->Do();
+
+    const std::map<u32, Vector3> positions = PositionsByPaletteOrder();
+    ASSERT_EQ(positions.size(), 2u);
+    ExpectAt(positions.at(0), 1.0f, 0.0f, 0.0f, 0);
+    EXPECT_GT(positions.at(1).x, 2.5f) << "a tile is wider than one pitch, so the next cell is taken";
+    EXPECT_FLOAT_EQ(positions.at(1).z, 0.0f);
+}
+
 TEST_F(CreateTestModelCommandTest, OneUndoTakesEveryTestBrickAway)
 {
     OfferTiles(3);
