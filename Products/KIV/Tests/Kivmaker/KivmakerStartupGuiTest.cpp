@@ -139,7 +139,8 @@ local expected = {
                              "setkivBrand", "setQuorvikBrand", "setBrontelBrand", "animateShowHidePalette",
                              "collapseMaingroupsCommand", "expandMaingroupsCommand",
                              "removeMaterialFilterCommand", "hideMaterialsCommand", "invertSelection", "savePalettes",
-                             "toggleDoCanConnectPhysicsTest"},
+                             "toggleDoCanConnectPhysicsTest", "createTestModelAllBricks",
+                             "createTestModelFilteredBricks"},
     ["commands.common"] = {"editMode", "whatsThis", "about", "preferences", "openPrivacyPolicyCommand"},
 }
 function Missing()

@@ -15,6 +15,7 @@
 #include "KIVLib/Modes/LuaBrickMode.h"
 #include "KIVLib/Tools/LuaHingeTool.h"
 #include "KIVLib/Tools/LuaTool.h"
+#include "KIVLib/Commands/CreateTestModelCommand.h"
 #include "KIVLib/Commands/CutCommand.h"
 #include "KIVLib/Commands/DeleteCommand.h"
 #include "KIVLib/Commands/DocumentCommands.h"
@@ -504,7 +505,10 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
                  RefPointer<Command>(Make<HideMaterialsCommand>(this)).Get());
     StoreEditCommand(scriptState, commands, "invertSelection",
                  RefPointer<Command>(Make<InvertSelectionCommand>(view)).Get());
-    // The test-model commands join here with their class.
+    StoreEditCommand(scriptState, commands, "createTestModelAllBricks",
+                 RefPointer<Command>(Make<CreateTestModelCommand>(view, brickPaletteControl.Get(), false)).Get());
+    StoreEditCommand(scriptState, commands, "createTestModelFilteredBricks",
+                 RefPointer<Command>(Make<CreateTestModelCommand>(view, brickPaletteControl.Get(), true)).Get());
     StoreEditCommand(scriptState, commands, "savePalettes",
                  RefPointer<Command>(Make<SavePalettesCommand>(brickPaletteControl.Get())).Get());
     StoreEditCommand(scriptState, commands, "toggleDoCanConnectPhysicsTest",
