@@ -3,7 +3,7 @@
 namespace VARO {
 
 class Matrix3D;
-class RenderVisualDebugger;
+class VisualDebugger;
 
 // What a placed field asks of the element that holds it.
 class ConnectionFieldContext
@@ -13,7 +13,7 @@ public:
     virtual void GetTransformation(Matrix3D& out) = 0;
     virtual bool IsSameRigid(ConnectionFieldContext* other) = 0;
     // Null when the element has no scene.
-    virtual RenderVisualDebugger* GetVisualDebugger() = 0;
+    virtual VisualDebugger* GetVisualDebugger() = 0;
 
 protected:
     // Elements own their lifetime; nobody deletes them through this interface.

@@ -6,7 +6,7 @@
 #include "Base/TimeSamplerScope.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
-#include "Connectivity/VisualDebugger.h"
+#include "ConnectionFields/VisualDebugger.h"
 #include "PhysicsInterfaces/PhysicsScene.h"
 #include "Storage/File.h"
 

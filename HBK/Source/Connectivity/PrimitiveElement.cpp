@@ -266,6 +266,12 @@ Scene* PrimitiveElement::GetScene()
     return primitiveRigidElement ? primitiveRigidElement->GetScene() : nullptr;
 }
 
+VisualDebugger* PrimitiveElement::GetVisualDebugger()
+{
+    Scene* scene = GetScene();
+    return scene ? scene->GetVisualDebugger() : nullptr;
+}
+
 void PrimitiveElement::GetTransformation(Matrix3D& out)
 {
     if (!primitiveRigidElement)

@@ -64,9 +64,8 @@ public:
     // The world transformation through the primitive rigid and rigid elements that hold it.
     void GetTransformation(Matrix3D& out) override;
     bool IsSameRigid(ConnectionFieldContext* other) override;
-    // The fields' context names the rendering layer's class, which the scene does not
-    // know; the scene's debugger is reached through the scene.
-    RenderVisualDebugger* GetVisualDebugger() override { return nullptr; }
+    // The scene's debugger; null without a scene.
+    VisualDebugger* GetVisualDebugger() override;
 
     // The part's surfaces changed material: the grid points take the new transparency.
     virtual void OnMaterialsChanged(const BasicArray<Pair<bool, u32>>& changes);

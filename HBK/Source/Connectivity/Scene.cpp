@@ -9,7 +9,7 @@
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/RigidElement.h"
-#include "Connectivity/VisualDebugger.h"
+#include "ConnectionFields/VisualDebugger.h"
 
 #include <utility>
 

@@ -17,7 +17,7 @@
 #include "Connectivity/SceneHideAwareConePicker.h"
 #include "Connectivity/SceneHideAwareOrderedElementsSpherePicker.h"
 #include "Connectivity/ScenePrimitiveSpherePicker.h"
-#include "Connectivity/VisualDebugger.h"
+#include "ConnectionFields/VisualDebugger.h"
 
 #include <cfloat>
 #include <cmath>

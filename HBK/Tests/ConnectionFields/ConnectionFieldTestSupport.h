@@ -56,7 +56,7 @@ public:
     {
         return static_cast<FakeContext*>(other)->rigidGroup == rigidGroup;
     }
-    RenderVisualDebugger* GetVisualDebugger() override { return nullptr; }
+    VisualDebugger* GetVisualDebugger() override { return nullptr; }
 
     Matrix3D placement;
     int rigidGroup;

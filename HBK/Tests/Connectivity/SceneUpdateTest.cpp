@@ -2,7 +2,7 @@
 #include "Connectivity/Scene.h"
 #include "Connectivity/SceneObserver.h"
 #include "Connectivity/SceneTestSupport.h"
-#include "Connectivity/VisualDebugger.h"
+#include "ConnectionFields/VisualDebugger.h"
 #include "Support/FakePhysics/FakeSolver.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +353,20 @@ TEST_F(SceneUpdateTest, TheOutermostBeginUpdateClearsTheScenesDebugShapes)
     EXPECT_EQ(debugger.cleared, (std::vector<u32>{0x6D736462}));
     world.scene->SetVisualDebugger(nullptr);
     EXPECT_EQ(debugger.count, 0);
+}
+
+TEST_F(SceneUpdateTest, ConnectionFieldsReachTheDebuggerOfTheirElementsScene)
+{
+    RecordingDebugger debugger;
+    Matrix3D at;
+    RefPointer<PrimitiveElement> element(world.creator->CreatePrimitiveElement(primitive.Get(), 0, at));
+    ConnectionFieldContext* context = element.Get();
+    EXPECT_EQ(context->GetVisualDebugger(), nullptr);
+    world.Place(element.Get());
+    EXPECT_EQ(context->GetVisualDebugger(), nullptr);
+    world.scene->SetVisualDebugger(&debugger);
+    EXPECT_EQ(context->GetVisualDebugger(), &debugger);
+    world.scene->SetVisualDebugger(nullptr);
 }
 
 TEST_F(SceneUpdateTest, AnEmptySceneHasTheZeroBoxAndAFilledOneTheUnionOfItsElements)

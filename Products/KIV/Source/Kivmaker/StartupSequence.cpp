@@ -10,6 +10,7 @@
 #include "Base/UpdateObserver.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickGeometry.h"
+#include "Connectivity/Scene.h"
 #include "KIVLib/BuildingView/BackgroundControlObserver.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
@@ -273,6 +274,9 @@ int StartupSequence::Run()
 
     // However the run loop was asked to end, a run that got this far ends normally.
     application->Run();
+    // The shown scene stops drawing debug shapes before anything is torn down.
+    if (view && view->GetScene())
+        view->GetScene()->SetVisualDebugger(nullptr);
     TearDown();
     return 0;
 }

@@ -116,6 +116,7 @@ BrickConnectSceneControl::BrickConnectSceneControl(ControlManager* controls, Bri
     ReadBoolPreference("INVERTEDCAMERAY", invertedCameraY);
     bi = BuildingInstructionHolder::Create();
     loadingBI = BuildingInstructionHolder::Create();
+    visualDebugger = Make<RenderVisualDebugger>(GetRender(), sceneManager ? sceneManager->GetSilhouetteMaterial() : nullptr);
 }
 
 BrickConnectSceneControl::~BrickConnectSceneControl()
@@ -140,6 +141,8 @@ void BrickConnectSceneControl::FinalRelease()
     // The scene's creator holds the brick database; the view lets go of both here.
     DestroyMeshRecords();
     flexParts.Clear();
+    if (scene)
+        scene->SetVisualDebugger(nullptr);
     scene = nullptr;
     ReleasePostProcessing();
     BufferedAbleRenderControl::FinalRelease();
@@ -234,9 +237,12 @@ void BrickConnectSceneControl::SetScene(Scene* shown)
     if (!next && sceneManager && sceneManager->GetBrickConnect())
         next = RefPointer<Scene>(sceneManager->GetBrickConnect()->CreateSceneWithPhysics(nullptr));
     SceneObserver::Disconnect();
+    if (scene && scene != next)
+        scene->SetVisualDebugger(nullptr);
     scene = next;
     if (scene)
     {
+        scene->SetVisualDebugger(visualDebugger.Get());
         // Material, decoration and hide changes then mark rigid elements changed, so the
         // merged meshes follow them.
         scene->trackConnectedNeighbours = true;

@@ -28,6 +28,7 @@
 #include "Render/OpenGLRender/GeometryAccum.h"
 #include "Render/OpenGLRender/PostProcessingEffect.h"
 #include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/RenderVisualDebugger.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "UI/BufferedAbleRenderControl.h"
 
@@ -156,6 +157,8 @@ public:
     // Null asks the scene manager's creator for a new scene with physics.
     void SetScene(Scene* scene);
     Scene* GetScene() const { return scene.Get(); }
+    // The debug shapes drawn over the scene every frame; the view gives it to each scene it shows.
+    RenderVisualDebugger* GetVisualDebugger() const { return visualDebugger.Get(); }
 
     // Stops a running load first.
     void Clear();
@@ -553,6 +556,9 @@ private:
     RefPointer<UndoManager> undoManager;
     SceneLight lights[3];
     RefPointer<Scene> scene;
+    // Held apart from the view: the scene counts its debugger, and a view in that count would
+    // outlive every other holder.
+    RefPointer<RenderVisualDebugger> visualDebugger;
     bool developerMode = false;
     u32 patchMask = 15;
     // Reused by every merged batch.

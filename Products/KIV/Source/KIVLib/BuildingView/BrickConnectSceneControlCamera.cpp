@@ -515,9 +515,13 @@ void BrickConnectSceneControl::RunDeveloperKey(u16 character)
     case 'x':
         ReloadPostProcessor();
         break;
+    case 'J':
+        visualDebugger->ClearAll();
+        InvalidateView();
+        break;
     default:
-        // "A", "S" and "J" drive the statistics panel, the developer report and the
-        // visual debugger, which this view does not have yet.
+        // "A" and "S" drive the statistics panel and the developer report, which this view
+        // does not have yet.
         break;
     }
 }

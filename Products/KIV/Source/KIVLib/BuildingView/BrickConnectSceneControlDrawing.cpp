@@ -213,6 +213,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
         }
     }
     const Matrix3D identity;
+    visualDebugger->Render(overlayQueue, identity);
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender, identity, render, overlayQueue, sceneQueue);
     sceneQueue->Draw(kFlushValue, true, true);
     if (effect)

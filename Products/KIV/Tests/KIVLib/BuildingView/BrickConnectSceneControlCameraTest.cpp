@@ -449,6 +449,21 @@ TEST_F(SceneCameraTest, DeveloperKeysStepTheirSwitches)
     ExpectNear(TheCamera().GetPosition(), Vector3(40.0f, 40.0f, 40.0f));
 }
 
+TEST_F(SceneCameraTest, DeveloperKeyJClearsTheDebugShapesTheViewGaveItsScene)
+{
+    Prefer("DEVELOPERMODE", true);
+    constexpr u32 kConnections = 0x636F6E6E; // "conn"
+    VisualDebugger* debugger = scene->GetVisualDebugger();
+    ASSERT_NE(debugger, nullptr);
+    EXPECT_EQ(debugger, view->GetVisualDebugger());
+    debugger->AddLine(kConnections, 0, Vector3(), Vector3(1.0f, 0.0f, 0.0f), Color());
+    debugger->AddPoint(VisualDebugger::SceneSection, 0, Vector3(), Color(), 1.0f);
+    view->OnChar(static_cast<u16>('J'), 0, false);
+    // Emptied sections number their shapes from 1 again.
+    EXPECT_EQ(debugger->CreateShapeId(kConnections), 1u);
+    EXPECT_EQ(debugger->CreateShapeId(VisualDebugger::SceneSection), 1u);
+}
+
 TEST_F(SceneCameraTest, DeveloperKeyLStopsTheRunningSimulation)
 {
     Prefer("DEVELOPERMODE", true);
