@@ -63,7 +63,20 @@ bool SimpleSoundMixer::Open()
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     Mix_AllocateChannels(ChannelCount);
     Mix_ChannelFinished(&SimpleSoundMixer::OnChannelFinished);
+    // Registered after the process-wide objects that the end-of-playback report reaches, so
+    // it runs before they are destroyed.
+    std::atexit(&SimpleSoundMixer::CloseAtExit);
     return true;
+}
+
+// A sound still playing when the program ends would report its end from the mixer's
+// thread into objects the exit is tearing down: the reports stop and the mixer's thread
+// ends first.
+void SimpleSoundMixer::CloseAtExit()
+{
+    Mix_ChannelFinished(nullptr);
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
 }
 
 s32 SimpleSoundMixer::FindFreeChannel()

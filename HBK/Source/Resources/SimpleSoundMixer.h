@@ -46,6 +46,7 @@ private:
     SimpleSoundMixer() = default;
 
     bool Open();
+    static void CloseAtExit();
     s32 FindFreeChannel();
     static void OnChannelFinished(int channel);
     void QueueFinished(int channel);
