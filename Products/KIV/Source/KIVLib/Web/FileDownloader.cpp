@@ -48,7 +48,9 @@ void FileDownloader::Reset()
 void FileDownloader::OnConnected()
 {
     KIVWebObserver::OnConnected();
-    Notify(&FileDownloaderObserver::OnDownloadStarted);
+    // A connection that completes after the download was given up starts nothing.
+    if (!told)
+        Notify(&FileDownloaderObserver::OnDownloadStarted);
 }
 
 void FileDownloader::OnDataReceived(u32 received, u32 total)
