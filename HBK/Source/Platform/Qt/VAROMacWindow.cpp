@@ -2,6 +2,7 @@
 
 #include "Platform/Qt/VAROMacContentView.h"
 #include "Platform/Qt/VAROMacDrawingView.h"
+#include "Platform/Qt/VAROOpenGLView.h"
 #include "Platform/Qt/Window.h"
 
 #include <QCloseEvent>
@@ -79,8 +80,15 @@ void VAROMacWindow::OrderFront()
 {
     ++orderFrontCount;
     show();
-    raise();
+    RaiseWithNativeFields();
     activateWindow();
+}
+
+void VAROMacWindow::RaiseWithNativeFields()
+{
+    raise();
+    for (VAROOpenGLView* view : findChildren<VAROOpenGLView*>())
+        view->RaiseNativeFields();
 }
 
 void VAROMacWindow::OrderOut()
@@ -144,7 +152,7 @@ void VAROMacWindow::SetApplicationModal(bool modal)
     }
     if (modal)
     {
-        raise();
+        RaiseWithNativeFields();
         activateWindow();
     }
 }

@@ -71,6 +71,7 @@ private:
     void DidBecomeKey();
     void DidResignKey();
     void ReapplyFlags();
+    void RaiseWithNativeFields();
 
     Window* window;
     VAROMacContentView* contentView = nullptr;

@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace VARO {
 
@@ -130,6 +131,15 @@ void VAROOpenGLView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     container->setGeometry(rect());
+}
+
+void VAROOpenGLView::RaiseNativeFields()
+{
+    // The field is already last among the view's children, where QWidget::raise does
+    // nothing: its own native window is raised instead.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != container && child->isVisible() && child->windowHandle() != nullptr)
+            child->windowHandle()->raise();
 }
 
 } // namespace VARO

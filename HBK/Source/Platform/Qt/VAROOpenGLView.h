@@ -48,6 +48,9 @@ public:
     void RequestFrame();
     // Shows what was drawn outside a frame without drawing again.
     void Present();
+    // Raising the window raises its OpenGL window too, over the native fields that
+    // must lie above the picture: they go back on top.
+    void RaiseNativeFields();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -7,6 +7,7 @@
 #include "Platform/Qt/KIVView.h"
 #include "Platform/Qt/PlatformTestApplication.h"
 #include "Platform/Qt/PlatformTestSupport.h"
+#include "Platform/Qt/QtNativeTextField.h"
 #include "Platform/Qt/VAROMacContentView.h"
 #include "Platform/Qt/VAROMacDrawingView.h"
 #include "Platform/Qt/VAROMacWindow.h"
@@ -18,8 +19,10 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTest>
@@ -240,6 +243,30 @@ TEST_F(KIVWindowGuiTest, FullScreenAndAWindowedResizeKeepTheNativeWindowAndTheVi
     EXPECT_FALSE(native->isFullScreen());
     EXPECT_EQ(observer->Only("close"), Events{});
     EXPECT_EQ(observer->Only("reset"), Events{});
+}
+
+// Raising the window for full screen raises its OpenGL window as well; a native field
+// laid over the picture must come out on top again, or the picture covers it.
+TEST_F(KIVWindowGuiTest, ANativeFieldStaysAboveThePictureInFullScreen)
+{
+    ASSERT_TRUE(window->SetStyle(ShownStyle()));
+    RefPointer<NativeTextField> field = NativeTextField::Create(window.Get(), nullptr);
+    ASSERT_TRUE(field);
+    field->SetFrame(Rect(Vector2(20, 20), 120, 24));
+    field->SetHidden(false);
+    QLineEdit* edit = dynamic_cast<QtNativeTextField*>(field.Get())->GetLineEdit();
+
+    WindowStyle full = ShownStyle();
+    full.fullScreen = true;
+    const DisplayMode screen = DisplayProvider::Get().GetCurrentMode();
+    full.size = Vector2(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    ASSERT_TRUE(window->SetStyle(full));
+    QTest::qWait(200);
+
+    const QPoint centre = edit->mapToGlobal(edit->rect().center());
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0).rgb(), edit->palette().color(QPalette::Base).rgb());
+    field = nullptr;
 }
 
 TEST_F(KIVWindowGuiTest, ARefusedContextResetClosesTheNewNativeWindow)
