@@ -19,7 +19,6 @@ local ACTIONS = {
     { table = "KIV.commands.bgAutomaticMode", name = "screenShot" },
 }
 
--- The slider is taller than a button: the buttons of its row sit on its middle.
 local SLIDER_GAP = 8
 
 local function GuideCommands()
@@ -54,6 +53,24 @@ local function CentreRow(items)
     end
 end
 
+-- A little more air on both sides of the track than between two buttons: the items from the
+-- slider on move right, and the panel grows by the room made.
+local function LeaveRoomAround(panel, items, slider)
+    local shift = 0
+    for _, item in ipairs(items) do
+        if item == slider then
+            shift = SLIDER_GAP
+        end
+        local x, y = item:GetPosition()
+        item:SetPosition(x + shift, y)
+        if item == slider then
+            shift = 2 * SLIDER_GAP
+        end
+    end
+    local width, height = panel:GetSize()
+    panel:SetSize(width + 2 * SLIDER_GAP, height)
+end
+
 -- The slider the mode made has no place of its own until this row takes it in.
 local function TakeSlider(panel)
     local slider = KIVLookup("KIV.controls.bgAutomaticMode.slider")
@@ -77,20 +94,7 @@ function bgAutomaticMode:CreateNavigation(parent)
     KIVArrangePanel(self.navigation, self.navigationItems)
     CentreRow(self.navigationItems)
     if self.slider ~= nil then
-        -- A little more air on both sides of the track than between two buttons.
-        local found = false
-        for _, item in ipairs(self.navigationItems) do
-            if found then
-                local x, y = item:GetPosition()
-                item:SetPosition(x + 2 * SLIDER_GAP, y)
-            elseif item == self.slider then
-                local x, y = item:GetPosition()
-                item:SetPosition(x + SLIDER_GAP, y)
-                found = true
-            end
-        end
-        local width, height = self.navigation:GetSize()
-        self.navigation:SetSize(width + 2 * SLIDER_GAP, height)
+        LeaveRoomAround(self.navigation, self.navigationItems, self.slider)
     end
 end
 
