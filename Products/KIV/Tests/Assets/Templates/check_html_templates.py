@@ -244,6 +244,13 @@ def check_print_style(folder):
     with open(path, encoding="utf-8") as file:
         css = file.read()
     faults = []
+    depth = 0
+    for character in re.sub(r"/\*.*?\*/", "", css, flags=re.S):
+        depth += {"{": 1, "}": -1}.get(character, 0)
+        if depth < 0:
+            break
+    if depth != 0:
+        faults.append("Instructions.css opens and closes its blocks unevenly")
     if "@media print" not in css:
         faults.append("Instructions.css has no print style")
     if not re.search(r"\.step[^{]*\{[^}]*break-before:\s*page", css.split("@media print", 1)[-1]):
