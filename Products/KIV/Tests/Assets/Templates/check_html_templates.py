@@ -39,6 +39,10 @@ KNOWN = VOID | {"html", "head", "title", "style", "body", "div", "span", "p", "b
                 "article", "nav", "aside", "figure", "figcaption", "ul", "ol", "li", "dl", "dt",
                 "dd", "table", "thead", "tbody", "tr", "th", "td", "a"}
 FORBIDDEN = {"script", "iframe", "object", "embed", "form", "noscript"}
+# Elements that end an open paragraph: a browser would close the <p> before them and the page
+# would nest otherwise than it reads.
+BLOCKS = {"div", "p", "h1", "h2", "h3", "h4", "header", "footer", "main", "section", "article", "nav",
+          "aside", "figure", "ul", "ol", "dl", "table"}
 
 
 class Sample:
@@ -172,12 +176,23 @@ class Checker(HTMLParser):
         for name in ("src", "href"):
             if values.get(name):
                 self.references.append(values[name])
+        self.check_nesting(tag)
         if tag in VOID:
             return
         if closed:
             self.faults.append("%s: <%s/> is not a void element" % (self.where(), tag))
             return
         self.open.append((tag, self.where()))
+
+    def check_nesting(self, tag):
+        parent = self.open[-1][0] if self.open else None
+        if parent in ("ul", "ol") and tag != "li":
+            self.faults.append("%s: <%s> stands in a <%s> outside any <li>" % (self.where(), tag, parent))
+        # A block of a list stands on its own until the page takes it in.
+        if tag == "li" and parent not in ("ul", "ol") and (self.whole_page or parent is not None):
+            self.faults.append("%s: <li> outside a list" % self.where())
+        if tag in BLOCKS and any(opened == "p" for opened, _ in self.open):
+            self.faults.append("%s: <%s> inside a <p>" % (self.where(), tag))
 
     def handle_endtag(self, tag):
         if tag in VOID:
