@@ -96,7 +96,7 @@ TEST(ShippedManualTest, TheLinkCheckRefusesWhatLeadsNowhere)
 TEST(ShippedManualTest, TheEnglishManualHasItsSections)
 {
     const std::set<std::string> anchors = AnchorsOf(ReadNativeFile((kHelpSources / "en-manual/en-manual.html").string()));
-    for (const char* section : {"start", "palette", "placing", "selecting", "undo", "files", "privacy"})
+    for (const char* section : {"start", "palette", "placing", "selecting", "undo", "files", "guide", "guide-html", "bom", "privacy"})
         EXPECT_TRUE(anchors.count(section)) << section;
 }
 

@@ -281,5 +281,55 @@ TEST_F(ShippedScriptsGuiTest, TheViewScreensButtonsShowTheirNamesClearOfTheWindo
     }
 }
 
+// The guide's rows stay clear of what the mode draws itself: the part pictures' frame in the
+// top left corner (200 pixels square, 20 from the edges) with the preview column under it, and
+// the step counter in the top right corner; each button shows its whole name.
+TEST_F(ShippedScriptsGuiTest, TheGuideScreensRowsShowTheirNamesClearOfThePicturesAndTheCounter)
+{
+    ASSERT_TRUE(interface->Run("KIV.commands.bgAutomaticMode = {}\n"
+                               "for _, name in ipairs({ 'prevStep', 'prevPart', 'nextPart', 'nextStep', 'replayPart',\n"
+                               "                        'html', 'screenShot' }) do\n"
+                               "    KIV.commands.bgAutomaticMode[name] = Command:New(true)\n"
+                               "end\n"
+                               "KIV.commands.common.editMode = Command:New(true)\n"
+                               "KIV.controls.bgAutomaticMode = { slider = Control:New(KIV.controlManager:GetBackground()) }\n"
+                               "KIV.controls.bgAutomaticMode.slider:SetSize(150, 32)\n"
+                               "assert(bgAutomaticMode:Create())"));
+    const QImage picture = Paint();
+    const QRect screen(0, 0, ViewWidth, ViewHeight);
+    const QRect picturesAndPreview(20, 20, 200, 629);
+    const QRect counter(ViewWidth - 120, 20, 120, 60);
+    const QRect windowToolbar = AreaOf(interface->ControlAt("KIV.controls.common.toolbar"));
+    for (const char* path : {"bgAutomaticMode.navigation", "bgAutomaticMode.actions"})
+    {
+        const QRect row = AreaOf(interface->ControlAt(path));
+        EXPECT_TRUE(screen.contains(row)) << path;
+        EXPECT_FALSE(Overlap(row, picturesAndPreview.intersected(QRect(0, 0, ViewWidth, 240)))) << path;
+        EXPECT_FALSE(Overlap(row, counter)) << path;
+        EXPECT_FALSE(Overlap(row, windowToolbar)) << path;
+    }
+    for (const char* path :
+         {"bgAutomaticMode.navigation.prevStep", "bgAutomaticMode.navigation.prevPart",
+          "bgAutomaticMode.navigation.nextPart", "bgAutomaticMode.navigation.nextStep",
+          "bgAutomaticMode.navigation.replayPart", "bgAutomaticMode.actions.editMode",
+          "bgAutomaticMode.actions.html", "bgAutomaticMode.actions.screenShot"})
+    {
+        Control* button = interface->ControlAt(path);
+        ASSERT_NE(button, nullptr) << path;
+        const QRect area = AreaOf(button);
+        int inked = 0;
+        int inkedAtTheSides = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+            {
+                const bool ink = QColor::fromRgba(picture.pixel(x, y)).lightness() < 110;
+                inked += ink ? 1 : 0;
+                inkedAtTheSides += ink && (x < area.left() + 6 || x > area.right() - 6) ? 1 : 0;
+            }
+        EXPECT_GT(inked, 30) << path;
+        EXPECT_EQ(inkedAtTheSides, 0) << path;
+    }
+}
+
 } // namespace
 } // namespace VARO::ScriptsTest
