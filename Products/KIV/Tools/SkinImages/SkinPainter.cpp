@@ -1,6 +1,7 @@
 #include "SkinImages/SkinPainter.h"
 
 #include "SkinImages/EditPicturePainter.h"
+#include "SkinImages/GuidePicturePainter.h"
 #include "SkinImages/HingePicturePainter.h"
 #include "SkinImages/SkinShapes.h"
 #include "SkinImages/SkinStyle.h"
@@ -259,6 +260,8 @@ void SkinPainter::DrawEditorPicture(SkinLook look, SkinState state, QSizeF size)
         HingePicturePainter(painter).Draw(look, state, size);
     else if (EditPicturePainter::Draws(look))
         EditPicturePainter(painter).Draw(look, state, size);
+    else if (GuidePicturePainter::Draws(look))
+        GuidePicturePainter(painter).Draw(look, size);
 }
 
 // The window stretches each piece over its own area; drawing the whole
@@ -355,7 +358,17 @@ void SkinPainter::DrawSliderThumb(SkinState state, QSizeF size)
         SkinShapes::Panel(painter, body.adjusted(0, 1, 0, 0), 3, shade, QColor());
     }
     SkinShapes::Panel(painter, body.adjusted(0, 0, 0, -1), 3, colours.fill, colours.border);
-    painter.fillRect(QRectF(size.width() / 2 - 0.5, 4, 1, size.height() - 9), colours.ink);
+    // One grip line down an odd width's middle pixel; an even width has no
+    // middle pixel, so it gets two lines either side of it. A tall thumb keeps
+    // a short grip in its middle.
+    const int width = qRound(size.width());
+    const int gripHeight = qMin(qRound(size.height()) - 9, 10);
+    const int gripTop = (qRound(size.height()) - 1 - gripHeight) / 2;
+    if (width % 2 == 1)
+        painter.fillRect(QRect(width / 2, gripTop, 1, gripHeight), colours.ink);
+    else
+        for (const int x : {width / 2 - 2, width / 2 + 1})
+            painter.fillRect(QRect(x, gripTop, 1, gripHeight), colours.ink);
 }
 
 void SkinPainter::DrawRoundButton(SkinLook look, SkinState state, QSizeF size)

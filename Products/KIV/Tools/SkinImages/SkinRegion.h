@@ -14,7 +14,7 @@ enum class SkinSheet
     Toolbar,    // "Graphics/Interface/Toolbar.png", the main window's toolbar
     Icons02,    // "Graphics/Icon_general02.png", the palette filter's buttons and the tool buttons
     Icons,      // "Graphics/Icon_general.png", colour swatches and the group tree's buttons
-    HingePanel, // "Graphics/General/Icon_BI2.png", the hinge tool's angle panel
+    HingePanel, // "Graphics/General/Icon_BI2.png", the angle panel, the guide's frames
     Unhide,     // "Graphics/EditScreen/UI02.png", the hide tool's show-all button
     Divider,    // "Graphics/EditScreen/DefaultDivider.png", a main group without its own picture
     RotationArrow,         // "Graphics/EditScreen/Rotation_Arrow.png", the hinge rings' band
@@ -110,6 +110,17 @@ enum class SkinLook
     AngleButtonWide,
     AngleButtonTall,
     AngleButtonDiagonal,
+    // The building guide's part-picture frame, one look per quadrant, its
+    // preview column and the step slider's track.
+    GuidePartsTopLeft,
+    GuidePartsTopRight,
+    GuidePartsBottomLeft,
+    GuidePartsBottomRight,
+    GuidePreviewTop,
+    GuidePreviewMiddle,
+    GuidePreviewBottom,
+    GuidePictureBackground,
+    GuideSliderTrack,
     // The edit mode's tool buttons, one look per tool.
     ToolSingleSelection,
     ToolMultipleSelection,

@@ -118,18 +118,29 @@ void AddFramesAndMarkers(TableBuilder& table)
     table.Add(sheet, "materialframe", QRect(73, 520, 24, 24), SkinLook::MaterialFrame);
     table.Add(sheet, "materialseparator", QRect(169, 393, 3, 5), SkinLook::GroupSeparator);
 
-    // Named pictures whose place the program leaves to the sheet.
-    table.Add(sheet, "templatebox", QRect(600, 0, 24, 24), SkinLook::TemplateBox);
-    table.Add(sheet, "templateboxover", QRect(630, 0, 24, 24), SkinLook::TemplateBoxHighlighted);
+    // Named pictures whose place the program leaves to the sheet; they keep
+    // clear of the building guide's slider.
+    table.Add(sheet, "templatebox", QRect(780, 0, 24, 24), SkinLook::TemplateBox);
+    table.Add(sheet, "templateboxover", QRect(810, 0, 24, 24), SkinLook::TemplateBoxHighlighted);
     table.AddButton(sheet, "deletebutton", {QPoint(660, 0), {680, 0}, {700, 0}, {720, 0}}, QSize(16, 16),
                     SkinLook::DeleteButton);
-    table.Add(sheet, "groupbox", QRect(600, 40, 172, 116), SkinLook::GroupBox);
+    table.Add(sheet, "groupbox", QRect(780, 40, 172, 116), SkinLook::GroupBox);
     // The ".closed" pictures belong to an expanded row, the ".open" ones to a
     // collapsed row.
     table.AddButton(sheet, "disclosurebutton.closed", {QPoint(600, 170), {620, 170}, {640, 170}, {660, 170}},
                     QSize(13, 13), SkinLook::DisclosureExpanded);
     table.AddButton(sheet, "disclosurebutton.open", {QPoint(680, 170), {700, 170}, {720, 170}, {740, 170}},
                     QSize(13, 13), SkinLook::DisclosureCollapsed);
+}
+
+// The building guide's step slider: its track, and its thumb's looks in the
+// slider's order (idle, under the mouse, dragged, disabled).
+void AddGuideSlider(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::Controls;
+    table.Add(sheet, "guideslider.track", QRect(587, 45, 150, 32), SkinLook::GuideSliderTrack);
+    table.AddButton(sheet, "guideslider.thumb", {QPoint(587, 10), {599, 10}, {611, 10}, {623, 10}},
+                    QSize(10, 30), SkinLook::SliderThumb);
 }
 
 void AddPopupSheet(TableBuilder& table)
@@ -294,6 +305,29 @@ void AddHingePanelSheet(TableBuilder& table)
                               QSize(16, 16), SkinLook::AngleButtonDiagonal);
 }
 
+// The building guide's part-picture frame, cut into its four quadrants, and
+// the frame of the sub-assembly preview under it. The preview's two pictures
+// stretch a patch of its top and middle pieces as their backgrounds, so those
+// patches are listed after the pieces and drawn as plain fills.
+void AddGuideFrames(TableBuilder& table)
+{
+    constexpr SkinSheet sheet = SkinSheet::HingePanel;
+    const QSize quadrant(100, 100);
+    table.Add(sheet, "guide.parts.topleft", QRect(QPoint(209, 217), quadrant), SkinLook::GuidePartsTopLeft);
+    table.Add(sheet, "guide.parts.topright", QRect(QPoint(311, 217), quadrant), SkinLook::GuidePartsTopRight);
+    table.Add(sheet, "guide.parts.bottomleft", QRect(QPoint(209, 319), quadrant),
+              SkinLook::GuidePartsBottomLeft);
+    table.Add(sheet, "guide.parts.bottomright", QRect(QPoint(311, 319), quadrant),
+              SkinLook::GuidePartsBottomRight);
+    table.Add(sheet, "guide.preview.top", QRect(1, 29, 200, 34), SkinLook::GuidePreviewTop);
+    table.Add(sheet, "guide.preview.middle", QRect(1, 65, 200, 41), SkinLook::GuidePreviewMiddle);
+    table.Add(sheet, "guide.preview.bottom", QRect(1, 108, 200, 8), SkinLook::GuidePreviewBottom);
+    table.Add(sheet, "guide.preview.assemblybackground", QRect(10, 50, 10, 10),
+              SkinLook::GuidePictureBackground);
+    table.Add(sheet, "guide.preview.modelbackground", QRect(20, 90, 10, 10),
+              SkinLook::GuidePictureBackground);
+}
+
 // The pictures of the hide tool's button, the default main-group divider and
 // the hinge tools' markers: each file is one sheet.
 void AddToolPictureSheets(TableBuilder& table)
@@ -331,6 +365,7 @@ std::vector<SkinRegion> BuildRegions()
     AddDropDownAndSlider(table);
     AddPaneTabs(table);
     AddFramesAndMarkers(table);
+    AddGuideSlider(table);
     AddPopupSheet(table);
     AddEditScreenSheet(table);
     AddToolbarSheet(table);
@@ -338,6 +373,7 @@ std::vector<SkinRegion> BuildRegions()
     AddToolButtons(table);
     AddIconsSheet(table);
     AddHingePanelSheet(table);
+    AddGuideFrames(table);
     AddToolPictureSheets(table);
     return std::move(table.regions);
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SkinImagesTest {
@@ -81,6 +82,12 @@ std::vector<FixedRegion> FixedRegions()
         {kIcons, QRect(287, 590, 34, 34), "swatch selection highlight"},
         {kIcons, QRect(241, 590, 34, 34), "swatch hover highlight"},
         {kHingePanel, QRect(313, 70, 145, 145), "angle panel"},
+        {kHingePanel, QRect(1, 29, 200, 34), "guide preview frame, top"},
+        {kHingePanel, QRect(1, 65, 200, 41), "guide preview frame, middle"},
+        {kHingePanel, QRect(1, 108, 200, 8), "guide preview frame, bottom"},
+        {kHingePanel, QRect(10, 50, 10, 10), "guide preview, assembly background"},
+        {kHingePanel, QRect(20, 90, 10, 10), "guide preview, model background"},
+        {kControls, QRect(587, 45, 150, 32), "guide slider track"},
         {kRotationArrow, QRect(0, 0, 64, 256), "ring band, outward half"},
         {kRotationArrow, QRect(64, 0, 64, 256), "ring band, inward half"},
         {kRotationArrowSelected, QRect(0, 0, 64, 256), "selected ring band, outward half"},
@@ -114,6 +121,9 @@ std::vector<FixedRegion> FixedRegions()
     addRow(kHingePanel, {{400, 51}, {470, 51}, {435, 51}}, QSize(33, 16), "0 and 180 degree buttons");
     addRow(kHingePanel, {{451, 16}, {487, 16}, {469, 16}}, QSize(16, 33), "90 and 270 degree buttons");
     addRow(kHingePanel, {{410, 17}, {427, 34}, {427, 17}}, QSize(16, 16), "diagonal angle buttons");
+    addRow(kHingePanel, {{209, 217}, {311, 217}, {209, 319}, {311, 319}}, QSize(100, 100),
+           "guide part-picture quadrant");
+    addRow(kControls, {{587, 10}, {599, 10}, {611, 10}}, QSize(10, 30), "guide slider thumb");
     addRow(kUnhide, {{2, 2}, {2, 51}, {2, 99}}, QSize(72, 48), "show-hidden button");
     addRow(kDivider, {{0, 0}, {64, 0}, {0, 64}, {64, 64}}, QSize(64, 64), "default main-group picture");
     return regions;
@@ -157,6 +167,79 @@ TEST(SkinSheetsTest, EveryFixedRegionIsDrawnAndDeclared)
         for (const auto& [name, image] : images)
             declared = declared || (image.file == region.file && image.rect == region.rect);
         EXPECT_TRUE(declared) << region.what;
+    }
+}
+
+// Controls cut each picture by its rectangle, so two pictures that share
+// pixels spoil each other; only a picture that is meant as a patch of another
+// may lie inside it.
+TEST(SkinSheetsTest, NoTwoRegionsOfASheetOverlap)
+{
+    std::map<std::string, DeclaredImage> images;
+    QString error;
+    ASSERT_TRUE(ReadImageDescriptions(images, error)) << error.toStdString();
+    struct Patch
+    {
+        std::string inner;
+        std::string outer;
+    };
+    const struct
+    {
+        QString file;
+        std::vector<Patch> patches;
+    } sheets[] = {
+        // The pane grip is a strip of the pane tab that the container stretches.
+        {kControls,
+         {{"KIVgraphics01.panegrip.left", "KIVgraphics01.panetab.left.normal"},
+          {"KIVgraphics01.panegrip.right", "KIVgraphics01.panetab.right.normal"}}},
+        // The preview's pictures stretch a patch of the frame piece above them.
+        {kHingePanel,
+         {{"Icon_BI2.guide.preview.assemblybackground", "Icon_BI2.guide.preview.top"},
+          {"Icon_BI2.guide.preview.modelbackground", "Icon_BI2.guide.preview.middle"}}},
+    };
+    for (const auto& sheet : sheets)
+    {
+        SCOPED_TRACE(sheet.file.toStdString());
+        std::vector<std::pair<std::string, QRect>> regions;
+        for (const auto& [name, image] : images)
+            if (image.file == sheet.file)
+                regions.emplace_back(name, image.rect);
+        EXPECT_GE(regions.size(), 10u);
+        const auto isPatch = [&sheet](const std::string& a, const std::string& b) {
+            for (const Patch& patch : sheet.patches)
+                if ((patch.inner == a && patch.outer == b) || (patch.inner == b && patch.outer == a))
+                    return true;
+            return false;
+        };
+        for (size_t a = 0; a < regions.size(); ++a)
+            for (size_t b = a + 1; b < regions.size(); ++b)
+            {
+                const bool overlap = regions[a].second.intersects(regions[b].second);
+                EXPECT_TRUE(!overlap || isPatch(regions[a].first, regions[b].first))
+                    << regions[a].first << " and " << regions[b].first;
+            }
+        for (const Patch& patch : sheet.patches)
+        {
+            ASSERT_TRUE(images.contains(patch.inner) && images.contains(patch.outer)) << patch.inner;
+            EXPECT_TRUE(images[patch.outer].rect.contains(images[patch.inner].rect)) << patch.inner;
+        }
+    }
+}
+
+// The preview stretches each background patch under a whole picture, so a
+// patch must be one opaque colour or the picture shows a smear.
+TEST(SkinSheetsTest, PreviewBackgroundsArePlainFills)
+{
+    const QImage sheet = LoadAsset(kHingePanel);
+    for (const QRect& patch : {QRect(10, 50, 10, 10), QRect(20, 90, 10, 10)})
+    {
+        const QRgb first = sheet.pixel(patch.topLeft());
+        EXPECT_EQ(qAlpha(first), 255) << patch.x();
+        int others = 0;
+        for (int y = patch.top(); y <= patch.bottom(); ++y)
+            for (int x = patch.left(); x <= patch.right(); ++x)
+                others += sheet.pixel(x, y) != first ? 1 : 0;
+        EXPECT_EQ(others, 0) << patch.x();
     }
 }
 
