@@ -1,10 +1,10 @@
+#include "KitSideOfGeometry.h"
 #include "Physics/BulletBrickPhysics.h"
+#include "Physics/Kit/KitGeometry.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "PhysicsInterfaces/PhysicsGeometryBox.h"
 #include "PhysicsInterfaces/PhysicsGeometrySphere.h"
-#include "Physics/Kit/KitGeometry.h"
-#include "KitSideOfGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -81,7 +81,8 @@ bool BGAutomaticScene::FindInsertDirection(BIBrick* brick, Vector3& direction, b
     }
     for (const Vector3& candidate : *candidates)
     {
-        if (IsDirectionAllowed(brick, candidate, extra) && (!checkCollision || CanMoveAlong(brick, candidate)))
+        if (IsDirectionAllowed(brick, candidate, extra) &&
+            (!checkCollision || CanMoveAlong(brick, candidate)))
         {
             direction = candidate;
             return true;
@@ -108,7 +109,8 @@ bool BGAutomaticScene::IsDirectionAllowed(BIBrick* brick, const Vector3& directi
 }
 
 bool BGAutomaticScene::FindInsertDirectionWithNeighbours(BIBrick* brick, Vector3& direction, u32 depth,
-                                                         bool checkCollision, const BIBrick::PrimitiveSet& extra)
+                                                         bool checkCollision,
+                                                         const BIBrick::PrimitiveSet& extra)
 {
     if (!FindInsertDirection(brick, direction, checkCollision, extra))
         return false;
@@ -123,7 +125,8 @@ bool BGAutomaticScene::FindInsertDirectionWithNeighbours(BIBrick* brick, Vector3
         if (neighbour->Overlaps(placed))
             continue;
         Vector3 neighbourDirection = Upwards;
-        if (!FindInsertDirectionWithNeighbours(neighbour, neighbourDirection, depth - 1, checkCollision, withBrick))
+        if (!FindInsertDirectionWithNeighbours(neighbour, neighbourDirection, depth - 1, checkCollision,
+                                               withBrick))
             return false;
     }
     return true;

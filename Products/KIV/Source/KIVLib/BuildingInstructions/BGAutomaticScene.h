@@ -35,7 +35,8 @@ public:
                                            const BIBrick::PrimitiveSet& extra) override;
     bool FindInsertDirection(BIBrick* brick, Vector3& direction, bool checkCollision,
                              const BIBrick::PrimitiveSet& extra) override;
-    bool IsDirectionAllowed(BIBrick* brick, const Vector3& direction, const BIBrick::PrimitiveSet& extra) override;
+    bool IsDirectionAllowed(BIBrick* brick, const Vector3& direction,
+                            const BIBrick::PrimitiveSet& extra) override;
     bool CanMoveAlong(BIBrick* brick, const Vector3& direction) override;
     void Clear() override;
     bool AddBrick(BIBrick* brick, bool apply) override;

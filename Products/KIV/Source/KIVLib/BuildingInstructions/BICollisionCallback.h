@@ -16,7 +16,8 @@ class BICollisionCallback final : public PhysicsCollisionCallback
 public:
     using PlacedElements = BasicMap<const PrimitiveElement*, BIBrickPrimitive*>;
 
-    BICollisionCallback(BIBrick* moving, BaseBrickPhysicsPrimitiveElement* cast, const PlacedElements& placed);
+    BICollisionCallback(BIBrick* moving, BaseBrickPhysicsPrimitiveElement* cast,
+                        const PlacedElements& placed);
 
     static constexpr u32 Blocks = 0;
     static constexpr u32 Ignores = 2;

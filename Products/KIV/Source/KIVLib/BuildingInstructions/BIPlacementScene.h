@@ -29,7 +29,8 @@ public:
     // Also the brick's unplaced neighbours, depth levels deep, must find a direction once
     // the brick is in. Only the brick's own direction is given back.
     virtual bool FindInsertDirectionWithNeighbours(BIBrick* brick, Vector3& direction, u32 depth,
-                                                   bool checkCollision, const BIBrick::PrimitiveSet& extra) = 0;
+                                                   bool checkCollision,
+                                                   const BIBrick::PrimitiveSet& extra) = 0;
     // extra counts as placed as well; the direction stays as it was when none is found.
     virtual bool FindInsertDirection(BIBrick* brick, Vector3& direction, bool checkCollision,
                                      const BIBrick::PrimitiveSet& extra) = 0;

@@ -92,7 +92,8 @@ TEST(BGAutomaticSceneTest, TheFirstPlacedNeighbourOffersDirectionsThatEveryPlace
         for (bool checkCollision : {false, true})
         {
             Vector3 direction = Untouched;
-            EXPECT_EQ(scene.FindInsertDirection(bricks[0], direction, checkCollision, extra), c.found) << c.name;
+            EXPECT_EQ(scene.FindInsertDirection(bricks[0], direction, checkCollision, extra), c.found)
+                << c.name;
             ExpectDirection(direction, c.direction, c.name);
         }
     }
