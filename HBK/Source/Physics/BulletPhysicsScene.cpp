@@ -5,9 +5,12 @@
 
 #include "Base/Geometry/Vector3.h"
 #include "Physics/BaseBrickPhysicsBaseHingeSolver.h"
+#include "Physics/BulletBrickPhysics.h"
 #include "Physics/BulletPhysicsRigidElement.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "Physics/BulletPhysicsSnapshot.h"
+#include "Physics/BulletSharedGeometryList.h"
+#include "Physics/BulletSharedMargin.h"
 #include "Physics/Kit/KitMessages.h"
 #include "Physics/Kit/KitPart.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsConnectionHelper.h"
@@ -45,6 +48,31 @@ BulletPhysicsScene::~BulletPhysicsScene()
     if (dynamic_cast<BaseBrickPhysicsBaseHingeSolver*>(active) ||
         dynamic_cast<BulletMoveTogetherSolver*>(active) || dynamic_cast<BulletAnchorSolver*>(active))
         StopSolver(false);
+    while (marginShrinks > 0)
+        SetSharedGeometryMargin(false);
+}
+
+BulletSharedGeometryList* BulletPhysicsScene::GetSharedGeometries() const
+{
+    auto* creator = dynamic_cast<BulletBrickPhysics*>(GetPhysics());
+    return creator ? &creator->GetSharedGeometries() : nullptr;
+}
+
+void BulletPhysicsScene::SetSharedGeometryMargin(bool shrink)
+{
+    BulletSharedGeometryList* shared = GetSharedGeometries();
+    if (!shared)
+        return;
+    if (shrink)
+    {
+        ++marginShrinks;
+        shared->BeginShrink(-BulletSharedMargin::perSide);
+    }
+    else if (marginShrinks > 0)
+    {
+        --marginShrinks;
+        shared->EndShrink();
+    }
 }
 
 PhysicsSnapshot* BulletPhysicsScene::CreateSnapshot(BaseBrickPhysicsRigidElement* const* recorded, u32 count)

@@ -20,6 +20,7 @@ class BulletPhysicsConstraintSpringHelper;
 class BulletPhysicsPrimitiveElement;
 class BulletPhysicsRigidElement;
 class BulletShapeCollisionFilter;
+class BulletSharedGeometryList;
 class KitCollisionGeometry;
 class KitPart;
 
@@ -36,8 +37,10 @@ public:
     // Every joint's two frames and the force it applies, and the bounds of every body's
     // shapes, coloured by whether the bodies move.
     PhysicsSceneDebugInfo* CreateDebugInfo() override;
-    // Not built yet: the margins stay.
-    void SetSharedGeometryMargin(bool) override {}
+    // Takes the margin off every shared shape of the physics (boxes and spheres are made
+    // larger by it) while shrink stays on, so that bricks that touch no longer overlap; the
+    // shapes are shared with every scene of the same physics. Calls nest per scene.
+    void SetSharedGeometryMargin(bool shrink) override;
     // Hit tests and casts (BulletPhysicsSceneCasts.cpp). The probe holds fresh geometries
     // of the other scene's shapes from BeginHitTest to EndHitTest and is only moved between.
     bool BeginHitTest(PhysicsScene* other) override;
@@ -145,6 +148,9 @@ private:
     KitUniverse universe;
     std::vector<Scenery> scenery;
     bool collisionInStep = true;
+    // The shrinks this scene holds on the shared shapes; given back when it goes.
+    u32 marginShrinks = 0;
+    BulletSharedGeometryList* GetSharedGeometries() const;
 
     // Hit tests and casts.
     // A shape a cast tests, where it stands for this cast and what it belongs to.

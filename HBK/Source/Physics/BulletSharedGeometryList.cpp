@@ -33,13 +33,45 @@ bool BulletSharedGeometryList::Contains(const BulletPhysicsGeometry* geometry) c
 void BulletSharedGeometryList::InflateAll(float delta)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    for (BulletPhysicsGeometry* geometry : geometries)
-        geometry->Inflate(delta);
+    InflateAllLocked(delta);
 }
 
 void BulletSharedGeometryList::RestoreAll()
 {
     std::lock_guard<std::mutex> lock(mutex);
+    RestoreAllLocked();
+}
+
+void BulletSharedGeometryList::BeginShrink(float delta)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (shrinkDepth++ == 0)
+        InflateAllLocked(delta);
+}
+
+void BulletSharedGeometryList::EndShrink()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (shrinkDepth == 0)
+        return;
+    if (--shrinkDepth == 0)
+        RestoreAllLocked();
+}
+
+bool BulletSharedGeometryList::IsShrunk() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return shrinkDepth > 0;
+}
+
+void BulletSharedGeometryList::InflateAllLocked(float delta)
+{
+    for (BulletPhysicsGeometry* geometry : geometries)
+        geometry->Inflate(delta);
+}
+
+void BulletSharedGeometryList::RestoreAllLocked()
+{
     for (BulletPhysicsGeometry* geometry : geometries)
         geometry->Restore();
 }

@@ -6,21 +6,45 @@
 
 namespace VARO {
 
-// The generator's view of the bricks present while it orders them: which primitives are
-// there, how they hang together, and whether a brick can be drawn out or put in.
+class Scene;
+
+// The generator's view of the bricks placed while it orders them: which primitives are
+// there, how they hang together, and from which direction a brick can be put in.
 class BIPlacementScene
 {
 public:
     virtual ~BIPlacementScene() = default;
 
-    virtual const BIBrick::PrimitiveSet& GetPresentPrimitives() const = 0;
+    virtual bool IsEmpty() const = 0;
+    virtual bool ContainsAnyPrimitiveOf(const BIBrick* brick) const = 0;
+    virtual bool ContainsAllPrimitivesOf(const BIBrick* brick) const = 0;
+    virtual const BIBrick::PrimitiveSet& GetPrimitives() const = 0;
+    virtual void CopyPrimitives(BIBrick::PrimitiveSet& out) const = 0;
+    virtual Scene* GetScene() const = 0;
     virtual BIGraphArray& GetGraphs() = 0;
-    // further counts as present as well.
-    virtual bool FindRemoveDirection(BIBrick* brick, Vector3& direction, bool strict,
-                                     const BIBrick::PrimitiveSet& further) = 0;
-    // Also the brick's absent neighbours, depth levels deep, must pass with it present.
-    virtual bool FindInsertDirection(BIBrick* brick, Vector3& direction, u32 depth, bool strict,
-                                     const BIBrick::PrimitiveSet& further) = 0;
+    virtual BIGraph* FindGraph(BIBrickPrimitive* primitive) const = 0;
+    virtual BIGraph* FindGraphOfBrick(const BIBrick* brick) const = 0;
+    virtual bool CheckBricks(const BIBrick::BrickSet& bricks) const = 0;
+    virtual bool CheckState() const = 0;
+    // Also the brick's unplaced neighbours, depth levels deep, must find a direction once
+    // the brick is in. Only the brick's own direction is given back.
+    virtual bool FindInsertDirectionWithNeighbours(BIBrick* brick, Vector3& direction, u32 depth,
+                                                   bool checkCollision,
+                                                   const BIBrick::PrimitiveSet& extra) = 0;
+    // extra counts as placed as well; the direction stays as it was when none is found.
+    virtual bool FindInsertDirection(BIBrick* brick, Vector3& direction, bool checkCollision,
+                                     const BIBrick::PrimitiveSet& extra) = 0;
+    // Whether every connection to a placed neighbour admits the direction.
+    virtual bool IsDirectionAllowed(BIBrick* brick, const Vector3& direction,
+                                    const BIBrick::PrimitiveSet& extra) = 0;
+    // Whether the brick can travel ten times the direction without meeting a placed brick.
+    virtual bool CanMoveAlong(BIBrick* brick, const Vector3& direction) = 0;
+    virtual void Clear() = 0;
+    // Without apply nothing changes.
+    virtual bool AddBrick(BIBrick* brick, bool apply) = 0;
+    virtual bool AddBricks(const BIBrick::BrickSet& bricks, bool apply) = 0;
+    virtual bool RemoveBrick(BIBrick* brick, bool apply) = 0;
+    virtual bool RemoveBricks(const BIBrick::BrickSet& bricks, bool apply) = 0;
 };
 
 } // namespace VARO

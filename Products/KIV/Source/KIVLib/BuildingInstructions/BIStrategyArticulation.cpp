@@ -23,7 +23,7 @@ float BIStrategyArticulation::ScoreInsertion(BIBrick* brick, const EventList& ev
 {
     if (events.IsEmpty() || !scene)
         return passValue;
-    for (BIBrickPrimitive* present : scene->GetPresentPrimitives())
+    for (BIBrickPrimitive* present : scene->GetPrimitives())
     {
         if (brick->IsConnectedTo(present))
             return passValue;

@@ -15,12 +15,12 @@ void BIStrategyBalance::RateRemoval(const BIBrick::BrickSet& candidates, const E
     if (events.IsEmpty() || candidates.GetSize() == 1 || candidates.IsEmpty() || !scene)
         return;
     float total = 0.0f;
-    for (BIBrickPrimitive* present : scene->GetPresentPrimitives())
+    for (BIBrickPrimitive* present : scene->GetPrimitives())
         total += present->GetMagnitude();
     Vector3 centre;
     if (total > 0.0f)
     {
-        for (BIBrickPrimitive* present : scene->GetPresentPrimitives())
+        for (BIBrickPrimitive* present : scene->GetPrimitives())
             centre += present->GetWeightedCentre(total);
     }
     float nearest = std::numeric_limits<float>::max();

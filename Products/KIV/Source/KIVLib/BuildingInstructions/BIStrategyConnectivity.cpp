@@ -26,7 +26,7 @@ float BIStrategyConnectivity::ScoreRemoval(BIBrick* brick, const EventList&, BIP
 {
     brick->ClearInsertionOffset();
     Vector3 direction;
-    const bool found = scene && scene->FindRemoveDirection(brick, direction, strict, BIBrick::PrimitiveSet());
+    const bool found = scene && scene->FindInsertDirection(brick, direction, strict, BIBrick::PrimitiveSet());
     return KeepFoundDirection(brick, found, direction, passValue, failValue);
 }
 
@@ -34,8 +34,8 @@ float BIStrategyConnectivity::ScoreInsertion(BIBrick* brick, const EventList&, B
 {
     brick->ClearInsertionOffset();
     Vector3 direction;
-    const bool found =
-        scene && scene->FindInsertDirection(brick, direction, 1, strict, BIBrick::PrimitiveSet());
+    const bool found = scene && scene->FindInsertDirectionWithNeighbours(brick, direction, 1, strict,
+                                                                         BIBrick::PrimitiveSet());
     return KeepFoundDirection(brick, found, direction, passValue, failValue);
 }
 

@@ -38,19 +38,45 @@ struct StrategyScene : BIPlacementScene
         return set;
     }
 
-    const BIBrick::PrimitiveSet& GetPresentPrimitives() const override { return present; }
+    bool IsEmpty() const override { return present.IsEmpty(); }
+    bool ContainsAnyPrimitiveOf(const BIBrick* brick) const override { return brick->Overlaps(present); }
+    bool ContainsAllPrimitivesOf(const BIBrick* brick) const override { return brick->IsSubsetOf(present); }
+    const BIBrick::PrimitiveSet& GetPrimitives() const override { return present; }
+    void CopyPrimitives(BIBrick::PrimitiveSet& out) const override { out = present; }
+    Scene* GetScene() const override { return world.scene.Get(); }
     BIGraphArray& GetGraphs() override { return graphs; }
-    bool FindRemoveDirection(BIBrick* brick, Vector3& direction, bool, const BIBrick::PrimitiveSet&) override
+    BIGraph* FindGraph(BIBrickPrimitive* primitive) const override
+    {
+        return BIGraph::FindGraphContaining(graphs, primitive);
+    }
+    BIGraph* FindGraphOfBrick(const BIBrick* brick) const override
+    {
+        return BIGraph::FindGraphContainingBrick(graphs, brick);
+    }
+    bool CheckBricks(const BIBrick::BrickSet&) const override { return true; }
+    bool CheckState() const override { return true; }
+    bool FindInsertDirectionWithNeighbours(BIBrick* brick, Vector3& direction, u32, bool,
+                                           const BIBrick::PrimitiveSet&) override
     {
         direction = Vector3(0.0f, 2.0f, 0.0f);
         return !stuck.Contains(brick);
     }
-    bool FindInsertDirection(BIBrick* brick, Vector3& direction, u32, bool,
-                             const BIBrick::PrimitiveSet&) override
+    bool FindInsertDirection(BIBrick* brick, Vector3& direction, bool, const BIBrick::PrimitiveSet&) override
     {
         direction = Vector3(0.0f, 2.0f, 0.0f);
         return !stuck.Contains(brick);
     }
+    bool IsDirectionAllowed(BIBrick* brick, const Vector3&, const BIBrick::PrimitiveSet&) override
+    {
+        return !stuck.Contains(brick);
+    }
+    bool CanMoveAlong(BIBrick* brick, const Vector3&) override { return !stuck.Contains(brick); }
+    // The test decides what is placed: the scene's own changes do nothing.
+    void Clear() override {}
+    bool AddBrick(BIBrick*, bool) override { return true; }
+    bool AddBricks(const BIBrick::BrickSet&, bool) override { return true; }
+    bool RemoveBrick(BIBrick*, bool) override { return true; }
+    bool RemoveBricks(const BIBrick::BrickSet&, bool) override { return true; }
 
     InstructionScene world;
     RefPointer<BIBrickRepository> repository = Make<BIBrickRepository>();

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace VARO::Testing {
 
@@ -133,10 +134,24 @@ struct InstructionScene
 };
 
 // A library of the test's own primitives (design number to primitive file text), and a
-// scene on it with one single-part brick per design, each at its own place.
+// scene on it with single-part bricks: by default one per design, each at its own place.
 struct OwnLibraryScene
 {
+    struct Placed
+    {
+        u32 design;
+        Vector3 place;
+    };
+
     explicit OwnLibraryScene(const std::map<u32, std::string>& primitives)
+        : OwnLibraryScene(primitives, EachDesignApart(primitives),
+                          InterfacePointer<BaseBrickPhysics>::Adopt(new FakeBrickPhysics))
+    {
+    }
+
+    OwnLibraryScene(const std::map<u32, std::string>& primitives, const std::vector<Placed>& bricks,
+                    InterfacePointer<BaseBrickPhysics> kit)
+        : physics(std::move(kit))
     {
         RegisterStorageFactories();
         std::filesystem::create_directories(folder.Native() + "/Primitives");
@@ -149,19 +164,16 @@ struct OwnLibraryScene
         EXPECT_TRUE(database->Load(true, false));
         creator = new BrickConnect(physics.Get(), database.Get());
         scene = creator->CreateSceneWithPhysics(nullptr);
-        RefPointer<StorageScene2> tree(new StorageScene2);
-        float x = 10.0f;
-        for (const auto& entry : primitives)
+        for (const Placed& placed : bricks)
         {
             RefPointer<StorageScene2::Brick> stored(new StorageScene2::Brick);
-            stored->designID = entry.first;
-            RefPointer<StorageScene2::Part> part(new StorageScene2::Part(entry.first));
+            stored->designID = placed.design;
+            RefPointer<StorageScene2::Part> part(new StorageScene2::Part(placed.design));
             part->brick = stored.Get();
             part->materials.Append(21);
             RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
             bone->part = part.Get();
-            bone->transformation = PlacedAt(Vector3(x, 0.0f, 0.0f));
-            x += 10.0f;
+            bone->transformation = PlacedAt(placed.place);
             part->bones.Append(bone);
             stored->parts.Append(part);
             tree->bricks.Append(stored);
@@ -170,7 +182,7 @@ struct OwnLibraryScene
         Scene::StoredBrickList missing;
         EXPECT_TRUE(
             scene->LoadFromStorageScene(*tree, maps, unplaceable, missing, database.Get(), nullptr, nullptr));
-        EXPECT_EQ(scene->GetPrimitiveElements().GetSize(), primitives.size());
+        EXPECT_EQ(scene->GetPrimitiveElements().GetSize(), bricks.size());
     }
     ~OwnLibraryScene()
     {
@@ -179,12 +191,31 @@ struct OwnLibraryScene
         creator->FinalRelease();
     }
 
+    static std::vector<Placed> EachDesignApart(const std::map<u32, std::string>& primitives)
+    {
+        std::vector<Placed> bricks;
+        float x = 10.0f;
+        for (const auto& entry : primitives)
+        {
+            bricks.push_back({entry.first, Vector3(x, 0.0f, 0.0f)});
+            x += 10.0f;
+        }
+        return bricks;
+    }
+
+    // The only element of the index-th brick, in the order the bricks were given.
+    PrimitiveElement* ElementOf(u32 index) const
+    {
+        Brick* const* brick = maps.bricks.Lookup(tree->bricks[index].Get());
+        return brick ? (*brick)->GetParts()[0]->GetElements()[0].Get() : nullptr;
+    }
+
     Testing::TemporaryFolder folder{"biownlibrary"};
     RefPointer<BrickDatabase> database;
-    InterfacePointer<FakeBrickPhysics> physics =
-        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<BaseBrickPhysics> physics;
     RefPointer<BrickConnect> creator;
     RefPointer<Scene> scene;
+    RefPointer<StorageScene2> tree = RefPointer<StorageScene2>(new StorageScene2);
     StorageToSceneMaps maps;
 };
 
