@@ -1,8 +1,6 @@
 #include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
 
-#include "BITestSupport.h"
-#include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
-#include "KIVLib/BuildingInstructions/BIBrickRepository.h"
+#include "BICameraTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,61 +11,14 @@
 namespace VARO {
 namespace {
 
-using Testing::OwnLibraryScene;
+using Testing::BoxVolume;
+using Testing::PrimitiveWith;
+using Testing::SphereVolume;
+using FramedModel = Testing::CameraTestModel;
 
 constexpr float kViewWidth = 640.0f;
 constexpr float kViewHeight = 480.0f;
 constexpr float kMargin = 0.025f;
-
-std::string Number(float value)
-{
-    return std::to_string(value);
-}
-
-// A primitive of one bone with the given collision volumes, its box round them.
-std::string PrimitiveWith(const std::string& volumes, float extent)
-{
-    const std::string low = Number(-extent);
-    const std::string high = Number(extent);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\">"
-           "<Bounding><AABB minX=\"" + low + "\" minY=\"" + low + "\" minZ=\"" + low + "\" maxX=\"" + high +
-           "\" maxY=\"" + high + "\" maxZ=\"" + high + "\"/></Bounding><Collision>" + volumes +
-           "</Collision><PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0,0\" mass=\"1\"/>"
-           "</VAROPrimitive>";
-}
-
-std::string BoxVolume(float half)
-{
-    return "<Box sX=\"" + Number(half) + "\" sY=\"" + Number(half) + "\" sZ=\"" + Number(half) + "\"/>";
-}
-
-std::string SphereVolume(float radius)
-{
-    return "<Sphere radius=\"" + Number(radius) + "\"/>";
-}
-
-// One primitive per design of the scene, all of them framed together.
-struct FramedModel
-{
-    explicit FramedModel(const std::map<u32, std::string>& primitives) : own(primitives)
-    {
-        repository->Build(*own.scene);
-        repository->CollectUnusedPrimitives(set);
-    }
-
-    Vector3 GetCentre()
-    {
-        BoundingBox box;
-        box.SetEmpty();
-        for (BIBrickPrimitive* primitive : set)
-            box.Union(primitive->GetBoundingBox());
-        return box.GetCenter();
-    }
-
-    OwnLibraryScene own;
-    RefPointer<BIBrickRepository> repository = Make<BIBrickRepository>();
-    BIBrick::PrimitiveSet set;
-};
 
 // The inward normals of the frustum's four sides in camera space.
 std::vector<Vector3> CameraSpaceSides()
@@ -102,7 +53,7 @@ void ExpectParallel(const Vector3& a, const Vector3& b, const char* what)
 
 TEST(BICameraFramingTest, ATinyModelIsSeenFromTheMinimumDistanceWithItsTargetOnTheViewAxis)
 {
-    FramedModel model({{1, PrimitiveWith(BoxVolume(0.4f), 0.4f)}});
+    FramedModel model({{1, PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f)}});
     const Vector3 direction(1, 1, -1);
     const RefPointer<StorageScene2::Camera> camera = BICameraChangeFinder::CreateCamera(
         direction, model.set, kViewWidth, kViewHeight, BICameraChangeFinder::MinimumCameraDistance);
@@ -127,7 +78,7 @@ TEST(BICameraFramingTest, LargerModelsAreFramedTightlyAndPulledBack)
         std::vector<std::pair<Vector3, float>> spheres;
     };
     const std::vector<Case> cases = {
-        {"a box off the origin", {{1, PrimitiveWith(BoxVolume(12.0f), 12.0f)}}, Vector3(1, 1, 1), {}},
+        {"a box off the origin", {{1, PrimitiveWith(BoxVolume(Vector3(12.0f, 12.0f, 12.0f)), 12.0f)}}, Vector3(1, 1, 1), {}},
         {"a sphere", {{1, PrimitiveWith(SphereVolume(20.0f), 20.0f)}}, Vector3(-1, -1, 1),
          {{Vector3(10, 0, 0), 20.0f + kMargin}}},
         {"two spheres apart", {{1, PrimitiveWith(SphereVolume(15.0f), 15.0f)}, {2, PrimitiveWith(SphereVolume(15.0f), 15.0f)}},
