@@ -30,20 +30,14 @@ namespace {
 // The lens: a 35 wide picture 160 from the eye, seen through a 0.9 to 2500 deep frustum.
 constexpr float kLensHalfWidth = 35.0f;
 constexpr float kLensDistance = 160.0f;
-constexpr float kNearPlane = 0.9f;
-constexpr float kFarPlane = 2500.0f;
+constexpr float kCameraNearPlane = 0.9f;
+constexpr float kCameraFarPlane = 2500.0f;
 // Every framed volume keeps this much room to the frustum.
 constexpr float kFramingMargin = 0.025f;
-constexpr float kSmallestMinimumDistance = 0.00001f;
-constexpr u32 kFrustumSideCount = 4;
+constexpr float kSmallestCameraMinimumDistance = 0.00001f;
+constexpr u32 kCameraFrustumSideCount = 4;
 
-const Vector3 kUp(0.0f, 1.0f, 0.0f);
-
-Vector3 RotateByMatrix(const Vector3& v, const Matrix3D& m)
-{
-    return Vector3(m.m[0] * v.x + m.m[4] * v.y + m.m[8] * v.z, m.m[1] * v.x + m.m[5] * v.y + m.m[9] * v.z,
-                   m.m[2] * v.x + m.m[6] * v.y + m.m[10] * v.z);
-}
+const Vector3 kCameraUp(0.0f, 1.0f, 0.0f);
 
 // The points of two lines nearest each other; parallel lines pair the first point with
 // its foot on the second.
@@ -332,7 +326,7 @@ Matrix3D BICameraChangeFinder::MakeProjection(float viewWidth, float viewHeight)
 {
     Matrix3D projection;
     projection.SetPerspective(GetHorizontalFieldOfView(), GetVerticalFieldOfView(viewWidth, viewHeight),
-                              kNearPlane, kFarPlane);
+                              kCameraNearPlane, kCameraFarPlane);
     return projection;
 }
 
@@ -344,21 +338,21 @@ RefPointer<StorageScene2::Camera> BICameraChangeFinder::CreateCamera(const Vecto
     Vector3 eye = direction;
     Vector3 target;
     Matrix3D view;
-    view.SetLookAt(eye, target, kUp);
+    view.SetLookAt(eye, target, kCameraUp);
     FitCamera(view, eye, target, viewWidth, viewHeight, primitives);
     eye = target + (eye - target) * PullBack;
-    if (std::fabs(minimumDistance) >= kSmallestMinimumDistance && (target - eye).GetLength() < minimumDistance)
+    if (std::fabs(minimumDistance) >= kSmallestCameraMinimumDistance && (target - eye).GetLength() < minimumDistance)
     {
         Vector3 away = eye - target;
         // An eye on its target still looks along the direction it was given.
-        if (away.GetLength() <= kSmallestMinimumDistance)
+        if (away.GetLength() <= kSmallestCameraMinimumDistance)
             away = direction;
         away.Normalize();
         eye = target + away * minimumDistance;
     }
     RefPointer<StorageScene2::Camera> camera = Make<StorageScene2::Camera>();
     Matrix3D lookAt;
-    lookAt.SetLookAt(eye, target, kUp);
+    lookAt.SetLookAt(eye, target, kCameraUp);
     camera->transformation.Invert(lookAt);
     camera->distance = (eye - target).GetLength();
     return camera;
@@ -373,17 +367,17 @@ void BICameraChangeFinder::FitCamera(const Matrix3D& view, Vector3& eye, Vector3
     const float halfY = GetVerticalFieldOfView(viewWidth, viewHeight) * 0.5f;
     const float s = std::cos(halfY);
     const float c = std::sin(halfY);
-    const Vector3 cameraNormals[kFrustumSideCount] = {
+    const Vector3 cameraNormals[kCameraFrustumSideCount] = {
         Vector3(std::cos(halfX), 0.0f, -std::sin(halfX)),
         Vector3(-std::cos(halfX), 0.0f, -std::sin(halfX)),
         Vector3(0.0f, -s, -c),
         Vector3(0.0f, s, -c),
     };
     const Vector3 centre = GetFramedCentre(primitives, target);
-    Plane planes[kFrustumSideCount];
-    for (u32 i = 0; i < kFrustumSideCount; ++i)
+    Plane planes[kCameraFrustumSideCount];
+    for (u32 i = 0; i < kCameraFrustumSideCount; ++i)
     {
-        Vector3 normal = RotateByMatrix(cameraNormals[i], cameraToWorld);
+        Vector3 normal = cameraNormals[i].GetRotated(cameraToWorld);
         normal.Normalize();
         planes[i] = Plane(normal, centre);
     }
@@ -418,7 +412,7 @@ void BICameraChangeFinder::PushPlanesOut(const Vector3& point, float radius, con
                                          Plane* planes)
 {
     const Vector3 placed = point * transformation;
-    for (u32 i = 0; i < kFrustumSideCount; ++i)
+    for (u32 i = 0; i < kCameraFrustumSideCount; ++i)
         // Until the whole sphere lies on the inner side.
         if (planes[i].GetDistance(placed) < radius)
             planes[i].SetPoint(placed - planes[i].normal * radius);

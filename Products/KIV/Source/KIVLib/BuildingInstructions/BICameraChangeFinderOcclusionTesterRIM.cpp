@@ -40,13 +40,7 @@ constexpr u32 kOcclusionBoxIndices[BICameraChangeFinderOcclusionTesterRIM::Indic
     12, 14, 13, 12, 15, 14, 16, 18, 17, 16, 19, 18, 21, 22, 20, 22, 23, 20,
 };
 
-Vector3 RotateByMatrix(const Vector3& v, const Matrix3D& m)
-{
-    return Vector3(m.m[0] * v.x + m.m[4] * v.y + m.m[8] * v.z, m.m[1] * v.x + m.m[5] * v.y + m.m[9] * v.z,
-                   m.m[2] * v.x + m.m[6] * v.y + m.m[10] * v.z);
-}
-
-const BasicArray<Primitive::CollisionVolume>* GetElementVolumes(const PrimitiveElement* element)
+const BasicArray<Primitive::CollisionVolume>* GetElementCollisionVolumes(const PrimitiveElement* element)
 {
     const Primitive* primitive = element->GetPrimitive();
     if (!primitive || element->GetBone() >= primitive->GetBoneCount())
@@ -54,12 +48,12 @@ const BasicArray<Primitive::CollisionVolume>* GetElementVolumes(const PrimitiveE
     return &primitive->GetBone(element->GetBone()).collisionVolumes;
 }
 
-u32 CountBoxes(const BIBrick* brick)
+u32 CountOcclusionBoxes(const BIBrick* brick)
 {
     u32 count = 0;
     BoundingBox box;
     for (const PrimitiveElement* element : brick->GetElements())
-        if (const BasicArray<Primitive::CollisionVolume>* volumes = GetElementVolumes(element))
+        if (const BasicArray<Primitive::CollisionVolume>* volumes = GetElementCollisionVolumes(element))
             for (const Primitive::CollisionVolume& volume : *volumes)
                 count += BICameraChangeFinderOcclusionTesterRIM::GetCollisionVolumeBox(volume, box) ? 1 : 0;
     return count;
@@ -119,7 +113,7 @@ void BICameraChangeFinderOcclusionTesterRIM::SetCamera(StorageScene2::Camera* ca
     if ((eye - target).GetLength() < kClosestEyeDistance)
     {
         // Back along the camera's own z axis, the way it looks from.
-        Vector3 back = RotateByMatrix(Vector3(0.0f, 0.0f, 1.0f), placement);
+        Vector3 back = Vector3(0.0f, 0.0f, 1.0f).GetRotated(placement);
         back.Normalize();
         eye = target + back * kClosestEyeDistance;
     }
@@ -148,7 +142,7 @@ SingleMesh* BICameraChangeFinderOcclusionTesterRIM::GetBrickMesh(BIBrick* tested
     if (RefPointer<SingleMesh>* cached = meshMap->Lookup(tested->GetSerial()))
         return cached->Get();
     // Only the boxes written count, so that no part of the buffer stays undefined.
-    const u32 boxes = CountBoxes(tested);
+    const u32 boxes = CountOcclusionBoxes(tested);
     if (boxes == 0)
         return nullptr;
     VertexBuffer::CreateArgs args;
@@ -165,7 +159,7 @@ SingleMesh* BICameraChangeFinderOcclusionTesterRIM::GetBrickMesh(BIBrick* tested
     BoundingBox box;
     for (PrimitiveElement* element : tested->GetElements())
     {
-        const BasicArray<Primitive::CollisionVolume>* volumes = GetElementVolumes(element);
+        const BasicArray<Primitive::CollisionVolume>* volumes = GetElementCollisionVolumes(element);
         if (!volumes)
             continue;
         Matrix3D world;
@@ -212,7 +206,7 @@ void BICameraChangeFinderOcclusionTesterRIM::AddBoxToVertexBuffer(const Bounding
     u32 vertex = 0;
     for (const OcclusionBoxFace& face : kOcclusionBoxFaces)
     {
-        const Vector3 normal = RotateByMatrix(Vector3(face.normal[0], face.normal[1], face.normal[2]), transformation);
+        const Vector3 normal = Vector3(face.normal[0], face.normal[1], face.normal[2]).GetRotated(transformation);
         for (const auto& corner : face.corners)
         {
             const Vector3 point =
