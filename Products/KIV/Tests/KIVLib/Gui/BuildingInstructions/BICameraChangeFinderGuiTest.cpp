@@ -39,6 +39,24 @@ std::map<u32, std::string> BrickUnderPlate()
             {2, PrimitiveWith(BoxVolume(Vector3(5.0f, 0.2f, 5.0f), Vector3(-10.0f, 2.0f, 0.0f)), 12.0f)}};
 }
 
+// Brick 1 under a plate (design 3) and brick 2 on a plate (design 4): one seen only from
+// below, the other only from above while its plate is there.
+std::map<u32, std::string> BricksUnderAndOnPlates()
+{
+    const std::string brick = PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f);
+    return {{1, brick},
+            {2, brick},
+            {3, PrimitiveWith(BoxVolume(Vector3(5.0f, 0.2f, 5.0f), Vector3(-20.0f, 2.0f, 0.0f)), 22.0f)},
+            {4, PrimitiveWith(BoxVolume(Vector3(5.0f, 0.2f, 5.0f), Vector3(-20.0f, -2.0f, 0.0f)), 22.0f)}};
+}
+
+// Brick 1 inside the box of design 2.
+std::map<u32, std::string> BrickInsideABox()
+{
+    return {{1, PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f)},
+            {2, PrimitiveWith(BoxVolume(Vector3(2.0f, 2.0f, 2.0f), Vector3(-10.0f, 0.0f, 0.0f)), 12.0f)}};
+}
+
 // Small bricks in a row, none in front of another from any corner of the cube.
 std::map<u32, std::string> TenBricksApart()
 {
@@ -170,6 +188,14 @@ TEST_F(BICameraChangeFinderGuiTest, OcclusionMeshesHoldOneBoxPerCollisionVolume)
         }
     }
 
+    // A brick without collision volumes has no mesh: it counts as seen and hides nothing.
+    CameraTestModel bare({{1, PrimitiveWith("", 1.0f)}, {2, PrimitiveWith(BoxVolume(Vector3(1.0f, 1.0f, 1.0f)), 1.0f)}});
+    const RefPointer<StorageScene2::Camera> camera = BICameraChangeFinder::CreateCamera(
+        Vector3(1, 1, 1), bare.set, kViewWidth, kViewHeight, BICameraChangeFinder::MinimumCameraDistance);
+    EXPECT_EQ(tester->GetBrickMesh(bare.ordered[0]), nullptr);
+    EXPECT_EQ(tester->GetVisibleRatio(bare.ordered[0], bare.set, camera.Get()), 1.0f);
+    EXPECT_EQ(tester->GetVisibleRatio(bare.ordered[1], bare.set, camera.Get()), 1.0f);
+
     Primitive::CollisionVolume capsule;
     capsule.type = Primitive::CollisionVolume::Capsule;
     capsule.size = Vector3(2.0f, 1.0f, 0.0f);
@@ -195,8 +221,13 @@ TEST_F(BICameraChangeFinderGuiTest, GroupsAndCamerasWithAndWithoutOcclusionTests
         // Groups of four in removal order; the shorter last group comes first when building.
         {"ten visible bricks", 0, TenBricksApart(), {{0, 0}, {2, 0}, {6, 0}}},
         {"a brick under a plate", 0, BrickUnderPlate(), {{0, static_cast<int>(kCameraBelow)}}},
+        // The brick seen only from above closes the group of the one seen only from below.
+        {"bricks under and on plates", 0, BricksUnderAndOnPlates(), {{0, 0}, {3, static_cast<int>(kCameraBelow)}}},
+        // Seen from nowhere, the brick makes a group of its own with the first best camera.
+        {"a brick inside a box", 0, BrickInsideABox(), {{0, 0}, {1, 0}}},
         {"ten bricks without occlusion tests", 80, TenBricksApart(), {{0, 0}, {2, 0}, {6, 0}}},
         {"a brick under a plate without occlusion tests", 80, BrickUnderPlate(), {{0, 0}}},
+        {"bricks under and on plates without occlusion tests", 80, BricksUnderAndOnPlates(), {{0, 0}}},
     };
     RefPointer<TraceHook> trace = TraceHook::Get();
     const u32 savedFlags = trace->GetFlags();
