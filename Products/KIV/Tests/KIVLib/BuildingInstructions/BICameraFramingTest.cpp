@@ -122,5 +122,19 @@ TEST(BICameraFramingTest, LargerModelsAreFramedTightlyAndPulledBack)
     }
 }
 
+TEST(BICameraFramingTest, AViewWithoutASizeIsFramedAsASquareOne)
+{
+    FramedModel model({{1, PrimitiveWith(BoxVolume(Vector3(30.0f, 30.0f, 30.0f)), 30.0f)}});
+    const RefPointer<StorageScene2::Camera> square = BICameraChangeFinder::CreateCamera(
+        Vector3(1, 1, 1), model.set, 100.0f, 100.0f, BICameraChangeFinder::MinimumCameraDistance);
+    for (const auto& [width, height] : std::vector<std::pair<float, float>>{{0, 0}, {640, 0}, {0, 480}, {-1, 5}})
+    {
+        const RefPointer<StorageScene2::Camera> camera = BICameraChangeFinder::CreateCamera(
+            Vector3(1, 1, 1), model.set, width, height, BICameraChangeFinder::MinimumCameraDistance);
+        EXPECT_NEAR(camera->distance, square->distance, 1e-3f) << width << " x " << height;
+        EXPECT_TRUE(camera->transformation == square->transformation) << width << " x " << height;
+    }
+}
+
 } // namespace
 } // namespace VARO
