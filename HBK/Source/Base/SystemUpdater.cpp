@@ -14,6 +14,18 @@ public:
     RefPointer<Object> Create() override { return RefPointer<Object>(Make<SystemUpdater>()); }
 };
 
+std::mutex& WakeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+SystemUpdater::WakeHandler& CurrentWakeHandler()
+{
+    static SystemUpdater::WakeHandler handler;
+    return handler;
+}
+
 } // namespace
 
 RefPointer<Updater> SystemUpdater::Get()
@@ -28,6 +40,22 @@ void SystemUpdater::QueueConnect(UpdateObserver* observer)
     const RefPointer<Updater> updater = Get();
     if (auto* systemUpdater = dynamic_cast<SystemUpdater*>(updater.Get()))
         systemUpdater->Enqueue(observer);
+    std::lock_guard<std::mutex> lock(WakeMutex());
+    if (CurrentWakeHandler())
+        CurrentWakeHandler()();
+}
+
+void SystemUpdater::SetWakeHandler(WakeHandler handler)
+{
+    std::lock_guard<std::mutex> lock(WakeMutex());
+    CurrentWakeHandler() = std::move(handler);
+}
+
+void SystemUpdater::ConnectQueued()
+{
+    const RefPointer<Updater> updater = Get();
+    if (auto* systemUpdater = dynamic_cast<SystemUpdater*>(updater.Get()))
+        systemUpdater->ConnectQueuedObservers();
 }
 
 SystemUpdater::SystemUpdater()

@@ -4,6 +4,7 @@
 #include "Base/RefPointer.h"
 #include "Base/Updater.h"
 
+#include <functional>
 #include <mutex>
 
 namespace VARO {
@@ -18,6 +19,13 @@ public:
     static RefPointer<Updater> Get();
     // From any thread.
     static void QueueConnect(UpdateObserver* observer);
+    // Called from the queuing thread after every QueueConnect; the platform's main loop sets
+    // it to connect the queued observers as soon as it is free instead of at its next tick,
+    // so that a thread waiting for the main thread does not wait a whole tick each time.
+    using WakeHandler = std::function<void()>;
+    static void SetWakeHandler(WakeHandler handler);
+    // Connects the observers queued so far; on the main thread only.
+    static void ConnectQueued();
 
     SystemUpdater();
 

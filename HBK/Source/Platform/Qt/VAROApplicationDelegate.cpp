@@ -33,10 +33,15 @@ VAROApplicationDelegate::VAROApplicationDelegate(Application& owner) : applicati
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(kTickMilliseconds);
     connect(&timer, &QTimer::timeout, this, &VAROApplicationDelegate::Update);
+    SystemUpdater::SetWakeHandler([this] {
+        QMetaObject::invokeMethod(this, [this] { ConnectQueuedObservers(); }, Qt::QueuedConnection);
+    });
 }
 
 VAROApplicationDelegate::~VAROApplicationDelegate()
 {
+    // Afterwards no thread posts to this object any more; what it posted dies with it.
+    SystemUpdater::SetWakeHandler(nullptr);
     timer.stop();
     if (QCoreApplication* qtApplication = QCoreApplication::instance())
         qtApplication->removeEventFilter(this);
@@ -103,6 +108,13 @@ void VAROApplicationDelegate::Update()
     if (const RefPointer<Updater> main = MainUpdater::Get())
         main->Update();
     TickSystemUpdater();
+}
+
+void VAROApplicationDelegate::ConnectQueuedObservers()
+{
+    // Before the run loop starts the queued observers wait for its first tick, as ever.
+    if (runLoopRunning || IsModal())
+        SystemUpdater::ConnectQueued();
 }
 
 void VAROApplicationDelegate::ModalRun(ModalWindow* window, ModalUpdateReciever* receiver)

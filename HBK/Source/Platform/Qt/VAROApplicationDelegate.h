@@ -58,6 +58,9 @@ private:
 
     void CreateQtApplication();
     void Update();
+    // Observers queued from any thread are connected as soon as the loop is free, while
+    // the loop ticks at all.
+    void ConnectQueuedObservers();
     void UpdateModal(const ModalState* state);
 
     Application& application;

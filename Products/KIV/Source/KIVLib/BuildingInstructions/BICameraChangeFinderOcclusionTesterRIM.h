@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Base/BasicArray.h"
+#include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Matrix3D.h"
+#include "Base/RefPointer.h"
+#include "Base/RunInMainThreadObserver.h"
+#include "Base/Updater.h"
+#include "BrickDatabase/Primitive.h"
+#include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
+
+namespace VARO {
+
+class Material;
+class Render;
+class SingleMesh;
+class Texture;
+class VertexBuffer;
+
+// On the main thread: how much of a brick each camera still sees past the occluders, by
+// drawing coarse meshes (one box per collision volume) and counting the brick's samples.
+class BICameraChangeFinderOcclusionTesterRIM : public RunInMainThreadObserver
+{
+public:
+    static constexpr u32 VerticesPerBox = 24;
+    static constexpr u32 IndicesPerBox = 36;
+
+    BICameraChangeFinderOcclusionTesterRIM(Render* renderer, float viewWidth, float viewHeight,
+                                           BICameraChangeFinder::MeshMap* meshes, Texture* target,
+                                           Material* occlusionMaterial);
+
+    void SetBrick(BIBrick* tested) { brick = tested; }
+    void SetOccluders(const BICameraChangeFinder::PrimitiveSet& set) { occluders = set; }
+    void SetCameras(const BICameraChangeFinder::CameraArray& array) { cameras = array; }
+    // One visible fraction per camera, in camera order.
+    const BasicArray<float>& GetResults() const { return results; }
+
+    void Update() override;
+
+    // The samples with occluders over the samples without; not a number when the brick
+    // covers none, 1 when its mesh cannot be made.
+    float GetVisibleRatio(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set,
+                          StorageScene2::Camera* camera);
+    u32 CountVisibleSamples(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set,
+                            StorageScene2::Camera* camera);
+    // Owned by the mesh map; null when the brick has no volume to box or the renderer
+    // makes no vertex buffer.
+    SingleMesh* GetBrickMesh(BIBrick* tested);
+    // The box of a collision-volume record in its own coordinates; false for a kind that
+    // has none.
+    static bool GetCollisionVolumeBox(const Primitive::CollisionVolume& volume, BoundingBox& box);
+    static void AddBoxToVertexBuffer(const BoundingBox& box, const Matrix3D& transformation, VertexBuffer* buffer,
+                                     u32 boxIndex);
+
+private:
+    void SetCamera(StorageScene2::Camera* camera);
+    void DrawOccluders(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set);
+
+    Render* render;
+    BICameraChangeFinder::MeshMap* meshMap;
+    float width;
+    float height;
+    BasicArray<float> results;
+    RefPointer<Texture> renderTarget;
+    RefPointer<Material> material;
+    BIBrick* brick = nullptr;
+    BICameraChangeFinder::PrimitiveSet occluders;
+    BICameraChangeFinder::CameraArray cameras;
+};
+
+} // namespace VARO

@@ -1,0 +1,140 @@
+#include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
+
+#include "BICameraTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using Testing::BoxVolume;
+using Testing::PrimitiveWith;
+using Testing::SphereVolume;
+using FramedModel = Testing::CameraTestModel;
+
+constexpr float kViewWidth = 640.0f;
+constexpr float kViewHeight = 480.0f;
+constexpr float kMargin = 0.025f;
+
+// The inward normals of the frustum's four sides in camera space.
+std::vector<Vector3> CameraSpaceSides()
+{
+    const float halfX = BICameraChangeFinder::GetHorizontalFieldOfView() * 0.5f;
+    const float halfY = BICameraChangeFinder::GetVerticalFieldOfView(kViewWidth, kViewHeight) * 0.5f;
+    return {Vector3(std::cos(halfX), 0, -std::sin(halfX)), Vector3(-std::cos(halfX), 0, -std::sin(halfX)),
+            Vector3(0, -std::cos(halfY), -std::sin(halfY)), Vector3(0, std::cos(halfY), -std::sin(halfY))};
+}
+
+// How far the sphere stays inside the frustum seen from eye towards target: negative when
+// it sticks out.
+float Clearance(const Vector3& eye, const Vector3& target, const Vector3& centre, float radius)
+{
+    Matrix3D view;
+    view.SetLookAt(eye, target, Vector3(0, 1, 0));
+    const Vector3 inCamera = centre * view;
+    float least = 1e30f;
+    for (const Vector3& side : CameraSpaceSides())
+        least = std::min(least, side.Dot(inCamera) - radius);
+    return least;
+}
+
+void ExpectParallel(const Vector3& a, const Vector3& b, const char* what)
+{
+    Vector3 ua = a;
+    Vector3 ub = b;
+    ua.Normalize();
+    ub.Normalize();
+    EXPECT_NEAR(ua.Dot(ub), 1.0f, 1e-4f) << what;
+}
+
+TEST(BICameraFramingTest, ATinyModelIsSeenFromTheMinimumDistanceWithItsTargetOnTheViewAxis)
+{
+    FramedModel model({{1, PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f)}});
+    const Vector3 direction(1, 1, -1);
+    const RefPointer<StorageScene2::Camera> camera = BICameraChangeFinder::CreateCamera(
+        direction, model.set, kViewWidth, kViewHeight, BICameraChangeFinder::MinimumCameraDistance);
+    ASSERT_TRUE(camera);
+    EXPECT_NEAR(camera->distance, 50.0f, 1e-3f);
+    const Vector3 eye = camera->transformation.GetTranslation();
+    const Vector3 target = Vector3(0, 0, -camera->distance) * camera->transformation;
+    EXPECT_NEAR((eye - target).GetLength(), camera->distance, 1e-3f);
+    ExpectParallel(eye - target, direction, "looks along the negated direction");
+    // The target is the point of the view axis nearest the model's centre.
+    EXPECT_NEAR((model.GetCentre() - target).Dot(direction) / direction.GetLength(), 0.0f, 1e-3f);
+}
+
+TEST(BICameraFramingTest, LargerModelsAreFramedTightlyAndPulledBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::map<u32, std::string> primitives;
+        Vector3 direction;
+        // Every volume as a sphere that must stay inside the fitted frustum.
+        std::vector<std::pair<Vector3, float>> spheres;
+    };
+    const std::vector<Case> cases = {
+        {"a box off the origin", {{1, PrimitiveWith(BoxVolume(Vector3(12.0f, 12.0f, 12.0f)), 12.0f)}}, Vector3(1, 1, 1), {}},
+        {"a sphere", {{1, PrimitiveWith(SphereVolume(20.0f), 20.0f)}}, Vector3(-1, -1, 1),
+         {{Vector3(10, 0, 0), 20.0f + kMargin}}},
+        {"two spheres apart", {{1, PrimitiveWith(SphereVolume(15.0f), 15.0f)}, {2, PrimitiveWith(SphereVolume(15.0f), 15.0f)}},
+         Vector3(1, 1, -1), {{Vector3(10, 0, 0), 15.0f + kMargin}, {Vector3(20, 0, 0), 15.0f + kMargin}}},
+    };
+    for (const Case& entry : cases)
+    {
+        FramedModel model(entry.primitives);
+        Vector3 eye = entry.direction;
+        Vector3 target;
+        Matrix3D view;
+        view.SetLookAt(eye, target, Vector3(0, 1, 0));
+        BICameraChangeFinder::FitCamera(view, eye, target, kViewWidth, kViewHeight, model.set);
+        const float fitted = (eye - target).GetLength();
+        ExpectParallel(eye - target, entry.direction, entry.name);
+
+        std::vector<std::pair<Vector3, float>> spheres = entry.spheres;
+        if (spheres.empty())
+            for (int corner = 0; corner < 8; ++corner)
+                spheres.push_back({Vector3(10, 0, 0) + Vector3(corner & 1 ? 12.0f : -12.0f, corner & 2 ? 12.0f : -12.0f,
+                                                               corner & 4 ? 12.0f : -12.0f) *
+                                                           ((12.0f + kMargin) / 12.0f),
+                                   0.0f});
+        float least = 1e30f;
+        for (const auto& [centre, radius] : spheres)
+        {
+            const float clearance = Clearance(eye, target, centre, radius);
+            EXPECT_GT(clearance, -2e-3f) << entry.name << ": a volume sticks out of the frame";
+            least = std::min(least, clearance);
+        }
+        EXPECT_LT(least, 2e-3f) << entry.name << ": the frame is not tight";
+
+        const RefPointer<StorageScene2::Camera> camera = BICameraChangeFinder::CreateCamera(
+            entry.direction, model.set, kViewWidth, kViewHeight, BICameraChangeFinder::MinimumCameraDistance);
+        EXPECT_GT(camera->distance, 50.0f) << entry.name;
+        EXPECT_NEAR(camera->distance, fitted * 1.33f, fitted * 1e-4f) << entry.name;
+        const Vector3 cameraEye = camera->transformation.GetTranslation();
+        const Vector3 cameraTarget = Vector3(0, 0, -camera->distance) * camera->transformation;
+        EXPECT_LT((cameraTarget - target).GetLength(), 1e-2f) << entry.name << ": the target stays";
+        ExpectParallel(cameraEye - cameraTarget, entry.direction, entry.name);
+    }
+}
+
+TEST(BICameraFramingTest, AViewWithoutASizeIsFramedAsASquareOne)
+{
+    FramedModel model({{1, PrimitiveWith(BoxVolume(Vector3(30.0f, 30.0f, 30.0f)), 30.0f)}});
+    const RefPointer<StorageScene2::Camera> square = BICameraChangeFinder::CreateCamera(
+        Vector3(1, 1, 1), model.set, 100.0f, 100.0f, BICameraChangeFinder::MinimumCameraDistance);
+    for (const auto& [width, height] : std::vector<std::pair<float, float>>{{0, 0}, {640, 0}, {0, 480}, {-1, 5}})
+    {
+        const RefPointer<StorageScene2::Camera> camera = BICameraChangeFinder::CreateCamera(
+            Vector3(1, 1, 1), model.set, width, height, BICameraChangeFinder::MinimumCameraDistance);
+        EXPECT_NEAR(camera->distance, square->distance, 1e-3f) << width << " x " << height;
+        EXPECT_TRUE(camera->transformation == square->transformation) << width << " x " << height;
+    }
+}
+
+} // namespace
+} // namespace VARO

@@ -1,0 +1,293 @@
+#include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
+
+#include "../../BuildingInstructions/BICameraTestSupport.h"
+#include "Base/SystemUpdater.h"
+#include "Base/Thread.h"
+#include "Base/TraceHook.h"
+#include "KIVLib/BuildingInstructions/BICameraChangeFinderInitializeRIM.h"
+#include "KIVLib/BuildingInstructions/BICameraChangeFinderOcclusionTesterRIM.h"
+#include "KIVLib/BuildingInstructions/BICameraPosition.h"
+#include "KIVLib/BuildingInstructions/BIEventStep.h"
+#include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/VertexBuffer.h"
+#include "Support/OpenGLGuiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+
+constexpr float kViewWidth = 640.0f;
+constexpr float kViewHeight = 480.0f;
+// The camera positions' indices: 0 looks from above, 4 from below.
+constexpr u32 kCameraAbove = 0;
+constexpr u32 kCameraBelow = 4;
+
+// A small brick (design 1, at (10, 0, 0)) under a wide plate (design 2, its volume 2 above
+// the brick): hidden from above, seen from below.
+std::map<u32, std::string> BrickUnderPlate()
+{
+    return {{1, PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f)},
+            {2, PrimitiveWith(BoxVolume(Vector3(5.0f, 0.2f, 5.0f), Vector3(-10.0f, 2.0f, 0.0f)), 12.0f)}};
+}
+
+// Brick 1 under a plate (design 3) and brick 2 on a plate (design 4): one seen only from
+// below, the other only from above while its plate is there.
+std::map<u32, std::string> BricksUnderAndOnPlates()
+{
+    const std::string brick = PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f);
+    return {{1, brick},
+            {2, brick},
+            {3, PrimitiveWith(BoxVolume(Vector3(5.0f, 0.2f, 5.0f), Vector3(-20.0f, 2.0f, 0.0f)), 22.0f)},
+            {4, PrimitiveWith(BoxVolume(Vector3(5.0f, 0.2f, 5.0f), Vector3(-20.0f, -2.0f, 0.0f)), 22.0f)}};
+}
+
+// Brick 1 inside the box of design 2.
+std::map<u32, std::string> BrickInsideABox()
+{
+    return {{1, PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f)},
+            {2, PrimitiveWith(BoxVolume(Vector3(2.0f, 2.0f, 2.0f), Vector3(-10.0f, 0.0f, 0.0f)), 12.0f)}};
+}
+
+// Small bricks in a row, none in front of another from any corner of the cube.
+std::map<u32, std::string> TenBricksApart()
+{
+    std::map<u32, std::string> primitives;
+    for (u32 design = 1; design <= 10; ++design)
+        primitives[design] = PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f);
+    return primitives;
+}
+
+class BICameraChangeFinderGuiTest : public OpenGLGuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    }
+
+    RefPointer<BICameraChangeFinder> MakeFinder()
+    {
+        RefPointer<BICameraChangeFinder> finder = Make<BICameraChangeFinder>(
+            render.Get(), 128, 128, 4, 0.2f, BICameraPosition::MakeStandardPositions());
+        finder->SetViewSize(kViewWidth, kViewHeight);
+        return finder;
+    }
+
+    // Takes the bricks out in the model's order and returns the events in building order.
+    static BIEvent::EventList RunFinder(BICameraChangeFinder& finder, CameraTestModel& model)
+    {
+        finder.Initialize(model.set);
+        for (BIBrickPrimitive* primitive : model.ordered)
+            EXPECT_TRUE(finder.RemoveBrick(primitive));
+        BIEvent::EventList out;
+        finder.InsertCameraEvents(out);
+        return out;
+    }
+
+    // Per camera event: how many bricks came before it and which camera (by index) it shows.
+    static std::vector<std::pair<u32, int>> CameraEvents(const BIEvent::EventList& events,
+                                                         const BICameraChangeFinder& finder)
+    {
+        std::vector<std::pair<u32, int>> found;
+        u32 bricks = 0;
+        for (const RefPointer<BIEvent>& event : events)
+        {
+            if (event->GetKind() == BIEvent::BrickKind)
+                ++bricks;
+            if (event->GetKind() != BIEvent::StepKind)
+                continue;
+            const StorageScene2::Camera* camera = static_cast<BIEventStep*>(event.Get())->GetCamera();
+            int index = -1;
+            for (u32 i = 0; i < finder.GetCameras().GetSize(); ++i)
+                if (finder.GetCameras()[i].Get() == camera)
+                    index = static_cast<int>(i);
+            found.push_back({bricks, index});
+        }
+        return found;
+    }
+};
+
+TEST_F(BICameraChangeFinderGuiTest, AHiddenBrickShowsNothingAndAnUnobstructedOneAll)
+{
+    CameraTestModel model(BrickUnderPlate());
+    ASSERT_EQ(model.ordered.GetSize(), 2u);
+    BIBrickPrimitive* brick = model.ordered[0];
+    RefPointer<BICameraChangeFinder> finder = MakeFinder();
+    ASSERT_TRUE(finder->IsOcclusionSupported());
+    finder->Initialize(model.set);
+    const StorageScene2::Camera* above = finder->GetCameras()[kCameraAbove].Get();
+    const StorageScene2::Camera* below = finder->GetCameras()[kCameraBelow].Get();
+
+    RefPointer<BICameraChangeFinderInitializeRIM> setup = Make<BICameraChangeFinderInitializeRIM>(render.Get(), 128, 128);
+    setup->RunAndWait();
+    ASSERT_TRUE(setup->GetRenderTarget());
+    BICameraChangeFinder::MeshMap meshes;
+    RefPointer<BICameraChangeFinderOcclusionTesterRIM> tester = Make<BICameraChangeFinderOcclusionTesterRIM>(
+        render.Get(), kViewWidth, kViewHeight, &meshes, setup->GetRenderTarget().Get(), setup->GetMaterial().Get());
+    BIBrick::PrimitiveSet plate;
+    plate.Insert(model.ordered[1]);
+    EXPECT_EQ(tester->GetVisibleRatio(brick, plate, const_cast<StorageScene2::Camera*>(above)), 0.0f);
+    EXPECT_EQ(tester->GetVisibleRatio(brick, plate, const_cast<StorageScene2::Camera*>(below)), 1.0f);
+    // The brick itself among the occluders hides nothing of itself.
+    EXPECT_EQ(tester->GetVisibleRatio(brick, model.set, const_cast<StorageScene2::Camera*>(below)), 1.0f);
+    EXPECT_GT(tester->CountVisibleSamples(brick, BIBrick::PrimitiveSet(), const_cast<StorageScene2::Camera*>(above)),
+              0u);
+    EXPECT_EQ(meshes.GetSize(), 2u) << "one mesh per brick, made once";
+}
+
+TEST_F(BICameraChangeFinderGuiTest, OcclusionMeshesHoldOneBoxPerCollisionVolume)
+{
+    CameraTestModel model(
+        {{1, PrimitiveWith(BoxVolume(Vector3(1.0f, 1.0f, 1.0f), Vector3(0.0f, 5.0f, 0.0f)) + CapsuleVolume(2.0f, 1.0f),
+                           6.0f)}});
+    RefPointer<BICameraChangeFinderInitializeRIM> setup = Make<BICameraChangeFinderInitializeRIM>(render.Get(), 128, 128);
+    setup->RunAndWait();
+    BICameraChangeFinder::MeshMap meshes;
+    RefPointer<BICameraChangeFinderOcclusionTesterRIM> tester = Make<BICameraChangeFinderOcclusionTesterRIM>(
+        render.Get(), kViewWidth, kViewHeight, &meshes, setup->GetRenderTarget().Get(), setup->GetMaterial().Get());
+    SingleMesh* mesh = tester->GetBrickMesh(model.ordered[0]);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(tester->GetBrickMesh(model.ordered[0]), mesh);
+    VertexBuffer* buffer = mesh->GetVertexBuffer();
+    ASSERT_EQ(buffer->GetMaxVertexCount(), 48u);
+    ASSERT_EQ(buffer->GetMaxIndexCount(), 72u);
+    u32 stride = 0;
+    const float* positions = buffer->GetPositions(stride, 0);
+    const u32* indices = buffer->GetIndices();
+    ASSERT_TRUE(positions && indices);
+    if (stride == 0)
+        stride = 3 * sizeof(float);
+    const auto position = [&](u32 vertex) {
+        const float* p = reinterpret_cast<const float*>(reinterpret_cast<const u8*>(positions) + stride * vertex);
+        return Vector3(p[0], p[1], p[2]);
+    };
+    // Box 0: the box volume, box 1: the capsule of length 2 and width 1, brick at (10, 0, 0).
+    const BoundingBox expected[2] = {BoundingBox(9, 4, -1, 11, 6, 1), BoundingBox(10, -0.5f, -0.5f, 12, 0.5f, 0.5f)};
+    for (u32 box = 0; box < 2; ++box)
+    {
+        BoundingBox found;
+        found.SetEmpty();
+        for (u32 vertex = box * 24; vertex < box * 24 + 24; ++vertex)
+            found.Union(BoundingBox(position(vertex), Vector3()));
+        EXPECT_EQ(found.min, expected[box].min) << "box " << box;
+        EXPECT_EQ(found.max, expected[box].max) << "box " << box;
+        for (u32 index = box * 36; index < box * 36 + 36; ++index)
+        {
+            EXPECT_GE(indices[index], box * 24) << index;
+            EXPECT_LT(indices[index], box * 24 + 24) << index;
+        }
+    }
+
+    // A brick without collision volumes has no mesh: it counts as seen and hides nothing.
+    CameraTestModel bare({{1, PrimitiveWith("", 1.0f)}, {2, PrimitiveWith(BoxVolume(Vector3(1.0f, 1.0f, 1.0f)), 1.0f)}});
+    const RefPointer<StorageScene2::Camera> camera = BICameraChangeFinder::CreateCamera(
+        Vector3(1, 1, 1), bare.set, kViewWidth, kViewHeight, BICameraChangeFinder::MinimumCameraDistance);
+    EXPECT_EQ(tester->GetBrickMesh(bare.ordered[0]), nullptr);
+    EXPECT_EQ(tester->GetVisibleRatio(bare.ordered[0], bare.set, camera.Get()), 1.0f);
+    EXPECT_EQ(tester->GetVisibleRatio(bare.ordered[1], bare.set, camera.Get()), 1.0f);
+
+    Primitive::CollisionVolume capsule;
+    capsule.type = Primitive::CollisionVolume::Capsule;
+    capsule.size = Vector3(2.0f, 1.0f, 0.0f);
+    BoundingBox box;
+    ASSERT_TRUE(BICameraChangeFinderOcclusionTesterRIM::GetCollisionVolumeBox(capsule, box));
+    EXPECT_EQ(box.min, Vector3(0.0f, -0.5f, -0.5f));
+    EXPECT_EQ(box.max, Vector3(2.0f, 0.5f, 0.5f));
+    Primitive::CollisionVolume unknown;
+    unknown.type = 7;
+    EXPECT_FALSE(BICameraChangeFinderOcclusionTesterRIM::GetCollisionVolumeBox(unknown, box));
+}
+
+TEST_F(BICameraChangeFinderGuiTest, GroupsAndCamerasWithAndWithoutOcclusionTests)
+{
+    struct Case
+    {
+        const char* name;
+        u32 compatibilityLevel;
+        std::map<u32, std::string> primitives;
+        std::vector<std::pair<u32, int>> cameraEvents;
+    };
+    const std::vector<Case> cases = {
+        // Groups of four in removal order; the shorter last group comes first when building.
+        {"ten visible bricks", 0, TenBricksApart(), {{0, 0}, {2, 0}, {6, 0}}},
+        {"a brick under a plate", 0, BrickUnderPlate(), {{0, static_cast<int>(kCameraBelow)}}},
+        // The brick seen only from above closes the group of the one seen only from below.
+        {"bricks under and on plates", 0, BricksUnderAndOnPlates(), {{0, 0}, {3, static_cast<int>(kCameraBelow)}}},
+        // Seen from nowhere, the brick makes a group of its own with the first best camera.
+        {"a brick inside a box", 0, BrickInsideABox(), {{0, 0}, {1, 0}}},
+        {"ten bricks without occlusion tests", 80, TenBricksApart(), {{0, 0}, {2, 0}, {6, 0}}},
+        {"a brick under a plate without occlusion tests", 80, BrickUnderPlate(), {{0, 0}}},
+        {"bricks under and on plates without occlusion tests", 80, BricksUnderAndOnPlates(), {{0, 0}}},
+    };
+    RefPointer<TraceHook> trace = TraceHook::Get();
+    const u32 savedFlags = trace->GetFlags();
+    trace->SetFlags(savedFlags | kTraceKeepLines);
+    for (const Case& entry : cases)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartRenderer(entry.compatibilityLevel));
+        trace->GetLog().Clear();
+        CameraTestModel model(entry.primitives);
+        RefPointer<BICameraChangeFinder> finder = MakeFinder();
+        const bool traced =
+            std::string(trace->GetLog().ToUTF8().GetData()).find("Building Guide: Occlusion testing not supported") !=
+            std::string::npos;
+        EXPECT_EQ(finder->IsOcclusionSupported(), entry.compatibilityLevel == 0) << entry.name;
+        EXPECT_EQ(traced, !finder->IsOcclusionSupported()) << entry.name;
+
+        const BIEvent::EventList events = RunFinder(*finder, model);
+        EXPECT_EQ(CameraEvents(events, *finder), entry.cameraEvents) << entry.name;
+        // The bricks come back in building order, the reverse of their removal.
+        BasicArray<BIBrick*> bricks;
+        for (const RefPointer<BIEvent>& event : events)
+            if (BIBrick* brick = event->GetBrick())
+                bricks.Append(brick);
+        ASSERT_EQ(bricks.GetSize(), model.ordered.GetSize()) << entry.name;
+        for (u32 i = 0; i < bricks.GetSize(); ++i)
+            EXPECT_EQ(bricks[i], model.ordered[model.ordered.GetSize() - 1 - i]) << entry.name << " " << i;
+
+        BIEvent::EventList none;
+        finder->Initialize(model.set);
+        finder->InsertCameraEvents(none);
+        EXPECT_TRUE(none.IsEmpty()) << entry.name;
+    }
+    trace->SetFlags(savedFlags);
+}
+
+TEST_F(BICameraChangeFinderGuiTest, AFinderOnAWorkerThreadHasItsTestsRunOnMainThreadTicks)
+{
+    CameraTestModel model(BrickUnderPlate());
+    RefPointer<BICameraChangeFinder> finder;
+    BIEvent::EventList events;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        finder = MakeFinder();
+        events = RunFinder(*finder, model);
+        done = true;
+    });
+    u32 ticks = 0;
+    const RefPointer<Updater> systemUpdater = SystemUpdater::Get();
+    while (!done)
+    {
+        systemUpdater->Update();
+        ++ticks;
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_GT(ticks, 0u);
+    ASSERT_TRUE(finder->IsOcclusionSupported());
+    EXPECT_EQ(CameraEvents(events, *finder), (std::vector<std::pair<u32, int>>{{0, static_cast<int>(kCameraBelow)}}));
+    finder = nullptr;
+}
+
+} // namespace
+} // namespace VARO
