@@ -188,7 +188,6 @@ ExportBOMCommand::Rows ExportBOMCommand::CollectRows(Directory* package)
         }
         rows.Append(row);
     }
-    picture->FinalRelease();
     return rows;
 }
 

@@ -257,7 +257,7 @@ TEST_F(ExportBOMCommandTest, ThreeBricksGiveTwoCountedRowsInKeyOrderThatASpreads
 
     const std::string report = CheckWorkbook(Native("documents/bom.xlsx"));
     const std::string expected = "members 10\n"
-                                 "pictures 0 \n"
+                                 "pictures 0  drawn 0\n"
                                  "sheets 1\n"
                                  "row Brick|Name|Picture|Part|Color code|Quantity\n"
                                  "row |Brick 2x4||3001|21 - ??Material21??|2\n"

@@ -16,12 +16,17 @@ path = sys.argv[1]
 with zipfile.ZipFile(path) as package:
     names = package.namelist()
     print("members", sum(1 for name in names if name.endswith(".xml") or name.endswith(".rels")))
-    pictures = sorted(name for name in names if name.startswith("xl/media/"))
+    pictures = sorted(name for name in names if name.startswith("xl/media/") and not name.endswith("/"))
     sizes = set()
+    drawn = 0
     for name in pictures:
         with package.open(name) as data:
-            sizes.add("%dx%d" % PIL.Image.open(data).size)
-    print("pictures", len(pictures), ",".join(sorted(sizes)))
+            picture = PIL.Image.open(data)
+            sizes.add("%dx%d" % picture.size)
+            # A picture shows something when some pixel is not fully transparent.
+            if picture.mode == "RGBA" and picture.getchannel("A").getextrema()[1] > 0:
+                drawn += 1
+    print("pictures", len(pictures), ",".join(sorted(sizes)), "drawn", drawn)
     for name in names:
         if not name.endswith(".rels"):
             continue
