@@ -103,6 +103,9 @@ void ExportBOMCommand::OnBricksChanged()
 
 void ExportBOMCommand::Do()
 {
+    // A scene that is being loaded is not read.
+    if (!sceneControl || RefuseWhileModelLoads(sceneControl.Get()))
+        return;
     ApplicationServices* application = ApplicationServices::Get();
     const BasicArray<Pair<String, String>> types{
         Pair<String, String>{String("Spreadsheet workbook (*.xlsx)"), String("xlsx")},
