@@ -18,6 +18,10 @@ packages=(
     openssl
     # The desktop files' tests check the MIME package with update-mime-database.
     shared-mime-info
+    # The bill-of-materials tests open the exported spreadsheet with a real reader (openpyxl);
+    # without Pillow it silently drops every picture, and recommended packages are not
+    # installed here, so both are named. Tests only.
+    python3-openpyxl python3-pil
 )
 
 missing=()

@@ -213,6 +213,13 @@ void XMLDOMNode::SetText(const String& text)
     }
 }
 
+void XMLDOMNode::SetTextVerbatim(const String& text)
+{
+    textLines.Clear();
+    if (!text.IsEmpty())
+        textLines.Append(text);
+}
+
 void XMLDOMNode::RemoveContent()
 {
     name.Clear();

@@ -53,6 +53,9 @@ public:
     // The lines joined by LF.
     String GetText() const;
     void SetText(const String& text);
+    // Keeps the text as one line exactly as given, edge blanks and line feeds included, for
+    // readers that honour xml:space; an empty text leaves no line.
+    void SetTextVerbatim(const String& text);
     const BasicArray<String>& GetTextLines() const { return textLines; }
 
     // Appends the element and its subtree at `indent` tabs, lines ending in

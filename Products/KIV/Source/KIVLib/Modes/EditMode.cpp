@@ -19,6 +19,7 @@
 #include "KIVLib/Commands/CutCommand.h"
 #include "KIVLib/Commands/DeleteCommand.h"
 #include "KIVLib/Commands/DocumentCommands.h"
+#include "KIVLib/Commands/ExportBOMCommand.h"
 #include "KIVLib/Commands/GroupToBrickGroupCommand.h"
 #include "KIVLib/Commands/GroupToLibraryCommand.h"
 #include "KIVLib/Commands/GroupTreeViewControl.h"
@@ -457,7 +458,7 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
 
     LuaPlus::LuaObject commands =
         EditModeTable(EditModeTable(EditModeTable(scriptState->GetGlobals(), "KIV"), "commands"), "editMode");
-    // "exportBOM" joins here with the bill of materials.
+    StoreEditCommand(scriptState, commands, "exportBOM", RefPointer<Command>(Make<ExportBOMCommand>(view)).Get());
     StoreEditCommand(scriptState, commands, "cut",
                  RefPointer<Command>(Make<CutCommand>(view, clipBoard.Get(), true)).Get());
     StoreEditCommand(scriptState, commands, "copy",

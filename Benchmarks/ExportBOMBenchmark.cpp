@@ -1,0 +1,215 @@
+#include "Base/Platform.h"
+#include "BrickDatabase/BrickDatabase.h"
+#include "BrickDatabase/Primitive.h"
+#include "Connectivity/Brick.h"
+#include "Connectivity/Part.h"
+#include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/Scene.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
+#include "KIVLib/BuildingView/KIVBrickConnect.h"
+#include "KIVLib/Commands/ExportBOMCommand.h"
+#include "KIVLib/Core/UndoManager.h"
+#include "OpenGLTestContext.h"
+#include "Physics/BulletBrickPhysics.h"
+#include "Render/OpenGLRender/OpenGLRender.h"
+#include "Storage/Directory.h"
+#include "Storage/Path.h"
+#include "Storage/RegisterStorageFactories.h"
+#include "Storage/RootDirectory.h"
+#include "Support/MemoryPreferencesScope.h"
+#include "UI/ControlTestSupport.h"
+#include "UI/Gui/AssetFolderServices.h"
+#include "UI/RenderControlManager.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// What the user waits for after choosing the file of a bill of materials: a model of 1,000
+// bricks in 100 kinds (ten designs in ten colours) counted into rows, a 128 × 128 picture
+// drawn and encoded for each row, the workbook put together in memory and written to disk.
+
+using namespace VARO;
+using namespace VARO::Testing;
+
+namespace {
+
+constexpr u32 kDesigns[] = {3001, 3002, 3003, 3004, 2357, 2420, 2412, 2431, 2436, 2456};
+constexpr u32 kMaterials[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+constexpr u32 kBricksOfAKind = 10;
+constexpr int kWindowSide = 256;
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+RefPointer<Directory> OpenNativeFolder(const std::string& native)
+{
+    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
+}
+
+// The shipped library, without shaders or round edges.
+class LibraryHost : public BrickConnectSceneManagerHost
+{
+public:
+    bool GetUseShadersInScene() const override { return false; }
+    bool GetUseShadersInPalette() const override { return false; }
+    bool GetUseRoundEdges() const override { return false; }
+    void SwitchOffRoundEdges() override {}
+    RefPointer<Directory> GetUserDataDirectory() override
+    {
+        return OpenNativeFolder(KIVMAKER_ASSETS_DIR);
+    }
+    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
+};
+
+// The application and the context, made once and gone at exit.
+struct GLWindow
+{
+    std::unique_ptr<QGuiApplication> application;
+    std::unique_ptr<OpenGLTestContext> context;
+};
+
+GLWindow& GetGLWindow()
+{
+    static GLWindow* window = [] {
+        static int argc = 1;
+        static char name[] = "ExportBOMBenchmark";
+        static char* argv[] = {name, nullptr};
+        auto* made = new GLWindow;
+        if (QGuiApplication::instance() == nullptr)
+            made->application = std::make_unique<QGuiApplication>(argc, argv);
+        made->context = std::make_unique<OpenGLTestContext>();
+        std::atexit([] {
+            GetGLWindow().context.reset();
+            GetGLWindow().application.reset();
+        });
+        return made;
+    }();
+    return *window;
+}
+
+// Placed side by side without placement tests: only the count and the pictures matter.
+bool PutBrick(BrickConnectSceneManager& scenes, Scene& scene, u32 designID, u32 material, const Vector3& at)
+{
+    KIVBrickConnect* creator = scenes.GetBrickConnect();
+    Primitive* primitive = scenes.GetBrickDatabase()->GetPrimitive(designID);
+    if (!creator || !primitive)
+        return false;
+    RefPointer<Brick> brick(creator->CreateBrick(designID));
+    RefPointer<Part> part(creator->CreatePart(primitive));
+    part->SetBrick(brick.Get());
+    Matrix3D placement;
+    placement.SetTranslation(at);
+    for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
+    {
+        RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
+            primitive, bone, placement * primitive->GetBone(bone).transformation));
+        part->SetElement(bone, element.Get());
+    }
+    for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
+        part->SetSubMaterial(surface, material);
+    scene.Insert(brick.Get(), Scene::ConnectionResult());
+    return true;
+}
+
+void BM_ExportBillOfMaterials(benchmark::State& state)
+{
+    if (!HasDisplay())
+    {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    GLWindow& glWindow = GetGLWindow();
+    QOpenGLFramebufferObject& framebuffer = glWindow.context->BindFramebuffer(kWindowSide, kWindowSide);
+    // The storage factories live in the registry that the preferences scope starts afresh.
+    MemoryPreferencesScope preferences;
+    RegisterStorageFactories();
+    preferences->values["userBrickDBDirName"] = String("db");
+    const Platform::SpecialDirectoryProvider previousProvider = Platform::Get().GetSpecialDirectoryProvider();
+    Platform::Get().SetSpecialDirectoryProvider(
+        [](u32 id, bool) { return id == 9 ? OpenNativeFolder(KIVMAKER_ASSETS_DIR) : RefPointer<Directory>(); });
+    LibraryHost host;
+    const RefPointer<OpenGLRender> render = new OpenGLRender(0, glWindow.context->GetProcAddress());
+    if (!render->Initialize())
+    {
+        state.SkipWithError("the renderer does not start");
+        return;
+    }
+    render->SetWindowFramebufferSource([&framebuffer] { return framebuffer.handle(); });
+    const Vector2 side(static_cast<float>(kWindowSide), static_cast<float>(kWindowSide));
+    render->OnResize(side, side);
+    const RefPointer<FakeWindow> window = Make<FakeWindow>();
+    window->contentSize = side;
+    RefPointer<RenderControlManager> controls = new RenderControlManager(window.Get(), render.Get());
+    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&host);
+    const RefPointer<UndoManager> undo = Make<UndoManager>();
+    if (!controls->Initialize())
+    {
+        state.SkipWithError("the control manager does not start");
+        return;
+    }
+    if (!scenes->InitializeWithRender(render.Get()))
+    {
+        state.SkipWithError("the shipped library does not load");
+        return;
+    }
+    RefPointer<BrickConnectSceneControl> view =
+        new BrickConnectSceneControl(controls.Get(), scenes.Get(), undo.Get(), nullptr);
+    if (!view->Initialize(nullptr) || !view->GetScene())
+    {
+        state.SkipWithError("the building view does not start");
+        return;
+    }
+    float x = 0.0f;
+    for (u32 design : kDesigns)
+    {
+        for (u32 material : kMaterials)
+        {
+            for (u32 i = 0; i < kBricksOfAKind; ++i, x += 40.0f)
+            {
+                if (!PutBrick(*scenes, *view->GetScene(), design, material, Vector3(x, 0.0f, 0.0f)))
+                {
+                    state.SkipWithError("a design is missing from the shipped library");
+                    return;
+                }
+            }
+        }
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivmaker-exportbom-benchmark";
+    std::filesystem::create_directories(folder);
+    Path target;
+    target.Append(Platform::NativePathToPath(String((folder / "bom.xlsx").string().c_str())));
+    const RefPointer<ExportBOMCommand> command = Make<ExportBOMCommand>(view.Get());
+    bool written = true;
+    for (auto _ : state)
+        written = command->ExportTo(target) && written;
+    if (!written)
+        state.SkipWithError("the workbook was not written");
+    state.counters["bricks"] = static_cast<double>(view->GetScene()->GetBricks().GetSize());
+    state.counters["rows"] = static_cast<double>(std::size(kDesigns) * std::size(kMaterials));
+    state.counters["kB"] = static_cast<double>(std::filesystem::file_size(folder / "bom.xlsx")) / 1024.0;
+    command->FinalRelease();
+    view->GetScene()->Clear();
+    view = nullptr;
+    controls->Shutdown();
+    scenes->Shutdown();
+    scenes = nullptr;
+    controls = nullptr;
+    render->Shutdown();
+    Platform::Get().SetSpecialDirectoryProvider(previousProvider);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_ExportBillOfMaterials)->Unit(benchmark::kMillisecond)->Iterations(3);
