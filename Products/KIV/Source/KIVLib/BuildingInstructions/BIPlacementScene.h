@@ -15,6 +15,13 @@ public:
 
     virtual const BIBrick::PrimitiveSet& GetPresentPrimitives() const = 0;
     virtual BIGraphArray& GetGraphs() = 0;
+    // Whether at least one primitive of the brick is present.
+    virtual bool ContainsAnyPrimitiveOf(BIBrick* brick) const = 0;
+    virtual void Clear() = 0;
+    // Apply keeps the graphs up to date with the primitives.
+    virtual bool AddBrick(BIBrick* brick, bool apply) = 0;
+    virtual bool AddBricks(const BIBrick::BrickSet& bricks, bool apply) = 0;
+    virtual bool RemoveBrick(BIBrick* brick, bool apply) = 0;
     // further counts as present as well.
     virtual bool FindRemoveDirection(BIBrick* brick, Vector3& direction, bool strict,
                                      const BIBrick::PrimitiveSet& further) = 0;

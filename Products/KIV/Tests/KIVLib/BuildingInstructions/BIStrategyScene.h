@@ -40,6 +40,25 @@ struct StrategyScene : BIPlacementScene
 
     const BIBrick::PrimitiveSet& GetPresentPrimitives() const override { return present; }
     BIGraphArray& GetGraphs() override { return graphs; }
+    bool ContainsAnyPrimitiveOf(BIBrick* brick) const override { return brick->Overlaps(present); }
+    void Clear() override { present.Clear(); }
+    bool AddBrick(BIBrick* brick, bool) override
+    {
+        brick->CollectPrimitives(present);
+        return true;
+    }
+    bool AddBricks(const BIBrick::BrickSet& added, bool apply) override
+    {
+        for (BIBrick* brick : added)
+            AddBrick(brick, apply);
+        return true;
+    }
+    bool RemoveBrick(BIBrick* brick, bool) override
+    {
+        for (BIBrickPrimitive* primitive : brick->GetPrimitives())
+            present.Erase(primitive);
+        return true;
+    }
     bool FindRemoveDirection(BIBrick* brick, Vector3& direction, bool, const BIBrick::PrimitiveSet&) override
     {
         direction = Vector3(0.0f, 2.0f, 0.0f);
