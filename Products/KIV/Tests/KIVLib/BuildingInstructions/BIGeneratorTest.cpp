@@ -1,4 +1,5 @@
 #include "BIGeneratorHost.h"
+#include "BITestSupport.h"
 #include "BIGraphShape.h"
 #include "NoFloatingBrickCheck.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -319,6 +321,71 @@ TEST_F(GeneratorTest, TwoSubstepsInARowHaveAnEmptyStepBetweenThem)
         kinds.push_back(event->GetBrick() ? event->GetBrick()->GetKind() + 10 : event->GetKind());
     // 11 primitive, 12 substep, 3 step boundary.
     EXPECT_EQ(kinds, (std::vector<u32>{11, 11, 3, 12, 3, 3, 12}));
+}
+
+TEST_F(GeneratorTest, ABrickLargeInTwoDimensionsStandsInAStepOfItsOwn)
+{
+    // Design 1 is large (two sides over 8), 2 is exactly 8 wide, 3 is large in one side only.
+    OwnLibraryScene library({{1, BlockPrimitive(Vector3(9.0f, 1.0f, 9.0f))},
+                             {2, BlockPrimitive(Vector3(8.0f, 1.0f, 9.0f))},
+                             {3, BlockPrimitive(Vector3(12.0f, 1.0f, 1.0f))},
+                             {4, BlockPrimitive(Vector3(1.0f, 1.0f, 1.0f))}});
+    host.repository->Build(*library.scene);
+    BIBrick::BrickSet bricks;
+    for (const RefPointer<PrimitiveElement>& element : library.scene->GetPrimitiveElements())
+        bricks.Insert(host.repository->GetPrimitive(element.Get(), false));
+    ASSERT_EQ(bricks.GetSize(), 4u);
+    const auto isLarge = [](const BIBrick* brick) {
+        if (!brick)
+            return false;
+        const Vector3 size = brick->GetElements()[0]->GetPrimitive()->GetBoundingBox().GetSize();
+        return size.x > 8.5f && size.z > 8.5f;
+    };
+    // Every position of the large brick in the order: first, inside and last.
+    for (u32 position = 0; position < 4; ++position)
+    {
+        host.verdict->refuseRemoval = [&](BIBrick* brick, const BIEvent::EventList& chosen, int) {
+            return isLarge(brick) != (chosen.GetSize() == 3 - position);
+        };
+        RefPointer<BIGeneratorDestructive> generator = MakeDestructive();
+        ASSERT_TRUE(generator->Decompose(bricks, BIEvent::EventList(), nullptr, false));
+        std::vector<u32> kinds;
+        for (const RefPointer<BIEvent>& event : ListOf(*generator))
+        {
+            kinds.push_back(isLarge(event->GetBrick()) ? 9 : event->GetKind());
+        }
+        std::vector<u32> expected{1, 1, 1};
+        expected.insert(expected.begin() + position, 9);
+        if (position < 3)
+            expected.insert(expected.begin() + position + 1, 3);
+        if (position > 0)
+            expected.insert(expected.begin() + position, 3);
+        EXPECT_EQ(kinds, expected) << position;
+    }
+}
+
+TEST_F(GeneratorTest, TheFirstAttemptLeavesOutTheSubstepsOfLightAnalysers)
+{
+    const GraphShape chain(3, {{0, 1}, {1, 2}});
+    for (int failingRuns : {0, 1})
+    {
+        GeneratorHost fresh;
+        fresh.producer = Make<BIProducer>("Test", fresh);
+        BIBrickSubstep* substep = fresh.Enter(chain.All());
+        fresh.verdict->refuseRemoval = [failingRuns](BIBrick*, const BIEvent::EventList&, int runs) {
+            return runs <= failingRuns;
+        };
+        RefPointer<BIGeneratorConstructive> generator = Make<BIGeneratorConstructive>(fresh);
+        EXPECT_EQ(generator->GenerateSubstep(substep, false), failingRuns);
+        std::vector<float> left;
+        for (BIAnalyzer* analyzer : fresh.disabled)
+            left.push_back(analyzer->GetWeight());
+        std::sort(left.begin(), left.end());
+        if (failingRuns == 0)
+            EXPECT_EQ(left, (std::vector<float>{0.1f, 0.3f, 0.5f, 0.6f}));
+        else
+            EXPECT_TRUE(left.empty());
+    }
 }
 
 TEST_F(GeneratorTest, ARemovalThatCutsADirectionSubstepLeavesItsConnectedRest)
