@@ -9,10 +9,14 @@
 #include "KIVLib/BuildingInstructions/BIEventStep.h"
 #include "KIVLib/BuildingInstructions/BIGeneratorConstructive.h"
 #include "KIVLib/BuildingInstructions/BIGeneratorDestructive.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <vector>
 
@@ -544,6 +548,36 @@ TEST_F(GeneratorTest, GeneratedWallsAndTreesGetCompleteOrdersWithoutFloatingBric
         EXPECT_TRUE(generator->IsComplete());
         EXPECT_TRUE(HasNoFloatingBrick(ListOf(*generator)));
     }
+}
+
+TEST(GeneratorTemplateTest, EveryShippedTemplateGetsACompleteOrderWithoutFloatingBricks)
+{
+    const std::filesystem::path groups = std::filesystem::path(KIVMAKER_SHIPPED_ASSETS) / "LibraryGroups";
+    int templates = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(groups))
+    {
+        if (entry.path().extension() != ".qbzml")
+            continue;
+        ++templates;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        RefPointer<StorageScene2> tree(new StorageScene2);
+        RefPointer<ModelLoaderQBZML5> reader(new ModelLoaderQBZML5(GetShippedLibrary()));
+        ASSERT_TRUE(reader->Read(AString(text.str().c_str()), *tree, 0)) << entry.path();
+        InstructionScene world;
+        world.Load(*tree);
+        GeneratorHost host;
+        host.repository->Build(*world.scene);
+        BIBrick::PrimitiveSet all;
+        host.repository->CollectUnusedPrimitives(all);
+        BIBrickSubstep* model = host.Enter(all);
+        RefPointer<BIGeneratorConstructive> generator = Make<BIGeneratorConstructive>(host);
+        EXPECT_GE(generator->GenerateSubstep(model, false), 0) << entry.path();
+        EXPECT_TRUE(generator->IsComplete()) << entry.path();
+        EXPECT_TRUE(HasNoFloatingBrick(ListOf(*generator))) << entry.path();
+    }
+    EXPECT_EQ(templates, 9);
 }
 
 TEST_F(GeneratorTest, ChooseNextBrickTriesTheRankedBricksUntilOneFits)
