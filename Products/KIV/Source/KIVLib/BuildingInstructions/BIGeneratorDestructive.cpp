@@ -74,7 +74,8 @@ BIEvent* BIGeneratorDestructive::PreviousEvent()
     return events[--cursor].Get();
 }
 
-void BIGeneratorDestructive::FillScene(const EventList& first, const EventList& second, const PrimitiveSet& extra)
+void BIGeneratorDestructive::FillScene(const EventList& first, const EventList& second,
+                                       const PrimitiveSet& extra)
 {
     BIPlacementScene* scene = GetScene();
     scene->Clear();

@@ -57,7 +57,8 @@ struct GraphPlacementScene : Object, BIPlacementScene
         direction = Vector3(0.0f, 1.0f, 0.0f);
         return !brick->Overlaps(stuck);
     }
-    bool FindInsertDirection(BIBrick* brick, Vector3& direction, u32, bool, const BIBrick::PrimitiveSet&) override
+    bool FindInsertDirection(BIBrick* brick, Vector3& direction, u32, bool,
+                             const BIBrick::PrimitiveSet&) override
     {
         direction = Vector3(0.0f, 1.0f, 0.0f);
         return !brick->Overlaps(stuck);

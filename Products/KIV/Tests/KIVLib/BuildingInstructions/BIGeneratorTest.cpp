@@ -1,6 +1,6 @@
 #include "BIGeneratorHost.h"
-#include "BITestSupport.h"
 #include "BIGraphShape.h"
+#include "BITestSupport.h"
 #include "NoFloatingBrickCheck.h"
 
 #include "Base/TraceHook.h"
@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace VARO::Testing {
@@ -27,7 +27,8 @@ BIEvent::EventList EventsOf(std::initializer_list<BIBrick*> bricks)
 {
     BIEvent::EventList list;
     for (BIBrick* brick : bricks)
-        list.Append(brick ? RefPointer<BIEvent>(Make<BIEventBrick>(brick)) : RefPointer<BIEvent>(Make<BIEventStep>(nullptr)));
+        list.Append(brick ? RefPointer<BIEvent>(Make<BIEventBrick>(brick))
+                          : RefPointer<BIEvent>(Make<BIEventStep>(nullptr)));
     return list;
 }
 
@@ -64,7 +65,8 @@ template <class Action> std::string TracedBy(Action action)
     BIEvent::ApplyToBricks(applied, expected);
     const BIBrick::PrimitiveSet& present = generator.GetScene()->GetPresentPrimitives();
     if (present.GetSize() != expected.GetSize())
-        return ::testing::AssertionFailure() << present.GetSize() << " placed, " << expected.GetSize() << " applied";
+        return ::testing::AssertionFailure()
+               << present.GetSize() << " placed, " << expected.GetSize() << " applied";
     for (BIBrickPrimitive* primitive : expected)
     {
         if (!present.Contains(primitive))
@@ -108,11 +110,8 @@ TEST(NoFloatingBrickCheck, FailsExactlyOnABrickThatTouchesNothingPlacedBeforeIt)
         std::vector<u32> order;
         bool passes;
     } cases[] = {
-        {{0, 1, 2, 3, 4}, true},
-        {{1, 0, 2, 4, 3}, true},
-        {{3, 0, 4, 1, 2}, true},
-        {{0, 2, 1, 3, 4}, false},
-        {{0, 1, 3, 2, 4}, true},
+        {{0, 1, 2, 3, 4}, true},  {{1, 0, 2, 4, 3}, true}, {{3, 0, 4, 1, 2}, true},
+        {{0, 2, 1, 3, 4}, false}, {{0, 1, 3, 2, 4}, true},
     };
     for (const auto& entry : cases)
     {
@@ -137,14 +136,8 @@ TEST(NoFloatingBrickCheck, FailsExactlyOnABrickThatTouchesNothingPlacedBeforeIt)
 
 struct GeneratorTest : ::testing::Test
 {
-    RefPointer<BIGeneratorConstructive> MakeConstructive()
-    {
-        return Make<BIGeneratorConstructive>(host);
-    }
-    RefPointer<BIGeneratorDestructive> MakeDestructive()
-    {
-        return Make<BIGeneratorDestructive>(host);
-    }
+    RefPointer<BIGeneratorConstructive> MakeConstructive() { return Make<BIGeneratorConstructive>(host); }
+    RefPointer<BIGeneratorDestructive> MakeDestructive() { return Make<BIGeneratorDestructive>(host); }
 
     GeneratorHost host;
 };
@@ -162,8 +155,8 @@ TEST_F(GeneratorTest, GetEventAnswersTheEventAtTheOffsetFromTheCursor)
         int offset;
         int expected; // index into list, -1 for none
     } cases[] = {
-        {0, 0, -1}, {0, 1, 0}, {1, -1, -1}, {1, 0, 0}, {1, 1, 1},
-        {1, 2, 2},  {1, 3, -1}, {3, 0, 2},  {3, 1, -1},
+        {0, 0, -1}, {0, 1, 0},  {1, -1, -1}, {1, 0, 0},  {1, 1, 1},
+        {1, 2, 2},  {1, 3, -1}, {3, 0, 2},   {3, 1, -1},
     };
     for (const auto& entry : cases)
     {
@@ -434,7 +427,7 @@ TEST_F(GeneratorTest, ARemovalThatCutsADirectionSubstepLeavesItsConnectedRest)
     }
 }
 
-TEST_F(GeneratorTest, CheckOrderAcceptsOnlyOrdersWhoseRemovalThePogramAllows)
+TEST_F(GeneratorTest, CheckOrderAcceptsOnlyOrdersWhoseRemovalTheProgramAllows)
 {
     const GraphShape chain(3, {{0, 1}, {1, 2}});
     const struct
@@ -588,7 +581,9 @@ TEST_F(GeneratorTest, ChooseNextBrickTriesTheRankedBricksUntilOneFits)
     const BIEvent::EventList list = EventsOf({chain[0], chain[1], chain[2]});
     generator->GenerateAll(list);
     // Brick 0 can only stay: every order but the one that starts with it fails.
-    host.verdict->refuseRemoval = [&](BIBrick* brick, const BIEvent::EventList&, int) { return brick == chain[0]; };
+    host.verdict->refuseRemoval = [&](BIBrick* brick, const BIEvent::EventList&, int) {
+        return brick == chain[0];
+    };
     const u32 flags = GetTraceFlags();
     SetTraceFlags(kTraceKeepLines);
     RefPointer<BIEvent> chosen;
@@ -652,6 +647,20 @@ TEST_F(GeneratorTest, PlacingAndReplacingBricksKeepsTheSceneEqualToTheAppliedEve
         EXPECT_TRUE(SceneMatchesAppliedEvents(*generator));
     }
     EXPECT_EQ(generator->GetCursor(), 1u);
+}
+
+TEST_F(GeneratorTest, GetCandidatesOffersThePlacedBricksAndTheMissingOnesThatWouldHold)
+{
+    const GraphShape chain(3, {{0, 1}, {1, 2}});
+    for (const auto& node : chain.nodes)
+        host.repository->AddBrick(node);
+    host.Enter(chain.All());
+    RefPointer<BIGeneratorConstructive> generator = MakeConstructive();
+    generator->GenerateAll(EventsOf({chain[0], chain[1], chain[2]}));
+    EXPECT_EQ(BricksOf(generator->GetCandidates(nullptr)),
+              (std::vector<BIBrick*>{chain[0], chain[1], chain[2]}));
+    generator->NextEvent();
+    EXPECT_EQ(BricksOf(generator->GetCandidates(nullptr)), (std::vector<BIBrick*>{chain[0], chain[1]}));
 }
 
 TEST_F(GeneratorTest, ReplaceLastBrickRefusesAtTheStartAndAfterAStepBoundary)
