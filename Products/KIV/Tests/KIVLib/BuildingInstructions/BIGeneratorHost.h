@@ -5,6 +5,9 @@
 #include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 #include "KIVLib/BuildingInstructions/BIBrickRepository.h"
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
+#include "KIVLib/BuildingInstructions/BICameraEventRecorder.h"
+#include "KIVLib/BuildingInstructions/BIEventBrick.h"
+#include "KIVLib/BuildingInstructions/BIEventStep.h"
 #include "KIVLib/BuildingInstructions/BIFilter.h"
 #include "KIVLib/BuildingInstructions/BIGraph.h"
 #include "KIVLib/BuildingInstructions/BIPlacementScene.h"
@@ -67,6 +70,26 @@ struct GraphPlacementScene : Object, BIPlacementScene
     BIBrick::PrimitiveSet present;
     BIGraphArray graphs;
     BIBrick::PrimitiveSet stuck;
+};
+
+// Stands in for the camera-change finder: the removed bricks in building order, with a
+// camera change in front of every second one, starting with the first.
+struct CameraChangeStandIn : BICameraEventRecorder
+{
+    void Initialize(const BIBrick::PrimitiveSet&) override { removed.Clear(); }
+    void RemoveBrick(BIBrick* brick) override { removed.Append(brick); }
+    void InsertCameraEvents(BIBrick::EventList& events) override
+    {
+        for (u32 i = removed.GetSize(); i > 0; --i)
+        {
+            if ((removed.GetSize() - i) % 2 == 0)
+                events.Append(Make<BIEventStep>(camera.Get()));
+            events.Append(Make<BIEventBrick>(removed[i - 1]));
+        }
+    }
+
+    BIBrick::BrickArray removed;
+    RefPointer<StorageScene2::Camera> camera = Make<StorageScene2::Camera>();
 };
 
 // A veto strategy whose verdict the test gives.

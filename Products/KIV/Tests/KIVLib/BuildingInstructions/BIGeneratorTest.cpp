@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace VARO::Testing {
@@ -250,6 +251,24 @@ TEST_F(GeneratorTest, RebuildOpensASubstepOfSeveralPiecesWithAStepEach)
     RefPointer<BIGeneratorConstructive> one = MakeConstructive();
     EXPECT_TRUE(one->BIGenerator::Rebuild());
     EXPECT_EQ(one->GetEventCount(), 0u);
+}
+
+TEST_F(GeneratorTest, RebuildKeepsTheCameraChangesWithoutStepsOfTheirOwn)
+{
+    const GraphShape shape(4, {{0, 1}});
+    CameraChangeStandIn finder;
+    host.finder = &finder;
+    host.Enter(shape.All());
+    RefPointer<BIGeneratorConstructive> generator = MakeConstructive();
+    EXPECT_TRUE(generator->BIGenerator::Rebuild());
+    std::vector<std::string> kinds;
+    for (const RefPointer<BIEvent>& event : ListOf(*generator))
+    {
+        const bool camera =
+            event->GetKind() == BIEvent::StepKind && static_cast<BIEventStep*>(event.Get())->GetCamera();
+        kinds.push_back(camera ? "camera" : event->GetBrick() ? "brick" : "step");
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"camera", "brick", "step", "brick", "camera", "brick"}));
 }
 
 TEST_F(GeneratorTest, DecomposeTakesTheSmallerSeparateGroupOffFirstAsASubstep)
@@ -532,9 +551,11 @@ TEST_F(GeneratorTest, GeneratedWallsAndTreesGetCompleteOrdersWithoutFloatingBric
     for (u32 i = 0; i < 150; ++i)
         tree.nodes[i]->SetConnections(maps[i]);
     models.push_back(tree);
+    CameraChangeStandIn finder;
     for (const GraphShape& model : models)
     {
         GeneratorHost fresh;
+        fresh.finder = &finder;
         BIBrickSubstep* substep = fresh.Enter(model.All());
         RefPointer<BIGeneratorConstructive> generator = Make<BIGeneratorConstructive>(fresh);
         EXPECT_EQ(generator->GenerateSubstep(substep, false), 0);
