@@ -1,5 +1,6 @@
 #include "KIVLib/BuildingInstructions/BIGeneratorConstructive.h"
 
+#include "Base/Assertions.h"
 #include "Base/TraceHook.h"
 #include "KIVLib/BuildingInstructions/BGApplication.h"
 #include "KIVLib/BuildingInstructions/BIAnalyzer.h"
@@ -24,6 +25,7 @@ constexpr float kOfferedArticulation = 0.5f;
 BIGeneratorConstructive::BIGeneratorConstructive(BGApplication& application) : BIGenerator(application)
 {
     CreateOwnScene();
+    VARO_ASSERT(GetOwnScene() != nullptr, "the application made no collision scene");
 }
 
 int BIGeneratorConstructive::GenerateSubstep(BIBrickSubstep* substep, bool analyze)
@@ -117,6 +119,8 @@ int BIGeneratorConstructive::Run(const BrickSet& bricks, bool splitGroups)
     if (IsComplete())
         return 0;
     RefPointer<BIFilter> program(owner.GetProgram());
+    if (!program)
+        return -1;
     owner.ClearAnalyzers();
     if (BIProducer* producer = owner.GetProducer())
     {
@@ -171,6 +175,8 @@ RefPointer<BIEvent> BIGeneratorConstructive::ChooseNextBrick(const EventList& li
             return nullptr;
         }
         BIFilter* program = owner.GetProgram();
+        if (!program)
+            return nullptr;
         program->Reset();
         RefPointer<BIEvent> choice =
             program->Select(false, candidates, applied, GetScene(), BasicArray<BIBrickSubstep*>());
@@ -330,6 +336,8 @@ BIGenerator::EventList BIGeneratorConstructive::GetCandidates(BIBrick* brick)
         return result;
     }
     BIFilter* program = owner.GetProgram();
+    if (!program)
+        return result;
     if (!scene->ContainsAnyPrimitiveOf(brick))
     {
         BrickSet missing;

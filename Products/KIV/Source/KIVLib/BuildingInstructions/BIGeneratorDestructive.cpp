@@ -90,6 +90,8 @@ bool BIGeneratorDestructive::Decompose(const BrickSet& bricks, const EventList& 
 {
     if (!program)
         program = owner.GetProgram();
+    if (!program || !GetScene())
+        return false;
     PrimitiveSet brickPrimitives;
     BIBrick::CollectPrimitivesOfBricks(bricks, brickPrimitives);
     FillScene(kept, EventList(), brickPrimitives);
@@ -272,8 +274,10 @@ void BIGeneratorDestructive::SetRemaindersAside()
 
 bool BIGeneratorDestructive::CheckOrder(const EventList& order, const PrimitiveSet& base)
 {
-    FillScene(order, EventList(), base);
     BIFilter* program = owner.GetProgram();
+    if (!program || !GetScene())
+        return false;
+    FillScene(order, EventList(), base);
     program->Reset();
     EventList chosen;
     bool valid = true;
@@ -300,8 +304,10 @@ bool BIGeneratorDestructive::CheckOrder(const EventList& order, const PrimitiveS
 
 bool BIGeneratorDestructive::Reorder(const EventList& order, const EventList& kept)
 {
-    FillScene(kept, order, PrimitiveSet());
     BIFilter* program = owner.GetProgram();
+    if (!program || !GetScene())
+        return false;
+    FillScene(kept, order, PrimitiveSet());
     program->Reset();
     BrickSet remaining;
     BIEvent::CollectBricks(order, remaining);
