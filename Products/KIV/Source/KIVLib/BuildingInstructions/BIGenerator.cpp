@@ -12,6 +12,8 @@
 #include "KIVLib/BuildingInstructions/BIPlacementScene.h"
 #include "KIVLib/BuildingInstructions/BIRemovalRecorder.h"
 
+#include <algorithm>
+
 namespace VARO {
 
 BIGenerator::BIGenerator(BGApplication& application) : owner(application) {}
@@ -345,6 +347,72 @@ void BIGenerator::CollectMissingBricks(BrickSet& out, bool onlyApplied, bool fro
         if (!candidate->Overlaps(covered))
             out.Insert(candidate);
     }
+}
+
+void BIGenerator::CollectCurrentStepBrickEvents(EventList& out) const
+{
+    u32 end = std::min(cursor, events.GetSize());
+    while (end > 0 && events[end - 1]->GetKind() == BIEvent::StepKind)
+        --end;
+    u32 begin = end;
+    while (begin > 0 && events[begin - 1]->GetKind() != BIEvent::StepKind)
+        --begin;
+    for (u32 i = begin; i < std::min(cursor, events.GetSize()); ++i)
+    {
+        if (events[i]->GetKind() == BIEvent::BrickKind)
+            out.Append(events[i]);
+    }
+    for (u32 i = cursor; i < events.GetSize() && events[i]->GetKind() != BIEvent::StepKind; ++i)
+    {
+        if (events[i]->GetKind() == BIEvent::BrickKind)
+            out.Append(events[i]);
+    }
+}
+
+bool BIGenerator::FindNextEventIndexOfKind(u32 kind, int& found, int start) const
+{
+    for (int offset = start; BIEvent* event = GetEvent(offset); ++offset)
+    {
+        if (event->GetBrick() && event->GetBrick()->GetKind() == kind)
+        {
+            found = offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+BIEvent* BIGenerator::FindNextEventOfKind(u32 kind, int start) const
+{
+    int found = 0;
+    return FindNextEventIndexOfKind(kind, found, start) ? GetEvent(found) : nullptr;
+}
+
+BIEvent* BIGenerator::FindPreviousEventOfKind(u32 kind, int start) const
+{
+    for (int offset = start; BIEvent* event = GetEvent(offset); --offset)
+    {
+        if (event->GetBrick() && event->GetBrick()->GetKind() == kind)
+            return event;
+    }
+    return nullptr;
+}
+
+RefPointer<BIBrick> BIGenerator::GetBrickForEventRange(u32 first, u32 last) const
+{
+    if (first > events.GetSize() || last <= first || last > events.GetSize())
+        return nullptr;
+    PrimitiveSet primitives;
+    for (u32 i = first; i < last; ++i)
+    {
+        if (BIBrick* brick = events[i]->GetBrick())
+            brick->CollectPrimitives(primitives);
+    }
+    if (primitives.IsEmpty())
+        return nullptr;
+    if (primitives.GetSize() == 1)
+        return RefPointer<BIBrick>(*primitives.begin());
+    return Make<BIBrickSubstep>(primitives, nullptr, 1.0f);
 }
 
 bool BIGenerator::AddUnknownEvent()

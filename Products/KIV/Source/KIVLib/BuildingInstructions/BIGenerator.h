@@ -90,6 +90,15 @@ public:
                                   const EventList& extra);
     void CollectMissingBricks(BrickSet& out, bool onlyApplied, bool fromRepository, const EventList& extra);
 
+    // Step navigation: the brick events of the step that holds the cursor.
+    void CollectCurrentStepBrickEvents(EventList& out) const;
+    // From the offset on, the first event whose brick is of the kind.
+    bool FindNextEventIndexOfKind(u32 kind, int& found, int start) const;
+    BIEvent* FindNextEventOfKind(u32 kind, int start) const;
+    BIEvent* FindPreviousEventOfKind(u32 kind, int start) const;
+    // The bricks of the events at positions first to last - 1 as one brick; null for none.
+    RefPointer<BIBrick> GetBrickForEventRange(u32 first, u32 last) const;
+
     // The marker: at most one, at the end of the list.
     bool AddUnknownEvent();
     bool RemoveUnknownEvent(int& position);

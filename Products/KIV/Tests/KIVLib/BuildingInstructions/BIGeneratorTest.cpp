@@ -223,6 +223,43 @@ TEST_F(GeneratorTest, TheMarkerIsAddedOnceAndRemovedWithItsIndex)
     EXPECT_EQ(generator->GetEventCount(), 2u);
 }
 
+TEST_F(GeneratorTest, StepNavigationFindsTheCurrentStepAndBricksByKind)
+{
+    const GraphShape chain(4, {{0, 1}, {1, 2}, {2, 3}});
+    host.Enter(chain.All());
+    RefPointer<BIBrickSubstep> pair = Make<BIBrickSubstep>(chain.Of({2, 3}), nullptr, 1.0f);
+    RefPointer<BIGeneratorConstructive> generator = MakeConstructive();
+    // 0 | 1 step pair
+    generator->GenerateAll(EventsOf({chain[0], nullptr, chain[1], nullptr, pair.Get()}));
+    BIEvent::EventList step;
+    generator->CollectCurrentStepBrickEvents(step);
+    EXPECT_EQ(BricksOf(step), (std::vector<BIBrick*>{chain[0]}));
+    // Right behind a boundary the applied part still reaches back to the step before it.
+    for (int i = 0; i < 3; ++i)
+        generator->NextEvent();
+    step.Clear();
+    generator->CollectCurrentStepBrickEvents(step);
+    EXPECT_EQ(BricksOf(step), (std::vector<BIBrick*>{chain[1]}));
+    generator->NextEvent();
+    step.Clear();
+    generator->CollectCurrentStepBrickEvents(step);
+    EXPECT_EQ(BricksOf(step), (std::vector<BIBrick*>{chain[1], pair.Get()}));
+
+    int found = -1;
+    EXPECT_TRUE(generator->FindNextEventIndexOfKind(BIBrick::SubstepKind, found, 0));
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(generator->FindNextEventOfKind(BIBrick::PrimitiveKind, 1), nullptr);
+    ASSERT_TRUE(generator->FindPreviousEventOfKind(BIBrick::PrimitiveKind, 0));
+    EXPECT_EQ(generator->FindPreviousEventOfKind(BIBrick::PrimitiveKind, 0)->GetBrick(), chain[1]);
+
+    EXPECT_FALSE(generator->GetBrickForEventRange(2, 2));
+    EXPECT_EQ(generator->GetBrickForEventRange(2, 3).Get(), chain[1]);
+    RefPointer<BIBrick> range = generator->GetBrickForEventRange(0, 3);
+    ASSERT_TRUE(range);
+    EXPECT_TRUE(range->IsSameSet(chain.Of({0, 1})));
+    EXPECT_FALSE(generator->GetBrickForEventRange(0, 6));
+}
+
 TEST_F(GeneratorTest, RebuildOpensASubstepOfSeveralPiecesWithAStepEach)
 {
     const GraphShape shape(5, {{0, 1}, {3, 4}});
