@@ -7,6 +7,7 @@
 #include "Base/Types.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
+#include "KIVLib/BuildingInstructions/BIFacade.h"
 
 namespace VARO {
 
@@ -15,14 +16,14 @@ class BIProducer;
 
 // Proposes substeps in one connected group of bricks; the substeps it makes are credited to
 // it, and its weight scales their scores later.
-class BIAnalyzer : public Object
+class BIAnalyzer : public BIFacade
 {
 public:
     using SubstepArray = BasicArray<BIBrickSubstep*>;
 
     BIAnalyzer(BIProducer* producer, float weight, u32 minimumSize = 2);
 
-    virtual String GetName() const = 0;
+    int GetType() const override { return FilterType; }
     // Appends what it makes to substeps and answers how many that were.
     virtual u32 Analyze(BIGraph& graph, SubstepArray& substeps) = 0;
     virtual float GetWeight() const { return weight; }

@@ -2,6 +2,7 @@
 
 #include "KIVLib/BuildingInstructions/BIEventGroup.h"
 #include "KIVLib/BuildingInstructions/BIEventStep.h"
+#include "KIVLib/BuildingInstructions/BIPlacementScene.h"
 
 namespace VARO {
 
@@ -21,6 +22,14 @@ void BIEvent::CollectBricks(const EventList& events, BIBrick::BrickSet& out)
         if (BIBrick* brick = event ? event->GetBrick() : nullptr)
             out.Insert(brick);
     }
+}
+
+bool BIEvent::Execute(BIPlacementScene& scene, bool forward) const
+{
+    BIBrick* brick = GetBrick();
+    if (!brick)
+        return true;
+    return forward ? scene.AddBrick(brick, true) : scene.RemoveBrick(brick, true);
 }
 
 void BIEvent::ApplyToBricks(const EventList& events, BIBrick::PrimitiveSet& out)

@@ -10,6 +10,7 @@
 
 namespace VARO {
 
+class BIPlacementScene;
 struct BIEventGroup;
 
 // One entry of a building instruction as the engine plays it: a brick placed, a step
@@ -26,6 +27,9 @@ public:
 
     u32 GetKind() const { return kind; }
     virtual BIBrick* GetBrick() const { return nullptr; }
+    // Forward puts the event's brick into the scene, backward takes it out; events without
+    // a brick change nothing.
+    bool Execute(BIPlacementScene& scene, bool forward) const;
 
     // Duplicates kept, in event order.
     static void CollectBrickArray(const EventList& events, BIBrick::BrickArray& out);

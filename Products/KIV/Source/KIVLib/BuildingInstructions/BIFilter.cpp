@@ -55,6 +55,9 @@ void BIFilter::AddEntry(const RefPointer<BIStrategy>& strategy, const RefPointer
 {
     if (strategy->IsVeto())
         noVeto = false;
+    // A relaxed copy shares the strategies; they stay with the program that took them first.
+    if (!strategy->GetParent())
+        strategy->SetParent(this);
     entries.Append(Entry{condition, strategy});
 }
 

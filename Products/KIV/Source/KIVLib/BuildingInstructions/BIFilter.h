@@ -6,6 +6,7 @@
 #include "Base/RefPointer.h"
 #include "Base/String.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
+#include "KIVLib/BuildingInstructions/BIFacade.h"
 #include "KIVLib/BuildingInstructions/BIStrategy.h"
 
 namespace VARO {
@@ -15,7 +16,7 @@ class BIPlacementScene;
 
 // A step program: its scoring strategies rank the candidates, its veto strategies may forbid
 // them, and the best candidate not forbidden comes next.
-class BIFilter : public Object
+class BIFilter : public BIFacade
 {
 public:
     using EventList = BIBrick::EventList;
@@ -33,7 +34,8 @@ public:
     };
     using Entry = Pair<RefPointer<Condition>, RefPointer<BIStrategy>>;
 
-    virtual String GetName() const { return "?"; }
+    int GetType() const override { return FilterType; }
+    String GetName() const override { return "?"; }
 
     void Reset();
     // An event of the chosen candidate, null when none can be chosen; candidates that share

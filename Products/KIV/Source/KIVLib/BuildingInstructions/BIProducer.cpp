@@ -25,6 +25,9 @@ BIProducer::BIProducer(const String& producerName, BIAnalysisHost& analysisHost)
     analyzers.Append(articulationAnalyzer);
     analyzers.Append(Make<BGAnalyzerMannek>(this, 1.0f));
     analyzers.Append(Make<BGAnalyzerSkeleton>(this, 1.0f));
+    separationAnalyzer->SetParent(this);
+    for (const RefPointer<BIAnalyzer>& analyzer : analyzers)
+        analyzer->SetParent(this);
 }
 
 BIProducer::~BIProducer() = default;

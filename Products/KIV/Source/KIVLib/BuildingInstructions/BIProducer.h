@@ -13,7 +13,7 @@ class BIAnalysisHost;
 
 // Runs the fixed list of analysers over each connected group of a brick set and collects the
 // substeps they propose.
-class BIProducer : public Object
+class BIProducer : public BIFacade
 {
 public:
     BIProducer(const String& name, BIAnalysisHost& host);
@@ -25,7 +25,8 @@ public:
     u32 GetNumberOfSteps() const { return analyzers.GetSize() + 1; }
     bool IsCancelled() const;
     BIAnalysisHost& GetHost() const { return host; }
-    const String& GetName() const { return name; }
+    int GetType() const override { return ProducerType; }
+    String GetName() const override { return name; }
     const BasicArray<RefPointer<BIAnalyzer>>& GetAnalyzers() const { return analyzers; }
     BIAnalyzer* GetSeparationAnalyzer() const { return separationAnalyzer.Get(); }
     BIAnalyzer* GetGroupsAnalyzer() const { return groupsAnalyzer.Get(); }

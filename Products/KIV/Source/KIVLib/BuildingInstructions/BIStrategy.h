@@ -4,6 +4,7 @@
 #include "Base/Object.h"
 #include "Base/String.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
+#include "KIVLib/BuildingInstructions/BIFacade.h"
 
 namespace VARO {
 
@@ -14,12 +15,12 @@ using BIScoreTable = BasicMap<BIBrick*, float, BIBrickSerialLess>;
 
 // One view on which brick should come next: it either adds weighted scores for every
 // candidate or, as a veto strategy, only forbids candidates.
-class BIStrategy : public Object
+class BIStrategy : public BIFacade
 {
 public:
     using EventList = BIBrick::EventList;
 
-    virtual String GetName() const = 0;
+    int GetType() const override { return StrategyType; }
     virtual void Reset() {}
     virtual void RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events,
                              BIPlacementScene* scene, BIScoreTable& table);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "KIVLib/BuildingInstructions/BIEvent.h"
+
+#include <gtest/gtest.h>
+
+namespace VARO::Testing {
+
+// Succeeds when every brick of the order connects to a brick placed before it, unless it is
+// the first brick placed of its connected piece of the order's bricks.
+::testing::AssertionResult HasNoFloatingBrick(const BIEvent::EventList& order);
+// The same for every list of the map: the whole model's under the null key and each
+// substep's own; a substep's event counts in its parent's list like a brick.
+::testing::AssertionResult HasNoFloatingBrick(const BISubstepEventMap& lists);
+
+} // namespace VARO::Testing
