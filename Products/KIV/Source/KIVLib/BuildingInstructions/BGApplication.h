@@ -4,7 +4,10 @@
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
 #include "KIVLib/BuildingInstructions/BIAnalysisHost.h"
+#include "Connectivity/StorageScene2.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
+#include "KIVLib/BuildingInstructions/BIGenerator.h"
+#include "KIVLib/BuildingInstructions/BIStorage.h"
 
 namespace VARO {
 
@@ -49,6 +52,33 @@ public:
     virtual void AdvanceProgress() = 0;
     virtual void SaveProgress() = 0;
     virtual void RestoreProgress() = 0;
+
+    // Step navigation over the generated events, for the guide modes. Camera outputs may be
+    // null; event outputs are appended to.
+    using CameraOut = RefPointer<StorageScene2::Camera>*;
+    virtual BIBrick::EventList& GetTopLevelEvents() = 0;
+    virtual BISubstepEventMap& GetSubstepEventMap() = 0;
+    virtual BIEvent* PeekEvent(int delta) = 0;
+    virtual BIEvent* NextPart(bool enterSubsteps, CameraOut camera) = 0;
+    virtual BIEvent* PreviousPart(bool enterSubsteps, CameraOut camera) = 0;
+    virtual bool NextStep(BIBrick::EventList& events, CameraOut camera) = 0;
+    virtual bool PreviousStep(BIBrick::EventList& events, CameraOut camera) = 0;
+    virtual int InsertJumper() = 0;
+    virtual bool EnterSubstep() = 0;
+    virtual BIEvent* LeaveSubstep(CameraOut camera) = 0;
+    virtual bool Rewind() = 0;
+    virtual bool FastForward() = 0;
+    virtual BIEvent* MoveTo(int index, BIBrick::EventList& undone, BIBrick::EventList& applied) = 0;
+    virtual RefPointer<BIEvent> TakeNextEvent(bool stepBack, bool markUsed) = 0;
+    virtual bool TruncateEvents() = 0;
+    virtual bool ToggleBrick(BIBrick* brick, BIGenerator::ActionList& changes) = 0;
+    virtual bool IsAtStart() = 0;
+    virtual bool IsAtEnd() = 0;
+    virtual int GetPosition() = 0;
+    virtual int GetEventCount() = 0;
+    virtual BIGenerator* GetCurrentGenerator() = 0;
+    virtual void UpdateCurrentStepNumber() = 0;
+    virtual void NotifyChanged(bool full) = 0;
 
     // The substep being generated, null outside any.
     BIBrick* GetCurrentSubstep() const

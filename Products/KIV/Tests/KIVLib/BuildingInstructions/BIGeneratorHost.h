@@ -141,7 +141,38 @@ struct VerdictStrategy : BIStrategy
 // An application for the generators: a repository, a step program of the articulation veto
 // and a veto the test steers, the substep being generated, and progress and cancellation
 // the test can read and set.
-struct GeneratorHost : BGApplication
+// The guide modes' navigation, which the generators never use.
+struct WithoutNavigation : BGApplication
+{
+    BIBrick::EventList& GetTopLevelEvents() override { return noEvents; }
+    BISubstepEventMap& GetSubstepEventMap() override { return noMap; }
+    BIEvent* PeekEvent(int) override { return nullptr; }
+    BIEvent* NextPart(bool, CameraOut) override { return nullptr; }
+    BIEvent* PreviousPart(bool, CameraOut) override { return nullptr; }
+    bool NextStep(BIBrick::EventList&, CameraOut) override { return false; }
+    bool PreviousStep(BIBrick::EventList&, CameraOut) override { return false; }
+    int InsertJumper() override { return 0; }
+    bool EnterSubstep() override { return false; }
+    BIEvent* LeaveSubstep(CameraOut) override { return nullptr; }
+    bool Rewind() override { return false; }
+    bool FastForward() override { return false; }
+    BIEvent* MoveTo(int, BIBrick::EventList&, BIBrick::EventList&) override { return nullptr; }
+    RefPointer<BIEvent> TakeNextEvent(bool, bool) override { return nullptr; }
+    bool TruncateEvents() override { return true; }
+    bool ToggleBrick(BIBrick*, BIGenerator::ActionList&) override { return false; }
+    bool IsAtStart() override { return true; }
+    bool IsAtEnd() override { return true; }
+    int GetPosition() override { return 0; }
+    int GetEventCount() override { return 0; }
+    BIGenerator* GetCurrentGenerator() override { return nullptr; }
+    void UpdateCurrentStepNumber() override {}
+    void NotifyChanged(bool) override {}
+
+    BIBrick::EventList noEvents;
+    BISubstepEventMap noMap;
+};
+
+struct GeneratorHost : WithoutNavigation
 {
     GeneratorHost()
     {
