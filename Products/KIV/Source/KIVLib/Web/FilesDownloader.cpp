@@ -13,7 +13,7 @@ void FilesDownloader::AddEntry(const String& baseURL, const String& fileName)
 
 void FilesDownloader::DownloadNext()
 {
-    if (nextIndex >= entries.GetSize())
+    if (ended || nextIndex >= entries.GetSize())
         return;
     const Pair<String, String> entry = entries[nextIndex];
     String url = entry.first;
@@ -40,11 +40,13 @@ void FilesDownloader::OnDownloadFailed()
 
 void FilesDownloader::CountAndGoOn(bool succeeded)
 {
-    if (nextIndex >= entries.GetSize())
+    if (ended || nextIndex >= entries.GetSize())
         return;
     ++(succeeded ? succeededCount : failedCount);
     ++nextIndex;
     OnFilesProgress(nextIndex, entries.GetSize());
+    if (ended)
+        return;
     if (nextIndex >= entries.GetSize())
         OnFilesDone(nextIndex);
     else
