@@ -1,5 +1,6 @@
 #include "KIVLib/Web/BricksDownloaderHandler.h"
 
+#include "Base/MainUpdater.h"
 #include "Base/Preferences.h"
 #include "Base/TraceHook.h"
 #include "Base/ValueText.h"
@@ -40,6 +41,22 @@ void TraceBricks(const char* message)
     Trace(line);
 }
 
+// Removes the staged copy once the downloader that wrote into it has let go of it, at
+// the end of the tick.
+class StagedDatabaseRemover : public Object
+{
+public:
+    explicit StagedDatabaseRemover(Directory* folder) : userData(folder) {}
+    ~StagedDatabaseRemover() override
+    {
+        userData->Remove(String(BricksDownloaderHandler::StagedName), true);
+        userData->Remove(String(kStagedArchive), true);
+    }
+
+private:
+    RefPointer<Directory> userData;
+};
+
 } // namespace
 
 BricksDownloaderHandler::BricksDownloaderHandler(StartMode* mode) : startMode(mode) {}
@@ -59,6 +76,7 @@ void BricksDownloaderHandler::Start(Directory* userDataFolder, const BrickSets& 
     fullUpdate = full;
     if (sets.IsEmpty())
     {
+        outcome = Outcome::Succeeded;
         if (startMode)
         {
             startMode->CompleteStep();
@@ -115,32 +133,32 @@ bool BricksDownloaderHandler::StageFullUpdate()
     FileDownloader* downloader = GetCurrentDownloader();
     if (!downloader || !userData)
         return false;
-    const Path& body = downloader->GetStream();
+    const bool copied = CopyFromFullUpdate(downloader->GetStream());
+    downloader->Reset();
+    return copied && OpenStaged();
+}
+
+bool BricksDownloaderHandler::CopyFromFullUpdate(const Path& body)
+{
     const RefPointer<File> file = body.OpenFile(ModeRead | ModeShareRead, false);
     if (!file)
         return false;
     const RefPointer<ZipStorageVolume> volume(new ZipStorageVolume(file.Get(), body));
-    Directory* root = volume->Load(String("archive"), nullptr, false);
+    const RefPointer<Directory> root = volume->Load(String("archive"), nullptr, false);
     if (!root)
         return false;
     RemoveStaged();
-    bool copied = false;
     if (UnpackBricks())
     {
         stagedEntry = String(StagedName);
         finalEntry = String(kDatabaseFolder);
-        copied = root->DirectoryExists(String(kDatabaseFolder), nullptr) &&
-                 root->Copy(String(kDatabaseFolder), userData.Get(), stagedEntry, true, true);
+        return root->DirectoryExists(String(kDatabaseFolder), nullptr) &&
+               root->Copy(String(kDatabaseFolder), userData.Get(), stagedEntry, true, true);
     }
-    else
-    {
-        stagedEntry = String(kStagedArchive);
-        finalEntry = String(kDatabaseArchive);
-        copied = root->FileExists(String(kDatabaseArchive)) &&
-                 root->Copy(String(kDatabaseArchive), userData.Get(), stagedEntry, true, false);
-    }
-    downloader->Reset();
-    return copied && OpenStaged();
+    stagedEntry = String(kStagedArchive);
+    finalEntry = String(kDatabaseArchive);
+    return root->FileExists(String(kDatabaseArchive)) &&
+           root->Copy(String(kDatabaseArchive), userData.Get(), stagedEntry, true, false);
 }
 
 RefPointer<FileDownloader> BricksDownloaderHandler::CreateDownloader()
@@ -167,6 +185,7 @@ void BricksDownloaderHandler::OnFilesDone(u32)
     if (!SwapIn())
         return Fail();
     userData = nullptr;
+    outcome = Outcome::Succeeded;
     if (!startMode)
         return;
     startMode->CompleteStep();
@@ -222,8 +241,10 @@ void BricksDownloaderHandler::Fail()
     TraceBricks("failed; the installed database stays as it was");
     EndList();
     workingDatabase = nullptr;
-    RemoveStaged();
+    if (userData)
+        ReleaseAfterUpdate(Make<StagedDatabaseRemover>(userData.Get()).Get());
     userData = nullptr;
+    outcome = Outcome::Failed;
     if (startMode)
         startMode->OnBricksDownloadFailed();
 }

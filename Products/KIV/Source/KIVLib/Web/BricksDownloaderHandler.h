@@ -10,6 +10,7 @@
 namespace VARO {
 
 class Directory;
+class Path;
 class StartMode;
 
 // Brings the user's brick database up to date from the brick sets the service lists: a
@@ -32,6 +33,14 @@ public:
     // Nothing more reaches the start mode.
     void Stop();
 
+    enum class Outcome
+    {
+        Running,
+        Succeeded,
+        Failed,
+    };
+    Outcome GetOutcome() const { return outcome; }
+
     void OnDownloadProgress(u32 received, u32 total) override;
     void OnSaveProgress(u32 done, u32 total) override;
     void OnDownloadFailed() override;
@@ -44,12 +53,14 @@ public:
 private:
     bool PrepareWorkingDatabase();
     bool StageFullUpdate();
+    bool CopyFromFullUpdate(const Path& body);
     bool OpenStaged();
     bool SwapIn();
     void RemoveStaged();
     void Fail();
 
     StartMode* startMode;
+    Outcome outcome = Outcome::Running;
     RefPointer<Directory> userData;
     RefPointer<Directory> workingDatabase;
     // The staged copy's entry and the entry it replaces, both in the user data folder.

@@ -28,6 +28,15 @@ void FilesDownloader::DownloadNext()
     currentDownloader->Download(url, entry.second);
 }
 
+void FilesDownloader::EndList()
+{
+    ended = true;
+    // It may be the one whose notification runs now.
+    if (currentDownloader)
+        ReleaseAfterUpdate(currentDownloader.Get());
+    currentDownloader = nullptr;
+}
+
 void FilesDownloader::OnDownloadFinished(u32)
 {
     CountAndGoOn(true);

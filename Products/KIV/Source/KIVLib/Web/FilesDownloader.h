@@ -32,7 +32,7 @@ public:
     u32 GetSucceededCount() const { return succeededCount; }
     FileDownloader* GetCurrentDownloader() const { return currentDownloader.Get(); }
     // Nothing further is downloaded or reported; for a failure that ends the whole list.
-    void EndList() { ended = true; }
+    void EndList();
     bool HasEnded() const { return ended; }
 
     virtual void OnFilesProgress(u32 done, u32 total) = 0;

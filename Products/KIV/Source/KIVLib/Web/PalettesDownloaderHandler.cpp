@@ -22,6 +22,7 @@ void PalettesDownloaderHandler::Start(Directory* folder, const PaletteNames& col
 {
     if (collections.IsEmpty())
     {
+        outcome = Outcome::Succeeded;
         if (startMode)
         {
             startMode->CompleteStep();
@@ -51,6 +52,7 @@ void PalettesDownloaderHandler::OnFilesProgress(u32 done, u32 total)
 void PalettesDownloaderHandler::OnFilesDone(u32)
 {
     targetDirectory = nullptr;
+    outcome = Outcome::Succeeded;
     if (!startMode)
         return;
     startMode->CompleteStep();
@@ -67,6 +69,7 @@ void PalettesDownloaderHandler::OnDownloadFailed()
 {
     EndList();
     targetDirectory = nullptr;
+    outcome = Outcome::Failed;
     if (startMode)
         startMode->OnPalettesDownloadFailed();
 }

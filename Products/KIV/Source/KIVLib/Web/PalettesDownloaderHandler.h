@@ -21,6 +21,14 @@ public:
     // Nothing more reaches the start mode.
     void Stop();
 
+    enum class Outcome
+    {
+        Running,
+        Succeeded,
+        Failed,
+    };
+    Outcome GetOutcome() const { return outcome; }
+
     void OnDownloadProgress(u32 received, u32 total) override;
     void OnSaveProgress(u32, u32) override {}
     void OnDownloadFailed() override;
@@ -30,6 +38,7 @@ public:
 
 private:
     StartMode* startMode;
+    Outcome outcome = Outcome::Running;
     RefPointer<Directory> targetDirectory;
 };
 
