@@ -32,6 +32,7 @@
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/EditMode.h"
 #include "KIVLib/Modes/StartMode.h"
+#include "KIVLib/Web/StartModeWebSteps.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BrickReorientationControl.h"
 #include "ModelIO/SnapshotDumpWriter.h"
@@ -409,6 +410,7 @@ StartupSequence::Outcome StartupSequence::RunStartScreen()
     if (!store || !store->GetPreferenceAsBool(String("DoStartupChecks"), true))
         return Outcome::Next;
     startMode = new StartMode(controls.Get(), window.Get());
+    startMode->SetOnlineSteps(Make<StartModeWebSteps>());
     if (!startMode->Initialize(controls->GetBackground(), nullptr))
     {
         Report(kStartScreenFailed, "SETUPERRORGENERIC");

@@ -188,8 +188,8 @@ public:
     void FillBagWithAllBricks(BrickPalette::Bag* bag);
     void LoadLibraryGroup(Directory* group);
 
-    void SetForceSave(bool force) { forceSave = force; }
-    void SetGenerateBIOnSave(bool generate) { generateBIOnSave = generate; }
+    void SetForceSave(bool force) override { forceSave = force; }
+    void SetGenerateBIOnSave(bool generate) override { generateBIOnSave = generate; }
     void SetEditModeActive(bool active) override { editModeActive = active; }
     void SetEditCommand(Command* command) override;
     Command* GetEditCommand() const { return editCommand.Get(); }
@@ -203,7 +203,7 @@ public:
     u32 GetBrandOrder() const override { return GetPaletteBrand(brand); }
     bool GetShowExtendedTooltip() const override { return showExtendedTooltip; }
     void SetShowExtendedTooltip(bool extended) override;
-    bool IsOnline() const { return online; }
+    bool IsOnline() const override { return online; }
     void SetOnline(bool isOnline) override;
     bool GetSortByIdOnly() const { return sortByIdOnly; }
 

@@ -53,6 +53,10 @@ public:
     virtual bool GetShowExtendedTooltip() const = 0;
     virtual void SetShowExtendedTooltip(bool extended) = 0;
     virtual void SetOnline(bool online) = 0;
+    virtual bool IsOnline() const = 0;
+    // While set, saving writes an unchanged model again and first generates a missing building guide.
+    virtual void SetForceSave(bool force) = 0;
+    virtual void SetGenerateBIOnSave(bool generate) = 0;
 
     virtual const BasicArray<String>& GetRecentModels() const = 0;
     virtual void RemoveRecentModels(const BasicArray<String>& paths) = 0;

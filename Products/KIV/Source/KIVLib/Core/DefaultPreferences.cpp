@@ -11,9 +11,10 @@ namespace {
 
 constexpr u32 kDocumentsFolder = 3;
 
-// The service host is ours to choose; the start-up call is off by default
-// ("DoServerCall"), so nothing is contacted without the user's consent.
-const char* const kInitialiseURL = "http://service.kivmaker.invalid/service/integration.asmx/initialiseFabrikor";
+// No service host is built in: with the address empty the start stays offline, and
+// the start-up call is off by default too ("DoServerCall"), so nothing is contacted
+// without the user's consent.
+const char* const kInitialiseURL = "";
 
 String Vector(float x, float y)
 {

@@ -6,8 +6,10 @@
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Widgets/KIVControlMaking.h"
 #include "KIVLib/Modes/PGThreadUpdateObserver.h"
+#include "KIVLib/Modes/StartModeOnlineSteps.h"
 #include "KIVLib/Modes/TerminateCommand.h"
 #include "Platform/Qt/Application.h"
+#include "Platform/Qt/DesktopServices.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "Resources/LocalizedString.h"
 #include "Storage/Directory.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace VARO {
 
@@ -157,7 +160,7 @@ void StartMode::Enter()
     Mode::Enter();
     // Nothing is sent to the web service unless the user opted in.
     String serverCall;
-    bool online = false;
+    online = false;
     if (ReadPreference("DoServerCall", serverCall) && !FromString(online, serverCall))
         online = false;
     if (ApplicationServices* application = ApplicationServices::Get())
@@ -209,8 +212,17 @@ void StartMode::RunStep(u32 pending)
     case StepInitialize:
         RunFirstStep();
         break;
+    case StepCheckForPatch:
+        CheckForPatch();
+        break;
     case StepInstallBricks:
         InstallBricks();
+        break;
+    case StepBrickVersionDownload:
+        DownloadBrickVersion();
+        break;
+    case StepBricksDownload:
+        DownloadBricks();
         break;
     case StepPalettesDownload:
         DownloadPalettes();
@@ -237,10 +249,19 @@ void StartMode::RunFirstStep()
         abortCommand->Do();
         return;
     }
-    // Without a web service the start goes on offline whatever the preference says.
+    CallInitialize(false);
+}
+
+void StartMode::SetOnlineSteps(RefPointer<StartModeOnlineSteps> steps)
+{
+    onlineSteps = std::move(steps);
+}
+
+void StartMode::GoOffline()
+{
+    online = false;
     if (ApplicationServices* application = ApplicationServices::Get())
         application->SetOnline(false);
-    ScheduleBricksInstall();
 }
 
 void StartMode::FinalRelease()
@@ -249,12 +270,15 @@ void StartMode::FinalRelease()
         Exit();
     UpdateObserver::Disconnect();
     ReleaseResources();
+    onlineSteps = nullptr;
     Mode::FinalRelease();
 }
 
 void StartMode::ReleaseResources()
 {
     copyObserver = nullptr;
+    if (onlineSteps)
+        onlineSteps->Abandon();
 }
 
 void StartMode::Schedule(u32 remaining, const char* statusKey, u32 next)
@@ -272,9 +296,24 @@ void StartMode::ListenForTick()
         UpdateObserver::Connect(updater);
 }
 
+void StartMode::ScheduleCheckForPatch()
+{
+    Schedule(7, "STARTMODECHECKFORPATCH", StepCheckForPatch);
+}
+
 void StartMode::ScheduleBricksInstall()
 {
     Schedule(6, "STARTMODEBRICKSINSTALL", StepInstallBricks);
+}
+
+void StartMode::ScheduleBrickVersionDownload()
+{
+    Schedule(5, "STARTMODEBRICKSINSTALL", StepBrickVersionDownload);
+}
+
+void StartMode::ScheduleBricksDownload()
+{
+    Schedule(4, "STARTMODEBRICKSINSTALL", StepBricksDownload);
 }
 
 void StartMode::SchedulePalettesDownload()
@@ -295,8 +334,10 @@ void StartMode::ScheduleLaunch()
 
 void StartMode::ContinueAfterBricksInstall()
 {
-    // The brick updates need the web service, which this build does not have.
-    SchedulePalettesDownload();
+    if (online && onlineSteps)
+        ScheduleBrickVersionDownload();
+    else
+        SchedulePalettesDownload();
 }
 
 void StartMode::BeginStep(u32 remaining)
@@ -395,6 +436,20 @@ void StartMode::Alert(u32 kind, const char* message, const char* title)
     const String titleText = LocalizedString::TextOf(title);
     const String ok = LocalizedString::TextOf("OK");
     application->MessageBox(kind, LocalizedString::TextOf(message), &titleText, &ok, nullptr, nullptr);
+}
+
+int StartMode::Ask(u32 kind, const String& message, const char* title, const char* first, const char* second,
+                   const char* third)
+{
+    Application* application = Application::Get();
+    if (!application)
+        return -1;
+    const String titleText = LocalizedString::TextOf(title);
+    const String firstText = LocalizedString::TextOf(first);
+    const String secondText = second ? LocalizedString::TextOf(second) : String();
+    const String thirdText = third ? LocalizedString::TextOf(third) : String();
+    return application->MessageBox(kind, message, &titleText, &firstText, second ? &secondText : nullptr,
+                                   third ? &thirdText : nullptr);
 }
 
 void StartMode::OnInstallBricksFailed()

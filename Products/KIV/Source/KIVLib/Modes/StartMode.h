@@ -11,6 +11,7 @@ namespace VARO {
 
 class Directory;
 class PGThreadUpdateObserver;
+class StartModeOnlineSteps;
 class ProgressBarControl;
 class TerminateCommand;
 class Texture;
@@ -21,8 +22,9 @@ class Texture;
 // manager's ticks; the launch or abort command ends the run loop the mode
 // works in, and start-up reads IsAborted afterwards.
 //
-// This build has no web service: the start always runs offline, installing
-// the brick database and restoring the palettes that ship in the assets.
+// Online, the web service's steps come from the StartModeOnlineSteps that start-up
+// gives; without them, or offline, the start installs the brick database and
+// restores the palettes that ship in the assets.
 class StartMode : public Mode, public UpdateObserver
 {
 public:
@@ -51,11 +53,20 @@ public:
     // Drops the step objects; the screen stays until the mode is released.
     void ReleaseResources();
 
+    // Kept for the life of the mode; null leaves the start offline.
+    void SetOnlineSteps(RefPointer<StartModeOnlineSteps> steps);
+    bool IsOnline() const { return online; }
+    // Goes on without the web service, for the rest of the program's run too.
+    void GoOffline();
+
     bool IsAborted() const { return aborted; }
     void SetAborted(bool value) { aborted = value; }
 
     // Scheduling: each begins a step and runs it two ticks later.
+    void ScheduleCheckForPatch();
     void ScheduleBricksInstall();
+    void ScheduleBrickVersionDownload();
+    void ScheduleBricksDownload();
     void SchedulePalettesDownload();
     void SchedulePalettesRestore();
     void ScheduleLaunch();
@@ -72,6 +83,16 @@ public:
     void ShowBytesReceived(u64 received, u64 total, const String& extra);
     void ShowUpdatedFiles(u32 done, u32 total, const String& extra);
     void ClearDetailTexts();
+
+    // The web service's steps and their outcomes.
+    void CallInitialize(bool retry);
+    void OnInitializeProgress(u32 received, u32 total);
+    void OnInitializeSucceeded(const Version& offered);
+    void OnInitializeFailed();
+    void CheckForPatch();
+    void OnBricksProgress(u64 received, u64 total);
+    void OnBricksDownloadFailed();
+    void OnPalettesDownloadFailed();
 
     void OnInstallBricksFailed();
     void OnRestorePalettesFailed();
@@ -104,12 +125,22 @@ private:
     void ShowStatus(const char* key);
     void ShowBar(float maximum, float value);
     void Alert(u32 kind, const char* message, const char* title);
+    // 0 for the first button, 1 for the second, 2 for the third; -1 without an application.
+    int Ask(u32 kind, const String& message, const char* title, const char* first, const char* second,
+            const char* third);
+    void OpenApplicationPage();
+    void OnPatchFailed();
+    void DownloadBrickVersion();
+    void DownloadBricks();
     void StartCopy(RefPointer<PGThreadUpdateObserver> observer);
     void OpenUserPalettesDirectory();
 
     u32 state = StepNone;
     bool skipTick = false;
     bool aborted = true;
+    bool online = false;
+    Version offeredVersion{};
+    RefPointer<StartModeOnlineSteps> onlineSteps;
     bool showCompatibilityWarning = false;
     RefPointer<RenderControl> statusText;
     RefPointer<RenderControl> bytesText;

@@ -118,16 +118,6 @@ void StartMode::InstallLibraryGroups()
     Trace(String("Could not install the templates"));
 }
 
-void StartMode::DownloadPalettes()
-{
-    InstallLibraryGroups();
-    // Offline: the shipped palettes come back only into an empty folder.
-    if (userPalettesDirectory && userPalettesDirectory->IsEmpty())
-        SchedulePalettesRestore();
-    else
-        ScheduleLaunch();
-}
-
 void StartMode::RestorePalettes()
 {
     if (!userPalettesDirectory)

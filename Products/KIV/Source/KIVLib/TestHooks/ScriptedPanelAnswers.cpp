@@ -122,7 +122,10 @@ bool ScriptedPanelAnswers::Answer(const String&, PrintDialogAnswer& answer)
 bool ScriptedPanelAnswers::Open(const String& url)
 {
     const AString text = url.ToUTF8();
-    std::fprintf(stderr, "Desktop opens: %s\n", text.GetData());
+    // A web page, as the shipped program would hand it to the browser; anything else to the desktop.
+    const std::string address = text.GetData();
+    const bool webPage = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
+    std::fprintf(stderr, "%s%s\n", webPage ? "Open URL: " : "Desktop opens: ", text.GetData());
     std::fflush(stderr);
     return true;
 }

@@ -15,8 +15,8 @@ namespace VARO {
 // again) or as a file whose first line, read as each panel opens, is the chosen path
 // ("KIV.AnswerPanelsFrom(answersFile)"), so that a test can answer between its steps. An
 // empty or missing answer cancels. A save panel's filter is the first whose type the path
-// ends in. What would open on the desktop (a web page, the manual) is written to stderr as
-// "Desktop opens: <url>" instead.
+// ends in. What would open on the desktop is written to stderr instead: a web page as
+// "Open URL: <url>", anything else (the manual, a folder) as "Desktop opens: <url>".
 class ScriptedPanelAnswers : public FilePanelResponder, public PrintDialogResponder, public DesktopOpener
 {
 public:

@@ -7,6 +7,7 @@
 #include "KIVLib/Web/FileSaver.h"
 #include "KIVLib/Web/FileSaverObserver.h"
 #include "KIVLib/Web/KIVWebObserver.h"
+#include "Storage/Directory.h"
 #include "Storage/Path.h"
 
 #include <memory>

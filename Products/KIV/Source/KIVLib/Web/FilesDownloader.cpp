@@ -13,7 +13,7 @@ void FilesDownloader::AddEntry(const String& baseURL, const String& fileName)
 
 void FilesDownloader::DownloadNext()
 {
-    if (nextIndex >= entries.GetSize())
+    if (ended || nextIndex >= entries.GetSize())
         return;
     const Pair<String, String> entry = entries[nextIndex];
     String url = entry.first;
@@ -28,6 +28,15 @@ void FilesDownloader::DownloadNext()
     currentDownloader->Download(url, entry.second);
 }
 
+void FilesDownloader::EndList()
+{
+    ended = true;
+    // It may be the one whose notification runs now.
+    if (currentDownloader)
+        ReleaseAfterUpdate(currentDownloader.Get());
+    currentDownloader = nullptr;
+}
+
 void FilesDownloader::OnDownloadFinished(u32)
 {
     CountAndGoOn(true);
@@ -40,11 +49,13 @@ void FilesDownloader::OnDownloadFailed()
 
 void FilesDownloader::CountAndGoOn(bool succeeded)
 {
-    if (nextIndex >= entries.GetSize())
+    if (ended || nextIndex >= entries.GetSize())
         return;
     ++(succeeded ? succeededCount : failedCount);
     ++nextIndex;
     OnFilesProgress(nextIndex, entries.GetSize());
+    if (ended)
+        return;
     if (nextIndex >= entries.GetSize())
         OnFilesDone(nextIndex);
     else

@@ -31,6 +31,9 @@ public:
     u32 GetFailedCount() const { return failedCount; }
     u32 GetSucceededCount() const { return succeededCount; }
     FileDownloader* GetCurrentDownloader() const { return currentDownloader.Get(); }
+    // Nothing further is downloaded or reported; for a failure that ends the whole list.
+    void EndList();
+    bool HasEnded() const { return ended; }
 
     virtual void OnFilesProgress(u32 done, u32 total) = 0;
     virtual void OnFilesDone(u32 done) = 0;
@@ -43,6 +46,7 @@ private:
     u32 failedCount = 0;
     u32 succeededCount = 0;
     u32 nextIndex = 0;
+    bool ended = false;
     RefPointer<FileDownloader> currentDownloader;
 };
 

@@ -71,8 +71,8 @@ TEST_F(DefaultPreferencesTest, EveryKeyOnceWithItsDefault)
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(Value(defaults, key), value) << key;
-    EXPECT_NE(Value(defaults, "initialiseFabrikorURL").find("/service/integration.asmx/initialiseFabrikor"),
-              std::string::npos);
+    // No host is built in: the user or a developer names one.
+    EXPECT_EQ(Value(defaults, "initialiseFabrikorURL"), "");
     // One spelling each: the one written here.
     EXPECT_EQ(ToStd(defaults.Find(String("playsound"))->first), "PlaySound");
 }

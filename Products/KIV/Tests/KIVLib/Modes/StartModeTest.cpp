@@ -7,6 +7,10 @@
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Core/PreferencesStore.h"
 #include "KIVLib/Modes/CopyFilesPGThread.h"
+#include "KIVLib/Modes/PaletteFolderReconciler.h"
+#include "KIVLib/Modes/StartModeOnlineSteps.h"
+#include "Platform/Qt/DesktopOpener.h"
+#include "Platform/Qt/DesktopServices.h"
 #include "Platform/Qt/ApplicationStartup.h"
 #include "Resources/TemporaryFolder.h"
 #include "Storage/Attributes.h"
@@ -47,11 +51,17 @@ public:
                    const String*) override
     {
         alerts.push_back(ToStd(message));
-        return 0;
+        if (answers.empty())
+            return 0;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
     }
     void Quit(u8 code) override { quits.push_back(code); }
 
     std::vector<std::string> alerts;
+    // Given to the alerts in turn; 0 (the first button) once they run out.
+    std::vector<int> answers;
     std::vector<int> quits;
 };
 
@@ -155,6 +165,7 @@ protected:
     std::vector<std::string> RunStart()
     {
         mode = new StartMode(manager.Get(), window.Get());
+        mode->SetOnlineSteps(onlineSteps);
         EXPECT_TRUE(mode->Mode::Initialize(manager->GetBackground(), nullptr));
         mode->Enter();
         std::vector<std::string> bars;
@@ -174,6 +185,8 @@ protected:
         return bars;
     }
 
+    // Set before RunStart: the start mode gets these steps.
+    RefPointer<StartModeOnlineSteps> onlineSteps;
     VARO::TemporaryFolder root;
     RefPointer<Directory> support;
     RefPointer<Directory> assets;
@@ -334,6 +347,303 @@ TEST(CopyFilesPGThreadTest, AnEmptyFolderCopiesAtOnceAndLeavesTheTargetMade)
     EXPECT_TRUE(std::filesystem::is_directory(root.NativePath("target/Empty")));
     CopyFilesPGThread missing(String("Missing"), target.Get());
     EXPECT_FALSE(missing.Run());
+}
+
+} // namespace
+} // namespace VARO
+
+namespace VARO {
+namespace {
+
+using namespace Testing;
+
+// The web service's steps as a script: each answers at once, as the service would later.
+class ScriptedOnlineSteps : public StartModeOnlineSteps
+{
+public:
+    void CallInitialize(StartMode* mode) override
+    {
+        ++initializeCalls;
+        if (initializeFailures > 0)
+        {
+            --initializeFailures;
+            mode->OnInitializeFailed();
+            return;
+        }
+        mode->OnInitializeProgress(1, 2);
+        mode->OnInitializeSucceeded(offered);
+    }
+    String GetApplicationPageURL() override { return String(pageURL.c_str()); }
+    void DownloadBrickVersion(StartMode* mode) override
+    {
+        steps.push_back("brick version");
+        mode->CompleteStep();
+        mode->ScheduleBricksDownload();
+    }
+    void DownloadBricks(StartMode* mode, Directory*) override
+    {
+        steps.push_back("bricks");
+        if (bricksFail)
+            return mode->OnBricksDownloadFailed();
+        mode->CompleteStep();
+        mode->SchedulePalettesDownload();
+    }
+    PaletteNames GetOfferedCollections() override { return collections; }
+    void DownloadPalettes(StartMode* mode, Directory*, const PaletteNames& fetch) override
+    {
+        steps.push_back("palettes");
+        for (const PaletteName& each : fetch)
+            fetched.push_back(ToStd(each.name));
+        if (palettesFail)
+            return mode->OnPalettesDownloadFailed();
+        mode->CompleteStep();
+        mode->ScheduleLaunch();
+    }
+    void Abandon() override { ++abandoned; }
+
+    Version offered{1, 0, 0, 0};
+    std::string pageURL = "https://service.test/download";
+    int initializeFailures = 0;
+    bool bricksFail = false;
+    bool palettesFail = false;
+    int initializeCalls = 0;
+    int abandoned = 0;
+    PaletteNames collections;
+    std::vector<std::string> steps;
+    std::vector<std::string> fetched;
+};
+
+// Records what would have been handed to the browser.
+class RecordingOpener : public DesktopOpener
+{
+public:
+    RecordingOpener() { DesktopServices::SetOpener(this); }
+    ~RecordingOpener() override { DesktopServices::SetOpener(nullptr); }
+    bool Open(const String& url) override
+    {
+        opened.push_back(ToStd(url));
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+class StartModeOnlineTest : public StartModeTest
+{
+protected:
+    void SetUp() override
+    {
+        StartModeTest::SetUp();
+        scripted = Make<ScriptedOnlineSteps>();
+        onlineSteps = scripted;
+        SetPreference("DoServerCall", "1");
+        SetPreference("initialiseFabrikorURL", "https://service.test/initialise");
+        application->SetVersionText(String("3.1.2.7"));
+        ShipDatabaseArchive("2.0.0.0");
+        ShipPalettes();
+    }
+
+    RefPointer<ScriptedOnlineSteps> scripted;
+    RecordingOpener opener;
+};
+
+TEST_F(StartModeOnlineTest, AnOnlineStartRunsEveryStepOnOneBar)
+{
+    scripted->collections.Insert(PaletteName{String("Basic"), Version{1, 0, 0, 0}});
+    const std::vector<std::string> bars = RunStart();
+    // Patch check, bricks install, brick list, bricks, palettes, launch; the initialise
+    // call began at 0/8 before the first tick.
+    EXPECT_EQ(bars, (std::vector<std::string>{"1/8", "2/8", "3/8", "4/8", "5/8", "7/7"}));
+    EXPECT_EQ(scripted->steps, (std::vector<std::string>{"brick version", "bricks", "palettes"}));
+    EXPECT_TRUE(application->alerts.empty()) << (application->alerts.empty() ? "" : application->alerts[0]);
+    EXPECT_TRUE(application->IsOnline());
+    EXPECT_FALSE(mode->IsAborted());
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(StartModeOnlineTest, WithoutAServiceAddressTheStartGoesOfflineSilently)
+{
+    SetPreference("initialiseFabrikorURL", "");
+    const std::vector<std::string> bars = RunStart();
+    EXPECT_EQ(scripted->initializeCalls, 0);
+    EXPECT_EQ(bars.front(), "0/6");
+    EXPECT_TRUE(application->alerts.empty());
+    EXPECT_FALSE(application->IsOnline());
+    EXPECT_TRUE(scripted->steps.empty());
+}
+
+TEST_F(StartModeOnlineTest, AFailedInitialiseCallAsksAndFollowsTheAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> answers;
+        int calls;
+        bool aborted;
+        bool online;
+    };
+    const Case cases[] = {
+        {"OK goes on offline", {0}, 1, false, false},
+        {"Cancel quits", {1}, 1, true, true},
+        {"Try Again calls once more", {2}, 2, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        application->quits.clear();
+        application->alerts.clear();
+        application->answers = c.answers;
+        scripted->initializeCalls = 0;
+        scripted->initializeFailures = 1;
+        scripted->steps.clear();
+        const std::vector<std::string> bars = RunStart();
+        EXPECT_EQ(application->alerts.front(), "??INITIALIZEFABRIKORFAILED??");
+        EXPECT_EQ(scripted->initializeCalls, c.calls);
+        EXPECT_EQ(mode->IsAborted(), c.aborted);
+        EXPECT_EQ(application->IsOnline(), c.online);
+        // A retry keeps the step it began: the patch check still comes second.
+        if (c.calls == 2)
+        {
+            EXPECT_EQ(bars.front(), "1/8");
+        }
+    }
+}
+
+TEST_F(StartModeOnlineTest, AnOfferedApplicationOnlyOpensItsPage)
+{
+    struct Case
+    {
+        const char* name;
+        Version offered;
+        const char* force;
+        std::vector<int> answers;
+        std::string page;
+        std::vector<std::string> alerts;
+        std::vector<std::string> opened;
+        bool online;
+        bool aborted;
+    };
+    const std::string page = "https://service.test/download";
+    const Case cases[] = {
+        {"same version, the fourth part ignored", {3, 1, 2, 0}, "0", {}, page, {}, {}, true, false},
+        {"newer, No goes on offline", {3, 1, 3, 0}, "0", {1}, page, {"??DOPATCH??"}, {}, false, false},
+        {"newer, Yes opens the page", {3, 1, 3, 0}, "0", {0}, page, {"??DOPATCH??"}, {page}, false, false},
+        {"forced opens without asking", {1, 0, 0, 0}, "1", {}, page, {}, {page}, false, false},
+        {"no page: Yes goes on offline", {4, 0, 0, 0}, "0", {0, 0}, "", {"??DOPATCH??", "??PATCHFAILED??"}, {},
+         false, false},
+        {"no page: No quits", {4, 0, 0, 0}, "0", {0, 1}, "", {"??DOPATCH??", "??PATCHFAILED??"}, {}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        application->quits.clear();
+        application->alerts.clear();
+        opener.opened.clear();
+        application->answers = c.answers;
+        scripted->offered = c.offered;
+        scripted->pageURL = c.page;
+        scripted->steps.clear();
+        SetPreference("ForcePatching", c.force);
+        RunStart();
+        EXPECT_EQ(application->alerts, c.alerts);
+        EXPECT_EQ(opener.opened, c.opened);
+        EXPECT_EQ(application->IsOnline(), c.online);
+        EXPECT_EQ(mode->IsAborted(), c.aborted);
+        // A forced update is tried on one start only.
+        EXPECT_FALSE(PreferencesStore::Get()->GetPreferenceAsBool(String("ForcePatching"), true));
+        if (!c.online && !c.aborted)
+        {
+            EXPECT_TRUE(scripted->steps.empty()) << "offline, nothing more is downloaded";
+        }
+    }
+}
+
+TEST_F(StartModeOnlineTest, AFailedDownloadAsksWhetherToGoOnOffline)
+{
+    struct Case
+    {
+        const char* name;
+        bool bricks;
+        int answer;
+        const char* alert;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {"bricks, Yes", true, 0, "??BRICKSDOWNLOADFAILED??", false},
+        {"bricks, No", true, 1, "??BRICKSDOWNLOADFAILED??", true},
+        {"palettes, Yes", false, 0, "??PALETTEDOWNLOADFAILED??", false},
+        {"palettes, No", false, 1, "??PALETTEDOWNLOADFAILED??", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        application->quits.clear();
+        application->alerts.clear();
+        application->answers = {c.answer};
+        scripted->bricksFail = c.bricks;
+        scripted->palettesFail = !c.bricks;
+        scripted->collections.Clear();
+        scripted->collections.Insert(PaletteName{String("Basic"), Version{1, 0, 0, 0}});
+        RunStart();
+        EXPECT_EQ(application->alerts, std::vector<std::string>{c.alert});
+        EXPECT_EQ(mode->IsAborted(), c.aborted);
+        EXPECT_EQ(application->IsOnline(), c.aborted) << "going on is offline; quitting leaves it";
+        // Going on after a failed palette download restores the shipped ones.
+        if (!c.bricks && !c.aborted)
+        {
+            EXPECT_TRUE(std::filesystem::is_regular_file(UserData("Palettes/KIV/Basic.paxml")));
+        }
+    }
+}
+
+// The user palettes folder against what is recorded as installed and what is offered.
+TEST(PaletteFolderReconcilerTest, KeepsOnlyRecordedArchivesOfferedInTheSameVersion)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> files;
+        const char* recorded;
+        std::vector<std::pair<std::string, Version>> offered;
+        std::vector<std::string> kept;
+        std::vector<std::string> fetched;
+    };
+    const Case cases[] = {
+        {"same version kept", {"Basic.zok"}, "Basic|1.0", {{"Basic", {1, 0, 0, 0}}}, {"Basic.zok"}, {}},
+        {"newer replaced", {"Basic.zok"}, "Basic|1.0", {{"Basic", {1, 1, 0, 0}}}, {}, {"Basic"}},
+        {"missing fetched", {}, "Basic|1.0", {{"Basic", {1, 0, 0, 0}}}, {}, {"Basic"}},
+        {"other entries removed", {"Basic.zok", "stray.txt", "Old.zok", "folder/x.paxml"}, "Basic|1.0,Old|1.0",
+         {{"Basic", {1, 0, 0, 0}}}, {"Basic.zok"}, {}},
+        {"names without case", {"BASIC.ZOK"}, "basic|1.0", {{"Basic", {1, 0, 0, 0}}}, {"BASIC.ZOK"}, {}},
+        {"nothing offered", {"Basic.zok", "stray.txt"}, "Basic|1.0", {}, {}, {}},
+        {"unsafe names skipped", {}, "", {{"../escape", {1, 0, 0, 0}}, {"Fine", {1, 0, 0, 0}}}, {}, {"Fine"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RegisterStorageFactories();
+        VARO::TemporaryFolder root;
+        for (const std::string& file : c.files)
+        {
+            std::filesystem::create_directories(std::filesystem::path(root.NativePath("Palettes/" + file)).parent_path());
+            std::ofstream(root.NativePath("Palettes/" + file)) << "x";
+        }
+        std::filesystem::create_directories(root.NativePath("Palettes"));
+        RefPointer<Directory> folder = root.Get()->OpenDirectory(String("Palettes"), false);
+        ASSERT_TRUE(folder);
+        PaletteNames offered;
+        for (const auto& [name, version] : c.offered)
+            offered.Insert(PaletteName{String(name.c_str()), version});
+        const PaletteNames fetch = PaletteFolderReconciler::Reconcile(folder.Get(), offered, String(c.recorded));
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(root.NativePath("Palettes")))
+            kept.push_back(entry.path().filename().string());
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept);
+        std::vector<std::string> fetched;
+        for (const PaletteName& each : fetch)
+            fetched.push_back(ToStd(each.name));
+        EXPECT_EQ(fetched, c.fetched);
+    }
 }
 
 } // namespace
