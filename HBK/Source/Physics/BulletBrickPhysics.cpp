@@ -78,6 +78,13 @@ PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsSha
     return new BulletPhysicsSceneryElement(shapes, count, transformation);
 }
 
+PhysicsSceneryElement* BulletBrickPhysics::CreateSceneryElement(const PhysicsShape* shapes, u32 count,
+                                                                const Matrix3D& transformation,
+                                                                const PhysicsElementDescription& attributes)
+{
+    return new BulletPhysicsSceneryElement(shapes, count, transformation, &attributes);
+}
+
 PhysicsGeometryBox* BulletBrickPhysics::CreateBox(const Vector3& halfExtents)
 {
     return Shared(new BulletPhysicsGeometryBox(halfExtents), sharedGeometries);

@@ -22,6 +22,8 @@ public:
     BaseBrickPhysicsRigidElement* CreateRigidElement() override;
     BaseBrickPhysicsPrimitiveElement* CreatePrimitiveElement(const PhysicsShape* shapes, u32 count,
                                                              const PhysicsElementDescription& description) override;
+    PhysicsSceneryElement* CreateSceneryElement(const PhysicsShape* shapes, u32 count, const Matrix3D& transformation,
+                                                const PhysicsElementDescription& attributes) override;
     PhysicsSceneryElement* CreateSceneryElement(const PhysicsShape* shapes, u32 count,
                                                 const Matrix3D& transformation) override;
     PhysicsGeometryBox* CreateBox(const Vector3& halfExtents) override;

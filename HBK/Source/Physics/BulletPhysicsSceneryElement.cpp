@@ -33,10 +33,13 @@ void Widen(const Vector3& vector, double out[3])
 } // namespace
 
 BulletPhysicsSceneryElement::BulletPhysicsSceneryElement(const PhysicsShape* entries, u32 count,
-                                                         const Matrix3D& transformation)
+                                                         const Matrix3D& transformation,
+                                                         const PhysicsElementDescription* attributes)
     : BulletPhysicsSceneElement(BulletBodyKind::Scenery), placed(transformation)
 {
     description.frame = transformation;
+    if (attributes)
+        description = *attributes;
     for (u32 i = 0; i < count && entries; ++i)
     {
         BulletPhysicsGeometry* geometry = KitSideOf(entries[i].geometry);
@@ -111,6 +114,12 @@ void BulletPhysicsSceneryElement::SetEnabled(bool enable)
     enabled = enable;
     if (part)
         part->Freeze(!enabled);
+}
+
+void BulletPhysicsSceneryElement::SetLinearVelocity(const Vector3& velocity)
+{
+    if (part)
+        part->SetLinearVelocity(velocity.x, velocity.y, velocity.z);
 }
 
 void BulletPhysicsSceneryElement::AddForce(const Vector3& force)

@@ -22,14 +22,16 @@ class BulletPhysicsSceneryElement : public PhysicsSceneryElement, public BulletP
 {
 public:
     // Entries whose geometry is not one of ours are left out.
-    BulletPhysicsSceneryElement(const PhysicsShape* entries, u32 count, const Matrix3D& transformation);
+    // Without attributes the element has no mass and cannot be enabled.
+    BulletPhysicsSceneryElement(const PhysicsShape* entries, u32 count, const Matrix3D& transformation,
+                                const PhysicsElementDescription* attributes = nullptr);
 
     u32 QueryInterface(const InterfaceId& id, void** out) override;
     u32 AddRef() override { return references.Increment(); }
     u32 Release() override;
 
     // The body's, or the last one placed without a body.
-    void GetTransformation(Matrix3D& out) const;
+    void GetTransformation(Matrix3D& out) const override;
     const Matrix3D* GetFrame();
     u32 GetUserValue() const { return userValue; }
     void SetUserValue(u32 value) { userValue = value; }
@@ -37,7 +39,8 @@ public:
     // False beyond the shapes; otherwise the geometry carries a reference for the caller.
     bool GetShape(u32 index, PhysicsShape& out) const;
     // Only an element whose description has a scale can be switched.
-    void SetEnabled(bool enable);
+    void SetEnabled(bool enable) override;
+    void SetLinearVelocity(const Vector3& velocity) override;
     bool IsEnabled() const { return enabled; }
     // Only a dynamic body feels forces; they wake it.
     void AddForce(const Vector3& force);

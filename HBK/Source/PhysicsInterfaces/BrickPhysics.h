@@ -39,6 +39,11 @@ public:
                                                                      const PhysicsElementDescription& description) = 0;
     virtual PhysicsSceneryElement* CreateSceneryElement(const PhysicsShape* shapes, u32 count,
                                                         const Matrix3D& transformation) = 0;
+    // A body the simulation can move once enabled: attributes.frame holds the inertia tensor,
+    // attributes.vector the centre of mass and attributes.scalar the mass (0: never moves).
+    virtual PhysicsSceneryElement* CreateSceneryElement(const PhysicsShape* shapes, u32 count,
+                                                        const Matrix3D& transformation,
+                                                        const PhysicsElementDescription& attributes) = 0;
     virtual PhysicsGeometryBox* CreateBox(const Vector3& halfExtents) = 0;
     virtual PhysicsGeometryCylinder* CreateCylinder(float radius, float height) = 0;
     virtual PhysicsGeometrySphere* CreateSphere(float radius) = 0;

@@ -38,6 +38,9 @@ public:
     u32 QueryInterface(const InterfaceId&, void**) override { return InterfaceResult::NoInterface; }
     u32 AddRef() override { return 1; }
     u32 Release() override { return 1; }
+    void GetTransformation(Matrix3D& out) const override { out.SetIdentity(); }
+    void SetEnabled(bool) override {}
+    void SetLinearVelocity(const Vector3&) override {}
 };
 
 // One scripted answer of a search.

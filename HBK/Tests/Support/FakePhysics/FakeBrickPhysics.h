@@ -38,6 +38,11 @@ public:
     {
         return nullptr;
     }
+    PhysicsSceneryElement* CreateSceneryElement(const PhysicsShape*, u32, const Matrix3D&,
+                                                const PhysicsElementDescription&) override
+    {
+        return nullptr;
+    }
     PhysicsGeometryBox* CreateBox(const Vector3& halfExtents) override
     {
         PauseIfAsked();

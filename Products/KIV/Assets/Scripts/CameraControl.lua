@@ -21,11 +21,12 @@ local ACTIONS = {
     zoomOut = function(view, kind) view:ZoomInOut(-ZOOM[kind]) end,
 }
 
-local cameraControl = { panel = nil, held = nil, updates = 0 }
+-- Every mode's screen has a panel of its own; the command shows or hides them all.
+local cameraControl = { panels = {}, held = nil, updates = 0 }
 
 local function ShowCameraControl(shown)
-    if cameraControl.panel ~= nil then
-        cameraControl.panel:SetVisible(shown)
+    for _, panel in ipairs(cameraControl.panels) do
+        panel:SetVisible(shown)
     end
     KIV.commands.showHideCameraControl:Toggle(shown)
 end
@@ -60,7 +61,7 @@ function KIVCreateCameraControl(parent)
     if panel == nil then
         return nil
     end
-    cameraControl.panel = panel
+    table.insert(cameraControl.panels, panel)
     for name in pairs(ACTIONS) do
         WireButton(panel, name)
     end

@@ -32,6 +32,7 @@
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/EditMode.h"
 #include "KIVLib/Modes/StartMode.h"
+#include "KIVLib/Modes/ViewMode.h"
 #include "KIVLib/Web/StartModeWebSteps.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BrickReorientationControl.h"
@@ -68,6 +69,7 @@ constexpr u16 kApplicationSetupFailed = 6;
 constexpr u16 kCursorFailed = 7;
 constexpr u16 kStartScreenFailed = 9;
 constexpr u16 kEditModeFailed = 10;
+constexpr u16 kViewModeFailed = 12;
 constexpr u16 kTooltipFailed = 13;
 constexpr const char* kSupportPage = "http://service.kivmaker.invalid/support/";
 // The building view's cursor: the plain arrow.
@@ -477,6 +479,7 @@ bool StartupSequence::StartInterface()
     application->LoadPalettesAndModules();
     // The building-guide and view modes join here, beside the edit mode.
     editMode = new EditMode(controls.Get(), window.Get(), view.Get());
+    viewMode = new ViewMode(controls.Get(), window.Get(), view.Get());
     PublishSceneAndModes();
     interfaceScripts.PublishCommonCommands();
     RegisterCommonCommands(interfaceScripts.GetScriptManager()->GetLuaState(), window.Get(), view.Get());
@@ -502,6 +505,8 @@ void StartupSequence::PublishSceneAndModes()
     LuaPlus::LuaObject common = kiv.GetByName("commands").GetByName("common");
     const RefPointer<Command> enterEditMode = Make<ModeNavigationCommand>(editMode.Get());
     common.SetObject("editMode", LuaCommandAdapter::GetLuaObject(state, enterEditMode.Get()));
+    const RefPointer<Command> enterViewMode = Make<ModeNavigationCommand>(viewMode.Get());
+    common.SetObject("viewMode", LuaCommandAdapter::GetLuaObject(state, enterViewMode.Get()));
     // "viewMode" and "bgAutomaticMode" join here with their modes.
 }
 
@@ -513,6 +518,8 @@ bool StartupSequence::StartModes()
     BrickModeGlobalObject::GetSharedControl()->SetMinSize(Vector2(350.0f, 0.0f));
     if (!editMode->Initialize(nullptr, nullptr, controls->GetBackground(), nullptr))
         return Report(kEditModeFailed, "Could not load assets, try restarting KIV");
+    if (!viewMode->Initialize(editMode.Get(), controls->GetBackground(), nullptr))
+        return Report(kViewModeFailed, "Could not load assets, try restarting KIV");
     // The building-guide and view modes are set up here when they join.
     return true;
 }
@@ -621,6 +628,8 @@ void StartupSequence::TearDown()
         backgroundObserver->Disconnect(controls->GetBackground());
     backgroundObserver = nullptr;
     // The modes leave the view to no tool before the scripts, which hold the modes, go.
+    if (viewMode && viewMode->IsCurrent())
+        viewMode->Exit();
     if (editMode && editMode->IsCurrent())
         editMode->Exit();
     if (sceneManager)
@@ -628,6 +637,7 @@ void StartupSequence::TearDown()
         sceneManager->SetDefaultTool(nullptr);
         sceneManager->SetCurrentTool(nullptr);
     }
+    viewMode = nullptr;
     editMode = nullptr;
     // The scripted controls go with the script state.
     interfaceScripts.Stop();

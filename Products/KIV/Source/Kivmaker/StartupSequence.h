@@ -29,6 +29,7 @@ class StartupDelayedCommand;
 class StorageScene2;
 class UndoManager;
 class UpdateObserver;
+class ViewMode;
 class WindowObserver;
 
 // The program's body: builds the running system in a fixed order (preferences, application
@@ -143,6 +144,7 @@ private:
     // Kept until the program ends; it runs once, on the first tick.
     RefPointer<StartupDelayedCommand> startupCommand;
     RefPointer<EditMode> editMode;
+    RefPointer<ViewMode> viewMode;
     RefPointer<BrickConnectSceneManager> sceneManager;
     RefPointer<UndoManager> undo;
     RefPointer<BrickConnectSceneControl> view;

@@ -81,6 +81,7 @@ protected:
         std::ofstream(fs::path(assets) / "Scripts" / "EditModeTest.lua")
             << "local report = io.open('" << EditModeReport() << "', 'w')\n"
             << "function Say(text) report:write(text, '\\n') report:flush() end\n"
+            << "viewMode = {}\nfunction viewMode:Create() return true end\n"
             << script;
         return assets;
     }

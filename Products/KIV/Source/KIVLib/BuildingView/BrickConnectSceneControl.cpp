@@ -35,6 +35,7 @@
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/NoneGrid.h"
 #include "Render/OpenGLRender/RenderQueue.h"
+#include "Render/OpenGLRender/Skybox.h"
 #include "Render/OpenGLRender/SkinnedVertexBuffer.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlManager.h"
@@ -141,6 +142,8 @@ void BrickConnectSceneControl::FinalRelease()
     // The scene's creator holds the brick database; the view lets go of both here.
     DestroyMeshRecords();
     flexParts.Clear();
+    RemoveAllScenery();
+    skybox = nullptr;
     if (scene)
         scene->SetVisualDebugger(nullptr);
     scene = nullptr;
@@ -180,7 +183,7 @@ void BrickConnectSceneControl::InvalidateView()
 bool BrickConnectSceneControl::Initialize(Scene* shown)
 {
     SetScene(shown);
-    // Terrain scenery is built by the scenery code when it exists.
+    BuildTerrainFromPreferences();
     MakeLights();
     Render* render = GetRender();
     dynamicGrid = Make<DynamicGrid>();

@@ -37,7 +37,9 @@ namespace VARO {
 class Brick;
 class BrickGeometry;
 class BrickGroup;
+class BrickConnect;
 class BrickConnectSceneManager;
+class Path;
 class BrickPalette;
 class Camera;
 class ControlManager;
@@ -46,7 +48,9 @@ class Material;
 class Mesh;
 class PaletteBrick;
 class Part;
+class PhysicsSceneryElement;
 class PhysicsSnapshot;
+class Skybox;
 class Primitive;
 class PrimitiveElement;
 class PrimitiveElementBrick;
@@ -213,6 +217,26 @@ public:
     const BasicArray<Pair<Color, bool>>& GetWireColours() const { return wireColours; }
 
     void SetShowGrid(bool show);
+    // Scenery and background (BrickConnectSceneControlScenery.cpp). With a skybox the view
+    // clears no colour: the background covers it, seen through a wider lens than the model.
+    void SetSkybox(Skybox* shown);
+    Skybox* GetSkybox() const { return skybox.Get(); }
+    void ChangeSkybox();
+    // Bodies that collide and are drawn with the model but are never saved; each entry holds
+    // one reference to its physics element. kind: 2 the terrain, 1 the view mode's scenery.
+    struct SceneryElement
+    {
+        BasicArray<PlacedMesh> meshes;
+        PhysicsSceneryElement* physicsElement = nullptr;
+    };
+    void AddSceneryElement(PhysicsSceneryElement* element, const Matrix3D* transform, u32 kind,
+                           const BasicArray<PlacedMesh>& meshes);
+    void RemoveSceneryElement(PhysicsSceneryElement* element);
+    const BasicArray<SceneryElement>& GetSceneryElements() const { return sceneryElements; }
+    // The terrain from an 8-bit BMP height map, 2 to 1024 samples each way; false, and no
+    // terrain, on any failure.
+    bool BuildTerrain(const Path& heightMap, Texture* texture, Render* render, BrickConnect* brickConnect,
+                      const Matrix3D& transform);
     float GetGridLevel() const;
     Grid* GetCurrentGrid() const { return currentGrid.Get(); }
     void SetShowSelectionOutline(bool show) { showSelectionOutline = show; }
@@ -529,6 +553,10 @@ private:
     void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes);
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
     void SetLights(Render* render);
+    void RenderSkybox(Render* render);
+    void QueueScenery(RenderQueue* queue);
+    void RemoveAllScenery();
+    void BuildTerrainFromPreferences();
     void SwitchLightsOff(Render* render);
     // Exact tests of one candidate against the best hit so far; true when it got nearer.
     bool PickRigidCandidate(PrimitiveElement* element, const Vector3& origin, const Vector3& direction,
@@ -537,6 +565,8 @@ private:
                                             float& best, int* surfaceIndex) const;
 
     bool gridShown = true;
+    RefPointer<Skybox> skybox;
+    BasicArray<SceneryElement> sceneryElements;
     RefPointer<RenderGrid> dynamicGrid;
     RefPointer<Grid> currentGrid;
     RefPointer<Grid> emptyGrid;

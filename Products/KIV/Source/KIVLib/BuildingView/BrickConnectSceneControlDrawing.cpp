@@ -171,7 +171,8 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     if (!IsBufferActive())
     {
         render->SetClearColor(GetBufferClearColor());
-        render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
+        const u32 colour = skybox ? 0u : static_cast<u32>(Render::kClearColor);
+        render->Clear(colour | Render::kClearDepth | Render::kClearStencil);
     }
     // The bricks go through the effect; what is drawn on top of them does not.
     PostProcessingEffect* effect = RedirectingPostProcessor();
@@ -179,6 +180,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     RenderQueue* sceneQueue = effect ? render->GetRenderQueue(1) : overlayQueue;
     SetLights(render);
     render->SetViewMatrix(camera->GetViewMatrix());
+    RenderSkybox(render);
     if (effect)
         effect->BeginScene(GetBufferClearColor());
     render->SetProjectionMatrix(camera->GetProjectionMatrix());
@@ -212,6 +214,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
             }
         }
     }
+    QueueScenery(sceneQueue);
     const Matrix3D identity;
     visualDebugger->Render(overlayQueue, identity);
     ViewNotifier::Notify(&BrickConnectSceneControlObserver::OnRender, identity, render, overlayQueue, sceneQueue);

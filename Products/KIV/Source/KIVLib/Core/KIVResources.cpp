@@ -79,6 +79,9 @@ RefPointer<Texture> KIVResources::LoadTextureFromDirectory(Directory* folder, co
 
 RefPointer<SimpleSound> KIVResources::LoadSound(const String& name)
 {
+    // Other observers of "PLAYSOUND" reload their sounds from their own notification, which
+    // may come before this object's.
+    ReadPlaySound();
     if (!playSound || !SimpleSound::IsAvailable())
         return nullptr;
     const RefPointer<Directory> resources = Platform::Get().GetSpecialDirectory(kResourceFolder, true);
