@@ -141,6 +141,9 @@ void BrickConnectSceneControl::FinalRelease()
     // The scene's creator holds the brick database; the view lets go of both here.
     DestroyMeshRecords();
     flexParts.Clear();
+    UpdateStatistics();
+    statisticsPanel = nullptr;
+    developerReportPanel = nullptr;
     if (scene)
         scene->SetVisualDebugger(nullptr);
     scene = nullptr;
