@@ -61,6 +61,7 @@ class RigidElement;
 class Scene;
 class SingleMesh;
 class SimplePhysicsSceneDebugInfo;
+class PhysicsSceneDebugInfo;
 class StorageScene2;
 class Texture;
 class UndoManager;
@@ -290,7 +291,10 @@ public:
 
     // Developer colourings and overlays (BrickConnectSceneControlColourings.cpp), built into
     // the mesh records by the rebuilds.
-    void AddPhysicsDebugMeshes(SimplePhysicsSceneDebugInfo* info, BasicArray<PlacedMesh>& out);
+    void AddPhysicsDebugMeshes(PhysicsSceneDebugInfo* info, BasicArray<PlacedMesh>& out);
+    // The physics scene's picture of this frame, while the live physics is shown.
+    void QueueLivePhysics(RenderQueue* overlayQueue);
+    const BasicArray<PlacedMesh>& GetLivePhysicsMeshes() const { return livePhysicsMeshes; }
     void RebuildPhysicsOverlay(BIBrick& record);
     void RebuildPathOverlay(BIBrick& record);
     // The mask the colour modes 5 and 6 hand to the scene's debug picture; 0 in other modes.
@@ -645,6 +649,8 @@ private:
     // Mode 4: green for an element whose fields are all empty, red otherwise.
     RefPointer<Material> emptyFieldsMaterial;
     RefPointer<Material> usedFieldsMaterial;
+    // Made anew every frame; held until the next one has been queued.
+    BasicArray<PlacedMesh> livePhysicsMeshes;
     RefPointer<RenderControl> statisticsPanel;
     RefPointer<RenderControl> developerReportPanel;
     u32 developerReportPage = 0;

@@ -14,6 +14,7 @@
 #include "Render/OpenGLRender/ColoredMaterial.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/RenderQueue.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,7 +132,7 @@ u32 BrickConnectSceneControl::GetDebugColourMask() const
     return 0;
 }
 
-void BrickConnectSceneControl::AddPhysicsDebugMeshes(SimplePhysicsSceneDebugInfo* info, BasicArray<PlacedMesh>& out)
+void BrickConnectSceneControl::AddPhysicsDebugMeshes(PhysicsSceneDebugInfo* info, BasicArray<PlacedMesh>& out)
 {
     Render* render = GetRender();
     Material* silhouette = sceneManager ? sceneManager->GetSilhouetteMaterial() : nullptr;
@@ -175,6 +176,21 @@ void BrickConnectSceneControl::AddPhysicsDebugMeshes(SimplePhysicsSceneDebugInfo
         }
     }
     append(triangles, VertexBuffer::kTriangles);
+}
+
+void BrickConnectSceneControl::QueueLivePhysics(RenderQueue* overlayQueue)
+{
+    livePhysicsMeshes.Clear();
+    BaseBrickPhysicsScene* physicsScene = scene ? scene->GetPhysicsScene() : nullptr;
+    if (!showLivePhysics || !physicsScene)
+        return;
+    PhysicsSceneDebugInfo* info = physicsScene->CreateDebugInfo();
+    if (!info)
+        return;
+    AddPhysicsDebugMeshes(info, livePhysicsMeshes);
+    info->Release();
+    for (const PlacedMesh& placed : livePhysicsMeshes)
+        overlayQueue->Add(placed.mesh.Get(), placed.transform, 0.0f, static_cast<s32>(placed.layer), 1.0f);
 }
 
 void BrickConnectSceneControl::RebuildPhysicsOverlay(BIBrick& record)
