@@ -644,7 +644,8 @@ private:
     void BuildOverlays(BIBrick& record);
     bool IsPartIsolated(const Part* part) const;
     const BasicArray<RefPointer<Part>>* GetIsolationFilter() const;
-    RefPointer<RenderControl> MakeDeveloperPanel();
+    RefPointer<RenderControl> MakeDeveloperPanel(int horizontalAlignment);
+    static void PlaceDeveloperPanel(RenderControl& panel, int horizontalAlignment);
     u32 CountBrickTriangles() const;
     // Mode 4: green for an element whose fields are all empty, red otherwise.
     RefPointer<Material> emptyFieldsMaterial;

@@ -17,7 +17,7 @@ namespace VARO {
 namespace {
 
 constexpr u32 kDeveloperPanelFont = 6;
-constexpr float kDeveloperPanelInset = 15.0f;
+constexpr float kRightPanelOffset = 60.0f;
 // Dark text that reads on the light view.
 const Color kDeveloperPanelText(0.12f, 0.13f, 0.16f, 1.0f);
 
@@ -53,13 +53,26 @@ String VersionText(const Version& version)
 
 } // namespace
 
-RefPointer<RenderControl> BrickConnectSceneControl::MakeDeveloperPanel()
+// The palette and the tool panels float over the view's left side, its top and its bottom
+// corner; the middle of the right side and the centre stay free. Placed again after every
+// resize, since the anchors place the panel by the size it has when they are set.
+void BrickConnectSceneControl::PlaceDeveloperPanel(RenderControl& panel, int horizontalAlignment)
+{
+    // The right-hand panel starts right of the middle: its measured width may fall short of
+    // the drawn text, so its left edge is the one placed.
+    if (horizontalAlignment == AlignFar)
+        panel.SetAnchor(AxisHorizontal, AlignNear, AlignMiddle, kRightPanelOffset, nullptr);
+    else
+        panel.SetAnchor(AxisHorizontal, AlignMiddle, AlignMiddle, 0.0f, nullptr);
+    panel.SetAnchor(AxisVertical, AlignMiddle, AlignMiddle, 0.0f, nullptr);
+}
+
+RefPointer<RenderControl> BrickConnectSceneControl::MakeDeveloperPanel(int horizontalAlignment)
 {
     RefPointer<RenderControl> panel = Make<RenderControl>(GetManager());
     if (!panel->OnCreate() || !panel->Create(this, nullptr, Control::StyleShown, Rect(), 0, false))
         return nullptr;
-    panel->SetAnchor(AxisHorizontal, AlignNear, AlignNear, kDeveloperPanelInset, nullptr);
-    panel->SetAnchor(AxisVertical, AlignFar, AlignFar, -kDeveloperPanelInset, nullptr);
+    PlaceDeveloperPanel(*panel, horizontalAlignment);
     panel->SetTransparent(true);
     panel->SetBlendColor(kDeveloperPanelText);
     InvalidateView();
@@ -78,7 +91,7 @@ void BrickConnectSceneControl::ToggleStatisticsPanel()
         InvalidateView();
         return;
     }
-    statisticsPanel = MakeDeveloperPanel();
+    statisticsPanel = MakeDeveloperPanel(AlignFar);
     UpdateStatistics();
 }
 
@@ -154,12 +167,13 @@ void BrickConnectSceneControl::UpdateStatistics()
     statisticsText = FormatStatistics(statistics, CountBrickTriangles(), sceneryTriangles);
     statisticsPanel->SetText(statisticsText);
     statisticsPanel->ResizeToFitText(0);
+    PlaceDeveloperPanel(*statisticsPanel, AlignFar);
 }
 
 void BrickConnectSceneControl::ShowNextDeveloperReportPage()
 {
     if (!developerReportPanel)
-        developerReportPanel = MakeDeveloperPanel();
+        developerReportPanel = MakeDeveloperPanel(AlignMiddle);
     if (!UpdateDeveloperReport() && developerReportPanel)
     {
         developerReportPanel->SetParent(nullptr, nullptr);
@@ -205,6 +219,7 @@ bool BrickConnectSceneControl::UpdateDeveloperReport()
     developerReportText = text;
     developerReportPanel->SetText(text);
     developerReportPanel->ResizeToFitText(0);
+    PlaceDeveloperPanel(*developerReportPanel, AlignMiddle);
     return true;
 }
 
