@@ -7,6 +7,7 @@
 #include "ConnectionFields/ConnectionFieldPlanar.h"
 #include "Connectivity/FigureConnectionFieldObserver.h"
 #include "Connectivity/GridPointShape.h"
+#include "Connectivity/PrimitiveConnection.h"
 #include "Connectivity/PrimitiveConnectionInfo.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
@@ -429,6 +430,29 @@ bool PrimitiveElement::AllFieldsFull() const
     for (const RefPointer<ConnectionField>& field : fields)
     {
         if (!field->IsFull())
+            return false;
+    }
+    return true;
+}
+
+bool PrimitiveElement::IsFieldEmpty(const ConnectionField* field) const
+{
+    for (const RefPointer<PrimitiveConnection>& connection : connections.GetConnections())
+    {
+        for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
+        {
+            if (pair.fieldA == field || pair.fieldB == field)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool PrimitiveElement::AllFieldsEmpty() const
+{
+    for (const RefPointer<ConnectionField>& field : fields)
+    {
+        if (!IsFieldEmpty(field.Get()))
             return false;
     }
     return true;

@@ -93,6 +93,9 @@ public:
     // Every connection of this element, in the order they were made.
     const ConnectionMap<PrimitiveElement, PrimitiveConnection>& GetConnections() const { return connections; }
     bool AllFieldsFull() const;
+    // No connection of this element runs through the field.
+    bool IsFieldEmpty(const ConnectionField* field) const;
+    bool AllFieldsEmpty() const;
     // Every volume of the physics element that collides (a stud shape showing no
     // configuration does not), placed by placement; the shapes of a configuration are
     // visited one by one.

@@ -48,6 +48,8 @@ class PrimitiveRigidElement;
 class PrimitiveElement;
 class RigidConnection;
 class RigidElement;
+class SimplePhysicsSceneDebugInfo;
+struct Color;
 class TimeSampler;
 class VisualDebugger;
 struct Frustum;
@@ -607,6 +609,66 @@ public:
     // volume grown by margin: a sphere volume as itself, a box as its eight corners
     // (radius 0), a capsule as the spheres at its two ends. The views fit cameras to them.
     void GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) const;
+
+    // Developer views (SceneDebugInfo.cpp, SceneStatistics.cpp). Lines and solid
+    // triangles go into info; without a colour one random colour serves the whole call.
+    static void AddDebugBox(const BoundingBox& box, const Matrix3D& transformation, const Color* colour,
+                            SimplePhysicsSceneDebugInfo* info, bool solid);
+    static void AddDebugSphere(const Sphere& sphere, const Matrix3D& transformation, const Color* colour,
+                               SimplePhysicsSceneDebugInfo* info, bool solid);
+    // What the flags bits draw, one bit each.
+    enum DebugFlags : u32
+    {
+        DebugConnectionFields = 0x1,
+        DebugCollisionVolumesEach = 0x2,
+        DebugCollisionVolumesPerElement = 0x4,
+        DebugFlexAxes = 0x8,
+        DebugRigidBox = 0x10,
+        DebugRigidSphere = 0x20,
+        DebugPrimitiveRigidBox = 0x40,
+        DebugPrimitiveRigidSphere = 0x80,
+        DebugBoneBox = 0x100,
+        DebugElementSphere = 0x200,
+        DebugGrowVolumes = 0x400,
+        DebugVolumesAsLines = 0x800,
+    };
+    // A new picture with one reference for the caller; parts, when given, limits the
+    // elements drawn to theirs.
+    SimplePhysicsSceneDebugInfo* CreatePhysicsDebugInfo(RigidElement* rigid, u32 flags,
+                                                       const BasicArray<RefPointer<Part>>* parts,
+                                                       const Matrix3D& transformation);
+    // Every rigid element where its body stands, moved by move; the random colours repeat
+    // from call to call.
+    SimplePhysicsSceneDebugInfo* CreateCastDebugInfo(u32 flags, const Matrix3D& move);
+    void AddRigidElementDebugInfo(RigidElement* rigid, const Matrix3D& transformation, u32 flags,
+                                  const BasicArray<RefPointer<Part>>* parts, SimplePhysicsSceneDebugInfo* info);
+
+    // What the scene is made of; every connection counted once.
+    struct Statistics
+    {
+        u32 hingedElements = 0;
+        u32 rigidElements = 0;
+        u32 rigidConnections = 0;
+        u32 primitiveRigidElements = 0;
+        u32 primitiveRigidConnections = 0;
+        u32 primitiveElements = 0;
+        u32 primitiveConnections = 0;
+        u32 connectionFields = 0;
+        u32 fieldConnections = 0;
+        u32 uniqueBricks = 0;
+        u32 uniqueParts = 0;
+        u32 uniqueBones = 0;
+        u32 uniqueMaterials = 0;
+        u32 uniqueDecorations = 0;
+        u32 instanceBricks = 0;
+        u32 instanceParts = 0;
+        u32 instanceBones = 0;
+        u32 instanceMaterials = 0;
+        u32 instanceDecorations = 0;
+        u32 defaultCollisionVolumes = 0;
+        u32 activeCollisionVolumes = 0;
+    };
+    void GetStatistics(Statistics& out) const;
 };
 
 } // namespace VARO

@@ -13,6 +13,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/Core/PreferencesStore.h"
 #include "KIVLib/Core/BrickPalette.h"
+#include "KIVLib/Web/WebDeveloperReportSource.h"
 #include "Platform/Qt/AlertPanels.h"
 #include "Platform/Qt/Font.h"
 #include "Platform/Qt/Window.h"
@@ -117,6 +118,7 @@ KIVApplication::KIVApplication(const String& applicationName, const BasicArray<S
 {
     FillFileTypes();
     ApplicationServices::Register(this);
+    WebDeveloperReportSource::RegisterShared();
 }
 
 KIVApplication::~KIVApplication()

@@ -144,6 +144,9 @@ void BrickConnectSceneControl::FinalRelease()
     flexParts.Clear();
     RemoveAllScenery();
     skybox = nullptr;
+    UpdateStatistics();
+    statisticsPanel = nullptr;
+    developerReportPanel = nullptr;
     if (scene)
         scene->SetVisualDebugger(nullptr);
     scene = nullptr;

@@ -6,6 +6,7 @@
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector2.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/KIVBrands.h"
 #include "Base/Notifier.h"
 #include "Base/Pair.h"
 #include "Base/PreferencesObserver.h"
@@ -31,6 +32,7 @@
 #include "Render/OpenGLRender/RenderVisualDebugger.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "UI/BufferedAbleRenderControl.h"
+#include "UI/RenderControl.h"
 
 namespace VARO {
 
@@ -62,6 +64,8 @@ class RenderQueue;
 class RigidElement;
 class Scene;
 class SingleMesh;
+class SimplePhysicsSceneDebugInfo;
+class PhysicsSceneDebugInfo;
 class StorageScene2;
 class Texture;
 class UndoManager;
@@ -287,6 +291,38 @@ public:
     bool IsShowingLivePhysics() const { return showLivePhysics; }
     bool GetPhysicsDebugFlag() const { return physicsDebugFlag; }
     // End of camera and view input.
+
+    // Statistics and developer report (BrickConnectSceneControlStatistics.cpp): two text
+    // panels over the view, switched by the developer keys "S" and "A".
+    void ToggleStatisticsPanel();
+    // Refills the statistics panel when it is shown; nothing is counted otherwise.
+    void UpdateStatistics();
+    // Page 0, page 1, then the panel goes; the next call starts at page 0 again.
+    void ShowNextDeveloperReportPage();
+    // Writes the current page; false when the pages are exhausted.
+    bool UpdateDeveloperReport();
+    String GetBrandURLText(KIVBrands brand) const;
+    RenderControl* GetStatisticsPanel() const { return statisticsPanel.Get(); }
+    RenderControl* GetDeveloperReportPanel() const { return developerReportPanel.Get(); }
+    // What the panels were last given to show.
+    const String& GetStatisticsText() const { return statisticsText; }
+    const String& GetDeveloperReportText() const { return developerReportText; }
+    u32 GetDeveloperReportPage() const { return developerReportPage; }
+    // The statistics text of the scene, the brick triangles and the scenery triangles.
+    static String FormatStatistics(const Scene::Statistics& statistics, u32 brickTriangles, u32 sceneryTriangles);
+    // How often the statistics were counted: a hidden panel counts nothing.
+    u32 GetStatisticsRunCount() const { return statisticsRuns; }
+
+    // Developer colourings and overlays (BrickConnectSceneControlColourings.cpp), built into
+    // the mesh records by the rebuilds.
+    void AddPhysicsDebugMeshes(PhysicsSceneDebugInfo* info, BasicArray<PlacedMesh>& out);
+    // The physics scene's picture of this frame, while the live physics is shown.
+    void QueueLivePhysics(RenderQueue* overlayQueue);
+    const BasicArray<PlacedMesh>& GetLivePhysicsMeshes() const { return livePhysicsMeshes; }
+    void RebuildPhysicsOverlay(BIBrick& record);
+    void RebuildPathOverlay(BIBrick& record);
+    // The mask the colour modes 5 and 6 hand to the scene's debug picture; 0 in other modes.
+    u32 GetDebugColourMask() const;
 
     // Selection, hiding and the selection outline (BrickConnectSceneControlSelection.cpp).
     const BasicArray<RefPointer<Part>>& GetSelection() const { return selection; }
@@ -630,6 +666,29 @@ private:
     // The instruction of the model shown, and the one a load fills on its thread.
     RefPointer<BuildingInstructionHolder> bi;
     RefPointer<BuildingInstructionHolder> loadingBI;
+    // Parts of the colourings.
+    // Every record in the debug colour mode, in place of the merged meshes.
+    void BuildDebugColourRecords();
+    void BuildStructureColourMeshes(BIBrick& record, Material*& current);
+    void BuildPhysicsColourMeshes(BIBrick& record);
+    void BuildOverlays(BIBrick& record);
+    bool IsPartIsolated(const Part* part) const;
+    const BasicArray<RefPointer<Part>>* GetIsolationFilter() const;
+    RefPointer<RenderControl> MakeDeveloperPanel(int horizontalAlignment);
+    static void PlaceDeveloperPanel(RenderControl& panel, int horizontalAlignment);
+    u32 CountSceneryTriangles() const;
+    u32 CountBrickTriangles() const;
+    // Mode 4: green for an element whose fields are all empty, red otherwise.
+    RefPointer<Material> emptyFieldsMaterial;
+    RefPointer<Material> usedFieldsMaterial;
+    // Made anew every frame; held until the next one has been queued.
+    BasicArray<PlacedMesh> livePhysicsMeshes;
+    RefPointer<RenderControl> statisticsPanel;
+    RefPointer<RenderControl> developerReportPanel;
+    u32 developerReportPage = 0;
+    u32 statisticsRuns = 0;
+    String statisticsText;
+    String developerReportText;
     // Nothing fills it yet; the building guide will.
     BasicArray<RefPointer<Part>> storedParts;
 };

@@ -463,7 +463,14 @@ void BrickConnectSceneControl::RunDeveloperKey(u16 character)
         break;
     case 'g':
         showBrickMeshes = !showBrickMeshes;
+        UpdateStatistics();
         InvalidateView();
+        break;
+    case 'S':
+        ToggleStatisticsPanel();
+        break;
+    case 'A':
+        ShowNextDeveloperReportPage();
         break;
     case 'h':
         debugColourMode = debugColourMode == 3 ? 0 : 3;

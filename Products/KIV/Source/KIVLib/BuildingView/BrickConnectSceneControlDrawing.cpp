@@ -200,6 +200,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
             {
                 QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false);
                 AddWireMarkers(overlayQueue);
+                QueueLivePhysics(overlayQueue);
             }
             if (selectionOutlineMesh)
                 overlayQueue->Add(selectionOutlineMesh.Get(), Matrix3D(), 2.0f, 0, 1.0f);

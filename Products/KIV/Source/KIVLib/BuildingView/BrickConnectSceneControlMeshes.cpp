@@ -157,7 +157,9 @@ void BrickConnectSceneControl::RebuildSceneMeshes()
     DestroyMeshRecords();
     // Debug colourings draw from the C generator; a rebuild repeats them.
     std::srand(1);
-    if (scene)
+    if (scene && debugColourMode != 0)
+        BuildDebugColourRecords();
+    else if (scene)
     {
         for (const RefPointer<HingedElement>& hinged : scene->GetHingedElements())
         {
@@ -172,6 +174,7 @@ void BrickConnectSceneControl::RebuildSceneMeshes()
         }
     }
     UpdateFlexibleParts();
+    UpdateStatistics();
     InvalidateView();
 }
 
@@ -219,6 +222,7 @@ void BrickConnectSceneControl::UpdateRigidElementMeshes(const BasicArray<RigidEl
         StopMeshTicks();
     UpdateFlexibleParts();
     RefitFirstLightCamera();
+    UpdateStatistics();
     InvalidateView();
 }
 
@@ -227,6 +231,7 @@ void BrickConnectSceneControl::BuildRigidElementMeshes(BIBrick& record, Material
     RigidElement* rigid = record.element;
     if (!rigid || !sceneManager)
         return;
+    BuildOverlays(record);
     GeometryAccum& accum = sceneManager->GetRoundEdgeAccum();
     // The patches point at these adapters until the buffers are written.
     std::vector<std::unique_ptr<GeometryAccumPrimitiveElement>> adapters;
@@ -538,6 +543,7 @@ void BrickConnectSceneControl::ToggleIsolateSelection(bool forceOff)
 void BrickConnectSceneControl::SetShowBricks(bool show)
 {
     showBricks = show;
+    UpdateStatistics();
 }
 
 void BrickConnectSceneControl::SetContentBricks(const BasicArray<RefPointer<PrimitiveElementBrick>>& bricks)

@@ -506,11 +506,13 @@ void ClickStickTool::OnConnect(BrickConnectSceneControl* view)
     castDirty = false;
     view->ClearSelection();
     BeginContentCast(nullptr, false);
+    StartDeveloperRun(view);
 }
 
 void ClickStickTool::OnDisconnect(BrickConnectSceneControl* view)
 {
     const RefPointer<ClickStickTool> self(this);
+    EndDeveloperRun();
     SetTestInPlace(false);
     CancelContent(view);
     view->UpdateGridWithContent(nullptr);

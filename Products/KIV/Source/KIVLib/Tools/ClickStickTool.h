@@ -3,6 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/Geometry/Vector2.h"
 #include "Base/Geometry/Vector3.h"
+#include "Base/Key.h"
 #include "Base/PreferencesObserver.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
@@ -128,13 +129,31 @@ public:
     void Update() override;
     void OnPreferenceChanged(const String& key) override;
 
+    // Developer recordings of the casts (ClickStickToolRecording.cpp): every difference of a
+    // replay goes to the trace, and the end of a replay ends the program.
+    void OnReplayEnded(bool completed) override;
+    void OnReplayMismatch(u32 frameNumber, u32 recordedCode, u32 code, const Matrix3D& recorded,
+                          const Matrix3D& current) override;
+    static const char* const kRecordingFileName;
+
 protected:
+    // Ends the program the normal way, save question included, once the present tick is over.
+    virtual void QuitAfterDeveloperRun();
+    // "cstRecording.dat" in the user data folder, for writing (made when missing) or reading.
+    virtual RefPointer<File> OpenRecordingFile(bool write);
+    // Whether the view's window has the key held down now.
+    virtual bool IsKeyHeld(BrickConnectSceneControl* view, Key key) const;
+
     // Starts the loading thread that fills the content scene; false when it cannot run.
     virtual bool StartLoadThread(StorageScene2* model);
     // Tells the user that a model file gave no content; an alert of the application.
     virtual void ReportFailedLoad();
 
 private:
+    // In developer mode, the right arrow held while the tool is attached records, the left
+    // arrow replays.
+    void StartDeveloperRun(BrickConnectSceneControl* view);
+    void EndDeveloperRun();
     BrickConnectSceneControl* GetView() const;
     void BeginContentCast(PrimitiveElement* grabElement, bool grabbedElementOnly);
     void BuildContent(const BrickRecords& bricks, bool keepOrientation);
@@ -192,6 +211,7 @@ private:
     BrickMeshSet contentMeshes;
     bool pressed = false;
     Vector2 pressPosition;
+    RefPointer<UpdateObserver> developerRunQuit;
 };
 
 } // namespace VARO

@@ -160,6 +160,18 @@ TEST_F(TerrainTest, ATwoByTwoHeightMapGivesTwoTrianglesAtTheScaledHeights)
     }
 }
 
+TEST_F(TerrainTest, TheDeveloperStatisticsCountTheTerrainsTriangles)
+{
+    ProvideGridPicture();
+    ASSERT_NO_FATAL_FAILURE(InitializeView());
+    ASSERT_TRUE(view->BuildTerrain(WriteHeightMap(2, 2, {0, 255, 255, 0}), nullptr, manager->GetRender(),
+                                   creator.Get(), Matrix3D()));
+    driver.preferences->SetPreference(String("DEVELOPERMODE"), String("true"));
+    view->OnChar(static_cast<u16>('S'), 0, false);
+    const std::string text(view->GetStatisticsText().ToUTF8().GetData());
+    EXPECT_NE(text.find("\r\nScenery triangles: 2\r\n"), std::string::npos) << text;
+}
+
 TEST_F(TerrainTest, HeightMapsOutsideTwoToOneThousandTwentyFourSamplesAreRefused)
 {
     ProvideGridPicture();
