@@ -55,6 +55,10 @@ public:
     }
 
     BulletPhysicsHingeConnection* GetHinge() const { return hinge; }
+    KitUniverse& GetUniverse() const
+    {
+        return static_cast<BulletPhysicsScene*>(scene.Get())->GetKitUniverse();
+    }
 
 protected:
     HingedModel()
@@ -115,6 +119,7 @@ void BM_HingeTurnInModel(benchmark::State& state)
 {
     HingedModel model(static_cast<u32>(state.range(0)), static_cast<u32>(state.range(1)));
     BulletPhysicsHingeConnection* hinge = model.GetHinge();
+    const u64 entriesBefore = model.GetUniverse().GetBodyEntryCount();
     float direction = 1.0f;
     for (auto _ : state)
     {
@@ -126,6 +131,11 @@ void BM_HingeTurnInModel(benchmark::State& state)
         direction = -direction;
     }
     state.counters["bricks"] = static_cast<double>(state.range(0) + state.range(1) + 1);
+    // Bodies that left Bullet's world and came back, per turn, and how deep its tree ended.
+    state.counters["entriesPerTurn"] =
+        static_cast<double>(model.GetUniverse().GetBodyEntryCount() - entriesBefore) /
+        static_cast<double>(state.iterations());
+    state.counters["treeDepth"] = model.GetUniverse().GetBroadphaseDepth();
 }
 
 // A square four-bar of bricks 1.5 apart, hinged where neighbours meet: a closed loop,
@@ -169,6 +179,7 @@ BENCHMARK(BM_HingeTurnInModel)
     ->Args({10, 100})
     ->Args({50, 250})
     ->Args({100, 400})
+    ->Args({200, 800})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

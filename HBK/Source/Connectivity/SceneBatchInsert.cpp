@@ -7,6 +7,8 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 
+#include <cstdlib>
+
 namespace VARO {
 
 namespace {
@@ -48,6 +50,29 @@ template <class Visit> void ForEachElement(Brick* brick, Visit visit)
     }
 }
 
+// The C library keeps the blocks freed while inserting (hundreds of thousands after a large
+// model) in one unsorted list, and sorts at most 10,000 of them into place whenever a request
+// misses its caches: left alone, the first requests of the next placement test would sort
+// them all, a stall of tens of milliseconds on the first mouse move after a load. Requests
+// that miss the caches sort them now, on the inserting thread; on an empty list they cost
+// next to nothing.
+// Written to, so that no request and its release are optimised away.
+void* volatile sortingBlock = nullptr;
+
+void SortFreedBlocks(u32 insertedCount)
+{
+    constexpr size_t missesEveryCache = 4000;
+    const u32 requests = 16 + insertedCount / 256;
+    for (u32 i = 0; i < requests; ++i)
+    {
+        // Never one size twice in a row, so that no request is met by the block just freed.
+        void* block = std::malloc(missesEveryCache + 16 * (i % 64));
+        sortingBlock = block;
+        std::free(block);
+    }
+    sortingBlock = nullptr;
+}
+
 } // namespace
 
 void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArray<RefPointer<Brick>>& notInserted,
@@ -65,7 +90,9 @@ void Scene::BatchInsert(const BasicArray<RefPointer<Brick>>& inserted, BasicArra
     EndActiveManipulator();
     BatchInsertPhysicsCollisionCallback collisions(observer);
     BatchPlacement placement;
-    if (!RunBatchPhases(inserted, collisions, progress, testCollision, placement))
+    const bool placed = RunBatchPhases(inserted, collisions, progress, testCollision, placement);
+    SortFreedBlocks(inserted.GetSize());
+    if (!placed)
         return;
     notInserted = collisions.GetRejected();
     for (const RefPointer<Brick>& brick : placement.failed)

@@ -80,30 +80,59 @@ bool KitPart::IsDynamic() const
 
 void KitPart::ApplyMotion()
 {
-    KitUniverse* inWorld = universe;
-    if (inWorld)
-        inWorld->RemovePart(*this);
-    int flags = body->getCollisionFlags() &
-                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (IsDynamic())
+    if (frozen)
     {
-        body->setMassProps(mass, btVector3(unitInertia[0], unitInertia[1], unitInertia[2]) * mass);
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
     }
+    if (universe)
+        universe->MarkMotionChanged(*this);
     else
-    {
+        TakeMotion();
+}
+
+namespace {
+
+int FlagsFor(int flags, bool dynamic, bool kinematic)
+{
+    flags &= ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (dynamic)
+        return flags;
+    return flags | (kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+}
+
+} // namespace
+
+void KitPart::TakeMotion()
+{
+    const bool dynamic = IsDynamic();
+    if (dynamic)
+        body->setMassProps(mass, btVector3(unitInertia[0], unitInertia[1], unitInertia[2]) * mass);
+    else
         body->setMassProps(0.0, btVector3(0, 0, 0));
-        flags |= control == KitControl::Motorised && !frozen ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                             : btCollisionObject::CF_STATIC_OBJECT;
-    }
-    body->setCollisionFlags(flags);
+    body->setCollisionFlags(
+        FlagsFor(body->getCollisionFlags(), dynamic, control == KitControl::Motorised && !frozen));
     body->updateInertiaTensor();
     if (frozen)
     {
         body->setLinearVelocity(btVector3(0, 0, 0));
         body->setAngularVelocity(btVector3(0, 0, 0));
     }
-    if (inWorld)
-        inWorld->AddPart(*this);
+}
+
+bool KitPart::BodyHasMotion() const
+{
+    const bool dynamic = IsDynamic();
+    const int flags = body->getCollisionFlags();
+    if (flags != FlagsFor(flags, dynamic, control == KitControl::Motorised && !frozen))
+        return false;
+    if (!dynamic)
+        return body->getInvMass() == 0.0;
+    const btVector3 inertia = btVector3(unitInertia[0], unitInertia[1], unitInertia[2]) * mass;
+    const btVector3 inverse(inertia.x() != 0.0 ? 1.0 / inertia.x() : 0.0,
+                            inertia.y() != 0.0 ? 1.0 / inertia.y() : 0.0,
+                            inertia.z() != 0.0 ? 1.0 / inertia.z() : 0.0);
+    return body->getInvMass() == 1.0 / mass && body->getInvInertiaDiagLocal() == inverse;
 }
 
 void KitPart::SetLinearVelocity(double x, double y, double z)

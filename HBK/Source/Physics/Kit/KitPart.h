@@ -92,8 +92,14 @@ private:
     friend class KitJoint;
     friend class KitUniverse;
 
-    // Bullet takes changes of mass and flags only for bodies outside the world.
+    // Bullet takes changes of mass and flags only for bodies outside the world: a part in
+    // a universe leaves it and comes back when the universe next needs the body's motion,
+    // so that thawing and refreezing between two steps cost nothing.
     void ApplyMotion();
+    // Gives the body the mass and flags of the part's motion; outside the world only.
+    void TakeMotion();
+    // Whether the body already has them.
+    bool BodyHasMotion() const;
     void UseShape();
 
     std::unique_ptr<KitCollisionGeometry> root;
@@ -106,6 +112,11 @@ private:
     double unitInertia[3] = {1, 1, 1};
     void* userData = nullptr;
     KitUniverse* universe = nullptr;
+    // Where the universe lists it, so that leaving costs the same in any model.
+    size_t indexInUniverse = 0;
+    // Where the universe lists it among the parts whose motion changed, or none.
+    static constexpr size_t notPending = ~size_t(0);
+    size_t indexInPending = notPending;
     std::vector<KitJoint*> joints;
 };
 

@@ -10,6 +10,7 @@
 #include "Base/Clock.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace VARO {
 
@@ -80,26 +81,45 @@ void KitUniverse::AddPart(KitPart& part)
     btRigidBody* body = part.GetBody();
     ApplySleeping(*body, automaticSleeping);
     world->addRigidBody(body);
+    ++bodyEntries;
     part.universe = this;
+    part.indexInUniverse = parts.size();
     parts.push_back(&part);
-    KeepBroadphaseShallow();
+    KeepBroadphaseShallow(part);
 }
 
 // Bodies come in the order a model lists its bricks, each next to the last, and the
 // broadphase's tree grows such leaves into a chain that every insertion and query walks
 // until a step rebalances it (a row of 2000 bodies: 2000 deep). Rebuilt whenever the
 // bodies have grown by an eighth, only the newest eighth can chain, for a cost that grows
-// little faster than the bodies.
-void KitUniverse::KeepBroadphaseShallow()
+// little faster than the bodies. Bodies also come back one by one whenever their motion
+// changes (a hinge turn refreezes every body it moves); such a body lands beside its
+// neighbours where the tree is shallow, and rebuilding the whole tree for it would make
+// every turn cost as much as the model.
+void KitUniverse::KeepBroadphaseShallow(const KitPart& added)
 {
     ++addedSinceBalanced;
-    if (addedSinceBalanced < std::max<size_t>(64, parts.size() / 8))
+    if (addedSinceBalanced < std::max<size_t>(64, parts.size() / 8) || !LiesDeep(added))
         return;
     // Few leaves paired by trying every pair: Bullet's default tries 128, at a cubic cost.
     auto* trees = static_cast<btDbvtBroadphase*>(broadphase.get())->m_sets;
     trees[0].optimizeTopDown(8);
     trees[1].optimizeTopDown(8);
     addedSinceBalanced = 0;
+}
+
+// Twice a balanced tree's depth and some: deeper than that, the part hangs at the end of
+// a chain.
+bool KitUniverse::LiesDeep(const KitPart& part) const
+{
+    const auto* proxy = static_cast<const btDbvtProxy*>(part.GetBody()->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf)
+        return true;
+    const size_t balancedDepth = static_cast<size_t>(std::bit_width(parts.size()));
+    size_t depth = 0;
+    for (const btDbvtNode* node = proxy->leaf; node->parent; node = node->parent)
+        ++depth;
+    return depth > 2 * balancedDepth + 4;
 }
 
 u32 KitUniverse::GetBroadphaseDepth() const
@@ -115,9 +135,59 @@ void KitUniverse::RemovePart(KitPart& part)
 {
     if (part.universe != this)
         return;
+    const bool hadChange = part.indexInPending != KitPart::notPending;
+    ForgetMotionChange(part);
     world->removeRigidBody(part.GetBody());
     part.universe = nullptr;
-    std::erase(parts, &part);
+    KitPart* last = parts.back();
+    parts[part.indexInUniverse] = last;
+    last->indexInUniverse = part.indexInUniverse;
+    parts.pop_back();
+    if (hadChange)
+        part.TakeMotion();
+}
+
+void KitUniverse::MarkMotionChanged(KitPart& part)
+{
+    if (part.indexInPending != KitPart::notPending)
+        return;
+    part.indexInPending = motionChanged.size();
+    motionChanged.push_back(&part);
+}
+
+void KitUniverse::ForgetMotionChange(KitPart& part)
+{
+    if (part.indexInPending == KitPart::notPending)
+        return;
+    KitPart* last = motionChanged.back();
+    motionChanged[part.indexInPending] = last;
+    last->indexInPending = part.indexInPending;
+    motionChanged.pop_back();
+    part.indexInPending = KitPart::notPending;
+}
+
+// In the order the motions changed, as if each part had left the world and come back at
+// once; a part whose body already moves so only wakes as coming back would wake it.
+void KitUniverse::TakeMotionChanges()
+{
+    std::vector<KitPart*> changed;
+    changed.swap(motionChanged);
+    for (KitPart* part : changed)
+        part->indexInPending = KitPart::notPending;
+    for (KitPart* part : changed)
+    {
+        if (part->BodyHasMotion())
+        {
+            btRigidBody& body = *part->GetBody();
+            ApplySleeping(body, automaticSleeping);
+            if (body.isStaticObject())
+                body.setActivationState(ISLAND_SLEEPING);
+            continue;
+        }
+        RemovePart(*part);
+        part->TakeMotion();
+        AddPart(*part);
+    }
 }
 
 void KitUniverse::UpdateBounds(KitPart& part)
@@ -160,6 +230,7 @@ double MillisecondsSince(u64 startMicroseconds)
 
 KitStepTimes KitUniverse::Step(double timeStep, bool collide)
 {
+    TakeMotionChanges();
     // Bullet moves kinematic bodies only where they are put: motorised parts are carried by
     // their velocities here, and Bullet takes the velocities back from the move.
     for (KitPart* part : parts)

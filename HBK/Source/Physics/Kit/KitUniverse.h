@@ -86,12 +86,22 @@ public:
     void UpdateDynamicParts();
     // The most levels a bounds query of the world descends through.
     u32 GetBroadphaseDepth() const;
+    // How often a body has entered the world: each entry costs as much as the bodies
+    // already touching it.
+    u64 GetBodyEntryCount() const { return bodyEntries; }
 
 private:
     // Its probe queries go through the world's broadphase.
     friend class KitProbeOperations;
 
-    void KeepBroadphaseShallow();
+    // Parts tell their universe when their motion changed; it gives their bodies the new
+    // motion before the next step.
+    friend class KitPart;
+    void MarkMotionChanged(KitPart& part);
+    void ForgetMotionChange(KitPart& part);
+    void TakeMotionChanges();
+    void KeepBroadphaseShallow(const KitPart& added);
+    bool LiesDeep(const KitPart& part) const;
 
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -100,9 +110,11 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     bool automaticSleeping = false;
     std::vector<KitPart*> parts;
+    std::vector<KitPart*> motionChanged;
     std::vector<KitJoint*> joints;
     std::vector<KitUpdateSubscriber*> subscribers;
     size_t addedSinceBalanced = 0;
+    u64 bodyEntries = 0;
 };
 
 } // namespace VARO

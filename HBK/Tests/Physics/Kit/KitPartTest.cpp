@@ -63,6 +63,33 @@ TEST(KitPartTest, ControlModesAndFreezingDecideWhatMoves)
     EXPECT_EQ(Height(frozen.part), stopped);
 }
 
+// A hinge turn thaws every body it moves and freezes it again before anything steps:
+// that must not cost each body a trip out of the world and back.
+TEST(KitPartTest, ThawedAndFrozenAgainBeforeAStepTheBodyStaysInTheWorld)
+{
+    KitUniverse universe;
+    universe.SetGravity(0, -10, 0);
+    FallingPart falling(universe, KitControl::Dynamic, 0);
+    falling.part.Freeze(true);
+    universe.Step(0.1);
+    const u64 entries = universe.GetBodyEntryCount();
+    for (int turn = 0; turn < 10; ++turn)
+    {
+        falling.part.Freeze(false);
+        falling.part.SetControl(KitControl::Dynamic);
+        falling.part.Freeze(true);
+    }
+    EXPECT_EQ(universe.GetBodyEntryCount(), entries);
+    universe.Step(0.1);
+    EXPECT_EQ(Height(falling.part), 5.0);
+
+    // Thawed for good, it falls from the next step on.
+    falling.part.Freeze(false);
+    universe.Step(0.1);
+    EXPECT_LT(Height(falling.part), 5.0);
+    EXPECT_EQ(universe.GetBodyEntryCount(), entries + 1);
+}
+
 TEST(KitPartTest, MassScalesTheInertiaTheGeometryGave)
 {
     // A 2 x 1 x 1 box turns more easily about its long axis.
