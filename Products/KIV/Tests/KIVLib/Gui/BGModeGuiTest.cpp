@@ -19,6 +19,7 @@
 #include "UI/ControlTestSupport.h"
 
 #include <QImage>
+#include <QOpenGLFramebufferObject>
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,10 @@ namespace {
 
 using namespace Testing;
 
-constexpr u32 kViewWidth = 160;
-constexpr u32 kViewHeight = 120;
-constexpr u32 kRed = 21;
-constexpr u32 kBlue = 23;
+constexpr u32 kGuideViewWidth = 160;
+constexpr u32 kGuideViewHeight = 120;
+constexpr u32 kGuideRed = 21;
+constexpr u32 kGuideBlue = 23;
 
 // Saves every screenshot under the next numbered name of the folder.
 class NumberedShots : public FilePanelResponder
@@ -63,7 +64,7 @@ struct ColourSpread
     double meanRow = 0.0;
 };
 
-ColourSpread SpreadOf(const QImage& picture, bool blue)
+ColourSpread GuideColourSpreadOf(const QImage& picture, bool blue)
 {
     ColourSpread spread;
     for (int y = 0; y < picture.height(); ++y)
@@ -91,7 +92,7 @@ ColourSpread SpreadOf(const QImage& picture, bool blue)
 }
 
 // A red brick on the left placed in the first step and a blue one on the right in the
-// second, seen from the front, on the shipped library; the guide mode draws them and the
+// second, seen from above, on the shipped library; the guide mode draws them and the
 // screenshot command saves what it draws.
 class BGModeGuiTest : public OpenGLGuiFixture
 {
@@ -100,18 +101,24 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
         ASSERT_NO_FATAL_FAILURE(StartRenderer());
+        // The screenshot reads the window's framebuffer: here one of the test's own.
+        QOpenGLFramebufferObject& windowBuffer = context.BindFramebuffer(int(kGuideViewWidth), int(kGuideViewHeight));
+        render->SetWindowFramebufferSource([&windowBuffer] { return windowBuffer.handle(); });
+        render->OnResize(Vector2(float(kGuideViewWidth), float(kGuideViewHeight)),
+                         Vector2(float(kGuideViewWidth), float(kGuideViewHeight)));
         ASSERT_TRUE(manager->InitializeWithRender(render.Get()));
         controls = new ControlManager(window.Get());
         ASSERT_TRUE(controls->Initialize());
+        controls->GetRootLayer()->SetLayerSize(Vector2(float(kGuideViewWidth), float(kGuideViewHeight)));
         view = new BrickConnectSceneControl(controls.Get(), manager.Get(), undo.Get(), nullptr);
         ASSERT_TRUE(view->Initialize(nullptr));
-        view->SetRectangle(Vector2(), Vector2(float(kViewWidth), float(kViewHeight)), false);
-        view->GetCamera()->SetView(Vector3(0.0f, 5.0f, 40.0f), Vector3(0.0f, 5.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
-        view->GetCamera()->UpdateProjection(float(kViewWidth), float(kViewHeight));
+        view->SetRectangle(Vector2(), Vector2(float(kGuideViewWidth), float(kGuideViewHeight)), false);
+        view->GetCamera()->SetView(Vector3(0.0f, 25.0f, 0.0f), Vector3(), Vector3(0.0f, 0.0f, -1.0f));
+        view->GetCamera()->UpdateProjection(float(kGuideViewWidth), float(kGuideViewHeight));
         ASSERT_NO_FATAL_FAILURE(
-            ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(-6.0f, 0.0f, 0.0f), kRed));
+            ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(-6.0f, 0.0f, 0.0f), kGuideRed));
         ASSERT_NO_FATAL_FAILURE(
-            ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(6.0f, 0.0f, 0.0f), kBlue));
+            ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001, Vector3(6.0f, 0.0f, 0.0f), kGuideBlue));
         std::vector<Brick*> sceneBricks;
         for (const RefPointer<Brick>& brick : view->GetScene()->GetBricks())
             sceneBricks.push_back(brick.Get());
@@ -175,23 +182,25 @@ TEST_F(BGModeGuiTest, ThePictureShowsTheBricksOfTheStepsSoFarAtTheirPlaces)
     ASSERT_TRUE(mode->NextStep(true, false, shown, false));
     const QImage first = TakeShot();
     ASSERT_FALSE(first.isNull());
-    EXPECT_EQ(first.width(), int(kViewWidth));
-    EXPECT_EQ(first.height(), int(kViewHeight));
-    const ColourSpread red = SpreadOf(first, false);
+    EXPECT_EQ(first.width(), int(kGuideViewWidth));
+    EXPECT_EQ(first.height(), int(kGuideViewHeight));
+    const ColourSpread red = GuideColourSpreadOf(first, false);
     EXPECT_GT(red.count, 50);
-    EXPECT_LT(red.meanColumn, kViewWidth / 2.0);
-    EXPECT_EQ(SpreadOf(first, true).count, 0) << "the second step's brick is not shown yet";
+    EXPECT_LT(red.meanColumn, kGuideViewWidth / 2.0);
+    EXPECT_EQ(GuideColourSpreadOf(first, true).count, 0) << "the second step's brick is not shown yet";
 
     ASSERT_TRUE(mode->NextStep(true, false, shown, false));
     const QImage both = TakeShot();
-    const ColourSpread blue = SpreadOf(both, true);
+    const ColourSpread blue = GuideColourSpreadOf(both, true);
     EXPECT_GT(blue.count, 50);
-    EXPECT_GT(blue.meanColumn, kViewWidth / 2.0);
-    EXPECT_NEAR(SpreadOf(both, false).count, red.count, red.count / 10);
+    EXPECT_GT(blue.meanColumn, kGuideViewWidth / 2.0);
+    EXPECT_NEAR(GuideColourSpreadOf(both, false).count, red.count, red.count / 10);
 }
 
 TEST_F(BGModeGuiTest, AScreenShotShowsAMovingPartBetweenItsEnds)
 {
+    // Seen from above the blue brick comes in sideways, from the middle of the picture.
+    bricks[1]->SetInsertionOffset(Vector3(-10.0f, 0.0f, 0.0f));
     BasicArray<BIBrick*> shown;
     ASSERT_TRUE(mode->NextStep(true, false, shown, false));
     ASSERT_TRUE(mode->NextStep(true, true, shown, false));
@@ -200,13 +209,12 @@ TEST_F(BGModeGuiTest, AScreenShotShowsAMovingPartBetweenItsEnds)
     {
         clock->AdvanceMilliseconds(advance);
         mode->Update();
-        blue.push_back(SpreadOf(TakeShot(), true));
+        blue.push_back(GuideColourSpreadOf(TakeShot(), true));
         ASSERT_GT(blue.back().count, 50) << advance;
     }
     EXPECT_TRUE(mode->GetActiveParts().IsEmpty());
-    // Rows count downwards: the brick comes down from above.
-    EXPECT_LT(blue[0].meanRow + 5.0, blue[1].meanRow);
-    EXPECT_LT(blue[1].meanRow + 5.0, blue[2].meanRow);
+    EXPECT_LT(blue[0].meanColumn + 5.0, blue[1].meanColumn);
+    EXPECT_LT(blue[1].meanColumn + 5.0, blue[2].meanColumn);
 }
 
 TEST_F(BGModeGuiTest, APartPictureIsAHundredPixelsSquareAndShowsEveryBrick)
