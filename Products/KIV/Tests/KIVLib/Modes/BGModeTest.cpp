@@ -4,6 +4,7 @@
 #include "BGModeTestSupport.h"
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
 #include "Base/ManualClock.h"
+#include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/RenderQueue.h"
 #include "Support/BrickNumbers.h"
 
@@ -286,6 +287,37 @@ TEST_F(BGModeTest, AMovingSubstepIsDrawnOnceAsOneUnit)
     EXPECT_EQ(meshesOf[1], meshesOf[0]);
     EXPECT_EQ(meshesOf[2], meshesOf[0]);
     EXPECT_EQ(meshesOf[3], 0);
+}
+
+void ExpectGuidePoint(const Vector3& actual, const Vector3& expected, const char* name)
+{
+    EXPECT_NEAR(actual.x, expected.x, 0.001f) << name;
+    EXPECT_NEAR(actual.y, expected.y, 0.001f) << name;
+    EXPECT_NEAR(actual.z, expected.z, 0.001f) << name;
+}
+
+// A camera captured from the view and handed out with a step puts the view back where it
+// was when the step's first part comes; a part without a camera leaves the view alone.
+TEST_F(BGModeTest, AStepsCameraPutsTheViewWhereItWasCaptured)
+{
+    const Vector3 eye(3.0f, 20.0f, 30.0f);
+    const Vector3 target(1.0f, 2.0f, 3.0f);
+    view->SetCameraLookAt(eye, target, Vector3(0.0f, 1.0f, 0.0f));
+    const RefPointer<StorageScene2::Camera> captured = Make<StorageScene2::Camera>();
+    ASSERT_TRUE(mode->CaptureCamera(*captured));
+    EXPECT_NEAR(captured->distance, (eye - target).GetLength(), 0.001f);
+
+    application->AddStep({InstructionBrick(0)}, captured.Get());
+    application->AddStep({InstructionBrick(1)});
+    view->SetCameraLookAt(Vector3(-40.0f, 5.0f, 0.0f), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    ASSERT_TRUE(mode->NextPart(true));
+    ExpectGuidePoint(view->GetCamera()->GetPosition(), eye, "eye");
+    ExpectGuidePoint(view->GetCamera()->GetTarget(), target, "target");
+
+    view->SetCameraLookAt(Vector3(-40.0f, 5.0f, 0.0f), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    BasicArray<BIBrick*> shown;
+    ASSERT_TRUE(mode->NextStep(true, true, shown, true));
+    ExpectGuidePoint(view->GetCamera()->GetPosition(), Vector3(-40.0f, 5.0f, 0.0f), "a step without a camera");
 }
 
 } // namespace
