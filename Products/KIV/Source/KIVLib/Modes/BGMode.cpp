@@ -307,7 +307,7 @@ bool BGMode::CaptureCamera(StorageScene2::Camera& camera)
 bool BGMode::StoreInstruction()
 {
     BrickConnectSceneControl* view = GetSceneControl();
-    BI* instruction = view ? dynamic_cast<BI*>(view->GetBI()) : nullptr;
+    BI* instruction = view ? BI::From(view->GetBI()) : nullptr;
     if (!instruction)
         return false;
     BGApplication* application = GetApplication();

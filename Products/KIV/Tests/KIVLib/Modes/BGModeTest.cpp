@@ -2,6 +2,7 @@
 
 #include "../BuildingView/SceneControlTestSupport.h"
 #include "BGModeTestSupport.h"
+#include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
 #include "Base/ManualClock.h"
 #include "Render/OpenGLRender/Camera.h"
@@ -38,6 +39,7 @@ protected:
 
     void SetUp() override
     {
+        BI::RegisterWithBuildingView();
         ASSERT_NO_FATAL_FAILURE(CreateInitializedView());
         std::vector<Brick*> placed;
         for (int i = 0; i < 4; ++i)
@@ -60,6 +62,7 @@ protected:
         bricks.clear();
         sceneBricks.clear();
         SceneControlFixture::TearDown();
+        BuildingInstructionHolder::SetMaker(nullptr);
     }
 
     BIBrick* InstructionBrick(int i) const { return bricks[static_cast<size_t>(i)].Get(); }
@@ -287,6 +290,16 @@ TEST_F(BGModeTest, AMovingSubstepIsDrawnOnceAsOneUnit)
     EXPECT_EQ(meshesOf[1], meshesOf[0]);
     EXPECT_EQ(meshesOf[2], meshesOf[0]);
     EXPECT_EQ(meshesOf[3], 0);
+}
+
+TEST_F(BGModeTest, TheInstructionShownIsStoredWithTheModel)
+{
+    BI* instruction = BI::From(view->GetBI());
+    ASSERT_TRUE(instruction);
+    application->AddStep({InstructionBrick(0), InstructionBrick(1)});
+    application->AddStep({InstructionBrick(2)});
+    ASSERT_TRUE(mode->StoreInstruction());
+    EXPECT_TRUE(instruction->HasInstruction());
 }
 
 void ExpectGuidePoint(const Vector3& actual, const Vector3& expected, const char* name)
