@@ -13,7 +13,6 @@
 #include "KIVLib/Commands/CommandAlerts.h"
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Core/BrickPalette.h"
-#include "KIVLib/Core/KIVBrick.h"
 #include "KIVLib/Core/SceneBrickRecord.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "Platform/Qt/FilePanels.h"
