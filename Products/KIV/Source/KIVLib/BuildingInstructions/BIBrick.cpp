@@ -14,6 +14,7 @@
 #include "Connectivity/Scene.h"
 #include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 #include "KIVLib/BuildingInstructions/BIEvent.h"
+#include "KIVLib/BuildingInstructions/BIPlacementScene.h"
 
 #include <algorithm>
 #include <atomic>
@@ -306,6 +307,24 @@ Vector3 BIBrick::GetWeightedCentre(float total)
     if (total == 0.0f)
         return Vector3();
     return centreSum / total;
+}
+
+Vector3 BIBrick::ComputeInsertionTransform(BIPlacementScene* scene, bool checkCollision)
+{
+    constexpr float kFound = 1e-5f;
+    constexpr float kFlightLength = 10.0f;
+    const bool known = std::fabs(insertionOffset.x) >= kFound || std::fabs(insertionOffset.y) >= kFound ||
+                       std::fabs(insertionOffset.z) >= kFound;
+    if (known || !scene)
+        return insertionOffset;
+    Vector3 direction;
+    const PrimitiveSet none;
+    const bool found = scene->ContainsAnyPrimitiveOf(this)
+                           ? scene->FindInsertDirection(this, direction, checkCollision, none)
+                           : scene->FindInsertDirectionWithNeighbours(this, direction, 1, checkCollision, none);
+    if (found && direction.GetSquaredLength() > 0.0f)
+        insertionOffset = direction.Normalize() * kFlightLength;
+    return insertionOffset;
 }
 
 Vector3 BIBrick::GetCentre()

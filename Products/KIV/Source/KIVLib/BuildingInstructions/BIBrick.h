@@ -15,6 +15,7 @@ class BIAnalyzer;
 class BIBrickPrimitive;
 class BIBrickSubstep;
 class BIEvent;
+class BIPlacementScene;
 class Brick;
 class ConnectionField;
 class Matrix3D;
@@ -132,6 +133,9 @@ public:
     const Vector3& GetInsertionOffset() const { return insertionOffset; }
     void SetInsertionOffset(const Vector3& offset) { insertionOffset = offset; }
     void ClearInsertionOffset() { insertionOffset = Vector3(); }
+    // The way the brick flies in, ten units long, found in the scene on first use and kept;
+    // zero while no direction is found, so the next call searches again.
+    Vector3 ComputeInsertionTransform(BIPlacementScene* scene, bool checkCollision);
 
 protected:
     explicit BIBrick(u32 brickKind);

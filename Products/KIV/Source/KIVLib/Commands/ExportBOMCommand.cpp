@@ -13,7 +13,6 @@
 #include "KIVLib/Commands/CommandAlerts.h"
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Core/BrickPalette.h"
-#include "KIVLib/Core/KIVBrick.h"
 #include "KIVLib/Core/SceneBrickRecord.h"
 #include "KIVLib/Palettes/BricksControl.h"
 #include "Platform/Qt/FilePanels.h"
@@ -35,32 +34,6 @@ constexpr u32 kDocumentsFolder = 3;
 constexpr u32 kPictureMaterialKind = 2;
 
 using BrickCounts = BasicMap<RefPointer<PrimitiveElementBrick>, unsigned long, PrimitiveElementBrick::BrickLess>;
-
-// A brick that no palette entry describes is described by its own design and materials.
-RefPointer<PrimitiveElementBrick> RecordWithoutPaletteEntry(Brick& brick, BrickDatabase* database)
-{
-    const RefPointer<BrickPalette::Brick> described = Make<BrickPalette::Brick>();
-    described->designID = static_cast<s32>(brick.GetDesignID());
-    described->itemNos = brick.GetItemNos();
-    for (const RefPointer<Part>& part : brick.GetParts())
-    {
-        const RefPointer<BrickPalette::Part> entry = Make<BrickPalette::Part>();
-        entry->designID = part->GetDesignID();
-        entry->materials = part->GetMaterials();
-        entry->decorations = part->GetDecorations();
-        described->parts.Append(entry);
-    }
-    if (database)
-        described->MakeKey(described->key, *database, true);
-    return Make<PrimitiveElementBrick>(&brick, described.Get());
-}
-
-RefPointer<PrimitiveElementBrick> RecordOf(Brick& brick, BrickDatabase* database)
-{
-    if (RefPointer<PrimitiveElementBrick> record = RecordSceneBrick(dynamic_cast<KIVBrick*>(&brick)))
-        return record;
-    return RecordWithoutPaletteEntry(brick, database);
-}
 
 String PictureMember(u32 row)
 {
@@ -170,7 +143,7 @@ ExportBOMCommand::Rows ExportBOMCommand::CollectRows(Directory* package)
     BrickCounts counts;
     for (const RefPointer<Brick>& brick : scene->GetBricks())
     {
-        const RefPointer<PrimitiveElementBrick> record = RecordOf(*brick, sceneManager->GetBrickDatabase());
+        const RefPointer<PrimitiveElementBrick> record = RecordAnySceneBrick(*brick, sceneManager->GetBrickDatabase());
         ++counts[record];
     }
     // One picture control for every row: making one per row costs more than the picture.
