@@ -289,6 +289,10 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {6157, "a stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 8.0f, -10.0f)},
         {4255, "the eye at the top", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)},
         {731, "the eye's hole, across z", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 55.0f, 10.0f)},
+        {3815, "the top of a peg", Vector3(0.4f, 0.44f, 0.0f), Vector3(10.0f, -11.0f, 0.0f)},
+        {3937, "the pivot", Vector3(0.0f, 0.56f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
+        {3938, "the pivot", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
+        {3938, "a stud", Vector3(0.0f, 0.4f, 0.4f), Vector3(10.0f, 0.0f, 0.0f)},
     };
     for (const auto& feature : features)
     {
