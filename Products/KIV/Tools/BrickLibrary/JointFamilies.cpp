@@ -157,8 +157,8 @@ void AddSwivels(BrickCatalog& catalog)
     }
 }
 
-// Points of a round of radius about the pivot, from across to -across (when below) or from
-// -across to across (when above), in a cross-section across the hinge: (across, up).
+// Points of the upper or lower half of a round of radius about the pivot, from -across to
+// across, in a cross-section across the hinge: (across, up).
 BasicArray<Vector2> RoundAboutPivot(float pivotY, float radius, float across, bool above)
 {
     BasicArray<Vector2> points;
