@@ -237,24 +237,46 @@ void AddRobotNeck(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-// The hip is placed by the middle of its top, where the body sits: a waist, a peg up into
-// the body, the pin the legs turn on, and a block between the legs.
+// The hip is placed by the middle of its top, where the body sits: a waist arched
+// underneath over the legs' round tops, a hollow peg up into the body over each leg, the pin
+// the legs turn on, and a round crotch between the legs.
 void AddHip(BrickCatalog& catalog)
 {
     B builder(3815, "Figure Hips");
-    const float waist = 0.12f;
+    const float waist = 0.24f;
     const float pinY = -HipHeight;
-    builder.AddBlockBody(Vector3(-HalfHipWidth, -waist, -0.4f), Vector3(HalfHipWidth, 0.0f, 0.4f), false);
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -MeshShapes::PieceOverlap, 0.0f), Up, PegRadius,
+    // The arch and the crotch are rounds about one axis under the pin, as far below the
+    // waist's top as the crotch is wide.
+    const float roundY = -0.48f;
+    const float roundRadius = 0.36f;
+    const float archEdge = 0.2546f;
+    BasicArray<Vector2> underside = {Vector2(-0.4f, -waist), Vector2(-archEdge - 0.01f, -waist)};
+    const u32 steps = 12;
+    for (u32 k = 0; k <= steps; ++k)
+    {
+        const float z = -archEdge + 2.0f * archEdge * static_cast<float>(k) / steps;
+        underside.Append(Vector2(z, roundY + std::sqrt(roundRadius * roundRadius - z * z)));
+    }
+    underside.Append(Vector2(archEdge + 0.01f, -waist));
+    underside.Append(Vector2(0.4f, -waist));
+    const BasicArray<Vector2> topside = {Vector2(-0.4f, 0.0f), Vector2(0.4f, 0.0f)};
+    builder.AddMesh(MeshShapes::MakeProfileBlock(-HalfHipWidth, HalfHipWidth, underside, topside));
+    builder.ExtendOutline(Vector3(-HalfHipWidth, -waist, -0.4f), Vector3(HalfHipWidth, 0.0f, 0.4f));
+    // Only the waist's thinnest part collides, clear of the legs' round tops.
+    builder.AddCollisionBox(Vector3(-HalfHipWidth, -0.12f, -0.4f), Vector3(HalfHipWidth, 0.0f, 0.4f));
+    for (const float x : {-0.4f, 0.4f})
+    {
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(x, -MeshShapes::PieceOverlap, 0.0f), Up, PegRadius, 0.112f,
                                              PegHeight + MeshShapes::PieceOverlap));
-    builder.ExtendOutline(Vector3(-PegRadius, 0.0f, -PegRadius), Vector3(PegRadius, PegHeight, PegRadius));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-HalfHipWidth, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f),
-                                             0.12f, 2.0f * HalfHipWidth));
-    // The block between the legs reaches into them, so it has no collision of its own.
-    const Vector3 between(0.12f, -0.84f, 0.3f);
-    builder.AddMesh(MeshShapes::MakeBox(Vector3(-between.x, between.y, -between.z),
-                                        Vector3(between.x, -waist + MeshShapes::PieceOverlap, between.z)));
-    builder.ExtendOutline(Vector3(-between.x, between.y, -between.z), Vector3(between.x, 0.0f, between.z));
+        builder.ExtendOutline(Vector3(x - PegRadius, 0.0f, -PegRadius), Vector3(x + PegRadius, PegHeight, PegRadius));
+    }
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.4f, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.8f));
+    // The crotch reaches into the legs, so it has no collision of its own.
+    const float crotch = 0.08f;
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-crotch, roundY, 0.0f), Vector3(1.0f, 0.0f, 0.0f),
+                                             roundRadius, 2.0f * crotch));
+    builder.ExtendOutline(Vector3(-crotch, roundY - roundRadius, -roundRadius),
+                          Vector3(crotch, 0.0f, roundRadius));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3()));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(-0.4f, pinY, 0.0f)));
     builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.4f, pinY, 0.0f)));

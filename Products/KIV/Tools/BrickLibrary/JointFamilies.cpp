@@ -157,41 +157,88 @@ void AddSwivels(BrickCatalog& catalog)
     }
 }
 
-// Hinge brick 1x2: a low base with a barrel along its length 0.56 above its bottom, and a
-// plate whose knuckles turn on the barrel's ends. The base is lower under the knuckles,
-// which reach as far below the barrel's axis as the base's barrel. The plate's collision
-// stays narrow enough to pass above the base when it stands upright.
+// Points of the upper or lower half of a round of radius about the pivot, from -across to
+// across, in a cross-section across the hinge: (across, up).
+BasicArray<Vector2> RoundAboutPivot(float pivotY, float radius, float across, bool above)
+{
+    BasicArray<Vector2> points;
+    const u32 steps = 10;
+    for (u32 k = 0; k <= steps; ++k)
+    {
+        const float a = -across + 2.0f * across * static_cast<float>(k) / steps;
+        const float height = std::sqrt(std::max(radius * radius - a * a, 0.0f));
+        points.Append(Vector2(a, above ? pivotY + height : pivotY - height));
+    }
+    return points;
+}
+
+// A block along z from z0 to z1 whose cross-section across it, (x, y), lies between the
+// outlines bottom and top; MakeProfileBlock builds it along x and it is turned a quarter.
+void AddAcrossProfile(B& builder, float z0, float z1, const BasicArray<Vector2>& bottom,
+                      const BasicArray<Vector2>& top)
+{
+    Matrix3D alongZ;
+    alongZ.SetRotationY(-QuarterTurn);
+    builder.AddMesh(MeshShapes::MakeProfileBlock(z0, z1, bottom, top), alongZ);
+}
+
+// Hinge brick 1x2: a low base whose cheeks at the ends hold the top plate's pins 0.56 above
+// its bottom, and a thin plate with a fin along the middle and a tab at each end under it,
+// which turn between the cheeks. The fin's notch turns round the base's post. Everything of
+// the base above its rim stays inside the round the plate's underside sweeps about the pin,
+// so that the plate folds down a quarter turn to either side.
 void AddHingeBrick(BrickCatalog& catalog)
 {
     const float pivotY = 0.56f;
-    const float bodyHeight = 0.4f;
-    const float barrel = 0.32f;
-    const float knuckle = 0.24f;
-    const float knuckleLength = 0.2f;
+    const float sweep = 0.32f;
+    const float rim = 0.16f;
+    const float floorTop = pivotY - 0.24f;
+    const float cheek = 0.64f;
+    const float pin = 0.16f;
+    const float post = 0.08f;
     {
         B builder(3937, "Hinge Brick 1x2 Base");
-        // The top steps down under the knuckles over a hundredth, so that the outline stays
-        // a function of z.
-        const float endHeight = pivotY - knuckle - 0.02f;
-        const float inner = 0.8f - knuckleLength;
-        const BasicArray<Vector2> top = {
-            Vector2(-0.8f, endHeight),           Vector2(-inner, endHeight),
-            Vector2(-inner + 0.01f, bodyHeight), Vector2(inner - 0.01f, bodyHeight),
-            Vector2(inner, endHeight),           Vector2(0.8f, endHeight)};
+        const BasicArray<Vector2> floor = {Vector2(-0.4f, rim),          Vector2(-sweep - 0.01f, rim),
+                                           Vector2(-sweep, floorTop),    Vector2(sweep, floorTop),
+                                           Vector2(sweep + 0.01f, rim), Vector2(0.4f, rim)};
+        Matrix3D alongZ;
+        alongZ.SetRotationY(-QuarterTurn);
         const float topThickness = 0.1f;
-        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-0.4f, 0.4f, 0.0f, top, 0.12f, topThickness));
-        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, bodyHeight, 0.8f));
-        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -inner), Vector3(0.4f, bodyHeight, inner));
+        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-0.8f, 0.8f, 0.0f, floor, 0.12f, topThickness), alongZ);
+        builder.AddBottom(-0.4f, 0.0f, -0.8f, 1, 2, floorTop - topThickness);
+        // Each cheek rises round the pivot, with a slot down its top as far as the pin in it.
+        const float slot = 0.06f;
+        const float slotBottom = pivotY + pin - 0.02f;
+        const float below = floorTop - 0.02f;
+        BasicArray<Vector2> cheekTop = {Vector2(-sweep, pivotY)};
+        for (const Vector2& point : RoundAboutPivot(pivotY, sweep, sweep, true))
+            if (point.x > -sweep && point.x < -slot)
+                cheekTop.Append(point);
+        const float slotEdge = pivotY + std::sqrt(sweep * sweep - slot * slot);
+        cheekTop.Append(Vector2(-slot, slotEdge));
+        cheekTop.Append(Vector2(-slot + 0.005f, slotBottom));
+        cheekTop.Append(Vector2(slot - 0.005f, slotBottom));
+        cheekTop.Append(Vector2(slot, slotEdge));
+        for (const Vector2& point : RoundAboutPivot(pivotY, sweep, sweep, true))
+            if (point.x > slot && point.x < sweep)
+                cheekTop.Append(point);
+        cheekTop.Append(Vector2(sweep, pivotY));
+        const BasicArray<Vector2> cheekBottom = {Vector2(-sweep, below), Vector2(sweep, below)};
+        AddAcrossProfile(builder, -0.8f, -cheek, cheekBottom, cheekTop);
+        AddAcrossProfile(builder, cheek, 0.8f, cheekBottom, cheekTop);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-post, below, -post), Vector3(post, pivotY, post)));
+        // Pieces that meet overlap a little, so that no two share an edge.
+        const float overlap = 0.002f;
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, pivotY, overlap - post), AxisZ, post,
+                                                 2.0f * (post - overlap)));
+        builder.ExtendOutline(Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, slotEdge, 0.8f));
+        // The collision of the low body the plate folds down beside.
+        const float inner = 0.6f;
+        const float endHeight = 0.3f;
+        builder.AddCollisionBox(Vector3(-0.4f, 0.0f, -inner), Vector3(0.4f, 0.4f, inner));
         for (const float side : {-1.0f, 1.0f})
             builder.AddCollisionBox(Vector3(-0.4f, 0.0f, side > 0 ? inner : -0.8f),
                                     Vector3(0.4f, endHeight, side > 0 ? 0.8f : -inner));
-        builder.AddBottomUnder(-0.4f, 0.0f, -0.8f, 1, 2, [&top, topThickness](float at) {
-            return MeshShapes::GetCavityCeiling(0.0f, top, topThickness, at);
-        });
-        builder.AddMesh(
-            MeshShapes::MakeBox(Vector3(-0.08f, bodyHeight, -0.6f), Vector3(0.08f, pivotY, 0.6f)));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, pivotY, -0.6f), AxisZ, barrel, 1.2f));
-        builder.ExtendOutline(Vector3(-barrel, bodyHeight, -0.6f), Vector3(barrel, pivotY + barrel, 0.6f));
         builder.AddLimitedHinge(BrickHingeBase, DesignFrame::AlongZ(Vector3(0.0f, pivotY, 0.0f)),
                                 -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
         catalog.Add(builder);
@@ -199,36 +246,29 @@ void AddHingeBrick(BrickCatalog& catalog)
     {
         // Placed by its pivot.
         B builder(3938, "Hinge Brick 1x2 Top Plate");
-        const float bottom = B::BrickHeight - B::PlateHeight - pivotY;
         const float top = B::BrickHeight - pivotY;
-        // The plate's underside has a round groove along the pivot, which the base's
-        // barrel turns in.
-        const float groove = barrel + 0.02f;
-        const float grooveEdge = std::sqrt(groove * groove - bottom * bottom);
-        BasicArray<Vector2> underside = {Vector2(-0.4f, bottom), Vector2(-grooveEdge, bottom)};
-        const u32 steps = 12;
-        for (u32 k = 1; k < steps; ++k)
-        {
-            const float across = -grooveEdge + 2.0f * grooveEdge * static_cast<float>(k) / steps;
-            underside.Append(Vector2(across, std::sqrt(groove * groove - across * across)));
-        }
-        underside.Append(Vector2(grooveEdge, bottom));
-        underside.Append(Vector2(0.4f, bottom));
-        const BasicArray<Vector2> upperside = {Vector2(-0.4f, top), Vector2(0.4f, top)};
-        // Built along x and turned a quarter about y, so that the groove runs along z.
-        Matrix3D alongZ;
-        alongZ.SetRotationY(-QuarterTurn);
-        builder.AddMesh(MeshShapes::MakeProfileBlock(-0.8f, 0.8f, underside, upperside), alongZ);
-        builder.ExtendOutline(Vector3(-0.4f, -knuckle, -0.8f), Vector3(0.4f, top, 0.8f));
-        for (float end : {-0.8f, 0.8f - knuckleLength})
-        {
-            builder.AddMesh(
-                MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, knuckle, knuckleLength));
-            builder.AddMesh(
-                MeshShapes::MakeBox(Vector3(-0.08f, 0.0f, end), Vector3(0.08f, bottom, end + knuckleLength)));
-        }
-        builder.AddExactCollisionBox(Vector3(-0.18f, bottom + 0.06f, -0.78f),
-                                     Vector3(0.18f, top - 0.04f, 0.78f));
+        const float underside = sweep;
+        const float fin = 0.08f;
+        const float tab = 0.24f;
+        const float tabEnd = 0.56f;
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.4f, underside, -0.8f), Vector3(0.4f, top, 0.8f)));
+        const float join = underside + 0.01f;
+        const BasicArray<Vector2> finTop = {Vector2(-fin, join), Vector2(fin, join)};
+        const BasicArray<Vector2> finBottom = RoundAboutPivot(0.0f, tab, fin, false);
+        // Pieces that meet overlap a little, so that no two share an edge.
+        const float overlap = 0.005f;
+        AddAcrossProfile(builder, -tabEnd - overlap, -post, finBottom, finTop);
+        AddAcrossProfile(builder, post, tabEnd + overlap, finBottom, finTop);
+        const BasicArray<Vector2> notchBottom = {Vector2(-fin, post), Vector2(fin, post)};
+        AddAcrossProfile(builder, -post - overlap, post + overlap, notchBottom, finTop);
+        const BasicArray<Vector2> tabTop = {Vector2(-tab, join), Vector2(tab, join)};
+        BasicArray<Vector2> tabBottom = RoundAboutPivot(0.0f, tab, tab, false);
+        AddAcrossProfile(builder, -cheek, -tabEnd, tabBottom, tabTop);
+        AddAcrossProfile(builder, tabEnd, cheek, tabBottom, tabTop);
+        for (const float end : {-0.8f, cheek - overlap})
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.0f, end), AxisZ, pin, 0.8f - cheek + overlap));
+        builder.ExtendOutline(Vector3(-0.4f, -tab, -0.8f), Vector3(0.4f, top, 0.8f));
+        builder.AddExactCollisionBox(Vector3(-0.18f, 0.14f, -0.78f), Vector3(0.18f, top - 0.04f, 0.78f));
         builder.AddStuds(-0.4f, top, -0.8f, 1, 2);
         builder.AddHinge(BrickHingeTop, DesignFrame::AlongZ(Vector3()));
         catalog.Add(builder);

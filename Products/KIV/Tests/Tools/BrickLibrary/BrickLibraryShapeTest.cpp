@@ -61,6 +61,9 @@ const RealPart ReshapedParts[] = {
     {2430, {-8.0f, -4.0f, -8.0f}, {40.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 8, 0}},
     {3830, {-8.0f, -4.0f, -8.0f}, {40.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 24, 0}},
     {3831, {-40.0f, -4.0f, -8.0f}, {8.0f, 24.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 24, 10}},
+    {3815, {-18.0f, -11.0f, -10.0f}, {18.0f, 21.0f, 10.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
+    {3937, {-20.0f, 2.0f, -10.0f}, {20.0f, 24.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 24, 0}},
+    {3938, {-20.0f, -4.0f, -10.0f}, {20.0f, 16.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 10, 0}},
 };
 
 // Everyday parts added to the library, measured the same way.
@@ -222,6 +225,21 @@ const Probe Probes[] = {
     {6180, "a stud on the long edge", Vector3(1.2f, 1.0f, 0.4f), Down, 0.51f},
     {30165, "a stud on the flat back", Vector3(0.4f, 2.0f, -0.4f), Down, 0.87f},
     {93273, "the hump highest in the middle", Vector3(0.0f, 2.0f, 0.0f), Down, 1.36f},
+    {3815, "no peg in the middle of the waist", Vector3(0.0f, 1.0f, 0.0f), Down, 1.0f},
+    {3815, "a hollow peg over each leg", Vector3(0.4f, 1.0f, 0.2f), Down, 0.56f},
+    {3815, "the underside arched over the leg", Vector3(0.55f, -1.0f, 0.0f), Up, 0.88f},
+    {3815, "the underside low at the back", Vector3(0.55f, -1.0f, -0.35f), Up, 0.76f},
+    {3815, "the crotch round underneath", Vector3(0.0f, -2.0f, 0.25f), Up, 1.261f},
+    {3937, "the lip low at the front", Vector3(-0.36f, 2.0f, 0.0f), Down, 1.84f},
+    {3937, "the floor under the fin", Vector3(0.2f, 2.0f, 0.2f), Down, 1.68f},
+    {3937, "the post the fin straddles", Vector3(0.0f, 2.0f, 0.0f), Down, 1.36f},
+    {3937, "the cheek round at the front", Vector3(-0.25f, 2.0f, 0.72f), Down, 1.2403f},
+    {3937, "the slot over the pin", Vector3(0.0f, 2.0f, 0.72f), Down, 1.3f},
+    {3938, "the fin under the plate", Vector3(0.0f, -1.0f, 0.3f), Up, 0.76f},
+    {3938, "open beside the fin", Vector3(0.16f, -1.0f, 0.3f), Up, 1.32f},
+    {3938, "the fin's notch over the post", Vector3(0.0f, -1.0f, 0.0f), Up, 1.08f},
+    {3938, "a tab round underneath", Vector3(0.192f, -1.0f, 0.58f), Up, 0.856f},
+    {3938, "a pin out into the cheek", Vector3(0.0f, -1.0f, 0.72f), Up, 0.84f},
 };
 
 TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
@@ -271,6 +289,10 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {6157, "a stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 8.0f, -10.0f)},
         {4255, "the eye at the top", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)},
         {731, "the eye's hole, across z", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 55.0f, 10.0f)},
+        {3815, "the top of a peg", Vector3(0.4f, 0.44f, 0.0f), Vector3(10.0f, -11.0f, 0.0f)},
+        {3937, "the pivot", Vector3(0.0f, 0.56f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
+        {3938, "the pivot", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
+        {3938, "a stud", Vector3(0.0f, 0.4f, 0.4f), Vector3(10.0f, 0.0f, 0.0f)},
     };
     for (const auto& feature : features)
     {

@@ -2,6 +2,8 @@
 //
 //   brickpreview [options] <out-folder> <file.g>...           each geometry file
 //   brickpreview [options] --db <db-folder|db.zok> <out-folder> <design-id>...
+//       a design-id may be a group such as 3937+3938@0,0.56,0: the designs drawn together in
+//       one picture, each moved by its offset (in database units)
 //   brickpreview [options] --shapes <out-folder>              the shape builders' samples
 //
 // Options: --size <pixels> (256), --colour <RRGGBB> (C91A09), --below (look up from below),
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,6 +160,33 @@ int RenderFiles(const Options& options, const std::filesystem::path& outFolder, 
     return failures == 0 ? 0 : 1;
 }
 
+// The meshes of a group of designs, "id[@x,y,z]+id[@x,y,z]...", each moved by its offset.
+bool ReadDesignGroup(Directory* database, const std::string& group, BrickMesh& mesh)
+{
+    std::stringstream members(group);
+    for (std::string member; std::getline(members, member, '+');)
+    {
+        const size_t at = member.find('@');
+        const std::string designID = member.substr(0, at);
+        Vector3 offset;
+        if (at != std::string::npos &&
+            std::sscanf(member.c_str() + at + 1, "%f,%f,%f", &offset.x, &offset.y, &offset.z) != 3)
+        {
+            std::fprintf(stderr, "brickpreview: %s is no offset x,y,z\n", member.c_str() + at + 1);
+            return false;
+        }
+        const std::string relative = "Primitives/Lod0/" + designID + ".g";
+        RefPointer<File> file = database->OpenFile(String(relative.c_str()), ModeRead, false, nullptr);
+        BrickMesh part;
+        if (!ReadMesh(file.Get(), relative.c_str(), part))
+            return false;
+        Matrix3D moved;
+        moved.SetTranslationMatrix(offset);
+        mesh.Append(part, moved);
+    }
+    return true;
+}
+
 int RenderDesigns(const Options& options, const char* database, const std::filesystem::path& outFolder,
                   char** ids, int count)
 {
@@ -172,12 +202,11 @@ int RenderDesigns(const Options& options, const char* database, const std::files
     int failures = 0;
     for (int i = 0; i < count; ++i)
     {
-        const std::string relative = std::string("Primitives/Lod0/") + ids[i] + ".g";
-        RefPointer<File> file = directory->OpenFile(String(relative.c_str()), ModeRead, false, nullptr);
         BrickMesh mesh;
         Vector2 angles;
-        if (!ReadMesh(file.Get(), relative.c_str(), mesh) ||
-            (options.defaultCamera && !ReadCameraAngles(directory.Get(), ids[i], angles)) ||
+        const std::string first = std::string(ids[i]).substr(0, std::string(ids[i]).find_first_of("+@"));
+        if (!ReadDesignGroup(directory.Get(), ids[i], mesh) ||
+            (options.defaultCamera && !ReadCameraAngles(directory.Get(), first, angles)) ||
             !SavePicture(mesh, options, outFolder / (std::string(ids[i]) + ".png"),
                          options.defaultCamera ? &angles : nullptr))
             ++failures;
