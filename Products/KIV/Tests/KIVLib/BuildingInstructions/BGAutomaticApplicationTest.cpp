@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ namespace VARO::Testing {
 namespace {
 
 constexpr float GuideBrickHeight = 0.96f;
+constexpr float GuideBrickLength = 3.2f;
+constexpr u32 GuideFigure = 75107;
+constexpr u32 GuideBaseplate = 3811;
 
 struct ProgressRecorder : BGAutomaticApplicationObserver
 {
@@ -561,6 +565,58 @@ TEST(GuideGenerationTest, EveryShippedTemplateIsGeneratedWithoutFloatingBricks)
         EXPECT_TRUE(GeneratesWithoutFloatingBricks(world.scene.Get(), false)) << path;
     });
     EXPECT_EQ(templates, 9);
+}
+
+// Seeded models of a few hundred bricks: walls in a running bond, towers, a figure on a
+// baseplate.
+TEST(GuideGenerationTest, GeneratedModelsAreGeneratedWithoutFloatingBricks)
+{
+    std::mt19937 random(116);
+    auto between = [&](u32 low, u32 high) { return std::uniform_int_distribution<u32>(low, high)(random); };
+    for (int wall = 0; wall < 2; ++wall)
+    {
+        InstructionScene world;
+        RefPointer<StorageScene2> tree{new StorageScene2};
+        const u32 rows = between(6, 12);
+        const u32 columns = between(8, 14);
+        for (u32 row = 0; row < rows; ++row)
+        {
+            for (u32 column = 0; column < columns; ++column)
+            {
+                const float along = GuideBrickLength * column + (row % 2) * GuideBrickLength / 2;
+                world.Add(*tree, Brick2x4, PlacedAt(Vector3(0.0f, GuideBrickHeight * row, along)));
+            }
+        }
+        world.Load(*tree);
+        ASSERT_EQ(world.scene->GetHingedElements().GetSize(), 1u) << "the wall holds together";
+        EXPECT_TRUE(GeneratesWithoutFloatingBricks(world.scene.Get(), false)) << rows << " x " << columns;
+    }
+    {
+        InstructionScene world;
+        RefPointer<StorageScene2> tree{new StorageScene2};
+        const u32 towers = between(3, 6);
+        for (u32 tower = 0; tower < towers; ++tower)
+        {
+            const u32 height = between(10, 30);
+            for (u32 level = 0; level < height; ++level)
+                world.Add(*tree, Brick2x2, PlacedAt(Vector3(5.0f * tower, GuideBrickHeight * level, 0.0f)));
+        }
+        world.Load(*tree);
+        EXPECT_EQ(world.scene->GetHingedElements().GetSize(), towers);
+        EXPECT_TRUE(GeneratesWithoutFloatingBricks(world.scene.Get(), false)) << towers << " towers";
+    }
+    {
+        InstructionScene world;
+        RefPointer<StorageScene2> tree{new StorageScene2};
+        // The figure's parts as bricks of their own, where the assembly puts them, its feet
+        // on the baseplate's studs.
+        for (const BrickDatabase::Part& part : GetShippedLibrary()->GetBrick(GuideFigure)->parts)
+            world.Add(*tree, part.designID, part.boneTransforms[0]);
+        world.Add(*tree, GuideBaseplate, PlacedAt(Vector3(0.4f, -1.76f, 0.0f)));
+        world.Load(*tree);
+        ASSERT_EQ(world.scene->GetHingedElements().GetSize(), 1u) << "the figure stands on the baseplate";
+        EXPECT_TRUE(GeneratesWithoutFloatingBricks(world.scene.Get(), true)) << "a figure on a baseplate";
+    }
 }
 
 } // namespace
