@@ -1,7 +1,13 @@
 #include "KIVLib/BuildingInstructions/BI.h"
 
 #include "../BuildingView/SceneControlTestSupport.h"
+#include "Base/SystemUpdater.h"
+#include "KIVLib/BuildingInstructions/BGAutomaticApplication.h"
+#include "KIVLib/BuildingInstructions/BuildingGuideGenerateThread.h"
+#include "KIVLib/BuildingInstructions/BuildingGuideGenerator.h"
 #include "KIVLib/BuildingInstructions/BuildingGuideObserver.h"
+#include "Resources/LocalizedString.h"
+#include "UI/ProgressBarDialog.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 
@@ -12,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -162,6 +169,137 @@ TEST_F(BuildingViewInstructionTest, NoModelOpensWhileInstructionsAreGenerated)
     Instruction()->EndGeneration();
     ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
     EXPECT_TRUE(Instruction()->HasInstruction());
+}
+
+// Keeps what the generation shows.
+struct ShownProgress : ProgressBarDialog
+{
+    using ProgressBarDialog::ProgressBarDialog;
+    void SetProgress(float value, float maximum) override
+    {
+        progress.push_back({value, maximum});
+        ProgressBarDialog::SetProgress(value, maximum);
+    }
+    void SetText(const String& message) override
+    {
+        texts.push_back(message.ToUTF8().GetData());
+        ProgressBarDialog::SetText(message);
+    }
+    std::vector<std::pair<float, float>> progress;
+    std::vector<std::string> texts;
+};
+
+struct GenerationEnd : BuildingGuideGeneratorObserver
+{
+    void OnGenerationFinished(bool success) override { results.push_back(success); }
+    std::vector<bool> results;
+};
+
+// Cancels the generation from its own thread when the first progress comes.
+struct CancelOnProgress : BGAutomaticApplicationObserver
+{
+    void OnProgress(float fraction) override
+    {
+        fractions.push_back(fraction);
+        GetSubject()->Cancel();
+    }
+    std::vector<float> fractions;
+};
+
+class BuildingGuideGeneratorTest : public BuildingViewInstructionTest
+{
+protected:
+    void SetUp() override
+    {
+        BuildingViewInstructionTest::SetUp();
+        generator = Make<BuildingGuideGenerator>(view.Get());
+        dialog = Make<ShownProgress>(view->GetManager());
+        generator->ShowProgressDialog(dialog);
+        end->Connect(generator.Get());
+    }
+    void TearDown() override
+    {
+        end->Disconnect();
+        generator = nullptr;
+        BuildingViewInstructionTest::TearDown();
+    }
+
+    // Ticks as the main loop does, the worker's main-thread jobs included, until the
+    // generation has ended.
+    void RunToEnd()
+    {
+        for (int tick = 0; tick < 60000 && end->results.empty(); ++tick)
+        {
+            SystemUpdater::ConnectQueued();
+            SystemUpdater::Get()->Update();
+            generator->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    RefPointer<BuildingGuideGenerator> generator;
+    RefPointer<GenerationEnd> end{new GenerationEnd};
+    RefPointer<ShownProgress> dialog;
+};
+
+TEST_F(BuildingGuideGeneratorTest, AGenerationStoresTheInstructionAndMarksTheModelModified)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    view->SetModified(false);
+    const RefPointer<BIStorage> before = Instruction()->GetStorage();
+    ASSERT_TRUE(generator->Generate(true));
+    EXPECT_FALSE(Instruction()->HasInstruction()) << "cleared first";
+    RunToEnd();
+    ASSERT_EQ(end->results, std::vector<bool>{true});
+    ASSERT_FALSE(dialog->progress.empty());
+    EXPECT_EQ(dialog->progress.front(), (std::pair<float, float>(0.0f, 10.0f))) << "the first tick";
+    for (size_t tick = 1; tick < dialog->progress.size(); ++tick)
+        EXPECT_EQ(dialog->progress[tick].second, 100.0f);
+    EXPECT_EQ(dialog->texts, std::vector<std::string>{LocalizedString::TextOf("GENERATINGBUILDINGGUIDE").ToUTF8().GetData()});
+    EXPECT_TRUE(Instruction()->HasInstruction());
+    EXPECT_NE(Instruction()->GetStorage().Get(), before.Get());
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(Instruction()->IsGenerating());
+    EXPECT_EQ(generator->GetThread(), nullptr);
+    EXPECT_FALSE(generator->GetApplication()->HasGenerator());
+}
+
+TEST_F(BuildingGuideGeneratorTest, ACancelledGenerationLeavesTheStoredInstruction)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    view->SetModified(false);
+    const RefPointer<BIStorage> stored = Instruction()->GetStorage();
+    RefPointer<CancelOnProgress> canceller = Make<CancelOnProgress>();
+    canceller->Connect(generator->GetApplication());
+    ASSERT_TRUE(generator->Generate(false));
+    RunToEnd();
+    canceller->Disconnect();
+    EXPECT_EQ(end->results, std::vector<bool>{false});
+    // The stored instruction is replayed, not generated: its first progress is a third.
+    EXPECT_EQ(canceller->fractions, (std::vector<float>{0.33f, 0.66f}));
+    EXPECT_EQ(Instruction()->GetStorage().Get(), stored.Get());
+    EXPECT_TRUE(Instruction()->HasInstruction());
+    EXPECT_FALSE(view->IsModified());
+}
+
+TEST_F(BuildingGuideGeneratorTest, ProgressShowsWholePercentsRoundedDown)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_TRUE(generator->Generate(false));
+    BuildingGuideGenerateThread* thread = generator->GetThread();
+    ASSERT_TRUE(thread);
+    thread->WaitUntilFinished();
+    for (const auto& [fraction, percent] : {std::pair<float, u32>(0.999f, 99), {0.5f, 50}, {1.0f, 100}, {0.0f, 0}})
+    {
+        generator->OnProgress(fraction);
+        EXPECT_EQ(thread->GetProgress(), percent) << fraction;
+    }
+    RunToEnd();
+    generator->OnProgress(0.5f);
+    EXPECT_EQ(end->results, std::vector<bool>{true});
 }
 
 } // namespace
