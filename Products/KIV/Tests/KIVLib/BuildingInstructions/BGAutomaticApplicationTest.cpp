@@ -1,5 +1,6 @@
 #include "BITestSupport.h"
 #include "NoFloatingBrickCheck.h"
+#include "ShippedTemplates.h"
 
 #include "KIVLib/BuildingInstructions/BGAutomaticApplication.h"
 #include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"

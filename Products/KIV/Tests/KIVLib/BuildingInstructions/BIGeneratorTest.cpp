@@ -2,6 +2,7 @@
 #include "BIGraphShape.h"
 #include "BITestSupport.h"
 #include "NoFloatingBrickCheck.h"
+#include "ShippedTemplates.h"
 
 #include "Base/TraceHook.h"
 #include "KIVLib/BuildingInstructions/BICameraEventRecorder.h"

@@ -11,7 +11,6 @@
 #include "Connectivity/Scene.h"
 #include "Connectivity/StorageScene2.h"
 #include "Connectivity/StorageToSceneMaps.h"
-#include "ModelIO/ModelLoaderQBZML5.h"
 #include "ModelIO/ModelLoaderStoredModelReader.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "Storage/RegisterStorageFactories.h"
@@ -23,8 +22,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,28 +230,6 @@ inline std::string BlockPrimitive(const Vector3& size)
            "<Collision><Box sX=\"0.4\" sY=\"0.4\" sZ=\"0.4\" tx=\"0.5\" ty=\"0.5\" tz=\"0.5\"/></Collision>"
            "<PhysicsAttributes inertiaTensor=\"1,0,0,0,1,0,0,0,1\" centerOfMass=\"0,0.5,0\" mass=\"1\"/>"
            "</VAROPrimitive>";
-}
-
-// Reads every shipped template model ("LibraryGroups") and hands each to the visitor with
-// its path; answers how many there were.
-inline int ForEachShippedTemplate(const std::function<void(const StorageScene2&, const std::filesystem::path&)>& visit)
-{
-    const std::filesystem::path groups = std::filesystem::path(KIVMAKER_SHIPPED_ASSETS) / "LibraryGroups";
-    int templates = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(groups))
-    {
-        if (entry.path().extension() != ".qbzml")
-            continue;
-        ++templates;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        RefPointer<StorageScene2> tree(new StorageScene2);
-        RefPointer<ModelLoaderQBZML5> reader(new ModelLoaderQBZML5(GetShippedLibrary()));
-        EXPECT_TRUE(reader->Read(AString(text.str().c_str()), *tree, 0)) << entry.path();
-        visit(*tree, entry.path());
-    }
-    return templates;
 }
 
 } // namespace VARO::Testing
