@@ -3,6 +3,8 @@
 #include "../BuildingView/SceneControlTestSupport.h"
 #include "Base/SystemUpdater.h"
 #include "KIVLib/BuildingInstructions/BGAutomaticApplication.h"
+#include "KIVLib/BuildingInstructions/BIProgramGeneric.h"
+#include "KIVLib/BuildingInstructions/BIStorage.h"
 #include "KIVLib/BuildingInstructions/BuildingGuideGenerateThread.h"
 #include "KIVLib/BuildingInstructions/BuildingGuideGenerator.h"
 #include "KIVLib/BuildingInstructions/BuildingGuideObserver.h"
@@ -201,9 +203,11 @@ struct CancelOnProgress : BGAutomaticApplicationObserver
     void OnProgress(float fraction) override
     {
         fractions.push_back(fraction);
-        GetSubject()->Cancel();
+        if (cancel)
+            GetSubject()->Cancel();
     }
     std::vector<float> fractions;
+    bool cancel = true;
 };
 
 class BuildingGuideGeneratorTest : public BuildingViewInstructionTest
@@ -300,6 +304,52 @@ TEST_F(BuildingGuideGeneratorTest, ProgressShowsWholePercentsRoundedDown)
     RunToEnd();
     generator->OnProgress(0.5f);
     EXPECT_EQ(end->results, std::vector<bool>{true});
+}
+
+TEST_F(BuildingGuideGeneratorTest, ReleasingTheGeneratorMidwayLetsTheWorkerFinishItsMainThreadJobs)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_TRUE(generator->Generate(true));
+    // No tick has run: a worker waiting for the camera finder's set-up on the main thread
+    // gets it while the generator lets go.
+    end->Disconnect();
+    generator = nullptr;
+    EXPECT_FALSE(Instruction()->IsGenerating());
+    EXPECT_TRUE(end->results.empty());
+}
+
+TEST_F(BuildingGuideGeneratorTest, ASavedGuideIsReplayedAfterTheModelIsOpenedAgain)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_TRUE(generator->Generate(true));
+    RunToEnd();
+    ASSERT_EQ(end->results, std::vector<bool>{true});
+    RefPointer<StorageScene2> saved(new StorageScene2);
+    view->SaveToStorageScene2(*saved);
+    ASSERT_EQ(saved->buildingInstructions.GetSize(), 1u);
+    const std::string shape = Shape(saved->buildingInstructions[0].events);
+
+    ASSERT_NO_FATAL_FAILURE(Open(saved.Get()));
+    ASSERT_TRUE(Instruction()->HasInstruction());
+    RefPointer<CancelOnProgress> progress = Make<CancelOnProgress>();
+    progress->cancel = false;
+    RefPointer<BGAutomaticApplication> application = Make<BGAutomaticApplication>(nullptr);
+    progress->Connect(application.Get());
+    application->Initialize(scene.Get(), Instruction()->GetStorage().Get());
+    application->SetProgram(Make<BIProgramGeneric>(true, true, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(application->GenerateAll(), 0);
+    EXPECT_EQ(progress->fractions, (std::vector<float>{0.33f, 0.66f, 1.0f}));
+    application->ApplyTopLevelEvents();
+    RefPointer<BIStorage> again = Make<BIStorage>();
+    application->SaveToStorage(*again);
+    Instruction()->SetStorage(again);
+    RefPointer<StorageScene2> resaved(new StorageScene2);
+    view->SaveToStorageScene2(*resaved);
+    ASSERT_EQ(resaved->buildingInstructions.GetSize(), 1u);
+    EXPECT_EQ(Shape(resaved->buildingInstructions[0].events), shape);
+    progress->Disconnect();
 }
 
 } // namespace
