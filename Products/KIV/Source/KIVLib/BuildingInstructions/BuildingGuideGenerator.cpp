@@ -128,6 +128,8 @@ void BuildingGuideGenerator::Update()
             dialog->SetProgress(static_cast<float>(thread->GetProgress()), 100.0f);
         return;
     }
+    // An observer told of the end may let go of this generator.
+    const RefPointer<BuildingGuideGenerator> keep(this);
     const RefPointer<BuildingGuideGenerateThread> done = thread;
     done->WaitUntilFinished();
     done->OnGenerationDone();

@@ -197,6 +197,14 @@ struct GenerationEnd : BuildingGuideGeneratorObserver
     std::vector<bool> results;
 };
 
+// Lets go of the generator as soon as it reports the end, as a command may.
+struct LetGoOnEnd : BuildingGuideGeneratorObserver
+{
+    explicit LetGoOnEnd(RefPointer<BuildingGuideGenerator>& generator) : held(generator) {}
+    void OnGenerationFinished(bool) override { held = nullptr; }
+    RefPointer<BuildingGuideGenerator>& held;
+};
+
 // Cancels the generation from its own thread when the first progress comes.
 struct CancelOnProgress : BGAutomaticApplicationObserver
 {
@@ -350,6 +358,19 @@ TEST_F(BuildingGuideGeneratorTest, ASavedGuideIsReplayedAfterTheModelIsOpenedAga
     ASSERT_EQ(resaved->buildingInstructions.GetSize(), 1u);
     EXPECT_EQ(Shape(resaved->buildingInstructions[0].events), shape);
     progress->Disconnect();
+}
+
+TEST_F(BuildingGuideGeneratorTest, AnObserverMayLetGoOfTheGeneratorWhenItEnds)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    RefPointer<LetGoOnEnd> letGo = Make<LetGoOnEnd>(generator);
+    letGo->Connect(generator.Get());
+    ASSERT_TRUE(generator->Generate(true));
+    RunToEnd();
+    EXPECT_EQ(end->results, std::vector<bool>{true});
+    EXPECT_EQ(generator.Get(), nullptr);
+    EXPECT_TRUE(Instruction()->HasInstruction());
 }
 
 } // namespace
