@@ -10,6 +10,7 @@
 #include "Base/Types.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/StorageScene2.h"
+#include "KIVLib/BuildingInstructions/BICameraEventRecorder.h"
 #include "KIVLib/BuildingInstructions/BICameraPosition.h"
 #include "KIVLib/BuildingInstructions/BIEvent.h"
 
@@ -24,7 +25,7 @@ class Texture;
 // of cameras each short run of removed bricks is best seen, and turns the removal sequence
 // into building-order events with a camera event in front of every run. The renderer is
 // used only in jobs run on the main thread; the finder itself is driven by one thread.
-class BICameraChangeFinder : public Object
+class BICameraChangeFinder : public Object, public BICameraEventRecorder
 {
 public:
     using CameraArray = BasicArray<RefPointer<StorageScene2::Camera>>;
@@ -59,11 +60,11 @@ public:
 
     void SetViewSize(float width, float height);
     // Starts a run over a model of these primitives.
-    void Initialize(const PrimitiveSet& primitives);
+    void Initialize(const PrimitiveSet& primitives) override;
     // The brick is taken out of the model next.
-    bool RemoveBrick(BIBrick* brick);
+    bool RemoveBrick(BIBrick* brick) override;
     // Appends the run's brick events in building order, a camera event in front of each group.
-    void InsertCameraEvents(EventList& out);
+    void InsertCameraEvents(EventList& out) override;
 
     bool IsOcclusionSupported() const { return occlusionSupported; }
     const CameraArray& GetCameras() const { return cameras; }

@@ -12,7 +12,8 @@ public:
     virtual ~BICameraEventRecorder() = default;
 
     virtual void Initialize(const BIBrick::PrimitiveSet& primitives) = 0;
-    virtual void RemoveBrick(BIBrick* brick) = 0;
+    // False when the brick could not be looked at; its events are written all the same.
+    virtual bool RemoveBrick(BIBrick* brick) = 0;
     // Appends the recorded bricks' events, the last removed first.
     virtual void InsertCameraEvents(BIBrick::EventList& events) = 0;
 };

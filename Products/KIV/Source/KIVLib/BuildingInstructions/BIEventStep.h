@@ -12,6 +12,7 @@ public:
     explicit BIEventStep(StorageScene2::Camera* stepCamera) : BIEvent(StepKind), camera(stepCamera) {}
 
     StorageScene2::Camera* GetCamera() const { return camera.Get(); }
+    void SetCamera(StorageScene2::Camera* stepCamera) { camera = stepCamera; }
 
 private:
     RefPointer<StorageScene2::Camera> camera;

@@ -10,7 +10,11 @@ class BIRemovalRecorder : public BICameraEventRecorder
 {
 public:
     void Initialize(const BIBrick::PrimitiveSet&) override { removed.Clear(); }
-    void RemoveBrick(BIBrick* brick) override { removed.Append(brick); }
+    bool RemoveBrick(BIBrick* brick) override
+    {
+        removed.Append(brick);
+        return true;
+    }
     void InsertCameraEvents(BIBrick::EventList& events) override;
 
 private:

@@ -102,7 +102,11 @@ struct GraphPlacementScene : Object, BIPlacementScene
 struct CameraChangeStandIn : BICameraEventRecorder
 {
     void Initialize(const BIBrick::PrimitiveSet&) override { removed.Clear(); }
-    void RemoveBrick(BIBrick* brick) override { removed.Append(brick); }
+    bool RemoveBrick(BIBrick* brick) override
+    {
+        removed.Append(brick);
+        return true;
+    }
     void InsertCameraEvents(BIBrick::EventList& events) override
     {
         for (u32 i = removed.GetSize(); i > 0; --i)

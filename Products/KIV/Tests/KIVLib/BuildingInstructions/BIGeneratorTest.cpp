@@ -2,6 +2,7 @@
 #include "BIGraphShape.h"
 #include "BITestSupport.h"
 #include "NoFloatingBrickCheck.h"
+#include "ShippedTemplates.h"
 
 #include "Base/TraceHook.h"
 #include "KIVLib/BuildingInstructions/BICameraEventRecorder.h"
@@ -603,31 +604,19 @@ TEST_F(GeneratorTest, GeneratedWallsAndTreesGetCompleteOrdersWithoutFloatingBric
 
 TEST(GeneratorTemplateTest, EveryShippedTemplateGetsACompleteOrderWithoutFloatingBricks)
 {
-    const std::filesystem::path groups = std::filesystem::path(KIVMAKER_SHIPPED_ASSETS) / "LibraryGroups";
-    int templates = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(groups))
-    {
-        if (entry.path().extension() != ".qbzml")
-            continue;
-        ++templates;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        RefPointer<StorageScene2> tree(new StorageScene2);
-        RefPointer<ModelLoaderQBZML5> reader(new ModelLoaderQBZML5(GetShippedLibrary()));
-        ASSERT_TRUE(reader->Read(AString(text.str().c_str()), *tree, 0)) << entry.path();
+    const int templates = ForEachShippedTemplate([](const StorageScene2& tree, const std::filesystem::path& path) {
         InstructionScene world;
-        world.Load(*tree);
+        world.Load(tree);
         GeneratorHost host;
         host.repository->Build(*world.scene);
         BIBrick::PrimitiveSet all;
         host.repository->CollectUnusedPrimitives(all);
         BIBrickSubstep* model = host.Enter(all);
         RefPointer<BIGeneratorConstructive> generator = Make<BIGeneratorConstructive>(host);
-        EXPECT_GE(generator->GenerateSubstep(model, false), 0) << entry.path();
-        EXPECT_TRUE(generator->IsComplete()) << entry.path();
-        EXPECT_TRUE(HasNoFloatingBrick(ListOf(*generator))) << entry.path();
-    }
+        EXPECT_GE(generator->GenerateSubstep(model, false), 0) << path;
+        EXPECT_TRUE(generator->IsComplete()) << path;
+        EXPECT_TRUE(HasNoFloatingBrick(ListOf(*generator))) << path;
+    });
     EXPECT_EQ(templates, 9);
 }
 

@@ -1,7 +1,15 @@
 #include "KIVLib/BuildingInstructions/BI.h"
 
 #include "../BuildingView/SceneControlTestSupport.h"
+#include "Base/SystemUpdater.h"
+#include "KIVLib/BuildingInstructions/BGAutomaticApplication.h"
+#include "KIVLib/BuildingInstructions/BIProgramGeneric.h"
+#include "KIVLib/BuildingInstructions/BIStorage.h"
+#include "KIVLib/BuildingInstructions/BuildingGuideGenerateThread.h"
+#include "KIVLib/BuildingInstructions/BuildingGuideGenerator.h"
 #include "KIVLib/BuildingInstructions/BuildingGuideObserver.h"
+#include "Resources/LocalizedString.h"
+#include "UI/ProgressBarDialog.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
 
@@ -12,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -161,6 +170,206 @@ TEST_F(BuildingViewInstructionTest, NoModelOpensWhileInstructionsAreGenerated)
     EXPECT_FALSE(view->StartModelLoad(tree.Get()));
     Instruction()->EndGeneration();
     ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    EXPECT_TRUE(Instruction()->HasInstruction());
+}
+
+// Keeps what the generation shows.
+struct ShownProgress : ProgressBarDialog
+{
+    using ProgressBarDialog::ProgressBarDialog;
+    void SetProgress(float value, float maximum) override
+    {
+        progress.push_back({value, maximum});
+        ProgressBarDialog::SetProgress(value, maximum);
+    }
+    void SetText(const String& message) override
+    {
+        texts.push_back(message.ToUTF8().GetData());
+        ProgressBarDialog::SetText(message);
+    }
+    std::vector<std::pair<float, float>> progress;
+    std::vector<std::string> texts;
+};
+
+struct GenerationEnd : BuildingGuideGeneratorObserver
+{
+    void OnGenerationFinished(bool success) override { results.push_back(success); }
+    std::vector<bool> results;
+};
+
+// Lets go of the generator as soon as it reports the end, as a command may.
+struct LetGoOnEnd : BuildingGuideGeneratorObserver
+{
+    explicit LetGoOnEnd(RefPointer<BuildingGuideGenerator>& generator) : held(generator) {}
+    void OnGenerationFinished(bool) override { held = nullptr; }
+    RefPointer<BuildingGuideGenerator>& held;
+};
+
+// Cancels the generation from its own thread when the first progress comes.
+struct CancelOnProgress : BGAutomaticApplicationObserver
+{
+    void OnProgress(float fraction) override
+    {
+        fractions.push_back(fraction);
+        if (cancel)
+            GetSubject()->Cancel();
+    }
+    std::vector<float> fractions;
+    bool cancel = true;
+};
+
+class BuildingGuideGeneratorTest : public BuildingViewInstructionTest
+{
+protected:
+    void SetUp() override
+    {
+        BuildingViewInstructionTest::SetUp();
+        generator = Make<BuildingGuideGenerator>(view.Get());
+        dialog = Make<ShownProgress>(view->GetManager());
+        generator->ShowProgressDialog(dialog);
+        end->Connect(generator.Get());
+    }
+    void TearDown() override
+    {
+        end->Disconnect();
+        generator = nullptr;
+        BuildingViewInstructionTest::TearDown();
+    }
+
+    // Ticks as the main loop does, the worker's main-thread jobs included, until the
+    // generation has ended.
+    void RunToEnd()
+    {
+        for (int tick = 0; tick < 60000 && end->results.empty(); ++tick)
+        {
+            SystemUpdater::ConnectQueued();
+            SystemUpdater::Get()->Update();
+            generator->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    RefPointer<BuildingGuideGenerator> generator;
+    RefPointer<GenerationEnd> end{new GenerationEnd};
+    RefPointer<ShownProgress> dialog;
+};
+
+TEST_F(BuildingGuideGeneratorTest, AGenerationStoresTheInstructionAndMarksTheModelModified)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    view->SetModified(false);
+    const RefPointer<BIStorage> before = Instruction()->GetStorage();
+    ASSERT_TRUE(generator->Generate(true));
+    EXPECT_FALSE(Instruction()->HasInstruction()) << "cleared first";
+    RunToEnd();
+    ASSERT_EQ(end->results, std::vector<bool>{true});
+    ASSERT_FALSE(dialog->progress.empty());
+    EXPECT_EQ(dialog->progress.front(), (std::pair<float, float>(0.0f, 10.0f))) << "the first tick";
+    for (size_t tick = 1; tick < dialog->progress.size(); ++tick)
+        EXPECT_EQ(dialog->progress[tick].second, 100.0f);
+    EXPECT_EQ(dialog->texts, std::vector<std::string>{LocalizedString::TextOf("GENERATINGBUILDINGGUIDE").ToUTF8().GetData()});
+    EXPECT_TRUE(Instruction()->HasInstruction());
+    EXPECT_NE(Instruction()->GetStorage().Get(), before.Get());
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(Instruction()->IsGenerating());
+    EXPECT_EQ(generator->GetThread(), nullptr);
+    EXPECT_FALSE(generator->GetApplication()->HasGenerator());
+}
+
+TEST_F(BuildingGuideGeneratorTest, ACancelledGenerationLeavesTheStoredInstruction)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    view->SetModified(false);
+    const RefPointer<BIStorage> stored = Instruction()->GetStorage();
+    RefPointer<CancelOnProgress> canceller = Make<CancelOnProgress>();
+    canceller->Connect(generator->GetApplication());
+    ASSERT_TRUE(generator->Generate(false));
+    RunToEnd();
+    canceller->Disconnect();
+    EXPECT_EQ(end->results, std::vector<bool>{false});
+    // The stored instruction is replayed, not generated: its first progress is a third.
+    EXPECT_EQ(canceller->fractions, (std::vector<float>{0.33f, 0.66f}));
+    EXPECT_EQ(Instruction()->GetStorage().Get(), stored.Get());
+    EXPECT_TRUE(Instruction()->HasInstruction());
+    EXPECT_FALSE(view->IsModified());
+}
+
+TEST_F(BuildingGuideGeneratorTest, ProgressShowsWholePercentsRoundedDown)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_TRUE(generator->Generate(false));
+    BuildingGuideGenerateThread* thread = generator->GetThread();
+    ASSERT_TRUE(thread);
+    thread->WaitUntilFinished();
+    for (const auto& [fraction, percent] : {std::pair<float, u32>(0.999f, 99), {0.5f, 50}, {1.0f, 100}, {0.0f, 0}})
+    {
+        generator->OnProgress(fraction);
+        EXPECT_EQ(thread->GetProgress(), percent) << fraction;
+    }
+    RunToEnd();
+    generator->OnProgress(0.5f);
+    EXPECT_EQ(end->results, std::vector<bool>{true});
+}
+
+TEST_F(BuildingGuideGeneratorTest, ReleasingTheGeneratorMidwayLetsTheWorkerFinishItsMainThreadJobs)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_TRUE(generator->Generate(true));
+    // No tick has run: a worker waiting for the camera finder's set-up on the main thread
+    // gets it while the generator lets go.
+    end->Disconnect();
+    generator = nullptr;
+    EXPECT_FALSE(Instruction()->IsGenerating());
+    EXPECT_TRUE(end->results.empty());
+}
+
+TEST_F(BuildingGuideGeneratorTest, ASavedGuideIsReplayedAfterTheModelIsOpenedAgain)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_TRUE(generator->Generate(true));
+    RunToEnd();
+    ASSERT_EQ(end->results, std::vector<bool>{true});
+    RefPointer<StorageScene2> saved(new StorageScene2);
+    view->SaveToStorageScene2(*saved);
+    ASSERT_EQ(saved->buildingInstructions.GetSize(), 1u);
+    const std::string shape = Shape(saved->buildingInstructions[0].events);
+
+    ASSERT_NO_FATAL_FAILURE(Open(saved.Get()));
+    ASSERT_TRUE(Instruction()->HasInstruction());
+    RefPointer<CancelOnProgress> progress = Make<CancelOnProgress>();
+    progress->cancel = false;
+    RefPointer<BGAutomaticApplication> application = Make<BGAutomaticApplication>(nullptr);
+    progress->Connect(application.Get());
+    application->Initialize(scene.Get(), Instruction()->GetStorage().Get());
+    application->SetProgram(Make<BIProgramGeneric>(true, true, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(application->GenerateAll(), 0);
+    EXPECT_EQ(progress->fractions, (std::vector<float>{0.33f, 0.66f, 1.0f}));
+    application->ApplyTopLevelEvents();
+    RefPointer<BIStorage> again = Make<BIStorage>();
+    application->SaveToStorage(*again);
+    Instruction()->SetStorage(again);
+    RefPointer<StorageScene2> resaved(new StorageScene2);
+    view->SaveToStorageScene2(*resaved);
+    ASSERT_EQ(resaved->buildingInstructions.GetSize(), 1u);
+    EXPECT_EQ(Shape(resaved->buildingInstructions[0].events), shape);
+    progress->Disconnect();
+}
+
+TEST_F(BuildingGuideGeneratorTest, AnObserverMayLetGoOfTheGeneratorWhenItEnds)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    RefPointer<LetGoOnEnd> letGo = Make<LetGoOnEnd>(generator);
+    letGo->Connect(generator.Get());
+    ASSERT_TRUE(generator->Generate(true));
+    RunToEnd();
+    EXPECT_EQ(end->results, std::vector<bool>{true});
+    EXPECT_EQ(generator.Get(), nullptr);
     EXPECT_TRUE(Instruction()->HasInstruction());
 }
 
