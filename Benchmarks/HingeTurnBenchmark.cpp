@@ -182,4 +182,11 @@ BENCHMARK(BM_HingeTurnInModel)
     ->Args({200, 800})
     ->Unit(benchmark::kMicrosecond);
 
+// The same arm among ever more bricks it does not move: a turn should cost the same.
+BENCHMARK(BM_HingeTurnInModel)
+    ->Args({50, 100})
+    ->Args({50, 800})
+    ->Args({50, 3200})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace VARO {
@@ -209,13 +210,37 @@ void SyncTransformations(const BasicArray<ActiveRigidElement>& active)
     }
 }
 
+namespace {
+
+// Index i of a table of 2^bits read with its bits in reverse order.
+u32 ReversedIndex(u32 i, unsigned bits)
+{
+    u32 reversed = 0;
+    for (unsigned bit = 0; bit < bits; ++bit, i >>= 1)
+        reversed = (reversed << 1) | (i & 1);
+    return reversed;
+}
+
+} // namespace
+
+// Attached bricks are listed neighbour after neighbour, and Bullet's bounds tree grows
+// bodies re-entered in that order into a chain that every later entry and query walks.
+// Halves first, then quarters, and so on, they land as a balanced branch.
 void MoveAttached(const ActiveRigidElement& record)
 {
     Matrix3D present;
     record.element->GetTransformation(present);
     const Matrix3D delta = present * Inverse(record.transformation);
-    for (const TransformedElement& entry : record.attached)
+    const u32 count = record.attached.GetSize();
+    const unsigned bits = static_cast<unsigned>(std::bit_width(count));
+    for (u32 i = 0; i < (u32{1} << bits); ++i)
+    {
+        const u32 index = ReversedIndex(i, bits);
+        if (index >= count)
+            continue;
+        const TransformedElement& entry = record.attached[index];
         entry.element->SetTransformation(delta * entry.transformation);
+    }
 }
 
 void MoveAttachedAll(const BasicArray<ActiveRigidElement>& active)

@@ -2,6 +2,8 @@
 
 #include "Physics/BulletPhysicsBallConnection.h"
 #include "Physics/BulletPhysicsHingeConnection.h"
+#include "Physics/Kit/KitUniverse.h"
+#include "PhysicsInterfaces/PhysicsFreeConnection.h"
 
 #include <cmath>
 #include <numbers>
@@ -152,6 +154,29 @@ TEST_F(BulletPhysicsHingeTurnTest, ALoopThatIsTornFromTheStartRefusesEveryTurn)
     EXPECT_FALSE(ab->Change(false, 0.5f));
     EXPECT_FALSE(ca->ChangeUnlimited(true, 0.5f));
     EXPECT_EQ(Position(b), before);
+}
+
+TEST_F(BulletPhysicsHingeTurnTest, TurningALongArmLeavesTheWorldShallow)
+{
+    // Behind C, a rigid arm of bricks listed neighbour after neighbour.
+    constexpr u32 armLength = 300;
+    BaseBrickPhysicsRigidElement* previous = c;
+    for (u32 i = 1; i <= armLength; ++i)
+    {
+        BulletPhysicsRigidElement* next = NewBody(At(3.0f + 1.5f * static_cast<float>(i), 0, 0));
+        Scene().BeginUpdate();
+        Keep(physics->CreateFreeConnection(previous, next));
+        Scene().EndUpdate();
+        previous = next;
+    }
+    for (float angle : {0.3f, -0.3f, 0.3f})
+        ASSERT_TRUE(bc->Change(false, angle));
+    // The arm's end stays rigidly on the turned arm, 450.75 from the hinge.
+    const Vector3 end = Position(previous);
+    EXPECT_NEAR(end.x, 2.25f + 450.75f * std::cos(0.3f), 1e-2f);
+    EXPECT_NEAR(end.y, 450.75f * std::sin(0.3f), 1e-2f);
+    // A chain of the arm's bricks would be as deep as the arm is long.
+    EXPECT_LE(Scene().GetKitUniverse().GetBroadphaseDepth(), 40u);
 }
 
 TEST_F(BulletPhysicsHingeTurnTest, ABallTurnsByAtMostAQuarterAboutAnyAxisThroughItsPoint)
