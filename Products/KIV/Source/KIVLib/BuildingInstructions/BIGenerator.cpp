@@ -286,6 +286,14 @@ void BIGenerator::CollectCoveredPrimitives(PrimitiveSet& out, bool onlyApplied) 
     }
 }
 
+void BIGenerator::CollectPlacedOrCovered(PrimitiveSet& out, bool onlyApplied, bool fromRepository)
+{
+    if (fromRepository)
+        owner.CollectPlacedPrimitives(out, !onlyApplied);
+    else
+        CollectCoveredPrimitives(out, onlyApplied);
+}
+
 void BIGenerator::CollectMissingPrimitives(PrimitiveSet& out, bool onlyApplied, bool fromRepository,
                                            const EventList& extra)
 {
@@ -293,10 +301,7 @@ void BIGenerator::CollectMissingPrimitives(PrimitiveSet& out, bool onlyApplied, 
     if (!substep)
         return;
     PrimitiveSet covered;
-    if (fromRepository)
-        owner.CollectPlacedPrimitives(covered, !onlyApplied);
-    else
-        CollectCoveredPrimitives(covered, onlyApplied);
+    CollectPlacedOrCovered(covered, onlyApplied, fromRepository);
     BIEvent::ApplyToBricks(extra, covered);
     PrimitiveSet candidates;
     if (fromRepository)
@@ -317,10 +322,7 @@ void BIGenerator::CollectMissingBricks(BrickSet& out, bool onlyApplied, bool fro
     if (!substep)
         return;
     PrimitiveSet covered;
-    if (fromRepository)
-        owner.CollectPlacedPrimitives(covered, !onlyApplied);
-    else
-        CollectCoveredPrimitives(covered, onlyApplied);
+    CollectPlacedOrCovered(covered, onlyApplied, fromRepository);
     // Bricks after a pending marker count as placed already.
     u32 marker = events.GetSize();
     for (u32 i = 0; i < events.GetSize() && marker == events.GetSize(); ++i)

@@ -124,6 +124,9 @@ protected:
     EventList events;
 
 private:
+    // The primitives already in: from every level entered, or from this list alone.
+    void CollectPlacedOrCovered(PrimitiveSet& out, bool onlyApplied, bool fromRepository);
+
     RefPointer<Object> ownSceneHolder;
     BIPlacementScene* ownScene = nullptr;
 };
