@@ -33,6 +33,8 @@
 #include "KIVLib/Modes/EditMode.h"
 #include "KIVLib/Modes/StartMode.h"
 #include "KIVLib/Web/StartModeWebSteps.h"
+#include "KIVLib/Web/UploadWebServices.h"
+#include "KIVLib/Commands/UploadModelCommand.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BrickReorientationControl.h"
 #include "ModelIO/SnapshotDumpWriter.h"
@@ -502,6 +504,9 @@ void StartupSequence::PublishSceneAndModes()
     LuaPlus::LuaObject common = kiv.GetByName("commands").GetByName("common");
     const RefPointer<Command> enterEditMode = Make<ModeNavigationCommand>(editMode.Get());
     common.SetObject("editMode", LuaCommandAdapter::GetLuaObject(state, enterEditMode.Get()));
+    UploadServices::Install(Make<UploadWebServices>().Get());
+    const RefPointer<Command> upload = Make<UploadModelCommand>(view.Get(), enterEditMode.Get());
+    common.SetObject("uploadToSempra", LuaCommandAdapter::GetLuaObject(state, upload.Get()));
     // "viewMode" and "bgAutomaticMode" join here with their modes.
 }
 
@@ -631,6 +636,8 @@ void StartupSequence::TearDown()
     editMode = nullptr;
     // The scripted controls go with the script state.
     interfaceScripts.Stop();
+    // The upload dialog is a control: it lets go of its parts before the control manager goes.
+    UploadServices::Install(nullptr);
     // The brick modes' shared control goes with the controls.
     BrickModeGlobalObject::ShutdownShared();
     view = nullptr;
