@@ -5,6 +5,8 @@
 #include "Storage/RootDirectory.h"
 #include "Support/TemporaryFolder.h"
 
+#include "../KIVLib/Web/LoopbackService.h"
+#include "Base/Base64.h"
 #include "ProgramWindow.h"
 #include "ScriptedProgramRun.h"
 #include "TestModels.h"
@@ -486,7 +488,8 @@ TEST_F(KivmakerMenusGuiTest, TheMenuBarOffersTheDocumentCommandsAndTheirResultsA
           {"SAVEMENUITEM", "Ctrl+S"},
           {"SAVEASMENUITEM", "Ctrl+Shift+S"},
           {"SCREENSHOTMENUITEM", ""},
-          {"PRINTMENUITEM", "Ctrl+P"}}},
+          {"PRINTMENUITEM", "Ctrl+P"},
+          {"UPLOADMODELMENUITEM", ""}}},
         {"EDITMENU",
          {{"UNDOMENUITEM", "Ctrl+Z"},
           {"REDOMENUITEM", "Ctrl+Shift+Z"},
@@ -790,6 +793,79 @@ TEST_F(KivmakerMenusGuiTest, AModelNamedOnTheCommandLineIsTheDocument)
     EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz"; })) << x.Title();
     EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);
     QuitAndExpectACleanExit();
+}
+
+// The fields of a form the service received, Base64 decoded ("+" and "/" come escaped).
+std::string UploadedField(const std::string& request, const std::string& name)
+{
+    const std::string form = request.substr(request.find("\r\n\r\n") + 4);
+    const std::size_t start = form.find(name + "=");
+    if (start == std::string::npos)
+        return std::string();
+    const std::size_t from = start + name.size() + 1;
+    std::string text = form.substr(from, form.find('&', from) - from);
+    for (const auto& [escaped, plain] : {std::pair<std::string, char>{"%2B", '+'}, {"%2F", '/'}})
+    {
+        for (std::size_t at = text.find(escaped); at != std::string::npos; at = text.find(escaped))
+            text.replace(at, 3, 1, plain);
+    }
+    BasicArray<u8> bytes;
+    if (!Base64Decode(AString(text.c_str()), bytes))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+// With the service switched on, the start asks it for content, and a saved model goes up
+// through the upload command: the service gets the model and a square picture, the page
+// address follows, and the browser is asked to show it.
+TEST_F(KivmakerMenusGuiTest, AModelUploadedThroughTheServiceLandsOnItsPage)
+{
+    Testing::LoopbackService service(Testing::LoopbackService::Options{});
+    const std::string site = "https://127.0.0.1:" + std::to_string(service.GetPort());
+    const std::string page = "https://127.0.0.1/page?id=9";
+    service.AddFixture("service/integration.asmx/initialiseFabrikor",
+                       "<reply><applicationVersionMajor>0</applicationVersionMajor>"
+                       "<applicationVersionMinor>0</applicationVersionMinor>"
+                       "<applicationVersionProduct>0</applicationVersionProduct>"
+                       "<collectionURL>" + site + "/collections</collectionURL><collections></collections>"
+                       "<geometryURL>" + site + "/geometry</geometryURL>"
+                       "<installerURL_PC/><installerURL_MAC/><shipToCountries>Denmark|DK|default</shipToCountries>"
+                       "<generateBGBeforeUpload>0</generateBGBeforeUpload>"
+                       "<configURLs><brand name=\"KIV\"><uploadModelURL>" + site + "/upload</uploadModelURL>"
+                       "</brand></configURLs><countryCurrency>DK|DKK</countryCurrency></reply>");
+    service.AddFixture("geometry/BrickVersion.xml", "<BrickSets/>");
+    service.AddFixture("upload", "<r><resultURL>" + site + "/result?id=9&amp;site=kiv</resultURL>"
+                                 "<errorDescription/><error/></r>");
+    service.AddFixture("result", "<script>location='" + page + "';</script>");
+
+    const std::string model = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
+    arguments = {"-DoServerCall", "1", "-initialiseFabrikorURL",
+                 QString::fromStdString(site + "/service/integration.asmx/initialiseFabrikor"),
+                 QString::fromStdString(model)};
+    qputenv("KIVMAKER_TEST_CA", QByteArray::fromStdString(Testing::LoopbackService::CertificateFile("authority.pem")));
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
+    qunsetenv("KIVMAKER_TEST_CA");
+    EXPECT_TRUE(WaitForRedBricks(true)) << errors;
+    EXPECT_EQ(Run("return tostring(KIV.commands.common.uploadToSempra:GetEnable())"), "true") << errors;
+
+    Run("KIV.commands.common.uploadToSempra:Do()");
+    ASSERT_TRUE(WaitUntil([&] { return errors.find("Open URL: " + page) != std::string::npos; })) << errors;
+    std::string upload;
+    for (const std::string& request : service.Requests())
+    {
+        if (request.rfind("POST /upload ", 0) == 0)
+            upload = request;
+    }
+    ASSERT_FALSE(upload.empty());
+    EXPECT_EQ(UploadedField(upload, "model").substr(0, 2), "PK") << "the saved model";
+    const std::string picture = UploadedField(upload, "modelImage");
+    ASSERT_GE(picture.size(), 24u);
+    const QImage image = QImage::fromData(QByteArray::fromStdString(picture), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), image.height()) << "a square picture";
+    QuitAndExpectACleanExit();
+    EXPECT_EQ(errors.find("Alert:"), std::string::npos) << errors;
 }
 
 } // namespace
