@@ -54,6 +54,8 @@ constexpr xcb_keycode_t kKeyQ = 24;
 constexpr xcb_keycode_t kKeyS = 39;
 constexpr uint16_t kCommand = XCB_MOD_MASK_CONTROL;
 constexpr uint16_t kCommandShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+// Where the test's own web service answers the initialise call.
+const char* const kInitialisePath = "service/integration.asmx/initialiseFabrikor";
 
 const char* DriverScript()
 {
@@ -447,6 +449,18 @@ protected:
         return shown;
     }
 
+    // Starts the program on the model with the service switched on at `site`, whose test
+    // authority it trusts.
+    void StartOnline(const std::string& site, const std::string& model)
+    {
+        arguments = {"-DoServerCall", "1", "-initialiseFabrikorURL",
+                     QString::fromStdString(site + "/" + kInitialisePath), QString::fromStdString(model)};
+        qputenv("KIVMAKER_TEST_CA",
+                QByteArray::fromStdString(Testing::LoopbackService::CertificateFile("authority.pem")));
+        StartAndWaitForTheDriver();
+        qunsetenv("KIVMAKER_TEST_CA");
+    }
+
     void QuitAndExpectACleanExit()
     {
         x.TypeKey(kKeyQ, kCommand);
@@ -795,6 +809,22 @@ TEST_F(KivmakerMenusGuiTest, AModelNamedOnTheCommandLineIsTheDocument)
     QuitAndExpectACleanExit();
 }
 
+// The service's answer to the initialise call: the application version it offers (its major
+// part), its download page, and the upload address of the brand.
+std::string InitialiseReply(const std::string& site, const std::string& major, const std::string& downloadPage)
+{
+    return "<reply><applicationVersionMajor>" + major + "</applicationVersionMajor>"
+           "<applicationVersionMinor>0</applicationVersionMinor>"
+           "<applicationVersionProduct>0</applicationVersionProduct>"
+           "<collectionURL>" + site + "/collections</collectionURL><collections></collections>"
+           "<geometryURL>" + site + "/geometry</geometryURL>"
+           "<installerURL_PC/><installerURL_MAC/><installerURL_LINUX>" + downloadPage + "</installerURL_LINUX>"
+           "<shipToCountries>Denmark|DK|default</shipToCountries>"
+           "<generateBGBeforeUpload>0</generateBGBeforeUpload>"
+           "<configURLs><brand name=\"KIV\"><uploadModelURL>" + site + "/upload</uploadModelURL>"
+           "</brand></configURLs><countryCurrency>DK|DKK</countryCurrency></reply>";
+}
+
 // The fields of a form the service received, Base64 decoded ("+" and "/" come escaped).
 std::string UploadedField(const std::string& request, const std::string& name)
 {
@@ -823,16 +853,7 @@ TEST_F(KivmakerMenusGuiTest, AModelUploadedThroughTheServiceLandsOnItsPage)
     Testing::LoopbackService service(Testing::LoopbackService::Options{});
     const std::string site = "https://127.0.0.1:" + std::to_string(service.GetPort());
     const std::string page = "https://127.0.0.1/page?id=9";
-    service.AddFixture("service/integration.asmx/initialiseFabrikor",
-                       "<reply><applicationVersionMajor>0</applicationVersionMajor>"
-                       "<applicationVersionMinor>0</applicationVersionMinor>"
-                       "<applicationVersionProduct>0</applicationVersionProduct>"
-                       "<collectionURL>" + site + "/collections</collectionURL><collections></collections>"
-                       "<geometryURL>" + site + "/geometry</geometryURL>"
-                       "<installerURL_PC/><installerURL_MAC/><shipToCountries>Denmark|DK|default</shipToCountries>"
-                       "<generateBGBeforeUpload>0</generateBGBeforeUpload>"
-                       "<configURLs><brand name=\"KIV\"><uploadModelURL>" + site + "/upload</uploadModelURL>"
-                       "</brand></configURLs><countryCurrency>DK|DKK</countryCurrency></reply>");
+    service.AddFixture(kInitialisePath, InitialiseReply(site, "0", "https://127.0.0.1/download"));
     service.AddFixture("geometry/BrickVersion.xml", "<BrickSets/>");
     service.AddFixture("upload", "<r><resultURL>" + site + "/result?id=9&amp;site=kiv</resultURL>"
                                  "<errorDescription/><error/></r>");
@@ -840,12 +861,7 @@ TEST_F(KivmakerMenusGuiTest, AModelUploadedThroughTheServiceLandsOnItsPage)
 
     const std::string model = File("red bricks.qbz");
     ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
-    arguments = {"-DoServerCall", "1", "-initialiseFabrikorURL",
-                 QString::fromStdString(site + "/service/integration.asmx/initialiseFabrikor"),
-                 QString::fromStdString(model)};
-    qputenv("KIVMAKER_TEST_CA", QByteArray::fromStdString(Testing::LoopbackService::CertificateFile("authority.pem")));
-    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheDriver());
-    qunsetenv("KIVMAKER_TEST_CA");
+    ASSERT_NO_FATAL_FAILURE(StartOnline(site, model));
     EXPECT_TRUE(WaitForRedBricks(true)) << errors;
     EXPECT_EQ(Run("return tostring(KIV.commands.common.uploadToSempra:GetEnable())"), "true") << errors;
 
@@ -866,6 +882,26 @@ TEST_F(KivmakerMenusGuiTest, AModelUploadedThroughTheServiceLandsOnItsPage)
     EXPECT_EQ(image.width(), image.height()) << "a square picture";
     QuitAndExpectACleanExit();
     EXPECT_EQ(errors.find("Alert:"), std::string::npos) << errors;
+}
+
+// A newer application on offer: its download page opens, nothing is downloaded, and the
+// start goes on offline, so there is nothing to upload to.
+TEST_F(KivmakerMenusGuiTest, ANewerApplicationOnOfferOnlyOpensItsPage)
+{
+    Testing::LoopbackService service(Testing::LoopbackService::Options{});
+    const std::string site = "https://127.0.0.1:" + std::to_string(service.GetPort());
+    service.AddFixture(kInitialisePath, InitialiseReply(site, "99", "https://127.0.0.1/download"));
+    service.AddFixture("geometry/BrickVersion.xml", "<BrickSets/>");
+    const std::string model = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
+    ASSERT_NO_FATAL_FAILURE(StartOnline(site, model));
+    EXPECT_TRUE(WaitForRedBricks(true)) << errors;
+    EXPECT_NE(errors.find("Open URL: https://127.0.0.1/download\n"), std::string::npos) << errors;
+    EXPECT_EQ(Run("return tostring(KIV.commands.common.uploadToSempra:GetEnable())"), "false") << "offline";
+    const std::vector<std::string> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind(std::string("POST /") + kInitialisePath + " ", 0), 0u) << requests[0].substr(0, 80);
+    QuitAndExpectACleanExit();
 }
 
 } // namespace
