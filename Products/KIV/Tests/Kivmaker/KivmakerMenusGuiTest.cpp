@@ -3,9 +3,11 @@
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Storage/Zok/ZokkArchiveBuilder.h"
 #include "Support/TemporaryFolder.h"
 
 #include "../KIVLib/Web/LoopbackService.h"
+#include "../KIVLib/Web/StoredZip.h"
 #include "Base/Base64.h"
 #include "ProgramWindow.h"
 #include "ScriptedProgramRun.h"
@@ -811,12 +813,13 @@ TEST_F(KivmakerMenusGuiTest, AModelNamedOnTheCommandLineIsTheDocument)
 
 // The service's answer to the initialise call: the application version it offers (its major
 // part), its download page, and the upload address of the brand.
-std::string InitialiseReply(const std::string& site, const std::string& major, const std::string& downloadPage)
+std::string InitialiseReply(const std::string& site, const std::string& major, const std::string& downloadPage,
+                            const std::string& collections = "")
 {
     return "<reply><applicationVersionMajor>" + major + "</applicationVersionMajor>"
            "<applicationVersionMinor>0</applicationVersionMinor>"
            "<applicationVersionProduct>0</applicationVersionProduct>"
-           "<collectionURL>" + site + "/collections</collectionURL><collections></collections>"
+           "<collectionURL>" + site + "/collections</collectionURL><collections>" + collections + "</collections>"
            "<geometryURL>" + site + "/geometry</geometryURL>"
            "<installerURL_PC/><installerURL_MAC/><installerURL_LINUX>" + downloadPage + "</installerURL_LINUX>"
            "<shipToCountries>Denmark|DK|default</shipToCountries>"
@@ -902,6 +905,88 @@ TEST_F(KivmakerMenusGuiTest, ANewerApplicationOnOfferOnlyOpensItsPage)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].rfind(std::string("POST /") + kInitialisePath + " ", 0), 0u) << requests[0].substr(0, 80);
     QuitAndExpectACleanExit();
+}
+
+// A collection archive holding one bag of `design` bricks, packed from a folder made here.
+std::string CollectionArchive(const std::string& folder, const std::string& bagName, const std::string& design)
+{
+    fs::create_directories(folder + "/bag");
+    std::ofstream(folder + "/bag/Info.baxml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BAXML versionMajor=\"1\" versionMinor=\"0\">"
+        << "<Bag name=\"" << bagName << "\" brand=\"KIV\" version=\"1.0.0.0\" countable=\"1\" brandFilter=\"1\"/></BAXML>\n";
+    std::ofstream(folder + "/bag/Extra.paxml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PAXML versionMajor=\"1\" versionMinor=\"0\"><Bag>"
+        << "<Brick designID=\"" << design << "\" materialID=\"21\" quantity=\"2\"/></Bag></PAXML>\n";
+    RegisterStorageFactories();
+    const RefPointer<Directory> source =
+        RootDirectory::Get()->OpenDirectory(Testing::NativeFile(folder + "/bag"), false);
+    const RefPointer<Directory> target = RootDirectory::Get()->OpenDirectory(Testing::NativeFile(folder), false);
+    ZokkArchiveBuilder builder;
+    const RefPointer<File> archive =
+        target ? target->OpenFile(String("packed.zok"), ModeWrite, true, nullptr) : nullptr;
+    if (!source || !archive || !builder.AddTree(source.Get()) || !builder.Write(archive.Get()))
+        return std::string();
+    return ReadWholeFile(folder + "/packed.zok");
+}
+
+// The start screen against a service that offers a brick set one level above the shipped one,
+// adding a design, and a collection the user lacks: afterwards the database is at that level
+// and holds the new design, the user's palettes are the offered collection alone, and the
+// palette offers the new bag's brick.
+TEST_F(KivmakerMenusGuiTest, TheStartScreenBringsNewBricksAndANewCollection)
+{
+    Testing::LoopbackService service(Testing::LoopbackService::Options{});
+    const std::string site = "https://127.0.0.1:" + std::to_string(service.GetPort());
+    const std::string shipped = KIVMAKER_SHIPPED_DATABASE;
+    const std::string primitive = ReadWholeFile(shipped + "/Primitives/3001.xml");
+    const std::string geometry = ReadWholeFile(shipped + "/Primitives/Lod0/3001.g");
+    ASSERT_FALSE(primitive.empty() || geometry.empty());
+    const std::string update = "<update version=\"1.1.0.0\"><add><file path=\"Primitives/99001.xml\"/>"
+                               "<file path=\"Primitives/Lod0/99001.g\"/></add>"
+                               "<overwrite><file path=\"info.xml\"/></overwrite></update>";
+    const std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Bricks version=\"1.1.0.0\"/></Info>\n";
+    service.AddFixture(kInitialisePath, InitialiseReply(site, "0", "https://127.0.0.1/download", "Extra|1.0"));
+    service.AddFixture("geometry/BrickVersion.xml",
+                       "<BrickSets><BrickSet version=\"1.1.0.0\"><File name=\"patch.zip\"/></BrickSet></BrickSets>");
+    service.AddFixture("geometry/patch.zip",
+                       Testing::StoredZip({{"DB/", ""},
+                                           {"DB/update.xml", update},
+                                           {"DB/info.xml", info},
+                                           {"DB/Primitives/", ""},
+                                           {"DB/Primitives/99001.xml", primitive},
+                                           {"DB/Primitives/Lod0/", ""},
+                                           {"DB/Primitives/Lod0/99001.g", geometry}}));
+    const std::string collection = CollectionArchive(File("collection"), "Extra Box", "99001");
+    ASSERT_FALSE(collection.empty());
+    service.AddFixture("collections/Extra.zok", collection);
+
+    const std::string model = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
+    ASSERT_NO_FATAL_FAILURE(StartOnline(site, model));
+    EXPECT_EQ(Run("return KIV.brickDatabase:GetBrickSetVersion()"), "1.1") << errors;
+    // The bag pop-up's entries, shown or not: the new bag among them, the shipped one gone.
+    const std::string hasBag = "return tostring(KIV.brickPaletteControl:IsBagItemSelected("
+                               "KIV.controls.editMode.filterControlBox, '%s') ~= nil)";
+    for (const auto& [bag, offered] : {std::pair<std::string, const char*>{"Extra Box", "true"},
+                                       {"KIV Starter Box", "false"}})
+    {
+        std::string lua = hasBag;
+        lua.replace(lua.find("%s"), 2, bag);
+        EXPECT_EQ(Run(lua), offered) << bag << "\n" << errors;
+    }
+    QuitAndExpectACleanExit();
+
+    const std::string userData = Testing::UserDataUnder(home.Native());
+    EXPECT_EQ(NamesIn(userData + "/Palettes"), std::vector<std::string>{"Extra.zok"});
+    EXPECT_EQ(ReadWholeFile(userData + "/Palettes/Extra.zok"), collection);
+    RegisterStorageFactories();
+    const RefPointer<Directory> database =
+        RootDirectory::Get()->OpenDirectory(Testing::NativeFile(userData + "/db.zok"), false);
+    ASSERT_TRUE(database) << "the user's database";
+    EXPECT_TRUE(database->OpenFile(BasicArray<String>{String("Primitives"), String("99001.xml")}, ModeRead, false,
+                                   nullptr))
+        << "the new design";
+    EXPECT_EQ(errors.find("Alert:"), std::string::npos) << errors;
 }
 
 } // namespace
