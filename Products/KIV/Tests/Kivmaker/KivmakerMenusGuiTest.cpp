@@ -866,6 +866,11 @@ TEST_F(KivmakerMenusGuiTest, AModelUploadedThroughTheServiceLandsOnItsPage)
     ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
     ASSERT_NO_FATAL_FAILURE(StartOnline(site, model));
     EXPECT_TRUE(WaitForRedBricks(true)) << errors;
+    // Saved anew as a model file of the user's, which is what goes up.
+    const std::string saved = File("saved.qbz");
+    AnswerPanelsWith(saved);
+    Run("KIV.commands.editMode.saveAs:Do()");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved); })) << errors;
     EXPECT_EQ(Run("return tostring(KIV.commands.common.uploadToSempra:GetEnable())"), "true") << errors;
 
     Run("KIV.commands.common.uploadToSempra:Do()");
@@ -877,7 +882,11 @@ TEST_F(KivmakerMenusGuiTest, AModelUploadedThroughTheServiceLandsOnItsPage)
             upload = request;
     }
     ASSERT_FALSE(upload.empty());
-    EXPECT_EQ(UploadedField(upload, "model").substr(0, 2), "PK") << "the saved model";
+    const std::string received = File("received.qbz");
+    std::ofstream(received, std::ios::binary) << UploadedField(upload, "model");
+    const std::vector<Testing::PlacedDesign> bricks = Testing::BricksOfFile(received);
+    EXPECT_EQ(bricks.size(), 3u) << "the model as received";
+    EXPECT_EQ(bricks, Testing::BricksOfFile(saved));
     const std::string picture = UploadedField(upload, "modelImage");
     ASSERT_GE(picture.size(), 24u);
     const QImage image = QImage::fromData(QByteArray::fromStdString(picture), "PNG");
