@@ -44,11 +44,11 @@ public:
     };
 
     UploadModelDialog(ControlManager* owner, BrickConnectSceneControl* view);
+    ~UploadModelDialog() override;
 
     // The side of the square picture for a window: its smaller side in whole pixels, at most
     // the largest; 0 for a window without pixels.
     static u32 PictureSide(const Vector2& window);
-    ~UploadModelDialog() override;
 
     void FinalRelease() override;
     // Ends any run and lets go of the view, the requests and the dialog's own controls; the

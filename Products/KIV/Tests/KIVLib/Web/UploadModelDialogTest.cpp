@@ -326,7 +326,9 @@ TEST_F(UploadModelDialogTest, CancelClosesTheDialogAndOpensNothing)
         EXPECT_FALSE(dialog->IsPolling()) << connections;
         EXPECT_EQ(ScriptedStreamConnection::Made().size(), connections);
         if (connections > 0)
+        {
             EXPECT_TRUE(ScriptedStreamConnection::Made().back()->closedByOwner) << connections;
+        }
     }
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_TRUE(application->messages.empty());
