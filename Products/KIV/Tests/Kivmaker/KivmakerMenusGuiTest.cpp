@@ -910,9 +910,9 @@ TEST_F(KivmakerMenusGuiTest, ANewerApplicationOnOfferOnlyOpensItsPage)
     EXPECT_TRUE(WaitForRedBricks(true)) << errors;
     EXPECT_NE(errors.find("Open URL: https://127.0.0.1/download\n"), std::string::npos) << errors;
     EXPECT_EQ(Run("return tostring(KIV.commands.common.uploadToSempra:GetEnable())"), "false") << "offline";
-    const std::vector<std::string> requests = service.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].rfind(std::string("POST /") + kInitialisePath + " ", 0), 0u) << requests[0].substr(0, 80);
+    const std::vector<std::string> received = service.Requests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].rfind(std::string("POST /") + kInitialisePath + " ", 0), 0u) << received[0].substr(0, 80);
     QuitAndExpectACleanExit();
 }
 
