@@ -140,7 +140,9 @@ bool UploadModelDialog::OnCreate()
     ControlObserver::Connect(cancelButton.Get());
 
     messageText->ResizeHeightToFitText();
-    const float bottom = messageText->GetPosition().y + messageText->GetSize().y + UploadMargin;
+    // The button gets a row of its own under the message, which it would cover otherwise.
+    const float bottom = messageText->GetPosition().y + messageText->GetSize().y + UploadMargin +
+                         cancelButton->GetSize().y + UploadMargin;
     pane->SetSize(Vector2(UploadPaneWidth, std::max(bottom, UploadMinimumPaneHeight)));
     return true;
 }
