@@ -34,6 +34,8 @@
 #include "KIVLib/Modes/StartMode.h"
 #include "KIVLib/Modes/ViewMode.h"
 #include "KIVLib/Web/StartModeWebSteps.h"
+#include "KIVLib/Web/UploadWebServices.h"
+#include "KIVLib/Commands/UploadModelCommand.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "KIVLib/Palettes/BrickReorientationControl.h"
 #include "ModelIO/SnapshotDumpWriter.h"
@@ -507,7 +509,10 @@ void StartupSequence::PublishSceneAndModes()
     common.SetObject("editMode", LuaCommandAdapter::GetLuaObject(state, enterEditMode.Get()));
     const RefPointer<Command> enterViewMode = Make<ModeNavigationCommand>(viewMode.Get());
     common.SetObject("viewMode", LuaCommandAdapter::GetLuaObject(state, enterViewMode.Get()));
-    // "viewMode" and "bgAutomaticMode" join here with their modes.
+    UploadServices::Install(Make<UploadWebServices>().Get());
+    const RefPointer<Command> upload = Make<UploadModelCommand>(view.Get(), enterEditMode.Get());
+    common.SetObject("uploadToSempra", LuaCommandAdapter::GetLuaObject(state, upload.Get()));
+    // "bgAutomaticMode" joins here with its mode.
 }
 
 // The shared objects of the brick modes, then each mode's own set-up.
@@ -641,6 +646,8 @@ void StartupSequence::TearDown()
     editMode = nullptr;
     // The scripted controls go with the script state.
     interfaceScripts.Stop();
+    // The upload dialog is a control: it lets go of its parts before the control manager goes.
+    UploadServices::Install(nullptr);
     // The brick modes' shared control goes with the controls.
     BrickModeGlobalObject::ShutdownShared();
     view = nullptr;

@@ -3,8 +3,12 @@
 #include "Storage/File.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/RootDirectory.h"
+#include "Storage/Zok/ZokkArchiveBuilder.h"
 #include "Support/TemporaryFolder.h"
 
+#include "../KIVLib/Web/LoopbackService.h"
+#include "../KIVLib/Web/StoredZip.h"
+#include "Base/Base64.h"
 #include "ProgramWindow.h"
 #include "ScriptedProgramRun.h"
 #include "TestModels.h"
@@ -52,6 +56,8 @@ constexpr xcb_keycode_t kKeyQ = 24;
 constexpr xcb_keycode_t kKeyS = 39;
 constexpr uint16_t kCommand = XCB_MOD_MASK_CONTROL;
 constexpr uint16_t kCommandShift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+// Where the test's own web service answers the initialise call.
+const char* const kInitialisePath = "service/integration.asmx/initialiseFabrikor";
 
 const char* DriverScript()
 {
@@ -445,6 +451,18 @@ protected:
         return shown;
     }
 
+    // Starts the program on the model with the service switched on at `site`, whose test
+    // authority it trusts.
+    void StartOnline(const std::string& site, const std::string& model)
+    {
+        arguments = {"-DoServerCall", "1", "-initialiseFabrikorURL",
+                     QString::fromStdString(site + "/" + kInitialisePath), QString::fromStdString(model)};
+        qputenv("KIVMAKER_TEST_CA",
+                QByteArray::fromStdString(Testing::LoopbackService::CertificateFile("authority.pem")));
+        StartAndWaitForTheDriver();
+        qunsetenv("KIVMAKER_TEST_CA");
+    }
+
     void QuitAndExpectACleanExit()
     {
         x.TypeKey(kKeyQ, kCommand);
@@ -486,7 +504,8 @@ TEST_F(KivmakerMenusGuiTest, TheMenuBarOffersTheDocumentCommandsAndTheirResultsA
           {"SAVEMENUITEM", "Ctrl+S"},
           {"SAVEASMENUITEM", "Ctrl+Shift+S"},
           {"SCREENSHOTMENUITEM", ""},
-          {"PRINTMENUITEM", "Ctrl+P"}}},
+          {"PRINTMENUITEM", "Ctrl+P"},
+          {"UPLOADMODELMENUITEM", ""}}},
         {"EDITMENU",
          {{"UNDOMENUITEM", "Ctrl+Z"},
           {"REDOMENUITEM", "Ctrl+Shift+Z"},
@@ -790,6 +809,193 @@ TEST_F(KivmakerMenusGuiTest, AModelNamedOnTheCommandLineIsTheDocument)
     EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz"; })) << x.Title();
     EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);
     QuitAndExpectACleanExit();
+}
+
+// The service's answer to the initialise call: the application version it offers (its major
+// part), its download page, and the upload address of the brand.
+std::string InitialiseReply(const std::string& site, const std::string& major, const std::string& downloadPage,
+                            const std::string& collections = "")
+{
+    return "<reply><applicationVersionMajor>" + major + "</applicationVersionMajor>"
+           "<applicationVersionMinor>0</applicationVersionMinor>"
+           "<applicationVersionProduct>0</applicationVersionProduct>"
+           "<collectionURL>" + site + "/collections</collectionURL><collections>" + collections + "</collections>"
+           "<geometryURL>" + site + "/geometry</geometryURL>"
+           "<installerURL_PC/><installerURL_MAC/><installerURL_LINUX>" + downloadPage + "</installerURL_LINUX>"
+           "<shipToCountries>Denmark|DK|default</shipToCountries>"
+           "<generateBGBeforeUpload>0</generateBGBeforeUpload>"
+           "<configURLs><brand name=\"KIV\"><uploadModelURL>" + site + "/upload</uploadModelURL>"
+           "</brand></configURLs><countryCurrency>DK|DKK</countryCurrency></reply>";
+}
+
+// The fields of a form the service received, Base64 decoded ("+" and "/" come escaped).
+std::string UploadedField(const std::string& request, const std::string& name)
+{
+    const std::string form = request.substr(request.find("\r\n\r\n") + 4);
+    const std::size_t start = form.find(name + "=");
+    if (start == std::string::npos)
+        return std::string();
+    const std::size_t from = start + name.size() + 1;
+    std::string text = form.substr(from, form.find('&', from) - from);
+    for (const auto& [escaped, plain] : {std::pair<std::string, char>{"%2B", '+'}, {"%2F", '/'}})
+    {
+        for (std::size_t at = text.find(escaped); at != std::string::npos; at = text.find(escaped))
+            text.replace(at, 3, 1, plain);
+    }
+    BasicArray<u8> bytes;
+    if (!Base64Decode(AString(text.c_str()), bytes))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+// With the service switched on, the start asks it for content, and a saved model goes up
+// through the upload command: the service gets the model and a square picture, the page
+// address follows, and the browser is asked to show it.
+TEST_F(KivmakerMenusGuiTest, AModelUploadedThroughTheServiceLandsOnItsPage)
+{
+    Testing::LoopbackService service(Testing::LoopbackService::Options{});
+    const std::string site = "https://127.0.0.1:" + std::to_string(service.GetPort());
+    const std::string page = "https://127.0.0.1/page?id=9";
+    service.AddFixture(kInitialisePath, InitialiseReply(site, "0", "https://127.0.0.1/download"));
+    service.AddFixture("geometry/BrickVersion.xml", "<BrickSets/>");
+    service.AddFixture("upload", "<r><resultURL>" + site + "/result?id=9&amp;site=kiv</resultURL>"
+                                 "<errorDescription/><error/></r>");
+    service.AddFixture("result", "<script>location='" + page + "';</script>");
+
+    const std::string model = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
+    ASSERT_NO_FATAL_FAILURE(StartOnline(site, model));
+    EXPECT_TRUE(WaitForRedBricks(true)) << errors;
+    // Saved anew as a model file of the user's, which is what goes up.
+    const std::string saved = File("saved.qbz");
+    AnswerPanelsWith(saved);
+    Run("KIV.commands.editMode.saveAs:Do()");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved); })) << errors;
+    EXPECT_EQ(Run("return tostring(KIV.commands.common.uploadToSempra:GetEnable())"), "true") << errors;
+
+    Run("KIV.commands.common.uploadToSempra:Do()");
+    ASSERT_TRUE(WaitUntil([&] { return errors.find("Open URL: " + page) != std::string::npos; })) << errors;
+    std::string upload;
+    for (const std::string& request : service.Requests())
+    {
+        if (request.rfind("POST /upload ", 0) == 0)
+            upload = request;
+    }
+    ASSERT_FALSE(upload.empty());
+    const std::string received = File("received.qbz");
+    std::ofstream(received, std::ios::binary) << UploadedField(upload, "model");
+    const std::vector<Testing::PlacedDesign> bricks = Testing::BricksOfFile(received);
+    EXPECT_EQ(bricks.size(), 3u) << "the model as received";
+    EXPECT_EQ(bricks, Testing::BricksOfFile(saved));
+    const std::string picture = UploadedField(upload, "modelImage");
+    ASSERT_GE(picture.size(), 24u);
+    const QImage image = QImage::fromData(QByteArray::fromStdString(picture), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), image.height()) << "a square picture";
+    QuitAndExpectACleanExit();
+    EXPECT_EQ(errors.find("Alert:"), std::string::npos) << errors;
+}
+
+// A newer application on offer: its download page opens, nothing is downloaded, and the
+// start goes on offline, so there is nothing to upload to.
+TEST_F(KivmakerMenusGuiTest, ANewerApplicationOnOfferOnlyOpensItsPage)
+{
+    Testing::LoopbackService service(Testing::LoopbackService::Options{});
+    const std::string site = "https://127.0.0.1:" + std::to_string(service.GetPort());
+    service.AddFixture(kInitialisePath, InitialiseReply(site, "99", "https://127.0.0.1/download"));
+    service.AddFixture("geometry/BrickVersion.xml", "<BrickSets/>");
+    const std::string model = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
+    ASSERT_NO_FATAL_FAILURE(StartOnline(site, model));
+    EXPECT_TRUE(WaitForRedBricks(true)) << errors;
+    EXPECT_NE(errors.find("Open URL: https://127.0.0.1/download\n"), std::string::npos) << errors;
+    EXPECT_EQ(Run("return tostring(KIV.commands.common.uploadToSempra:GetEnable())"), "false") << "offline";
+    const std::vector<std::string> received = service.Requests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].rfind(std::string("POST /") + kInitialisePath + " ", 0), 0u) << received[0].substr(0, 80);
+    QuitAndExpectACleanExit();
+}
+
+// A collection archive holding one bag of `design` bricks, packed from a folder made here.
+std::string CollectionArchive(const std::string& folder, const std::string& bagName, const std::string& design)
+{
+    fs::create_directories(folder + "/bag");
+    std::ofstream(folder + "/bag/Info.baxml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BAXML versionMajor=\"1\" versionMinor=\"0\">"
+        << "<Bag name=\"" << bagName << "\" brand=\"KIV\" version=\"1.0.0.0\" countable=\"1\" brandFilter=\"1\"/></BAXML>\n";
+    std::ofstream(folder + "/bag/Extra.paxml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PAXML versionMajor=\"1\" versionMinor=\"0\"><Bag>"
+        << "<Brick designID=\"" << design << "\" materialID=\"21\" quantity=\"2\"/></Bag></PAXML>\n";
+    RegisterStorageFactories();
+    const RefPointer<Directory> source =
+        RootDirectory::Get()->OpenDirectory(Testing::NativeFile(folder + "/bag"), false);
+    const RefPointer<Directory> target = RootDirectory::Get()->OpenDirectory(Testing::NativeFile(folder), false);
+    ZokkArchiveBuilder builder;
+    const RefPointer<File> archive =
+        target ? target->OpenFile(String("packed.zok"), ModeWrite, true, nullptr) : nullptr;
+    if (!source || !archive || !builder.AddTree(source.Get()) || !builder.Write(archive.Get()))
+        return std::string();
+    return ReadWholeFile(folder + "/packed.zok");
+}
+
+// The start screen against a service that offers a brick set one level above the shipped one,
+// adding a design, and a collection the user lacks: afterwards the database is at that level
+// and holds the new design, the user's palettes are the offered collection alone, and the
+// palette offers the new bag's brick.
+TEST_F(KivmakerMenusGuiTest, TheStartScreenBringsNewBricksAndANewCollection)
+{
+    Testing::LoopbackService service(Testing::LoopbackService::Options{});
+    const std::string site = "https://127.0.0.1:" + std::to_string(service.GetPort());
+    const std::string shipped = KIVMAKER_SHIPPED_DATABASE;
+    const std::string primitive = ReadWholeFile(shipped + "/Primitives/3001.xml");
+    const std::string geometry = ReadWholeFile(shipped + "/Primitives/Lod0/3001.g");
+    ASSERT_FALSE(primitive.empty() || geometry.empty());
+    const std::string update = "<update version=\"1.1.0.0\"><add><file path=\"Primitives/99001.xml\"/>"
+                               "<file path=\"Primitives/Lod0/99001.g\"/></add>"
+                               "<overwrite><file path=\"info.xml\"/></overwrite></update>";
+    const std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Info><Bricks version=\"1.1.0.0\"/></Info>\n";
+    service.AddFixture(kInitialisePath, InitialiseReply(site, "0", "https://127.0.0.1/download", "Extra|1.0"));
+    service.AddFixture("geometry/BrickVersion.xml",
+                       "<BrickSets><BrickSet version=\"1.1.0.0\"><File name=\"patch.zip\"/></BrickSet></BrickSets>");
+    service.AddFixture("geometry/patch.zip",
+                       Testing::StoredZip({{"DB/", ""},
+                                           {"DB/update.xml", update},
+                                           {"DB/info.xml", info},
+                                           {"DB/Primitives/", ""},
+                                           {"DB/Primitives/99001.xml", primitive},
+                                           {"DB/Primitives/Lod0/", ""},
+                                           {"DB/Primitives/Lod0/99001.g", geometry}}));
+    const std::string collection = CollectionArchive(File("collection"), "Extra Box", "99001");
+    ASSERT_FALSE(collection.empty());
+    service.AddFixture("collections/Extra.zok", collection);
+
+    const std::string model = File("red bricks.qbz");
+    ASSERT_NO_FATAL_FAILURE(Testing::WriteModelFile(Testing::RedBricksDocument(), model));
+    ASSERT_NO_FATAL_FAILURE(StartOnline(site, model));
+    EXPECT_EQ(Run("return KIV.brickDatabase:GetBrickSetVersion()"), "1.1") << errors;
+    // The bag pop-up's entries, shown or not: the new bag among them, the shipped one gone.
+    const std::string hasBag = "return tostring(KIV.brickPaletteControl:IsBagItemSelected("
+                               "KIV.controls.editMode.filterControlBox, '%s') ~= nil)";
+    for (const auto& [bag, offered] : {std::pair<std::string, const char*>{"Extra Box", "true"},
+                                       {"KIV Starter Box", "false"}})
+    {
+        std::string lua = hasBag;
+        lua.replace(lua.find("%s"), 2, bag);
+        EXPECT_EQ(Run(lua), offered) << bag << "\n" << errors;
+    }
+    QuitAndExpectACleanExit();
+
+    const std::string userData = Testing::UserDataUnder(home.Native());
+    EXPECT_EQ(NamesIn(userData + "/Palettes"), std::vector<std::string>{"Extra.zok"});
+    EXPECT_EQ(ReadWholeFile(userData + "/Palettes/Extra.zok"), collection);
+    RegisterStorageFactories();
+    const RefPointer<Directory> database =
+        RootDirectory::Get()->OpenDirectory(Testing::NativeFile(userData + "/db.zok"), false);
+    ASSERT_TRUE(database) << "the user's database";
+    EXPECT_TRUE(database->OpenFile(BasicArray<String>{String("Primitives"), String("99001.xml")}, ModeRead, false,
+                                   nullptr))
+        << "the new design";
+    EXPECT_EQ(errors.find("Alert:"), std::string::npos) << errors;
 }
 
 } // namespace

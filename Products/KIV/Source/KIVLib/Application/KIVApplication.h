@@ -152,7 +152,7 @@ public:
                    const String& errorTitle, int formatIndex, bool withThumbnail,
                    ModalControl* dialogToClose);
     bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
-                            const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose);
+                            const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose) override;
     void SaveModelMeta(StorageScene2& model);
     // While the view loads a model its scene is the loading thread's: saving, exporting,
     // printing and pictures are refused with a message saying so (true when refused).

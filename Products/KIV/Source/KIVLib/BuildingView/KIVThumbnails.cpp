@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace VARO {
 
@@ -31,12 +30,29 @@ bool KIVThumbnails::RenderThumbnailPNG(BrickConnectSceneControl* view, const Pat
         return false;
     const u32 width = static_cast<u32>(std::trunc(size.x));
     const u32 height = static_cast<u32>(std::trunc(size.y));
-    std::vector<u8> pixels(static_cast<std::size_t>(width) * height * 4);
+    BasicArray<u8> pixels;
+    KIVResources::Surface surface;
+    if (!RenderPicture(view, width, height, fitCamera, noPostProcessing, queue, pixels, surface))
+        return false;
+    const RefPointer<DataStreamWithDataRef> png = KIVResources::EncodePNG(surface);
+    if (!png)
+        return false;
+    // Written beside the old picture and swapped in whole, so a failed write keeps it.
+    return file.GetDirectory()->ReplaceElementFile(file.GetName(), png->GetData(), png->GetSize());
+}
+
+bool KIVThumbnails::RenderPicture(BrickConnectSceneControl* view, u32 width, u32 height, bool fitCamera,
+                                  bool noPostProcessing, RenderQueue* queue, BasicArray<u8>& pixels,
+                                  KIVResources::Surface& surface)
+{
+    if (!view || width == 0 || height == 0)
+        return false;
+    pixels.Resize(width * height * 4);
     BrickConnectSceneControl::ImageSurface image;
     image.width = width;
     image.height = height;
     image.format = PixelFormats::A8R8G8B8;
-    image.pixels = pixels.data();
+    image.pixels = pixels.GetData();
     const bool rendered = queue ? view->RenderToTarget(queue, image, nullptr, fitCamera, noPostProcessing)
                                 : view->RenderImage(image, nullptr, fitCamera, noPostProcessing);
     if (!rendered)
@@ -44,19 +60,14 @@ bool KIVThumbnails::RenderThumbnailPNG(BrickConnectSceneControl* view, const Pat
     // Read back as drawn: blended straight onto the clear colour, which edges and see-through
     // bricks still hold in part.
     const Color& clear = BrickConnectSceneControl::kPictureClearColor;
-    ImageEncoder::SeparateFromBackground(pixels.data(), width, height, width * 4, ToByte(clear.r),
+    ImageEncoder::SeparateFromBackground(pixels.GetData(), width, height, width * 4, ToByte(clear.r),
                                          ToByte(clear.g), ToByte(clear.b));
-    KIVResources::Surface surface;
     surface.width = width;
     surface.height = height;
     surface.bytesPerRow = width * 4;
-    surface.pixels = pixels.data();
+    surface.pixels = pixels.GetData();
     surface.straightAlpha = true;
-    const RefPointer<DataStreamWithDataRef> png = KIVResources::EncodePNG(surface);
-    if (!png)
-        return false;
-    // Written beside the old picture and swapped in whole, so a failed write keeps it.
-    return file.GetDirectory()->ReplaceElementFile(file.GetName(), png->GetData(), png->GetSize());
+    return true;
 }
 
 } // namespace VARO

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Base/Geometry/Vector2.h"
+#include "Base/BasicArray.h"
+#include "Base/Types.h"
+#include "KIVLib/Core/KIVResources.h"
+
 
 namespace VARO {
 
@@ -17,6 +21,11 @@ public:
     // picture is drawn from that queue instead of the view's scene.
     static bool RenderThumbnailPNG(BrickConnectSceneControl* view, const Path& file, Vector2& size,
                                    bool fitCamera, bool noPostProcessing, RenderQueue* queue = nullptr);
+    // Renders the view into `pixels` (width x height, straight alpha over no background) and
+    // describes them in `surface`; false when nothing could be drawn.
+    static bool RenderPicture(BrickConnectSceneControl* view, u32 width, u32 height, bool fitCamera,
+                              bool noPostProcessing, RenderQueue* queue, BasicArray<u8>& pixels,
+                              KIVResources::Surface& surface);
 };
 
 } // namespace VARO

@@ -14,6 +14,8 @@ class UploadNewContentListener
 public:
     // 0 nothing newer, 1 a newer application, 2 newer palettes, 3 newer bricks, 4 the check failed.
     virtual void OnNewContentResult(int result) = 0;
+    // The user gave up while the check ran: its answer no longer matters.
+    virtual void OnUploadCancelled() {}
 
 protected:
     ~UploadNewContentListener() = default;

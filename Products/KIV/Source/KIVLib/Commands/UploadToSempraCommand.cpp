@@ -95,6 +95,11 @@ void UploadToSempraCommand::BeginUpload()
         services->ShowWaitingDialog(view);
 }
 
+void UploadToSempraCommand::OnUploadCancelled()
+{
+    pending = false;
+}
+
 void UploadToSempraCommand::OnNewContentResult(int result)
 {
     // The checker is shared: answers to checks this command did not ask for are not its own.

@@ -24,6 +24,7 @@ public:
 
     // UploadNewContentListener.
     void OnNewContentResult(int result) override;
+    void OnUploadCancelled() override;
 
 protected:
     UploadToSempraCommand(BrickConnectSceneControl* view, Command* companionCommand);

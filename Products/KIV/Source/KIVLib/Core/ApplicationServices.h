@@ -17,6 +17,7 @@ class ButtonControl;
 class Command;
 class Directory;
 class Font;
+class ModalControl;
 class ModelLoaderHandler;
 class Path;
 class StorageScene2;
@@ -69,6 +70,9 @@ public:
     virtual bool OpenFile(const Path& path) = 0;
     virtual bool OpenStoredModel(const Path& path, StorageScene2* model) = 0;
     virtual bool SaveDocumentAs() = 0;
+    // Writes the view's model for an upload; a failure is shown after closing dialogToClose.
+    virtual bool SaveModelForUpload(BrickConnectSceneControl* view, const Path& path, const String& errorText,
+                                    const String& errorTitle, bool withThumbnail, ModalControl* dialogToClose) = 0;
     // True, after telling the user, while the view loads a model.
     virtual bool RefuseWhileModelLoads(const BrickConnectSceneControl* view) = 0;
     virtual bool ImportModelFromPath(const Path& path, ModelLoaderHandler* handler) = 0;

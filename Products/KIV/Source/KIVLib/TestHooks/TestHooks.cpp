@@ -73,20 +73,28 @@ BasicArray<String> TestHooks::GetScriptNames()
 
 bool TestHooks::TrustTestAuthority()
 {
-    const char* file = std::getenv("KIVMAKER_TEST_AUTHORITY");
-    if (file == nullptr || *file == '\0')
-        return true;
-    std::ifstream stream(file, std::ios::binary);
-    std::ostringstream pem;
-    pem << stream.rdbuf();
-    const std::string text = pem.str();
-    return stream && TrustCertificateAuthorityForTests(AString(text.data(), static_cast<u32>(text.size())));
+    bool trusted = true;
+    for (const char* variable : {"KIVMAKER_TEST_AUTHORITY", "KIVMAKER_TEST_CA"})
+    {
+        const char* file = std::getenv(variable);
+        if (file == nullptr || *file == '\0')
+            continue;
+        std::ifstream stream(file, std::ios::binary);
+        std::ostringstream pem;
+        pem << stream.rdbuf();
+        const std::string text = pem.str();
+        if (!stream || !TrustCertificateAuthorityForTests(AString(text.data(), static_cast<u32>(text.size()))))
+        {
+            std::fprintf(stderr, "%s names no certificate authority\n", variable);
+            trusted = false;
+        }
+    }
+    return trusted;
 }
 
 void TestHooks::Start()
 {
-    if (!TrustTestAuthority())
-        std::fprintf(stderr, "KIVMAKER_TEST_AUTHORITY names no certificate authority\n");
+    static_cast<void>(TrustTestAuthority());
     SendAlertsToStandardError(true);
     ScriptedPanelAnswers::Shared().Install();
 }

@@ -19,9 +19,9 @@ public:
     static void Install();
     // Every script function the hooks publish, for checks that the shipped program has none.
     static BasicArray<String> GetScriptNames();
-    // The certificate authority that "KIVMAKER_TEST_AUTHORITY" names (a PEM file), trusted
-    // besides the system's, so a run can talk to a test's own service. True when the
-    // variable is unset or the authority is trusted.
+    // The certificate authorities that "KIVMAKER_TEST_AUTHORITY" and "KIVMAKER_TEST_CA" name
+    // (PEM files), trusted besides the system's, so a run can talk to a test's own service.
+    // True when each is unset or trusted; a refused one is written to standard error.
     static bool TrustTestAuthority();
 
     void Start() override;

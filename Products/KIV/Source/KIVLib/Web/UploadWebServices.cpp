@@ -1,5 +1,8 @@
 #include "KIVLib/Web/UploadWebServices.h"
 
+#include "Base/FourCharCode.h"
+#include "Base/ObjectRegistry.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/Web/KIVWebCommunicator.h"
 
 #include <algorithm>
@@ -15,6 +18,9 @@ UploadWebServices::UploadWebServices()
 void UploadWebServices::FinalRelease()
 {
     listeners.clear();
+    const RefPointer<Object> registered = ObjectRegistry::Get()->Find(FourCharCode("BUMD"));
+    if (auto* dialog = dynamic_cast<UploadModelDialog*>(registered.Get()))
+        dialog->ReleaseParts();
     if (NewContentChecker* checker = NewContentChecker::Get())
         NewContentCheckerObserver::Disconnect(checker);
     UploadServices::FinalRelease();
@@ -47,6 +53,59 @@ void UploadWebServices::CheckForNewContent(const Version& installedBrickSetVersi
 {
     if (NewContentChecker* checker = NewContentChecker::Get())
         checker->CheckForNewContent(installedBrickSetVersion);
+}
+
+RefPointer<UploadModelDialog> UploadWebServices::MakeDialog(BrickConnectSceneControl* view)
+{
+    RefPointer<UploadModelDialog> dialog = Make<UploadModelDialog>(view->GetManager(), view);
+    // A dialog whose parts could not all be made still shows and ends.
+    static_cast<void>(dialog->OnCreate());
+    return dialog;
+}
+
+RefPointer<UploadModelDialog> UploadWebServices::GetDialog(BrickConnectSceneControl* view)
+{
+    ObjectRegistry* registry = ObjectRegistry::Get();
+    const u32 code = FourCharCode("BUMD");
+    RefPointer<UploadModelDialog> dialog = dynamic_cast<UploadModelDialog*>(registry->Find(code).Get());
+    if (!dialog && view)
+    {
+        dialog = MakeDialog(view);
+        if (!dialog || !registry->Register(code, dialog.Get()))
+            return nullptr;
+    }
+    if (dialog)
+        dialog->SetWaitingListener(this);
+    return dialog;
+}
+
+void UploadWebServices::ShowWaitingDialog(BrickConnectSceneControl* view)
+{
+    if (const RefPointer<UploadModelDialog> dialog = GetDialog(view))
+        dialog->ShowWaiting();
+}
+
+void UploadWebServices::CloseDialog(BrickConnectSceneControl*)
+{
+    const RefPointer<Object> registered = ObjectRegistry::Get()->Find(FourCharCode("BUMD"));
+    if (auto* dialog = dynamic_cast<UploadModelDialog*>(registered.Get()))
+        dialog->Close();
+}
+
+void UploadWebServices::ShowUploadDialog(BrickConnectSceneControl* view)
+{
+    if (const RefPointer<UploadModelDialog> dialog = GetDialog(view))
+        dialog->Show();
+}
+
+void UploadWebServices::OnWaitingCancelled()
+{
+    const std::vector<UploadNewContentListener*> hearing = listeners;
+    for (UploadNewContentListener* listener : hearing)
+    {
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+            listener->OnUploadCancelled();
+    }
 }
 
 void UploadWebServices::OnNewContentStatus(u32 status)

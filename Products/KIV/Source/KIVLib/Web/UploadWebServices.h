@@ -2,6 +2,7 @@
 
 #include "KIVLib/Commands/UploadServices.h"
 #include "KIVLib/Web/NewContentChecker.h"
+#include "KIVLib/Web/UploadModelDialog.h"
 
 #include <vector>
 
@@ -9,9 +10,10 @@ namespace VARO {
 
 // The upload commands' view of the web service: the brand's upload address, whether a
 // guide must be generated first, and the shared new-content check, whose every answer
-// reaches every listener. The upload dialog is not part of this build: its operations do
-// nothing, so start-up offers no upload command yet.
-class UploadWebServices : public UploadServices, public NewContentCheckerObserver
+// reaches every listener, and the one upload dialog, kept in the object registry.
+class UploadWebServices : public UploadServices,
+                          public NewContentCheckerObserver,
+                          protected UploadModelDialog::WaitingListener
 {
 public:
     UploadWebServices();
@@ -22,13 +24,22 @@ public:
     void AddNewContentListener(UploadNewContentListener* listener) override;
     void RemoveNewContentListener(UploadNewContentListener* listener) override;
     void CheckForNewContent(const Version& installedBrickSetVersion) override;
-    void ShowWaitingDialog(BrickConnectSceneControl*) override {}
-    void CloseDialog(BrickConnectSceneControl*) override {}
-    void ShowUploadDialog(BrickConnectSceneControl*) override {}
+    void ShowWaitingDialog(BrickConnectSceneControl* view) override;
+    void CloseDialog(BrickConnectSceneControl* view) override;
+    void ShowUploadDialog(BrickConnectSceneControl* view) override;
+
+    // The registered dialog, made for the view when there is none yet; null without a view.
+    RefPointer<UploadModelDialog> GetDialog(BrickConnectSceneControl* view);
 
     void OnNewContentStatus(u32 status) override;
 
+protected:
+    // The dialog the first time one is needed; tests give their own.
+    virtual RefPointer<UploadModelDialog> MakeDialog(BrickConnectSceneControl* view);
+
 private:
+    void OnWaitingCancelled() override;
+
     std::vector<UploadNewContentListener*> listeners;
 };
 

@@ -60,7 +60,7 @@ TEST_F(TestHooksTest, PublishingAddsEveryHookWhichTheProgramsClassesLack)
         EXPECT_EQ(TablesWithFunction(name), 1) << name.ToUTF8().GetData();
 }
 
-// The test run's own authority is trusted only when the variable names a certificate.
+// The test run's own authority is trusted only when a variable names a certificate.
 TEST(TestHooksAuthorityTest, TheVariableNamesTheAuthorityATestRunTrusts)
 {
     const std::string authority = std::string(KIVMAKER_WEB_TEST_CERTIFICATES) + "/authority.pem";
@@ -69,14 +69,17 @@ TEST(TestHooksAuthorityTest, TheVariableNamesTheAuthorityATestRunTrusts)
         const char* value;
         bool trusted;
     };
-    for (const Case& c : {Case{"", true}, Case{"/nonexistent/authority.pem", false},
-                          Case{KIVMAKER_LOOPBACK_SERVICE, false}, Case{authority.c_str(), true}})
+    for (const char* variable : {"KIVMAKER_TEST_AUTHORITY", "KIVMAKER_TEST_CA"})
     {
-        SCOPED_TRACE(c.value);
-        setenv("KIVMAKER_TEST_AUTHORITY", c.value, 1);
-        EXPECT_EQ(TestHooks::TrustTestAuthority(), c.trusted);
+        for (const Case& c : {Case{"", true}, Case{"/nonexistent/authority.pem", false},
+                              Case{KIVMAKER_LOOPBACK_SERVICE, false}, Case{authority.c_str(), true}})
+        {
+            SCOPED_TRACE(std::string(variable) + "=" + c.value);
+            setenv(variable, c.value, 1);
+            EXPECT_EQ(TestHooks::TrustTestAuthority(), c.trusted);
+        }
+        unsetenv(variable);
     }
-    unsetenv("KIVMAKER_TEST_AUTHORITY");
 }
 
 } // namespace

@@ -226,6 +226,22 @@ TEST(SkinSheetsTest, NoTwoRegionsOfASheetOverlap)
     }
 }
 
+// The upload dialog cuts its icon one column right of the progress icon: one picture serves
+// both, so its first column (and the column past it) must stay clear for both to show it whole.
+TEST(SkinSheetsTest, TheUploadIconIsTheProgressIconOneColumnOver)
+{
+    const QImage sheet = LoadAsset(kPopup);
+    const QRect progress(452, 63, 59, 59);
+    const QRect upload(453, 63, 59, 59);
+    ASSERT_TRUE(sheet.rect().contains(upload));
+    EXPECT_GE(VisibleShare(sheet, upload), kDrawnShare);
+    for (const int column : {progress.left(), upload.right()})
+    {
+        for (int y = progress.top(); y <= progress.bottom(); ++y)
+            EXPECT_EQ(qAlpha(sheet.pixel(column, y)), 0) << column << ", " << y;
+    }
+}
+
 // The preview stretches each background patch under a whole picture, so a
 // patch must be one opaque colour or the picture shows a smear.
 TEST(SkinSheetsTest, PreviewBackgroundsArePlainFills)
