@@ -20,8 +20,8 @@ constexpr u32 kLauncher = 41533;
 constexpr u32 kShooter = 43121;
 
 // The presentation side of the real program in one walk: the view mode with its sky and
-// sound, the deconstruction and its rebuild, and the saved model as the desktop's programs
-// see it.
+// sound, the deconstruction and its rebuild, full screen, and the saved model as the
+// desktop's programs see it.
 class KivmakerPresentationGuiTest : public KivmakerBuildingGuiTest
 {
 protected:
@@ -161,6 +161,14 @@ return {
     Wait(1),
     Look('rebuilt'),
     function() Record('rebuilt') end,
+    function() common.fullScreen:Do() end,
+    Wait(2),
+    function() Say('full ' .. tostring(common.fullScreen:GetToggled())) end,
+    Look('full'),
+    function() common.fullScreen:Do() end,
+    Wait(2),
+    function() Say('windowed ' .. tostring(common.fullScreen:GetToggled())) end,
+    Look('windowed'),
     function() common.editMode:Do() end,
     Wait(2),
     function() Keep('saved') end,
@@ -171,7 +179,7 @@ TEST_F(KivmakerPresentationGuiTest, TheViewModeShowsPlaysAndGivesTheSavedModelTo
 {
     ASSERT_NO_FATAL_FAILURE(
         RunSession(WriteModelWithLaunchers(), std::string(BuildingSession::kEditSessionHelpers) + kPresentationSteps));
-    for (const char* name : {"sky", "falling", "rebuilt"})
+    for (const char* name : {"sky", "falling", "rebuilt", "full", "windowed"})
         ASSERT_EQ(looks.count(name), 1u) << name << "\n" << report;
 
     EXPECT_EQ(Reported("sound"), "true") << "the sky's ambient sound plays";
@@ -191,6 +199,14 @@ TEST_F(KivmakerPresentationGuiTest, TheViewModeShowsPlaysAndGivesTheSavedModelTo
     EXPECT_EQ(records.at("rebuilt").undo, records.at("edit").undo) << "the view mode adds no undo step";
     const int area = ViewIn(looks["sky"]).width() * ViewIn(looks["sky"]).height();
     EXPECT_LT(Differing(looks["sky"], looks["rebuilt"]), area / 200) << "the rebuilt model looks as before";
+
+    // Full screen covers the virtual screen; leaving it gives the window back its size.
+    EXPECT_EQ(Reported("full"), "true");
+    EXPECT_EQ(Reported("windowed"), "false");
+    EXPECT_GT(looks["full"].picture.width() * looks["full"].picture.height(),
+              looks["windowed"].picture.width() * looks["windowed"].picture.height())
+        << "full screen fills the screen";
+    EXPECT_EQ(looks["windowed"].picture.size(), looks["sky"].picture.size()) << "full screen is left";
 
     // The desktop's programs, installed as a package installs them, read the saved model.
     const std::string saved = home.Child("saved.qbz");
