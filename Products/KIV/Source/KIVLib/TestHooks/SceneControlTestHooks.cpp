@@ -5,13 +5,17 @@
 #include "KIVLib/Commands/GroupCommandButtonControl.h"
 #include "KIVLib/Commands/GroupTreeViewControl.h"
 #include "KIVLib/Commands/UnGroupButtonControl.h"
+#include "KIVLib/Commands/DeconstructionCommand.h"
 #include "KIVLib/Core/UndoManager.h"
+#include "KIVLib/BuildingView/FallingBricks.h"
+#include "KIVLib/Modes/ViewMode.h"
 #include "KIVLib/Palettes/DecorationToolControl.h"
 #include "KIVLib/TestHooks/SceneControlArgument.h"
 #include "KIVLib/Tools/HideToolControl.h"
 #include "Script/LuaControl.h"
 #include "Script/LuaState.h"
 #include "Script/LuaValueConversions.h"
+#include "Resources/SimpleSound.h"
 
 #include <utility>
 
@@ -140,7 +144,37 @@ int GetUndoDepth(lua_State* state)
     return 2;
 }
 
+// The view mode given as argument 2; a script error for another control.
+const ViewMode& CheckViewModeArgument(lua_State* state)
+{
+    CheckSceneControlArgument(state);
+    const auto* mode = dynamic_cast<const ViewMode*>(LuaControl::CheckBoundControlArg(state, 2));
+    if (mode == nullptr)
+        luaL_error(state, "argument 2 is not the view mode");
+    return *mode;
+}
+
+// (view mode): whether its ambient sound plays, which the window does not show.
+int IsAmbientSoundPlaying(lua_State* state)
+{
+    const SimpleSound* sound = CheckViewModeArgument(state).GetAmbientSound();
+    lua_pushboolean(state, sound != nullptr && sound->IsPlaying());
+    return 1;
+}
+
+// (view mode): whether the deconstruction's fall or rebuild still runs.
+int IsDeconstructing(lua_State* state)
+{
+    const DeconstructionCommand* command = CheckViewModeArgument(state).GetDeconstructionCommand();
+    const auto running = [](const FallingBricks* animation) { return animation != nullptr && animation->IsRunning(); };
+    lua_pushboolean(state, command != nullptr &&
+                               (running(command->GetFallAnimation()) || running(command->GetRebuildAnimation())));
+    return 1;
+}
+
 const luaL_Reg sceneControlReadings[] = {
+    {"IsAmbientSoundPlaying", IsAmbientSoundPlaying},
+    {"IsDeconstructing", IsDeconstructing},
     {"GetUnhideButtonPosition", GetUnhideButtonPosition},
     {"GetDecorationItemPosition", GetDecorationItemPosition},
     {"GetGroupTreeControlPosition", GetGroupTreeControlPosition},
