@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -436,6 +437,23 @@ TEST_F(HTMLBIGeneratorGuiTest, AnExportDoesNotStartWhileOneRunsOrWhenTheFolderPa
     panel.native.clear();
     EXPECT_FALSE(Generate());
     EXPECT_TRUE(application.alerts.empty());
+}
+
+TEST_F(HTMLBIGeneratorGuiTest, TheShippedTemplatesGiveAPageThatParsesAsHTML)
+{
+    application.documentName = String("Tower <h1> & \"#2#\"");
+    ASSERT_TRUE(generator->Generate(nullptr));
+    ASSERT_TRUE(RunToEnd());
+    const std::string page = Output("Building Instructions [Tower <h1> & \"#2#\"].html");
+    ASSERT_TRUE(std::filesystem::exists(page));
+    const std::string checker = KIVMAKER_HTML_CHECKER;
+    const std::string script = "import sys, importlib.util as u; "
+                               "s = u.spec_from_file_location('c', sys.argv[1]); c = u.module_from_spec(s); "
+                               "s.loader.exec_module(c); "
+                               "faults, _ = c.check_html(open(sys.argv[2], encoding='utf-8').read(), True); "
+                               "print(*faults, sep='\\n'); sys.exit(1 if faults else 0)";
+    const std::string command = "python3 -c \"" + script + "\" '" + checker + "' '" + page + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 } // namespace
