@@ -11,7 +11,7 @@
 #include "KIVLib/BuildingView/KIVBrickConnect.h"
 #include "KIVLib/Commands/ExportBOMCommand.h"
 #include "KIVLib/Core/UndoManager.h"
-#include "OpenGLTestContext.h"
+#include "ShippedPictureSupport.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Storage/Directory.h"
@@ -45,82 +45,6 @@ constexpr u32 kDesigns[] = {3001, 3002, 3003, 3004, 2357, 2420, 2412, 2431, 2436
 constexpr u32 kMaterials[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 constexpr u32 kBricksOfAKind = 10;
 constexpr int kWindowSide = 256;
-
-bool HasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
-RefPointer<Directory> OpenNativeFolder(const std::string& native)
-{
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
-}
-
-// The shipped library, without shaders or round edges.
-class LibraryHost : public BrickConnectSceneManagerHost
-{
-public:
-    bool GetUseShadersInScene() const override { return false; }
-    bool GetUseShadersInPalette() const override { return false; }
-    bool GetUseRoundEdges() const override { return false; }
-    void SwitchOffRoundEdges() override {}
-    RefPointer<Directory> GetUserDataDirectory() override
-    {
-        return OpenNativeFolder(KIVMAKER_ASSETS_DIR);
-    }
-    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
-};
-
-// The application and the context, made once and gone at exit.
-struct GLWindow
-{
-    std::unique_ptr<QGuiApplication> application;
-    std::unique_ptr<OpenGLTestContext> context;
-};
-
-GLWindow& GetGLWindow()
-{
-    static GLWindow* window = [] {
-        static int argc = 1;
-        static char name[] = "ExportBOMBenchmark";
-        static char* argv[] = {name, nullptr};
-        auto* made = new GLWindow;
-        if (QGuiApplication::instance() == nullptr)
-            made->application = std::make_unique<QGuiApplication>(argc, argv);
-        made->context = std::make_unique<OpenGLTestContext>();
-        std::atexit([] {
-            GetGLWindow().context.reset();
-            GetGLWindow().application.reset();
-        });
-        return made;
-    }();
-    return *window;
-}
-
-// Placed side by side without placement tests: only the count and the pictures matter.
-bool PutBrick(BrickConnectSceneManager& scenes, Scene& scene, u32 designID, u32 material, const Vector3& at)
-{
-    KIVBrickConnect* creator = scenes.GetBrickConnect();
-    Primitive* primitive = scenes.GetBrickDatabase()->GetPrimitive(designID);
-    if (!creator || !primitive)
-        return false;
-    RefPointer<Brick> brick(creator->CreateBrick(designID));
-    RefPointer<Part> part(creator->CreatePart(primitive));
-    part->SetBrick(brick.Get());
-    Matrix3D placement;
-    placement.SetTranslation(at);
-    for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-    {
-        RefPointer<PrimitiveElement> element(creator->CreatePrimitiveElement(
-            primitive, bone, placement * primitive->GetBone(bone).transformation));
-        part->SetElement(bone, element.Get());
-    }
-    for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
-        part->SetSubMaterial(surface, material);
-    scene.Insert(brick.Get(), Scene::ConnectionResult());
-    return true;
-}
 
 void BM_ExportBillOfMaterials(benchmark::State& state)
 {
