@@ -73,6 +73,11 @@ public:
         return answer;
     }
     String GetDocumentName() const override { return documentName; }
+    bool SaveModelForUpload(BrickConnectSceneControl*, const Path&, const String&, const String&, bool,
+                            ModalControl*) override
+    {
+        return false;
+    }
 
     const String& GetName() const override { return documentName; }
     RefPointer<Directory> GetUserDataDirectory() override { return nullptr; }
@@ -452,8 +457,8 @@ TEST_F(HTMLBIGeneratorGuiTest, TheShippedTemplatesGiveAPageThatParsesAsHTML)
                                "s.loader.exec_module(c); "
                                "faults, _ = c.check_html(open(sys.argv[2], encoding='utf-8').read(), True); "
                                "print(*faults, sep='\\n'); sys.exit(1 if faults else 0)";
-    const std::string command = "python3 -c \"" + script + "\" '" + checker + "' '" + page + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string check = "python3 -c \"" + script + "\" '" + checker + "' '" + page + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << check;
 }
 
 } // namespace
