@@ -164,8 +164,9 @@ bool BGAutomaticMode::CanEnter()
     BI* instruction = InstructionOf(GetSceneControl());
     if (instruction && instruction->HasInstruction())
         return true;
+    // Without a command of its own the entry generates the instruction itself.
     if (!generateCommand)
-        return false;
+        return true;
     generateCommand->UpdateCommandEnable();
     if (!generateCommand->GetEnable())
         return false;
@@ -178,6 +179,8 @@ void BGAutomaticMode::Enter()
 {
     BrickConnectSceneControl* view = GetSceneControl();
     view->SetPresentationMode(true);
+    // The guide draws the bricks it has placed so far itself.
+    view->SetShowBricks(false);
     BI* instruction = InstructionOf(view);
     application->Initialize(view->GetScene(), instruction ? instruction->GetStorage().Get() : nullptr);
     BGAutomaticApplicationObserver::Connect(application.Get());
@@ -220,6 +223,7 @@ void BGAutomaticMode::Exit()
     StopObserving();
     ObserveSlider(false);
     view->SetPresentationMode(false);
+    view->SetShowBricks(true);
     Reset();
 }
 
