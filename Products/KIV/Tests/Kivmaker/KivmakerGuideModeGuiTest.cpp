@@ -68,6 +68,7 @@ TEST_F(KivmakerGuideModeGuiTest, TheGuideShowsItsBackgroundAndTheStepsPartsAndLe
 {
     ASSERT_NO_FATAL_FAILURE(RunSession(WriteStack(6), R"lua(
 return {
+    function() Keep('plain') end,
     Look('edit'),
     function() KIV.commands.common.bgAutomaticMode:Do() end,
     Look('guide'),
@@ -76,6 +77,7 @@ return {
     Look('step'),
     function() KIV.commands.common.editMode:Do() end,
     Look('back'),
+    function() Keep('guided') end,
 }
 )lua"));
     for (const char* name : {"edit", "guide", "step", "back"})
@@ -102,6 +104,10 @@ return {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 40;
     });
     EXPECT_GT(changed, 0.02) << "the step's part shows in the frame";
+    // Leaving keeps the instruction with the model, which saving writes out.
+    EXPECT_EQ(SnapshotDocument("plain").find("<BuildingInstruction"), std::string::npos);
+    EXPECT_NE(SnapshotDocument("guided").find("<BuildingInstruction"), std::string::npos)
+        << SnapshotDocument("guided");
 }
 
 } // namespace GuideModeSession
