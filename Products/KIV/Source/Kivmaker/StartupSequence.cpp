@@ -30,6 +30,8 @@
 #include "KIVLib/Modes/StartupDelayedCommand.h"
 #include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
+#include "KIVLib/Modes/BGAutomaticMode.h"
+#include "KIVLib/Modes/BGModeCommand.h"
 #include "KIVLib/Modes/EditMode.h"
 #include "KIVLib/Modes/StartMode.h"
 #include "KIVLib/Modes/ViewMode.h"
@@ -71,6 +73,7 @@ constexpr u16 kApplicationSetupFailed = 6;
 constexpr u16 kCursorFailed = 7;
 constexpr u16 kStartScreenFailed = 9;
 constexpr u16 kEditModeFailed = 10;
+constexpr u16 kBuildingGuideModeFailed = 11;
 constexpr u16 kViewModeFailed = 12;
 constexpr u16 kTooltipFailed = 13;
 constexpr const char* kSupportPage = "http://service.kivmaker.invalid/support/";
@@ -479,8 +482,9 @@ bool StartupSequence::StartInterface()
     if (!InterfaceScripts::MakeSharedTooltip(controls.Get()))
         return Report(kTooltipFailed, "Could not create control, try restarting KIV");
     application->LoadPalettesAndModules();
-    // The building-guide and view modes join here, beside the edit mode.
+    // The building-guide mode comes right after the edit mode, which takes it.
     editMode = new EditMode(controls.Get(), window.Get(), view.Get());
+    bgAutomaticMode = new BGAutomaticMode(controls.Get(), window.Get(), view.Get());
     viewMode = new ViewMode(controls.Get(), window.Get(), view.Get());
     PublishSceneAndModes();
     interfaceScripts.PublishCommonCommands();
@@ -512,7 +516,8 @@ void StartupSequence::PublishSceneAndModes()
     UploadServices::Install(Make<UploadWebServices>().Get());
     const RefPointer<Command> upload = Make<UploadModelCommand>(view.Get(), enterEditMode.Get());
     common.SetObject("uploadToSempra", LuaCommandAdapter::GetLuaObject(state, upload.Get()));
-    // "bgAutomaticMode" joins here with its mode.
+    const RefPointer<Command> enterGuide = Make<BGModeCommand>(bgAutomaticMode.Get(), view.Get());
+    common.SetObject("bgAutomaticMode", LuaCommandAdapter::GetLuaObject(state, enterGuide.Get()));
 }
 
 // The shared objects of the brick modes, then each mode's own set-up.
@@ -521,11 +526,12 @@ bool StartupSequence::StartModes()
     if (!BrickModeGlobalObject::Create(controls.Get(), view.Get()))
         return false;
     BrickModeGlobalObject::GetSharedControl()->SetMinSize(Vector2(350.0f, 0.0f));
-    if (!editMode->Initialize(nullptr, nullptr, controls->GetBackground(), nullptr))
+    if (!editMode->Initialize(bgAutomaticMode.Get(), nullptr, controls->GetBackground(), nullptr))
         return Report(kEditModeFailed, "Could not load assets, try restarting KIV");
+    if (!bgAutomaticMode->Create(editMode.Get(), viewMode.Get(), controls->GetBackground(), nullptr))
+        return Report(kBuildingGuideModeFailed, "Could not load assets, try restarting KIV");
     if (!viewMode->Initialize(editMode.Get(), controls->GetBackground(), nullptr))
         return Report(kViewModeFailed, "Could not load assets, try restarting KIV");
-    // The building-guide and view modes are set up here when they join.
     return true;
 }
 
@@ -635,6 +641,8 @@ void StartupSequence::TearDown()
     // The modes leave the view to no tool before the scripts, which hold the modes, go.
     if (viewMode && viewMode->IsCurrent())
         viewMode->Exit();
+    if (bgAutomaticMode && bgAutomaticMode->IsCurrent())
+        bgAutomaticMode->Exit();
     if (editMode && editMode->IsCurrent())
         editMode->Exit();
     if (sceneManager)
@@ -643,6 +651,7 @@ void StartupSequence::TearDown()
         sceneManager->SetCurrentTool(nullptr);
     }
     viewMode = nullptr;
+    bgAutomaticMode = nullptr;
     editMode = nullptr;
     // The scripted controls go with the script state.
     interfaceScripts.Stop();

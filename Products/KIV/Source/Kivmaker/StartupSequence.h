@@ -16,6 +16,7 @@ class BrickConnectSceneControl;
 class BrickConnectSceneManager;
 class BrickReorientationControl;
 class Directory;
+class BGAutomaticMode;
 class EditMode;
 class ErrorRoot;
 class KIVApplication;
@@ -144,6 +145,7 @@ private:
     // Kept until the program ends; it runs once, on the first tick.
     RefPointer<StartupDelayedCommand> startupCommand;
     RefPointer<EditMode> editMode;
+    RefPointer<BGAutomaticMode> bgAutomaticMode;
     RefPointer<ViewMode> viewMode;
     RefPointer<BrickConnectSceneManager> sceneManager;
     RefPointer<UndoManager> undo;

@@ -82,6 +82,7 @@ protected:
             << "local report = io.open('" << EditModeReport() << "', 'w')\n"
             << "function Say(text) report:write(text, '\\n') report:flush() end\n"
             << "viewMode = {}\nfunction viewMode:Create() return true end\n"
+            << "bgAutomaticMode = {}\nfunction bgAutomaticMode:Create() return true end\n"
             << script;
         return assets;
     }
@@ -216,6 +217,51 @@ TEST_F(KivmakerStartupGuiTest, AnEditModeThatCannotBeSetUpExitsWithTheAssetsRepo
         EXPECT_EQ(ReadEditModeReport(), "create\n");
         EXPECT_NE(ReadTraceLogs().find(logged), std::string::npos) << ReadTraceLogs();
         fs::remove_all(home.Child("assets"));
+    }
+}
+
+// The guide mode finds its commands and slider published when its script's Create runs, and
+// the start ends with the assets report when that Create fails.
+TEST_F(KivmakerStartupGuiTest, TheGuideModeIsPublishedToItsScriptAndAFailingCreateEndsTheStart)
+{
+    InstallLibrary();
+    const char* const editMode = "editMode = {}\n"
+                                 "function editMode:Create()\n"
+                                 "    self.palette = Control:New()\n"
+                                 "    SlidingHideAugmentation:New(self.palette, 'slide')\n"
+                                 "    return true\n"
+                                 "end\n";
+    // The edit mode is entered before the guide is made: only a start that goes on says so.
+    const char* const entering = "function editMode:OnEnter() Say('entered') end\n";
+    const char* const listing =
+        "local names = {}\n"
+        "for _, name in ipairs({'nextStep', 'nextPart', 'prevStep', 'prevPart', 'replayPart', 'screenShot'}) do\n"
+        "    if KIV.commands.bgAutomaticMode[name] ~= nil then names[#names + 1] = name end\n"
+        "end\n"
+        "if KIV.controls.bgAutomaticMode.slider ~= nil then names[#names + 1] = 'slider' end\n"
+        "if KIV.commands.common.bgAutomaticMode ~= nil then names[#names + 1] = 'common' end\n"
+        "Say('guide ' .. table.concat(names, ' '))\n";
+    const struct
+    {
+        const char* result;
+        int exitCode;
+    } cases[] = {{"return true", 0}, {"return nil", 3}, {"return false", 3}};
+    for (const auto& [result, exitCode] : cases)
+    {
+        SCOPED_TRACE(result);
+        const StartupRun run = RunUntilEntered(AssetsWithEditMode(std::string(editMode) + (exitCode == 0 ? entering : "") +
+                                                                  "function bgAutomaticMode:Create()\n" + listing +
+                                                                  result + "\nend\n"));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, exitCode) << run.errors;
+        const std::string report = ReadEditModeReport();
+        EXPECT_EQ(report.substr(0, report.find('\n') + 1),
+                  "guide nextStep nextPart prevStep prevPart replayPart screenShot slider common\n");
+        if (exitCode != 0)
+            EXPECT_NE(run.errors.find("Kivmaker could not load some of its files."), std::string::npos)
+                << run.errors;
+        fs::remove_all(home.Child("assets"));
+        fs::remove(EditModeReport());
     }
 }
 

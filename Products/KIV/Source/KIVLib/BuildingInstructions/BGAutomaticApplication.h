@@ -55,6 +55,7 @@ public:
     BIGenerator* GetParentGenerator() const;
     bool HasGenerator() const { return !generators.IsEmpty(); }
     bool IsInSubstep() const { return generators.GetSize() > 1; }
+    u32 GetGeneratorDepth() const { return generators.GetSize(); }
     void ClearCollisionScene();
     void RebuildCollisionScenes();
     void Cancel() { cancelled = true; }

@@ -71,6 +71,8 @@ public:
     void FinalRelease() override;
 
     void Reset();
+    // Drops the parts still in flight; they show at once where they end.
+    void ClearActiveParts() { activeParts.Clear(); }
     bool StoreInstruction();
     void AddActivePart(BIEvent* event, bool forward, u64 delay);
     void UpdateActiveParts(u64 time);

@@ -4,6 +4,7 @@
 #include "Base/ValueText.h"
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Modes/Mode.h"
+#include "Platform/Qt/Application.h"
 #include "Platform/Qt/Window.h"
 #include "Storage/Path.h"
 
