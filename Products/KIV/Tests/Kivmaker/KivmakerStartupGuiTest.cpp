@@ -142,7 +142,7 @@ local expected = {
                              "collapseMaingroupsCommand", "expandMaingroupsCommand",
                              "removeMaterialFilterCommand", "hideMaterialsCommand", "invertSelection", "savePalettes",
                              "toggleDoCanConnectPhysicsTest", "createTestModelAllBricks",
-                             "createTestModelFilteredBricks"},
+                             "createTestModelFilteredBricks", "generateBuildingGuide"},
     ["commands.common"] = {"editMode", "whatsThis", "about", "preferences", "openPrivacyPolicyCommand"},
 }
 function Missing()

@@ -8,6 +8,7 @@
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/BuildingInstructions/BI.h"
+#include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "ModelIO/ModelSaverLDraw.h"
@@ -531,10 +532,14 @@ bool KIVApplication::SaveModel(BrickConnectSceneControl* view, const Path& path,
         if (MessageBox(0, LocalizedString::TextOf("NOBUILDINGGUIDE"), &title, &ok, &cancel, &none) != 0)
             return false;
         // Without a generation command no guide can come; the save would lack it.
-        if (!currentModeCommand)
+        const RefPointer<Command> held = currentModeCommand;
+        auto* generation = dynamic_cast<GenerateBuildingGuideCommand*>(held.Get());
+        if (!generation)
             return false;
-        // The generation command tells of no failure yet: its run is taken as done.
-        currentModeCommand->Do();
+        generation->Do();
+        // A cancelled or failed generation has told the user already (or needed not).
+        if (!generation->WasGenerated())
+            return false;
     }
     const RefPointer<StorageScene2> model = Make<StorageScene2>();
     view->SaveToStorageScene2(*model);

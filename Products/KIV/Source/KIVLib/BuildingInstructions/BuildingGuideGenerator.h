@@ -30,7 +30,7 @@ public:
     // Shows this dialog instead of a new one.
     void ShowProgressDialog(const RefPointer<ProgressBarDialog>& shown);
     // False when no generation started.
-    bool Generate(bool clearFirst);
+    virtual bool Generate(bool clearFirst);
     BGAutomaticApplication* GetApplication() const { return application.Get(); }
     ProgressBarDialog* GetDialog() const { return dialog.Get(); }
     BuildingGuideGenerateThread* GetThread() const { return thread.Get(); }

@@ -20,6 +20,7 @@
 #include "KIVLib/Commands/DeleteCommand.h"
 #include "KIVLib/Commands/DocumentCommands.h"
 #include "KIVLib/Commands/ExportBOMCommand.h"
+#include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
 #include "KIVLib/Commands/GroupToBrickGroupCommand.h"
 #include "KIVLib/Commands/GroupToLibraryCommand.h"
 #include "KIVLib/Commands/GroupTreeViewControl.h"
@@ -194,7 +195,7 @@ bool EditMode::Initialize(Mode*, Mode*, Control* parentControl, Control* insertA
     ownedObjects.Append(RefPointer<Object>(pickupObserver.Get()));
     if (!CreateControls(render) || !CreateTools(render) || !CreateToolboxSwatch() || !CreateMaterialGrid())
         return false;
-    // The building-guide command joins here with the building-guide modes.
+    generateBuildingGuideCommand = Make<GenerateBuildingGuideCommand>(GetSceneControl());
     KIVApplicationObserver::Connect(ApplicationServices::Get());
     if (!PublishToScripts(scriptState) || !BindScriptObject(scriptState) || !PlaceSidePanel(scriptState))
         return false;
@@ -488,7 +489,7 @@ void EditMode::PublishCommands(LuaPlus::LuaState* scriptState)
     StoreSetToolCommand(scriptState, commands, "hideTool");
     StoreSetToolCommand(scriptState, commands, "moveTool");
     StoreSetToolCommand(scriptState, commands, "deleteTool");
-    // "generateBuildingGuide" joins here with the building-guide modes.
+    StoreEditCommand(scriptState, commands, "generateBuildingGuide", generateBuildingGuideCommand.Get());
     StoreEditCommand(scriptState, commands, "setkivBrand",
                  RefPointer<Command>(Make<SetBrandCommand>(KIVBrand)).Get());
     StoreEditCommand(scriptState, commands, "setQuorvikBrand",

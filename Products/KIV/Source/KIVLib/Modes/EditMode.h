@@ -128,7 +128,6 @@ private:
     RefPointer<BricksClipBoard> clipBoard;
     RefPointer<BrickConnectSceneControlTool> singleSelectionTool;
     BrickConnectSceneControlTool* restoreTool = nullptr;
-    // The building-guide command joins here with the building-guide modes.
     RefPointer<Command> generateBuildingGuideCommand;
     RefPointer<BrickPaletteControl> brickPaletteControl;
     RefPointer<FilterControl> filterControl;

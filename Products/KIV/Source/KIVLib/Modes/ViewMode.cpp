@@ -16,6 +16,7 @@
 #include "KIVLib/BuildingView/KIVSkybox.h"
 #include "KIVLib/Commands/ChangeBackgroundCommand.h"
 #include "KIVLib/Commands/DeconstructionCommand.h"
+#include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/LuaBrickMode.h"
@@ -108,6 +109,7 @@ bool ViewMode::Initialize(Mode* editMode, Control* parentControl, Control* inser
     editModeCommand = Make<ModeNavigationCommand>(editMode);
     deconstructionCommand = Make<DeconstructionCommand>(GetSceneControl(), GetRenderer());
     changeBackgroundCommand = Make<ChangeBackgroundCommand>(GetSceneControl());
+    buildingGuideCommand = Make<GenerateBuildingGuideCommand>(GetSceneControl());
     if (!PublishCommands())
         return false;
     return BindScriptObject();
@@ -193,7 +195,7 @@ void ViewMode::Enter()
     if (ApplicationServices* application = ApplicationServices::Get())
     {
         application->SetEditCommand(editModeCommand.Get());
-        application->SetCurrentModeCommand(nullptr);
+        application->SetCurrentModeCommand(buildingGuideCommand.Get());
     }
     ControlManagerObserver::Connect(GetManager());
     BrickMode::Enter();

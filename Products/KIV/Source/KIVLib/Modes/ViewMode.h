@@ -13,6 +13,7 @@
 namespace VARO {
 
 class DeconstructionCommand;
+class GenerateBuildingGuideCommand;
 class KIVSkybox;
 class Matrix3D;
 class PhysicsSceneryElement;
@@ -64,6 +65,7 @@ public:
 
     KIVSkybox* GetSkybox() const { return skybox.Get(); }
     DeconstructionCommand* GetDeconstructionCommand() const { return deconstructionCommand.Get(); }
+    GenerateBuildingGuideCommand* GetBuildingGuideCommand() const { return buildingGuideCommand.Get(); }
     SimpleSound* GetAmbientSound() const { return ambientSound.Get(); }
     bool IsPlayBallActive() const { return playBallActive; }
     const BasicArray<PhysicsSceneryElement*>& GetSceneryElements() const { return sceneryElements; }
@@ -95,6 +97,8 @@ private:
     RefPointer<SimpleSound> ambientSound;
     RefPointer<Command> editModeCommand;
     RefPointer<Command> changeBackgroundCommand;
+    // Handed to the application on entry, so that a save from this mode can generate a guide.
+    RefPointer<GenerateBuildingGuideCommand> buildingGuideCommand;
     RefPointer<Command> playBallCommand;
     BasicArray<PhysicsSceneryElement*> sceneryElements;
 };

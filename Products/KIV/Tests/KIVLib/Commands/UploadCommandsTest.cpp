@@ -2,6 +2,8 @@
 // and the upload dialog as a script.
 
 #include "../Application/DocumentTestSupport.h"
+#include "ScriptedGuideGenerator.h"
+#include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
 #include "KIVLib/Commands/UploadModelCommand.h"
 #include "KIVLib/Commands/UploadServices.h"
 
@@ -51,15 +53,6 @@ public:
     std::vector<std::string> events;
 };
 
-// Stands in for the building-guide generation that the save runs first.
-class StandInGeneration : public Command
-{
-public:
-    StandInGeneration() : Command(true, false) {}
-    void Do() override { ++runs; }
-    int runs = 0;
-};
-
 class UploadCommandsTest : public DocumentFixture<>
 {
 protected:
@@ -67,6 +60,8 @@ protected:
 
     void SetUp() override
     {
+        // The save before an upload may ask for a building guide.
+        BI::RegisterWithBuildingView();
         DocumentFixture::SetUp();
         services = Make<ScriptedUploadServices>();
         UploadServices::Install(services.Get());
@@ -80,6 +75,7 @@ protected:
         command = nullptr;
         UploadServices::Install(nullptr);
         DocumentFixture::TearDown();
+        BuildingInstructionHolder::SetMaker(nullptr);
     }
 
     // A command over a saved one-brick model.
@@ -189,17 +185,22 @@ TEST_F(UploadCommandsTest, GeneratingBeforeTheUploadSavesAnUnchangedModelAgain)
     {
         SCOPED_TRACE(c.generate);
         ASSERT_NO_FATAL_FAILURE(MakeSavedModel());
-        const RefPointer<StandInGeneration> generation = Make<StandInGeneration>();
+        // Stands in for the building-guide generation that the save runs first.
+        const RefPointer<ScriptedGuideGenerator> generator =
+            Make<ScriptedGuideGenerator>(view.Get(), ScriptedGuideGenerator::Outcome::Generated);
+        const RefPointer<GenerateBuildingGuideCommand> generation =
+            Make<GenerateBuildingGuideCommand>(view.Get(), generator);
         application->SetCurrentModeCommand(generation.Get());
         std::filesystem::remove(Native("models/upload.qbz"));
         services->generateGuide = c.generate;
         services->events.clear();
         command->Do();
-        EXPECT_EQ(generation->runs, c.generations);
+        EXPECT_EQ(static_cast<int>(generator->clears.size()), c.generations);
         EXPECT_EQ(std::filesystem::exists(Native("models/upload.qbz")), c.saved);
         EXPECT_EQ(services->events.front(), "check");
         services->Answer(4);
         application->SetCurrentModeCommand(nullptr);
+        generation->FinalRelease();
         command->FinalRelease();
         command = nullptr;
         view->Clear();
