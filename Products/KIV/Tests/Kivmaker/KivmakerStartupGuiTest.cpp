@@ -258,8 +258,10 @@ TEST_F(KivmakerStartupGuiTest, TheGuideModeIsPublishedToItsScriptAndAFailingCrea
         EXPECT_EQ(report.substr(0, report.find('\n') + 1),
                   "guide nextStep nextPart prevStep prevPart replayPart screenShot slider common\n");
         if (exitCode != 0)
+        {
             EXPECT_NE(run.errors.find("Kivmaker could not load some of its files."), std::string::npos)
                 << run.errors;
+        }
         fs::remove_all(home.Child("assets"));
         fs::remove(EditModeReport());
     }

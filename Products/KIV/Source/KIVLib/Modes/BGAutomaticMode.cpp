@@ -8,10 +8,12 @@
 #include "KIVLib/BuildingInstructions/BIStorage.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Modes/BGScreenShotCommand.h"
 #include "KIVLib/Modes/BrickModeGlobalObject.h"
 #include "KIVLib/Modes/ControlManagerWindowObserver.h"
+#include "KIVLib/Modes/HTMLBICommand.h"
 #include "KIVLib/Modes/LuaBrickMode.h"
 #include "KIVLib/Modes/ModeNavigationCommand.h"
 #include "KIVLib/Modes/NextPartBICommand.h"
@@ -84,11 +86,6 @@ bool BGAutomaticMode::Create(Mode* editModeToUse, Mode*, Control* parentControl,
     return BindScriptObject();
 }
 
-void BGAutomaticMode::SetGenerateCommand(Command* command)
-{
-    generateCommand = command;
-}
-
 bool BGAutomaticMode::CreateCommands(Mode* editModeToUse)
 {
     editMode = editModeToUse;
@@ -99,6 +96,8 @@ bool BGAutomaticMode::CreateCommands(Mode* editModeToUse)
     prevPartCommand = Make<PrevPartBICommand>(this, true);
     replayPartCommand = Make<ReplayPartBICommand>(this);
     screenShotCommand = Make<BGScreenShotCommand>(GetSceneControl(), this);
+    generateCommand = Make<GenerateBuildingGuideCommand>(GetSceneControl());
+    htmlCommand = Make<HTMLBICommand>(GetSceneControl(), GetManager(), GetSceneManager(), this, GetWindow());
     return true;
 }
 
@@ -129,8 +128,8 @@ bool BGAutomaticMode::PublishToScripts()
         return false;
     LuaPlus::LuaObject kiv = GuideTable(scriptState->GetGlobals(), "KIV");
     LuaPlus::LuaObject commands = GuideTable(GuideTable(kiv, "commands"), "bgAutomaticMode");
-    // "html" joins here once the HTML export exists.
     const std::pair<const char*, Command*> published[] = {
+        {"html", htmlCommand.Get()},
         {"nextStep", nextStepCommand.Get()}, {"nextPart", nextPartCommand.Get()},
         {"prevStep", prevStepCommand.Get()}, {"prevPart", prevPartCommand.Get()},
         {"replayPart", replayPartCommand.Get()}, {"screenShot", screenShotCommand.Get()},
@@ -164,15 +163,11 @@ bool BGAutomaticMode::CanEnter()
     BI* instruction = InstructionOf(GetSceneControl());
     if (instruction && instruction->HasInstruction())
         return true;
-    // Without a command of its own the entry generates the instruction itself.
-    if (!generateCommand)
-        return true;
     generateCommand->UpdateCommandEnable();
     if (!generateCommand->GetEnable())
         return false;
     generateCommand->Do();
-    // The command stores what it generated with the model; nothing stored means it failed.
-    return instruction && instruction->HasInstruction();
+    return generateCommand->WasGenerated();
 }
 
 void BGAutomaticMode::Enter()

@@ -13,6 +13,8 @@ class BGAutomaticApplication;
 class BIBrick;
 class BGScreenShotCommand;
 class Command;
+class GenerateBuildingGuideCommand;
+class HTMLBICommand;
 class LuaBrickMode;
 class NextPartBICommand;
 class NextStepBICommand;
@@ -48,8 +50,6 @@ public:
     ~BGAutomaticMode() override;
 
     bool Create(Mode* editMode, Mode* viewMode, Control* parentControl, Control* insertAfter);
-    // Without a stored instruction entry needs this command to generate one.
-    void SetGenerateCommand(Command* command);
 
     bool CanEnter() override;
     void Enter() override;
@@ -141,7 +141,8 @@ private:
     RefPointer<PrevStepBICommand> prevStepCommand;
     RefPointer<PrevPartBICommand> prevPartCommand;
     RefPointer<ReplayPartBICommand> replayPartCommand;
-    RefPointer<Command> generateCommand;
+    RefPointer<GenerateBuildingGuideCommand> generateCommand;
+    RefPointer<HTMLBICommand> htmlCommand;
     RefPointer<BGScreenShotCommand> screenShotCommand;
     RefPointer<LuaBrickMode> scriptBinding;
     RefPointer<BGAutomaticApplication> application;
