@@ -8,7 +8,11 @@
 #include <QRect>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace VARO {
@@ -20,7 +24,7 @@ constexpr u32 kLauncher = 41533;
 constexpr u32 kShooter = 43121;
 
 // The presentation side of the real program in one walk: the view mode with its sky and
-// sound, the deconstruction and its rebuild, full screen, and the saved model as the
+// sound, the deconstruction and its rebuild, play ball, full screen, and the saved model as the
 // desktop's programs see it.
 class KivmakerPresentationGuiTest : public KivmakerBuildingGuiTest
 {
@@ -147,6 +151,18 @@ local function Until(condition)
     return function() resumeWhen = condition end
 end
 local function Deconstructing() return view:IsDeconstructing(viewMode) end
+-- How many balls were thrown, and how far the one that moved most went between two reads
+-- of the scenery (the arena comes first and never moves).
+local thrown
+local function Moved(before, after)
+    local most = 0
+    for index = 2, math.min(#before, #after) do
+        local a, b = before[index], after[index]
+        local distance = math.sqrt((a[1] - b[1]) ^ 2 + (a[2] - b[2]) ^ 2 + (a[3] - b[3]) ^ 2)
+        most = math.max(most, distance)
+    end
+    return most
+end
 return {
     function() Record('edit') end,
     function() common.viewMode:Do() end,
@@ -161,6 +177,14 @@ return {
     Wait(1),
     Look('rebuilt'),
     function() Record('rebuilt') end,
+    function() Say('scenery ' .. #view:GetSceneryPositions(viewMode)) end,
+    function()
+        KIV.commands.viewMode.playBall:Do()
+        thrown = view:GetSceneryPositions(viewMode)
+        Say('balls ' .. (#thrown - 1))
+    end,
+    Wait(2),
+    function() Say(string.format('moved %.3f', Moved(thrown, view:GetSceneryPositions(viewMode)))) end,
     function() common.fullScreen:Do() end,
     Wait(2),
     function() Say('full ' .. tostring(common.fullScreen:GetToggled())) end,
@@ -200,6 +224,11 @@ TEST_F(KivmakerPresentationGuiTest, TheViewModeShowsPlaysAndGivesTheSavedModelTo
     const int area = ViewIn(looks["sky"]).width() * ViewIn(looks["sky"]).height();
     EXPECT_LT(Differing(looks["sky"], looks["rebuilt"]), area / 200) << "the rebuilt model looks as before";
 
+    // Play ball throws one ball from each launcher, and the balls fly.
+    EXPECT_EQ(Reported("scenery"), "0") << "nothing is thrown before play ball";
+    EXPECT_EQ(Reported("balls"), "2") << report;
+    EXPECT_GT(std::atof(Reported("moved").c_str()), 0.01) << "the thrown balls move between frames";
+
     // Full screen covers the virtual screen; leaving it gives the window back its size.
     EXPECT_EQ(Reported("full"), "true");
     EXPECT_EQ(Reported("windowed"), "false");
@@ -227,6 +256,140 @@ TEST_F(KivmakerPresentationGuiTest, TheViewModeShowsPlaysAndGivesTheSavedModelTo
     EXPECT_EQ(metadata.exitCode, 0);
     EXPECT_NE(metadata.output.find("\"numberOfBricks\": 3,"), std::string::npos) << metadata.output;
 }
+
+// Developer mode with the developer's keys typed into the window, and the sample terrain
+// named by the preferences.
+class KivmakerDeveloperViewGuiTest : public KivmakerPresentationGuiTest
+{
+protected:
+    // Runs the steps in a program started with the arguments given before the model; keys
+    // the driver asks for are typed into the window as the X server delivers them.
+    void RunWith(const QStringList& arguments, const std::string& steps)
+    {
+        const std::string model = WriteStartModel();
+        ASSERT_FALSE(model.empty());
+        const Testing::ProgramRun run = Testing::RunProgramUntil(
+            home.Native(),
+            AssetsWithDriver(model, std::string(BuildingSession::kEditSessionHelpers) + kTypeHelper + steps),
+            QStringList{"-DoStartupChecks", "0"} + arguments + QStringList{QString::fromStdString(model)},
+            [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
+            BuildingSession::kRunTimeoutMs, [this](qint64 pid) {
+                TakeAskedLooks(pid);
+                TypeAskedKeys(pid);
+            });
+        report = Testing::ReadWholeFile(Report());
+        ASSERT_TRUE(run.finished) << report << run.errors;
+        ASSERT_NE(report.find("all steps ran"), std::string::npos) << report << run.errors;
+        EXPECT_EQ(report.find("failed"), std::string::npos) << report;
+    }
+
+    static constexpr const char* kTypeHelper = R"lua(
+local function Type(name, keycode, modifiers)
+    return function()
+        Say(string.format('type %s %d %d', name, keycode, modifiers))
+        resumeWhen = function()
+            local file = io.open(SNAPSHOTS .. '/' .. name .. '.typed', 'r')
+            if file then file:close() end
+            return file ~= nil
+        end
+    end
+end
+)lua";
+
+    void TypeAskedKeys(qint64 pid)
+    {
+        std::istringstream lines(Testing::ReadWholeFile(Report()));
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream words(line);
+            std::string word;
+            std::string name;
+            int keycode = 0;
+            int modifiers = 0;
+            if (!(words >> word >> name >> keycode >> modifiers) || word != "type" || typed.count(name) != 0 ||
+                !window.Find(pid))
+                continue;
+            window.TypeKey(static_cast<xcb_keycode_t>(keycode), static_cast<uint16_t>(modifiers));
+            typed.insert(name);
+            std::ofstream(home.Child(name + ".typed")) << "typed\n";
+        }
+    }
+
+    Testing::ProgramWindow window;
+    std::set<std::string> typed;
+};
+
+// Keycodes of the virtual display's keyboard, and its Shift. The keys go to the control that
+// holds the keyboard focus, so the view is clicked into first, as a user does.
+constexpr const char* kDeveloperSteps = R"lua(
+return {
+    function() Say('developer ' .. tostring(KIV.GetDeveloperMode())) end,
+    function() local width, height = view:GetSize() view:ClickPointer(width - 20, height - 20) end,
+    Wait(1),
+    Look('plain'),
+    Type('o', 32, 0),
+    Wait(2),
+    Look('coloured'),
+    Type('oOff', 32, 0),
+    Wait(2),
+    Look('uncoloured'),
+    Type('S', 39, 1),
+    Wait(2),
+    Look('statistics'),
+}
+)lua";
+
+TEST_F(KivmakerDeveloperViewGuiTest, ColouringsStatisticsAndTheTerrainShowInTheView)
+{
+    ASSERT_NO_FATAL_FAILURE(RunWith({"-DeveloperMode", "1"}, kDeveloperSteps));
+    for (const char* name : {"plain", "coloured", "uncoloured", "statistics"})
+        ASSERT_EQ(looks.count(name), 1u) << name << "\n" << report;
+    EXPECT_EQ(Reported("developer"), "true") << "the argument turns developer mode on";
+    const QRect model = RedRectangle(looks["plain"]);
+    ASSERT_FALSE(model.isEmpty()) << "the red brick shows";
+    // A lone brick has no connection filled: the colouring draws it green.
+    const auto isGreen = [](QRgb pixel) { return qGreen(pixel) > qRed(pixel) + 60 && qGreen(pixel) > qBlue(pixel) + 60; };
+    int green = 0;
+    for (int y = model.top(); y <= model.bottom(); ++y)
+    {
+        for (int x = model.left(); x <= model.right(); ++x)
+            green += isGreen(looks["coloured"].picture.pixel(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(green, model.width() * model.height() / 4) << "the colouring draws the brick green";
+    EXPECT_LT(RedOutside(looks["coloured"], QRect()), model.width() * model.height() / 8);
+    EXPECT_LT(Differing(looks["plain"], looks["uncoloured"]), 50) << "the third press ends the colouring";
+    EXPECT_GT(Differing(looks["uncoloured"], looks["statistics"]), 2000) << "\"S\" shows the statistics";
+
+    const std::map<std::string, Look> developerLooks = looks;
+    looks.clear();
+    typed.clear();
+    window.Forget();
+    std::filesystem::remove(Report());
+    std::filesystem::remove_all(home.Child("assets"));
+    for (const char* name : {"plain", "coloured", "uncoloured", "statistics", "o", "oOff", "S"})
+    {
+        std::filesystem::remove(home.Child(std::string(name) + ".seen"));
+        std::filesystem::remove(home.Child(std::string(name) + ".typed"));
+    }
+    ASSERT_NO_FATAL_FAILURE(RunWith({"-TerrainHeightMap", "Graphics/Terrain/HeightMap.bmp", "-TerrainTexture",
+                                     "Graphics/Terrain/Texture.png"},
+                                    "return { Look('terrain') }"));
+    ASSERT_EQ(looks.count("terrain"), 1u) << report;
+    // Below the model, where the floor showed, the terrain shows.
+    const Look& plain = developerLooks.at("plain");
+    const Look& terrain = looks["terrain"];
+    const QRect view = ViewIn(plain);
+    const QRect below(view.left(), model.bottom() + 10, view.width(), view.bottom() - model.bottom() - 10);
+    int changed = 0;
+    for (int y = below.top(); y <= below.bottom(); y += 2)
+    {
+        for (int x = below.left(); x <= below.right(); x += 2)
+            changed += plain.picture.pixel(x, y) != terrain.picture.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(changed, below.width() * below.height() / 4 / 4) << "the terrain lies under the model";
+    EXPECT_FALSE(RedRectangle(terrain).isEmpty()) << "the model stands on it";
+}
+
 
 } // namespace PresentationSession
 } // namespace VARO

@@ -16,6 +16,7 @@
 #include "Script/LuaState.h"
 #include "Script/LuaValueConversions.h"
 #include "Resources/SimpleSound.h"
+#include "PhysicsInterfaces/PhysicsSceneryElement.h"
 
 #include <utility>
 
@@ -172,7 +173,32 @@ int IsDeconstructing(lua_State* state)
     return 1;
 }
 
+// (view mode): where each body of its scenery stands now, the arena first and then the
+// thrown balls, as a list of {x, y, z}.
+int GetSceneryPositions(lua_State* state)
+{
+    const BasicArray<PhysicsSceneryElement*>& elements = CheckViewModeArgument(state).GetSceneryElements();
+    lua_createtable(state, static_cast<int>(elements.GetSize()), 0);
+    int index = 0;
+    for (const PhysicsSceneryElement* element : elements)
+    {
+        Matrix3D placement;
+        element->GetTransformation(placement);
+        const Vector3 position = placement.GetTranslation();
+        lua_createtable(state, 3, 0);
+        const float coordinates[] = {position.x, position.y, position.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lua_pushnumber(state, coordinates[axis]);
+            lua_rawseti(state, -2, axis + 1);
+        }
+        lua_rawseti(state, -2, ++index);
+    }
+    return 1;
+}
+
 const luaL_Reg sceneControlReadings[] = {
+    {"GetSceneryPositions", GetSceneryPositions},
     {"IsAmbientSoundPlaying", IsAmbientSoundPlaying},
     {"IsDeconstructing", IsDeconstructing},
     {"GetUnhideButtonPosition", GetUnhideButtonPosition},
