@@ -18,12 +18,6 @@ local MENU_TOOLS = { "colorPickerTool", "paintBucketTool", "decorationTool", "st
 
 local DOCUMENT_COMMANDS = { "new", "open", "save", "undo", "redo" }
 
--- Named buttons after the document buttons: making the building guide and going into it.
-local GUIDE_COMMANDS = {
-    { path = "KIV.commands.editMode.generateBuildingGuide", name = "generateBuildingGuide" },
-    { path = "KIV.commands.common.bgAutomaticMode", name = "bgAutomaticMode" },
-}
-
 -- Rows of the toolbar never run past this width; further buttons start a new row.
 local TOOLBAR_MAX_WIDTH = 760
 
@@ -110,13 +104,6 @@ function editMode:CreateToolbars(parent)
             editMode.showGroupsCommand:Do()
         end
         self.documentButtons[#self.documentButtons + 1] = button
-    end
-    for _, entry in ipairs(GUIDE_COMMANDS) do
-        if KIVHas(entry.path) then
-            local button = Layout:NewFromLayout(self.documentToolbar, entry.name, "KIVGuideButton_" .. entry.name)
-            FitToLabel(button)
-            self.documentButtons[#self.documentButtons + 1] = button
-        end
     end
     self:ArrangeToolbars()
 

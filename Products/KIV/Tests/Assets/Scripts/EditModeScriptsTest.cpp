@@ -112,25 +112,17 @@ TEST_F(EditModeScriptsTest, BuildsTheScreenFromWhatTheModePublishedWithoutErrors
 }
 
 // Making the building guide and going into it follow the document buttons, named.
-TEST_F(EditModeScriptsTest, TheDocumentRowLeadsIntoTheBuildingGuide)
+// The guide is reached through the menus: two text buttons in the document row would crowd the
+// toolbars of the smallest window and cover the view's top.
+TEST_F(EditModeScriptsTest, TheDocumentRowKeepsItsButtonsWhenTheGuideIsOffered)
 {
     PublishAll();
     ASSERT_TRUE(interface->Run("KIV.commands.editMode.generateBuildingGuide = Command:New(true)\n"
                                "KIV.commands.common.bgAutomaticMode = Command:New(true)"));
     ASSERT_TRUE(CreateEditMode());
     EXPECT_FALSE(ScriptErrorsTraced()) << GetTraceLog().SubString(traceStart).ToUTF8().GetData();
-    EXPECT_TRUE(Holds("#editMode.documentButtons == 6"));
-    EXPECT_TRUE(Holds("editMode.documentButtons[5] == editMode.documentToolbar.generateBuildingGuide"));
-    EXPECT_TRUE(Holds("editMode.documentButtons[6] == editMode.documentToolbar.bgAutomaticMode"));
-    Control* undo = interface->ControlAt("editMode.documentToolbar.undo");
-    Control* make = interface->ControlAt("editMode.documentToolbar.generateBuildingGuide");
-    Control* enter = interface->ControlAt("editMode.documentToolbar.bgAutomaticMode");
-    ASSERT_NE(undo, nullptr);
-    ASSERT_NE(make, nullptr);
-    ASSERT_NE(enter, nullptr);
-    EXPECT_LE(undo->GetRect().max.x, make->GetRect().min.x);
-    EXPECT_LE(make->GetRect().max.x, enter->GetRect().min.x);
-    EXPECT_GT(make->GetSize().x, 20.0f);
+    EXPECT_TRUE(Holds("#editMode.documentButtons == 4"));
+    EXPECT_EQ(interface->ControlAt("editMode.documentToolbar.generateBuildingGuide"), nullptr);
 }
 
 TEST_F(EditModeScriptsTest, LeavesOutWhatTheModeDidNotPublish)
