@@ -526,11 +526,11 @@ bool StartupSequence::StartModes()
     if (!BrickModeGlobalObject::Create(controls.Get(), view.Get()))
         return false;
     BrickModeGlobalObject::GetSharedControl()->SetMinSize(Vector2(350.0f, 0.0f));
-    if (!editMode->Initialize(bgAutomaticMode.Get(), nullptr, controls->GetBackground(), nullptr))
+    if (!editMode->Initialize(bgAutomaticMode.Get(), viewMode.Get(), controls->GetBackground(), nullptr))
         return Report(kEditModeFailed, "Could not load assets, try restarting KIV");
     if (!bgAutomaticMode->Create(editMode.Get(), viewMode.Get(), controls->GetBackground(), nullptr))
         return Report(kBuildingGuideModeFailed, "Could not load assets, try restarting KIV");
-    if (!viewMode->Initialize(editMode.Get(), controls->GetBackground(), nullptr))
+    if (!viewMode->Initialize(editMode.Get(), bgAutomaticMode.Get(), controls->GetBackground(), nullptr))
         return Report(kViewModeFailed, "Could not load assets, try restarting KIV");
     return true;
 }

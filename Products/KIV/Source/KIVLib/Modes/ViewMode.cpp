@@ -102,7 +102,7 @@ ViewMode::~ViewMode()
         element->Release();
 }
 
-bool ViewMode::Initialize(Mode* editMode, Control* parentControl, Control* insertAfter)
+bool ViewMode::Initialize(Mode* editMode, Mode*, Control* parentControl, Control* insertAfter)
 {
     if (!BrickMode::Initialize(parentControl, insertAfter))
         return false;

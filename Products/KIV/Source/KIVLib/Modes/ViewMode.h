@@ -53,7 +53,8 @@ public:
     ViewMode(ControlManager* owner, Window* ownerWindow, BrickConnectSceneControl* view);
     ~ViewMode() override;
 
-    bool Initialize(Mode* editMode, Control* parentControl, Control* insertAfter);
+    // The view mode offers no command for the building-guide mode; it only takes it.
+    bool Initialize(Mode* editMode, Mode* buildingGuideMode, Control* parentControl, Control* insertAfter);
     void Enter() override;
     void Exit() override;
     void FinalRelease() override;

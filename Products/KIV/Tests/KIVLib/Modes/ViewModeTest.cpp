@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(BrickModeGlobalObject::Create(controls.Get(), view.Get()));
         editMode = new BrickMode(controls.Get(), window.Get(), view.Get());
         mode = new ViewMode(controls.Get(), window.Get(), view.Get());
-        mode->Initialize(editMode.Get(), controls->GetBackground(), nullptr);
+        mode->Initialize(editMode.Get(), nullptr, controls->GetBackground(), nullptr);
     }
     void TearDown() override
     {
