@@ -450,7 +450,7 @@ BasicArray<String> HTMLBIGenerator::CollectPaletteBagNames()
 String HTMLBIGenerator::CreateStep()
 {
     const String name = HTMLBIPage::StepImageName(stepNumber);
-    if (!RenderStepImage(name, Vector2(float(HTMLBIPage::kStepImageWidth), float(HTMLBIPage::kStepImageHeight))))
+    if (!RenderStepImage(name, Vector2(static_cast<float>(HTMLBIPage::kStepImageWidth), static_cast<float>(HTMLBIPage::kStepImageHeight))))
         return String();
     return page.MakeStep(stepNumber, CreatePartList(), name);
 }
@@ -501,7 +501,7 @@ String HTMLBIGenerator::GetBrickImage(const PrimitiveElementBrick& record)
     control->SetMaterialKind(kHTMLBIPictureMaterialKind);
     if (!control->AddBrickCopyWithDatabaseView(record))
         return name;
-    const Vector2 side(float(HTMLBIPage::kBrickImageSide), float(HTMLBIPage::kBrickImageSide));
+    const Vector2 side(static_cast<float>(HTMLBIPage::kBrickImageSide), static_cast<float>(HTMLBIPage::kBrickImageSide));
     return RenderBrickImage(name, side, control.Get()) ? name : String();
 }
 
