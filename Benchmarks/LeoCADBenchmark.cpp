@@ -4,7 +4,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -15,11 +17,13 @@
 // on the benchmark's display: an empty window, and the 10,000-brick wall, plates and beams of
 // TimeToPictureBenchmark from the process's start to the picture, with each process's peak
 // resident memory. LeoCAD has no parts library here, so the benchmark writes one: LDraw text
-// with a box the size of each shipped brick, studs on those that have them. LeoCAD draws a
-// model with `leocad -l <library> -i out.png model.ldr` and exits: its time is to its exit, so
-// it includes writing the picture. Its empty window is timed until the window is visible;
-// ours until its first frame was swapped with the edit mode ready. Run it like
-// ProgramStartBenchmark, with --benchmark_repetitions=3 for medians.
+// with a box the size of each shipped brick and round shapes (studs, beam holes, the pin's
+// body) that give it about as many triangles as we draw. LeoCAD draws a model with
+// `leocad -l <library> -i out.png model.ldr` and exits: its time is to its exit, so it includes
+// writing the picture. Its empty window is timed until the main window is on screen and drawn
+// all over; ours until its first frame was swapped with the edit mode ready. Run it like
+// ProgramStartBenchmark, with --benchmark_repetitions=5 for medians; LeoCAD's pictures stay
+// with KIVMAKER_PROGRAM_RUN_KEEP=1.
 
 using namespace VARO;
 namespace fs = std::filesystem;
@@ -34,7 +38,7 @@ constexpr float kPlateHeight = 0.32f;
 constexpr float kBeamHoleHeight = 0.4f;
 // LDraw units: 20 to a stud's pitch, y pointing down.
 constexpr float kUnitsPerCentimetre = 25.0f;
-constexpr int kStudSegments = 16;
+constexpr int kRoundSegments = 16;
 constexpr float kStudRadius = 6.0f;
 constexpr float kStudHeight = 4.0f;
 
@@ -112,7 +116,7 @@ std::string PartFileName(u32 design)
     return "design" + std::to_string(design) + ".dat";
 }
 
-// A point of a part's box in LDraw units.
+// A point of ours in LDraw units.
 std::string Point(float x, float y, float z)
 {
     std::ostringstream text;
@@ -120,25 +124,36 @@ std::string Point(float x, float y, float z)
     return text.str();
 }
 
-void WriteStud(std::ostream& out, float centreX, float top, float centreZ)
+// What a box stands for, so that LeoCAD draws about as many triangles a brick as we do.
+enum class Shape
+{
+    Studded,
+    Beam,
+    Pin,
+};
+
+// Quads round an axis (0, 1, 2 for x, y, z) through `centre`, in LDraw units: from radius r0 at
+// a0 along the axis to radius r1 at a1; a disc, a ring or a tube.
+void WriteRound(std::ostream& out, int axis, const float centre[3], float a0, float r0, float a1, float r1)
 {
     const float pi = 3.14159265f;
-    for (int k = 0; k < kStudSegments; ++k)
-    {
-        const float a = 2.0f * pi * k / kStudSegments;
-        const float b = 2.0f * pi * (k + 1) / kStudSegments;
-        const float ax = centreX + kStudRadius * std::cos(a), az = centreZ + kStudRadius * std::sin(a);
-        const float bx = centreX + kStudRadius * std::cos(b), bz = centreZ + kStudRadius * std::sin(b);
-        const float high = top - kStudHeight;
-        out << "4 16 " << ax << ' ' << top << ' ' << az << ' ' << bx << ' ' << top << ' ' << bz << ' ' << bx << ' '
-            << high << ' ' << bz << ' ' << ax << ' ' << high << ' ' << az << '\n';
-        out << "3 16 " << centreX << ' ' << high << ' ' << centreZ << ' ' << ax << ' ' << high << ' ' << az << ' ' << bx
-            << ' ' << high << ' ' << bz << '\n';
-    }
+    const auto point = [&](float along, float radius, int step) {
+        const float angle = 2.0f * pi * static_cast<float>(step) / kRoundSegments;
+        float p[3] = {centre[0], centre[1], centre[2]};
+        p[axis] += along;
+        p[(axis + 1) % 3] += radius * std::cos(angle);
+        p[(axis + 2) % 3] += radius * std::sin(angle);
+        std::ostringstream text;
+        text << p[0] << ' ' << p[1] << ' ' << p[2];
+        return text.str();
+    };
+    for (int k = 0; k < kRoundSegments; ++k)
+        out << "4 16 " << point(a0, r0, k) << ' ' << point(a0, r0, k + 1) << ' ' << point(a1, r1, k + 1) << ' '
+            << point(a1, r1, k) << '\n';
 }
 
-// The design's box with its edges, and a stud on every pitch of its top when it has studs.
-void WritePart(const fs::path& file, u32 design, bool studs)
+// The design's box with its edges, and studs on its top, holes across it or its round body.
+void WritePart(const fs::path& file, u32 design, Shape shape)
 {
     const BoundingBox box = ShippedLibraryDatabase()->GetPrimitive(design)->GetBoundingBox();
     const Vector3& l = box.min;
@@ -156,15 +171,47 @@ void WritePart(const fs::path& file, u32 design, bool studs)
                               {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
     for (const auto& edge : edges)
         out << "2 24 " << corners[edge[0]] << ' ' << corners[edge[1]] << '\n';
-    if (!studs)
-        return;
+    const float u = kUnitsPerCentimetre;
     const float pitch = ProgramRun::kPitch;
     const int across = static_cast<int>(std::lround(box.GetWidth() / pitch));
     const int along = static_cast<int>(std::lround(box.GetDepth() / pitch));
-    for (int i = 0; i < across; ++i)
+    switch (shape)
+    {
+    case Shape::Studded:
+        for (int i = 0; i < across; ++i)
+            for (int j = 0; j < along; ++j)
+            {
+                const float top[3] = {(l.x + pitch * (i + 0.5f)) * u, -h.y * u, (l.z + pitch * (j + 0.5f)) * u};
+                WriteRound(out, 1, top, 0.0f, kStudRadius, -kStudHeight, kStudRadius);
+                WriteRound(out, 1, top, -kStudHeight, kStudRadius, -kStudHeight, 0.0f);
+            }
+        break;
+    case Shape::Beam:
+        // A hole across the beam at every pitch of its length, with a collar on either side.
         for (int j = 0; j < along; ++j)
-            WriteStud(out, (l.x + pitch * (i + 0.5f)) * kUnitsPerCentimetre, -h.y * kUnitsPerCentimetre,
-                      (l.z + pitch * (j + 0.5f)) * kUnitsPerCentimetre);
+        {
+            const float middle[3] = {(l.x + h.x) * 0.5f * u, -(l.y + h.y) * 0.5f * u, (l.z + pitch * (j + 0.5f)) * u};
+            const float half = box.GetWidth() * 0.5f * u;
+            WriteRound(out, 0, middle, -half, kStudRadius, half, kStudRadius);
+            WriteRound(out, 0, middle, -half, kStudRadius, -half, kStudRadius + 2.0f);
+            WriteRound(out, 0, middle, half, kStudRadius, half, kStudRadius + 2.0f);
+        }
+        break;
+    case Shape::Pin:
+    {
+        // A rod along the box's longest side.
+        const Vector3 size = box.GetSize();
+        const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+        const float middle[3] = {(l.x + h.x) * 0.5f * u, -(l.y + h.y) * 0.5f * u, (l.z + h.z) * 0.5f * u};
+        const float lengths[3] = {size.x, size.y, size.z};
+        const float half = lengths[axis] * 0.5f * u;
+        const float radius = std::min(lengths[(axis + 1) % 3], lengths[(axis + 2) % 3]) * 0.5f * u;
+        WriteRound(out, axis, middle, -half, radius, half, radius);
+        WriteRound(out, axis, middle, -half, 0.0f, -half, radius);
+        WriteRound(out, axis, middle, half, 0.0f, half, radius);
+        break;
+    }
+    }
 }
 
 void WriteLDrawModel(const fs::path& file, const std::vector<Placed>& layout)
@@ -202,10 +249,10 @@ struct LeoCADFolder
         fs::create_directories(library() / "parts");
         fs::create_directories(library() / "p");
         fs::create_directories(home / "home");
-        WritePart(library() / "parts" / PartFileName(kBrick2x4), kBrick2x4, true);
-        WritePart(library() / "parts" / PartFileName(kPlate2x4), kPlate2x4, true);
-        WritePart(library() / "parts" / PartFileName(kBeam5), kBeam5, false);
-        WritePart(library() / "parts" / PartFileName(kPin), kPin, false);
+        WritePart(library() / "parts" / PartFileName(kBrick2x4), kBrick2x4, Shape::Studded);
+        WritePart(library() / "parts" / PartFileName(kPlate2x4), kPlate2x4, Shape::Studded);
+        WritePart(library() / "parts" / PartFileName(kBeam5), kBeam5, Shape::Beam);
+        WritePart(library() / "parts" / PartFileName(kPin), kPin, Shape::Pin);
     }
     ~LeoCADFolder()
     {
@@ -251,8 +298,10 @@ int IgnoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-// Whether the process has a top-level window on screen (_NET_WM_PID names its process).
-bool HasVisibleWindow(Display* display, pid_t process)
+// The process's main window on screen (_NET_WM_PID names its process), or 0: its largest
+// top-level window, not smaller than a main window is, so that the library's progress
+// dialog shown before it is not taken for it.
+Window FindMainWindow(Display* display, pid_t process)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0;
@@ -260,12 +309,14 @@ bool HasVisibleWindow(Display* display, pid_t process)
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-        return false;
-    bool visible = false;
-    for (unsigned int k = 0; k < count && !visible; ++k)
+        return 0;
+    Window found = 0;
+    long foundArea = 640L * 480L - 1;
+    for (unsigned int k = 0; k < count; ++k)
     {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[k], &attributes) == 0 || attributes.map_state != IsViewable)
+        if (XGetWindowAttributes(display, children[k], &attributes) == 0 || attributes.map_state != IsViewable ||
+            static_cast<long>(attributes.width) * attributes.height <= foundArea)
             continue;
         Atom type = 0;
         int format = 0;
@@ -276,13 +327,37 @@ bool HasVisibleWindow(Display* display, pid_t process)
                                &data) == Success &&
             data != nullptr)
         {
-            visible = format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == process;
+            if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == process)
+            {
+                found = children[k];
+                foundArea = static_cast<long>(attributes.width) * attributes.height;
+            }
             XFree(data);
         }
     }
     if (children != nullptr)
         XFree(children);
-    return visible;
+    return found;
+}
+
+// Whether the window is drawn: a window not yet drawn shows the black the display put
+// under it, and a drawn one (toolbars, panels, the grey 3D view) nearly none.
+bool IsDrawn(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width < 16 || attributes.height < 16)
+        return false;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
+                              static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    int black = 0;
+    int looked = 0;
+    for (int y = 0; y < attributes.height; y += 8)
+        for (int x = 0; x < attributes.width; x += 8, ++looked)
+            black += (XGetPixel(image, x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+    XDestroyImage(image);
+    return black * 100 < looked;
 }
 
 struct LeoCADResult
@@ -326,8 +401,8 @@ LeoCADResult LeoCADPicture(const std::string& program, const LeoCADFolder& folde
     return result;
 }
 
-// From the process's start until its window is visible; the peak is of the process left a
-// second longer, for its first drawing.
+// From the process's start until its window is on screen and drawn; the peak is of the process
+// left a second longer.
 LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder)
 {
     LeoCADResult result;
@@ -340,7 +415,8 @@ LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder
     const double deadline = start + ProgramRun::kRunTimeoutSeconds;
     while (!result.done && ProgramRun::SteadySeconds() < deadline)
     {
-        if (HasVisibleWindow(display, child))
+        const Window window = FindMainWindow(display, child);
+        if (window != 0 && IsDrawn(display, window))
         {
             result.seconds = ProgramRun::SteadySeconds() - start;
             result.done = true;
