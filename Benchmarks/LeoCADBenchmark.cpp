@@ -422,7 +422,8 @@ LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder
             result.done = true;
         }
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Looking costs LeoCAD's processors too: not too often.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     XCloseDisplay(display);
     XSetErrorHandler(before);
