@@ -38,13 +38,33 @@ constexpr float kPitch = 0.8f;
 constexpr float kBrickHeight = 0.96f;
 constexpr int kRunTimeoutSeconds = 180;
 
+// A brick of the shipped design at `placement`, every bone placed, added to the tree.
+inline void AddShippedBrick(StorageScene2& tree, u32 designID, const Matrix3D& placement, u32 material)
+{
+    const Primitive* primitive = ShippedLibraryDatabase()->GetPrimitive(designID);
+    RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
+    brick->designID = designID;
+    RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
+    part->materials.Append(material);
+    while (part->materials.GetSize() < primitive->GetDecorationFaceCount())
+        part->materials.Append(0);
+    part->brick = brick.Get();
+    for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
+    {
+        RefPointer<StorageScene2::Bone> stored(new StorageScene2::Bone);
+        stored->transformation = placement * primitive->GetBone(bone).transformation;
+        stored->part = part.Get();
+        part->bones.Append(stored);
+    }
+    brick->parts.Append(part);
+    tree.bricks.Append(brick);
+}
+
 // A running-bond wall of 2 × 4 bricks, 100 a course, in four colours.
 inline RefPointer<StorageScene2> MakeWall(u32 bricks)
 {
-    BrickDatabase* database = ShippedLibraryDatabase();
     RefPointer<StorageScene2> tree(new StorageScene2);
     tree->metas.Append(StorageScene2::Meta("BrickSet", "version", "1000"));
-    const Primitive* primitive = database->GetPrimitive(kBrick2x4);
     for (u32 n = 0; n < bricks; ++n)
     {
         const u32 course = n / 100;
@@ -52,22 +72,7 @@ inline RefPointer<StorageScene2> MakeWall(u32 bricks)
         const float shift = course % 2 ? 2.0f * kPitch : 0.0f;
         Matrix3D placement;
         placement.SetTranslation(Vector3(0.0f, kBrickHeight * course, shift + 4.0f * kPitch * k));
-        RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
-        brick->designID = kBrick2x4;
-        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(kBrick2x4));
-        part->materials.Append(21 + (course + k) % 4);
-        while (part->materials.GetSize() < primitive->GetDecorationFaceCount())
-            part->materials.Append(0);
-        part->brick = brick.Get();
-        for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-        {
-            RefPointer<StorageScene2::Bone> stored(new StorageScene2::Bone);
-            stored->transformation = placement * primitive->GetBone(bone).transformation;
-            stored->part = part.Get();
-            part->bones.Append(stored);
-        }
-        brick->parts.Append(part);
-        tree->bricks.Append(brick);
+        AddShippedBrick(*tree, kBrick2x4, placement, 21 + (course + k) % 4);
     }
     return tree;
 }
@@ -100,6 +105,38 @@ function editMode:OnEnter(...)
 end
 )lua";
 
+// Reports "usable" at the first frame swapped with the edit mode ready and, with a model, "picture"
+// at the first frame swapped after the load was over; when none comes within half a second, the
+// frame that was already there showed the whole model.
+constexpr const char* kPictureDriver = R"lua(
+local phase, loadedFrames, loadedAt = 'start', 0, 0
+function view:OnUpdate()
+    local frames, now = view:GetPresentedFrames()
+    if phase == 'start' then
+        if frames < 1 then return end
+        Say(string.format('usable %.6f', now))
+        phase = BRICKS > 0 and 'load' or 'done'
+    elseif phase == 'load' then
+        local bricks = LoadedBricks()
+        if bricks == nil or bricks < BRICKS then return end
+        loadedFrames, loadedAt, phase = frames, now, 'drawn'
+    elseif phase == 'drawn' then
+        if frames > loadedFrames then
+            Say(string.format('picture %.6f', now))
+        elseif now - loadedAt > 0.5 then
+            Say(string.format('picture %.6f already shown', loadedAt))
+        else
+            return
+        end
+        phase = 'done'
+    end
+    if phase == 'done' then
+        Say('done')
+        phase = 'reported'
+    end
+end
+)lua";
+
 inline std::string ReadWholeFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -111,8 +148,9 @@ struct Folder
 {
     // `driver` is Lua that sees REPORT (the report file's path), BRICKS (the wall's bricks,
     // 0 for no model), the lines given in `settings` and the prelude above, and defines
-    // view:OnUpdate.
-    Folder(u32 bricks, const std::string& settings, const char* driver)
+    // view:OnUpdate. The model opened is `model` when given, else the wall.
+    Folder(u32 bricks, const std::string& settings, const char* driver,
+           const RefPointer<StorageScene2>& model = RefPointer<StorageScene2>())
     {
         std::string pattern = (fs::temp_directory_path() / "kivmaker-run-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
@@ -137,7 +175,7 @@ struct Folder
             << "local REPORT = '" << report().string() << "'\n"
             << "local BRICKS = " << bricks << "\n"
             << settings << kDriverPrelude << driver << kDriverStart;
-        if (bricks > 0 && !WriteModel(bricks))
+        if (bricks > 0 && !WriteModel(model ? model : MakeWall(bricks)))
             home.clear();
         else
             hasModel = bricks > 0;
@@ -161,9 +199,8 @@ struct Folder
     bool hasModel = false;
 
 private:
-    bool WriteModel(u32 bricks)
+    bool WriteModel(const RefPointer<StorageScene2>& tree)
     {
-        const RefPointer<StorageScene2> wall = MakeWall(bricks);
         RefPointer<Directory> directory =
             RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(home.c_str())), false);
         if (!directory)
@@ -172,7 +209,7 @@ private:
         path.SetFromElement(directory.Get());
         path.Append(String(model().filename().c_str()));
         RefPointer<ModelSaverQBZML5> saver(new ModelSaverQBZML5);
-        return saver->Save(path, *wall);
+        return saver->Save(path, *tree);
     }
 };
 

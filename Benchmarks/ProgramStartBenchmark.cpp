@@ -19,37 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The picture is the first frame swapped after the load was over; when none comes within
-// half a second, the frame that was already there showed the whole model.
-constexpr const char* kDriver = R"lua(
-local phase, loadedFrames, loadedAt = 'start', 0, 0
-function view:OnUpdate()
-    local frames, now = view:GetPresentedFrames()
-    if phase == 'start' then
-        if frames < 1 then return end
-        Say(string.format('usable %.6f', now))
-        phase = BRICKS > 0 and 'load' or 'done'
-    elseif phase == 'load' then
-        local bricks = LoadedBricks()
-        if bricks == nil or bricks < BRICKS then return end
-        loadedFrames, loadedAt, phase = frames, now, 'drawn'
-    elseif phase == 'drawn' then
-        if frames > loadedFrames then
-            Say(string.format('picture %.6f', now))
-        elseif now - loadedAt > 0.5 then
-            Say(string.format('picture %.6f already shown', loadedAt))
-        else
-            return
-        end
-        phase = 'done'
-    end
-    if phase == 'done' then
-        Say('done')
-        phase = 'reported'
-    end
-end
-)lua";
-
 void ProgramStart(benchmark::State& state)
 {
     if (const char* missing = ProgramRun::MissingDisplay())
@@ -60,12 +29,12 @@ void ProgramStart(benchmark::State& state)
     const u32 bricks = static_cast<u32>(state.range(0));
     const bool warm = state.range(1) != 0;
     // A warm start finds the shaders an earlier start compiled, as a user's second start does.
-    const ProgramRun::Folder caches(0, std::string(), kDriver);
+    const ProgramRun::Folder caches(0, std::string(), ProgramRun::kPictureDriver);
     if (warm)
         ProgramRun::Run(caches, caches.home / "cache");
     for (auto _ : state)
     {
-        ProgramRun::Folder folder(bricks, std::string(), kDriver);
+        ProgramRun::Folder folder(bricks, std::string(), ProgramRun::kPictureDriver);
         if (folder.home.empty())
         {
             state.SkipWithError("could not write the model");

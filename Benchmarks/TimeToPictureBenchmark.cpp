@@ -7,7 +7,6 @@
 #include "OpenGLTestContext.h"
 #include "Physics/BulletBrickPhysics.h"
 #include "Physics/Kit/KitMessages.h"
-#include "Platform/Qt/LargePageHeap.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Storage/Path.h"
@@ -394,15 +393,3 @@ BENCHMARK_CAPTURE(TimeToPicture, Beams, Model::Beams)
     ->Arg(10000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-
-// Starts as the application starts, with its heap on large pages where the system has them.
-int main(int argc, char** argv)
-{
-    VARO::LargePageHeap::Request(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

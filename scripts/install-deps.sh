@@ -22,6 +22,8 @@ packages=(
     # without Pillow it silently drops every picture, and recommended packages are not
     # installed here, so both are named. Tests only.
     python3-openpyxl python3-pil
+    # The benchmark beside LeoCAD watches LeoCAD's window through X.
+    libx11-dev
 )
 
 missing=()

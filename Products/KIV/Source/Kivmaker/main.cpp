@@ -2,7 +2,6 @@
 #include "KIVLib/Application/StartupExtensions.h"
 #include "Kivmaker/ApplicationMain.h"
 #include "Kivmaker/StartupSequence.h"
-#include "Platform/Qt/LargePageHeap.h"
 
 // Builds with the leak checker: the system's OpenGL, X and D-Bus libraries keep a few
 // allocations of their own until the process ends.
@@ -22,7 +21,6 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char** argv)
 {
-    VARO::LargePageHeap::Request(argv);
     VARO::StartupSequence::HandleTerminationRequests();
     VARO::StartupExtensions::AddProgramExtensions();
     return VARO::RunMain(argc, argv, &VARO::ApplicationMain);
