@@ -215,6 +215,7 @@ void KitUniverse::PutInWorld(KitJoint& joint)
 {
     world->addConstraint(joint.GetConstraint(), false);
     joint.inWorld = true;
+    ++jointsInWorld;
 }
 
 // The last joint takes the leaving one's place, as in Bullet's own list, so that both list
@@ -224,7 +225,13 @@ void KitUniverse::RemoveJoint(KitJoint& joint)
     if (joint.universe != this)
         return;
     if (joint.inWorld)
+    {
         world->removeConstraint(joint.GetConstraint());
+        // With none left in the world, the joints that come wait for the next step again: a
+        // model loaded into a scene that once ran a solver costs no more than in a new one.
+        if (--jointsInWorld == 0)
+            hasStepped = false;
+    }
     joint.inWorld = false;
     joint.universe = nullptr;
     KitJoint* last = joints.back();

@@ -118,6 +118,7 @@ private:
     std::vector<KitUpdateSubscriber*> subscribers;
     size_t addedSinceBalanced = 0;
     bool hasStepped = false;
+    size_t jointsInWorld = 0;
     u64 bodyEntries = 0;
 };
 

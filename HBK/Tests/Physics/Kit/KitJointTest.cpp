@@ -93,6 +93,25 @@ TEST(KitJointTest, AJointMadeWhenItsWorldFirstStepsMovesItsPartsAsOneMadeAtOnce)
     EXPECT_NEAR(madeLate->GetPosition(AboutAxis), 0.3, 0.05);
 }
 
+TEST(KitJointTest, JointsWaitForTheNextStepOnceTheWorldHoldsNoneAgain)
+{
+    JointedPair pair;
+    std::unique_ptr<KitJoint> first = pair.Join();
+    pair.universe.AddJoint(*first);
+    pair.universe.Step(1.0 / 60.0);
+    std::unique_ptr<KitJoint> second = pair.Join();
+    pair.universe.AddJoint(*second);
+    EXPECT_TRUE(second->IsConstraintMade()) << "a world that steps takes new joints at once";
+
+    first.reset();
+    second.reset();
+    std::unique_ptr<KitJoint> third = pair.Join();
+    pair.universe.AddJoint(*third);
+    EXPECT_FALSE(third->IsConstraintMade());
+    pair.universe.Step(1.0 / 60.0);
+    EXPECT_TRUE(third->IsConstraintMade());
+}
+
 struct ContactCount : KitContactSubscriber
 {
     bool OnContact(const KitContact&) override
