@@ -24,10 +24,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -403,33 +406,89 @@ BENCHMARK(BM_LoadCopiesInOnePlace)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-} // namespace
+// The heap in use now, of every arena.
+double HeapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
 
-// The first placement test after a load, apart from the later ones above: every iteration
-// loads the model afresh (not timed) and times one test, a 2 × 2 brick onto the wall's studs
-// or a pin into a beam's hole. Whatever the first test builds lazily shows here.
-void BM_FirstPlacementAfterLoad(benchmark::State& state, Kind kind)
+// What a model keeps on the heap once loaded, per brick: its bricks, their connections,
+// bodies and joints, as a load leaves them. What all models share (the library, the shapes
+// of each design) is made first by a small model of the same kind.
+void BM_LoadedModelHeapPerBrick(benchmark::State& state, Kind kind)
 {
     const u32 count = static_cast<u32>(state.range(0));
-    u64 placed = 0;
+    LoadedModel(100, kind).reset();
+    double bytes = 0.0;
     for (auto _ : state)
     {
-        state.PauseTiming();
+        const double before = HeapInUse();
         std::unique_ptr<Model> model = LoadedModel(count, kind);
-        const bool wall = kind == Kind::Wall;
-        RefPointer<Brick> brick = model->Make(wall ? Brick2x2 : Pin, Matrix3D());
-        const u32 spot = (Rows * Columns) / 2;
-        const Matrix3D placement =
-            wall ? Model::Spot(model->topLayer, spot / Columns, spot % Columns, model->top)
-                 : Model::BeamSpot(model->chains / 2, 0) * At(-0.5f * StudPitch, BeamHoleHeight, 2.0f * StudPitch);
-        Scene::ConnectionResult result;
-        state.ResumeTiming();
-        placed += model->scene->TestInsertWithConnections(brick.Get(), placement, result) ? 1 : 0;
+        bytes += HeapInUse() - before;
         state.PauseTiming();
         model.reset();
         state.ResumeTiming();
     }
-    state.counters["placed"] = static_cast<double>(placed) / static_cast<double>(state.iterations());
+    state.counters["heapPerBrick_B"] = bytes / (static_cast<double>(state.iterations()) * count);
+}
+BENCHMARK_CAPTURE(BM_LoadedModelHeapPerBrick, Wall, Kind::Wall)
+    ->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadedModelHeapPerBrick, Beams, Kind::Beams)
+    ->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Where the n-th test of a run places its brick: spread over the wall's top, or in the free
+// hole at the start of a chain of beams.
+Matrix3D TestSpot(const Model& model, Kind kind, u32 n)
+{
+    if (kind == Kind::Wall)
+    {
+        const u32 spot = (n * 37 + Rows * Columns / 2) % (Rows * Columns);
+        return Model::Spot(model.topLayer, spot / Columns, spot % Columns, model.top);
+    }
+    const u32 chain = (n * 37 + model.chains / 2) % std::max(1u, model.chains - 1);
+    return Model::BeamSpot(chain, 0) * At(-0.5f * StudPitch, BeamHoleHeight, 2.0f * StudPitch);
+}
+
+} // namespace
+
+// The first placement test after a load, beside the mean of the tests that follow it:
+// every iteration loads the model afresh on a thread of its own, as the application's
+// loader does (not timed), and times one test, a 2 × 2 brick onto the wall's studs or a
+// pin into a beam's hole. Whatever the first test builds lazily shows here. The later
+// tests, at spots spread over the model, are timed apart: "laterMean_us".
+void BM_FirstPlacementAfterLoad(benchmark::State& state, Kind kind)
+{
+    constexpr u32 laterTests = 200;
+    const u32 count = static_cast<u32>(state.range(0));
+    u64 placed = 0;
+    double laterSeconds = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<Model> model;
+        std::thread loader([&] { model = LoadedModel(count, kind); });
+        loader.join();
+        RefPointer<Brick> brick = model->Make(kind == Kind::Wall ? Brick2x2 : Pin, Matrix3D());
+        const Matrix3D placement = TestSpot(*model, kind, 0);
+        Scene::ConnectionResult result;
+        state.ResumeTiming();
+        placed += model->scene->TestInsertWithConnections(brick.Get(), placement, result) ? 1 : 0;
+        state.PauseTiming();
+        const auto laterStart = std::chrono::steady_clock::now();
+        for (u32 n = 1; n <= laterTests; ++n)
+        {
+            Scene::ConnectionResult later;
+            benchmark::DoNotOptimize(
+                model->scene->TestInsertWithConnections(brick.Get(), TestSpot(*model, kind, n), later));
+        }
+        laterSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - laterStart).count();
+        model.reset();
+        state.ResumeTiming();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["placed"] = static_cast<double>(placed) / iterations;
+    state.counters["laterMean_us"] = laterSeconds * 1e6 / (iterations * laterTests);
 }
 BENCHMARK_CAPTURE(BM_FirstPlacementAfterLoad, Wall, Kind::Wall)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMicrosecond);

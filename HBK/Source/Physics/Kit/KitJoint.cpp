@@ -86,10 +86,9 @@ struct KitJoint::Feedback : btJointFeedback
     }
 };
 
-KitJoint::KitJoint(KitPart& firstPart, KitPart& secondPart, const KitJointFrame& firstFrame,
+KitJoint::KitJoint(Kind jointKind, KitPart& firstPart, KitPart& secondPart, const KitJointFrame& firstFrame,
                    const KitJointFrame& secondFrame)
-    : first(&firstPart), second(&secondPart), frames{firstFrame, secondFrame},
-      feedback(std::make_unique<Feedback>())
+    : first(&firstPart), second(&secondPart), frames{firstFrame, secondFrame}, kind(jointKind)
 {
     first->joints.push_back(this);
     second->joints.push_back(this);
@@ -98,31 +97,15 @@ KitJoint::KitJoint(KitPart& firstPart, KitPart& secondPart, const KitJointFrame&
 std::unique_ptr<KitJoint> KitJoint::MakeSixWay(KitPart& firstPart, const KitJointFrame& firstFrame,
                                                KitPart& secondPart, const KitJointFrame& secondFrame)
 {
-    std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart, firstFrame, secondFrame));
-    auto made = std::make_unique<CappedSixWay>(*firstPart.GetBody(), *secondPart.GetBody(),
-                                               FrameTransform(firstFrame), FrameTransform(secondFrame),
-                                               &joint->forceLimit);
-    joint->sixWay = made.get();
-    joint->constraint = std::move(made);
-    joint->constraint->setJointFeedback(joint->feedback.get());
-    joint->constraint->enableFeedback(true);
-    for (int coordinate = 0; coordinate < 6; ++coordinate)
-        joint->SetFree(coordinate);
-    return joint;
+    return std::unique_ptr<KitJoint>(new KitJoint(Kind::SixWay, firstPart, secondPart, firstFrame, secondFrame));
 }
 
 std::unique_ptr<KitJoint> KitJoint::MakeCone(KitPart& firstPart, const KitJointFrame& firstFrame,
                                              KitPart& secondPart, const KitJointFrame& secondFrame,
                                              double coneAngle)
 {
-    std::unique_ptr<KitJoint> joint(new KitJoint(firstPart, secondPart, firstFrame, secondFrame));
-    auto cone = std::make_unique<btConeTwistConstraint>(
-        *firstPart.GetBody(), *secondPart.GetBody(), FrameTransform(firstFrame), FrameTransform(secondFrame));
-    // Twist stays free: the cone only bounds how far the axes part.
-    cone->setLimit(coneAngle, coneAngle, SIMD_PI);
-    joint->constraint = std::move(cone);
-    joint->constraint->setJointFeedback(joint->feedback.get());
-    joint->constraint->enableFeedback(true);
+    std::unique_ptr<KitJoint> joint(new KitJoint(Kind::Cone, firstPart, secondPart, firstFrame, secondFrame));
+    joint->coneAngle = coneAngle;
     return joint;
 }
 
@@ -141,62 +124,138 @@ void KitJoint::ForgetParts()
     first = second = nullptr;
 }
 
+btTypedConstraint* KitJoint::GetConstraint() const
+{
+    if (!constraint && first)
+        MakeConstraint();
+    return constraint.get();
+}
+
+void KitJoint::MakeConstraint() const
+{
+    feedback = std::make_unique<Feedback>();
+    if (kind == Kind::SixWay)
+    {
+        MakeSixWayConstraint();
+    }
+    else
+    {
+        auto cone = std::make_unique<btConeTwistConstraint>(*first->GetBody(), *second->GetBody(),
+                                                            FrameTransform(frames[0]), FrameTransform(frames[1]));
+        // Twist stays free: the cone only bounds how far the axes part.
+        cone->setLimit(coneAngle, coneAngle, SIMD_PI);
+        constraint = std::move(cone);
+    }
+    constraint->setJointFeedback(feedback.get());
+    constraint->enableFeedback(true);
+}
+
+void KitJoint::MakeSixWayConstraint() const
+{
+    auto made = std::make_unique<CappedSixWay>(*first->GetBody(), *second->GetBody(), FrameTransform(frames[0]),
+                                               FrameTransform(frames[1]), &forceLimit);
+    sixWay = made.get();
+    constraint = std::move(made);
+    for (int coordinate = 0; coordinate < 6; ++coordinate)
+        ApplyLimits(coordinate);
+    for (const Drive& drive : drives)
+        ApplyDrive(drive);
+    // From now on every setting goes straight to Bullet.
+    std::vector<Drive>().swap(drives);
+}
+
+void KitJoint::ApplyLimits(int coordinate) const
+{
+    sixWay->setLimit(coordinate, limits[coordinate][0], limits[coordinate][1]);
+}
+
+void KitJoint::ApplyDrive(const Drive& drive) const
+{
+    const int coordinate = drive.coordinate;
+    const double* values = drive.values;
+    switch (drive.setting)
+    {
+    case Drive::Setting::Spring:
+        sixWay->enableSpring(coordinate, true);
+        sixWay->setStiffness(coordinate, values[0]);
+        sixWay->setDamping(coordinate, values[1]);
+        sixWay->setEquilibriumPoint(coordinate, values[2]);
+        break;
+    case Drive::Setting::Motor:
+        sixWay->enableMotor(coordinate, values[1] > 0.0);
+        sixWay->setServo(coordinate, false);
+        sixWay->setTargetVelocity(coordinate, values[0]);
+        sixWay->setMaxMotorForce(coordinate, values[1]);
+        break;
+    case Drive::Setting::Servo:
+        sixWay->enableMotor(coordinate, true);
+        sixWay->setServo(coordinate, true);
+        sixWay->setServoTarget(coordinate, values[0]);
+        sixWay->setTargetVelocity(coordinate, values[1]);
+        sixWay->setMaxMotorForce(coordinate, values[2]);
+        break;
+    }
+}
+
+void KitJoint::SetDrive(Drive::Setting setting, int coordinate, double firstValue, double secondValue,
+                        double thirdValue)
+{
+    if (kind != Kind::SixWay)
+        return;
+    const Drive drive{setting, static_cast<u8>(coordinate), {firstValue, secondValue, thirdValue}};
+    if (sixWay)
+        ApplyDrive(drive);
+    else
+        drives.push_back(drive);
+}
+
 void KitJoint::SetFree(int coordinate)
 {
-    if (sixWay)
-        sixWay->setLimit(coordinate, 1.0, -1.0);
+    StoreLimits(coordinate, 1.0, -1.0);
 }
 
 void KitJoint::SetLocked(int coordinate)
 {
-    if (sixWay)
-        sixWay->setLimit(coordinate, 0.0, 0.0);
+    StoreLimits(coordinate, 0.0, 0.0);
 }
 
 void KitJoint::SetLimits(int coordinate, double lower, double upper)
 {
-    if (!sixWay)
-        return;
     if (IsTurn(coordinate))
-        sixWay->setLimit(coordinate, -upper, -lower);
+        StoreLimits(coordinate, -upper, -lower);
     else
-        sixWay->setLimit(coordinate, lower, upper);
+        StoreLimits(coordinate, lower, upper);
+}
+
+void KitJoint::StoreLimits(int coordinate, double lower, double upper)
+{
+    if (kind != Kind::SixWay)
+        return;
+    limits[coordinate][0] = lower;
+    limits[coordinate][1] = upper;
+    if (sixWay)
+        ApplyLimits(coordinate);
 }
 
 void KitJoint::SetSpring(int coordinate, double stiffness, double damping, double position)
 {
-    if (!sixWay)
-        return;
-    sixWay->enableSpring(coordinate, true);
-    sixWay->setStiffness(coordinate, stiffness);
-    sixWay->setDamping(coordinate, damping);
-    sixWay->setEquilibriumPoint(coordinate, IsTurn(coordinate) ? -position : position);
+    SetDrive(Drive::Setting::Spring, coordinate, stiffness, damping, IsTurn(coordinate) ? -position : position);
 }
 
 void KitJoint::SetMotor(int coordinate, double velocity, double maxForce)
 {
-    if (!sixWay)
-        return;
-    sixWay->enableMotor(coordinate, maxForce > 0.0);
-    sixWay->setServo(coordinate, false);
-    sixWay->setTargetVelocity(coordinate, IsTurn(coordinate) ? -velocity : velocity);
-    sixWay->setMaxMotorForce(coordinate, maxForce);
+    SetDrive(Drive::Setting::Motor, coordinate, IsTurn(coordinate) ? -velocity : velocity, maxForce, 0.0);
 }
 
 void KitJoint::SetServo(int coordinate, double position, double velocity, double maxForce)
 {
-    if (!sixWay)
-        return;
-    sixWay->enableMotor(coordinate, true);
-    sixWay->setServo(coordinate, true);
-    sixWay->setServoTarget(coordinate, IsTurn(coordinate) ? -position : position);
-    sixWay->setTargetVelocity(coordinate, std::fabs(velocity));
-    sixWay->setMaxMotorForce(coordinate, maxForce);
+    SetDrive(Drive::Setting::Servo, coordinate, IsTurn(coordinate) ? -position : position, std::fabs(velocity),
+             maxForce);
 }
 
 double KitJoint::GetMotorVelocity(int coordinate) const
 {
-    if (!sixWay)
+    if (kind != Kind::SixWay || !GetConstraint())
         return 0.0;
     const double velocity = IsTurn(coordinate)
                                 ? sixWay->getRotationalLimitMotor(coordinate - 3)->m_targetVelocity
@@ -222,10 +281,11 @@ void KitJoint::GetWorldFrame(int index, double point[3], double axis[3], double 
 
 void KitJoint::GetFeedback(double force[3], double torque[3]) const
 {
+    // A joint that has not been made has never pushed.
     for (int i = 0; i < 3; ++i)
     {
-        force[i] = feedback->m_appliedForceBodyA[i];
-        torque[i] = feedback->m_appliedTorqueBodyA[i];
+        force[i] = feedback ? feedback->m_appliedForceBodyA[i] : 0.0;
+        torque[i] = feedback ? feedback->m_appliedTorqueBodyA[i] : 0.0;
     }
 }
 
@@ -236,7 +296,7 @@ void KitJoint::SetForceLimit(double limit)
 
 double KitJoint::GetPosition(int coordinate) const
 {
-    if (!sixWay || !first)
+    if (kind != Kind::SixWay || !first || !GetConstraint())
         return 0.0;
     sixWay->calculateTransforms();
     return IsTurn(coordinate) ? -sixWay->getAngle(coordinate - 3)

@@ -3,6 +3,7 @@
 #include "Base/Types.h"
 
 #include <memory>
+#include <vector>
 
 class btTypedConstraint;
 
@@ -39,6 +40,10 @@ inline constexpr int AboutNormal = 5;
 // most the joint's force limit, which Bullet itself does not know. The cone joint keeps
 // the angle between the two axes within a cone and lets both turn about their axes.
 // A part that dies takes its joints out of the world; they then hold nothing.
+// Bullet's constraint is made only when it is first needed (its world steps, or a reader
+// asks for it): a model of thousands of hinges that is only built, never simulated, keeps
+// a few hundred bytes a joint instead of Bullet's few kilobytes. Until then the joint keeps
+// what was set and hands it over when the constraint is made.
 class KitJoint
 {
 public:
@@ -82,26 +87,67 @@ public:
     // A dying part calls this.
     void ForgetParts();
 
-    btTypedConstraint* GetConstraint() const { return constraint.get(); }
+    // Made on first call; none once the parts are gone.
+    btTypedConstraint* GetConstraint() const;
+    bool IsConstraintMade() const { return constraint != nullptr; }
     KitUniverse* GetUniverse() const { return universe; }
 
 private:
     friend class KitUniverse;
 
-    KitJoint(KitPart& first, KitPart& second, const KitJointFrame& firstFrame,
+    enum class Kind : u8
+    {
+        SixWay,
+        Cone,
+    };
+
+    // A spring, motor or servo setting, kept in the order given until the constraint is
+    // made: later ones override parts of earlier ones, as they do in Bullet.
+    struct Drive
+    {
+        enum class Setting : u8
+        {
+            Spring,
+            Motor,
+            Servo,
+        };
+        Setting setting;
+        u8 coordinate;
+        double values[3];
+    };
+
+    KitJoint(Kind kind, KitPart& first, KitPart& second, const KitJointFrame& firstFrame,
              const KitJointFrame& secondFrame);
     class CappedSixWay;
     struct Feedback;
 
+    void MakeConstraint() const;
+    void MakeSixWayConstraint() const;
+    // In Bullet's terms.
+    void StoreLimits(int coordinate, double lower, double upper);
+    void ApplyLimits(int coordinate) const;
+    void ApplyDrive(const Drive& drive) const;
+    void SetDrive(Drive::Setting setting, int coordinate, double first, double second, double third);
+
     KitPart* first;
     KitPart* second;
     KitJointFrame frames[2];
-    std::unique_ptr<Feedback> feedback;
-    std::unique_ptr<btTypedConstraint> constraint;
-    CappedSixWay* sixWay = nullptr;
+    // What Bullet's setLimit takes for each coordinate: a lower limit above the upper one
+    // leaves it free.
+    double limits[6][2] = {{1, -1}, {1, -1}, {1, -1}, {1, -1}, {1, -1}, {1, -1}};
+    double coneAngle = 0.0;
     double forceLimit = 1e10;
+    mutable std::vector<Drive> drives;
+    mutable std::unique_ptr<Feedback> feedback;
+    mutable std::unique_ptr<btTypedConstraint> constraint;
+    mutable CappedSixWay* sixWay = nullptr;
     void* userData = nullptr;
     KitUniverse* universe = nullptr;
+    // Where the universe lists it, so that leaving costs the same in any model.
+    size_t indexInUniverse = 0;
+    // Whether Bullet's world holds the constraint.
+    bool inWorld = false;
+    Kind kind;
 };
 
 } // namespace VARO

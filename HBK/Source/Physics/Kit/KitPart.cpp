@@ -21,15 +21,40 @@ void Store(const btVector3& v, double out[3])
     out[2] = v.z();
 }
 
+// Bullet lets the bodies of one constraint pass through each other only while its world
+// holds the constraint, and a joint's constraint joins the world only when the world first
+// steps: the body asks its part instead, which knows every joint of its universe at once.
+// Bullet asks in its contact pass and when it makes the contact algorithms of boxes and
+// spheres, placement and hinge probes too.
+class JointAwareBody : public btRigidBody
+{
+public:
+    explicit JointAwareBody(const btRigidBodyConstructionInfo& info) : btRigidBody(info)
+    {
+        m_checkCollideWith = 1;
+    }
+
+    bool checkCollideWithOverride(const btCollisionObject* other) const override
+    {
+        const auto* part = static_cast<const KitPart*>(getUserPointer());
+        return !part || !part->HasJointWith(other);
+    }
+};
+
+// Nothing to meet: the shape of a part without geometry. Bullet never changes it.
+btCollisionShape* EmptyShape()
+{
+    static btEmptyShape empty;
+    return &empty;
+}
+
 } // namespace
 
-KitPart::KitPart()
-    : root(std::make_unique<KitCollisionGeometry>(0u)), emptyShape(std::make_unique<btEmptyShape>())
+KitPart::KitPart() : root(std::make_unique<KitCollisionGeometry>(0u))
 {
     root->SetPart(this);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, emptyShape.get(),
-                                                  ToBulletVector(unitInertia));
-    body = std::make_unique<btRigidBody>(info);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, EmptyShape(), ToBulletVector(unitInertia));
+    body = std::make_unique<JointAwareBody>(info);
     body->setUserPointer(this);
     body->setActivationState(DISABLE_DEACTIVATION);
     ApplyMotion();
@@ -43,6 +68,19 @@ KitPart::~KitPart()
     if (universe)
         universe->RemovePart(*this);
     root.reset();
+}
+
+bool KitPart::HasJointWith(const btCollisionObject* other) const
+{
+    for (const KitJoint* joint : joints)
+    {
+        if (!joint->GetUniverse())
+            continue;
+        const KitPart* partner = joint->GetPart(0) == this ? joint->GetPart(1) : joint->GetPart(0);
+        if (partner && partner->GetBody() == other)
+            return true;
+    }
+    return false;
 }
 
 void KitPart::SetTransform(const KitTransform& transform)
@@ -289,7 +327,7 @@ void KitPart::UpdateGeometry()
 
 void KitPart::UseShape()
 {
-    btCollisionShape* shape = root->GetChildCount() == 0 ? emptyShape.get() : root->GetShape();
+    btCollisionShape* shape = root->GetChildCount() == 0 ? EmptyShape() : root->GetShape();
     KitUniverse* inWorld = universe;
     if (inWorld)
         inWorld->RemovePart(*this);

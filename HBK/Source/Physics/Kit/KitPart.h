@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class btCollisionShape;
+class btCollisionObject;
 class btRigidBody;
 
 namespace VARO {
@@ -87,6 +87,9 @@ public:
 
     KitUniverse* GetUniverse() const { return universe; }
     btRigidBody* GetBody() const { return body.get(); }
+    // Whether a joint in a universe holds this part and the part whose body other is: such
+    // parts do not collide with each other.
+    bool HasJointWith(const btCollisionObject* other) const;
 
 private:
     friend class KitJoint;
@@ -103,7 +106,6 @@ private:
     void UseShape();
 
     std::unique_ptr<KitCollisionGeometry> root;
-    std::unique_ptr<btCollisionShape> emptyShape;
     std::unique_ptr<btRigidBody> body;
     KitControl control = KitControl::Dynamic;
     bool frozen = false;

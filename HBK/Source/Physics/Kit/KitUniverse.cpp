@@ -202,18 +202,52 @@ void KitUniverse::AddJoint(KitJoint& joint)
         return;
     if (joint.universe)
         joint.universe->RemoveJoint(joint);
-    world->addConstraint(joint.GetConstraint(), true);
     joint.universe = this;
+    joint.indexInUniverse = joints.size();
     joints.push_back(&joint);
+    if (hasStepped)
+        PutInWorld(joint);
 }
 
+// Its parts keep from colliding through the joint itself (KitPart::HasJointWith), from the
+// moment it joins the universe.
+void KitUniverse::PutInWorld(KitJoint& joint)
+{
+    world->addConstraint(joint.GetConstraint(), false);
+    joint.inWorld = true;
+    ++jointsInWorld;
+}
+
+// The last joint takes the leaving one's place, as in Bullet's own list, so that both list
+// the joints the world holds in the same order.
 void KitUniverse::RemoveJoint(KitJoint& joint)
 {
     if (joint.universe != this)
         return;
-    world->removeConstraint(joint.GetConstraint());
+    if (joint.inWorld)
+    {
+        world->removeConstraint(joint.GetConstraint());
+        // With none left in the world, the joints that come wait for the next step again: a
+        // model loaded into a scene that once ran a solver costs no more than in a new one.
+        if (--jointsInWorld == 0)
+            hasStepped = false;
+    }
+    joint.inWorld = false;
     joint.universe = nullptr;
-    std::erase(joints, &joint);
+    KitJoint* last = joints.back();
+    joints[joint.indexInUniverse] = last;
+    last->indexInUniverse = joint.indexInUniverse;
+    joints.pop_back();
+}
+
+// Joints wait outside the world until it first steps; they go in then, in the order they
+// came, as if each had gone in as it came.
+void KitUniverse::PutJointsInWorld()
+{
+    hasStepped = true;
+    for (KitJoint* joint : joints)
+        if (!joint->inWorld)
+            PutInWorld(*joint);
 }
 
 namespace {
@@ -230,6 +264,7 @@ double MillisecondsSince(u64 startMicroseconds)
 
 KitStepTimes KitUniverse::Step(double timeStep, bool collide)
 {
+    PutJointsInWorld();
     TakeMotionChanges();
     // Bullet moves kinematic bodies only where they are put: motorised parts are carried by
     // their velocities here, and Bullet takes the velocities back from the move.

@@ -67,7 +67,8 @@ public:
     void RemovePart(KitPart& part);
     // After a part was placed by hand.
     void UpdateBounds(KitPart& part);
-    // Parts of one joint do not collide with each other.
+    // Parts of one joint do not collide with each other. Its constraint joins Bullet's world
+    // when the universe first steps, or at once after that.
     void AddJoint(KitJoint& joint);
     void RemoveJoint(KitJoint& joint);
     u32 GetPartCount() const { return static_cast<u32>(parts.size()); }
@@ -101,6 +102,8 @@ private:
     void ForgetMotionChange(KitPart& part);
     void TakeMotionChanges();
     void KeepBroadphaseShallow(const KitPart& added);
+    void PutInWorld(KitJoint& joint);
+    void PutJointsInWorld();
     bool LiesDeep(const KitPart& part) const;
 
     std::unique_ptr<btCollisionConfiguration> configuration;
@@ -114,6 +117,8 @@ private:
     std::vector<KitJoint*> joints;
     std::vector<KitUpdateSubscriber*> subscribers;
     size_t addedSinceBalanced = 0;
+    bool hasStepped = false;
+    size_t jointsInWorld = 0;
     u64 bodyEntries = 0;
 };
 
