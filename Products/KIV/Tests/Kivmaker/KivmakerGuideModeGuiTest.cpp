@@ -36,8 +36,7 @@ protected:
     }
 
     // The share of the area's pixels, every second each way, for which the test holds.
-    template <class Test>
-    static double Share(const QRect& area, Test test)
+    template <class Test> static double Share(const QRect& area, Test test)
     {
         int hits = 0;
         int all = 0;
@@ -69,7 +68,10 @@ protected:
     // The shaded colours of red, yellow and green bricks, far from the guide's blue and the
     // frame's light grey.
     static bool IsRed(QRgb colour) { return qRed(colour) > 100 && qGreen(colour) < 60 && qBlue(colour) < 60; }
-    static bool IsYellow(QRgb colour) { return qRed(colour) > 150 && qGreen(colour) > 110 && qBlue(colour) < 80; }
+    static bool IsYellow(QRgb colour)
+    {
+        return qRed(colour) > 150 && qGreen(colour) > 110 && qBlue(colour) < 80;
+    }
     static bool IsGreen(QRgb colour)
     {
         return qGreen(colour) > 70 && qRed(colour) < 60 && qGreen(colour) > qBlue(colour) + 30;
@@ -89,8 +91,7 @@ protected:
     }
 
     // The rectangle around the pixels of the area for which the test holds.
-    template <class Test>
-    static QRect ColouredRectangle(const Look& look, const QRect& area, Test test)
+    template <class Test> static QRect ColouredRectangle(const Look& look, const QRect& area, Test test)
     {
         QRect found;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -152,7 +153,8 @@ return {
     const double changed = Share(frame, [&](int x, int y) {
         const QColor a(before.pixel(x, y));
         const QColor b(after.pixel(x, y));
-        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 40;
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >
+               40;
     });
     EXPECT_GT(changed, 0.02) << "the step's part shows in the frame";
     // Leaving keeps the instruction with the model, which saving writes out.
@@ -163,7 +165,8 @@ return {
     // leaving kept.
     const auto said = [this](const std::string& name) {
         const std::size_t at = report.find("\n" + name + " generations ");
-        return at == std::string::npos ? std::string() : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+        return at == std::string::npos ? std::string()
+                                       : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
     };
     const std::string first = said("entered");
     ASSERT_EQ(first.rfind("entered generations 1 steps ", 0), 0u) << report;
@@ -194,7 +197,8 @@ protected:
     {
         std::vector<StartBrick> stack;
         for (int i = 0; i < 16; ++i)
-            stack.push_back({BuildingSession::kBrick2x4, BuildingSession::At(0.0f, 0.96f * i, 0.0f), MaterialOf(i)});
+            stack.push_back(
+                {BuildingSession::kBrick2x4, BuildingSession::At(0.0f, 0.96f * i, 0.0f), MaterialOf(i)});
         finishStartModel = [](StorageScene2& model) {
             const auto part = [&model](int brick) {
                 return RefPointer<StorageScene2::BIEvent>(
@@ -229,7 +233,8 @@ protected:
             home.Native(), AssetsWithDriver(model, std::string(kGuideHelpers) + steps),
             {"-DoStartupChecks", "0", QString::fromStdString(model)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
-            BuildingSession::kRunTimeoutMs, [this](qint64 pid) {
+            BuildingSession::kRunTimeoutMs,
+            [this](qint64 pid) {
                 TakeAskedLooks(pid);
                 TypeAskedKeys(pid);
             });
@@ -249,7 +254,8 @@ protected:
         {
             std::istringstream words(line);
             std::string word, name, keys;
-            if (!(words >> word >> name >> keys) || word != "type" || typed.count(name) != 0 || !window.Find(pid))
+            if (!(words >> word >> name >> keys) || word != "type" || typed.count(name) != 0 ||
+                !window.Find(pid))
                 continue;
             std::istringstream list(keys);
             for (std::string key; std::getline(list, key, ',');)
@@ -271,7 +277,8 @@ protected:
         const std::size_t at = report.find(start);
         if (at == std::string::npos)
             return values;
-        std::istringstream fields(report.substr(at + start.size(), report.find('\n', at) - at - start.size()));
+        std::istringstream fields(
+            report.substr(at + start.size(), report.find('\n', at) - at - start.size()));
         for (std::string field; std::getline(fields, field, '|');)
         {
             const std::size_t equals = field.find('=');
@@ -424,11 +431,11 @@ TEST_F(KivmakerHeldGuideGuiTest, KeysSliderPicturesAndPreviewWalkTheHeldInstruct
         const char* name;
         const char* moves;
     };
-    for (const Moved& expected : {Moved{"pageDown", "1:2"}, Moved{"pageDownAgain", "2:4"}, Moved{"pageUp", "1:2"},
-                                  Moved{"slid3", "2:4 3:6"}, Moved{"slid7", "4:8 5:10 6:12 7:21"},
-                                  Moved{"slid2", "6:12 5:10 4:8 3:6 2:4"}, Moved{"right", "7:14"},
-                                  Moved{"rightAgain", "7:15"}, Moved{"space", "7:14 7:15"}, Moved{"left", "7:14"},
-                                  Moved{"modified", "7:15"}})
+    for (const Moved& expected :
+         {Moved{"pageDown", "1:2"}, Moved{"pageDownAgain", "2:4"}, Moved{"pageUp", "1:2"},
+          Moved{"slid3", "2:4 3:6"}, Moved{"slid7", "4:8 5:10 6:12 7:21"},
+          Moved{"slid2", "6:12 5:10 4:8 3:6 2:4"}, Moved{"right", "7:14"}, Moved{"rightAgain", "7:15"},
+          Moved{"space", "7:14 7:15"}, Moved{"left", "7:14"}, Moved{"modified", "7:15"}})
     {
         SCOPED_TRACE(expected.name);
         std::map<std::string, std::string> guide = Guide(expected.name);
@@ -468,7 +475,8 @@ TEST_F(KivmakerHeldGuideGuiTest, KeysSliderPicturesAndPreviewWalkTheHeldInstruct
 
     // The part pictures page by four: the fourth part shows the first page (yellow), the fifth
     // only itself on the second page (green), the eighth the whole second page.
-    const std::string fourQuadrants = "part 0,0 100x100; part 100,0 100x100; part 0,100 100x100; part 100,100 100x100";
+    const std::string fourQuadrants =
+        "part 0,0 100x100; part 100,0 100x100; part 0,100 100x100; part 100,100 100x100";
     EXPECT_EQ(Guide("part4")["pictures"], fourQuadrants);
     EXPECT_EQ(Guide("part5")["pictures"], "part 0,0 100x100");
     EXPECT_EQ(Guide("part8")["pictures"], fourQuadrants);
@@ -502,8 +510,9 @@ TEST_F(KivmakerHeldGuideGuiTest, KeysSliderPicturesAndPreviewWalkTheHeldInstruct
     EXPECT_LT(report.find("script ShowPreview", part8), inside);
     EXPECT_LT(report.find("script HidePreview", inside), assembly);
     EXPECT_EQ(report.find("script", assembly), std::string::npos) << report;
-    EXPECT_NE(Guide("inside")["pictures"].find("assembly 20,254 200x173; model 20,468 200x173; preview frame"),
-              std::string::npos)
+    EXPECT_NE(
+        Guide("inside")["pictures"].find("assembly 20,254 200x173; model 20,468 200x173; preview frame"),
+        std::string::npos)
         << Guide("inside")["pictures"];
     EXPECT_EQ(Guide("assembly")["pictures"], "part 0,0 200x200");
     EXPECT_EQ(Guide("assembly")["depth"], "1");

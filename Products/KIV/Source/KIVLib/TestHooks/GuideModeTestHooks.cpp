@@ -24,8 +24,9 @@ namespace {
 
 BGAutomaticMode* CheckGuideArgument(lua_State* state)
 {
-    return LuaCheckBoundNative<BGAutomaticMode, LuaBrickMode>(
-        state, 1, [](LuaBrickMode& binding) { return dynamic_cast<BGAutomaticMode*>(binding.GetBrickMode()); });
+    return LuaCheckBoundNative<BGAutomaticMode, LuaBrickMode>(state, 1, [](LuaBrickMode& binding) {
+        return dynamic_cast<BGAutomaticMode*>(binding.GetBrickMode());
+    });
 }
 
 // Where the guide stands after each move: "step:position", separated by spaces.
@@ -155,7 +156,8 @@ std::string GuidePlaceOf(const char* name, const Control& control, const Control
     const Vector2 at = control.GetAbsolutePosition() - origin.GetAbsolutePosition();
     const Vector2& size = control.GetSize();
     const auto whole = [](float value) { return std::to_string(static_cast<int>(std::lround(value))); };
-    return std::string(name) + " " + whole(at.x) + "," + whole(at.y) + " " + whole(size.x) + "x" + whole(size.y);
+    return std::string(name) + " " + whole(at.x) + "," + whole(at.y) + " " + whole(size.x) + "x" +
+           whole(size.y);
 }
 
 bool IsGuideControlShown(const Control* control)
