@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -352,6 +353,8 @@ protected:
             model.bricks.Append(assembly);
         }
         GiveEveryFaceAMaterial(model, *database);
+        if (finishStartModel)
+            finishStartModel(model);
         RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
         AString bytes;
         saver->WriteDocument(bytes, model);
@@ -532,6 +535,8 @@ protected:
     }
 
     bool placeACopyFirst = true;
+    // Adds what a session needs beyond the bricks (an instruction, say) to the start model.
+    std::function<void(StorageScene2&)> finishStartModel;
     Testing::TemporaryFolder home{"kivmaker-building"};
 
     // Runs the session and checks the common start: one brick, then a copy stuck onto its studs.

@@ -95,6 +95,7 @@ public:
     Command* GetPrevStepCommand() const;
     Command* GetPrevPartCommand() const;
     Command* GetReplayPartCommand() const;
+    GenerateBuildingGuideCommand* GetGenerateCommand() const { return generateCommand.Get(); }
 
     using Control::AddObserver;
     using Control::RemoveObserver;

@@ -243,7 +243,10 @@ void BGAutomaticMode::UpdateStepPartsPicture()
     BIGenerator* generator = application->GetCurrentGenerator();
     if (!generator || !generator->GetEvent(0) || !partsFrame)
         return;
+    // Only the parts placed so far count: the page follows the latest of them, so the parts
+    // still to come do not show ahead of it.
     u32 passed = 0;
+    BasicArray<BIBrick*> latestFirst;
     for (int offset = 0;; --offset)
     {
         BIEvent* event = generator->GetEvent(offset);
@@ -252,15 +255,12 @@ void BGAutomaticMode::UpdateStepPartsPicture()
         if (event->GetKind() == BIEvent::StepKind)
             break;
         ++passed;
+        if (event->GetKind() == BIEvent::BrickKind && event->GetBrick())
+            latestFirst.Append(event->GetBrick());
     }
-    BIEvent::EventList stepEvents;
-    generator->CollectCurrentStepBrickEvents(stepEvents);
     BasicArray<BIBrick*> bricks;
-    for (const RefPointer<BIEvent>& event : stepEvents)
-    {
-        if (event && event->GetBrick())
-            bricks.Append(event->GetBrick());
-    }
+    for (u32 i = latestFirst.GetSize(); i > 0; --i)
+        bricks.Append(latestFirst[i - 1]);
     if (bricks.GetSize() == 1 && bricks[0]->GetKind() == BIBrick::SubstepKind)
     {
         ShowPartPicture(0, bricks[0], partsFrame.Get(), kFrameSide);

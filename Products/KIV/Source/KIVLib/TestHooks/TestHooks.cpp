@@ -2,6 +2,7 @@
 
 #include "KIVLib/Application/StartupExtensions.h"
 #include "KIVLib/TestHooks/GlobalTableFunctions.h"
+#include "KIVLib/TestHooks/GuideModeTestHooks.h"
 #include "KIVLib/TestHooks/PaletteTestHooks.h"
 #include "KIVLib/TestHooks/PointerTestHooks.h"
 #include "KIVLib/TestHooks/SceneControlTestHooks.h"
@@ -49,6 +50,7 @@ BasicArray<HookTable> HookTables()
         {"KIVApplication", ScriptedPanelAnswers::GetApplicationFunctions()},
         {"KIV", ScriptedPanelAnswers::GetKIVFunctions()},
         {"KIV", menuBarFunctions},
+        {"BrickMode", GuideModeTestHooks::GetFunctions()},
     };
 }
 

@@ -3,6 +3,8 @@
 #include "Base/AString.h"
 #include "KIVLib/Application/LuaKIVApplication.h"
 #include "KIVLib/BuildingView/LuaSceneControl.h"
+#include "KIVLib/Modes/LuaBrickMode.h"
+#include "KIVLib/Modes/LuaMode.h"
 #include "KIVLib/Palettes/LuaBrickPaletteControl.h"
 #include "Script/LuaState.h"
 #include "Script/LuaStateSetup.h"
@@ -24,6 +26,8 @@ protected:
         LuaSceneControl::RegisterLuaClass(state);
         LuaBrickPaletteControl::RegisterLuaClass(state);
         LuaKIVApplication::RegisterLuaClass(state);
+        LuaMode::RegisterLuaClass(state);
+        LuaBrickMode::RegisterLuaClass(state);
         state->GetGlobals().CreateTable("KIV");
     }
     ~TestHooksTest() override { LuaPlus::LuaState::Destroy(state); }
@@ -32,7 +36,7 @@ protected:
     int TablesWithFunction(const String& name)
     {
         int found = 0;
-        for (const char* table : {"SceneControl", "BrickPaletteControl", "KIVApplication", "KIV"})
+        for (const char* table : {"SceneControl", "BrickPaletteControl", "KIVApplication", "KIV", "BrickMode"})
         {
             const AString text = name.ToUTF8();
             found += state->GetGlobal(table).RawGetByName(text.GetData()).IsFunction() ? 1 : 0;
