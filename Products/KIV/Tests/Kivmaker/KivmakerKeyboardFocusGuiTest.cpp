@@ -1,3 +1,4 @@
+#include "AskedKeys.h"
 #include "BuildingSession.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,6 @@
 #include <QImage>
 
 #include <cstdlib>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 
 // Where the keyboard goes in the real program when the user has not clicked anywhere yet: a
@@ -36,50 +34,18 @@ protected:
         const std::string model = WriteStartModel();
         ASSERT_FALSE(model.empty());
         const Testing::ProgramRun run = Testing::RunProgramUntil(
-            home.Native(), AssetsWithDriver(model, std::string(kTypeHelper) + steps),
+            home.Native(), AssetsWithDriver(model, std::string(Testing::kTypeStepHelper) + steps),
             {"-DoStartupChecks", "0", "-DeveloperMode", "1", QString::fromStdString(model)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
             BuildingSession::kRunTimeoutMs, [this](qint64 pid) {
                 TakeAskedLooks(pid);
-                TypeAskedKeys(pid);
+                keys.TypeAsked(pid, Report(), home.Native());
             });
         report = Testing::ReadWholeFile(Report());
         errors = run.errors;
-        ASSERT_TRUE(run.finished) << report << run.errors;
-        ASSERT_NE(report.find("all steps ran"), std::string::npos) << report << run.errors;
+        ASSERT_TRUE(run.finished) << report << errors;
+        ASSERT_NE(report.find("all steps ran"), std::string::npos) << report << errors;
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
-    }
-
-    static constexpr const char* kTypeHelper = R"lua(
-local function Type(name, keycode, modifiers)
-    return function()
-        Say(string.format('type %s %d %d', name, keycode, modifiers))
-        resumeWhen = function()
-            local file = io.open(SNAPSHOTS .. '/' .. name .. '.typed', 'r')
-            if file then file:close() end
-            return file ~= nil
-        end
-    end
-end
-)lua";
-
-    void TypeAskedKeys(qint64 pid)
-    {
-        std::istringstream lines(Testing::ReadWholeFile(Report()));
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::istringstream words(line);
-            std::string word;
-            std::string name;
-            int keycode = 0;
-            int modifiers = 0;
-            if (!(words >> word >> name >> keycode >> modifiers) || word != "type" || typed.count(name) != 0 ||
-                !window.Find(pid))
-                continue;
-            window.TypeKey(static_cast<xcb_keycode_t>(keycode), static_cast<uint16_t>(modifiers));
-            typed.insert(name);
-            std::ofstream(home.Child(name + ".typed")) << "typed\n";
-        }
     }
 
     // How many pixels of the view differ clearly between two looks.
@@ -108,8 +74,7 @@ end
         return count;
     }
 
-    Testing::ProgramWindow window;
-    std::set<std::string> typed;
+    Testing::AskedKeys keys;
 };
 
 // "S" shows the developer's statistics over the view and hides them again; it reaches the
@@ -142,7 +107,7 @@ TEST_F(KivmakerKeyboardFocusGuiTest, TheViewHoldsTheKeyboardWithoutAClick)
     EXPECT_GT(ViewPixelsChanged("started", "statistics"), 2000)
         << "\"S\" typed after a start with a model shows the statistics";
     EXPECT_GT(ViewPixelsChanged("back", "hidden"), 2000)
-        << "\"S\" typed after the guide and back hides them again\n" << errors;
+        << "\"S\" typed after the guide and back hides them again";
 }
 
 } // namespace KeyboardFocusSession
