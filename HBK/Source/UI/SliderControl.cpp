@@ -96,6 +96,9 @@ void SliderControl::SetImages(Texture* texture, const Rect& trackArea, const Rec
     thumbOverRect = thumbOver;
     thumbDownRect = thumbDown;
     thumbDisabledRect = thumbDisabled;
+    // The track area is the track's picture as well as its size: a slider without a skin of
+    // its own to show the track would otherwise draw a bare thumb.
+    track->SetImage(texture, &trackArea);
     track->SetSize(trackArea.GetSize());
     track->SetPosition(Vector2(0.0f, trackY));
     ShowThumb(thumbRect);

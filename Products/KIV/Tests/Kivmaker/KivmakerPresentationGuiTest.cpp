@@ -1,3 +1,4 @@
+#include "AskedKeys.h"
 #include "BuildingSession.h"
 
 #include <gtest/gtest.h>
@@ -270,12 +271,13 @@ protected:
         ASSERT_FALSE(model.empty());
         const Testing::ProgramRun run = Testing::RunProgramUntil(
             home.Native(),
-            AssetsWithDriver(model, std::string(BuildingSession::kEditSessionHelpers) + kTypeHelper + steps),
+            AssetsWithDriver(model,
+                             std::string(BuildingSession::kEditSessionHelpers) + Testing::kTypeStepHelper + steps),
             QStringList{"-DoStartupChecks", "0"} + arguments + QStringList{QString::fromStdString(model)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
             BuildingSession::kRunTimeoutMs, [this](qint64 pid) {
                 TakeAskedLooks(pid);
-                TypeAskedKeys(pid);
+                keys.TypeAsked(pid, Report(), home.Native());
             });
         report = Testing::ReadWholeFile(Report());
         ASSERT_TRUE(run.finished) << report << run.errors;
@@ -283,40 +285,7 @@ protected:
         EXPECT_EQ(report.find("failed"), std::string::npos) << report;
     }
 
-    static constexpr const char* kTypeHelper = R"lua(
-local function Type(name, keycode, modifiers)
-    return function()
-        Say(string.format('type %s %d %d', name, keycode, modifiers))
-        resumeWhen = function()
-            local file = io.open(SNAPSHOTS .. '/' .. name .. '.typed', 'r')
-            if file then file:close() end
-            return file ~= nil
-        end
-    end
-end
-)lua";
-
-    void TypeAskedKeys(qint64 pid)
-    {
-        std::istringstream lines(Testing::ReadWholeFile(Report()));
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::istringstream words(line);
-            std::string word;
-            std::string name;
-            int keycode = 0;
-            int modifiers = 0;
-            if (!(words >> word >> name >> keycode >> modifiers) || word != "type" || typed.count(name) != 0 ||
-                !window.Find(pid))
-                continue;
-            window.TypeKey(static_cast<xcb_keycode_t>(keycode), static_cast<uint16_t>(modifiers));
-            typed.insert(name);
-            std::ofstream(home.Child(name + ".typed")) << "typed\n";
-        }
-    }
-
-    Testing::ProgramWindow window;
-    std::set<std::string> typed;
+    Testing::AskedKeys keys;
 };
 
 // Keycodes of the virtual display's keyboard, and its Shift. The keys go to the control that
@@ -362,8 +331,7 @@ TEST_F(KivmakerDeveloperViewGuiTest, ColouringsStatisticsAndTheTerrainShowInTheV
 
     const std::map<std::string, Look> developerLooks = looks;
     looks.clear();
-    typed.clear();
-    window.Forget();
+    keys.Forget();
     std::filesystem::remove(Report());
     std::filesystem::remove_all(home.Child("assets"));
     for (const char* name : {"plain", "coloured", "uncoloured", "statistics", "o", "oOff", "S"})

@@ -18,6 +18,13 @@ float Nearest(float value)
     return value - below < above - value ? below : above;
 }
 
+// The background takes the keyboard only to hand it on to the building view.
+bool NoControlClaimsTheKeys(ControlManager* manager)
+{
+    const Control* holder = manager->GetKeyboardFocus();
+    return !holder || holder == manager->GetBackground();
+}
+
 } // namespace
 
 BrickMode::BrickMode(ControlManager* owner, Window* ownerWindow, BrickConnectSceneControl* view)
@@ -55,6 +62,10 @@ void BrickMode::Enter()
 {
     Mode::Enter();
     ControlObserver::Connect(clientControl.Get());
+    // Moving the shared control hides the building view for a moment, which drops its
+    // keyboard focus; the start-up parks it out of sight the same way.
+    const bool viewTakesKeys =
+        sceneControl && (sceneControl->HasKeyboardFocus() || NoControlClaimsTheKeys(GetManager()));
     // The building view lies beneath every other child of the client area.
     if (Control* shared = BrickModeGlobalObject::GetSharedControl())
         shared->SetParent(clientControl.Get(), clientControl.Get());
@@ -64,6 +75,8 @@ void BrickMode::Enter()
         ControlObserver::Connect(sideControl.Get());
     }
     Layout();
+    if (viewTakesKeys && NoControlClaimsTheKeys(GetManager()))
+        sceneControl->SetFocus(true);
 }
 
 void BrickMode::Exit()
