@@ -22,6 +22,9 @@ public:
 
     virtual bool IsOpaque() const = 0;
     virtual bool IsDecal() const = 0;
+    // Whether every fragment it draws at render alpha 1 has alpha 1, so that blending by
+    // source alpha would leave the picture as it is and may be left off.
+    virtual bool IsOpaqueAtFullAlpha() const { return false; }
     virtual void Apply(Render* render) = 0;
     virtual void Unapply(Render* render) = 0;
 

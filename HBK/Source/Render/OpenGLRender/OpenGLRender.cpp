@@ -453,6 +453,7 @@ void OpenGLRender::SetClipPlane(const Plane& plane, u32 index)
 
 void OpenGLRender::EnableBlending(bool enable)
 {
+    blending = enable;
     SetCapability(GL_BLEND, enable);
 }
 

@@ -103,6 +103,7 @@ public:
     s32 GetMaxClipPlanes() override;
     void SetClipPlane(const Plane& plane, u32 index) override;
     void EnableBlending(bool enable) override;
+    bool IsBlendingEnabled() const override { return blending; }
     void EnableLighting(bool enable) override;
     void EnableLocalViewer(bool enable) override;
     void SetColorWrite(bool enable) override;
@@ -221,6 +222,7 @@ private:
     MaterialColor materialColor;
     float renderAlpha = 1.0f;
     bool alphaCoverage = false;
+    bool blending = false;
     s32 blendSource = kSourceAlpha;
     s32 blendDestination = kOneMinusSourceAlpha;
     Shader* currentShader = nullptr;

@@ -137,6 +137,7 @@ public:
     // The plane in world coordinates.
     virtual void SetClipPlane(const Plane& plane, u32 index) = 0;
     virtual void EnableBlending(bool enable) = 0;
+    virtual bool IsBlendingEnabled() const = 0;
     virtual void EnableLighting(bool enable) = 0;
     virtual void EnableLocalViewer(bool enable) = 0;
     virtual void SetColorWrite(bool enable) = 0;

@@ -89,17 +89,46 @@ void RenderQueue::Sort()
         std::stable_sort(lists[kind].begin(), lists[kind].end(), BackToFrontLess);
 }
 
+void RenderQueue::DrawEntry(const RenderEntry& entry, bool useMaterials)
+{
+    render->SetWorldMatrix(entry.world);
+    render->SetAlpha(entry.alpha);
+    entry.mesh->BeginDraw(render);
+    entry.mesh->Draw(render, entry.depth, useMaterials);
+    render->DrawVertexBuffer();
+    entry.mesh->EndDraw(render);
+}
+
 void RenderQueue::DrawEntries(const BasicArray<RenderEntry>& list, bool useMaterials)
 {
     for (const RenderEntry& entry : list)
+        DrawEntry(entry, useMaterials);
+}
+
+void RenderQueue::DrawOpaque(const BasicArray<RenderEntry>& list, bool useMaterials)
+{
+    // Blending is turned off only around the entries that need none, and back on for the
+    // others: what materials themselves set stays as it was.
+    bool turnedOff = false;
+    for (const RenderEntry& entry : list)
     {
-        render->SetWorldMatrix(entry.world);
-        render->SetAlpha(entry.alpha);
-        entry.mesh->BeginDraw(render);
-        entry.mesh->Draw(render, entry.depth, useMaterials);
-        render->DrawVertexBuffer();
-        entry.mesh->EndDraw(render);
+        const Material* material = entry.mesh->GetMaterial();
+        const bool needsNone =
+            useMaterials && entry.alpha >= 1.0f && material != nullptr && material->IsOpaqueAtFullAlpha();
+        if (needsNone && render->IsBlendingEnabled())
+        {
+            render->EnableBlending(false);
+            turnedOff = true;
+        }
+        else if (!needsNone && turnedOff)
+        {
+            render->EnableBlending(true);
+            turnedOff = false;
+        }
+        DrawEntry(entry, useMaterials);
     }
+    if (turnedOff)
+        render->EnableBlending(true);
 }
 
 void RenderQueue::DrawBlended(const BasicArray<RenderEntry>& list, bool useMaterials)
@@ -138,7 +167,7 @@ void RenderQueue::Draw(float, bool sort, bool useMaterials)
 {
     if (sort)
         Sort();
-    DrawEntries(lists[kOpaque], useMaterials);
+    DrawOpaque(lists[kOpaque], useMaterials);
     DrawBlended(lists[kDecal], useMaterials);
     DrawFaded(lists[kFadedOpaque], useMaterials);
     DrawBlended(lists[kFadedDecal], useMaterials);

@@ -62,7 +62,11 @@ public:
 private:
     void Append(ListKind kind, Mesh* mesh, const Matrix3D& world, float depth, s32 layer, float alpha);
     void Sort();
+    void DrawEntry(const RenderEntry& entry, bool useMaterials);
     void DrawEntries(const BasicArray<RenderEntry>& list, bool useMaterials);
+    // Opaque entries that draw at full alpha skip blending, which would change nothing of
+    // them but still read every pixel under them; the others draw as the state stands.
+    void DrawOpaque(const BasicArray<RenderEntry>& list, bool useMaterials);
     void DrawBlended(const BasicArray<RenderEntry>& list, bool useMaterials);
     void DrawFaded(const BasicArray<RenderEntry>& list, bool useMaterials);
 

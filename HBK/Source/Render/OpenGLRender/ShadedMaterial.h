@@ -21,6 +21,9 @@ public:
 
     bool IsOpaque() const override { return shader->IsOpaque(); }
     bool IsDecal() const override { return false; }
+    bool IsOpaqueAtFullAlpha() const override { return writesDiffuseAlpha && colors.diffuse.a == 1.0f; }
+    // For a shader whose fragments take their alpha from "DiffuseColor" alone.
+    void SetShaderWritesDiffuseAlpha(bool writes) { writesDiffuseAlpha = writes; }
     void Apply(Render* render) override { ShadedApply(render); }
     void Unapply(Render* render) override;
 
@@ -38,6 +41,7 @@ protected:
     float lastAlpha;
     // Zero until the first Apply sends it.
     Vector3 lastWorldUp;
+    bool writesDiffuseAlpha = false;
 };
 
 } // namespace VARO

@@ -19,14 +19,19 @@ namespace {
 class FakeMaterial : public Material
 {
 public:
-    FakeMaterial(bool opaque, bool decal) : isOpaque(opaque), isDecal(decal) {}
+    FakeMaterial(bool opaque, bool decal, bool opaqueAtFullAlpha = false)
+        : isOpaque(opaque), isDecal(decal), fullAlpha(opaqueAtFullAlpha)
+    {
+    }
     bool IsOpaque() const override { return isOpaque; }
     bool IsDecal() const override { return isDecal; }
+    bool IsOpaqueAtFullAlpha() const override { return fullAlpha; }
     void Apply(Render*) override {}
     void Unapply(Render*) override {}
 
     bool isOpaque;
     bool isDecal;
+    bool fullAlpha;
 };
 
 // Writes "draw <name> alpha <render alpha>" into the recorder when drawn, so
@@ -178,6 +183,40 @@ TEST_F(RenderQueueTest, BlendedListsDrawWithoutDepthWritesAndRestoreThem)
                                                  Call::Call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
                                                  Call::Call("glDepthMask", 0), "draw d alpha 0.7",
                                                  Call::Call("glDepthMask", 1), Call::Call("glDisable", GL_BLEND)}));
+}
+
+// Blending an opaque fragment of alpha 1 changes nothing but costs a read of every pixel under
+// it: such entries draw with blending off, the others as the state stood, which comes back.
+TEST_F(RenderQueueTest, OpaqueEntriesAtFullAlphaDrawWithoutBlending)
+{
+    RefPointer<FakeMaterial> full = Make<FakeMaterial>(true, false, true);
+    RefPointer<NamedMesh> a = Make<NamedMesh>("a", full.Get());
+    RefPointer<NamedMesh> b = Make<NamedMesh>("b", full.Get());
+    RefPointer<NamedMesh> c = Make<NamedMesh>("c", opaque.Get());
+    RefPointer<NamedMesh> d = Make<NamedMesh>("d", full.Get());
+    const auto queueAll = [&] {
+        queue->Add(a.Get(), world, 1.0f, 0, 1.0f);
+        queue->Add(b.Get(), world, 2.0f, 0, 1.0f);
+        queue->Add(c.Get(), world, 3.0f, 0, 1.0f);
+        queue->Add(d.Get(), world, 4.0f, 0, 0.5f);
+    };
+    render->EnableBlending(true);
+    queueAll();
+    recorder.ClearCalls();
+    queue->Draw(0.1f, true, true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{Call::Call("glDisable", GL_BLEND), "draw a alpha 1.0",
+                                                 "draw b alpha 1.0", Call::Call("glEnable", GL_BLEND),
+                                                 "draw c alpha 1.0", "draw d alpha 0.5"}));
+    EXPECT_TRUE(render->IsBlendingEnabled());
+
+    queue->Clear();
+    render->EnableBlending(false);
+    queueAll();
+    recorder.ClearCalls();
+    queue->Draw(0.1f, true, true);
+    EXPECT_EQ(Draws(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(Calls().size(), 4u) << "with blending off nothing changes";
+    EXPECT_FALSE(render->IsBlendingEnabled());
 }
 
 TEST_F(RenderQueueTest, FadedMeshesDrawDepthFirstThenBlendedColour)

@@ -141,7 +141,12 @@ Material* BrickConnectSceneManager::GetShaderMaterial(Shader* shader, u32 materi
     else if (colorChange)
         material = new ShadedColorChangeMaterial(render.Get(), shader, color);
     else
-        material = new ShadedMaterial(render.Get(), shader, color);
+    {
+        // The brick shaders' fragments take their alpha from the diffuse colour.
+        RefPointer<ShadedMaterial> plain(new ShadedMaterial(render.Get(), shader, color));
+        plain->SetShaderWritesDiffuseAlpha(true);
+        material = plain;
+    }
     shaderMaterials[key] = material;
     return material.Get();
 }

@@ -125,6 +125,8 @@ TEST_F(SceneManagerGuiTest, WithoutTheRoundEdgeFolderItStartsWithRoundEdgesOff)
         manager->CreatePartMesh(manager->GetBrickDatabase()->GetPrimitive(3001), 0, 21, 0);
     ASSERT_TRUE(brick);
     EXPECT_FALSE(dynamic_cast<ShadedRoundEdgeMaterial*>(brick->GetMaterial()));
+    EXPECT_TRUE(brick->GetMaterial()->IsOpaqueAtFullAlpha())
+        << "the plain brick shaders take their alpha from the colour, so opaque bricks need no blending";
 }
 
 TEST_F(SceneManagerGuiTest, LoadAssembliesIsOnUnlessAWordSaysOtherwise)
