@@ -1,6 +1,7 @@
 #include "KIVLib/TestHooks/TestHooks.h"
 
 #include "KIVLib/Application/StartupExtensions.h"
+#include "KIVLib/TestHooks/ExportTestHooks.h"
 #include "KIVLib/TestHooks/GlobalTableFunctions.h"
 #include "KIVLib/TestHooks/PaletteTestHooks.h"
 #include "KIVLib/TestHooks/PointerTestHooks.h"
@@ -49,6 +50,8 @@ BasicArray<HookTable> HookTables()
         {"KIVApplication", ScriptedPanelAnswers::GetApplicationFunctions()},
         {"KIV", ScriptedPanelAnswers::GetKIVFunctions()},
         {"KIV", menuBarFunctions},
+        {"KIV", ExportTestHooks::GetKIVFunctions()},
+        {"SceneControl", ExportTestHooks::GetSceneControlFunctions()},
     };
 }
 
