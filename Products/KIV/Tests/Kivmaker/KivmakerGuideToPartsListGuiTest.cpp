@@ -1,49 +1,34 @@
-#include "Base/Platform.h"
-#include "Storage/Directory.h"
-#include "Storage/File.h"
-#include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
-#include "Support/TemporaryFolder.h"
+#include "DrivenProgramTest.h"
 
-#include "ProgramWindow.h"
-#include "ScriptedProgramRun.h"
-
-#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 // A user's way from a model to everything made from it, in the built program on a fresh user
 // folder: a shipped template is placed, its building guide made and paged through with the
 // keys and the slider, written as a web page, its parts listed in a workbook, and the model
-// with its guide saved and opened again. Panels are answered and alerts and the desktop
-// written to stderr by the test executable's seams; a driver script run after the
-// interface's own serves the test's requests for what is not pressed on the window.
+// with its guide saved and opened again.
 
 namespace VARO {
 namespace GuideToPartsList {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Testing::ArchiveMember;
+using Testing::EnglishTexts;
 using Testing::ReadWholeFile;
 
-constexpr auto kTimeout = 90s;
 constexpr xcb_keycode_t kKeyN = 57;
 constexpr xcb_keycode_t kKeyO = 32;
 constexpr xcb_keycode_t kKeyQ = 24;
@@ -56,57 +41,6 @@ constexpr uint16_t kCommand = XCB_MOD_MASK_CONTROL;
 const std::string kZipEnd("PK\x05\x06", 4);
 // The share of the view's middle that differs plainly when bricks come or go.
 constexpr double kBricksChanged = 0.01;
-
-const char* DriverScript()
-{
-    return R"lua(
-local report = io.open(REPORT, 'w')
-local function Say(text) report:write(text, '\n') report:flush() end
-
-local served = 0
-local function Serve()
-    local file = io.open(REQUESTS .. '/' .. (served + 1) .. '.lua', 'r')
-    if file == nil then return end
-    local code = file:read('*a')
-    file:close()
-    served = served + 1
-    local chunk, problem = loadstring(code)
-    local ok, result = false, problem
-    if chunk ~= nil then ok, result = pcall(chunk) end
-    Say('request ' .. served .. (ok and ' done' or ' failed'))
-    Say(tostring(result))
-    Say('end of ' .. served)
-end
-
-local started = false
-local enter = editMode.OnEnter
-function editMode:OnEnter(...)
-    KIV.AnswerPanelsFrom(ANSWERS)
-    if enter then enter(self, ...) end
-    if not started then
-        started = true
-        local driver = KIV.sceneControl
-        driver:WatchProgressDialogs()
-        function driver:OnUpdate() Serve() end
-        driver:ConnectUpdateObserver()
-        Say('answering')
-    end
-end
-)lua";
-}
-
-std::map<std::string, std::string> EnglishTexts()
-{
-    std::map<std::string, std::string> texts;
-    std::ifstream table(KIVMAKER_ENGLISH_TEXTS);
-    for (std::string line; std::getline(table, line);)
-    {
-        const std::size_t tab = line.find('\t');
-        if (!line.empty() && line[0] != '#' && tab != std::string::npos)
-            texts[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return texts;
-}
 
 // What a Python checker printed, and whether it ran to its end.
 struct CheckerRun
@@ -173,21 +107,6 @@ std::map<std::string, int> KindsOf(const std::string& description)
     return kinds;
 }
 
-// A member of a zip archive as text; empty when it cannot be read.
-std::string ArchiveMember(const std::string& archivePath, const char* member)
-{
-    RegisterStorageFactories();
-    const RefPointer<Directory> archive =
-        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(archivePath.c_str())), false);
-    const RefPointer<File> file = archive ? archive->OpenFile(String(member), ModeRead, false, nullptr) : nullptr;
-    if (!file)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(file->GetSize()), '\0');
-    if (!bytes.empty() && !file->ReadAt(0, bytes.size(), bytes.data(), nullptr))
-        return std::string();
-    return bytes;
-}
-
 // The guide's background, a calm mid blue.
 bool IsGuideBlue(QRgb colour)
 {
@@ -223,23 +142,14 @@ double ChangedShare(const QImage& before, const QImage& after, const QRect& area
     });
 }
 
-class KivmakerGuideToPartsListGuiTest : public ::testing::Test
+class KivmakerGuideToPartsListGuiTest : public Testing::DrivenProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.IsCreated());
-        ASSERT_TRUE(x.HasDisplay()) << "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
-        fs::create_directories(Requests());
-    }
+    KivmakerGuideToPartsListGuiTest() : DrivenProgramTest("kivmaker-parts-list") {}
 
     void TearDown() override
     {
-        if (program.state() != QProcess::NotRunning)
-        {
-            program.kill();
-            program.waitForFinished(10000);
-        }
+        DrivenProgramTest::TearDown();
         if (const char* keep = std::getenv("KIVMAKER_KEEP_LOOKS"))
         {
             for (const auto& [name, picture] : kept)
@@ -247,100 +157,11 @@ protected:
         }
     }
 
-    std::string Report() const { return home.Child("report.txt"); }
-    std::string Answers() const { return home.Child("answers.txt"); }
-    std::string Requests() const { return home.Child("requests"); }
-    std::string File(const std::string& name) const { return home.Child(name); }
-
-    std::string AssetsWithDriver()
-    {
-        const fs::path assets = home.Child("assets");
-        Testing::CopyAssetsWithOwnScripts(KIVMAKER_ASSETS, assets);
-        std::string interface = ReadWholeFile((assets / "Scripts" / "KIV.xml").string());
-        const std::size_t end = interface.rfind("</KIVScripts>");
-        if (end == std::string::npos)
-            return std::string();
-        interface.insert(end, "<Include file=\"PartsListDriver.lua\"/>\n");
-        std::ofstream(assets / "Scripts" / "KIV.xml", std::ios::trunc) << interface;
-        std::ofstream(assets / "Scripts" / "PartsListDriver.lua")
-            << "local REPORT = '" << Report() << "'\n"
-            << "local REQUESTS = '" << Requests() << "'\n"
-            << "local ANSWERS = '" << Answers() << "'\n"
-            << DriverScript();
-        return assets.string();
-    }
-
-    void StartAndWaitForTheDriver()
-    {
-        const std::string assets = AssetsWithDriver();
-        ASSERT_FALSE(assets.empty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", QString::fromStdString(home.Native()));
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("KIVMAKER_ASSETS", QString::fromStdString(assets));
-        program.setProcessEnvironment(environment);
-        program.start(QString(KIVMAKER_UNDER_TEST_EXECUTABLE), QStringList());
-        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_UNDER_TEST_EXECUTABLE;
-        ASSERT_TRUE(WaitUntil([&] {
-            return x.Find(program.processId()) && ReadWholeFile(Report()).find("answering") != std::string::npos;
-        })) << errors;
-    }
-
-    // Polls until the check passes, the program ends or the time is up.
-    bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = kTimeout)
-    {
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline && program.state() == QProcess::Running)
-        {
-            QCoreApplication::processEvents();
-            errors += program.readAllStandardError().toStdString();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
-    void AnswerPanelsWith(const std::string& path) { std::ofstream(Answers(), std::ios::trunc) << path << "\n"; }
-
-    // Runs the Lua in the program on its next view update; its result as text.
-    std::string Run(const std::string& lua)
-    {
-        const int number = ++requests;
-        const std::string name = Requests() + "/" + std::to_string(number) + ".lua";
-        std::ofstream(name + ".part") << lua;
-        fs::rename(name + ".part", name);
-        const std::string ending = "end of " + std::to_string(number) + "\n";
-        const std::string start = "request " + std::to_string(number) + " ";
-        std::string report;
-        EXPECT_TRUE(WaitUntil([&] {
-            report = ReadWholeFile(Report());
-            return report.find(ending) != std::string::npos;
-        })) << lua << "\n" << errors;
-        const std::size_t at = report.find(start);
-        if (at == std::string::npos || report.find(ending) == std::string::npos)
-            return std::string();
-        const std::size_t lineEnd = report.find('\n', at);
-        EXPECT_EQ(report.compare(at, lineEnd - at, start + "done"), 0) << lua << "\n" << report;
-        return report.substr(lineEnd + 1, report.find(ending) - lineEnd - 2);
-    }
-
     // Picks the entry of the menu bar, both named by their keys in the text table.
     void Choose(const std::string& title, const std::string& entry)
     {
         EXPECT_EQ(Run("return tostring(KIV.ChooseMenuItem('" + texts[title] + "', '" + texts[entry] + "'))"), "true")
             << title << " " << entry << "\n" << ReadWholeFile(Report());
-    }
-
-    bool WaitForError(const std::string& text, std::size_t from = 0)
-    {
-        return WaitUntil([&] { return errors.find(text, from) != std::string::npos; });
-    }
-
-    bool WaitForFile(const std::string& path, const std::string& ending)
-    {
-        return WaitUntil([&] { return ReadWholeFile(path).find(ending) != std::string::npos; });
     }
 
     // The model as the view describes it; empty while it loads.
@@ -434,11 +255,6 @@ protected:
             view:ReleasePointer(to, y))lua");
     }
 
-    Testing::TemporaryFolder home{"kivmaker-parts-list"};
-    Testing::ProgramWindow x;
-    QProcess program;
-    std::string errors;
-    int requests = 0;
     std::map<std::string, std::string> texts = EnglishTexts();
     QRect view;
     std::map<std::string, QImage> kept;
@@ -479,7 +295,7 @@ TEST_F(KivmakerGuideToPartsListGuiTest, ATemplateGoesFromItsGuideToAWebPageAPart
 
     // "Building Guide" makes the guide behind its progress dialog, then opens it.
     Choose("VIEWMENU", "BUILDINGGUIDEMENUITEM");
-    EXPECT_TRUE(WaitForError("Progress dialog: " + texts["GENERATINGBUILDINGGUIDE"] + "\n")) << errors;
+    EXPECT_TRUE(WaitForAlert("Progress dialog: " + texts["GENERATINGBUILDINGGUIDE"] + "\n")) << errors;
     ASSERT_TRUE(WaitForGuide(true)) << "the guide mode did not open\n" << errors;
     EXPECT_FALSE(Enabled("KIV.commands.bgAutomaticMode.prevStep")) << "the guide starts at its beginning";
     EXPECT_TRUE(Enabled("KIV.commands.bgAutomaticMode.nextStep"));
@@ -516,8 +332,8 @@ TEST_F(KivmakerGuideToPartsListGuiTest, ATemplateGoesFromItsGuideToAWebPageAPart
     AnswerPanelsWith(folder);
     const std::size_t beforeExport = errors.size();
     Choose("FILEMENU", "HTMLBIMENUITEM");
-    EXPECT_TRUE(WaitForError("Progress dialog: " + texts["GENERATEHTMLBI"] + "\n", beforeExport)) << errors;
-    ASSERT_TRUE(WaitForError("Desktop opens: ", beforeExport)) << errors;
+    EXPECT_TRUE(WaitForAlert("Progress dialog: " + texts["GENERATEHTMLBI"] + "\n", beforeExport)) << errors;
+    ASSERT_TRUE(WaitForAlert("Desktop opens: ", beforeExport)) << errors;
     const fs::path page = fs::path(folder) / "Building Instructions [No Name].html";
     const fs::path images = fs::path(folder) / "Building Instructions [No Name]-images";
     const std::size_t opened = errors.find("Desktop opens: ", beforeExport) + 15;
