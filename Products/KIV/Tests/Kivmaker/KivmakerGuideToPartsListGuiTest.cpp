@@ -423,6 +423,15 @@ TEST_F(KivmakerGuideToPartsListGuiTest, ATemplateGoesFromItsGuideToAWebPageAPart
         now = TypeAndWaitForAChange(kPageDown, now, Counter(), "replayed step " + std::to_string(replayed));
     }
     EXPECT_EQ(replayed, steps) << "the stored guide has the steps of the one made";
+    // Stepping keeps the camera; a part takes its step's camera. From the first part to the end
+    // the stored guide shows the model as the guide made before showed it.
+    DragTheSlider(false);
+    EXPECT_TRUE(WaitUntil([&] { return !Enabled("KIV.commands.bgAutomaticMode.prevStep"); }));
+    TypeAndWaitForAChange(kRight, Steady("replayed again"), GuideMiddle(), "replayed first part");
+    DragTheSlider(true);
+    EXPECT_TRUE(WaitUntil([&] { return !Enabled("KIV.commands.bgAutomaticMode.nextStep"); }));
+    EXPECT_LT(ChangedShare(end, Steady("replayed end"), GuideMiddle()), 0.001)
+        << "the stored guide's cameras are those of the guide made";
     EXPECT_EQ(errors.find("Progress dialog: ", beforeReplay), std::string::npos) << "nothing was made anew\n"
                                                                               << errors.substr(beforeReplay);
 
