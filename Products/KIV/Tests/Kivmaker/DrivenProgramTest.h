@@ -97,7 +97,8 @@ inline std::map<std::string, std::string> EnglishTexts()
 inline std::string ArchiveMember(const std::string& archivePath, const char* member)
 {
     RegisterStorageFactories();
-    const RefPointer<Directory> archive = RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(archivePath.c_str())), false);
+    const RefPointer<Directory> archive =
+        RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(archivePath.c_str())), false);
     const RefPointer<File> file = archive ? archive->OpenFile(String(member), ModeRead, false, nullptr) : nullptr;
     if (!file)
         return std::string();

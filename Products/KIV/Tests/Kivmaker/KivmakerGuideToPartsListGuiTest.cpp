@@ -406,11 +406,10 @@ TEST_F(KivmakerGuideToPartsListGuiTest, ATemplateGoesFromItsGuideToAWebPageAPart
 
     AnswerPanelsWith("");
     x.TypeKey(kKeyN, kCommand);
-    EXPECT_TRUE(WaitUntil([&] { return Model().find("brick ") == std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] { return Model().find("brick ") == std::string::npos; })) << "New empties the view";
     AnswerPanelsWith(saved);
     x.TypeKey(kKeyO, kCommand);
-    EXPECT_TRUE(WaitUntil([&] { return KindsOf(Model()) == kinds; }))
-        << errors;
+    EXPECT_TRUE(WaitUntil([&] { return KindsOf(Model()) == kinds; })) << errors;
     const std::size_t beforeReplay = errors.size();
     Choose("VIEWMENU", "BUILDINGGUIDEMENUITEM");
     ASSERT_TRUE(WaitForGuide(true)) << errors;
