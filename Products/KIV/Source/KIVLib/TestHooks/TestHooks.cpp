@@ -1,6 +1,7 @@
 #include "KIVLib/TestHooks/TestHooks.h"
 
 #include "KIVLib/Application/StartupExtensions.h"
+#include "KIVLib/TestHooks/ExportTestHooks.h"
 #include "KIVLib/TestHooks/GlobalTableFunctions.h"
 #include "KIVLib/TestHooks/GuideModeTestHooks.h"
 #include "KIVLib/TestHooks/PaletteTestHooks.h"
@@ -51,6 +52,8 @@ BasicArray<HookTable> HookTables()
         {"KIV", ScriptedPanelAnswers::GetKIVFunctions()},
         {"KIV", menuBarFunctions},
         {"BrickMode", GuideModeTestHooks::GetFunctions()},
+        {"KIV", ExportTestHooks::GetKIVFunctions()},
+        {"SceneControl", ExportTestHooks::GetSceneControlFunctions()},
     };
 }
 
