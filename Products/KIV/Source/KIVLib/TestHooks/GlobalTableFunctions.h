@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Script/LuaObject.h"
 #include "Script/LuaState.h"
 
 namespace VARO {
