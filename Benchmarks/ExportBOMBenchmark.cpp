@@ -48,52 +48,14 @@ constexpr int kWindowSide = 256;
 
 void BM_ExportBillOfMaterials(benchmark::State& state)
 {
-    if (!HasDisplay())
+    ShippedBuildingView shipped;
+    if (const char* failure = shipped.Start(kWindowSide, kWindowSide))
     {
-        state.SkipWithError("no display (run under xvfb-run)");
+        state.SkipWithError(failure);
         return;
     }
-    GLWindow& glWindow = GetGLWindow();
-    QOpenGLFramebufferObject& framebuffer = glWindow.context->BindFramebuffer(kWindowSide, kWindowSide);
-    // The storage factories live in the registry that the preferences scope starts afresh.
-    MemoryPreferencesScope preferences;
-    RegisterStorageFactories();
-    preferences->values["userBrickDBDirName"] = String("db");
-    const Platform::SpecialDirectoryProvider previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-    Platform::Get().SetSpecialDirectoryProvider(
-        [](u32 id, bool) { return id == 9 ? OpenNativeFolder(KIVMAKER_ASSETS_DIR) : RefPointer<Directory>(); });
-    LibraryHost host;
-    const RefPointer<OpenGLRender> render = new OpenGLRender(0, glWindow.context->GetProcAddress());
-    if (!render->Initialize())
-    {
-        state.SkipWithError("the renderer does not start");
-        return;
-    }
-    render->SetWindowFramebufferSource([&framebuffer] { return framebuffer.handle(); });
-    const Vector2 side(static_cast<float>(kWindowSide), static_cast<float>(kWindowSide));
-    render->OnResize(side, side);
-    const RefPointer<FakeWindow> window = Make<FakeWindow>();
-    window->contentSize = side;
-    RefPointer<RenderControlManager> controls = new RenderControlManager(window.Get(), render.Get());
-    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&host);
-    const RefPointer<UndoManager> undo = Make<UndoManager>();
-    if (!controls->Initialize())
-    {
-        state.SkipWithError("the control manager does not start");
-        return;
-    }
-    if (!scenes->InitializeWithRender(render.Get()))
-    {
-        state.SkipWithError("the shipped library does not load");
-        return;
-    }
-    RefPointer<BrickConnectSceneControl> view =
-        new BrickConnectSceneControl(controls.Get(), scenes.Get(), undo.Get(), nullptr);
-    if (!view->Initialize(nullptr) || !view->GetScene())
-    {
-        state.SkipWithError("the building view does not start");
-        return;
-    }
+    BrickConnectSceneControl* view = shipped.view.Get();
+    BrickConnectSceneManager* scenes = shipped.scenes.Get();
     float x = 0.0f;
     for (u32 design : kDesigns)
     {
@@ -113,7 +75,7 @@ void BM_ExportBillOfMaterials(benchmark::State& state)
     std::filesystem::create_directories(folder);
     Path target;
     target.Append(Platform::NativePathToPath(String((folder / "bom.xlsx").string().c_str())));
-    const RefPointer<ExportBOMCommand> command = Make<ExportBOMCommand>(view.Get());
+    const RefPointer<ExportBOMCommand> command = Make<ExportBOMCommand>(view);
     bool written = true;
     for (auto _ : state)
         written = command->ExportTo(target) && written;
@@ -123,14 +85,6 @@ void BM_ExportBillOfMaterials(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(std::size(kDesigns) * std::size(kMaterials));
     state.counters["kB"] = static_cast<double>(std::filesystem::file_size(folder / "bom.xlsx")) / 1024.0;
     command->FinalRelease();
-    view->GetScene()->Clear();
-    view = nullptr;
-    controls->Shutdown();
-    scenes->Shutdown();
-    scenes = nullptr;
-    controls = nullptr;
-    render->Shutdown();
-    Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     std::filesystem::remove_all(folder);
 }
 

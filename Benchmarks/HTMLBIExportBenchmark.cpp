@@ -66,49 +66,16 @@ public:
 
 void BM_ExportHTMLInstructions(benchmark::State& state)
 {
-    if (!HasDisplay())
-    {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
     const u32 steps = static_cast<u32>(state.range(0));
-    GLWindow& glWindow = GetGLWindow();
-    QOpenGLFramebufferObject& framebuffer = glWindow.context->BindFramebuffer(kHTMLWindowWidth, kHTMLWindowHeight);
-    MemoryPreferencesScope preferences;
-    RegisterStorageFactories();
-    preferences->values["userBrickDBDirName"] = String("db");
-    const Platform::SpecialDirectoryProvider previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-    Platform::Get().SetSpecialDirectoryProvider(
-        [](u32 id, bool) { return id == 9 ? OpenNativeFolder(KIVMAKER_ASSETS_DIR) : RefPointer<Directory>(); });
-    LibraryHost host;
     FakeControlKitServices kit;
-    const RefPointer<OpenGLRender> render = new OpenGLRender(0, glWindow.context->GetProcAddress());
-    if (!render->Initialize())
+    ShippedBuildingView shipped;
+    if (const char* failure = shipped.Start(kHTMLWindowWidth, kHTMLWindowHeight))
     {
-        state.SkipWithError("the renderer does not start");
+        state.SkipWithError(failure);
         return;
     }
-    render->SetWindowFramebufferSource([&framebuffer] { return framebuffer.handle(); });
-    const Vector2 size(static_cast<float>(kHTMLWindowWidth), static_cast<float>(kHTMLWindowHeight));
-    render->OnResize(size, size);
-    const RefPointer<FakeWindow> window = Make<FakeWindow>();
-    window->contentSize = size;
-    RefPointer<RenderControlManager> controls = new RenderControlManager(window.Get(), render.Get());
-    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&host);
-    const RefPointer<UndoManager> undo = Make<UndoManager>();
-    if (!controls->Initialize() || !scenes->InitializeWithRender(render.Get()))
-    {
-        state.SkipWithError("the control manager or the shipped library does not start");
-        return;
-    }
-    RefPointer<BrickConnectSceneControl> view =
-        new BrickConnectSceneControl(controls.Get(), scenes.Get(), undo.Get(), nullptr);
-    if (!view->Initialize(nullptr) || !view->GetScene())
-    {
-        state.SkipWithError("the building view does not start");
-        return;
-    }
-    view->SetRectangle(Vector2(), size, false);
+    BrickConnectSceneControl* view = shipped.view.Get();
+    BrickConnectSceneManager* scenes = shipped.scenes.Get();
     float x = 0.0f;
     for (u32 design : kHTMLDesigns)
     {
@@ -136,8 +103,8 @@ void BM_ExportHTMLInstructions(benchmark::State& state)
         for (std::size_t i = first; i < first + perStep && i < bricks.size(); ++i)
             guide.events.Append(Make<BIEventBrick>(bricks[i].Get()));
     }
-    RefPointer<StepThroughMode> mode = Make<StepThroughMode>(controls.Get(), window.Get(), view.Get(), &guide);
-    RefPointer<HTMLBIGenerator> generator = Make<HTMLBIGenerator>(view.Get(), controls.Get(), scenes.Get(), mode.Get());
+    RefPointer<StepThroughMode> mode = Make<StepThroughMode>(shipped.controls.Get(), shipped.window.Get(), view, &guide);
+    RefPointer<HTMLBIGenerator> generator = Make<HTMLBIGenerator>(view, shipped.controls.Get(), scenes, mode.Get());
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivmaker-htmlbi-benchmark";
     std::filesystem::create_directories(folder);
     ExportFolderAnswer answer;
@@ -166,14 +133,6 @@ void BM_ExportHTMLInstructions(benchmark::State& state)
     generator->FinalRelease();
     generator = nullptr;
     mode = nullptr;
-    view->GetScene()->Clear();
-    view = nullptr;
-    controls->Shutdown();
-    scenes->Shutdown();
-    scenes = nullptr;
-    controls = nullptr;
-    render->Shutdown();
-    Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     std::filesystem::remove_all(folder);
 }
 
