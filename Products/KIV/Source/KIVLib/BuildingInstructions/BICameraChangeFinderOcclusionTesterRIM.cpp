@@ -108,23 +108,30 @@ BasicArray<float> BICameraChangeFinderOcclusionTesterRIM::MeasureVisibleRatios(
         return ratios;
     }
     // Every picture is drawn before the first count is read, so the driver is waited for
-    // once. Counting leaves the depth buffer as it was, so the brick alone and the brick
-    // behind the occluders are counted in one picture.
-    struct Tickets
-    {
-        u32 alone = 0;
-        u32 behind = 0;
-        bool covered = false;
-    };
-    BasicArray<Tickets> tickets;
+    // once.
     Texture* previous = render->BeginOcclusionQueries(renderTarget.Get());
+    const BasicArray<PictureCounts> counts = DrawCountedPictures(mesh, tested, set, through);
+    for (u32 i = 0; i < counts.GetSize(); ++i)
+        ratios.Append(through[i] ? ReadVisibleRatio(counts[i]) : 1.0f);
+    render->EndOcclusionQueries(previous);
+    return ratios;
+}
+
+BasicArray<BICameraChangeFinderOcclusionTesterRIM::PictureCounts>
+BICameraChangeFinderOcclusionTesterRIM::DrawCountedPictures(SingleMesh* mesh, BIBrick* tested,
+                                                           const BICameraChangeFinder::PrimitiveSet& set,
+                                                           const BICameraChangeFinder::CameraArray& through)
+{
+    BasicArray<PictureCounts> counts;
     for (const RefPointer<StorageScene2::Camera>& camera : through)
     {
-        Tickets picture;
+        PictureCounts picture;
         if (camera)
         {
             const CameraView view = LookThrough(camera.Get());
             BeginPicture(view);
+            // Counting leaves the depth buffer as it was, so the brick alone and the brick
+            // behind the occluders are counted in one picture.
             picture.alone = render->StartCountingVisibleSamples(mesh, Matrix3D::GetIdentity());
             const BasicArray<SingleMesh*> covering = CollectCoveringMeshes(tested, set, view);
             if (!covering.IsEmpty())
@@ -134,23 +141,19 @@ BasicArray<float> BICameraChangeFinderOcclusionTesterRIM::MeasureVisibleRatios(
                 picture.covered = true;
             }
         }
-        tickets.Append(picture);
+        counts.Append(picture);
     }
-    for (u32 i = 0; i < tickets.GetSize(); ++i)
-    {
-        if (!through[i])
-        {
-            ratios.Append(1.0f);
-            continue;
-        }
-        const u32 alone = render->ReadCountedVisibleSamples(tickets[i].alone);
-        const u32 seen = tickets[i].covered ? render->ReadCountedVisibleSamples(tickets[i].behind) : alone;
-        // A brick that covers no sample gives 0/0: never visible enough, never the best.
-        ratios.Append(alone == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                 : static_cast<float>(seen) / static_cast<float>(alone));
-    }
-    render->EndOcclusionQueries(previous);
-    return ratios;
+    return counts;
+}
+
+float BICameraChangeFinderOcclusionTesterRIM::ReadVisibleRatio(const PictureCounts& picture)
+{
+    const u32 alone = render->ReadCountedVisibleSamples(picture.alone);
+    const u32 seen = picture.covered ? render->ReadCountedVisibleSamples(picture.behind) : alone;
+    // A brick that covers no sample gives 0/0: never visible enough, never the best.
+    if (alone == 0)
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(seen) / static_cast<float>(alone);
 }
 
 u32 BICameraChangeFinderOcclusionTesterRIM::CountVisibleSamples(BIBrick* tested,

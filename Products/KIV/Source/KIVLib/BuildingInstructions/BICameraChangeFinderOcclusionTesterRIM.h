@@ -63,6 +63,15 @@ private:
         u32 index = 0;
     };
 
+    // The tickets of one camera's counts: the brick alone, and behind what covers it when
+    // anything does.
+    struct PictureCounts
+    {
+        u32 alone = 0;
+        u32 behind = 0;
+        bool covered = false;
+    };
+
     CameraView LookThrough(StorageScene2::Camera* camera);
     void BeginPicture(const CameraView& camera);
     // The occluders that can cover a sample of the tested brick; drawing only these counts
@@ -70,6 +79,10 @@ private:
     BasicArray<SingleMesh*> CollectCoveringMeshes(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set,
                                                  const CameraView& camera);
     void DrawMeshes(const BasicArray<SingleMesh*>& meshes);
+    BasicArray<PictureCounts> DrawCountedPictures(SingleMesh* mesh, BIBrick* tested,
+                                                  const BICameraChangeFinder::PrimitiveSet& set,
+                                                  const BICameraChangeFinder::CameraArray& through);
+    float ReadVisibleRatio(const PictureCounts& picture);
     BasicArray<float> MeasureVisibleRatios(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set,
                                            const BICameraChangeFinder::CameraArray& through);
 
