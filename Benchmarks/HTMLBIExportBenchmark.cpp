@@ -1,38 +1,18 @@
 #include "../Products/KIV/Tests/KIVLib/Modes/BGModeTestSupport.h"
-#include "Base/Platform.h"
-#include "BrickDatabase/BrickDatabase.h"
-#include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
-#include "Connectivity/Part.h"
-#include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
-#include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
-#include "KIVLib/BuildingView/KIVBrickConnect.h"
-#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Modes/HTMLBIGenerator.h"
 #include "ShippedPictureSupport.h"
-#include "Physics/BulletBrickPhysics.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
 #include "Platform/Qt/FilePanels.h"
-#include "Render/OpenGLRender/OpenGLRender.h"
-#include "Storage/Directory.h"
-#include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
-#include "Support/MemoryPreferencesScope.h"
 #include "UI/ControlKitTestSupport.h"
-#include "UI/ControlTestSupport.h"
-#include "UI/RenderControlManager.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,9 +27,6 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr u32 kHTMLDesigns[] = {3001, 3002, 3003, 3004, 2357, 2420, 2412, 2431, 2436, 2456};
-constexpr u32 kHTMLMaterials[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-constexpr u32 kHTMLBricksOfAKind = 10;
 constexpr int kHTMLWindowWidth = 800;
 constexpr int kHTMLWindowHeight = 600;
 
@@ -76,20 +53,10 @@ void BM_ExportHTMLInstructions(benchmark::State& state)
     }
     BrickConnectSceneControl* view = shipped.view.Get();
     BrickConnectSceneManager* scenes = shipped.scenes.Get();
-    float x = 0.0f;
-    for (u32 design : kHTMLDesigns)
+    if (!PutBricksOfAHundredKinds(*scenes, *view->GetScene()))
     {
-        for (u32 material : kHTMLMaterials)
-        {
-            for (u32 i = 0; i < kHTMLBricksOfAKind; ++i, x += 40.0f)
-            {
-                if (!PutBrick(*scenes, *view->GetScene(), design, material, Vector3(x, 0.0f, 0.0f)))
-                {
-                    state.SkipWithError("a design is missing from the shipped library");
-                    return;
-                }
-            }
-        }
+        state.SkipWithError("a design is missing from the shipped library");
+        return;
     }
     std::vector<Brick*> sceneBricks;
     for (const RefPointer<Brick>& brick : view->GetScene()->GetBricks())
@@ -128,7 +95,7 @@ void BM_ExportHTMLInstructions(benchmark::State& state)
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["s_per_step"] = benchmark::Counter(static_cast<double>(steps), perIteration);
     state.counters["s_per_brick_picture"] =
-        benchmark::Counter(static_cast<double>(std::size(kHTMLDesigns) * std::size(kHTMLMaterials)), perIteration);
+        benchmark::Counter(static_cast<double>(kShippedKinds), perIteration);
     SetFilePanelResponder(nullptr);
     generator->FinalRelease();
     generator = nullptr;

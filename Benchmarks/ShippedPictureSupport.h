@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -181,6 +182,24 @@ inline bool PutBrick(BrickConnectSceneManager& scenes, Scene& scene, u32 designI
     for (u32 surface = 0; surface < part->GetNumberOfMaterials(); ++surface)
         part->SetSubMaterial(surface, material);
     scene.Insert(brick.Get(), Scene::ConnectionResult());
+    return true;
+}
+
+// The model of the export benchmarks: 1,000 bricks in 100 kinds (ten designs in ten
+// colours, ten of a kind), side by side; false when a design is missing from the library.
+constexpr u32 kShippedKindDesigns[] = {3001, 3002, 3003, 3004, 2357, 2420, 2412, 2431, 2436, 2456};
+constexpr u32 kShippedKindMaterials[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+constexpr u32 kShippedBricksOfAKind = 10;
+constexpr u32 kShippedKinds = std::size(kShippedKindDesigns) * std::size(kShippedKindMaterials);
+
+inline bool PutBricksOfAHundredKinds(BrickConnectSceneManager& scenes, Scene& scene)
+{
+    float x = 0.0f;
+    for (u32 design : kShippedKindDesigns)
+        for (u32 material : kShippedKindMaterials)
+            for (u32 i = 0; i < kShippedBricksOfAKind; ++i, x += 40.0f)
+                if (!PutBrick(scenes, scene, design, material, Vector3(x, 0.0f, 0.0f)))
+                    return false;
     return true;
 }
 
