@@ -1,33 +1,17 @@
-#include "Base/Platform.h"
 #include "Base/SystemUpdater.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/Scene.h"
+#include "Connectivity/StorageScene2.h"
 #include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/BuildingInstructions/BuildingGuideGenerator.h"
 #include "KIVLib/BuildingInstructions/BuildingGuideGeneratorObserver.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
-#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
-#include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
-#include "KIVLib/Core/UndoManager.h"
-#include "Connectivity/StorageScene2.h"
-#include "OpenGLTestContext.h"
-#include "Physics/BulletBrickPhysics.h"
-#include "Render/OpenGLRender/OpenGLRender.h"
-#include "Storage/Directory.h"
-#include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
-#include "Support/MemoryPreferencesScope.h"
-#include "UI/ControlTestSupport.h"
-#include "UI/RenderControlManager.h"
-
-#include <QGuiApplication>
+#include "ShippedPictureSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <thread>
 
 // What the user waits for after asking for a building guide: the generator turns a model of
@@ -49,53 +33,6 @@ constexpr u32 kRows = 10;
 constexpr u32 kBricksPerRow = 10;
 constexpr float kWallSpacing = 20.0f;
 constexpr int kWindowSide = 256;
-
-bool HasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
-RefPointer<Directory> OpenNativeFolder(const std::string& native)
-{
-    return RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(native.c_str())), false);
-}
-
-class LibraryHost : public BrickConnectSceneManagerHost
-{
-public:
-    bool GetUseShadersInScene() const override { return false; }
-    bool GetUseShadersInPalette() const override { return false; }
-    bool GetUseRoundEdges() const override { return false; }
-    void SwitchOffRoundEdges() override {}
-    RefPointer<Directory> GetUserDataDirectory() override { return OpenNativeFolder(KIVMAKER_LIBRARY_FOLDER); }
-    BaseBrickPhysics* GetBrickPhysics() override { return BulletBrickPhysics::GetInstance(); }
-};
-
-struct GLWindow
-{
-    std::unique_ptr<QGuiApplication> application;
-    std::unique_ptr<OpenGLTestContext> context;
-};
-
-GLWindow& GetGLWindow()
-{
-    static GLWindow* window = [] {
-        static int argc = 1;
-        static char name[] = "BuildingGuideGenerationBenchmark";
-        static char* argv[] = {name, nullptr};
-        auto* made = new GLWindow;
-        if (QGuiApplication::instance() == nullptr)
-            made->application = std::make_unique<QGuiApplication>(argc, argv);
-        made->context = std::make_unique<OpenGLTestContext>();
-        std::atexit([] {
-            GetGLWindow().context.reset();
-            GetGLWindow().application.reset();
-        });
-        return made;
-    }();
-    return *window;
-}
 
 RefPointer<StorageScene2> MakeWalls(BrickDatabase& database)
 {
@@ -163,60 +100,27 @@ bool RunToEnd(BuildingGuideGenerator& generator, GenerationEnd& end)
 void BM_GenerateBuildingGuide(benchmark::State& state)
 {
     const bool withCameras = state.range(0) != 0;
-    if (!HasDisplay())
-    {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
-    GLWindow& glWindow = GetGLWindow();
-    QOpenGLFramebufferObject& framebuffer = glWindow.context->BindFramebuffer(kWindowSide, kWindowSide);
-    MemoryPreferencesScope preferences;
-    RegisterStorageFactories();
-    preferences->values["userBrickDBDirName"] = String("db");
     BI::RegisterWithBuildingView();
-    Platform::Get().SetSpecialDirectoryProvider(
-        [](u32 id, bool) { return id == 9 ? OpenNativeFolder(KIVMAKER_LIBRARY_FOLDER) : RefPointer<Directory>(); });
-    LibraryHost host;
-    const RefPointer<OpenGLRender> render = new OpenGLRender(0, glWindow.context->GetProcAddress());
-    if (!render->Initialize())
+    // The generator finds its renderer through the view's control manager. Releasing the
+    // generated model's bricks crashes in their connection fields, so the view and its model
+    // stay until the process ends.
+    ShippedBuildingView& shipped = *new ShippedBuildingView;
+    if (const char* failure = shipped.Start(kWindowSide, kWindowSide, withCameras))
     {
-        state.SkipWithError("the renderer does not start");
+        state.SkipWithError(failure);
         return;
     }
-    render->SetWindowFramebufferSource([&framebuffer] { return framebuffer.handle(); });
-    const Vector2 side(static_cast<float>(kWindowSide), static_cast<float>(kWindowSide));
-    render->OnResize(side, side);
-    const RefPointer<FakeWindow> window = Make<FakeWindow>();
-    window->contentSize = side;
-    // The generator finds its renderer through the view's control manager.
-    RefPointer<ControlManager> controls = withCameras
-                                              ? RefPointer<ControlManager>(new RenderControlManager(window.Get(), render.Get()))
-                                              : RefPointer<ControlManager>(new ControlManager(window.Get()));
-    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&host);
-    const RefPointer<UndoManager> undo = Make<UndoManager>();
-    if (!controls->Initialize())
-    {
-        state.SkipWithError("the control manager does not start");
-        return;
-    }
-    if (!scenes->InitializeWithRender(render.Get()))
-    {
-        state.SkipWithError("the shipped library does not load");
-        return;
-    }
-    RefPointer<BrickConnectSceneControl> view =
-        new BrickConnectSceneControl(controls.Get(), scenes.Get(), undo.Get(), nullptr);
-    const RefPointer<StorageScene2> tree = MakeWalls(*scenes->GetBrickDatabase());
-    if (!view->Initialize(nullptr) || !tree || !view->StartModelLoad(tree.Get()))
+    BrickConnectSceneControl* view = shipped.view.Get();
+    const RefPointer<StorageScene2> tree = MakeWalls(*shipped.scenes->GetBrickDatabase());
+    if (!tree || !view->StartModelLoad(tree.Get()))
     {
         state.SkipWithError("the model does not load");
         return;
     }
-    view->SetRectangle(Vector2(), side, false);
     while (view->IsLoading())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     view->OnLoadFinished();
-    const RefPointer<BuildingGuideGenerator> generator = Make<BuildingGuideGenerator>(view.Get());
+    const RefPointer<BuildingGuideGenerator> generator = Make<BuildingGuideGenerator>(view);
     const RefPointer<GenerationEnd> end = Make<GenerationEnd>();
     end->Connect(generator.Get());
     bool generated = true;

@@ -1,38 +1,18 @@
 #include "../Products/KIV/Tests/KIVLib/Modes/BGModeTestSupport.h"
-#include "Base/Platform.h"
-#include "BrickDatabase/BrickDatabase.h"
-#include "BrickDatabase/Primitive.h"
 #include "Connectivity/Brick.h"
-#include "Connectivity/Part.h"
-#include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
-#include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
-#include "KIVLib/BuildingView/KIVBrickConnect.h"
-#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Modes/HTMLBIGenerator.h"
 #include "ShippedPictureSupport.h"
-#include "Physics/BulletBrickPhysics.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
 #include "Platform/Qt/FilePanels.h"
-#include "Render/OpenGLRender/OpenGLRender.h"
-#include "Storage/Directory.h"
-#include "Storage/RegisterStorageFactories.h"
-#include "Storage/RootDirectory.h"
-#include "Support/MemoryPreferencesScope.h"
 #include "UI/ControlKitTestSupport.h"
-#include "UI/ControlTestSupport.h"
-#include "UI/RenderControlManager.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,9 +27,6 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr u32 kHTMLDesigns[] = {3001, 3002, 3003, 3004, 2357, 2420, 2412, 2431, 2436, 2456};
-constexpr u32 kHTMLMaterials[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-constexpr u32 kHTMLBricksOfAKind = 10;
 constexpr int kHTMLWindowWidth = 800;
 constexpr int kHTMLWindowHeight = 600;
 
@@ -66,63 +43,20 @@ public:
 
 void BM_ExportHTMLInstructions(benchmark::State& state)
 {
-    if (!HasDisplay())
-    {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
     const u32 steps = static_cast<u32>(state.range(0));
-    GLWindow& glWindow = GetGLWindow();
-    QOpenGLFramebufferObject& framebuffer = glWindow.context->BindFramebuffer(kHTMLWindowWidth, kHTMLWindowHeight);
-    MemoryPreferencesScope preferences;
-    RegisterStorageFactories();
-    preferences->values["userBrickDBDirName"] = String("db");
-    const Platform::SpecialDirectoryProvider previousProvider = Platform::Get().GetSpecialDirectoryProvider();
-    Platform::Get().SetSpecialDirectoryProvider(
-        [](u32 id, bool) { return id == 9 ? OpenNativeFolder(KIVMAKER_ASSETS_DIR) : RefPointer<Directory>(); });
-    LibraryHost host;
     FakeControlKitServices kit;
-    const RefPointer<OpenGLRender> render = new OpenGLRender(0, glWindow.context->GetProcAddress());
-    if (!render->Initialize())
+    ShippedBuildingView shipped;
+    if (const char* failure = shipped.Start(kHTMLWindowWidth, kHTMLWindowHeight))
     {
-        state.SkipWithError("the renderer does not start");
+        state.SkipWithError(failure);
         return;
     }
-    render->SetWindowFramebufferSource([&framebuffer] { return framebuffer.handle(); });
-    const Vector2 size(static_cast<float>(kHTMLWindowWidth), static_cast<float>(kHTMLWindowHeight));
-    render->OnResize(size, size);
-    const RefPointer<FakeWindow> window = Make<FakeWindow>();
-    window->contentSize = size;
-    RefPointer<RenderControlManager> controls = new RenderControlManager(window.Get(), render.Get());
-    RefPointer<BrickConnectSceneManager> scenes = Make<BrickConnectSceneManager>(&host);
-    const RefPointer<UndoManager> undo = Make<UndoManager>();
-    if (!controls->Initialize() || !scenes->InitializeWithRender(render.Get()))
+    BrickConnectSceneControl* view = shipped.view.Get();
+    BrickConnectSceneManager* scenes = shipped.scenes.Get();
+    if (!PutBricksOfAHundredKinds(*scenes, *view->GetScene()))
     {
-        state.SkipWithError("the control manager or the shipped library does not start");
+        state.SkipWithError("a design is missing from the shipped library");
         return;
-    }
-    RefPointer<BrickConnectSceneControl> view =
-        new BrickConnectSceneControl(controls.Get(), scenes.Get(), undo.Get(), nullptr);
-    if (!view->Initialize(nullptr) || !view->GetScene())
-    {
-        state.SkipWithError("the building view does not start");
-        return;
-    }
-    view->SetRectangle(Vector2(), size, false);
-    float x = 0.0f;
-    for (u32 design : kHTMLDesigns)
-    {
-        for (u32 material : kHTMLMaterials)
-        {
-            for (u32 i = 0; i < kHTMLBricksOfAKind; ++i, x += 40.0f)
-            {
-                if (!PutBrick(*scenes, *view->GetScene(), design, material, Vector3(x, 0.0f, 0.0f)))
-                {
-                    state.SkipWithError("a design is missing from the shipped library");
-                    return;
-                }
-            }
-        }
     }
     std::vector<Brick*> sceneBricks;
     for (const RefPointer<Brick>& brick : view->GetScene()->GetBricks())
@@ -136,8 +70,8 @@ void BM_ExportHTMLInstructions(benchmark::State& state)
         for (std::size_t i = first; i < first + perStep && i < bricks.size(); ++i)
             guide.events.Append(Make<BIEventBrick>(bricks[i].Get()));
     }
-    RefPointer<StepThroughMode> mode = Make<StepThroughMode>(controls.Get(), window.Get(), view.Get(), &guide);
-    RefPointer<HTMLBIGenerator> generator = Make<HTMLBIGenerator>(view.Get(), controls.Get(), scenes.Get(), mode.Get());
+    RefPointer<StepThroughMode> mode = Make<StepThroughMode>(shipped.controls.Get(), shipped.window.Get(), view, &guide);
+    RefPointer<HTMLBIGenerator> generator = Make<HTMLBIGenerator>(view, shipped.controls.Get(), scenes, mode.Get());
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivmaker-htmlbi-benchmark";
     std::filesystem::create_directories(folder);
     ExportFolderAnswer answer;
@@ -161,19 +95,11 @@ void BM_ExportHTMLInstructions(benchmark::State& state)
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["s_per_step"] = benchmark::Counter(static_cast<double>(steps), perIteration);
     state.counters["s_per_brick_picture"] =
-        benchmark::Counter(static_cast<double>(std::size(kHTMLDesigns) * std::size(kHTMLMaterials)), perIteration);
+        benchmark::Counter(static_cast<double>(kShippedKinds), perIteration);
     SetFilePanelResponder(nullptr);
     generator->FinalRelease();
     generator = nullptr;
     mode = nullptr;
-    view->GetScene()->Clear();
-    view = nullptr;
-    controls->Shutdown();
-    scenes->Shutdown();
-    scenes = nullptr;
-    controls = nullptr;
-    render->Shutdown();
-    Platform::Get().SetSpecialDirectoryProvider(previousProvider);
     std::filesystem::remove_all(folder);
 }
 

@@ -1020,11 +1020,15 @@ Texture* OpenGLRender::BeginOcclusionQueries(Texture* target)
 
 u32 OpenGLRender::CountVisibleSamples(Mesh* mesh, const Matrix3D& world)
 {
+    return ReadCountedVisibleSamples(StartCountingVisibleSamples(mesh, world));
+}
+
+u32 OpenGLRender::StartCountingVisibleSamples(Mesh* mesh, const Matrix3D& world)
+{
     if (!extensions->occlusionQuery)
         return 0;
-    GLuint count = 0;
+    GLuint query = 0;
     VARO_OPENGL_GUARDED({
-        GLuint query = 0;
         gl.GenQueries(1, &query);
         gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         gl.DepthMask(GL_FALSE);
@@ -1034,8 +1038,26 @@ u32 OpenGLRender::CountVisibleSamples(Mesh* mesh, const Matrix3D& world)
         queue->Draw(0.1f, true, true);
         queue->Clear();
         gl.EndQuery(GL_SAMPLES_PASSED_ARB);
-        // A driver that never answers must not hang the program.
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.DepthMask(GL_TRUE);
+    });
+    return query;
+}
+
+u32 OpenGLRender::ReadCountedVisibleSamples(u32 ticket)
+{
+    if (ticket == 0 || !extensions->occlusionQuery)
+        return 0;
+    const GLuint query = ticket;
+    GLuint count = 0;
+    VARO_OPENGL_GUARDED({
         GLuint available = 0;
+        gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE_ARB, &available);
+        // The count is read at once, so the drawing must be done first: a driver still busy
+        // when the polls below run out would report no samples at all.
+        if (available == 0)
+            gl.Finish();
+        // A driver that never answers must not hang the program.
         const u64 deadline = Clock::NowMilliseconds() + kOcclusionWaitMilliseconds;
         for (u32 poll = 0; available == 0 && poll < kOcclusionMaximumPolls; ++poll)
         {
@@ -1043,8 +1065,6 @@ u32 OpenGLRender::CountVisibleSamples(Mesh* mesh, const Matrix3D& world)
             if (available == 0 && Clock::NowMilliseconds() > deadline)
                 break;
         }
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl.DepthMask(GL_TRUE);
         if (available != 0)
             gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_ARB, &count);
         gl.DeleteQueries(1, &query);

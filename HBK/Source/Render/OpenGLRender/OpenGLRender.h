@@ -125,6 +125,8 @@ public:
     bool IsOcclusionQuerySupported() const override;
     Texture* BeginOcclusionQueries(Texture* target) override;
     u32 CountVisibleSamples(Mesh* mesh, const Matrix3D& world) override;
+    u32 StartCountingVisibleSamples(Mesh* mesh, const Matrix3D& world) override;
+    u32 ReadCountedVisibleSamples(u32 ticket) override;
     void EndOcclusionQueries(Texture* previousTarget) override;
     void SetProjectionMatrix(const Matrix3D& matrix) override;
     void SetViewMatrix(const Matrix3D& matrix) override;

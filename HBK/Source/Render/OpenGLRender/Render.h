@@ -168,6 +168,14 @@ public:
     virtual Texture* BeginOcclusionQueries(Texture* target) = 0;
     // The samples of the mesh that pass the depth test against what was drawn.
     virtual u32 CountVisibleSamples(Mesh* mesh, const Matrix3D& world) = 0;
+    // The same count in two halves, so that many meshes are drawn before the first wait for
+    // the driver: the first draws the mesh and answers a ticket, the second waits for that
+    // ticket's count. Each ticket is read once, before EndOcclusionQueries.
+    virtual u32 StartCountingVisibleSamples(Mesh* mesh, const Matrix3D& world)
+    {
+        return CountVisibleSamples(mesh, world);
+    }
+    virtual u32 ReadCountedVisibleSamples(u32 ticket) { return ticket; }
     virtual void EndOcclusionQueries(Texture* previousTarget) = 0;
     virtual void SetProjectionMatrix(const Matrix3D& matrix) = 0;
     // Resets the world matrix to the identity.

@@ -198,7 +198,7 @@ BasicArray<float> BICameraChangeFinder::MeasureVisibility(BIBrick* brick)
     RefPointer<BICameraChangeFinderOcclusionTesterRIM> tester = Make<BICameraChangeFinderOcclusionTesterRIM>(
         render, viewWidth, viewHeight, &meshMap, renderTarget.Get(), occlusionMaterial.Get());
     tester->SetBrick(brick);
-    tester->SetOccluders(occluders);
+    tester->SetOccluders(std::move(occluders));
     tester->SetCameras(cameras);
     tester->RunAndWait();
     visibility = tester->GetResults();

@@ -11,6 +11,7 @@
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/BuildingInstructions/BICameraEventRecorder.h"
+#include "KIVLib/BuildingInstructions/BICameraOcclusionMeshes.h"
 #include "KIVLib/BuildingInstructions/BICameraPosition.h"
 #include "KIVLib/BuildingInstructions/BIEvent.h"
 
@@ -31,9 +32,7 @@ public:
     using CameraArray = BasicArray<RefPointer<StorageScene2::Camera>>;
     using PrimitiveSet = BIBrick::PrimitiveSet;
     using EventList = BIEvent::EventList;
-    // Occlusion meshes by brick serial, so that a brick freed during a run can never lend
-    // its mesh to a new one made at the same address.
-    using MeshMap = BasicMap<u32, RefPointer<SingleMesh>>;
+    using MeshMap = BICameraOcclusionMeshes;
 
     static constexpr float MinimumCameraDistance = 50.0f;
     // Every framed camera is pulled back this much beyond the tightest fit.

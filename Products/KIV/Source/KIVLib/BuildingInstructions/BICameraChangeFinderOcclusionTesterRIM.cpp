@@ -11,6 +11,9 @@
 #include "Render/OpenGLRender/Texture.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace VARO {
 
 namespace {
@@ -59,6 +62,14 @@ u32 CountOcclusionBoxes(const BIBrick* brick)
     return count;
 }
 
+void AddBoxCorners(const BoundingBox& box, const Matrix3D& transformation, BasicArray<Vector3>& corners)
+{
+    for (u32 corner = 0; corner < 8; ++corner)
+        corners.Append(Vector3((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                               (corner & 4) ? box.max.z : box.min.z) *
+                       transformation);
+}
+
 } // namespace
 
 BICameraChangeFinderOcclusionTesterRIM::BICameraChangeFinderOcclusionTesterRIM(
@@ -71,9 +82,7 @@ BICameraChangeFinderOcclusionTesterRIM::BICameraChangeFinderOcclusionTesterRIM(
 
 void BICameraChangeFinderOcclusionTesterRIM::Update()
 {
-    results.Clear();
-    for (const RefPointer<StorageScene2::Camera>& camera : cameras)
-        results.Append(GetVisibleRatio(brick, occluders, camera.Get()));
+    results = MeasureVisibleRatios(brick, occluders, cameras);
     RunInMainThreadObserver::Update();
 }
 
@@ -81,31 +90,90 @@ float BICameraChangeFinderOcclusionTesterRIM::GetVisibleRatio(BIBrick* tested,
                                                               const BICameraChangeFinder::PrimitiveSet& set,
                                                               StorageScene2::Camera* camera)
 {
+    BICameraChangeFinder::CameraArray one;
+    one.Append(RefPointer<StorageScene2::Camera>(camera));
+    return MeasureVisibleRatios(tested, set, one)[0];
+}
+
+BasicArray<float> BICameraChangeFinderOcclusionTesterRIM::MeasureVisibleRatios(
+    BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set, const BICameraChangeFinder::CameraArray& through)
+{
+    BasicArray<float> ratios;
     // Without a mesh nothing can be measured: the brick counts as seen.
-    if (!tested || !camera || !GetBrickMesh(tested))
-        return 1.0f;
-    const float withOccluders = static_cast<float>(CountVisibleSamples(tested, set, camera));
-    const float alone = static_cast<float>(CountVisibleSamples(tested, BICameraChangeFinder::PrimitiveSet(), camera));
-    return withOccluders / alone;
+    SingleMesh* mesh = tested ? GetBrickMesh(tested) : nullptr;
+    if (!mesh)
+    {
+        for (u32 i = 0; i < through.GetSize(); ++i)
+            ratios.Append(1.0f);
+        return ratios;
+    }
+    // Every picture is drawn before the first count is read, so the driver is waited for
+    // once.
+    Texture* previous = render->BeginOcclusionQueries(renderTarget.Get());
+    const BasicArray<PictureCounts> counts = DrawCountedPictures(mesh, tested, set, through);
+    for (u32 i = 0; i < counts.GetSize(); ++i)
+        ratios.Append(through[i] ? ReadVisibleRatio(counts[i]) : 1.0f);
+    render->EndOcclusionQueries(previous);
+    return ratios;
+}
+
+BasicArray<BICameraChangeFinderOcclusionTesterRIM::PictureCounts>
+BICameraChangeFinderOcclusionTesterRIM::DrawCountedPictures(SingleMesh* mesh, BIBrick* tested,
+                                                           const BICameraChangeFinder::PrimitiveSet& set,
+                                                           const BICameraChangeFinder::CameraArray& through)
+{
+    BasicArray<PictureCounts> counts;
+    for (const RefPointer<StorageScene2::Camera>& camera : through)
+    {
+        PictureCounts picture;
+        if (camera)
+        {
+            const CameraView view = LookThrough(camera.Get());
+            BeginPicture(view);
+            // Counting leaves the depth buffer as it was, so the brick alone and the brick
+            // behind the occluders are counted in one picture.
+            picture.alone = render->StartCountingVisibleSamples(mesh, Matrix3D::GetIdentity());
+            const BasicArray<SingleMesh*> covering = CollectCoveringMeshes(tested, set, view);
+            if (!covering.IsEmpty())
+            {
+                DrawMeshes(covering);
+                picture.behind = render->StartCountingVisibleSamples(mesh, Matrix3D::GetIdentity());
+                picture.covered = true;
+            }
+        }
+        counts.Append(picture);
+    }
+    return counts;
+}
+
+float BICameraChangeFinderOcclusionTesterRIM::ReadVisibleRatio(const PictureCounts& picture)
+{
+    const u32 alone = render->ReadCountedVisibleSamples(picture.alone);
+    const u32 seen = picture.covered ? render->ReadCountedVisibleSamples(picture.behind) : alone;
+    // A brick that covers no sample gives 0/0: never visible enough, never the best.
+    if (alone == 0)
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(seen) / static_cast<float>(alone);
 }
 
 u32 BICameraChangeFinderOcclusionTesterRIM::CountVisibleSamples(BIBrick* tested,
                                                                 const BICameraChangeFinder::PrimitiveSet& set,
                                                                 StorageScene2::Camera* camera)
 {
-    SingleMesh* mesh = GetBrickMesh(tested);
-    if (!mesh || !camera)
+    SingleMesh* mesh = tested && camera ? GetBrickMesh(tested) : nullptr;
+    if (!mesh)
         return 0;
+    const CameraView view = LookThrough(camera);
     Texture* previous = render->BeginOcclusionQueries(renderTarget.Get());
-    render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
-    SetCamera(camera);
-    DrawOccluders(tested, set);
+    BeginPicture(view);
+    DrawMeshes(CollectCoveringMeshes(tested, set, view));
     const u32 count = render->CountVisibleSamples(mesh, Matrix3D::GetIdentity());
     render->EndOcclusionQueries(previous);
     return count;
 }
 
-void BICameraChangeFinderOcclusionTesterRIM::SetCamera(StorageScene2::Camera* camera)
+BICameraChangeFinderOcclusionTesterRIM::CameraView
+BICameraChangeFinderOcclusionTesterRIM::LookThrough(StorageScene2::Camera* camera)
 {
     const Matrix3D& placement = camera->transformation;
     const Vector3 target = Vector3(0.0f, 0.0f, -camera->distance) * placement;
@@ -117,30 +185,59 @@ void BICameraChangeFinderOcclusionTesterRIM::SetCamera(StorageScene2::Camera* ca
         back.Normalize();
         eye = target + back * kClosestEyeDistance;
     }
-    Matrix3D view;
-    view.SetLookAt(eye, target, Vector3(0.0f, 1.0f, 0.0f));
-    render->SetViewMatrix(view);
-    render->SetProjectionMatrix(BICameraChangeFinder::MakeProjection(width, height));
+    CameraView view;
+    view.view.SetLookAt(eye, target, Vector3(0.0f, 1.0f, 0.0f));
+    view.projection = BICameraChangeFinder::MakeProjection(width, height);
+    view.index = meshMap->GetViewIndex(view.projection * view.view);
+    return view;
 }
 
-void BICameraChangeFinderOcclusionTesterRIM::DrawOccluders(BIBrick* tested,
-                                                           const BICameraChangeFinder::PrimitiveSet& set)
+void BICameraChangeFinderOcclusionTesterRIM::BeginPicture(const CameraView& camera)
 {
-    if (set.IsEmpty())
+    render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
+    render->SetViewMatrix(camera.view);
+    render->SetProjectionMatrix(camera.projection);
+}
+
+BasicArray<SingleMesh*> BICameraChangeFinderOcclusionTesterRIM::CollectCoveringMeshes(
+    BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set, const CameraView& camera)
+{
+    BasicArray<SingleMesh*> covering;
+    const BICameraOcclusionMeshes::Extent* testedExtent = meshMap->GetExtent(tested->GetSerial(), camera.index);
+    if (!testedExtent)
+        return covering;
+    const Vector2 targetSize = renderTarget ? renderTarget->GetSize() : Vector2(1.0f, 1.0f);
+    const float pixelWidth = 2.0f / std::max(targetSize.x, 1.0f);
+    const float pixelHeight = 2.0f / std::max(targetSize.y, 1.0f);
+    for (BIBrickPrimitive* occluder : set)
+    {
+        SingleMesh* mesh = GetBrickMesh(occluder);
+        if (!mesh)
+            continue;
+        const BICameraOcclusionMeshes::Extent* extent = meshMap->GetExtent(occluder->GetSerial(), camera.index);
+        if (extent && !BICameraOcclusionMeshes::CanCover(*extent, *testedExtent, pixelWidth, pixelHeight))
+            continue;
+        if (!tested->Overlaps(occluder))
+            covering.Append(mesh);
+    }
+    return covering;
+}
+
+void BICameraChangeFinderOcclusionTesterRIM::DrawMeshes(const BasicArray<SingleMesh*>& meshes)
+{
+    if (meshes.IsEmpty())
         return;
     RenderQueue* queue = render->GetRenderQueue(0);
-    for (BIBrickPrimitive* occluder : set)
-        if (!tested->Overlaps(occluder))
-            if (SingleMesh* mesh = GetBrickMesh(occluder))
-                queue->Add(mesh, Matrix3D::GetIdentity(), 0.0f, 0, 1.0f);
+    for (SingleMesh* mesh : meshes)
+        queue->Add(mesh, Matrix3D::GetIdentity(), 0.0f, 0, 1.0f);
     queue->Draw(0.1f, true, true);
     queue->Clear();
 }
 
 SingleMesh* BICameraChangeFinderOcclusionTesterRIM::GetBrickMesh(BIBrick* tested)
 {
-    if (RefPointer<SingleMesh>* cached = meshMap->Lookup(tested->GetSerial()))
-        return cached->Get();
+    if (SingleMesh* cached = meshMap->Find(tested->GetSerial()))
+        return cached;
     // Only the boxes written count, so that no part of the buffer stays undefined.
     const u32 boxes = CountOcclusionBoxes(tested);
     if (boxes == 0)
@@ -157,6 +254,7 @@ SingleMesh* BICameraChangeFinderOcclusionTesterRIM::GetBrickMesh(BIBrick* tested
         return nullptr;
     u32 boxIndex = 0;
     BoundingBox box;
+    BasicArray<Vector3> corners;
     for (PrimitiveElement* element : tested->GetElements())
     {
         const BasicArray<Primitive::CollisionVolume>* volumes = GetElementCollisionVolumes(element);
@@ -166,10 +264,14 @@ SingleMesh* BICameraChangeFinderOcclusionTesterRIM::GetBrickMesh(BIBrick* tested
         element->GetTransformation(world);
         for (const Primitive::CollisionVolume& volume : *volumes)
             if (GetCollisionVolumeBox(volume, box))
-                AddBoxToVertexBuffer(box, world * volume.transformation, buffer.Get(), boxIndex++);
+            {
+                const Matrix3D placement = world * volume.transformation;
+                AddBoxToVertexBuffer(box, placement, buffer.Get(), boxIndex++);
+                AddBoxCorners(box, placement, corners);
+            }
     }
     RefPointer<SingleMesh> mesh = Make<SingleMesh>(material.Get(), buffer.Get());
-    meshMap->Insert(tested->GetSerial(), mesh);
+    meshMap->Insert(tested->GetSerial(), mesh, std::move(corners));
     return mesh.Get();
 }
 

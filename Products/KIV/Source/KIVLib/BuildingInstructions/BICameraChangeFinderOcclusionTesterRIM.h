@@ -9,6 +9,8 @@
 #include "BrickDatabase/Primitive.h"
 #include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
 
+#include <utility>
+
 namespace VARO {
 
 class Material;
@@ -30,7 +32,7 @@ public:
                                            Material* occlusionMaterial);
 
     void SetBrick(BIBrick* tested) { brick = tested; }
-    void SetOccluders(const BICameraChangeFinder::PrimitiveSet& set) { occluders = set; }
+    void SetOccluders(BICameraChangeFinder::PrimitiveSet set) { occluders = std::move(set); }
     void SetCameras(const BICameraChangeFinder::CameraArray& array) { cameras = array; }
     // One visible fraction per camera, in camera order.
     const BasicArray<float>& GetResults() const { return results; }
@@ -53,8 +55,36 @@ public:
                                      u32 boxIndex);
 
 private:
-    void SetCamera(StorageScene2::Camera* camera);
-    void DrawOccluders(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set);
+    // The camera's view and projection as the pictures are drawn with them.
+    struct CameraView
+    {
+        Matrix3D view;
+        Matrix3D projection;
+        u32 index = 0;
+    };
+
+    // The tickets of one camera's counts: the brick alone, and behind what covers it when
+    // anything does.
+    struct PictureCounts
+    {
+        u32 alone = 0;
+        u32 behind = 0;
+        bool covered = false;
+    };
+
+    CameraView LookThrough(StorageScene2::Camera* camera);
+    void BeginPicture(const CameraView& camera);
+    // The occluders that can cover a sample of the tested brick; drawing only these counts
+    // the same samples as drawing them all.
+    BasicArray<SingleMesh*> CollectCoveringMeshes(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set,
+                                                 const CameraView& camera);
+    void DrawMeshes(const BasicArray<SingleMesh*>& meshes);
+    BasicArray<PictureCounts> DrawCountedPictures(SingleMesh* mesh, BIBrick* tested,
+                                                  const BICameraChangeFinder::PrimitiveSet& set,
+                                                  const BICameraChangeFinder::CameraArray& through);
+    float ReadVisibleRatio(const PictureCounts& picture);
+    BasicArray<float> MeasureVisibleRatios(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set,
+                                           const BICameraChangeFinder::CameraArray& through);
 
     Render* render;
     BICameraChangeFinder::MeshMap* meshMap;

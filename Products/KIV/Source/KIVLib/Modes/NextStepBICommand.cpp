@@ -11,7 +11,9 @@ NextStepBICommand::NextStepBICommand(BGMode* guideMode) : BINavigationCommand(gu
 void NextStepBICommand::Do()
 {
     BasicArray<BIBrick*> shown;
-    mode->NextStep(true, true, shown, false);
+    // The step is seen through the camera chosen for it, framed on the model; without it
+    // the view kept whatever the edit mode last showed.
+    mode->NextStep(true, true, shown, true);
 }
 
 void NextStepBICommand::UpdateCommandEnable()

@@ -1,4 +1,5 @@
 #include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
+#include "KIVLib/BuildingInstructions/BICameraOcclusionMeshes.h"
 
 #include "BICameraTestSupport.h"
 
@@ -133,6 +134,56 @@ TEST(BICameraFramingTest, AViewWithoutASizeIsFramedAsASquareOne)
             Vector3(1, 1, 1), model.set, width, height, BICameraChangeFinder::MinimumCameraDistance);
         EXPECT_NEAR(camera->distance, square->distance, 1e-3f) << width << " x " << height;
         EXPECT_TRUE(camera->transformation == square->transformation) << width << " x " << height;
+    }
+}
+
+// The eight corners of a box of half side `half` round `centre`.
+BasicArray<Vector3> CubeCorners(const Vector3& centre, float half)
+{
+    BasicArray<Vector3> corners;
+    for (u32 corner = 0; corner < 8; ++corner)
+        corners.Append(centre + Vector3((corner & 1) ? half : -half, (corner & 2) ? half : -half,
+                                        (corner & 4) ? half : -half));
+    return corners;
+}
+
+// A camera at the origin looking down -z, 90 degrees wide and high.
+Matrix3D LookingDownMinusZ()
+{
+    Matrix3D projection;
+    projection.SetPerspective(1.5707964f, 1.5707964f, 0.9f, 2500.0f);
+    return projection;
+}
+
+TEST(BICameraOcclusionMeshesTest, OnlyWhatCanHideASampleOfTheBrickIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 occluderCentre;
+        float occluderHalf;
+        bool canCover;
+    };
+    // The brick: a cube of half side 1 at depth 20; a pixel is 2/128 wide.
+    const std::vector<Case> cases = {
+        {"in front, straight ahead", Vector3(0, 0, -10), 1.0f, true},
+        {"behind, straight ahead", Vector3(0, 0, -40), 1.0f, false},
+        {"in front, off to the side", Vector3(8, 0, -10), 1.0f, false},
+        {"in front, over its edge", Vector3(1.5f, 0, -10), 0.95f, true},
+        {"in front, just clear of its edge", Vector3(2.0f, 0, -10), 0.5f, false},
+        {"touching it from behind", Vector3(0, 0, -22), 1.0f, true},
+        {"reaching behind the eye, off to the side", Vector3(30, 0, 0), 2.0f, true},
+    };
+    const Matrix3D projection = LookingDownMinusZ();
+    const BICameraOcclusionMeshes::Extent brick =
+        BICameraOcclusionMeshes::Measure(CubeCorners(Vector3(0, 0, -20), 1.0f), projection);
+    ASSERT_TRUE(brick.bounded);
+    for (const Case& entry : cases)
+    {
+        const BICameraOcclusionMeshes::Extent occluder =
+            BICameraOcclusionMeshes::Measure(CubeCorners(entry.occluderCentre, entry.occluderHalf), projection);
+        EXPECT_EQ(BICameraOcclusionMeshes::CanCover(occluder, brick, 2.0f / 128.0f, 2.0f / 128.0f), entry.canCover)
+            << entry.name;
     }
 }
 

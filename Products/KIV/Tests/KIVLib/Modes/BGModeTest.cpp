@@ -1,9 +1,11 @@
 #include "KIVLib/Modes/BGMode.h"
+#include "KIVLib/Modes/NextStepBICommand.h"
 
 #include "../BuildingView/SceneControlTestSupport.h"
 #include "BGModeTestSupport.h"
 #include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
+#include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
 #include "Base/ManualClock.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/RenderQueue.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -29,6 +32,37 @@ public:
 
     std::vector<Vector3> places;
 };
+
+// Where a set of boxes lands in the picture of a camera, in normalised device coordinates.
+struct PictureRectangle
+{
+    float left = 1e30f;
+    float right = -1e30f;
+    float bottom = 1e30f;
+    float top = -1e30f;
+};
+
+PictureRectangle ProjectBoxes(const std::vector<BoundingBox>& boxes, const Camera& camera)
+{
+    Matrix3D clip;
+    Matrix3D::Multiply(clip, camera.GetProjectionMatrix(), camera.GetViewMatrix());
+    const float* m = clip;
+    PictureRectangle picture;
+    for (const BoundingBox& box : boxes)
+        for (u32 corner = 0; corner < 8; ++corner)
+        {
+            const Vector3 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                            (corner & 4) ? box.max.z : box.min.z);
+            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+            const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+            picture.left = std::min(picture.left, x);
+            picture.right = std::max(picture.right, x);
+            picture.bottom = std::min(picture.bottom, y);
+            picture.top = std::max(picture.top, y);
+        }
+    return picture;
+}
 
 // Four 2x4 bricks apart from each other on the building view's scene, an instruction brick
 // for each, and the guide mode over a hand-made instruction, all on a clock the test moves.
@@ -331,6 +365,41 @@ TEST_F(BGModeTest, AStepsCameraPutsTheViewWhereItWasCaptured)
     BasicArray<BIBrick*> shown;
     ASSERT_TRUE(mode->NextStep(true, true, shown, true));
     ExpectGuidePoint(view->GetCamera()->GetPosition(), Vector3(-40.0f, 5.0f, 0.0f), "a step without a camera");
+}
+
+// The next-step command shows a step through the camera chosen for it, framed on the model.
+TEST_F(BGModeTest, TheNextStepCommandShowsTheStepThroughItsCameraWithTheModelCentred)
+{
+    BIBrick::PrimitiveSet model;
+    std::vector<BoundingBox> boxes;
+    for (int i = 0; i < 4; ++i)
+    {
+        model.Insert(bricks[static_cast<size_t>(i)].Get());
+        boxes.push_back(InstructionBrick(i)->GetBoundingBox());
+    }
+    const Vector2 size = view->GetSize();
+    const RefPointer<StorageScene2::Camera> framed = BICameraChangeFinder::CreateCamera(
+        Vector3(1, 1, 1), model, size.x, size.y, BICameraChangeFinder::MinimumCameraDistance);
+    application->AddStep({InstructionBrick(0), InstructionBrick(1)}, framed.Get());
+    application->AddStep({InstructionBrick(2), InstructionBrick(3)});
+    view->SetCameraLookAt(Vector3(-40.0f, 30.0f, -40.0f), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+
+    const RefPointer<NextStepBICommand> command = Make<NextStepBICommand>(mode.Get());
+    command->Do();
+    const PictureRectangle shown = ProjectBoxes(boxes, *view->GetCamera());
+    // The row is wide, so its width decides the framing and is centred closely; its height
+    // is framed from farther back than its own planes meet, which centres it only roughly.
+    EXPECT_NEAR((shown.left + shown.right) * 0.5f, 0.0f, 0.05f) << "across";
+    EXPECT_NEAR((shown.bottom + shown.top) * 0.5f, 0.0f, 0.15f) << "up and down";
+    const float filled = std::max(shown.right - shown.left, shown.top - shown.bottom) * 0.5f;
+    EXPECT_GT(filled, 0.6f) << "the model fills the picture";
+    EXPECT_LT(filled, 1.0f) << "the whole model is in the picture";
+
+    // The next step has no camera of its own: the view stays where the first one put it.
+    const Vector3 eye = view->GetCamera()->GetPosition();
+    command->Do();
+    EXPECT_EQ(view->GetCamera()->GetPosition(), eye);
+    command->FinalRelease();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "KIVLib/BuildingInstructions/BICameraPosition.h"
 #include "KIVLib/BuildingInstructions/BIEventStep.h"
 #include "Render/OpenGLRender/Mesh.h"
+#include "Render/OpenGLRender/RenderQueue.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
 #include "Support/OpenGLGuiFixture.h"
 
@@ -63,6 +64,35 @@ std::map<u32, std::string> TenBricksApart()
     std::map<u32, std::string> primitives;
     for (u32 design = 1; design <= 10; ++design)
         primitives[design] = PrimitiveWith(BoxVolume(Vector3(0.4f, 0.4f, 0.4f)), 0.4f);
+    return primitives;
+}
+
+// A lattice of 27 boxes, 3 x 3 x 3 with gaps narrower than the boxes: from every corner of
+// the cube most boxes are partly hidden by others, nearer and farther ones side by side.
+std::map<u32, std::string> BoxLattice()
+{
+    std::map<u32, std::string> primitives;
+    u32 design = 1;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int z = 0; z < 3; ++z, ++design)
+            {
+                const Vector3 at(2.0f * static_cast<float>(x), 2.0f * static_cast<float>(y), 2.0f * static_cast<float>(z));
+                // Each design stands at (10 n, 0, 0); the volume and its bounds are moved into
+                // the lattice.
+                const Vector3 offset = at - Vector3(10.0f * static_cast<float>(design), 0, 0);
+                const Vector3 half(0.7f, 0.7f, 0.7f);
+                std::string primitive = PrimitiveWith(BoxVolume(half, offset), 1.0f);
+                const std::string bounds = "<AABB minX=\"" + CameraTestNumber(offset.x - half.x) + "\" minY=\"" +
+                                           CameraTestNumber(offset.y - half.y) + "\" minZ=\"" +
+                                           CameraTestNumber(offset.z - half.z) + "\" maxX=\"" +
+                                           CameraTestNumber(offset.x + half.x) + "\" maxY=\"" +
+                                           CameraTestNumber(offset.y + half.y) + "\" maxZ=\"" +
+                                           CameraTestNumber(offset.z + half.z) + "\"/>";
+                const std::size_t from = primitive.find("<AABB");
+                primitive.replace(from, primitive.find("/>", from) + 2 - from, bounds);
+                primitives[design] = primitive;
+            }
     return primitives;
 }
 
@@ -206,6 +236,70 @@ TEST_F(BICameraChangeFinderGuiTest, OcclusionMeshesHoldOneBoxPerCollisionVolume)
     Primitive::CollisionVolume unknown;
     unknown.type = 7;
     EXPECT_FALSE(BICameraChangeFinderOcclusionTesterRIM::GetCollisionVolumeBox(unknown, box));
+}
+
+// The tester draws each brick only against what can cover it and reads every camera's
+// counts at the end; the ratios must be those of drawing every occluder, one camera at a time.
+TEST_F(BICameraChangeFinderGuiTest, RatiosEqualThoseOfDrawingEveryOccluderCameraByCamera)
+{
+    CameraTestModel model(BoxLattice());
+    ASSERT_EQ(model.ordered.GetSize(), 27u);
+    RefPointer<BICameraChangeFinder> finder = MakeFinder();
+    finder->Initialize(model.set);
+    RefPointer<BICameraChangeFinderInitializeRIM> setup = Make<BICameraChangeFinderInitializeRIM>(render.Get(), 128, 128);
+    setup->RunAndWait();
+    ASSERT_TRUE(setup->GetRenderTarget());
+    BICameraChangeFinder::MeshMap meshes;
+    const auto makeTester = [&] {
+        return Make<BICameraChangeFinderOcclusionTesterRIM>(render.Get(), kViewWidth, kViewHeight, &meshes,
+                                                             setup->GetRenderTarget().Get(), setup->GetMaterial().Get());
+    };
+    RefPointer<BICameraChangeFinderOcclusionTesterRIM> meshMaker = makeTester();
+    const BICameraChangeFinder::CameraArray& cameras = finder->GetCameras();
+
+    // One picture per count, every other box drawn: the plain reading of the test.
+    const auto countPlainly = [&](BIBrick* brick, StorageScene2::Camera* camera, bool withOccluders) {
+        const Vector3 target = Vector3(0.0f, 0.0f, -camera->distance) * camera->transformation;
+        Matrix3D view;
+        view.SetLookAt(camera->transformation.GetTranslation(), target, Vector3(0.0f, 1.0f, 0.0f));
+        Texture* previous = render->BeginOcclusionQueries(setup->GetRenderTarget().Get());
+        render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
+        render->SetViewMatrix(view);
+        render->SetProjectionMatrix(BICameraChangeFinder::MakeProjection(kViewWidth, kViewHeight));
+        if (withOccluders)
+        {
+            RenderQueue* queue = render->GetRenderQueue(0);
+            for (BIBrickPrimitive* occluder : model.set)
+                if (occluder != brick)
+                    queue->Add(meshMaker->GetBrickMesh(occluder), Matrix3D::GetIdentity(), 0.0f, 0, 1.0f);
+            queue->Draw(0.1f, true, true);
+            queue->Clear();
+        }
+        const u32 count = render->CountVisibleSamples(meshMaker->GetBrickMesh(brick), Matrix3D::GetIdentity());
+        render->EndOcclusionQueries(previous);
+        return count;
+    };
+
+    u32 partlyHidden = 0;
+    for (BIBrickPrimitive* brick : model.ordered)
+    {
+        RefPointer<BICameraChangeFinderOcclusionTesterRIM> tester = makeTester();
+        tester->SetBrick(brick);
+        tester->SetOccluders(model.set);
+        tester->SetCameras(cameras);
+        tester->RunAndWait();
+        const BasicArray<float>& ratios = tester->GetResults();
+        ASSERT_EQ(ratios.GetSize(), cameras.GetSize());
+        for (u32 i = 0; i < cameras.GetSize(); ++i)
+        {
+            const float seen = static_cast<float>(countPlainly(brick, cameras[i].Get(), true));
+            const float alone = static_cast<float>(countPlainly(brick, cameras[i].Get(), false));
+            ASSERT_GT(alone, 0.0f) << "brick " << brick->GetSerial() << ", camera " << i;
+            EXPECT_EQ(ratios[i], seen / alone) << "brick " << brick->GetSerial() << ", camera " << i;
+            partlyHidden += seen > 0.0f && seen < alone ? 1 : 0;
+        }
+    }
+    EXPECT_GT(partlyHidden, 50u) << "the lattice hides most boxes only in part";
 }
 
 TEST_F(BICameraChangeFinderGuiTest, GroupsAndCamerasWithAndWithoutOcclusionTests)
