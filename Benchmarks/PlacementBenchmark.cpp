@@ -497,11 +497,13 @@ BENCHMARK_CAPTURE(BM_FirstPlacementAfterLoad, Beams, Kind::Beams)
 
 // Clearing a loaded model, as closing it, opening another or starting a new one does: every
 // iteration loads the model afresh (not timed) and times only the scene's Clear. Clearing
-// should cost no more than the load did: "loadMs" is that load.
+// should cost no more than the load did: "loadMs" is that load, "teardownMs" what releasing
+// the cleared scene with its physics costs after it.
 void BM_ClearLoadedModel(benchmark::State& state, Kind kind)
 {
     const u32 count = static_cast<u32>(state.range(0));
     double loadSeconds = 0.0;
+    double teardownSeconds = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -513,10 +515,13 @@ void BM_ClearLoadedModel(benchmark::State& state, Kind kind)
         state.PauseTiming();
         if (!model->scene->GetBricks().IsEmpty())
             state.SkipWithError("the cleared scene still holds bricks");
+        const auto teardownStart = std::chrono::steady_clock::now();
         model.reset();
+        teardownSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - teardownStart).count();
         state.ResumeTiming();
     }
     state.counters["loadMs"] = loadSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["teardownMs"] = teardownSeconds * 1e3 / static_cast<double>(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK_CAPTURE(BM_ClearLoadedModel, Wall, Kind::Wall)

@@ -178,6 +178,7 @@ void BaseBrickPhysicsScene::RemoveRigidElement(BaseBrickPhysicsRigidElement* ele
 
 void BaseBrickPhysicsScene::ApplySnapshot(PhysicsSnapshot* snapshot)
 {
+    DropBulkRemoved();
     RestoreSnapshot(snapshot);
 }
 
@@ -232,6 +233,8 @@ bool BaseBrickPhysicsScene::StopSolver(bool accept)
 {
     if (!activeSolver)
         return true;
+    // The solver and its callback may look at the lists.
+    DropBulkRemoved();
     return FinishActiveSolver(accept);
 }
 

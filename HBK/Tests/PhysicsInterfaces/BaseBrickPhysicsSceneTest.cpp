@@ -206,6 +206,28 @@ TEST_F(BaseBrickPhysicsSceneTest, ABulkRemovalDropsTheRemovedTogetherAndKeepsThe
         Scene().RemoveRigidElement(element);
 }
 
+// A solver stopped while a bulk removal is open (it moved a removed element) and whatever
+// its callback restores see the lists without the removed elements.
+TEST_F(BaseBrickPhysicsSceneTest, ASolverStoppedDuringABulkRemovalFindsTheRemovedGone)
+{
+    FakeRigidElement* removed = NewElement();
+    FakeRigidElement* kept = NewElement();
+    Scene().AddRigidElement(removed, Matrix3D());
+    Scene().AddRigidElement(kept, Matrix3D());
+    InstallSolver();
+
+    Scene().BeginBulkRemoval();
+    Scene().RemoveRigidElement(removed);
+    Scene().StopSolver(false);
+    const std::vector<BaseBrickPhysicsRigidElement*> listed(Scene().GetElements().begin(),
+                                                            Scene().GetElements().end());
+    Scene().EndBulkRemoval();
+
+    EXPECT_EQ(listed, (std::vector<BaseBrickPhysicsRigidElement*>{kept}));
+    EXPECT_EQ(Scene().GetActiveSolver(), nullptr);
+    Scene().RemoveRigidElement(kept);
+}
+
 TEST_F(BaseBrickPhysicsSceneTest, PrimitivesRemovedTogetherLeaveTheRestInOrder)
 {
     FakeRigidElement* element = NewElement();
