@@ -494,3 +494,37 @@ BENCHMARK_CAPTURE(BM_FirstPlacementAfterLoad, Wall, Kind::Wall)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FirstPlacementAfterLoad, Beams, Kind::Beams)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+// Clearing a loaded model, as closing it, opening another or starting a new one does: every
+// iteration loads the model afresh (not timed) and times only the scene's Clear. Clearing
+// should cost no more than the load did: "loadMs" is that load, "teardownMs" what releasing
+// the cleared scene with its physics costs after it.
+void BM_ClearLoadedModel(benchmark::State& state, Kind kind)
+{
+    const u32 count = static_cast<u32>(state.range(0));
+    double loadSeconds = 0.0;
+    double teardownSeconds = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto loadStart = std::chrono::steady_clock::now();
+        std::unique_ptr<Model> model = LoadedModel(count, kind);
+        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+        state.ResumeTiming();
+        model->scene->Clear();
+        state.PauseTiming();
+        if (!model->scene->GetBricks().IsEmpty())
+            state.SkipWithError("the cleared scene still holds bricks");
+        const auto teardownStart = std::chrono::steady_clock::now();
+        model.reset();
+        teardownSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - teardownStart).count();
+        state.ResumeTiming();
+    }
+    state.counters["loadMs"] = loadSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["teardownMs"] = teardownSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_ClearLoadedModel, Wall, Kind::Wall)
+    ->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClearLoadedModel, Beams, Kind::Beams)
+    ->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -233,6 +233,17 @@ void RigidElement::RemovePrimitiveRigidElement(PrimitiveRigidElement* element)
         element->SetRigidElement(nullptr);
 }
 
+void RigidElement::RemoveAllPrimitiveRigidElements()
+{
+    const BasicArray<RefPointer<PrimitiveRigidElement>> leaving = std::move(primitiveRigidElements);
+    primitiveRigidElements.Clear();
+    for (const RefPointer<PrimitiveRigidElement>& element : leaving)
+    {
+        if (element->GetRigidElement() == this)
+            element->SetRigidElement(nullptr);
+    }
+}
+
 void RigidElement::RecomputeBounds()
 {
     boundingBox.SetEmpty();

@@ -48,6 +48,7 @@ public:
                                  BasicArray<RefPointer<RigidConnection>>& changedRigidConnections);
     // Takes element out (unordered) without touching its links or the body.
     void RemovePrimitiveRigidElement(PrimitiveRigidElement* element);
+    void RemoveAllPrimitiveRigidElements();
     // Recomputes the box and sphere from the primitive rigid elements.
     void RecomputeBounds();
     // The body's world transformation.

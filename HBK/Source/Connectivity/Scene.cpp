@@ -132,8 +132,10 @@ void Scene::MarkRigidElementRemoved(RigidElement* element)
     }
     if (changedRigidElementSet.erase(element) != 0)
         changedRigidElements.Remove(element);
-    if (removedRigidElements.AppendUnique(element))
-        removedRigidElementsHeld.Append(RefPointer<RigidElement>(element));
+    if (!removedRigidElementSet.insert(element).second)
+        return;
+    removedRigidElements.Append(element);
+    removedRigidElementsHeld.Append(RefPointer<RigidElement>(element));
 }
 
 void Scene::NotifyRigidElementChanges()
@@ -147,6 +149,7 @@ void Scene::NotifyRigidElementChanges()
     changedRigidElements.Clear();
     newRigidElementSet.clear();
     changedRigidElementSet.clear();
+    removedRigidElementSet.clear();
     removedRigidElements.Clear();
     removedRigidElementsHeld.Clear();
     Notify(&SceneObserver::OnRigidElementsChanged, added, changed, removed);

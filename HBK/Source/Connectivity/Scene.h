@@ -553,6 +553,8 @@ private:
     // What the two lists above hold, so that a large load does not search them for every mark.
     std::unordered_set<const RigidElement*> newRigidElementSet;
     std::unordered_set<const RigidElement*> changedRigidElementSet;
+    // The same for the removed ones: clearing a large model marks every body removed.
+    std::unordered_set<const RigidElement*> removedRigidElementSet;
     // Keeps the removed ones alive until the observers were told, so that no address in a
     // notification can belong to a new element already.
     BasicArray<RefPointer<RigidElement>> removedRigidElementsHeld;

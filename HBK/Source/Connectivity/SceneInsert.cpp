@@ -13,6 +13,7 @@
 #include "Connectivity/RigidConnection.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
+#include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
 namespace VARO {
 
@@ -58,6 +59,19 @@ TimeSampler& ClearSampler()
     static TimeSampler sampler(String("Scene::Clear"), false);
     return sampler;
 }
+
+// Everything the clear takes out of the physics scene leaves its lists in one pass.
+class BulkRemovalScope
+{
+public:
+    explicit BulkRemovalScope(BaseBrickPhysicsScene& physicsScene) : scene(physicsScene) { scene.BeginBulkRemoval(); }
+    ~BulkRemovalScope() { scene.EndBulkRemoval(); }
+    BulkRemovalScope(const BulkRemovalScope&) = delete;
+    BulkRemovalScope& operator=(const BulkRemovalScope&) = delete;
+
+private:
+    BaseBrickPhysicsScene& scene;
+};
 
 void AppendBrickOnce(Brick* brick, BasicArray<RefPointer<Brick>>& bricks)
 {
@@ -217,27 +231,36 @@ void Scene::DissolveRigidElement(RigidElement* rigid)
         rigid->GetConnections().GetConnection(0)->Dissolve();
     BaseBrickPhysicsRigidElement* body = rigid->GetPhysicsElement();
     const BasicArray<RefPointer<PrimitiveRigidElement>> welded = rigid->GetPrimitiveRigidElements();
+    // Out of the body together: one by one from the front moves the rest each time.
+    BasicArray<BaseBrickPhysicsPrimitiveElement*> leavingBody;
     for (const RefPointer<PrimitiveRigidElement>& group : welded)
     {
         while (!group->GetConnections().IsEmpty())
             group->GetConnections().GetConnection(0)->Dissolve();
-        const BasicArray<RefPointer<PrimitiveElement>> members = group->GetPrimitiveElements();
-        for (const RefPointer<PrimitiveElement>& element : members)
+        for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
         {
             element->SetStoredTransformation(rigidWorld * group->GetTransformation() *
                                              element->GetStoredTransformation());
             BaseBrickPhysicsPrimitiveElement* volumes = element->GetPhysicsElement();
             if (body && volumes && volumes->GetRigidElement() == body)
-                body->RemovePrimitiveElement(volumes);
+                leavingBody.Append(volumes);
+        }
+    }
+    if (body)
+        body->RemovePrimitiveElements(leavingBody);
+    for (const RefPointer<PrimitiveRigidElement>& group : welded)
+    {
+        const BasicArray<RefPointer<PrimitiveElement>> members = group->GetPrimitiveElements();
+        for (const RefPointer<PrimitiveElement>& element : members)
+        {
             while (!element->GetConnections().IsEmpty())
                 DropWhileClearing(element->GetConnections().GetConnection(0));
             element->SetPrimitiveRigidElement(nullptr);
         }
         // All at once: one by one from the front moves the rest of the list each time.
         group->RemoveAllPrimitiveElements();
-        group->SetRigidElement(nullptr);
-        rigid->RemovePrimitiveRigidElement(group.Get());
     }
+    rigid->RemoveAllPrimitiveRigidElements();
     if (body && body->GetScene())
         physicsScene->RemoveRigidElement(body);
 }
@@ -248,6 +271,7 @@ void Scene::Clear()
     UpdateScope update(this);
     EndActiveManipulator();
     PhysicsScene::UpdateScope physicsUpdate(*physicsScene);
+    BulkRemovalScope bulkRemoval(*physicsScene);
     while (!groups.IsEmpty())
         RemoveBrickGroup(groups[0].Get());
     for (const RefPointer<HingedElement>& hinged : hingedElements)

@@ -4,6 +4,8 @@
 #include "PhysicsInterfaces/BaseBrickPhysicsPrimitiveElement.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsScene.h"
 
+#include <unordered_set>
+
 namespace VARO {
 
 Matrix3D BaseBrickPhysicsRigidElement::PoseOf(BaseBrickPhysicsRigidElement* element)
@@ -51,6 +53,28 @@ void BaseBrickPhysicsRigidElement::RemovePrimitiveElement(BaseBrickPhysicsPrimit
     OnRemovePrimitiveElement(primitive);
     primitive->SetRigidElement(nullptr);
     primitives.Remove(primitive);
+    MarkDirty();
+}
+
+void BaseBrickPhysicsRigidElement::RemovePrimitiveElements(
+    const BasicArray<BaseBrickPhysicsPrimitiveElement*>& removed)
+{
+    if (removed.IsEmpty())
+        return;
+    std::unordered_set<const BaseBrickPhysicsPrimitiveElement*> leaving;
+    for (BaseBrickPhysicsPrimitiveElement* primitive : removed)
+    {
+        OnRemovePrimitiveElement(primitive);
+        primitive->SetRigidElement(nullptr);
+        leaving.insert(primitive);
+    }
+    u32 kept = 0;
+    for (u32 i = 0; i < primitives.GetSize(); ++i)
+    {
+        if (leaving.count(primitives[i]) == 0)
+            primitives[kept++] = primitives[i];
+    }
+    primitives.Resize(kept);
     MarkDirty();
 }
 

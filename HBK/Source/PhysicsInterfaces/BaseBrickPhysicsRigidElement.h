@@ -45,6 +45,8 @@ public:
     // Must be attached to a scene: marking dirty needs it.
     void AddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive, const Matrix3D& placement) override;
     void RemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) override;
+    // Each as RemovePrimitiveElement, in order, but the list of the rest is gone through once.
+    void RemovePrimitiveElements(const BasicArray<BaseBrickPhysicsPrimitiveElement*>& removed);
     virtual void OnAddPrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) = 0;
     virtual void OnRemovePrimitiveElement(BaseBrickPhysicsPrimitiveElement* primitive) = 0;
     // Builds or removes the kit body; here it only clears the dirty flag.

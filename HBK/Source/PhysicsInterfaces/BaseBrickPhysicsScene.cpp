@@ -24,6 +24,21 @@ void ReleaseSolver(BaseBrickPhysicsSimulationSolver* solver)
     static_cast<Object*>(solver)->Release();
 }
 
+// Keeps the entries not in dropped, in their order.
+template <typename T>
+void DropListed(BasicArray<T*>& list, const std::unordered_set<const T*>& dropped)
+{
+    if (dropped.empty() || list.IsEmpty())
+        return;
+    u32 kept = 0;
+    for (u32 i = 0; i < list.GetSize(); ++i)
+    {
+        if (dropped.count(list[i]) == 0)
+            list[kept++] = list[i];
+    }
+    list.Resize(kept);
+}
+
 } // namespace
 
 BaseBrickPhysicsScene::BaseBrickPhysicsScene(BaseBrickPhysics* creator) : physics(creator) {}
@@ -117,6 +132,7 @@ bool BaseBrickPhysicsScene::EndChange(bool notifySolver)
 
 void BaseBrickPhysicsScene::Flush(bool notifySolver)
 {
+    DropBulkRemoved();
     // Building may mark further elements; index so that they are built too. Elements built
     // ahead by a build that asked for progress stay listed for the solver but are not dirty.
     for (u32 i = 0; i < dirtyElements.GetSize(); ++i)
@@ -138,6 +154,8 @@ void BaseBrickPhysicsScene::Flush(bool notifySolver)
 void BaseBrickPhysicsScene::AddRigidElement(BaseBrickPhysicsRigidElement* element,
                                             const Matrix3D& transformation)
 {
+    // A new element may have the address of one removed in bulk.
+    DropBulkRemoved();
     elements.Append(element);
     element->Attach(this, transformation);
     if (activeSolver)
@@ -149,12 +167,18 @@ void BaseBrickPhysicsScene::RemoveRigidElement(BaseBrickPhysicsRigidElement* ele
     if (activeSolver)
         activeSolver->OnElementRemoved(element);
     element->Detach();
+    if (bulkRemovalDepth > 0)
+    {
+        bulkRemovedElements.insert(element);
+        return;
+    }
     dirtyElements.Remove(element);
     elements.Remove(element);
 }
 
 void BaseBrickPhysicsScene::ApplySnapshot(PhysicsSnapshot* snapshot)
 {
+    DropBulkRemoved();
     RestoreSnapshot(snapshot);
 }
 
@@ -209,6 +233,8 @@ bool BaseBrickPhysicsScene::StopSolver(bool accept)
 {
     if (!activeSolver)
         return true;
+    // The solver and its callback may look at the lists.
+    DropBulkRemoved();
     return FinishActiveSolver(accept);
 }
 
@@ -252,6 +278,7 @@ void BaseBrickPhysicsScene::MarkHelperDirty(BaseBrickPhysicsConnectionHelper* he
 
 void BaseBrickPhysicsScene::RegisterHelper(BaseBrickPhysicsConnectionHelper* helper)
 {
+    DropBulkRemoved();
     helpers.Append(helper);
     if (helper->IsPending())
         return;
@@ -263,9 +290,36 @@ void BaseBrickPhysicsScene::UnregisterHelper(BaseBrickPhysicsConnectionHelper* h
 {
     if (activeSolver)
         activeSolver->OnConnectionRemoved(helper);
+    if (bulkRemovalDepth > 0)
+    {
+        bulkRemovedHelpers.insert(helper);
+        return;
+    }
     if (helper->IsPending())
         dirtyHelpers.Remove(helper);
     helpers.Remove(helper);
+}
+
+void BaseBrickPhysicsScene::BeginBulkRemoval()
+{
+    ++bulkRemovalDepth;
+}
+
+void BaseBrickPhysicsScene::EndBulkRemoval()
+{
+    VARO_ASSERT(bulkRemovalDepth > 0, "EndBulkRemoval without BeginBulkRemoval");
+    if (--bulkRemovalDepth == 0)
+        DropBulkRemoved();
+}
+
+void BaseBrickPhysicsScene::DropBulkRemoved()
+{
+    DropListed(elements, bulkRemovedElements);
+    DropListed(dirtyElements, bulkRemovedElements);
+    DropListed(helpers, bulkRemovedHelpers);
+    DropListed(dirtyHelpers, bulkRemovedHelpers);
+    bulkRemovedElements.clear();
+    bulkRemovedHelpers.clear();
 }
 
 void BaseBrickPhysicsScene::AddSnapshot(BaseBrickPhysicsSnapshot* snapshot)

@@ -4,6 +4,8 @@
 #include "PhysicsInterfaces/InterfaceCount.h"
 #include "PhysicsInterfaces/PhysicsScene.h"
 
+#include <unordered_set>
+
 namespace VARO {
 
 class BaseBrickPhysics;
@@ -60,6 +62,12 @@ public:
     void UnregisterHelper(BaseBrickPhysicsConnectionHelper* helper);
     // Installs and starts a solver; creators stop the previous one first.
     void SetActiveSolver(BaseBrickPhysicsSimulationSolver* solver);
+    // Inside, removed elements and connections are detached at once but leave the scene's
+    // lists together when the outermost one ends (or before anything is added), so that
+    // emptying a large scene does not move the rest of each list once per removal. Nothing
+    // may read the lists in between.
+    void BeginBulkRemoval();
+    void EndBulkRemoval();
     void AddSnapshot(BaseBrickPhysicsSnapshot* snapshot);
     void RemoveSnapshot(BaseBrickPhysicsSnapshot* snapshot);
 
@@ -79,6 +87,8 @@ private:
     bool BuildDirtyElements(PhysicsProgressCallback& progress);
     // With the decision accept; answers the decision after the callback and the solver.
     bool FinishActiveSolver(bool accept);
+    // Takes what a bulk removal collected out of the lists, keeping the order of the rest.
+    void DropBulkRemoved();
 
     InterfaceCount references;
     BaseBrickPhysics* physics;
@@ -91,6 +101,9 @@ private:
     BasicArray<BaseBrickPhysicsRigidElement*> dirtyElements;
     BasicArray<BaseBrickPhysicsConnectionHelper*> dirtyHelpers;
     BasicArray<BaseBrickPhysicsSnapshot*> snapshots;
+    u32 bulkRemovalDepth = 0;
+    std::unordered_set<const BaseBrickPhysicsRigidElement*> bulkRemovedElements;
+    std::unordered_set<const BaseBrickPhysicsConnectionHelper*> bulkRemovedHelpers;
 };
 
 } // namespace VARO

@@ -138,6 +138,73 @@ TEST_F(SceneInsertTest, ClearKeepsEveryElementsWorldPlacement)
     EXPECT_EQ(box.max, Vector3());
 }
 
+// Records every rigid-element notification.
+struct RigidListObserver : SceneObserver
+{
+    void OnRigidElementsChanged(const BasicArray<RigidElement*>& added, const BasicArray<RigidElement*>& changed,
+                                const BasicArray<RigidElement*>& removed) override
+    {
+        addedCount += added.GetSize();
+        changedCount += changed.GetSize();
+        for (RigidElement* element : removed)
+            removedHeard.push_back(element);
+    }
+    u32 addedCount = 0;
+    u32 changedCount = 0;
+    std::vector<RigidElement*> removedHeard;
+};
+
+// A welded stack, a hinge (two bodies and a joint) and a lone brick, cleared: every body is
+// reported removed once, nothing is left in the physics scene, and the scene takes bricks
+// again as a fresh one does.
+TEST_F(SceneInsertTest, ClearReportsEveryBodyOnceEmptiesThePhysicsAndLeavesTheSceneUsable)
+{
+    RefPointer<Brick> lower = Insert(Brick2x4, Vector3());
+    RefPointer<Brick> upper = Insert(Brick2x4, Vector3(0, BrickHeight, 0));
+    RefPointer<Brick> base = Insert(HingeBase, Vector3(10, 0, 0));
+    RefPointer<Brick> top = world.Make(HingeTop, TopOnBase(At(Vector3(10, 0, 0))));
+    Scene::ConnectionResult hinged;
+    ASSERT_TRUE(world.scene->TestInsertWithConnections(top.Get(), Matrix3D(), hinged));
+    world.scene->Insert(top.Get(), hinged);
+    RefPointer<Brick> lone = Insert(Brick1x1, Vector3(-10, 0, 0));
+    std::vector<RefPointer<RigidElement>> bodies;
+    for (Brick* brick : {lower.Get(), base.Get(), top.Get(), lone.Get()})
+        bodies.emplace_back(world.RigidOf(brick));
+    ASSERT_NE(bodies[1], bodies[2]) << "the hinge's halves are bodies of their own";
+    ASSERT_EQ(Physics().GetElements().GetSize(), 4u);
+    ASSERT_FALSE(Physics().GetHelpers().IsEmpty()) << "the hinge has a joint";
+
+    RefPointer<RigidListObserver> observer = VARO::Make<RigidListObserver>();
+    observer->Connect(world.scene.Get());
+    world.scene->Clear();
+    observer->Disconnect();
+
+    std::vector<RigidElement*> expected;
+    for (const RefPointer<RigidElement>& body : bodies)
+        expected.push_back(body.Get());
+    std::vector<RigidElement*> removed = observer->removedHeard;
+    std::sort(expected.begin(), expected.end());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, expected);
+    EXPECT_EQ(observer->addedCount + observer->changedCount, 0u);
+    EXPECT_TRUE(Physics().GetElements().IsEmpty());
+    EXPECT_TRUE(Physics().GetDirtyElements().IsEmpty());
+    EXPECT_TRUE(Physics().GetHelpers().IsEmpty());
+    EXPECT_TRUE(Physics().GetDirtyHelpers().IsEmpty());
+    for (const RefPointer<RigidElement>& body : bodies)
+        EXPECT_TRUE(body->GetPrimitiveRigidElements().IsEmpty());
+
+    RefPointer<Brick> again = Insert(Brick2x4, Vector3());
+    RefPointer<Brick> onTop = world.Make(Brick2x4, At(Vector3(0, BrickHeight, 0)));
+    Scene::ConnectionResult stacked;
+    ASSERT_TRUE(world.scene->TestInsertWithConnections(onTop.Get(), Matrix3D(), stacked));
+    EXPECT_FALSE(stacked.connections.IsEmpty()) << "the new brick's studs are found";
+    world.scene->Insert(onTop.Get(), stacked);
+    EXPECT_EQ(world.RigidOf(again.Get()), world.RigidOf(onTop.Get()));
+    EXPECT_EQ(Physics().GetElements().GetSize(), 1u);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
 TEST_F(SceneInsertTest, ReinsertPutsTheConnectedBricksBack)
 {
     RefPointer<Brick> a = Insert(Brick2x4, Vector3());

@@ -162,6 +162,100 @@ TEST_F(BaseBrickPhysicsSceneTest, ConnectionsAreBuiltAfterTheElementsTheyJoin)
     Scene().RemoveRigidElement(second);
 }
 
+// Emptying a large scene removes elements and joints in bulk: each is detached at once, the
+// lists lose them together, the rest keep their order, and an element removed and added
+// again in between is listed once.
+TEST_F(BaseBrickPhysicsSceneTest, ABulkRemovalDropsTheRemovedTogetherAndKeepsTheOrderOfTheRest)
+{
+    std::vector<BaseBrickPhysicsRigidElement*> made;
+    Scene().BeginUpdate();
+    for (int i = 0; i < 5; ++i)
+    {
+        made.push_back(NewElement());
+        Scene().AddRigidElement(made.back(), Matrix3D());
+        made.back()->AddPrimitiveElement(NewPrimitive(), Matrix3D());
+    }
+    auto joint = [&](int a, int b) {
+        return InterfacePointer<PhysicsHingeConnection>::Adopt(physics->CreateHingeConnection(
+            made[a], Vector3(0, 1, 0), Vector3(), Vector3(), made[b], Vector3(0, 1, 0), Vector3(), Vector3()));
+    };
+    auto outer = joint(0, 4);
+    auto inner = joint(1, 3);
+    auto* outerHelper = static_cast<FakeHingeConnection*>(outer.Get());
+
+    Scene().BeginBulkRemoval();
+    inner.Reset();
+    Scene().RemoveRigidElement(made[1]);
+    Scene().RemoveRigidElement(made[3]);
+    EXPECT_EQ(made[1]->GetScene(), nullptr) << "detached at once";
+    Scene().RemoveRigidElement(made[2]);
+    Scene().AddRigidElement(made[2], Matrix3D());
+    Scene().EndBulkRemoval();
+    Scene().EndUpdate();
+
+    const std::vector<BaseBrickPhysicsRigidElement*> listed(Scene().GetElements().begin(),
+                                                            Scene().GetElements().end());
+    EXPECT_EQ(listed, (std::vector<BaseBrickPhysicsRigidElement*>{made[0], made[4], made[2]}));
+    ASSERT_EQ(Scene().GetHelpers().GetSize(), 1u);
+    EXPECT_EQ(Scene().GetHelpers()[0], outerHelper);
+    EXPECT_EQ(static_cast<FakeRigidElement*>(made[1])->buildCount, 0u) << "removed before the flush";
+    EXPECT_EQ(static_cast<FakeRigidElement*>(made[2])->buildCount, 1u);
+    EXPECT_EQ(outerHelper->buildCount, 1u);
+    outer.Reset();
+    for (BaseBrickPhysicsRigidElement* element : listed)
+        Scene().RemoveRigidElement(element);
+}
+
+// A solver stopped while a bulk removal is open (it moved a removed element) and whatever
+// its callback restores see the lists without the removed elements.
+TEST_F(BaseBrickPhysicsSceneTest, ASolverStoppedDuringABulkRemovalFindsTheRemovedGone)
+{
+    FakeRigidElement* removed = NewElement();
+    FakeRigidElement* kept = NewElement();
+    Scene().AddRigidElement(removed, Matrix3D());
+    Scene().AddRigidElement(kept, Matrix3D());
+    InstallSolver();
+
+    Scene().BeginBulkRemoval();
+    Scene().RemoveRigidElement(removed);
+    Scene().StopSolver(false);
+    const std::vector<BaseBrickPhysicsRigidElement*> listed(Scene().GetElements().begin(),
+                                                            Scene().GetElements().end());
+    Scene().EndBulkRemoval();
+
+    EXPECT_EQ(listed, (std::vector<BaseBrickPhysicsRigidElement*>{kept}));
+    EXPECT_EQ(Scene().GetActiveSolver(), nullptr);
+    Scene().RemoveRigidElement(kept);
+}
+
+TEST_F(BaseBrickPhysicsSceneTest, PrimitivesRemovedTogetherLeaveTheRestInOrder)
+{
+    FakeRigidElement* element = NewElement();
+    std::vector<BaseBrickPhysicsPrimitiveElement*> made;
+    Scene().BeginUpdate();
+    Scene().AddRigidElement(element, Matrix3D());
+    for (int i = 0; i < 4; ++i)
+    {
+        made.push_back(NewPrimitive());
+        element->AddPrimitiveElement(made.back(), Matrix3D());
+    }
+    Scene().EndUpdate();
+
+    BasicArray<BaseBrickPhysicsPrimitiveElement*> leaving;
+    leaving.Append(made[2]);
+    leaving.Append(made[0]);
+    element->RemovePrimitiveElements(leaving);
+
+    const std::vector<BaseBrickPhysicsPrimitiveElement*> kept(element->GetPrimitives().begin(),
+                                                              element->GetPrimitives().end());
+    EXPECT_EQ(kept, (std::vector<BaseBrickPhysicsPrimitiveElement*>{made[1], made[3]}));
+    EXPECT_EQ(made[0]->GetRigidElement(), nullptr);
+    EXPECT_EQ(made[2]->GetRigidElement(), nullptr);
+    EXPECT_EQ(made[1]->GetRigidElement(), element);
+    EXPECT_TRUE(element->IsDirty());
+    Scene().RemoveRigidElement(element);
+}
+
 TEST_F(BaseBrickPhysicsSceneTest, RunSolverAnswersEachStepResultAndFinishesInOrder)
 {
     struct Case
