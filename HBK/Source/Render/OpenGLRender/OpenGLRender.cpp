@@ -26,6 +26,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -1034,14 +1035,17 @@ u32 OpenGLRender::CountVisibleSamples(Mesh* mesh, const Matrix3D& world)
         queue->Draw(0.1f, true, true);
         queue->Clear();
         gl.EndQuery(GL_SAMPLES_PASSED_ARB);
-        // A driver that never answers must not hang the program.
+        // Waited for however many polls it takes, so that a busy machine never changes the
+        // count; only a driver that never answers ends the wait, by the clock.
+        gl.Flush();
         GLuint available = 0;
         const u64 deadline = Clock::NowMilliseconds() + kOcclusionWaitMilliseconds;
-        for (u32 poll = 0; available == 0 && poll < kOcclusionMaximumPolls; ++poll)
+        for (;;)
         {
             gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE_ARB, &available);
-            if (available == 0 && Clock::NowMilliseconds() > deadline)
+            if (available != 0 || Clock::NowMilliseconds() > deadline)
                 break;
+            std::this_thread::yield();
         }
         gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl.DepthMask(GL_TRUE);
