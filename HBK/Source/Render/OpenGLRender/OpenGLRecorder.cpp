@@ -123,8 +123,8 @@ void GLAPIENTRY AnswerGetQueryiv(GLenum target, GLenum name, GLint* values)
 void GLAPIENTRY AnswerGetQueryObjectuiv(GLuint query, GLenum name, GLuint* values)
 {
     Recorded<void>(OpenGLRecorder::Call("glGetQueryObjectuiv", query, name));
-    const OpenGLRecorder& recorder = OpenGLRecorder::Active();
-    values[0] = name == GL_QUERY_RESULT_AVAILABLE ? recorder.GetQueryAvailable() : recorder.GetQueryResult();
+    OpenGLRecorder& recorder = OpenGLRecorder::Active();
+    values[0] = name == GL_QUERY_RESULT_AVAILABLE ? recorder.AnswerQueryAvailable() : recorder.GetQueryResult();
 }
 
 void GLAPIENTRY AnswerPixelStorei(GLenum name, GLint value)
@@ -338,6 +338,18 @@ GLint OpenGLRecorder::AnswerAttribLocation(const std::string& name) const
 {
     const auto found = attribLocations.find(name);
     return found == attribLocations.end() ? -1 : found->second;
+}
+
+GLuint OpenGLRecorder::AnswerQueryAvailable()
+{
+    if (queryPollHook)
+        queryPollHook();
+    if (queryPollsUnanswered > 0)
+    {
+        --queryPollsUnanswered;
+        return 0;
+    }
+    return queryAvailable;
 }
 
 GLint OpenGLRecorder::GetUnpack(GLenum name) const

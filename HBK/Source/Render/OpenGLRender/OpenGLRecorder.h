@@ -3,6 +3,7 @@
 #include "Render/OpenGLRender/OpenGLDispatch.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -35,12 +36,16 @@ public:
     // What glCheckFramebufferStatus answers (complete unless set).
     void SetFramebufferStatus(GLenum status) { framebufferStatus = status; }
     // What glGetQueryObjectuiv answers for the availability and the result of
-    // a query (available, 0 samples unless set).
-    void SetQueryAnswer(GLuint available, GLuint result)
+    // a query (available, 0 samples unless set); a slow driver answers "not yet"
+    // to the first pollsUnanswered polls of the availability.
+    void SetQueryAnswer(GLuint available, GLuint result, GLuint pollsUnanswered = 0)
     {
         queryAvailable = available;
         queryResult = result;
+        queryPollsUnanswered = pollsUnanswered;
     }
+    // Runs on every poll of a query's availability, so a test can let time pass.
+    void SetQueryPollHook(std::function<void()> hook) { queryPollHook = std::move(hook); }
     // What glGetUniformLocation (and its ARB form) and glGetAttribLocation
     // answer for a name; -1 unless set.
     void SetUniformLocation(const std::string& name, GLint location) { uniformLocations[name] = location; }
@@ -89,7 +94,7 @@ public:
     GLuint NextBufferName() { return ++lastBufferName; }
     GLuint NextTextureName() { return ++lastTextureName; }
     GLenum GetFramebufferStatus() const { return framebufferStatus; }
-    GLuint GetQueryAvailable() const { return queryAvailable; }
+    GLuint AnswerQueryAvailable();
     GLuint GetQueryResult() const { return queryResult; }
     void SetUnpack(GLenum name, GLint value) { unpack[name] = value; }
     GLint GetUnpack(GLenum name) const;
@@ -128,6 +133,8 @@ private:
     GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE_EXT;
     GLuint queryAvailable = 1;
     GLuint queryResult = 0;
+    GLuint queryPollsUnanswered = 0;
+    std::function<void()> queryPollHook;
     std::map<GLenum, GLint> unpack;
     std::vector<std::vector<std::uint8_t>> uploads;
     std::map<std::string, GLint> uniformLocations;

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -1053,17 +1054,18 @@ u32 OpenGLRender::ReadCountedVisibleSamples(u32 ticket)
     VARO_OPENGL_GUARDED({
         GLuint available = 0;
         gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE_ARB, &available);
-        // The count is read at once, so the drawing must be done first: a driver still busy
-        // when the polls below run out would report no samples at all.
+        // Finishing the drawing first lets the first poll answer; after that only the clock ends
+        // the wait (a driver that never answers must not hang the program), so however busy the
+        // machine is, the count stays the same.
         if (available == 0)
             gl.Finish();
-        // A driver that never answers must not hang the program.
         const u64 deadline = Clock::NowMilliseconds() + kOcclusionWaitMilliseconds;
-        for (u32 poll = 0; available == 0 && poll < kOcclusionMaximumPolls; ++poll)
+        for (;;)
         {
             gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE_ARB, &available);
-            if (available == 0 && Clock::NowMilliseconds() > deadline)
+            if (available != 0 || Clock::NowMilliseconds() > deadline)
                 break;
+            std::this_thread::yield();
         }
         if (available != 0)
             gl.GetQueryObjectuiv(query, GL_QUERY_RESULT_ARB, &count);

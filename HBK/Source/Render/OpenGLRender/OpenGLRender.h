@@ -208,7 +208,6 @@ private:
     void SwitchRenderTarget(Texture* target);
     // Waits at most this long for an occlusion query's answer.
     static constexpr u32 kOcclusionWaitMilliseconds = 2000;
-    static constexpr u32 kOcclusionMaximumPolls = 100000;
 
     u32 compatibilityModeLevel;
     OpenGLDispatch gl;

@@ -1,5 +1,6 @@
 #include "Render/OpenGLRender/OpenGLTexture2DRenderTargetFBO.h"
 
+#include "Base/ManualClock.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLTexture2DDepthBuffer.h"
 #include "Render/OpenGLRender/OpenGLTextureFactory.h"
@@ -210,10 +211,24 @@ TEST_F(RenderTargetTest, OcclusionQueriesDrawTheMeshAloneAndWaitABoundedTime)
     EXPECT_TRUE(recorder.Contains(Call::Call("glColorMask", GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE)));
     EXPECT_EQ(recorder.CountCalls("glBeginQuery"), 1u);
 
-    // A driver that never answers: the wait ends, and nothing is counted.
-    recorder.SetQueryAnswer(0, 999);
-    EXPECT_EQ(render.CountVisibleSamples(mesh.Get(), Matrix3D()), 0u);
+    // A slow driver is waited for, however many polls it takes while the clock stands.
+    ManualClock clock;
+    recorder.SetQueryAnswer(1, 345, 150000);
+    EXPECT_EQ(render.CountVisibleSamples(mesh.Get(), Matrix3D()), 345u);
     EXPECT_EQ(mesh->draws, 2);
+
+    // A driver that never answers: the wait ends with the time allowed, and nothing is counted.
+    recorder.SetQueryAnswer(0, 999);
+    u32 polls = 0;
+    recorder.SetQueryPollHook([&] {
+        ++polls;
+        clock.AdvanceMilliseconds(1);
+    });
+    EXPECT_EQ(render.CountVisibleSamples(mesh.Get(), Matrix3D()), 0u);
+    EXPECT_EQ(mesh->draws, 3);
+    EXPECT_GE(polls, 2000u);
+    EXPECT_LE(polls, 2002u);
+    recorder.SetQueryPollHook(nullptr);
     recorder.ClearCalls();
     render.EndOcclusionQueries(previous);
     EXPECT_EQ(render.GetRenderTarget(), nullptr);

@@ -50,11 +50,13 @@ inline Matrix3D PlacedAt(const Vector3& position)
     return placement;
 }
 
-// A scene of the shipped library on fake physics, filled from stored models as the
-// model-loading thread fills it.
+// A scene of the shipped library, on fake physics unless given a kit, filled from stored
+// models as the model-loading thread fills it.
 struct InstructionScene
 {
-    InstructionScene()
+    explicit InstructionScene(InterfacePointer<BaseBrickPhysics> kit =
+                                  InterfacePointer<BaseBrickPhysics>::Adopt(new FakeBrickPhysics))
+        : physics(std::move(kit))
     {
         creator = new BrickConnect(physics.Get(), GetShippedLibrary());
         scene = creator->CreateSceneWithPhysics(nullptr);
@@ -126,8 +128,7 @@ struct InstructionScene
         return brick ? *brick : nullptr;
     }
 
-    InterfacePointer<FakeBrickPhysics> physics =
-        InterfacePointer<FakeBrickPhysics>::Adopt(new FakeBrickPhysics);
+    InterfacePointer<BaseBrickPhysics> physics;
     RefPointer<BrickConnect> creator;
     RefPointer<Scene> scene;
     StorageToSceneMaps maps;
