@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Vector2.h"
 #include "Base/Geometry/Vector3.h"
@@ -60,6 +61,27 @@ public:
 
     private:
         friend class GeometryAccum;
+        // Part of a body record, with arrays of its own; indices count from its first vertex.
+        struct BodyPiece
+        {
+            std::vector<Vector3> positions;
+            std::vector<Vector3> normals;
+            std::vector<Vector2> textureCoordinates;
+            std::vector<u32> indices;
+            std::vector<u32> dataIndices;
+            std::vector<u32> vectorIndices;
+        };
+        // A body record whose faces on the design's lowest plane, facing down, below its
+        // underside and clear of its outline's sides, are drawn only while the underside
+        // is: whatever covers the underside sits on them.
+        struct SplitBody
+        {
+            u32 record = 0;
+            BodyPiece rest;
+            BodyPiece bottom;
+        };
+        std::vector<SplitBody> splitBodies;
+        u32 undersideRecord = 0;
         std::vector<u32> ownedPatchBlock;
         PatchTable patchTable;
         bool hasPatchTable = false;
@@ -152,6 +174,15 @@ private:
     static int EvaluateVisibility(const PatchTable::Record& record, const Element& element, bool simple);
     static Patch WholePatch(ImportGeometry& mesh, const PatchTable::Record& record, u32 meshNumber);
     static Patch ReplacementPatch(ImportGeometry& mesh, const PatchTable::Record& record, u32 meshNumber);
+    static Patch PiecePatch(ImportGeometry& mesh, const ImportGeometry::BodyPiece& piece, u32 mask, u32 meshNumber);
+    static void SplitBottomFaces(ImportGeometry& mesh);
+    static BoundingBox BoundsOf(const Vector3* positions, u32 count);
+    static bool SplitBodyRecord(const ImportGeometry& mesh, u32 recordNumber, const BoundingBox& outline,
+                                const BoundingBox& undersideSpan, ImportGeometry::SplitBody& split);
+    static void CopyTriangle(const ImportGeometry& mesh, const PatchTable::Record& record, u32 firstIndex,
+                             ImportGeometry::BodyPiece& piece, std::vector<u32>& pieceVertexOf);
+    // Whether the bottom faces split off a body record are drawn for this element.
+    static bool BottomFacesShow(const ImportGeometry& mesh, const Element& element, u32 flags);
 
     std::map<unsigned long, ImportPrimitive> imports;
     u32 lastId = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -113,6 +114,20 @@ protected:
         return target.materials[100].patches;
     }
 
+    // The batch's positions and indices as a buffer would receive them.
+    void WriteBatch(const GeometryAccum::AccumulatedPatch& batch, std::vector<Vector3>& outPositions,
+                    std::vector<u32>& outIndices)
+    {
+        outPositions.assign(batch.vertexCount, Vector3());
+        outIndices.assign(batch.indexCount, 0);
+        GeometryAccum::WriteCursor cursor;
+        cursor.position = outPositions.data();
+        cursor.index = outIndices.data();
+        const u32 id = accum.NextId();
+        for (const GeometryAccum::Patch& patch : batch.patches)
+            accum.Write(patch, cursor, id);
+    }
+
     std::vector<Vector3> positions;
     std::vector<u32> indices;
     std::vector<u32> patchWords;
@@ -195,14 +210,9 @@ TEST_F(GeometryAccumTest, WrittenIndicesFollowThePatchesBefore)
     ASSERT_EQ(8u, batch.vertexCount);
     ASSERT_EQ(12u, batch.indexCount);
 
-    std::vector<Vector3> outPositions(batch.vertexCount);
-    std::vector<u32> outIndices(batch.indexCount);
-    GeometryAccum::WriteCursor cursor;
-    cursor.position = outPositions.data();
-    cursor.index = outIndices.data();
-    const u32 id = accum.NextId();
-    for (const GeometryAccum::Patch& patch : batch.patches)
-        accum.Write(patch, cursor, id);
+    std::vector<Vector3> outPositions;
+    std::vector<u32> outIndices;
+    WriteBatch(batch, outPositions, outIndices);
     EXPECT_EQ((std::vector<u32>{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7}), outIndices);
     EXPECT_EQ(Vector3(5.0f, 10.0f, 0.0f), outPositions[5]);
 }
@@ -318,4 +328,67 @@ TEST_F(GeometryAccumTest, MalformedPatchTablesAreRefused)
     GeometryAccum fresh;
     String error;
     EXPECT_TRUE(fresh.AddImport(7, 1, {Mesh(&good, 1)}, 4, error));
+}
+
+TEST_F(GeometryAccumTest, BodyFacesOnTheBottomGoWithTheUnderside)
+{
+    // A body of six triangles and an underside patch over field 0. Of the body, only the
+    // downward face below the underside, clear of the outline's sides, lies where a covered
+    // underside's neighbours sit.
+    positions = {
+        {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, // a side face
+        {1, 0, 1}, {2, 0, 1}, {1, 0, 2}, // the bottom, facing down, inside the outline
+        {0, 0, 3}, {1, 0, 3}, {0, 0, 4}, // the bottom, facing down, reaching a side
+        {3, 0, 1}, {2, 0, 1}, {3, 0, 2}, // facing up on the bottom plane
+        {4, 0, 4}, {4, 1, 4}, {4, 0, 3}, // another side face
+        {3, 0, 3}, {3.5f, 0, 3}, {3, 0, 3.5f}, // the bottom, facing down, beside the underside
+        {1, 0.5f, 1}, {2, 0.5f, 1}, {1, 0.5f, 2}, // the underside
+    };
+    indices.clear();
+    for (u32 i = 0; i < positions.size(); ++i)
+        indices.push_back(i);
+    const TestPatch body{GeometryAccum::kBodyPatches, 0, 18, 0, 18, {}, 0};
+    const TestPatch underside{GeometryAccum::kUndersidePatches, 18, 3, 18, 3, {{0}}, 0};
+
+    struct Case
+    {
+        const char* name;
+        int underside;
+        u32 flags;
+        bool bottomDrawn;
+    };
+    const u32 all = GeometryAccum::kBodyPatches | GeometryAccum::kUndersidePatches;
+    const Case cases[] = {
+        {"underside covered", 0, all, false},
+        {"underside partly covered", 1, all, true},
+        {"underside visible", 2, all, true},
+        {"undersides not chosen", 0, GeometryAccum::kBodyPatches, true},
+        {"tests skipped", 0, all | GeometryAccum::kSkipTests, true},
+    };
+    ASSERT_TRUE(Import({body, underside}));
+    for (const Case& c : cases)
+    {
+        TestElement element;
+        element.answers = {{0, c.underside}};
+        GeometryAccum::Target target;
+        accum.Add(element, c.flags, Matrix3D(), target);
+        std::vector<Vector3> outPositions;
+        std::vector<u32> outIndices;
+        WriteBatch(target.materials[100], outPositions, outIndices);
+
+        std::vector<std::vector<Vector3>> triangles;
+        for (size_t t = 0; t + 2 < outIndices.size(); t += 3)
+            triangles.push_back({outPositions[outIndices[t]], outPositions[outIndices[t + 1]],
+                                 outPositions[outIndices[t + 2]]});
+        const auto drawn = [&](size_t first) {
+            const std::vector<Vector3> wanted{positions[first], positions[first + 1], positions[first + 2]};
+            return std::find(triangles.begin(), triangles.end(), wanted) != triangles.end();
+        };
+        EXPECT_EQ(c.bottomDrawn, drawn(3)) << c.name;
+        for (size_t kept : {0, 6, 9, 12, 15})
+            EXPECT_TRUE(drawn(kept)) << c.name << ", triangle from vertex " << kept;
+        const bool undersideChosen = (c.flags & GeometryAccum::kUndersidePatches) != 0;
+        const bool undersideDrawn = c.underside != 0 || (c.flags & GeometryAccum::kSkipTests) != 0;
+        EXPECT_EQ(undersideChosen && undersideDrawn, drawn(18)) << c.name;
+    }
 }

@@ -180,6 +180,15 @@ TEST_F(PatchCullingGuiTest, AWallLooksTheSameWithFarFewerTriangles)
     EXPECT_LT(outcome.culledTriangles, outcome.wholeTriangles * 6 / 10);
 }
 
+TEST_F(PatchCullingGuiTest, AWallSendsNoBottomFacesItsCoursesCover)
+{
+    // The bottoms of the tubes of a brick sitting on a course are most of its triangles; left
+    // out, the wall needs fewer than half of the whole model's, and still looks the same.
+    BuildWall();
+    const Outcome outcome = CompareCulledWithWhole("wall-bottoms");
+    EXPECT_LT(outcome.culledTriangles, outcome.wholeTriangles / 2);
+}
+
 TEST_F(PatchCullingGuiTest, MixedStackLooksTheSame)
 {
     // A plate with a brick and a slope on one half; on the other a brick with a pin hole
