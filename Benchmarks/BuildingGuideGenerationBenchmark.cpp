@@ -101,10 +101,8 @@ void BM_GenerateBuildingGuide(benchmark::State& state)
 {
     const bool withCameras = state.range(0) != 0;
     BI::RegisterWithBuildingView();
-    // The generator finds its renderer through the view's control manager. Releasing the
-    // generated model's bricks crashes in their connection fields, so the view and its model
-    // stay until the process ends.
-    ShippedBuildingView& shipped = *new ShippedBuildingView;
+    // The generator finds its renderer through the view's control manager.
+    ShippedBuildingView shipped;
     if (const char* failure = shipped.Start(kWindowSide, kWindowSide, withCameras))
     {
         state.SkipWithError(failure);

@@ -45,17 +45,22 @@ void BuildingGuideGenerator::FinalRelease()
 
 void BuildingGuideGenerator::WaitForWorker()
 {
-    if (!thread || !thread->IsRunning())
+    if (!thread)
         return;
-    application->Cancel();
-    thread->Abort();
-    // The worker may wait for a job only the main thread runs; joining now would hang.
-    while (thread->IsRunning())
+    // A worker that has ended but was not collected by a tick still leaves the generation open.
+    if (thread->IsRunning())
     {
-        SystemUpdater::ConnectQueued();
-        SystemUpdater::Get()->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        application->Cancel();
+        thread->Abort();
+        // The worker may wait for a job only the main thread runs; joining now would hang.
+        while (thread->IsRunning())
+        {
+            SystemUpdater::ConnectQueued();
+            SystemUpdater::Get()->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
+    thread->WaitUntilFinished();
     if (BI* instruction = GetInstruction())
         instruction->EndGeneration();
     application->Clear();

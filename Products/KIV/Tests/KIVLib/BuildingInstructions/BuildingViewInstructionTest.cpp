@@ -373,5 +373,26 @@ TEST_F(BuildingGuideGeneratorTest, AnObserverMayLetGoOfTheGeneratorWhenItEnds)
     EXPECT_TRUE(Instruction()->HasInstruction());
 }
 
+// The worker has ended but no tick has collected it yet when the generator goes.
+TEST_F(BuildingGuideGeneratorTest, ReleasingTheGeneratorAfterTheWorkerEndedEndsTheGeneration)
+{
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    ASSERT_TRUE(generator->Generate(true));
+    ASSERT_TRUE(Instruction()->IsGenerating());
+    BuildingGuideGenerateThread* worker = generator->GetThread();
+    ASSERT_TRUE(worker);
+    while (worker->IsRunning())
+    {
+        SystemUpdater::ConnectQueued();
+        SystemUpdater::Get()->Update();
+        std::this_thread::yield();
+    }
+    end->Disconnect();
+    generator = nullptr;
+    EXPECT_FALSE(Instruction()->IsGenerating());
+    EXPECT_TRUE(end->results.empty());
+}
+
 } // namespace
 } // namespace VARO
