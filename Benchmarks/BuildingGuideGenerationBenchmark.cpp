@@ -8,6 +8,7 @@
 #include "KIVLib/BuildingInstructions/BuildingGuideGeneratorObserver.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "ShippedPictureSupport.h"
+#include "StoredBrickSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,20 +51,7 @@ RefPointer<StorageScene2> MakeWalls(BrickDatabase& database)
                 Matrix3D placement;
                 placement.SetTranslation(
                     Vector3(kWallSpacing * float(wall), kBrickHeight * float(row), shift + kBrickLength * float(i)));
-                RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
-                brick->designID = kBrick2x4;
-                RefPointer<StorageScene2::Part> part(new StorageScene2::Part(kBrick2x4));
-                part->materials.Append(21 + row % 4);
-                part->brick = brick.Get();
-                for (u32 k = 0; k < primitive->GetBoneCount(); ++k)
-                {
-                    RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
-                    bone->transformation = placement * primitive->GetBone(k).transformation;
-                    bone->part = part.Get();
-                    part->bones.Append(bone);
-                }
-                brick->parts.Append(part);
-                tree->bricks.Append(brick);
+                AppendStoredBrick(*tree, *primitive, kBrick2x4, placement, 21 + row % 4);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelSaverQBZML5.h"
 #include "ShippedLibrarySupport.h"
+#include "StoredBrickSupport.h"
 #include "Storage/Path.h"
 
 #include <signal.h>
@@ -42,22 +43,9 @@ constexpr int kRunTimeoutSeconds = 180;
 inline void AddShippedBrick(StorageScene2& tree, u32 designID, const Matrix3D& placement, u32 material)
 {
     const Primitive* primitive = ShippedLibraryDatabase()->GetPrimitive(designID);
-    RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
-    brick->designID = designID;
-    RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
-    part->materials.Append(material);
+    StorageScene2::Part* part = Testing::AppendStoredBrick(tree, *primitive, designID, placement, material);
     while (part->materials.GetSize() < primitive->GetDecorationFaceCount())
         part->materials.Append(0);
-    part->brick = brick.Get();
-    for (u32 bone = 0; bone < primitive->GetBoneCount(); ++bone)
-    {
-        RefPointer<StorageScene2::Bone> stored(new StorageScene2::Bone);
-        stored->transformation = placement * primitive->GetBone(bone).transformation;
-        stored->part = part.Get();
-        part->bones.Append(stored);
-    }
-    brick->parts.Append(part);
-    tree.bricks.Append(brick);
 }
 
 // A running-bond wall of 2 × 4 bricks, 100 a course, in four colours.

@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include "SceneLoadHandler.h"
+#include "StoredBrickSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,20 +121,7 @@ private:
         if (IsFull())
             return;
         const Primitive* primitive = database->GetPrimitive(designID);
-        RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
-        brick->designID = designID;
-        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
-        part->materials.Append(material);
-        part->brick = brick.Get();
-        for (u32 k = 0; k < primitive->GetBoneCount(); ++k)
-        {
-            RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
-            bone->transformation = placement * primitive->GetBone(k).transformation;
-            bone->part = part.Get();
-            part->bones.Append(bone);
-        }
-        brick->parts.Append(part);
-        tree->bricks.Append(brick);
+        AppendStoredBrick(*tree, *primitive, designID, placement, material);
     }
 
     BrickDatabase* database;
