@@ -127,7 +127,10 @@ bool OpenGLRender::Initialize()
         SetDefaultState();
         succeeded = ReadLimits() && extensions->glVersion >= kOpenGL11;
         if (succeeded && IsSoftwareRasterizer(reinterpret_cast<const char*>(gl.GetString(GL_RENDERER))))
+        {
             KeepFreedMemoryForSoftwareRasterizer();
+            flushesDrawingInSlices = true;
+        }
     });
     return succeeded;
 }
@@ -716,6 +719,17 @@ void OpenGLRender::SetMaterial(Material* material)
 void OpenGLRender::ApplyOverrideMaterial()
 {
     SetMaterial(overrideMaterial);
+}
+
+void OpenGLRender::NoteIndicesDrawn(u32 indexCount)
+{
+    if (!flushesDrawingInSlices)
+        return;
+    indicesSinceFlush += indexCount;
+    if (indicesSinceFlush < kIndicesPerFlushedSlice)
+        return;
+    indicesSinceFlush = 0;
+    gl.Flush();
 }
 
 void OpenGLRender::ApplyMaterialColors()

@@ -56,6 +56,10 @@ public:
 
     // Sends the material colours right before geometry; not guarded itself.
     void ApplyMaterialColors();
+    // Told after each draw of indexed triangles; not guarded itself. A software rasterizer
+    // holds every triangle of a frame in memory until the frame is flushed, so there the
+    // triangles are passed on in slices.
+    void NoteIndicesDrawn(u32 indexCount);
     void RegisterTexture(Texture* texture);
     void UnregisterTexture(Texture* texture);
     // Texture objects are made on unit 0, whose binding the renderer restores after
@@ -208,6 +212,9 @@ private:
     void SwitchRenderTarget(Texture* target);
     // Waits at most this long for an occlusion query's answer.
     static constexpr u32 kOcclusionWaitMilliseconds = 2000;
+    // 20,000 triangles: llvmpipe bins a slice in a few megabytes, where a whole frame of a
+    // 10,000-brick model took some 70 MB.
+    static constexpr u64 kIndicesPerFlushedSlice = 60000;
 
     u32 compatibilityModeLevel;
     OpenGLDispatch gl;
@@ -242,6 +249,8 @@ private:
     Limits limits;
     bool lighting = false;
     bool useShaderColors = false;
+    bool flushesDrawingInSlices = false;
+    u64 indicesSinceFlush = 0;
     std::function<u32()> windowFramebuffer;
     std::function<bool()> contextActivator;
 };

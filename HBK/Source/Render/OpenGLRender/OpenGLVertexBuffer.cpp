@@ -302,6 +302,7 @@ void OpenGLVertexBuffer::Draw()
         return;
     render->ApplyMaterialColors();
     GL().DrawElements(primitive, static_cast<GLsizei>(indexCountInUse), GL_UNSIGNED_INT, indexValues.data());
+    render->NoteIndicesDrawn(indexCountInUse);
 }
 
 void OpenGLVertexBuffer::Free()

@@ -317,6 +317,7 @@ void OpenGLVertexBufferVBO::DrawShortIndexRanges() const
         PointArraysAt(range.baseVertex);
         gl.DrawElements(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                         BufferOffset(static_cast<u64>(first) * 2));
+        render->NoteIndicesDrawn(count);
     }
 }
 
@@ -339,6 +340,7 @@ void OpenGLVertexBufferVBO::Draw()
             PointArraysAt(0);
             gl.DrawElements(primitive, static_cast<GLsizei>(indexCountInUse), GL_UNSIGNED_INT,
                             BufferOffset(0));
+            render->NoteIndicesDrawn(indexCountInUse);
         }
         gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);

@@ -252,6 +252,7 @@ void OpenGLVertexBufferVBORoundEdge::Draw()
         gl.VertexPointer(2, GL_SHORT, 0, BufferOffset(vertexTexelsOffset));
         render->ApplyMaterialColors();
         gl.DrawArrays(primitive, 0, static_cast<GLsizei>(indexCountInUse));
+        render->NoteIndicesDrawn(indexCountInUse);
         gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.ClientActiveTexture(GL_TEXTURE2);
         gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
