@@ -40,8 +40,27 @@ SimpleSoundMixer& SimpleSoundMixer::Get()
     return *mixer;
 }
 
+void SimpleSoundMixer::StartOpening()
+{
+    if (attempted || opening.joinable())
+        return;
+    opening = std::thread([this] { openedInBackground = Open(); });
+    // An exit during the start-up waits for the device rather than end the process under it.
+    std::atexit([] { Get().FinishOpening(); });
+}
+
+void SimpleSoundMixer::FinishOpening()
+{
+    if (!opening.joinable())
+        return;
+    opening.join();
+    attempted = true;
+    open = openedInBackground;
+}
+
 bool SimpleSoundMixer::IsOpen()
 {
+    FinishOpening();
     if (!attempted)
     {
         attempted = true;
@@ -54,9 +73,10 @@ bool SimpleSoundMixer::Open()
 {
     if (!OpenAudioDevice())
     {
-        // No sound device (a server, a test run): the dummy driver plays in silence.
+        // No sound device (a server, a test run): the dummy driver plays in silence. A hint,
+        // not the environment, which another thread may be reading.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!OpenAudioDevice())
             return false;
     }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 struct Mix_Chunk;
 
@@ -14,9 +15,9 @@ namespace VARO {
 
 class SimpleSound;
 
-// The process-wide audio output of the simple sounds, opened on first use.
-// When no audio device opens, SDL's "dummy" driver stands in, so sounds
-// still load, play and end on time. The mixer reports the end of a playback
+// The process-wide audio output of the simple sounds, opened on first use or, after
+// StartOpening, on a thread of its own. When no audio device opens, SDL's "dummy"
+// driver stands in, so sounds still load, play and end on time. The mixer reports the end of a playback
 // on its own thread; the report reaches the sound on the main thread at the
 // next system-updater tick.
 class SimpleSoundMixer
@@ -27,6 +28,9 @@ public:
     SimpleSoundMixer(const SimpleSoundMixer&) = delete;
     SimpleSoundMixer& operator=(const SimpleSoundMixer&) = delete;
 
+    // Opens the device on a thread of its own while the caller goes on: a sound server can
+    // take a tenth of a second to answer, or to be found missing. IsOpen waits for it.
+    void StartOpening();
     bool IsOpen();
 
     // A new playback of the sound on a free channel; 0 when none could start.
@@ -46,6 +50,7 @@ private:
     SimpleSoundMixer() = default;
 
     bool Open();
+    void FinishOpening();
     static void CloseAtExit();
     s32 FindFreeChannel();
     static void OnChannelFinished(int channel);
@@ -53,6 +58,9 @@ private:
 
     bool attempted = false;
     bool open = false;
+    std::thread opening;
+    // Written by the opening thread, read once it has been joined.
+    bool openedInBackground = false;
     u64 nextPlayback = 1;
     // The playback each channel runs, 0 for none. Claimed before a channel
     // starts and taken back before it is halted, so the mixer's thread

@@ -1,6 +1,7 @@
 #include "Resources/SimpleSound.h"
 
 #include "Resources/SimpleSoundChangedNotifier.h"
+#include "Resources/SimpleSoundMixer.h"
 #include "Base/SystemUpdater.h"
 #include "TemporaryFolder.h"
 
@@ -172,6 +173,24 @@ public:
     RecordingObserver* detachDuringCall = nullptr;
     SimpleSoundChangedNotifier* notifier = nullptr;
 };
+
+// Opened on a thread of its own while the environment names a driver that cannot open: the
+// device falls back to the silent driver, and sounds load and play. In a process of its own,
+// since the device opens once per process.
+TEST(SimpleSoundMixerTest, OpensOnItsOwnThreadAndFallsBackToTheSilentDriver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            SimpleSoundMixer::Get().StartOpening();
+            const std::vector<u8> bytes = WaveFile(50);
+            RefPointer<SimpleSound> sound = Make<SimpleSound>();
+            const bool played = sound->LoadFromMemory(bytes.data(), static_cast<u32>(bytes.size())) && sound->Play();
+            std::_Exit(played ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(SimpleSoundChangedNotifierTest, EveryObserverHearsOfTheChange)
 {

@@ -48,6 +48,7 @@
 #include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Resources/LocalizedString.h"
+#include "Resources/SimpleSoundMixer.h"
 #include "Script/LuaCommandAdapter.h"
 #include "Script/LuaScriptManager.h"
 #include "Script/LuaState.h"
@@ -238,6 +239,8 @@ int StartupSequence::Run()
         return kStartFailed;
     RegisterErrorHandler();
     KeepApplicationID();
+    // The sound device opens while the window does; the sounds are loaded after it.
+    SimpleSoundMixer::Get().StartOpening();
 
     bool (StartupSequence::*const beforeStartScreen[])() = {
         &StartupSequence::OpenWindow,
