@@ -73,11 +73,7 @@ local report = io.open(REPORT, 'w')
 local function Say(text) report:write(text, '\n') report:flush() end
 local view = KIV.sceneControl
 local function LoadedBricks()
-    local loaded, description = pcall(view.DescribeModel, view)
-    if not loaded then return nil end
-    local bricks = 0
-    for _ in ('\n' .. description):gmatch('\nbrick ') do bricks = bricks + 1 end
-    return bricks
+    return view:CountLoadedBricks()
 end
 )lua";
 

@@ -12,6 +12,7 @@
 #include "KIVLib/Palettes/DecorationToolControl.h"
 #include "KIVLib/TestHooks/SceneControlArgument.h"
 #include "KIVLib/Tools/HideToolControl.h"
+#include "Connectivity/Scene.h"
 #include "Script/LuaControl.h"
 #include "Script/LuaState.h"
 #include "Script/LuaValueConversions.h"
@@ -137,6 +138,19 @@ int DescribeModel(lua_State* state)
     return 1;
 }
 
+// How many bricks the model has, nil while it is still loading: cheap enough for a benchmark
+// to ask on every tick without slowing what it measures.
+int CountLoadedBricks(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    const Scene* scene = view->GetScene();
+    if (view->IsLoadingModel() || scene == nullptr)
+        lua_pushnil(state);
+    else
+        lua_pushnumber(state, static_cast<lua_Number>(scene->GetBricks().GetSize()));
+    return 1;
+}
+
 int GetUndoDepth(lua_State* state)
 {
     const UndoManager* history = CheckSceneControlArgument(state)->GetUndoManager();
@@ -206,6 +220,7 @@ const luaL_Reg sceneControlReadings[] = {
     {"GetGroupTreeControlPosition", GetGroupTreeControlPosition},
     {"GetGroupTreeRowCount", GetGroupTreeRowCount},
     {"DescribeModel", DescribeModel},
+    {"CountLoadedBricks", CountLoadedBricks},
     {"GetUndoDepth", GetUndoDepth},
     {nullptr, nullptr},
 };
