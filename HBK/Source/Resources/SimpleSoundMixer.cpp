@@ -42,18 +42,29 @@ SimpleSoundMixer& SimpleSoundMixer::Get()
 
 void SimpleSoundMixer::StartOpening()
 {
-    if (attempted || opening.joinable())
+    if (attempted || opening != nullptr)
         return;
-    opening = std::thread([this] { openedInBackground = Open(); });
+    // Without a thread the device opens on first use, as it would without this call.
+    opening = SDL_CreateThread(&SimpleSoundMixer::OpenOnThread, "sound device", this);
+    if (opening == nullptr)
+        return;
     // An exit during the start-up waits for the device rather than end the process under it.
     std::atexit([] { Get().FinishOpening(); });
 }
 
+int SimpleSoundMixer::OpenOnThread(void* mixer)
+{
+    auto* self = static_cast<SimpleSoundMixer*>(mixer);
+    self->openedInBackground = self->Open();
+    return 0;
+}
+
 void SimpleSoundMixer::FinishOpening()
 {
-    if (!opening.joinable())
+    if (opening == nullptr)
         return;
-    opening.join();
+    SDL_WaitThread(opening, nullptr);
+    opening = nullptr;
     attempted = true;
     open = openedInBackground;
 }

@@ -7,9 +7,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace VARO {
 
@@ -50,6 +50,7 @@ private:
     SimpleSoundMixer() = default;
 
     bool Open();
+    static int OpenOnThread(void* mixer);
     void FinishOpening();
     static void CloseAtExit();
     s32 FindFreeChannel();
@@ -58,7 +59,8 @@ private:
 
     bool attempted = false;
     bool open = false;
-    std::thread opening;
+    // An SDL thread, which frees what SDL keeps per thread when it ends.
+    SDL_Thread* opening = nullptr;
     // Written by the opening thread, read once it has been joined.
     bool openedInBackground = false;
     u64 nextPlayback = 1;
