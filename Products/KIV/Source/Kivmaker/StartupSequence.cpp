@@ -267,6 +267,7 @@ int StartupSequence::Run()
     }
     bool (StartupSequence::*const afterStartScreen[])() = {
         &StartupSequence::StartSceneManager,
+        &StartupSequence::StartReadingModel,
         &StartupSequence::StartView,
         &StartupSequence::StartInterface,
     };
@@ -615,6 +616,9 @@ void StartupSequence::OnWindowClosed()
 
 void StartupSequence::TearDown()
 {
+    // The reading thread uses the brick library, which goes below.
+    if (modelRead.valid())
+        modelRead.wait();
     if (!application)
         return;
     // A quit before the first tick leaves the start-up command unrun.

@@ -9,11 +9,15 @@
 #include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
+#include <future>
+#include <string>
+
 namespace VARO {
 
 class BackgroundControlObserver;
 class BrickConnectSceneControl;
 class BrickConnectSceneManager;
+class BrickDatabase;
 class BrickReorientationControl;
 class Directory;
 class BGAutomaticMode;
@@ -111,8 +115,20 @@ private:
     void TearDown();
     void UnregisterErrorHandler();
 
-    // The model named on the command line (StartupSequenceModelLoading.cpp).
-    RefPointer<StorageScene2> ReadModel(const String& nativePath);
+    // The model named on the command line (StartupSequenceModelLoading.cpp), read on a thread
+    // of its own from the moment the brick library is there while the interface is made.
+    struct ModelRead
+    {
+        RefPointer<StorageScene2> model;
+        // The program path of a model of the program's own format; empty otherwise.
+        String documentFile;
+        // Why it could not be read, for the console.
+        std::string failure;
+    };
+    static ModelRead ReadModel(const String& nativePath, BrickDatabase* database);
+    bool StartReadingModel();
+    // The command line's model once read; waits for the reading thread.
+    ModelRead TakeReadModel(const String& nativePath);
     // Puts every brick of the model into the palette, so the load finds each of them there;
     // false when the program is asked to quit meanwhile.
     bool FillPaletteFromModel(const StorageScene2& model);
@@ -132,6 +148,7 @@ private:
     // The program path of the command line's model while it loads, when it is a document of
     // the program's own format; empty otherwise.
     String documentFile;
+    std::future<ModelRead> modelRead;
     KIVErrorHandler errorHandler;
     ErrorRoot* errorRoot = nullptr;
     RefPointer<KIVApplication> application;

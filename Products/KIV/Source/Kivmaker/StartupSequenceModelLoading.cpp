@@ -68,15 +68,16 @@ bool EndsWithNoCase(const std::string& text, const std::string& ending)
 
 } // namespace
 
-RefPointer<StorageScene2> StartupSequence::ReadModel(const String& nativePath)
+StartupSequence::ModelRead StartupSequence::ReadModel(const String& nativePath, BrickDatabase* database)
 {
+    ModelRead read;
     const std::string native = ToNative(nativePath);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(native, error);
     if (error || !std::filesystem::is_regular_file(absolute, error))
     {
-        ReportToConsole("cannot open the model \"" + native + "\": no such file");
-        return nullptr;
+        read.failure = "cannot open the model \"" + native + "\": no such file";
+        return read;
     }
     Path path;
     path.Append(Platform::NativePathToPath(FromNative(absolute.string())));
@@ -85,14 +86,15 @@ RefPointer<StorageScene2> StartupSequence::ReadModel(const String& nativePath)
         path.Append(String(kModelInsideQBZ));
 
     RefPointer<StorageScene2> model = Make<StorageScene2>();
-    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(sceneManager->GetBrickDatabase());
+    RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(database);
     if (loader->Load(path, *model, 0))
     {
         // A model of the program's own format is the document that Save writes back; one of
         // another format stays untitled, as when it is opened from the menu.
         if (loader->GetDecidingAttempt() == ModelLoaderAbstract::QBZML5Attempt)
-            documentFile = Platform::NativePathToPath(FromNative(absolute.string()));
-        return model;
+            read.documentFile = Platform::NativePathToPath(FromNative(absolute.string()));
+        read.model = model;
+        return read;
     }
     std::string reasons;
     for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
@@ -101,9 +103,24 @@ RefPointer<StorageScene2> StartupSequence::ReadModel(const String& nativePath)
         record->AppendDescription(text);
         reasons += "\n  " + ToNative(text);
     }
-    ReportToConsole("cannot read the model \"" + native + "\"" +
-                    (reasons.empty() ? std::string(".") : ":" + reasons));
-    return nullptr;
+    read.failure = "cannot read the model \"" + native + "\"" + (reasons.empty() ? std::string(".") : ":" + reasons);
+    return read;
+}
+
+bool StartupSequence::StartReadingModel()
+{
+    // The brick library is only read from now on, which any thread may do.
+    if (HasModelArgument())
+        modelRead = std::async(std::launch::async, &StartupSequence::ReadModel, remainingArguments[1],
+                               sceneManager->GetBrickDatabase());
+    return true;
+}
+
+StartupSequence::ModelRead StartupSequence::TakeReadModel(const String& nativePath)
+{
+    if (modelRead.valid())
+        return modelRead.get();
+    return ReadModel(nativePath, sceneManager->GetBrickDatabase());
 }
 
 bool StartupSequence::FillPaletteFromModel(const StorageScene2& model)
@@ -132,7 +149,11 @@ void StartupSequence::LoadModel(const String& nativePath)
     application->SetDocumentPath(Path());
     documentFile = String();
     TraceLoadPhase("Model load: reading");
-    RefPointer<StorageScene2> model = ReadModel(nativePath);
+    const ModelRead read = TakeReadModel(nativePath);
+    if (!read.failure.empty())
+        ReportToConsole(read.failure);
+    documentFile = read.documentFile;
+    const RefPointer<StorageScene2> model = read.model;
     if (!model || IsTerminationRequested())
         return;
     TraceLoadPhase("Model load: matching the bricks");
