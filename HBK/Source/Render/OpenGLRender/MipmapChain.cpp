@@ -116,9 +116,36 @@ CoveredSpan Covered(u32 index, u32 sourceSide, u32 side)
     return {first, last};
 }
 
+// Where both sides halve exactly, as they do for power-of-two storage until
+// a side reaches 1, every pixel covers a 2x2 block: a loop without spans.
+template <class Samples>
+void HalveBlocks(const BitmapData& source, const BitmapData& target, u32 components)
+{
+    const std::size_t pixelBytes = static_cast<std::size_t>(components) * Samples::kSize;
+    for (u32 y = 0; y < target.height; ++y)
+    {
+        const u8* top = source.pixels + static_cast<std::size_t>(source.rowBytes) * y * 2;
+        const u8* bottom = top + source.rowBytes;
+        u8* written = target.pixels + static_cast<std::size_t>(target.rowBytes) * y;
+        for (u32 x = 0; x < target.width; ++x, top += pixelBytes * 2, bottom += pixelBytes * 2)
+            for (std::size_t at = 0; at < pixelBytes; at += Samples::kSize, written += Samples::kSize)
+            {
+                const typename Samples::Sum sum = Samples::Read(top + at) + Samples::Read(top + at + pixelBytes) +
+                                                  Samples::Read(bottom + at) +
+                                                  Samples::Read(bottom + at + pixelBytes);
+                Samples::Write(written, sum, 4);
+            }
+    }
+}
+
 template <class Samples>
 void Halve(const BitmapData& source, const BitmapData& target, u32 components)
 {
+    if (source.width == target.width * 2 && source.height == target.height * 2)
+    {
+        HalveBlocks<Samples>(source, target, components);
+        return;
+    }
     const std::size_t pixelBytes = static_cast<std::size_t>(components) * Samples::kSize;
     std::vector<typename Samples::Sum> sums(components);
     for (u32 y = 0; y < target.height; ++y)

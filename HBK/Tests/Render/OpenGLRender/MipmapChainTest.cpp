@@ -24,7 +24,8 @@ std::vector<u8> Halves(std::vector<u16> values)
 }
 
 // Odd sides and padded rows, which a power-of-two texture never shows: the
-// last pixel of an odd side takes the extra row or column.
+// last pixel of an odd side takes the extra row or column. Even sides take
+// their own quicker way.
 TEST(MipmapChain, OddSidesLoseNoPixelAndPaddedRowsAreSkipped)
 {
     struct Case
@@ -49,6 +50,8 @@ TEST(MipmapChain, OddSidesLoseNoPixelAndPaddedRowsAreSkipped)
          {{1, 1, {25}}}},
         {"three half floats in a column", 1, 3, 2, 2, MipmapChain::Component::kHalfFloat,
          Halves({0x3C00, 0x3C00, 0x4000}), {{1, 1, Halves({0x3D55})}}},
+        {"two by two half floats", 2, 2, 4, 2, MipmapChain::Component::kHalfFloat,
+         Halves({0x3C00, 0x4000, 0x4200, 0x4400}), {{1, 1, Halves({0x4100})}}},
         {"one pixel", 1, 1, 4, 4, MipmapChain::Component::kByte, {1, 2, 3, 4}, {}},
     };
     for (const Case& test : cases)
