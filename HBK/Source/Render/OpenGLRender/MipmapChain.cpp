@@ -18,7 +18,8 @@ double HalfToDouble(u16 bits)
     if (exponent == 0)
         magnitude = std::ldexp(mantissa, -24);
     else if (exponent == 0x1F)
-        magnitude = mantissa == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+        magnitude = mantissa == 0 ? std::numeric_limits<double>::infinity()
+                                  : std::numeric_limits<double>::quiet_NaN();
     else
         magnitude = std::ldexp(mantissa + 1024, exponent - 25);
     return (bits & 0x8000u) != 0 ? -magnitude : magnitude;

@@ -95,9 +95,9 @@ TEST_F(TextureTest, CompressionOnlyWithTheExtensionAndTheMipModesThatAskForIt)
         EXPECT_TRUE(recorder.Contains(
             Call::Call("glTexImage2D", GL_TEXTURE_2D, 0, internalFormat, 8, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, 1)))
             << mipMode;
-        EXPECT_EQ(recorder.Contains(
-                      Call::Call("glTexImage2D", GL_TEXTURE_2D, 1, internalFormat, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, 1)),
-                  mipMode == 1 || mipMode == 2)
+        const std::string levelOne =
+            Call::Call("glTexImage2D", GL_TEXTURE_2D, 1, internalFormat, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, 1);
+        EXPECT_EQ(recorder.Contains(levelOne), mipMode == 1 || mipMode == 2)
             << mipMode;
     }
     RecordedRenderer plain("GL_EXT_framebuffer_object");
@@ -316,7 +316,8 @@ TEST_F(TextureTest, MipmappedTexturesUploadEveryLevelTheyBuild)
         {"three channels, padded to a power of two", 3, 1, 0x218u, 3, {30, 60, 90, 31, 61, 91, 200, 100, 50}, GL_RGB,
          GL_UNSIGNED_BYTE, GL_RGB8, {{2, 1, {31, 61, 91, 100, 50, 25}}, {1, 1, {66, 56, 58}}}},
         {"packed four channels, a row", 4, 1, 0x40000620u, 4, {0, 0, 0, 0, 2, 4, 6, 8, 10, 20, 30, 40, 11, 21, 31, 41},
-         GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGBA8, {{2, 1, {1, 2, 3, 4, 11, 21, 31, 41}}, {1, 1, {6, 12, 17, 23}}}},
+         GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGBA8,
+         {{2, 1, {1, 2, 3, 4, 11, 21, 31, 41}}, {1, 1, {6, 12, 17, 23}}}},
         {"half floats round to even", 2, 1, 0x40000840u, 8,
          BytesOf<u16>({0x3C00, 0x3C00, 0x3C01, 0xBC00, 0x4000, 0x3C01, 0x3C02, 0x3C00}), GL_RGBA, GL_HALF_FLOAT_ARB,
          GL_RGBA16F_ARB, {{1, 1, BytesOf<u16>({0x3E00, 0x3C00, 0x3C02, 0x0000})}}},
@@ -360,7 +361,8 @@ TEST_F(TextureTest, EveryCubeFaceGetsItsOwnLevels)
     ASSERT_TRUE(driver.Make(cube));
     EXPECT_EQ(recorder.CountCalls("glTexImage2D"), 6u * 3u);
     for (GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X; target < GL_TEXTURE_CUBE_MAP_POSITIVE_X + 6; ++target)
-        EXPECT_TRUE(recorder.Contains(Call::Call("glTexImage2D", target, 2, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, 1)))
+        EXPECT_TRUE(
+            recorder.Contains(Call::Call("glTexImage2D", target, 2, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, 1)))
             << target;
 }
 
