@@ -1,5 +1,6 @@
 #include "Render/OpenGLRender/OpenGLTexture.h"
 
+#include "Render/OpenGLRender/MipmapChain.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 
@@ -66,6 +67,19 @@ GLint WrapMode(u32 wrap)
 bool BuildsMipmaps(u32 mipMode)
 {
     return mipMode == 1 || mipMode == 2;
+}
+
+MipmapChain::Component ComponentOf(const OpenGLTexture::Format& format)
+{
+    switch (format.pixelType)
+    {
+    case GL_HALF_FLOAT_ARB:
+        return MipmapChain::Component::kHalfFloat;
+    case GL_FLOAT:
+        return MipmapChain::Component::kFloat;
+    default:
+        return MipmapChain::Component::kByte;
+    }
 }
 
 // More errors than this in a row means glGetError itself keeps failing.
@@ -205,7 +219,7 @@ bool OpenGLTexture::UploadImage2D(const BitmapData& image, GLenum faceTarget, u3
     const u32 storageWidth = static_cast<u32>(storageSize.x);
     const u32 storageHeight = static_cast<u32>(storageSize.y);
     const u32 rowLength = image.width * bytesPerPixel;
-    const void* data = image.pixels;
+    BitmapData levelZero = image;
     // The storage around a smaller image is zero, not whatever memory held.
     std::vector<u8> padded;
     if (image.width != storageWidth || image.height != storageHeight || image.rowBytes != rowLength)
@@ -215,16 +229,30 @@ bool OpenGLTexture::UploadImage2D(const BitmapData& image, GLenum faceTarget, u3
         for (u32 row = 0; row < image.height; ++row)
             std::memcpy(padded.data() + storageRow * row, image.pixels + static_cast<std::size_t>(image.rowBytes) * row,
                         rowLength);
-        data = padded.data();
+        levelZero.width = storageWidth;
+        levelZero.height = storageHeight;
+        levelZero.rowBytes = static_cast<u32>(storageRow);
+        levelZero.size = static_cast<u32>(padded.size());
+        levelZero.pixels = padded.data();
     }
-    const OpenGLDispatch& gl = GL();
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GL().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     DrainGLErrors();
-    // The driver builds the mipmaps from level 0.
-    if (BuildsMipmaps(mipMode))
-        gl.TexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
-    gl.TexImage2D(faceTarget, 0, internalFormat, static_cast<GLsizei>(storageWidth),
-                  static_cast<GLsizei>(storageHeight), 0, format.pixelFormat, format.pixelType, data);
+    if (!UploadLevel(faceTarget, 0, levelZero, internalFormat, format))
+        return false;
+    if (!BuildsMipmaps(mipMode))
+        return true;
+    const MipmapChain chain(levelZero, bytesPerPixel, ComponentOf(format));
+    for (u32 level = 1; level <= chain.GetLevelCount(); ++level)
+        if (!UploadLevel(faceTarget, level, chain.GetLevel(level), internalFormat, format))
+            return false;
+    return true;
+}
+
+bool OpenGLTexture::UploadLevel(GLenum faceTarget, u32 level, const BitmapData& pixels, GLint internalFormat,
+                                const Format& format)
+{
+    GL().TexImage2D(faceTarget, static_cast<GLint>(level), internalFormat, static_cast<GLsizei>(pixels.width),
+                    static_cast<GLsizei>(pixels.height), 0, format.pixelFormat, format.pixelType, pixels.pixels);
     return CheckGLError();
 }
 

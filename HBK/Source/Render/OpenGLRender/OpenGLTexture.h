@@ -61,8 +61,12 @@ protected:
     // The compressed internal format for the codes and mip modes that ask for one.
     GLint ChooseInternalFormat(const Format& format, u32 mipMode) const;
     void SetupTextureObject(float priority, u32 wrap, u32 mipMode, u32 filter);
+    // Level 0 at the storage size, and for the mip modes that build mipmaps
+    // every smaller level down to 1x1.
     bool UploadImage2D(const BitmapData& image, GLenum faceTarget, u32 mipMode, GLint internalFormat,
                        const Format& format);
+    bool UploadLevel(GLenum faceTarget, u32 level, const BitmapData& pixels, GLint internalFormat,
+                     const Format& format);
     bool AllocateImage2D(GLenum faceTarget, GLint internalFormat, GLenum pixelFormat, GLenum pixelType);
     // A colour texture of the storage size for a framebuffer; its name in `texture`
     // even when the driver refused the storage.

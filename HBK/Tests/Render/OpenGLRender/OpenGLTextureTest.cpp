@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,8 +95,10 @@ TEST_F(TextureTest, CompressionOnlyWithTheExtensionAndTheMipModesThatAskForIt)
         EXPECT_TRUE(recorder.Contains(
             Call::Call("glTexImage2D", GL_TEXTURE_2D, 0, internalFormat, 8, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, 1)))
             << mipMode;
-        EXPECT_EQ(recorder.Contains(Call::Call("glTexParameteri", GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE)),
-                  mipMode == 1 || mipMode == 2);
+        const std::string levelOne =
+            Call::Call("glTexImage2D", GL_TEXTURE_2D, 1, internalFormat, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, 1);
+        EXPECT_EQ(recorder.Contains(levelOne), mipMode == 1 || mipMode == 2)
+            << mipMode;
     }
     RecordedRenderer plain("GL_EXT_framebuffer_object");
     ASSERT_TRUE(plain.Make(ImageArgs(image, 0, 3)));
@@ -269,6 +274,108 @@ TEST_F(TextureTest, CubeAndVolumeTexturesUploadEveryFaceAndSlice)
     EXPECT_EQ(volumeTexture->GetStorageSize(), Vector2(4.0f, 4.0f));
     volume.depth = 4;
     EXPECT_FALSE(driver.Make(volume)) << "the image holds three slices only";
+}
+
+template <class Value>
+std::vector<u8> BytesOf(std::initializer_list<Value> values)
+{
+    std::vector<u8> bytes(values.size() * sizeof(Value));
+    std::memcpy(bytes.data(), std::data(values), bytes.size());
+    return bytes;
+}
+
+// Each level below the storage is uploaded by the texture itself, half the size
+// of the one above, every component the rounded mean of those it covers.
+TEST_F(TextureTest, MipmappedTexturesUploadEveryLevelTheyBuild)
+{
+    struct Level
+    {
+        GLsizei width;
+        GLsizei height;
+        std::vector<u8> pixels;
+    };
+    struct Case
+    {
+        const char* name;
+        u32 width;
+        u32 height;
+        u32 format;
+        u32 bytesPerPixel;
+        std::vector<u8> pixels;
+        GLenum pixelFormat;
+        GLenum pixelType;
+        GLint internalFormat;
+        std::vector<Level> levels;
+    };
+    const Case cases[] = {
+        {"four channels, halves round up, alpha like colour", 2, 2, 0x40000820u, 4,
+         {0, 10, 255, 0, 1, 10, 255, 255, 1, 11, 255, 255, 1, 11, 254, 255}, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA8,
+         {{1, 1, {1, 11, 255, 191}}}},
+        {"one channel, a column", 1, 4, 0x8u, 1, {0, 255, 100, 101}, GL_LUMINANCE, GL_UNSIGNED_BYTE, GL_LUMINANCE8,
+         {{1, 2, {128, 101}}, {1, 1, {115}}}},
+        {"three channels, padded to a power of two", 3, 1, 0x218u, 3, {30, 60, 90, 31, 61, 91, 200, 100, 50}, GL_RGB,
+         GL_UNSIGNED_BYTE, GL_RGB8, {{2, 1, {31, 61, 91, 100, 50, 25}}, {1, 1, {66, 56, 58}}}},
+        {"packed four channels, a row", 4, 1, 0x40000620u, 4, {0, 0, 0, 0, 2, 4, 6, 8, 10, 20, 30, 40, 11, 21, 31, 41},
+         GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGBA8,
+         {{2, 1, {1, 2, 3, 4, 11, 21, 31, 41}}, {1, 1, {6, 12, 17, 23}}}},
+        {"half floats round to even", 2, 1, 0x40000840u, 8,
+         BytesOf<u16>({0x3C00, 0x3C00, 0x3C01, 0xBC00, 0x4000, 0x3C01, 0x3C02, 0x3C00}), GL_RGBA, GL_HALF_FLOAT_ARB,
+         GL_RGBA16F_ARB, {{1, 1, BytesOf<u16>({0x3E00, 0x3C00, 0x3C02, 0x0000})}}},
+        {"floats", 1, 2, 0x260u, 12, BytesOf<float>({1.0f, -1.0f, 3e38f, 3.0f, 0.5f, 3e38f}), GL_RGB, GL_FLOAT,
+         GL_RGB32F_ARB, {{1, 1, BytesOf<float>({2.0f, -0.25f, 3e38f})}}},
+    };
+    for (const Case& test : cases)
+    {
+        TestImage image(test.width, test.height, test.format, test.bytesPerPixel);
+        ASSERT_EQ(image.pixels.size(), test.pixels.size()) << test.name;
+        image.pixels = test.pixels;
+        image.data.pixels = image.pixels.data();
+        recorder.ClearCalls();
+        const std::size_t uploadsBefore = recorder.GetUploads().size();
+        ASSERT_TRUE(driver.Make(ImageArgs(image, 0, 1))) << test.name;
+        EXPECT_EQ(recorder.CountCalls("glTexImage2D"), test.levels.size() + 1) << test.name;
+        const std::vector<std::vector<u8>>& uploads = recorder.GetUploads();
+        ASSERT_EQ(uploads.size(), uploadsBefore + test.levels.size() + 1) << test.name;
+        for (std::size_t level = 1; level <= test.levels.size(); ++level)
+        {
+            const Level& expected = test.levels[level - 1];
+            EXPECT_TRUE(recorder.Contains(Call::Call("glTexImage2D", GL_TEXTURE_2D, level, test.internalFormat,
+                                                     expected.width, expected.height, 0, test.pixelFormat,
+                                                     test.pixelType, 1)))
+                << test.name << " level " << level;
+            EXPECT_EQ(uploads[uploadsBefore + level], expected.pixels) << test.name << " level " << level;
+        }
+        EXPECT_EQ(recorder.CountCalls("glGenerateMipmapEXT"), 0u) << test.name;
+        EXPECT_FALSE(recorder.Contains(Call::Call("glTexParameteri", GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE)))
+            << test.name;
+    }
+}
+
+TEST_F(TextureTest, EveryCubeFaceGetsItsOwnLevels)
+{
+    TestImage face(4, 4, 0x40000220u, 4);
+    Texture::CreateArgsCube cube;
+    cube.mipMode = 2;
+    for (BitmapData& data : cube.faces)
+        data = face.data;
+    ASSERT_TRUE(driver.Make(cube));
+    EXPECT_EQ(recorder.CountCalls("glTexImage2D"), 6u * 3u);
+    for (GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X; target < GL_TEXTURE_CUBE_MAP_POSITIVE_X + 6; ++target)
+        EXPECT_TRUE(
+            recorder.Contains(Call::Call("glTexImage2D", target, 2, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, 1)))
+            << target;
+}
+
+// A level the driver refuses leaves the texture incomplete, which samples black.
+TEST_F(TextureTest, ADriverErrorOnASmallerLevelFailsCreation)
+{
+    TestImage image(4, 4, 0x40000220u, 4);
+    recorder.QueueError(GL_NO_ERROR);
+    recorder.QueueError(GL_NO_ERROR);
+    recorder.QueueError(GL_OUT_OF_MEMORY);
+    EXPECT_FALSE(driver.Make(ImageArgs(image, 0, 1)));
+    EXPECT_EQ(recorder.CountCalls("glTexImage2D"), 2u) << "nothing is uploaded after the refused level";
+    EXPECT_EQ(recorder.CountCalls("glDeleteTextures"), 1u);
 }
 
 } // namespace

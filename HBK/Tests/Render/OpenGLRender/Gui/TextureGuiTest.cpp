@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <typeinfo>
 #include <vector>
 
@@ -186,6 +187,62 @@ TEST_F(TextureGuiTest, TextOnTheDejaVuFontsBecomesATextureWithReadableGlyphs)
     EXPECT_GT(covered, total / 10);
     EXPECT_LT(covered, total * 7 / 10);
     EXPECT_GT(solid, 30u);
+}
+
+// A texture of one-pixel stripes drawn at a sixteenth of its size shows their
+// mean, which only its smaller levels hold; a texture missing them samples as
+// if untextured.
+TEST_F(TextureGuiTest, AMipmappedTextureDrawnSmallShowsTheMeanOfItsStripes)
+{
+    constexpr u32 kSide = 64;
+    std::vector<u8> pixels(kSide * kSide * 4, 0xFF);
+    for (u32 pixel = 0; pixel < kSide * kSide; pixel += 2)
+        std::fill_n(pixels.begin() + pixel * 4, 3, u8{0});
+    Texture::CreateArgs2D args;
+    args.mipMode = 1;
+    args.filter = 1;
+    args.image.width = kSide;
+    args.image.height = kSide;
+    args.image.format = 0x40000820u;
+    args.image.rowBytes = kSide * 4;
+    args.image.size = static_cast<u32>(pixels.size());
+    args.image.pixels = pixels.data();
+    RefPointer<Texture> texture = Make(args);
+    ASSERT_TRUE(texture);
+
+    const OpenGLDispatch& gl = render->GetDispatch();
+    gl.Viewport(0, 0, 64, 64);
+    gl.ClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    for (const GLenum capability : {GL_LIGHTING, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_ALPHA_TEST})
+        gl.Disable(capability);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, texture->GetHandle(0));
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // Four pixels square in the lower left corner.
+    const GLfloat corners[] = {-1.0f, -1.0f, -0.875f, -1.0f, -0.875f, -0.875f, -1.0f, -0.875f};
+    const GLfloat coordinates[] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, 0, corners);
+    gl.TexCoordPointer(2, GL_FLOAT, 0, coordinates);
+    gl.DrawArrays(GL_QUADS, 0, 4);
+    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.Disable(GL_TEXTURE_2D);
+
+    std::vector<u8> drawn(4 * 4 * 4);
+    gl.ReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    EXPECT_EQ(Error(), static_cast<GLenum>(GL_NO_ERROR));
+    for (u32 pixel = 0; pixel < 16; ++pixel)
+        for (u32 component = 0; component < 3; ++component)
+            EXPECT_NEAR(drawn[pixel * 4 + component], 128, 2) << "pixel " << pixel << " component " << component;
 }
 
 } // namespace
