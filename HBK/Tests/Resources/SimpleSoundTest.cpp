@@ -24,6 +24,7 @@ std::vector<u8> WaveFile(u32 milliseconds)
     const u32 samples = rate * milliseconds / 1000;
     const u32 dataBytes = samples * 2;
     std::vector<u8> out;
+    out.reserve(44 + dataBytes);
     auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
     auto put = [&](u32 value, u32 bytes) {
         for (u32 i = 0; i < bytes; ++i)
