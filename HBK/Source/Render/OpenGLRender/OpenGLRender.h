@@ -212,9 +212,9 @@ private:
     void SwitchRenderTarget(Texture* target);
     // Waits at most this long for an occlusion query's answer.
     static constexpr u32 kOcclusionWaitMilliseconds = 2000;
-    // 20,000 triangles: llvmpipe bins a slice in a few megabytes, where a whole frame of a
+    // 8,000 triangles: llvmpipe bins a slice in a few megabytes, where a whole frame of a
     // 10,000-brick model took some 70 MB.
-    static constexpr u64 kIndicesPerFlushedSlice = 60000;
+    static constexpr u64 kIndicesPerFlushedSlice = 24000;
 
     u32 compatibilityModeLevel;
     OpenGLDispatch gl;

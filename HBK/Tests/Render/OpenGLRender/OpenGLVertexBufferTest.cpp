@@ -501,7 +501,7 @@ TEST_F(VertexBufferTest, TheClientCopyStaysWhereOnlyItHoldsTheData)
 } // namespace
 
 // A software rasterizer keeps every triangle of a frame in memory until the frame is flushed:
-// there a large model's drawing is passed on every 60,000 indices, short or long; a graphics
+// there a large model's drawing is passed on every 24,000 indices, short or long; a graphics
 // card is never flushed in the middle of a frame.
 TEST(VertexBufferFlushTest, ASoftwareRasterizerIsFlushedEverySliceOfIndices)
 {
@@ -512,8 +512,8 @@ TEST(VertexBufferFlushTest, ASoftwareRasterizerIsFlushedEverySliceOfIndices)
         u32 expectedFlushes;
     };
     const Case cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, 2},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", false, 2},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, 4},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false, 4},
         {"Some Graphics Card", true, 0},
         {"Some Graphics Card", false, 0},
     };
@@ -525,21 +525,21 @@ TEST(VertexBufferFlushTest, ASoftwareRasterizerIsFlushedEverySliceOfIndices)
         recorder.SetString(GL_RENDERER, c.renderer);
         RefPointer<OpenGLRender> render(new OpenGLRender(0, recorder.GetDispatch()));
         ASSERT_TRUE(render->Initialize());
-        VertexBuffer::CreateArgs args = Args(10000, 30000, false, true);
+        VertexBuffer::CreateArgs args = Args(10000, 10000, false, true);
         args.clientCopy = false;
         args.shortIndices = c.shortIndices;
         RefPointer<VertexBuffer> buffer = render->GetObjectFactory()->Make<VertexBuffer>(&args);
         ASSERT_EQ(KindOf(buffer), Kind::BufferObjects);
-        const std::vector<u32> indices(30000, 0);
-        ASSERT_TRUE(buffer->SetIndices(indices.data(), 0, 30000, 0));
+        const std::vector<u32> indices(10000, 0);
+        ASSERT_TRUE(buffer->SetIndices(indices.data(), 0, 10000, 0));
         recorder.ClearCalls();
-        // 150,000 indices: two full slices and a part of the third.
-        for (int draw = 0; draw < 5; ++draw)
+        // 120,000 indices in draws of 10,000: a slice is full after every third draw.
+        for (int draw = 0; draw < 12; ++draw)
         {
             render->SetVertexBuffer(buffer.Get());
             render->DrawVertexBuffer();
         }
-        EXPECT_EQ(recorder.CountCalls("glDrawElements"), 5u) << c.renderer;
+        EXPECT_EQ(recorder.CountCalls("glDrawElements"), 12u) << c.renderer;
         EXPECT_EQ(recorder.CountCalls("glFlush"), c.expectedFlushes) << c.renderer << " short " << c.shortIndices;
         buffer = nullptr;
         render->Shutdown();
