@@ -94,17 +94,38 @@ Texture* ImageLoader::GetImage(const String& name, Rect& subRect)
     return image->texture.Get();
 }
 
+bool ImageLoader::PathOf(const String& file, Path& path)
+{
+    const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(AssetsFolder, true);
+    if (!assets)
+        return false;
+    path.SetFromElement(assets.Get());
+    return path.Append(file);
+}
+
+BasicArray<Path> ImageLoader::GetImageFilePaths() const
+{
+    BasicArray<Path> paths;
+    BasicArray<String> files;
+    for (const auto& [name, image] : images)
+    {
+        if (files.Contains(image.file))
+            continue;
+        files.Append(image.file);
+        Path path;
+        if (PathOf(image.file, path))
+            paths.Append(path);
+    }
+    return paths;
+}
+
 RefPointer<Texture> ImageLoader::LoadTexture(const String& file) const
 {
     if (!render || !render->GetObjectFactory())
         return RefPointer<Texture>();
-    const RefPointer<Directory> assets = Platform::Get().GetSpecialDirectory(AssetsFolder, true);
-    if (!assets)
-        return RefPointer<Texture>();
     Texture::LoadArgs2D args;
     args.create.alphaMode = PictureAlphaMode;
-    args.path.SetFromElement(assets.Get());
-    if (!args.path.Append(file))
+    if (!PathOf(file, args.path))
         return RefPointer<Texture>();
     return render->GetObjectFactory()->Make<Texture>(&args);
 }

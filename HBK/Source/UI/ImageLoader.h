@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/BasicArray.h"
 #include "Base/BasicMap.h"
 #include "Base/Geometry/Rect.h"
 #include "Base/Less.h"
@@ -8,10 +9,10 @@
 #include "Base/String.h"
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/Texture.h"
+#include "Storage/Path.h"
 
 namespace VARO {
 
-class Path;
 class XMLDOMNode;
 
 // The catalogue of named skin pictures: each name ("KIVgraphics01.templatebox")
@@ -47,9 +48,12 @@ public:
     Texture* GetImage(const String& name, Rect& subRect);
 
     const BasicMap<String, Image, Less<String>>& GetImages() const { return images; }
+    // Every picture file the catalogue names, once each, where its textures are loaded from.
+    BasicArray<Path> GetImageFilePaths() const;
 
 private:
     static Rect ReadRectangle(const XMLDOMNode* node);
+    static bool PathOf(const String& file, Path& path);
     RefPointer<Texture> LoadTexture(const String& file) const;
 
     RefPointer<Render> render;

@@ -4,6 +4,7 @@
 #include "Base/SharedMutex.h"
 #include "Base/TraceHook.h"
 #include "Platform/Qt/ImageDecoder.h"
+#include "Render/OpenGLRender/ImageFilePrefetch.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
 #include "Render/OpenGLRender/OpenGLTexture2D.h"
 #include "Render/OpenGLRender/OpenGLTexture2DDepthBuffer.h"
@@ -13,19 +14,17 @@
 #include "Render/OpenGLRender/OpenGLTextureCube.h"
 #include "Render/OpenGLRender/OpenGLTextureCubeMutable.h"
 #include "Render/OpenGLRender/OpenGLTexture3D.h"
-#include "Storage/File.h"
 
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace VARO {
 
 namespace {
 
 constexpr u32 kFormatBGRA = 0x40000220u;
-// Image files larger than this are not read into memory at all.
-constexpr u64 kMaximumFileSize = 64u << 20;
 
 bool SameSize(const Vector2& a, const Vector2& b)
 {
@@ -121,26 +120,19 @@ Object* OpenGLTextureFactory::Create(ObjectFactoryArgs* args)
 
 bool OpenGLTextureFactory::Decode(const Path& path, u32& width, u32& height, BasicArray<u8>& pixels)
 {
-    RefPointer<File> file = path.OpenFile(ModeRead | ModeShareRead, false);
-    if (!file)
-        return false;
-    const u64 fileSize = file->GetSize();
-    if (fileSize == 0 || fileSize > kMaximumFileSize)
-        return false;
-    BasicArray<u8> bytes;
-    bytes.Resize(static_cast<u32>(fileSize));
-    u64 done = 0;
-    if (!file->Read(fileSize, bytes.GetData(), &done) || done != fileSize)
-        return false;
-    const ImageDecoder::Result result =
-        ImageDecoder::Decode(bytes.GetData(), bytes.GetSize(), kMaximumImageSide, width, height, pixels);
-    if (result == ImageDecoder::kTooLarge)
+    ImageFilePrefetch::Decoded decoded;
+    if (!ImageFilePrefetch::Get().Take(path, decoded))
+        decoded = ImageFilePrefetch::DecodeFile(path, kMaximumImageSide);
+    if (decoded.result == ImageDecoder::kTooLarge)
     {
         String line("Images should not be larger than 1024 pixels: ");
         line += Platform::PathToNativePath(path.GetString(true));
         Trace(line, true);
     }
-    return result == ImageDecoder::kDecoded;
+    width = decoded.width;
+    height = decoded.height;
+    pixels = std::move(decoded.pixels);
+    return decoded.result == ImageDecoder::kDecoded;
 }
 
 Object* OpenGLTextureFactory::Load(const Texture::LoadArgs2D& args)

@@ -2,6 +2,7 @@
 
 #include "Base/TraceHook.h"
 #include "Storage/Directory.h"
+#include "Render/OpenGLRender/ImageFilePrefetch.h"
 #include "Storage/File.h"
 #include "Storage/MemoryStorageFactory.h"
 #include "Storage/RegisterStorageFactories.h"
@@ -215,6 +216,68 @@ TEST_F(TextureFactoryTest, MakingATextureLeavesTheTexturesBoundOnEveryUnit)
         // The next bind on unit 6 comes from the renderer, which must still be right.
         EXPECT_EQ(driver.render->GetTexture(6), onUnitSix.Get()) << c.what;
     }
+}
+
+// Files decoded ahead are handed out once, with the pixels a decoding on the spot gives;
+// a prefetched file the factory loads is taken from the prefetch, an oversized one still
+// gets its trace line, and what nobody asked for goes with Clear.
+TEST_F(TextureFactoryTest, PrefetchedImagesAreHandedOutOnceAsDecodedOnTheSpot)
+{
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixelColor(x, y, QColor(40 * x, 90 * y, 200, 128 + 60 * y));
+    Write("picture.png", EncodePNG(picture));
+    Write("loaded.png", PlainPNG(20, 10));
+    Write("wide.png", PlainPNG(1025, 10));
+    Write("broken.png", QByteArray("not an image at all"));
+    BasicArray<Path> files;
+    for (const char* name : {"picture.png", "loaded.png", "wide.png", "broken.png", "missing.png"})
+        files.Append(Load(name).path);
+    ImageFilePrefetch prefetch;
+    prefetch.Start(files, OpenGLTextureFactory::kMaximumImageSide);
+    EXPECT_EQ(prefetch.GetWaitingCount(), 5u);
+
+    ImageFilePrefetch::Decoded taken;
+    ASSERT_TRUE(prefetch.Take(Load("picture.png").path, taken));
+    const ImageFilePrefetch::Decoded onTheSpot =
+        ImageFilePrefetch::DecodeFile(Load("picture.png").path, OpenGLTextureFactory::kMaximumImageSide);
+    EXPECT_EQ(taken.result, ImageDecoder::kDecoded);
+    EXPECT_EQ(taken.width, 3u);
+    EXPECT_EQ(taken.height, 2u);
+    EXPECT_TRUE(taken.pixels == onTheSpot.pixels);
+    EXPECT_FALSE(prefetch.Take(Load("picture.png").path, taken)) << "an image is handed out once";
+    EXPECT_FALSE(prefetch.Take(Load("other.png").path, taken));
+
+    struct Case
+    {
+        const char* name;
+        ImageDecoder::Result result;
+    };
+    for (const Case& c : {Case{"wide.png", ImageDecoder::kTooLarge}, Case{"broken.png", ImageDecoder::kNotAnImage},
+                          Case{"missing.png", ImageDecoder::kNotAnImage}})
+    {
+        ASSERT_TRUE(prefetch.Take(Load(c.name).path, taken)) << c.name;
+        EXPECT_EQ(taken.result, c.result) << c.name;
+    }
+    EXPECT_EQ(prefetch.GetWaitingCount(), 1u);
+    prefetch.Clear();
+    EXPECT_EQ(prefetch.GetWaitingCount(), 0u);
+
+    // The factory takes what the program's prefetch holds.
+    ImageFilePrefetch::Get().Start(files, OpenGLTextureFactory::kMaximumImageSide);
+    const u32 savedFlags = GetTraceFlags();
+    SetTraceFlags(kTraceKeepLines);
+    const u32 start = GetTraceLog().GetLength();
+    RefPointer<Texture> loaded = driver.Make(Load("loaded.png"));
+    EXPECT_FALSE(driver.Make(Load("wide.png")));
+    const std::string log = GetTraceLog().SubString(start).ToUTF8().GetData();
+    SetTraceFlags(savedFlags);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetSize(), Vector2(20.0f, 10.0f));
+    EXPECT_NE(log.find("wide.png"), std::string::npos) << log;
+    EXPECT_EQ(ImageFilePrefetch::Get().GetWaitingCount(), 3u);
+    ImageFilePrefetch::Get().Clear();
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "Platform/Qt/SpecialDirectories.h"
 #include "Render/OpenGLRender/CompatibilityModeLevel.h"
 #include "Render/OpenGLRender/GraphicsCrashMarker.h"
+#include "Render/OpenGLRender/ImageFilePrefetch.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/OpenGLTextureFactory.h"
 #include "Resources/LocalizedString.h"
 #include "Storage/Directory.h"
 #include "Storage/MacOSXDirectory.h"
@@ -107,6 +109,18 @@ bool ApplyMainWindowStyle(Window& window, WindowStyle& style)
 bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& render,
                       RefPointer<RenderControlManager>& controlManager)
 {
+    // The skin's pictures are decoded while the window and its OpenGL context are made.
+    ImageLoader* images = ImageLoaderInstantiator::Get();
+    const RefPointer<Directory> assets = SpecialDirectories::Get().GetSpecialDirectory(kWindowAssetFolder, true);
+    if (!assets)
+        return Fail(17, "Could not open Assets directory");
+    Path imageList;
+    imageList.SetFromElement(assets.Get());
+    imageList.Append(String("Graphics/imagedescriptions.xml"));
+    if (!images->LoadImageList(imageList))
+        return Fail(2, "Could not load image descriptions");
+    ImageFilePrefetch::Get().Start(images->GetImageFilePaths(), OpenGLTextureFactory::kMaximumImageSide);
+
     window = new KIVWindow(ReadCompatibilityModeLevel());
     WindowStyle style;
     GetMainWindowStyle(style);
@@ -126,16 +140,7 @@ bool CreateMainWindow(RefPointer<KIVWindow>& window, RefPointer<OpenGLRender>& r
     render->SetContextActivator([drawn] { return drawn->MakeRenderContextCurrent(); });
     render->OnResize(window->GetStyle().size, window->GetContentSize());
 
-    ImageLoader* images = ImageLoaderInstantiator::Get();
     images->SetRender(render.Get());
-    const RefPointer<Directory> assets = SpecialDirectories::Get().GetSpecialDirectory(kWindowAssetFolder, true);
-    if (!assets)
-        return Fail(17, "Could not open Assets directory");
-    Path imageList;
-    imageList.SetFromElement(assets.Get());
-    imageList.Append(String("Graphics/imagedescriptions.xml"));
-    if (!images->LoadImageList(imageList))
-        return Fail(2, "Could not load image descriptions");
 
     controlManager = new RenderControlManager(window.Get(), render.Get());
     if (!controlManager->Initialize())
