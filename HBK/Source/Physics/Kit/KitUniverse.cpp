@@ -17,13 +17,13 @@ namespace VARO {
 namespace {
 
 // Bullet's pools hold 4,096 manifolds and algorithms by default, written through when
-// made: 6 MB for every scene in double precision. Probes free theirs as they go, and a
-// pool that runs out takes more from the heap.
+// made: 6 MB for every scene in double precision, and the program keeps several scenes.
+// Probes free theirs as they go, and a pool that runs out takes more from the heap.
 btDefaultCollisionConstructionInfo SmallPools()
 {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
     return info;
 }
 
