@@ -44,6 +44,10 @@ void SimpleSoundMixer::StartOpening()
 {
     if (attempted || opening != nullptr)
         return;
+    // SDL's start connects to the session bus, which may start one in a child process: a
+    // fork that belongs on the main thread, not on one that forks while others allocate.
+    if (SDL_InitSubSystem(0) != 0)
+        return;
     // Without a thread the device opens on first use, as it would without this call.
     opening = SDL_CreateThread(&SimpleSoundMixer::OpenOnThread, "sound device", this);
     if (opening == nullptr)
