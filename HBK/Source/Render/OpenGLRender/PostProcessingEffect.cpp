@@ -76,6 +76,32 @@ void PostProcessingEffect::BeginScene(const Color& clearColor)
     render->Clear(VARO::Render::kClearColor | VARO::Render::kClearDepth | VARO::Render::kClearStencil);
 }
 
+bool PostProcessingEffect::PrepareShaders()
+{
+    if (!shadersTried)
+    {
+        shadersTried = true;
+        shadersReady = LoadShaders();
+    }
+    return shadersReady;
+}
+
+bool PostProcessingEffect::HasShaderFiles() const
+{
+    for (const ShaderFile& file : GetShaderFiles())
+    {
+        Directory* directory = file.fromRoundEdgeDirectory ? roundEdgeShaderDirectory.Get() : shaderDirectory;
+        if (!directory || !directory->FileExists(String(file.name)))
+            return false;
+    }
+    return true;
+}
+
+PostProcessingEffect::ShaderFile PostProcessingEffect::GetNormalsShaderFile() const
+{
+    return roundEdges ? ShaderFile{"RENormals.sh", true} : ShaderFile{"Normals.sh", false};
+}
+
 RefPointer<Shader> PostProcessingEffect::LoadShader(const String& fileName, Shader* current,
                                                     bool fromRoundEdgeDirectory)
 {
@@ -125,6 +151,15 @@ RefPointer<Texture> PostProcessingEffect::MakeTarget(const Vector2& size, u32 fo
 
 bool PostProcessingEffect::MakeSceneTarget(const Vector2& targetSize)
 {
+    if (!PrepareShaders())
+    {
+        ReleaseRenderTargets();
+        String line("PostProcessingEffect: ");
+        line.Append(GetName());
+        line.Append(String(" has no shaders and draws nothing"));
+        Trace(line);
+        return false;
+    }
     sceneTarget = MakeTarget(targetSize, kColorTargetFormat);
     if (sceneTarget)
         return true;
@@ -173,8 +208,8 @@ RefPointer<Texture> PostProcessingEffect::LoadRandomVectorTexture()
 bool PostProcessingEffect::LoadNormalsShader(RefPointer<Shader>& normalsShader,
                                              RefPointer<Material>& normalsMaterial)
 {
-    normalsShader =
-        LoadShader(String(roundEdges ? "RENormals.sh" : "Normals.sh"), normalsShader.Get(), roundEdges);
+    const ShaderFile file = GetNormalsShaderFile();
+    normalsShader = LoadShader(String(file.name), normalsShader.Get(), file.fromRoundEdgeDirectory);
     if (!normalsShader)
         return false;
     if (roundEdges)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/BasicArray.h"
 #include "Base/Color.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Rect.h"
@@ -24,7 +25,9 @@ class RenderQueue;
 // A screen-space effect of the building view: the view draws its scene into the
 // effect's scene target (BeginScene), then the effect composes the picture into the
 // view's own target (Render). Each effect owns its render targets, a screen quad and
-// its shaders.
+// its shaders. Initialize only checks that the shader files are there; they are
+// compiled when the effect is first sized or prepared, so that effects nobody chooses
+// cost no start-up time.
 class PostProcessingEffect : public Object
 {
 public:
@@ -36,7 +39,8 @@ public:
 
     // Makes the quad; false when the renderer makes none.
     virtual bool Initialize();
-    // (Re)makes the render targets at targetSize and maps the quad onto viewSize of them.
+    // (Re)makes the render targets at targetSize and maps the quad onto viewSize of them;
+    // the first call loads the shaders, and without them the effect draws nothing.
     virtual void Resize(const Vector2& viewSize, const Vector2& targetSize);
     virtual void ReleaseRenderTargets();
     virtual void BeginScene(const Color& clearColor);
@@ -50,6 +54,10 @@ public:
     // Loads the shader files again; a failed reload keeps what was loaded before.
     virtual bool LoadShaders() = 0;
     virtual String GetName() const = 0;
+
+    // Loads the shaders unless an earlier call did; false when they could not be made
+    // (the shader factory has said why), also on every later call.
+    bool PrepareShaders();
 
     // Whether the view must draw its scene through BeginScene and Render: only when
     // the effect has every render target it needs.
@@ -68,6 +76,13 @@ public:
     void SetQuadTextureCoordinates(const Rect& rect);
 
 protected:
+    // A shader-pair file that LoadShaders reads.
+    struct ShaderFile
+    {
+        const char* name = nullptr;
+        bool fromRoundEdgeDirectory = false;
+    };
+
     // The pixel format of floating-point targets: four channels of half floats.
     static constexpr u32 FloatTargetFormat = 0x40000440u;
 
@@ -80,11 +95,18 @@ protected:
         Matrix3D view;
     };
 
+    // Every file LoadShaders reads, in its order.
+    virtual BasicArray<ShaderFile> GetShaderFiles() const { return BasicArray<ShaderFile>(); }
+    // Whether every file of GetShaderFiles is in its folder.
+    bool HasShaderFiles() const;
+    // "Normals.sh", or "RENormals.sh" of the round-edge folder for round-edge bricks.
+    ShaderFile GetNormalsShaderFile() const;
+
     // A target of the given pixel format, sharing the depth buffer of its size; null
     // when it cannot be made.
     RefPointer<Texture> MakeTarget(const Vector2& size, u32 format);
-    // Makes the scene target; false (with a trace line and nothing held) when it
-    // cannot be made.
+    // Makes the scene target after loading the shaders where that is still to do;
+    // false (with a trace line and nothing held) when either cannot be made.
     bool MakeSceneTarget(const Vector2& targetSize);
     // Drops every target and writes a trace line, so that a half-made effect never draws.
     void DropTargets(const char* what);
@@ -108,6 +130,10 @@ protected:
     RefPointer<Texture> sceneTarget;
     RefPointer<VertexBuffer> quad;
     bool roundEdges = false;
+
+private:
+    bool shadersTried = false;
+    bool shadersReady = false;
 };
 
 } // namespace VARO

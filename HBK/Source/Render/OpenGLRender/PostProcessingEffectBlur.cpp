@@ -6,14 +6,25 @@
 
 namespace VARO {
 
+namespace {
+
+constexpr const char* kDownSamplingShader = "DownSamplingShader.sh";
+
+} // namespace
+
 bool PostProcessingEffectBlur::Initialize()
 {
-    return PostProcessingEffect::Initialize() && LoadShaders();
+    return PostProcessingEffect::Initialize() && HasShaderFiles();
+}
+
+BasicArray<PostProcessingEffect::ShaderFile> PostProcessingEffectBlur::GetShaderFiles() const
+{
+    return {ShaderFile{kDownSamplingShader, false}};
 }
 
 bool PostProcessingEffectBlur::LoadShaders()
 {
-    downSamplingShader = LoadShader(String("DownSamplingShader.sh"), downSamplingShader.Get(), false);
+    downSamplingShader = LoadShader(String(kDownSamplingShader), downSamplingShader.Get(), false);
     if (!downSamplingShader)
         return false;
     downSamplingShader->SetInt(AString("high_res_texture"), 0, false);

@@ -21,6 +21,9 @@ public:
 
     Shader* GetDownSamplingShader() const { return downSamplingShader.Get(); }
 
+protected:
+    BasicArray<ShaderFile> GetShaderFiles() const override;
+
 private:
     RefPointer<Shader> downSamplingShader;
 };

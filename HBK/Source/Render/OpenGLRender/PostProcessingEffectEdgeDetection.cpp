@@ -8,7 +8,7 @@ namespace VARO {
 
 bool PostProcessingEffectEdgeDetection::LoadViewShader()
 {
-    edgeShader = LoadShader(String("EdgeDetection.sh"), edgeShader.Get(), false);
+    edgeShader = LoadShader(String(GetViewShaderFile()), edgeShader.Get(), false);
     if (!edgeShader)
         return false;
     edgeShader->SetInt(AString("NormalMap"), 0, false);

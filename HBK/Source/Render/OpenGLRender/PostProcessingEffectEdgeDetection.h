@@ -15,6 +15,7 @@ public:
     Shader* GetEdgeShader() const { return edgeShader.Get(); }
 
 protected:
+    const char* GetViewShaderFile() const override { return "EdgeDetection.sh"; }
     bool LoadViewShader() override;
     bool HasViewShader() const override { return edgeShader.Get() != nullptr; }
     void DrawView(Texture* target) override;

@@ -8,7 +8,12 @@ namespace VARO {
 
 bool PostProcessingEffectNormalsView::Initialize()
 {
-    return PostProcessingEffect::Initialize() && LoadShaders();
+    return PostProcessingEffect::Initialize() && HasShaderFiles();
+}
+
+BasicArray<PostProcessingEffect::ShaderFile> PostProcessingEffectNormalsView::GetShaderFiles() const
+{
+    return {GetNormalsShaderFile(), ShaderFile{GetViewShaderFile(), false}};
 }
 
 bool PostProcessingEffectNormalsView::LoadShaders()

@@ -26,6 +26,9 @@ public:
     Texture* GetNormalsTarget() const { return normalsTarget.Get(); }
 
 protected:
+    BasicArray<ShaderFile> GetShaderFiles() const override;
+    // The file of the screen pass's own shader, in the shader folder.
+    virtual const char* GetViewShaderFile() const = 0;
     // The screen pass's own shader; false when it cannot be loaded.
     virtual bool LoadViewShader() = 0;
     virtual bool HasViewShader() const = 0;

@@ -5,9 +5,20 @@
 
 namespace VARO {
 
+namespace {
+
+constexpr const char* kAmbientOcclusionShader = "ssao.sh";
+
+} // namespace
+
 bool PostProcessingEffectSSAO::LoadShaders()
 {
-    return LoadOcclusionShaders("ssao.sh", {"ScreenMap", "RandomMap", "DepthMap"});
+    return LoadOcclusionShaders(kAmbientOcclusionShader, {"ScreenMap", "RandomMap", "DepthMap"});
+}
+
+BasicArray<PostProcessingEffect::ShaderFile> PostProcessingEffectSSAO::GetShaderFiles() const
+{
+    return OcclusionShaderFiles(kAmbientOcclusionShader);
 }
 
 void PostProcessingEffectSSAO::Render(const Vector2&, RenderQueue*, Texture* target,

@@ -18,6 +18,9 @@ public:
                 float aspect, float nearDistance, float farDistance) override;
     bool LoadShaders() override;
     String GetName() const override;
+
+protected:
+    BasicArray<ShaderFile> GetShaderFiles() const override;
 };
 
 } // namespace VARO

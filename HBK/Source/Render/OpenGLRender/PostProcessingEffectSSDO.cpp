@@ -11,6 +11,8 @@ namespace VARO {
 
 namespace {
 
+constexpr const char* kDirectionalOcclusionShader = "ssdo.sh";
+
 void SetLightDirection(Shader* shader, const char* name, const VARO::Render::Light* light)
 {
     const Vector3 direction = light ? light->direction : Vector3();
@@ -23,7 +25,16 @@ bool PostProcessingEffectSSDO::LoadShaders()
 {
     if (!LoadNormalsShader(normalsShader, normalsMaterial))
         return false;
-    return LoadOcclusionShaders("ssdo.sh", {"ScreenMap", "RandomMap", "DepthMap", "NormalMap"});
+    return LoadOcclusionShaders(kDirectionalOcclusionShader,
+                                {"ScreenMap", "RandomMap", "DepthMap", "NormalMap"});
+}
+
+BasicArray<PostProcessingEffect::ShaderFile> PostProcessingEffectSSDO::GetShaderFiles() const
+{
+    BasicArray<ShaderFile> files{GetNormalsShaderFile()};
+    for (const ShaderFile& file : OcclusionShaderFiles(kDirectionalOcclusionShader))
+        files.Append(file);
+    return files;
 }
 
 const char* PostProcessingEffectSSDO::MakeExtraTargets(const Vector2& targetSize)

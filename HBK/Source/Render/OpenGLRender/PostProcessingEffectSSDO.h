@@ -27,6 +27,7 @@ public:
     Texture* GetNormalsTarget() const { return normalsTarget.Get(); }
 
 protected:
+    BasicArray<ShaderFile> GetShaderFiles() const override;
     const char* MakeExtraTargets(const Vector2& targetSize) override;
 
 private:

@@ -8,7 +8,7 @@ namespace VARO {
 
 bool PostProcessingEffectSceneNormals::LoadViewShader()
 {
-    screenTextureShader = LoadShader(String("RenderScreenSizedTexture.sh"), screenTextureShader.Get(), false);
+    screenTextureShader = LoadShader(String(GetViewShaderFile()), screenTextureShader.Get(), false);
     if (!screenTextureShader)
         return false;
     screenTextureShader->SetInt(AString("TexMap"), 0, false);

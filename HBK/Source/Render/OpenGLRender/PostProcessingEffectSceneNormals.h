@@ -14,6 +14,7 @@ public:
     Shader* GetScreenTextureShader() const { return screenTextureShader.Get(); }
 
 protected:
+    const char* GetViewShaderFile() const override { return "RenderScreenSizedTexture.sh"; }
     bool LoadViewShader() override;
     bool HasViewShader() const override { return screenTextureShader.Get() != nullptr; }
     void DrawView(Texture* target) override;

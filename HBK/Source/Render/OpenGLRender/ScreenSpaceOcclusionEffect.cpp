@@ -9,12 +9,13 @@ namespace VARO {
 namespace {
 
 constexpr u32 kColorTargetFormat = 0x40000420u;
+constexpr const char* kOcclusionBlurShader = "blur.sh";
 
 } // namespace
 
 bool ScreenSpaceOcclusionEffect::Initialize()
 {
-    if (!PostProcessingEffect::Initialize() || !LoadShaders())
+    if (!PostProcessingEffect::Initialize() || !HasShaderFiles())
         return false;
     randomVectorTexture = LoadRandomVectorTexture();
     if (!randomVectorTexture)
@@ -23,13 +24,19 @@ bool ScreenSpaceOcclusionEffect::Initialize()
     return true;
 }
 
+BasicArray<PostProcessingEffect::ShaderFile>
+ScreenSpaceOcclusionEffect::OcclusionShaderFiles(const char* occlusionFile)
+{
+    return {ShaderFile{occlusionFile, false}, ShaderFile{kOcclusionBlurShader, false}};
+}
+
 bool ScreenSpaceOcclusionEffect::LoadOcclusionShaders(const char* occlusionFile,
                                                       std::initializer_list<const char*> occlusionMaps)
 {
     occlusionShader = LoadShader(String(occlusionFile), occlusionShader.Get(), false);
     if (!occlusionShader)
         return false;
-    blurShader = LoadShader(String("blur.sh"), blurShader.Get(), false);
+    blurShader = LoadShader(String(kOcclusionBlurShader), blurShader.Get(), false);
     if (!blurShader)
     {
         occlusionShader = nullptr;

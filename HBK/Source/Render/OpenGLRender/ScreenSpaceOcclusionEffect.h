@@ -24,6 +24,8 @@ public:
     Texture* GetOcclusionTarget() const { return occlusionTarget.Get(); }
 
 protected:
+    // The occlusion shader's file and the blur's.
+    static BasicArray<ShaderFile> OcclusionShaderFiles(const char* occlusionFile);
     // Loads the occlusion shader from `occlusionFile` and the blur; the occlusion
     // shader's `occlusionMaps` take texture units 0, 1, … in order. A failed load
     // keeps neither new shader.

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,35 @@ TEST_F(PostProcessorTest, AnEffectWithoutItsShaderIsLeftOutWithATraceLine)
     EXPECT_NE(trace.Text().find("Edge detection could not be made"), std::string::npos) << trace.Text();
 }
 
+TEST_F(PostProcessorTest, EachEffectBuildsItsShadersWhenFirstSizedAndNoneBefore)
+{
+    RefPointer<PostProcessor> processor = Make<PostProcessor>(render.Get());
+    ASSERT_TRUE(processor->Initialize(false));
+    EXPECT_TRUE(recorder.GetShaderSources().empty()) << "a shader was compiled at start";
+
+    // A vertex and a pixel source for each shader-pair file the effect reads.
+    const std::map<std::string, std::size_t> sourcesPerEffect = {
+        {"SSAO", 4}, {"SSDO", 6}, {"None", 0}, {"Scene normals", 4}, {"Blur", 2}, {"Edge detection", 4}};
+    std::size_t effectsSeen = 0;
+    for (const auto* list : {&processor->GetEffects(), &processor->GetSelectableEffects()})
+    {
+        for (const RefPointer<PostProcessingEffect>& effect : *list)
+        {
+            const std::string name = effect->GetName().ToUTF8().GetData();
+            SCOPED_TRACE(name);
+            ++effectsSeen;
+            const std::size_t before = recorder.GetShaderSources().size();
+            effect->Resize(Vector2(300.0f, 200.0f), Vector2(512.0f, 256.0f));
+            EXPECT_EQ(recorder.GetShaderSources().size() - before, sourcesPerEffect.at(name));
+            EXPECT_EQ(effect->RedirectsScene(), name != "None");
+            // Built once: a new size only makes new targets.
+            effect->Resize(Vector2(400.0f, 300.0f), Vector2(512.0f, 512.0f));
+            EXPECT_EQ(recorder.GetShaderSources().size() - before, sourcesPerEffect.at(name));
+        }
+    }
+    EXPECT_EQ(effectsSeen, sourcesPerEffect.size());
+}
+
 TEST_F(PostProcessorTest, MissingFoldersFailBeforeAnyEffectIsMade)
 {
     // Round edges asked for, but no "RoundEdge" folder.
@@ -383,6 +413,20 @@ TEST_F(PostProcessingEffectTest, AnEffectWithoutItsTargetsDrawsNothing)
     EXPECT_EQ(ssdo->GetOcclusionTarget(), nullptr);
     EXPECT_EQ(ssdo->GetNormalsTarget(), nullptr);
     EXPECT_NE(trace.Text().find("SSDO has no"), std::string::npos) << trace.Text();
+}
+
+TEST_F(PostProcessingEffectTest, AnEffectWhoseShadersFailWhenFirstNeededDrawsNothing)
+{
+    RefPointer<PostProcessingEffect> effect = MakeEffect<PostProcessingEffectSceneNormals>();
+    ASSERT_TRUE(effect->Initialize()) << "the files are there";
+    recorder.SetInteger(GL_COMPILE_STATUS, GL_FALSE);
+    TraceLines trace;
+    effect->Resize(Vector2(300.0f, 200.0f), Vector2(512.0f, 256.0f));
+    EXPECT_FALSE(effect->RedirectsScene());
+    EXPECT_EQ(effect->GetSceneTarget(), nullptr);
+    EXPECT_EQ(dynamic_cast<PostProcessingEffectSceneNormals*>(effect.Get())->GetNormalsTarget(), nullptr);
+    EXPECT_NE(trace.Text().find("Scene normals has no shaders"), std::string::npos) << trace.Text();
+    EXPECT_FALSE(effect->PrepareShaders());
 }
 
 TEST_F(PostProcessingEffectTest, AnOcclusionEffectWithoutItsBlurKeepsNoShader)

@@ -53,6 +53,12 @@ TEST_F(PostProcessorGuiTest, EveryEffectInitialisesFromTheShippedShaders)
         EXPECT_EQ(Names(processor->GetSelectableEffects()),
                   (std::vector<std::string>{"None", "Scene normals", "Blur", "Edge detection"}))
             << trace.Text();
+        // The shaders are built when an effect is first needed; every one of them builds.
+        for (const auto* list : {&processor->GetEffects(), &processor->GetSelectableEffects()})
+        {
+            for (const RefPointer<PostProcessingEffect>& effect : *list)
+                EXPECT_TRUE(effect->PrepareShaders()) << effect->GetName().ToUTF8().GetData() << trace.Text();
+        }
     }
 }
 

@@ -110,6 +110,12 @@ RefPointer<Directory> AssetFolder()
     return Platform::Get().GetSpecialDirectory(kAssetFolder, true);
 }
 
+RefPointer<Directory> OpenRoundEdgeShaderFolder()
+{
+    const RefPointer<Directory> assets = AssetFolder();
+    return assets ? assets->OpenDirectory(String("Shaders/RoundEdge"), false) : RefPointer<Directory>();
+}
+
 } // namespace
 
 KIVApplication::KIVApplication(const String& applicationName, const BasicArray<String>& commandLine,
@@ -233,7 +239,12 @@ void KIVApplication::SettleRoundEdges(Render* render)
     if (shadersSupported)
     {
         ReadBool("UseRoundEdges", useRoundEdges);
-        LoadRoundEdgeShaders(render);
+        // Building the shaders costs start-up time and memory: only when round edges
+        // are asked for. Otherwise finding them is enough to offer them.
+        if (useRoundEdges && useShadersInPalette && useShadersInScene)
+            LoadRoundEdgeShaders(render);
+        else
+            FindRoundEdgeShaders();
         useRoundEdges = roundEdgeShadersAvailable && useRoundEdges && useShadersInPalette &&
                         useShadersInScene && render->SupportsFloatTextures();
     }
@@ -245,12 +256,17 @@ void KIVApplication::SettleRoundEdges(Render* render)
     BrickGeometry::SetLoadRoundEdges(useRoundEdges);
 }
 
+void KIVApplication::FindRoundEdgeShaders()
+{
+    if (OpenRoundEdgeShaderFolder())
+        roundEdgeShadersAvailable = true;
+}
+
 void KIVApplication::LoadRoundEdgeShaders(Render* render)
 {
-    const RefPointer<Directory> assets = AssetFolder();
-    if (!assets || !render)
+    if (!render)
         return;
-    const RefPointer<Directory> folder = assets->OpenDirectory(String("Shaders/RoundEdge"), false);
+    const RefPointer<Directory> folder = OpenRoundEdgeShaderFolder();
     if (!folder)
         return;
     BasicSet<Descriptor> entries;

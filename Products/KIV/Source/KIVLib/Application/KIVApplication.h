@@ -81,7 +81,11 @@ public:
     // when a step fails (nothing is rolled back).
     bool Setup(Window* window, RenderControlManager* controlManager, OpenGLGraphicsCardInfo* cardInfo);
     bool CreateFonts(ObjectFactory* factory);
+    // Builds every round-edge shader once to see that all of them can be made.
     void LoadRoundEdgeShaders(Render* render);
+    // Sets roundEdgeShadersAvailable when the round-edge shaders are there, without
+    // building them.
+    void FindRoundEdgeShaders();
     // Settles shaders, round edges and post-processing from the stored choices and what
     // the renderer can do, and stores what is in use; false when the post processor
     // cannot find its shader folders.

@@ -1,6 +1,8 @@
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 #include "Base/ObjectFactory.h"
+#include "Base/Preferences.h"
+#include "Base/TraceHook.h"
 #include "KIVLib/BuildingView/PostProcessingChoice.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/Texture.h"
@@ -34,14 +36,31 @@ void BrickConnectSceneControl::InstallPostProcessing()
 
 void BrickConnectSceneControl::ApplySelectedPostProcessor()
 {
-    SetPostProcessor(
-        PostProcessingChoice::Select(PostProcessingChoice::ReadSelectedNumber(), GetOcclusionEffects()));
+    PostProcessingEffect* chosen =
+        PostProcessingChoice::Select(PostProcessingChoice::ReadSelectedNumber(), GetOcclusionEffects());
+    SetPostProcessor(chosen);
+    // An effect whose shaders failed is switched off in the preference as well, so that
+    // the stored choice stays the one in use.
+    if (chosen && !postProcessor && IsPostProcessingAllowed())
+    {
+        if (const RefPointer<Preferences> preferences = Preferences::Get())
+            preferences->SetPreference(String(PostProcessingChoice::kPreference), String("0"));
+    }
 }
 
 void BrickConnectSceneControl::SetPostProcessor(PostProcessingEffect* effect)
 {
     if (!IsPostProcessingAllowed())
         return;
+    // The shaders are compiled when an effect is first chosen, not at start.
+    if (effect && !effect->PrepareShaders())
+    {
+        String line("BrickConnectSceneControl: ");
+        line.Append(effect->GetName());
+        line.Append(" has no shaders and is switched off");
+        Trace(line);
+        effect = nullptr;
+    }
     // The effects draw into the view's own buffer texture.
     if (postProcessor)
         postProcessor->ReleaseRenderTargets();

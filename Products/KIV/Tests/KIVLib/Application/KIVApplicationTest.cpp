@@ -171,38 +171,62 @@ struct RenderOptionsCase
     const char* scene;
     const char* palette;
     const char* roundEdges;
-    // 0: no round-edge shader folder, 1: an empty one.
+    // 0: no round-edge shader folder, 1: an empty one, 2: one with a shader, 3: one with a
+    // shader whose source is missing.
     int roundEdgeFolder;
     const char* expectedScene;
     const char* expectedPalette;
     const char* expectedRoundEdges;
     bool expectedShaderColors;
+    bool expectedOffered;
+    // Whether a round-edge shader was compiled.
+    bool expectedBuilt;
 };
+
+void WriteRoundEdgeFolder(const std::string& folder, int kind)
+{
+    if (kind == 0)
+        return;
+    std::filesystem::create_directories(folder);
+    if (kind == 1)
+        return;
+    std::ofstream(folder + "/REShinyPlastic.sh")
+        << "<Shader VertexShader=\"edge.vert\" PixelShader=\"edge.frag\"></Shader>";
+    std::ofstream(folder + "/edge.vert") << "void main() { gl_Position = ftransform(); }";
+    if (kind == 2)
+        std::ofstream(folder + "/edge.frag") << "void main() { gl_FragColor = vec4(1.0); }";
+}
 
 TEST_F(KIVApplicationTest, RenderOptionsFollowTheStoredChoiceAndWhatTheRendererCanDo)
 {
     const RenderOptionsCase cases[] = {
-        {"no shaders", false, true, "yes", "yes", "yes", 1, "no", "no", "no", false},
-        {"palette without shaders", true, true, "yes", "no", "yes", 1, "yes", "no", "no", false},
-        {"empty shader folder counts", true, true, "yes", "yes", "yes", 1, "yes", "yes", "yes", true},
-        {"missing shader folder", true, true, "yes", "yes", "yes", 0, "yes", "yes", "no", true},
-        {"no float textures", true, false, "yes", "yes", "yes", 1, "yes", "yes", "no", true},
-        {"round edges not asked for", true, true, "yes", "yes", "no", 1, "yes", "yes", "no", true},
+        {"no shaders", false, true, "yes", "yes", "yes", 1, "no", "no", "no", false, false, false},
+        {"palette without shaders", true, true, "yes", "no", "yes", 2, "yes", "no", "no", false, true, false},
+        {"empty folder counts", true, true, "yes", "yes", "yes", 1, "yes", "yes", "yes", true, true, false},
+        {"missing shader folder", true, true, "yes", "yes", "yes", 0, "yes", "yes", "no", true, false, false},
+        {"no float textures", true, false, "yes", "yes", "yes", 2, "yes", "yes", "no", true, true, true},
+        {"not asked for", true, true, "yes", "yes", "no", 2, "yes", "yes", "no", true, true, false},
+        {"round edges asked for", true, true, "yes", "yes", "yes", 2, "yes", "yes", "yes", true, true, true},
+        {"shader not built", true, true, "yes", "yes", "yes", 3, "yes", "yes", "no", true, false, true},
+        // Found but not built: whether it builds is seen when round edges are asked for.
+        {"not asked, not built", true, true, "yes", "yes", "no", 3, "yes", "yes", "no", true, true, false},
     };
     for (const RenderOptionsCase& test : cases)
     {
         SCOPED_TRACE(test.name);
         std::filesystem::remove_all(root.NativePath("assets/Shaders"));
-        if (test.roundEdgeFolder == 1)
-            std::filesystem::create_directories(root.NativePath("assets/Shaders/RoundEdge"));
+        WriteRoundEdgeFolder(root.NativePath("assets/Shaders/RoundEdge"), test.roundEdgeFolder);
         Start();
         SetPreference("UseShadersInScene", test.scene);
         SetPreference("UseShadersInPalette", test.palette);
         SetPreference("UseRoundEdges", test.roundEdges);
         OpenGLRecorder recorder;
         AnswerAsCapableDriver(recorder);
+        recorder.SetInteger(GL_COMPILE_STATUS, GL_TRUE);
+        recorder.SetInteger(GL_LINK_STATUS, GL_TRUE);
         const RefPointer<AbilityRender> render =
             Make<AbilityRender>(recorder.GetDispatch(), test.shaders, test.floatTextures);
+        ASSERT_TRUE(render->Initialize());
 
         application->SettleRenderOptions(render.Get());
 
@@ -210,7 +234,8 @@ TEST_F(KIVApplicationTest, RenderOptionsFollowTheStoredChoiceAndWhatTheRendererC
         EXPECT_EQ(Preference("UseShadersInPalette"), test.expectedPalette);
         EXPECT_EQ(Preference("UseRoundEdges"), test.expectedRoundEdges);
         EXPECT_EQ(render->GetUseShaderColors(), test.expectedShaderColors);
-        EXPECT_EQ(application->GetRoundEdgeShadersAvailable(), test.shaders && test.roundEdgeFolder == 1);
+        EXPECT_EQ(application->GetRoundEdgeShadersAvailable(), test.expectedOffered);
+        EXPECT_EQ(!recorder.GetShaderSources().empty(), test.expectedBuilt);
         EXPECT_FALSE(application->IsPostProcessingEnabled());
         application = nullptr;
     }
@@ -255,6 +280,7 @@ TEST_F(KIVApplicationTest, TheEffectInUseIsStoredAndTheShaderFolderIsRequired)
         ASSERT_TRUE(render->Initialize());
 
         EXPECT_TRUE(application->SettleRenderOptions(render.Get()));
+        EXPECT_TRUE(recorder.GetShaderSources().empty()) << "an effect's shader was built at start";
 
         // Only the ambient occlusion has its shaders here.
         EXPECT_EQ(application->GetPostProcessingEffects().GetSize(), 1u);

@@ -5,6 +5,7 @@
 #include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "../Widgets/PreferencesDialogTestSupport.h"
+#include "Support/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,11 @@ public:
                 const Render::Light*, const Matrix3D&, float, float, float, float) override
     {
     }
-    bool LoadShaders() override { return true; }
+    bool LoadShaders() override
+    {
+        ++shaderLoads;
+        return shadersBuild;
+    }
     String GetName() const override { return String(name.c_str()); }
 
     struct Sizes
@@ -46,6 +51,8 @@ public:
     std::string name;
     std::vector<Sizes> resizes;
     int releases = 0;
+    int shaderLoads = 0;
+    bool shadersBuild = true;
 };
 
 // The building view with effects and a permission of the test's own in place of the
@@ -85,9 +92,11 @@ protected:
         view = nullptr;
     }
 
-    // A 600 × 400 view offering SSAO and SSDO, or the given occlusion effects, and the four others.
+    // A 600 × 400 view offering SSAO and SSDO, or the given occlusion effects, and the four
+    // others; the effects named in `failing` cannot build their shaders.
     void MakeView(std::optional<const char*> selected,
-                  std::vector<const char*> occlusionNames = {"SSAO", "SSDO"}, bool allowed = true)
+                  std::vector<const char*> occlusionNames = {"SSAO", "SSDO"}, bool allowed = true,
+                  std::vector<std::string> failing = {})
     {
         if (selected)
             StartStore({{PostProcessingChoice::kPreference, *selected}});
@@ -99,6 +108,8 @@ protected:
             view->occlusion.Append(RefPointer<PostProcessingEffect>(Make<RecordingEffect>(name)));
         for (const char* name : {"None", "Scene normals", "Blur", "Edge detection"})
             view->auxiliary.Append(RefPointer<PostProcessingEffect>(Make<RecordingEffect>(name)));
+        for (const std::string& name : failing)
+            Effect(name.c_str())->shadersBuild = false;
         ASSERT_TRUE(view->Create(Background(), nullptr, 7, Rect(0, 0, 600, 400), 0, true));
         ASSERT_TRUE(view->Initialize(nullptr));
     }
@@ -224,6 +235,59 @@ TEST_F(SceneControlPostProcessingTest, TheChooserOffersEveryEffectAndInstallsWit
     EXPECT_EQ(Value(PostProcessingChoice::kPreference), "1");
     view->TogglePostProcessingChooser();
     EXPECT_FALSE(chooser->IsVisible());
+}
+
+TEST_F(SceneControlPostProcessingTest, OnlyTheChosenEffectBuildsItsShadersAndOneThatCannotIsSwitchedOff)
+{
+    struct Case
+    {
+        const char* preference;
+        std::vector<std::string> failing;
+        const char* installed;
+        const char* stored;
+        std::vector<std::string> built;
+    };
+    const Case cases[] = {
+        {"0", {}, "<none>", "0", {}},
+        {"1", {}, "SSAO", "1", {"SSAO"}},
+        {"2", {}, "SSDO", "2", {"SSDO"}},
+        {"1", {"SSAO"}, "<none>", "0", {"SSAO"}},
+        {"2", {"SSAO"}, "SSDO", "2", {"SSDO"}},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.preference);
+        SCOPED_TRACE(testCase.failing.size());
+        TraceLines trace;
+        MakeView(testCase.preference, {"SSAO", "SSDO"}, true, testCase.failing);
+        EXPECT_EQ(Installed(), testCase.installed);
+        EXPECT_EQ(Value(PostProcessingChoice::kPreference), testCase.stored);
+        std::vector<std::string> built;
+        for (const char* name : {"SSAO", "SSDO", "None", "Scene normals", "Blur", "Edge detection"})
+        {
+            if (Effect(name)->shaderLoads > 0)
+                built.push_back(name);
+        }
+        EXPECT_EQ(built, testCase.built);
+        if (!testCase.failing.empty() && std::string(testCase.installed) == "<none>")
+        {
+            EXPECT_NE(trace.Text().find("SSAO has no shaders"), std::string::npos) << trace.Text();
+            EXPECT_FALSE(view->GetInteractionFlags() & Control::InteractionBuffered);
+        }
+        view->SetParent(nullptr, nullptr);
+        view = nullptr;
+        // The next case starts from its own default again.
+        store->RemovePreference(String(PostProcessingChoice::kPreference));
+    }
+
+    // The chooser cannot install one either; what was installed goes.
+    MakeView("1", {"SSAO", "SSDO"}, true, {"Blur"});
+    KIVPostProcessor* chooser = view->GetPostProcessingChooser();
+    ASSERT_TRUE(chooser);
+    chooser->OnDropDownItemSelected(chooser->GetItemButton(String("Blur")), 4);
+    EXPECT_EQ(Installed(), "<none>");
+    EXPECT_EQ(Effect("SSAO")->releases, 1);
+    EXPECT_EQ(Value(PostProcessingChoice::kPreference), "1") << "the chooser does not store its choice";
 }
 
 } // namespace

@@ -15,7 +15,10 @@
 #include "Physics/BulletBrickPhysics.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/PostProcessingEffectBlur.h"
+#include "Render/OpenGLRender/PostProcessingEffectNormalsView.h"
 #include "Render/OpenGLRender/PostProcessor.h"
+#include "Render/OpenGLRender/ScreenSpaceOcclusionEffect.h"
 #include "Render/OpenGLRender/RenderTestSupport.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "ShippedLibrary.h"
@@ -194,6 +197,49 @@ TEST_F(SceneControlPostProcessingGuiTest, AmbientOcclusionDarkensTheJointOfTwoSt
     EXPECT_GT(jointDarkening, 6.0) << "the crease is shaded";
     EXPECT_GT(jointDarkening, 3.0 * farChange) << "far from it, little changes";
     EXPECT_LT(farChange, 4.0);
+}
+
+TEST_F(SceneControlPostProcessingGuiTest, AnEffectIsBuiltWhenFirstChosenAndThenDraws)
+{
+    // Shaders the effects hold once built; null before.
+    const auto builtShader = [](PostProcessingEffect* effect) -> Shader* {
+        if (auto* occlusion = dynamic_cast<ScreenSpaceOcclusionEffect*>(effect))
+            return occlusion->GetBlurShader();
+        if (auto* normals = dynamic_cast<PostProcessingEffectNormalsView*>(effect))
+            return normals->GetNormalsShader();
+        if (auto* blur = dynamic_cast<PostProcessingEffectBlur*>(effect))
+            return blur->GetDownSamplingShader();
+        return nullptr;
+    };
+    std::vector<PostProcessingEffect*> effects;
+    for (const auto* list : {&view->processor->GetEffects(), &view->processor->GetSelectableEffects()})
+        for (const RefPointer<PostProcessingEffect>& effect : *list)
+            effects.push_back(effect.Get());
+    ASSERT_EQ(effects.size(), 6u);
+    for (PostProcessingEffect* effect : effects)
+        EXPECT_EQ(builtShader(effect), nullptr) << effect->GetName().ToUTF8().GetData() << " built at start";
+
+    ASSERT_NO_FATAL_FAILURE(Put(3001, Vector3(0.0f, 0.0f, 0.0f), kSsaoRed));
+    const SsaoPicture plain = TakePicture(false);
+    PostProcessingEffect* edges = view->processor->GetSelectableEffects()[3].Get();
+    ASSERT_EQ(edges->GetName(), String("Edge detection"));
+    view->SetPostProcessor(edges);
+    ASSERT_EQ(view->GetPostProcessor(), edges);
+    for (PostProcessingEffect* effect : effects)
+        EXPECT_EQ(builtShader(effect) != nullptr, effect == edges) << effect->GetName().ToUTF8().GetData();
+
+    // The edges replace the scene's colours: the red brick is gone from the picture.
+    const SsaoPicture outlined = TakePicture(true);
+    int redBefore = 0;
+    int redAfter = 0;
+    for (int y = 0; y < int(kSsaoPictureSide); ++y)
+        for (int x = 0; x < int(kSsaoPictureSide); ++x)
+        {
+            redBefore += plain.IsRed(x, y) ? 1 : 0;
+            redAfter += outlined.IsRed(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(redBefore, 500);
+    EXPECT_LT(redAfter, redBefore / 10);
 }
 
 } // namespace
