@@ -67,7 +67,8 @@ TEST_F(TestHooksTest, PublishingAddsEveryHookWhichTheProgramsClassesLack)
 // The test run's own authority is trusted only when a variable names a certificate.
 TEST(TestHooksAuthorityTest, TheVariableNamesTheAuthorityATestRunTrusts)
 {
-    const std::string authority = std::string(KIVMAKER_WEB_TEST_CERTIFICATES) + "/authority.pem";
+    std::string authority(KIVMAKER_WEB_TEST_CERTIFICATES);
+    authority.append("/authority.pem");
     struct Case
     {
         const char* value;
