@@ -19,11 +19,34 @@
 #include "PhysicsInterfaces/PhysicsGeometryCapsule.h"
 #include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
 #include "PhysicsInterfaces/PhysicsGeometrySphere.h"
+#include "PhysicsInterfaces/PhysicsPrimitiveElement.h"
 
+#include <vector>
 
 namespace VARO {
 
 namespace {
+
+// The stud shapes one connection covers or uncovers, handed over together so that the
+// physics takes in the element's new set of shapes once, not once a stud.
+class ShapeChanges
+{
+public:
+    void Add(u32 shape, u32 configuration)
+    {
+        shapes.push_back(shape);
+        configurations.push_back(configuration);
+    }
+    void ApplyTo(PhysicsPrimitiveElement& element) const
+    {
+        if (!shapes.empty())
+            element.SetShapeConfigurations(shapes.data(), configurations.data(), static_cast<u32>(shapes.size()));
+    }
+
+private:
+    std::vector<u32> shapes;
+    std::vector<u32> configurations;
+};
 
 // The side of a planar pair whose grid carries the stud shapes: the grid of odd type.
 struct FeatureSide
@@ -363,6 +386,7 @@ void PrimitiveElement::CoverFeaturePoints(const PrimitiveConnectionInfo& info)
     FeatureSide side;
     if (!FindFeatureSide(info.fieldA, info.fieldB, info.elementA, info.elementB, side) || !side.element->physicsElement)
         return;
+    ShapeChanges changes;
     for (const ConnectionFieldIndex& pair : info.indices)
     {
         const u32 studIndex = side.first ? pair.first : pair.second;
@@ -373,8 +397,9 @@ void PrimitiveElement::CoverFeaturePoints(const PrimitiveConnectionInfo& info)
         const u32 shape = side.element->GetFeatureShape(side.studs->GetIndex(), studIndex);
         const u32 configuration = ConfigurationWhenCovered(side.opposite->GetPoint(oppositeIndex));
         if (shape != NoFeatureShape && configuration != KeepShape)
-            side.element->physicsElement->SetShapeConfiguration(shape, configuration);
+            changes.Add(shape, configuration);
     }
+    changes.ApplyTo(*side.element->physicsElement);
 }
 
 void PrimitiveElement::UncoverFeaturePoints(const PrimitiveConnection::Connection& pair, PrimitiveElement* elementA,
@@ -383,6 +408,7 @@ void PrimitiveElement::UncoverFeaturePoints(const PrimitiveConnection::Connectio
     FeatureSide side;
     if (!FindFeatureSide(pair.fieldA, pair.fieldB, elementA, elementB, side) || !side.element->physicsElement)
         return;
+    ShapeChanges changes;
     for (const ConnectionFieldIndex& index : pair.indices)
     {
         const u32 studIndex = side.first ? index.first : index.second;
@@ -391,9 +417,9 @@ void PrimitiveElement::UncoverFeaturePoints(const PrimitiveConnection::Connectio
         const ConnectionPoint& point = side.studs->GetPoint(studIndex);
         const u32 shape = side.element->GetFeatureShape(side.studs->GetIndex(), studIndex);
         if (IsStudPoint(point) && shape != NoFeatureShape)
-            side.element->physicsElement->SetShapeConfiguration(
-                shape, GridPointShape::ConfigurationAfterDisconnect(point.type, point.flags));
+            changes.Add(shape, GridPointShape::ConfigurationAfterDisconnect(point.type, point.flags));
     }
+    changes.ApplyTo(*side.element->physicsElement);
 }
 
 void PrimitiveElement::DisconnectFields(PrimitiveConnection* connection)

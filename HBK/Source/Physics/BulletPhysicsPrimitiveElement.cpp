@@ -52,12 +52,25 @@ BulletPhysicsPrimitiveElement::~BulletPhysicsPrimitiveElement() = default;
 
 void BulletPhysicsPrimitiveElement::SetShapeConfiguration(u32 index, u32 configuration)
 {
-    if (index >= shapes.size())
-        return;
-    if (shapes[index].GetConfiguration() == configuration)
-        return;
+    if (ChangeShapeConfiguration(index, configuration))
+        ShowChangedShapes();
+}
+
+void BulletPhysicsPrimitiveElement::SetShapeConfigurations(const u32* indices, const u32* configurations, u32 count)
+{
+    bool changed = false;
+    for (u32 i = 0; i < count; ++i)
+        changed = ChangeShapeConfiguration(indices[i], configurations[i]) || changed;
+    if (changed)
+        ShowChangedShapes();
+}
+
+bool BulletPhysicsPrimitiveElement::ChangeShapeConfiguration(u32 index, u32 configuration)
+{
+    if (index >= shapes.size() || shapes[index].GetConfiguration() == configuration)
+        return false;
     shapes[index].setConfiguration(configuration);
-    ShowChangedShapes();
+    return true;
 }
 
 bool BulletPhysicsPrimitiveElement::GetShape(u32 index, PhysicsShape& out)

@@ -27,6 +27,8 @@ public:
     BulletPhysicsPrimitiveElement(const PhysicsShape* entries, u32 count, const PhysicsElementDescription& description);
 
     void SetShapeConfiguration(u32 index, u32 configuration) override;
+    // A body takes in the new set of shapes once, not once a shape.
+    void SetShapeConfigurations(const u32* indices, const u32* configurations, u32 count) override;
     u32 GetShapeCount() override { return static_cast<u32>(shapes.size()); }
     bool GetShape(u32 index, PhysicsShape& out) override;
     void Link(BaseBrickPhysicsPrimitiveElement* other) override;
@@ -51,6 +53,8 @@ public:
     ~BulletPhysicsPrimitiveElement() override;
 
 private:
+    // Whether the configuration changed.
+    bool ChangeShapeConfiguration(u32 index, u32 configuration);
     // A body showing the element takes in the set its shapes make now.
     void ShowChangedShapes();
 

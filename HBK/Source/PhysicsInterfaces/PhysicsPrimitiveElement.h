@@ -16,6 +16,13 @@ public:
     static const InterfaceId& GetInterfaceId();
 
     virtual void SetShapeConfiguration(u32 index, u32 configuration) = 0;
+    // Several configurations at once: the same as setting each in turn, for an element that
+    // can show them together.
+    virtual void SetShapeConfigurations(const u32* indices, const u32* configurations, u32 count)
+    {
+        for (u32 i = 0; i < count; ++i)
+            SetShapeConfiguration(indices[i], configurations[i]);
+    }
     virtual u32 GetShapeCount() = 0;
     // False when the index is out of range; otherwise out.geometry carries a reference
     // for the caller.

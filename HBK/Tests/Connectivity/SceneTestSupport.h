@@ -36,7 +36,8 @@ inline BrickDatabase* GetFixtureDatabase()
     static RefPointer<BrickDatabase> database = [] {
         // Registered once per process; another fixture of the run may have done it first.
         RegisterStorageFactories();
-        const std::string folder = std::string(KIVMAKER_TEST_DATA) + "/BrickDatabase";
+        std::string folder(KIVMAKER_TEST_DATA);
+        folder.append("/BrickDatabase");
         RefPointer<Directory> directory =
             RootDirectory::Get()->OpenDirectory(Platform::NativePathToPath(String(folder.c_str())), false);
         RefPointer<BrickDatabase> loaded = Make<BrickDatabase>(directory.Get());

@@ -2,9 +2,11 @@
 
 #include "Physics/Kit/KitCollisionGeometry.h"
 #include "Physics/Kit/KitUniverse.h"
+#include "PhysicsInterfaces/PhysicsGeometryConfigable.h"
 #include "Kit/KitTestShapes.h"
 
 #include <cmath>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -243,6 +245,63 @@ TEST_F(BulletPhysicsRigidElementTest, ShapesAndLinksOfAPrimitive)
     EXPECT_TRUE(other->GetFilter().Ignores(&primitive->GetFilter()));
     primitive->Unlink(other);
     EXPECT_FALSE(other->GetFilter().Ignores(&primitive->GetFilter()));
+}
+
+// Configurations set together (as a brick covers several studs at once) leave the body
+// showing the same set of shapes as setting them one by one; an index past the shapes is
+// passed over.
+TEST_F(BulletPhysicsRigidElementTest, ConfigurationsSetTogetherShowWhatOneByOneShows)
+{
+    // A shape of three looks: none by default, a box in 1 and a box higher up in 2.
+    PhysicsGeometryConfigable* looks = physics->CreateConfigable();
+    for (u32 configuration : {1u, 2u})
+    {
+        PhysicsPlacedGeometry entry;
+        entry.geometry = box;
+        entry.placement = At(0, static_cast<float>(configuration), 0);
+        looks->SetConfiguration(configuration, &entry, 1);
+    }
+    const auto primitiveOfLooks = [&] {
+        std::vector<PhysicsShape> shapes(3);
+        for (u32 i = 0; i < 3; ++i)
+        {
+            shapes[i].geometry = looks;
+            shapes[i].placement = At(static_cast<float>(i), 0, 0);
+        }
+        auto* primitive = static_cast<BulletPhysicsPrimitiveElement*>(
+            physics->CreatePrimitiveElement(shapes.data(), 3, PhysicsElementDescription()));
+        primitives.push_back(InterfacePointer<BaseBrickPhysicsPrimitiveElement>::Adopt(primitive));
+        return primitive;
+    };
+    Scene().BeginUpdate();
+    BulletPhysicsPrimitiveElement* together = primitiveOfLooks();
+    NewElement(At(0, 0, 0))->AddPrimitiveElement(together, Matrix3D());
+    BulletPhysicsPrimitiveElement* oneByOne = primitiveOfLooks();
+    NewElement(At(10, 0, 0))->AddPrimitiveElement(oneByOne, Matrix3D());
+    Scene().EndUpdate();
+    ASSERT_NE(together->GetBodyGeometry(), nullptr);
+    ASSERT_NE(oneByOne->GetBodyGeometry(), nullptr);
+    const KitCollisionGeometry* before = together->GetBodyGeometry()->GetShared();
+
+    const u32 indices[] = {0, 2, 7};
+    const u32 configurations[] = {1, 2, 1};
+    together->SetShapeConfigurations(indices, configurations, 3);
+    oneByOne->SetShapeConfiguration(0, 1);
+    oneByOne->SetShapeConfiguration(2, 2);
+
+    EXPECT_NE(together->GetBodyGeometry()->GetShared(), before);
+    EXPECT_EQ(together->GetBodyGeometry()->GetShared(), oneByOne->GetBodyGeometry()->GetShared());
+    for (u32 index = 0; index < 3; ++index)
+    {
+        PhysicsShape a;
+        PhysicsShape b;
+        ASSERT_TRUE(together->GetShape(index, a));
+        ASSERT_TRUE(oneByOne->GetShape(index, b));
+        EXPECT_EQ(a.configuration, b.configuration) << index;
+        a.geometry->Release();
+        b.geometry->Release();
+    }
+    looks->Release();
 }
 
 } // namespace
