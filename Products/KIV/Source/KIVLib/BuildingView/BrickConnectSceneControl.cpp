@@ -530,6 +530,16 @@ void BrickConnectSceneControl::UpdateGridWithContent(const BoundingBox* extra)
     currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, extra, false);
 }
 
+const BrickConnectSceneControl::SceneLight& BrickConnectSceneControl::GetLight(u32 index)
+{
+    if (index == 0 && firstLightCameraStale)
+    {
+        firstLightCameraStale = false;
+        RefitFirstLightCamera();
+    }
+    return lights[index];
+}
+
 void BrickConnectSceneControl::RefitFirstLightCamera()
 {
     if (!scene || scene->IsEmpty() || !lights[0].lightCamera)

@@ -182,7 +182,8 @@ public:
     BrickPalette* GetBrickPalette() const { return BrickPaletteObserver::GetSubject(); }
     UndoManager* GetUndoManager() const { return undoManager.Get(); }
     Camera* GetCamera() const { return camera.Get(); }
-    const SceneLight& GetLight(u32 index) const { return lights[index]; }
+    // The first light's camera framed to the scene as it is now.
+    const SceneLight& GetLight(u32 index);
 
     // Post-processing (BrickConnectSceneControlPostProcessing.cpp). Installs the effect
     // (or none) in place of the present one; nothing at all happens while the
@@ -621,6 +622,9 @@ private:
     BasicArray<RefPointer<PrimitiveElementBrick>> contentBricks;
     RefPointer<UndoManager> undoManager;
     SceneLight lights[3];
+    // The bricks changed since the first light's camera was framed: framing every volume of a
+    // large model at every change would cost more than the change, so it waits for a reader.
+    bool firstLightCameraStale = false;
     RefPointer<Scene> scene;
     // Held apart from the view: the scene counts its debugger, and a view in that count would
     // outlive every other holder.

@@ -221,7 +221,7 @@ void BrickConnectSceneControl::UpdateRigidElementMeshes(const BasicArray<RigidEl
     if (pendingMeshCount == 0)
         StopMeshTicks();
     UpdateFlexibleParts();
-    RefitFirstLightCamera();
+    firstLightCameraStale = true;
     UpdateStatistics();
     InvalidateView();
 }

@@ -512,6 +512,22 @@ TEST_F(SceneCameraTest, ResettingAnEmptySceneLooksAtTheOriginFromFortyFortyForty
     ExpectNear(TheCamera().GetTarget(), Vector3());
 }
 
+// The first light's camera is framed to the bricks as they are when it is asked for, after
+// every change of them: it looks at about the middle of the model (a fit of the model's
+// corners, within a twentieth of its size).
+TEST_F(SceneCameraTest, TheFirstLightsCameraFramesTheBricksAsTheyAreWhenAskedFor)
+{
+    const auto sceneCentre = [&] {
+        BoundingBox box;
+        scene->GetBoundingBox(box, true);
+        return (box.min + box.max) * 0.5f;
+    };
+    Put(3001, Vector3(40.0f, 0.0f, 0.0f));
+    ExpectNear(view->GetLight(0).lightCamera->GetTarget(), sceneCentre(), 0.2f);
+    Put(3001, Vector3(40.0f, 0.0f, 80.0f));
+    ExpectNear(view->GetLight(0).lightCamera->GetTarget(), sceneCentre(), 4.0f);
+}
+
 // Every corner of every collision volume and of every brick's drawn geometry (studs
 // included) ends inside the middle four fifths of the picture, the model is centred, and
 // the picture is used.
