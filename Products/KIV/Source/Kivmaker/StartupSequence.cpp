@@ -44,6 +44,7 @@
 #include "Physics/BulletBrickPhysics.h"
 #include "Platform/Qt/KIVWindow.h"
 #include "Platform/Qt/WindowObserver.h"
+#include "Render/OpenGLRender/ImageFilePrefetch.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLGraphicsCardInfo.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
@@ -616,9 +617,11 @@ void StartupSequence::OnWindowClosed()
 
 void StartupSequence::TearDown()
 {
-    // The reading thread uses the brick library, which goes below.
+    // The reading threads use the brick library and the platform's image readers, which go
+    // below.
     if (modelRead.valid())
         modelRead.wait();
+    ImageFilePrefetch::Get().Clear();
     if (!application)
         return;
     // A quit before the first tick leaves the start-up command unrun.
