@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -236,6 +239,13 @@ void Platform::SetLogsFolder(const String& nativePath)
 {
     std::lock_guard<std::mutex> lock(mutex);
     logsFolderOverride = nativePath;
+}
+
+void Platform::ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace VARO

@@ -83,6 +83,11 @@ public:
     // Replaces the "Logs" folder (tests); an empty path restores the default.
     void SetLogsFolder(const String& nativePath);
 
+    // Gives the pages of freed memory back to the system, from every thread's heap. A heap
+    // keeps what it freed for its own thread: after a model's load, what the reading and
+    // loading threads freed would stay resident while the view allocates on its own.
+    static void ReturnFreedMemory();
+
 private:
     Platform() = default;
 

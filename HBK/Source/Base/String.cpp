@@ -74,7 +74,8 @@ std::u16string_view ViewOf(const UniChar* units)
 }
 
 // The separator is a view, so splitting at one unit makes no String for it.
-void SplitAt(const String& text, std::u16string_view units, std::u16string_view sought, BasicArray<String>& out)
+void SplitAt(const String& text, std::u16string_view units, std::u16string_view sought,
+             BasicArray<String>& out)
 {
     out.Clear();
     if (units.empty())
@@ -225,6 +226,12 @@ void TakeDigits(const String& text, u32& pos, std::string& number)
 // Takes "INF" or "NAN" (any case), the forms non-finite values are written in.
 bool TakeNonFinite(const String& text, u32& pos, std::string& number)
 {
+    // Numbers are read by the hundred thousand from model files: most start with a digit.
+    if (pos >= text.GetLength())
+        return false;
+    const UniChar first = text.GetAt(pos);
+    if (first != u'I' && first != u'i' && first != u'N' && first != u'n')
+        return false;
     for (const char16_t* word : {u"INF", u"NAN"})
     {
         if (text.EqualsNoCase(pos, 3, String(word)))
@@ -282,6 +289,16 @@ bool ScanDecimalNumber(const String& text, u32& pos, std::string& number)
 template <class Real, class Convert>
 bool ConvertDecimalNumber(const std::string& number, Real& out, Convert convert)
 {
+    // from_chars rounds as the C library does, without its locale and at a fraction of the
+    // cost; whatever it leaves (a sign it does not take, a value out of range) goes the long way.
+    const char* const last = number.data() + number.size();
+    Real quick = 0;
+    const std::from_chars_result taken = std::from_chars(number.data(), last, quick);
+    if (taken.ec == std::errc() && taken.ptr == last && std::isfinite(quick))
+    {
+        out = quick;
+        return true;
+    }
     char* end = nullptr;
     const Real value = convert(number.c_str(), &end, NumericCLocale());
     if (end != number.c_str() + number.size())
@@ -940,7 +957,9 @@ bool String::ParseFloat(float& out, u32& pos) const
 {
     if (pos >= GetLength())
         return false;
-    std::string number;
+    // Kept per thread so that long numbers do not allocate each time.
+    thread_local std::string number;
+    number.clear();
     if (!ScanDecimalNumber(*this, pos, number))
         return false;
     return ConvertDecimalNumber(number, out, strtof_l);
@@ -950,7 +969,9 @@ bool String::ParseDouble(double& out, u32& pos) const
 {
     if (pos >= GetLength())
         return false;
-    std::string number;
+    // Kept per thread so that long numbers do not allocate each time.
+    thread_local std::string number;
+    number.clear();
     if (!ScanDecimalNumber(*this, pos, number))
         return false;
     return ConvertDecimalNumber(number, out, strtod_l);

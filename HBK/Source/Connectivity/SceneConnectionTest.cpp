@@ -1,14 +1,16 @@
 #include "Base/TimeSampler.h"
 #include "Base/TimeSamplerScope.h"
+#include "ConnectionFields/ConnectionResult.h"
 #include "Connectivity/Brick.h"
 #include "Connectivity/CanConnectPhysicsCollisionCallback.h"
-#include "ConnectionFields/ConnectionResult.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/PrimitiveRigidElement.h"
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/ScenePrimitiveSpherePicker.h"
+
+#include <vector>
 
 namespace VARO {
 
@@ -32,20 +34,36 @@ bool Scene::TestFieldConnections(PrimitiveElement* element, const Matrix3D& tran
                                  BasicArray<PrimitiveConnectionInfo>& connections)
 {
     connections.Reserve(connections.GetSize() + ConnectionResult::ReservedConnections);
+    if (element->GetFields().IsEmpty())
+        return true;
+    // The candidates' fields in the world, placed once for all of the element's fields; a
+    // candidate already connected to the element has none to test.
+    std::vector<Matrix3D> otherFieldWorlds;
+    std::vector<u32> firstOtherField(candidates.GetSize() + 1, 0);
+    for (u32 c = 0; c < candidates.GetSize(); ++c)
+    {
+        firstOtherField[c] = static_cast<u32>(otherFieldWorlds.size());
+        PrimitiveElement* other = candidates[c].first;
+        if (element->FindConnection(other))
+            continue;
+        for (const RefPointer<ConnectionField>& otherField : other->GetFields())
+            otherFieldWorlds.push_back(candidates[c].second * otherField->GetTransformation());
+    }
+    firstOtherField[candidates.GetSize()] = static_cast<u32>(otherFieldWorlds.size());
+
     for (const RefPointer<ConnectionField>& field : element->GetFields())
     {
         const Matrix3D fieldWorld = transformation * field->GetTransformation();
-        for (const Pair<PrimitiveElement*, Matrix3D>& candidate : candidates)
+        for (u32 c = 0; c < candidates.GetSize(); ++c)
         {
-            PrimitiveElement* other = candidate.first;
-            if (element->FindConnection(other))
-                continue;
-            for (const RefPointer<ConnectionField>& otherField : other->GetFields())
+            PrimitiveElement* other = candidates[c].first;
+            const Matrix3D* otherWorld = otherFieldWorlds.data() + firstOtherField[c];
+            const Matrix3D* const otherEnd = otherFieldWorlds.data() + firstOtherField[c + 1];
+            for (u32 k = 0; otherWorld != otherEnd; ++k, ++otherWorld)
             {
-                PrimitiveConnectionInfo info{element, other, field.Get(), otherField.Get(), {}};
-                const u32 answer =
-                    field->TestConnection(fieldWorld, otherField.Get(),
-                                          candidate.second * otherField->GetTransformation(), info.indices);
+                ConnectionField* otherField = other->GetFields()[k].Get();
+                PrimitiveConnectionInfo info{element, other, field.Get(), otherField, {}};
+                const u32 answer = field->TestConnection(fieldWorld, otherField, *otherWorld, info.indices);
                 if (VARO::ConnectionResult::IsConnected(answer))
                     connections.Append(info);
                 else if (answer == VARO::ConnectionResult::Blocked)
@@ -103,8 +121,9 @@ bool Scene::TestInsertWithConnections(Brick* brick, const Matrix3D& transformati
     if (collisionTestEnabled)
     {
         CanConnectPhysicsCollisionCallback collisions(&result.connections);
-        if (physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(), placements.GetData(),
-                                                      &collisions, nullptr) != PlacementTest::Free)
+        if (physicsScene->TestInsertPrimitiveElements(tested.GetSize(), tested.GetData(),
+                                                      placements.GetData(), &collisions,
+                                                      nullptr) != PlacementTest::Free)
         {
             result.Refuse();
             return false;

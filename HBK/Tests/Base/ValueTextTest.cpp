@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -206,9 +207,22 @@ struct FloatParseCase
 TEST(ValueTextTest, ParseFloat)
 {
     const FloatParseCase cases[] = {
-        {"1.5,2", true, 1.5f, 3}, {"-2.5e3", true, -2500.0f, 6}, {".5", true, 0.5f, 2}, {"7.", true, 7.0f, 2},
-        {"1e", true, 1.0f, 1},    {"1E+2x", true, 100.0f, 4},    {"abc", false, 0, 0},  {"-x", false, 0, 1},
-        {"1e400", false, 0, 5},   {"1e-60", true, 0.0f, 5},      {"", false, 0, 0},
+        {"1.5,2", true, 1.5f, 3},
+        {"-2.5e3", true, -2500.0f, 6},
+        {".5", true, 0.5f, 2},
+        {"7.", true, 7.0f, 2},
+        {"1e", true, 1.0f, 1},
+        {"1E+2x", true, 100.0f, 4},
+        {"abc", false, 0, 0},
+        {"-x", false, 0, 1},
+        {"1e400", false, 0, 5},
+        {"1e-60", true, 0.0f, 5},
+        {"", false, 0, 0},
+        {"+1.25", true, 1.25f, 5},
+        {"-INF", true, -INFINITY, 4},
+        {"1e-40", true, 1e-40f, 5},
+        // As a model file writes a float: every digit of its exact value.
+        {"0.4000000059604644775390625", true, 0.4f, 27},
     };
     for (const FloatParseCase& c : cases)
     {

@@ -5,10 +5,10 @@
 #include "Base/TextEncoding.h"
 #include "Base/TraceHook.h"
 #include "Connectivity/StorageScene2.h"
-#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
-#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneControl.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderError.h"
@@ -103,7 +103,8 @@ StartupSequence::ModelRead StartupSequence::ReadModel(const String& nativePath, 
         record->AppendDescription(text);
         reasons += "\n  " + ToNative(text);
     }
-    read.failure = "cannot read the model \"" + native + "\"" + (reasons.empty() ? std::string(".") : ":" + reasons);
+    read.failure =
+        "cannot read the model \"" + native + "\"" + (reasons.empty() ? std::string(".") : ":" + reasons);
     return read;
 }
 
@@ -170,6 +171,8 @@ void StartupSequence::FinishLoad()
     // The loaded bricks get their vertex buffers now, outside any paint.
     window->MakeRenderContextCurrent();
     view->OnLoadFinished();
+    // The read model and the load's own temporaries are gone by now.
+    Platform::ReturnFreedMemory();
     // Only a stopped load fails; the view then holds nothing.
     const bool loaded = view->HasLoadedModel();
     TraceLoadPhase(loaded ? "Model load: done" : "Model load: stopped, the scene is empty");

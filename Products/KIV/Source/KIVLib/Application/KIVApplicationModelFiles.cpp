@@ -4,10 +4,10 @@
 #include "Base/Version.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
-#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/BuildingInstructions/BI.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderQBZML5.h"
@@ -334,6 +334,8 @@ void KIVApplication::FinishLoad()
     storedModel = nullptr;
     const RefPointer<ModelLoaderHandler> handler = loadHandler;
     handler->OnLoadFinished();
+    // The read model and the load's own temporaries are gone by now.
+    Platform::ReturnFreedMemory();
     BrickConnectSceneControl* view = GetBuildingView();
     const bool aborted = handler->IsLoadAborted();
     const bool loaded = !aborted && handler->HasLoadedModel();
