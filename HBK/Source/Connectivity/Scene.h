@@ -19,6 +19,7 @@
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "PhysicsInterfaces/PhysicsGeometryIdentifier.h"
 
+#include <functional>
 #include <set>
 #include <unordered_set>
 
@@ -611,6 +612,12 @@ public:
     // volume grown by margin: a sphere volume as itself, a box as its eight corners
     // (radius 0), a capsule as the spheres at its two ends. The views fit cameras to them.
     void GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) const;
+    // The same spheres handed over one at a time, element by element; after each element's
+    // spheres, `placed` (when given) hears of the element with its world placement.
+    using SphereSink = std::function<void(const Sphere&)>;
+    using PlacedElementSink = std::function<void(const PrimitiveElement&, const Matrix3D&)>;
+    void VisitCollisionVolumePoints(float margin, const SphereSink& sink,
+                                    const PlacedElementSink& placed = PlacedElementSink()) const;
 
     // Developer views (SceneDebugInfo.cpp, SceneStatistics.cpp). Lines and solid
     // triangles go into info; without a colour one random colour serves the whole call.

@@ -15,7 +15,7 @@ namespace {
 class VolumeSpheres : public PrimitiveElement::CollisionVolumeVisitor
 {
 public:
-    VolumeSpheres(BasicArray<Sphere>& spheres, float grownBy) : out(spheres), margin(grownBy) {}
+    VolumeSpheres(const Scene::SphereSink& sink, float grownBy) : out(sink), margin(grownBy) {}
 
     void VisitBox(PhysicsGeometryBox* box, const Matrix3D& world) override
     {
@@ -24,24 +24,24 @@ public:
         {
             const Vector3 local((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
                                 (corner & 4) ? half.z : -half.z);
-            out.Append(Sphere(local * world, 0.0f));
+            out(Sphere(local * world, 0.0f));
         }
     }
 
     void VisitSphere(PhysicsGeometrySphere* sphere, const Matrix3D& world) override
     {
-        out.Append(Sphere(Vector3() * world, sphere->GetRadius() + margin));
+        out(Sphere(Vector3() * world, sphere->GetRadius() + margin));
     }
 
     void VisitCapsule(PhysicsGeometryCapsule* capsule, const Matrix3D& world) override
     {
         const float radius = capsule->GetRadius() + margin;
-        out.Append(Sphere(Vector3() * world, radius));
-        out.Append(Sphere(Vector3(capsule->GetHeight(), 0.0f, 0.0f) * world, radius));
+        out(Sphere(Vector3() * world, radius));
+        out(Sphere(Vector3(capsule->GetHeight(), 0.0f, 0.0f) * world, radius));
     }
 
 private:
-    BasicArray<Sphere>& out;
+    const Scene::SphereSink& out;
     float margin;
 };
 
@@ -49,7 +49,13 @@ private:
 
 void Scene::GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) const
 {
-    VolumeSpheres visitor(out, margin);
+    VisitCollisionVolumePoints(margin, [&out](const Sphere& sphere) { out.Append(sphere); });
+}
+
+void Scene::VisitCollisionVolumePoints(float margin, const SphereSink& sink,
+                                       const PlacedElementSink& placed) const
+{
+    VolumeSpheres visitor(sink, margin);
     for (const RefPointer<HingedElement>& hinged : hingedElements)
     {
         for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())
@@ -61,6 +67,8 @@ void Scene::GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) cons
                     Matrix3D world;
                     element->GetTransformation(world);
                     element->VisitCollisionVolumes(visitor, world);
+                    if (placed)
+                        placed(*element, world);
                 }
             }
         }

@@ -1,7 +1,6 @@
 #include "Render/OpenGLRender/Camera.h"
 
-#include "Base/Geometry/Intersection.h"
-#include "Base/Geometry/Plane.h"
+#include "Render/OpenGLRender/CameraFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +9,6 @@ namespace VARO {
 
 namespace {
 
-// The frame the focal length is measured against, in millimetres.
-constexpr float kFrameWidth = 35.0f;
-constexpr float kPi = 3.1415927f;
 // sin(pi/16): a framed sphere fills a half angle of 11.25 degrees.
 constexpr float kFramedSphereSine = 0.19509032f;
 // The framing distance of a sphere of radius 10, used for a sphere without size.
@@ -182,66 +178,10 @@ void Camera::SetTarget(const Sphere& bounds, const Vector3& point, bool frame)
 void Camera::FrameBox(const Vector3& center, const BasicArray<Sphere>& spheres, float width, float height,
                       float share)
 {
-    // Without spheres every plane would pass through the centre and put the
-    // eye on it, leaving the view without a direction.
-    if (spheres.IsEmpty())
-        return;
-
-    const Matrix3D inverse = GetInverseView();
-    const float horizontalHalf = std::atan(share * kFrameWidth / (2.0f * focalLength));
-    const float b = (kPi - 2.0f * horizontalHalf) / 2.0f;
-    const float verticalHalf = std::atan(share * kFrameWidth * height / (2.0f * width * focalLength));
-    const float e = (kPi - 2.0f * verticalHalf) / 2.0f;
-
-    const Vector3 eyeNormals[4] = {
-        Vector3(std::sin(b), 0.0f, -std::cos(b)),
-        Vector3(-std::sin(b), 0.0f, -std::cos(b)),
-        Vector3(0.0f, -std::sin(e), -std::cos(e)),
-        Vector3(0.0f, std::sin(e), -std::cos(e)),
-    };
-    Plane planes[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        Vector3 normal = eyeNormals[i].GetRotated(inverse);
-        normal.Normalize();
-        planes[i] = Plane(normal, position);
-        planes[i].SetPoint(center);
-    }
-
-    for (u32 s = 0; s < spheres.GetSize(); ++s)
-    {
-        const Sphere& sphere = spheres[s];
-        for (Plane& plane : planes)
-        {
-            if (sphere.radius > plane.GetDistance(sphere.center))
-                plane.SetPoint(sphere.center - plane.normal * sphere.radius);
-        }
-    }
-
-    Vector3 p1, d1, p2, d2;
-    IntersectPlanes(planes[0], planes[1], p1, d1);
-    IntersectPlanes(planes[2], planes[3], p2, d2);
-
-    // Closest points of the two lines, each given as p and p + 10 d.
-    const Vector3 p13 = p1 - p2;
-    const Vector3 p43 = d2 * 10.0f;
-    const Vector3 p21 = d1 * 10.0f;
-    const float d1343 = Dot(p13, p43);
-    const float d4321 = Dot(p43, p21);
-    const float d1321 = Dot(p13, p21);
-    const float d4343 = Dot(p43, p43);
-    const float d2121 = Dot(p21, p21);
-    const float mua = (d1343 * d4321 - d1321 * d4343) / (d2121 * d4343 - d4321 * d4321);
-    const float mub = (d1343 + d4321 * mua) / d4343;
-    const Vector3 pa = p1 + p21 * mua;
-    const Vector3 pb = p2 + p43 * mub;
-
-    const Vector3 oldOffset = target - position;
-    position = (pa - center).GetSquaredLength() > (pb - center).GetSquaredLength() ? pa : pb;
-    target = position + oldOffset;
-    Vector3 direction = target - position;
-    direction.Normalize();
-    target = position + direction * Dot(direction, center - position);
+    CameraFit fit(*this, center, width, height, share);
+    for (const Sphere& sphere : spheres)
+        fit.Add(sphere);
+    fit.ApplyTo(*this);
 }
 
 Vector3 Camera::GetScreenUp() const

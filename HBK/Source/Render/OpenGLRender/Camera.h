@@ -22,6 +22,9 @@ public:
         kInPlace = 2,
     };
 
+    // The frame the focal length is measured against, in millimetres.
+    static constexpr float kFrameWidth = 35.0f;
+
     Camera(float nearDistance, float farDistance, float focalLength, float maxDistance, u32 mode);
     Camera(const Camera& other);
     Camera& operator=(const Camera&) = delete;

@@ -10,6 +10,7 @@
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "Render/OpenGLRender/Camera.h"
+#include "Render/OpenGLRender/CameraFit.h"
 #include "Render/OpenGLRender/RenderGrid.h"
 #include "UI/ControlManager.h"
 
@@ -73,29 +74,23 @@ bool IsUsableStoredCamera(const StorageScene2::Camera& stored)
     return std::isfinite(stored.fieldOfView) && stored.fieldOfView > 0.0f;
 }
 
-// The corners of every element's drawn geometry: the collision volumes leave out studs
-// and other details that stand out of a brick.
-void AppendDrawnCorners(Scene& scene, BasicArray<Sphere>& out)
+// The corners of an element's drawn geometry: the collision volumes leave out studs and
+// other details that stand out of a brick.
+void AddDrawnCorners(const PrimitiveElement& element, const Matrix3D& world, CameraFit& fit)
 {
-    for (const RefPointer<PrimitiveElement>& element : scene.GetPrimitiveElements())
+    const Primitive* primitive = element.GetPrimitive();
+    if (!primitive)
+        return;
+    // A flexible part's bones each carry their own box; a rigid one has the geometry's.
+    const BoundingBox& box = primitive->GetBoneCount() > 1 ? primitive->GetBone(element.GetBone()).boundingBox
+                                                           : primitive->GetBoundingBox();
+    if (box.IsZero())
+        return;
+    for (int corner = 0; corner < 8; ++corner)
     {
-        const Primitive* primitive = element->GetPrimitive();
-        if (!primitive)
-            continue;
-        // A flexible part's bones each carry their own box; a rigid one has the geometry's.
-        const BoundingBox& box = primitive->GetBoneCount() > 1
-                                     ? primitive->GetBone(element->GetBone()).boundingBox
-                                     : primitive->GetBoundingBox();
-        if (box.IsZero())
-            continue;
-        Matrix3D world;
-        element->GetTransformation(world);
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const Vector3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
-                                (corner & 4) ? box.max.z : box.min.z);
-            out.Append(Sphere(local * world, 0.0f));
-        }
+        const Vector3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                            (corner & 4) ? box.max.z : box.min.z);
+        fit.Add(Sphere(local * world, 0.0f));
     }
 }
 
@@ -152,17 +147,27 @@ void BrickConnectSceneControl::FrameScene(Camera* target, float width, float hei
         target->SetTargetOnly(Vector3());
         return;
     }
-    BasicArray<Sphere> volumes;
-    scene->GetCollisionVolumePoints(volumes, kFramingMargin);
-    if (volumes.IsEmpty())
-        return;
-    AppendDrawnCorners(*scene, volumes);
     BoundingBox box;
     scene->GetBoundingBox(box, true);
     const Sphere bounds(box);
-    // The fit turns its planes with the current view matrix.
+    // The fit turns its planes with the view matrix the camera is about to get.
+    Camera updated(*target);
+    updated.UpdateView();
+    CameraFit fit(updated, bounds.center, width, height, kFramedShare);
+    u32 volumePoints = 0;
+    scene->VisitCollisionVolumePoints(
+        kFramingMargin,
+        [&](const Sphere& sphere) {
+            fit.Add(sphere);
+            ++volumePoints;
+        },
+        [&](const PrimitiveElement& element, const Matrix3D& world) {
+            AddDrawnCorners(element, world, fit);
+        });
+    if (volumePoints == 0)
+        return;
     target->UpdateView();
-    target->FrameBox(bounds.center, volumes, width, height, kFramedShare);
+    fit.ApplyTo(*target);
 }
 
 void BrickConnectSceneControl::SetFramingInsets(float top, float bottom)
