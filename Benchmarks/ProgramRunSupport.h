@@ -66,8 +66,8 @@ inline RefPointer<StorageScene2> MakeWall(u32 bricks)
 }
 
 // What every driver shares: Say(text) writes a line of the report, LoadedBricks() answers the
-// bricks in the scene once the load is over (nil while it runs), and the driver's
-// view:OnUpdate runs on every heartbeat tick from the edit mode's start on.
+// bricks in the scene once the load is over and all of them are drawn (nil until then), and
+// the driver's view:OnUpdate runs on every heartbeat tick from the edit mode's start on.
 constexpr const char* kDriverPrelude = R"lua(
 local report = io.open(REPORT, 'w')
 local function Say(text) report:write(text, '\n') report:flush() end

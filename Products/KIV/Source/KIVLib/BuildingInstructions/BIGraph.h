@@ -7,10 +7,10 @@
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
+#include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 
 namespace VARO {
 
-class BIBrickPrimitive;
 class BIGraph;
 
 using BIGraphArray = BasicArray<RefPointer<BIGraph>>;

@@ -20,6 +20,7 @@
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControlObserver.h"
 #include "KIVLib/BuildingView/KIVPostProcessor.h"
+#include "KIVLib/BuildingView/SharedBatchBuffers.h"
 #include "KIVLib/BuildingView/ViewRenderOptions.h"
 #include "KIVLib/BuildingView/BuildingInstructionHolder.h"
 #include "Render/OpenGLRender/MergedBatchWriter.h"
@@ -633,6 +634,8 @@ private:
     u32 patchMask = 15;
     // Reused by every merged batch.
     MergedBatchWriter batchWriter;
+    // The buffers of a loaded model's batches, while its records are built.
+    SharedBatchBuffers sharedBatchBuffers;
     bool showBricks = true;
     bool showBrickMeshes = true;
     bool isolateMode = false;
@@ -658,6 +661,8 @@ private:
     u32 pendingMeshCount = 0;
     // No pending record lies before it.
     u32 pendingScan = 0;
+    // The pending records are a loaded model's, which the user waits to see whole.
+    bool pendingAfterLoad = false;
     // Asks for frames while records are pending.
     RefPointer<UpdateObserver> meshTicker;
     RefPointer<VertexBuffer> selectionOutlineBuffer;

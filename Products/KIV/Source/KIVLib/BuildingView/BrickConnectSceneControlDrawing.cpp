@@ -56,6 +56,9 @@ constexpr u32 kFlexPatchBit = 1u << 2;
 constexpr float kFlushValue = 0.02f;
 // The share of a frame that building pending records may take.
 constexpr double kMeshBuildSlice = 0.03;
+// After a load the user waits for the model: a frame may take this long to show it whole, as
+// every frame of a model shown in parts draws all that is built so far once more.
+constexpr double kLoadedMeshBuildSlice = 0.25;
 
 float SquaredDistance(const Vector3& a, const Vector3& b)
 {
@@ -189,7 +192,7 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
     if (currentGrid)
         currentGrid->Render(render, 0);
     if (HasPendingMeshes() && !IsLoadingModel())
-        BuildPendingMeshes(kMeshBuildSlice);
+        BuildPendingMeshes(pendingAfterLoad ? kLoadedMeshBuildSlice : kMeshBuildSlice);
     if (!IsLoadingModel())
     {
         if (showBricks && showBrickMeshes && (patchMask & kFlexPatchBit) && debugColourMode <= 4)

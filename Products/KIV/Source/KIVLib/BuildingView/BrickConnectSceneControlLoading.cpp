@@ -112,6 +112,7 @@ void BrickConnectSceneControl::OnLoadFinished()
     // The thread has ended: the scene is the view's again before its news goes out, so
     // that what hears it (the commands asking whether the view is empty) sees the model.
     modelLoad.End(GetLoadThread());
+    pendingAfterLoad = success && HasPendingMeshes();
     // After the scene's news of the loaded bricks, which would discard an edited model's
     // instruction.
     if (success && bi && loadingBI)

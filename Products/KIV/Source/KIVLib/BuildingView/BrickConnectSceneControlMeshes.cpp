@@ -45,6 +45,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 namespace VARO {
 
@@ -77,6 +78,8 @@ void BrickConnectSceneControl::DestroyMeshRecords()
     meshRecords.Clear();
     pendingMeshCount = 0;
     pendingScan = 0;
+    pendingAfterLoad = false;
+    sharedBatchBuffers.Clear();
     StopMeshTicks();
 }
 
@@ -110,7 +113,11 @@ void BrickConnectSceneControl::BuildPendingRecord(BIBrick& record)
     --pendingMeshCount;
     BuildRigidElementMeshes(record, nullptr);
     if (pendingMeshCount == 0)
+    {
+        pendingAfterLoad = false;
+        sharedBatchBuffers.Clear();
         StopMeshTicks();
+    }
 }
 
 void BrickConnectSceneControl::BuildPendingMeshes(double seconds)
@@ -301,6 +308,14 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
     const u32 indexCount = batch.indexCount;
     if (vertexCount == 0)
         return false;
+    std::string sharedKey;
+    if (pendingAfterLoad)
+    {
+        sharedKey = SharedBatchBuffers::KeyOf(batch, textured, roundEdges);
+        buffer = sharedBatchBuffers.Find(sharedKey);
+        if (buffer)
+            return true;
+    }
 
     VertexBuffer::CreateArgsRoundEdge roundEdgeArgs;
     roundEdgeArgs.vertexCount = vertexCount;
@@ -339,6 +354,8 @@ bool BrickConnectSceneControl::BuildBatch(GeometryAccum::AccumulatedPatch& batch
         buffer = nullptr;
         return false;
     }
+    if (!sharedKey.empty())
+        sharedBatchBuffers.Keep(sharedKey, buffer);
     return true;
 }
 

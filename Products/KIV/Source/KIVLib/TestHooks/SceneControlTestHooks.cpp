@@ -138,13 +138,14 @@ int DescribeModel(lua_State* state)
     return 1;
 }
 
-// How many bricks the model has, nil while it is still loading: cheap enough for a benchmark
-// to ask on every tick without slowing what it measures.
+// How many bricks the model has, nil while it is still loading or the view is still building
+// the loaded bricks' meshes (until then a frame shows only part of the model): cheap enough
+// for a benchmark to ask on every tick without slowing what it measures.
 int CountLoadedBricks(lua_State* state)
 {
     BrickConnectSceneControl* view = CheckSceneControlArgument(state);
     const Scene* scene = view->GetScene();
-    if (view->IsLoadingModel() || scene == nullptr)
+    if (view->IsLoadingModel() || view->HasPendingMeshes() || scene == nullptr)
         lua_pushnil(state);
     else
         lua_pushnumber(state, static_cast<lua_Number>(scene->GetBricks().GetSize()));

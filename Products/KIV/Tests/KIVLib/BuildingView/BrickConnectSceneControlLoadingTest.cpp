@@ -15,6 +15,7 @@
 #include "ModelIO/ModelLoaderProgressBarThread.h"
 #include "PhysicsInterfaces/InterfacePointer.h"
 #include "Render/OpenGLRender/Camera.h"
+#include "Render/OpenGLRender/Mesh.h"
 #include "SceneControlTestSupport.h"
 #include "Support/BrickNumbers.h"
 #include "Support/FakePhysics/FakeBrickPhysics.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -360,6 +362,67 @@ TEST_F(SceneControlLoadingTest, LettingGoOfTheViewDuringALoadStopsTheThreadAndCl
     opener.join();
     EXPECT_EQ(scene->GetUpdateDepth(), 0u) << "the scene outlives the view and must not stay in its update";
     EXPECT_TRUE(scene->GetBricks().IsEmpty()) << "the load was stopped";
+}
+
+// A loaded model's copies of a part, covered alike and placed alike in rigid elements of their
+// own, draw from one vertex buffer; a copy covered otherwise has its own, and a record rebuilt
+// after the load gets a buffer of its own without touching the one the others draw from.
+TEST_F(SceneControlLoadingTest, ALoadedModelsPartsPlacedAlikeDrawFromOneBuffer)
+{
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
+    // More loose bricks than a change builds at once, so the load's records are pending.
+    constexpr u32 kLoose = 70;
+    for (u32 i = 0; i < kLoose; ++i)
+        AddStored(*tree, Brick2x4, Vector3(10.0f * static_cast<float>(i), 0.0f, 0.0f));
+    AddStored(*tree, Brick2x4, Vector3(0.0f, 0.0f, 50.0f));
+    AddStored(*tree, Brick2x4, Vector3(0.0f, 0.96f, 50.0f));
+    OfferInPalette(*tree);
+    LoadAndFinish(tree.Get());
+    ASSERT_TRUE(view->HasLoadedModel());
+    ASSERT_TRUE(view->HasPendingMeshes());
+    view->FinishPendingMeshes();
+
+    const auto bufferOf = [&](const View::BIBrick& record) {
+        const auto* mesh =
+            record.meshes.IsEmpty() ? nullptr : dynamic_cast<SingleMesh*>(record.meshes[0].mesh.Get());
+        return mesh ? mesh->GetVertexBuffer() : nullptr;
+    };
+    std::set<const VertexBuffer*> loose;
+    const VertexBuffer* stacked = nullptr;
+    const View::BIBrick* firstLoose = nullptr;
+    for (const View::BIBrick& record : view->GetMeshRecords())
+    {
+        ASSERT_NE(bufferOf(record), nullptr);
+        BoundingBox box;
+        record.element->GetBoundingBox(box, true);
+        if (box.GetCenter().z > 25.0f)
+            stacked = bufferOf(record);
+        else
+        {
+            loose.insert(bufferOf(record));
+            firstLoose = firstLoose ? firstLoose : &record;
+        }
+    }
+    ASSERT_EQ(view->GetMeshRecords().GetSize(), kLoose + 1) << "the stacked pair is one rigid element";
+    EXPECT_EQ(loose.size(), 1u) << "every loose brick draws from one buffer";
+    ASSERT_NE(stacked, nullptr);
+    EXPECT_EQ(loose.count(stacked), 0u) << "covered studs make another buffer";
+
+    const VertexBuffer* shared = *loose.begin();
+    const u32 sharedIndices = shared->GetIndexCount();
+    RigidElement* rebuilt = firstLoose->element;
+    view->UpdateRigidElementMeshes({}, BasicArray<RigidElement*>{rebuilt}, {});
+    u32 stillShared = 0;
+    for (const View::BIBrick& record : view->GetMeshRecords())
+    {
+        if (record.element == rebuilt)
+        {
+            EXPECT_NE(bufferOf(record), shared) << "a rebuilt record makes its own buffer";
+        }
+        stillShared += bufferOf(record) == shared ? 1 : 0;
+    }
+    EXPECT_EQ(stillShared, kLoose - 1);
+    EXPECT_EQ(shared->GetIndexCount(), sharedIndices);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "Storage/ReadFileToAString.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/TestText.h"
 #include "WebContentTestSupport.h"
 
 #include <gtest/gtest.h>
