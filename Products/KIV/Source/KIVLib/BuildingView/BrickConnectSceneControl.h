@@ -35,6 +35,9 @@
 #include "UI/BufferedAbleRenderControl.h"
 #include "UI/RenderControl.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace VARO {
 
 class Brick;
@@ -672,6 +675,9 @@ private:
     // Filled by the loading thread with the loaded parts of two or more elements.
     BasicArray<RefPointer<Part>> loadedParts;
     RefPointer<StorageScene2> loadingModel;
+    // The palette brick each kind of stored brick of the running load matched (null for none),
+    // by the stored design, items and parts; only the loading thread reads and fills it.
+    std::unordered_map<std::string, RefPointer<BrickPalette::Brick>> loadPaletteMatches;
     // The instruction of the model shown, and the one a load fills on its thread.
     RefPointer<BuildingInstructionHolder> bi;
     RefPointer<BuildingInstructionHolder> loadingBI;

@@ -17,6 +17,46 @@ namespace VARO {
 
 namespace {
 
+// What matching a stored brick against the palette looks at: its design and items, and each
+// part's design, bone count, materials and decorations (not where the brick stands).
+std::string PaletteMatchKey(const StorageScene2::Brick& stored)
+{
+    std::string key = std::to_string(stored.designID) + '/' + stored.itemNos.ToUTF8().GetData();
+    for (const RefPointer<StorageScene2::Part>& part : stored.parts)
+    {
+        if (!part)
+        {
+            key += "|-";
+            continue;
+        }
+        key += '|' + std::to_string(part->designID) + ':' + std::to_string(part->bones.GetSize());
+        for (const RefPointer<StorageScene2::Bone>& bone : part->bones)
+            key += bone ? "" : "!";
+        for (u32 material : part->materials)
+            key += ',' + std::to_string(material);
+        key += ';';
+        for (u32 decoration : part->decorations)
+            key += ',' + std::to_string(decoration);
+    }
+    return key;
+}
+
+RefPointer<BrickPalette::Brick> MatchInPalette(BrickPalette& palette, const StorageScene2::Brick& stored,
+                                               BrickDatabase& database)
+{
+    const RefPointer<BrickPalette::Brick> description = KIVModelFiles::CreatePaletteBrick(stored, &database);
+    if (!description)
+        return RefPointer<BrickPalette::Brick>();
+    const BrickPalette::Brick* match = palette.FindBrick(*description, database);
+    if (!match)
+        match = palette.FindBrickForBucket(*description, database, 1);
+    return RefPointer<BrickPalette::Brick>(const_cast<BrickPalette::Brick*>(match));
+}
+
+} // namespace
+
+namespace {
+
 // The scene manager's request for the geometry, materials and decorations a load listed.
 BrickConnectSceneManager::LazyLoadData ToSceneManagerRequest(const LazyLoadData& listed)
 {
@@ -73,6 +113,7 @@ bool BrickConnectSceneControl::StartModelLoad(StorageScene2* model)
     Clear();
     modelLoad.Begin(scene.Get());
     loadingModel = model;
+    loadPaletteMatches.clear();
     if (thread.StartLoad(scene.Get(), model, this, &loadedParts))
         return true;
     // Nobody will poll a thread that never ran: finish as a failed load at once.
@@ -109,6 +150,7 @@ void BrickConnectSceneControl::OnLoadFinished()
     }
     const RefPointer<StorageScene2> model = loadingModel;
     loadingModel = nullptr;
+    loadPaletteMatches.clear();
     // The thread has ended: the scene is the view's again before its news goes out, so
     // that what hears it (the commands asking whether the view is empty) sees the model.
     modelLoad.End(GetLoadThread());
@@ -154,16 +196,15 @@ bool BrickConnectSceneControl::AssignPaletteBrick(const StorageScene2::Brick& st
     auto* brick = dynamic_cast<KIVBrick*>(&created);
     if (!brick || !database)
         return false;
-    const RefPointer<BrickPalette::Brick> description = KIVModelFiles::CreatePaletteBrick(stored, database);
-    if (!description)
-        return false;
-    const BrickPalette::Brick* match = palette->FindBrick(*description, *database);
-    if (!match)
-        match = palette->FindBrickForBucket(*description, *database, 1);
-    if (!match)
+    // A model repeats a few kinds of brick many times: each kind is matched once a load.
+    const std::string key = PaletteMatchKey(stored);
+    auto found = loadPaletteMatches.find(key);
+    if (found == loadPaletteMatches.end())
+        found = loadPaletteMatches.emplace(key, MatchInPalette(*palette, stored, *database)).first;
+    if (!found->second)
         return false;
     // The palette's bricks are shared, never changed, by the bricks made from them.
-    brick->SetPaletteBrick(const_cast<BrickPalette::Brick*>(match));
+    brick->SetPaletteBrick(found->second.Get());
     return true;
 }
 

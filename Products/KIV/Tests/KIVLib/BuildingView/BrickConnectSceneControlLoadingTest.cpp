@@ -425,5 +425,30 @@ TEST_F(SceneControlLoadingTest, ALoadedModelsPartsPlacedAlikeDrawFromOneBuffer)
     EXPECT_EQ(shared->GetIndexCount(), sharedIndices);
 }
 
+// Each kind of stored brick is matched against the palette once a load, and bricks of the
+// same design in other colours find their own palette bricks.
+TEST_F(SceneControlLoadingTest, EveryLoadedBrickKeepsThePaletteBrickOfItsColour)
+{
+    RefPointer<StorageScene2> tree = Make<StorageScene2>();
+    for (u32 i = 0; i < 6; ++i)
+    {
+        StorageScene2::Brick* stored = AddStored(*tree, Tile, Vector3(10.0f * static_cast<float>(i), 0.0f, 0.0f));
+        if (i % 2 == 1)
+            stored->parts[0]->materials[0] = SmallLibrary::kSteel;
+    }
+    OfferInPalette(*tree);
+    LoadAndFinish(tree.Get());
+    ASSERT_EQ(scene->GetBricks().GetSize(), 6u);
+    for (const RefPointer<Brick>& brick : scene->GetBricks())
+    {
+        const auto* loaded = dynamic_cast<KIVBrick*>(brick.Get());
+        ASSERT_NE(loaded, nullptr);
+        const auto* paletteBrick = dynamic_cast<const BrickPalette::Brick*>(loaded->GetPaletteBrick());
+        ASSERT_NE(paletteBrick, nullptr);
+        ASSERT_EQ(paletteBrick->parts.GetSize(), 1u);
+        EXPECT_EQ(paletteBrick->parts[0]->materials[0], brick->GetParts()[0]->GetMaterial(0));
+    }
+}
+
 } // namespace
 } // namespace VARO
