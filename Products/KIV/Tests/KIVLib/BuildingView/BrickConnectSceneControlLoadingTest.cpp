@@ -432,7 +432,8 @@ TEST_F(SceneControlLoadingTest, EveryLoadedBrickKeepsThePaletteBrickOfItsColour)
     RefPointer<StorageScene2> tree = Make<StorageScene2>();
     for (u32 i = 0; i < 6; ++i)
     {
-        StorageScene2::Brick* stored = AddStored(*tree, Tile, Vector3(10.0f * static_cast<float>(i), 0.0f, 0.0f));
+        const Vector3 at(10.0f * static_cast<float>(i), 0.0f, 0.0f);
+        StorageScene2::Brick* stored = AddStored(*tree, Tile, at);
         if (i % 2 == 1)
             stored->parts[0]->materials[0] = SmallLibrary::kSteel;
     }
