@@ -29,7 +29,6 @@ public:
         ++count;
     }
 
-    u32 GetCount() const { return count; }
     // Moves the eye and the target; the caller rebuilds the view. Without a sphere every
     // side would pass through the centre and put the eye on it: nothing moves then.
     void ApplyTo(Camera& camera) const;

@@ -53,10 +53,6 @@ RefPointer<BrickPalette::Brick> MatchInPalette(BrickPalette& palette, const Stor
     return RefPointer<BrickPalette::Brick>(const_cast<BrickPalette::Brick*>(match));
 }
 
-} // namespace
-
-namespace {
-
 // The scene manager's request for the geometry, materials and decorations a load listed.
 BrickConnectSceneManager::LazyLoadData ToSceneManagerRequest(const LazyLoadData& listed)
 {
