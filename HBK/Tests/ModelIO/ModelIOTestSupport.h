@@ -47,7 +47,10 @@ inline Path PathIn(const std::string& nativeFolder, const std::string& name)
 
 inline std::string FixtureFolder()
 {
-    return std::string(KIVMAKER_TEST_DATA) + "/ModelIO";
+    // Appended rather than added: GCC 12 sees a false bounds fault in the sum when optimising.
+    std::string folder(KIVMAKER_TEST_DATA);
+    folder += "/ModelIO";
+    return folder;
 }
 
 inline Path FixturePath(const std::string& name)

@@ -13,8 +13,10 @@ using Testing::ShippedSound;
 
 int RunSoundSynthesizer(const std::string& description, const std::string& wave)
 {
-    const std::string command =
-        std::string("'") + KIVMAKER_SOUNDSYNTH + "' '" + description + "' '" + wave + "' 2>&1";
+    // Appended rather than added: GCC 12 sees a false bounds fault in the sum when optimising.
+    std::string command("'");
+    command.append(KIVMAKER_SOUNDSYNTH).append("' '").append(description);
+    command.append("' '").append(wave).append("' 2>&1");
     return std::system(command.c_str());
 }
 
