@@ -17,9 +17,9 @@ class SimpleSound;
 
 // The process-wide audio output of the simple sounds, opened on first use or, after
 // StartOpening, on a thread of its own. When no audio device opens, SDL's "dummy"
-// driver stands in, so sounds still load, play and end on time. The mixer reports the end of a playback
-// on its own thread; the report reaches the sound on the main thread at the
-// next system-updater tick.
+// driver stands in, so sounds still load, play and end on time. The mixer reports the
+// end of a playback on its own thread; the report reaches the sound on the main thread
+// at the next system-updater tick.
 class SimpleSoundMixer
 {
 public:
