@@ -194,6 +194,8 @@ void BufferedAbleRenderControl::BeginBufferRender(ControlRenderContext& context)
         return;
     render->SetRenderTarget(bufferTexture.Get());
     render->DisableScissor();
+    if (KeepsBufferContent())
+        return;
     render->SetClearColor(bufferClearColor);
     render->Clear(Render::kClearColor | Render::kClearDepth | Render::kClearStencil);
 }

@@ -46,6 +46,9 @@ public:
     void BeginBufferRender(ControlRenderContext& context) override;
 
     virtual RefPointer<Texture> CreateBufferTexture(const IntVector2& pixels);
+    // Whether the next render into the buffer draws over what it holds instead of clearing it
+    // first: for a picture drawn a slice per frame.
+    virtual bool KeepsBufferContent() const { return false; }
     // Called when the blend colour or alpha changed.
     virtual void OnAppearanceChanged() {}
 

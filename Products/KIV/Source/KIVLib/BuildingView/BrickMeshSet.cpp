@@ -251,6 +251,33 @@ void BrickMeshSet::Render(RenderQueue& queue, const Matrix3D& eye) const
     }
 }
 
+void BrickMeshSet::RenderOpaque(RenderQueue& queue, const Matrix3D& eye, u32 first, u32 end) const
+{
+    for (u32 i = first; i < end && i < entries.GetSize(); ++i)
+    {
+        const Entry& entry = entries[i];
+        const float key = TranslationDistanceSquared(entry.transformation, eye);
+        for (const RefPointer<Mesh>& mesh : entry.meshes)
+        {
+            if (mesh->IsOpaque())
+                queue.Add(mesh.Get(), entry.transformation, key, 0, 1.0f);
+        }
+    }
+}
+
+void BrickMeshSet::RenderSeeThrough(RenderQueue& queue, const Matrix3D& eye) const
+{
+    for (const Entry& entry : entries)
+    {
+        const float key = TranslationDistanceSquared(entry.transformation, eye);
+        for (const RefPointer<Mesh>& mesh : entry.meshes)
+        {
+            if (!mesh->IsOpaque())
+                queue.Add(mesh.Get(), entry.transformation, key, 0, 1.0f);
+        }
+    }
+}
+
 void BrickMeshSet::RenderAt(RenderQueue& queue, const Matrix3D& eye, const Matrix3D& move) const
 {
     for (const Entry& entry : entries)

@@ -60,6 +60,10 @@ public:
     void SetMaterial(Material* material);
 
     void Render(RenderQueue& queue, const Matrix3D& eye) const;
+    // A picture drawn in slices: the opaque meshes of entries [first, end), then, once all
+    // of them are drawn, every entry's meshes that are not opaque, which blend over them.
+    void RenderOpaque(RenderQueue& queue, const Matrix3D& eye, u32 first, u32 end) const;
+    void RenderSeeThrough(RenderQueue& queue, const Matrix3D& eye) const;
     void RenderAt(RenderQueue& queue, const Matrix3D& eye, const Matrix3D& move) const;
     void RenderAtTranslucent(RenderQueue& queue, const Matrix3D& eye, const Matrix3D& move) const;
 

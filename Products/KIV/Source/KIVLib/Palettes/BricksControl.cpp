@@ -34,7 +34,8 @@ Color BricksControl::TileColour()
 
 void BricksControl::Draw(ControlRenderContext& context)
 {
-    if (context.render)
+    // A picture drawn in slices already lies on the tile in the buffer.
+    if (context.render && !KeepsBufferContent())
     {
         const Vector2 extent = GetSize();
         context.SetRenderMode(false);

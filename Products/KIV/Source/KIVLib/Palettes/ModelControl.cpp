@@ -1,5 +1,7 @@
 #include "KIVLib/Palettes/ModelControl.h"
 
+#include "Base/MainUpdater.h"
+#include "Base/UpdateObserver.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/Render.h"
 #include "Render/OpenGLRender/RenderQueue.h"
@@ -9,6 +11,7 @@
 #include "UI/RenderControlManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -60,6 +63,18 @@ void CopyRows(const std::vector<u8>& rows, u32 rowBytes, Bitmap& bitmap)
 
 } // namespace
 
+// Asks for a frame on every tick while a picture is drawn in slices; the frame draws the next.
+class ModelControl::PictureSliceTicker : public UpdateObserver
+{
+public:
+    explicit PictureSliceTicker(ModelControl& owner) : control(owner) {}
+
+    void Update() override { control.AskForNextSlice(); }
+
+private:
+    ModelControl& control;
+};
+
 ModelControl::ModelControl(ControlManager* owner, BrickConnectSceneManager* scenes)
     : RenderControl(owner), sceneManager(scenes), meshSource(scenes), meshes(&meshSource)
 {
@@ -69,6 +84,7 @@ ModelControl::~ModelControl() = default;
 
 void ModelControl::FinalRelease()
 {
+    StopPictureInSlices();
     CancelRequest();
     RenderControl::FinalRelease();
 }
@@ -117,6 +133,11 @@ void ModelControl::SetViewAngles(const Vector2& angles)
     if (angles == viewAngles)
         return;
     viewAngles = angles;
+    // A model turned while its picture is drawn in slices is drawn whole: in slices it would
+    // show the placeholder until let go. Angles taken before the first slice (a stored
+    // model's camera) change nothing of how it is drawn.
+    if (IsPictureInProgress())
+        StopPictureInSlices();
     Invalidate(false);
 }
 
@@ -126,6 +147,7 @@ void ModelControl::Clear()
     // New content gets a new attempt.
     loadFailed = false;
     meshes.Clear();
+    StopPictureInSlices();
     Invalidate(false);
 }
 
@@ -160,6 +182,7 @@ void ModelControl::LoadPlaceholder()
 
 bool ModelControl::OnGeometryLoaded()
 {
+    StartPictureInSlices();
     InvalidateUnlessRequesting();
     return true;
 }
@@ -215,7 +238,10 @@ void ModelControl::Draw(ControlRenderContext& context)
         context.SetRenderMode(true);
         if (!IsBufferActive())
             context.render->Clear(Render::kClearDepth | Render::kClearStencil);
-        DrawModel(context.render);
+        if (IsBufferActive() && pictureInSlices)
+            DrawPictureSlice(context.render);
+        else
+            DrawModel(context.render);
     }
     else
     {
@@ -223,11 +249,31 @@ void ModelControl::Draw(ControlRenderContext& context)
     }
 }
 
+void ModelControl::DrawBuffer(ControlRenderContext& context)
+{
+    if (!IsPictureInProgress())
+    {
+        RenderControl::DrawBuffer(context);
+        return;
+    }
+    if (placeholder)
+        DrawPlaceholderPiece(context, Rect(0.0f, 0.0f, kPlaceholderPiece, kPlaceholderPiece));
+}
+
+bool ModelControl::KeepsBufferContent() const
+{
+    return IsPictureInProgress() && slicedBuffer == GetBufferTexture();
+}
+
 void ModelControl::DrawPlaceholder(ControlRenderContext& context)
 {
     Rect piece;
-    if (!GetPlaceholderPiece(piece))
-        return;
+    if (GetPlaceholderPiece(piece))
+        DrawPlaceholderPiece(context, piece);
+}
+
+void ModelControl::DrawPlaceholderPiece(ControlRenderContext& context, const Rect& piece)
+{
     const Vector2 storage = placeholder->GetStorageSize();
     if (storage.x <= 0.0f || storage.y <= 0.0f)
         return;
@@ -253,28 +299,135 @@ void ModelControl::GetCamera(Matrix3D& view, Matrix3D& projection) const
 
 void ModelControl::DrawModel(Render* render)
 {
-    // Meshes without extent (a design without bounds) give no camera to look through.
-    const BoundingBox& box = meshes.GetBounds();
-    const float extent = (box.max - box.min).GetLength();
-    if (!std::isfinite(extent) || extent <= 0.0f || box.min.x > box.max.x)
-        return;
-    const Render::Light* lights = FixedLights();
-    for (u32 i = 0; i < kLightCount; ++i)
-        render->SetLight(&lights[i], i);
-    render->SetBlendFunction(Render::kSourceAlpha, Render::kOneMinusSourceAlpha);
     Matrix3D view;
-    Matrix3D projection;
-    GetCamera(view, projection);
-    render->SetProjectionMatrix(projection);
-    render->SetViewMatrix(view);
-    if (RenderQueue* queue = render->GetRenderQueue(0))
+    if (RenderQueue* queue = BeginModelDraw(render, view))
     {
         meshes.Render(*queue, view);
         queue->Draw(kQueueFlush, true, true);
         queue->Clear();
     }
+    EndModelDraw(render);
+}
+
+RenderQueue* ModelControl::BeginModelDraw(Render* render, Matrix3D& view)
+{
+    // Meshes without extent (a design without bounds) give no camera to look through.
+    const BoundingBox& box = meshes.GetBounds();
+    const float extent = (box.max - box.min).GetLength();
+    if (!std::isfinite(extent) || extent <= 0.0f || box.min.x > box.max.x)
+        return nullptr;
+    const Render::Light* lights = FixedLights();
+    for (u32 i = 0; i < kLightCount; ++i)
+        render->SetLight(&lights[i], i);
+    render->SetBlendFunction(Render::kSourceAlpha, Render::kOneMinusSourceAlpha);
+    Matrix3D projection;
+    GetCamera(view, projection);
+    render->SetProjectionMatrix(projection);
+    render->SetViewMatrix(view);
+    return render->GetRenderQueue(0);
+}
+
+void ModelControl::EndModelDraw(Render* render)
+{
     for (u32 i = 0; i < kLightCount; ++i)
         render->SetLight(nullptr, i);
+}
+
+void ModelControl::DrawPictureSlice(Render* render)
+{
+    using SliceClock = std::chrono::steady_clock;
+    const auto deadline = SliceClock::now() + std::chrono::duration_cast<SliceClock::duration>(
+                                                  std::chrono::duration<double>(pictureSliceSeconds));
+    if (slicedBuffer != GetBufferTexture())
+        picturedEntries = 0;
+    slicedBuffer = GetBufferTexture();
+    const u32 count = meshes.GetEntries().GetSize();
+    if (picturedEntries == 0 && count > kPictureChunk)
+        GiveBufferItsOwnDepth(render);
+    Matrix3D view;
+    RenderQueue* queue = BeginModelDraw(render, view);
+    if (!queue)
+    {
+        EndModelDraw(render);
+        StopPictureInSlices();
+        return;
+    }
+    do
+    {
+        const u32 end = std::min(count, picturedEntries + kPictureChunk);
+        meshes.RenderOpaque(*queue, view, picturedEntries, end);
+        queue->Draw(kQueueFlush, true, true);
+        queue->Clear();
+        picturedEntries = end;
+    } while (picturedEntries < count && SliceClock::now() < deadline);
+    if (picturedEntries == count)
+    {
+        meshes.RenderSeeThrough(*queue, view);
+        queue->Draw(kQueueFlush, true, true);
+        queue->Clear();
+        StopPictureInSlices();
+    }
+    else if (!sliceTicker)
+    {
+        LoadPlaceholder();
+        if (const RefPointer<Updater> updater = MainUpdater::Get())
+        {
+            sliceTicker = Make<PictureSliceTicker>(*this);
+            sliceTicker->Connect(updater.Get());
+        }
+    }
+    EndModelDraw(render);
+}
+
+void ModelControl::GiveBufferItsOwnDepth(Render* render)
+{
+    Texture* buffer = GetBufferTexture();
+    ObjectFactory* factory = GetManager() ? GetManager()->GetObjectFactory() : nullptr;
+    if (!buffer || !factory || bufferWithOwnDepth == buffer)
+        return;
+    const Vector2 storage = buffer->GetStorageSize();
+    Texture::DepthBufferCreateArgs2D args;
+    args.wrap = 1;
+    args.depthPrecision = 2;
+    args.width = static_cast<u32>(storage.x);
+    args.height = static_cast<u32>(storage.y);
+    const RefPointer<Texture> depth = factory->Make<Texture>(&args);
+    if (!depth)
+        return;
+    // The buffer keeps the depth buffer it is given.
+    render->SetDepthBuffer(buffer, depth.Get());
+    render->Clear(Render::kClearDepth);
+    bufferWithOwnDepth = buffer;
+}
+
+void ModelControl::AskForNextSlice()
+{
+    // A hidden picture waits: the draw that shows it again goes on and asks anew.
+    if (IsEffectivelyVisible())
+    {
+        Invalidate(false);
+        return;
+    }
+    // Asked from the ticker's own tick, which it outlives.
+    ReleaseAfterUpdate(sliceTicker.Get());
+    sliceTicker->Disconnect();
+    sliceTicker = nullptr;
+}
+
+void ModelControl::StartPictureInSlices()
+{
+    pictureInSlices = true;
+    picturedEntries = 0;
+}
+
+void ModelControl::StopPictureInSlices()
+{
+    pictureInSlices = false;
+    picturedEntries = 0;
+    slicedBuffer = nullptr;
+    if (sliceTicker)
+        sliceTicker->Disconnect();
+    sliceTicker = nullptr;
 }
 
 bool ModelControl::RenderToBitmap(Bitmap& bitmap, Texture* target)

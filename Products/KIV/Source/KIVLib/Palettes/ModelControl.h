@@ -13,6 +13,7 @@
 namespace VARO {
 
 class Render;
+class RenderQueue;
 class Texture;
 
 // The base of the small 3D pictures of bricks (palette items, thumbnails,
@@ -26,6 +27,11 @@ public:
     static constexpr float kTurnPerPixel = 0.025f;
     // The placeholder's pieces: loading at x 0, failed at x 64.
     static constexpr float kPlaceholderPiece = 64.0f;
+    // A buffered picture of many bricks is drawn a slice per frame, the loading placeholder
+    // showing until it is whole: bricks go in chunks of this many, and each frame adds
+    // chunks until this much time is spent.
+    static constexpr u32 kPictureChunk = 64;
+    static constexpr double kPictureSliceSeconds = 0.008;
 
     ModelControl(ControlManager* owner, BrickConnectSceneManager* sceneManager);
     ~ModelControl() override;
@@ -37,6 +43,8 @@ public:
     void OnMouseMoved(const Vector2& point) override;
     void OnMousePressed(const Vector2& point, int button) override;
     void Draw(ControlRenderContext& context) override;
+    void DrawBuffer(ControlRenderContext& context) override;
+    bool KeepsBufferContent() const override;
 
     // Takes the mouse, shows itself and draws no background of its own.
     void Show();
@@ -68,6 +76,10 @@ public:
     bool HasLoadFailed() const { return loadFailed; }
     // The piece of the placeholder picture that shows now; false when none does.
     bool GetPlaceholderPiece(Rect& piece) const;
+    // Whether a picture drawn in slices is under way: the buffer holds part of it.
+    bool IsPictureInProgress() const { return pictureInSlices && picturedEntries > 0; }
+    // How long a frame may spend on a picture drawn in slices (one chunk at least).
+    void SetPictureSliceSeconds(double seconds) { pictureSliceSeconds = seconds; }
 
 protected:
     BrickConnectSceneManager* GetSceneManager() const { return sceneManager; }
@@ -85,10 +97,26 @@ protected:
     void InvalidateUnlessRequesting();
 
 private:
+    class PictureSliceTicker;
+
     void LoadPlaceholder();
     void DrawPlaceholder(ControlRenderContext& context);
+    void DrawPlaceholderPiece(ControlRenderContext& context, const Rect& piece);
     // The meshes lit by the three fixed lights through the framing camera.
     void DrawModel(Render* render);
+    // Lights and camera for the meshes; the render queue to draw them with, null when they
+    // give no camera to look through.
+    RenderQueue* BeginModelDraw(Render* render, Matrix3D& view);
+    void EndModelDraw(Render* render);
+    // The next slice of the picture into the buffer; the meshes that are not opaque go
+    // last, over all the others.
+    void DrawPictureSlice(Render* render);
+    // A picture of more than one chunk keeps its depth from frame to frame: its buffer
+    // gets a depth buffer of its own instead of the one buffers of its size share.
+    void GiveBufferItsOwnDepth(Render* render);
+    void AskForNextSlice();
+    void StartPictureInSlices();
+    void StopPictureInSlices();
 
     BrickConnectSceneManager* sceneManager;
     SceneManagerBrickMeshSource meshSource;
@@ -99,6 +127,14 @@ private:
     u32 lazyLoadId = 0;
     bool loadFailed = false;
     bool requestingGeometry = false;
+    // The picture drawn in slices: entries drawn so far into which buffer, and the ticker
+    // that asks for the next frame.
+    bool pictureInSlices = false;
+    u32 picturedEntries = 0;
+    const Texture* slicedBuffer = nullptr;
+    const Texture* bufferWithOwnDepth = nullptr;
+    double pictureSliceSeconds = kPictureSliceSeconds;
+    RefPointer<PictureSliceTicker> sliceTicker;
 };
 
 } // namespace VARO

@@ -1,6 +1,7 @@
 #include "KIVLib/Palettes/BricksControl.h"
 
 #include "Base/Bitmap/Bitmap.h"
+#include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
@@ -36,6 +37,7 @@ namespace {
 using namespace Testing;
 
 constexpr u32 kPictureRed = 21;
+constexpr u32 kPictureSeeThrough = 41;
 constexpr u32 kPictureBrick = 3001;
 constexpr u32 kPictureHose = 73590;
 constexpr u32 kPictureUnknownDesign = 4242424;
@@ -97,6 +99,30 @@ protected:
         for (u32 design : designs)
             bricks.Append(Record(design));
         control->SetBricks(bricks, -0.5f, 0.6f);
+        controls.push_back(control);
+        return control.Get();
+    }
+
+    // A buffered 64 x 64 item at (x, y) showing count bricks in rows, well apart, that hide
+    // each other in part from the item's view: red ones, and every fourth see-through.
+    BricksControl* GridItem(float x, float y, u32 count)
+    {
+        RefPointer<BricksControl> control = Make<BricksControl>(manager.Get(), scenes.Get());
+        EXPECT_TRUE(
+            control->Create(manager->GetBackground(), nullptr, 7, Rect(x, y, x + 64, y + 64), 0, true));
+        BasicArray<RefPointer<PrimitiveElementBrick>> bricks;
+        for (u32 i = 0; i < count; ++i)
+        {
+            Matrix3D placement;
+            placement.SetTranslation(
+                Vector3(4.0f * static_cast<float>(i % 15), 0.0f, 4.0f * static_cast<float>(i / 15)));
+            RefPointer<BrickPalette::Brick> brick = PaletteBrick(kPictureBrick);
+            if (i % 4 == 0)
+                brick->parts[0]->materials = {kPictureSeeThrough};
+            bricks.Append(Make<PrimitiveElementBrick>(brick.Get(), placement));
+        }
+        control->SetBricks(bricks, -0.5f, 0.6f);
+        control->SetBuffered(true);
         controls.push_back(control);
         return control.Get();
     }
@@ -280,6 +306,95 @@ TEST_F(ModelControlGuiTest, CachedGeometryShowsTheModelInTheFirstFrame)
         }
     }
     EXPECT_GT(reddish, 64u * 64u / 5);
+}
+
+u32 CountReddish(const QImage& image)
+{
+    u32 reddish = 0;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            reddish += c.red() > c.green() + 40 && c.red() > c.blue() + 40 ? 1 : 0;
+        }
+    }
+    return reddish;
+}
+
+// A buffered picture of many bricks goes into its buffer a chunk of bricks per frame while
+// the loading placeholder shows, and ends as the picture drawn at once: the depth of earlier
+// chunks survives another buffer of the same size being drawn in between.
+TEST_F(ModelControlGuiTest, APictureOfManyBricksIsDrawnAChunkPerFrameAndEndsWhole)
+{
+    constexpr u32 kBricks = 3 * ModelControl::kPictureChunk + 10;
+    BricksControl* whole = GridItem(32.0f, 32.0f, kBricks);
+    BricksControl* sliced = GridItem(128.0f, 32.0f, kBricks);
+    // Drawn again every frame, a picture of the same size seen from elsewhere clears the depth
+    // buffer that buffers of its size share, and leaves depths of its own there.
+    BricksControl* other = GridItem(32.0f, 128.0f, kBricks);
+    other->SetViewAngles(Vector2(-1.2f, 2.0f));
+    other->SetPictureSliceSeconds(1000.0);
+    whole->SetPictureSliceSeconds(1000.0);
+    sliced->SetPictureSliceSeconds(0.0);
+    manager->OnPaint(nullptr);
+    ServeQueue();
+    ASSERT_EQ(sliced->GetMeshes().GetEntries().GetSize(), kBricks);
+    // As a stored model's camera does once the geometry is there.
+    for (BricksControl* item : {whole, sliced})
+        item->SetViewAngles(Vector2(-0.45f, 0.65f));
+
+    u32 frames = 0;
+    QImage image;
+    do
+    {
+        other->Invalidate(false);
+        // The ticker asks for the sliced picture's next frame.
+        MainUpdater::Get()->Update();
+        manager->OnPaint(nullptr);
+        image = framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
+        if (++frames == 1)
+        {
+            EXPECT_TRUE(sliced->IsPictureInProgress());
+            EXPECT_LT(CountReddish(image.copy(128, 32, 64, 64)), 10u)
+                << "the placeholder, not part of the picture";
+            EXPECT_GT(CountReddish(image.copy(32, 32, 64, 64)), 64u * 64u / 10);
+        }
+    } while (sliced->IsPictureInProgress() && frames < 20);
+    EXPECT_EQ(frames, 4u) << "one chunk a frame";
+    // Drawn again, a picture drawn whole once is drawn whole as it always was.
+    whole->Invalidate(false);
+    manager->OnPaint(nullptr);
+    image = framebuffer->toImage().convertToFormat(QImage::Format_ARGB32);
+
+    const QImage reference = image.copy(32, 32, 64, 64);
+    const QImage pieced = image.copy(128, 32, 64, 64);
+    u32 differing = 0;
+    for (int y = 0; y < 64; ++y)
+    {
+        for (int x = 0; x < 64; ++x)
+        {
+            const QColor a = reference.pixelColor(x, y);
+            const QColor b = pieced.pixelColor(x, y);
+            const int distance =
+                std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            differing += distance > 12 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+
+    // Turned while it is drawn in slices, the model is drawn whole at once.
+    sliced->Clear();
+    manager->OnPaint(nullptr);
+    ServeQueue();
+    manager->OnPaint(nullptr);
+    ASSERT_TRUE(sliced->IsPictureInProgress());
+    sliced->SetViewAngles(Vector2(-0.4f, 0.7f));
+    manager->OnPaint(nullptr);
+    EXPECT_FALSE(sliced->IsPictureInProgress());
+    EXPECT_GT(
+        CountReddish(framebuffer->toImage().convertToFormat(QImage::Format_ARGB32).copy(128, 32, 64, 64)),
+        64u * 64u / 10);
 }
 
 TEST_F(ModelControlGuiTest, OnlyASingleFlexibleBrickCarriesTheMarker)
