@@ -61,10 +61,11 @@ void BrickConnectSceneControl::SetPostProcessor(PostProcessingEffect* effect)
         Trace(line);
         effect = nullptr;
     }
-    // The effects draw into the view's own buffer texture.
+    // The effects draw into the view's own buffer texture; none is made only to be dropped
+    // again when no effect comes.
     if (postProcessor)
         postProcessor->ReleaseRenderTargets();
-    else
+    else if (effect)
         SetBuffered(true);
     postProcessor = effect;
     ResizePostProcessor();

@@ -188,6 +188,20 @@ TEST_F(SceneControlPostProcessingTest, AChangedPreferenceSwitchesTheEffectThroug
     EXPECT_FALSE(view->GetInteractionFlags() & Control::InteractionBuffered);
 }
 
+TEST_F(SceneControlPostProcessingTest, WithoutAnEffectTheViewMakesNoBufferToDropAgain)
+{
+    MakeView("0");
+    view->SetPostProcessor(nullptr);
+    EXPECT_EQ(Installed(), "<none>");
+    EXPECT_FALSE(view->GetInteractionFlags() & Control::InteractionBuffered);
+    EXPECT_EQ(recorder.CountCalls("glGenFramebuffers"), 0u);
+
+    // The first effect asks for the buffer it draws into.
+    view->SetPostProcessor(Effect("Blur"));
+    EXPECT_TRUE(view->GetBufferTexture());
+    EXPECT_EQ(recorder.CountCalls("glGenFramebuffers"), 1u);
+}
+
 TEST_F(SceneControlPostProcessingTest, WithoutPermissionNothingIsInstalledOrRemoved)
 {
     MakeView("1", {"SSAO", "SSDO"}, false);
