@@ -4,6 +4,9 @@
 #include "Resources/XMLDOMNodeAString.h"
 #include "Base/String.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace VARO {
 
 namespace {
@@ -15,6 +18,20 @@ bool GetAttributeText(const XMLDOMNodeAString& node, const AString& name, String
         return false;
     text = String(value);
     return true;
+}
+
+// Most numbers in the files are plain digits: those are read from the attribute's own bytes,
+// without the conversion to String that the general parse (signs, spaces, text after the
+// number) needs. False for anything else, and for more than fits 64 bits, which the general
+// parse refuses as well.
+bool ParsePlainDigits(const AString& text, u64& value)
+{
+    const char* first = text.GetData();
+    const char* last = first + text.GetLength();
+    if (first == last || !std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last;
 }
 
 bool IsWholeWordAt(const char* text, const char* word)
@@ -30,9 +47,20 @@ bool IsWholeWordAt(const char* text, const char* word)
 
 bool GetXMLAttributeULong(const XMLDOMNodeAString& node, const AString& name, u32& value)
 {
-    String text;
+    AString raw;
+    if (!node.GetAttribute(name, raw))
+        return false;
+    u64 plain = 0;
+    if (ParsePlainDigits(raw, plain))
+    {
+        if (plain > 0xFFFFFFFFull)
+            return false;
+        value = static_cast<u32>(plain);
+        return true;
+    }
+    const String text(raw);
     u32 position = 0;
-    return GetAttributeText(node, name, text) && text.ParseUInt32(value, position);
+    return text.ParseUInt32(value, position);
 }
 
 bool GetXMLAttributeUInt8(const XMLDOMNodeAString& node, const AString& name, u8& value)
