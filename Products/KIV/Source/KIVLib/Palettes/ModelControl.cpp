@@ -85,6 +85,7 @@ ModelControl::~ModelControl() = default;
 void ModelControl::FinalRelease()
 {
     StopPictureInSlices();
+    bufferWithOwnDepth = nullptr;
     CancelRequest();
     RenderControl::FinalRelease();
 }
@@ -262,7 +263,7 @@ void ModelControl::DrawBuffer(ControlRenderContext& context)
 
 bool ModelControl::KeepsBufferContent() const
 {
-    return IsPictureInProgress() && slicedBuffer == GetBufferTexture();
+    return IsPictureInProgress() && slicedBuffer.Get() == GetBufferTexture();
 }
 
 void ModelControl::DrawPlaceholder(ControlRenderContext& context)
@@ -338,7 +339,7 @@ void ModelControl::DrawPictureSlice(Render* render)
     using SliceClock = std::chrono::steady_clock;
     const auto deadline = SliceClock::now() + std::chrono::duration_cast<SliceClock::duration>(
                                                   std::chrono::duration<double>(pictureSliceSeconds));
-    if (slicedBuffer != GetBufferTexture())
+    if (slicedBuffer.Get() != GetBufferTexture())
         picturedEntries = 0;
     slicedBuffer = GetBufferTexture();
     const u32 count = meshes.GetEntries().GetSize();
@@ -383,7 +384,7 @@ void ModelControl::GiveBufferItsOwnDepth(Render* render)
 {
     Texture* buffer = GetBufferTexture();
     ObjectFactory* factory = GetManager() ? GetManager()->GetObjectFactory() : nullptr;
-    if (!buffer || !factory || bufferWithOwnDepth == buffer)
+    if (!buffer || !factory || bufferWithOwnDepth.Get() == buffer)
         return;
     const Vector2 storage = buffer->GetStorageSize();
     Texture::DepthBufferCreateArgs2D args;

@@ -128,11 +128,12 @@ private:
     bool loadFailed = false;
     bool requestingGeometry = false;
     // The picture drawn in slices: entries drawn so far into which buffer, and the ticker
-    // that asks for the next frame.
+    // that asks for the next frame. The buffers are held so that a new one is never taken
+    // for an old one at the same address.
     bool pictureInSlices = false;
     u32 picturedEntries = 0;
-    const Texture* slicedBuffer = nullptr;
-    const Texture* bufferWithOwnDepth = nullptr;
+    RefPointer<Texture> slicedBuffer;
+    RefPointer<Texture> bufferWithOwnDepth;
     double pictureSliceSeconds = kPictureSliceSeconds;
     RefPointer<PictureSliceTicker> sliceTicker;
 };
