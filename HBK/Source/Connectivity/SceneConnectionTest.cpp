@@ -57,13 +57,13 @@ bool Scene::TestFieldConnections(PrimitiveElement* element, const Matrix3D& tran
         for (u32 c = 0; c < candidates.GetSize(); ++c)
         {
             PrimitiveElement* other = candidates[c].first;
-            const Matrix3D* otherWorld = otherFieldWorlds.data() + firstOtherField[c];
-            const Matrix3D* const otherEnd = otherFieldWorlds.data() + firstOtherField[c + 1];
-            for (u32 k = 0; otherWorld != otherEnd; ++k, ++otherWorld)
+            const u32 placedFields = firstOtherField[c + 1] - firstOtherField[c];
+            for (u32 k = 0; k < placedFields; ++k)
             {
                 ConnectionField* otherField = other->GetFields()[k].Get();
+                const Matrix3D& otherWorld = otherFieldWorlds[firstOtherField[c] + k];
                 PrimitiveConnectionInfo info{element, other, field.Get(), otherField, {}};
-                const u32 answer = field->TestConnection(fieldWorld, otherField, *otherWorld, info.indices);
+                const u32 answer = field->TestConnection(fieldWorld, otherField, otherWorld, info.indices);
                 if (VARO::ConnectionResult::IsConnected(answer))
                     connections.Append(info);
                 else if (answer == VARO::ConnectionResult::Blocked)

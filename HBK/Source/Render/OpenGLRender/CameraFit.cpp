@@ -62,9 +62,9 @@ void CameraFit::ApplyTo(Camera& camera) const
     const Vector3 pa = p1 + p21 * mua;
     const Vector3 pb = p2 + p43 * mub;
 
-    const Vector3 oldOffset = camera.GetTarget() - camera.GetPosition();
+    // The eye moves; it keeps looking the way it did.
     const Vector3 position = (pa - center).GetSquaredLength() > (pb - center).GetSquaredLength() ? pa : pb;
-    Vector3 direction = (position + oldOffset) - position;
+    Vector3 direction = camera.GetTarget() - camera.GetPosition();
     direction.Normalize();
     camera.SetPosition(position);
     camera.SetTargetOnly(position + direction * Dot(direction, center - position));

@@ -243,15 +243,21 @@ void BrickMeshSet::SetMaterial(Material* material)
 
 void BrickMeshSet::Render(RenderQueue& queue, const Matrix3D& eye) const
 {
-    for (const Entry& entry : entries)
-    {
-        const float key = TranslationDistanceSquared(entry.transformation, eye);
-        for (const RefPointer<Mesh>& mesh : entry.meshes)
-            queue.Add(mesh.Get(), entry.transformation, key, 0, 1.0f);
-    }
+    QueueEntries(queue, eye, 0, entries.GetSize(), MeshChoice::All);
 }
 
 void BrickMeshSet::RenderOpaque(RenderQueue& queue, const Matrix3D& eye, u32 first, u32 end) const
+{
+    QueueEntries(queue, eye, first, end, MeshChoice::Opaque);
+}
+
+void BrickMeshSet::RenderSeeThrough(RenderQueue& queue, const Matrix3D& eye) const
+{
+    QueueEntries(queue, eye, 0, entries.GetSize(), MeshChoice::SeeThrough);
+}
+
+void BrickMeshSet::QueueEntries(RenderQueue& queue, const Matrix3D& eye, u32 first, u32 end,
+                                MeshChoice choice) const
 {
     for (u32 i = first; i < end && i < entries.GetSize(); ++i)
     {
@@ -259,20 +265,7 @@ void BrickMeshSet::RenderOpaque(RenderQueue& queue, const Matrix3D& eye, u32 fir
         const float key = TranslationDistanceSquared(entry.transformation, eye);
         for (const RefPointer<Mesh>& mesh : entry.meshes)
         {
-            if (mesh->IsOpaque())
-                queue.Add(mesh.Get(), entry.transformation, key, 0, 1.0f);
-        }
-    }
-}
-
-void BrickMeshSet::RenderSeeThrough(RenderQueue& queue, const Matrix3D& eye) const
-{
-    for (const Entry& entry : entries)
-    {
-        const float key = TranslationDistanceSquared(entry.transformation, eye);
-        for (const RefPointer<Mesh>& mesh : entry.meshes)
-        {
-            if (!mesh->IsOpaque())
+            if (choice == MeshChoice::All || mesh->IsOpaque() == (choice == MeshChoice::Opaque))
                 queue.Add(mesh.Get(), entry.transformation, key, 0, 1.0f);
         }
     }

@@ -73,6 +73,15 @@ public:
     const BoundingBox& GetBounds() const { return bounds; }
 
 private:
+    enum class MeshChoice
+    {
+        All,
+        Opaque,
+        SeeThrough,
+    };
+    // The chosen meshes of entries [first, end), each keyed by its distance from the eye.
+    void QueueEntries(RenderQueue& queue, const Matrix3D& eye, u32 first, u32 end, MeshChoice choice) const;
+
     static bool CollectRigidMeshes(BrickMeshSource& source, const BrickMeshSource::Design& design,
                                    u32 designID, const BasicArray<u32>& materials,
                                    const BasicArray<u32>& decorations, u32 kind,
