@@ -34,14 +34,78 @@ bool IsSoundlyPlaced(const StorageScene2::Brick& brick)
     return true;
 }
 
-void CollectBones(const StorageScene2::Brick& brick, BasicSet<const StorageScene2::Bone*>& bones)
+// The parts and bones of a brick left out, which no other record may keep naming.
+struct DroppedRecords
+{
+    BasicSet<const StorageScene2::Part*> parts;
+    BasicSet<const StorageScene2::Bone*> bones;
+};
+
+void CollectRecords(const StorageScene2::Brick& brick, DroppedRecords& dropped)
 {
     for (const RefPointer<StorageScene2::Part>& part : brick.parts)
     {
         if (!part)
             continue;
+        dropped.parts.Insert(part.Get());
         for (const RefPointer<StorageScene2::Bone>& bone : part->bones)
-            bones.Insert(bone.Get());
+            dropped.bones.Insert(bone.Get());
+    }
+}
+
+template <class Record, class Test> void EraseWhere(BasicArray<Record>& records, Test isDropped)
+{
+    u32 kept = 0;
+    for (u32 index = 0; index < records.GetSize(); ++index)
+    {
+        if (!isDropped(records[index]))
+            records[kept++] = records[index];
+    }
+    records.Resize(kept);
+}
+
+// The rigids hold the bones of their bricks; those of a brick left out go with it.
+void LeaveOutDroppedBones(BasicArray<StorageScene2::RigidSystem>& systems, const DroppedRecords& dropped)
+{
+    for (StorageScene2::RigidSystem& system : systems)
+    {
+        for (const RefPointer<StorageScene2::Rigid>& rigid : system.rigids)
+        {
+            if (rigid)
+                EraseWhere(rigid->bones, [&](const RefPointer<StorageScene2::Bone>& bone) {
+                    return bone && dropped.bones.Contains(bone.Get());
+                });
+        }
+    }
+}
+
+void LeaveOutDroppedParts(BasicArray<RefPointer<StorageScene2::Group>>& groups, const DroppedRecords& dropped)
+{
+    for (const RefPointer<StorageScene2::Group>& group : groups)
+    {
+        if (!group)
+            continue;
+        EraseWhere(group->parts, [&](const RefPointer<StorageScene2::Part>& part) {
+            return part && dropped.parts.Contains(part.Get());
+        });
+        LeaveOutDroppedParts(group->groups, dropped);
+    }
+}
+
+// A step that showed only parts left out stays, as an empty step of its instruction.
+void LeaveOutDroppedParts(BasicArray<RefPointer<StorageScene2::BIEvent>>& events,
+                          const DroppedRecords& dropped)
+{
+    EraseWhere(events, [&](const RefPointer<StorageScene2::BIEvent>& event) {
+        if (!event || event->kind != StorageScene2::BIEvent::PartKind)
+            return false;
+        const StorageScene2::Part* part = static_cast<const StorageScene2::BIPart&>(*event).part.Get();
+        return part != nullptr && dropped.parts.Contains(part);
+    });
+    for (const RefPointer<StorageScene2::BIEvent>& event : events)
+    {
+        if (event && event->kind == StorageScene2::BIEvent::StepKind)
+            LeaveOutDroppedParts(static_cast<StorageScene2::BIStep&>(*event).events, dropped);
     }
 }
 
@@ -163,7 +227,7 @@ bool ModelLoader::IsSoundPlacement(const Matrix3D& placement)
 
 void ModelLoader::LeaveOutMisplacedBricks(StorageScene2& target)
 {
-    BasicSet<const StorageScene2::Bone*> dropped;
+    DroppedRecords dropped;
     u32 kept = 0;
     for (u32 index = 0; index < target.bricks.GetSize(); ++index)
     {
@@ -173,30 +237,19 @@ void ModelLoader::LeaveOutMisplacedBricks(StorageScene2& target)
             target.bricks[kept++] = brick;
             continue;
         }
-        CollectBones(*brick, dropped);
+        CollectRecords(*brick, dropped);
         RecordError(new BrickError(BrickError::badPlacement));
         ++target.leftOutOnRead;
     }
     if (kept == target.bricks.GetSize())
         return;
     target.bricks.Resize(kept);
-    // The rigids hold the bones of their bricks; those of a brick left out go with it.
-    for (StorageScene2::RigidSystem& system : target.rigidSystems)
-    {
-        for (const RefPointer<StorageScene2::Rigid>& rigid : system.rigids)
-        {
-            if (!rigid)
-                continue;
-            BasicArray<RefPointer<StorageScene2::Bone>>& bones = rigid->bones;
-            u32 held = 0;
-            for (u32 index = 0; index < bones.GetSize(); ++index)
-            {
-                if (!bones[index] || !dropped.Contains(bones[index].Get()))
-                    bones[held++] = bones[index];
-            }
-            bones.Resize(held);
-        }
-    }
+    // Records that named what was left out would otherwise hold parts of no brick.
+    LeaveOutDroppedBones(target.rigidSystems, dropped);
+    for (StorageScene2::GroupSystem& system : target.groupSystems)
+        LeaveOutDroppedParts(system.groups, dropped);
+    for (StorageScene2::BI& instruction : target.buildingInstructions)
+        LeaveOutDroppedParts(instruction.events, dropped);
 }
 
 void ModelLoader::ResetErrors()

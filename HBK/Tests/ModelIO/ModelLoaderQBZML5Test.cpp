@@ -436,8 +436,14 @@ TEST_F(ModelLoaderQBZML5Test, BricksPlacedBeyondAnyModelAreLeftOutAndCounted)
                   "\" designID=\"3001\" materials=\"21\"><Bone refID=\"" + number + "\" transformation=\"" +
                   placement + "\"/></Part></Brick>";
     }
-    ASSERT_TRUE(ReadBody("<Bricks>" + bricks + "</Bricks><RigidSystems><RigidSystem>"
-                         "<Rigid refID=\"0\" boneRefs=\"0,1,2,3,4,5\"/></RigidSystem></RigidSystems>"));
+    ASSERT_TRUE(ReadBody("<Bricks>" + bricks +
+                         "</Bricks><RigidSystems><RigidSystem>"
+                         "<Rigid refID=\"0\" boneRefs=\"0,1,2,3,4,5\"/></RigidSystem></RigidSystems>"
+                         "<GroupSystems><GroupSystem><Group partRefs=\"1,0\"><Group partRefs=\"3,5,4\"/>"
+                         "</Group></GroupSystem></GroupSystems><BuildingInstructions><BuildingInstruction>"
+                         "<Step><PartRef partRef=\"2\"/><PartRef partRef=\"5\"/></Step>"
+                         "<Step><Step><PartRef partRef=\"1\"/></Step></Step>"
+                         "</BuildingInstruction></BuildingInstructions>"));
     ASSERT_EQ(tree->bricks.GetSize(), 2u);
     EXPECT_EQ(tree->bricks[1]->parts[0]->bones[0]->transformation.GetTranslation().y, 50000.0f);
     EXPECT_EQ(tree->leftOutOnRead, 4u);
@@ -447,6 +453,21 @@ TEST_F(ModelLoaderQBZML5Test, BricksPlacedBeyondAnyModelAreLeftOutAndCounted)
     ASSERT_EQ(bones.GetSize(), 2u);
     EXPECT_EQ(bones[0].Get(), tree->bricks[0]->parts[0]->bones[0].Get());
     EXPECT_EQ(bones[1].Get(), tree->bricks[1]->parts[0]->bones[0].Get());
+    // Groups and instructions keep only the parts that stayed, at any depth.
+    const Tree::Part* kept[] = {tree->bricks[0]->parts[0].Get(), tree->bricks[1]->parts[0].Get()};
+    const Tree::Group& outer = *tree->groupSystems[0].groups[0];
+    ASSERT_EQ(outer.parts.GetSize(), 1u);
+    EXPECT_EQ(outer.parts[0].Get(), kept[0]);
+    ASSERT_EQ(outer.groups[0]->parts.GetSize(), 1u);
+    EXPECT_EQ(outer.groups[0]->parts[0].Get(), kept[1]);
+    const auto& steps = tree->buildingInstructions[0].events;
+    ASSERT_EQ(steps.GetSize(), 2u);
+    const auto& firstStep = static_cast<const Tree::BIStep&>(*steps[0]).events;
+    ASSERT_EQ(firstStep.GetSize(), 1u);
+    EXPECT_EQ(static_cast<const Tree::BIPart&>(*firstStep[0]).part.Get(), kept[1]);
+    const auto& innerStep =
+        static_cast<const Tree::BIStep&>(*static_cast<const Tree::BIStep&>(*steps[1]).events[0]);
+    EXPECT_TRUE(innerStep.events.IsEmpty());
 }
 
 } // namespace
