@@ -512,7 +512,7 @@ void BrickConnectSceneControl::SetCursor(u32 cursor, bool flag)
 
 void BrickConnectSceneControl::UpdateGrid(bool flag)
 {
-    if (!currentGrid || !camera)
+    if (!currentGrid || !camera || IsSceneBeingFilled())
         return;
     BoundingBox box;
     if (scene)
@@ -522,7 +522,7 @@ void BrickConnectSceneControl::UpdateGrid(bool flag)
 
 void BrickConnectSceneControl::UpdateGridWithContent(const BoundingBox* extra)
 {
-    if (!currentGrid || !camera)
+    if (!currentGrid || !camera || IsSceneBeingFilled())
         return;
     BoundingBox box;
     if (scene)

@@ -353,6 +353,9 @@ public:
     // From the start of a load until OnLoadFinished: the scene is the loading thread's, and
     // nothing else reads or writes it.
     bool IsLoadingModel() const { return modelLoad.IsRunning(); }
+    // While the loading thread still runs; the load's end reads the scene again on the main
+    // thread before IsLoadingModel turns false.
+    bool IsSceneBeingFilled() const { return IsLoadingModel() && IsLoading(); }
     // End of loading.
 
     // Placed meshes (BrickConnectSceneControlMeshes.cpp).

@@ -189,7 +189,8 @@ void BrickConnectSceneControl::SetFramingInsets(float top, float bottom)
 
 void BrickConnectSceneControl::ResetCamera()
 {
-    if (!camera)
+    // The load's end frames the model it brings.
+    if (!camera || IsSceneBeingFilled())
         return;
     const float width = GetSize().x;
     const float height = GetSize().y;
@@ -236,7 +237,7 @@ void BrickConnectSceneControl::ApplyStoredCamera(StorageScene2* model)
 
 void BrickConnectSceneControl::RotateLeftRight(float angle)
 {
-    if (!camera)
+    if (!camera || IsSceneBeingFilled())
         return;
     camera->RotateHorizontally(invertedCameraX ? -angle : angle);
     UpdateGrid(false);
@@ -245,7 +246,7 @@ void BrickConnectSceneControl::RotateLeftRight(float angle)
 
 void BrickConnectSceneControl::RotateUpDown(float angle)
 {
-    if (!camera)
+    if (!camera || IsSceneBeingFilled())
         return;
     camera->RotateVertically(invertedCameraY ? -angle : angle);
     UpdateGrid(false);
@@ -254,7 +255,7 @@ void BrickConnectSceneControl::RotateUpDown(float angle)
 
 void BrickConnectSceneControl::Zoom(float distance)
 {
-    if (!camera)
+    if (!camera || IsSceneBeingFilled())
         return;
     camera->Zoom(distance);
     UpdateGrid(false);
@@ -263,7 +264,7 @@ void BrickConnectSceneControl::Zoom(float distance)
 
 void BrickConnectSceneControl::ZoomByNotches(float notches)
 {
-    if (!camera || !std::isfinite(notches))
+    if (!camera || !std::isfinite(notches) || IsSceneBeingFilled())
         return;
     const float distance = (camera->GetTarget() - camera->GetPosition()).GetLength();
     float step = distance - distance / std::pow(kZoomPerNotch, notches);
@@ -324,7 +325,9 @@ PrimitiveElement* BrickConnectSceneControl::PickUnderMouse(const Vector2& point)
 
 void BrickConnectSceneControl::OnMousePressed(const Vector2& point, int button)
 {
-    if (button == kCameraButton)
+    // The camera waits for the load's end, which frames the model, rather than pick among
+    // bricks the loading thread is placing.
+    if (button == kCameraButton && !IsSceneBeingFilled())
     {
         InvalidateView();
         lastMousePosition = point;
@@ -335,7 +338,7 @@ void BrickConnectSceneControl::OnMousePressed(const Vector2& point, int button)
 
 void BrickConnectSceneControl::OnMouseMoved(const Vector2& point)
 {
-    if ((GetPressedButtons() & (1u << kCameraButton)) && camera)
+    if ((GetPressedButtons() & (1u << kCameraButton)) && camera && !IsSceneBeingFilled())
     {
         if (focusCandidate && DistanceSquared(lastMousePosition, point) > kClickSquaredDistance)
             focusCandidate = nullptr;
@@ -367,7 +370,7 @@ void BrickConnectSceneControl::OnMouseMoved(const Vector2& point)
 
 void BrickConnectSceneControl::OnMouseReleased(const Vector2& point, int button)
 {
-    if (button == kCameraButton)
+    if (button == kCameraButton && !IsSceneBeingFilled())
     {
         InvalidateView();
         // The candidate is only used when the same pick finds it again, so it is alive.

@@ -134,7 +134,8 @@ PrimitiveElement* BrickConnectSceneControl::PickElementOnRay(const Vector3& orig
                                                              const BasicArray<RefPointer<Part>>& additionalParts)
 {
     Scene::ElementsByDistance candidates;
-    if (scene)
+    // Bricks a loading thread is placing are nobody's to pick yet.
+    if (scene && !IsSceneBeingFilled())
         scene->PickRay(origin, direction, &candidates);
     RemoveNonIsolatedPicks(candidates);
     if (!pickableParts.IsEmpty())
@@ -314,7 +315,7 @@ PrimitiveElement* BrickConnectSceneControl::PickFlexibleCandidate(KIVPart& part,
 
 void BrickConnectSceneControl::PickFrustum(const Frustum& frustum, Scene::ElementsByDistance& out)
 {
-    if (scene)
+    if (scene && !IsSceneBeingFilled())
         scene->PickFrustum(frustum, &out);
     RemoveNonIsolatedPicks(out);
 }
@@ -322,7 +323,7 @@ void BrickConnectSceneControl::PickFrustum(const Frustum& frustum, Scene::Elemen
 bool BrickConnectSceneControl::PickSamePlaceFeatures(const Vector2& point, BasicArray<Scene::Feature>& out)
 {
     out.Clear();
-    if (!scene || !camera)
+    if (!scene || !camera || IsSceneBeingFilled())
         return false;
     Vector3 origin;
     Vector3 direction;

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -362,6 +363,62 @@ TEST_F(SceneControlLoadingTest, LettingGoOfTheViewDuringALoadStopsTheThreadAndCl
     opener.join();
     EXPECT_EQ(scene->GetUpdateDepth(), 0u) << "the scene outlives the view and must not stay in its update";
     EXPECT_TRUE(scene->GetBricks().IsEmpty()) << "the load was stopped";
+}
+
+// The scene is the loading thread's until it ends: the pointer, the wheel and the camera
+// commands leave the camera (and the scene) alone meanwhile, and the load's end frames the
+// model it brought. (Resetting the view waits too, but frames the emptied scene alike.)
+TEST_F(SceneControlLoadingTest, TheCameraWaitsForTheLoadsEndWhichFramesTheModel)
+{
+    Camera& camera = *view->GetCamera();
+    RefPointer<StorageScene2> tree = SmallModel();
+    OfferInPalette(*tree);
+    physics->closed.store(true);
+    ASSERT_TRUE(view->StartModelLoad(tree.Get()));
+    ASSERT_TRUE(view->IsSceneBeingFilled());
+    // Where the emptied view's camera stands while the thread fills the scene.
+    const std::string waiting = Text(camera.GetViewMatrix());
+
+    constexpr int cameraButton = 1;
+    const auto drag = [&] {
+        view->OnMousePressed(kCentre, cameraButton);
+        view->SetPressedButtons(1u << cameraButton);
+        view->OnMouseMoved(kCentre + Vector2(30.0f, 20.0f));
+        view->SetPressedButtons(0);
+        view->OnMouseReleased(kCentre + Vector2(30.0f, 20.0f), cameraButton);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } inputs[] = {
+        {"a drag with the camera button", drag},
+        {"the wheel", [&] { view->OnMouseWheel(0, 3.0f); }},
+        {"turning",
+         [&] {
+             view->RotateLeftRight(0.4f);
+             view->RotateUpDown(0.3f);
+         }},
+        {"zooming", [&] { view->Zoom(5.0f); }},
+    };
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE(input.what);
+        input.act();
+        camera.UpdateView();
+        EXPECT_EQ(Text(camera.GetViewMatrix()), waiting);
+    }
+
+    physics->closed.store(false);
+    ASSERT_TRUE(WaitForTheThread());
+    EXPECT_FALSE(view->IsSceneBeingFilled()) << "the thread ended; the view reads the scene again";
+    view->OnLoadFinished();
+    camera.UpdateView();
+    const std::string framed = Text(camera.GetViewMatrix());
+    EXPECT_NE(framed, waiting) << "the load's end frames the model";
+    view->RotateLeftRight(0.4f);
+    camera.UpdateView();
+    EXPECT_NE(Text(camera.GetViewMatrix()), framed) << "the camera turns again";
 }
 
 // A loaded model's copies of a part, covered alike and placed alike in rigid elements of their
