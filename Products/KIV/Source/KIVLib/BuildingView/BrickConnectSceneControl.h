@@ -594,7 +594,11 @@ private:
     void CollectPartMeshes(Part& part, BasicArray<PlacedMesh>& into);
     static void ForgetFlexPart(KIVPart& part);
     bool FlexPartInScene(KIVPart& part) const;
-    void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes);
+    // Without a frustum every record's meshes are queued; with one, only those of elements
+    // that may show inside it.
+    void QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye, bool onlyMeshes,
+                      const Frustum* visible = nullptr);
+    static bool MayShowInside(const BIBrick& record, const Matrix3D& placement, const Frustum& visible);
     void QueueFlexParts(RenderQueue* queue, bool isolateFilter);
     void SetLights(Render* render);
     void RenderSkybox(Render* render);

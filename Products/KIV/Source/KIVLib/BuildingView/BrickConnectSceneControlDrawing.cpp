@@ -1,6 +1,8 @@
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 
 #include "Base/Geometry/BoundingBox.h"
+#include "Base/Geometry/Frustum.h"
+#include "Base/Geometry/Rect.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/MainUpdater.h"
 #include "Base/Preferences.h"
@@ -19,13 +21,13 @@
 #include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
-#include "KIVLib/Core/KIVBrick.h"
 #include "KIVLib/BuildingView/KIVBrickConnect.h"
 #include "KIVLib/BuildingView/KIVPart.h"
 #include "KIVLib/BuildingView/KIVSceneGeometry.h"
 #include "KIVLib/BuildingView/SilhouetteMaterial.h"
-#include "KIVLib/Core/UndoManager.h"
 #include "KIVLib/Core/BrickPalette.h"
+#include "KIVLib/Core/KIVBrick.h"
+#include "KIVLib/Core/UndoManager.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/ColoredLineMeshes.h"
 #include "Render/OpenGLRender/DynamicGrid.h"
@@ -59,6 +61,8 @@ constexpr double kMeshBuildSlice = 0.03;
 // After a load the user waits for the model: a frame may take this long to show it whole, as
 // every frame of a model shown in parts draws all that is built so far once more.
 constexpr double kLoadedMeshBuildSlice = 0.25;
+// How far past its bounding sphere an element's surfaces may reach, as a share of the radius.
+constexpr float kCullMargin = 1.1f;
 
 float SquaredDistance(const Vector3& a, const Vector3& b)
 {
@@ -112,20 +116,35 @@ void BrickConnectSceneControl::QueueFlexParts(RenderQueue* queue, bool isolateFi
     }
 }
 
-void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue, const Vector3& eye,
-                                            bool onlyMeshes)
+bool BrickConnectSceneControl::MayShowInside(const BIBrick& record, const Matrix3D& placement,
+                                             const Frustum& visible)
+{
+    if (!record.element)
+        return true;
+    const Sphere& bounds = record.element->GetBoundingSphere();
+    // An element without bounds yet is drawn rather than guessed at.
+    if (!(bounds.radius > 0.0f) || !std::isfinite(bounds.radius))
+        return true;
+    // The bounds come from the designs' declared boxes; the margin covers surfaces reaching past them.
+    const Sphere placed(bounds.center * placement, bounds.radius * kCullMargin + 1.0f);
+    return visible.Classify(placed) != Frustum::Outside;
+}
+
+void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue* overlayQueue,
+                                            const Vector3& eye, bool onlyMeshes, const Frustum* visible)
 {
     for (BIBrick& record : meshRecords)
     {
         Matrix3D placement;
         if (record.element)
             record.element->GetWorldTransformation(placement);
+        const bool showsMeshes = !visible || MayShowInside(record, placement, *visible);
         const auto place = [&](const PlacedMesh& placed, Matrix3D& transform) {
             transform = placement * placed.transform;
             return SquaredDistance(placed.center * transform, eye);
         };
         Matrix3D transform;
-        if (onlyMeshes || showBrickMeshes)
+        if (showsMeshes && (onlyMeshes || showBrickMeshes))
         {
             for (const PlacedMesh& placed : record.meshes)
             {
@@ -135,7 +154,7 @@ void BrickConnectSceneControl::QueueRecords(RenderQueue* sceneQueue, RenderQueue
         }
         if (onlyMeshes)
             continue;
-        if (showBrickMeshes)
+        if (showsMeshes && showBrickMeshes)
         {
             for (const PlacedMesh& placed : record.secondaryMeshes)
             {
@@ -201,7 +220,10 @@ void BrickConnectSceneControl::Draw(ControlRenderContext& context)
         {
             if (showBricks)
             {
-                QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false);
+                // Elements wholly outside the view cost the driver their vertices all the same.
+                Frustum visible;
+                GetPickFrustum(Rect(Vector2(), GetSize()), visible);
+                QueueRecords(sceneQueue, overlayQueue, camera->GetPosition(), false, &visible);
                 AddWireMarkers(overlayQueue);
                 QueueLivePhysics(overlayQueue);
             }

@@ -5,9 +5,11 @@
 #include "Connectivity/Brick.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
+#include "Connectivity/PrimitiveRigidElement.h"
+#include "Connectivity/RigidElement.h"
 #include "Connectivity/Scene.h"
-#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Application/KIVUtilities.h"
+#include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/BuildingView/KIVBrickConnect.h"
 #include "KIVLib/BuildingView/SilhouetteMaterial.h"
 #include "KIVLib/Core/UndoManager.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,20 +53,25 @@ public:
         log.push_back(line + "]");
     }
     void OnHiddenChanged(bool hidden) override { log.push_back(hidden ? "hidden true" : "hidden false"); }
-    // What the view queued for the overlay before the tools add theirs.
-    void OnRender(const Matrix3D&, Render*, RenderQueue* overlayQueue, RenderQueue*) override
+    // What the view queued for the overlay and the scene before the tools add theirs.
+    void OnRender(const Matrix3D&, Render*, RenderQueue* overlayQueue, RenderQueue* sceneQueue) override
     {
         overlay.clear();
+        scene.clear();
         for (u32 kind = 0; kind < RenderQueue::kListCount; ++kind)
         {
-            for (const RenderEntry& entry : overlayQueue->GetList(static_cast<RenderQueue::ListKind>(kind)))
+            const auto list = static_cast<RenderQueue::ListKind>(kind);
+            for (const RenderEntry& entry : overlayQueue->GetList(list))
                 overlay.push_back(entry);
+            for (const RenderEntry& entry : sceneQueue->GetList(list))
+                scene.push_back(entry.mesh.Get());
         }
     }
 
     std::map<Part*, std::string> names;
     Log log;
     std::vector<RenderEntry> overlay;
+    std::vector<const Mesh*> scene;
 };
 
 class SceneSelectionTest : public SceneControlFixture<>
@@ -281,6 +289,42 @@ TEST_F(SceneSelectionTest, TheOutlineIsACyanLineBoxAroundEachSelectedPart)
     const Vector3 firstEdge = position(17) - position(16);
     EXPECT_NEAR(firstEdge.x, 0.0f, 1e-4f);
     EXPECT_GT(std::fabs(firstEdge.z), 0.5f);
+}
+
+// Bricks wholly outside the view would cost the driver their vertices all the same: the
+// drawing pass leaves them out, and queues every brick that reaches into the view.
+TEST_F(SceneSelectionTest, TheDrawingPassQueuesOnlyTheBricksThatReachIntoTheView)
+{
+    view->RebuildSceneMeshes();
+    const auto drawnParts = [this](const Vector3& eye, const Vector3& target) {
+        Camera* camera = view->GetCamera();
+        camera->SetView(eye, target, Vector3(0.0f, 0.0f, -1.0f));
+        camera->UpdateView();
+        camera->UpdateProjection(kWidth, kHeight);
+        DrawView();
+        std::string drawn;
+        for (const Part* part : {A.Get(), B.Get(), C.Get()})
+        {
+            const RigidElement* rigid = part->GetElements()[0]->GetPrimitiveRigidElement()->GetRigidElement();
+            for (const View::BIBrick& record : view->GetMeshRecords())
+            {
+                if (record.element != rigid || record.meshes.IsEmpty())
+                    continue;
+                const Mesh* mesh = record.meshes[0].mesh.Get();
+                if (std::find(observer->scene.begin(), observer->scene.end(), mesh) != observer->scene.end())
+                    drawn += observer->names[const_cast<Part*>(part)];
+            }
+        }
+        return drawn;
+    };
+    // B stands 8 to the side of A, C 8 behind it.
+    const Vector3 aboveA(0.0f, 6.0f, 0.0f);
+    EXPECT_EQ(drawnParts(aboveA, Vector3()), "A") << "close above A";
+    EXPECT_EQ(drawnParts(aboveA + Vector3(4.0f, 0.0f, 0.0f), Vector3(4.0f, 0.0f, 0.0f)), "AB")
+        << "above the middle of A and B, each half in the view";
+    EXPECT_EQ(drawnParts(Vector3(0.0f, 20.0f, 0.0f), Vector3(0.0f, 30.0f, 0.0f)), "")
+        << "looking up, away from them all";
+    EXPECT_EQ(drawnParts(Vector3(4.0f, 60.0f, 4.0f), Vector3(4.0f, 0.0f, 4.0f)), "ABC") << "from far above";
 }
 
 TEST_F(SceneSelectionTest, TheDrawingPassOutlinesTheSelectedBrick)
