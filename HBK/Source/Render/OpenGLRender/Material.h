@@ -25,6 +25,8 @@ public:
     // Whether every fragment it draws at render alpha 1 has alpha 1, so that blending by
     // source alpha would leave the picture as it is and may be left off.
     virtual bool IsOpaqueAtFullAlpha() const { return false; }
+    // Whether its program places each copy of an instanced draw by the copy's own placement.
+    virtual bool DrawsInstances() const { return false; }
     virtual void Apply(Render* render) = 0;
     virtual void Unapply(Render* render) = 0;
 

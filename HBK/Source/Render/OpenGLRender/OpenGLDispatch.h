@@ -120,6 +120,10 @@ namespace VARO {
     ENTRY(void, EndQuery, (GLenum target), (target)) \
     ENTRY(void, GetQueryiv, (GLenum target, GLenum name, GLint* values), (target, name, values)) \
     ENTRY(void, GetQueryObjectuiv, (GLuint query, GLenum name, GLuint* values), (query, name, values)) \
+    ENTRY(void, VertexAttribDivisor, (GLuint index, GLuint divisor), (index, divisor)) \
+    ENTRY(void, DrawElementsInstanced, \
+          (GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances), \
+          (mode, count, type, indices, instances)) \
     VARO_OPENGL_SHADER_ENTRY_POINTS(ENTRY) \
     VARO_OPENGL_SHADER_OBJECT_ARB_ENTRY_POINTS(ENTRY)
 
@@ -143,6 +147,12 @@ namespace VARO {
     ENTRY(void, DeleteProgram, (GLuint program), (program)) \
     ENTRY(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name)) \
     ENTRY(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name)) \
+    ENTRY(void, BindAttribLocation, (GLuint program, GLuint index, const GLchar* name), (program, index, name)) \
+    ENTRY(void, VertexAttribPointer, \
+          (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer), \
+          (index, size, type, normalized, stride, pointer)) \
+    ENTRY(void, EnableVertexAttribArray, (GLuint index), (index)) \
+    ENTRY(void, DisableVertexAttribArray, (GLuint index), (index)) \
     ENTRY(void, Uniform1f, (GLint location, GLfloat x), (location, x)) \
     ENTRY(void, Uniform2f, (GLint location, GLfloat x, GLfloat y), (location, x, y)) \
     ENTRY(void, Uniform3f, (GLint location, GLfloat x, GLfloat y, GLfloat z), (location, x, y, z)) \

@@ -45,6 +45,7 @@ private:
 
 constexpr Version kOpenGL20{2, 0, 0, 0};
 constexpr Version kGLSL120{1, 20, 0, 0};
+constexpr Version kOpenGL33{3, 3, 0, 0};
 
 } // namespace
 
@@ -89,6 +90,8 @@ void OpenGLExtensions::Detect(const char* extensionText, const OpenGLDispatch& g
     if (openGL20)
         glslVersion = ParseVersion(gl.GetString(GL_SHADING_LANGUAGE_VERSION));
     glsl120 = glslVersion >= kGLSL120;
+    instancedArrays = glsl120 && (glVersion >= kOpenGL33 ||
+                                  list.HasAll({"GL_ARB_instanced_arrays", "GL_ARB_draw_instanced"}));
 }
 
 void OpenGLExtensions::ApplyCompatibilityModeLevel(u32 level)
@@ -100,6 +103,7 @@ void OpenGLExtensions::ApplyCompatibilityModeLevel(u32 level)
         openGL20 = false;
         glsl120 = false;
         shaderObjects = false;
+        instancedArrays = false;
     }
     if (level >= 40)
         framebufferObject = false;

@@ -39,6 +39,8 @@ public:
     bool occlusionQueryNV = false;
     bool occlusionTestHP = false;
     bool anyOcclusionQuery = false;
+    // Drawing many copies of one buffer in one call, each with attributes of its own.
+    bool instancedArrays = false;
     Version glVersion{0, 0, 0, 0};
     Version glslVersion{0, 0, 0, 0};
 

@@ -1,17 +1,18 @@
 #include "Render/OpenGLRender/OpenGLRender.h"
 
-#include "Base/ObjectFactory.h"
 #include "Base/Clock.h"
+#include "Base/ObjectFactory.h"
 #include "Platform/Qt/FontPlatformFactory.h"
 #include "Render/OpenGLRender/Material.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLShader.h"
+#include "Render/OpenGLRender/OpenGLShader20.h"
 #include "Render/OpenGLRender/OpenGLShaderFactory.h"
-#include "Render/OpenGLRender/OpenGLVertexBuffer.h"
 #include "Render/OpenGLRender/OpenGLTexture2DMultipleRenderTargetFBO.h"
 #include "Render/OpenGLRender/OpenGLTexture2DRenderTargetFBO.h"
 #include "Render/OpenGLRender/OpenGLTextureFactory.h"
+#include "Render/OpenGLRender/OpenGLVertexBuffer.h"
 #include "Render/OpenGLRender/OpenGLVertexBufferFactory.h"
 #include "Render/OpenGLRender/PlatformTextLayout.h"
 #include "Render/OpenGLRender/PlatformTextLayoutFactory.h"
@@ -238,6 +239,9 @@ void OpenGLRender::OnClose()
     VARO_OPENGL_GUARDED({
         for (Texture* texture : registeredTextures)
             texture->ReleaseResources();
+        if (instanceBufferName != 0)
+            gl.DeleteBuffers(1, &instanceBufferName);
+        instanceBufferName = 0;
     });
 }
 
@@ -819,6 +823,101 @@ void OpenGLRender::DrawVertexBuffer()
 {
     if (currentVertexBuffer != nullptr)
         VARO_OPENGL_GUARDED({ currentVertexBuffer->Draw(); });
+}
+
+bool OpenGLRender::SupportsInstances() const
+{
+    return gpuProcessing && extensions && extensions->instancedArrays;
+}
+
+void OpenGLRender::DrawVertexBufferInstances(const BasicArray<Matrix3D>& placements)
+{
+    if (currentVertexBuffer == nullptr || placements.IsEmpty())
+        return;
+    const bool together = SupportsInstances() && currentVertexBuffer->CanDrawInstances() &&
+                          currentShader != nullptr && currentShader->TakesInstancePlacements();
+    VARO_OPENGL_GUARDED({
+        if (!together || !UploadInstanceRows(placements))
+        {
+            DrawEachCopy(placements);
+            return;
+        }
+        // A software rasterizer holds every triangle of a call until it is flushed, so the
+        // copies go in calls of about one flushed slice each.
+        const u32 indices = std::max<u32>(currentVertexBuffer->GetIndexCount(), 1);
+        const u32 perCall = flushesDrawingInSlices
+                                ? std::max<u32>(1, static_cast<u32>(kIndicesPerFlushedSlice / indices))
+                                : placements.GetSize();
+        for (u32 first = 0; first < placements.GetSize(); first += perCall)
+        {
+            PointInstanceRowsAt(first);
+            currentVertexBuffer->DrawInstances(std::min(perCall, placements.GetSize() - first));
+        }
+        StopInstanceRows();
+    });
+}
+
+void OpenGLRender::DrawEachCopy(const BasicArray<Matrix3D>& placements)
+{
+    const Matrix3D world = worldMatrix;
+    for (const Matrix3D& placement : placements)
+    {
+        SetWorldMatrix(world * placement);
+        currentVertexBuffer->Draw();
+    }
+    SetWorldMatrix(world);
+}
+
+bool OpenGLRender::UploadInstanceRows(const BasicArray<Matrix3D>& placements)
+{
+    if (instanceBufferName == 0)
+        gl.GenBuffers(1, &instanceBufferName);
+    if (instanceBufferName == 0)
+        return false;
+    instanceRows.resize(static_cast<size_t>(placements.GetSize()) * 12);
+    float* row = instanceRows.data();
+    for (const Matrix3D& placement : placements)
+    {
+        for (u32 r = 0; r < 3; ++r, row += 4)
+        {
+            for (u32 column = 0; column < 4; ++column)
+                row[column] = placement.m[column * 4 + r];
+        }
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER_ARB, instanceBufferName);
+    gl.BufferData(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptr>(instanceRows.size() * sizeof(float)),
+                  instanceRows.data(), GL_STREAM_DRAW_ARB);
+    for (GLuint location : OpenGLShader20::kInstanceRowLocations)
+    {
+        gl.EnableVertexAttribArray(location);
+        gl.VertexAttribDivisor(location, 1);
+    }
+    return true;
+}
+
+void OpenGLRender::PointInstanceRowsAt(u32 firstInstance)
+{
+    constexpr u64 kRowBytes = 4 * sizeof(float);
+    const u64 start = static_cast<u64>(firstInstance) * 3 * kRowBytes;
+    gl.BindBuffer(GL_ARRAY_BUFFER_ARB, instanceBufferName);
+    for (u32 r = 0; r < 3; ++r)
+    {
+        const u64 offset = start + r * kRowBytes;
+        gl.VertexAttribPointer(OpenGLShader20::kInstanceRowLocations[r], 4, GL_FLOAT, GL_FALSE,
+                               static_cast<GLsizei>(3 * kRowBytes), reinterpret_cast<const void*>(offset));
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+}
+
+void OpenGLRender::StopInstanceRows()
+{
+    for (GLuint location : OpenGLShader20::kInstanceRowLocations)
+    {
+        gl.VertexAttribDivisor(location, 0);
+        gl.DisableVertexAttribArray(location);
+    }
+    // An array leaves its attribute's constant value undefined; every other draw needs the identity.
+    OpenGLShader20::ResetInstanceRows(gl);
 }
 
 void OpenGLRender::SetColor(const Color& color)

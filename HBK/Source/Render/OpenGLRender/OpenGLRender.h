@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace VARO {
 
@@ -156,6 +157,8 @@ public:
     void DrawSphere(const Vector3& center, float radius, bool wireframe) override;
     void DrawBox(const Vector3& minimum, const Vector3& maximum, bool wireframe) override;
     void DrawVertexBuffer() override;
+    bool SupportsInstances() const override;
+    void DrawVertexBufferInstances(const BasicArray<Matrix3D>& placements) override;
     void SetColor(const Color& color) override;
     bool SupportsShaders() const override;
     void SetUseShaderColors(bool use) override { useShaderColors = use; }
@@ -210,6 +213,12 @@ private:
     void ResetBindings();
     GLint ReadInteger(GLenum name);
     void SwitchRenderTarget(Texture* target);
+    // Fills the instance buffer with the placements' rows; false when there is none.
+    bool UploadInstanceRows(const BasicArray<Matrix3D>& placements);
+    void PointInstanceRowsAt(u32 firstInstance);
+    void StopInstanceRows();
+    // Where copies cannot be drawn together: one call each, placed through the world matrix.
+    void DrawEachCopy(const BasicArray<Matrix3D>& placements);
     // Waits at most this long for an occlusion query's answer.
     static constexpr u32 kOcclusionWaitMilliseconds = 2000;
     // 8,000 triangles: llvmpipe bins a slice in a few megabytes, where a whole frame of a
@@ -251,6 +260,9 @@ private:
     bool useShaderColors = false;
     bool flushesDrawingInSlices = false;
     u64 indicesSinceFlush = 0;
+    // The rows of the placements of an instanced draw, refilled by every such draw.
+    GLuint instanceBufferName = 0;
+    std::vector<float> instanceRows;
     std::function<u32()> windowFramebuffer;
     std::function<bool()> contextActivator;
 };

@@ -9,6 +9,12 @@
 
 namespace VARO {
 
+namespace {
+
+const GLchar* const kInstanceRowNames[3] = {"instanceRowX", "instanceRowY", "instanceRowZ"};
+
+} // namespace
+
 OpenGLShader20::OpenGLShader20(OpenGLRender* owner) : OpenGLShader(owner) {}
 
 OpenGLShader20::~OpenGLShader20()
@@ -28,6 +34,8 @@ bool OpenGLShader20::LinkProgram(const OpenGLSharedShader20* vertex, const OpenG
         gl.AttachShader(program, vertex->GetHandle());
         if (pixel != nullptr)
             gl.AttachShader(program, pixel->GetHandle());
+        for (u32 row = 0; row < 3; ++row)
+            gl.BindAttribLocation(program, kInstanceRowLocations[row], kInstanceRowNames[row]);
         gl.LinkProgram(program);
         // A program that did not link would draw with whatever the driver
         // makes of it; it is refused instead.
@@ -42,15 +50,34 @@ bool OpenGLShader20::LinkProgram(const OpenGLSharedShader20* vertex, const OpenG
                                   });
             TraceVerbose(String(("PROGRAM ERROR INFO:\n\n" + log).c_str()));
             linked = false;
+            return;
+        }
+        takesInstancePlacements = true;
+        for (u32 row = 0; row < 3; ++row)
+        {
+            const GLint location = gl.GetAttribLocation(program, kInstanceRowNames[row]);
+            takesInstancePlacements =
+                takesInstancePlacements && location == static_cast<GLint>(kInstanceRowLocations[row]);
         }
     });
     return linked;
+}
+
+void OpenGLShader20::ResetInstanceRows(const OpenGLDispatch& gl)
+{
+    gl.VertexAttrib4f(kInstanceRowLocations[0], 1.0f, 0.0f, 0.0f, 0.0f);
+    gl.VertexAttrib4f(kInstanceRowLocations[1], 0.0f, 1.0f, 0.0f, 0.0f);
+    gl.VertexAttrib4f(kInstanceRowLocations[2], 0.0f, 0.0f, 1.0f, 0.0f);
 }
 
 void OpenGLShader20::Bind(Render*)
 {
     const OpenGLDispatch& gl = GL();
     gl.UseProgram(program);
+    // Constant attribute values are the context's, not the program's: another program's
+    // constants may have taken the rows' places since.
+    if (takesInstancePlacements)
+        ResetInstanceRows(gl);
     struct
     {
         decltype(gl.Uniform1f) uniform1f;

@@ -21,11 +21,22 @@ public:
     void Unbind(Render* render) override;
     s32 GetUniformLocation(const AString& name) override;
     s32 GetAttribLocation(const AString& name) override;
+    bool TakesInstancePlacements() const override { return takesInstancePlacements; }
 
     GLuint GetProgram() const { return program; }
 
+    // The three rows of a copy's placement (mesh to world, translation in w) are the
+    // vertex attributes "instanceRowX", "instanceRowY" and "instanceRowZ", bound at
+    // these fixed locations in every program, so that one set of constant values (the
+    // identity's rows) serves every program outside instanced draws. The locations are
+    // those no conventional attribute shares on any driver.
+    static constexpr GLuint kInstanceRowLocations[3] = {5, 6, 7};
+    // Gives the rows the identity's values, as every draw of one copy needs them.
+    static void ResetInstanceRows(const OpenGLDispatch& gl);
+
 private:
     GLuint program = 0;
+    bool takesInstancePlacements = false;
 };
 
 } // namespace VARO

@@ -306,22 +306,18 @@ void OpenGLVertexBufferVBO::DisableArrays() const
         gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void OpenGLVertexBufferVBO::DrawShortIndexRanges() const
+void OpenGLVertexBufferVBO::DrawShortIndexRanges(const DrawCall& draw) const
 {
-    const OpenGLDispatch& gl = GL();
     for (const auto& [first, range] : shortIndexRanges)
     {
         if (first >= indexCountInUse)
             break;
-        const u32 count = std::min(range.count, indexCountInUse - first);
         PointArraysAt(range.baseVertex);
-        gl.DrawElements(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                        BufferOffset(static_cast<u64>(first) * 2));
-        render->NoteIndicesDrawn(count);
+        draw(GL_UNSIGNED_SHORT, std::min(range.count, indexCountInUse - first), static_cast<u64>(first) * 2);
     }
 }
 
-void OpenGLVertexBufferVBO::Draw()
+void OpenGLVertexBufferVBO::DrawIndexed(const DrawCall& draw) const
 {
     if (vertexBufferName == 0 || indexBufferName == 0)
         return;
@@ -333,18 +329,33 @@ void OpenGLVertexBufferVBO::Draw()
         render->ApplyMaterialColors();
         if (shortIndices)
         {
-            DrawShortIndexRanges();
+            DrawShortIndexRanges(draw);
         }
         else
         {
             PointArraysAt(0);
-            gl.DrawElements(primitive, static_cast<GLsizei>(indexCountInUse), GL_UNSIGNED_INT,
-                            BufferOffset(0));
-            render->NoteIndicesDrawn(indexCountInUse);
+            draw(GL_UNSIGNED_INT, indexCountInUse, 0);
         }
         gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         DisableArrays();
+    });
+}
+
+void OpenGLVertexBufferVBO::Draw()
+{
+    DrawIndexed([this](GLenum type, u32 count, u64 offset) {
+        GL().DrawElements(primitive, static_cast<GLsizei>(count), type, BufferOffset(offset));
+        render->NoteIndicesDrawn(count);
+    });
+}
+
+void OpenGLVertexBufferVBO::DrawInstances(u32 instances)
+{
+    DrawIndexed([this, instances](GLenum type, u32 count, u64 offset) {
+        GL().DrawElementsInstanced(primitive, static_cast<GLsizei>(count), type, BufferOffset(offset),
+                                   static_cast<GLsizei>(instances));
+        render->NoteIndicesDrawn(count * instances);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Render/OpenGLRender/OpenGLVertexBuffer.h"
 
+#include <functional>
 #include <map>
 
 namespace VARO {
@@ -37,6 +38,8 @@ public:
     bool Allocate(bool normals, const BasicArray<u32>& textureCoordinateComponents, u32 frames) override;
     void Bind() override {}
     void Draw() override;
+    bool CanDrawInstances() const override { return true; }
+    void DrawInstances(u32 instances) override;
     void Free() override;
 
     GLuint GetVertexBufferName() const { return vertexBufferName; }
@@ -65,7 +68,11 @@ private:
     // Every array pointer set to start at the given vertex.
     void PointArraysAt(u32 firstVertex) const;
     void DisableArrays() const;
-    void DrawShortIndexRanges() const;
+    // One draw call per stretch of indices: its index type, count and byte offset.
+    using DrawCall = std::function<void(GLenum type, u32 count, u64 offset)>;
+    // Binds and points the arrays, makes the calls, unbinds.
+    void DrawIndexed(const DrawCall& draw) const;
+    void DrawShortIndexRanges(const DrawCall& draw) const;
 
     // A range of 16-bit indices and the vertex they count from.
     struct ShortIndexRange

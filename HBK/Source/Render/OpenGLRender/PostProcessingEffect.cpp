@@ -22,7 +22,6 @@ namespace {
 
 constexpr u32 kQuadVertices = 4;
 constexpr u32 kColorTargetFormat = 0x40000420u;
-constexpr u32 kClampToEdge = 1;
 constexpr float kNormalsFlushValue = 0.02f;
 
 template <class Wanted, class Args> RefPointer<Wanted> CreateThrough(ObjectFactory* factory, Args& args)
@@ -142,7 +141,7 @@ RefPointer<Texture> PostProcessingEffect::MakeTarget(const Vector2& size, u32 fo
     Texture::RenderTargetCreateArgs2D args;
     args.format = format;
     args.depthBuffer = true;
-    args.wrap = kClampToEdge;
+    args.wrap = Texture::kWrapClampToEdge;
     args.alphaMode = 0;
     args.width = size.x > 0.0f ? static_cast<u32>(size.x) : 0;
     args.height = size.y > 0.0f ? static_cast<u32>(size.y) : 0;

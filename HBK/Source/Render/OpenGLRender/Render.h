@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/BasicArray.h"
 #include "Base/Color.h"
 #include "Base/Geometry/Matrix3D.h"
 #include "Base/Geometry/Plane.h"
@@ -205,6 +206,12 @@ public:
     virtual void DrawSphere(const Vector3& center, float radius, bool wireframe) = 0;
     virtual void DrawBox(const Vector3& minimum, const Vector3& maximum, bool wireframe) = 0;
     virtual void DrawVertexBuffer() = 0;
+    // Whether copies of one vertex buffer can be drawn in one call at all.
+    virtual bool SupportsInstances() const { return false; }
+    // Draws the current vertex buffer once per placement with the current material, each
+    // copy placed by its own matrix (turned and moved only) after the world matrix. The
+    // current shader must take instance placements (Shader::TakesInstancePlacements).
+    virtual void DrawVertexBufferInstances(const BasicArray<Matrix3D>&) {}
     virtual void SetColor(const Color& color) = 0;
     virtual bool IsOcclusionQuerySupported() const { return false; }
     virtual bool SupportsShaders() const = 0;

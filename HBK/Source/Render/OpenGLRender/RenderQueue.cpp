@@ -105,13 +105,31 @@ void RenderQueue::DrawEntries(const BasicArray<RenderEntry>& list, bool useMater
         DrawEntry(entry, useMaterials);
 }
 
+void RenderQueue::DrawCopies(const RenderEntry& first, const BasicArray<Matrix3D>& placements)
+{
+    render->SetWorldMatrix(Matrix3D());
+    render->SetAlpha(first.alpha);
+    first.mesh->BeginDraw(render);
+    first.mesh->Draw(render, first.depth, true);
+    render->DrawVertexBufferInstances(placements);
+    first.mesh->EndDraw(render);
+}
+
 void RenderQueue::DrawOpaque(const BasicArray<RenderEntry>& list, bool useMaterials)
 {
+    if (useMaterials && render->SupportsInstances())
+        copies.Collect(list);
+    else
+        copies.Clear();
     // Blending is turned off only around the entries that need none, and back on for the
     // others: what materials themselves set stays as it was.
     bool turnedOff = false;
-    for (const RenderEntry& entry : list)
+    for (u32 i = 0; i < list.GetSize(); ++i)
     {
+        const RenderEntry& entry = list[i];
+        const u32 group = copies.GetGroupOf(i);
+        if (group != InstanceGroups::kNone && !copies.IsGroupStart(i))
+            continue;
         const Material* material = entry.mesh->GetMaterial();
         const bool needsNone =
             useMaterials && entry.alpha >= 1.0f && material != nullptr && material->IsOpaqueAtFullAlpha();
@@ -125,7 +143,10 @@ void RenderQueue::DrawOpaque(const BasicArray<RenderEntry>& list, bool useMateri
             render->EnableBlending(true);
             turnedOff = false;
         }
-        DrawEntry(entry, useMaterials);
+        if (group != InstanceGroups::kNone)
+            DrawCopies(entry, copies.GetPlacements(group));
+        else
+            DrawEntry(entry, useMaterials);
     }
     if (turnedOff)
         render->EnableBlending(true);

@@ -5,6 +5,7 @@
 #include "Base/Object.h"
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
+#include "Render/OpenGLRender/InstanceGroups.h"
 #include "Render/OpenGLRender/Mesh.h"
 
 namespace VARO {
@@ -63,15 +64,20 @@ private:
     void Append(ListKind kind, Mesh* mesh, const Matrix3D& world, float depth, s32 layer, float alpha);
     void Sort();
     void DrawEntry(const RenderEntry& entry, bool useMaterials);
+    // The first copy's mesh and material, every copy placed by its own world matrix.
+    void DrawCopies(const RenderEntry& first, const BasicArray<Matrix3D>& placements);
     void DrawEntries(const BasicArray<RenderEntry>& list, bool useMaterials);
     // Opaque entries that draw at full alpha skip blending, which would change nothing of
     // them but still read every pixel under them; the others draw as the state stands.
+    // Copies of one buffer draw together where the first of them stands.
     void DrawOpaque(const BasicArray<RenderEntry>& list, bool useMaterials);
     void DrawBlended(const BasicArray<RenderEntry>& list, bool useMaterials);
     void DrawFaded(const BasicArray<RenderEntry>& list, bool useMaterials);
 
     BasicArray<RenderEntry> lists[kListCount];
     Render* render;
+    // Kept between draws for its storage.
+    InstanceGroups copies;
 };
 
 } // namespace VARO

@@ -22,6 +22,7 @@ public:
     bool IsOpaque() const override { return shader->IsOpaque(); }
     bool IsDecal() const override { return false; }
     bool IsOpaqueAtFullAlpha() const override { return writesDiffuseAlpha && colors.diffuse.a == 1.0f; }
+    bool DrawsInstances() const override { return shader && shader->TakesInstancePlacements(); }
     // For a shader whose fragments take their alpha from "DiffuseColor" alone.
     void SetShaderWritesDiffuseAlpha(bool writes) { writesDiffuseAlpha = writes; }
     void Apply(Render* render) override { ShadedApply(render); }

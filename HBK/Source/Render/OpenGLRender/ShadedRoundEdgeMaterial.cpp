@@ -2,6 +2,7 @@
 
 #include "Base/ObjectFactory.h"
 #include "Render/OpenGLRender/Render.h"
+#include "Render/OpenGLRender/Texture.h"
 #include "Storage/Path.h"
 
 #include <typeinfo>
@@ -10,7 +11,6 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kClampToEdge = 1;
 constexpr u32 kAlphaModeFromImage = 2;
 
 } // namespace
@@ -38,7 +38,7 @@ RefPointer<Texture> ShadedRoundEdgeMaterial::LoadEdgeTexture(Render* render, con
     if (!factory || !folder)
         return RefPointer<Texture>();
     Texture::LoadArgs2D args;
-    args.create.wrap = kClampToEdge;
+    args.create.wrap = Texture::kWrapClampToEdge;
     args.create.alphaMode = kAlphaModeFromImage;
     args.path.SetFromElement(folder.Get());
     if (!args.path.Append(String(name)))

@@ -43,6 +43,9 @@ public:
     virtual void SetMatrix(const AString& name, const Matrix3D& m, bool transpose, bool attribute) = 0;
     virtual void Bind(Render* render) = 0;
     virtual void Unbind(Render* render) = 0;
+    // Whether the program places every copy of an instanced draw by rows of its own (see
+    // Render::DrawVertexBufferInstances); a program without them would draw all copies alike.
+    virtual bool TakesInstancePlacements() const { return false; }
 
 protected:
     // A shader that never received material colours counts as opaque, so

@@ -18,7 +18,6 @@ namespace VARO {
 namespace {
 
 constexpr u32 kSkyboxQueue = 0x736B7962; // "skyb"
-constexpr u32 kClampToEdge = 1;
 
 // Face k shows picture k + 1; four corners each, drawn as a strip 0, 1, 3, 2.
 constexpr float kSkyboxFaceCorners[Skybox::kFaceCount][12] = {
@@ -169,7 +168,7 @@ RefPointer<Texture> Skybox::LoadFaceTexture(Directory* folder, const String& nam
     args.path.SetFromElement(folder);
     if (!args.path.Append(name))
         return nullptr;
-    args.create.wrap = kClampToEdge;
+    args.create.wrap = Texture::kWrapClampToEdge;
     return factory->Make<Texture>(&args);
 }
 

@@ -26,6 +26,8 @@ public:
         kCube = 3,
     };
 
+    static constexpr u32 kWrapClampToEdge = 1;
+
     // Wrap 1 clamps to the edge, 2 mirrors, anything else repeats. Mip mode 1
     // builds mipmaps, 2 builds them compressed, 3 only compresses. Filter 1 is
     // linear, anything else nearest. Alpha mode 0 means opaque.

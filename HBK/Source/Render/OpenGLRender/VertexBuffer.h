@@ -102,6 +102,10 @@ public:
     virtual void UnbindDataTextures() = 0;
     // Draws the indices in use.
     virtual void Draw() = 0;
+    virtual bool CanDrawInstances() const { return false; }
+    // Draws this many copies in one call, each placed by the instance attributes the
+    // caller points at; only where CanDrawInstances.
+    virtual void DrawInstances(u32) {}
     // Releases the arrays and OpenGL objects; may run again.
     virtual void Free() = 0;
 };

@@ -222,6 +222,29 @@ public:
         DrawThrough(queue, false);
     }
 
+    // Draws a copy of every opaque batch at each placement: all copies queued together,
+    // as a loaded model's copies of a part are, or each through a queue of its own.
+    void DrawCopies(Render* target, const std::vector<Matrix3D>& placements, bool together)
+    {
+        RenderQueue* queue = target->GetRenderQueue(0);
+        target->SetCullMode(Render::kCullBack);
+        for (const Matrix3D& placement : placements)
+        {
+            for (const RefPointer<SingleMesh>& mesh : meshes)
+            {
+                if (mesh->IsOpaque())
+                    queue->Add(mesh.Get(), placement, 0.0f, 0, 1.0f);
+            }
+            if (!together)
+            {
+                queue->Draw(0.0f, true, true);
+                queue->Clear();
+            }
+        }
+        queue->Draw(0.0f, true, true);
+        queue->Clear();
+    }
+
     size_t GetBatchCount() const { return meshes.size(); }
     u32 GetVertexCount() const { return vertexCount; }
     u32 GetTriangleCount() const { return indexCount / 3; }
