@@ -1,4 +1,6 @@
+#include "BenchmarkModelMaker.h"
 #include "ProgramRunSupport.h"
+#include "ShippedLibrarySupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -6,13 +8,15 @@
 #include <sstream>
 #include <string>
 
-// The live window: the built program opens a running-bond wall of 2 × 4 bricks, and a
+// The live window: the built program opens a running-bond wall of 2 × 4 bricks, or chains
+// of beams pinned together (a hinged body a part, so a draw of its own each), and a
 // driver script turns the camera with the secondary button held, moving the pointer on
 // every heartbeat tick for a few seconds. What counts is the frames the window actually
 // swapped to the desktop while it turned, per second of the turn. Every model runs in a
 // process of its own (see ProgramRunSupport.h for how to run it).
 
 using namespace VARO;
+using namespace VARO::Testing::BenchmarkModels;
 
 namespace {
 
@@ -51,7 +55,7 @@ function view:OnUpdate()
 end
 )lua";
 
-void LiveViewOrbit(benchmark::State& state)
+void LiveViewOrbit(benchmark::State& state, Model model)
 {
     if (const char* missing = ProgramRun::MissingDisplay())
     {
@@ -61,7 +65,11 @@ void LiveViewOrbit(benchmark::State& state)
     const u32 bricks = static_cast<u32>(state.range(0));
     for (auto _ : state)
     {
-        ProgramRun::Folder folder(bricks, "local ORBIT_SECONDS = " + std::to_string(kOrbitSeconds) + "\n", kDriver);
+        const RefPointer<StorageScene2> tree = model == Model::Wall
+                                                   ? RefPointer<StorageScene2>()
+                                                   : ModelMaker(ShippedLibraryDatabase(), bricks).Make(model);
+        ProgramRun::Folder folder(bricks, "local ORBIT_SECONDS = " + std::to_string(kOrbitSeconds) + "\n",
+                                  kDriver, tree);
         if (folder.home.empty())
         {
             state.SkipWithError("could not write the model");
@@ -94,5 +102,16 @@ void LiveViewOrbit(benchmark::State& state)
 } // namespace
 
 // Time per iteration is the mean time between frames swapped while turning.
-BENCHMARK(LiveViewOrbit)->ArgName("wallBricks")->Arg(2000)->Arg(10000)->Iterations(1)->UseManualTime()
+BENCHMARK_CAPTURE(LiveViewOrbit, Wall, Model::Wall)
+    ->ArgName("bricks")
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LiveViewOrbit, Beams, Model::Beams)
+    ->ArgName("bricks")
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
