@@ -28,9 +28,10 @@ public:
     // The three rows of a copy's placement (mesh to world, translation in w) are the
     // vertex attributes "instanceRowX", "instanceRowY" and "instanceRowZ", bound at
     // these fixed locations in every program, so that one set of constant values (the
-    // identity's rows) serves every program outside instanced draws. The locations are
-    // those no conventional attribute shares on any driver.
-    static constexpr GLuint kInstanceRowLocations[3] = {5, 6, 7};
+    // identity's rows) serves every program outside instanced draws. Drivers that alias
+    // the built-in attributes with numbered ones leave these to no built-in the shading
+    // language has (1 is the fixed pipeline's vertex weight).
+    static constexpr GLuint kInstanceRowLocations[3] = {1, 6, 7};
     // Gives the rows the identity's values, as every draw of one copy needs them.
     static void ResetInstanceRows(const OpenGLDispatch& gl);
 
