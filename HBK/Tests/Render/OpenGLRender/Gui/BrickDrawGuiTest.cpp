@@ -1,7 +1,6 @@
-#include "BrickDrawSupport.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
-#include "Support/OpenGLGuiFixture.h"
+#include "ShippedBrickGuiFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -52,26 +51,9 @@ struct Coverage
     double blue = 0.0;
 };
 
-class BrickDrawGuiTest : public OpenGLGuiFixture
+class BrickDrawGuiTest : public ShippedBrickGuiFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
-        library = GetShippedLibrary();
-        ASSERT_NE(library, nullptr) << "no db.zok in " << KIVMAKER_ASSETS_FOLDER;
-        ASSERT_NO_FATAL_FAILURE(StartRenderer());
-        batches = std::make_unique<BrickBatches>(render.Get(), library);
-        ASSERT_TRUE(batches->SetShader("ShinyPlastic.sh")) << "no shipped ShinyPlastic.sh";
-        placed = std::make_unique<PlacedBricks>(library);
-    }
-    void TearDown() override
-    {
-        batches.reset();
-        placed.reset();
-        OpenGLGuiFixture::TearDown();
-    }
-
     // Places the design with the middle of its box at (x, z), resting on y = 0, and
     // answers where it shows in the picture.
     Footprint Place(u32 designID, u32 material, float x, float z)
@@ -147,10 +129,6 @@ protected:
         coverage.covered = total > 0 ? static_cast<double>(covered) / total : 0.0;
         return coverage;
     }
-
-    BrickDatabase* library = nullptr;
-    std::unique_ptr<PlacedBricks> placed;
-    std::unique_ptr<BrickBatches> batches;
 };
 
 } // namespace

@@ -1,6 +1,5 @@
-#include "BrickDrawSupport.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
-#include "Support/OpenGLGuiFixture.h"
+#include "ShippedBrickGuiFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -39,26 +38,9 @@ std::vector<Matrix3D> TurnedCopies()
     return copies;
 }
 
-class InstancedDrawGuiTest : public OpenGLGuiFixture
+class InstancedDrawGuiTest : public ShippedBrickGuiFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
-        library = GetShippedLibrary();
-        ASSERT_NE(library, nullptr) << "no db.zok in " << KIVMAKER_ASSETS_FOLDER;
-        ASSERT_NO_FATAL_FAILURE(StartRenderer());
-        batches = std::make_unique<BrickBatches>(render.Get(), library);
-        ASSERT_TRUE(batches->SetShader("ShinyPlastic.sh")) << "no shipped ShinyPlastic.sh";
-        placed = std::make_unique<PlacedBricks>(library);
-    }
-    void TearDown() override
-    {
-        batches.reset();
-        placed.reset();
-        OpenGLGuiFixture::TearDown();
-    }
-
     void PlaceAtOrigin(u32 designID, u32 material)
     {
         Primitive* primitive = library->GetPrimitive(designID);
@@ -120,10 +102,6 @@ protected:
         }
         return differing;
     }
-
-    BrickDatabase* library = nullptr;
-    std::unique_ptr<PlacedBricks> placed;
-    std::unique_ptr<BrickBatches> batches;
 };
 
 TEST_F(InstancedDrawGuiTest, CopiesOfOneBufferDrawnTogetherLookAsDrawnOneByOne)
@@ -133,9 +111,7 @@ TEST_F(InstancedDrawGuiTest, CopiesOfOneBufferDrawnTogetherLookAsDrawnOneByOne)
     for (const auto& [design, material] : {std::pair{kBrick2x4, kRed}, std::pair{kBeam5, kBlue}})
     {
         SCOPED_TRACE(design);
-        placed = std::make_unique<PlacedBricks>(library);
-        batches = std::make_unique<BrickBatches>(render.Get(), library);
-        ASSERT_TRUE(batches->SetShader("ShinyPlastic.sh"));
+        ASSERT_NO_FATAL_FAILURE(StartOver());
         ASSERT_NO_FATAL_FAILURE(PlaceAtOrigin(design, material));
         ASSERT_TRUE(batches->Build(*placed));
         const std::vector<Matrix3D> copies = TurnedCopies();

@@ -1,7 +1,6 @@
-#include "BrickDrawSupport.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
-#include "Support/OpenGLGuiFixture.h"
+#include "ShippedBrickGuiFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -47,26 +46,9 @@ const View kViews[] = {{"above", Vector3(6.0f, 5.0f, 7.0f)}, {"below", Vector3(-
 
 // A model drawn with the patches its neighbours cover left out, and drawn whole: the two
 // pictures must be the same, with far fewer triangles where bricks are connected.
-class PatchCullingGuiTest : public OpenGLGuiFixture
+class PatchCullingGuiTest : public ShippedBrickGuiFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
-        library = GetShippedLibrary();
-        ASSERT_NE(library, nullptr) << "no db.zok in " << KIVMAKER_ASSETS_FOLDER;
-        ASSERT_NO_FATAL_FAILURE(StartRenderer());
-        batches = std::make_unique<BrickBatches>(render.Get(), library);
-        ASSERT_TRUE(batches->SetShader("ShinyPlastic.sh")) << "no shipped ShinyPlastic.sh";
-        placed = std::make_unique<PlacedBricks>(library);
-    }
-    void TearDown() override
-    {
-        batches.reset();
-        placed.reset();
-        OpenGLGuiFixture::TearDown();
-    }
-
     void Put(u32 designID, u32 material, const Vector3& at, bool connected = true)
     {
         Matrix3D placement;
@@ -165,10 +147,6 @@ protected:
         }
         return outcome;
     }
-
-    BrickDatabase* library = nullptr;
-    std::unique_ptr<PlacedBricks> placed;
-    std::unique_ptr<BrickBatches> batches;
 };
 
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "BrickDrawSupport.h"
+#include "Support/OpenGLGuiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace VARO::Testing {
+
+// A renderer on an offscreen context and bricks of the shipped library, merged into
+// batches that draw with the shipped "ShinyPlastic.sh", as the building view draws them.
+class ShippedBrickGuiFixture : public OpenGLGuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenGLGuiFixture::SetUp());
+        library = GetShippedLibrary();
+        ASSERT_NE(library, nullptr) << "no db.zok in " << KIVMAKER_ASSETS_FOLDER;
+        ASSERT_NO_FATAL_FAILURE(StartRenderer());
+        ASSERT_NO_FATAL_FAILURE(StartOver());
+    }
+    void TearDown() override
+    {
+        batches.reset();
+        placed.reset();
+        OpenGLGuiFixture::TearDown();
+    }
+
+    // No brick placed and no batch built.
+    void StartOver()
+    {
+        batches = std::make_unique<BrickBatches>(render.Get(), library);
+        ASSERT_TRUE(batches->SetShader("ShinyPlastic.sh")) << "no shipped ShinyPlastic.sh";
+        placed = std::make_unique<PlacedBricks>(library);
+    }
+
+    BrickDatabase* library = nullptr;
+    std::unique_ptr<PlacedBricks> placed;
+    std::unique_ptr<BrickBatches> batches;
+};
+
+} // namespace VARO::Testing
