@@ -16,10 +16,9 @@ struct RenderEntry;
 
 // The copies in a sorted opaque list: entries that draw one shared vertex buffer with one
 // material in one layer at full alpha (so with the same blending), the material's program
-// placing each copy itself.
-// A loaded model holds thousands of such copies of a few parts, and one draw call per copy
-// costs the driver a state change each; a group draws in one instanced call, where its
-// first copy stands in the list.
+// placing each copy itself. A loaded model holds thousands of such copies of a few parts,
+// and one draw call per copy costs the driver a state change each; a group draws in one
+// instanced call, where its first copy stands in the list.
 class InstanceGroups
 {
 public:

@@ -76,7 +76,7 @@ private:
 
     BasicArray<RenderEntry> lists[kListCount];
     Render* render;
-    // Kept between draws for its storage.
+    // The copies in the opaque list drawn last.
     InstanceGroups copies;
 };
 
