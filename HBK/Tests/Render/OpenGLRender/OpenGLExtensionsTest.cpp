@@ -147,3 +147,38 @@ TEST(OpenGLExtensionsTest, VersionsDecideOpenGL20AndGLSL120)
 }
 
 } // namespace
+
+TEST(OpenGLExtensionsTest, InstancedDrawingNeedsGLSL120AndEitherOpenGL33OrBothExtensions)
+{
+    struct Case
+    {
+        const char* glVersion;
+        const char* glslVersion;
+        const char* extensions;
+        u32 level;
+        bool instancedArrays;
+    };
+    const char* const both = "GL_ARB_instanced_arrays GL_ARB_draw_instanced";
+    const Case cases[] = {
+        {"3.3", "3.30", "", 0, true},
+        {"4.5 (Compatibility Profile) Mesa", "4.50", "", 0, true},
+        {"2.1", "1.20", both, 0, true},
+        // One of the two: copies could be drawn but not placed apart, or the other way round.
+        {"2.1", "1.20", "GL_ARB_instanced_arrays", 0, false},
+        {"2.1", "1.20", "GL_ARB_draw_instanced", 0, false},
+        // The rows are read by a shader of the shading language 1.20.
+        {"2.1", "1.10", both, 0, false},
+        // The compatibility levels that turn shaders off turn this off too.
+        {"4.5 (Compatibility Profile) Mesa", "4.50", both, 20, false},
+    };
+    for (const Case& c : cases)
+    {
+        OpenGLRecorder recorder;
+        recorder.SetString(GL_EXTENSIONS, c.extensions);
+        recorder.SetString(GL_VERSION, c.glVersion);
+        recorder.SetString(GL_SHADING_LANGUAGE_VERSION, c.glslVersion);
+        const OpenGLExtensions e(c.level, recorder.GetDispatch());
+        EXPECT_EQ(e.instancedArrays, c.instancedArrays)
+            << c.glVersion << " / " << c.glslVersion << " / " << c.extensions << " / level " << c.level;
+    }
+}
