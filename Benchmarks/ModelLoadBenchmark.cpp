@@ -18,6 +18,7 @@
 #include "Storage/RootDirectory.h"
 
 #include "SceneLoadHandler.h"
+#include "StoredBrickSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,20 +94,7 @@ private:
         if (IsFull())
             return;
         const Primitive* primitive = LibraryDatabase()->GetPrimitive(designID);
-        RefPointer<StorageScene2::Brick> brick(new StorageScene2::Brick);
-        brick->designID = designID;
-        RefPointer<StorageScene2::Part> part(new StorageScene2::Part(designID));
-        part->materials.Append(material);
-        part->brick = brick.Get();
-        for (u32 k = 0; k < primitive->GetBoneCount(); ++k)
-        {
-            RefPointer<StorageScene2::Bone> bone(new StorageScene2::Bone);
-            bone->transformation = placement * primitive->GetBone(k).transformation;
-            bone->part = part.Get();
-            part->bones.Append(bone);
-        }
-        brick->parts.Append(part);
-        tree->bricks.Append(brick);
+        Testing::AppendStoredBrick(*tree, *primitive, designID, placement, material);
     }
 
     void AddModule(float x, float z)
