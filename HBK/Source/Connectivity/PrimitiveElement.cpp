@@ -233,6 +233,18 @@ void PrimitiveElement::GetFeatureForCollisionVolume(
 
 void PrimitiveElement::VisitCollisionVolumes(CollisionVolumeVisitor& visitor, const Matrix3D& placement) const
 {
+    VisitShapes(visitor, placement, false);
+}
+
+void PrimitiveElement::VisitEveryCollisionVolume(CollisionVolumeVisitor& visitor,
+                                                 const Matrix3D& placement) const
+{
+    VisitShapes(visitor, placement, true);
+}
+
+void PrimitiveElement::VisitShapes(CollisionVolumeVisitor& visitor, const Matrix3D& placement,
+                                   bool everyConfiguration) const
+{
     if (!physicsElement)
         return;
     const u32 count = physicsElement->GetShapeCount();
@@ -243,7 +255,9 @@ void PrimitiveElement::VisitCollisionVolumes(CollisionVolumeVisitor& visitor, co
             continue;
         // GetShape hands over a reference.
         const auto geometry = InterfacePointer<PhysicsGeometry>::Adopt(shape.geometry);
-        VisitCollisionGeometry(visitor, geometry.Get(), shape.configuration, placement * shape.placement);
+        VisitCollisionGeometry(visitor, geometry.Get(),
+                               everyConfiguration ? kEveryConfiguration : shape.configuration,
+                               placement * shape.placement);
     }
 }
 
@@ -265,12 +279,18 @@ void PrimitiveElement::VisitCollisionGeometry(CollisionVolumeVisitor& visitor, P
     {
         // Configuration 0 shows nothing: a covered stud.
         auto* configurable = static_cast<PhysicsGeometryConfigable*>(geometry);
-        const u32 members = configuration == 0 ? 0 : configurable->GetGeometryCount(configuration);
-        for (u32 i = 0; i < members; ++i)
+        const u32 first = configuration == kEveryConfiguration ? 1 : configuration;
+        const u32 last =
+            configuration == kEveryConfiguration ? configurable->GetConfigurationCount() : first + 1;
+        for (u32 id = first; id != 0 && id < last; ++id)
         {
-            PhysicsPlacedGeometry member;
-            if (configurable->GetGeometry(configuration, i, member) && member.geometry)
-                VisitCollisionGeometry(visitor, member.geometry, 0, world * member.placement);
+            const u32 members = configurable->GetGeometryCount(id);
+            for (u32 i = 0; i < members; ++i)
+            {
+                PhysicsPlacedGeometry member;
+                if (configurable->GetGeometry(id, i, member) && member.geometry)
+                    VisitCollisionGeometry(visitor, member.geometry, 0, world * member.placement);
+            }
         }
         break;
     }
@@ -296,7 +316,7 @@ VisualDebugger* PrimitiveElement::GetVisualDebugger()
     return scene ? scene->GetVisualDebugger() : nullptr;
 }
 
-void PrimitiveElement::GetTransformation(Matrix3D& out)
+void PrimitiveElement::GetWorldTransformation(Matrix3D& out) const
 {
     if (!primitiveRigidElement)
     {

@@ -62,7 +62,8 @@ public:
     void GetBoundingBox(BoundingBox& box, bool world) override;
     Scene* GetScene() override;
     // The world transformation through the primitive rigid and rigid elements that hold it.
-    void GetTransformation(Matrix3D& out) override;
+    void GetTransformation(Matrix3D& out) override { GetWorldTransformation(out); }
+    void GetWorldTransformation(Matrix3D& out) const;
     bool IsSameRigid(ConnectionFieldContext* other) override;
     // The scene's debugger; null without a scene.
     VisualDebugger* GetVisualDebugger() override;
@@ -100,6 +101,9 @@ public:
     // configuration does not), placed by placement; the shapes of a configuration are
     // visited one by one.
     void VisitCollisionVolumes(CollisionVolumeVisitor& visitor, const Matrix3D& placement) const;
+    // Every volume the physics element may show, whichever configuration each stud shape
+    // takes now or later: all the element can reach as its studs are covered and freed.
+    void VisitEveryCollisionVolume(CollisionVolumeVisitor& visitor, const Matrix3D& placement) const;
     // The physics shape that stands for a stud point of a grid, or NoFeatureShape.
     static constexpr u32 NoFeatureShape = 0xFFFFFFFFu;
     u32 GetFeatureShape(u32 fieldIndex, u32 pointIndex) const;
@@ -129,6 +133,10 @@ public:
 private:
     void MakePhysicsElement(BrickConnect* creator);
     void AppendFeatureShapes(BrickConnect* creator, BasicArray<PhysicsShape>& shapes);
+    // A configuration of kEveryConfiguration visits each configuration's volumes in turn.
+    static constexpr u32 kEveryConfiguration = 0xFFFFFFFFu;
+    void VisitShapes(CollisionVolumeVisitor& visitor, const Matrix3D& placement,
+                     bool everyConfiguration) const;
     static void VisitCollisionGeometry(CollisionVolumeVisitor& visitor, PhysicsGeometry* geometry, u32 configuration,
                                        const Matrix3D& world);
     // Covered stud points stop colliding, or collide only as the point under them allows.

@@ -618,6 +618,12 @@ public:
     using PlacedElementSink = std::function<void(const PrimitiveElement&, const Matrix3D&)>;
     void VisitCollisionVolumePoints(float margin, const SphereSink& sink,
                                     const PlacedElementSink& placed = PlacedElementSink()) const;
+    // Every primitive element with its world placement, in the same order.
+    void VisitPlacedElements(const PlacedElementSink& placed) const;
+    // One element's spheres as above, placed by world; with everyConfiguration, those of every
+    // configuration its stud shapes may take instead of those they show now.
+    static void VisitElementVolumePoints(const PrimitiveElement& element, const Matrix3D& world, float margin,
+                                         const SphereSink& sink, bool everyConfiguration = false);
 
     // Developer views (SceneDebugInfo.cpp, SceneStatistics.cpp). Lines and solid
     // triangles go into info; without a colour one random colour serves the whole call.

@@ -55,7 +55,15 @@ void Scene::GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) cons
 void Scene::VisitCollisionVolumePoints(float margin, const SphereSink& sink,
                                        const PlacedElementSink& placed) const
 {
-    VolumeSpheres visitor(sink, margin);
+    VisitPlacedElements([&](const PrimitiveElement& element, const Matrix3D& world) {
+        VisitElementVolumePoints(element, world, margin, sink);
+        if (placed)
+            placed(element, world);
+    });
+}
+
+void Scene::VisitPlacedElements(const PlacedElementSink& placed) const
+{
     for (const RefPointer<HingedElement>& hinged : hingedElements)
     {
         for (const RefPointer<RigidElement>& rigid : hinged->GetRigidElements())
@@ -65,14 +73,22 @@ void Scene::VisitCollisionVolumePoints(float margin, const SphereSink& sink,
                 for (const RefPointer<PrimitiveElement>& element : group->GetPrimitiveElements())
                 {
                     Matrix3D world;
-                    element->GetTransformation(world);
-                    element->VisitCollisionVolumes(visitor, world);
-                    if (placed)
-                        placed(*element, world);
+                    element->GetWorldTransformation(world);
+                    placed(*element, world);
                 }
             }
         }
     }
+}
+
+void Scene::VisitElementVolumePoints(const PrimitiveElement& element, const Matrix3D& world, float margin,
+                                     const SphereSink& sink, bool everyConfiguration)
+{
+    VolumeSpheres visitor(sink, margin);
+    if (everyConfiguration)
+        element.VisitEveryCollisionVolume(visitor, world);
+    else
+        element.VisitCollisionVolumes(visitor, world);
 }
 
 } // namespace VARO

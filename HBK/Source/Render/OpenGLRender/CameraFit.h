@@ -29,6 +29,24 @@ public:
         ++count;
     }
 
+    static constexpr u32 kSides = 4;
+    // How far the sphere reaches past one side as it stands now; Add pushes a side out only
+    // where this is above zero.
+    float GetOverhang(const Sphere& sphere, u32 side) const
+    {
+        return sphere.radius - planes[side].GetDistance(sphere.center);
+    }
+    // False when the sphere, and so anything inside it, lies within every side.
+    bool WouldMove(const Sphere& sphere) const
+    {
+        for (u32 side = 0; side < kSides; ++side)
+        {
+            if (GetOverhang(sphere, side) > 0.0f)
+                return true;
+        }
+        return false;
+    }
+
     // Moves the eye and the target; the caller rebuilds the view. Without a sphere every
     // side would pass through the centre and put the eye on it: nothing moves then.
     void ApplyTo(Camera& camera) const;
@@ -36,7 +54,7 @@ public:
 private:
     Vector3 center;
     // Left, right, bottom and top sides of the frustum, pushed out to the spheres.
-    Plane planes[4];
+    Plane planes[kSides];
     u32 count = 0;
 };
 

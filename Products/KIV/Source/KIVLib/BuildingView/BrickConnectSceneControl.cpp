@@ -514,9 +514,15 @@ void BrickConnectSceneControl::UpdateGrid(bool flag)
 {
     if (!currentGrid || !camera || IsSceneBeingFilled())
         return;
-    BoundingBox box;
-    if (scene)
-        scene->GetBoundingBox(box, true);
+    UpdateGridAround(GetModelBox(), flag);
+}
+
+void BrickConnectSceneControl::UpdateGridAround(const BoundingBox& modelBox, bool flag)
+{
+    if (!currentGrid || !camera || IsSceneBeingFilled())
+        return;
+    // The grid grows the box it is given.
+    BoundingBox box = modelBox;
     currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, nullptr, flag);
 }
 
@@ -524,10 +530,17 @@ void BrickConnectSceneControl::UpdateGridWithContent(const BoundingBox* extra)
 {
     if (!currentGrid || !camera || IsSceneBeingFilled())
         return;
+    BoundingBox box = GetModelBox();
+    currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, extra,
+                        false);
+}
+
+BoundingBox BrickConnectSceneControl::GetModelBox() const
+{
     BoundingBox box;
     if (scene)
         scene->GetBoundingBox(box, true);
-    currentGrid->Update(camera->GetPosition(), camera->GetPosition() - camera->GetTarget(), box, extra, false);
+    return box;
 }
 
 const BrickConnectSceneControl::SceneLight& BrickConnectSceneControl::GetLight(u32 index)

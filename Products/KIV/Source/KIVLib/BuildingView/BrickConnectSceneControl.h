@@ -587,6 +587,11 @@ private:
     void BuildPendingMeshes(double seconds);
     void StopMeshTicks();
     void RefitFirstLightCamera();
+    // The world box of the scene's bricks; a zero box for an empty scene.
+    BoundingBox GetModelBox() const;
+    // Framing and the grid share one measure of a large model where both follow one change.
+    void FrameScene(Camera* target, float width, float height, const BoundingBox& modelBox);
+    void UpdateGridAround(const BoundingBox& modelBox, bool flag);
     BIBrick* FindRecord(RigidElement* element);
     bool BuildBatch(GeometryAccum::AccumulatedPatch& batch, bool textured, RefPointer<VertexBuffer>& buffer);
     bool BuildFlexPart(KIVPart& part);

@@ -3,12 +3,12 @@
 #include "Base/Geometry/BoundingBox.h"
 #include "Base/Geometry/Sphere.h"
 #include "Base/Key.h"
-#include "BrickDatabase/Primitive.h"
 #include "Connectivity/Part.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "Connectivity/StorageScene2.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/BuildingView/ModelFraming.h"
 #include "Render/OpenGLRender/Camera.h"
 #include "Render/OpenGLRender/CameraFit.h"
 #include "Render/OpenGLRender/RenderGrid.h"
@@ -74,26 +74,6 @@ bool IsUsableStoredCamera(const StorageScene2::Camera& stored)
     return std::isfinite(stored.fieldOfView) && stored.fieldOfView > 0.0f;
 }
 
-// The corners of an element's drawn geometry: the collision volumes leave out studs and
-// other details that stand out of a brick.
-void AddDrawnCorners(const PrimitiveElement& element, const Matrix3D& world, CameraFit& fit)
-{
-    const Primitive* primitive = element.GetPrimitive();
-    if (!primitive)
-        return;
-    // A flexible part's bones each carry their own box; a rigid one has the geometry's.
-    const BoundingBox& box = primitive->GetBoneCount() > 1 ? primitive->GetBone(element.GetBone()).boundingBox
-                                                           : primitive->GetBoundingBox();
-    if (box.IsZero())
-        return;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vector3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
-                            (corner & 4) ? box.max.z : box.min.z);
-        fit.Add(Sphere(local * world, 0.0f));
-    }
-}
-
 // Raises eye and target together until the model framed round the view's middle stands the
 // given number of pixels lower at the target's depth. The viewing direction stays, so a second
 // reset frames the same way.
@@ -139,6 +119,13 @@ const Vector3& BrickConnectSceneControl::GetCameraUp() const
 
 void BrickConnectSceneControl::FrameScene(Camera* target, float width, float height)
 {
+    if (target)
+        FrameScene(target, width, height, GetModelBox());
+}
+
+void BrickConnectSceneControl::FrameScene(Camera* target, float width, float height,
+                                          const BoundingBox& modelBox)
+{
     if (!target)
         return;
     if (!scene || scene->IsEmpty())
@@ -147,24 +134,13 @@ void BrickConnectSceneControl::FrameScene(Camera* target, float width, float hei
         target->SetTargetOnly(Vector3());
         return;
     }
-    BoundingBox box;
-    scene->GetBoundingBox(box, true);
-    const Sphere bounds(box);
+    const Sphere bounds(modelBox);
     // The fit turns its planes with the view matrix the camera is about to get.
     Camera updated(*target);
     updated.UpdateView();
     CameraFit fit(updated, bounds.center, width, height, kFramedShare);
-    u32 volumePoints = 0;
-    scene->VisitCollisionVolumePoints(
-        kFramingMargin,
-        [&](const Sphere& sphere) {
-            fit.Add(sphere);
-            ++volumePoints;
-        },
-        [&](const PrimitiveElement& element, const Matrix3D& world) {
-            AddDrawnCorners(element, world, fit);
-        });
-    if (volumePoints == 0)
+    ModelFraming framing(kFramingMargin);
+    if (!framing.Fit(*scene, fit))
         return;
     target->UpdateView();
     fit.ApplyTo(*target);
@@ -197,11 +173,12 @@ void BrickConnectSceneControl::ResetCamera()
     // In a view too low for the panels the model is framed in the whole view instead.
     const bool inset = framingTop + framingBottom < height * kLeastFreeShare;
     const float freeHeight = inset ? height - framingTop - framingBottom : height;
-    FrameScene(camera.Get(), width, freeHeight);
+    const BoundingBox modelBox = GetModelBox();
+    FrameScene(camera.Get(), width, freeHeight, modelBox);
     if (inset && scene && !scene->IsEmpty() && width > 0.0f)
         LowerFramedModel(*camera, (framingTop - framingBottom) / 2.0f, width);
     camera->UpdateView();
-    UpdateGrid(false);
+    UpdateGridAround(modelBox, false);
     framed = true;
     lastFramedEye = camera->GetPosition();
     lastFramedTarget = camera->GetTarget();
