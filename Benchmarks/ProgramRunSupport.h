@@ -75,6 +75,8 @@ local view = KIV.sceneControl
 local function LoadedBricks()
     return view:CountLoadedBricks()
 end
+-- The frames the window had swapped when the edit mode was entered.
+local framesBeforeEditMode = nil
 )lua";
 
 constexpr const char* kDriverStart = R"lua(
@@ -84,20 +86,22 @@ function editMode:OnEnter(...)
     if enter then enter(self, ...) end
     if not connected then
         connected = true
+        framesBeforeEditMode = view:GetPresentedFrames()
         view:ConnectUpdateObserver()
     end
 end
 )lua";
 
-// Reports "usable" at the first frame swapped with the edit mode ready and, with a model, "picture"
-// at the first frame swapped after the load was over; when none comes within half a second, the
-// frame that was already there showed the whole model.
+// Reports "usable" at the first frame swapped after the edit mode was entered (a frame swapped
+// before shows none of its panels) and, with a model, "picture" at the first frame swapped
+// after the load was over; when none comes within half a second, the frame that was already
+// there showed the whole model.
 constexpr const char* kPictureDriver = R"lua(
 local phase, loadedFrames, loadedAt = 'start', 0, 0
 function view:OnUpdate()
     local frames, now = view:GetPresentedFrames()
     if phase == 'start' then
-        if frames < 1 then return end
+        if frames <= framesBeforeEditMode then return end
         Say(string.format('usable %.6f', now))
         phase = BRICKS > 0 and 'load' or 'done'
     elseif phase == 'load' then
