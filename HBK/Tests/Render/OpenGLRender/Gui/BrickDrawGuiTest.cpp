@@ -21,13 +21,6 @@ constexpr float kHalfWidth = 5.0f;
 constexpr float kHalfHeight = 3.0f;
 constexpr float kPixelsPerUnit = kWidth / (2.0f * kHalfWidth);
 
-constexpr u32 kBrick2x4 = 3001;
-constexpr u32 kBrick2x2 = 3003;
-constexpr u32 kBeam5 = 32316;
-constexpr u32 kRed = 21;
-constexpr u32 kBlue = 23;
-constexpr u32 kTransparentRed = 41;
-
 const QRgb kBackground = qRgb(0, 255, 0);
 
 struct Footprint
@@ -135,9 +128,9 @@ protected:
 
 TEST_F(BrickDrawGuiTest, ShippedBricksCoverTheirPlaceInTheColoursOfTheirMaterials)
 {
-    const Footprint brick = Place(kBrick2x4, kRed, -3.0f, 0.0f);
-    const Footprint beam = Place(kBeam5, kBlue, 0.0f, 0.0f);
-    const Footprint transparent = Place(kBrick2x2, kTransparentRed, 3.0f, 0.0f);
+    const Footprint brick = Place(Shipped::kBrick2x4, Shipped::kRed, -3.0f, 0.0f);
+    const Footprint beam = Place(Shipped::kBeam5, Shipped::kBlue, 0.0f, 0.0f);
+    const Footprint transparent = Place(Shipped::kBrick2x2, Shipped::kTransparentRed, 3.0f, 0.0f);
     ASSERT_TRUE(batches->Build(*placed));
     EXPECT_EQ(batches->GetBatchCount(), 3u);
     const QImage image = Draw();
@@ -171,9 +164,9 @@ TEST_F(BrickDrawGuiTest, ShippedBricksCoverTheirPlaceInTheColoursOfTheirMaterial
 
 TEST_F(BrickDrawGuiTest, BricksOfOneMaterialShareOneBatchAndHiddenOnesAreLeftOut)
 {
-    const Footprint left = Place(kBrick2x2, kRed, -3.0f, 0.0f);
-    const Footprint right = Place(kBrick2x2, kRed, 3.0f, 0.0f);
-    PrimitiveElement* hidden = placed->Place(kBrick2x2, kBlue, Matrix3D());
+    const Footprint left = Place(Shipped::kBrick2x2, Shipped::kRed, -3.0f, 0.0f);
+    const Footprint right = Place(Shipped::kBrick2x2, Shipped::kRed, 3.0f, 0.0f);
+    PrimitiveElement* hidden = placed->Place(Shipped::kBrick2x2, Shipped::kBlue, Matrix3D());
     ASSERT_NE(hidden, nullptr);
     hidden->SetHidden(true, false, nullptr);
     ASSERT_TRUE(batches->Build(*placed));

@@ -15,10 +15,6 @@ namespace instanced_draw {
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
-constexpr u32 kBrick2x4 = 3001;
-constexpr u32 kBeam5 = 32316;
-constexpr u32 kRed = 21;
-constexpr u32 kBlue = 23;
 const QRgb kBackground = qRgb(0, 255, 0);
 
 // Copies turned about every axis and moved apart, so that each shows other faces to the
@@ -108,7 +104,8 @@ TEST_F(InstancedDrawGuiTest, CopiesOfOneBufferDrawnTogetherLookAsDrawnOneByOne)
 {
     ASSERT_TRUE(render->SupportsInstances()) << "the driver draws no instances: nothing here is tested";
     // A studded brick and a beam with holes, each a buffer of its own drawn in many copies.
-    for (const auto& [design, material] : {std::pair{kBrick2x4, kRed}, std::pair{kBeam5, kBlue}})
+    for (const auto& [design, material] :
+         {std::pair{Shipped::kBrick2x4, Shipped::kRed}, std::pair{Shipped::kBeam5, Shipped::kBlue}})
     {
         SCOPED_TRACE(design);
         ASSERT_NO_FATAL_FAILURE(StartOver());

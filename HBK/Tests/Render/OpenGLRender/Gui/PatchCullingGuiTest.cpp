@@ -17,20 +17,6 @@ namespace {
 constexpr int kCullingWidth = 320;
 constexpr int kCullingHeight = 240;
 
-constexpr u32 kCullingBrick2x4 = 3001;
-constexpr u32 kCullingBrick2x2 = 3003;
-constexpr u32 kBrick1x2 = 3004;
-constexpr u32 kPlate2x4 = 3020;
-constexpr u32 kSlope2x2 = 3039;
-constexpr u32 kTechnicBrick1x2 = 3700;
-constexpr u32 kTile2x2 = 3068;
-constexpr u32 kCullingBeam5 = 32316;
-constexpr u32 kCullingPin = 3673;
-constexpr u32 kCullingRed = 21;
-constexpr u32 kCullingBlue = 23;
-constexpr u32 kYellow = 24;
-constexpr u32 kCullingTransparentRed = 41;
-
 constexpr float kBrickHeight = 0.96f;
 constexpr float kPlateHeight = 0.32f;
 constexpr float kPitch = 0.8f;
@@ -62,14 +48,14 @@ protected:
     // A running-bond wall of 2x4 bricks, four courses high, in three colours.
     void BuildWall()
     {
-        const u32 colours[] = {kCullingRed, kCullingBlue, kYellow};
+        const u32 colours[] = {Shipped::kRed, Shipped::kBlue, Shipped::kYellow};
         u32 next = 0;
         for (u32 course = 0; course < 4; ++course)
         {
             const float offset = course % 2 ? 2.0f * kPitch : 0.0f;
             const u32 count = course % 2 ? 2 : 3;
             for (u32 k = 0; k < count; ++k)
-                Put(kCullingBrick2x4, colours[next++ % 3],
+                Put(Shipped::kBrick2x4, colours[next++ % 3],
                     Vector3(0.0f, course * kBrickHeight, offset + 4.0f * kPitch * k - 4.0f));
         }
     }
@@ -172,13 +158,13 @@ TEST_F(PatchCullingGuiTest, MixedStackLooksTheSame)
     // A plate with a brick and a slope on one half; on the other a brick with a pin hole
     // and a plain brick under a tile; and a brick half under the plate, whose studs and
     // the plate's underside are covered only in part.
-    Put(kPlate2x4, kCullingBlue, Vector3(0.0f, 0.0f, 0.0f));
-    Put(kCullingBrick2x2, kCullingRed, Vector3(0.0f, kPlateHeight, -kPitch));
-    Put(kSlope2x2, kYellow, Vector3(0.0f, kPlateHeight + kBrickHeight, -kPitch));
-    Put(kTechnicBrick1x2, kYellow, Vector3(-0.5f * kPitch, kPlateHeight, kPitch));
-    Put(kBrick1x2, kCullingBlue, Vector3(0.5f * kPitch, kPlateHeight, kPitch));
-    Put(kTile2x2, kCullingRed, Vector3(0.0f, kPlateHeight + kBrickHeight, kPitch));
-    Put(kCullingBrick2x2, kCullingRed, Vector3(0.0f, -kBrickHeight, 2.0f * kPitch));
+    Put(Shipped::kPlate2x4, Shipped::kBlue, Vector3(0.0f, 0.0f, 0.0f));
+    Put(Shipped::kBrick2x2, Shipped::kRed, Vector3(0.0f, kPlateHeight, -kPitch));
+    Put(Shipped::kSlope2x2, Shipped::kYellow, Vector3(0.0f, kPlateHeight + kBrickHeight, -kPitch));
+    Put(Shipped::kTechnicBrick1x2, Shipped::kYellow, Vector3(-0.5f * kPitch, kPlateHeight, kPitch));
+    Put(Shipped::kBrick1x2, Shipped::kBlue, Vector3(0.5f * kPitch, kPlateHeight, kPitch));
+    Put(Shipped::kTile2x2, Shipped::kRed, Vector3(0.0f, kPlateHeight + kBrickHeight, kPitch));
+    Put(Shipped::kBrick2x2, Shipped::kRed, Vector3(0.0f, -kBrickHeight, 2.0f * kPitch));
     const Outcome outcome = CompareCulledWithWhole("stack");
     EXPECT_LT(outcome.culledTriangles, outcome.wholeTriangles);
 }
@@ -189,19 +175,20 @@ TEST_F(PatchCullingGuiTest, PinnedBeamsLookTheSameWithoutTheWallsOfFilledHoles)
     // beam's pin sticks out half way, so its hole in the middle beam stays open on one side.
     const float holeHeight = 0.4f;
     for (u32 k = 0; k < 3; ++k)
-        Put(kCullingBeam5, k == 1 ? kCullingBlue : kCullingRed, Vector3(kPitch * k - kPitch, 0.0f, 0.0f));
-    Put(kCullingPin, kYellow, Vector3(-0.5f * kPitch, holeHeight, kPitch));
-    Put(kCullingPin, kYellow, Vector3(0.5f * kPitch, holeHeight, -kPitch));
-    Put(kCullingPin, kYellow, Vector3(2.0f * kPitch, holeHeight, 0.0f));
+        Put(Shipped::kBeam5, k == 1 ? Shipped::kBlue : Shipped::kRed,
+            Vector3(kPitch * k - kPitch, 0.0f, 0.0f));
+    Put(Shipped::kPin, Shipped::kYellow, Vector3(-0.5f * kPitch, holeHeight, kPitch));
+    Put(Shipped::kPin, Shipped::kYellow, Vector3(0.5f * kPitch, holeHeight, -kPitch));
+    Put(Shipped::kPin, Shipped::kYellow, Vector3(2.0f * kPitch, holeHeight, 0.0f));
     const Outcome outcome = CompareCulledWithWhole("beams");
     EXPECT_LT(outcome.culledTriangles, outcome.wholeTriangles);
 }
 
 TEST_F(PatchCullingGuiTest, CoveredStudsShowThroughATransparentBrick)
 {
-    Put(kCullingBrick2x4, kCullingBlue, Vector3(0.0f, 0.0f, 0.0f));
-    Put(kCullingBrick2x4, kCullingTransparentRed, Vector3(0.0f, kBrickHeight, 0.0f));
-    Put(kCullingBrick2x2, kCullingRed, Vector3(0.0f, 2.0f * kBrickHeight, 0.0f));
+    Put(Shipped::kBrick2x4, Shipped::kBlue, Vector3(0.0f, 0.0f, 0.0f));
+    Put(Shipped::kBrick2x4, Shipped::kTransparentRed, Vector3(0.0f, kBrickHeight, 0.0f));
+    Put(Shipped::kBrick2x2, Shipped::kRed, Vector3(0.0f, 2.0f * kBrickHeight, 0.0f));
     const Outcome outcome = CompareCulledWithWhole("transparent");
     // Only the opaque 2x2's underside, which sits on the transparent brick, stays in view too.
     EXPECT_EQ(outcome.culledTriangles, outcome.wholeTriangles);
@@ -209,9 +196,9 @@ TEST_F(PatchCullingGuiTest, CoveredStudsShowThroughATransparentBrick)
 
 TEST_F(PatchCullingGuiTest, LooseBricksKeepEveryTriangle)
 {
-    Put(kCullingBrick2x4, kCullingRed, Vector3(-3.0f, 0.0f, 0.0f), false);
-    Put(kCullingBrick2x2, kCullingBlue, Vector3(0.0f, 2.0f, 0.0f), false);
-    Put(kSlope2x2, kYellow, Vector3(3.0f, 0.5f, 1.0f), false);
+    Put(Shipped::kBrick2x4, Shipped::kRed, Vector3(-3.0f, 0.0f, 0.0f), false);
+    Put(Shipped::kBrick2x2, Shipped::kBlue, Vector3(0.0f, 2.0f, 0.0f), false);
+    Put(Shipped::kSlope2x2, Shipped::kYellow, Vector3(3.0f, 0.5f, 1.0f), false);
     const Outcome outcome = CompareCulledWithWhole("loose");
     EXPECT_EQ(outcome.culledTriangles, outcome.wholeTriangles);
 }

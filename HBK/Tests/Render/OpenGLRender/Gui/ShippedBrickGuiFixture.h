@@ -9,6 +9,23 @@
 
 namespace VARO::Testing {
 
+// Designs and materials of the shipped library that the drawing tests place.
+namespace Shipped {
+constexpr u32 kBrick2x4 = 3001;
+constexpr u32 kBrick2x2 = 3003;
+constexpr u32 kBrick1x2 = 3004;
+constexpr u32 kPlate2x4 = 3020;
+constexpr u32 kSlope2x2 = 3039;
+constexpr u32 kTile2x2 = 3068;
+constexpr u32 kPin = 3673;
+constexpr u32 kTechnicBrick1x2 = 3700;
+constexpr u32 kBeam5 = 32316;
+constexpr u32 kRed = 21;
+constexpr u32 kBlue = 23;
+constexpr u32 kYellow = 24;
+constexpr u32 kTransparentRed = 41;
+} // namespace Shipped
+
 // A renderer on an offscreen context and bricks of the shipped library, merged into
 // batches that draw with the shipped "ShinyPlastic.sh", as the building view draws them.
 class ShippedBrickGuiFixture : public OpenGLGuiFixture
