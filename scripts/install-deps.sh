@@ -8,6 +8,8 @@ packages=(
     libexpat1-dev liblua5.1-0-dev zlib1g-dev libqhull-dev libbullet-dev liblapack-dev
     qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libsdl2-mixer-dev qt6-svg-dev
+    # The program's heap (not in the sanitizer builds, which bring their own).
+    libjemalloc-dev
     xvfb xauth fonts-dejavu-core fonts-inter
     zip unzip python3 imagemagick
     clang libclang-rt-14-dev
