@@ -87,6 +87,9 @@ void VAROApplicationDelegate::StartRunloop()
         return;
     runLoopRunning = true;
     timer.start();
+    // The first tick comes before the window's first frame, so that the first picture a
+    // user sees is the one the start leads to (its edit mode), not an interim one.
+    QMetaObject::invokeMethod(this, &VAROApplicationDelegate::Update, Qt::QueuedConnection);
     // The application's own loop, so that Qt's quit requests reach the
     // event filter below.
     QCoreApplication::exec();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
@@ -112,9 +113,27 @@ void VAROOpenGLView::DrawFrame()
     if (window == nullptr || !isValid() || !surface->isExposed())
         return;
     makeCurrent();
+    if (!buffersSized)
+        SizeBuffersToWindow();
     QRect dirty = rect();
     window->OnPaint(&dirty);
     Present();
+}
+
+// Mesa's software driver under X sizes the window's buffers when the context is first bound to
+// it, while the window still has its default size, and measures the window again only after
+// a swap: a first frame drawn before any swap shows in a corner of the window and the rest
+// stays black. One cleared frame swapped first gives the buffers the window's size.
+void VAROOpenGLView::SizeBuffersToWindow()
+{
+    buffersSized = true;
+    QOpenGLFunctions* gl = glContext->functions();
+    GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    gl->glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glContext->swapBuffers(surface);
 }
 
 void VAROOpenGLView::Present()

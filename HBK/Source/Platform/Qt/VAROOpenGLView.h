@@ -57,12 +57,14 @@ protected:
 
 private:
     void DrawFrame();
+    void SizeBuffersToWindow();
 
     OpenGLWindow* window;
     OpenGLSurface* surface;
     QWidget* container;
     QOpenGLContext* glContext;
     bool framePending = false;
+    bool buffersSized = false;
 };
 
 } // namespace VARO

@@ -122,7 +122,7 @@ protected:
 };
 
 // The edit mode's scripts find every table entry when their Create runs, and
-// the program enters the edit mode.
+// the program enters the edit mode before the window shows its first frame.
 constexpr const char* kEditModeChecks = R"lua(
 local expected = {
     tools = {"noneTool", "clickStickTool", "singleSelectionTool", "multipleSelectionTool",
@@ -170,6 +170,7 @@ function editMode:SetHalvardMode(on)
 end
 function editMode:OnEnter()
     Say("current " .. tostring(self:IsCurrent()))
+    Say("frames shown before: " .. tostring((KIV.sceneControl:GetPresentedFrames())))
     KIV.commands.editMode.setBrontelBrand:Do()
     KIV.commands.editMode.setkivBrand:Do()
     Say("entered")
@@ -186,6 +187,7 @@ TEST_F(KivmakerStartupGuiTest, TheEditModeIsSetUpForItsScriptsAndEntered)
                                     "palette control: true\n"
                                     "brick set version: true\n"
                                     "current true\n"
+                                    "frames shown before: 0\n"
                                     "halvard true\n"
                                     "halvard false\n"
                                     "entered\n")

@@ -247,6 +247,54 @@ TEST_F(KIVWindowGuiTest, FullScreenAndAWindowedResizeKeepTheNativeWindowAndTheVi
 
 // Raising the window for full screen raises its OpenGL window as well; a native field
 // laid over the picture must come out on top again, or the picture covers it.
+// Paints the whole view red in every frame.
+class RedPainter : public RecordingObserver
+{
+public:
+    void OnPaint(void*) override
+    {
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        ++paints;
+    }
+    int paints = 0;
+};
+
+// The view's OpenGL window gets its buffers while it still has its default size, smaller than
+// the view; the first frame must fill the whole view all the same.
+TEST_F(KIVWindowGuiTest, TheFirstFrameFillsTheWholeView)
+{
+    RefPointer<RedPainter> painter = new RedPainter;
+    painter->Connect(window.Get());
+    WindowStyle style = ShownStyle();
+    style.size = Vector2(480, 360);
+    ASSERT_TRUE(window->SetStyle(style));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (window->GetPresentedFrameCount() == 0 && elapsed.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Looked at before any later frame could mend it.
+    ASSERT_EQ(window->GetPresentedFrameCount(), 1u);
+    ASSERT_EQ(painter->paints, 1);
+
+    QWidget* view = window->GetRenderView();
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, origin.x(), origin.y(), view->width(), view->height())
+                             .toImage();
+    ASSERT_GT(shown.width(), 400);
+    ASSERT_GT(shown.height(), 300);
+    for (const QPoint at :
+         {QPoint(4, 4), QPoint(shown.width() - 5, 4), QPoint(4, shown.height() - 5),
+          QPoint(shown.width() - 5, shown.height() - 5), QPoint(shown.width() / 2, shown.height() / 2)})
+    {
+        EXPECT_EQ(shown.pixelColor(at).rgb(), qRgb(255, 0, 0)) << "at " << at.x() << "," << at.y();
+    }
+    painter->Disconnect();
+}
+
 TEST_F(KIVWindowGuiTest, ANativeFieldStaysAboveThePictureInFullScreen)
 {
     ASSERT_TRUE(window->SetStyle(ShownStyle()));
