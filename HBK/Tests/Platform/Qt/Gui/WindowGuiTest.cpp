@@ -245,8 +245,6 @@ TEST_F(KIVWindowGuiTest, FullScreenAndAWindowedResizeKeepTheNativeWindowAndTheVi
     EXPECT_EQ(observer->Only("reset"), Events{});
 }
 
-// Raising the window for full screen raises its OpenGL window as well; a native field
-// laid over the picture must come out on top again, or the picture covers it.
 // Paints the whole view red in every frame.
 class RedPainter : public RecordingObserver
 {
@@ -295,6 +293,8 @@ TEST_F(KIVWindowGuiTest, TheFirstFrameFillsTheWholeView)
     painter->Disconnect();
 }
 
+// Raising the window for full screen raises its OpenGL window as well; a native field
+// laid over the picture must come out on top again, or the picture covers it.
 TEST_F(KIVWindowGuiTest, ANativeFieldStaysAboveThePictureInFullScreen)
 {
     ASSERT_TRUE(window->SetStyle(ShownStyle()));
