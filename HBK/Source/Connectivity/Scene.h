@@ -612,13 +612,11 @@ public:
     // volume grown by margin: a sphere volume as itself, a box as its eight corners
     // (radius 0), a capsule as the spheres at its two ends. The views fit cameras to them.
     void GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) const;
-    // The same spheres handed over one at a time, element by element; after each element's
-    // spheres, `placed` (when given) hears of the element with its world placement.
+    // The same spheres handed over one at a time, element by element.
     using SphereSink = std::function<void(const Sphere&)>;
-    using PlacedElementSink = std::function<void(const PrimitiveElement&, const Matrix3D&)>;
-    void VisitCollisionVolumePoints(float margin, const SphereSink& sink,
-                                    const PlacedElementSink& placed = PlacedElementSink()) const;
+    void VisitCollisionVolumePoints(float margin, const SphereSink& sink) const;
     // Every primitive element with its world placement, in the same order.
+    using PlacedElementSink = std::function<void(const PrimitiveElement&, const Matrix3D&)>;
     void VisitPlacedElements(const PlacedElementSink& placed) const;
     // One element's spheres as above, placed by world; with everyConfiguration, those of every
     // configuration its stud shapes may take instead of those they show now.

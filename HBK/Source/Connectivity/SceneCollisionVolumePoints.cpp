@@ -52,13 +52,10 @@ void Scene::GetCollisionVolumePoints(BasicArray<Sphere>& out, float margin) cons
     VisitCollisionVolumePoints(margin, [&out](const Sphere& sphere) { out.Append(sphere); });
 }
 
-void Scene::VisitCollisionVolumePoints(float margin, const SphereSink& sink,
-                                       const PlacedElementSink& placed) const
+void Scene::VisitCollisionVolumePoints(float margin, const SphereSink& sink) const
 {
     VisitPlacedElements([&](const PrimitiveElement& element, const Matrix3D& world) {
         VisitElementVolumePoints(element, world, margin, sink);
-        if (placed)
-            placed(element, world);
     });
 }
 

@@ -61,20 +61,20 @@ protected:
     {
         RefPointer<Camera> camera = LookingFrom(eye, target);
         CameraFit fit(*camera, ModelCentre(), kViewWidth, kViewHeight, kShare);
-        scene->VisitCollisionVolumePoints(
-            kMargin, [&](const Sphere& sphere) { fit.Add(sphere); },
-            [&](const PrimitiveElement& element, const Matrix3D& world) {
-                const Primitive* primitive = element.GetPrimitive();
-                const BoundingBox& box = primitive->GetBoneCount() > 1
-                                             ? primitive->GetBone(element.GetBone()).boundingBox
-                                             : primitive->GetBoundingBox();
-                for (int corner = 0; corner < 8; ++corner)
-                    fit.Add(Sphere(Vector3((corner & 1) ? box.max.x : box.min.x,
-                                           (corner & 2) ? box.max.y : box.min.y,
-                                           (corner & 4) ? box.max.z : box.min.z) *
-                                       world,
-                                   0.0f));
-            });
+        scene->VisitPlacedElements([&](const PrimitiveElement& element, const Matrix3D& world) {
+            Scene::VisitElementVolumePoints(element, world, kMargin,
+                                            [&](const Sphere& sphere) { fit.Add(sphere); });
+            const Primitive* primitive = element.GetPrimitive();
+            const BoundingBox& box = primitive->GetBoneCount() > 1
+                                         ? primitive->GetBone(element.GetBone()).boundingBox
+                                         : primitive->GetBoundingBox();
+            for (int corner = 0; corner < 8; ++corner)
+                fit.Add(
+                    Sphere(Vector3((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                                   (corner & 4) ? box.max.z : box.min.z) *
+                               world,
+                           0.0f));
+        });
         fit.ApplyTo(*camera);
         return camera->GetPosition();
     }
