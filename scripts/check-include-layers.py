@@ -62,7 +62,11 @@ class LinkGraph:
             libraries = self.owners_of_folder.get(folder, set()) - self.programs
             if libraries:
                 return libraries
-            folder = os.path.dirname(folder)
+            parent = os.path.dirname(folder)
+            # An absolute path ends at "/", which is its own parent.
+            if parent == folder:
+                break
+            folder = parent
         return set()
 
     def libraries_owning(self, relative_path):
