@@ -65,6 +65,12 @@ QtNativeTextField::QtNativeTextField(QWidget* view, NativeTextFieldClient* clien
     field->setGeometry(0, 0, 10, 10);
     field->hide();
     target = new VAROTextInputControlTarget(field.data(), client);
+    // The field is the connection's context: the connection goes with it.
+    if (auto* openGLView = qobject_cast<VAROOpenGLView*>(view))
+        QObject::connect(openGLView, &VAROOpenGLView::FramePresented, field.data(), [this] {
+            if (showPending)
+                ShowField();
+        });
 }
 
 QtNativeTextField::~QtNativeTextField()
@@ -102,9 +108,31 @@ void QtNativeTextField::SetHidden(bool hidden)
 {
     if (!field)
         return;
-    field->setVisible(!hidden);
-    if (!hidden)
-        field->raise();
+    showPending = false;
+    if (hidden)
+    {
+        focusPending = false;
+        field->hide();
+        return;
+    }
+    auto* openGLView = qobject_cast<VAROOpenGLView*>(field->parentWidget());
+    if (field->isHidden() && openGLView != nullptr && openGLView->ShowsFrames())
+    {
+        showPending = true;
+        openGLView->RequestFrame();
+        return;
+    }
+    ShowField();
+}
+
+void QtNativeTextField::ShowField()
+{
+    showPending = false;
+    field->show();
+    field->raise();
+    if (focusPending)
+        field->setFocus(Qt::OtherFocusReason);
+    focusPending = false;
 }
 
 void QtNativeTextField::SetEditable(bool editable)
@@ -161,7 +189,11 @@ void QtNativeTextField::SetInputType(u32 type)
 
 void QtNativeTextField::TakeFocus()
 {
-    if (field)
+    if (!field)
+        return;
+    if (showPending)
+        focusPending = true;
+    else
         field->setFocus(Qt::OtherFocusReason);
 }
 

@@ -14,7 +14,9 @@ class VARONumberFormatter;
 
 // A native text field made of a QLineEdit, a child of the window's OpenGL
 // view (of its drawing view while there is none). The field goes with its
-// view when the view is made anew; every operation then does nothing.
+// view when the view is made anew; every operation then does nothing. A field shown
+// over the OpenGL view appears with the view's next frame, which draws what lies
+// around it, not over the picture before.
 class QtNativeTextField : public NativeTextField
 {
 public:
@@ -37,8 +39,13 @@ public:
     QLineEdit* GetLineEdit() const { return field.data(); }
 
 private:
+    void ShowField();
+
     QPointer<QLineEdit> field;
     QPointer<VAROTextInputControlTarget> target;
+    // Shown with the view's next frame; the focus asked for meanwhile comes with it.
+    bool showPending = false;
+    bool focusPending = false;
 };
 
 } // namespace VARO

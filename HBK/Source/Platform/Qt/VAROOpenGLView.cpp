@@ -107,6 +107,11 @@ void VAROOpenGLView::RequestFrame()
     QTimer::singleShot(0, this, [this] { DrawFrame(); });
 }
 
+bool VAROOpenGLView::ShowsFrames() const
+{
+    return window != nullptr && isValid() && surface->isExposed();
+}
+
 void VAROOpenGLView::DrawFrame()
 {
     framePending = false;
@@ -144,6 +149,7 @@ void VAROOpenGLView::Present()
     glContext->swapBuffers(surface);
     if (window != nullptr)
         window->CountPresentedFrame();
+    emit FramePresented();
 }
 
 void VAROOpenGLView::resizeEvent(QResizeEvent* event)

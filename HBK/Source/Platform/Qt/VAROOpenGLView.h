@@ -46,11 +46,17 @@ public:
 
     // Asks for a frame: drawn once, after what the event loop is doing now.
     void RequestFrame();
+    // Whether a requested frame will reach the screen: the window is on it.
+    bool ShowsFrames() const;
     // Shows what was drawn outside a frame without drawing again.
     void Present();
     // Raising the window raises its OpenGL window too, over the native fields that
     // must lie above the picture: they go back on top.
     void RaiseNativeFields();
+
+signals:
+    // A frame went to the screen.
+    void FramePresented();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -317,6 +317,47 @@ TEST_F(KIVWindowGuiTest, ANativeFieldStaysAboveThePictureInFullScreen)
     field = nullptr;
 }
 
+// A field shown over the picture would stand on the picture before until the next frame
+// draws what lies around it: it appears with that frame, and the focus asked for meanwhile
+// comes with it. Hidden again before that frame, it does not appear.
+TEST_F(KIVWindowGuiTest, ANativeFieldAppearsWithTheNextFrame)
+{
+    RefPointer<RedPainter> painter = new RedPainter;
+    painter->Connect(window.Get());
+    ShowActive();
+    const auto waitForFrameAfter = [&](u64 frames) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (window->GetPresentedFrameCount() <= frames && elapsed.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return window->GetPresentedFrameCount() > frames;
+    };
+    ASSERT_TRUE(waitForFrameAfter(0));
+    for (const bool hiddenAgain : {false, true})
+    {
+        SCOPED_TRACE(hiddenAgain ? "hidden again before the frame" : "left shown");
+        RefPointer<NativeTextField> field = NativeTextField::Create(window.Get(), nullptr);
+        ASSERT_TRUE(field);
+        field->SetFrame(Rect(Vector2(20, 20), 120, 24));
+        QLineEdit* edit = dynamic_cast<QtNativeTextField*>(field.Get())->GetLineEdit();
+        const int paintsBefore = painter->paints;
+        const u64 framesBefore = window->GetPresentedFrameCount();
+
+        field->SetHidden(false);
+        field->TakeFocus();
+        EXPECT_TRUE(edit->isHidden()) << "shown before the frame";
+        if (hiddenAgain)
+            field->SetHidden(true);
+        ASSERT_TRUE(waitForFrameAfter(framesBefore));
+
+        EXPECT_GT(painter->paints, paintsBefore) << "the frame is drawn anew, not only swapped";
+        EXPECT_EQ(edit->isHidden(), hiddenAgain);
+        EXPECT_EQ(edit->hasFocus(), !hiddenAgain);
+        field = nullptr;
+    }
+    painter->Disconnect();
+}
+
 TEST_F(KIVWindowGuiTest, ARefusedContextResetClosesTheNewNativeWindow)
 {
     observer->resetAnswer = false;
