@@ -290,6 +290,18 @@ protected:
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             connection = x11->connection();
         ASSERT_NE(connection, nullptr) << "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+        MovePointerOutOfTheWindow();
+    }
+
+    // The pointer starts in the middle of the screen, over the model: whether the program
+    // hears of it there before a grab depends on timing, and a hovered brick shows its box.
+    void MovePointerOutOfTheWindow()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_warp_pointer(connection, XCB_NONE, screen->root, 0, 0, 0, 0,
+                         static_cast<int16_t>(screen->width_in_pixels - 1),
+                         static_cast<int16_t>(screen->height_in_pixels - 1));
+        xcb_flush(connection);
     }
 
     // The model the building function fills, as a plain QBZML file.
