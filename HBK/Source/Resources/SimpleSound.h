@@ -3,6 +3,8 @@
 #include "Base/Object.h"
 #include "Base/Types.h"
 
+#include <vector>
+
 struct Mix_Chunk;
 
 namespace VARO {
@@ -21,17 +23,20 @@ public:
     SimpleSound(const SimpleSound&) = delete;
     SimpleSound& operator=(const SimpleSound&) = delete;
 
-    // Releases the decoded sound, stopping it first.
+    // Releases the sound, stopping it first.
     void FinalRelease() override;
 
     // Loaders create sounds only when this is true; it always is.
     static bool IsAvailable();
 
-    // Reads the whole file and decodes it; false for a missing file or data
-    // the mixer cannot decode. A loaded sound plays at 25/255.
+    // Reads the whole file and keeps it; false for a missing file or data in
+    // no format the mixer reads. It is decoded when it first plays, so that
+    // sounds load without the mixer, which opens after the first frame; a
+    // sound that then fails to decode does not play. A loaded sound plays at
+    // 25/255.
     [[nodiscard]] bool Load(const Path& path);
     [[nodiscard]] bool LoadFromMemory(const void* bytes, u32 count);
-    bool IsLoaded() const { return chunk != nullptr; }
+    bool IsLoaded() const { return chunk != nullptr || !encoded.empty(); }
 
     // volume / 255 of full volume. Like SetLooping, always true, and does
     // nothing before a successful Load.
@@ -50,8 +55,11 @@ public:
     void OnPlaybackFinished(u64 finishedPlayback);
 
 private:
+    bool Decode();
     void ReleaseChunk();
 
+    // The file's bytes until the first play decodes them into the chunk.
+    std::vector<u8> encoded;
     Mix_Chunk* chunk = nullptr;
     u8 volume = DefaultVolume;
     bool looping = false;

@@ -1,11 +1,9 @@
 #include "Resources/SimpleSoundMixer.h"
 
-#include "Resources/SimpleSound.h"
 #include "Base/SystemUpdater.h"
 #include "Base/UpdateObserver.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "Resources/SimpleSound.h"
+#include "Resources/SoundLibrary.h"
 
 #include <cstdlib>
 
@@ -25,11 +23,11 @@ public:
     void Update() override { SimpleSoundMixer::Get().DispatchFinished(); }
 };
 
-bool OpenAudioDevice()
+bool OpenAudioDevice(const SoundLibrary& sound)
 {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (sound.wasInit(SDL_INIT_AUDIO) == 0 && sound.initSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    return Mix_OpenAudio(SampleRate, MIX_DEFAULT_FORMAT, OutputChannels, ChunkFrames) == 0;
+    return sound.openAudio(SampleRate, MIX_DEFAULT_FORMAT, OutputChannels, ChunkFrames) == 0;
 }
 
 } // namespace
@@ -44,12 +42,18 @@ void SimpleSoundMixer::StartOpening()
 {
     if (attempted || opening != nullptr)
         return;
+    library = SoundLibrary::Get();
+    if (library == nullptr)
+    {
+        attempted = true;
+        return;
+    }
     // SDL's start connects to the session bus, which may start one in a child process: a
     // fork that belongs on the main thread, not on one that forks while others allocate.
-    if (SDL_InitSubSystem(0) != 0)
+    if (library->initSubSystem(0) != 0)
         return;
     // Without a thread the device opens on first use, as it would without this call.
-    opening = SDL_CreateThread(&SimpleSoundMixer::OpenOnThread, "sound device", this);
+    opening = library->createThread(&SimpleSoundMixer::OpenOnThread, "sound device", this);
     if (opening == nullptr)
         return;
     // An exit during the start-up waits for the device rather than end the process under it.
@@ -67,7 +71,7 @@ void SimpleSoundMixer::FinishOpening()
 {
     if (opening == nullptr)
         return;
-    SDL_WaitThread(opening, nullptr);
+    library->waitThread(opening, nullptr);
     opening = nullptr;
     attempted = true;
     open = openedInBackground;
@@ -86,18 +90,22 @@ bool SimpleSoundMixer::IsOpen()
 
 bool SimpleSoundMixer::Open()
 {
-    if (!OpenAudioDevice())
+    if (library == nullptr)
+        library = SoundLibrary::Get();
+    if (library == nullptr)
+        return false;
+    if (!OpenAudioDevice(*library))
     {
         // No sound device (a server, a test run): the dummy driver plays in silence. A hint,
         // not the environment, which another thread may be reading.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (!OpenAudioDevice())
+        library->quitSubSystem(SDL_INIT_AUDIO);
+        library->setHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (!OpenAudioDevice(*library))
             return false;
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    Mix_AllocateChannels(ChannelCount);
-    Mix_ChannelFinished(&SimpleSoundMixer::OnChannelFinished);
+    library->init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    library->allocateChannels(ChannelCount);
+    library->channelFinished(&SimpleSoundMixer::OnChannelFinished);
     // Registered after the process-wide objects that the end-of-playback report reaches, so
     // it runs before they are destroyed.
     std::atexit(&SimpleSoundMixer::CloseAtExit);
@@ -109,16 +117,17 @@ bool SimpleSoundMixer::Open()
 // ends first.
 void SimpleSoundMixer::CloseAtExit()
 {
-    Mix_ChannelFinished(nullptr);
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    const SoundLibrary& library = *Get().library;
+    library.channelFinished(nullptr);
+    library.haltChannel(-1);
+    library.closeAudio();
 }
 
 s32 SimpleSoundMixer::FindFreeChannel()
 {
     for (s32 channel = 0; channel < ChannelCount; ++channel)
     {
-        if (channelPlayback[channel].load() == 0 && Mix_Playing(channel) == 0)
+        if (channelPlayback[channel].load() == 0 && library->playing(channel) == 0)
             return channel;
     }
     return -1;
@@ -134,7 +143,7 @@ u64 SimpleSoundMixer::Start(SimpleSound* sound, Mix_Chunk* chunk, s32& channel)
         return 0;
     const u64 playback = nextPlayback++;
     channelPlayback[free].store(playback);
-    if (Mix_PlayChannel(free, chunk, 0) != free)
+    if (library->playChannelTimed(free, chunk, 0, -1) != free)
     {
         channelPlayback[free].store(0);
         return 0;
@@ -151,14 +160,14 @@ void SimpleSoundMixer::Halt(u64 playback, s32 channel)
         return;
     u64 expected = playback;
     if (channelPlayback[channel].compare_exchange_strong(expected, 0))
-        Mix_HaltChannel(channel);
+        library->haltChannel(channel);
 }
 
 bool SimpleSoundMixer::IsRunning(u64 playback, s32 channel)
 {
     if (playback == 0 || channel < 0 || channel >= ChannelCount)
         return false;
-    return channelPlayback[channel].load() == playback && Mix_Playing(channel) != 0;
+    return channelPlayback[channel].load() == playback && library->playing(channel) != 0;
 }
 
 void SimpleSoundMixer::Forget(SimpleSound* sound)

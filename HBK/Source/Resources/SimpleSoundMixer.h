@@ -14,6 +14,7 @@ struct SDL_Thread;
 namespace VARO {
 
 class SimpleSound;
+class SoundLibrary;
 
 // The process-wide audio output of the simple sounds, opened on first use or, after
 // StartOpening, on a thread of its own. When no audio device opens, SDL's "dummy"
@@ -28,8 +29,9 @@ public:
     SimpleSoundMixer(const SimpleSoundMixer&) = delete;
     SimpleSoundMixer& operator=(const SimpleSoundMixer&) = delete;
 
-    // Opens the device on a thread of its own while the caller goes on: a sound server can
-    // take a tenth of a second to answer, or to be found missing. IsOpen waits for it.
+    // Loads the sound library, then opens the device on a thread of its own while the caller
+    // goes on: a sound server can take a tenth of a second to answer, or to be found missing.
+    // IsOpen waits for it.
     void StartOpening();
     bool IsOpen();
 
@@ -57,6 +59,8 @@ private:
     static void OnChannelFinished(int channel);
     void QueueFinished(int channel);
 
+    // Loaded with the first attempt to open; null when it is missing.
+    const SoundLibrary* library = nullptr;
     bool attempted = false;
     bool open = false;
     // An SDL thread, which frees what SDL keeps per thread when it ends.

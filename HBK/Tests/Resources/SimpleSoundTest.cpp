@@ -103,6 +103,21 @@ TEST_F(SimpleSoundTest, LoadsFromFilesAndRefusesOtherData)
     EXPECT_EQ(sound->GetVolume(), SimpleSound::DefaultVolume);
 }
 
+// A sound is decoded when it first plays: one whose header reads but whose data does not
+// loads, then neither plays nor stays loaded.
+TEST_F(SimpleSoundTest, ASoundThatDoesNotDecodeDoesNotPlay)
+{
+    std::vector<u8> bytes = WaveFile(50);
+    // The format chunk claims samples of no size.
+    bytes[34] = 0;
+    RefPointer<SimpleSound> sound = Make<SimpleSound>();
+    ASSERT_TRUE(sound->LoadFromMemory(bytes.data(), static_cast<u32>(bytes.size())));
+    EXPECT_FALSE(sound->Play());
+    EXPECT_FALSE(sound->IsLoaded());
+    EXPECT_FALSE(sound->Play());
+    EXPECT_FALSE(sound->Stop());
+}
+
 TEST_F(SimpleSoundTest, PlayStartsOnceAndEndsByItself)
 {
     RefPointer<SimpleSound> sound = LoadedSound(120);

@@ -240,9 +240,6 @@ int StartupSequence::Run()
         return kStartFailed;
     RegisterErrorHandler();
     KeepApplicationID();
-    // The sound device opens while the window does; the sounds are loaded after it.
-    SimpleSoundMixer::Get().StartOpening();
-
     bool (StartupSequence::*const beforeStartScreen[])() = {
         &StartupSequence::OpenWindow,
         &StartupSequence::SetUpApplication,
@@ -570,6 +567,7 @@ void StartupSequence::FinishStartUp()
         heartbeat = new Heartbeat(*this);
         heartbeat->Connect(MainUpdater::Get().Get());
     }
+    framesAtFinish = window->GetPresentedFrameCount();
 }
 
 int StartupSequence::QuitDuringStartUp()
@@ -599,6 +597,28 @@ void StartupSequence::Tick()
         FinishLoad();
     else if (modelLoad.IsRunning())
         TraceScenePhase(view->GetLoadState());
+    OpenSoundOnceShown();
+}
+
+// The sound library and the device wait for the edit mode's first frame and a moment more: their
+// loading took a tenth of the time to the first window, and no sound plays before it. A sound
+// played sooner opens them itself.
+void StartupSequence::OpenSoundOnceShown()
+{
+    constexpr std::chrono::milliseconds kAfterFirstFrame(250);
+    if (soundOpening || !framesAtFinish || !window)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!shownAt)
+    {
+        if (window->GetPresentedFrameCount() > *framesAtFinish)
+            shownAt = now;
+        return;
+    }
+    if (now - *shownAt < kAfterFirstFrame)
+        return;
+    soundOpening = true;
+    SimpleSoundMixer::Get().StartOpening();
 }
 
 void StartupSequence::OnWindowResized()

@@ -9,7 +9,9 @@
 #include "KIVLib/Core/ModelLoadLifecycle.h"
 #include "Platform/Qt/ApplicationStartup.h"
 
+#include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 
 namespace VARO {
@@ -105,6 +107,7 @@ private:
     void PublishSceneAndModes();
     bool StartModes();
     void FinishStartUp();
+    void OpenSoundOnceShown();
     bool HasModelArgument() const;
 
     static bool IsTerminationRequested();
@@ -171,6 +174,10 @@ private:
     InterfaceScripts interfaceScripts;
     RefPointer<WindowObserver> windowEvents;
     RefPointer<UpdateObserver> heartbeat;
+    // The frames the window had shown when the start-up finished, and when the next one came.
+    std::optional<u64> framesAtFinish;
+    std::optional<std::chrono::steady_clock::time_point> shownAt;
+    bool soundOpening = false;
 };
 
 } // namespace VARO

@@ -108,14 +108,16 @@ protected:
         ASSERT_TRUE(folder) << KIVMAKER_SOUND_FOLDER;
     }
 
-    // Loads through the sound back end, as the program does, then decodes the file again to read its samples.
+    // Loads and plays through the sound back end, as the program does (it decodes a sound when it
+    // first plays), then decodes the file again to read its samples.
     bool LoadAndDecode(const ShippedSound& shipped, DecodedSound& decoded)
     {
         Path path;
         path.SetFromElement(folder.Get());
         path.Append(String(shipped.name.c_str()));
         RefPointer<SimpleSound> sound = Make<SimpleSound>();
-        return sound->Load(path) && DecodeThroughMixer(KIVMAKER_SOUND_FOLDER "/" + shipped.name, decoded);
+        return sound->Load(path) && sound->Play() &&
+               DecodeThroughMixer(KIVMAKER_SOUND_FOLDER "/" + shipped.name, decoded);
     }
 
     std::vector<ShippedSound> sounds;
