@@ -534,6 +534,11 @@ void ClickStickTool::OnMouseMoved(Control*, const Vector2& point)
     castDirty = true;
 }
 
+void ClickStickTool::OnMouseEnter(Control* control, const Vector2& point)
+{
+    OnMouseMoved(control, point);
+}
+
 void ClickStickTool::RecastAtPointer()
 {
     BrickConnectSceneControl* view = GetView();

@@ -120,6 +120,8 @@ public:
 
     // Input.
     void OnMouseMoved(Control* control, const Vector2& point) override;
+    // A pointer that comes into the view in one move is told as an enter, not as a move.
+    void OnMouseEnter(Control* control, const Vector2& point) override;
     void OnMousePressed(Control* control, const Vector2& point, int button) override;
     void OnMouseReleased(Control* control, const Vector2& point, int button) override;
     void OnKeyPressed(Control* control, KeyCode key, u32 modifiers, bool repeat) override;

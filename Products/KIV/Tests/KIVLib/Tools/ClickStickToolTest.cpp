@@ -39,10 +39,12 @@ public:
     void UpdateCast(const Vector2& point) override
     {
         ++casts;
+        lastCast = point;
         ClickStickTool::UpdateCast(point);
     }
 
     u32 casts = 0;
+    Vector2 lastCast;
 };
 
 class ClickStickToolTest : public ToolFixture
@@ -394,6 +396,21 @@ TEST_F(ClickStickToolTest, AtMostOneCastRunsPerTickAndOnlyAfterAChange)
         Tick();
         EXPECT_EQ(tool->casts, step.casts);
     }
+}
+
+// A pointer that comes into the view in one move (a pen, a jump from the palette) is only
+// entering it; the content is cast under it all the same.
+TEST_F(ClickStickToolTest, ContentFollowsAPointerThatEntersTheViewInOneMove)
+{
+    Carry(Brick2x4);
+    MoveTo(Vector2(5000.0f, 5000.0f));
+    Tick();
+    ASSERT_EQ(controls->GetMouseControl(), nullptr);
+    const Vector2 entered = ScreenOf(base.Get());
+    MoveTo(entered);
+    Tick();
+    EXPECT_FLOAT_EQ(tool->lastCast.x, entered.x);
+    EXPECT_FLOAT_EQ(tool->lastCast.y, entered.y);
 }
 
 TEST_F(ClickStickToolTest, ContentIsDrawnSolidWithBoxesOnlyWhenACastConnects)
