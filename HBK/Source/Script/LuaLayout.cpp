@@ -22,6 +22,8 @@
 #include "UI/BitmapSelectionMask.h"
 #include "UI/ControlManager.h"
 
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace VARO {
@@ -365,6 +367,35 @@ bool ReadRectangleAttributes(const XMLDOMNode& node, const char* rectName, const
     return false;
 }
 
+// Whether the language's folder holds the folder of the image at `path`. Few images have a
+// translation, and a path that misses is costly to follow (each folder on the way is read again
+// to match the name without regard to case, and archives of the folder's name are looked for),
+// so each folder is looked for once; the assets do not change while the program runs.
+bool HasLocalisedFolder(Directory* assets, const String& language, const String& path)
+{
+    const u32 slash = path.FindLastOf(UniChar('/'));
+    String relative(language);
+    if (slash != String::npos)
+    {
+        relative += "/";
+        relative += path.SubString(0, slash);
+    }
+    Path place;
+    place.SetFromElement(assets);
+    String key = place.GetString(true);
+    key += "|";
+    key += relative;
+    static std::mutex mutex;
+    static std::map<String, bool> known;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    const bool present = assets->OpenDirectory(relative, false) != nullptr;
+    known.emplace(key, present);
+    return present;
+}
+
 RefPointer<Texture> MakeTexture(ObjectFactory* factory, const Directory* assets, const String& language,
                                 const String& path)
 {
@@ -450,7 +481,7 @@ RefPointer<Texture> LuaLayout::LoadImage(const String& path, ControlManager* man
         return RefPointer<Texture>();
     ObjectFactory* factory = FactoryOf(manager);
     const String language = TextLocale::Get()->GetLanguage();
-    if (!language.IsEmpty())
+    if (!language.IsEmpty() && HasLocalisedFolder(assets.Get(), language, path))
     {
         if (RefPointer<Texture> localised = MakeTexture(factory, assets.Get(), language, path))
             return localised;

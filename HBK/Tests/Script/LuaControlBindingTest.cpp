@@ -23,6 +23,7 @@ constexpr const char* kControlLayouts = R"xml(<Layouts>
   <Sized class="Control" size="10,10" image="Graphics/b.png"/>
   <Unsized class="Control" image="Graphics/b.png"/>
   <Localised class="Control" image="Graphics/a.png"/>
+  <LocalisedDeep class="Control" image="Graphics/Screen/c.png"/>
   <Part class="Control" image="Graphics/b.png" subPosSize="2,3,10,20"/>
   <Handlers class="Control">
     <OnMouseClicked>log[#log + 1] = x .. "," .. y .. "," .. button</OnMouseClicked>
@@ -162,6 +163,21 @@ TEST_F(LuaControlBindingTest, AnImageOfTheLanguageFolderWins)
     MakeControl("Localised");
     EXPECT_EQ(Manager().textures->made.back().find("/de/"), std::string::npos);
     EXPECT_NE(RenderControlOf("c")->GetImageTexture(), nullptr);
+
+    // A folder deeper down: the translation wins there too, and without one the shared image
+    // is taken.
+    for (const bool translated : {true, false})
+    {
+        WriteAsset("Graphics/Screen/c.png");
+        if (translated)
+            WriteAsset("de/Graphics/Screen/c.png");
+        else
+            std::filesystem::remove(assets.NativePath("de/Graphics/Screen/c.png"));
+        MakeControl("LocalisedDeep");
+        ASSERT_NE(RenderControlOf("c")->GetImageTexture(), nullptr) << translated;
+        EXPECT_EQ(Manager().textures->made.back().find("/de/Graphics/Screen/c.png") != std::string::npos,
+                  translated);
+    }
 }
 
 TEST_F(LuaControlBindingTest, FontDescriptionsFromTheirLayouts)
