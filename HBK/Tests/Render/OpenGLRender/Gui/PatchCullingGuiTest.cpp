@@ -161,7 +161,7 @@ TEST_F(PatchCullingGuiTest, MixedStackLooksTheSame)
     Put(Shipped::kPlate2x4, Shipped::kBlue, Vector3(0.0f, 0.0f, 0.0f));
     Put(Shipped::kBrick2x2, Shipped::kRed, Vector3(0.0f, kPlateHeight, -kPitch));
     Put(Shipped::kSlope2x2, Shipped::kYellow, Vector3(0.0f, kPlateHeight + kBrickHeight, -kPitch));
-    Put(Shipped::kTechnicBrick1x2, Shipped::kYellow, Vector3(-0.5f * kPitch, kPlateHeight, kPitch));
+    Put(Shipped::kPinHoleBrick1x2, Shipped::kYellow, Vector3(-0.5f * kPitch, kPlateHeight, kPitch));
     Put(Shipped::kBrick1x2, Shipped::kBlue, Vector3(0.5f * kPitch, kPlateHeight, kPitch));
     Put(Shipped::kTile2x2, Shipped::kRed, Vector3(0.0f, kPlateHeight + kBrickHeight, kPitch));
     Put(Shipped::kBrick2x2, Shipped::kRed, Vector3(0.0f, -kBrickHeight, 2.0f * kPitch));

@@ -62,7 +62,7 @@ class Sample:
 
 
 SAMPLES = [
-    Sample("Racer [blue]", "7", ["Basic bricks", "Technic & more"],
+    Sample("Racer [blue]", "7", ["Basic bricks", "Beams & more"],
            [[("Brick0.png", "2"), ("Brick1.png", "1")], [], [("Brick0.png", "3"), ("", "1")]],
            [("5", "Brick0.png", "300121", "Brick 2x4 - Bright Red"),
             ("1", "Brick1.png", "302401, 4211088", "Plate 1x1 - Black,White"),

@@ -275,8 +275,8 @@ TEST_F(StartModeTest, UnpackingCopiesTheShippedFolderFileByFile)
 TEST_F(StartModeTest, TheTemplatesAreInstalledOnceBesideThePalettes)
 {
     ShipPalettes();
-    WriteFile(root.NativePath("assets/LibraryGroups/KIV/house.qbzml"), "<LXFML/>");
-    WriteFile(root.NativePath("assets/LibraryGroups/Quorvik/car.qbzml"), "<LXFML/>");
+    WriteFile(root.NativePath("assets/LibraryGroups/KIV/house.qbzml"), "<QBZML/>");
+    WriteFile(root.NativePath("assets/LibraryGroups/Quorvik/car.qbzml"), "<QBZML/>");
     RunStart();
     EXPECT_FALSE(mode->IsAborted());
     EXPECT_TRUE(std::filesystem::is_regular_file(UserData("LibraryGroups/KIV/house.qbzml")));
