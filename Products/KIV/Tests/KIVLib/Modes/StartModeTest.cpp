@@ -255,6 +255,19 @@ TEST_F(StartModeTest, InstallsOnlyADatabaseNewerThanTheInstalledOne)
     }
 }
 
+TEST_F(StartModeTest, AStartRemovesTheStagedCopyOfABrickUpdateThatNeverEnded)
+{
+    ShipDatabaseArchive("2.0.0.0");
+    ShipPalettes();
+    WriteFile(UserData("db-update.zok"), "half a database");
+    WriteFile(UserData("db-update/info.xml"), DatabaseInfo("2.1.0.0"));
+    RunStart();
+    EXPECT_FALSE(std::filesystem::exists(UserData("db-update.zok")));
+    EXPECT_FALSE(std::filesystem::exists(UserData("db-update")));
+    EXPECT_EQ(mode->GetInstalledBrickVersion(), (Version{2, 0, 0, 0}));
+    EXPECT_FALSE(mode->IsAborted());
+}
+
 TEST_F(StartModeTest, UnpackingCopiesTheShippedFolderFileByFile)
 {
     ShipDatabaseFolder("3.0.0.0");
