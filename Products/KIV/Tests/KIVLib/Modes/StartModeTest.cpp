@@ -544,6 +544,10 @@ TEST_F(StartModeOnlineTest, AnOfferedApplicationOnlyOpensItsPage)
         {"no page: Yes goes on offline", {4, 0, 0, 0}, "0", {0, 0}, "", {"??DOPATCH??", "??PATCHFAILED??"}, {},
          false, false},
         {"no page: No quits", {4, 0, 0, 0}, "0", {0, 1}, "", {"??DOPATCH??", "??PATCHFAILED??"}, {}, true, true},
+        {"an http page: Yes asks again", {4, 0, 0, 0}, "0", {0, 0}, "http://service.test/download",
+         {"??DOPATCH??", "??PATCHFAILED??"}, {}, false, false},
+        {"an http page, forced", {4, 0, 0, 0}, "1", {0}, "HTTP://service.test/download", {"??PATCHFAILED??"}, {},
+         false, false},
     };
     for (const Case& c : cases)
     {
