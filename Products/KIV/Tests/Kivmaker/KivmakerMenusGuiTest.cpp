@@ -582,7 +582,7 @@ TEST_F(KivmakerMenusGuiTest, HelpDamagedFilesAndCarriedBricksAnswerAsAUserExpect
     EXPECT_TRUE(WaitForAlert("Alert: " + asked + "\n" + text["CHANGESWILLBELOST"])) << errors;
     ASSERT_TRUE(program.waitForFinished(30000)) << "the window closes after the save\n" << errors;
     errors += program.readAllStandardError().toStdString();
-    EXPECT_NE(errors.find("Alert: " + asked + "\n" + text["CARRIEDBRICKSNOTSAVED"]), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Alert: red bricks.qbz\n" + text["CARRIEDBRICKSNOTSAVED"]), std::string::npos) << errors;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
     EXPECT_EQ(program.exitCode(), 0) << errors;
     EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);

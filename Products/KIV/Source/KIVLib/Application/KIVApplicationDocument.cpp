@@ -214,8 +214,9 @@ bool KIVApplication::AskSaveChangesBeforeClosing(bool closing)
         // A save leaves carried bricks out: the user hears so. A close goes on without
         // them; anything else keeps the model open with them on the pointer.
         {
+            const String saved = documentPath.GetName();
             const String ok = LocalizedString::TextOf("OK");
-            MessageBox(0, LocalizedString::TextOf("CARRIEDBRICKSNOTSAVED"), &title, &ok, nullptr, nullptr);
+            MessageBox(0, LocalizedString::TextOf("CARRIEDBRICKSNOTSAVED"), &saved, &ok, nullptr, nullptr);
         }
         return closing;
     case 2:
