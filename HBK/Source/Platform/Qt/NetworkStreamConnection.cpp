@@ -1,11 +1,17 @@
 #include "Platform/Qt/StreamConnection.h"
 
+#include "Base/String.h"
+#include "Base/TraceHook.h"
+#include "Platform/Qt/QtStrings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <deque>
@@ -37,7 +43,8 @@ public:
         socket = std::make_unique<QSslSocket>();
         Watch(encrypted);
         state = State::Connecting;
-        const QString hostName = QString::fromLatin1(host.GetData(), int(host.GetLength()));
+        hostName = QString::fromLatin1(host.GetData(), int(host.GetLength()));
+        hostPort = port;
         if (encrypted)
         {
             QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -87,12 +94,29 @@ private:
     {
         QSslSocket* watched = socket.get();
         if (encrypted)
+        {
             QObject::connect(watched, &QSslSocket::encrypted, [this] { OnUp(); });
+            QObject::connect(watched, &QSslSocket::sslErrors,
+                             [this](const QList<QSslError>& errors) { TraceRefusedCertificate(errors); });
+        }
         else
             QObject::connect(watched, &QAbstractSocket::connected, [this] { OnUp(); });
         QObject::connect(watched, &QIODevice::readyRead, [this] { TakeReceived(); });
         QObject::connect(watched, &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError) { OnEnded(); });
         QObject::connect(watched, &QAbstractSocket::disconnected, [this] { OnEnded(); });
+    }
+
+    // The connection fails on its own; the log says why.
+    void TraceRefusedCertificate(const QList<QSslError>& errors) const
+    {
+        QStringList reasons;
+        for (const QSslError& error : errors)
+            reasons.append(error.errorString());
+        const QString line = QStringLiteral("Network: refused the certificate of %1:%2: %3")
+                                 .arg(hostName)
+                                 .arg(hostPort)
+                                 .arg(reasons.join(QStringLiteral("; ")));
+        Trace(FromQString(line));
     }
 
     void OnUp()
@@ -129,6 +153,8 @@ private:
     }
 
     std::unique_ptr<QSslSocket> socket;
+    QString hostName;
+    u16 hostPort = 0;
     State state = State::Idle;
     std::deque<u8> received;
 };

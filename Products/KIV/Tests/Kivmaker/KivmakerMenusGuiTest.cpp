@@ -530,8 +530,9 @@ TEST_F(KivmakerMenusGuiTest, TheStartHelpShowsPicturesOfTheRecentModelsAndTheTem
 
 // Help's manual reaches the desktop as the manual's file URL and About shows the program's
 // name and version; an empty model file is refused as damaged and kept out of the recent
-// models; imported bricks still on the pointer survive a save, and every close that follows
-// asks and keeps them; New's and Print's keys work with the focus in the building view.
+// models; imported bricks still on the pointer survive a save, and a close that follows asks,
+// saves, says they are not part of the model and closes; New's and Print's keys work with the
+// focus in the building view.
 TEST_F(KivmakerMenusGuiTest, HelpDamagedFilesAndCarriedBricksAnswerAsAUserExpects)
 {
     std::map<std::string, std::string> text = EnglishTexts();
@@ -564,7 +565,7 @@ TEST_F(KivmakerMenusGuiTest, HelpDamagedFilesAndCarriedBricksAnswerAsAUserExpect
     EXPECT_EQ(x.Title(), "red bricks.qbz");
 
     // Imported bricks hang on the pointer: Save writes the model without them and the model
-    // stays changed; closing asks, and its save keeps the window open with them.
+    // stays changed; closing asks, saves, says the carried bricks are not in it, and closes.
     AnswerPanelsWith(archive);
     Run("KIV.commands.editMode.import:Do()");
     EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz*"; })) << x.Title();
@@ -579,10 +580,20 @@ TEST_F(KivmakerMenusGuiTest, HelpDamagedFilesAndCarriedBricksAnswerAsAUserExpect
     errors.clear();
     x.AskToClose();
     EXPECT_TRUE(WaitForAlert("Alert: " + asked + "\n" + text["CHANGESWILLBELOST"])) << errors;
-    std::this_thread::sleep_for(kSteadyFor);
-    ASSERT_EQ(program.state(), QProcess::Running) << "the window stays with the carried bricks\n" << errors;
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the window closes after the save\n" << errors;
+    errors += program.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("Alert: red bricks.qbz\n" + text["CARRIEDBRICKSNOTSAVED"]), std::string::npos) << errors;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(program.exitCode(), 0) << errors;
+    EXPECT_EQ(Testing::BricksOfFile(archive).size(), 3u);
 
-    // Another tool drops them, as the user chose; New's key asks, saves, then empties the view.
+    // Bricks imported again and dropped by another tool, as the user chose: the model is
+    // still changed, and New's key asks, saves, then empties the view.
+    ASSERT_NO_FATAL_FAILURE(RestartAndWaitForTheDriver());
+    OpenAndExpectTheBricksDrawn(archive);
+    AnswerPanelsWith(archive);
+    Run("KIV.commands.editMode.import:Do()");
+    EXPECT_TRUE(WaitUntil([&] { return x.Title() == "red bricks.qbz*"; })) << x.Title();
     Run("KIV.commands.editMode.singleSelectionTool:Do()");
     errors.clear();
     AnswerPanelsWith("");

@@ -510,7 +510,7 @@ bool KIVApplication::CanQuit()
 
 bool KIVApplication::ShouldTerminate()
 {
-    return !IsModalNow() && AskSaveChanges();
+    return !IsModalNow() && AskSaveChangesBeforeClosing(true);
 }
 
 void KIVApplication::WillTerminate()

@@ -264,6 +264,8 @@ public:
 private:
     void FillFileTypes();
     bool IsModalNow();
+    // AskSaveChanges; closing, a save that leaves bricks on the pointer still closes.
+    bool AskSaveChangesBeforeClosing(bool closing);
     void SettleShaderOptions(Render* render);
     void SettleRoundEdges(Render* render);
     bool SettlePostProcessing(Render* render);

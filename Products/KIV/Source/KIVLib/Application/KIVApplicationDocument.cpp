@@ -178,6 +178,11 @@ void KIVApplication::RememberModelDirectory(const Path& path)
 
 bool KIVApplication::AskSaveChanges()
 {
+    return AskSaveChangesBeforeClosing(false);
+}
+
+bool KIVApplication::AskSaveChangesBeforeClosing(bool closing)
+{
     BrickConnectSceneControl* view = GetBuildingView();
     if (!view)
         return true;
@@ -202,8 +207,18 @@ bool KIVApplication::AskSaveChanges()
     switch (MessageBox(3, LocalizedString::TextOf("CHANGESWILLBELOST"), &title, &save, &cancel, &dontSave))
     {
     case 0:
-        // A save leaves carried bricks out; the model stays open with them on the pointer.
-        return SaveDocument() && !CarriesNewContent(view);
+        if (!SaveDocument())
+            return false;
+        if (!CarriesNewContent(view))
+            return true;
+        // A save leaves carried bricks out: the user hears so. A close goes on without
+        // them; anything else keeps the model open with them on the pointer.
+        {
+            const String saved = documentPath.GetName();
+            const String ok = LocalizedString::TextOf("OK");
+            MessageBox(0, LocalizedString::TextOf("CARRIEDBRICKSNOTSAVED"), &saved, &ok, nullptr, nullptr);
+        }
+        return closing;
     case 2:
         return true;
     default:

@@ -53,6 +53,17 @@ Version DatabaseVersion(Directory* parent, const String& name)
     return database->GetBrickSetVersion();
 }
 
+// A brick update stages its copy of the database beside it; one left by a start that
+// ended before the update did is never finished, and can be large.
+void RemoveStagedBrickUpdate(Directory* userData)
+{
+    if (!userData)
+        return;
+    for (const char* staged : {"db-update", "db-update.zok"})
+        if (userData->Exists(String(staged)))
+            userData->Remove(String(staged), true);
+}
+
 } // namespace
 
 Version StartMode::GetAssetsBrickVersion() const
@@ -69,6 +80,7 @@ Version StartMode::GetInstalledBrickVersion() const
 
 void StartMode::InstallBricks()
 {
+    RemoveStagedBrickUpdate(UserDataFolder().Get());
     if (!(GetAssetsBrickVersion() > GetInstalledBrickVersion()))
     {
         ContinueAfterBricksInstall();

@@ -143,11 +143,29 @@ void StartMode::CheckForPatch()
     ScheduleBricksInstall();
 }
 
+namespace {
+
+// Only a page over https goes to the browser: a plain address could be changed on its way.
+bool IsSecureApplicationPage(const String& url)
+{
+    const String scheme("https://");
+    return url.GetLength() > scheme.GetLength() && url.EqualsNoCase(0, scheme.GetLength(), scheme);
+}
+
+} // namespace
+
 // The update is never downloaded or run here: its page opens, and the start goes on as without it.
 void StartMode::OpenApplicationPage()
 {
     const String url = onlineSteps ? onlineSteps->GetApplicationPageURL() : String();
-    if (url.IsEmpty() || !DesktopServices::OpenURL(url))
+    if (!url.IsEmpty() && !IsSecureApplicationPage(url))
+    {
+        String line("Application update: refused the page \"");
+        line += url;
+        line += "\": only https pages are opened";
+        Trace(line);
+    }
+    if (!IsSecureApplicationPage(url) || !DesktopServices::OpenURL(url))
     {
         OnPatchFailed();
         return;

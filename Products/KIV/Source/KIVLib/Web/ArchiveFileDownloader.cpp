@@ -25,6 +25,14 @@ void ArchiveFileDownloader::OnSaveFailed()
     Reset();
 }
 
+// A transfer that broke off merges nothing: the target is let go before anyone hears, so
+// that a folder staged for it can go at once. A saver already running keeps its own.
+void ArchiveFileDownloader::Abort()
+{
+    target = nullptr;
+    FileDownloader::Abort();
+}
+
 void ArchiveFileDownloader::OnSaveFinished(u32 result)
 {
     target = nullptr;

@@ -19,6 +19,7 @@ public:
     void SetArchiveLimits(const ArchiveFileSaver::Limits& limits) { archiveLimits = limits; }
     Directory* GetTarget() const { return target.Get(); }
 
+    void Abort() override;
     void OnSaveFailed() override;
     void OnSaveFinished(u32 result) override;
 

@@ -21,6 +21,8 @@ void BrickVersionDownloaderCaller::Download()
     if (downloader)
         ReleaseAfterUpdate(downloader.Get());
     downloader = Make<FileDownloader>();
+    // A list of brick sets, read whole into memory: a service reply, not a content file.
+    downloader->SetReplyLimit(KIVWebObserver::XMLReplyLimit);
     Connect(downloader.Get());
     downloader->Download(url, String("BrickVersion.xml"));
 }

@@ -241,6 +241,9 @@ void BricksDownloaderHandler::Fail()
     TraceBricks("failed; the installed database stays as it was");
     EndList();
     workingDatabase = nullptr;
+    // Gone before the failure question, which may end the program; what the downloader
+    // still holds goes again at the end of the tick.
+    RemoveStaged();
     if (userData)
         ReleaseAfterUpdate(Make<StagedDatabaseRemover>(userData.Get()).Get());
     userData = nullptr;

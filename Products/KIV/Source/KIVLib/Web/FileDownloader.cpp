@@ -14,6 +14,7 @@ namespace VARO {
 FileDownloader::FileDownloader() : KIVWebObserver(false, Timeout)
 {
     SetReplyLimit(DefaultBodyLimit);
+    SetMinimumRate(MinimumRate, MinimumRateWindow);
 }
 
 FileDownloader::~FileDownloader()

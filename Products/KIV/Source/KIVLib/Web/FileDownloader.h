@@ -27,6 +27,9 @@ public:
     static constexpr u32 Timeout = 30000;
     // The largest body a download takes; a larger one is refused before it is stored.
     static constexpr u64 DefaultBodyLimit = 256ull * 1024 * 1024;
+    // Far below any real link: a peer that trickles cannot hold a download for ever.
+    static constexpr u32 MinimumRate = 1024;
+    static constexpr u32 MinimumRateWindow = 60000;
 
     FileDownloader();
     ~FileDownloader() override;

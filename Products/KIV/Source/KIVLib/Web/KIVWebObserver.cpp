@@ -127,9 +127,38 @@ void KIVWebObserver::Fail()
     failed = true;
 }
 
+void KIVWebObserver::SetMinimumRate(u32 bytesPerSecond, u32 windowMs)
+{
+    minimumRate = bytesPerSecond;
+    rateWindowMs = windowMs;
+}
+
+void KIVWebObserver::StartRateWindow(u32 received)
+{
+    rateWindowStart = Clock::NowMilliseconds();
+    rateWindowBytes = received;
+}
+
+// Checked as bytes arrive; silence is the idle time-out's business.
+bool KIVWebObserver::IsBelowMinimumRate(u32 received)
+{
+    if (minimumRate == 0 || rateWindowMs == 0)
+        return false;
+    const u64 now = Clock::NowMilliseconds();
+    const u64 elapsed = now > rateWindowStart ? now - rateWindowStart : 0;
+    if (elapsed < rateWindowMs)
+        return false;
+    const u64 brought = received > rateWindowBytes ? received - rateWindowBytes : 0;
+    if (brought * 1000 < u64(minimumRate) * elapsed)
+        return true;
+    StartRateWindow(received);
+    return false;
+}
+
 void KIVWebObserver::OnConnected()
 {
     unconfirmedAddress = String();
+    StartRateWindow(0);
     ArmTimeout();
     if (post)
         communicator->Post(requestPath.ToAString(), formData, AString());
@@ -139,8 +168,20 @@ void KIVWebObserver::OnConnected()
 
 void KIVWebObserver::OnDataReceived(u32 received, u32 total)
 {
+    if (!tooSlow && IsBelowMinimumRate(received))
+    {
+        tooSlow = true;
+        String line("Web service: ended the transfer from ");
+        line += currentHost;
+        line += ": fewer than ";
+        line.Append(minimumRate);
+        line += " bytes a second";
+        Trace(line);
+        // Ends on the next tick, outside the communicator's notification.
+        Trigger::Start(0);
+    }
     // Only progress buys time: a peer that repeats itself does not.
-    if (received > progress.first)
+    else if (!tooSlow && received > progress.first)
         ArmTimeout();
     progress.first = received;
     progress.second = total;
@@ -179,7 +220,7 @@ void KIVWebObserver::SetURL(const String& url)
 {
     if (finished)
         return;
-    if (!MayFollow(url))
+    if (tooSlow || !MayFollow(url))
     {
         Abort();
         return;

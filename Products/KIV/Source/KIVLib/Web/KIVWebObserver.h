@@ -42,6 +42,9 @@ public:
     void SetReplyLimit(u64 bytes) { replyLimit = bytes; }
     // 0: no limit beyond the time-out without progress.
     void SetTotalTimeLimit(u32 milliseconds) { totalTimeLimitMs = milliseconds; }
+    // A reply that brings fewer than bytesPerSecond on average over a window of windowMs
+    // ends failed; the windows follow one another from the request on. 0: no floor.
+    void SetMinimumRate(u32 bytesPerSecond, u32 windowMs);
 
     void Open(const String& url, const AString& formData);
     // For an address a reply gave: only "https://" is followed (the certificate is
@@ -81,6 +84,8 @@ protected:
 private:
     void ArmTimeout();
     void StopTimeout() { Trigger::Stop(); }
+    void StartRateWindow(u32 received);
+    bool IsBelowMinimumRate(u32 received);
     bool MayFollow(const String& url) const;
 
     String requestPath;
@@ -95,6 +100,12 @@ private:
     u32 totalTimeLimitMs = 0;
     u64 startTime = 0;
     bool started = false;
+    u32 minimumRate = 0;
+    u32 rateWindowMs = 0;
+    u64 rateWindowStart = 0;
+    u32 rateWindowBytes = 0;
+    // Too slow: the request ends on the next tick, whatever arrives meanwhile.
+    bool tooSlow = false;
     String currentHost;
     bool currentEncrypted = false;
     u32 redirects = 0;

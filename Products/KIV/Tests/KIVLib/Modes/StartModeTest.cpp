@@ -255,6 +255,19 @@ TEST_F(StartModeTest, InstallsOnlyADatabaseNewerThanTheInstalledOne)
     }
 }
 
+TEST_F(StartModeTest, AStartRemovesTheStagedCopyOfABrickUpdateThatNeverEnded)
+{
+    ShipDatabaseArchive("2.0.0.0");
+    ShipPalettes();
+    WriteFile(UserData("db-update.zok"), "half a database");
+    WriteFile(UserData("db-update/info.xml"), DatabaseInfo("2.1.0.0"));
+    RunStart();
+    EXPECT_FALSE(std::filesystem::exists(UserData("db-update.zok")));
+    EXPECT_FALSE(std::filesystem::exists(UserData("db-update")));
+    EXPECT_EQ(mode->GetInstalledBrickVersion(), (Version{2, 0, 0, 0}));
+    EXPECT_FALSE(mode->IsAborted());
+}
+
 TEST_F(StartModeTest, UnpackingCopiesTheShippedFolderFileByFile)
 {
     ShipDatabaseFolder("3.0.0.0");
@@ -531,6 +544,10 @@ TEST_F(StartModeOnlineTest, AnOfferedApplicationOnlyOpensItsPage)
         {"no page: Yes goes on offline", {4, 0, 0, 0}, "0", {0, 0}, "", {"??DOPATCH??", "??PATCHFAILED??"}, {},
          false, false},
         {"no page: No quits", {4, 0, 0, 0}, "0", {0, 1}, "", {"??DOPATCH??", "??PATCHFAILED??"}, {}, true, true},
+        {"an http page: Yes asks again", {4, 0, 0, 0}, "0", {0, 0}, "http://service.test/download",
+         {"??DOPATCH??", "??PATCHFAILED??"}, {}, false, false},
+        {"an http page, forced", {4, 0, 0, 0}, "1", {0}, "HTTP://service.test/download", {"??PATCHFAILED??"}, {},
+         false, false},
     };
     for (const Case& c : cases)
     {

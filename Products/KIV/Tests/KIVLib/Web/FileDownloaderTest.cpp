@@ -7,6 +7,7 @@
 #include "Storage/ReadFileToAString.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/TestText.h"
+#include "Support/TraceLines.h"
 #include "WebContentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -207,20 +208,37 @@ TEST_F(FileDownloaderTest, HostileDownloadsFailWithTheTargetUnchanged)
     }
 }
 
-TEST_F(FileDownloaderTest, AnAddressWhoseCertificateFailsWritesNothing)
+TEST_F(FileDownloaderTest, AnAddressWhoseCertificateFailsWritesNothingAndLogsWhy)
 {
-    LoopbackService untrusted(LoopbackService::Options{"untrusted", false, false});
-    untrusted.AddFixture("files/bricks.zip", StoredZip({{"a.xml", "A"}}));
-    const RefPointer<ArchiveFileDownloader> downloader = Make<ArchiveFileDownloader>(target.Get());
-    RecordingDownloaderObserver observer;
-    observer.Connect(downloader.Get());
-    downloader->Download(
-        String(("https://127.0.0.1:" + std::to_string(untrusted.GetPort()) + "/files/bricks.zip").c_str()),
-        String("bricks.zip"));
-    PumpUntil([&] { return observer.outcomes > 0; });
-    EXPECT_EQ(observer.events, std::vector<std::string>{"failed"});
-    EXPECT_TRUE(untrusted.Requests().empty());
-    EXPECT_TRUE(FolderContents(Target()).empty());
+    const struct
+    {
+        const char* certificate;
+        const char* reason;
+    } cases[] = {
+        {"untrusted", "self-signed"},
+        {"othername", "host name did not match"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.certificate);
+        LoopbackService refused(LoopbackService::Options{c.certificate, false, false});
+        refused.AddFixture("files/bricks.zip", StoredZip({{"a.xml", "A"}}));
+        const RefPointer<ArchiveFileDownloader> downloader = Make<ArchiveFileDownloader>(target.Get());
+        RecordingDownloaderObserver observer;
+        observer.Connect(downloader.Get());
+        const TraceLines trace;
+        const std::string address = "127.0.0.1:" + std::to_string(refused.GetPort());
+        downloader->Download(String(("https://" + address + "/files/bricks.zip").c_str()), String("bricks.zip"));
+        PumpUntil([&] { return observer.outcomes > 0; });
+        EXPECT_EQ(observer.events, std::vector<std::string>{"failed"});
+        EXPECT_TRUE(refused.Requests().empty());
+        EXPECT_TRUE(FolderContents(Target()).empty());
+        const std::string refusal = "Network: refused the certificate of " + address + ": ";
+        const std::string text = trace.Text();
+        const size_t at = text.find(refusal);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_NE(text.substr(at, text.find('\n', at) - at).find(c.reason), std::string::npos) << text;
+    }
 }
 
 TEST_F(FileDownloaderTest, ARepeatedAbortIsHeardOnce)

@@ -145,6 +145,52 @@ TEST_F(StartModeDownloadsTest, PatchesReplaceTheInstalledArchiveOnlyWhenEveryOne
     }
 }
 
+TEST_F(StartModeDownloadsTest, AFailedUpdateRemovesItsStagedCopyBeforeItAsks)
+{
+    struct Case
+    {
+        const char* name;
+        bool unpacked;
+        const char* staged;
+    };
+    const Case cases[] = {
+        {"an installed archive", false, "db-update.zok"},
+        {"an unpacked database", true, "db-update/"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(UserData() + "/db");
+        std::filesystem::remove(UserData() + "/db.zok");
+        if (c.unpacked)
+            WriteNativeFile(UserData() + "/db/info.xml", "<Info/>");
+        else
+            WriteNativeFile(UserData() + "/db.zok", DatabaseArchive({{"info.xml", "<Info/>"}}));
+        const Contents installed = FolderContents(UserData());
+        BricksDownloaderHandler::BrickSets sets;
+        sets.Insert(Version{3, 1, 0, 0}, String("missing.zip"));
+        const RefPointer<BricksDownloaderHandler> handler = Make<BricksDownloaderHandler>(nullptr);
+        handler->Start(userData.Get(), sets, false);
+        ASSERT_EQ(FolderContents(UserData()).count(c.staged), 1u) << "staged as the update began";
+        // The failure is heard in the network's poll and asks its question there, before
+        // the tick ends and lets go of what was handed over for its end.
+        QElapsedTimer guard;
+        guard.start();
+        while (handler->GetOutcome() == BricksDownloaderHandler::Outcome::Running)
+        {
+            ASSERT_LT(guard.elapsed(), 30000) << "nothing happened";
+            QCoreApplication::processEvents();
+            SystemUpdater::Get()->Update();
+            QThread::msleep(1);
+        }
+        EXPECT_EQ(handler->GetOutcome(), BricksDownloaderHandler::Outcome::Failed);
+        EXPECT_EQ(FolderContents(UserData()), installed);
+        for (int tick = 0; tick < 10; ++tick)
+            Tick();
+        EXPECT_EQ(FolderContents(UserData()), installed);
+    }
+}
+
 TEST_F(StartModeDownloadsTest, AnUnpackedDatabaseIsPatchedThroughAStagedCopy)
 {
     struct Case
