@@ -195,7 +195,6 @@ BENCHMARK(BM_GenerateConnectedGuide)
     ->ArgNames({"model", "bricks", "cameras"})
     ->ArgsProduct({{static_cast<int>(GuideModel::Wall), static_cast<int>(GuideModel::BricksAndPlates)},
                    {1000, 3000, 10000},
-                   {1}})
-    ->Args({static_cast<int>(GuideModel::Wall), 1000, 0})
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
