@@ -1,7 +1,9 @@
 #include "KIVLib/BuildingInstructions/BIFilter.h"
 
+#include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
 #include "KIVLib/BuildingInstructions/BIEventBrick.h"
+#include "KIVLib/BuildingInstructions/BIPlacementScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,13 @@ namespace VARO {
 namespace {
 
 constexpr float StepTolerance = 0.00001f;
+// How much lower a brick's bottom must lie than another's for the one to rest on the other.
+constexpr float RestingHeight = 0.1f;
+
+bool LiesBelow(BIBrick* lower, BIBrick* upper)
+{
+    return lower->GetBoundingBox().min.y < upper->GetBoundingBox().min.y - RestingHeight;
+}
 
 } // namespace
 
@@ -170,15 +179,44 @@ RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& 
         return totals[a] < totals[b] || (!(totals[b] < totals[a]) && a < b);
     };
     std::make_heap(ranked.begin(), ranked.end(), ranksLower);
+    std::vector<u32> tied;
     while (!ranked.empty())
     {
-        std::pop_heap(ranked.begin(), ranked.end(), ranksLower);
-        BIBrick* candidate = table.GetBrick(ranked.back());
-        ranked.pop_back();
-        if (CheckVetoes(removal, candidate, events, scene))
-            return Make<BIEventBrick>(candidate);
+        // The candidates of the next total, built first before the others.
+        tied.clear();
+        do
+        {
+            std::pop_heap(ranked.begin(), ranked.end(), ranksLower);
+            tied.push_back(ranked.back());
+            ranked.pop_back();
+        } while (!ranked.empty() && !(totals[ranked.front()] < totals[tied.front()]));
+        if (tied.size() > 1)
+            std::stable_partition(tied.begin(), tied.end(), [&](u32 row) {
+                return IsBuiltFirst(removal, table.GetBrick(row), scene);
+            });
+        for (u32 row : tied)
+        {
+            BIBrick* candidate = table.GetBrick(row);
+            if (CheckVetoes(removal, candidate, events, scene))
+                return Make<BIEventBrick>(candidate);
+        }
     }
     return nullptr;
+}
+
+bool BIFilter::IsBuiltFirst(bool removal, BIBrick* brick, BIPlacementScene* scene)
+{
+    if (!scene)
+        return false;
+    const BIBrick::PrimitiveSet& present = scene->GetPrimitives();
+    for (const auto& [neighbour, connection] : brick->GetConnections())
+    {
+        if (brick->Overlaps(neighbour) || !present.Contains(neighbour))
+            continue;
+        if (removal ? LiesBelow(brick, neighbour) : LiesBelow(neighbour, brick))
+            return !removal;
+    }
+    return removal;
 }
 
 } // namespace VARO

@@ -248,6 +248,32 @@ TEST(GuideOrderTest, TheModelsKeepTheirRecordedGuides)
     }
 }
 
+// Where the program's weights and vetoes leave the order open, a brick that rests on another
+// comes after it: nothing goes in under bricks already placed when it could have come first.
+TEST(GuideOrderTest, SupportsComeFirstWhereTheProgramLeavesTheOrderOpen)
+{
+    struct Built
+    {
+        const char* name;
+        void (*build)(InstructionScene&, StorageScene2&);
+    };
+    const Built built[] = {
+        {"bridge", AddBridge},
+        {"two courses", [](InstructionScene& w, StorageScene2& t) { AddWall(w, t, 2, 30, false); }},
+    };
+    for (const Built& model : built)
+    {
+        InstructionScene world(RealPhysics());
+        RefPointer<StorageScene2> tree{new StorageScene2};
+        model.build(world, *tree);
+        world.Load(*tree);
+        RefPointer<BGAutomaticApplication> application = Generate(world.scene.Get());
+        ASSERT_TRUE(application) << model.name;
+        EXPECT_TRUE(HasNoFloatingBrickInScene(application->GetSubstepEventMap())) << model.name;
+        EXPECT_EQ(CountPlacedBeforeTheirSupport(application->GetSubstepEventMap()), 0u) << model.name;
+    }
+}
+
 // Large models and the templates on the real physics: every brick once, and each joined, by
 // the connections the physics found, to one placed before it.
 TEST(GuideOrderTest, LargeModelsAndTemplatesAreBuiltWithoutFloatingBricksOnTheRealPhysics)
@@ -263,6 +289,7 @@ TEST(GuideOrderTest, LargeModelsAndTemplatesAreBuiltWithoutFloatingBricksOnTheRe
         ASSERT_TRUE(application) << plates;
         EXPECT_TRUE(PlacesEveryBrickOnce(*application)) << plates;
         EXPECT_TRUE(HasNoFloatingBrickInScene(application->GetSubstepEventMap())) << plates;
+        EXPECT_EQ(CountPlacedBeforeTheirSupport(application->GetSubstepEventMap()), 0u) << plates;
     }
     ForEachShippedTemplate([](const StorageScene2& tree, const std::filesystem::path& path) {
         InstructionScene world(RealPhysics());

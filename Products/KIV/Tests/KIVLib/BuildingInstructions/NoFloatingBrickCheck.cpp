@@ -68,6 +68,12 @@ struct SceneJoints
                 }
     }
 
+    // Whether brick i lies lower than brick j.
+    bool IsBelow(u32 i, u32 j) const
+    {
+        return bricks[i]->GetBoundingBox().min.y < bricks[j]->GetBoundingBox().min.y - 0.1f;
+    }
+
     std::set<u32> PieceOf(u32 start) const
     {
         std::set<u32> piece{start};
@@ -118,6 +124,37 @@ struct SceneJoints
             return result << (substep ? " in a substep's list" : " in the model's list");
     }
     return ::testing::AssertionSuccess();
+}
+
+u32 CountPlacedBeforeTheirSupport(const BIEvent::EventList& order)
+{
+    const SceneJoints joints(order);
+    u32 count = 0;
+    for (u32 i = 0; i < joints.bricks.size(); ++i)
+    {
+        for (u32 support : joints.joined[i])
+        {
+            if (support < i || !joints.IsBelow(support, i))
+                continue;
+            bool couldComeFirst = false;
+            for (u32 other : joints.joined[support])
+                couldComeFirst = couldComeFirst || other < i;
+            if (couldComeFirst)
+            {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+u32 CountPlacedBeforeTheirSupport(const BISubstepEventMap& lists)
+{
+    u32 count = 0;
+    for (const auto& entry : lists)
+        count += CountPlacedBeforeTheirSupport(entry.second);
+    return count;
 }
 
 ::testing::AssertionResult HasNoFloatingBrick(const BIEvent::EventList& order)

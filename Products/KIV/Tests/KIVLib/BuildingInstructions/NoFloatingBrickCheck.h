@@ -15,5 +15,10 @@ namespace VARO::Testing {
 // The same on the connections the model scene made between the bricks' elements (on the real
 // physics when the scene runs on it) instead of the generator's own neighbour lists.
 ::testing::AssertionResult HasNoFloatingBrickInScene(const BISubstepEventMap& lists);
+// How many events of the list put a brick on one that comes later, joined to it from below in
+// the model scene, that touched something placed before and so could have come first; a
+// substep's event counts like a brick.
+u32 CountPlacedBeforeTheirSupport(const BIEvent::EventList& order);
+u32 CountPlacedBeforeTheirSupport(const BISubstepEventMap& lists);
 
 } // namespace VARO::Testing
