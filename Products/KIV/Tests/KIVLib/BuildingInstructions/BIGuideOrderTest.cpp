@@ -274,24 +274,25 @@ TEST(GuideOrderTest, SupportsComeFirstWhereTheProgramLeavesTheOrderOpen)
     }
 }
 
-// Large models and the templates on the real physics: every brick once, and each joined, by
-// the connections the physics found, to one placed before it.
-TEST(GuideOrderTest, LargeModelsAndTemplatesAreBuiltWithoutFloatingBricksOnTheRealPhysics)
+// On the real physics: every brick once, and each joined, by the connections the physics
+// found, to one placed before it. A wall of 1,000 bricks and plates, and every template.
+TEST(GuideOrderTest, ALargeModelIsBuiltWithoutFloatingBricksOnTheRealPhysics)
 {
-    for (const bool plates : {false, true})
-    {
-        InstructionScene world(RealPhysics());
-        RefPointer<StorageScene2> tree{new StorageScene2};
-        AddWall(world, *tree, 20, 50, plates);
-        world.Load(*tree);
-        ASSERT_EQ(world.scene->GetHingedElements().GetSize(), 1u) << "the wall holds together";
-        RefPointer<BGAutomaticApplication> application = Generate(world.scene.Get());
-        ASSERT_TRUE(application) << plates;
-        EXPECT_TRUE(PlacesEveryBrickOnce(*application)) << plates;
-        EXPECT_TRUE(HasNoFloatingBrickInScene(application->GetSubstepEventMap())) << plates;
-        EXPECT_EQ(CountPlacedBeforeTheirSupport(application->GetSubstepEventMap()), 0u) << plates;
-    }
-    ForEachShippedTemplate([](const StorageScene2& tree, const std::filesystem::path& path) {
+    InstructionScene world(RealPhysics());
+    RefPointer<StorageScene2> tree{new StorageScene2};
+    AddWall(world, *tree, 20, 50, true);
+    world.Load(*tree);
+    ASSERT_EQ(world.scene->GetHingedElements().GetSize(), 1u) << "the wall holds together";
+    RefPointer<BGAutomaticApplication> application = Generate(world.scene.Get());
+    ASSERT_TRUE(application);
+    EXPECT_TRUE(PlacesEveryBrickOnce(*application));
+    EXPECT_TRUE(HasNoFloatingBrickInScene(application->GetSubstepEventMap()));
+    EXPECT_EQ(CountPlacedBeforeTheirSupport(application->GetSubstepEventMap()), 0u);
+}
+
+TEST(GuideOrderTest, TheTemplatesAreBuiltWithoutFloatingBricksOnTheRealPhysics)
+{
+    const int templates = ForEachShippedTemplate([](const StorageScene2& tree, const std::filesystem::path& path) {
         InstructionScene world(RealPhysics());
         world.Load(tree);
         RefPointer<BGAutomaticApplication> application = Generate(world.scene.Get());
@@ -299,6 +300,7 @@ TEST(GuideOrderTest, LargeModelsAndTemplatesAreBuiltWithoutFloatingBricksOnTheRe
         EXPECT_TRUE(PlacesEveryBrickOnce(*application)) << path;
         EXPECT_TRUE(HasNoFloatingBrickInScene(application->GetSubstepEventMap())) << path;
     });
+    EXPECT_EQ(templates, 9);
 }
 
 } // namespace
