@@ -49,12 +49,15 @@ bool BGAutomaticScene::CheckBricks(const BIBrick::BrickSet&) const
     return true;
 }
 
-BIBrick::PrimitiveSet BGAutomaticScene::WithExtra(const BIBrick::PrimitiveSet& extra) const
+const BIBrick::PrimitiveSet& BGAutomaticScene::WithExtra(const BIBrick::PrimitiveSet& extra,
+                                                          BIBrick::PrimitiveSet& joined) const
 {
-    BIBrick::PrimitiveSet placed = primitives;
+    if (extra.IsEmpty())
+        return primitives;
+    joined = primitives;
     for (BIBrickPrimitive* primitive : extra)
-        placed.Insert(primitive);
-    return placed;
+        joined.Insert(primitive);
+    return joined;
 }
 
 const BasicArray<Vector3>* BGAutomaticScene::FindCandidateDirections(const BIBrick* brick,
@@ -73,7 +76,8 @@ bool BGAutomaticScene::FindInsertDirection(BIBrick* brick, Vector3& direction, b
 {
     if (!brick)
         return false;
-    const BasicArray<Vector3>* candidates = FindCandidateDirections(brick, WithExtra(extra));
+    BIBrick::PrimitiveSet joined;
+    const BasicArray<Vector3>* candidates = FindCandidateDirections(brick, WithExtra(extra, joined));
     if (!candidates)
     {
         direction = Upwards;
@@ -96,7 +100,8 @@ bool BGAutomaticScene::IsDirectionAllowed(BIBrick* brick, const Vector3& directi
 {
     if (!brick)
         return false;
-    const BIBrick::PrimitiveSet placed = WithExtra(extra);
+    BIBrick::PrimitiveSet joined;
+    const BIBrick::PrimitiveSet& placed = WithExtra(extra, joined);
     for (const auto& [neighbour, connection] : brick->GetConnections())
     {
         if (!neighbour->Overlaps(placed))
@@ -116,7 +121,8 @@ bool BGAutomaticScene::FindInsertDirectionWithNeighbours(BIBrick* brick, Vector3
         return false;
     if (depth == 0)
         return true;
-    const BIBrick::PrimitiveSet placed = WithExtra(extra);
+    BIBrick::PrimitiveSet joined;
+    const BIBrick::PrimitiveSet& placed = WithExtra(extra, joined);
     BIBrick::PrimitiveSet withBrick = extra;
     for (BIBrickPrimitive* primitive : brick->GetPrimitives())
         withBrick.Insert(primitive);

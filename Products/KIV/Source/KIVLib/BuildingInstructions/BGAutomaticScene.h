@@ -45,7 +45,8 @@ public:
     bool RemoveBricks(const BIBrick::BrickSet& bricks, bool apply) override;
 
 private:
-    BIBrick::PrimitiveSet WithExtra(const BIBrick::PrimitiveSet& extra) const;
+    // The placed primitives and extra: the scene's own set, without a copy, when extra is empty.
+    const BIBrick::PrimitiveSet& WithExtra(const BIBrick::PrimitiveSet& extra, BIBrick::PrimitiveSet& joined) const;
     // The directions of the first neighbour placed in placed that lists any; null for none.
     static const BasicArray<Vector3>* FindCandidateDirections(const BIBrick* brick,
                                                               const BIBrick::PrimitiveSet& placed);

@@ -220,6 +220,12 @@ bool BIBrick::Overlaps(const BrickSet& bricks) const
 
 bool BIBrick::Overlaps(const PrimitiveSet& set) const
 {
+    // Sharing a primitive is the same question asked of whichever set is smaller.
+    if (primitives.GetSize() <= set.GetSize())
+    {
+        return std::any_of(primitives.begin(), primitives.end(),
+                           [&set](BIBrickPrimitive* primitive) { return set.Contains(primitive); });
+    }
     return std::any_of(set.begin(), set.end(),
                        [this](const BIBrickPrimitive* brick) { return Overlaps(brick); });
 }

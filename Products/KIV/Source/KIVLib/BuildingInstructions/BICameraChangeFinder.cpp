@@ -163,6 +163,7 @@ void BICameraChangeFinder::Initialize(const PrimitiveSet& primitives)
     events.Clear();
     groupMap.Clear();
     visiblePrimitives = primitives;
+    occluders = primitives;
     cameras.Clear();
     currentCandidates.Clear();
     if (occlusionSupported)
@@ -192,13 +193,11 @@ BasicArray<float> BICameraChangeFinder::MeasureVisibility(BIBrick* brick)
         visibility.Append(1.0f);
         return visibility;
     }
-    PrimitiveSet occluders = visiblePrimitives;
-    for (BIBrick* pending : pendingBricks)
-        pending->CollectPrimitives(occluders);
     RefPointer<BICameraChangeFinderOcclusionTesterRIM> tester = Make<BICameraChangeFinderOcclusionTesterRIM>(
         render, viewWidth, viewHeight, &meshMap, renderTarget.Get(), occlusionMaterial.Get());
     tester->SetBrick(brick);
-    tester->SetOccluders(std::move(occluders));
+    // This thread waits until the tester has run, so the set stays as it is meanwhile.
+    tester->ShareOccluders(&occluders);
     tester->SetCameras(cameras);
     tester->RunAndWait();
     visibility = tester->GetResults();
@@ -231,6 +230,7 @@ bool BICameraChangeFinder::TryGroupBrick(BIBrick* brick)
     if (candidates.IsEmpty() && pendingBricks.IsEmpty())
     {
         groupMap[event] = FindBestCamera(visibility);
+        ForgetOccluder(brick);
         return true;
     }
     if (candidates.IsEmpty())
@@ -246,7 +246,8 @@ bool BICameraChangeFinder::TryGroupBrick(BIBrick* brick)
         return true;
     }
     groupMap[event] = candidates;
-    pendingBricks.Clear();
+    ForgetOccluder(brick);
+    ClearPendingBricks();
     currentCandidates.Clear();
     return true;
 }
@@ -273,7 +274,22 @@ void BICameraChangeFinder::CloseOpenGroup(u32 lastEvent)
 {
     groupMap[lastEvent] = currentCandidates;
     currentCandidates.Clear();
+    ClearPendingBricks();
+}
+
+void BICameraChangeFinder::ClearPendingBricks()
+{
+    for (BIBrick* pending : pendingBricks)
+        ForgetOccluder(pending);
     pendingBricks.Clear();
+}
+
+void BICameraChangeFinder::ForgetOccluder(BIBrick* brick)
+{
+    PrimitiveSet primitives;
+    brick->CollectPrimitives(primitives);
+    for (BIBrickPrimitive* primitive : primitives)
+        occluders.Erase(primitive);
 }
 
 void BICameraChangeFinder::InsertCameraEvents(EventList& out)

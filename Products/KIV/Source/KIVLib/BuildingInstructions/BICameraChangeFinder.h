@@ -94,6 +94,9 @@ private:
     bool TryGroupBrick(BIBrick* brick);
     CameraArray FindBestCamera(const BasicArray<float>& visibility) const;
     void CloseOpenGroup(u32 lastEvent);
+    // Takes the open group's bricks out of the occluders and empties it.
+    void ClearPendingBricks();
+    void ForgetOccluder(BIBrick* brick);
     void ChooseOneCameraPerGroup();
 
     bool occlusionSupported = false;
@@ -109,6 +112,9 @@ private:
     CameraArray currentCandidates;
     CameraArray cameras;
     PrimitiveSet visiblePrimitives;
+    // The visible primitives, those of the open group's bricks and those of the brick being
+    // measured: what may hide the measured brick, which itself is never counted.
+    PrimitiveSet occluders;
     EventList events;
     float viewWidth = 0.0f;
     float viewHeight = 0.0f;

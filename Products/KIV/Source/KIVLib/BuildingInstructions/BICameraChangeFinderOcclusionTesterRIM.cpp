@@ -82,7 +82,7 @@ BICameraChangeFinderOcclusionTesterRIM::BICameraChangeFinderOcclusionTesterRIM(
 
 void BICameraChangeFinderOcclusionTesterRIM::Update()
 {
-    results = MeasureVisibleRatios(brick, occluders, cameras);
+    results = MeasureVisibleRatios(brick, sharedOccluders ? *sharedOccluders : occluders, cameras);
     RunInMainThreadObserver::Update();
 }
 

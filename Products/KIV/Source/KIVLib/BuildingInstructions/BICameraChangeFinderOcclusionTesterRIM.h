@@ -32,7 +32,13 @@ public:
                                            Material* occlusionMaterial);
 
     void SetBrick(BIBrick* tested) { brick = tested; }
-    void SetOccluders(BICameraChangeFinder::PrimitiveSet set) { occluders = std::move(set); }
+    void SetOccluders(BICameraChangeFinder::PrimitiveSet set)
+    {
+        occluders = std::move(set);
+        sharedOccluders = nullptr;
+    }
+    // A set the caller keeps unchanged until the tester has run, used without a copy.
+    void ShareOccluders(const BICameraChangeFinder::PrimitiveSet* set) { sharedOccluders = set; }
     void SetCameras(const BICameraChangeFinder::CameraArray& array) { cameras = array; }
     // One visible fraction per camera, in camera order.
     const BasicArray<float>& GetResults() const { return results; }
@@ -95,6 +101,7 @@ private:
     RefPointer<Material> material;
     BIBrick* brick = nullptr;
     BICameraChangeFinder::PrimitiveSet occluders;
+    const BICameraChangeFinder::PrimitiveSet* sharedOccluders = nullptr;
     BICameraChangeFinder::CameraArray cameras;
 };
 

@@ -1,10 +1,12 @@
 #include "KIVLib/BuildingInstructions/BIFilter.h"
 
+#include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 #include "KIVLib/BuildingInstructions/BIBrickSubstep.h"
 #include "KIVLib/BuildingInstructions/BIEventBrick.h"
+#include "KIVLib/BuildingInstructions/BIPlacementScene.h"
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace VARO {
@@ -12,6 +14,13 @@ namespace VARO {
 namespace {
 
 constexpr float StepTolerance = 0.00001f;
+// How much lower a brick's bottom must lie than another's for the one to rest on the other.
+constexpr float RestingHeight = 0.1f;
+
+bool LiesBelow(BIBrick* lower, BIBrick* upper)
+{
+    return lower->GetBoundingBox().min.y < upper->GetBoundingBox().min.y - RestingHeight;
+}
 
 } // namespace
 
@@ -133,8 +142,9 @@ RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& 
                                          const BasicArray<BIBrickSubstep*>& avoidSubsteps, float threshold)
 {
     BIScoreTable table;
-    for (BIBrick* candidate : candidates)
-        table[candidate] = 0.0f;
+    const u32 count = table.Take(candidates);
+    for (u32 row = 0; row < count; ++row)
+        table.At(row) = 0.0f;
     for (const Entry& entry : entries)
     {
         BIStrategy* strategy = entry.second.Get();
@@ -145,33 +155,68 @@ RefPointer<BIEvent> BIFilter::SelectBest(bool removal, const BIBrick::BrickSet& 
         else
             strategy->RateInsertion(candidates, events, scene, table);
     }
-    // Candidates in set order, each placed behind those of an equal total, so walking from
-    // the top tries the later of equal candidates first.
-    std::vector<std::pair<float, BIBrick*>> ranked;
-    for (BIBrick* candidate : candidates)
+    std::vector<float> totals(count);
+    std::vector<u32> ranked;
+    ranked.reserve(count);
+    for (u32 row = 0; row < count; ++row)
     {
-        float total = table[candidate];
+        float total = table.At(row);
         for (BIBrickSubstep* avoided : avoidSubsteps)
         {
-            if (candidate->Overlaps(avoided))
+            if (table.GetBrick(row)->Overlaps(avoided))
             {
                 total *= 0.1f;
                 break;
             }
         }
-        if (total < threshold - StepTolerance)
-            continue;
-        auto position = ranked.begin();
-        while (position != ranked.end() && position->first <= total)
-            ++position;
-        ranked.insert(position, {total, candidate});
+        totals[row] = total;
+        if (!(total < threshold - StepTolerance))
+            ranked.push_back(row);
     }
-    for (auto it = ranked.rbegin(); it != ranked.rend(); ++it)
+    // The highest total first and, of equal totals, the later candidate in set order; only as
+    // many as the vetoes turn down are ranked.
+    const auto ranksLower = [&totals](u32 a, u32 b) {
+        return totals[a] < totals[b] || (!(totals[b] < totals[a]) && a < b);
+    };
+    std::make_heap(ranked.begin(), ranked.end(), ranksLower);
+    std::vector<u32> tied;
+    while (!ranked.empty())
     {
-        if (CheckVetoes(removal, it->second, events, scene))
-            return Make<BIEventBrick>(it->second);
+        // The candidates of the next total, built first before the others.
+        tied.clear();
+        do
+        {
+            std::pop_heap(ranked.begin(), ranked.end(), ranksLower);
+            tied.push_back(ranked.back());
+            ranked.pop_back();
+        } while (!ranked.empty() && !(totals[ranked.front()] < totals[tied.front()]));
+        if (tied.size() > 1)
+            std::stable_partition(tied.begin(), tied.end(), [&](u32 row) {
+                return IsBuiltFirst(removal, table.GetBrick(row), scene);
+            });
+        for (u32 row : tied)
+        {
+            BIBrick* candidate = table.GetBrick(row);
+            if (CheckVetoes(removal, candidate, events, scene))
+                return Make<BIEventBrick>(candidate);
+        }
     }
     return nullptr;
+}
+
+bool BIFilter::IsBuiltFirst(bool removal, BIBrick* brick, BIPlacementScene* scene)
+{
+    if (!scene)
+        return false;
+    const BIBrick::PrimitiveSet& present = scene->GetPrimitives();
+    for (const auto& [neighbour, connection] : brick->GetConnections())
+    {
+        if (brick->Overlaps(neighbour) || !present.Contains(neighbour))
+            continue;
+        if (removal ? LiesBelow(brick, neighbour) : LiesBelow(neighbour, brick))
+            return !removal;
+    }
+    return removal;
 }
 
 } // namespace VARO

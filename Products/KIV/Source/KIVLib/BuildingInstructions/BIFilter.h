@@ -65,6 +65,10 @@ private:
     RefPointer<BIEvent> SelectBest(bool removal, const BIBrick::BrickSet& candidates, const EventList& events,
                                    BIPlacementScene* scene, const BasicArray<BIBrickSubstep*>& avoidSubsteps,
                                    float threshold);
+    // Where the scores leave the choice open, what a person builds first comes first: a brick
+    // that rests on one in the scene (being put in), or one that nothing in the scene rests on
+    // (being taken away, which is building backwards).
+    static bool IsBuiltFirst(bool removal, BIBrick* brick, BIPlacementScene* scene);
 
     BasicArray<Entry> entries;
     bool noVeto = true;

@@ -3,7 +3,9 @@
 #include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
 
 #include <atomic>
+#include <deque>
 #include <unordered_map>
+#include <vector>
 
 namespace VARO {
 
@@ -52,7 +54,6 @@ void BIGraph::AddPrimitive(BIBrickPrimitive* primitive)
         if (nodes.Contains(entry.first) && entry.first != primitive)
             Link(primitive, entry.first);
     }
-    articulationValid = false;
 }
 
 void BIGraph::RemovePrimitive(BIBrickPrimitive* primitive)
@@ -67,7 +68,6 @@ void BIGraph::RemovePrimitive(BIBrickPrimitive* primitive)
     }
     adjacency.Erase(primitive);
     nodes.Erase(primitive);
-    articulationValid = false;
 }
 
 const BIGraph::PrimitiveSet& BIGraph::GetNeighbours(BIBrickPrimitive* primitive) const
@@ -103,82 +103,74 @@ bool BIGraph::IsContainedIn(const PrimitiveSet& set) const
     return true;
 }
 
-bool BIGraph::IsArticulationPoint(BIBrickPrimitive* primitive)
+bool BIGraph::IsArticulationPoint(BIBrickPrimitive* primitive) const
 {
-    if (!articulationValid)
-        ComputeArticulationPoints();
-    return articulationPoints.Contains(primitive);
+    const PrimitiveSet& neighbours = GetNeighbours(primitive);
+    if (neighbours.GetSize() < 2)
+        return false;
+    PrimitiveSet taken;
+    taken.Insert(primitive);
+    BasicArray<BIBrickPrimitive*> border;
+    for (BIBrickPrimitive* neighbour : neighbours)
+        border.Append(neighbour);
+    return IsCutBy(taken, border);
 }
 
-void BIGraph::ComputeArticulationPoints()
+bool BIGraph::IsCutBy(const PrimitiveSet& taken, const BasicArray<BIBrickPrimitive*>& border) const
 {
-    articulationPoints.Clear();
-    articulationValid = true;
-    if (nodes.IsEmpty())
-        return;
-
-    // The walk's bookkeeping lives here rather than in the bricks, so that it never
-    // outlives the search.
-    struct Visit
+    // Every border node starts a search of its own; searches that meet become one, keeping
+    // both frontiers, and the walk ends when one is left or one runs out.
+    const u32 count = border.GetSize();
+    if (count < 2)
+        return false;
+    std::vector<u32> joined(count);
+    std::vector<std::deque<BIBrickPrimitive*>> frontiers(count);
+    std::unordered_map<BIBrickPrimitive*, u32> searchOf;
+    for (u32 i = 0; i < count; ++i)
     {
-        s32 index = -1;
-        BIBrickPrimitive* low = nullptr;
-        BIBrickPrimitive* parent = nullptr;
-        u32 children = 0;
+        joined[i] = i;
+        frontiers[i].push_back(border[i]);
+        searchOf.emplace(border[i], i);
+    }
+    const auto root = [&joined](u32 search) {
+        while (joined[search] != search)
+            search = joined[search] = joined[joined[search]];
+        return search;
     };
-    std::unordered_map<BIBrickPrimitive*, Visit> visits;
-    for (BIBrickPrimitive* node : nodes)
-        visits[node];
-
-    BIBrickPrimitive* root = *nodes.begin();
-    visits[root].index = 0;
-    visits[root].low = root;
-    s32 counter = 1;
-    BasicArray<BIBrickPrimitive*> stack;
-    stack.Append(root);
-    while (!stack.IsEmpty())
+    u32 searches = count;
+    while (true)
     {
-        BIBrickPrimitive* u = stack.GetLast();
-        Visit& uVisit = visits[u];
-        BIBrickPrimitive* unvisited = nullptr;
-        for (BIBrickPrimitive* w : GetNeighbours(u))
+        for (u32 i = 0; i < count; ++i)
         {
-            if (visits[w].index == -1)
+            if (root(i) != i)
+                continue;
+            if (frontiers[i].empty())
+                return true;
+            BIBrickPrimitive* current = frontiers[i].front();
+            frontiers[i].pop_front();
+            for (BIBrickPrimitive* next : GetNeighbours(current))
             {
-                unvisited = w;
-                break;
-            }
-        }
-        if (unvisited)
-        {
-            Visit& wVisit = visits[unvisited];
-            wVisit.index = counter++;
-            wVisit.parent = u;
-            wVisit.low = unvisited;
-            ++uVisit.children;
-            stack.Append(unvisited);
-            continue;
-        }
-        stack.RemoveLast();
-        for (BIBrickPrimitive* w : GetNeighbours(u))
-        {
-            Visit& wVisit = visits[w];
-            if (w != uVisit.parent && wVisit.index < uVisit.index)
-            {
-                if (wVisit.index < visits[uVisit.low].index)
-                    uVisit.low = w;
-            }
-            else if (wVisit.parent == u)
-            {
-                if (visits[wVisit.low].index < visits[uVisit.low].index)
-                    uVisit.low = wVisit.low;
-                if (uVisit.parent && visits[wVisit.low].index >= uVisit.index)
-                    articulationPoints.Insert(u);
+                if (taken.Contains(next))
+                    continue;
+                const auto [entry, added] = searchOf.emplace(next, i);
+                if (added)
+                {
+                    frontiers[i].push_back(next);
+                    continue;
+                }
+                const u32 other = root(entry->second);
+                const u32 own = root(i);
+                if (other == own)
+                    continue;
+                joined[other] = own;
+                for (BIBrickPrimitive* waiting : frontiers[other])
+                    frontiers[own].push_back(waiting);
+                frontiers[other].clear();
+                if (--searches == 1)
+                    return false;
             }
         }
     }
-    if (visits[root].children >= 2)
-        articulationPoints.Insert(root);
 }
 
 void BIGraph::CollectReachable(BIBrickPrimitive* start, const PrimitiveSet& blocked,
@@ -200,24 +192,22 @@ void BIGraph::CollectReachable(BIBrickPrimitive* start, const PrimitiveSet& bloc
     }
 }
 
-bool BIGraph::IsSplitBy(const PrimitiveSet& set)
+bool BIGraph::IsSplitBy(const PrimitiveSet& set) const
 {
     if (set.GetSize() == 1)
         return IsArticulationPoint(*set.begin());
-    BIBrickPrimitive* start = nullptr;
-    u32 removed = 0;
-    for (BIBrickPrimitive* node : nodes)
+    // The graph hangs together, so the rest does when the nodes next to the set stay joined.
+    PrimitiveSet seen;
+    BasicArray<BIBrickPrimitive*> border;
+    for (BIBrickPrimitive* member : set)
     {
-        if (set.Contains(node))
-            ++removed;
-        else if (!start)
-            start = node;
+        for (BIBrickPrimitive* neighbour : GetNeighbours(member))
+        {
+            if (!set.Contains(neighbour) && seen.Insert(neighbour).second)
+                border.Append(neighbour);
+        }
     }
-    if (!start)
-        return false;
-    PrimitiveSet reached;
-    CollectReachable(start, set, reached);
-    return reached.GetSize() != nodes.GetSize() - removed;
+    return IsCutBy(set, border);
 }
 
 u32 BIGraph::CountReachableWithin(BIBrickPrimitive* primitive, PrimitiveSet& visited,

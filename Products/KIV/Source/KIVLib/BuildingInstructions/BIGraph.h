@@ -41,9 +41,9 @@ public:
     BIBrickPrimitive* GetFirstNeighbour(BIBrickPrimitive* primitive) const;
     void CollectBrickNeighbours(const BIBrick* brick, PrimitiveSet& out) const;
     bool IsContainedIn(const PrimitiveSet& set) const;
-    bool IsArticulationPoint(BIBrickPrimitive* primitive);
+    bool IsArticulationPoint(BIBrickPrimitive* primitive) const;
     // Whether taking the set's nodes away leaves the rest in more than one piece.
-    bool IsSplitBy(const PrimitiveSet& set);
+    bool IsSplitBy(const PrimitiveSet& set) const;
     // Whether the set hangs together through its own members; an empty set does.
     bool IsConnectedSet(const PrimitiveSet& set) const;
     // The members of set reachable from primitive through members of set, not counting
@@ -69,7 +69,10 @@ public:
 
 private:
     void Link(BIBrickPrimitive* a, BIBrickPrimitive* b);
-    void ComputeArticulationPoints();
+    // Whether the nodes next to what is taken away stay joined without it: a search from each
+    // of them, in turns, until all have met or one has run out. Only the pieces near what is
+    // taken are walked, unless it cuts the graph, when the smaller pieces are.
+    bool IsCutBy(const PrimitiveSet& taken, const BasicArray<BIBrickPrimitive*>& border) const;
     // The nodes reachable from start without entering blocked.
     void CollectReachable(BIBrickPrimitive* start, const PrimitiveSet& blocked, PrimitiveSet& reached) const;
     static void RemoveGraph(BIGraphArray& graphs, const BIGraph* graph);
@@ -77,8 +80,6 @@ private:
     BIGraphArray* owner;
     BasicMap<BIBrickPrimitive*, PrimitiveSet, BIBrickSerialLess> adjacency;
     PrimitiveSet nodes;
-    PrimitiveSet articulationPoints;
-    bool articulationValid = false;
     u64 creationId;
 };
 

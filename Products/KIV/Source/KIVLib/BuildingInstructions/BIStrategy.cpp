@@ -10,15 +10,17 @@ namespace VARO {
 void BIStrategy::RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events,
                              BIPlacementScene* scene, BIScoreTable& table)
 {
-    for (BIBrick* candidate : candidates)
-        AddScore(table, candidate, ScoreRemoval(candidate, events, scene));
+    const u32 count = table.Take(candidates);
+    for (u32 row = 0; row < count; ++row)
+        AddScoreAt(table, row, ScoreRemoval(table.GetBrick(row), events, scene));
 }
 
 void BIStrategy::RateInsertion(const BIBrick::BrickSet& candidates, const EventList& events,
                                BIPlacementScene* scene, BIScoreTable& table)
 {
-    for (BIBrick* candidate : candidates)
-        AddScore(table, candidate, ScoreInsertion(candidate, events, scene));
+    const u32 count = table.Take(candidates);
+    for (u32 row = 0; row < count; ++row)
+        AddScoreAt(table, row, ScoreInsertion(table.GetBrick(row), events, scene));
 }
 
 float BIStrategy::ScoreRemoval(BIBrick*, const EventList&, BIPlacementScene*)
@@ -41,7 +43,16 @@ void BIStrategy::SetParameters(float pass, float fail, float strategyWeight)
 
 void BIStrategy::AddScore(BIScoreTable& table, BIBrick* brick, float score) const
 {
-    float& entry = table[brick];
+    AddScoreTo(table[brick], brick, score);
+}
+
+void BIStrategy::AddScoreAt(BIScoreTable& table, u32 row, float score) const
+{
+    AddScoreTo(table.At(row), table.GetBrick(row), score);
+}
+
+void BIStrategy::AddScoreTo(float& entry, BIBrick* brick, float score) const
+{
     const float smaller = std::min(entry, score);
     if (smaller < 0.0f && std::fabs(smaller) > 1e-5f)
     {

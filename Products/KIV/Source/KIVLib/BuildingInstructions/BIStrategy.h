@@ -1,17 +1,14 @@
 #pragma once
 
-#include "Base/BasicMap.h"
 #include "Base/Object.h"
 #include "Base/String.h"
 #include "KIVLib/BuildingInstructions/BIBrick.h"
 #include "KIVLib/BuildingInstructions/BIFacade.h"
+#include "KIVLib/BuildingInstructions/BIScoreTable.h"
 
 namespace VARO {
 
 class BIPlacementScene;
-
-// Scores per candidate brick, ordered by serial so that ties break the same way every run.
-using BIScoreTable = BasicMap<BIBrick*, float, BIBrickSerialLess>;
 
 // One view on which brick should come next: it either adds weighted scores for every
 // candidate or, as a veto strategy, only forbids candidates.
@@ -37,6 +34,7 @@ public:
     // A negative entry sticks and only falls; a positive score is scaled by the weight and,
     // for a substep, by its analyser's weight, its own weight and its size.
     void AddScore(BIScoreTable& table, BIBrick* brick, float score) const;
+    void AddScoreAt(BIScoreTable& table, u32 row, float score) const;
 
     bool IsVeto() const { return isVeto; }
     float GetWeight() const { return weight; }
@@ -45,6 +43,8 @@ public:
     float GetFailValue() const { return failValue; }
 
 protected:
+    void AddScoreTo(float& entry, BIBrick* brick, float score) const;
+
     bool isVeto = false;
     float weight = 0.0f;
     float passValue = 1.0f;

@@ -23,23 +23,24 @@ void BIStrategyBalance::RateRemoval(const BIBrick::BrickSet& candidates, const E
         for (BIBrickPrimitive* present : scene->GetPrimitives())
             centre += present->GetWeightedCentre(total);
     }
+    const u32 count = table.Take(candidates);
     float nearest = std::numeric_limits<float>::max();
     float farthest = std::numeric_limits<float>::lowest();
-    for (BIBrick* candidate : candidates)
+    for (u32 row = 0; row < count; ++row)
     {
-        const float distance = DistanceSquared(centre, candidate->GetCentre());
+        const float distance = DistanceSquared(centre, table.GetBrick(row)->GetCentre());
         nearest = std::min(nearest, distance);
         farthest = std::max(farthest, distance);
     }
     const float range = farthest - nearest;
     if (std::fabs(range) < 1e-5f)
     {
-        for (BIBrick* candidate : candidates)
-            table[candidate] = 1.0f;
+        for (u32 row = 0; row < count; ++row)
+            table.At(row) = 1.0f;
         return;
     }
-    for (BIBrick* candidate : candidates)
-        AddScore(table, candidate, (DistanceSquared(centre, candidate->GetCentre()) - nearest) / range);
+    for (u32 row = 0; row < count; ++row)
+        AddScoreAt(table, row, (DistanceSquared(centre, table.GetBrick(row)->GetCentre()) - nearest) / range);
 }
 
 } // namespace VARO

@@ -20,22 +20,26 @@ void BIStrategyGroundUp::RateInsertion(const BIBrick::BrickSet& candidates, cons
 
 void BIStrategyGroundUp::Rate(const BIBrick::BrickSet& candidates, bool fromTop, BIScoreTable& table) const
 {
+    if (candidates.IsEmpty())
+        return;
+    // The rows are taken before anything is entered: a table with no score stays empty.
+    const u32 count = table.Take(candidates);
     float lowest = std::numeric_limits<float>::max();
     float highest = std::numeric_limits<float>::lowest();
-    for (BIBrick* candidate : candidates)
+    for (u32 row = 0; row < count; ++row)
     {
-        const float height = candidate->GetReferencePoint(static_cast<int>(referenceMode)).y;
+        const float height = table.GetBrick(row)->GetReferencePoint(static_cast<int>(referenceMode)).y;
         lowest = std::min(lowest, height);
         highest = std::max(highest, height);
     }
     const float range = highest - lowest;
-    if (candidates.IsEmpty() || std::fabs(range) < 1e-5f)
+    if (std::fabs(range) < 1e-5f)
         return;
-    for (BIBrick* candidate : candidates)
+    for (u32 row = 0; row < count; ++row)
     {
         const float share =
-            (candidate->GetReferencePoint(static_cast<int>(referenceMode)).y - lowest) / range;
-        AddScore(table, candidate, fromTop ? share : 1.0f - share);
+            (table.GetBrick(row)->GetReferencePoint(static_cast<int>(referenceMode)).y - lowest) / range;
+        AddScoreAt(table, row, fromTop ? share : 1.0f - share);
     }
 }
 

@@ -29,6 +29,7 @@ void BIStrategyNearby::Rate(const BIBrick::BrickSet& candidates, const EventList
     if (count == 0)
         return;
     const float divisor = static_cast<float>(count) * static_cast<float>(count + 1) * 0.5f;
+    const u32 rows = table.Take(candidates);
     for (u32 i = 1; i <= count; ++i)
     {
         BIBrick* recent = events[events.GetSize() - i]->GetBrick();
@@ -37,19 +38,19 @@ void BIStrategyNearby::Rate(const BIBrick::BrickSet& candidates, const EventList
         const Vector3 from = recent->GetCentre();
         float nearest = std::numeric_limits<float>::max();
         float farthest = std::numeric_limits<float>::lowest();
-        for (BIBrick* candidate : candidates)
+        for (u32 row = 0; row < rows; ++row)
         {
-            const float distance = DistanceSquared(from, candidate->GetCentre());
+            const float distance = DistanceSquared(from, table.GetBrick(row)->GetCentre());
             nearest = std::min(nearest, distance);
             farthest = std::max(farthest, distance);
         }
         const bool even = std::fabs(farthest - nearest) < 1e-5f;
-        for (BIBrick* candidate : candidates)
+        for (u32 row = 0; row < rows; ++row)
         {
             const float closeness =
                 even ? 1.0f
-                     : (farthest - DistanceSquared(from, candidate->GetCentre())) / (farthest - nearest);
-            AddScore(table, candidate, closeness * static_cast<float>(i) / divisor);
+                     : (farthest - DistanceSquared(from, table.GetBrick(row)->GetCentre())) / (farthest - nearest);
+            AddScoreAt(table, row, closeness * static_cast<float>(i) / divisor);
         }
     }
 }

@@ -7,17 +7,19 @@ namespace VARO {
 void BIStrategySubsteps::RateRemoval(const BIBrick::BrickSet& candidates, const EventList& events,
                                      BIPlacementScene*, BIScoreTable& table)
 {
-    BIBrick::BrickArray taken;
-    BIEvent::CollectBrickArray(events, taken);
-    for (BIBrick* brick : taken)
+    // Events without a brick do not count; the first brick taken that is no substep ends it.
+    for (const RefPointer<BIEvent>& event : events)
     {
-        if (!brick || !brick->IsSubstep())
+        BIBrick* brick = event ? event->GetBrick() : nullptr;
+        if (brick && !brick->IsSubstep())
             return;
     }
-    for (BIBrick* candidate : candidates)
+    const u32 count = table.Take(candidates);
+    for (u32 row = 0; row < count; ++row)
     {
+        BIBrick* candidate = table.GetBrick(row);
         if (candidate->IsSubstep())
-            AddScore(table, candidate, static_cast<float>(candidate->GetPrimitiveCount()));
+            AddScoreAt(table, row, static_cast<float>(candidate->GetPrimitiveCount()));
     }
 }
 

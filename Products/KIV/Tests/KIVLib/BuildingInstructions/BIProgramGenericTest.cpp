@@ -26,6 +26,10 @@ public:
         auto found = scores.find(brick);
         return found == scores.end() ? 0.0f : found->second;
     }
+    float ScoreInsertion(BIBrick* brick, const EventList& events, BIPlacementScene* scene) override
+    {
+        return ScoreRemoval(brick, events, scene);
+    }
     std::map<BIBrick*, float> scores;
 };
 
@@ -98,6 +102,26 @@ TEST(BIProgramGenericTest, SelectionRanksTotalsAndBreaksTiesTowardsTheLaterCandi
         RefPointer<BIEvent> chosen = program.Select(true, candidates, {}, nullptr, {});
         EXPECT_EQ(chosen ? chosen->GetBrick() : nullptr, entry.expected) << entry.first;
     }
+}
+
+TEST(BIProgramGenericTest, OfEqualTotalsTheBrickAPersonBuildsFirstIsChosen)
+{
+    // Made top down, so that the order of the set alone would choose the lower bricks.
+    StrategyScene scene({Vector3(0.0f, 0.96f, 0.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, -0.96f, 0.0f)});
+    BIFilter program;
+    RefPointer<TableStrategy> table = Make<TableStrategy>();
+    table->scores = {{scene.bricks[0], 0.5f}, {scene.bricks[1], 0.5f}, {scene.bricks[2], 0.5f}};
+    program.AddStrategy(table, 1.0f, Make<BIFilter::ConditionTrue>());
+    // Taken away: the brick that nothing rests on, before the one it rests on.
+    RefPointer<BIEvent> removed = program.Select(true, scene.Candidates({0, 1}), {}, &scene, {});
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->GetBrick(), scene.bricks[0]);
+    // Put in next to the middle brick: the one standing on it, not the one pushed up under it.
+    scene.present.Clear();
+    scene.present.Insert(scene.bricks[1]);
+    RefPointer<BIEvent> inserted = program.Select(false, scene.Candidates({0, 2}), {}, &scene, {});
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(inserted->GetBrick(), scene.bricks[0]);
 }
 
 TEST(BIProgramGenericTest, ACandidateThatCannotBeDrawnOutIsNeverChosen)
