@@ -188,8 +188,26 @@ bool BGMode::HidePreview()
 void BGMode::GoToStart()
 {
     BGApplication* application = GetApplication();
-    if (application && application->Rewind())
+    if (!application)
+        return;
+    // Rewinding only the sub-assembly shown would leave out every step of the model around it.
+    const bool left = LeaveAllSubsteps(*application);
+    if (application->Rewind() || left)
         application->NotifyChanged(false);
+}
+
+bool BGMode::LeaveAllSubsteps(BGApplication& application)
+{
+    bool left = false;
+    while (application.GetSubstepPath().GetSize() > 1)
+    {
+        const u32 depth = application.GetSubstepPath().GetSize();
+        application.LeaveSubstep(nullptr);
+        if (application.GetSubstepPath().GetSize() >= depth)
+            break;
+        left = true;
+    }
+    return left;
 }
 
 void BGMode::GoToEnd()

@@ -93,6 +93,8 @@ protected:
 private:
     using ShownBricks = BasicMap<BIBrick*, ActivePart*, BIBrickSerialLess>;
 
+    // Leaves every sub-assembly entered, the way saving the guide does; true when one was left.
+    static bool LeaveAllSubsteps(BGApplication& application);
     void ShowCurrentStateAtOnce();
     void RemoveFinishedParts(u64 now);
     void CollectShownBricks(ShownBricks& shown);

@@ -158,6 +158,10 @@ bool HTMLBIGenerator::Generate(Window* window)
     if (!PrepareImagesFolder())
         return false;
     BGApplication* application = GetApplication();
+    // The page holds the whole instruction whatever step the guide shows, so the count is
+    // taken at the start of the outermost list.
+    if (application)
+        mode->GoToStart();
     const int events = application ? application->GetEventCount() : 0;
     if (events <= 0)
     {
@@ -165,7 +169,6 @@ bool HTMLBIGenerator::Generate(Window* window)
         return false;
     }
     eventCount = static_cast<u32>(events);
-    mode->GoToStart();
     stepNumber = 1;
     StartPage();
     if (!Attach())

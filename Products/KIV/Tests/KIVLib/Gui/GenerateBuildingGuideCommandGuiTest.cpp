@@ -1,8 +1,11 @@
 #include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
 
+#include "Connectivity/PrimitiveElement.h"
 #include "Connectivity/Scene.h"
 #include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/BuildingInstructions/BIStorage.h"
+#include "KIVLib/BuildingInstructions/BuildingGuideGenerateThread.h"
+#include "KIVLib/BuildingInstructions/BuildingGuideGenerator.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Core/UndoManager.h"
@@ -12,11 +15,14 @@
 #include "ShippedLibrary.h"
 #include "Support/OpenGLGuiFixture.h"
 #include "UI/ControlTestSupport.h"
+#include "UI/ProgressBarDialog.h"
 #include "UI/RenderControlManager.h"
 
 #include <QOpenGLFramebufferObject>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -112,6 +118,78 @@ TEST_F(GenerateBuildingGuideCommandGuiTest, TheWorkersMainThreadJobsRunInsideThe
     const BI* guide = BI::From(view->GetBI());
     ASSERT_TRUE(guide && guide->HasInstruction());
     EXPECT_GT(CamerasOf(guide->GetStorage()->GetEvents()), 0u) << "the camera finding ran";
+    EXPECT_TRUE(command->GetEnable());
+}
+
+// Every brick's place, in the scene's order.
+std::vector<Vector3> PlacesOf(Scene& scene)
+{
+    std::vector<Vector3> places;
+    for (const RefPointer<PrimitiveElement>& element : scene.GetPrimitiveElements())
+    {
+        Matrix3D placed;
+        element->GetTransformation(placed);
+        places.push_back(placed.GetTranslation());
+    }
+    return places;
+}
+
+// A dialog is on screen while it has a place in the control tree and is not hidden.
+bool IsShown(const Control& dialog)
+{
+    return dialog.GetParent() != nullptr && dialog.IsVisible();
+}
+
+TEST_F(GenerateBuildingGuideCommandGuiTest, CancelDuringALongGenerationLeavesTheModelAsItWas)
+{
+    // A wall in running bond beside the three bricks of the fixture: the worker waits for the
+    // main loop's occlusion tests brick by brick, so the cancel comes while it still orders it.
+    for (int row = 0; row < 8; ++row)
+    {
+        for (int column = 0; column < 12; ++column)
+        {
+            const float z = 3.2f * float(column) + (row % 2 == 0 ? 0.0f : 1.6f);
+            ASSERT_NO_FATAL_FAILURE(ShippedLibrary::PutBrick(*manager, *view->GetScene(), 3001,
+                                                             Vector3(-12.0f, 0.96f * float(row), z), 21));
+        }
+    }
+    view->OnElementsChanged();
+    view->SetModified(false);
+    const std::vector<Vector3> before = PlacesOf(*view->GetScene());
+    const u32 bricks = view->GetScene()->GetBricks().GetSize();
+    command = Make<GenerateBuildingGuideCommand>(view.Get());
+    ProgressBarDialog* dialog = command->GetGenerator()->GetDialog();
+    ASSERT_TRUE(dialog);
+    bool shownWhileRunning = false;
+    bool cancelled = false;
+    const RefPointer<PlatformTest::TickObserver> ticks = PlatformTest::ConnectTo(SystemUpdater::Get(), [&] {
+        BuildingGuideGenerateThread* thread = command->GetGenerator()->GetThread();
+        if (cancelled || !thread || !thread->IsRunning() || !IsShown(*dialog))
+            return;
+        shownWhileRunning = true;
+        dialog->OnCancel();
+        cancelled = true;
+    });
+    PlatformTest::After(0, [&] {
+        command->Do();
+        application.Quit(0);
+    });
+    application.Run();
+    ticks->Disconnect();
+    EXPECT_TRUE(shownWhileRunning) << "the progress dialog shows while the worker runs";
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(command->WasGenerated());
+    EXPECT_FALSE(IsShown(*dialog)) << "the dialog closes with the generation";
+    const BI* guide = BI::From(view->GetBI());
+    ASSERT_TRUE(guide);
+    EXPECT_FALSE(guide->HasInstruction());
+    EXPECT_FALSE(guide->IsGenerating());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(view->GetScene()->GetBricks().GetSize(), bricks);
+    const std::vector<Vector3> after = PlacesOf(*view->GetScene());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_LT((after[i] - before[i]).GetLength(), 0.0001f) << i;
     EXPECT_TRUE(command->GetEnable());
 }
 

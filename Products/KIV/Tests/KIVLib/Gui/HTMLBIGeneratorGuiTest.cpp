@@ -5,10 +5,15 @@
 #include "Base/Platform.h"
 #include "Base/Preferences.h"
 #include "Connectivity/Scene.h"
+#include "Connectivity/StorageToSceneMaps.h"
+#include "KIVLib/BuildingInstructions/BGAutomaticApplication.h"
+#include "KIVLib/BuildingInstructions/BIGenerator.h"
+#include "KIVLib/BuildingInstructions/BIProgramGeneric.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
 #include "KIVLib/Core/ApplicationServices.h"
 #include "KIVLib/Core/UndoManager.h"
+#include "ModelIO/ModelLoaderQBZML5.h"
 #include "Platform/Qt/FilePanelRequest.h"
 #include "Platform/Qt/FilePanelResponder.h"
 #include "Platform/Qt/FilePanels.h"
@@ -32,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,7 +268,7 @@ protected:
     // Ticks until the export ends; false when it never does.
     bool RunToEnd()
     {
-        for (int tick = 0; tick < 20 && generator->IsRunning(); ++tick)
+        for (int tick = 0; tick < 200 && generator->IsRunning(); ++tick)
             generator->Update();
         return !generator->IsRunning();
     }
@@ -459,6 +465,100 @@ TEST_F(HTMLBIGeneratorGuiTest, TheShippedTemplatesGiveAPageThatParsesAsHTML)
                                "print(*faults, sep='\\n'); sys.exit(1 if faults else 0)";
     const std::string check = "python3 -c \"" + script + "\" '" + checker + "' '" + page + "'";
     EXPECT_EQ(std::system(check.c_str()), 0) << check;
+}
+
+// The bricks a page's steps place, and those of its list of elements, by the counts the
+// page shows beside each brick's picture.
+int CountBricksOfPage(const std::string& page, const std::string& entry)
+{
+    const std::regex counted("<" + entry + ">Brick[0-9]+\\.pngx([0-9]+)</" + entry + ">");
+    int bricks = 0;
+    for (std::sregex_iterator found(page.begin(), page.end(), counted), end; found != end; ++found)
+        bricks += std::stoi((*found)[1].str());
+    return bricks;
+}
+
+// The shipped template of sixteen bricks, whose guide builds sub-assemblies apart after the
+// model's first bricks, in place of the fixture's bricks; exported by the real guide application.
+class HTMLBIGeneratorSubassemblyGuiTest : public HTMLBIGeneratorGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HTMLBIGeneratorGuiTest::SetUp());
+        view->GetScene()->Clear();
+        std::ifstream in(std::string(KIVMAKER_SHIPPED_ASSETS) +
+                         "/LibraryGroups/KIV/C83F5E12-7A4B-4D0C-9E61-2B5F8A3D6C53.qbzml");
+        std::stringstream text;
+        text << in.rdbuf();
+        RefPointer<StorageScene2> tree(new StorageScene2);
+        RefPointer<ModelLoaderQBZML5> reader(new ModelLoaderQBZML5(manager->GetBrickDatabase()));
+        ASSERT_TRUE(reader->Read(AString(text.str().c_str()), *tree, 0));
+        StorageToSceneMaps maps;
+        Scene::StoredBrickList unplaceable;
+        Scene::StoredBrickList missing;
+        ASSERT_TRUE(view->GetScene()->LoadFromStorageScene(*tree, maps, unplaceable, missing,
+                                                           manager->GetBrickDatabase(), nullptr, nullptr));
+        ASSERT_TRUE(unplaceable.IsEmpty() && missing.IsEmpty());
+        view->OnElementsChanged();
+        guideApplication = Make<BGAutomaticApplication>(render.Get());
+        ASSERT_TRUE(guideApplication->Initialize(view->GetScene(), nullptr));
+        guideApplication->SetViewSize(800.0f, 600.0f);
+        guideApplication->SetProgram(Make<BIProgramGeneric>(true, true, 0.5f, 0.5f, 0.5f));
+        ASSERT_GE(guideApplication->GenerateAll(), 0);
+        guideApplication->NotifyChanged(true);
+        guideMode = Make<StepThroughMode>(controls.Get(), window.Get(), view.Get(), guideApplication.Get());
+        guideCommand = Make<HTMLBICommand>(view.Get(), controls.Get(), manager.Get(), guideMode.Get(), nullptr);
+        generator = guideCommand->GetGenerator();
+    }
+
+    void TearDown() override
+    {
+        if (guideCommand)
+            guideCommand->FinalRelease();
+        guideCommand = nullptr;
+        guideMode = nullptr;
+        if (guideApplication)
+            guideApplication->Clear();
+        guideApplication = nullptr;
+        HTMLBIGeneratorGuiTest::TearDown();
+    }
+
+    // Steps on until the guide stands inside a sub-assembly that comes after bricks of the
+    // model; false when it never does.
+    bool StepIntoASubassemblyAfterBricks()
+    {
+        BasicArray<BIBrick*> added;
+        for (int step = 0; step < 40; ++step)
+        {
+            if (guideApplication->GetSubstepPath().GetSize() > 1 && !added.IsEmpty() &&
+                guideApplication->GetParentGenerator() && guideApplication->GetParentGenerator()->GetCursor() > 1)
+                return true;
+            if (!guideMode->NextStep(true, false, added, true))
+                return false;
+        }
+        return false;
+    }
+
+    RefPointer<BGAutomaticApplication> guideApplication;
+    RefPointer<StepThroughMode> guideMode;
+    RefPointer<HTMLBICommand> guideCommand;
+};
+
+TEST_F(HTMLBIGeneratorSubassemblyGuiTest, APageExportedFromInsideASubassemblyHoldsEveryBrickOfTheModel)
+{
+    const int modelBricks = static_cast<int>(view->GetScene()->GetBricks().GetSize());
+    ASSERT_EQ(modelBricks, 16);
+    ASSERT_TRUE(StepIntoASubassemblyAfterBricks());
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(application.alerts.empty());
+    const std::string page = ReadWhole(Output(pageName));
+    const std::string steps = page.substr(0, page.find("<ol>"));
+    EXPECT_EQ(CountBricksOfPage(steps, "p"), modelBricks) << page;
+    EXPECT_EQ(CountBricksOfPage(page, "e"), modelBricks) << page;
+    EXPECT_NE(page.find("/" + std::to_string(modelBricks) + "<again>"), std::string::npos) << page;
+    EXPECT_EQ(guideApplication->GetSubstepPath().GetSize(), 1u) << "the export ends at the model's last step";
 }
 
 } // namespace
