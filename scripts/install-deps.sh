@@ -11,6 +11,8 @@ packages=(
     # The program's heap (not in the sanitizer builds, which bring their own).
     libjemalloc-dev
     xvfb xauth fonts-dejavu-core fonts-inter
+    # The window tests move the pointer and press its buttons through the X test extension.
+    libxcb-xtest0-dev
     zip unzip python3 imagemagick
     clang libclang-rt-14-dev
     # The asset build encodes the ".mp3" sounds the program names; the program only decodes
