@@ -20,8 +20,9 @@ packages=(
     lame
     # The web tests' loopback service makes its certificates with openssl.
     openssl
-    # The desktop files' tests check the MIME package with update-mime-database.
-    shared-mime-info
+    # The desktop files' tests check the MIME package with update-mime-database and the
+    # program's .desktop entry with desktop-file-validate.
+    shared-mime-info desktop-file-utils
     # The bill-of-materials tests open the exported spreadsheet with a real reader (openpyxl);
     # without Pillow it silently drops every picture, and recommended packages are not
     # installed here, so both are named. Tests only.
