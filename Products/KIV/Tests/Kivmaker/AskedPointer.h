@@ -75,15 +75,16 @@ private:
         Settle();
         window.MovePointerTo(x, y);
         Settle();
+        // As a hand does, the moves follow the press at once and the release the last move.
         window.SetButton(button, true);
-        Settle();
         for (int i = 1; i <= count; ++i)
         {
-            window.MovePointerTo(x + dx * i, y + dy * i);
             if (pace > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(pace));
+            window.MovePointerTo(x + dx * i, y + dy * i);
         }
-        Settle();
+        if (pace > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pace));
         window.SetButton(button, false);
         Settle();
     }
