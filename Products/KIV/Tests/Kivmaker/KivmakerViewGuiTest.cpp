@@ -233,20 +233,20 @@ return steps
 
     const std::map<std::string, Camera> cameras = Cameras();
     ASSERT_EQ(cameras.size(), 4u) << report;
-    // How far the eye turned about the target, seen from above.
+    // How far and which way the eye turned about the target, seen from above.
     const auto turned = [&](const std::string& name) {
         const Camera& before = cameras.at(name + "Before");
         const Camera& after = cameras.at(name);
         const Vector3 from = before.eye - before.target;
         const Vector3 to = after.eye - after.target;
         const float angle = std::atan2(to.z, to.x) - std::atan2(from.z, from.x);
-        return std::abs(std::remainder(angle, 2.0f * 3.14159265f));
+        return std::remainder(angle, 2.0f * 3.14159265f);
     };
     const float burst = turned("paced0");
     const float paced = turned("paced25");
-    EXPECT_NEAR(burst, 1.0f, 0.03f) << "every move at once";
-    EXPECT_NEAR(paced, 1.0f, 0.03f) << "a move every few frames";
-    EXPECT_NEAR(burst, paced, 0.03f);
+    EXPECT_NEAR(std::abs(burst), 1.0f, 0.03f) << "every move at once";
+    EXPECT_NEAR(std::abs(paced), 1.0f, 0.03f) << "a move every few frames";
+    EXPECT_NEAR(burst, paced, 0.03f) << "the same way";
 }
 
 TEST_F(KivmakerViewGuiTest, MoveDrawsItsGizmoAndAHandleMovesTheBrickTwoStudsAsOneUndoStep)
