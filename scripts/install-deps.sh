@@ -11,6 +11,8 @@ packages=(
     # The program's heap (not in the sanitizer builds, which bring their own).
     libjemalloc-dev
     xvfb xauth fonts-dejavu-core fonts-inter
+    # The window tests move the pointer and press its buttons through the X test extension.
+    libxcb-xtest0-dev
     zip unzip python3 imagemagick
     clang libclang-rt-14-dev
     # The asset build encodes the ".mp3" sounds the program names; the program only decodes
@@ -18,8 +20,9 @@ packages=(
     lame
     # The web tests' loopback service makes its certificates with openssl.
     openssl
-    # The desktop files' tests check the MIME package with update-mime-database.
-    shared-mime-info
+    # The desktop files' tests check the MIME package with update-mime-database and the
+    # program's .desktop entry with desktop-file-validate.
+    shared-mime-info desktop-file-utils
     # The bill-of-materials tests open the exported spreadsheet with a real reader (openpyxl);
     # without Pillow it silently drops every picture, and recommended packages are not
     # installed here, so both are named. Tests only.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AskedPointer.h"
 #include "Base/AString.h"
 #include "Base/Platform.h"
 #include "BrickDatabase/BrickDatabase.h"
@@ -436,8 +437,17 @@ protected:
             home.Native(), AssetsWithDriver(modelPath, sessionSteps),
             {"-DoStartupChecks", "0", QString::fromStdString(modelPath)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
-            kRunTimeoutMs, [this](qint64 pid) { TakeAskedLooks(pid); });
+            kRunTimeoutMs, [this](qint64 pid) { WatchProgram(pid); });
     }
+
+    // Reads the window and moves the pointer whenever the driver asks.
+    void WatchProgram(qint64 pid)
+    {
+        TakeAskedLooks(pid);
+        hand.DragAsked(pid, Report(), home.Native());
+    }
+
+    Testing::AskedPointer hand;
 
     // A picture of the window with the pointer over the view's centre.
     struct Look

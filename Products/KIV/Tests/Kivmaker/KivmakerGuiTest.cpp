@@ -14,6 +14,9 @@
 #include "TestModels.h"
 #include "ViewPixels.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
@@ -28,6 +31,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace VARO {
@@ -95,16 +99,18 @@ protected:
     }
 
     // The program with its own home, so no preferences or folders of the user are touched.
-    void Start(const QStringList& arguments)
+    void Start(const QStringList& arguments, const QString& executable = QString(KIVMAKER_EXECUTABLE))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home.Native()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("data")));
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        // The program finds its assets beside itself.
+        environment.remove("KIVMAKER_ASSETS");
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        program.start(QString(KIVMAKER_EXECUTABLE), arguments);
-        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
+        program.start(executable, arguments);
+        ASSERT_TRUE(program.waitForStarted(10000)) << executable.toStdString();
     }
 
     // Grabs the program's window until the picture passes the check or the time is up;
@@ -249,6 +255,119 @@ TEST_F(KivmakerGuiTest, AModelNamedOnTheCommandLineIsDrawnInTheWindow)
         program.terminate();
         ExpectCleanExit();
     }
+}
+
+// A helper program's exit code and everything it wrote.
+struct HelperRun
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+HelperRun RunHelper(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    HelperRun run;
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.output = process.readAll().toStdString();
+    return run;
+}
+
+// A model file as the program saves it: the document and its picture in one archive.
+std::string WriteModelWithPicture(const std::string& path, const std::string& document, const std::string& picture)
+{
+    RegisterStorageFactories();
+    std::ofstream(path, std::ios::binary).flush();
+    RefPointer<Directory> archive = RootDirectory::Get()->OpenDirectory(Testing::NativeFile(path), false);
+    if (!archive)
+        return std::string();
+    for (const auto& [name, content] : {std::pair<const char*, const std::string&>("IMAGE100.QBZML", document),
+                                        std::pair<const char*, const std::string&>("IMAGE100.PNG", picture)})
+    {
+        const u64 size = content.size();
+        RefPointer<File> member = archive->OpenFile(String(name), ModeRead | ModeWrite, true, &size);
+        if (!member || !member->WriteAt(0, size, content.data(), nullptr))
+            return std::string();
+    }
+    return path;
+}
+
+std::string SmallPNG()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// Installed into a prefix as a package installs it, the program is one the desktop knows: its
+// entry passes the desktop's validator and names the model types, its icons are in the hicolor
+// theme, the MIME package is taken by the MIME database, the installed thumbnailer reads a
+// saved model, and the program started through bin finds its assets and draws a model.
+TEST_F(KivmakerGuiTest, TheInstalledProgramIsKnownToTheDesktopAndDrawsAModelWithItsAssets)
+{
+    const std::string prefix = home.Child("prefix");
+    const HelperRun installed = RunHelper(KIVMAKER_CMAKE, {"--install", KIVMAKER_BINARY_DIR, "--prefix",
+                                                           QString::fromStdString(prefix)});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+
+    const std::string entry = prefix + "/share/applications/kivmaker.desktop";
+    const HelperRun validated = RunHelper("desktop-file-validate", {QString::fromStdString(entry)});
+    EXPECT_EQ(validated.exitCode, 0) << validated.output;
+    EXPECT_EQ(validated.output, "") << "no hints or warnings either";
+    std::ifstream entryFile(entry);
+    const std::string entryText((std::istreambuf_iterator<char>(entryFile)), std::istreambuf_iterator<char>());
+    for (const char* line : {"\nExec=kivmaker %f\n", "\nIcon=kivmaker\n",
+                             "\nMimeType=application/x-kivmaker-qbz;application/x-kivmaker-qbzml;\n"})
+        EXPECT_NE(entryText.find(line), std::string::npos) << line << entryText;
+    for (const char* icon : {"apps/kivmaker.svg", "mimetypes/application-x-kivmaker-qbz.svg",
+                             "mimetypes/application-x-kivmaker-qbzml.svg"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/icons/hicolor/scalable/" + icon)) << icon;
+
+    // The database tool reads the package and files each type it declares.
+    // The prefix is one of the desktop's data folders, as a package's is.
+    QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
+    desktop.insert("XDG_DATA_DIRS", QString::fromStdString(prefix + "/share:/usr/share"));
+    desktop.insert("XDG_DATA_HOME", QString::fromStdString(home.Child("no-user-data")));
+    const HelperRun mime =
+        RunHelper("update-mime-database", {QString::fromStdString(prefix + "/share/mime")}, desktop);
+    EXPECT_EQ(mime.exitCode, 0) << mime.output;
+    EXPECT_EQ(mime.output, "") << "the MIME package reads without complaint";
+    for (const char* type : {"x-kivmaker-qbz", "x-kivmaker-qbzml"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/mime/application/" + type + ".xml")) << type;
+
+    // File managers ask the thumbnailer for a size and scale what it gives: the stored picture.
+    const std::string picture = SmallPNG();
+    const std::string document = Testing::RedBricksDocument();
+    ASSERT_FALSE(document.empty());
+    const std::string model = WriteModelWithPicture(home.Child("red bricks.qbz"), document, picture);
+    ASSERT_FALSE(model.empty());
+    const std::string thumbnail = home.Child("thumbnail.png");
+    const HelperRun thumbnailer = RunHelper(QString::fromStdString(prefix + "/bin/qbz-thumbnailer"),
+                                            {QString::fromStdString(model), QString::fromStdString(thumbnail), "256"});
+    EXPECT_EQ(thumbnailer.exitCode, 0) << thumbnailer.output;
+    std::ifstream thumbnailFile(thumbnail, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(thumbnailFile)), std::istreambuf_iterator<char>()), picture);
+
+    // The program lies with its resources folder under lib; bin holds the way to start it.
+    EXPECT_TRUE(std::filesystem::is_symlink(prefix + "/bin/kivmaker"));
+    EXPECT_TRUE(std::filesystem::is_directory(prefix + "/lib/kivmaker/Assets"));
+    ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}, QString::fromStdString(prefix + "/bin/kivmaker")));
+    const Testing::Picture shown =
+        WaitForPicture([](const Testing::Picture& p) { return p.middle.red > p.middle.total / 20; });
+    ASSERT_TRUE(x.IsFound()) << "the installed program shows a window";
+    EXPECT_GT(shown.middle.red, shown.middle.total / 20) << "and draws the model's red bricks";
+    program.terminate();
+    ExpectCleanExit();
 }
 
 TEST_F(KivmakerGuiTest, WithoutAModelTheFloorGridShowsAndClosingTheWindowQuits)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -42,7 +45,7 @@ protected:
             home.Native(), AssetsWithDriver(model, sessionSteps),
             {"-DoStartupChecks", "0", QString::fromStdString(model)},
             [this] { return Testing::ReadWholeFile(Report()).find("all steps ran") != std::string::npos; },
-            kPhysicsRunTimeoutMs);
+            kPhysicsRunTimeoutMs, [this](qint64 pid) { WatchProgram(pid); });
         report = Testing::ReadWholeFile(Report());
         ASSERT_TRUE(run.finished && report.find("all steps ran") != std::string::npos)
             << report << run.errors;
@@ -330,6 +333,55 @@ return Steps(
     ASSERT_EQ(after.size(), 8u) << records.at("pulled with a string").model;
     EXPECT_GT(after[4].z - before[4].z, 0.1f) << records.at("pulled with a string").model;
     ExpectReopenedTheSame(records);
+}
+
+// String pull as the user sees it: a click of the mouse on the hose fastens a string, and its
+// free end's gizmo is drawn there: the green Y handle stands up from the hose into the air.
+TEST_F(KivmakerPhysicsToolsGuiTest, AStringFastenedByTheMouseShowsItsGizmo)
+{
+    const Vector3 grab = HoseAndBeam::BoneTop(4);
+    ASSERT_NO_FATAL_FAILURE(RunPhysicsSession(
+        WriteStartModel(HoseAndBeam::Bricks()),
+        std::string(Testing::kHandStepHelper) +
+            Session(LuaPoint("grab", grab) + LuaPoint("up", grab + Vector3(0.0f, 1.0f, 0.0f)), R"lua(
+return {
+    function() ClickControl(editMode.toolbar.stringPullTool) end,
+    HandDrag('fasten', function() return Screen(grab) end, 0, 0, 0, 1, 0),
+    Wait(1),
+    function()
+        local gx, gy = Screen(grab)
+        local ux, uy = Screen(up)
+        Say(string.format('handle y %.1f %.1f %.1f %.1f', gx, gy, ux, uy))
+    end,
+    Look('string'),
+}
+)lua")));
+    ASSERT_EQ(looks.count("string"), 1u) << report;
+    const Look& look = looks.at("string");
+    const int menuBar = look.picture.height() - (look.view.y() + look.view.height());
+    float gx = 0.0f, gy = 0.0f, ux = 0.0f, uy = 0.0f;
+    const std::size_t at = report.find("handle y ");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at, "handle y %f %f %f %f", &gx, &gy, &ux, &uy), 4) << report;
+    // Samples along the handle's middle, each looked for a few pixels around.
+    int green = 0;
+    for (int step = 4; step <= 16; ++step)
+    {
+        const float t = static_cast<float>(step) / 20.0f;
+        const int cx = static_cast<int>(gx + (ux - gx) * t);
+        const int cy = static_cast<int>(gy + (uy - gy) * t) + menuBar;
+        bool seen = false;
+        for (int dy = -2; dy <= 2 && !seen; ++dy)
+            for (int dx = -2; dx <= 2 && !seen; ++dx)
+            {
+                if (!look.picture.rect().contains(cx + dx, cy + dy))
+                    continue;
+                const QColor c(look.picture.pixel(cx + dx, cy + dy));
+                seen = c.green() - std::max(c.red(), c.blue()) > 60;
+            }
+        green += seen ? 1 : 0;
+    }
+    EXPECT_GE(green, 10) << "the gizmo's Y handle is drawn at the string's free end";
 }
 
 // Click pull: the hose's first bone grabbed, the pointer moved to the beam's hole, a second

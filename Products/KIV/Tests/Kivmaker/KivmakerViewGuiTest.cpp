@@ -206,6 +206,49 @@ return steps
     EXPECT_GT(Distance(orbited.eye, focused.eye), 1.0f) << "the drags orbited";
 }
 
+// The same drag with the secondary button, made by the mouse through the window system: once
+// with every move at once (many in one frame, as when frames come slowly) and once a move every
+// few frames. Each turns the camera by the pointer's travel, 0.005 a pixel: 200 pixels, 1 radian.
+TEST_F(KivmakerViewGuiTest, TheSameOrbitDragTurnsTheSameAngleAtAnyFrameRate)
+{
+    const std::string model = WriteStartModel({{kBrick2x4, Matrix3D(), kRed}});
+    ASSERT_NO_FATAL_FAILURE(RunSession(model, std::string(Testing::kHandStepHelper) + Session(R"lua(
+-- On the ground left of the brick, so the drags grab no brick.
+local function Ground()
+    local left, top = view:GetWindowPosition()
+    local width, height = view:GetSize()
+    return left + width * 0.2, top + height * 0.85
+end
+local steps = {}
+for _, pace in ipairs({ 0, 25 }) do
+    local name = 'paced' .. pace
+    table.insert(steps, function() view:ResetCamera() end)
+    table.insert(steps, SayCamera(name .. 'Before'))
+    table.insert(steps, HandDrag(name, Ground, 2, 0, 100, 3, pace))
+    table.insert(steps, Wait(1))
+    table.insert(steps, SayCamera(name))
+end
+return steps
+)lua")));
+
+    const std::map<std::string, Camera> cameras = Cameras();
+    ASSERT_EQ(cameras.size(), 4u) << report;
+    // How far and which way the eye turned about the target, seen from above.
+    const auto turned = [&](const std::string& name) {
+        const Camera& before = cameras.at(name + "Before");
+        const Camera& after = cameras.at(name);
+        const Vector3 from = before.eye - before.target;
+        const Vector3 to = after.eye - after.target;
+        const float angle = std::atan2(to.z, to.x) - std::atan2(from.z, from.x);
+        return std::remainder(angle, 2.0f * 3.14159265f);
+    };
+    const float burst = turned("paced0");
+    const float paced = turned("paced25");
+    EXPECT_NEAR(std::abs(burst), 1.0f, 0.03f) << "every move at once";
+    EXPECT_NEAR(std::abs(paced), 1.0f, 0.03f) << "a move every few frames";
+    EXPECT_NEAR(burst, paced, 0.03f) << "the same way";
+}
+
 TEST_F(KivmakerViewGuiTest, MoveDrawsItsGizmoAndAHandleMovesTheBrickTwoStudsAsOneUndoStep)
 {
     // A white brick on a blue plate: the gizmo's red and green axes stand out on the brick, also

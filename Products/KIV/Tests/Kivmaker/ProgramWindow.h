@@ -5,16 +5,19 @@
 #include <QPixmap>
 #include <QScreen>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The X side of a test that runs the built program as a child process on the test's own
 // display: finds the program's top-level window by its process id, reads its pixels, types
-// keys into it and asks it to close as a window manager would.
+// keys into it, moves the pointer and presses its buttons through the X server's test
+// extension as a hand on the mouse does, and asks it to close as a window manager would.
 
 namespace VARO {
 namespace Testing {
@@ -72,6 +75,36 @@ public:
         xcb_flush(connection);
     }
 
+    // Moves the pointer to the point of the window, as the mouse moves it.
+    void MovePointerTo(int x, int y)
+    {
+        if (!window)
+            return;
+        const std::pair<int, int> origin = OriginOnScreen();
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(),
+                            static_cast<int16_t>(origin.first + x), static_cast<int16_t>(origin.second + y), 0);
+        xcb_flush(connection);
+    }
+
+    // Presses or lets go of a mouse button where the pointer is: 1 primary, 3 secondary.
+    void SetButton(uint8_t button, bool down)
+    {
+        xcb_test_fake_input(connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
+    // The window's height with its frame's menu bar; 0 before it is found.
+    int Height()
+    {
+        if (!window)
+            return 0;
+        xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *window), nullptr);
+        const int height = reply ? reply->height : 0;
+        free(reply);
+        return height;
+    }
+
     void AskToClose()
     {
         if (!window)
@@ -123,6 +156,15 @@ public:
     }
 
 private:
+    std::pair<int, int> OriginOnScreen()
+    {
+        xcb_translate_coordinates_reply_t* reply =
+            xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, *window, Root(), 0, 0), nullptr);
+        const std::pair<int, int> origin = reply ? std::pair<int, int>(reply->dst_x, reply->dst_y) : std::pair<int, int>(0, 0);
+        free(reply);
+        return origin;
+    }
+
     xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root; }
 
     xcb_atom_t Atom(const char* name)

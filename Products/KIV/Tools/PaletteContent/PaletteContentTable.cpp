@@ -258,6 +258,9 @@ BagFile BrontelBox()
     Add(file, 32524, {{DarkStoneGrey, 4}});
     Add(file, 3673, {{MediumStoneGrey, 8}});
     Add(file, 3811, {{DarkGreen, 1}});
+    // The view mode's play ball throws its balls from these.
+    Add(file, 41533, {{DarkRed, 2}, {DarkStoneGrey, 2}});
+    Add(file, 43121, {{Tan, 2}, {ReddishBrown, 2}});
     return file;
 }
 

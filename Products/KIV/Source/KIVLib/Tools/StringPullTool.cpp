@@ -253,6 +253,15 @@ void StringPullTool::OnRenderOverlay(Render* render)
     DrawStrings(render);
 }
 
+void StringPullTool::DrawMesh(Render* render, SingleMesh& mesh)
+{
+    mesh.BeginDraw(render);
+    mesh.Draw(render, 0.0f, true);
+    // Draw only binds the mesh's buffer and material; this draws it.
+    render->DrawVertexBuffer();
+    mesh.EndDraw(render);
+}
+
 void StringPullTool::DrawStrings(Render* render)
 {
     for (const RefPointer<Anchor>& anchor : anchors)
@@ -264,16 +273,12 @@ void StringPullTool::DrawStrings(Render* render)
             const float positions[] = {attach.x, attach.y, attach.z, free.x, free.y, free.z};
             lineVertexBuffer->SetPositions(positions, 0, 2, 0);
             render->SetWorldMatrix(Matrix3D());
-            lineMesh->BeginDraw(render);
-            lineMesh->Draw(render, 0.0f, true);
-            lineMesh->EndDraw(render);
+            DrawMesh(render, *lineMesh);
         }
         if (axesMesh)
         {
             render->SetWorldMatrix(anchor->targetFrame);
-            axesMesh->BeginDraw(render);
-            axesMesh->Draw(render, 0.0f, true);
-            axesMesh->EndDraw(render);
+            DrawMesh(render, *axesMesh);
         }
     }
 }

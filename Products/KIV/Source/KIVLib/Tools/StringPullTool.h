@@ -60,6 +60,7 @@ private:
     void DragFreeEnd(const Vector2& point);
     void RemoveSelectedString();
     void DrawStrings(Render* render);
+    static void DrawMesh(Render* render, SingleMesh& mesh);
 
     s32 selectedAnchor = NoAnchor;
     u32 selectedAxis = NoAxis;

@@ -67,9 +67,9 @@ TEST_F(ShippedBagsTest, EveryBagLoadsWholeWithItsDescription)
     }
 }
 
-// Play ball throws balls from the launchers of a model: the shipped bags of the first two
-// brands offer them, and no bag offers the ball itself, which only the view mode makes.
-TEST_F(ShippedBagsTest, TheFirstTwoBrandsOfferTheLaunchersAndNoBagTheBall)
+// Play ball throws balls from the launchers of a model: the shipped bags of every brand
+// offer them, and no bag offers the ball itself, which only the view mode makes.
+TEST_F(ShippedBagsTest, EveryBrandOffersTheLaunchersAndNoBagTheBall)
 {
     for (const PaletteContentTable::Brand& brand : PaletteContentTable::GetBrands())
     {
@@ -83,11 +83,10 @@ TEST_F(ShippedBagsTest, TheFirstTwoBrandsOfferTheLaunchersAndNoBagTheBall)
             if (entry.first->designID == 41533 || entry.first->designID == 43121)
                 ++launcherColours[entry.first->designID];
         }
-        if (brand.brand == KIVBrand || brand.brand == QuorvikBrand)
-        {
-            EXPECT_GE(launcherColours[41533], 2u);
-            EXPECT_GE(launcherColours[43121], 2u);
-        }
+        // The Brontel bag tells bricks apart by shape alone: one entry a design.
+        const u32 colours = brand.brand == BrontelBrand ? 1u : 2u;
+        EXPECT_GE(launcherColours[41533], colours);
+        EXPECT_GE(launcherColours[43121], colours);
     }
 }
 
