@@ -278,6 +278,15 @@ const LDrawFrames::Frame Frames[] = {
     {3901, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 3.0f, 0.5f}},
     {3624, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 0.0f, 0.0f}},
     {3834, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 0.0f, 0.0f}},
+    // The torso's part is placed by the top it carries the head on, 32 above its bottom; the
+    // skeleton's and robot's parts by where their real counterparts have theirs: the arm
+    // reaching forward from its shoulder, the legs by their soles, the robot's torso by its
+    // waist.
+    {3814, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 32.0f, 0.0f}},
+    {6265, {1, 0, 0, 0, 0, -1, 0, 1, 0}, {-3.5f, 0.0f, 0.0f}},
+    {6266, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 28.0f, 0.0f}},
+    {30375, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 0.0f, 0.0f}},
+    {30376, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
     {3960, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 16.0f, 0.0f}},
     {41769, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
     {41770, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0.0f, 8.0f, 0.0f}},
