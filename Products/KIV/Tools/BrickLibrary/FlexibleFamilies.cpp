@@ -171,7 +171,8 @@ void AddRod(BrickCatalog& catalog)
 
 // The parts of an electric wire: a 2x2 plug at either end and the cable between them, each
 // marking where the cable leaves it ("wireMarker": turns about x, y and z in degrees, then
-// the move). The cable's ends go half a stud into the plugs' sides.
+// the move). The cable's ends go half a stud into the plugs' sides; the plug's body is
+// solid there, so its sockets take only an end that grabs, the cable's, and no pin.
 void AddWireParts(BrickCatalog& catalog)
 {
     const float inPlug = B::GridStep;
@@ -180,7 +181,8 @@ void AddWireParts(BrickCatalog& catalog)
         B builder(FlexibleFamilies::WirePlug, "Wire Plug 2x2");
         builder.AddStandardBody(2, 2, 2.0f * B::PlateHeight, true);
         for (const float x : {-0.8f, 0.8f - inPlug})
-            builder.AddAxleField(B::PinHoleType, inPlug, DesignFrame::AlongX(Vector3(x, middle, 0.0f)));
+            builder.AddAxleField(B::PinHoleType, inPlug, DesignFrame::AlongX(Vector3(x, middle, 0.0f)))
+                .Set("requireGrabbing", 1u);
         builder.AddAnnotation("wireMarker", AString("0,0,0,0.8,0.32,0"));
         catalog.Add(builder);
     }
@@ -192,7 +194,8 @@ void AddWireParts(BrickCatalog& catalog)
         builder.ExtendOutline(Vector3(0.0f, -radius, -radius), Vector3(length, radius, radius));
         builder.AddCollisionBox(Vector3(inPlug, -radius, -radius), Vector3(length - inPlug, radius, radius));
         for (const float x : {0.0f, length - inPlug})
-            builder.AddAxleField(B::PinType, inPlug, DesignFrame::AlongX(Vector3(x, 0.0f, 0.0f)));
+            builder.AddAxleField(B::PinType, inPlug, DesignFrame::AlongX(Vector3(x, 0.0f, 0.0f)))
+                .Set("grabbing", 1u);
         builder.AddAnnotation("wireMarker", AString("0,0,0,0,0,0"));
         catalog.Add(builder);
     }
