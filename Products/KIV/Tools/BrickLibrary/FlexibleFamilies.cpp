@@ -81,11 +81,14 @@ void AddBoneCylinders(B& builder, const FlexiblePart& part, u32 segments = MeshS
                                                  part.boneLength, segments));
 }
 
-// A hose whose ends go into pin holes like pins.
+// A hose as thin as the real one, with a round end piece at either end as thick as the
+// real one's, and beyond it a stub that goes into a pin hole like a pin.
 void AddHose(BrickCatalog& catalog)
 {
     const float end = B::GridStep;
-    const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.86f, 0.32f, end};
+    const float collarRadius = 0.32f;
+    const float collarLength = 0.24f;
+    const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.86f, 0.16f, end};
     B builder(hose.designID, hose.name);
     const float length = hose.bones * hose.boneLength;
     for (u32 i = 0; i < hose.bones; ++i)
@@ -95,20 +98,24 @@ void AddHose(BrickCatalog& catalog)
         if (i == 0)
         {
             builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, B::HoleRadius, end));
-            x0 += end;
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(end, 0.0f, 0.0f), AxisX, collarRadius, collarLength));
+            x0 += end + collarLength - MeshShapes::PieceOverlap;
         }
         if (i + 1 == hose.bones)
         {
             builder.AddMesh(
                 MeshShapes::MakeCylinder(Vector3(length - end, 0.0f, 0.0f), AxisX, B::HoleRadius, end));
-            x1 -= end;
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(length - end - collarLength, 0.0f, 0.0f), AxisX,
+                                                     collarRadius, collarLength));
+            x1 -= end + collarLength - MeshShapes::PieceOverlap;
         }
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x0, 0.0f, 0.0f), AxisX, hose.radius, x1 - x0));
     }
-    builder.ExtendOutline(Vector3(0.0f, -hose.radius, -hose.radius),
-                          Vector3(length, hose.radius, hose.radius));
+    builder.ExtendOutline(Vector3(0.0f, -collarRadius, -collarRadius), Vector3(length, collarRadius, collarRadius));
     BrickDesign design = builder.Take();
     AddBones(design, hose);
+    for (DesignBone* bone : {&design.bones[0], &design.bones.GetLast()})
+        bone->outline = BoundingBox(0.0f, -collarRadius, -collarRadius, hose.boneLength, collarRadius, collarRadius);
     design.bones[0].fields.Append(
         MakeField("Axel", DesignFrame::AlongX(Vector3())).Set("type", B::PinType).Set("length", end));
     design.bones.GetLast().fields.Append(
