@@ -611,7 +611,7 @@ void AddBevelGears(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // The worm: a core two studs long with one thread winding round it.
+        // The worm: a core two studs long with one right-handed thread winding round it.
         B builder(4716, "Gear Worm");
         const float length = 2.0f * B::StudPitch;
         const float core = 0.3f;
@@ -620,7 +620,7 @@ void AddBevelGears(BrickCatalog& catalog)
         // One module's pitch, pi millimetres.
         const float pitch = 0.1f * std::numbers::pi_v<float>;
         const BrickMesh thread = MeshShapes::MakeThread(Vector3(-0.5f * length, 0.0f, 0.0f), AxisX, core - 0.02f,
-                                                        outer, 0.1f, 0.04f, pitch, length, 24);
+                                                        outer, 0.1f, 0.04f, pitch, length, 24, true);
         builder.AddMesh(thread);
         // The thread's crest reaches the outer radius only where its steps fall.
         const BoundingBox box = thread.GetBoundingBox();

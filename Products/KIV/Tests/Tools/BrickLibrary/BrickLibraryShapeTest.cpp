@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 #include <span>
 
 using namespace VARO;
@@ -55,7 +56,7 @@ const RealPart ReshapedParts[] = {
     {94925, {-21.6f, -21.6f, -10.0f}, {21.6f, 21.6f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
     {4716, {-12.7f, -12.7f, -20.0f}, {12.7f, 12.7f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
     {731, {-10.0f, -25.0f, -10.0f}, {10.0f, 65.0f, 10.0f}, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 55, 0}},
-    {4255, {-10.0f, -10.0f, -10.0f}, {10.0f, 58.0f, 10.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},
+    {4255, {-10.0f, -10.0f, -10.0f}, {10.0f, 58.0f, 10.0f}, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 0, 0}},
     {3828, {-14.0f, -2.0f, -14.0f}, {14.0f, 6.0f, 14.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -2, 0}},
     {2429, {-40.0f, -4.0f, -8.0f}, {8.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 8, 10}},
     {2430, {-8.0f, -4.0f, -8.0f}, {40.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 8, 0}},
@@ -287,6 +288,35 @@ TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
     }
 }
 
+// The worm's thread is right-handed, as the real one: along the axis (+x) its crest turns
+// from +y towards +z, so the crest's angle less the turns its run along the axis makes is
+// the same everywhere, and not so for a thread wound the other way.
+TEST(BrickLibraryShapeTest, WormThreadIsRightHanded)
+{
+    const BrickDesign* worm = LibraryCatalog().Find(4716);
+    ASSERT_NE(worm, nullptr);
+    const float pitch = 0.1f * std::numbers::pi_v<float>;
+    float right[2] = {};
+    float left[2] = {};
+    u32 crest = 0;
+    for (const BrickMeshVertex& vertex : worm->mesh.GetVertices())
+    {
+        const Vector3& p = vertex.position;
+        if (std::hypot(p.y, p.z) < 0.5f)
+            continue;
+        ++crest;
+        const float angle = std::atan2(p.z, p.y);
+        const float run = 2.0f * std::numbers::pi_v<float> * p.x / pitch;
+        right[0] += std::cos(angle - run);
+        right[1] += std::sin(angle - run);
+        left[0] += std::cos(angle + run);
+        left[1] += std::sin(angle + run);
+    }
+    ASSERT_GT(crest, 100u);
+    EXPECT_GT(std::hypot(right[0], right[1]) / crest, 0.6f);
+    EXPECT_LT(std::hypot(left[0], left[1]) / crest, 0.3f);
+}
+
 // Points of our designs that the LDraw frames the library writes must lay on the real
 // parts' features (LDraw units): studs, pivots, the fence's rail, the eyes.
 TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
@@ -319,6 +349,7 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {6266, "the sole", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 28.0f, 0.0f)},
         {30376, "the soles", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 8.0f, 0.0f)},
         {4255, "the eye at the top", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)},
+        {4255, "the eye's hole, across z as the rod's", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 10.0f)},
         {731, "the eye's hole, across z", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 55.0f, 10.0f)},
         {3815, "the top of a peg", Vector3(0.4f, 0.44f, 0.0f), Vector3(10.0f, -11.0f, 0.0f)},
         {3937, "the pivot", Vector3(0.0f, 0.56f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
