@@ -133,6 +133,31 @@ void AddShoulderBlocks(B& builder, float neckHeight, float shoulderTop)
     }
 }
 
+// A ribcage as thin as the real one, narrowing from halfWaist at the bottom to 0.42 at the
+// neck: a pelvis block, a spine, ribs across it with gaps between, and a collar under the
+// neck.
+void AddRibcage(B& builder, float halfWaist, float neckHeight, float halfDepth)
+{
+    const float halfNeck = 0.42f;
+    const auto halfWidthAt = [&](float y) { return halfWaist + (halfNeck - halfWaist) * y / neckHeight; };
+    const float pelvis = 0.32f;
+    const float collar = neckHeight - 0.2f;
+    const float overlap = MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, pelvis, halfDepth)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-halfWidthAt(collar), collar, -halfDepth),
+                                        Vector3(halfWidthAt(collar), neckHeight, halfDepth)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.08f, pelvis - overlap, -0.12f),
+                                        Vector3(0.08f, collar + overlap, halfDepth - 0.04f)));
+    const float rib = 0.14f;
+    for (const float y : {0.46f, 0.74f, 1.02f, 1.3f})
+    {
+        const float half = halfWidthAt(y + rib);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-half, y, -halfDepth), Vector3(half, y + rib, halfDepth)));
+    }
+    builder.ExtendOutline(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, neckHeight, halfDepth));
+    builder.AddCollisionBox(Vector3(-halfNeck, 0.0f, -halfDepth), Vector3(halfNeck, neckHeight, halfDepth));
+}
+
 // The skeleton's body: a ribcage as thin as the real one, with rods across the shoulders
 // whose ends the arms' shoulders cover, and a spine up the neck into the skull.
 void AddSkeletonBody(BrickCatalog& catalog)
@@ -141,7 +166,7 @@ void AddSkeletonBody(BrickCatalog& catalog)
     const float neckHeight = SkeletonNeckHeight;
     const float shoulderHeight = SkeletonShoulderHeight;
     const float depth = 0.248f;
-    AddTorsoBlock(builder, 0.5f, neckHeight, depth);
+    AddRibcage(builder, 0.5f, neckHeight, depth);
     AddShoulderBlocks(builder, neckHeight, shoulderHeight + 0.12f);
     // The rod has no collision: an arm's shoulder closes round it.
     const float rodEnd = 1.052f;

@@ -238,6 +238,8 @@ const Probe Probes[] = {
     {3814, "hollow underneath", Vector3(0.0f, -1.0f, 0.0f), Up, 1.92f},
     {3814, "as wide as the real torso at the waist", Vector3(2.0f, 0.06f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.24f},
     {3814, "as deep as the real torso", Vector3(0.0f, 0.6f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.6f},
+    {60115, "open between the ribs", Vector3(0.3f, 0.67f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), -1.0f},
+    {60115, "a rib", Vector3(0.3f, 0.53f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.752f},
     {41879, "a slit between the legs", Vector3(0.0f, 0.3f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), -1.0f},
     {41879, "a leg beside the slit", Vector3(0.2f, 0.3f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.6f},
     {73590, "the hose as thin as the real one", Vector3(3.44f, 1.0f, 0.0f), Down, 0.84f},
