@@ -456,8 +456,9 @@ struct ProfilePart
     const char* name;
     u32 studsX;
     u32 studsZ;
-    // Rows of studs on the flat top at the back (-z).
+    // Rows of studs on the flat top at the back (-z), or across the middle on the crest.
     u32 studRows;
+    bool studsOnCrest = false;
 };
 
 // Walls and top of hollow slopes, as thick as a brick's.
@@ -498,7 +499,8 @@ void AddProfilePart(BrickCatalog& catalog, const ProfilePart& part, const BasicA
             builder.AddCollisionBox(Vector3(-x, 0.0f, a), Vector3(x, low, b));
     }
     if (part.studRows > 0)
-        builder.AddStuds(-x, height, -z, part.studsX, part.studRows);
+        builder.AddStuds(-x, height, part.studsOnCrest ? -B::GridStep * part.studRows : -z, part.studsX,
+                         part.studRows);
     builder.AddBottomUnder(-x, 0.0f, -z, part.studsX, part.studsZ, [&top](float at) {
         return MeshShapes::GetCavityCeiling(0.0f, top, ProfileTop, at);
     });
@@ -904,57 +906,60 @@ void AddCurvedTopBricks(BrickCatalog& catalog)
     }
     AddProfilePart(catalog, {6091, "Brick 2x1x1 1/3 with Curved Top", 1, 2, 0}, top);
 
-    // The 2x2 brick with a curved top: two studs on its flat back half, the front half
-    // rounding down in a quarter circle to a thin lip.
-    BasicArray<Vector2> rounded;
-    rounded.Append(Vector2(-B::StudPitch, B::BrickHeight));
-    const float lip = 0.16f;
-    for (u32 i = 0; i <= steps; ++i)
+    // The 2x2 brick with a curved top: a half barrel across a low base, with two studs on
+    // its crest.
+    BasicArray<Vector2> barrel;
+    const float base = B::BrickHeight - B::StudPitch;
+    const u32 barrelSteps = 2 * steps;
+    for (u32 i = 0; i <= barrelSteps; ++i)
     {
-        const float angle = std::numbers::pi_v<float> * 0.5f * i / steps;
-        rounded.Append(Vector2(B::StudPitch * std::sin(angle), lip + (B::BrickHeight - lip) * std::cos(angle)));
+        const float angle = std::numbers::pi_v<float> * i / barrelSteps;
+        barrel.Append(Vector2(-B::StudPitch * std::cos(angle), base + B::StudPitch * std::sin(angle)));
     }
-    AddProfilePart(catalog, {30165, "Brick 2x2 with Curved Top and 2 Studs", 2, 2, 1}, rounded);
+    AddProfilePart(catalog, {30165, "Brick 2x2 with Curved Top and 2 Studs", 2, 2, 1, true}, barrel);
 }
 
-// The plate 4x6 with studs only round three of its edges: both long sides and the back;
-// the rest of its top is smooth, like a tile's.
+// The plate 4x6 with 12 studs round three of its edges: both short ends and the long side
+// at +x; the rest of its top is smooth, like a tile's.
 void AddPlateWithEdgeStuds(BrickCatalog& catalog)
 {
     B builder(6180, "Plate 4x6 with Studs on Three Edges");
     builder.AddStandardBody(4, 6, B::PlateHeight, false);
     const float x = 2.0f * B::StudPitch;
     const float z = 3.0f * B::StudPitch;
-    builder.AddStuds(-x, B::PlateHeight, -z, 1, 6);
-    builder.AddStuds(x - B::StudPitch, B::PlateHeight, -z, 1, 6);
-    builder.AddStuds(-x + B::StudPitch, B::PlateHeight, -z, 2, 1);
+    builder.AddStuds(-x, B::PlateHeight, -z, 4, 1);
+    builder.AddStuds(-x, B::PlateHeight, z - B::StudPitch, 4, 1);
+    builder.AddStuds(x - B::StudPitch, B::PlateHeight, -z + B::StudPitch, 1, 4);
     catalog.Add(builder);
 }
 
-// The inverted double slope 4x2 with an open centre: studs all over its top, the underside
-// rising at 45 degrees to a thin front at both ends, and a frame round an opening between.
+// The inverted double slope 4x2 with an open centre: at either end a brick-high block on a
+// rising underside, with two studs on top, and between them, open above, a plate with four
+// studs two plates below the ends' tops.
 void AddOpenInvertedDoubleSlope(BrickCatalog& catalog)
 {
     B builder(4871, "Slope 45 4x2 Double Inverted with Open Centre");
     const float x = B::StudPitch;
     const float middle = B::StudPitch;
     const float end = 2.0f * B::StudPitch;
-    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -middle), Vector3(x, B::BrickHeight, middle),
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -middle - MeshShapes::PieceOverlap),
+                                              Vector3(x, B::PlateHeight, middle + MeshShapes::PieceOverlap),
                                               0.12f, 0.1f));
     // The far end falls towards +z, the near one towards -z: the same slope turned half round.
     const BrickMesh slope =
-        MeshShapes::MakeInvertedSlope(Vector3(-x, 0.0f, middle),
-                                      Vector3(x, B::BrickHeight, end), SlopeLip);
+        MeshShapes::MakeInvertedSlope(Vector3(-x, 0.0f, middle), Vector3(x, B::BrickHeight, end), SlopeLip);
     builder.AddMesh(slope);
     Matrix3D halfTurn;
     halfTurn.SetRotation(Up, std::numbers::pi_v<float>);
     builder.AddMesh(slope, halfTurn);
     builder.ExtendOutline(Vector3(-x, 0.0f, -end), Vector3(x, B::BrickHeight, end));
-    builder.AddCollisionBox(Vector3(-x, 0.0f, -middle), Vector3(x, B::BrickHeight, middle));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, -middle), Vector3(x, B::PlateHeight, middle));
     AddCollisionAboveBottom(builder, -x, x, middle, end, [=](float z) { return z - middle; });
     AddCollisionAboveBottom(builder, -x, x, -end, -middle, [=](float z) { return -z - middle; });
-    builder.AddStuds(-x, B::BrickHeight, -end, 2, 4);
-    builder.AddBottom(-x, 0.0f, -middle, 2, 2, B::BrickHeight - 0.1f);
+    builder.AddStuds(-x, B::BrickHeight, -end, 2, 1);
+    builder.AddStuds(-x, B::BrickHeight, middle, 2, 1);
+    builder.AddStuds(-x, B::PlateHeight, -middle, 2, 2);
+    builder.AddBottom(-x, 0.0f, -middle, 2, 2, B::PlateHeight - 0.1f);
     catalog.Add(builder);
 }
 

@@ -31,6 +31,8 @@ constexpr float PinCollarRadius = 0.32f;
 constexpr float AxleVolumeHalfWidth = 0.18f;
 // Bricks with pin holes are solid from this height up; below, side walls leave room for studs.
 constexpr float PinHoleBrickSkirtHeight = 0.26f;
+// The round hole an axle hole's sleeve fills: wide enough for the corners of the cross.
+constexpr float AxleSleeveRadius = 0.28f;
 constexpr float SkirtWall = 0.12f;
 constexpr float PlateTopThickness = 0.1f;
 constexpr float PlateTubeRadius = 0.3255f;
@@ -123,13 +125,17 @@ void AddBricksWithPinHoles(BrickCatalog& catalog)
         AddPiercedCollision(builder, min, max, BrickHoleHeight, holes);
         catalog.Add(builder);
     }
-    // The 1x2 brick whose hole between the studs takes an axle instead of a pin.
+    // The 1x2 brick whose hole between the studs takes an axle instead of a pin: a sleeve
+    // with the axle's cross fills a wider round hole.
     B builder(32064, "Brick 1x2 with Axle Hole");
     const Vector3 min(-B::GridStep, 0.0f, -B::StudPitch);
     const Vector3 max(B::GridStep, B::BrickHeight, B::StudPitch);
     const BasicArray<float> holes = {0.0f};
     builder.AddAxleHoleAlongX(Vector3(0.0f, BrickHoleHeight, 0.0f), B::StudPitch);
-    builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight, holes);
+    builder.AddBodyWithHolesAlongX(Vector3(min.x, PinHoleBrickSkirtHeight, min.z), max, BrickHoleHeight, holes,
+                                   false, AxleSleeveRadius);
+    builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, BrickHoleHeight, 0.0f), AxisX,
+                                          AxleSleeveRadius + MeshShapes::PieceOverlap, max.x - min.x));
     AddSkirt(builder, min, Vector3(max.x, PinHoleBrickSkirtHeight, max.z));
     builder.AddStuds(-B::GridStep, B::BrickHeight, -B::StudPitch, 1, 2);
     builder.AddBottom(-B::GridStep, 0.0f, -B::StudPitch, 1, 2, PinHoleBrickSkirtHeight);
@@ -208,7 +214,12 @@ void AddBeams(BrickCatalog& catalog)
     const BasicArray<float> holes = {-B::GridStep, B::GridStep};
     builder.AddPinHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[0]), B::StudPitch);
     builder.AddAxleHoleAlongX(Vector3(0.0f, BeamHeight * 0.5f, holes[1]), B::StudPitch);
-    builder.AddBodyWithHolesAlongX(min, max, BeamHeight * 0.5f, holes, true);
+    // Both holes are cut wide; sleeves give one a pin's round and the other an axle's cross.
+    builder.AddBodyWithHolesAlongX(min, max, BeamHeight * 0.5f, holes, true, AxleSleeveRadius);
+    const float sleeve = AxleSleeveRadius + MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(min.x, BeamHeight * 0.5f, holes[0]), AxisX, sleeve,
+                                         MeshShapes::PinHoleRadius, max.x - min.x));
+    builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.0f, BeamHeight * 0.5f, holes[1]), AxisX, sleeve, max.x - min.x));
     AddPiercedCollision(builder, min, max, BeamHeight * 0.5f, holes);
     catalog.Add(builder);
 }
@@ -600,7 +611,7 @@ void AddBevelGears(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // The worm: a core two studs long with one thread winding round it.
+        // The worm: a core two studs long with one right-handed thread winding round it.
         B builder(4716, "Gear Worm");
         const float length = 2.0f * B::StudPitch;
         const float core = 0.3f;
@@ -609,7 +620,7 @@ void AddBevelGears(BrickCatalog& catalog)
         // One module's pitch, pi millimetres.
         const float pitch = 0.1f * std::numbers::pi_v<float>;
         const BrickMesh thread = MeshShapes::MakeThread(Vector3(-0.5f * length, 0.0f, 0.0f), AxisX, core - 0.02f,
-                                                        outer, 0.1f, 0.04f, pitch, length, 24);
+                                                        outer, 0.1f, 0.04f, pitch, length, 24, true);
         builder.AddMesh(thread);
         // The thread's crest reaches the outer radius only where its steps fall.
         const BoundingBox box = thread.GetBoundingBox();

@@ -275,11 +275,11 @@ void DesignBuilder::AddPinHoleAlongX(const Vector3& center, float length)
 }
 
 void DesignBuilder::AddBodyWithHolesAlongX(const Vector3& min, const Vector3& max, float holeY,
-                                           const BasicArray<float>& holeZ, bool roundedEnds)
+                                           const BasicArray<float>& holeZ, bool roundedEnds, float holeRadius)
 {
     // Built with the block along x and its holes along z, then turned: x to z, z to -x.
     const BrickMesh block = MeshShapes::MakeBlockWithHoles(
-        Vector3(min.z, min.y, -max.x), Vector3(max.z, max.y, -min.x), holeY, holeZ, roundedEnds);
+        Vector3(min.z, min.y, -max.x), Vector3(max.z, max.y, -min.x), holeY, holeZ, roundedEnds, holeRadius);
     AddMesh(block, AxesTo(Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f)));
     ExtendOutline(min, max);
 }

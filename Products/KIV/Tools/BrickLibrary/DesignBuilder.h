@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrickLibrary/BrickDesign.h"
+#include "BrickMesh/MeshShapes.h"
 #include "ConnectionFields/AxleFieldType.h"
 #include "ConnectionFields/PlanarFieldType.h"
 
@@ -102,9 +103,11 @@ public:
     void AddPinHoleAlongX(const Vector3& center, float length);
     // A solid body min..max pierced along x by pin holes at height holeY, one at each of
     // holeZ, with collision left to the caller. With roundedEnds the ends in z are round
-    // around the end holes (a studless beam).
+    // around the end holes (a studless beam). Holes wider than a pin's take a sleeve: an
+    // axle hole's or a pin hole's.
     void AddBodyWithHolesAlongX(const Vector3& min, const Vector3& max, float holeY,
-                                const BasicArray<float>& holeZ, bool roundedEnds = false);
+                                const BasicArray<float>& holeZ, bool roundedEnds = false,
+                                float holeRadius = MeshShapes::PinHoleRadius);
     // A solid body min..max pierced along y by pin holes at x = holeX, one at each of holeZ.
     void AddBodyWithHolesAlongY(const Vector3& min, const Vector3& max, float holeX,
                                 const BasicArray<float>& holeZ);

@@ -76,13 +76,31 @@ void AddTorsoBlock(B& builder, float halfWaist, float neckHeight, float halfDept
     builder.AddCollisionBox(Vector3(-halfNeck, 0.0f, -halfDepth), Vector3(halfNeck, neckHeight, halfDepth));
 }
 
+// The torso's trunk as the real one: seen from the front 1.52 wide at the waist, straight
+// up for 0.12, narrowing to 1.148 just under the top and rounding in to 0.96 across it,
+// 0.8 deep; hollow underneath, where the hips' pegs go.
+void AddHollowTorsoBlock(B& builder, float neckHeight)
+{
+    const float halfWaist = 0.76f;
+    const float halfDepth = 0.4f;
+    const float halfShoulder = 0.5738f;
+    const float halfTop = 0.48f;
+    const BasicArray<Vector2> outline = {Vector2(-halfWaist, 0.12f),     Vector2(-halfShoulder, neckHeight - 0.08f),
+                                         Vector2(-halfTop, neckHeight),   Vector2(halfTop, neckHeight),
+                                         Vector2(halfShoulder, neckHeight - 0.08f), Vector2(halfWaist, 0.12f)};
+    Matrix3D across;
+    across.SetRotationY(std::numbers::pi_v<float> * 0.5f);
+    builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-halfDepth, halfDepth, 0.0f, outline, 0.06f, 0.36f), across);
+    builder.ExtendOutline(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, neckHeight, halfDepth));
+    builder.AddCollisionBox(Vector3(-halfTop, 0.0f, -halfDepth), Vector3(halfTop, neckHeight, halfDepth));
+}
+
 // A body with its neck at neckHeight and shoulder blocks either side of the neck, whose
 // outer faces carry the arm hinges at shoulderHeight.
 void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHeight, float shoulderHeight)
 {
     B builder(designID, name);
-    // Seen from the front the torso narrows from 1.2 at the waist to 0.84 at the neck.
-    AddTorsoBlock(builder, 0.6f, neckHeight, 0.3f);
+    AddHollowTorsoBlock(builder, neckHeight);
     // Round shoulders either side of the neck; their outer ends carry the arm hinges.
     const float shoulderRadius = shoulderHeight + 0.12f - neckHeight;
     for (float side : {-1.0f, 1.0f})
@@ -97,7 +115,7 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
                                 Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
     }
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
-    AddBodyFields(builder, neckHeight, shoulderHeight, 0.3f);
+    AddBodyFields(builder, neckHeight, shoulderHeight, 0.4f);
     catalog.Add(builder);
 }
 
@@ -115,6 +133,31 @@ void AddShoulderBlocks(B& builder, float neckHeight, float shoulderTop)
     }
 }
 
+// A ribcage as thin as the real one, narrowing from halfWaist at the bottom to 0.42 at the
+// neck: a pelvis block, a spine, ribs across it with gaps between, and a collar under the
+// neck.
+void AddRibcage(B& builder, float halfWaist, float neckHeight, float halfDepth)
+{
+    const float halfNeck = 0.42f;
+    const auto halfWidthAt = [&](float y) { return halfWaist + (halfNeck - halfWaist) * y / neckHeight; };
+    const float pelvis = 0.32f;
+    const float collar = neckHeight - 0.2f;
+    const float overlap = MeshShapes::PieceOverlap;
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, pelvis, halfDepth)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-halfWidthAt(collar), collar, -halfDepth),
+                                        Vector3(halfWidthAt(collar), neckHeight, halfDepth)));
+    builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.08f, pelvis - overlap, -0.12f),
+                                        Vector3(0.08f, collar + overlap, halfDepth - 0.04f)));
+    const float rib = 0.14f;
+    for (const float y : {0.46f, 0.74f, 1.02f, 1.3f})
+    {
+        const float half = halfWidthAt(y + rib);
+        builder.AddMesh(MeshShapes::MakeBox(Vector3(-half, y, -halfDepth), Vector3(half, y + rib, halfDepth)));
+    }
+    builder.ExtendOutline(Vector3(-halfWaist, 0.0f, -halfDepth), Vector3(halfWaist, neckHeight, halfDepth));
+    builder.AddCollisionBox(Vector3(-halfNeck, 0.0f, -halfDepth), Vector3(halfNeck, neckHeight, halfDepth));
+}
+
 // The skeleton's body: a ribcage as thin as the real one, with rods across the shoulders
 // whose ends the arms' shoulders cover, and a spine up the neck into the skull.
 void AddSkeletonBody(BrickCatalog& catalog)
@@ -123,7 +166,7 @@ void AddSkeletonBody(BrickCatalog& catalog)
     const float neckHeight = SkeletonNeckHeight;
     const float shoulderHeight = SkeletonShoulderHeight;
     const float depth = 0.248f;
-    AddTorsoBlock(builder, 0.5f, neckHeight, depth);
+    AddRibcage(builder, 0.5f, neckHeight, depth);
     AddShoulderBlocks(builder, neckHeight, shoulderHeight + 0.12f);
     // The rod has no collision: an arm's shoulder closes round it.
     const float rodEnd = 1.052f;
@@ -307,8 +350,9 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
 }
 
 // An arm hangs from its shoulder pivot (the origin) on the side given by side (+1 left):
-// a round shoulder, a stub that plugs into the body, and a sleeve reaching down and
-// forwards to the wrist, along which the hand's pin goes up.
+// a round shoulder, a stub that plugs into the body, an upper arm straight down to the
+// elbow and a forearm bent forwards from it to the wrist. The hand's pin goes up the line
+// from the wrist to the shoulder.
 void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
 {
     B builder(designID, name);
@@ -318,15 +362,30 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
     const Vector3 shoulder(side * (0.404f - shoulderRadius), 0.0f, 0.0f);
     const Vector3 wrist(shoulder.x, -0.84f, 0.41f);
     Vector3 sleeve = shoulder - wrist;
-    const float sleeveLength = sleeve.GetLength();
     sleeve.Normalize();
     builder.AddMesh(MeshShapes::MakeSphere(shoulder, shoulderRadius, 16, 8));
     builder.AddMesh(MeshShapes::MakeCylinder(shoulder, Vector3(-side, 0.0f, 0.0f), 0.1f,
                                              std::fabs(shoulder.x) + stubLength));
-    builder.AddMesh(MeshShapes::MakeCylinder(wrist, sleeve, sleeveRadius, sleeveLength, 16));
+    // The elbow lies behind the line from the wrist to the shoulder, so that the arm bends
+    // there; the forearm widens towards it and covers the hand's pin along that line.
+    const float upperRadius = 0.15f;
+    const float elbowRadius = 0.17f;
+    const Vector3 elbow(shoulder.x, -0.5f, 0.14f);
+    Vector3 upperArm = shoulder - elbow;
+    const float upperLength = upperArm.GetLength();
+    upperArm.Normalize();
+    builder.AddMesh(MeshShapes::MakeCylinder(elbow, upperArm, upperRadius, upperLength, 16));
+    builder.AddMesh(MeshShapes::MakeSphere(elbow, elbowRadius, 16, 8));
+    Vector3 forearm = elbow - wrist;
+    const float forearmLength = forearm.GetLength();
+    forearm.Normalize();
+    builder.AddMesh(MeshShapes::MakeRevolved(
+        wrist, forearm,
+        BasicArray<Vector2>({{0.0f, 0.0f}, {sleeveRadius, 0.0f}, {elbowRadius, forearmLength}, {0.0f, forearmLength}}),
+        16));
     const float outer = std::fabs(shoulder.x) + shoulderRadius;
-    const float lowest = wrist.y + sleeve.z * sleeveRadius;
-    const float foremost = wrist.z + sleeve.y * sleeveRadius;
+    const float lowest = wrist.y + forearm.z * sleeveRadius;
+    const float foremost = wrist.z + forearm.y * sleeveRadius;
     builder.ExtendOutline(Vector3(side > 0 ? -stubLength : -outer, lowest, -shoulderRadius),
                           Vector3(side > 0 ? outer : stubLength, shoulderRadius, foremost));
     // The upper arm only, clear of the body and of the hand at the wrist.
@@ -451,6 +510,49 @@ void AddCap(B& builder, float bottom, float top)
                                                std::numbers::pi_v<float>, 16));
 }
 
+// A helmet's guard, flaring out and down round the back from the rim at either side: seen
+// from above it ends on an ellipse as wide as the rim and reaching 1.128 back, lowest
+// (bottom) at the back. A closed band, thickness thick, from the dome out to the ellipse.
+BrickMesh MakeNeckGuard(float rim, float bottom, float thickness)
+{
+    const float halfWidth = 0.64f;
+    const float reach = 1.128f;
+    const float dome = 0.5f;
+    const u32 steps = 24;
+    const float pi = std::numbers::pi_v<float>;
+    const Vector3 lift(0.0f, thickness, 0.0f);
+    BasicArray<Vector3> inner;
+    BasicArray<Vector3> outer;
+    // Its ends stop a little short of the sides, inside the rim rather than on its edges.
+    const float sweep = 0.96f * pi;
+    for (u32 k = 0; k <= steps; ++k)
+    {
+        const float angle = -0.5f * sweep + sweep * static_cast<float>(k) / steps;
+        const Vector3 away(std::sin(angle), 0.0f, -std::cos(angle));
+        const float across = away.x / halfWidth;
+        const float along = away.z / reach;
+        const float radius = 1.0f / std::sqrt(across * across + along * along);
+        const float low = rim - (rim - bottom) * std::cos(angle);
+        inner.Append(away * dome + Vector3(0.0f, rim, 0.0f));
+        outer.Append(away * radius + Vector3(0.0f, low, 0.0f));
+    }
+    BrickMesh mesh;
+    for (u32 k = 0; k < steps; ++k)
+    {
+        const Vector3& p0 = inner[k];
+        const Vector3& p1 = inner[k + 1];
+        const Vector3& o0 = outer[k];
+        const Vector3& o1 = outer[k + 1];
+        mesh.AddFlatQuad(p0 + lift, p1 + lift, o1 + lift, o0 + lift);
+        mesh.AddFlatQuad(p0, o0, o1, p1);
+        mesh.AddFlatQuad(o0, o0 + lift, o1 + lift, o1);
+        mesh.AddFlatQuad(p0, p1, p1 + lift, p0 + lift);
+    }
+    mesh.AddFlatQuad(inner[0], inner[0] + lift, outer[0] + lift, outer[0]);
+    mesh.AddFlatQuad(inner[steps], outer[steps], outer[steps] + lift, inner[steps] + lift);
+    return mesh;
+}
+
 // A fireman's helmet: a high dome, a narrow rim round the sides, a brim at the front and a
 // guard sloping down over the neck at the back.
 void AddHelmet(B& builder, float bottom, float top)
@@ -469,13 +571,7 @@ void AddHelmet(B& builder, float bottom, float top)
     builder.AddMesh(
         MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.01f, 0.16f), Up, 0.64f, 0.4f, thickness - 0.02f, 0.15f * pi,
                                    0.85f * pi, 16));
-    BasicArray<Vector2> under;
-    under.Append(Vector2(-1.128f, bottom));
-    under.Append(Vector2(-0.5f, rim));
-    BasicArray<Vector2> over;
-    over.Append(Vector2(-1.128f, bottom + thickness));
-    over.Append(Vector2(-0.5f, rim + thickness));
-    builder.AddMesh(MeshShapes::MakeProfileBlock(-0.48f, 0.48f, under, over));
+    builder.AddMesh(MakeNeckGuard(rim, bottom, thickness));
 }
 
 // Hair, a cap and a helmet: shells open underneath that fit over the head, held by the
@@ -506,15 +602,24 @@ void AddHeadwear(BrickCatalog& catalog)
     }
 }
 
-// Short legs in one piece, 2x1 studs underneath; the body sits on their top, a peg reaching
-// up into it.
+// Short legs in one piece, 2x1 studs underneath: two legs side by side with a slit between
+// them, each hollow underneath over its stud, under a hip block across both; the body sits
+// on the top, a peg reaching up into it.
 void AddMiniLegs(BrickCatalog& catalog)
 {
     B builder(41879, "Figure Legs Short");
     const float x = LegWidth + 0.04f;
-    // Hollow underneath, where its two studs' worth of tubes would be.
-    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight, 0.4f),
-                                              0.04f, MiniLegsHeight - 0.24f));
+    const float slit = 0.04f;
+    const float legTop = 0.64f;
+    for (const float side : {-1.0f, 1.0f})
+    {
+        const Vector3 min(side > 0 ? slit : -x, 0.0f, -0.4f);
+        const Vector3 max(side > 0 ? x : -slit, legTop, 0.4f);
+        builder.AddMesh(MeshShapes::MakeHollowBox(min, max, 0.04f, legTop - 0.24f));
+    }
+    const Vector3 hipMin(-x, legTop - MeshShapes::PieceOverlap, -0.4f);
+    const Vector3 hipMax(x, MiniLegsHeight, 0.4f);
+    builder.AddMesh(MeshShapes::MakeBevelledBox(hipMin, hipMax, 0.04f, 0.0f, 0.0f));
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, MiniLegsHeight - MeshShapes::PieceOverlap, 0.0f),
                                              Up, PegRadius, PegHeight + MeshShapes::PieceOverlap));
     builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight + PegHeight, 0.4f));

@@ -81,11 +81,14 @@ void AddBoneCylinders(B& builder, const FlexiblePart& part, u32 segments = MeshS
                                                  part.boneLength, segments));
 }
 
-// A hose whose ends go into pin holes like pins.
+// A hose as thin as the real one, with a round end piece at either end as thick as the
+// real one's, and beyond it a stub that goes into a pin hole like a pin.
 void AddHose(BrickCatalog& catalog)
 {
     const float end = B::GridStep;
-    const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.86f, 0.32f, end};
+    const float collarRadius = 0.32f;
+    const float collarLength = 0.24f;
+    const FlexiblePart hose{73590, "Flexible Hose 8.5L", 8, 0.86f, 0.16f, end};
     B builder(hose.designID, hose.name);
     const float length = hose.bones * hose.boneLength;
     for (u32 i = 0; i < hose.bones; ++i)
@@ -95,20 +98,24 @@ void AddHose(BrickCatalog& catalog)
         if (i == 0)
         {
             builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, B::HoleRadius, end));
-            x0 += end;
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(end, 0.0f, 0.0f), AxisX, collarRadius, collarLength));
+            x0 += end + collarLength - MeshShapes::PieceOverlap;
         }
         if (i + 1 == hose.bones)
         {
             builder.AddMesh(
                 MeshShapes::MakeCylinder(Vector3(length - end, 0.0f, 0.0f), AxisX, B::HoleRadius, end));
-            x1 -= end;
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(length - end - collarLength, 0.0f, 0.0f), AxisX,
+                                                     collarRadius, collarLength));
+            x1 -= end + collarLength - MeshShapes::PieceOverlap;
         }
         builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x0, 0.0f, 0.0f), AxisX, hose.radius, x1 - x0));
     }
-    builder.ExtendOutline(Vector3(0.0f, -hose.radius, -hose.radius),
-                          Vector3(length, hose.radius, hose.radius));
+    builder.ExtendOutline(Vector3(0.0f, -collarRadius, -collarRadius), Vector3(length, collarRadius, collarRadius));
     BrickDesign design = builder.Take();
     AddBones(design, hose);
+    for (DesignBone* bone : {&design.bones[0], &design.bones.GetLast()})
+        bone->outline = BoundingBox(0.0f, -collarRadius, -collarRadius, hose.boneLength, collarRadius, collarRadius);
     design.bones[0].fields.Append(
         MakeField("Axel", DesignFrame::AlongX(Vector3())).Set("type", B::PinType).Set("length", end));
     design.bones.GetLast().fields.Append(
@@ -171,7 +178,8 @@ void AddRod(BrickCatalog& catalog)
 
 // The parts of an electric wire: a 2x2 plug at either end and the cable between them, each
 // marking where the cable leaves it ("wireMarker": turns about x, y and z in degrees, then
-// the move). The cable's ends go half a stud into the plugs' sides.
+// the move). The cable's ends go half a stud into the plugs' sides; the plug's body is
+// solid there, so its sockets take only an end that grabs, the cable's, and no pin.
 void AddWireParts(BrickCatalog& catalog)
 {
     const float inPlug = B::GridStep;
@@ -180,7 +188,8 @@ void AddWireParts(BrickCatalog& catalog)
         B builder(FlexibleFamilies::WirePlug, "Wire Plug 2x2");
         builder.AddStandardBody(2, 2, 2.0f * B::PlateHeight, true);
         for (const float x : {-0.8f, 0.8f - inPlug})
-            builder.AddAxleField(B::PinHoleType, inPlug, DesignFrame::AlongX(Vector3(x, middle, 0.0f)));
+            builder.AddAxleField(B::PinHoleType, inPlug, DesignFrame::AlongX(Vector3(x, middle, 0.0f)))
+                .Set("requireGrabbing", 1u);
         builder.AddAnnotation("wireMarker", AString("0,0,0,0.8,0.32,0"));
         catalog.Add(builder);
     }
@@ -192,7 +201,8 @@ void AddWireParts(BrickCatalog& catalog)
         builder.ExtendOutline(Vector3(0.0f, -radius, -radius), Vector3(length, radius, radius));
         builder.AddCollisionBox(Vector3(inPlug, -radius, -radius), Vector3(length - inPlug, radius, radius));
         for (const float x : {0.0f, length - inPlug})
-            builder.AddAxleField(B::PinType, inPlug, DesignFrame::AlongX(Vector3(x, 0.0f, 0.0f)));
+            builder.AddAxleField(B::PinType, inPlug, DesignFrame::AlongX(Vector3(x, 0.0f, 0.0f)))
+                .Set("grabbing", 1u);
         builder.AddAnnotation("wireMarker", AString("0,0,0,0,0,0"));
         catalog.Add(builder);
     }

@@ -918,23 +918,28 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // A wide U of bar off the long side, lower than the plate, its ends beyond the plate's.
+        // A bar at either end of the plate, running across it, low beside the plate and
+        // reaching a stud beyond its -z side; a strip along each end carries its bar.
         B builder(3839, "Plate 1x2 with Handles");
         builder.AddStandardBody(2, 1, B::PlateHeight, true);
         const float low = 0.08f;
-        const float barZ = -1.04f;
-        const float side = 1.04f;
-        const float reach = side + BarRadius;
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-reach, low, barZ), AxisX, BarRadius, 2.0f * reach));
-        for (const float x : {-side, side})
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, low, barZ), AxisZ, BarRadius, barZ * -1.0f - 0.4f));
-        // A strip along the plate's side carries the U's arms.
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-reach, 0.0f, -0.56f), Vector3(reach, 0.16f, -0.4f + in)));
-        builder.ExtendOutline(Vector3(-reach, low - BarRadius, barZ - BarRadius), Vector3(reach, low + BarRadius, -0.4f));
-        const float grip = side - BarRadius;
-        builder.AddExactCollisionBox(Vector3(-grip + 0.02f, low - 0.1f, barZ - 0.1f),
-                                     Vector3(grip - 0.02f, low + 0.1f, barZ + 0.1f));
-        builder.AddAxleField(BarType, 2.0f * grip, DesignFrame::AlongX(Vector3(-grip, low, barZ)));
+        const float barX = 1.04f;
+        const float back = -1.2f;
+        const float front = 0.4f;
+        for (const float side : {-1.0f, 1.0f})
+        {
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(side * barX, low, back), AxisZ, BarRadius, front - back));
+            const float inner = side * (0.8f - in);
+            const float outer = side * (barX - BarRadius + in);
+            builder.AddMesh(MeshShapes::MakeBox(Vector3(std::min(inner, outer), low - 0.04f, -0.4f),
+                                                Vector3(std::max(inner, outer), low + 0.04f, 0.4f)));
+            // Beyond the plate a clip may take the bar.
+            builder.AddExactCollisionBox(Vector3(side * barX - 0.1f, low - 0.1f, back + 0.02f),
+                                         Vector3(side * barX + 0.1f, low + 0.1f, front - 0.02f));
+            builder.AddAxleField(BarType, -0.4f - back, DesignFrame::AlongZ(Vector3(side * barX, low, back)));
+        }
+        builder.ExtendOutline(Vector3(-barX - BarRadius, low - BarRadius, back),
+                              Vector3(barX + BarRadius, low + BarRadius, front));
         catalog.Add(builder);
     }
     {
@@ -954,21 +959,22 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // A plate 1x1 with an open clip off its +z side, holding a bar along x.
+        // A plate 1x1 with a C lying flat off its +z side, open away from the plate, that
+        // holds an upright bar; it reaches a little below the plate and above its top.
         B builder(6019, "Plate 1x1 with Clip Horizontal");
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
         const float outer = 0.32f;
-        const Vector3 center(0.0f, 0.24f, 0.64f);
-        const Vector3 start = center - AxisX * 0.4f;
-        // About x, angles run from -y towards +z: the clip opens at +z, away from the plate.
+        const float bottom = -0.08f;
+        const float length = 0.64f;
+        const Vector3 start(0.0f, bottom, 0.64f);
+        // About y, angles run from +x towards +z: the C opens at +z.
         const float gap = 0.45f;
         const float away = 0.5f * Pi;
         const BrickMesh ring =
-            MeshShapes::MakeTubeSector(start, AxisX, outer, BarRadius, 0.8f, away + gap - 2.0f * Pi, away - gap, 24);
+            MeshShapes::MakeTubeSector(start, Up, outer, BarRadius, length, away + gap - 2.0f * Pi, away - gap, 24);
         builder.AddMesh(ring);
-        builder.ExtendOutline(Vector3(-0.4f, center.y - outer, 0.4f),
-                              Vector3(0.4f, center.y + outer, ring.GetBoundingBox().max.z));
-        builder.AddAxleField(ClipType, 0.8f, DesignFrame::AlongX(start)).Set("grabbing", 1u);
+        builder.ExtendOutline(Vector3(-outer, bottom, 0.4f), Vector3(outer, bottom + length, ring.GetBoundingBox().max.z));
+        builder.AddAxleField(ClipType, length, DesignFrame::At(start)).Set("grabbing", 1u);
         catalog.Add(builder);
     }
 }

@@ -25,27 +25,38 @@ const struct
     {3040, "3040b"}, {3665, "3665a"}, {4073, "6141"},  {3070, "3070b"}, {3069, "3069b"},
     {3068, "3068b"}, {3062, "3062b"}, {3794, "3794b"}, {3626, "3626b"}, {60616, "60616a"},
     // Numbers the LDraw library files under another part: the 1x2x2 brick's current mould,
-    // the figure's torso and the string by its overall length.
-    {3245, "3245c"}, {3814, "973"},     {63141, "14226c11"},
+    // the figure's torso and the string with its end studs, complete.
+    {3245, "3245c"}, {3814, "973"},     {63141, "76384"},
 };
 
 // Designs numbered like real parts that they are not: the play ball's launcher and shooter,
-// the ball itself, the skeleton and robot figure parts beside the skeleton torso, and the
-// flexible rod; and the electric wire's parts, which have numbers of our own.
+// the ball itself, the robot's neck and arm, and the flexible rod; and the electric wire's
+// parts, which have numbers of our own. The skeleton's arm and legs and the robot's torso
+// and legs are the LDraw library's parts of those numbers and go by them.
 const struct
 {
     u32 designID;
     const char* name;
 } OwnNames[] = {{3, "kivmaker-3"},         {41533, "kivmaker-41533"},   {43121, "kivmaker-43121"},
-                {6265, "kivmaker-6265"},   {6266, "kivmaker-6266"},     {30375, "kivmaker-30375"},
-                {30376, "kivmaker-30376"}, {30377, "kivmaker-30377"},   {30529, "kivmaker-30529"},
-                {58124, "kivmaker-58124"}, {900201, "kivmaker-900201"}, {900202, "kivmaker-900202"}};
+                {30377, "kivmaker-30377"}, {30529, "kivmaker-30529"},   {58124, "kivmaker-58124"},
+                {900201, "kivmaker-900201"}, {900202, "kivmaker-900202"}};
+
+// Names earlier libraries exported these designs under: files written then still read
+// back. Under their own names the figure parts took the frame of a design without a
+// measured one.
+const struct
+{
+    u32 designID;
+    const char* name;
+    bool unmeasured;
+} FormerNames[] = {{63141, "14226c11", false},      {6265, "kivmaker-6265", true},
+                   {6266, "kivmaker-6266", true},   {30375, "kivmaker-30375", true},
+                   {30376, "kivmaker-30376", true}};
 
 constexpr float LDrawUnitsPerModelUnit = 25.0f;
 
-void AddTransformation(XMLDOMNode& mapping, const AString& name, const BrickDesign* design)
+void AddTransformation(XMLDOMNode& mapping, const AString& name, const Matrix3D& correction)
 {
-    const Matrix3D correction = design != nullptr ? LDrawMappingWriter::GetCorrection(*design) : Matrix3D();
     Vector3 axis(0.0f, 1.0f, 0.0f);
     float angle = 0.0f;
     correction.GetAxisAngle(axis, angle);
@@ -75,13 +86,30 @@ Matrix3D CorrectionFromFrame(const LDrawFrames::Frame& frame)
     return correction;
 }
 
-void AddDesign(XMLDOMNode& mapping, const BrickDesign& design)
+void AddBrickRow(XMLDOMNode& mapping, const AString& name, u32 designID, const Matrix3D& correction)
 {
-    const AString name = LDrawMappingWriter::GetLDrawName(design.designID);
     XMLDOMNode& brick = AddElement(mapping, "Brick");
     brick.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
-    brick.SetAttribute(String("varo"), Number(design.designID));
-    AddTransformation(mapping, name, &design);
+    brick.SetAttribute(String("varo"), Number(designID));
+    AddTransformation(mapping, name, correction);
+}
+
+// A design's former names come first: reading the file, the last row of a design is the
+// name it is written under.
+void AddDesign(XMLDOMNode& mapping, const BrickDesign& design)
+{
+    for (const auto& former : FormerNames)
+    {
+        if (former.designID != design.designID)
+            continue;
+        AString name(former.name);
+        name.Append(".dat");
+        AddBrickRow(mapping, name, design.designID,
+                    former.unmeasured ? LDrawMappingWriter::GetUnmeasuredCorrection(design)
+                                      : LDrawMappingWriter::GetCorrection(design));
+    }
+    AddBrickRow(mapping, LDrawMappingWriter::GetLDrawName(design.designID), design.designID,
+                LDrawMappingWriter::GetCorrection(design));
 }
 
 // The twelve numbers of a placement in the order of an LDraw part line: the translation,
@@ -104,7 +132,7 @@ void AddAssembly(XMLDOMNode& mapping, const BrickCatalog& catalog, const BrickAs
     AString name = assembly.ldrawName;
     name.Append(".dat");
     const BrickDesign* base = catalog.Find(assembly.parts[0].designID);
-    AddTransformation(mapping, name, base);
+    AddTransformation(mapping, name, base != nullptr ? LDrawMappingWriter::GetCorrection(*base) : Matrix3D());
     XMLDOMNode& row = AddElement(mapping, "Assembly");
     row.SetAttribute(String("ldraw"), LibraryXML::FromUTF8(name));
     row.SetAttribute(String("varo"), Number(assembly.designID));
@@ -151,6 +179,11 @@ Matrix3D LDrawMappingWriter::GetCorrection(const BrickDesign& design)
 {
     if (const LDrawFrames::Frame* frame = LDrawFrames::Find(design.designID))
         return CorrectionFromFrame(*frame);
+    return GetUnmeasuredCorrection(design);
+}
+
+Matrix3D LDrawMappingWriter::GetUnmeasuredCorrection(const BrickDesign& design)
+{
     // A point p of the design goes to turn(p - origin) in the LDraw part's frame.
     Matrix3D correction;
     const float turn = GetLDrawTurn(design);

@@ -35,6 +35,8 @@ public:
     // tc = F t / 25, F = diag(1, -1, -1)); otherwise the rule above: the turn, with the
     // origin moved to the middle of the part's top.
     static Matrix3D GetCorrection(const BrickDesign& design);
+    // The rule alone, whatever frame the design has measured.
+    static Matrix3D GetUnmeasuredCorrection(const BrickDesign& design);
 
     static bool Write(const BrickCatalog& catalog, AString& text);
 };

@@ -1087,9 +1087,11 @@ BrickMesh MeshShapes::MakeSkirt(const Vector3& baseCenter, const Vector3& axis, 
 
 BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius,
                                  float outerRadius, float halfBase, float halfCrest, float pitch, float length,
-                                 u32 segments)
+                                 u32 segments, bool rightHanded)
 {
     BrickMesh local;
+    // Along the axis (local y) a right-handed thread turns from x towards -z.
+    const float turn = rightHanded ? -1.0f : 1.0f;
     const u32 perTurn = AtLeast(segments, 3);
     const float travel = std::max(length - 2.0f * halfBase, 0.0f);
     const u32 steps = std::max(1u, static_cast<u32>(std::lround(travel / pitch * static_cast<float>(perTurn))));
@@ -1101,7 +1103,7 @@ BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis,
         const float along = halfBase + travel * static_cast<float>(step) / static_cast<float>(steps);
         const float angle = 2.0f * Pi * along / pitch;
         const float radius = section[corner][0];
-        return Vector3(radius * std::cos(angle), along + section[corner][1], radius * std::sin(angle));
+        return Vector3(radius * std::cos(angle), along + section[corner][1], turn * radius * std::sin(angle));
     };
     for (u32 step = 0; step < steps; ++step)
         for (u32 corner = 0; corner < 4; ++corner)
@@ -1124,7 +1126,7 @@ BrickMesh MeshShapes::MakeThread(const Vector3& baseCenter, const Vector3& axis,
         const float along = halfBase + travel * static_cast<float>(step) / static_cast<float>(steps);
         const float angle = 2.0f * Pi * along / pitch;
         // The end faces look back and forward along the thread's path.
-        const Vector3 tangent(-std::sin(angle) * away, 0.0f, std::cos(angle) * away);
+        const Vector3 tangent(-std::sin(angle) * away, 0.0f, turn * std::cos(angle) * away);
         AddOrientedQuad(local, pointAt(step, 0), pointAt(step, 1), pointAt(step, 2), pointAt(step, 3), tangent);
     }
     BrickMesh placed;

@@ -93,8 +93,10 @@ public:
     // A worm's thread: a ridge winding round axis from baseCenter for length, turn after turn
     // pitch apart, from innerRadius (base halfBase wide along the axis) out to outerRadius
     // (crest halfCrest wide), closed by flat ends. segments is the number of steps a turn.
+    // The thread winds left-handed about axis unless rightHanded.
     static BrickMesh MakeThread(const Vector3& baseCenter, const Vector3& axis, float innerRadius, float outerRadius,
-                                float halfBase, float halfCrest, float pitch, float length, u32 segments = 24);
+                                float halfBase, float halfCrest, float pitch, float length, u32 segments = 24,
+                                bool rightHanded = false);
 
     // A closed prism of + section (width across each arm pair, arms armThickness wide),
     // running length along axis from baseCenter. The arms lie along the two directions

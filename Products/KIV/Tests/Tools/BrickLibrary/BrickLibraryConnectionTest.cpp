@@ -1,5 +1,6 @@
 #include "GeneratedLibrary.h"
 
+#include "BrickLibrary/FlexibleFamilies.h"
 #include "ConnectionFields/ConnectionFieldKind.h"
 #include "ConnectionFields/ConnectionResult.h"
 
@@ -203,6 +204,29 @@ TEST_F(BrickLibraryConnectionTest, PinJoinsTwoBeamsAsAHinge)
         EXPECT_EQ(OnlyConnection(32316, second, 3673, pin, ConnectionFieldKind::Axle).result,
                   ConnectionResult::Free);
     }
+}
+
+// The wire plug's sockets are blind, in a solid body: they take the cable's ends, which
+// reach half a stud in, and no pin, which would reach through the body.
+TEST_F(BrickLibraryConnectionTest, WirePlugTakesItsCableAndNoPin)
+{
+    const u32 plug = FlexibleFamilies::WirePlug;
+    const float socketY = 0.32f;
+    for (int step = -4; step <= 4; ++step)
+    {
+        SCOPED_TRACE(step);
+        const Vector3 position(0.4f * step, socketY, 0.0f);
+        for (const u32 pin : {3673u, 32556u})
+        {
+            EXPECT_FALSE(Connects(plug, Matrix3D(), pin, PlacedAt(position))) << pin;
+            EXPECT_FALSE(Connects(plug, Matrix3D(), pin, PlacedAt(position, Pi))) << pin;
+        }
+    }
+    const Matrix3D cable = PlacedAt(Vector3(0.4f, socketY, 0.0f));
+    EXPECT_TRUE(Connects(plug, Matrix3D(), FlexibleFamilies::WireCable, cable));
+    EXPECT_FALSE(VolumesOverlap(Part(plug), Matrix3D(), Part(FlexibleFamilies::WireCable), cable));
+    const Matrix3D cableEnd = PlacedAt(Vector3(-0.8f - FlexibleFamilies::WireCableLength + 0.4f, socketY, 0.0f));
+    EXPECT_TRUE(Connects(plug, Matrix3D(), FlexibleFamilies::WireCable, cableEnd));
 }
 
 // The figure: legs on hips, hips under the torso, head on the neck, arms on the shoulders,

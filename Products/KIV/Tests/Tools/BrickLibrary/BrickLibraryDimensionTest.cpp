@@ -442,6 +442,22 @@ TEST(BrickLibraryUndersideTest, AxleHolesGoThrough)
             EXPECT_FALSE(BrickMeshTest::CastRay(mesh, at, down).has_value()) << at.x << ", " << at.z;
         EXPECT_TRUE(BrickMeshTest::CastRay(mesh, Vector3(0.2f, 5.0f, 0.2f), down).has_value());
     }
+    // Holes across a brick and a beam, along x: the cross, not a round pin hole.
+    const Vector3 along(-1.0f, 0.0f, 0.0f);
+    const struct
+    {
+        u32 designID;
+        Vector3 centre;
+    } sideways[] = {{32064, Vector3(5.0f, 0.58f, 0.0f)}, {60483, Vector3(5.0f, 0.4f, 0.4f)}};
+    for (const auto& hole : sideways)
+    {
+        SCOPED_TRACE(hole.designID);
+        const BrickMesh& mesh = LibraryCatalog().Find(hole.designID)->mesh;
+        for (const Vector3 offset : {Vector3(), Vector3(0.0f, 0.2f, 0.0f), Vector3(0.0f, 0.0f, -0.2f)})
+            EXPECT_FALSE(BrickMeshTest::CastRay(mesh, hole.centre + offset, along).has_value())
+                << offset.y << ", " << offset.z;
+        EXPECT_TRUE(BrickMeshTest::CastRay(mesh, hole.centre + Vector3(0.0f, 0.17f, 0.17f), along).has_value());
+    }
 }
 
 } // namespace

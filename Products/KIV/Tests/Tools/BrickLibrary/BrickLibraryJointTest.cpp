@@ -297,14 +297,19 @@ TEST_F(BrickLibraryJointTest, ClipsHoldBars)
                   ConnectionResult::Free);
         EXPECT_FALSE(VolumesOverlap(Part(plate), Matrix3D(), Part(4085), clip));
     }
-    // The horizontal clip off a 1x1 plate holds a bar along x, turned or slid.
+    // The horizontal clip off a 1x1 plate, a C lying flat, holds an upright bar either way
+    // up, slid; a bar lying along x it does not take.
     for (const float slide : {0.0f, 0.4f})
-        for (const float turn : {0.0f, 1.0f})
+        for (const float tip : {HalfTurn / 2, -HalfTurn / 2})
         {
-            const Matrix3D bar = TurnedAboutX(turn, Vector3(slide, 0.24f, 0.64f));
+            Matrix3D bar;
+            bar.SetRotationZ(tip);
+            bar.SetTranslation(Vector3(0.0f, 0.24f + slide, 0.64f));
             EXPECT_EQ(PairResult(6019, Matrix3D(), 87994, bar, ConnectionFieldKind::Axle), ConnectionResult::Free);
             EXPECT_FALSE(VolumesOverlap(Part(6019), Matrix3D(), Part(87994), bar));
         }
+    EXPECT_FALSE(ConnectionResult::IsConnected(PairResult(
+        6019, Matrix3D(), 87994, TurnedAboutX(0.0f, Vector3(0.0f, 0.24f, 0.64f)), ConnectionFieldKind::Axle)));
     // A bar is no axle: it does not hold in an axle hole.
     EXPECT_FALSE(ConnectionResult::IsConnected(
         PairResult(3713, Matrix3D(), 87994, Matrix3D(), ConnectionFieldKind::Axle)));

@@ -179,17 +179,31 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryBuiltInMaterialHasOneColourRow)
         EXPECT_EQ(lastMaterialOfColour[pair.colour], pair.material) << "colour " << pair.colour;
 }
 
-// Every design has one part-name row and, under that name, exactly one transformation row;
-// no two designs share a name, whatever the case.
+// Every design has one part-name row it is written under (its last) and, under each of its
+// names, exactly one transformation row; no two designs share a name, whatever the case. A
+// design has other rows only for the names earlier libraries wrote it under, so that files
+// written then still read.
 TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
 {
+    const std::map<std::string, u32> formerNames = {{"14226c11.dat", 63141},
+                                                    {"kivmaker-6265.dat", 6265},
+                                                    {"kivmaker-6266.dat", 6266},
+                                                    {"kivmaker-30375.dat", 30375},
+                                                    {"kivmaker-30376.dat", 30376}};
     std::map<u32, std::string> nameOfDesign;
     std::map<std::string, u32> designOfName;
     for (const Row& row : file.bricks)
     {
         const u32 designID = Unsigned(row, "varo");
         const std::string name = row.at("ldraw");
-        EXPECT_TRUE(nameOfDesign.emplace(designID, name).second) << "design " << designID << " named twice";
+        const auto written = nameOfDesign.find(designID);
+        if (written != nameOfDesign.end())
+        {
+            const auto former = formerNames.find(written->second);
+            EXPECT_TRUE(former != formerNames.end() && former->second == designID)
+                << "design " << designID << " named twice";
+        }
+        nameOfDesign[designID] = name;
         EXPECT_TRUE(designOfName.emplace(Lower(name), designID).second) << name << " names two designs";
     }
     std::map<std::string, u32> transformationsOfName;
@@ -200,9 +214,15 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
         ASSERT_EQ(nameOfDesign.count(design.designID), 1u) << design.designID;
         EXPECT_EQ(transformationsOfName[Lower(nameOfDesign[design.designID])], 1u) << design.designID;
     }
-    EXPECT_EQ(file.bricks.size(), catalog.GetDesigns().GetSize());
+    for (const auto& [name, designID] : formerNames)
+    {
+        EXPECT_EQ(designOfName[name], designID) << name;
+        EXPECT_EQ(transformationsOfName[name], 1u) << name;
+    }
+    EXPECT_EQ(file.bricks.size(), catalog.GetDesigns().GetSize() + formerNames.size());
 
-    // Parts whose LDraw file carries another name today.
+    // Parts whose LDraw file carries another name today, and parts once exported under names
+    // of our own although the LDraw library holds them under their numbers.
     const std::map<u32, std::string> renamed = {{3040, "3040b.dat"},
                                                 {3665, "3665a.dat"},
                                                 {4073, "6141.dat"},
@@ -210,13 +230,21 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
                                                 {3001, "3001.dat"},
                                                 {3245, "3245c.dat"},
                                                 {3814, "973.dat"},
-                                                {63141, "14226c11.dat"}};
+                                                {63141, "76384.dat"},
+                                                {6265, "6265.dat"},
+                                                {6266, "6266.dat"},
+                                                {30375, "30375.dat"},
+                                                {30376, "30376.dat"}};
     for (const auto& [designID, name] : renamed)
         EXPECT_EQ(nameOfDesign[designID], name);
     // The play ball, its launcher and its shooter share their numbers with other real parts,
     // which an LDraw file must not show in their place.
     for (const u32 designID : {3u, 41533u, 43121u})
         EXPECT_EQ(nameOfDesign[designID], "kivmaker-" + std::to_string(designID) + ".dat");
+    // A name the LDraw library does not hold is never written: the string's old complete
+    // number went out of that library.
+    for (const auto& [designID, name] : nameOfDesign)
+        EXPECT_EQ(formerNames.count(name), 0u) << designID;
 }
 
 // Every assembly is listed with its parts, named and coloured as the rows above know them,

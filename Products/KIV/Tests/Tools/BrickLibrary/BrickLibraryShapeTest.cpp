@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 #include <span>
 
 using namespace VARO;
@@ -55,7 +56,7 @@ const RealPart ReshapedParts[] = {
     {94925, {-21.6f, -21.6f, -10.0f}, {21.6f, 21.6f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
     {4716, {-12.7f, -12.7f, -20.0f}, {12.7f, 12.7f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
     {731, {-10.0f, -25.0f, -10.0f}, {10.0f, 65.0f, 10.0f}, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 55, 0}},
-    {4255, {-10.0f, -10.0f, -10.0f}, {10.0f, 58.0f, 10.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},
+    {4255, {-10.0f, -10.0f, -10.0f}, {10.0f, 58.0f, 10.0f}, {0, 0, -1, 0, 1, 0, 1, 0, 0}, {0, 0, 0}},
     {3828, {-14.0f, -2.0f, -14.0f}, {14.0f, 6.0f, 14.0f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -2, 0}},
     {2429, {-40.0f, -4.0f, -8.0f}, {8.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {-20, 8, 10}},
     {2430, {-8.0f, -4.0f, -8.0f}, {40.0f, 8.0f, 20.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 8, 0}},
@@ -221,9 +222,31 @@ const Probe Probes[] = {
     {3020, "a plate's top, thin enough for a stud below", Vector3(0.4f, -1.0f, 0.4f), Up, 1.22f},
     {3834, "the neck guard at the back", Vector3(0.0f, 1.0f, -1.1f), Down, 1.4075f},
     {6019, "the clip open away from the plate", Vector3(0.0f, 0.24f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.52f},
+    {6019, "the clip lying flat, open from above", Vector3(0.0f, 2.0f, 0.64f), Down, -1.0f},
+    {6019, "the clip's ring beside the bar", Vector3(0.24f, 2.0f, 0.64f), Down, 1.44f},
     {6180, "smooth inside the studded edges", Vector3(0.4f, 1.0f, 0.4f), Down, 0.68f},
     {6180, "a stud on the long edge", Vector3(1.2f, 1.0f, 0.4f), Down, 0.51f},
-    {30165, "a stud on the flat back", Vector3(0.4f, 2.0f, -0.4f), Down, 0.87f},
+    {6180, "a stud in the middle of a short end", Vector3(-0.4f, 1.0f, 2.0f), Down, 0.51f},
+    {6180, "a stud in the middle of the other short end", Vector3(0.4f, 1.0f, -2.0f), Down, 0.51f},
+    {3839, "a bar across one end", Vector3(1.04f, 2.0f, -0.8f), Down, 1.76f},
+    {3839, "a bar across the other end", Vector3(-1.04f, 2.0f, 0.0f), Down, 1.76f},
+    {3839, "no bar along the long side", Vector3(0.0f, 2.0f, -1.04f), Down, -1.0f},
+    {4871, "a stud recessed in the open middle", Vector3(0.4f, 2.0f, 0.4f), Down, 1.51f},
+    {4871, "a stud on an end", Vector3(-0.4f, 2.0f, 1.2f), Down, 0.87f},
+    {4871, "open above the middle, across", Vector3(2.0f, 0.7f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
+    {6180, "smooth along the other long edge", Vector3(-1.2f, 1.0f, 0.4f), Down, 0.68f},
+    {3814, "hollow underneath", Vector3(0.0f, -1.0f, 0.0f), Up, 1.92f},
+    {3814, "as wide as the real torso at the waist", Vector3(2.0f, 0.06f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.24f},
+    {3814, "as deep as the real torso", Vector3(0.0f, 0.6f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.6f},
+    {60115, "open between the ribs", Vector3(0.3f, 0.67f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), -1.0f},
+    {60115, "a rib", Vector3(0.3f, 0.53f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.752f},
+    {41879, "a slit between the legs", Vector3(0.0f, 0.3f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), -1.0f},
+    {41879, "a leg beside the slit", Vector3(0.2f, 0.3f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 1.6f},
+    {73590, "the hose as thin as the real one", Vector3(3.44f, 1.0f, 0.0f), Down, 0.84f},
+    {73590, "the end piece as thick as the real one", Vector3(0.5f, 1.0f, 0.0f), Down, 0.68f},
+    {30165, "a stud on the crest", Vector3(0.4f, 2.0f, 0.0f), Down, 0.87f},
+    {30165, "the barrel falling away behind the crest", Vector3(0.4f, 2.0f, -0.6f), Down, 1.311f},
+    {30165, "the barrel falling away before the crest", Vector3(-0.4f, 2.0f, 0.6f), Down, 1.311f},
     {93273, "the hump highest in the middle", Vector3(0.0f, 2.0f, 0.0f), Down, 1.36f},
     {3815, "no peg in the middle of the waist", Vector3(0.0f, 1.0f, 0.0f), Down, 1.0f},
     {3815, "a hollow peg over each leg", Vector3(0.4f, 1.0f, 0.2f), Down, 0.56f},
@@ -267,6 +290,35 @@ TEST(BrickLibraryShapeTest, PartsHaveTheirFeatures)
     }
 }
 
+// The worm's thread is right-handed, as the real one: along the axis (+x) its crest turns
+// from +y towards +z, so the crest's angle less the turns its run along the axis makes is
+// the same everywhere, and not so for a thread wound the other way.
+TEST(BrickLibraryShapeTest, WormThreadIsRightHanded)
+{
+    const BrickDesign* worm = LibraryCatalog().Find(4716);
+    ASSERT_NE(worm, nullptr);
+    const float pitch = 0.1f * std::numbers::pi_v<float>;
+    float right[2] = {};
+    float left[2] = {};
+    u32 crest = 0;
+    for (const BrickMeshVertex& vertex : worm->mesh.GetVertices())
+    {
+        const Vector3& p = vertex.position;
+        if (std::hypot(p.y, p.z) < 0.5f)
+            continue;
+        ++crest;
+        const float angle = std::atan2(p.z, p.y);
+        const float run = 2.0f * std::numbers::pi_v<float> * p.x / pitch;
+        right[0] += std::cos(angle - run);
+        right[1] += std::sin(angle - run);
+        left[0] += std::cos(angle + run);
+        left[1] += std::sin(angle + run);
+    }
+    ASSERT_GT(crest, 100u);
+    EXPECT_GT(std::hypot(right[0], right[1]) / crest, 0.6f);
+    EXPECT_LT(std::hypot(left[0], left[1]) / crest, 0.3f);
+}
+
 // Points of our designs that the LDraw frames the library writes must lay on the real
 // parts' features (LDraw units): studs, pivots, the fence's rail, the eyes.
 TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
@@ -287,7 +339,19 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {2430, "the near stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 0.0f, 10.0f)},
         {3831, "the pivot", Vector3(-0.4f, 0.48f, 0.8f), Vector3(0.0f, 12.0f, 0.0f)},
         {6157, "a stud", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 8.0f, -10.0f)},
+        {3839, "the far end of a bar", Vector3(1.04f, 0.08f, -1.2f), Vector3(-26.0f, 6.0f, -30.0f)},
+        {4871, "a stud in the open middle", Vector3(0.4f, 0.32f, 0.4f), Vector3(10.0f, 16.0f, -10.0f)},
+        {4871, "a stud on an end", Vector3(0.4f, 0.96f, 1.2f), Vector3(10.0f, 0.0f, -30.0f)},
+        {30165, "a stud on the crest", Vector3(0.4f, 0.96f, 0.0f), Vector3(10.0f, 0.0f, 0.0f)},
+        {6180, "a stud on a short end", Vector3(-0.4f, 0.32f, 2.0f), Vector3(50.0f, 0.0f, -10.0f)},
+        {6180, "a stud on the long edge", Vector3(1.2f, 0.32f, 0.4f), Vector3(10.0f, 0.0f, 30.0f)},
+        {3814, "the neck's foot", Vector3(0.0f, 1.28f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)},
+        {3814, "the waist's front corner", Vector3(0.76f, 0.0f, 0.4f), Vector3(19.0f, 32.0f, -10.0f)},
+        {6265, "the grip's centre", Vector3(0.14f, -1.16f, 0.0f), Vector3(0.0f, 0.0f, -30.0f)},
+        {6266, "the sole", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 28.0f, 0.0f)},
+        {30376, "the soles", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 8.0f, 0.0f)},
         {4255, "the eye at the top", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)},
+        {4255, "the eye's hole, across z as the rod's", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 10.0f)},
         {731, "the eye's hole, across z", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 55.0f, 10.0f)},
         {3815, "the top of a peg", Vector3(0.4f, 0.44f, 0.0f), Vector3(10.0f, -11.0f, 0.0f)},
         {3937, "the pivot", Vector3(0.0f, 0.56f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
