@@ -45,9 +45,10 @@ MetadataScratchFolder& MetadataScratch()
 // `authors` distinct author names and `designs` bricks, each of a design of its own.
 std::string ModelFile(unsigned authors, unsigned designs)
 {
-    const std::string native = (std::filesystem::path(MetadataScratch().native) /
-                                ("model-" + std::to_string(authors) + "-" + std::to_string(designs) + ".qbzml"))
-                                   .string();
+    const std::string native =
+        (std::filesystem::path(MetadataScratch().native) /
+         ("model-" + std::to_string(authors) + "-" + std::to_string(designs) + ".qbzml"))
+            .string();
     if (std::filesystem::exists(native))
         return native;
     std::ofstream out(native, std::ios::binary);
@@ -58,8 +59,8 @@ std::string ModelFile(unsigned authors, unsigned designs)
     for (unsigned i = 0; i < designs; ++i)
     {
         const unsigned design = 100000 + i;
-        out << "<Brick refID=\"" << i << "\" designID=\"" << design << "\"><Part refID=\"" << i << "\" designID=\""
-            << design << "\" materials=\"21\"><Bone refID=\"" << i
+        out << "<Brick refID=\"" << i << "\" designID=\"" << design << "\"><Part refID=\"" << i
+            << "\" designID=\"" << design << "\" materials=\"21\"><Bone refID=\"" << i
             << "\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part></Brick>";
     }
     out << "</Bricks></QBZML>\n";
@@ -80,7 +81,8 @@ void GatherMetadata(benchmark::State& state, unsigned authors, unsigned designs)
     {
         QbzPluginSession session;
         QbzMetadata metadata;
-        if (!session.IsReady() || !QbzMetadataImporter::Import(QbzPluginSession::PathFromNative(native.c_str()), metadata))
+        if (!session.IsReady() ||
+            !QbzMetadataImporter::Import(QbzPluginSession::PathFromNative(native.c_str()), metadata))
         {
             state.SkipWithError("the model file could not be read");
             return;

@@ -117,8 +117,8 @@ TEST(QbzMetadataImporterScaleTest, HundredsOfThousandsOfNamesAndDesignsAreGather
         const std::string id = std::to_string(i);
         const std::string design = std::to_string(100000 + 11 * i);
         designs.push_back(design);
-        model += "<Brick refID=\"" + id + "\" designID=\"" + design + "\"><Part refID=\"" + id + "\" designID=\"" +
-                 design + "\" materials=\"21\"><Bone refID=\"" + id +
+        model += "<Brick refID=\"" + id + "\" designID=\"" + design + "\"><Part refID=\"" + id +
+                 "\" designID=\"" + design + "\" materials=\"21\"><Bone refID=\"" + id +
                  "\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part></Brick>";
     }
     model += "</Bricks></QBZML>";
