@@ -55,8 +55,11 @@ double PeakMegabytes()
     return 0.0;
 }
 
+// What an earlier run freed goes back to the system first, as the application gives it back
+// after every load: otherwise it stays resident and counts in the next run's peak.
 void ResetPeakMemory()
 {
+    Platform::ReturnFreedMemory();
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 

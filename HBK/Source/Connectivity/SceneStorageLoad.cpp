@@ -1,3 +1,4 @@
+#include "Base/Platform.h"
 #include "Base/TraceHook.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "BrickDatabase/Primitive.h"
@@ -227,6 +228,10 @@ bool Scene::LoadFromStorageScene(const StorageScene2& stored, StorageToSceneMaps
 {
     if (!HasBrickSetRecord(stored))
         Trace(String("File does not contain brick set version, no hot fixes possible."));
+    // The reading's document tree is gone by now, but its pages stay with the heap of the
+    // thread that read: the scene is built on another, so they would stay resident beside
+    // every brick it makes (a sixth of the peak for a file of hundreds of thousands).
+    Platform::ReturnFreedMemory();
 
     // The refused bricks' elements as the snapshot dump shows them; only kept for a writer.
     RefPointer<StorageScene2> refusedDump(GetSnapshotWriter() ? new StorageScene2 : nullptr);

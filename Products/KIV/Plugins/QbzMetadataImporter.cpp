@@ -9,25 +9,37 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace VARO {
 
 namespace {
 
-void AddDistinct(BasicArray<String>& texts, const String& text)
+// A file may name hundreds of thousands of authors or brands: the texts a list holds are
+// looked up in a hash set of their UTF-16 units, never in the list.
+using QbzSeenTexts = std::unordered_set<std::u16string>;
+
+// True when the text was not seen before.
+bool FirstSighting(QbzSeenTexts& seen, const String& text)
 {
-    if (!texts.Contains(text))
+    return seen.insert(std::u16string(text.GetUTF16(), text.GetLength())).second;
+}
+
+void AddDistinct(BasicArray<String>& texts, QbzSeenTexts& seen, const String& text)
+{
+    if (FirstSighting(seen, text))
         texts.Append(text);
 }
 
 // The last value of the key, or empty.
 String LastValue(const StorageScene2::Meta& meta, const char* key)
 {
+    const String wanted(key);
     String found;
     for (const StorageScene2::Attribute& attribute : meta.attributes)
     {
-        if (attribute.key == String(key))
+        if (attribute.key == wanted)
             found = attribute.value;
     }
     return found;
@@ -48,32 +60,25 @@ String CreatorText(const StorageScene2::Meta& meta)
     return creator;
 }
 
-void AddEveryName(const StorageScene2::Meta& meta, BasicArray<String>& texts)
+void AddEveryName(const StorageScene2::Meta& meta, BasicArray<String>& texts, QbzSeenTexts& seen)
 {
+    const String name("name");
     for (const StorageScene2::Attribute& attribute : meta.attributes)
     {
-        if (attribute.key == String("name"))
-            AddDistinct(texts, attribute.value);
+        if (attribute.key == name)
+            AddDistinct(texts, seen, attribute.value);
     }
 }
 
-void AddDescription(const StorageScene2::Meta& meta, BasicArray<QbzMetadata::Description>& descriptions)
+// The first description of each language.
+void AddDescription(const StorageScene2::Meta& meta, BasicArray<QbzMetadata::Description>& descriptions,
+                    QbzSeenTexts& languages)
 {
     String language = LastValue(meta, "lang");
     if (language.IsEmpty())
         language = String("en");
-    for (const QbzMetadata::Description& description : descriptions)
-    {
-        if (description.language == language)
-            return;
-    }
-    descriptions.Append(QbzMetadata::Description{language, meta.value});
-}
-
-std::string ToUTF8Text(const String& text)
-{
-    const AString utf8 = text.ToUTF8();
-    return std::string(utf8.GetData(), utf8.GetLength());
+    if (FirstSighting(languages, language))
+        descriptions.Append(QbzMetadata::Description{language, meta.value});
 }
 
 } // namespace
@@ -105,41 +110,49 @@ bool QbzMetadataImporter::Import(const Path& file, QbzMetadata& metadata)
 
 void QbzMetadataImporter::GatherMetas(const StorageScene2& model, QbzMetadata& metadata)
 {
+    QbzSeenTexts keywords;
+    QbzSeenTexts authors;
+    QbzSeenTexts languages;
+    const String application("Application");
+    const String brand("Brand");
+    const String author("Author");
+    const String description("Description");
     for (const StorageScene2::Meta& meta : model.metas)
     {
-        if (meta.name == String("Application"))
+        if (meta.name == application)
         {
             // The first application named keeps the creator.
             if (metadata.creator.IsEmpty())
                 metadata.creator = CreatorText(meta);
         }
-        else if (meta.name == String("Brand"))
+        else if (meta.name == brand)
         {
-            AddEveryName(meta, metadata.keywords);
+            AddEveryName(meta, metadata.keywords, keywords);
         }
-        else if (meta.name == String("Author"))
+        else if (meta.name == author)
         {
-            AddEveryName(meta, metadata.authors);
+            AddEveryName(meta, metadata.authors, authors);
         }
-        else if (meta.name == String("Description"))
+        else if (meta.name == description)
         {
-            AddDescription(meta, metadata.descriptions);
+            AddDescription(meta, metadata.descriptions, languages);
         }
     }
 }
 
 void QbzMetadataImporter::GatherBricks(const StorageScene2& model, QbzMetadata& metadata)
 {
-    std::vector<std::string> designs;
+    std::unordered_set<u32> distinct;
     for (const RefPointer<StorageScene2::Brick>& brick : model.bricks)
     {
         ++metadata.numberOfBricks;
-        String design;
-        design.Append(brick->designID);
-        const std::string text = ToUTF8Text(design);
-        if (std::find(designs.begin(), designs.end(), text) == designs.end())
-            designs.push_back(text);
+        distinct.insert(brick->designID);
     }
+    // Sorted as text, as an indexer lists them.
+    std::vector<std::string> designs;
+    designs.reserve(distinct.size());
+    for (u32 design : distinct)
+        designs.push_back(std::to_string(design));
     std::sort(designs.begin(), designs.end());
     for (const std::string& design : designs)
         metadata.listOfBricks.Append(String(design.c_str()));

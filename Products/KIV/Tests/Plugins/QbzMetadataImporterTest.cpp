@@ -5,7 +5,9 @@
 #include "Plugins/QbzMetadata.h"
 #include "QbzPluginsTestFiles.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace VARO {
 namespace {
@@ -91,6 +93,48 @@ TEST_F(QbzMetadataImporterTest, DamagedOrForeignFilesGiveNothing)
     files.WriteArchive("no-model.qbz", {{"IMAGE100.PNG", PNGBytes()}});
     EXPECT_FALSE(Import("no-model.qbz"));
     EXPECT_FALSE(Import("missing.qbzml"));
+}
+
+// A file manager runs the program on every file it shows: a file of a hundred thousand
+// authors, named twice each, and as many bricks of distinct designs is gathered in one
+// pass. Looked up in the lists themselves, these take many minutes and the suite runs out
+// of the time its test properties give it.
+TEST(QbzMetadataImporterScaleTest, HundredsOfThousandsOfNamesAndDesignsAreGatheredInOnePass)
+{
+    constexpr unsigned count = 100000;
+    std::string model = "<QBZML versionMajor=\"5\"><Meta>";
+    for (unsigned round = 0; round < 2; ++round)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            model += "<Author name=\"author " + std::to_string(i) + "\"/>";
+    }
+    model += "</Meta><Bricks>";
+    // Six and seven digits, so that the order as text is not the order as numbers; beyond
+    // the designs the reader replaces or splits.
+    std::vector<std::string> designs;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const std::string id = std::to_string(i);
+        const std::string design = std::to_string(100000 + 11 * i);
+        designs.push_back(design);
+        model += "<Brick refID=\"" + id + "\" designID=\"" + design + "\"><Part refID=\"" + id +
+                 "\" designID=\"" + design + "\" materials=\"21\"><Bone refID=\"" + id +
+                 "\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part></Brick>";
+    }
+    model += "</Bricks></QBZML>";
+    std::sort(designs.begin(), designs.end());
+
+    ScratchFiles files;
+    files.Write("large.qbzml", model);
+    QbzMetadata metadata;
+    ASSERT_TRUE(QbzMetadataImporter::Import(files.PathTo("large.qbzml"), metadata));
+    EXPECT_EQ(metadata.numberOfBricks, count);
+    ASSERT_EQ(metadata.authors.GetSize(), count);
+    for (unsigned i = 0; i < count; ++i)
+        ASSERT_EQ(metadata.authors[i], String(("author " + std::to_string(i)).c_str())) << i;
+    ASSERT_EQ(metadata.listOfBricks.GetSize(), count);
+    for (unsigned i = 0; i < count; ++i)
+        ASSERT_EQ(metadata.listOfBricks[i], String(designs[i].c_str())) << i;
 }
 
 TEST(QbzMetadataTest, TextIsEscapedForJSON)
