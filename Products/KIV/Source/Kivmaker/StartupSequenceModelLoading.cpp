@@ -152,7 +152,11 @@ void StartupSequence::LoadModel(const String& nativePath)
     TraceLoadPhase("Model load: reading");
     const ModelRead read = TakeReadModel(nativePath);
     if (!read.failure.empty())
+    {
+        // The console keeps the reasons; the user is told as File > Open tells.
         ReportToConsole(read.failure);
+        application->ReportDamagedModelFile();
+    }
     documentFile = read.documentFile;
     const RefPointer<StorageScene2> model = read.model;
     if (!model || IsTerminationRequested())

@@ -10,6 +10,7 @@
 #include "Support/StoredModelSupport.h"
 #include "Support/TemporaryFolder.h"
 
+#include "DrivenProgramTest.h"
 #include "ProgramWindow.h"
 #include "TestModels.h"
 #include "ViewPixels.h"
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,7 +97,7 @@ protected:
     }
 
     // The program with its own home, so no preferences or folders of the user are touched.
-    void Start(const QStringList& arguments)
+    void Start(const QStringList& arguments, const char* executable = KIVMAKER_EXECUTABLE)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home.Native()));
@@ -103,8 +105,8 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "xcb");
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        program.start(QString(KIVMAKER_EXECUTABLE), arguments);
-        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_EXECUTABLE;
+        program.start(QString(executable), arguments);
+        ASSERT_TRUE(program.waitForStarted(10000)) << executable;
     }
 
     // Grabs the program's window until the picture passes the check or the time is up;
@@ -381,8 +383,12 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
     ExpectCleanExit();
 }
 
+// The reasons go to the error output; the user gets the alert File > Open gives (the program
+// with its test hooks answers alerts on stderr).
 TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
 {
+    const std::map<std::string, std::string> texts = Testing::EnglishTexts();
+    const std::string alert = "Alert: " + texts.at("UNABLETOLOADFILE") + "\n" + texts.at("PARSER_LOADFILEERROR");
     const std::string broken = home.Child("broken.qbzml");
     std::ofstream(broken) << "<QBZML versionMajor=\"5\"><Bricks><Brick";
     const struct
@@ -398,9 +404,10 @@ TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
         SCOPED_TRACE(entry.path);
         x.Forget();
         errors.clear();
-        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}));
+        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}, KIVMAKER_UNDER_TEST_EXECUTABLE));
         ExpectEmptyViewThenCloseIt();
         EXPECT_NE(errors.find(entry.message), std::string::npos) << errors;
+        EXPECT_NE(errors.find(alert), std::string::npos) << errors;
     }
 }
 
