@@ -1,6 +1,7 @@
 #include "Kivmaker/StartupSequence.h"
 
 #include "Base/AString.h"
+#include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "Base/TextEncoding.h"
 #include "Base/TraceHook.h"
@@ -64,6 +65,30 @@ bool EndsWithNoCase(const std::string& text, const std::string& ending)
             return false;
     }
     return true;
+}
+
+// The in-window alert answers only once the run loop runs and the edit screen is up: it waits
+// for the heartbeat's first tick.
+class UnreadCommandLineModelAlert : public UpdateObserver
+{
+public:
+    explicit UnreadCommandLineModelAlert(KIVApplication* shownBy) : application(shownBy) {}
+
+    void Update() override
+    {
+        Disconnect();
+        if (application)
+            application->ReportDamagedModelFile();
+    }
+
+private:
+    RefPointer<KIVApplication> application;
+};
+
+void ShowUnreadModelAlertSoon(KIVApplication* application, RefPointer<UpdateObserver>& alert)
+{
+    alert = Make<UnreadCommandLineModelAlert>(application);
+    alert->Connect(MainUpdater::Get().Get());
 }
 
 } // namespace
@@ -155,7 +180,7 @@ void StartupSequence::LoadModel(const String& nativePath)
     {
         // The console keeps the reasons; the user is told as File > Open tells.
         ReportToConsole(read.failure);
-        application->ReportDamagedModelFile();
+        ShowUnreadModelAlertSoon(application.Get(), unreadModelAlert);
     }
     documentFile = read.documentFile;
     const RefPointer<StorageScene2> model = read.model;
