@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 namespace VARO {
@@ -212,10 +213,27 @@ void VAROMacWindow::moveEvent(QMoveEvent* moving)
 void VAROMacWindow::resizeEvent(QResizeEvent* resizing)
 {
     QMainWindow::resizeEvent(resizing);
+    AskForTheMinimumSize();
     if (window == nullptr)
         return;
     window->OnResize(GetFrameSize(), GetContentSize());
     ReportMove();
+}
+
+// The minimum size is only a hint to the desktop: without a window manager, or with one that
+// ignores it, another program may size a shown window smaller. The window then asks for its
+// minimum again, once the desktop's resize has been handled.
+void VAROMacWindow::AskForTheMinimumSize()
+{
+    if (!isVisible() || isFullScreen() || isMaximized() || isMinimized())
+        return;
+    const QSize least = minimumSize();
+    if (width() >= least.width() && height() >= least.height())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!isFullScreen())
+            resize(size().expandedTo(minimumSize()));
+    });
 }
 
 void VAROMacWindow::ReportMove()

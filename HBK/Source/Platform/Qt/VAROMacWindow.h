@@ -68,6 +68,7 @@ protected:
 
 private:
     void ReportMove();
+    void AskForTheMinimumSize();
     void DidBecomeKey();
     void DidResignKey();
     void ReapplyFlags();

@@ -325,15 +325,6 @@ void Window::CloseNativeWindow()
     NotifyClose();
 }
 
-bool Window::SetTitle(const String& title)
-{
-    style.title = title;
-    if (nativeWindow == nullptr)
-        return false;
-    nativeWindow->setWindowTitle(ToQString(title));
-    return true;
-}
-
 namespace {
 
 // A document's name as the title: Qt shows the trailing "[*]" as "*" while the window is
@@ -347,6 +338,23 @@ QString DocumentTitle(const String& name)
 
 } // namespace
 
+bool Window::SetTitle(const String& title)
+{
+    style.title = title;
+    if (nativeWindow == nullptr)
+        return false;
+    // Qt shows the edited mark inside the title: the document's own title, set again by a
+    // style change (full screen and back), keeps the mark's place and with it the mark.
+    const bool document = !documentTitle.IsEmpty() && title == documentTitle;
+    if (!document)
+        documentTitle = String();
+    nativeWindow->setWindowTitle(document ? DocumentTitle(title) : ToQString(title));
+    // A native window made anew starts unmodified.
+    if (document)
+        nativeWindow->setWindowModified(documentEdited);
+    return true;
+}
+
 bool Window::SetRepresentedPath(const Path& path)
 {
     if (nativeWindow == nullptr)
@@ -356,6 +364,7 @@ bool Window::SetRepresentedPath(const Path& path)
     {
         nativeWindow->setWindowFilePath(QString());
         style.title = String();
+        documentTitle = String();
         return true;
     }
     // Saved and untitled documents are named alike; only a file on disk is the window's file.
@@ -363,14 +372,17 @@ bool Window::SetRepresentedPath(const Path& path)
     nativeWindow->setWindowFilePath(
         onDisk ? ToQString(Platform::PathToNativePath(path.GetString(true))) : QString());
     style.title = path.GetName();
+    documentTitle = style.title;
     nativeWindow->setWindowTitle(DocumentTitle(style.title));
     return true;
 }
 
 void Window::SetDocumentEdited(bool edited)
 {
-    if (nativeWindow != nullptr)
-        nativeWindow->setWindowModified(edited);
+    if (nativeWindow == nullptr)
+        return;
+    documentEdited = edited;
+    nativeWindow->setWindowModified(edited);
 }
 
 void Window::SetHidden(bool hidden)

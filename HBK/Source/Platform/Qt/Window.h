@@ -233,6 +233,9 @@ private:
     std::unique_ptr<NativeMenuBar> nativeMenuBar;
     bool applicationMenuShown = false;
     String representedPath;
+    // The title SetRepresentedPath gave, shown with the edited mark's place; and the mark.
+    String documentTitle;
+    bool documentEdited = false;
     u32 modalDepth = 0;
     ModalUpdateReciever* modalUpdateReciever = nullptr;
     RefPointer<NativeControlKeyboardFocusObserver> keyboardFocusObserver;

@@ -485,6 +485,32 @@ TEST_F(WindowTest, TheTitleMarksUnsavedChangesTheDesktopsWay)
     window->Destroy();
 }
 
+// A style change sets the title again (full screen and back does): the document's title keeps
+// its mark of unsaved changes, also in a native window made anew; another title has none.
+TEST_F(WindowTest, TheMarkOfUnsavedChangesOutlivesStyleChanges)
+{
+    ASSERT_TRUE(window->SetStyle(HiddenStyle()));
+    Path untitled;
+    untitled.SetName(String("Untitled 1"));
+    ASSERT_TRUE(window->SetRepresentedPath(untitled));
+    window->SetDocumentEdited(true);
+    ASSERT_EQ(ShownTitle(), "Untitled 1*");
+    WindowStyle again = window->GetStyle();
+    ASSERT_TRUE(window->SetStyle(again));
+    EXPECT_EQ(ShownTitle(), "Untitled 1*") << "the same native window";
+    WindowStyle frameless = again;
+    frameless.titled = false;
+    ASSERT_TRUE(window->SetStyle(frameless));
+    ASSERT_TRUE(window->SetStyle(again));
+    EXPECT_EQ(ShownTitle(), "Untitled 1*") << "a native window made anew";
+    window->SetDocumentEdited(false);
+    EXPECT_EQ(ShownTitle(), "Untitled 1");
+    window->SetDocumentEdited(true);
+    ASSERT_TRUE(window->SetTitle(String("Other")));
+    EXPECT_EQ(ShownTitle(), "Other");
+    window->Destroy();
+}
+
 class RefusingHitTester : public HitTester
 {
 public:

@@ -471,6 +471,24 @@ function editMode:CreateStartHelp(parent)
     function help.closeButton:OnMouseClicked()
         editMode:HideStartHelp()
     end
+    self:HideStartHelpWhenBuildingStarts()
+end
+
+-- Bricks taken from the palette or the templates, or pasted, are carried by the click-and-stick
+-- tool: building has begun, and the help would stand over where they go.
+function editMode:HideStartHelpWhenBuildingStarts()
+    local carrying = EntriesOf("KIV.tools").clickStickTool
+    if carrying == nil or KIV.sceneManager == nil or SceneManagerObserver == nil then
+        return
+    end
+    local relay = SceneManagerObserver:New()
+    function relay:OnToolChanged(_, newTool)
+        if newTool == carrying then
+            editMode:HideStartHelp()
+        end
+    end
+    relay:Connect()
+    self.buildingWatch = relay
 end
 
 -- An empty list gives way to a line that says so; answers whether the list shows anything.

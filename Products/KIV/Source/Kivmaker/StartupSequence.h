@@ -3,6 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/RefPointer.h"
 #include "Base/String.h"
+#include "Base/UpdateObserver.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManagerHost.h"
 #include "KIVLib/Application/InterfaceScripts.h"
 #include "KIVLib/Core/KIVErrorHandler.h"
@@ -155,6 +156,8 @@ private:
     KIVErrorHandler errorHandler;
     ErrorRoot* errorRoot = nullptr;
     RefPointer<KIVApplication> application;
+    // The alert for a command-line model that could not be read, shown once the run loop runs.
+    RefPointer<UpdateObserver> unreadModelAlert;
     RefPointer<KIVWindow> window;
     RefPointer<OpenGLRender> render;
     RefPointer<RenderControlManager> controls;

@@ -1,6 +1,7 @@
 #include "Kivmaker/StartupSequence.h"
 
 #include "Base/AString.h"
+#include "Base/MainUpdater.h"
 #include "Base/Platform.h"
 #include "Base/TextEncoding.h"
 #include "Base/TraceHook.h"
@@ -64,6 +65,30 @@ bool EndsWithNoCase(const std::string& text, const std::string& ending)
             return false;
     }
     return true;
+}
+
+// The in-window alert answers only once the run loop runs and the edit screen is up: it waits
+// for the heartbeat's first tick.
+class UnreadCommandLineModelAlert : public UpdateObserver
+{
+public:
+    explicit UnreadCommandLineModelAlert(KIVApplication* shownBy) : application(shownBy) {}
+
+    void Update() override
+    {
+        Disconnect();
+        if (application)
+            application->ReportDamagedModelFile();
+    }
+
+private:
+    RefPointer<KIVApplication> application;
+};
+
+void ShowUnreadModelAlertSoon(KIVApplication* application, RefPointer<UpdateObserver>& alert)
+{
+    alert = Make<UnreadCommandLineModelAlert>(application);
+    alert->Connect(MainUpdater::Get().Get());
 }
 
 } // namespace
@@ -152,7 +177,11 @@ void StartupSequence::LoadModel(const String& nativePath)
     TraceLoadPhase("Model load: reading");
     const ModelRead read = TakeReadModel(nativePath);
     if (!read.failure.empty())
+    {
+        // The console keeps the reasons; the user is told as File > Open tells.
         ReportToConsole(read.failure);
+        ShowUnreadModelAlertSoon(application.Get(), unreadModelAlert);
+    }
     documentFile = read.documentFile;
     const RefPointer<StorageScene2> model = read.model;
     if (!model || IsTerminationRequested())

@@ -10,6 +10,7 @@
 #include "Support/StoredModelSupport.h"
 #include "Support/TemporaryFolder.h"
 
+#include "DrivenProgramTest.h"
 #include "ProgramWindow.h"
 #include "TestModels.h"
 #include "ViewPixels.h"
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -500,8 +502,12 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
     ExpectCleanExit();
 }
 
+// The reasons go to the error output; the user gets the alert File > Open gives (the program
+// with its test hooks answers alerts on stderr).
 TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
 {
+    const std::map<std::string, std::string> texts = Testing::EnglishTexts();
+    const std::string alert = "Alert: " + texts.at("UNABLETOLOADFILE") + "\n" + texts.at("PARSER_LOADFILEERROR");
     const std::string broken = home.Child("broken.qbzml");
     std::ofstream(broken) << "<QBZML versionMajor=\"5\"><Bricks><Brick";
     const struct
@@ -517,9 +523,10 @@ TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
         SCOPED_TRACE(entry.path);
         x.Forget();
         errors.clear();
-        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}));
+        ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(entry.path)}, KIVMAKER_UNDER_TEST_EXECUTABLE));
         ExpectEmptyViewThenCloseIt();
         EXPECT_NE(errors.find(entry.message), std::string::npos) << errors;
+        EXPECT_NE(errors.find(alert), std::string::npos) << errors;
     }
 }
 

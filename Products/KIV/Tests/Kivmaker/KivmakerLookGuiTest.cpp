@@ -454,5 +454,94 @@ return {
     EXPECT_NE(wheeled, std::string::npos) << report;
 }
 
+// A tooltip shown over the document bar is drawn over it: under the pointer on a document
+// button, the tooltip's text darkens the bar where it hangs over it.
+TEST_F(KivmakerLookGuiTest, ATooltipOverTheDocumentBarIsDrawnAboveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(RunLookSession({{kBrick2x4, BuildingSession::At(0.0f, 0.0f, 0.0f), kRed}}, R"lua(
+-- The pointer near the top of the button, so that the tooltip under it starts well inside the bar.
+local function HoverNearTop(name, index)
+    return function()
+        local button = editMode.documentButtons[index]
+        local x, y = view:GetWindowPosition(button)
+        local width = button:GetSize()
+        MoveTo(x + width / 2, y + 3)
+        Say(string.format('pointer %s %d %d', name, x + width / 2, y + 3))
+    end
+end
+return {
+    function() editMode:HideStartHelp() MoveTo(WindowCentre()) end,
+    Wait(1),
+    function() SayRoot() SayRect('document', editMode.documentToolbar) end,
+    Look('plain'),
+    HoverNearTop('new', 1),
+    Look('new'),
+    HoverNearTop('save', 3),
+    Look('save'),
+}
+)lua"));
+    KeepPictures("document-tooltips");
+    const int menuBar = MenuBarOf(LookAt("plain"));
+    ASSERT_EQ(reported.rects.count("document"), 1u) << report;
+    const QRect bar = reported.rects["document"].translated(0, menuBar);
+    for (const char* button : {"new", "save"})
+    {
+        SCOPED_TRACE(button);
+        ASSERT_EQ(reported.pointers.count(button), 1u) << report;
+        const QPoint pointer = reported.pointers[button] + QPoint(0, menuBar);
+        // The tooltip starts 20 below the pointer, over the hovered button's lower half and the
+        // bar's lower rows: drawn above the bar, its text shows there; drawn under it, the bar
+        // would hide it.
+        const QRect overBar = QRect(bar.left(), pointer.y() + 19, bar.width(), 30).intersected(bar);
+        ASSERT_GT(overBar.height(), 12) << "the tooltip hangs over the bar";
+        EXPECT_GT(NewInkPixels(LookAt("plain").picture, LookAt(button).picture, overBar), 25);
+    }
+}
+
+// The start help stands over the view's middle until building starts: a brick taken from the
+// palette puts it away, and the brick is placed where it stood.
+TEST_F(KivmakerLookGuiTest, TheStartHelpMakesWayForTheFirstBrickTakenFromThePalette)
+{
+    ASSERT_NO_FATAL_FAILURE(RunLookSession({{kBrick2x4, BuildingSession::At(0.0f, 0.0f, 0.0f), kRed}}, R"lua(
+local function Palette() return KIV.brickPaletteControl end
+local function SayHelp(when)
+    return function() Say(string.format('help %s %s', when, tostring(editMode.startHelp:GetVisible()))) end
+end
+return {
+    function() KIV.commands.editMode.new:Do() end,
+    Wait(1),
+    SayHelp('after new'),
+    Look('help'),
+    function() ClickControl(editMode.palette.filterBar.bagsButton) end,
+    function()
+        local x, y = Palette():GetBagItemPosition(KIV.controls.editMode.filterControlBox, 'KIV Starter Box')
+        ClickAt(x, y)
+    end,
+    function()
+        if Palette():GetItemPosition(3001, 23) == nil then ClickAt(Palette():GetMainGroupPosition(3001)) end
+    end,
+    SayHelp('before taking'),
+    function() ClickAt(Palette():GetItemPosition(3001, 23)) end,
+    function() local x, y = WindowCentre() MoveTo(x - 3, y - 3) end,
+    function() MoveTo(WindowCentre()) end,
+    SayHelp('carrying'),
+    function() ClickAt(WindowCentre()) end,
+    Wait(1),
+    function() Record('placed') end,
+    SayHelp('placed'),
+    function() MoveTo(0, 0) end,
+    Look('placed'),
+}
+)lua"));
+    KeepPictures("start-help");
+    EXPECT_NE(report.find("help after new true"), std::string::npos) << report;
+    EXPECT_NE(report.find("help before taking true"), std::string::npos) << report;
+    EXPECT_NE(report.find("help carrying false"), std::string::npos) << report;
+    EXPECT_NE(report.find("help placed false"), std::string::npos) << report;
+    const auto records = Records();
+    ASSERT_EQ(records.count("placed"), 1u) << report;
+    EXPECT_EQ(records.at("placed").undo, 1) << "the brick was placed";
+}
+
 } // namespace LookSession
 } // namespace VARO

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSize>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -118,6 +119,49 @@ public:
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection, false, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(connection);
+    }
+
+    // The window's size as the X server has it; empty before it is found.
+    QSize Size() const
+    {
+        if (!window)
+            return QSize();
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *window), nullptr);
+        const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
+        free(reply);
+        return size;
+    }
+
+    // Sizes the window as another program may, past the window manager and its size hints.
+    void Resize(int width, int height)
+    {
+        if (!window)
+            return;
+        const uint32_t values[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        xcb_configure_window(connection, *window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        xcb_flush(connection);
+    }
+
+    // The smallest size the window asks the desktop to keep (its normal size hints); empty when
+    // it asks for none.
+    QSize MinimumSizeHint()
+    {
+        if (!window)
+            return QSize();
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, *window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+            nullptr);
+        QSize least;
+        constexpr uint32_t kMinimumSizeFlag = 1u << 4;
+        if (reply && xcb_get_property_value_length(reply) >= 7 * 4)
+        {
+            const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            if ((hints[0] & kMinimumSizeFlag) != 0)
+                least = QSize(static_cast<int>(hints[5]), static_cast<int>(hints[6]));
+        }
+        free(reply);
+        return least;
     }
 
     // The title the desktop shows for the window; empty before it is found.
