@@ -146,6 +146,8 @@ public:
     bool TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat);
     // The alert for a model file with nothing readable in it.
     void ReportDamagedModelFile();
+    // The alert for a model that opened without the building instruction stored with it.
+    void ReportRefusedStoredGuide(BrickConnectSceneControl* view);
     bool LoadOldModelFile(const Path& path);
     bool LoadModelAnyFormat(const Path& path);
     bool OpenStoredModel(const Path& path, StorageScene2* model) override;

@@ -4,6 +4,7 @@
 #include "Base/Version.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
+#include "Connectivity/Scene.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/BuildingInstructions/BI.h"
@@ -215,6 +216,19 @@ void KIVApplication::ReportDamagedModelFile()
     MessageBox(1, LocalizedString::TextOf("PARSER_LOADFILEERROR"), &title, &ok, &none, &none);
 }
 
+// A stored guide that does not build the model (a brick left out or named twice) is not
+// taken; it is reported as one the reader could not read, and a new one is made when asked.
+void KIVApplication::ReportRefusedStoredGuide(BrickConnectSceneControl* view)
+{
+    const BuildingInstructionHolder* guide = view ? view->GetBI() : nullptr;
+    if (!guide || guide->HasInstruction() || !view->GetScene() || view->GetScene()->GetBricks().IsEmpty())
+        return;
+    const String title = LocalizedString::TextOf("UNABLETOLOADFILE");
+    const String ok = LocalizedString::TextOf("OK");
+    const String none;
+    MessageBox(1, LocalizedString::TextOf("BI_LOADFILEERROR"), &title, &ok, &none, &none);
+}
+
 bool KIVApplication::ReadLDrawModel(const Path& source)
 {
     const RefPointer<StorageScene2> model = Make<StorageScene2>();
@@ -331,6 +345,7 @@ void KIVApplication::FinishLoad()
     modelLoad.End();
     if (progressDialog)
         progressDialog->Close();
+    const bool storedGuide = storedModel && !storedModel->buildingInstructions.IsEmpty();
     storedModel = nullptr;
     const RefPointer<ModelLoaderHandler> handler = loadHandler;
     handler->OnLoadFinished();
@@ -362,6 +377,8 @@ void KIVApplication::FinishLoad()
             pauseSound->Play();
         ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount(),
                        handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead());
+        if (loaded && !importing && storedGuide)
+            ReportRefusedStoredGuide(view);
     }
     if (view)
         view->SetFocus(true);
