@@ -27,6 +27,8 @@
 #include "UI/ModalControl.h"
 #include "UI/ProgressBarDialog.h"
 
+#include <algorithm>
+
 namespace VARO {
 
 namespace {
@@ -184,7 +186,9 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& o
     if (path.OpenDirectory(false))
         source.Append(String(kModelMember));
     const RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(brickDatabase.Get());
-    if (!loader->Load(source, *storedModel, ModelLoader::LoadSkipJoints))
+    const bool read = loader->Load(source, *storedModel, ModelLoader::LoadSkipJoints);
+    misplacedOnRead = ModelLoaderAbstract::CountMisplacedBricks(loader->GetErrors());
+    if (!read)
     {
         oldFormat = (loader->GetErrorFlags() & ModelLoader::versionError) != 0;
         otherFormat = !oldFormat && ReadLDrawModel(source);
@@ -237,6 +241,7 @@ bool KIVApplication::ReadLDrawModel(const Path& source)
         loader->GetDecidingAttempt() != ModelLoaderAbstract::LDrawAttempt)
         return false;
     storedModel = model;
+    misplacedOnRead = ModelLoaderAbstract::CountMisplacedBricks(loader->GetAcceptedRecords());
     return true;
 }
 
@@ -257,7 +262,7 @@ bool KIVApplication::LoadModelAnyFormat(const Path& path)
     BrickConnectSceneControl* view = GetBuildingView();
     BrickDatabase* database =
         view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
-    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), database, true))
+    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), database, true, &misplacedOnRead))
     {
         storedModel = nullptr;
         return false;
@@ -291,6 +296,8 @@ bool KIVApplication::OpenStoredModel(const Path& path, StorageScene2* model)
         return false;
     if (!GetBuildingView())
         return true;
+    // Read elsewhere: nothing is known of what its read left out.
+    misplacedOnRead = 0;
     pendingPath = path;
     PrepareModelLoad(model);
     return true;
@@ -346,6 +353,8 @@ void KIVApplication::FinishLoad()
     if (progressDialog)
         progressDialog->Close();
     const bool storedGuide = storedModel && !storedModel->buildingInstructions.IsEmpty();
+    const u32 misplaced = misplacedOnRead;
+    misplacedOnRead = 0;
     storedModel = nullptr;
     const RefPointer<ModelLoaderHandler> handler = loadHandler;
     handler->OnLoadFinished();
@@ -376,7 +385,7 @@ void KIVApplication::FinishLoad()
         if (pauseSound)
             pauseSound->Play();
         ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount(),
-                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead());
+                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead(), misplaced);
         if (loaded && !importing && storedGuide)
             ReportRefusedStoredGuide(view);
     }
@@ -384,7 +393,7 @@ void KIVApplication::FinishLoad()
         view->SetFocus(true);
 }
 
-void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated)
+void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated, u32 misplaced)
 {
     const auto counted = [](const char* single, const char* plural, u32 count) {
         if (count == 1)
@@ -400,8 +409,12 @@ void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, b
         clauses.Append(counted("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing));
     if (unplaceable != 0)
         clauses.Append(counted("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable));
-    if (leftOut != 0)
-        clauses.Append(counted("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut));
+    // Bricks left out for where they stood are among those left out, and say why.
+    misplaced = std::min(misplaced, leftOut);
+    if (leftOut > misplaced)
+        clauses.Append(counted("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut - misplaced));
+    if (misplaced != 0)
+        clauses.Append(counted("MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced));
     if (clauses.IsEmpty() && !truncated)
         return;
     // "a, b and c": the last two joined by the word, the others by commas.
