@@ -20,13 +20,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DKIVMAKER_SANITIZE=OFF -DKIVMAKER_BENCHMARKS=OFF -DKIVMAKER_LIBFUZZER=ON
-cmake --build "$build" --target FuzzTargets -j "${JOBS:-$(nproc)}"
-
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
+    cmake --build "$build" --target FuzzTargets -j "${JOBS:-$(nproc)}"
     for corpus in "$root"/Fuzz/Corpus/*/; do
         targets+=("$(basename "$corpus")")
     done
+else
+    # Only the targets named are built.
+    cmake --build "$build" --target "${targets[@]}" -j "${JOBS:-$(nproc)}"
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

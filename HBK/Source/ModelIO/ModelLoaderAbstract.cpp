@@ -160,18 +160,19 @@ bool ModelLoaderAbstract::Read(const AString& data, StorageScene2& target, u32 o
 {
     ResetErrors();
     decidingAttempt = NoAttempt;
+    acceptedRecords.Clear();
     target.Clear();
 
     // Kept for a file that claims to be QBZML but that no version reads.
     RefPointer<ModelLoaderQBZML5> version5 = Make<ModelLoaderQBZML5>(brickDatabase);
     if (version5->Read(data, target, options))
-        return Accept(QBZML5Attempt);
+        return Accept(QBZML5Attempt, *version5);
     if (!IsOfAnotherFormat(*version5))
         return Refuse(QBZML5Attempt, *version5);
 
     RefPointer<ModelLoaderQBZML4> version4 = Make<ModelLoaderQBZML4>();
     if (version4->Read(data, target, options))
-        return Accept(QBZML4Attempt);
+        return Accept(QBZML4Attempt, *version4);
     if (!IsOfAnotherFormat(*version4))
         return Refuse(QBZML4Attempt, *version4);
 
@@ -180,14 +181,14 @@ bool ModelLoaderAbstract::Read(const AString& data, StorageScene2& target, u32 o
     {
         RefPointer<ModelLoaderQBZML3> reader = Make<ModelLoaderQBZML3>(brickDatabase);
         if (reader->Read(data, target, options))
-            return Accept(QBZML3Attempt);
+            return Accept(QBZML3Attempt, *reader);
         if (reader->IsRootMatched())
             return Refuse(QBZML3Attempt, *reader);
     }
     {
         RefPointer<ModelLoaderQBZML2> reader = Make<ModelLoaderQBZML2>();
         if (reader->Read(data, target, options))
-            return Accept(QBZML2Attempt);
+            return Accept(QBZML2Attempt, *reader);
         if (reader->IsRootMatched())
             return Refuse(QBZML2Attempt, *reader);
     }
@@ -208,14 +209,27 @@ bool ModelLoaderAbstract::Read(const AString& data, StorageScene2& target, u32 o
     // LDraw is the last word: text in which no line is an LDraw statement is no model.
     RefPointer<ModelLoaderLDraw> reader = Make<ModelLoaderLDraw>();
     if (reader->Read(data, target, options))
-        return Accept(LDrawAttempt);
+        return Accept(LDrawAttempt, *reader);
     return Refuse(LDrawAttempt, *reader);
 }
 
-bool ModelLoaderAbstract::Accept(u32 attempt)
+bool ModelLoaderAbstract::Accept(u32 attempt, const ModelLoader& reader)
 {
     decidingAttempt = attempt;
+    // Shared, as Refuse shares them: records never change once recorded.
+    acceptedRecords = reader.GetErrors();
     return true;
+}
+
+u32 ModelLoaderAbstract::CountMisplacedBricks(const BasicArray<RefPointer<Error>>& records)
+{
+    u32 count = 0;
+    for (const RefPointer<Error>& record : records)
+    {
+        const auto* brick = dynamic_cast<const BrickError*>(record.Get());
+        count += brick && brick->detail == BrickError::badPlacement ? 1 : 0;
+    }
+    return count;
 }
 
 bool ModelLoaderAbstract::Refuse(u32 attempt, const ModelLoader& reader)

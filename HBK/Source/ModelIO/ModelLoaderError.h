@@ -99,7 +99,12 @@ struct ModelLoader::BIDetails
     static constexpr u32 errorKind = biError;
     static constexpr u32 nonExistingCamera = 0;
     static constexpr u32 nonExistingPart = 1;
-    static constexpr const char* detailNames[] = {"nonExistingCamera", "nonExistingPart"};
+    // Steps nested deeper than the reader goes (ModelLoaderQBZML5::MaximumNestingDepth).
+    static constexpr u32 nestingTooDeep = 2;
+    // More steps than an instruction of the model's parts can need.
+    static constexpr u32 tooManySteps = 3;
+    static constexpr const char* detailNames[] = {"nonExistingCamera", "nonExistingPart", "nestingTooDeep",
+                                                  "tooManySteps"};
 };
 
 struct ModelLoader::BrickDetails

@@ -323,6 +323,8 @@ void ModelLoaderQBZML5::Reset()
     ResetErrors();
     ClearMaps();
     brickSetVersion = Version{0, 0, 0, 0};
+    stepsLeft = 0;
+    instructionRefused = false;
 }
 
 void ModelLoaderQBZML5::ClearMaps()
@@ -753,8 +755,12 @@ bool ModelLoaderQBZML5::ReadBuildingInstructions(const Element& root, StorageSce
         target.buildingInstructions.Append(Scene::BI());
         Scene::BI& instruction = target.buildingInstructions.GetLast();
         GetText(*child, "name", instruction.name);
+        stepsLeft = StepAllowance + static_cast<u64>(MaximumStepsPerPart) * partMap.GetSize();
+        instructionRefused = false;
         for (const RefPointer<Element>& event : child->GetChildren())
         {
+            if (instructionRefused)
+                break;
             if (NameIs(*event, "Step"))
                 result = ReadStep(*event, instruction.events, 1) && result;
             else if (NameIs(*event, "Camera"))
@@ -766,7 +772,7 @@ bool ModelLoaderQBZML5::ReadBuildingInstructions(const Element& root, StorageSce
 
 bool ModelLoaderQBZML5::ReadStep(const Element& element, Events& events, u32 depth)
 {
-    if (!CheckNestingDepth(depth))
+    if (!AdmitStep(depth))
         return false;
     RefPointer<Scene::BIStep> step = Make<Scene::BIStep>();
     events.Append(RefPointer<Scene::BIEvent>(step));
@@ -777,6 +783,8 @@ bool ModelLoaderQBZML5::ReadStep(const Element& element, Events& events, u32 dep
     bool result = true;
     for (const RefPointer<Element>& child : element.GetChildren())
     {
+        if (instructionRefused)
+            return false;
         if (NameIs(*child, "PartRef"))
             result = ReadPartRef(*child, step->events) && result;
         else if (NameIs(*child, "Step"))
@@ -854,6 +862,24 @@ bool ModelLoaderQBZML5::CheckNestingDepth(u32 depth)
     if (depth <= MaximumNestingDepth)
         return true;
     RecordError(new ContentError(ContentError::nestingTooDeep));
+    return false;
+}
+
+bool ModelLoaderQBZML5::AdmitStep(u32 depth)
+{
+    if (instructionRefused)
+        return false;
+    // A fault of the instruction costs the instruction, not the model: it is a BIError.
+    if (depth > MaximumNestingDepth)
+        RecordError(new BIError(BIError::nestingTooDeep));
+    else if (stepsLeft == 0)
+        RecordError(new BIError(BIError::tooManySteps));
+    else
+    {
+        --stepsLeft;
+        return true;
+    }
+    instructionRefused = true;
     return false;
 }
 

@@ -23,6 +23,11 @@ public:
     // Groups and steps nested deeper than this are not read, so a hostile file cannot
     // exhaust the stack.
     static constexpr u32 MaximumNestingDepth = 100;
+    // An instruction of the model names each part once, so it needs few steps per part; a
+    // hostile file could hold millions. One instruction may hold this many steps per part
+    // of the model and StepAllowance more; one that holds more is not read on.
+    static constexpr u32 MaximumStepsPerPart = 8;
+    static constexpr u32 StepAllowance = 1024;
 
     // The database (may be null) is only used to complete flexible parts.
     explicit ModelLoaderQBZML5(BrickDatabase* database = nullptr);
@@ -75,6 +80,9 @@ private:
     bool ReadBehavior(const Element& element, BasicArray<StorageScene2::Behavior>& behaviors);
     bool ReadBehaviorAttribute(const Element& element, StorageScene2::Behavior& behavior);
     bool CheckNestingDepth(u32 depth);
+    // Takes one step from the instruction's allowance; false, recorded, when the steps are
+    // nested too deep or too many.
+    bool AdmitStep(u32 depth);
 
     // Absent or not a number leaves `camera` null and succeeds; an unknown number fails.
     bool ResolveCameraRef(const Element& element, RefPointer<StorageScene2::Camera>& camera) const;
@@ -95,6 +103,9 @@ private:
     BasicMap<u32, StorageScene2::Part*> partMap;
     BasicMap<u32, StorageScene2::Bone*> boneMap;
     BasicMap<u32, StorageScene2::Rigid*> rigidMap;
+    // Of the instruction being read: steps it may still hold, and whether a bound refused it.
+    u64 stepsLeft = 0;
+    bool instructionRefused = false;
 };
 
 } // namespace VARO

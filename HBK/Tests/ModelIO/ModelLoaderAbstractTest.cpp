@@ -131,6 +131,34 @@ TEST_F(ModelLoaderAbstractTest, EachFormatIsReadByItsOwnReader)
 
 // One loader for every case, so each read also shows that nothing of the read before it
 // is kept.
+// What the reader that read the file lived with stays apart from the loader's records and
+// flags, which a successful read leaves empty: a brick left out for where it stood says so.
+TEST_F(ModelLoaderAbstractTest, TheAcceptedReadersRecordsAreKeptApart)
+{
+    std::string model = Version5Model;
+    const std::string placed = "1,0,0,0,1,0,0,0,1,1,2,3";
+    model.replace(model.find(placed), placed.size(), "1,0,0,0,1,0,0,0,1,1e20,2,3");
+    ASSERT_TRUE(Read(AString(model.c_str())));
+    ExpectReadBy(Loader::QBZML5Attempt);
+    EXPECT_TRUE(tree->bricks.IsEmpty());
+    EXPECT_EQ(tree->leftOutOnRead, 1u);
+    std::vector<std::string> accepted;
+    for (const RefPointer<ModelLoader::Error>& record : loader->GetAcceptedRecords())
+    {
+        String text;
+        record->AppendDescription(text);
+        accepted.push_back(text.ToUTF8().GetData());
+    }
+    EXPECT_EQ(accepted, std::vector<std::string>{"brickError error detail badPlacement"});
+    EXPECT_EQ(Loader::CountMisplacedBricks(loader->GetAcceptedRecords()), 1u);
+
+    // Another read starts without them; a failed one keeps none.
+    ASSERT_TRUE(Read(AString(Version5Model)));
+    EXPECT_TRUE(loader->GetAcceptedRecords().IsEmpty());
+    ASSERT_FALSE(Read(AString("<QBZML versionMajor=\"5\" versionMinor=\"0\"/>")));
+    EXPECT_TRUE(loader->GetAcceptedRecords().IsEmpty());
+}
+
 TEST_F(ModelLoaderAbstractTest, TheReaderThatDecidesGivesTheResultAndTheRecords)
 {
     struct Case

@@ -397,7 +397,8 @@ TEST_F(ModelLoaderQBZML5Test, GroupsAndStepsNestedPastTheLimitAreRefused)
     EXPECT_EQ(stepDepth(*tree), limit);
 
     // One level more: the deepest group is left out (a sub-group's result does not count)
-    // and the deepest step fails the read; both say why.
+    // and the deepest step fails the read as a fault of the instruction, which costs only
+    // the instruction; both say why.
     const std::string groupsPastLimit = "<GroupSystems><GroupSystem>" + nested("<Group>", "</Group>", limit + 1) +
                                         "</GroupSystem></GroupSystems>";
     const std::string stepsPastLimit = "<BuildingInstructions><BuildingInstruction>" +
@@ -406,13 +407,57 @@ TEST_F(ModelLoaderQBZML5Test, GroupsAndStepsNestedPastTheLimitAreRefused)
     EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"unknown error detail nestingTooDeep"});
     EXPECT_EQ(groupDepth(*tree), limit);
     EXPECT_FALSE(ReadBody("<Bricks/>" + stepsPastLimit));
-    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"unknown error detail nestingTooDeep"});
+    EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"biError error detail nestingTooDeep"});
+    EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::biError);
     EXPECT_EQ(stepDepth(*tree), limit);
 
     // As deep as the XML parser goes: refused once, without running out of stack.
     EXPECT_FALSE(ReadBody("<Bricks/><BuildingInstructions><BuildingInstruction>" +
                           nested("<Step>", "</Step>", 1000) + "</BuildingInstruction></BuildingInstructions>"));
     EXPECT_EQ(loader->GetErrors().GetSize(), 1u);
+}
+
+// An instruction names each part once, so a few steps per part are all it can need; one
+// with more (a hostile file may hold millions) is read no further, as a fault of the
+// instruction alone: the bricks are read.
+TEST_F(ModelLoaderQBZML5Test, AnInstructionOfMoreStepsThanItsModelCanNeedIsNotReadOn)
+{
+    const u32 allowed = ModelLoaderQBZML5::StepAllowance + ModelLoaderQBZML5::MaximumStepsPerPart;
+    const std::string oneBrick = "<Bricks><Brick refID=\"1\" designID=\"3001\"><Part refID=\"2\" designID=\"3001\" "
+                                 "materials=\"21\"><Bone refID=\"3\"/></Part></Brick></Bricks>";
+    auto instruction = [](u32 count, const std::string& step) {
+        std::string text = "<BuildingInstruction name=\"many\">";
+        for (u32 i = 0; i < count; ++i)
+            text += step;
+        return text + "</BuildingInstruction>";
+    };
+    auto model = [&](const std::string& instructions) {
+        return oneBrick + "<BuildingInstructions>" + instructions + "</BuildingInstructions>";
+    };
+    // Steps count at every depth.
+    const struct
+    {
+        const char* step;
+        u32 steps;
+    } cases[] = {{"<Step/>", 1}, {"<Step><Step><PartRef partRef=\"2\"/></Step></Step>", 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        ASSERT_TRUE(ReadBody(model(instruction(allowed / c.steps, c.step))));
+        EXPECT_TRUE(loader->GetErrors().IsEmpty());
+
+        EXPECT_FALSE(ReadBody(model(instruction(allowed / c.steps + 1, c.step))));
+        EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{"biError error detail tooManySteps"});
+        EXPECT_EQ(loader->GetErrorFlags(), ModelLoader::biError);
+        EXPECT_EQ(tree->bricks.GetSize(), 1u);
+        ASSERT_EQ(tree->buildingInstructions.GetSize(), 1u);
+        EXPECT_LE(tree->buildingInstructions[0].events.GetSize(), allowed);
+    }
+
+    // The allowance is each instruction's own.
+    const std::string full = instruction(allowed, "<Step/>");
+    ASSERT_TRUE(ReadBody(model(full + full)));
+    EXPECT_EQ(tree->buildingInstructions.GetSize(), 2u);
 }
 
 // A brick that a bone places at no place a scene can hold is left out with a record and

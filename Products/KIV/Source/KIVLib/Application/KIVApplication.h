@@ -146,6 +146,8 @@ public:
     bool TryLoadModelFile(const Path& path, bool& oldFormat, bool& otherFormat);
     // The alert for a model file with nothing readable in it.
     void ReportDamagedModelFile();
+    // The alert for a model that opened without the building instruction stored with it.
+    void ReportRefusedStoredGuide(BrickConnectSceneControl* view);
     bool LoadOldModelFile(const Path& path);
     bool LoadModelAnyFormat(const Path& path);
     bool OpenStoredModel(const Path& path, StorageScene2* model) override;
@@ -162,8 +164,9 @@ public:
     // printing and pictures are refused with a message saying so (true when refused).
     bool RefuseWhileModelLoads(const BrickConnectSceneControl* view) override;
     // The warning after a load that left bricks or parts out, or stopped at a bound of the
-    // file's reader; none when nothing was left out.
-    void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false);
+    // file's reader; none when nothing was left out. Misplaced bricks (left out for where
+    // they stood) are counted among those left out, and said apart.
+    void ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut = 0, bool truncated = false, u32 misplaced = 0);
     // True from the start of a load until the heartbeat saw its end.
     bool IsLoadRunning() const { return modelLoad.IsRunning(); }
 
@@ -300,6 +303,8 @@ private:
     RefPointer<ModelLoaderHandler> loadHandler;
     ModelLoadLifecycle modelLoad;
     bool importing = false;
+    // Bricks the last read left out because they stood at no place a model can hold.
+    u32 misplacedOnRead = 0;
     bool editModeActive = false;
     bool forceSave = false;
     bool generateBIOnSave = false;

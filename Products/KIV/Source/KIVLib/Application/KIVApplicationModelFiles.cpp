@@ -4,6 +4,7 @@
 #include "Base/Version.h"
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/Brick.h"
+#include "Connectivity/Scene.h"
 #include "KIVLib/Application/KIVApplication.h"
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/BuildingInstructions/BI.h"
@@ -25,6 +26,8 @@
 #include "Storage/Zip/ZipStorageDirectory.h"
 #include "UI/ModalControl.h"
 #include "UI/ProgressBarDialog.h"
+
+#include <algorithm>
 
 namespace VARO {
 
@@ -183,7 +186,9 @@ bool KIVApplication::TryLoadModelFile(const Path& path, bool& oldFormat, bool& o
     if (path.OpenDirectory(false))
         source.Append(String(kModelMember));
     const RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>(brickDatabase.Get());
-    if (!loader->Load(source, *storedModel, ModelLoader::LoadSkipJoints))
+    const bool read = loader->Load(source, *storedModel, ModelLoader::LoadSkipJoints);
+    misplacedOnRead = ModelLoaderAbstract::CountMisplacedBricks(loader->GetErrors());
+    if (!read)
     {
         oldFormat = (loader->GetErrorFlags() & ModelLoader::versionError) != 0;
         otherFormat = !oldFormat && ReadLDrawModel(source);
@@ -215,6 +220,19 @@ void KIVApplication::ReportDamagedModelFile()
     MessageBox(1, LocalizedString::TextOf("PARSER_LOADFILEERROR"), &title, &ok, &none, &none);
 }
 
+// A stored guide that does not build the model (a brick left out or named twice) is not
+// taken; it is reported as one the reader could not read, and a new one is made when asked.
+void KIVApplication::ReportRefusedStoredGuide(BrickConnectSceneControl* view)
+{
+    const BuildingInstructionHolder* guide = view ? view->GetBI() : nullptr;
+    if (!guide || guide->HasInstruction() || !view->GetScene() || view->GetScene()->GetBricks().IsEmpty())
+        return;
+    const String title = LocalizedString::TextOf("UNABLETOLOADFILE");
+    const String ok = LocalizedString::TextOf("OK");
+    const String none;
+    MessageBox(1, LocalizedString::TextOf("BI_LOADFILEERROR"), &title, &ok, &none, &none);
+}
+
 bool KIVApplication::ReadLDrawModel(const Path& source)
 {
     const RefPointer<StorageScene2> model = Make<StorageScene2>();
@@ -223,6 +241,7 @@ bool KIVApplication::ReadLDrawModel(const Path& source)
         loader->GetDecidingAttempt() != ModelLoaderAbstract::LDrawAttempt)
         return false;
     storedModel = model;
+    misplacedOnRead = ModelLoaderAbstract::CountMisplacedBricks(loader->GetAcceptedRecords());
     return true;
 }
 
@@ -243,7 +262,7 @@ bool KIVApplication::LoadModelAnyFormat(const Path& path)
     BrickConnectSceneControl* view = GetBuildingView();
     BrickDatabase* database =
         view && view->GetSceneManager() ? view->GetSceneManager()->GetBrickDatabase() : brickDatabase.Get();
-    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), database, true))
+    if (!KIVUtilities::Get()->LoadModel(path, storedModel.Get(), database, true, &misplacedOnRead))
     {
         storedModel = nullptr;
         return false;
@@ -277,6 +296,8 @@ bool KIVApplication::OpenStoredModel(const Path& path, StorageScene2* model)
         return false;
     if (!GetBuildingView())
         return true;
+    // Read elsewhere: nothing is known of what its read left out.
+    misplacedOnRead = 0;
     pendingPath = path;
     PrepareModelLoad(model);
     return true;
@@ -331,6 +352,9 @@ void KIVApplication::FinishLoad()
     modelLoad.End();
     if (progressDialog)
         progressDialog->Close();
+    const bool storedGuide = storedModel && !storedModel->buildingInstructions.IsEmpty();
+    const u32 misplaced = misplacedOnRead;
+    misplacedOnRead = 0;
     storedModel = nullptr;
     const RefPointer<ModelLoaderHandler> handler = loadHandler;
     handler->OnLoadFinished();
@@ -361,13 +385,15 @@ void KIVApplication::FinishLoad()
         if (pauseSound)
             pauseSound->Play();
         ShowLoadReport(handler->GetMissingBrickCount(), handler->GetUnplaceableBrickCount(),
-                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead());
+                       handler->GetLeftOutOnReadCount(), handler->IsTruncatedOnRead(), misplaced);
+        if (loaded && !importing && storedGuide)
+            ReportRefusedStoredGuide(view);
     }
     if (view)
         view->SetFocus(true);
 }
 
-void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated)
+void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, bool truncated, u32 misplaced)
 {
     const auto counted = [](const char* single, const char* plural, u32 count) {
         if (count == 1)
@@ -383,8 +409,12 @@ void KIVApplication::ShowLoadReport(u32 missing, u32 unplaceable, u32 leftOut, b
         clauses.Append(counted("MISSINGBRICKONLOAD", "MISSINGBRICKSONLOAD", missing));
     if (unplaceable != 0)
         clauses.Append(counted("UNPLACEABLEBRICKONLOAD", "UNPLACEABLEBRICKSONLOAD", unplaceable));
-    if (leftOut != 0)
-        clauses.Append(counted("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut));
+    // Bricks left out for where they stood are among those left out, and say why.
+    misplaced = std::min(misplaced, leftOut);
+    if (leftOut > misplaced)
+        clauses.Append(counted("LEFTOUTPARTONLOAD", "LEFTOUTPARTSONLOAD", leftOut - misplaced));
+    if (misplaced != 0)
+        clauses.Append(counted("MISPLACEDBRICKONLOAD", "MISPLACEDBRICKSONLOAD", misplaced));
     if (clauses.IsEmpty() && !truncated)
         return;
     // "a, b and c": the last two joined by the word, the others by commas.

@@ -109,9 +109,10 @@ RefPointer<SelectableMesh> KIVUtilities::CreateRotationHandle(Render* render, Ma
     return KIVSceneGeometry::CreateRotationHandle(render, material, firstTextureHalf, height, segments);
 }
 
-bool KIVUtilities::LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors)
+bool KIVUtilities::LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database, bool showErrors,
+                             u32* misplacedBricks)
 {
-    return KIVModelFiles::LoadModel(file, model, database, showErrors);
+    return KIVModelFiles::LoadModel(file, model, database, showErrors, misplacedBricks);
 }
 
 void KIVUtilities::ShowLoaderErrors(ModelLoader* loader)

@@ -92,13 +92,86 @@ bool BIStorage::Load(const StorageScene2::BI& record, const BoneMap& bones, Scen
         loaded = ConvertModelEvents(record.events, bones, events, 0);
     }
     if (loaded)
+        loaded = NamesEachElementOnce(events, 0);
+    if (loaded)
     {
         BISubstepEventMap scratch;
-        loaded = BuildEventMap(scratch);
+        loaded = BuildEventMap(scratch) && PlaysEachPrimitiveOnce(scratch);
     }
     if (!loaded)
         Clear();
     return loaded;
+}
+
+// A part named twice (in two steps, or twice in one) would be shown and listed twice.
+bool BIStorage::NamesEachElementOnce(const EventArray& stored, u32 depth) const
+{
+    BasicSet<const PrimitiveElement*> named;
+    return CollectNamedElements(stored, named, depth);
+}
+
+bool BIStorage::CollectNamedElements(const EventArray& stored, BasicSet<const PrimitiveElement*>& named,
+                                     u32 depth) const
+{
+    if (depth > kMaximumDepth)
+        return false;
+    for (const RefPointer<Event>& event : stored)
+    {
+        if (!event)
+            continue;
+        if (event->GetKind() == Event::StepKind)
+        {
+            if (!CollectNamedElements(static_cast<const Step&>(*event).children, named, depth + 1))
+                return false;
+        }
+        else if (event->GetKind() == Event::PartKind)
+        {
+            for (const RefPointer<PrimitiveElement>& element : static_cast<const Part&>(*event).elements)
+            {
+                if (!named.Insert(element.Get()).second)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// An instruction that leaves bricks out, or places one twice, does not build the model it
+// is shown with; the guide is then made anew from the model.
+bool BIStorage::PlaysEachPrimitiveOnce(const BISubstepEventMap& map) const
+{
+    const BIEvent::EventList* top = map.Lookup(nullptr);
+    BIBrick::PrimitiveSet placed;
+    if (!top || !repository || !CollectPlayedPrimitives(map, *top, placed, 0))
+        return false;
+    u32 primitives = 0;
+    for (const RefPointer<BIBrick>& brick : repository->GetBricks())
+        primitives += brick && brick->IsPrimitive() ? 1 : 0;
+    return placed.GetSize() == primitives;
+}
+
+bool BIStorage::CollectPlayedPrimitives(const BISubstepEventMap& map, const BIEvent::EventList& list,
+                                        BIBrick::PrimitiveSet& placed, u32 depth) const
+{
+    if (depth > kMaximumDepth)
+        return false;
+    for (const RefPointer<BIEvent>& event : list)
+    {
+        BIBrick* brick = event && event->GetKind() == BIEvent::BrickKind ? event->GetBrick() : nullptr;
+        if (!brick)
+            continue;
+        if (brick->IsPrimitive())
+        {
+            if (!placed.Insert(static_cast<BIBrickPrimitive*>(brick)).second)
+                return false;
+            continue;
+        }
+        const BIEvent::EventList* substep =
+            brick->IsSubstep() ? map.Lookup(static_cast<BIBrickSubstep*>(brick)) : nullptr;
+        if (!substep || !CollectPlayedPrimitives(map, *substep, placed, depth + 1))
+            return false;
+    }
+    return true;
 }
 
 bool BIStorage::ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BIEvent>>& records,

@@ -78,7 +78,8 @@ public:
     void SetRepository(BIBrickRepository* bricks);
 
     // Reads a model's instruction record with a repository built from the scene, and checks
-    // that it can be played. False leaves the storage empty.
+    // that it can be played and places every brick of the scene once. False leaves the
+    // storage empty.
     bool Load(const StorageScene2::BI& record, const BoneMap& bones, Scene* scene);
     // Appends the instruction to the model's records; false, with the records as they were,
     // when the scene saved no element or a part names an element the save did not map.
@@ -92,6 +93,12 @@ public:
 private:
     // Deeper than this, an instruction is taken for a loop rather than a model.
     static constexpr u32 kMaximumDepth = 256;
+
+    bool NamesEachElementOnce(const EventArray& stored, u32 depth) const;
+    bool CollectNamedElements(const EventArray& stored, BasicSet<const PrimitiveElement*>& named, u32 depth) const;
+    bool PlaysEachPrimitiveOnce(const BISubstepEventMap& map) const;
+    bool CollectPlayedPrimitives(const BISubstepEventMap& map, const BIEvent::EventList& list,
+                                 BIBrick::PrimitiveSet& placed, u32 depth) const;
 
     bool ConvertModelEvents(const BasicArray<RefPointer<StorageScene2::BIEvent>>& records,
                             const BoneMap& bones, EventArray& out, u32 depth) const;

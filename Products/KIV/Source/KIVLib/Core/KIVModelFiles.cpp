@@ -95,12 +95,14 @@ Path ModelPath(const Path& file)
 } // namespace
 
 bool KIVModelFiles::LoadModel(const Path& file, StorageScene2* model, BrickDatabase* database,
-                              bool showErrors)
+                              bool showErrors, u32* misplacedBricks)
 {
     if (!model)
         return false;
     const RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(database);
     bool usable = loader->Load(ModelPath(file), *model, kLoadOptions);
+    if (misplacedBricks)
+        *misplacedBricks = ModelLoaderAbstract::CountMisplacedBricks(loader->GetAcceptedRecords());
     if (!usable)
     {
         if (showErrors)

@@ -25,6 +25,7 @@ const std::map<std::string, std::set<std::string>> FilledPlaceholders = {
     {"MISSINGBRICKSONLOAD", {"%s"}},          // the number of bricks
     {"UNPLACEABLEBRICKSONLOAD", {"%s"}},      // the number of bricks
     {"LEFTOUTPARTSONLOAD", {"%s"}},           // the number of parts
+    {"MISPLACEDBRICKSONLOAD", {"%s"}},        // the number of bricks
     {"DOPATCH", {"%s"}},                      // the version offered
     {"BYTESRECEIVED", {"%s1", "%s2", "%s3"}}, // megabytes received, of all, extra text
     {"UPDATEDFILES", {"%s1", "%s2", "%s3"}},  // files done, of all, extra text

@@ -101,6 +101,8 @@ inline constexpr const char* kDocumentTexts[][2] = {
     {"UNPLACEABLEBRICKSONLOAD", "%s unplaceable"},
     {"LEFTOUTPARTONLOAD", "one left out"},
     {"LEFTOUTPARTSONLOAD", "%s left out"},
+    {"MISPLACEDBRICKONLOAD", "one misplaced"},
+    {"MISPLACEDBRICKSONLOAD", "%s misplaced"},
     {"TRUNCATEDONLOAD", "cut short"},
     {"AND", "and"},
     {"DIALOGWARNING", "Warning"},

@@ -306,6 +306,7 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         u32 leftOut;
         bool truncated;
         const char* expected;
+        u32 misplaced = 0;
     } cases[] = {
         {1, 0, 0, false, "one missing / Warning"},
         {3, 2, 0, false, "3 missing and 2 unplaceable / Warning"},
@@ -316,15 +317,48 @@ TEST_F(KIVApplicationDocumentTest, TheLoadReportCountsMissingAndUnplaceableBrick
         {0, 0, 0, true, "cut short / Warning"},
         {0, 0, 2, true, "2 left out\n\ncut short / Warning"},
         {0, 0, 0, false, nullptr},
+        // Bricks left out for where they stood are among those left out, and say so.
+        {0, 0, 1, false, "one misplaced / Warning", 1},
+        {1, 0, 3, false, "one missing, one left out and 2 misplaced / Warning", 2},
+        {0, 0, 2, false, "2 misplaced / Warning", 5},
     };
     for (const auto& test : cases)
     {
         application->messages.clear();
-        application->ShowLoadReport(test.missing, test.unplaceable, test.leftOut, test.truncated);
+        application->ShowLoadReport(test.missing, test.unplaceable, test.leftOut, test.truncated, test.misplaced);
         EXPECT_EQ(application->messages,
                   test.expected ? std::vector<std::string>{test.expected} : std::vector<std::string>{})
             << test.missing << ' ' << test.unplaceable << ' ' << test.leftOut << ' ' << test.truncated;
     }
+}
+
+// A brick stored where no model can hold it is left out, and the report says why, whether
+// the file is read as the current format or by trying the formats (as older files are).
+TEST_F(KIVApplicationDocumentTest, BricksLeftOutForWhereTheyStoodAreReportedSo)
+{
+    StoredModelBuilder builder(database.Get());
+    const RefPointer<StorageScene2> offered = Make<StorageScene2>();
+    builder.Add(*offered, 3001, Matrix3D());
+    OfferInPalette(*offered);
+    const std::string file = Native("models/far.qbzml");
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"5\" versionMinor=\"0\">"
+                           "<Bricks><Brick refID=\"0\" designID=\"3001\"><Part refID=\"10\" designID=\"3001\" "
+                           "materials=\"21\"><Bone refID=\"20\" transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\"/></Part>"
+                           "</Brick><Brick refID=\"1\" designID=\"3001\"><Part refID=\"11\" designID=\"3001\" "
+                           "materials=\"21\"><Bone refID=\"21\" transformation=\"1,0,0,0,1,0,0,0,1,1e20,0,0\"/>"
+                           "</Part></Brick></Bricks></QBZML>\n";
+    const Path path = PathOf(file);
+    ASSERT_TRUE(application->LoadModelFile(&path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+    EXPECT_EQ(application->messages, std::vector<std::string>{"one misplaced / Warning"});
+
+    ASSERT_TRUE(application->NewDocument());
+    application->messages.clear();
+    ASSERT_TRUE(application->LoadOldModelFile(path));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(scene->GetBricks().GetSize(), 1u);
+    EXPECT_EQ(application->messages, std::vector<std::string>{"one misplaced / Warning"});
 }
 
 // What the LDraw reader leaves out of a file reaches the load's report; the rest loads.

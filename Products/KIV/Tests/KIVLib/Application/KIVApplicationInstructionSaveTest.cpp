@@ -1,12 +1,15 @@
 #include "DocumentTestSupport.h"
 
 #include "../Commands/ScriptedGuideGenerator.h"
+#include "Connectivity/Scene.h"
 #include "KIVLib/BuildingInstructions/BI.h"
 #include "KIVLib/Commands/GenerateBuildingGuideCommand.h"
+#include "Support/StoredModelSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace VARO {
@@ -96,6 +99,92 @@ TEST_F(KIVApplicationInstructionSaveTest, ASaveThatAsksForAnInstructionWritesOnl
         EXPECT_NE(application->messages[0].find("NOBUILDINGGUIDE"), std::string::npos) << c.name;
         application->SetCurrentModeCommand(nullptr);
         command->FinalRelease();
+    }
+}
+
+// A stored building instruction that cannot be used costs the instruction, never the model:
+// the bricks open, the instruction is dropped with the alert that says so, and a new one is
+// made when asked for.
+class KIVApplicationGuideLoadTest : public KIVApplicationInstructionSaveTest
+{
+protected:
+    void SetUp() override
+    {
+        KIVApplicationInstructionSaveTest::SetUp();
+        StoredModelBuilder builder(database.Get());
+        const RefPointer<StorageScene2> offered = Make<StorageScene2>();
+        builder.Add(*offered, 3001, Matrix3D());
+        OfferInPalette(*offered);
+    }
+
+    // Three bricks apart from each other (parts 10, 11 and 12) and the instruction given.
+    static std::string ModelWithInstruction(const std::string& instruction)
+    {
+        std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"5\" versionMinor=\"0\">"
+            "<Bricks>";
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string n = std::to_string(i);
+            text += "<Brick refID=\"" + n + "\" designID=\"3001\"><Part refID=\"1" + n +
+                    "\" designID=\"3001\" materials=\"21\"><Bone refID=\"2" + n +
+                    "\" transformation=\"1,0,0,0,1,0,0,0,1," + std::to_string(10 * i) +
+                    ",0,0\"/></Part></Brick>";
+        }
+        return text + "</Bricks><BuildingInstructions><BuildingInstruction name=\"Guide\">" + instruction +
+               "</BuildingInstruction></BuildingInstructions></QBZML>\n";
+    }
+
+    static std::string Step(const std::string& inside) { return "<Step>" + inside + "</Step>"; }
+    static std::string Part(int i) { return "<PartRef partRef=\"1" + std::to_string(i) + "\"/>"; }
+
+    bool HasInstruction() const { return view->GetBI() && view->GetBI()->HasInstruction(); }
+};
+
+TEST_F(KIVApplicationGuideLoadTest, AnInstructionThatCannotBeUsedIsDroppedAndTheModelOpens)
+{
+    std::string deep = Part(0) + Part(1) + Part(2);
+    for (int i = 0; i < 200; ++i)
+        deep = Step(deep);
+    const struct
+    {
+        const char* name;
+        std::string instruction;
+        bool kept;
+    } cases[] = {
+        {"one part a step", Step(Part(0)) + Step(Part(1)) + Step(Part(2)), true},
+        {"a reference to no part", Step(Part(0)) + Step(Part(1) + Part(7)) + Step(Part(2)), false},
+        {"steps nested deeper than the reader goes", deep, false},
+        {"a part in two steps", Step(Part(0)) + Step(Part(0) + Part(1)) + Step(Part(2)), false},
+        {"a part twice in one step", Step(Part(0) + Part(0) + Part(1)) + Step(Part(2)), false},
+        {"a part in a step and its substep", Step(Part(0) + Step(Part(0) + Part(1))) + Step(Part(2)), false},
+        {"a part of three", Step(Part(0)), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        application->messages.clear();
+        ASSERT_TRUE(application->NewDocument());
+        const std::string file = Native("models/guide.qbzml");
+        std::ofstream(file, std::ios::trunc) << ModelWithInstruction(c.instruction);
+        const Path path = PathOf(file);
+        ASSERT_TRUE(application->LoadModelFile(&path));
+        ASSERT_TRUE(WaitForLoad());
+
+        EXPECT_EQ(scene->GetBricks().GetSize(), 3u);
+        EXPECT_EQ(HasInstruction(), c.kept);
+        EXPECT_EQ(DocumentName(), "guide.qbzml");
+        if (c.kept)
+        {
+            EXPECT_TRUE(application->messages.empty());
+            continue;
+        }
+        ASSERT_EQ(application->messages.size(), 1u) << "the instruction is reported once";
+        // The test's texts leave these keys out, so the keys themselves show.
+        EXPECT_NE(application->messages[0].find("BI_LOADFILEERROR"), std::string::npos)
+            << application->messages[0];
+        EXPECT_NE(application->messages[0].find(" / ??UNABLETOLOADFILE"), std::string::npos)
+            << application->messages[0];
     }
 }
 

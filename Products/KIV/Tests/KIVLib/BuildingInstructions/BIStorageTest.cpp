@@ -251,12 +251,79 @@ TEST_F(BIStorageTest, AStepWithoutChildrenIsDroppedAndABadPartEndsOnlyItsStep)
     RefPointer<StorageScene2::Part> unknown(new StorageScene2::Part(Brick2x4));
     StorageScene2::BI record{String("Kept"), {}};
     record.events.Append(StepOf({}));
-    record.events.Append(StepOf({PartOf(PartAt(0)), PartOf(unknown.Get()), PartOf(PartAt(1))}));
-    record.events.Append(StepOf({PartOf(PartAt(2))}));
+    record.events.Append(StepOf({PartOf(PartAt(0)), PartOf(unknown.Get()), PartOf(unknown.Get())}));
+    record.events.Append(StepOf({PartOf(PartAt(1)), PartOf(PartAt(2)), PartOf(PartAt(3))}));
+    record.events.Append(StepOf({PartOf(PartAt(4)), PartOf(PartAt(5)), PartOf(PartAt(6))}));
     RefPointer<BIStorage> storage = Make<BIStorage>();
     ASSERT_TRUE(storage->Load(record, world.maps.bones, world.scene.Get()));
-    ASSERT_EQ(storage->GetEvents().GetSize(), 2u);
+    ASSERT_EQ(storage->GetEvents().GetSize(), 3u);
     EXPECT_EQ(static_cast<const BIStorage::Step&>(*storage->GetEvents()[0]).children.GetSize(), 1u);
+
+    // A part the bad one ended its step before is a brick the instruction leaves out.
+    StorageScene2::BI cut{String("Cut"), {}};
+    cut.events.Append(StepOf({PartOf(PartAt(0)), PartOf(unknown.Get()), PartOf(PartAt(1))}));
+    cut.events.Append(StepOf({PartOf(PartAt(2)), PartOf(PartAt(3)), PartOf(PartAt(4))}));
+    cut.events.Append(StepOf({PartOf(PartAt(5)), PartOf(PartAt(6))}));
+    EXPECT_FALSE(storage->Load(cut, world.maps.bones, world.scene.Get()));
+}
+
+// The played guide, its pages and its parts list show what the instruction names: one that
+// names a part twice or leaves bricks out does not build the model, and is refused (the
+// model keeps no instruction, and a new one is made when asked for).
+TEST_F(BIStorageTest, InstructionsThatDoNotBuildTheModelOnceAreRefused)
+{
+    auto rest = [&](u32 from) {
+        Records steps;
+        for (u32 i = from; i < 7; ++i)
+            steps.Append(StepOf({PartOf(PartAt(i))}));
+        return steps;
+    };
+    auto with = [](Records first, const Records& more) {
+        for (const RefPointer<StorageScene2::BIEvent>& record : more)
+            first.Append(record);
+        return first;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<Records()> records;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"every brick once", [&] { return rest(0); }, true},
+        {"two parts of one step", [&] { return with({StepOf({PartOf(PartAt(0)), PartOf(PartAt(1))})}, rest(2)); },
+         true},
+        {"a part in two steps", [&] { return with({StepOf({PartOf(PartAt(0))})}, rest(0)); }, false},
+        {"a part twice in one step",
+         [&] { return with({StepOf({PartOf(PartAt(0)), PartOf(PartAt(0))})}, rest(1)); }, false},
+        {"a part in a step and its substep",
+         [&] {
+             return with({StepOf({PartOf(PartAt(0)), StepOf({PartOf(PartAt(0)), PartOf(PartAt(1))})})}, rest(2));
+         },
+         false},
+        {"a part in two substeps",
+         [&] {
+             return with({StepOf({StepOf({PartOf(PartAt(0)), PartOf(PartAt(1))}),
+                                  StepOf({PartOf(PartAt(1)), PartOf(PartAt(2))})})},
+                         rest(3));
+         },
+         false},
+        {"two bricks of seven", [&] { return Records{StepOf({PartOf(PartAt(0)), PartOf(PartAt(1))})}; }, false},
+        {"all but the last brick",
+         [&] {
+             Records steps = rest(0);
+             steps.RemoveLast();
+             return steps;
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        RefPointer<BIStorage> storage = Make<BIStorage>();
+        StorageScene2::BI record{String("Guide"), c.records()};
+        EXPECT_EQ(storage->Load(record, world.maps.bones, world.scene.Get()), c.loads) << c.name;
+        EXPECT_EQ(storage->GetEvents().IsEmpty(), !c.loads) << c.name;
+    }
 }
 
 TEST_F(BIStorageTest, EventsThatMakeNoInstructionAreRefusedWhenStored)
