@@ -891,26 +891,54 @@ void AddDoubleCurvedSlope(BrickCatalog& catalog)
     AddProfilePart(catalog, {93273, "Slope Curved 4x1 Double", 1, 4, 0}, top);
 }
 
-// The 2x1x1 1/3 brick with a curved top: no studs, its top falling in a quarter ellipse
-// from the full height at the back to a plate high at the front (+z).
-void AddCurvedTopBricks(BrickCatalog& catalog)
+// The 2x1x1 1/3 brick with a curved top, as the real one: over one stud (+z) a block
+// standing the full height, its top falling in a quarter circle from the middle down to 0.48
+// at its end; over the other a plate with a stud, raised to the block's shoulder and open
+// underneath down to the ground. Both are hollow underneath, walls 0.16 thick.
+void AddCurvedTopBrick2x1(BrickCatalog& catalog)
 {
+    B builder(6091, "Brick 2x1x1 1/3 with Curved Top");
+    const float x = B::GridStep;
+    const float pitch = B::StudPitch;
     const float tall = 4.0f * B::PlateHeight;
+    const float shoulder = 0.48f;
+    const float wall = 0.16f;
     BasicArray<Vector2> top;
     const u32 steps = 12;
     for (u32 i = 0; i <= steps; ++i)
     {
         const float angle = std::numbers::pi_v<float> * 0.5f * i / steps;
-        top.Append(Vector2(-B::StudPitch + 2.0f * B::StudPitch * std::sin(angle),
-                           B::PlateHeight + (tall - B::PlateHeight) * std::cos(angle)));
+        top.Append(Vector2(pitch * std::sin(angle), shoulder + (tall - shoulder) * std::cos(angle)));
     }
-    AddProfilePart(catalog, {6091, "Brick 2x1x1 1/3 with Curved Top", 1, 2, 0}, top);
+    builder.AddMesh(MeshShapes::MakeHollowProfileBlock(-x, x, 0.0f, top, wall, ProfileTop));
+    // The raised plate's cavity takes a stud from below and reaches back to the block.
+    const float plateTop = 3.0f * B::PlateHeight;
+    const float plateBottom = plateTop - B::PlateHeight;
+    const float plateCeiling = 0.12f;
+    builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-x, plateBottom, -pitch), Vector3(x, plateTop, wall),
+                                              wall, plateCeiling));
+    builder.ExtendOutline(Vector3(-x, 0.0f, -pitch), Vector3(x, tall, pitch));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, 0.0f), Vector3(x, shoulder + 0.69f, x));
+    builder.AddCollisionBox(Vector3(-x, 0.0f, x), Vector3(x, shoulder, pitch));
+    builder.AddCollisionBox(Vector3(-x, plateBottom, -pitch), Vector3(x, plateTop, 0.0f));
+    builder.AddStuds(-x, plateTop, -pitch, 1, 1);
+    builder.AddBottom(-x, plateBottom, -pitch, 1, 1, 0.0f);
+    builder.AddBottomUnder(-x, 0.0f, 0.0f, 1, 1, [&top](float at) {
+        return MeshShapes::GetCavityCeiling(0.0f, top, ProfileTop, at);
+    });
+    catalog.Add(builder);
+}
+
+// Curved-top bricks.
+void AddCurvedTopBricks(BrickCatalog& catalog)
+{
+    AddCurvedTopBrick2x1(catalog);
 
     // The 2x2 brick with a curved top: a half barrel across a low base, with two studs on
     // its crest.
     BasicArray<Vector2> barrel;
     const float base = B::BrickHeight - B::StudPitch;
-    const u32 barrelSteps = 2 * steps;
+    const u32 barrelSteps = 24;
     for (u32 i = 0; i <= barrelSteps; ++i)
     {
         const float angle = std::numbers::pi_v<float> * i / barrelSteps;

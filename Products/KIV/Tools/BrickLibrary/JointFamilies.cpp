@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <tuple>
 
@@ -749,6 +750,50 @@ void AddWheelHolders(BrickCatalog& catalog)
     }
 }
 
+// The bar holder's clip as the real one, seen from the front (LDraw units, right half from
+// the bottom of the hold up to the tip, y down): the hold round a bar's section, its inner
+// sides straight up to the tips, and wings spreading out and down to 11 either side. A
+// closed band from the tip on one side round the hold to the tip on the other, length long
+// along z from frontZ.
+BrickMesh MakeBarHolderClip(float frontZ, float length)
+{
+    const float hold[][2] = {{0.0f, 4.0f},  {0.69f, 3.94f}, {1.37f, 3.76f}, {2.0f, 3.46f},  {2.83f, 2.83f},
+                             {3.46f, 2.0f}, {3.86f, 1.04f}, {4.0f, 0.0f},   {3.4f, -2.1f},  {3.4f, -3.5f},
+                             {3.4f, -5.0f}, {3.4f, -6.2f},  {3.4f, -7.0f}};
+    const float wing[][2] = {{0.0f, 7.0f},  {1.0f, 6.8f},   {6.2f, 6.0f},   {10.7f, 6.4f},  {11.0f, 6.0f},
+                             {11.0f, 5.6f}, {10.6f, 3.4f},  {9.7f, 1.0f},   {8.5f, -1.4f},  {7.25f, -3.5f},
+                             {6.0f, -5.2f}, {4.5f, -6.9f},  {3.8f, -7.3f}};
+    const u32 half = static_cast<u32>(std::size(hold)) - 1;
+    const float perUnit = 1.0f / 25.0f;
+    BasicArray<Vector3> inner;
+    BasicArray<Vector3> outer;
+    // From the tip at -x round the hold to the tip at +x.
+    for (u32 k = 0; k <= 2 * half; ++k)
+    {
+        const u32 index = k < half ? half - k : k - half;
+        const float side = k < half ? -1.0f : 1.0f;
+        inner.Append(Vector3(side * hold[index][0] * perUnit, -hold[index][1] * perUnit, frontZ));
+        outer.Append(Vector3(side * wing[index][0] * perUnit, -wing[index][1] * perUnit, frontZ));
+    }
+    const Vector3 along(0.0f, 0.0f, length);
+    BrickMesh mesh;
+    for (u32 k = 0; k < 2 * half; ++k)
+    {
+        const Vector3& i0 = inner[k];
+        const Vector3& i1 = inner[k + 1];
+        const Vector3& o0 = outer[k];
+        const Vector3& o1 = outer[k + 1];
+        mesh.AddFlatQuad(i0, i1, o1, o0);
+        mesh.AddFlatQuad(i0 + along, o0 + along, o1 + along, i1 + along);
+        mesh.AddFlatQuad(o0, o1, o1 + along, o0 + along);
+        mesh.AddFlatQuad(i0, i0 + along, i1 + along, i1);
+    }
+    mesh.AddFlatQuad(inner[0], outer[0], outer[0] + along, inner[0] + along);
+    const u32 last = 2 * half;
+    mesh.AddFlatQuad(inner[last], inner[last] + along, outer[last] + along, outer[last]);
+    return mesh;
+}
+
 // Clips hold bars: the bar turns and slides in the clip, and an open clip grabs its bar from
 // the side as well as along it. Clips stand off the +z side of a 1x1 plate on a short neck,
 // holding a bar across (along x) or upright (along y); the across clip fills the height
@@ -829,29 +874,33 @@ void AddClipsAndBars(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // A clip ring over a round hole, both holding bars along z; placed by the clip's middle.
+        // A clip on top of a bar 1.5 long with a rounded end: the clip holds a bar along z
+        // and its wings spread to either side; placed by the middle of the clip's hold.
         B builder(48729, "Bar Holder with Clip");
         const float length = 0.32f;
-        const float ringOuter = 0.44f;
         const Vector3 clip(0.0f, 0.0f, -0.5f * length);
-        const Vector3 hole(0.0f, -0.78f, -0.5f * length);
-        const float holeOuter = 0.326f;
-        // The clip opens upwards, away from the hole; about z, angles run from x towards -y.
-        const float gap = 0.37f;
-        const float up = 1.5f * Pi;
-        const BrickMesh ring =
-            MeshShapes::MakeTubeSector(clip, AxisZ, ringOuter, BarRadius, length, up + gap, up + 2.0f * Pi - gap, 24);
-        builder.AddMesh(ring);
-        builder.AddMesh(MeshShapes::MakeTube(hole, AxisZ, holeOuter, BarRadius, length));
-        builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.16f, hole.y + holeOuter - 0.04f, -0.12f),
-                                            Vector3(0.16f, -ringOuter + 0.04f, 0.12f)));
-        const BoundingBox ringBox = ring.GetBoundingBox();
-        builder.ExtendOutline(Vector3(std::min(ringBox.min.x, -holeOuter), hole.y - holeOuter, -0.5f * length),
-                              Vector3(std::max(ringBox.max.x, holeOuter), ringBox.max.y, 0.5f * length));
-        builder.AddExactCollisionBox(Vector3(-0.1f, -0.47f, -0.1f), Vector3(0.1f, -0.41f, 0.1f));
+        builder.AddMesh(MakeBarHolderClip(-0.5f * length, length));
+        // The bar reaches from inside the clip's bottom down to its rounded end.
+        const float barTop = -0.256f;
+        const float barEnd = -1.24f;
+        const float endHeight = 0.08f;
+        BasicArray<Vector2> bar;
+        bar.Append(Vector2(0.0f, 0.0f));
+        for (u32 k = 1; k <= 4; ++k)
+        {
+            const float angle = QuarterTurn * static_cast<float>(k) / 4.0f;
+            bar.Append(Vector2(BarRadius * std::sin(angle), endHeight * (1.0f - std::cos(angle))));
+        }
+        bar.Append(Vector2(BarRadius, barTop - barEnd));
+        bar.Append(Vector2(0.0f, barTop - barEnd));
+        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(0.0f, barEnd, 0.0f), Up, bar, 16));
+        builder.ExtendOutline(Vector3(-0.44f, barEnd, -0.5f * length), Vector3(0.44f, 0.292f, 0.5f * length));
+        builder.AddExactCollisionBox(Vector3(-0.1f, barEnd + 0.12f, -0.1f), Vector3(0.1f, barTop - 0.04f, 0.1f));
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip))
             .Set("grabbing", 1u);
-        builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(hole));
+        // Nothing slides up the bar past the clip.
+        builder.AddAxleField(BarType, barTop - 0.024f - barEnd, DesignFrame::At(Vector3(0.0f, barEnd, 0.0f)))
+            .Set("endCapped", 1u);
         catalog.Add(builder);
     }
     {

@@ -140,7 +140,7 @@ TEST_F(BrickLibraryInstructionDataTest, AxleFieldsEndAndGripAsTheirShapesDo)
         {4085, "open clip", {{false, false, true}}},
         {61252, "open clip", {{false, false, true}}},
         {63868, "open clip", {{false, false, true}}},
-        {48729, "open clip over a closed ring", {{false, false, true}, {false, false, false}}},
+        {48729, "open clip on a bar that stops at it", {{false, false, true}, {false, true, false}}},
         {4081, "closed ring", {{false, false, false}}},
     };
     for (const auto& entry : cases)
