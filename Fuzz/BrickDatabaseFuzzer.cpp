@@ -25,19 +25,19 @@ const char* const FileNames[] = {"info.xml",
                                  "Primitives/3001.xml",
                                  "Primitives/3002.xml",
                                  "Primitives/Lod0/3001.g"};
-constexpr std::string_view Separator = "\n--\n";
+constexpr std::string_view SeparatorBrickDatabase = "\n--\n";
 
 bool WriteFolder(Fuzz::FuzzMemoryFolder& folder, std::string_view input)
 {
     for (const char* name : FileNames)
     {
-        const size_t end = input.find(Separator);
+        const size_t end = input.find(SeparatorBrickDatabase);
         const std::string_view bytes = input.substr(0, end);
         if (!folder.WriteFile(name, bytes.data(), bytes.size()))
             return false;
         if (end == std::string_view::npos)
             return true;
-        input.remove_prefix(end + Separator.size());
+        input.remove_prefix(end + SeparatorBrickDatabase.size());
     }
     return true;
 }

@@ -21,8 +21,8 @@ using namespace VARO;
 
 namespace {
 
-const char* const FileNames[] = {"Info.baxml", "a.paxml", "MaterialSelector.xml"};
-constexpr std::string_view Separator = "\n--\n";
+const char* const FileNamesBrickPaletteBagLoaderPAXML[] = {"Info.baxml", "a.paxml", "MaterialSelector.xml"};
+constexpr std::string_view SeparatorBrickPaletteBagLoaderPAXML = "\n--\n";
 
 std::string Primitive(const char* annotation, const char* rest)
 {
@@ -76,17 +76,17 @@ BrickDatabase& GetDatabase()
     return *fixed.database;
 }
 
-bool WriteFolder(Fuzz::FuzzMemoryFolder& folder, std::string_view input)
+bool WriteFolderBrickPaletteBagLoaderPAXML(Fuzz::FuzzMemoryFolder& folder, std::string_view input)
 {
-    for (const char* name : FileNames)
+    for (const char* name : FileNamesBrickPaletteBagLoaderPAXML)
     {
-        const size_t end = input.find(Separator);
+        const size_t end = input.find(SeparatorBrickPaletteBagLoaderPAXML);
         const std::string_view bytes = input.substr(0, end);
         if (!folder.WriteFile(name, bytes.data(), bytes.size()))
             return false;
         if (end == std::string_view::npos)
             return true;
-        input.remove_prefix(end + Separator.size());
+        input.remove_prefix(end + SeparatorBrickPaletteBagLoaderPAXML.size());
     }
     return true;
 }
@@ -110,7 +110,8 @@ KIVMAKER_FUZZ_TARGET(BrickPaletteBagLoaderPAXMLFuzzer)
 {
     BrickDatabase& database = GetDatabase();
     Fuzz::FuzzMemoryFolder folder;
-    if (!WriteFolder(folder, std::string_view(reinterpret_cast<const char*>(data), size)))
+    if (!WriteFolderBrickPaletteBagLoaderPAXML(folder,
+                                               std::string_view(reinterpret_cast<const char*>(data), size)))
         return;
     BrickPalette::Bag bag;
     PaletteNames descriptors;

@@ -21,7 +21,7 @@ using namespace VARO;
 
 namespace {
 
-constexpr int kInstructionBudget = 200000;
+constexpr int kMenuFromLayoutInstructionBudget = 200000;
 constexpr u32 kMaximumMenus = 32;
 
 // Access scripts that run too long end with an error.
@@ -52,7 +52,7 @@ KIVMAKER_FUZZ_TARGET(MenuFromLayoutFuzzer)
         return;
 
     LuaPlus::LuaState* state = CreateLuaState();
-    lua_sethook(state->GetCState(), StopLongMenuScripts, LUA_MASKCOUNT, kInstructionBudget);
+    lua_sethook(state->GetCState(), StopLongMenuScripts, LUA_MASKCOUNT, kMenuFromLayoutInstructionBudget);
     LuaLayout::RegisterLuaClass(state, *layouts);
     LuaCommand::RegisterLuaClass(state);
     LuaDoString(state,

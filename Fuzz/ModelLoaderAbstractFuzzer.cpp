@@ -59,7 +59,7 @@ private:
     Platform::SpecialDirectoryProvider previous;
 };
 
-void CheckRecords(const ModelLoader& loader)
+void CheckRecordsModelLoaderAbstract(const ModelLoader& loader)
 {
     u32 flags = 0;
     for (const RefPointer<ModelLoader::Error>& record : loader.GetErrors())
@@ -129,7 +129,7 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderAbstractFuzzer)
     RefPointer<Loader> loader = Make<Loader>(nullptr);
     RefPointer<Scene> tree = Make<Scene>();
     const bool result = loader->Load(folder.PathTo("model"), *tree, ModelLoader::LoadSkipJoints);
-    CheckRecords(*loader);
+    CheckRecordsModelLoaderAbstract(*loader);
     const u32 attempt = loader->GetDecidingAttempt();
     if (size == 0)
     {

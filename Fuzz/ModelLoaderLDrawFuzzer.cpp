@@ -20,7 +20,7 @@ namespace {
 using Scene = StorageScene2;
 
 // Plain bricks, colours and an assembly whose parts are also placed one by one.
-constexpr const char* Mapping = R"(<?xml version="1.0"?>
+constexpr const char* MappingModelLoaderLDraw = R"(<?xml version="1.0"?>
 <LDrawMapping versionMajor="1">
   <Material ldraw="0" varo="26"/><Material ldraw="1" varo="23"/><Material ldraw="4" varo="21"/>
   <Material ldraw="16" varo="194"/>
@@ -37,7 +37,7 @@ constexpr const char* Mapping = R"(<?xml version="1.0"?>
 </LDrawMapping>
 )";
 
-void CheckTree(const Scene& tree)
+void CheckTreeModelLoaderLDraw(const Scene& tree)
 {
     Fuzz::Check(tree.rigidSystems.GetSize() == 1, "one model");
     for (const RefPointer<Scene::Brick>& brick : tree.bricks)
@@ -63,19 +63,20 @@ u32 CountParts(const Scene& tree)
 }
 
 // The resources folder is the input's folder while the input is read.
-class ResourcesFolder
+class ResourcesFolderModelLoaderLDraw
 {
 public:
-    explicit ResourcesFolder(Directory* folder) : previous(Platform::Get().GetSpecialDirectoryProvider())
+    explicit ResourcesFolderModelLoaderLDraw(Directory* folder)
+        : previous(Platform::Get().GetSpecialDirectoryProvider())
     {
         RefPointer<Directory> held(folder);
         Platform::Get().SetSpecialDirectoryProvider([held](u32 id, bool) {
             return id == LdrawMapXMLLoader::ResourcesFolderId ? held : RefPointer<Directory>();
         });
     }
-    ~ResourcesFolder() { Platform::Get().SetSpecialDirectoryProvider(previous); }
-    ResourcesFolder(const ResourcesFolder&) = delete;
-    ResourcesFolder& operator=(const ResourcesFolder&) = delete;
+    ~ResourcesFolderModelLoaderLDraw() { Platform::Get().SetSpecialDirectoryProvider(previous); }
+    ResourcesFolderModelLoaderLDraw(const ResourcesFolderModelLoaderLDraw&) = delete;
+    ResourcesFolderModelLoaderLDraw& operator=(const ResourcesFolderModelLoaderLDraw&) = delete;
 
 private:
     Platform::SpecialDirectoryProvider previous;
@@ -86,10 +87,10 @@ private:
 KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
 {
     Fuzz::FuzzMemoryFolder folder;
-    if (!folder.WriteFile("ldraw.xml", Mapping, std::strlen(Mapping)) ||
+    if (!folder.WriteFile("ldraw.xml", MappingModelLoaderLDraw, std::strlen(MappingModelLoaderLDraw)) ||
         !folder.WriteFile("model.ldr", data, size))
         return;
-    ResourcesFolder resources(folder.Get());
+    ResourcesFolderModelLoaderLDraw resources(folder.Get());
 
     RefPointer<ModelLoaderLDraw> loader = Make<ModelLoaderLDraw>();
     RefPointer<Scene> tree = Make<Scene>();
@@ -115,7 +116,7 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
     Fuzz::Check((flags & ~(ModelLoader::partError | ModelLoader::contentError | ModelLoader::brickError)) == 0,
                 "a read records only lines, nesting and bricks placed beyond any model");
     Fuzz::Check(tree->leftOutOnRead >= misplaced, "every brick left out is counted");
-    CheckTree(*tree);
+    CheckTreeModelLoaderLDraw(*tree);
 
     RefPointer<ModelSaverLDraw> saver = Make<ModelSaverLDraw>();
     Fuzz::Check(saver->Save(folder.PathTo("saved.ldr"), *tree), "what was read can be written");
@@ -128,5 +129,5 @@ KIVMAKER_FUZZ_TARGET(ModelLoaderLDrawFuzzer)
     RefPointer<ModelLoaderLDraw> reader = Make<ModelLoaderLDraw>();
     Fuzz::Check(reader->Load(folder.PathTo("saved.ldr"), *again, 0), "what was written can be read");
     Fuzz::Check(reader->GetErrors().IsEmpty(), "what was written reads without records");
-    CheckTree(*again);
+    CheckTreeModelLoaderLDraw(*again);
 }

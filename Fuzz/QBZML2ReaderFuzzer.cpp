@@ -18,7 +18,7 @@ namespace {
 using Scene = StorageScene2;
 using Checks = Fuzz::FuzzModelChecks;
 
-void CheckTree(const Scene& tree)
+void CheckTreeQBZML2Reader(const Scene& tree)
 {
     Checks::TreeRecords records;
     Checks::CheckConvertedBricks(tree, records);
@@ -50,7 +50,7 @@ KIVMAKER_FUZZ_TARGET(QBZML2ReaderFuzzer)
                     "a successful read records only replaced control points and misplaced bricks");
         Fuzz::Check(tree->leftOutOnRead == Checks::CountBrickRecords(*loader), "every misplaced brick is counted");
         Fuzz::Check(loader->IsRootMatched(), "a successful read met its root");
-        CheckTree(*tree);
+        CheckTreeQBZML2Reader(*tree);
         if ((options & ModelLoader::LoadSkipJoints) != 0)
             Checks::CheckJointsSkipped(*tree);
         Checks::CheckSavedAsVersion4(folder, *tree);

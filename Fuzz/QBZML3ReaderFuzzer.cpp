@@ -39,7 +39,7 @@ bool WriteText(Fuzz::FuzzMemoryFolder& folder, const std::string& name, const st
     return folder.WriteFile(name.c_str(), text.data(), text.size());
 }
 
-BrickDatabase* GetDatabase()
+BrickDatabase* GetDatabaseQBZML3Reader()
 {
     static Fuzz::FuzzMemoryFolder folder;
     static RefPointer<BrickDatabase> database;
@@ -68,7 +68,7 @@ BrickDatabase* GetDatabase()
     return database.Get();
 }
 
-void CheckTree(const Scene& tree)
+void CheckTreeQBZML3Reader(const Scene& tree)
 {
     Checks::TreeRecords records;
     for (const RefPointer<Scene::Brick>& brick : tree.bricks)
@@ -96,7 +96,7 @@ KIVMAKER_FUZZ_TARGET(QBZML3ReaderFuzzer)
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("IMAGE100.QBZML", data, size))
         return;
-    BrickDatabase* databases[] = {GetDatabase(), nullptr};
+    BrickDatabase* databases[] = {GetDatabaseQBZML3Reader(), nullptr};
     for (BrickDatabase* database : databases)
     {
         for (u32 options : {0u, static_cast<u32>(ModelLoader::LoadSkipJoints)})
@@ -115,7 +115,7 @@ KIVMAKER_FUZZ_TARGET(QBZML3ReaderFuzzer)
                         "a successful read records nothing but bricks placed beyond any model");
             Fuzz::Check(tree->leftOutOnRead == Checks::CountBrickRecords(*loader), "every misplaced brick is counted");
             Fuzz::Check(loader->IsRootMatched(), "a successful read met its root");
-            CheckTree(*tree);
+            CheckTreeQBZML3Reader(*tree);
             if ((options & ModelLoader::LoadSkipJoints) != 0)
                 Checks::CheckJointsSkipped(*tree);
             Checks::CheckSavedAsVersion4(folder, *tree);

@@ -17,7 +17,7 @@ namespace {
 using Scene = StorageScene2;
 using Checks = Fuzz::FuzzModelChecks;
 
-void CheckTree(const Scene& tree)
+void CheckTreeQBZML4Reader(const Scene& tree)
 {
     Checks::TreeRecords records;
     Checks::CheckCameras(tree, records);
@@ -60,7 +60,7 @@ KIVMAKER_FUZZ_TARGET(QBZML4ReaderFuzzer)
         Fuzz::Check((loader->GetErrorFlags() & ~(ModelLoader::partError | ModelLoader::brickError)) == 0,
                     "a successful read records only replaced control points and misplaced bricks");
         Fuzz::Check(tree->leftOutOnRead == Checks::CountBrickRecords(*loader), "every misplaced brick is counted");
-        CheckTree(*tree);
+        CheckTreeQBZML4Reader(*tree);
         if ((options & ModelLoader::LoadSkipJoints) != 0)
             Checks::CheckJointsSkipped(*tree);
 

@@ -21,7 +21,7 @@ using Scene = StorageScene2;
 using Checks = Fuzz::FuzzModelChecks;
 
 // One flexible design of three bones, so that single-bone parts of it are completed.
-BrickDatabase* GetDatabase()
+BrickDatabase* GetDatabaseQBZML5Reader()
 {
     static Fuzz::FuzzMemoryFolder* folder = nullptr;
     static RefPointer<BrickDatabase> database;
@@ -49,7 +49,7 @@ void CheckGroups(const BasicArray<RefPointer<Scene::Group>>& groups, const Check
     }
 }
 
-void CheckTree(const Scene& tree)
+void CheckTreeQBZML5Reader(const Scene& tree)
 {
     Checks::TreeRecords records;
     Checks::CheckCameras(tree, records);
@@ -81,7 +81,7 @@ void CheckTree(const Scene& tree)
 
 KIVMAKER_FUZZ_TARGET(QBZML5ReaderFuzzer)
 {
-    BrickDatabase* database = GetDatabase();
+    BrickDatabase* database = GetDatabaseQBZML5Reader();
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("IMAGE100.QBZML", data, size))
         return;
@@ -93,7 +93,7 @@ KIVMAKER_FUZZ_TARGET(QBZML5ReaderFuzzer)
         const bool result = loader->Load(folder.PathTo("IMAGE100.QBZML"), *tree, options);
         Checks::CheckRecords(*loader);
         Fuzz::Check(result || !loader->GetErrors().IsEmpty(), "a failed read says why");
-        CheckTree(*tree);
+        CheckTreeQBZML5Reader(*tree);
         if ((options & ModelLoader::LoadSkipJoints) != 0)
         {
             Checks::CheckJointsSkipped(*tree);

@@ -18,28 +18,31 @@ using namespace VARO;
 
 namespace {
 
-void WriteText(Fuzz::FuzzMemoryFolder& folder, const char* relative, const char* text)
+void WriteTextStoredBrickPalette(Fuzz::FuzzMemoryFolder& folder, const char* relative, const char* text)
 {
     Fuzz::Check(folder.WriteFile(relative, text, std::strlen(text)), "the database folder is written");
 }
 
 // A brick of two decorated surfaces (3001), a flexible design of three bones (5000), a
 // plain one (3) and the assembly 9100 of the parts 5000 and 3.
-BrickDatabase* GetDatabase()
+BrickDatabase* GetDatabaseStoredBrickPalette()
 {
     static Fuzz::FuzzMemoryFolder* folder = nullptr;
     static RefPointer<BrickDatabase> database;
     if (!database)
     {
         folder = new Fuzz::FuzzMemoryFolder();
-        WriteText(*folder, "Primitives/3001.xml",
-                  "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Annotations><Annotation "
-                  "designname=\"Brick\"/></Annotations><Decoration faces=\"2\"/></VAROPrimitive>");
-        WriteText(*folder, "Primitives/5000.xml",
-                  "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex><Bone boneId=\"0\"/>"
-                  "<Bone boneId=\"1\" ty=\"1\"/><Bone boneId=\"2\" ty=\"2\"/></Flex></VAROPrimitive>");
-        WriteText(*folder, "Primitives/3.xml", "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"/>");
-        WriteText(
+        WriteTextStoredBrickPalette(
+            *folder, "Primitives/3001.xml",
+            "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Annotations><Annotation "
+            "designname=\"Brick\"/></Annotations><Decoration faces=\"2\"/></VAROPrimitive>");
+        WriteTextStoredBrickPalette(
+            *folder, "Primitives/5000.xml",
+            "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"><Flex><Bone boneId=\"0\"/>"
+            "<Bone boneId=\"1\" ty=\"1\"/><Bone boneId=\"2\" ty=\"2\"/></Flex></VAROPrimitive>");
+        WriteTextStoredBrickPalette(*folder, "Primitives/3.xml",
+                                    "<VAROPrimitive versionMajor=\"1\" versionMinor=\"0\"/>");
+        WriteTextStoredBrickPalette(
             *folder, "Assemblies/9100.qbzml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"5\" versionMinor=\"0\">"
             "<Bricks><Brick refID=\"1\" designID=\"9100\">"
@@ -83,7 +86,7 @@ void CheckAccepted(const BrickPalette::Brick& brick, BrickDatabase& database)
 
 KIVMAKER_FUZZ_TARGET(StoredBrickPaletteFuzzer)
 {
-    BrickDatabase* database = GetDatabase();
+    BrickDatabase* database = GetDatabaseStoredBrickPalette();
     Fuzz::FuzzMemoryFolder folder;
     if (!folder.WriteFile("IMAGE100.QBZML", data, size))
         return;

@@ -10,7 +10,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kMaxLength = 0xFFFFFFFE;
+constexpr u32 kTextEncodingMaxLength = 0xFFFFFFFE;
 
 bool IsHighSurrogate(char32_t unit)
 {
@@ -38,7 +38,7 @@ AString EmptyEncoded()
 // Makes result an empty private buffer of at least `wanted` bytes.
 char* ReserveExactly(AString& result, u64 wanted)
 {
-    if (wanted > kMaxLength)
+    if (wanted > kTextEncodingMaxLength)
     {
         throw RangeException::Get();
     }
@@ -98,7 +98,8 @@ AString EncodeUTF8(const String& text, u32 start, u32 n)
     // which is all we ask for when six would not fit in a 32-bit length.
     const u64 roomyCapacity = 6 * u64(n) + 1;
     AString result;
-    char* out = ReserveExactly(result, roomyCapacity <= kMaxLength ? roomyCapacity : 3 * u64(n) + 1);
+    char* out =
+        ReserveExactly(result, roomyCapacity <= kTextEncodingMaxLength ? roomyCapacity : 3 * u64(n) + 1);
     u32 written = 0;
     const u32 end = start + n;
     for (u32 i = start; i < end;)

@@ -25,7 +25,7 @@ bool NameIs(const char* name, const char* expected)
     return std::strcmp(name, expected) == 0;
 }
 
-const char* FindAttribute(const char** attributes, const char* name)
+const char* FindAttributePrimitiveReader(const char** attributes, const char* name)
 {
     for (const char** pair = attributes; pair[0] != nullptr; pair += 2)
     {
@@ -48,13 +48,13 @@ float ToFloat(const char* text)
 
 u32 GetUInt(const char** attributes, const char* name, u32 fallback = 0)
 {
-    const char* value = FindAttribute(attributes, name);
+    const char* value = FindAttributePrimitiveReader(attributes, name);
     return value ? ToUInt(value) : fallback;
 }
 
 float GetFloat(const char** attributes, const char* name, float fallback = 0.0f)
 {
-    const char* value = FindAttribute(attributes, name);
+    const char* value = FindAttributePrimitiveReader(attributes, name);
     return value ? ToFloat(value) : fallback;
 }
 
@@ -589,7 +589,7 @@ void PrimitiveReader::ReadDecoration(const char** attributes)
     }
     primitive->decorationFaceCount = faces;
     BasicArray<u32>& table = primitive->subMaterialRedirectTable;
-    if (const char* list = FindAttribute(attributes, "subMaterialRedirectLookupTable"))
+    if (const char* list = FindAttributePrimitiveReader(attributes, "subMaterialRedirectLookupTable"))
     {
         const char* position = list;
         while (*position != '\0')
@@ -617,7 +617,7 @@ void PrimitiveReader::ReadDecoration(const char** attributes)
 
 void PrimitiveReader::StartPath(const char** attributes)
 {
-    const char* typeText = FindAttribute(attributes, "type");
+    const char* typeText = FindAttributePrimitiveReader(attributes, "type");
     const u32 type = typeText ? ToUInt(typeText) : 0;
     const u32 points = GetUInt(attributes, "points");
     if (type != 1 && type != 2)
@@ -652,7 +652,7 @@ void PrimitiveReader::StartBone(const char** attributes)
         return;
     }
     u32 flexCheck[FlexCheckValueCount] = {0, 0, 0};
-    if (const char* list = FindAttribute(attributes, "flexCheckConnection"))
+    if (const char* list = FindAttributePrimitiveReader(attributes, "flexCheckConnection"))
     {
         if (!ReadUIntList(list, flexCheck, FlexCheckValueCount))
         {
@@ -692,7 +692,7 @@ void PrimitiveReader::ReadAnnotation(const char** attributes)
 void PrimitiveReader::ReadPhysicsAttributes(const char** attributes)
 {
     Primitive::Bone& bone = GetTargetBone();
-    if (const char* text = FindAttribute(attributes, "inertiaTensor"))
+    if (const char* text = FindAttributePrimitiveReader(attributes, "inertiaTensor"))
     {
         float values[9];
         if (!ReadCommaSeparatedFloats(text, values, 9))
@@ -703,7 +703,7 @@ void PrimitiveReader::ReadPhysicsAttributes(const char** attributes)
         for (u32 i = 0; i < 9; ++i)
             bone.inertiaTensor.m[InertiaTensorPositions[i]] = values[i];
     }
-    if (const char* text = FindAttribute(attributes, "centerOfMass"))
+    if (const char* text = FindAttributePrimitiveReader(attributes, "centerOfMass"))
     {
         float values[3];
         if (!ReadCommaSeparatedFloats(text, values, 3))

@@ -27,7 +27,7 @@ bool ParseDesignID(const AString& text, u32& designID)
     return true;
 }
 
-bool Refuse(const char* reason, BasicArray<u32>& list, String& error)
+bool RefuseRigidDesignList(const char* reason, BasicArray<u32>& list, String& error)
 {
     list.Clear();
     error = String(reason);
@@ -43,12 +43,12 @@ bool RigidDesignList::Read(Directory* folder, String& error)
     if (!file)
         return true;
     if (file->GetSize() > MaximumFileSize)
-        return Refuse("the file is too large", designIDs, error);
+        return RefuseRigidDesignList("the file is too large", designIDs, error);
     XMLDOMAString document;
     if (!document.Load(file.Get(), nullptr))
-        return Refuse("the file is no XML", designIDs, error);
+        return RefuseRigidDesignList("the file is no XML", designIDs, error);
     if (document.GetName() != AString(RootElement))
-        return Refuse("the root element is not RigidDesigns", designIDs, error);
+        return RefuseRigidDesignList("the root element is not RigidDesigns", designIDs, error);
     for (const RefPointer<XMLDOMNodeAString>& child : document.GetChildren())
     {
         if (child->GetName() != AString(DesignElement))
@@ -56,9 +56,9 @@ bool RigidDesignList::Read(Directory* folder, String& error)
         AString text;
         u32 designID = 0;
         if (!child->GetAttribute(AString(DesignIDAttribute), text) || !ParseDesignID(text, designID))
-            return Refuse("a Design element has no decimal designID", designIDs, error);
+            return RefuseRigidDesignList("a Design element has no decimal designID", designIDs, error);
         if (designIDs.GetSize() == MaximumDesigns)
-            return Refuse("the list names too many designs", designIDs, error);
+            return RefuseRigidDesignList("the list names too many designs", designIDs, error);
         designIDs.Append(designID);
     }
     return true;

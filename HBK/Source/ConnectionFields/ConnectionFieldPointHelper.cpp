@@ -9,7 +9,7 @@ using namespace ConnectionFieldMath;
 
 namespace {
 
-constexpr float PickRadiusSquared = 0.16f;
+constexpr float PickRadiusSquaredConnectionFieldPointHelper = 0.16f;
 constexpr float DefaultSnapRadiusSquared = 0.4f;
 
 } // namespace
@@ -81,7 +81,9 @@ u32 ConnectionFieldPointHelper::PickRay(const Matrix3D& transformation, const Ve
     localFrame.SetIdentity();
     Vector3 direction = rayDirection;
     direction.Normalize();
-    return RayPointDistanceSquared(rayOrigin, direction, origin) < PickRadiusSquared ? 1 : 0;
+    return RayPointDistanceSquared(rayOrigin, direction, origin) < PickRadiusSquaredConnectionFieldPointHelper
+               ? 1
+               : 0;
 }
 
 void ConnectionFieldPointHelper::PickNearPoint(const Matrix3D& transformation, const Vector3& point,

@@ -12,7 +12,7 @@ using namespace ConnectionFieldMath;
 namespace {
 
 // How far (squared) the other slider's origin, and a point 10 units along it, may lie off this line.
-constexpr float CollinearDistanceSquared = 0.0025f;
+constexpr float CollinearDistanceSquaredConnectionFieldSlider = 0.0025f;
 
 } // namespace
 
@@ -77,8 +77,9 @@ u32 ConnectionFieldSlider::TestConnection(const Matrix3D& transformation, const 
         return ConnectionResult::None;
     const Vector3 originA = GetOrigin(transformation);
     const Vector3 originB = GetOrigin(otherTransformation);
-    if (!IsPointNearLine(originA, axisA, originB, CollinearDistanceSquared) ||
-        !IsPointNearLine(originA, axisA, originB + axisB * 10.0f, CollinearDistanceSquared))
+    if (!IsPointNearLine(originA, axisA, originB, CollinearDistanceSquaredConnectionFieldSlider) ||
+        !IsPointNearLine(originA, axisA, originB + axisB * 10.0f,
+                         CollinearDistanceSquaredConnectionFieldSlider))
         return ConnectionResult::None;
     const u32 result =
         ConnectionFieldAxle::TestLineOverlap(GetSegment(), same, originA, axisA, originB, axisB,

@@ -13,7 +13,7 @@ constexpr float LineTolerance = 0.01f;
 constexpr float SameBallCentre = 0.4f;
 constexpr float ParallelTolerance = 0.001f;
 
-Vector3 Normalized(Vector3 vector)
+Vector3 NormalizedJointCombination(Vector3 vector)
 {
     vector.Normalize();
     return vector;
@@ -77,10 +77,10 @@ u32 JointCombination::CombineBall(u32 candidateType, const JointFrame& candidate
         if (Distance(sideA.point, candidateA.point) < SameBallCentre)
             return Ball;
         // Two separate balls turn about the line through both centres.
-        sideA.axis = Normalized(candidateA.point - sideA.point);
-        sideA.secondaryAxis = Normalized(sideA.axis.GetPerpendicular());
-        sideB.axis = Normalized(candidateB.point - sideB.point);
-        sideB.secondaryAxis = Normalized(sideB.axis.GetPerpendicular());
+        sideA.axis = NormalizedJointCombination(candidateA.point - sideA.point);
+        sideA.secondaryAxis = NormalizedJointCombination(sideA.axis.GetPerpendicular());
+        sideB.axis = NormalizedJointCombination(candidateB.point - sideB.point);
+        sideB.secondaryAxis = NormalizedJointCombination(sideB.axis.GetPerpendicular());
         return Hinge;
     }
     return Rigid;

@@ -22,7 +22,7 @@ constexpr float ClearOfPlane = 0.1f;
 constexpr float ClearOfTarget = 0.25f;
 // Enough to turn a brick square against the studs it rubs on.
 constexpr float SquareHoldTorque = 1.0f;
-constexpr float QuarterTurn = 1.5707964f;
+constexpr float QuarterTurnPlanarAligner = 1.5707964f;
 // Below this travel of the own point in one step the brick has come to rest.
 constexpr float RestTravel = 0.0001f;
 
@@ -32,7 +32,7 @@ u32 GetGridWidth(const ConnectionField* field)
     return planar ? planar->GetWidth() : 0;
 }
 
-Vector3 AxisOf(const Matrix3D& frame)
+Vector3 AxisOfPlanarAligner(const Matrix3D& frame)
 {
     return Vector3(0.0f, 1.0f, 0.0f).GetRotated(frame);
 }
@@ -62,8 +62,8 @@ void PlanarAligner::ComputeAlignment()
 {
     const Matrix3D targetWorld = GetFieldFrameInWorld(targetField);
     const Matrix3D ownInBody = GetFieldFrameInBody(ownField);
-    targetNormal = AxisOf(targetWorld);
-    ownNormal = AxisOf(ownInBody);
+    targetNormal = AxisOfPlanarAligner(targetWorld);
+    ownNormal = AxisOfPlanarAligner(ownInBody);
     targetPoint = GetGridPoint(GetGridWidth(targetField.field), targetField.index) * targetWorld;
     ownPoint = GetGridPoint(GetGridWidth(ownField.field), ownField.index) * ownInBody;
     // An odd target type is entered from the side its normal points to, an even one from
@@ -347,7 +347,7 @@ Matrix3D PlanarAligner::GetSquareOrientation(const Matrix3D& body) const
     for (int quarter = 0; quarter < 4; ++quarter)
     {
         Matrix3D turn;
-        turn.SetRotationY(QuarterTurn * static_cast<float>(quarter));
+        turn.SetRotationY(QuarterTurnPlanarAligner * static_cast<float>(quarter));
         const Matrix3D candidate = targetWorld * turn;
         const float along = Dot(Vector3(1.0f, 0.0f, 0.0f).GetRotated(candidate), ownAxis);
         if (along > nearest)

@@ -43,7 +43,7 @@ bool CellCoordinate(float value, float size, i64& out)
     return true;
 }
 
-bool IsFinite(const Sphere& sphere)
+bool IsFiniteRigidElementIndex(const Sphere& sphere)
 {
     return std::isfinite(sphere.center.x) && std::isfinite(sphere.center.y) &&
            std::isfinite(sphere.center.z) && std::isfinite(sphere.radius) && sphere.radius >= 0.0f;
@@ -163,7 +163,7 @@ void RigidElementIndex::Place(u32 slot)
     entry.sphere = WorldSphere(*entry.element);
     entry.level = LevelCount;
     entry.cell = OutsideCell;
-    if (IsFinite(entry.sphere))
+    if (IsFiniteRigidElementIndex(entry.sphere))
     {
         u32 level = 0;
         while (level < LevelCount && CellSize(level) < 2.0f * entry.sphere.radius)
@@ -228,7 +228,7 @@ void RigidElementIndex::FindNear(const Sphere& bounds, BasicArray<RigidElement*>
     Refresh();
     if (entries.empty())
         return;
-    if (!IsFinite(bounds))
+    if (!IsFiniteRigidElementIndex(bounds))
     {
         AppendAll(bounds, out);
         return;

@@ -19,7 +19,7 @@ namespace VARO {
 namespace {
 
 // The marker of a connection the scene holds rigid because of its design.
-constexpr u32 ForcedRigid = 2;
+constexpr u32 ForcedRigidSceneStructureUpdate = 2;
 // How far apart two joint lines may lie and still count as one line.
 constexpr float LoopTolerance = 0.01f;
 
@@ -80,9 +80,9 @@ void Scene::AddPrimitiveConnections(const BasicArray<PrimitiveConnectionInfo>& i
         if (info.fieldA->GetKind() == ConnectionFieldKind::Planar &&
             (IsRigidDesign(element->GetPrimitive()->GetDesignID()) ||
              IsRigidDesign(other->GetPrimitive()->GetDesignID())) &&
-            connection->GetLockState() != ForcedRigid)
+            connection->GetLockState() != ForcedRigidSceneStructureUpdate)
         {
-            connection->SetLockState(ForcedRigid);
+            connection->SetLockState(ForcedRigidSceneStructureUpdate);
             connection->ForceRigid();
         }
         PrimitiveRigidElement* group = element->GetPrimitiveRigidElement();

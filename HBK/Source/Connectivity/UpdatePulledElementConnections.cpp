@@ -9,13 +9,13 @@ namespace VARO {
 namespace {
 
 // Field types from here on are the joints that hold a flexible part together.
-constexpr u32 FlexJointTypeBound = 499500;
+constexpr u32 FlexJointTypeBoundUpdatePulledElementConnections = 499500;
 
 bool HasOrdinaryPair(const PrimitiveConnection* connection)
 {
     for (const PrimitiveConnection::Connection& pair : connection->GetConnections())
     {
-        if (pair.fieldA && pair.fieldA->GetType() < FlexJointTypeBound)
+        if (pair.fieldA && pair.fieldA->GetType() < FlexJointTypeBoundUpdatePulledElementConnections)
             return true;
     }
     return false;

@@ -4,7 +4,7 @@ namespace VARO {
 
 namespace {
 
-constexpr const char* KindName = "partError";
+constexpr const char* KindNameLDrawPartError = "partError";
 
 } // namespace
 
@@ -16,7 +16,7 @@ void LDrawPartError::AppendDescription(String& out) const
 {
     String details;
     PartError::AppendDescription(details);
-    const String kindName(KindName);
+    const String kindName(KindNameLDrawPartError);
     out.Append(kindName);
     out.Append(" Description: ");
     out.Append(text);

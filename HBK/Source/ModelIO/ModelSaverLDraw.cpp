@@ -10,7 +10,7 @@ namespace VARO {
 
 namespace {
 
-constexpr float LDrawUnitsPerModelUnit = 25.0f;
+constexpr float LDrawUnitsPerModelUnitModelSaverLDraw = 25.0f;
 
 // A brick that the conversion into the older tree drops whole: one of its parts is not
 // one rigid piece (no bone, or the several bones of a flexible element).
@@ -228,9 +228,9 @@ bool ModelSaverLDraw::GetLDrawTransformation(Matrix3D& placement, const Matrix3D
     unmoved.GetAxisAngle(axis, angle);
     // LDraw's y and z axes point the other way, and 25 of its units make one of ours.
     placement.SetRotation(Vector3(axis.x, -axis.y, -axis.z), -angle);
-    placement.SetTranslation(Vector3(translation.x * LDrawUnitsPerModelUnit,
-                                     -translation.y * LDrawUnitsPerModelUnit,
-                                     -translation.z * LDrawUnitsPerModelUnit));
+    placement.SetTranslation(Vector3(translation.x * LDrawUnitsPerModelUnitModelSaverLDraw,
+                                     -translation.y * LDrawUnitsPerModelUnitModelSaverLDraw,
+                                     -translation.z * LDrawUnitsPerModelUnitModelSaverLDraw));
     return true;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 std::atomic<u32> lastKey{0};
 
-void Widen(const Vector3& vector, double out[3])
+void WidenBulletConnectionJoints(const Vector3& vector, double out[3])
 {
     out[0] = vector.x;
     out[1] = vector.y;
@@ -35,9 +35,9 @@ KitJointFrame BulletConnectionJoints::FrameOf(const BaseBrickPhysicsConnectionHe
     Vector3 axis, zeroDirection, point;
     helper.GetLocalFrame(first, &axis, &zeroDirection, &point);
     KitJointFrame frame;
-    Widen(axis, frame.axis);
-    Widen(zeroDirection, frame.zeroDirection);
-    Widen(point, frame.point);
+    WidenBulletConnectionJoints(axis, frame.axis);
+    WidenBulletConnectionJoints(zeroDirection, frame.zeroDirection);
+    WidenBulletConnectionJoints(point, frame.point);
     return frame;
 }
 

@@ -15,7 +15,7 @@ namespace VARO {
 
 namespace {
 
-void Trace(const char* text)
+void TraceBulletMoveTogetherSolver(const char* text)
 {
     KitMessages::Write(KitMessageChannel::Message, text);
 }
@@ -124,23 +124,25 @@ u32 BulletMoveTogetherSolver::StepSimulation(float /*timeStep*/)
     {
         if (settled)
         {
-            Trace("BulletMoveTogetherSolver::StepSimulation Simulation succeeded");
+            TraceBulletMoveTogetherSolver("BulletMoveTogetherSolver::StepSimulation Simulation succeeded");
             return SolverStatus::Accepted;
         }
-        Trace("BulletMoveTogetherSolver::StepSimulation Simulation satisfied but not at rest");
+        TraceBulletMoveTogetherSolver(
+            "BulletMoveTogetherSolver::StepSimulation Simulation satisfied but not at rest");
         settledMisses = 0;
     }
     else if (settled)
     {
         if (settledMisses++ >= maximumSettledMisses)
         {
-            Trace("BulletMoveTogetherSolver::StepSimulation Simulation failed");
+            TraceBulletMoveTogetherSolver("BulletMoveTogetherSolver::StepSimulation Simulation failed");
             return SolverStatus::Rejected;
         }
     }
     else
     {
-        Trace("BulletMoveTogetherSolver::StepSimulation Simulation not satisfied and not at rest");
+        TraceBulletMoveTogetherSolver(
+            "BulletMoveTogetherSolver::StepSimulation Simulation not satisfied and not at rest");
         settledMisses = 0;
     }
     hinge->Drive(stepTime);

@@ -14,7 +14,7 @@ namespace VARO {
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float bulletPhysicsHingeConnectionPi = std::numbers::pi_v<float>;
 constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float smallestStep = 1e-5f;
 
@@ -22,9 +22,9 @@ constexpr float smallestStep = 1e-5f;
 float Wrapped(float angle)
 {
     float wrapped = std::fmod(angle, twoPi);
-    if (wrapped > pi)
+    if (wrapped > bulletPhysicsHingeConnectionPi)
         wrapped -= twoPi;
-    else if (wrapped < -pi)
+    else if (wrapped < -bulletPhysicsHingeConnectionPi)
         wrapped += twoPi;
     return wrapped;
 }
@@ -33,13 +33,13 @@ float Wrapped(float angle)
 float AngleAbout(const Vector3& axis, const Vector3& from, const Vector3& to)
 {
     const float d = Dot(from, to);
-    float angle = d > 0.99999f ? 0.0f : d < -0.99999f ? pi : std::acos(d);
+    float angle = d > 0.99999f ? 0.0f : d < -0.99999f ? bulletPhysicsHingeConnectionPi : std::acos(d);
     if (Dot(Cross(from, to), axis) < 0.0f)
         angle = -angle;
     return angle;
 }
 
-void Trace(const char* text)
+void TraceBulletPhysicsHingeConnection(const char* text)
 {
     KitMessages::Write(KitMessageChannel::Message, text);
 }
@@ -86,7 +86,7 @@ bool BulletPhysicsHingeConnection::Change(bool side, float delta)
     std::snprintf(line, sizeof line,
                   "BulletPhysicsHingeConnection::Change: Desired delta=%.3f, %d iteration of %.3f",
                   static_cast<double>(wrapped), 1, static_cast<double>(wrapped));
-    Trace(line);
+    TraceBulletPhysicsHingeConnection(line);
     const float current = GetAngle();
     const float target = TargetAngle(delta, true);
     float step = target - current;
@@ -98,7 +98,7 @@ bool BulletPhysicsHingeConnection::Change(bool side, float delta)
     scene->PrepareElementMove(side ? GetFirstElement() : GetSecondElement());
     const bool turned = Turn(side, step, target);
     if (!turned)
-        Trace("Failed at iteration 0");
+        TraceBulletPhysicsHingeConnection("Failed at iteration 0");
     return turned;
 }
 

@@ -40,7 +40,7 @@ template <class... Arguments> void TracePlacement(const char* format, Arguments.
     KitMessages::WriteFormatted(KitMessageChannel::Message, format, arguments...);
 }
 
-KitPart* BodyOf(BaseBrickPhysicsRigidElement* element)
+KitPart* BodyOfBulletPhysicsScenePlacement(BaseBrickPhysicsRigidElement* element)
 {
     auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element);
     return kitElement ? kitElement->GetPart() : nullptr;
@@ -194,11 +194,11 @@ bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& re
     // they stand now.
     for (const ActiveRigidElement& record : records)
     {
-        if (KitPart* part = BodyOf(record.element))
+        if (KitPart* part = BodyOfBulletPhysicsScenePlacement(record.element))
             universe.UpdateBounds(*part);
         for (const TransformedElement& attached : record.attached)
         {
-            if (KitPart* part = BodyOf(attached.element))
+            if (KitPart* part = BodyOfBulletPhysicsScenePlacement(attached.element))
                 universe.UpdateBounds(*part);
         }
     }
@@ -206,7 +206,7 @@ bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& re
     BulletContactCollector collector(allowed, BulletContactCollector::checkTolerance);
     for (const ActiveRigidElement& record : records)
     {
-        if (KitPart* part = BodyOf(record.element))
+        if (KitPart* part = BodyOfBulletPhysicsScenePlacement(record.element))
         {
             KitProbeOperations::Intersect(universe, *part, collector);
             if (collector.Collides())
@@ -217,7 +217,7 @@ bool BulletPhysicsScene::CheckCollision(const BasicArray<ActiveRigidElement>& re
         }
         for (const TransformedElement& attached : record.attached)
         {
-            KitPart* part = BodyOf(attached.element);
+            KitPart* part = BodyOfBulletPhysicsScenePlacement(attached.element);
             if (!part)
                 continue;
             KitProbeOperations::Intersect(universe, *part, collector);

@@ -14,7 +14,7 @@ namespace {
 constexpr u32 obstacleFlag = 2;
 constexpr float massScale = 0.2f;
 
-BulletPhysicsGeometry* KitSideOf(PhysicsGeometry* geometry)
+BulletPhysicsGeometry* KitSideOfBulletPhysicsSceneryElement(PhysicsGeometry* geometry)
 {
     if (!geometry)
         return nullptr;
@@ -23,7 +23,7 @@ BulletPhysicsGeometry* KitSideOf(PhysicsGeometry* geometry)
     return static_cast<BulletPhysicsGeometry*>(out);
 }
 
-void Widen(const Vector3& vector, double out[3])
+void WidenBulletPhysicsSceneryElement(const Vector3& vector, double out[3])
 {
     out[0] = vector.x;
     out[1] = vector.y;
@@ -42,7 +42,7 @@ BulletPhysicsSceneryElement::BulletPhysicsSceneryElement(const PhysicsShape* ent
         description = *attributes;
     for (u32 i = 0; i < count && entries; ++i)
     {
-        BulletPhysicsGeometry* geometry = KitSideOf(entries[i].geometry);
+        BulletPhysicsGeometry* geometry = KitSideOfBulletPhysicsSceneryElement(entries[i].geometry);
         if (!geometry)
         {
             KitMessages::Write(KitMessageChannel::Warning,
@@ -127,7 +127,7 @@ void BulletPhysicsSceneryElement::AddForce(const Vector3& force)
     if (!part)
         return;
     double kitForce[3];
-    Widen(force, kitForce);
+    WidenBulletPhysicsSceneryElement(force, kitForce);
     const KitTransform pose = part->GetTransform();
     part->AddForceAtPosition(kitForce, pose.m + 12);
 }
@@ -137,8 +137,8 @@ void BulletPhysicsSceneryElement::AddForceAtPosition(const Vector3& force, const
     if (!part)
         return;
     double kitForce[3], kitPosition[3];
-    Widen(force, kitForce);
-    Widen(position, kitPosition);
+    WidenBulletPhysicsSceneryElement(force, kitForce);
+    WidenBulletPhysicsSceneryElement(position, kitPosition);
     part->AddForceAtPosition(kitForce, kitPosition);
 }
 

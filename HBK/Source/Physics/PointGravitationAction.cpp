@@ -11,7 +11,7 @@ namespace VARO {
 
 namespace {
 
-constexpr double onTarget = 1e-14;
+constexpr double pointGravitationActionOnTarget = 1e-14;
 
 } // namespace
 
@@ -34,7 +34,7 @@ void PointGravitationAction::ComputeForce(double force[3]) const
         d[row] = goal[row] - (pose.m[row] * local[0] + pose.m[4 + row] * local[1] +
                               pose.m[8 + row] * local[2] + pose.m[12 + row]);
     const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (length <= onTarget)
+    if (length <= pointGravitationActionOnTarget)
         return;
     const double scale = std::min(length, reach) * gain * strength / length;
     for (int row = 0; row < 3; ++row)

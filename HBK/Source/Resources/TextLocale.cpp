@@ -14,7 +14,7 @@ namespace VARO {
 namespace {
 
 constexpr u32 TextLocaleCode = FourCharCode("TLOC");
-const OpenMode ReadMode = ModeRead | ModeShareRead;
+const OpenMode ReadModeTextLocale = ModeRead | ModeShareRead;
 
 String LanguagePreferenceKey()
 {
@@ -84,7 +84,7 @@ bool TextLocale::Lookup(const Path& table, const String& key, String& text)
     const String tableName = table.GetString(true);
     if (!tables.Contains(tableName))
     {
-        const RefPointer<File> file = table.OpenFile(ReadMode, false);
+        const RefPointer<File> file = table.OpenFile(ReadModeTextLocale, false);
         if (!file || !LoadTable(file.Get(), tableName))
             return false;
     }
@@ -105,7 +105,7 @@ bool TextLocale::AddTables(Directory* folder)
     String relative(language);
     relative.Append(u'/');
     relative.Append(TableFileName());
-    const RefPointer<File> file = folder->OpenFile(relative, ReadMode, false, nullptr);
+    const RefPointer<File> file = folder->OpenFile(relative, ReadModeTextLocale, false, nullptr);
     if (!file)
         return false;
     std::lock_guard<std::recursive_mutex> lock(mutex);

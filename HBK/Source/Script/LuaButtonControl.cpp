@@ -18,7 +18,7 @@ namespace {
 
 const char* const kStateElements[ButtonControl::StateCount] = {"Up", "Over", "Down", "Disabled"};
 
-int Create(lua_State* state)
+int CreateButtonControl(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -29,8 +29,8 @@ int Create(lua_State* state)
     return 0;
 }
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg buttonControlCreateFunction[] = {
+    {"Create", CreateButtonControl},
     {nullptr, nullptr},
 };
 
@@ -53,7 +53,7 @@ void LuaButtonControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(buttonControlCreateFunction, &upvalue, 1);
 }
 
 void LuaButtonControl::FinalRelease()

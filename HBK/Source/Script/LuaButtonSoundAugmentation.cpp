@@ -7,7 +7,7 @@ namespace VARO {
 
 namespace {
 
-int Create(lua_State* state)
+int CreateButtonSoundAugmentation(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
     SimpleSound* sound = static_cast<SimpleSound*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -18,8 +18,8 @@ int Create(lua_State* state)
     return 0;
 }
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg buttonSoundAugmentationCreateFunction[] = {
+    {"Create", CreateButtonSoundAugmentation},
     {nullptr, nullptr},
 };
 
@@ -47,7 +47,7 @@ void LuaButtonSoundAugmentation::RegisterLuaClass(LuaPlus::LuaState* state, Simp
     lua_pushlightuserdata(state->GetCState(), clickSound);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(buttonSoundAugmentationCreateFunction, &upvalue, 1);
 }
 
 void LuaButtonSoundAugmentation::OnUnbind()

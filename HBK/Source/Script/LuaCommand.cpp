@@ -30,7 +30,7 @@ function Command:UpdateEnable()
 end
 )lua";
 
-int Create(lua_State* state)
+int CreateCommand(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     const RefPointer<LuaCommand> command(
@@ -70,8 +70,8 @@ int Toggle(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"Create", Create},         {"SetEnable", SetEnable},
+const luaL_Reg commandMethods[] = {
+    {"Create", CreateCommand},  {"SetEnable", SetEnable},
     {"GetEnable", GetEnable},   {"GetToggleable", GetToggleable},
     {"GetToggled", GetToggled}, {"Toggle", Toggle},
     {nullptr, nullptr},
@@ -83,7 +83,7 @@ LuaCommand::LuaCommand(bool enabled, bool toggleable) : Command(enabled, togglea
 
 void LuaCommand::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "Command", "Object").RegisterFunctions(methods);
+    VARO::RegisterLuaClass(state, "Command", "Object").RegisterFunctions(commandMethods);
     LuaDoString(state, kCommandSource);
 }
 

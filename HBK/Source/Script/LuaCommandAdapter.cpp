@@ -27,45 +27,45 @@ int UpdateCommandEnable(lua_State* state)
     return 0;
 }
 
-int SetEnable(lua_State* state)
+int SetEnableCommandAdapter(lua_State* state)
 {
     LuaCommand::GetCommand(state, 1)->SetEnable(LuaOptBoolean(state, 2, true));
     return 0;
 }
 
-int GetEnable(lua_State* state)
+int GetEnableCommandAdapter(lua_State* state)
 {
     lua_pushboolean(state, LuaCommand::GetCommand(state, 1)->GetEnable());
     return 1;
 }
 
-int GetToggleable(lua_State* state)
+int GetToggleableCommandAdapter(lua_State* state)
 {
     lua_pushboolean(state, LuaCommand::GetCommand(state, 1)->GetToggleable());
     return 1;
 }
 
-int GetToggled(lua_State* state)
+int GetToggledCommandAdapter(lua_State* state)
 {
     lua_pushboolean(state, LuaCommand::GetCommand(state, 1)->GetToggled());
     return 1;
 }
 
-int Toggle(lua_State* state)
+int ToggleCommandAdapter(lua_State* state)
 {
     Command* command = LuaCommand::GetCommand(state, 1);
     command->SetToggled(lua_isnoneornil(state, 2) ? !command->GetToggled() : LuaCheckBoolean(state, 2));
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg commandAdapterMethods[] = {
     {"Do", Do},
     {"UpdateCommandEnable", UpdateCommandEnable},
-    {"SetEnable", SetEnable},
-    {"GetEnable", GetEnable},
-    {"GetToggleable", GetToggleable},
-    {"GetToggled", GetToggled},
-    {"Toggle", Toggle},
+    {"SetEnable", SetEnableCommandAdapter},
+    {"GetEnable", GetEnableCommandAdapter},
+    {"GetToggleable", GetToggleableCommandAdapter},
+    {"GetToggled", GetToggledCommandAdapter},
+    {"Toggle", ToggleCommandAdapter},
     {"New", LuaNoOp},
     {"Create", LuaNoOp},
     {nullptr, nullptr},
@@ -77,7 +77,7 @@ LuaCommandAdapter::LuaCommandAdapter(Command* command) : AdapterBindableLuaObjec
 
 void LuaCommandAdapter::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "CommandAdapter", "Object").RegisterFunctions(methods);
+    VARO::RegisterLuaClass(state, "CommandAdapter", "Object").RegisterFunctions(commandAdapterMethods);
 }
 
 LuaPlus::LuaObject LuaCommandAdapter::GetLuaObject(LuaPlus::LuaState* state, Command* command)

@@ -24,7 +24,7 @@ enum WheelType
     WheelOverContentChild = 2,
 };
 
-int Create(lua_State* state)
+int CreateContainerControl(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -90,7 +90,7 @@ int GetNotifyMouseWheelForContentChildren(lua_State* state)
     return 1;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg containerControlMethods[] = {
     {"GetContent", GetContent},
     {"SetContent", SetContent},
     {"GetContentExtent", GetContentExtent},
@@ -101,8 +101,8 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg containerControlCreateFunction[] = {
+    {"Create", CreateContainerControl},
     {nullptr, nullptr},
 };
 
@@ -118,11 +118,12 @@ Vector2 ScaledExtent(const Control& control)
 
 void LuaContainerControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "ContainerControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "ContainerControl", "Control", containerControlMethods);
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(containerControlCreateFunction, &upvalue, 1);
 }
 
 LuaContainerControl* LuaContainerControl::CheckSelf(lua_State* state, int index)

@@ -97,7 +97,7 @@ bool ReadMargin(lua_State* state, int index, float& margin)
     return true;
 }
 
-int Create(lua_State* state)
+int CreateControl(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     ControlManager* manager = ManagerUpvalue(state);
@@ -133,7 +133,7 @@ int GetVisible(lua_State* state)
     return 1;
 }
 
-int SetEnable(lua_State* state)
+int SetEnableControl(lua_State* state)
 {
     Control* control = LuaControl::CheckBoundControlArg(state, 1);
     control->SetEnable(LuaOptBoolean(state, 2, true));
@@ -288,11 +288,11 @@ int FitToChildren(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg controlMethods[] = {
     {"SetParent", SetParent},
     {"SetVisible", SetVisible},
     {"GetVisible", GetVisible},
-    {"SetEnable", SetEnable},
+    {"SetEnable", SetEnableControl},
     {"SetImage", SetImage},
     {"SetRect", SetRect},
     {"SetPosition", SetPosition},
@@ -313,8 +313,8 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg controlCreateFunction[] = {
+    {"Create", CreateControl},
     {nullptr, nullptr},
 };
 
@@ -329,11 +329,11 @@ LuaControl::~LuaControl()
 
 void LuaControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "Control", "Layout", methods);
+    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "Control", "Layout", controlMethods);
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(controlCreateFunction, &upvalue, 1);
 }
 
 Control* LuaControl::CheckBoundControlArg(lua_State* state, int index)

@@ -87,7 +87,7 @@ int GetModifiers(lua_State* state)
     return 3;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg controlManagerMethods[] = {
     {"GetBackground", GetBackground}, {"GetKeyboardFocus", GetKeyboardFocus}, {"GetWindow", GetWindow},
     {"IsKeyPressed", IsKeyPressed},   {"GetModifiers", GetModifiers},         {nullptr, nullptr},
 };
@@ -101,7 +101,8 @@ LuaControlManager::LuaControlManager(ControlManager* manager)
 
 void LuaControlManager::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "ControlManager", "Object", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "ControlManager", "Object", controlManagerMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

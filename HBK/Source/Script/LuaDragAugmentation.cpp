@@ -15,7 +15,7 @@ namespace {
 constexpr u32 kPointerShape = 1;
 constexpr u32 kGrabbedShape = 5;
 
-int Create(lua_State* state)
+int CreateDragAugmentation(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
     const RefPointer<LuaDragAugmentation> drag = Make<LuaDragAugmentation>();
@@ -24,8 +24,8 @@ int Create(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"Create", Create},
+const luaL_Reg dragAugmentationMethods[] = {
+    {"Create", CreateDragAugmentation},
     {nullptr, nullptr},
 };
 
@@ -50,7 +50,7 @@ LuaDragAugmentation::LuaDragAugmentation() : ControlAugmentationControlObserver(
 
 void LuaDragAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "DragAugmentation", "ControlAugmentation", methods);
+    VARO::RegisterLuaClass(state, "DragAugmentation", "ControlAugmentation", dragAugmentationMethods);
 }
 
 void LuaDragAugmentation::OnUnbind()

@@ -14,7 +14,7 @@ namespace VARO {
 
 namespace {
 
-int Create(lua_State* state)
+int CreateMatrixLayoutControl(lua_State* state)
 {
     LuaPlus::LuaObject self = GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -41,7 +41,7 @@ int SetMatrixSize(lua_State* state)
     return 0;
 }
 
-int SetAutoSizeMode(lua_State* state)
+int SetAutoSizeModeMatrixLayoutControl(lua_State* state)
 {
     MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
     const double mode = std::trunc(luaL_optnumber(state, 2, 0));
@@ -65,39 +65,39 @@ int SetTopToBottom(lua_State* state)
     return 0;
 }
 
-int GetNumberOfControls(lua_State* state)
+int GetNumberOfControlsMatrixLayoutControl(lua_State* state)
 {
     lua_pushnumber(state, LuaMatrixLayoutControl::CheckSelf(state, 1)->GetNumberOfControls());
     return 1;
 }
 
-int AddControl(lua_State* state)
+int AddControlMatrixLayoutControl(lua_State* state)
 {
     MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
     matrix->AddControl(LuaControl::CheckBoundControlArg(state, 2));
     return 0;
 }
 
-int RemoveControl(lua_State* state)
+int RemoveControlMatrixLayoutControl(lua_State* state)
 {
     MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
     matrix->RemoveControl(LuaControl::CheckBoundControlArg(state, 2));
     return 0;
 }
 
-int RemoveControls(lua_State* state)
+int RemoveControlsMatrixLayoutControl(lua_State* state)
 {
     LuaMatrixLayoutControl::CheckSelf(state, 1)->RemoveControls();
     return 0;
 }
 
-int GetSpacing(lua_State* state)
+int GetSpacingMatrixLayoutControl(lua_State* state)
 {
     lua_pushnumber(state, LuaMatrixLayoutControl::CheckSelf(state, 1)->GetSpacing());
     return 1;
 }
 
-int SetSpacing(lua_State* state)
+int SetSpacingMatrixLayoutControl(lua_State* state)
 {
     MatrixLayoutControl* matrix = LuaMatrixLayoutControl::CheckSelf(state, 1);
     matrix->SetSpacing(static_cast<float>(luaL_optnumber(state, 2, 0)));
@@ -130,22 +130,28 @@ int GetControlRect(lua_State* state)
     return 4;
 }
 
-const luaL_Reg methods[] = {
-    {"GetMatrixSize", GetMatrixSize},     {"SetMatrixSize", SetMatrixSize},
-    {"SetAutoSizeMode", SetAutoSizeMode}, {"SetLeftToRight", SetLeftToRight},
-    {"SetTopToBottom", SetTopToBottom},   {"GetNumberOfControls", GetNumberOfControls},
-    {"AddControl", AddControl},           {"RemoveControl", RemoveControl},
-    {"RemoveControls", RemoveControls},   {"GetSpacing", GetSpacing},
-    {"SetSpacing", SetSpacing},           {"GetControlRect", GetControlRect},
+const luaL_Reg matrixLayoutControlMethods[] = {
+    {"GetMatrixSize", GetMatrixSize},
+    {"SetMatrixSize", SetMatrixSize},
+    {"SetAutoSizeMode", SetAutoSizeModeMatrixLayoutControl},
+    {"SetLeftToRight", SetLeftToRight},
+    {"SetTopToBottom", SetTopToBottom},
+    {"GetNumberOfControls", GetNumberOfControlsMatrixLayoutControl},
+    {"AddControl", AddControlMatrixLayoutControl},
+    {"RemoveControl", RemoveControlMatrixLayoutControl},
+    {"RemoveControls", RemoveControlsMatrixLayoutControl},
+    {"GetSpacing", GetSpacingMatrixLayoutControl},
+    {"SetSpacing", SetSpacingMatrixLayoutControl},
+    {"GetControlRect", GetControlRect},
     {nullptr, nullptr},
 };
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg matrixLayoutControlCreateFunction[] = {
+    {"Create", CreateMatrixLayoutControl},
     {nullptr, nullptr},
 };
 
-bool IsLaidOut(const MatrixLayoutControl& matrix, const Control* control)
+bool IsLaidOutMatrixLayoutControl(const MatrixLayoutControl& matrix, const Control* control)
 {
     for (auto it = matrix.GetControlsBegin(); it != matrix.GetControlsEnd(); ++it)
     {
@@ -159,11 +165,12 @@ bool IsLaidOut(const MatrixLayoutControl& matrix, const Control* control)
 
 void LuaMatrixLayoutControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "MatrixControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "MatrixControl", "Control", matrixLayoutControlMethods);
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(matrixLayoutControlCreateFunction, &upvalue, 1);
 }
 
 LuaPlus::LuaObject LuaMatrixLayoutControl::CreateLuaObject(LuaPlus::LuaState* state,
@@ -208,7 +215,7 @@ void LuaMatrixLayoutControl::Load(const XMLDOMNode& node, LoadContext& context)
         matrix->SetSpacing(spacing);
     for (Control* laidOut : CreateContentControls(node, context))
     {
-        if (matrix != nullptr && !IsLaidOut(*matrix, laidOut))
+        if (matrix != nullptr && !IsLaidOutMatrixLayoutControl(*matrix, laidOut))
             matrix->AddControl(laidOut);
     }
 }

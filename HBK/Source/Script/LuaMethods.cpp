@@ -36,7 +36,7 @@ bool PushMethodAndSelf(const LuaPlus::LuaObject& table, const char* name, bool r
 }
 
 // A value of another state, or of none, arrives as nil.
-void PushOrNil(lua_State* state, const LuaPlus::LuaObject& value)
+void PushOrNilMethods(lua_State* state, const LuaPlus::LuaObject& value)
 {
     if (value.GetCState() == state)
         value.Push();
@@ -90,8 +90,8 @@ bool LuaCallBooleanFunction(const LuaPlus::LuaObject& table, const char* name, b
 {
     if (!PushMethodAndSelf(table, name, raw))
         return false;
-    PushOrNil(table.GetCState(), first);
-    PushOrNil(table.GetCState(), second);
+    PushOrNilMethods(table.GetCState(), first);
+    PushOrNilMethods(table.GetCState(), second);
     return LuaPCall(table.GetCState(), 3, resultCount);
 }
 

@@ -11,7 +11,7 @@ namespace VARO {
 
 namespace {
 
-int Create(lua_State* state)
+int CreatePopupAugmentation(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
     const RefPointer<LuaPopupAugmentation> popup = Make<LuaPopupAugmentation>();
@@ -29,8 +29,8 @@ int PopupChildAlign(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"Create", Create},
+const luaL_Reg popupAugmentationMethods[] = {
+    {"Create", CreatePopupAugmentation},
     {"PopupChildAlign", PopupChildAlign},
     {nullptr, nullptr},
 };
@@ -41,7 +41,7 @@ LuaPopupAugmentation::LuaPopupAugmentation() : ControlAugmentationControlObserve
 
 void LuaPopupAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "PopupAugmentation", "ControlAugmentation", methods);
+    VARO::RegisterLuaClass(state, "PopupAugmentation", "ControlAugmentation", popupAugmentationMethods);
 }
 
 void LuaPopupAugmentation::FinalRelease()

@@ -13,7 +13,7 @@ namespace VARO {
 
 namespace {
 
-int Create(lua_State* state)
+int CreateRadioGroup(lua_State* state)
 {
     GetUnboundSelf(state);
     const RefPointer<LuaRadioGroup> group = Make<LuaRadioGroup>();
@@ -43,16 +43,16 @@ int GetCount(lua_State* state)
     return 1;
 }
 
-const luaL_Reg methods[] = {
-    {"Create", Create},     {"SetCurrent", SetCurrent}, {"GetCurrent", GetCurrent},
-    {"GetCount", GetCount}, {nullptr, nullptr},
+const luaL_Reg radioGroupMethods[] = {
+    {"Create", CreateRadioGroup}, {"SetCurrent", SetCurrent}, {"GetCurrent", GetCurrent},
+    {"GetCount", GetCount},       {nullptr, nullptr},
 };
 
 } // namespace
 
 void LuaRadioGroup::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "RadioGroup", "Layout", methods);
+    VARO::RegisterLuaClass(state, "RadioGroup", "Layout", radioGroupMethods);
 }
 
 LuaRadioGroup* LuaRadioGroup::CheckSelf(lua_State* state, int index)

@@ -9,7 +9,7 @@ namespace VARO {
 
 namespace {
 
-int Create(lua_State* state)
+int CreateSaveRectAugmentation(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
     const RefPointer<LuaSaveRectAugmentation> saveRect = Make<LuaSaveRectAugmentation>();
@@ -18,8 +18,8 @@ int Create(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"Create", Create},
+const luaL_Reg saveRectAugmentationMethods[] = {
+    {"Create", CreateSaveRectAugmentation},
     {nullptr, nullptr},
 };
 
@@ -32,7 +32,7 @@ LuaSaveRectAugmentation::LuaSaveRectAugmentation()
 
 void LuaSaveRectAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "SaveRectAugmentation", "ControlAugmentation", methods);
+    VARO::RegisterLuaClass(state, "SaveRectAugmentation", "ControlAugmentation", saveRectAugmentationMethods);
 }
 
 void LuaSaveRectAugmentation::OnUnbind()

@@ -23,7 +23,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kAssetsFolder = 9;
+constexpr u32 kScriptManagerAssetsFolder = 9;
 // The main thread takes no further request after this much work in a tick.
 constexpr u64 kUpdateBudgetMicroseconds = 4000;
 // One small collector step every 102nd update, about once a second at the
@@ -111,7 +111,7 @@ LuaScriptManager::LuaScriptManager(LuaPlus::LuaState* givenState, XMLDOM* givenL
         layouts = new XMLDOM();
     scriptsDirectory = givenScriptsDirectory != nullptr
                            ? RefPointer<Directory>(givenScriptsDirectory)
-                           : Platform::Get().GetSpecialDirectory(kAssetsFolder, true);
+                           : Platform::Get().GetSpecialDirectory(kScriptManagerAssetsFolder, true);
     operations = new OperationQueue();
     RegisterScriptFunctions();
     if (keepUpdating)

@@ -19,7 +19,7 @@ namespace {
 
 // Below this a single-precision difference counts as none.
 constexpr float kLimitTolerance = 1e-8f;
-constexpr u32 kMouseInput = 1;
+constexpr u32 kSliderControlMouseInput = 1;
 
 float Along(const Vector2& vector, u32 axis)
 {
@@ -38,11 +38,11 @@ bool IsAtLimit(double value, double limit)
 
 void TakeMouseInput(Control* control)
 {
-    control->SetInteractionFlags(control->GetInteractionFlags() | kMouseInput);
+    control->SetInteractionFlags(control->GetInteractionFlags() | kSliderControlMouseInput);
     control->SetHittable(true);
 }
 
-int Create(lua_State* state)
+int CreateSliderControl(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -52,7 +52,7 @@ int Create(lua_State* state)
     LuaPlus::LuaObject self(state, 1);
     const LuaPlus::LuaObject parent(state, 2);
     binding->Create(self, parent, LuaPlus::LuaObject(), thumb.Get(), LuaControl::CreateStyle, Rect(),
-                    kMouseInput, true);
+                    kSliderControlMouseInput, true);
     return 0;
 }
 
@@ -217,7 +217,7 @@ int GetPreferenceName(lua_State* state)
     return 1;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg sliderControlMethods[] = {
     {"SetMinMaxStep", SetMinMaxStep},
     {"GetMinMaxStep", GetMinMaxStep},
     {"SetValue", SetValue},
@@ -243,8 +243,8 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg sliderControlCreateFunction[] = {
+    {"Create", CreateSliderControl},
     {nullptr, nullptr},
 };
 
@@ -252,11 +252,12 @@ const luaL_Reg createFunction[] = {
 
 void LuaSliderControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "SliderControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "SliderControl", "Control", sliderControlMethods);
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(sliderControlCreateFunction, &upvalue, 1);
 }
 
 LuaSliderControl* LuaSliderControl::CheckSelf(lua_State* state, int index)

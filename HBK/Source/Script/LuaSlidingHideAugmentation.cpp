@@ -10,7 +10,7 @@ namespace {
 
 // The table is bound before argument 2 is checked, so a wrong control
 // leaves a bound augmentation that is attached to nothing.
-int Create(lua_State* state)
+int CreateSlidingHideAugmentation(lua_State* state)
 {
     GetUnboundSelf(state);
     {
@@ -26,8 +26,8 @@ int Create(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"Create", Create},
+const luaL_Reg slidingHideAugmentationMethods[] = {
+    {"Create", CreateSlidingHideAugmentation},
     {nullptr, nullptr},
 };
 
@@ -35,7 +35,8 @@ const luaL_Reg methods[] = {
 
 void LuaSlidingHideAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "SlidingHideAugmentation", "ControlAugmentation", methods);
+    VARO::RegisterLuaClass(state, "SlidingHideAugmentation", "ControlAugmentation",
+                           slidingHideAugmentationMethods);
 }
 
 void LuaSlidingHideAugmentation::OnUnbind()

@@ -9,7 +9,7 @@ namespace VARO {
 
 namespace {
 
-int Create(lua_State* state)
+int CreateStandardTextTooltipAugmentation(lua_State* state)
 {
     Control* control = LuaControlAugmentation::CheckCreateArguments(state);
     const RefPointer<LuaStandardTextTooltipAugmentation> binding = Make<LuaStandardTextTooltipAugmentation>();
@@ -18,7 +18,7 @@ int Create(lua_State* state)
     return 0;
 }
 
-int SetText(lua_State* state)
+int SetTextStandardTextTooltipAugmentation(lua_State* state)
 {
     LuaStandardTextTooltipAugmentation* binding =
         LuaCheckBoundObject<LuaStandardTextTooltipAugmentation>(state, 1);
@@ -28,7 +28,7 @@ int SetText(lua_State* state)
     return 0;
 }
 
-int SetLocText(lua_State* state)
+int SetLocTextStandardTextTooltipAugmentation(lua_State* state)
 {
     LuaStandardTextTooltipAugmentation* binding =
         LuaCheckBoundObject<LuaStandardTextTooltipAugmentation>(state, 1);
@@ -38,10 +38,10 @@ int SetLocText(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"Create", Create},
-    {"SetText", SetText},
-    {"SetLocText", SetLocText},
+const luaL_Reg standardTextTooltipAugmentationMethods[] = {
+    {"Create", CreateStandardTextTooltipAugmentation},
+    {"SetText", SetTextStandardTextTooltipAugmentation},
+    {"SetLocText", SetLocTextStandardTextTooltipAugmentation},
     {nullptr, nullptr},
 };
 
@@ -49,7 +49,8 @@ const luaL_Reg methods[] = {
 
 void LuaStandardTextTooltipAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "StandardTextTooltipAugmentation", "TooltipAugmentation", methods);
+    VARO::RegisterLuaClass(state, "StandardTextTooltipAugmentation", "TooltipAugmentation",
+                           standardTextTooltipAugmentationMethods);
 }
 
 void LuaStandardTextTooltipAugmentation::CreateTooltip(Control* control)

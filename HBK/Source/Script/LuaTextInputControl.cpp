@@ -31,7 +31,7 @@ bool CreateBound(lua_State* state)
     return true;
 }
 
-int Create(lua_State* state)
+int CreateTextInputControl(lua_State* state)
 {
     GetUnboundSelf(state);
     // A table left unbound would fail later, far from the cause.
@@ -40,7 +40,7 @@ int Create(lua_State* state)
     return 0;
 }
 
-int SetText(lua_State* state)
+int SetTextTextInputControl(lua_State* state)
 {
     LuaTextInputControl* binding = LuaTextInputControl::CheckSelf(state, 1);
     const String text = LuaCheckString(state, 2);
@@ -90,8 +90,8 @@ int SetFont(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"SetText", SetText},
+const luaL_Reg textInputControlMethods[] = {
+    {"SetText", SetTextTextInputControl},
     {"GetText", GetText},
     {"ResizeHeightToFitLines", ResizeHeightToFitLines},
     {nullptr, nullptr},
@@ -102,8 +102,8 @@ const luaL_Reg fontFunction[] = {
     {nullptr, nullptr},
 };
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg textInputControlCreateFunction[] = {
+    {"Create", CreateTextInputControl},
     {nullptr, nullptr},
 };
 
@@ -112,13 +112,14 @@ const luaL_Reg createFunction[] = {
 void LuaTextInputControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager,
                                            const XMLDOMNode& layouts)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "TextInputControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "TextInputControl", "Control", textInputControlMethods);
     const LuaPlus::LuaObject layoutsUpvalue = LuaLayout::MakeLayoutRootUpvalue(state->GetCState(), layouts);
     classTable.RegisterFunctions(fontFunction, &layoutsUpvalue, 1);
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(textInputControlCreateFunction, &upvalue, 1);
 }
 
 LuaTextInputControl* LuaTextInputControl::CheckSelf(lua_State* state, int index)

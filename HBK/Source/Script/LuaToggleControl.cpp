@@ -15,7 +15,7 @@ namespace {
 const char* const kToggledStateElements[ButtonControl::StateCount] = {"ToggledUp", "ToggledOver",
                                                                       "ToggledDown", "ToggledDisabled"};
 
-int Create(lua_State* state)
+int CreateToggleControl(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -28,13 +28,13 @@ int Create(lua_State* state)
     return 0;
 }
 
-int GetToggled(lua_State* state)
+int GetToggledToggleControl(lua_State* state)
 {
     lua_pushboolean(state, LuaToggleControl::CheckSelf(state, 1)->GetToggle()->GetToggled());
     return 1;
 }
 
-int Toggle(lua_State* state)
+int ToggleToggleControl(lua_State* state)
 {
     ToggleControl* toggle = LuaToggleControl::CheckSelf(state, 1)->GetToggle();
     const bool on = lua_isnoneornil(state, 2) ? !toggle->GetToggled() : LuaCheckBoolean(state, 2);
@@ -42,14 +42,14 @@ int Toggle(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
-    {"GetToggled", GetToggled},
-    {"Toggle", Toggle},
+const luaL_Reg toggleControlMethods[] = {
+    {"GetToggled", GetToggledToggleControl},
+    {"Toggle", ToggleToggleControl},
     {nullptr, nullptr},
 };
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg toggleControlCreateFunction[] = {
+    {"Create", CreateToggleControl},
     {nullptr, nullptr},
 };
 
@@ -57,11 +57,12 @@ const luaL_Reg createFunction[] = {
 
 void LuaToggleControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "ToggleControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "ToggleControl", "Control", toggleControlMethods);
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(toggleControlCreateFunction, &upvalue, 1);
 }
 
 LuaToggleControl* LuaToggleControl::CheckSelf(lua_State* state, int index)

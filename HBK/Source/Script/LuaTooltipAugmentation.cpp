@@ -32,7 +32,7 @@ int TooltipChanged(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg tooltipAugmentationMethods[] = {
     {"SetTooltip", SetTooltip},
     {"RemoveTooltip", RemoveTooltip},
     {"TooltipChanged", TooltipChanged},
@@ -43,7 +43,7 @@ const luaL_Reg methods[] = {
 
 void LuaTooltipAugmentation::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    VARO::RegisterLuaClass(state, "TooltipAugmentation", "ControlAugmentation", methods);
+    VARO::RegisterLuaClass(state, "TooltipAugmentation", "ControlAugmentation", tooltipAugmentationMethods);
 }
 
 void LuaTooltipAugmentation::Load(const XMLDOMNode& node, LoadContext& context)

@@ -47,15 +47,15 @@ int SetModal(lua_State* state)
     return 0;
 }
 
-int IsModal(lua_State* state)
+int IsModalWindow(lua_State* state)
 {
     lua_pushboolean(state, CheckWindow(state)->GetModalDepth() != 0);
     return 1;
 }
 
-const luaL_Reg methods[] = {
-    {"ModalRun", ModalRun}, {"ModalStop", ModalStop}, {"SetModal", SetModal},
-    {"IsModal", IsModal},   {nullptr, nullptr},
+const luaL_Reg windowMethods[] = {
+    {"ModalRun", ModalRun},     {"ModalStop", ModalStop}, {"SetModal", SetModal},
+    {"IsModal", IsModalWindow}, {nullptr, nullptr},
 };
 
 } // namespace
@@ -64,7 +64,7 @@ LuaWindow::LuaWindow(Window* window) : AdapterBindableLuaObjectBase<Window, LuaL
 
 void LuaWindow::RegisterLuaClass(LuaPlus::LuaState* state)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "Window", "Layout", methods);
+    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "Window", "Layout", windowMethods);
     MakeLuaClassNotCreatable(classTable);
 }
 

@@ -18,7 +18,7 @@ constexpr u32 kNearEdges = 1u | (1u << 4);
 // Left of the content inside the window's right edge while minimised.
 constexpr float kMinimizedContentInset = 10.0f;
 
-int Create(lua_State* state)
+int CreateWindowControl(lua_State* state)
 {
     GetUnboundSelf(state);
     ControlManager* manager = static_cast<ControlManager*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -43,14 +43,14 @@ int Restore(lua_State* state)
     return 0;
 }
 
-const luaL_Reg methods[] = {
+const luaL_Reg windowControlMethods[] = {
     {"Minimize", Minimize},
     {"Restore", Restore},
     {nullptr, nullptr},
 };
 
-const luaL_Reg createFunction[] = {
-    {"Create", Create},
+const luaL_Reg windowControlCreateFunction[] = {
+    {"Create", CreateWindowControl},
     {nullptr, nullptr},
 };
 
@@ -68,11 +68,12 @@ bool ReadBoolAttribute(const XMLDOMNode& node, const char* name, bool& value)
 
 void LuaWindowControl::RegisterLuaClass(LuaPlus::LuaState* state, ControlManager* manager)
 {
-    LuaPlus::LuaObject classTable = VARO::RegisterLuaClass(state, "WindowControl", "Control", methods);
+    LuaPlus::LuaObject classTable =
+        VARO::RegisterLuaClass(state, "WindowControl", "Control", windowControlMethods);
     lua_pushlightuserdata(state->GetCState(), manager);
     const LuaPlus::LuaObject upvalue(state->GetCState(), -1);
     lua_pop(state->GetCState(), 1);
-    classTable.RegisterFunctions(createFunction, &upvalue, 1);
+    classTable.RegisterFunctions(windowControlCreateFunction, &upvalue, 1);
 }
 
 LuaWindowControl* LuaWindowControl::CheckSelf(lua_State* state, int index)

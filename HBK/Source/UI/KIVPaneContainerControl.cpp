@@ -7,7 +7,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 MouseInputFlag = 1;
+constexpr u32 MouseInputFlagKIVPaneContainerControl = 1;
 const Vector2 GripSize(5, 9);
 const Rect LeftGripImage(299, 190, 312, 192);
 const Rect RightGripImage(319, 190, 332, 192);
@@ -41,8 +41,8 @@ bool KIVPaneContainerControl::Create(Control* newParent, bool rightSide, Command
 
     const int alignment = rightSide ? 3 : 1;
     grip = new RenderControl(GetManager());
-    if (!grip->OnCreate() ||
-        !grip->Create(this, nullptr, Control::StyleShown, Rect(GripSize), MouseInputFlag, true))
+    if (!grip->OnCreate() || !grip->Create(this, nullptr, Control::StyleShown, Rect(GripSize),
+                                           MouseInputFlagKIVPaneContainerControl, true))
         return false;
     grip->SetAnchor(0, alignment, alignment, 0.0f, nullptr);
     grip->SetAxisMarginAnchors(1, 0.0f, 0.0f, nullptr);

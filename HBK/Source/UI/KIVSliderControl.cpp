@@ -9,7 +9,7 @@ namespace VARO {
 
 namespace {
 
-constexpr int PrimaryButton = 0;
+constexpr int PrimaryButtonKIVSliderControl = 0;
 const Vector2 ThumbSize(11, 15);
 const Vector2 ButtonSize(17, 16);
 const Vector2 IncreaseCorners[ButtonControl::StateCount] = {Vector2(175, 266), Vector2(194, 266),
@@ -108,7 +108,7 @@ void KIVSliderControl::ShowTrack(const Rect& picture)
 
 void KIVSliderControl::OnButtonClicked(Control* sender, int button)
 {
-    if (button != PrimaryButton)
+    if (button != PrimaryButtonKIVSliderControl)
         return;
     if (sender == decreaseButton.Get())
         Increase(-1);

@@ -8,7 +8,7 @@ namespace {
 
 const Rect FrameRect(0.0f, 0.0f, 300.0f, 200.0f);
 // Middle of its own extent on the middle of the parent's.
-constexpr int CentreAlignment = 2;
+constexpr int CentreAlignmentModalControl = 2;
 
 } // namespace
 
@@ -53,8 +53,8 @@ bool ModalControl::OnCreate()
     pane->SetTransparent(true);
     pane->Invalidate(false);
     frame->SetContent(pane.Get());
-    frame->SetAnchor(0, CentreAlignment, CentreAlignment, 0.0f, nullptr);
-    frame->SetAnchor(1, CentreAlignment, CentreAlignment, 0.0f, nullptr);
+    frame->SetAnchor(0, CentreAlignmentModalControl, CentreAlignmentModalControl, 0.0f, nullptr);
+    frame->SetAnchor(1, CentreAlignmentModalControl, CentreAlignmentModalControl, 0.0f, nullptr);
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 const char* const SheetPath = "Graphics/EditScreen/EditMode_Final.png";
 const char* const ScrollSoundName = "IA_scroll.wav";
-const char* const SoundPreference = "PLAYSOUND";
+const char* const SoundPreferenceScrollContainerControl = "PLAYSOUND";
 
 constexpr float BarThickness = 16.0f;
 
@@ -32,7 +32,7 @@ bool SoundsAllowed()
     bool allowed = false;
     String value;
     const RefPointer<Preferences> preferences = Preferences::Get();
-    if (preferences && preferences->GetPreference(String(SoundPreference), value))
+    if (preferences && preferences->GetPreference(String(SoundPreferenceScrollContainerControl), value))
         FromString(allowed, value);
     return allowed;
 }
@@ -170,7 +170,7 @@ void ScrollContainerControl::LoadScrollSound()
 
 void ScrollContainerControl::OnPreferenceChanged(const String& key)
 {
-    if (key.EqualsNoCase(String(SoundPreference)))
+    if (key.EqualsNoCase(String(SoundPreferenceScrollContainerControl)))
         LoadScrollSound();
 }
 

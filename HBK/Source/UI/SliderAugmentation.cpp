@@ -9,7 +9,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 MouseInputFlag = 1;
+constexpr u32 MouseInputFlagSliderAugmentation = 1;
 constexpr u32 FirstButton = 1;
 
 float& Component(Vector2& vector, bool axis)
@@ -32,7 +32,7 @@ bool SliderAugmentation::Attach(Control* tab, const String& tabName)
         return false;
     if (tab != GetControl() && !SpyOnThisAndParentAugmentation::Attach(tab, tabName))
         return false;
-    tab->SetInteractionFlags(tab->GetInteractionFlags() | MouseInputFlag);
+    tab->SetInteractionFlags(tab->GetInteractionFlags() | MouseInputFlagSliderAugmentation);
     tab->SetEnable(true);
     PlaceTab();
     return true;

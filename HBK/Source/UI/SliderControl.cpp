@@ -11,7 +11,7 @@ namespace VARO {
 
 namespace {
 
-constexpr int PrimaryButton = 0;
+constexpr int PrimaryButtonSliderControl = 0;
 
 // Rounds to a multiple of step measured from 0; halves go up.
 float Snapped(float distance, float step)
@@ -271,7 +271,7 @@ void SliderControl::OnMouseMoved(const Vector2& point)
 
 void SliderControl::OnMousePressed(const Vector2& point, int button)
 {
-    if (button == PrimaryButton)
+    if (button == PrimaryButtonSliderControl)
     {
         CaptureMouse();
         dragging = true;

@@ -10,7 +10,7 @@ namespace VARO {
 
 namespace {
 
-constexpr float InvisibleAlpha = 0.0001f;
+constexpr float InvisibleAlphaStretchableButtonControl = 0.0001f;
 
 // The three cuts of an extent: near edge, far edge, and the ends.
 struct Cuts
@@ -71,7 +71,7 @@ void StretchableButtonControl::Draw(ControlRenderContext& context)
 {
     context.SetRenderMode(false);
     const Color color = IsBufferActive() ? Color::White() : GetBlendColor();
-    if (color.a > InvisibleAlpha && context.render)
+    if (color.a > InvisibleAlphaStretchableButtonControl && context.render)
     {
         if (GetImageTexture())
             DrawPieces(context, color);

@@ -4,7 +4,7 @@ namespace VARO {
 
 namespace {
 
-constexpr int PrimaryButton = 0;
+constexpr int PrimaryButtonToggleControl = 0;
 constexpr u32 ToggledCursorShapes[ButtonControl::StateCount] = {1, 2, 3, 1};
 
 } // namespace
@@ -52,7 +52,7 @@ void ToggleControl::SetToggled(bool on)
 
 void ToggleControl::OnMouseClicked(const Vector2& point, int button)
 {
-    if (button == PrimaryButton && !(toggled && !allowUntoggle))
+    if (button == PrimaryButtonToggleControl && !(toggled && !allowUntoggle))
         SetToggled(!toggled);
     ButtonControl::OnMouseClicked(point, button);
 }

@@ -20,7 +20,7 @@ std::u16string Units(const String& s)
     return units;
 }
 
-String Text(const std::u16string& units)
+String TextOfTextEncoding(const std::u16string& units)
 {
     return String(units.data(), u32(units.size()));
 }
@@ -37,7 +37,7 @@ TEST(TextEncodingTest, RoundTripsInEveryEncoding)
     {
         for (const std::u16string& units : texts)
         {
-            const AString bytes = EncodeString(encoding, Text(units), 0, String::npos);
+            const AString bytes = EncodeString(encoding, TextOfTextEncoding(units), 0, String::npos);
             const u32 count = encoding == TextEncoding::UTF8 ? bytes.GetLength() : bytes.GetLength() / 2;
             EXPECT_EQ(Units(DecodeString(encoding, bytes.GetData(), count)), units)
                 << "encoding " << u32(encoding);
@@ -65,7 +65,7 @@ TEST(TextEncodingTest, EncodesExactBytes)
     };
     for (const auto& c : cases)
     {
-        const AString encoded = EncodeString(c.encoding, Text(c.text), 0, String::npos);
+        const AString encoded = EncodeString(c.encoding, TextOfTextEncoding(c.text), 0, String::npos);
         EXPECT_EQ(ToStd(encoded), c.bytes) << "encoding " << u32(c.encoding);
     }
 }

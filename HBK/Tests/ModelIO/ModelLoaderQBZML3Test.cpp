@@ -103,7 +103,7 @@ AString InVersion3Group(const std::string& parts)
     return Document("<Scene><Model><Group refID=\"1\">" + parts + "</Group></Model></Scene>");
 }
 
-std::vector<u32> Designs(const Old::Rigid& group)
+std::vector<u32> DesignsModelLoaderQBZML3(const Old::Rigid& group)
 {
     std::vector<u32> designs;
     for (const RefPointer<Old::Part>& part : group.parts)
@@ -231,13 +231,13 @@ TEST_F(ModelLoaderQBZML3Test, PartsThatBreakTheGrammarAreDroppedAndRecorded)
             continue;
         }
         EXPECT_EQ(RecordTexts(*loader), std::vector<std::string>{entry.record}) << entry.attributes;
-        EXPECT_EQ(Designs(Group()), std::vector<u32>{3002}) << entry.attributes;
+        EXPECT_EQ(DesignsModelLoaderQBZML3(Group()), std::vector<u32>{3002}) << entry.attributes;
         EXPECT_EQ(Numbers(PartAt(0).materials), std::vector<u32>{1});
     }
 
     // An assembly number without its reference is accepted.
     ASSERT_TRUE(Read(InVersion3Group(R"(<Part refID="1" designID="3816" materialID="4" assemblyID="7"/>)")));
-    EXPECT_EQ(Designs(Group()), (std::vector<u32>{3815, 3816, 3817}));
+    EXPECT_EQ(DesignsModelLoaderQBZML3(Group()), (std::vector<u32>{3815, 3816, 3817}));
 }
 
 TEST_F(ModelLoaderQBZML3Test, OutdatedDesignsAreRenumberedTurnedAndGivenTheirCompanions)
@@ -251,8 +251,9 @@ TEST_F(ModelLoaderQBZML3Test, OutdatedDesignsAreRenumberedTurnedAndGivenTheirCom
         <Part refID="6" designID="75541" materialID="6" tx="10"/>
         <Part refID="7" designID="75542" materialID="7" tx="10"/>
         <Part refID="8" designID="3001" materialID="8"/>)")));
-    EXPECT_EQ(Designs(Group()), (std::vector<u32>{60032, 74746, 74747, 74747, 2920, 70358, 74747, 74746,
-                                                  75541, 74747, 74746, 75542, 3001}));
+    EXPECT_EQ(DesignsModelLoaderQBZML3(Group()),
+              (std::vector<u32>{60032, 74746, 74747, 74747, 2920, 70358, 74747, 74746, 75541, 74747, 74746,
+                                75542, 3001}));
     for (u32 index : {2u, 3u})
         EXPECT_EQ(Numbers(PartAt(index).materials), std::vector<u32>{5}) << index;
     for (u32 index : {6u, 7u, 8u})
@@ -286,7 +287,8 @@ TEST_F(ModelLoaderQBZML3Test, MultiPartElementsAreRebuiltFromTheirAssemblyDefini
         <Part refID="4" designID="4106" materialID="5" assemblyID="7" ty="2"/>
         <Part refID="5" designID="4593" materialID="5" assemblyID="7"/>
         <Part refID="6" designID="57878" materialID="5" assemblyID="7"/>)")));
-    EXPECT_EQ(Designs(Group()), (std::vector<u32>{3815, 3816, 3817, 3828, 3829, 73092, 4592, 4593, 74784}));
+    EXPECT_EQ(DesignsModelLoaderQBZML3(Group()),
+              (std::vector<u32>{3815, 3816, 3817, 3828, 3829, 73092, 4592, 4593, 74784}));
     // 73200 placed so that its 3816 lies where the key part lay.
     EXPECT_TRUE(IsAt(PartAt(0), 10.0f, -1.0f, 0.0f));
     EXPECT_TRUE(IsAt(PartAt(1), 10.0f, 0.0f, 0.0f));
@@ -331,7 +333,7 @@ TEST_F(ModelLoaderQBZML3Test, TheRadarDishTakesItsColoursFromTheKeyPartsMaterial
     {
         ASSERT_TRUE(Read(InVersion3Group("<Part refID=\"1\" designID=\"3819\" materialID=\"" +
                                  std::to_string(entry.material) + "\" assemblyID=\"7\"/>")));
-        ASSERT_EQ(Designs(Group()), (std::vector<u32>{3814, 3818, 3819, 3820}));
+        ASSERT_EQ(DesignsModelLoaderQBZML3(Group()), (std::vector<u32>{3814, 3818, 3819, 3820}));
         std::vector<u32> materials;
         for (u32 index = 0; index < 4; ++index)
         {
@@ -391,9 +393,9 @@ TEST_F(ModelLoaderQBZML3Test, MatchingTurntablePartsAreMergedIntoTheLastGroup)
         <Model><Group refID="2"><Part refID="5" designID="3001" materialID="1"/></Group><Group refID="3"/></Model>
         </Scene>)")));
     EXPECT_TRUE(Group(0, 0).parts.IsEmpty());
-    EXPECT_EQ(Designs(Group(1, 0)), std::vector<u32>{3001});
+    EXPECT_EQ(DesignsModelLoaderQBZML3(Group(1, 0)), std::vector<u32>{3001});
     const Old::Rigid& last = Group(1, 1);
-    ASSERT_EQ(Designs(last), (std::vector<u32>{3679, 3680, 3679, 3680}));
+    ASSERT_EQ(DesignsModelLoaderQBZML3(last), (std::vector<u32>{3679, 3680, 3679, 3680}));
     const Old::Part& base = *last.parts[0];
     const Old::Part& top = *last.parts[1];
     EXPECT_EQ(Numbers(base.materials), std::vector<u32>{5});
@@ -420,7 +422,7 @@ TEST_F(ModelLoaderQBZML3Test, HeldPartsGetAGroupWhenTheLastModelHasNone)
     ASSERT_TRUE(Read(Document(
         R"(<Scene><Model><Group refID="1"><Part refID="1" designID="3679" materialID="5"/></Group></Model><Model/></Scene>)")));
     ASSERT_EQ(tree->models[1].rigids.GetSize(), 1u);
-    EXPECT_EQ(Designs(Group(1, 0)), std::vector<u32>{3679});
+    EXPECT_EQ(DesignsModelLoaderQBZML3(Group(1, 0)), std::vector<u32>{3679});
 }
 
 TEST_F(ModelLoaderQBZML3Test, JointsAreCheckedAsTheyAreRead)

@@ -53,7 +53,7 @@ private:
     RefPointer<BrickDatabase> database;
 };
 
-std::string BrickSet(const char* version)
+std::string BrickSetModelLoaderQBZML5Corrections(const char* version)
 {
     return version == nullptr ? std::string() : std::string("<Meta><BrickSet version=\"") + version + "\"/></Meta>";
 }
@@ -186,9 +186,10 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, OldBrickSetsMovePartsInTheBonesOwnFrame
     for (const PlacementCase& entry : cases)
     {
         SCOPED_TRACE(testing::Message() << (entry.brickSet ? entry.brickSet : "none") << " " << entry.designID);
-        ASSERT_TRUE(ReadBody(BrickSet(entry.brickSet) + "<Bricks>" +
-                             OnePartBrick(entry.designID, R"(<Bone refID="0" transformation="0,1,0,-1,0,0,0,0,1,0,0,0"/>)") +
-                             "</Bricks>"));
+        ASSERT_TRUE(ReadBody(
+            BrickSetModelLoaderQBZML5Corrections(entry.brickSet) + "<Bricks>" +
+            OnePartBrick(entry.designID, R"(<Bone refID="0" transformation="0,1,0,-1,0,0,0,0,1,0,0,0"/>)") +
+            "</Bricks>"));
         const Matrix3D& bone = tree->bricks[0]->parts[0]->bones[0]->transformation;
         EXPECT_TRUE((Vector3(0.0f, 1.0f, 0.0f) * bone).IsEqual(entry.expected, 1e-5f))
             << (Vector3(0.0f, 1.0f, 0.0f) * bone).x << " " << (Vector3(0.0f, 1.0f, 0.0f) * bone).z;
@@ -201,7 +202,8 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, AFlexiblePartStoredWithOneBoneGetsTheBo
     loader = new ModelLoaderQBZML5(database.Get());
     // A quarter turn about z, moved to (10, 0, 0).
     const std::string oneBone = R"(<Bone refID="0" transformation="0,1,0,-1,0,0,0,0,1,10,0,0"/>)";
-    ASSERT_TRUE(ReadBody(BrickSet("1000") + "<Bricks>" + OnePartBrick(FlexibleDesign, oneBone) + "</Bricks>"));
+    ASSERT_TRUE(ReadBody(BrickSetModelLoaderQBZML5Corrections("1000") + "<Bricks>" +
+                         OnePartBrick(FlexibleDesign, oneBone) + "</Bricks>"));
     const Tree::Part& part = *tree->bricks[0]->parts[0];
     ASSERT_EQ(part.bones.GetSize(), 3u);
     const Vector3 expected[] = {Vector3(10.0f, 0.5f, 0.0f), Vector3(9.0f, 0.0f, 0.0f), Vector3(8.0f, 0.0f, 0.0f)};
@@ -211,8 +213,9 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, AFlexiblePartStoredWithOneBoneGetsTheBo
         EXPECT_TRUE(part.bones[i]->transformation.GetTranslation().IsEqual(expected[i], 1e-5f)) << i;
     }
     // The stored bone keeps its place and its references.
-    ASSERT_TRUE(ReadBody(BrickSet("1000") + "<Bricks>" + OnePartBrick(FlexibleDesign, oneBone) +
-                         R"(</Bricks><RigidSystems><RigidSystem><Rigid refID="0" boneRefs="0"/></RigidSystem></RigidSystems>)"));
+    ASSERT_TRUE(ReadBody(
+        BrickSetModelLoaderQBZML5Corrections("1000") + "<Bricks>" + OnePartBrick(FlexibleDesign, oneBone) +
+        R"(</Bricks><RigidSystems><RigidSystem><Rigid refID="0" boneRefs="0"/></RigidSystem></RigidSystems>)"));
     EXPECT_EQ(tree->rigidSystems[0].rigids[0]->bones[0].Get(), tree->bricks[0]->parts[0]->bones[0].Get());
 }
 
@@ -244,8 +247,8 @@ TEST_F(ModelLoaderQBZML5CorrectionsTest, OnlyAFlexiblePartWithOneBoneOfAKnownBri
     {
         SCOPED_TRACE(entry.label);
         loader = new ModelLoaderQBZML5(entry.database);
-        ASSERT_TRUE(ReadBody(BrickSet(entry.brickSet) + "<Bricks>" + OnePartBrick(entry.designID, entry.bones) +
-                             "</Bricks>"));
+        ASSERT_TRUE(ReadBody(BrickSetModelLoaderQBZML5Corrections(entry.brickSet) + "<Bricks>" +
+                             OnePartBrick(entry.designID, entry.bones) + "</Bricks>"));
         EXPECT_EQ(tree->bricks[0]->parts[0]->bones.GetSize(), entry.boneCount);
     }
 }

@@ -41,7 +41,7 @@ std::string Write(const Old& tree)
     return std::string(bytes.GetData(), bytes.GetLength());
 }
 
-RefPointer<Old::Part> MakePart(u32 designID, std::initializer_list<u32> materials)
+RefPointer<Old::Part> MakePartModelSaverQBZML4(u32 designID, std::initializer_list<u32> materials)
 {
     RefPointer<Old::Part> part = Make<Old::Part>();
     part->designID = designID;
@@ -81,13 +81,13 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
     model.rigids.Append(first);
     model.rigids.Append(second);
 
-    RefPointer<Old::Part> plain = MakePart(3001, {21});
+    RefPointer<Old::Part> plain = MakePartModelSaverQBZML4(3001, {21});
     plain->transformation = Translation(1.0f, 2.0f, 3.0f);
-    RefPointer<Old::Part> painted = MakePart(3002, {3, 0, 5});
+    RefPointer<Old::Part> painted = MakePartModelSaverQBZML4(3002, {3, 0, 5});
     painted->decorations.Append(Old::Decoration{1, 77});
     RefPointer<Old::Assembly> assembly = Make<Old::Assembly>(73200);
-    RefPointer<Old::Part> member1 = MakePart(3815, {1});
-    RefPointer<Old::Part> member2 = MakePart(3816, {1});
+    RefPointer<Old::Part> member1 = MakePartModelSaverQBZML4(3815, {1});
+    RefPointer<Old::Part> member2 = MakePartModelSaverQBZML4(3816, {1});
     member1->itemNos = String("4567");
     for (Old::Part* member : {member1.Get(), member2.Get()})
     {
@@ -95,7 +95,7 @@ TEST(ModelSaverQBZML4Test, EveryRecordOfTheOldTreeIsWrittenInTheFixedLayout)
         assembly->parts.Append(member);
     }
     RefPointer<Old::Flex> flex = Make<Old::Flex>(90003);
-    RefPointer<Old::Part> controlPoint = MakePart(1, {5});
+    RefPointer<Old::Part> controlPoint = MakePartModelSaverQBZML4(1, {5});
     controlPoint->name = String("hose");
     controlPoint->flex = flex;
     flex->parts.Append(nullptr);
@@ -194,7 +194,7 @@ TEST(ModelSaverQBZML4Test, ReferencesToRecordsThatAreNotWrittenAreLeftOut)
     tree->buildingInstructions.Append(Old::BI());
     RefPointer<Old::BIStep> step = MakeOldTreeStep("s");
     step->camera = stray;
-    step->parts.Append(Old::BIPart{MakePart(3001, {1}), false, Matrix3D()});
+    step->parts.Append(Old::BIPart{MakePartModelSaverQBZML4(3001, {1}), false, Matrix3D()});
     tree->buildingInstructions[0].steps.Append(step);
     const std::string text = Write(*tree);
     EXPECT_NE(text.find("  <Scene>\r\n"), std::string::npos);
@@ -236,7 +236,7 @@ TEST(ModelSaverQBZML4Test, APartWithoutMaterialsIsWrittenWithMaterialZero)
     RefPointer<Old> tree = Make<Old>();
     tree->models.Append(Old::Model());
     RefPointer<Old::Rigid> rigid = Make<Old::Rigid>();
-    rigid->parts.Append(MakePart(3001, {}));
+    rigid->parts.Append(MakePartModelSaverQBZML4(3001, {}));
     tree->models[0].rigids.Append(rigid);
     EXPECT_NE(Write(*tree).find(R"(<Part refID="0" designID="3001" materialID="0")" + Identity + "/>"),
               std::string::npos);

@@ -24,7 +24,7 @@ using namespace ModelIOTest;
 using Tree = StorageScene2;
 
 // The document as one string of lines, each ended by CR LF.
-std::string Lines(std::initializer_list<const char*> lines)
+std::string LinesOfModelSaverQBZML5(std::initializer_list<const char*> lines)
 {
     std::string text;
     for (const char* line : lines)
@@ -32,7 +32,7 @@ std::string Lines(std::initializer_list<const char*> lines)
     return text;
 }
 
-std::string Write(const Tree& tree)
+std::string WriteOfModelSaverQBZML5(const Tree& tree)
 {
     RefPointer<ModelSaverQBZML5> saver = Make<ModelSaverQBZML5>();
     AString bytes;
@@ -172,20 +172,21 @@ RefPointer<Tree> OrderTree()
 TEST(ModelSaverQBZML5Test, AnEmptyTreeIsTheDeclarationTheRootAndAnEmptyBricksSection)
 {
     RefPointer<Tree> tree = Make<Tree>();
-    EXPECT_EQ(Write(*tree), Lines({
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
-                                "<QBZML versionMajor=\"5\" versionMinor=\"0\">",
-                                "  <Bricks>",
-                                "  </Bricks>",
-                                "</QBZML>",
-                            }));
+    EXPECT_EQ(WriteOfModelSaverQBZML5(*tree),
+              LinesOfModelSaverQBZML5({
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
+                  "<QBZML versionMajor=\"5\" versionMinor=\"0\">",
+                  "  <Bricks>",
+                  "  </Bricks>",
+                  "</QBZML>",
+              }));
 }
 
 TEST(ModelSaverQBZML5Test, EveryElementIsWrittenWithItsAttributesInOrderAndIndentedByLevel)
 {
     EXPECT_EQ(
-        Write(*OrderTree()),
-        Lines({
+        WriteOfModelSaverQBZML5(*OrderTree()),
+        LinesOfModelSaverQBZML5({
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>",
             "<QBZML versionMajor=\"5\" versionMinor=\"0\" name=\"M\">",
             "  <Meta>",
@@ -267,7 +268,8 @@ TEST(ModelSaverQBZML5Test, FloatsAreExactOrZeroBelowTheSmallestWrittenMagnitude)
     {
         RefPointer<Tree> tree = Make<Tree>();
         AddCamera(*tree, "")->fieldOfView = entry.value;
-        EXPECT_EQ(AttributeValue(Write(*tree), "fieldOfView"), entry.written) << entry.value;
+        EXPECT_EQ(AttributeValue(WriteOfModelSaverQBZML5(*tree), "fieldOfView"), entry.written)
+            << entry.value;
     }
 }
 
@@ -331,7 +333,8 @@ TEST(ModelSaverQBZML5Test, OptionalAttributesAreWrittenOnlyWhenTheyHoldSomething
     {
         RefPointer<Tree> tree = Make<Tree>();
         entry.build(*tree);
-        EXPECT_EQ(AttributeValue(Write(*tree), entry.attribute), entry.written) << entry.what;
+        EXPECT_EQ(AttributeValue(WriteOfModelSaverQBZML5(*tree), entry.attribute), entry.written)
+            << entry.what;
     }
 }
 
@@ -345,7 +348,7 @@ TEST(ModelSaverQBZML5Test, AGroupWithoutBehaviorsOrSubGroupsIsSelfClosingEvenWit
     withBehavior->behaviors.Append(MakeBehavior("Glow"));
     tree->groupSystems.Append(Tree::GroupSystem{{group, withBehavior}});
 
-    const std::string document = Write(*tree);
+    const std::string document = WriteOfModelSaverQBZML5(*tree);
     EXPECT_NE(
         document.find(
             "      <Group transformation=\"1,0,0,0,1,0,0,0,1,0,0,0\" pivot=\"0,0,0\" partRefs=\"0\"/>\r\n"
@@ -385,7 +388,7 @@ TEST(ModelSaverQBZML5Test, ReferencesToRecordsThatWereNotWrittenAreLeftOut)
                     AsEvent(new Tree::BIPart(written.Get()))};
     tree->buildingInstructions.Append(Tree::BI{"b", {AsEvent(step.Get())}});
 
-    const std::string document = Write(*tree);
+    const std::string document = WriteOfModelSaverQBZML5(*tree);
     EXPECT_EQ(AttributeValue(document, "boneRefs"), "0");
     EXPECT_EQ(AttributeValue(document, "partRefs"), "0");
     EXPECT_EQ(document.find("rigidRef"), std::string::npos);
@@ -420,7 +423,7 @@ TEST(ModelSaverQBZML5Test, ARecordListedTwiceIsWrittenOnce)
     system.rigids = {rigid, rigid, Make<Tree::Rigid>()};
     tree->rigidSystems.Append(system);
 
-    const std::string document = Write(*tree);
+    const std::string document = WriteOfModelSaverQBZML5(*tree);
     RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
     RefPointer<Tree> read = Make<Tree>();
     ASSERT_TRUE(loader->Read(AString(document.c_str()), *read, 0))
@@ -438,7 +441,7 @@ TEST(ModelSaverQBZML5Test, UnnamedInstructionsAreNumberedAndThoseWithoutEventsLe
     auto instruction = [](const char* name) { return Tree::BI{name, {AsEvent(new Tree::BIStep())}}; };
     tree->buildingInstructions = {Tree::BI{"", {}}, instruction(""), instruction("Named"),
                                   Tree::BI{"Empty", {}}, instruction("")};
-    const std::string document = Write(*tree);
+    const std::string document = WriteOfModelSaverQBZML5(*tree);
     std::vector<std::string> names;
     for (size_t at = document.find("<BuildingInstruction "); at != std::string::npos;
          at = document.find("<BuildingInstruction ", at + 1))
@@ -458,7 +461,7 @@ TEST(ModelSaverQBZML5Test, TextIsEscapedSoThatItReadsBackAsItWas)
     const UniChar control[] = {u'x', 0x01, u'y', 0xD800, u'z', 0};
     AddBrick(*tree, 1)->itemNos = String(control);
 
-    const std::string document = Write(*tree);
+    const std::string document = WriteOfModelSaverQBZML5(*tree);
     EXPECT_EQ(AttributeValue(document, "name"), "a&amp;b&lt;c&gt;d&apos;e&quot;f");
     EXPECT_NE(document.find("\r\nif a &lt; b &amp;&amp; c &gt; d\nthen\t&quot;e&quot;</Notes>\r\n"),
               std::string::npos);
@@ -478,7 +481,7 @@ TEST(ModelSaverQBZML5Test, NonASCIITextIsWrittenAsUTF8WithoutAByteOrderMark)
 {
     RefPointer<Tree> tree = Make<Tree>();
     tree->name = String(u"gr\u00FCn \u2013 \U0001F682");
-    const std::string document = Write(*tree);
+    const std::string document = WriteOfModelSaverQBZML5(*tree);
     EXPECT_EQ(document.substr(0, 5), "<?xml");
     EXPECT_EQ(AttributeValue(document, "name"), "gr\xC3\xBCn \xE2\x80\x93 \xF0\x9F\x9A\x82");
 }
@@ -1018,7 +1021,7 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
     {
         SCOPED_TRACE(entry.what);
         RefPointer<Tree> tree = entry.make();
-        const std::string document = Write(*tree);
+        const std::string document = WriteOfModelSaverQBZML5(*tree);
         RefPointer<ModelLoaderQBZML5> loader = Make<ModelLoaderQBZML5>();
         RefPointer<Tree> read = Make<Tree>();
         ASSERT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
@@ -1026,7 +1029,7 @@ TEST(ModelSaverQBZML5RoundTripTest, ReadingWhatWasWrittenGivesTheSameTree)
         EXPECT_EQ(loader->GetErrorFlags(), 0u);
         EXPECT_EQ(StoredTreeText(*tree).Get(), StoredTreeText(*read).Get());
         // What was read writes the same bytes again.
-        EXPECT_EQ(Write(*read), document);
+        EXPECT_EQ(WriteOfModelSaverQBZML5(*read), document);
     }
 }
 
@@ -1036,7 +1039,7 @@ std::string ReadAndWrite(const std::string& document)
     RefPointer<Tree> read = Make<Tree>();
     EXPECT_TRUE(loader->Read(AString(document.c_str(), static_cast<u32>(document.size())), *read, 0))
         << ::testing::PrintToString(RecordTexts(*loader));
-    return Write(*read);
+    return WriteOfModelSaverQBZML5(*read);
 }
 
 // A model saved without edits saves the same bytes again: turned cameras and bones, whose
@@ -1112,13 +1115,13 @@ TEST_F(ModelSaverQBZML5SaveTest, SavingOverALongerFileLeavesExactlyTheNewBytes)
     RefPointer<Tree> tree = RichTree();
     ASSERT_TRUE(saver->Save(path, *tree));
     EXPECT_TRUE(saver->GetErrorText().IsEmpty());
-    EXPECT_EQ(FileBytes("model.qbzml"), Write(*tree));
+    EXPECT_EQ(FileBytes("model.qbzml"), WriteOfModelSaverQBZML5(*tree));
     const AString kept = saver->GetText().ToUTF8();
-    EXPECT_EQ(std::string(kept.GetData(), kept.GetLength()), Write(*tree));
+    EXPECT_EQ(std::string(kept.GetData(), kept.GetLength()), WriteOfModelSaverQBZML5(*tree));
 
     // The same tree saved again by the same writer gives the same bytes.
     ASSERT_TRUE(saver->Save(path, *tree));
-    EXPECT_EQ(FileBytes("model.qbzml"), Write(*tree));
+    EXPECT_EQ(FileBytes("model.qbzml"), WriteOfModelSaverQBZML5(*tree));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Native()), {}), 1);
 }
 

@@ -25,7 +25,7 @@ void RecordWarning(KitMessageChannel channel, const char* text)
         heardWarnings += text;
 }
 
-u32 CountOf(PhysicsGeometry* geometry)
+u32 CountOfBulletPhysicsPlacedGeometry(PhysicsGeometry* geometry)
 {
     const u32 count = geometry->AddRef() - 1;
     geometry->Release();
@@ -81,15 +81,15 @@ TEST_F(BulletPhysicsPlacedGeometryTest, ThePlacedKitGeometryIsMadeInTheShapesSta
 
 TEST_F(BulletPhysicsPlacedGeometryTest, PlacedGeometriesAndTheirCopiesHoldTheGeometry)
 {
-    EXPECT_EQ(CountOf(box), 4u);
+    EXPECT_EQ(CountOfBulletPhysicsPlacedGeometry(box), 4u);
     {
         BulletPhysicsPlacedGeometry placed(0, KitSide(box), Matrix3D(), 0);
         placed.UseCollisionGeometry();
         const BulletPhysicsPlacedGeometry copy(placed);
         EXPECT_EQ(copy.GetCollisionGeometry(), nullptr);
-        EXPECT_EQ(CountOf(box), 6u);
+        EXPECT_EQ(CountOfBulletPhysicsPlacedGeometry(box), 6u);
     }
-    EXPECT_EQ(CountOf(box), 4u);
+    EXPECT_EQ(CountOfBulletPhysicsPlacedGeometry(box), 4u);
 }
 
 TEST_F(BulletPhysicsPlacedGeometryTest, ChangingTheConfigurationOfAPlacedBoxOnlyWarns)

@@ -8,7 +8,7 @@
 namespace VARO::LuaTest {
 namespace {
 
-constexpr const char* kContainerLayouts = R"xml(<Layouts>
+constexpr const char* kLayoutContainerContainerLayouts = R"xml(<Layouts>
   <Row class="ArrayControl" autoSizeMode="off" spacing="4">
     <Content>
       <A class="Control" size="10,10"/>
@@ -26,7 +26,7 @@ constexpr const char* kContainerLayouts = R"xml(<Layouts>
 class LuaLayoutContainerTest : public LuaControlTest
 {
 protected:
-    LuaLayoutContainerTest() : LuaControlTest(kContainerLayouts) {}
+    LuaLayoutContainerTest() : LuaControlTest(kLayoutContainerContainerLayouts) {}
 
     // The message of a failing call, or "<ok>".
     std::string ErrorOf(const char* call)

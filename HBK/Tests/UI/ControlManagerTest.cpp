@@ -310,10 +310,10 @@ TEST_F(ControlManagerTest, TheCursorFollowsVisibilityAndTheMouse)
     EXPECT_EQ(manager->GetCursor(), nullptr);
 }
 
-class NamedAugmentation : public ControlManagerAugmentation
+class NamedAugmentationControlManager : public ControlManagerAugmentation
 {
 public:
-    NamedAugmentation(const String& augmentationName, Lines& journal, const std::string& label)
+    NamedAugmentationControlManager(const String& augmentationName, Lines& journal, const std::string& label)
         : ControlManagerAugmentation(augmentationName), lines(journal), tag(label)
     {
     }
@@ -328,8 +328,10 @@ private:
 TEST_F(ControlManagerTest, AugmentationsAreKeptOncePerName)
 {
     Lines lines;
-    RefPointer<NamedAugmentation> tips = VARO::Make<NamedAugmentation>(String("TooltipManager"), lines, "tips");
-    RefPointer<NamedAugmentation> copy = VARO::Make<NamedAugmentation>(String("TooltipManager"), lines, "copy");
+    RefPointer<NamedAugmentationControlManager> tips =
+        VARO::Make<NamedAugmentationControlManager>(String("TooltipManager"), lines, "tips");
+    RefPointer<NamedAugmentationControlManager> copy =
+        VARO::Make<NamedAugmentationControlManager>(String("TooltipManager"), lines, "copy");
     EXPECT_TRUE(tips->Attach(manager.Get()));
     EXPECT_FALSE(copy->Attach(manager.Get()));
     EXPECT_EQ(manager->GetAugmentation(String("TooltipManager")), tips.Get());
@@ -372,7 +374,8 @@ TEST(ControlManagerTeardownTest, NothingStaysAttached)
 
     RefPointer<ManagerEventLog> observer = VARO::Make<ManagerEventLog>();
     observer->Connect(manager.Get());
-    RefPointer<NamedAugmentation> tips = VARO::Make<NamedAugmentation>(String("TooltipManager"), lines, "tips");
+    RefPointer<NamedAugmentationControlManager> tips =
+        VARO::Make<NamedAugmentationControlManager>(String("TooltipManager"), lines, "tips");
     ASSERT_TRUE(tips->Attach(manager.Get()));
     RefPointer<FakeCursor> cursor = VARO::Make<FakeCursor>(manager.Get());
     ASSERT_TRUE(manager->SetCursor(cursor.Get()));

@@ -51,7 +51,7 @@ struct TracedSide
 // top object (a body, whose shapes hang from its part, or a free geometry) down through
 // the composites by the child indices that the compound algorithms recorded. A geometry
 // that names the entries of its shared composite ends the path with the entry met.
-TracedSide Trace(const btCollisionObjectWrapper* wrapper)
+TracedSide TraceKitProbeOperations(const btCollisionObjectWrapper* wrapper)
 {
     int levels = 0;
     const btCollisionObjectWrapper* top = wrapper;
@@ -123,8 +123,8 @@ public:
         if (!(penetration > 0.0))
             return;
         const bool probeFirst = first->getCollisionObject() == probe;
-        const TracedSide probeSide = Trace(probeFirst ? first : second);
-        const TracedSide otherSide = Trace(probeFirst ? second : first);
+        const TracedSide probeSide = TraceKitProbeOperations(probeFirst ? first : second);
+        const TracedSide otherSide = TraceKitProbeOperations(probeFirst ? second : first);
         KitContact contact;
         contact.penetration = penetration;
         contact.probe = probeSide.geometry;
@@ -175,7 +175,7 @@ private:
 
 // A part of an object that is tested on its own: a whole object, or one top-level
 // composite of a body, so that a body of many composites is met only where it is near.
-struct Unit
+struct UnitOfKitProbeOperations
 {
     const btCollisionShape* shape;
     btTransform world;
@@ -229,7 +229,7 @@ void ChildrenNear(const btCompoundShape& compound, const btTransform& world, con
 // The units of an object that reach into the bounds: a body's top-level geometries one by
 // one, anything else whole. near is room the caller keeps across objects.
 void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVector3& high,
-             std::vector<Unit>& units, std::vector<int>& near)
+             std::vector<UnitOfKitProbeOperations>& units, std::vector<int>& near)
 {
     const btCollisionShape* shape = object.getCollisionShape();
     const btTransform& world = object.getWorldTransform();
@@ -240,14 +240,15 @@ void UnitsOf(const btCollisionObject& object, const btVector3& low, const btVect
         ChildrenNear(*compound, world, low, high, near);
         for (int i : near)
         {
-            Unit unit{compound->getChildShape(i), world * compound->getChildTransform(i), i, {}, {}};
+            UnitOfKitProbeOperations unit{
+                compound->getChildShape(i), world * compound->getChildTransform(i), i, {}, {}};
             unit.shape->getAabb(unit.world, unit.low, unit.high);
             if (Overlap(unit.low, unit.high, low, high))
                 units.push_back(unit);
         }
         return;
     }
-    Unit unit{shape, world, -1, {}, {}};
+    UnitOfKitProbeOperations unit{shape, world, -1, {}, {}};
     shape->getAabb(world, unit.low, unit.high);
     if (Overlap(unit.low, unit.high, low, high))
         units.push_back(unit);
@@ -340,8 +341,9 @@ void CollideWrapped(btCollisionWorld& world, const btCollisionObjectWrapper& fir
 
 // One pair test as the world runs one, on wrappers of our own making: a unit of a body
 // hangs below its body's wrapper, so that its contacts trace back through the body.
-void RunPair(btCollisionWorld& world, const btCollisionObject& probe, const Unit& probeUnit,
-             const btCollisionObject& other, const Unit& otherUnit, PairContacts& contacts)
+void RunPair(btCollisionWorld& world, const btCollisionObject& probe,
+             const UnitOfKitProbeOperations& probeUnit, const btCollisionObject& other,
+             const UnitOfKitProbeOperations& otherUnit, PairContacts& contacts)
 {
     pairTests.fetch_add(1, std::memory_order_relaxed);
     const btCollisionObjectWrapper probeTop(nullptr, probe.getCollisionShape(), &probe,
@@ -406,8 +408,8 @@ bool TestAll(btCollisionWorld& world, const btCollisionObject& probe, const btVe
              KitContactSubscriber& subscriber)
 {
     // Made once for all objects: a probe meets many, and each would otherwise allocate.
-    std::vector<Unit> probeUnits;
-    std::vector<Unit> otherUnits;
+    std::vector<UnitOfKitProbeOperations> probeUnits;
+    std::vector<UnitOfKitProbeOperations> otherUnits;
     std::vector<int> near;
     PairContacts contacts(&probe);
     for (const btCollisionObject* object : objects)
@@ -420,9 +422,9 @@ bool TestAll(btCollisionWorld& world, const btCollisionObject& probe, const btVe
         otherUnits.clear();
         UnitsOf(*object, low, high, otherUnits, near);
         contacts.Clear();
-        for (const Unit& probeUnit : probeUnits)
+        for (const UnitOfKitProbeOperations& probeUnit : probeUnits)
         {
-            for (const Unit& otherUnit : otherUnits)
+            for (const UnitOfKitProbeOperations& otherUnit : otherUnits)
             {
                 if (Overlap(probeUnit.low, probeUnit.high, otherUnit.low, otherUnit.high))
                     RunPair(world, probe, probeUnit, *object, otherUnit, contacts);

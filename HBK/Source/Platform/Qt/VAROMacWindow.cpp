@@ -16,7 +16,7 @@ namespace VARO {
 
 namespace {
 
-Vector2 ToVector(const QSize& size)
+Vector2 ToVectorVAROMacWindow(const QSize& size)
 {
     return Vector2(static_cast<float>(size.width()), static_cast<float>(size.height()));
 }
@@ -171,12 +171,12 @@ void VAROMacWindow::ReapplyFlags()
 
 Vector2 VAROMacWindow::GetFrameSize() const
 {
-    return ToVector(frameGeometry().size());
+    return ToVectorVAROMacWindow(frameGeometry().size());
 }
 
 Vector2 VAROMacWindow::GetContentSize() const
 {
-    return contentView != nullptr ? ToVector(contentView->size()) : Vector2();
+    return contentView != nullptr ? ToVectorVAROMacWindow(contentView->size()) : Vector2();
 }
 
 bool VAROMacWindow::event(QEvent* qtEvent)

@@ -8,7 +8,7 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kColorTargetFormat = 0x40000420u;
+constexpr u32 kScreenSpaceOcclusionEffectColorTargetFormat = 0x40000420u;
 constexpr const char* kOcclusionBlurShader = "blur.sh";
 
 } // namespace
@@ -55,7 +55,7 @@ void ScreenSpaceOcclusionEffect::Resize(const Vector2& viewSize, const Vector2& 
 {
     if (!MakeSceneTarget(targetSize))
         return;
-    occlusionTarget = MakeTarget(targetSize, kColorTargetFormat);
+    occlusionTarget = MakeTarget(targetSize, kScreenSpaceOcclusionEffectColorTargetFormat);
     const char* missingExtra = MakeExtraTargets(targetSize);
     if (!occlusionTarget || missingExtra)
     {

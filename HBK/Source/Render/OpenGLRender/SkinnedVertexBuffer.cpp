@@ -153,7 +153,7 @@ void FillArguments(VertexBuffer::CreateArgs& args, const BrickGeometry& geometry
         args.textureCoordinateComponents.Append(2);
 }
 
-RefPointer<VertexBuffer> MakeBuffer(Render& render, VertexBuffer::CreateArgs& args)
+RefPointer<VertexBuffer> MakeBufferSkinnedVertexBuffer(Render& render, VertexBuffer::CreateArgs& args)
 {
     ObjectFactory* factory = render.GetObjectFactory();
     if (factory == nullptr)
@@ -197,7 +197,7 @@ bool CreateRoundEdgeVertexBuffer(const Primitive* primitive, const BrickGeometry
     FillArguments(args, *geometry, dynamic);
     roundEdgeArgs.roundEdgeDataCount = geometry->GetRoundEdgeDataCount();
     roundEdgeArgs.roundEdgeVectorCount = geometry->GetRoundEdgeVectorCount();
-    RefPointer<VertexBuffer> buffer = MakeBuffer(*render, args);
+    RefPointer<VertexBuffer> buffer = MakeBufferSkinnedVertexBuffer(*render, args);
     if (!buffer)
         return false;
 

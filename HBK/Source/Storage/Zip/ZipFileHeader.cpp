@@ -12,7 +12,7 @@ namespace VARO {
 namespace {
 
 // Below this a refused block is not split further.
-constexpr u64 SmallestSplitBlock = 16383;
+constexpr u64 SmallestSplitBlockZipFileHeader = 16383;
 // Deflate cannot expand data by more than this factor.
 constexpr u64 DeflateLargestRatio = 1032;
 
@@ -77,7 +77,7 @@ bool ZipFileHeader::AllocateBlocks(u64 size)
 {
     if (AllocateBlock(size))
         return true;
-    if (size < SmallestSplitBlock)
+    if (size < SmallestSplitBlockZipFileHeader)
         return false;
     // When one large block cannot be had, try two halves (recursively).
     const u64 half = ((size / 2) + 1023) / 1024 * 1024;

@@ -20,7 +20,7 @@ namespace VARO {
 namespace {
 
 constexpr u64 BufferSize = 0x100000;
-constexpr Attributes StoredAttributes =
+constexpr Attributes StoredAttributesZokkArchiveBuilder =
     AttributeReadable | AttributeWritable | AttributeRemovable | AttributeCarried;
 
 u64 ChunkSize(const MonolithTreeEntry& entry)
@@ -114,7 +114,8 @@ bool ZokkArchiveBuilder::CollectDirectory(Directory* from, MonolithTreeDirectory
     {
         if (!Directory::IsSafeComponentName(found.name))
             return false;
-        const Attributes attributes = static_cast<Attributes>(found.attributes & StoredAttributes);
+        const Attributes attributes =
+            static_cast<Attributes>(found.attributes & StoredAttributesZokkArchiveBuilder);
         if ((found.attributes & AttributeDirectory) != 0)
         {
             auto* directory = new MonolithTreeDirectory(&tree, &into, found.name, attributes);

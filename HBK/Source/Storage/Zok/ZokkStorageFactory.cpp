@@ -39,7 +39,8 @@ bool EndsWithZokExtension(const String& name)
 // Names the archive file: the last component when it ends in ".zok", else
 // that name with ".zok" (only to open one: a file of another name is never
 // taken or made into an archive).
-bool FindArchiveFile(Directory* parent, const BasicArray<String>& components, bool create, Path& path)
+bool FindArchiveFileZokkStorageFactory(Directory* parent, const BasicArray<String>& components, bool create,
+                                       Path& path)
 {
     BasicArray<String> folderComponents(components);
     String name = folderComponents.GetLast();
@@ -71,7 +72,7 @@ Object* ZokkStorageFactory::Create(ObjectFactoryArgs* args)
     FileSystemLock lock;
 
     Path path;
-    if (!FindArchiveFile(openArgs->parent, openArgs->components, openArgs->create, path))
+    if (!FindArchiveFileZokkStorageFactory(openArgs->parent, openArgs->components, openArgs->create, path))
         return nullptr;
 
     RefPointer<ZokkFile> archive = Make<ZokkFile>();

@@ -13,7 +13,7 @@ namespace VARO {
 namespace {
 
 // A contact counts as a collision only beyond this depth.
-constexpr double collisionDepth = 0.014;
+constexpr double kitUniverseCollisionDepth = 0.014;
 
 std::unique_ptr<KitCollisionGeometry> Place(std::shared_ptr<KitGeometry> geometry, double x, double y,
                                             double z)
@@ -40,7 +40,7 @@ std::shared_ptr<KitGeometry> FlatField()
     return KitGeometry::MakeHeightField(3, 3, 1, 1, heights);
 }
 
-struct PairCase
+struct PairCaseKitUniverse
 {
     std::string name;
     // Makes the pair with the second shape moved in by the given penetration.
@@ -51,7 +51,7 @@ struct PairCase
 
 using Pair = std::pair<std::unique_ptr<KitCollisionGeometry>, std::unique_ptr<KitCollisionGeometry>>;
 
-const PairCase pairCases[] = {
+const PairCaseKitUniverse pairCases[] = {
     {"box on box",
      [](double p) { return Pair(Place(UnitBox(), 0, 0, 0), Place(UnitBox(), 1 - p, 0.2, 0.1)); }},
     {"sphere on sphere",
@@ -96,7 +96,7 @@ const PairCase pairCases[] = {
 TEST(KitUniverseTest, PairsCollideJustBeyondTheToleranceAndMissJustShortOfIt)
 {
     KitUniverse universe;
-    for (const PairCase& pairCase : pairCases)
+    for (const PairCaseKitUniverse& pairCase : pairCases)
     {
         SCOPED_TRACE(pairCase.name);
         const Pair shallow = pairCase.make(0.0139);
@@ -106,8 +106,8 @@ TEST(KitUniverseTest, PairsCollideJustBeyondTheToleranceAndMissJustShortOfIt)
         EXPECT_GT(shallowResult.contactCount, 0u) << "shapes that touch report contacts";
         EXPECT_NEAR(shallowResult.deepestPenetration, 0.0139, 5e-5);
         EXPECT_NEAR(deepResult.deepestPenetration, 0.0141, 5e-5);
-        EXPECT_LE(shallowResult.deepestPenetration, collisionDepth);
-        EXPECT_GT(deepResult.deepestPenetration, collisionDepth);
+        EXPECT_LE(shallowResult.deepestPenetration, kitUniverseCollisionDepth);
+        EXPECT_GT(deepResult.deepestPenetration, kitUniverseCollisionDepth);
     }
 }
 
@@ -115,7 +115,7 @@ TEST(KitUniverseTest, OnlyEnabledGeometriesIntersect)
 {
     KitUniverse universe;
     for (u32 state : {KitGeometryState::Disabled, KitGeometryState::Off})
-        for (const PairCase& pairCase : pairCases)
+        for (const PairCaseKitUniverse& pairCase : pairCases)
         {
             SCOPED_TRACE(pairCase.name + (state == KitGeometryState::Disabled ? " disabled" : " off"));
             const Pair deep = pairCase.make(0.1);

@@ -38,10 +38,10 @@ public:
 };
 
 // Writes its Bind and Unbind into the log; Bind may fail like a broken driver.
-class LoggingShader : public Shader
+class LoggingShaderOpenGLRender : public Shader
 {
 public:
-    LoggingShader(std::vector<std::string>& sharedLog, std::string shaderName)
+    LoggingShaderOpenGLRender(std::vector<std::string>& sharedLog, std::string shaderName)
         : log(sharedLog), name(std::move(shaderName))
     {
     }
@@ -339,8 +339,8 @@ TEST(OpenGLRenderTest, WithoutMultitexturingNoUnitIsSelected)
 TEST_F(RendererTest, ShadersSwitchOnlyWhenTheyDifferAndAFailedBindStaysCurrent)
 {
     std::vector<std::string> log;
-    RefPointer<LoggingShader> first = Make<LoggingShader>(log, "first");
-    RefPointer<LoggingShader> second = Make<LoggingShader>(log, "second");
+    RefPointer<LoggingShaderOpenGLRender> first = Make<LoggingShaderOpenGLRender>(log, "first");
+    RefPointer<LoggingShaderOpenGLRender> second = Make<LoggingShaderOpenGLRender>(log, "second");
     render->SetShader(first.Get());
     render->SetShader(first.Get());
     second->failBind = true;
@@ -410,7 +410,7 @@ TEST_F(RendererTest, ClosingReleasesEveryRegisteredTexture)
 TEST_F(RendererTest, EndFrameUnbindsEverything)
 {
     std::vector<std::string> log;
-    RefPointer<LoggingShader> shader = Make<LoggingShader>(log, "s");
+    RefPointer<LoggingShaderOpenGLRender> shader = Make<LoggingShaderOpenGLRender>(log, "s");
     RefPointer<FakeTexture> texture = Make<FakeTexture>(Texture::kTwoDimensional, 4);
     EXPECT_TRUE(render->BeginFrame());
     render->SetShader(shader.Get());

@@ -19,13 +19,13 @@ using namespace VARO::Testing;
 
 namespace {
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kSkinnedVertexBufferTolerance = 1e-5f;
 
-void ExpectNear(const float* actual, const Vector3& expected, const std::string& what)
+void ExpectNearSkinnedVertexBuffer(const float* actual, const Vector3& expected, const std::string& what)
 {
-    EXPECT_NEAR(actual[0], expected.x, kTolerance) << what;
-    EXPECT_NEAR(actual[1], expected.y, kTolerance) << what;
-    EXPECT_NEAR(actual[2], expected.z, kTolerance) << what;
+    EXPECT_NEAR(actual[0], expected.x, kSkinnedVertexBufferTolerance) << what;
+    EXPECT_NEAR(actual[1], expected.y, kSkinnedVertexBufferTolerance) << what;
+    EXPECT_NEAR(actual[2], expected.z, kSkinnedVertexBufferTolerance) << what;
 }
 
 void AppendWord(std::vector<u8>& bytes, u32 word)
@@ -160,15 +160,16 @@ TEST_F(SkinnedVertexBufferTest, VerticesAreWeightedSumsOverTheirBones)
     ASSERT_EQ(normals.GetSize(), 4u);
     for (u32 v = 0; v < 4; ++v)
     {
-        ExpectNear(&positions[v].x, ExpectedPositions()[v], "position " + std::to_string(v));
-        ExpectNear(&normals[v].x, ExpectedNormals()[v], "normal " + std::to_string(v));
+        ExpectNearSkinnedVertexBuffer(&positions[v].x, ExpectedPositions()[v],
+                                      "position " + std::to_string(v));
+        ExpectNearSkinnedVertexBuffer(&normals[v].x, ExpectedNormals()[v], "normal " + std::to_string(v));
     }
 
     // Without a transform for bone 1 only bone 0 counts; the shared vertex keeps half of it.
     BasicArray<Matrix3D> oneBone = {transforms[0]};
     ComputeSkinnedVertices(primitive.Get(), geometry.Get(), oneBone, positions, normals);
-    ExpectNear(&positions[1].x, Vector3(0, 0, 0), "vertex of the missing bone");
-    ExpectNear(&positions[2].x, Vector3(5, 1, 0), "shared vertex");
+    ExpectNearSkinnedVertexBuffer(&positions[1].x, Vector3(0, 0, 0), "vertex of the missing bone");
+    ExpectNearSkinnedVertexBuffer(&positions[2].x, Vector3(5, 1, 0), "shared vertex");
 }
 
 TEST_F(SkinnedVertexBufferTest, WithoutRoundEdgesThePartGetsADynamicClientArrayBuffer)
@@ -194,16 +195,17 @@ TEST_F(SkinnedVertexBufferTest, WithoutRoundEdgesThePartGetsADynamicClientArrayB
     ASSERT_NE(normals, nullptr);
     for (u32 v = 0; v < 4; ++v)
     {
-        ExpectNear(positions + 3 * v, ExpectedPositions()[v], "position " + std::to_string(v));
-        ExpectNear(normals + 3 * v, ExpectedNormals()[v], "normal " + std::to_string(v));
+        ExpectNearSkinnedVertexBuffer(positions + 3 * v, ExpectedPositions()[v],
+                                      "position " + std::to_string(v));
+        ExpectNearSkinnedVertexBuffer(normals + 3 * v, ExpectedNormals()[v], "normal " + std::to_string(v));
     }
 
     // Moving bone 0 back to the origin re-skins in place.
     transforms[0].SetIdentity();
     ASSERT_TRUE(UpdateSkinnedVertexBuffer(primitive.Get(), geometry.Get(), transforms, buffer.Get()));
     positions = buffer->GetPositions(stride, 0);
-    ExpectNear(positions, Vector3(1, 0, 0), "moved vertex");
-    ExpectNear(positions + 6, Vector3(0, 2, 0), "moved shared vertex");
+    ExpectNearSkinnedVertexBuffer(positions, Vector3(1, 0, 0), "moved vertex");
+    ExpectNearSkinnedVertexBuffer(positions + 6, Vector3(0, 2, 0), "moved shared vertex");
 }
 
 TEST_F(SkinnedVertexBufferTest, TheRoundEdgeBufferStreamsTheGeometrysBlocksAndSkinnedVertices)
@@ -244,8 +246,10 @@ TEST_F(SkinnedVertexBufferTest, TheRoundEdgeBufferStreamsTheGeometrysBlocksAndSk
     std::vector<float> texels = Floats(recorder.GetUploads()[0], 24);
     for (u32 v = 0; v < 4; ++v)
     {
-        ExpectNear(texels.data() + 6 * v, ExpectedPositions()[v], "position " + std::to_string(v));
-        ExpectNear(texels.data() + 6 * v + 3, ExpectedNormals()[v], "normal " + std::to_string(v));
+        ExpectNearSkinnedVertexBuffer(texels.data() + 6 * v, ExpectedPositions()[v],
+                                      "position " + std::to_string(v));
+        ExpectNearSkinnedVertexBuffer(texels.data() + 6 * v + 3, ExpectedNormals()[v],
+                                      "normal " + std::to_string(v));
     }
     const std::vector<float> vectorTexels = Floats(recorder.GetUploads()[1], 6);
     const std::vector<float> dataTexels = Floats(recorder.GetUploads()[2], 8);
@@ -263,7 +267,7 @@ TEST_F(SkinnedVertexBufferTest, TheRoundEdgeBufferStreamsTheGeometrysBlocksAndSk
     EXPECT_EQ(recorder.CountCalls("glTexImage2D"), 1u);
     ASSERT_EQ(recorder.GetUploads().size(), 4u);
     texels = Floats(recorder.GetUploads().back(), 3);
-    ExpectNear(texels.data(), Vector3(1, 0, 0), "moved vertex");
+    ExpectNearSkinnedVertexBuffer(texels.data(), Vector3(1, 0, 0), "moved vertex");
 }
 
 TEST_F(SkinnedVertexBufferTest, GeometryThatDoesNotHoldTogetherMakesNoBuffer)

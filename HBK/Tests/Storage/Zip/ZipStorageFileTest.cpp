@@ -109,10 +109,10 @@ TEST_F(ZipStorageFileTest, AttributesAndTimesStayInMemory)
 }
 
 // Writes fail once the archive would grow past this many bytes.
-class FileSizeLimit
+class FileSizeLimitZipStorageFile
 {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
+    explicit FileSizeLimitZipStorageFile(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &saved);
         previousHandler = signal(SIGXFSZ, SIG_IGN);
@@ -120,7 +120,7 @@ public:
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
+    ~FileSizeLimitZipStorageFile()
     {
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, previousHandler);
@@ -140,7 +140,7 @@ TEST_F(ZipStorageFileTest, AFailedWriteBackIsReportedAndKeptForARetry)
         RefPointer<File> file = Open("big.bin", ModeRead | ModeWrite, true);
         ASSERT_TRUE(file);
         ASSERT_TRUE(WriteAll(file.Get(), data));
-        FileSizeLimit limit(size + 1000);
+        FileSizeLimitZipStorageFile limit(size + 1000);
         auto* member = dynamic_cast<ZipStorageFile*>(file.Get());
         ASSERT_TRUE(member);
         EXPECT_FALSE(member->Flush());

@@ -14,7 +14,7 @@ namespace {
 using namespace StorageTest;
 using namespace ZokTest;
 
-constexpr OpenMode ReadShared = ModeRead | ModeShareRead;
+constexpr OpenMode ReadSharedZokkStorageVolume = ModeRead | ModeShareRead;
 constexpr OpenMode ReadWrite = ModeRead | ModeWrite;
 
 ZokkFile* ArchiveOf(Directory* directory)
@@ -110,7 +110,7 @@ TEST_F(ZokkStorageVolumeTest, ARequestForDbMountsDbZokUnderBothNames)
     EXPECT_TRUE(folder->FileExists(String("db.zok")));
 
     String fullPath = temporary.ProgramPath("db/info.xml");
-    RefPointer<File> info = ZokRoot()->OpenFile(fullPath, ReadShared, false, nullptr);
+    RefPointer<File> info = ZokRoot()->OpenFile(fullPath, ReadSharedZokkStorageVolume, false, nullptr);
     ASSERT_TRUE(info);
     EXPECT_EQ(ReadAll(info.Get()), "<info/>");
     EXPECT_EQ(info->GetName(true), fullPath);
@@ -157,7 +157,8 @@ TEST_F(ZokkStorageVolumeTest, AnArchiveInTheMemoryVolumeIsReopenedForWriting)
     ASSERT_TRUE(WriteAll(file.Get(), "memory"));
     file = nullptr;
     archive = nullptr;
-    RefPointer<File> again = ZokRoot()->OpenFile(memory.ProgramPath() += "/m/x", ReadShared, false, nullptr);
+    RefPointer<File> again =
+        ZokRoot()->OpenFile(memory.ProgramPath() += "/m/x", ReadSharedZokkStorageVolume, false, nullptr);
     ASSERT_TRUE(again);
     EXPECT_EQ(ReadAll(again.Get()), "memory");
 }
@@ -193,7 +194,7 @@ TEST_F(ZokkStorageVolumeTest, AnArchiveThatCannotBeWrittenMountsReadOnly)
     ASSERT_TRUE(archive->GetElementTimes(String("a"), unchanged));
     EXPECT_EQ(unchanged.creationTime, 0u);
 
-    RefPointer<File> a = archive->OpenFile(String("a"), ReadShared, false, nullptr);
+    RefPointer<File> a = archive->OpenFile(String("a"), ReadSharedZokkStorageVolume, false, nullptr);
     ASSERT_TRUE(a);
     EXPECT_EQ(ReadAll(a.Get()), "abc");
     EXPECT_EQ(Bytes("ro.zok"), before);
@@ -212,16 +213,16 @@ TEST_F(ZokkStorageVolumeTest, OpenModesFollowTheSharingRules)
         OpenMode next;
         bool allowed;
     } cases[] = {
-        {ReadShared, ReadShared, true},
+        {ReadSharedZokkStorageVolume, ReadSharedZokkStorageVolume, true},
         {ModeRead, ModeRead, false},
-        {ModeRead, ReadShared, false},
-        {ReadShared, ModeRead, false},
-        {ReadShared, ModeWrite | ModeShareRead, false},
-        {ReadShared | ModeShareWrite, ModeWrite | ModeShareRead, true},
+        {ModeRead, ReadSharedZokkStorageVolume, false},
+        {ReadSharedZokkStorageVolume, ModeRead, false},
+        {ReadSharedZokkStorageVolume, ModeWrite | ModeShareRead, false},
+        {ReadSharedZokkStorageVolume | ModeShareWrite, ModeWrite | ModeShareRead, true},
         {ModeWrite, ModeWrite | ModeShareWrite, false},
         {ModeWrite | ModeShareWrite | ModeShareRead, ModeWrite | ModeShareWrite | ModeShareRead, true},
-        {ModeWrite | ModeShareRead, ReadShared, false},
-        {ModeWrite | ModeShareRead | ModeShareWrite, ReadShared | ModeShareWrite, true},
+        {ModeWrite | ModeShareRead, ReadSharedZokkStorageVolume, false},
+        {ModeWrite | ModeShareRead | ModeShareWrite, ReadSharedZokkStorageVolume | ModeShareWrite, true},
     };
     for (const auto& test : cases)
     {
@@ -232,7 +233,7 @@ TEST_F(ZokkStorageVolumeTest, OpenModesFollowTheSharingRules)
     }
 
     // A file with an open handle is not removed, even by force.
-    RefPointer<File> held = open(ReadShared);
+    RefPointer<File> held = open(ReadSharedZokkStorageVolume);
     EXPECT_FALSE(archive->Remove(String("f"), true));
     held = nullptr;
     EXPECT_TRUE(archive->Remove(String("F"), false));
@@ -257,7 +258,7 @@ TEST_F(ZokkStorageVolumeTest, EntriesKeepArchiveOrderAndIgnoreCase)
     archive->BeginIteration();
     for (; !archive->IsAtEnd(); archive->NextFile())
     {
-        RefPointer<File> file = archive->OpenCurrentFile(ReadShared, nullptr);
+        RefPointer<File> file = archive->OpenCurrentFile(ReadSharedZokkStorageVolume, nullptr);
         ASSERT_TRUE(file);
         visited += file->GetName().ToUTF8().GetData();
     }
@@ -274,7 +275,7 @@ TEST_F(ZokkStorageVolumeTest, NamesAndFoldersStayFoundAcrossChanges)
     RefPointer<Directory> archive = folder->OpenDirectory(String("n"), false);
     ASSERT_TRUE(archive);
     auto read = [&archive](const char* path) {
-        RefPointer<File> file = archive->OpenFile(String(path), ReadShared, false, nullptr);
+        RefPointer<File> file = archive->OpenFile(String(path), ReadSharedZokkStorageVolume, false, nullptr);
         return file ? ReadAll(file.Get()) : std::string("<none>");
     };
     auto write = [&archive](const char* path, const std::string& bytes) {
@@ -309,7 +310,8 @@ TEST_F(ZokkStorageVolumeTest, AnArchiveInsideAnArchiveOpensAlongOnePath)
     const std::string inner = Bytes("inner.zok");
     MakeArchive("outer.zok", {{"inner.zok", inner}});
 
-    RefPointer<File> x = folder->OpenFile(String("outer/Inner/x.xml"), ReadShared, false, nullptr);
+    RefPointer<File> x =
+        folder->OpenFile(String("outer/Inner/x.xml"), ReadSharedZokkStorageVolume, false, nullptr);
     ASSERT_TRUE(x);
     EXPECT_EQ(ReadAll(x.Get()), "<x/>");
     EXPECT_EQ(x->GetName(true), temporary.ProgramPath("outer/Inner/x.xml"));
@@ -324,7 +326,8 @@ TEST_F(ZokkStorageVolumeTest, AnArchiveInsideAnArchiveOpensAlongOnePath)
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->FileExists(String("y")));
     // Mounted read-only, the inner archive still shares reading its file.
-    RefPointer<File> file = folder->OpenFile(String("outer/inner.zok"), ReadShared, false, nullptr);
+    RefPointer<File> file =
+        folder->OpenFile(String("outer/inner.zok"), ReadSharedZokkStorageVolume, false, nullptr);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetSize(), inner.size() + 20 + 3 + 42);
 }
@@ -405,7 +408,8 @@ TEST_F(ZokkStorageVolumeTest, DamagedArchivesAreRefused)
         WriteNative(temporary.Native("entry.zok"), test.bytes);
         RefPointer<Directory> archive = folder->OpenDirectory(String("entry"), false);
         ASSERT_TRUE(archive) << test.what;
-        EXPECT_FALSE(archive->OpenFile(String("a"), ReadShared, false, nullptr)) << test.what;
+        EXPECT_FALSE(archive->OpenFile(String("a"), ReadSharedZokkStorageVolume, false, nullptr))
+            << test.what;
     }
 
     WriteNative(temporary.Native("dir.zok"), VolumeArchive(good, 1, DirectoryRecord(u"a", 0, "")));

@@ -15,7 +15,7 @@ namespace {
 
 using B = DesignBuilder;
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
+const Vector3 UpOfBeamFamilies(0.0f, 1.0f, 0.0f);
 const Vector3 AxisX(1.0f, 0.0f, 0.0f);
 
 // Bricks with pin holes carry their holes this high, so that a brick and two plates put
@@ -161,8 +161,8 @@ void AddPlatesWithHoles(BrickCatalog& catalog)
         builder.AddBodyWithHolesAlongY(Vector3(min.x, skirt, min.z), max, 0.0f, holes);
         AddSkirt(builder, min, Vector3(max.x, skirt, max.z));
         for (float holeZ : holes)
-            builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.0f, holeZ), Up, PlateTubeRadius,
-                                                 MeshShapes::PinHoleRadius,
+            builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.0f, holeZ), UpOfBeamFamilies,
+                                                 PlateTubeRadius, MeshShapes::PinHoleRadius,
                                                  skirt + MeshShapes::PieceOverlap));
         builder.AddStuds(-B::StudPitch, B::PlateHeight, -z, 2, plate.units);
         builder.AddBottom(-B::StudPitch, 0.0f, -z, 2, plate.units, 0.0f);
@@ -664,11 +664,11 @@ void AddConnectors(BrickCatalog& catalog)
         const float radius = axleRing ? B::GridStep : 0.36f;
         const float high = axleRing ? 0.36f : B::GridStep;
         if (axleRing)
-            builder.AddMesh(
-                MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), Up, radius, 2.0f * high));
+            builder.AddMesh(MeshShapes::MakeWheel(second + Vector3(0.0f, B::GridStep, 0.0f), UpOfBeamFamilies,
+                                                  radius, 2.0f * high));
         else
-            builder.AddMesh(
-                MeshShapes::MakeTube(second, Up, radius, MeshShapes::PinHoleRadius, B::StudPitch));
+            builder.AddMesh(MeshShapes::MakeTube(second, UpOfBeamFamilies, radius, MeshShapes::PinHoleRadius,
+                                                 B::StudPitch));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.2f, -0.3f, 0.3f), Vector3(0.2f, 0.3f, 0.5f)));
         builder.AddCollisionAroundVerticalHole(Vector3(-radius, -high, B::GridStep + 0.04f),
                                                Vector3(radius, high, B::StudPitch + radius));

@@ -21,7 +21,7 @@ constexpr float RibPinRadius = 0.12f;
 // Parts lower than this are solid: there is no room for a cavity.
 constexpr float LowestHollowHeight = 0.3f;
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
+const Vector3 UpOfDesignBuilder(0.0f, 1.0f, 0.0f);
 
 float TopThicknessFor(float height)
 {
@@ -164,8 +164,8 @@ void DesignBuilder::AddStuds(float cornerX, float y, float cornerZ, u32 studsX, 
         {
             const Vector3 point(cornerX + GridStep + StudPitch * i, y, cornerZ + GridStep + StudPitch * j);
             if (gridType == OpenKnobGrid)
-                AddMesh(MeshShapes::MakeTube(point, Up, MeshShapes::StudRadius, 0.16f, MeshShapes::StudHeight,
-                                             segments));
+                AddMesh(MeshShapes::MakeTube(point, UpOfDesignBuilder, MeshShapes::StudRadius, 0.16f,
+                                             MeshShapes::StudHeight, segments));
             else
                 AddMesh(MeshShapes::MakeStud(point, segments));
         }
@@ -186,8 +186,9 @@ void DesignBuilder::AddBottom(float cornerX, float y, float cornerZ, u32 studsX,
         const u32 segments = studsX * studsZ > ManyStuds ? ManyStudTubeSegments : TubeSegments;
         for (u32 i = 1; i < studsX; ++i)
             for (u32 j = 1; j < studsZ; ++j)
-                AddMesh(MeshShapes::MakeTube(Vector3(cornerX + StudPitch * i, y, cornerZ + StudPitch * j), Up,
-                                             TubeOuterRadius, TubeInnerRadius, cavityHeight, segments));
+                AddMesh(MeshShapes::MakeTube(Vector3(cornerX + StudPitch * i, y, cornerZ + StudPitch * j),
+                                             UpOfDesignBuilder, TubeOuterRadius, TubeInnerRadius,
+                                             cavityHeight, segments));
         return;
     }
     // One stud wide: small pins between the studs hold them.
@@ -196,7 +197,7 @@ void DesignBuilder::AddBottom(float cornerX, float y, float cornerZ, u32 studsX,
     {
         const Vector3 base = studsX == 1 ? Vector3(cornerX + GridStep, y, cornerZ + StudPitch * k)
                                          : Vector3(cornerX + StudPitch * k, y, cornerZ + GridStep);
-        AddMesh(MeshShapes::MakeCylinder(base, Up, RibPinRadius, cavityHeight, 8));
+        AddMesh(MeshShapes::MakeCylinder(base, UpOfDesignBuilder, RibPinRadius, cavityHeight, 8));
     }
 }
 
@@ -224,8 +225,8 @@ void DesignBuilder::AddBottomUnder(float cornerX, float y, float cornerZ, u32 st
             if (height < LowestTube)
                 continue;
             for (u32 i = 1; i < studsX; ++i)
-                AddMesh(MeshShapes::MakeTube(Vector3(cornerX + StudPitch * i, y, z), Up, TubeOuterRadius,
-                                             TubeInnerRadius, height, TubeSegments));
+                AddMesh(MeshShapes::MakeTube(Vector3(cornerX + StudPitch * i, y, z), UpOfDesignBuilder,
+                                             TubeOuterRadius, TubeInnerRadius, height, TubeSegments));
         }
         return;
     }
@@ -235,7 +236,7 @@ void DesignBuilder::AddBottomUnder(float cornerX, float y, float cornerZ, u32 st
                                          : Vector3(cornerX + StudPitch * k, y, cornerZ + GridStep);
         const float height = roomAt(base.z, RibPinRadius);
         if (height >= LowestTube)
-            AddMesh(MeshShapes::MakeCylinder(base, Up, RibPinRadius, height, 8));
+            AddMesh(MeshShapes::MakeCylinder(base, UpOfDesignBuilder, RibPinRadius, height, 8));
     }
 }
 

@@ -16,18 +16,18 @@ namespace {
 
 using B = DesignBuilder;
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
+const Vector3 UpOfFigureFamilies(0.0f, 1.0f, 0.0f);
 
 // Fixed joints of the figure: body to hips and legs (both axes agree), neck to head and
 // hand to arm (the head and hand may turn about y). Arms turn on hinges.
-constexpr u32 BodyUnder = 4;
-constexpr u32 BodyOver = 5;
-constexpr u32 HandSocket = 6;
-constexpr u32 WristPin = 7;
+constexpr u32 BodyUnderFigureFamilies = 4;
+constexpr u32 BodyOverFigureFamilies = 5;
+constexpr u32 HandSocketFigureFamilies = 6;
+constexpr u32 WristPinFigureFamilies = 7;
 constexpr u32 HeadUnder = 30;
 constexpr u32 Neck = 31;
-constexpr u32 ArmShoulder = 200;
-constexpr u32 BodyShoulder = 201;
+constexpr u32 ArmShoulderFigureFamilies = 200;
+constexpr u32 BodyShoulderFigureFamilies = 201;
 constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
 constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
 
@@ -49,10 +49,12 @@ constexpr float LegWidth = 0.72f;
 // a printable front.
 void AddBodyFields(B& builder, float neckHeight, float shoulderHeight, float frontZ)
 {
-    builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
+    builder.AddFixed(BodyUnderFigureFamilies, BothAxes, DesignFrame::At(Vector3()));
     builder.AddFixed(Neck, AxisYOnly, DesignFrame::At(Vector3(0.0f, neckHeight, 0.0f)));
-    builder.AddHinge(BodyShoulder, DesignFrame::AlongX(Vector3(ShoulderX, shoulderHeight, 0.0f)));
-    builder.AddHinge(BodyShoulder, DesignFrame::AlongMinusX(Vector3(-ShoulderX, shoulderHeight, 0.0f)));
+    builder.AddHinge(BodyShoulderFigureFamilies,
+                     DesignFrame::AlongX(Vector3(ShoulderX, shoulderHeight, 0.0f)));
+    builder.AddHinge(BodyShoulderFigureFamilies,
+                     DesignFrame::AlongMinusX(Vector3(-ShoulderX, shoulderHeight, 0.0f)));
     builder.AddDecorationSurface(Vector3(-0.4f, 0.1f, frontZ + 0.001f), Vector3(0.8f, 0.0f, 0.0f),
                                  Vector3(0.0f, neckHeight - 0.2f, 0.0f));
 }
@@ -114,7 +116,8 @@ void AddBody(BrickCatalog& catalog, u32 designID, const char* name, float neckHe
         builder.AddCollisionBox(Vector3(side > 0 ? 0.42f : -ShoulderX, neckHeight, -0.2f),
                                 Vector3(side > 0 ? ShoulderX : -0.42f, neckHeight + shoulderRadius, 0.2f));
     }
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.2f, 0.16f));
     AddBodyFields(builder, neckHeight, shoulderHeight, 0.4f);
     catalog.Add(builder);
 }
@@ -177,9 +180,10 @@ void AddSkeletonBody(BrickCatalog& catalog)
                           Vector3(rodEnd, shoulderHeight + rodRadius, rodRadius));
     // The spine stands up inside the head, so it has no collision either.
     const float spineTop = 2.54f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
     builder.AddMesh(
-        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.1f, spineTop - neckHeight));
+        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.2f, 0.16f));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.1f,
+                                             spineTop - neckHeight));
     builder.ExtendOutline(Vector3(-0.2f, neckHeight, -0.2f), Vector3(0.2f, spineTop, 0.2f));
     AddBodyFields(builder, neckHeight, shoulderHeight, depth);
     catalog.Add(builder);
@@ -198,7 +202,8 @@ void AddRobotBody(BrickCatalog& catalog)
     builder.AddMesh(MeshShapes::MakeBox(plateMin, plateMax));
     builder.ExtendOutline(plateMin, plateMax);
     AddShoulderBlocks(builder, neckHeight, SkeletonShoulderHeight + 0.12f);
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), Up, 0.2f, 0.16f));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(0.0f, neckHeight, 0.0f), UpOfFigureFamilies, 0.2f, 0.16f));
     AddBodyFields(builder, neckHeight, SkeletonShoulderHeight, 0.26f);
     catalog.Add(builder);
 }
@@ -215,7 +220,8 @@ void AddLongLegs(BrickCatalog& catalog, u32 designID, const char* name, bool rou
     builder.AddMesh(MeshShapes::MakeBox(pelvisMin, pelvisMax));
     builder.ExtendOutline(pelvisMin, pelvisMax);
     builder.AddCollisionBox(pelvisMin, pelvisMax);
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, top - MeshShapes::PieceOverlap, 0.0f), Up, PegRadius,
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, top - MeshShapes::PieceOverlap, 0.0f),
+                                             UpOfFigureFamilies, PegRadius,
                                              PegHeight + MeshShapes::PieceOverlap));
     builder.ExtendOutline(Vector3(-PegRadius, top, -PegRadius), Vector3(PegRadius, top + PegHeight, PegRadius));
     const float legHalf = roundLegs ? 0.12f : 0.16f;
@@ -224,7 +230,8 @@ void AddLongLegs(BrickCatalog& catalog, u32 designID, const char* name, bool rou
         const float legBottom = foot - MeshShapes::PieceOverlap;
         const float legLength = LegHeight - legBottom + MeshShapes::PieceOverlap;
         if (roundLegs)
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, legBottom, 0.0f), Up, legHalf, legLength));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, legBottom, 0.0f), UpOfFigureFamilies, legHalf,
+                                                     legLength));
         else
             builder.AddMesh(MeshShapes::MakeBox(Vector3(x - legHalf, legBottom, -legHalf),
                                                 Vector3(x + legHalf, LegHeight + MeshShapes::PieceOverlap, legHalf)));
@@ -236,7 +243,7 @@ void AddLongLegs(BrickCatalog& catalog, u32 designID, const char* name, bool rou
         builder.AddCollisionBox(Vector3(x - 0.3f, 0.0f, -0.3f), Vector3(x + 0.3f, foot, 0.5f));
         builder.AddBottom(x - 0.4f, 0.0f, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     }
-    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.0f, top, 0.0f)));
+    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(0.0f, top, 0.0f)));
     catalog.Add(builder);
 }
 
@@ -251,7 +258,8 @@ void AddStraightArm(BrickCatalog& catalog, u32 designID, const char* name, float
     const float length = 1.0f;
     builder.AddMesh(MeshShapes::MakeSphere(shoulder, shoulderRadius, 16, 8));
     builder.AddMesh(MeshShapes::MakeCylinder(shoulder, Vector3(-1.0f, 0.0f, 0.0f), 0.1f, shoulder.x + 0.28f));
-    builder.AddMesh(MeshShapes::MakeCylinder(shoulder - Up * length, Up, thickness, length));
+    builder.AddMesh(MeshShapes::MakeCylinder(shoulder - UpOfFigureFamilies * length, UpOfFigureFamilies,
+                                             thickness, length));
     const float gripRadius = 0.2f;
     const Vector3 grip(shoulder.x, -length - gripRadius + 0.04f, 0.0f);
     builder.AddMesh(MeshShapes::MakeTube(grip - Vector3(0.0f, 0.0f, 0.12f), Vector3(0.0f, 0.0f, 1.0f), gripRadius,
@@ -262,7 +270,8 @@ void AddStraightArm(BrickCatalog& catalog, u32 designID, const char* name, float
     builder.AddCollisionBox(Vector3(0.01f, grip.y - gripRadius, -gripRadius),
                             Vector3(shoulder.x + shoulderRadius, -shoulderRadius, gripRadius));
     const float turn = std::numbers::pi_v<float>;
-    builder.AddLimitedHinge(ArmShoulder, DesignFrame::AlongX(Vector3()), -turn, turn, -turn, turn);
+    builder.AddLimitedHinge(ArmShoulderFigureFamilies, DesignFrame::AlongX(Vector3()), -turn, turn, -turn,
+                            turn);
     catalog.Add(builder);
 }
 
@@ -271,8 +280,8 @@ void AddRobotNeck(BrickCatalog& catalog)
 {
     B builder(30377, "Figure Robot Neck");
     const float height = 0.4f;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.14f, height));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.12f, 0.0f), Up, 0.26f, 0.08f));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfFigureFamilies, 0.14f, height));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, 0.12f, 0.0f), UpOfFigureFamilies, 0.26f, 0.08f));
     builder.ExtendOutline(Vector3(-0.26f, 0.0f, -0.26f), Vector3(0.26f, height, 0.26f));
     builder.AddCollisionBox(Vector3(-0.26f, 0.04f, -0.26f), Vector3(0.26f, 0.24f, 0.26f));
     builder.AddFixed(HeadUnder, AxisYOnly, DesignFrame::At(Vector3()));
@@ -309,8 +318,8 @@ void AddHip(BrickCatalog& catalog)
     builder.AddCollisionBox(Vector3(-HalfHipWidth, -0.12f, -0.4f), Vector3(HalfHipWidth, 0.0f, 0.4f));
     for (const float x : {-0.4f, 0.4f})
     {
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(x, -MeshShapes::PieceOverlap, 0.0f), Up, PegRadius, 0.112f,
-                                             PegHeight + MeshShapes::PieceOverlap));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(x, -MeshShapes::PieceOverlap, 0.0f), UpOfFigureFamilies,
+                                             PegRadius, 0.112f, PegHeight + MeshShapes::PieceOverlap));
         builder.ExtendOutline(Vector3(x - PegRadius, 0.0f, -PegRadius), Vector3(x + PegRadius, PegHeight, PegRadius));
     }
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.4f, pinY, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.12f, 0.8f));
@@ -320,9 +329,9 @@ void AddHip(BrickCatalog& catalog)
                                              roundRadius, 2.0f * crotch));
     builder.ExtendOutline(Vector3(-crotch, roundY - roundRadius, -roundRadius),
                           Vector3(crotch, 0.0f, roundRadius));
-    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3()));
-    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(-0.4f, pinY, 0.0f)));
-    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.4f, pinY, 0.0f)));
+    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3()));
+    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(-0.4f, pinY, 0.0f)));
+    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(0.4f, pinY, 0.0f)));
     catalog.Add(builder);
 }
 
@@ -344,7 +353,7 @@ void AddLeg(BrickCatalog& catalog, u32 designID, const char* name)
                                    hole);
     builder.AddCollisionBox(Vector3(-x, -LegHeight, -0.3f), Vector3(x, -LegHeight + foot, 0.5f));
     builder.ExtendOutline(Vector3(-x, -0.4f, -0.3f), Vector3(x, top, 0.3f));
-    builder.AddFixed(BodyUnder, BothAxes, DesignFrame::At(Vector3()));
+    builder.AddFixed(BodyUnderFigureFamilies, BothAxes, DesignFrame::At(Vector3()));
     builder.AddBottom(-0.4f, -LegHeight, -0.4f, 1, 1, 0.0f, B::SingleTubeGrid);
     catalog.Add(builder);
 }
@@ -393,12 +402,13 @@ void AddArm(BrickCatalog& catalog, u32 designID, const char* name, float side)
                             Vector3(side > 0 ? outer : -0.01f, shoulderRadius, 0.3f));
     // Arms swing all the way round.
     const float turn = std::numbers::pi_v<float>;
-    builder.AddLimitedHinge(ArmShoulder,
+    builder.AddLimitedHinge(ArmShoulderFigureFamilies,
                             side > 0 ? DesignFrame::AlongX(Vector3()) : DesignFrame::AlongMinusX(Vector3()),
                             -turn, turn, -turn, turn);
     // The hand's pin points up the sleeve.
     const float tilt = std::atan2(sleeve.z, sleeve.y) * 180.0f / std::numbers::pi_v<float>;
-    builder.AddFixed(WristPin, AxisYOnly, DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), tilt, wrist));
+    builder.AddFixed(WristPinFigureFamilies, AxisYOnly,
+                     DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), tilt, wrist));
     catalog.Add(builder);
 }
 
@@ -411,15 +421,17 @@ void AddHand(BrickCatalog& catalog)
     const float pin = 0.8f;
     const float front = 0.5f * std::numbers::pi_v<float>;
     const float gap = 0.5f;
-    const BrickMesh hand = MeshShapes::MakeTubeSector(Vector3(0.0f, -grip, 0.0f), Up, radius, 0.14f, grip - 0.08f,
-                                                      front + gap, front + 2.0f * std::numbers::pi_v<float> - gap, 24);
+    const BrickMesh hand = MeshShapes::MakeTubeSector(Vector3(0.0f, -grip, 0.0f), UpOfFigureFamilies, radius,
+                                                      0.14f, grip - 0.08f, front + gap,
+                                                      front + 2.0f * std::numbers::pi_v<float> - gap, 24);
     builder.AddMesh(hand);
     const BoundingBox handBox = hand.GetBoundingBox();
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f - MeshShapes::PieceOverlap, 0.0f), Up,
-                                             0.08f, pin + 0.08f + MeshShapes::PieceOverlap));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -0.08f - MeshShapes::PieceOverlap, 0.0f),
+                                             UpOfFigureFamilies, 0.08f,
+                                             pin + 0.08f + MeshShapes::PieceOverlap));
     builder.ExtendOutline(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, pin, handBox.max.z));
     builder.AddCollisionBox(Vector3(handBox.min.x, -grip, handBox.min.z), Vector3(handBox.max.x, 0.0f, handBox.max.z));
-    builder.AddFixed(HandSocket, AxisYOnly, DesignFrame::At(Vector3()));
+    builder.AddFixed(HandSocketFigureFamilies, AxisYOnly, DesignFrame::At(Vector3()));
     catalog.Add(builder);
 }
 
@@ -433,12 +445,22 @@ void AddHead(BrickCatalog& catalog)
     const float radius = 0.52f;
     const float socketRadius = 0.21f;
     const float socketDepth = 0.2f;
-    builder.AddMesh(MeshShapes::MakeRevolved(
-        Vector3(), Up,
-        BasicArray<Vector2>({{0.0f, socketDepth}, {socketRadius, socketDepth}, {socketRadius, 0.0f}, {0.36f, 0.0f},
-                     {0.36f, 0.08f}, {0.44f, 0.11f}, {0.5f, 0.17f}, {radius, 0.26f}, {radius, 0.72f},
-                     {0.5f, 0.8f}, {0.44f, 0.86f}, {0.36f, 0.89f}, {0.36f, height}, {0.0f, height}}),
-        24));
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies,
+                                             BasicArray<Vector2>({{0.0f, socketDepth},
+                                                                  {socketRadius, socketDepth},
+                                                                  {socketRadius, 0.0f},
+                                                                  {0.36f, 0.0f},
+                                                                  {0.36f, 0.08f},
+                                                                  {0.44f, 0.11f},
+                                                                  {0.5f, 0.17f},
+                                                                  {radius, 0.26f},
+                                                                  {radius, 0.72f},
+                                                                  {0.5f, 0.8f},
+                                                                  {0.44f, 0.86f},
+                                                                  {0.36f, 0.89f},
+                                                                  {0.36f, height},
+                                                                  {0.0f, height}}),
+                                             24));
     builder.ExtendOutline(Vector3(-radius, 0.0f, -radius), Vector3(radius, height, radius));
     // Clear of the neck that reaches into the head.
     builder.AddExactCollisionBox(Vector3(-0.36f, 0.2f, -0.36f), Vector3(0.36f, height - 0.04f, 0.36f));
@@ -463,7 +485,7 @@ BrickMesh MakeHeadwearShell(float bottom, std::initializer_list<Vector2> dome)
     outline.Append(Vector2(0.0f, ceiling));
     outline.Append(Vector2(innerRadius, ceiling));
     outline.Append(Vector2(innerRadius, bottom));
-    return MeshShapes::MakeRevolved(Vector3(), Up, outline, 24);
+    return MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies, outline, 24);
 }
 
 // Hair: a round crown, a fringe over the forehead and hair reaching lower towards the back,
@@ -485,8 +507,10 @@ void AddHair(B& builder, float bottom, float top)
     const float swing = (fringe - bottom) * 0.5f;
     const float pi = std::numbers::pi_v<float>;
     builder.AddMesh(MeshShapes::MakeSkirt(
-        Vector3(0.0f, crownRim + MeshShapes::PieceOverlap, 0.0f), Up, radius, 0.54f, 0.0f, 0.0f, 2.0f * pi,
-        [&](float angle) { return middle + swing * std::sin(angle) - crownRim - MeshShapes::PieceOverlap; }, 32));
+        Vector3(0.0f, crownRim + MeshShapes::PieceOverlap, 0.0f), UpOfFigureFamilies, radius, 0.54f, 0.0f,
+        0.0f, 2.0f * pi,
+        [&](float angle) { return middle + swing * std::sin(angle) - crownRim - MeshShapes::PieceOverlap; },
+        32));
 }
 
 // A cap: a round crown with a button on top, a strap at the back and a peak at the front.
@@ -506,8 +530,8 @@ void AddCap(B& builder, float bottom, float top)
     const Vector3 strapMax(0.2f, bottom + 0.1f, -0.6f);
     builder.AddMesh(MeshShapes::MakeBox(strapMin, strapMax));
     const float peakRadius = 0.532f;
-    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, bottom, 0.2f), Up, peakRadius, 0.3f, 0.06f, 0.0f,
-                                               std::numbers::pi_v<float>, 16));
+    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, bottom, 0.2f), UpOfFigureFamilies, peakRadius,
+                                               0.3f, 0.06f, 0.0f, std::numbers::pi_v<float>, 16));
 }
 
 // A helmet's guard, flaring out and down round the back from the rim at either side: seen
@@ -566,11 +590,11 @@ void AddHelmet(B& builder, float bottom, float top)
                                             {0.2f, 0.555f},
                                             {0.0f, top}}));
     const float thickness = 0.06f;
-    builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, rim, 0.0f), Up, 0.64f, 0.56f, thickness, 24));
-    const float pi = std::numbers::pi_v<float>;
     builder.AddMesh(
-        MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.01f, 0.16f), Up, 0.64f, 0.4f, thickness - 0.02f, 0.15f * pi,
-                                   0.85f * pi, 16));
+        MeshShapes::MakeTube(Vector3(0.0f, rim, 0.0f), UpOfFigureFamilies, 0.64f, 0.56f, thickness, 24));
+    const float pi = std::numbers::pi_v<float>;
+    builder.AddMesh(MeshShapes::MakeTubeSector(Vector3(0.0f, rim + 0.01f, 0.16f), UpOfFigureFamilies, 0.64f,
+                                               0.4f, thickness - 0.02f, 0.15f * pi, 0.85f * pi, 16));
     builder.AddMesh(MakeNeckGuard(rim, bottom, thickness));
 }
 
@@ -621,10 +645,11 @@ void AddMiniLegs(BrickCatalog& catalog)
     const Vector3 hipMax(x, MiniLegsHeight, 0.4f);
     builder.AddMesh(MeshShapes::MakeBevelledBox(hipMin, hipMax, 0.04f, 0.0f, 0.0f));
     builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, MiniLegsHeight - MeshShapes::PieceOverlap, 0.0f),
-                                             Up, PegRadius, PegHeight + MeshShapes::PieceOverlap));
+                                             UpOfFigureFamilies, PegRadius,
+                                             PegHeight + MeshShapes::PieceOverlap));
     builder.ExtendOutline(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight + PegHeight, 0.4f));
     builder.AddCollisionBox(Vector3(-x, 0.0f, -0.4f), Vector3(x, MiniLegsHeight, 0.4f));
-    builder.AddFixed(BodyOver, BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
+    builder.AddFixed(BodyOverFigureFamilies, BothAxes, DesignFrame::At(Vector3(0.0f, MiniLegsHeight, 0.0f)));
     builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, 0.0f);
     catalog.Add(builder);
 }
@@ -651,7 +676,8 @@ void AddLaunchers(BrickCatalog& catalog)
         builder.AddBlockBody(Vector3(-0.4f, 0.0f, 0.0f), Vector3(1.2f, height, 3.2f), true);
         builder.AddBottom(-0.4f, 0.0f, 0.0f, 2, 4, height - 0.1f);
         builder.AddStuds(-0.4f, height, 2.4f, 2, 1);
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.4f, height, 1.4f), Up, 0.36f, 0.3f, 0.12f));
+        builder.AddMesh(
+            MeshShapes::MakeTube(Vector3(0.4f, height, 1.4f), UpOfFigureFamilies, 0.36f, 0.3f, 0.12f));
         catalog.Add(builder);
     }
     {

@@ -10,7 +10,7 @@ namespace {
 
 using B = DesignBuilder;
 
-const Vector3 AxisX(1.0f, 0.0f, 0.0f);
+const Vector3 AxisXFlexibleFamilies(1.0f, 0.0f, 0.0f);
 
 // Neighbouring bones meet in a ball joint of the flexible range, which may bend 30
 // degrees each way and twist a little.
@@ -77,8 +77,9 @@ void AddBones(BrickDesign& design, const FlexiblePart& part)
 void AddBoneCylinders(B& builder, const FlexiblePart& part, u32 segments = MeshShapes::StudSegments)
 {
     for (u32 i = 0; i < part.bones; ++i)
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(part.boneLength * i, 0.0f, 0.0f), AxisX, part.radius,
-                                                 part.boneLength, segments));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(part.boneLength * i, 0.0f, 0.0f),
+                                                 AxisXFlexibleFamilies, part.radius, part.boneLength,
+                                                 segments));
 }
 
 // A hose as thin as the real one, with a round end piece at either end as thick as the
@@ -97,19 +98,21 @@ void AddHose(BrickCatalog& catalog)
         float x1 = x0 + hose.boneLength;
         if (i == 0)
         {
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, B::HoleRadius, end));
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(end, 0.0f, 0.0f), AxisX, collarRadius, collarLength));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisXFlexibleFamilies, B::HoleRadius, end));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(end, 0.0f, 0.0f), AxisXFlexibleFamilies,
+                                                     collarRadius, collarLength));
             x0 += end + collarLength - MeshShapes::PieceOverlap;
         }
         if (i + 1 == hose.bones)
         {
-            builder.AddMesh(
-                MeshShapes::MakeCylinder(Vector3(length - end, 0.0f, 0.0f), AxisX, B::HoleRadius, end));
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(length - end - collarLength, 0.0f, 0.0f), AxisX,
-                                                     collarRadius, collarLength));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(length - end, 0.0f, 0.0f), AxisXFlexibleFamilies,
+                                                     B::HoleRadius, end));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(length - end - collarLength, 0.0f, 0.0f),
+                                                     AxisXFlexibleFamilies, collarRadius, collarLength));
             x1 -= end + collarLength - MeshShapes::PieceOverlap;
         }
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x0, 0.0f, 0.0f), AxisX, hose.radius, x1 - x0));
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(x0, 0.0f, 0.0f), AxisXFlexibleFamilies, hose.radius, x1 - x0));
     }
     builder.ExtendOutline(Vector3(0.0f, -collarRadius, -collarRadius), Vector3(length, collarRadius, collarRadius));
     BrickDesign design = builder.Take();
@@ -197,7 +200,7 @@ void AddWireParts(BrickCatalog& catalog)
         B builder(FlexibleFamilies::WireCable, "Wire Cable 4L");
         const float length = FlexibleFamilies::WireCableLength;
         const float radius = 0.12f;
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisX, radius, length));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), AxisXFlexibleFamilies, radius, length));
         builder.ExtendOutline(Vector3(0.0f, -radius, -radius), Vector3(length, radius, radius));
         builder.AddCollisionBox(Vector3(inPlug, -radius, -radius), Vector3(length - inPlug, radius, radius));
         for (const float x : {0.0f, length - inPlug})

@@ -17,8 +17,8 @@ namespace {
 
 using B = DesignBuilder;
 
-const Vector3 Up(0.0f, 1.0f, 0.0f);
-const Vector3 AxisX(1.0f, 0.0f, 0.0f);
+const Vector3 UpOfJointFamilies(0.0f, 1.0f, 0.0f);
+const Vector3 AxisXJointFamilies(1.0f, 0.0f, 0.0f);
 const Vector3 AxisZ(0.0f, 0.0f, 1.0f);
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float QuarterTurn = Pi * 0.5f;
@@ -62,8 +62,8 @@ constexpr u32 FrameSlot = 42;
 constexpr u32 PaneEdge = 43;
 constexpr u32 SmallWheelRim = 44;
 constexpr u32 SmallTyreInside = 45;
-constexpr u32 AxisYOnly = ConnectionFieldFixed::AxisYOnly;
-constexpr u32 BothAxes = ConnectionFieldFixed::BothAxes;
+constexpr u32 AxisYOnlyJointFamilies = ConnectionFieldFixed::AxisYOnly;
+constexpr u32 BothAxesJointFamilies = ConnectionFieldFixed::BothAxes;
 
 constexpr float BarRadius = 0.16f;
 // Plates hollow underneath, where the studs of the part below go in.
@@ -91,7 +91,7 @@ void AddSwivelBase(B& builder, float height, float cavityHeight)
     const Vector3 pivot(-0.4f, 0.0f, 0.8f);
     const float middle = height * 0.5f;
     AddSwivelBody(builder, Vector3(-0.4f, 0.0f, -0.8f), Vector3(0.4f, height, 0.8f));
-    builder.AddMesh(MeshShapes::MakeCylinder(pivot, Up, SwivelLug, middle, 24));
+    builder.AddMesh(MeshShapes::MakeCylinder(pivot, UpOfJointFamilies, SwivelLug, middle, 24));
     builder.ExtendOutline(pivot - Vector3(SwivelLug, 0.0f, 0.0f), pivot + Vector3(0.0f, middle, SwivelLug));
     // The body clear of the top's lug, which turns in the upper half round the pivot, and
     // the lug under it.
@@ -110,7 +110,8 @@ void AddSwivelTop(B& builder, float height, float cavityHeight)
 {
     const float middle = height * 0.5f;
     AddSwivelBody(builder, Vector3(0.0f, 0.0f, 0.0f), Vector3(0.8f, height, 1.6f));
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, middle, 0.0f), Up, SwivelLug, middle, 24));
+    builder.AddMesh(
+        MeshShapes::MakeCylinder(Vector3(0.0f, middle, 0.0f), UpOfJointFamilies, SwivelLug, middle, 24));
     builder.ExtendOutline(Vector3(-SwivelLug, middle, -SwivelLug), Vector3(0.0f, height, 0.0f));
     // The body clear of the base's lug in the lower half, and the lug over it.
     const float notch = SwivelLug + 0.02f;
@@ -304,7 +305,8 @@ void AddFingerHinges(BrickCatalog& catalog)
         for (u32 i = 0; i < plate.fingers; ++i)
         {
             const float x = -0.4f + width * 2.0f * i + (plate.fingers == 2 ? width : 0.0f);
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(x, half, pivotZ), AxisX, half, width));
+            builder.AddMesh(
+                MeshShapes::MakeCylinder(Vector3(x, half, pivotZ), AxisXJointFamilies, half, width));
             builder.AddMesh(MeshShapes::MakeBox(Vector3(x, 0.04f, 0.8f), Vector3(x + width, 0.28f, pivotZ)));
         }
         builder.AddExactCollisionBox(Vector3(-0.38f, 0.04f, -0.78f), Vector3(0.38f, 0.28f, 0.78f));
@@ -383,9 +385,9 @@ void AddBallJoints(BrickCatalog& catalog)
                                                  opening, 0.16f, stalk));
         // Angles about y run from x towards z.
         const float facing = std::atan2(opening.z, opening.x);
-        const BrickMesh socket =
-            MeshShapes::MakeTubeSector(center - Vector3(0.0f, cupHalfHeight, 0.0f), Up, cupRadius, cupInside,
-                                       2.0f * cupHalfHeight, facing + cupOpening, facing + 2.0f * Pi - cupOpening, 24);
+        const BrickMesh socket = MeshShapes::MakeTubeSector(
+            center - Vector3(0.0f, cupHalfHeight, 0.0f), UpOfJointFamilies, cupRadius, cupInside,
+            2.0f * cupHalfHeight, facing + cupOpening, facing + 2.0f * Pi - cupOpening, 24);
         builder.AddMesh(socket);
         const BoundingBox box = socket.GetBoundingBox();
         builder.ExtendOutline(box.min, box.max);
@@ -399,7 +401,7 @@ void AddBallJoints(BrickCatalog& catalog)
     {
         B builder(14417, "Plate 1x2 with Ball Joint on Side");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addBall(builder, Vector3(0.4f, jointY, 0.0f), AxisX);
+        addBall(builder, Vector3(0.4f, jointY, 0.0f), AxisXJointFamilies);
         catalog.Add(builder);
     }
     {
@@ -418,7 +420,7 @@ void AddBallJoints(BrickCatalog& catalog)
     {
         B builder(14704, "Plate 1x2 with Ball Socket on Side");
         builder.AddStandardBody(1, 2, B::PlateHeight, true);
-        addSocket(builder, Vector3(0.4f + socketReach, jointY, 0.0f), AxisX);
+        addSocket(builder, Vector3(0.4f + socketReach, jointY, 0.0f), AxisXJointFamilies);
         catalog.Add(builder);
     }
 }
@@ -494,7 +496,7 @@ void AddShockAbsorber(BrickCatalog& catalog)
                                        true);
         builder.AddPinHoleAlongX(Vector3(), B::StudPitch);
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, eye, 0.0f), Up, 0.3f, 0.2f, tube));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, eye, 0.0f), UpOfJointFamilies, 0.3f, 0.2f, tube));
         builder.ExtendOutline(Vector3(-0.3f, eye, -0.3f), Vector3(0.3f, eye + tube, 0.3f));
         builder.AddSlider(TelescopeCylinder, travel, DesignFrame::At(Vector3(0.0f, lowestTip, 0.0f)), true,
                           false);
@@ -502,7 +504,8 @@ void AddShockAbsorber(BrickCatalog& catalog)
     }
     {
         B builder(731, "Shock Absorber 6.5L Piston Rod");
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, -rod - eye, 0.0f), Up, 0.12f, rod));
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(0.0f, -rod - eye, 0.0f), UpOfJointFamilies, 0.12f, rod));
         builder.ExtendOutline(Vector3(-0.12f, -rod - eye, -0.12f), Vector3(0.12f, -eye, 0.12f));
         builder.AddExactCollisionBox(Vector3(-0.1f, -rod - eye, -0.1f), Vector3(0.1f, -eye - 0.02f, 0.1f));
         builder.AddBodyWithHolesAlongX(Vector3(-0.4f, -eye, -0.4f), Vector3(0.4f, eye, 0.4f), 0.0f, {0.0f},
@@ -511,8 +514,8 @@ void AddShockAbsorber(BrickCatalog& catalog)
         builder.AddRingCollisionAlongX(Vector3(), B::StudPitch, 0.4f);
         // The spring winds round the rod from the eye to its tip, outside the cylinder it
         // slides into, so it has no collision.
-        builder.AddMesh(MeshShapes::MakeThread(Vector3(0.0f, -rod - eye, 0.0f), Up, 0.31f, 0.39f, 0.04f, 0.04f,
-                                               0.24f, rod, 16));
+        builder.AddMesh(MeshShapes::MakeThread(Vector3(0.0f, -rod - eye, 0.0f), UpOfJointFamilies, 0.31f,
+                                               0.39f, 0.04f, 0.04f, 0.24f, rod, 16));
         builder.ExtendOutline(Vector3(-0.38f, -rod - eye, -0.38f), Vector3(0.38f, -eye, 0.38f));
         builder.AddSlider(TelescopeRod, rod, DesignFrame::At(Vector3(0.0f, -rod - eye, 0.0f)), false, false);
         catalog.Add(builder);
@@ -531,7 +534,7 @@ BrickMesh MakeRim(float radius, float halfWidth, float wall, u32 segments)
                                  Vector2(well, halfWidth - 1.5f * flange), Vector2(radius, halfWidth - flange),
                                  Vector2(radius, halfWidth), Vector2(inside, halfWidth), Vector2(inside, -halfWidth)})
         outline.Append(point);
-    return MeshShapes::MakeRevolved(Vector3(), AxisX, outline, segments);
+    return MeshShapes::MakeRevolved(Vector3(), AxisXJointFamilies, outline, segments);
 }
 
 // A tyre's body round x: the running surface at radius, shoulders rounding down to the
@@ -553,7 +556,7 @@ BrickMesh MakeTyreBody(float radius, float inside, float halfWidth, u32 segments
     }
     outline.Append(Vector2(inside, halfWidth));
     outline.Append(Vector2(inside, -halfWidth));
-    return MeshShapes::MakeRevolved(Vector3(), AxisX, outline, segments);
+    return MeshShapes::MakeRevolved(Vector3(), AxisXJointFamilies, outline, segments);
 }
 
 // Wheels turn with their axle: an axle hole along x through the hub. A tyre sits on a
@@ -570,7 +573,7 @@ void AddWheels(BrickCatalog& catalog)
     for (const auto& wheel : wheels)
     {
         B builder(wheel.designID, wheel.name);
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, wheel.radius, wheel.width, 32));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, wheel.radius, wheel.width, 32));
         builder.ExtendOutline(Vector3(-wheel.width * 0.5f, -wheel.radius, -wheel.radius),
                               Vector3(wheel.width * 0.5f, wheel.radius, wheel.radius));
         builder.AddRingCollisionAlongX(Vector3(), wheel.width, wheel.radius);
@@ -585,9 +588,10 @@ void AddWheels(BrickCatalog& catalog)
         const float half = 1.0f;
         builder.AddMesh(MakeRim(radius, half, 0.14f, 32));
         const float hub = 0.42f;
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, hub, 2.0f * half - 0.2f, 24));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, hub, 2.0f * half - 0.2f, 24));
         const float web = 0.3f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-web, 0.0f, 0.0f), AxisX, hub + 0.14f, hub - 0.02f, 2.0f * web, 24));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-web, 0.0f, 0.0f), AxisXJointFamilies, hub + 0.14f,
+                                             hub - 0.02f, 2.0f * web, 24));
         const BrickMesh spoke = MeshShapes::MakeBox(Vector3(-web, hub, -0.1f), Vector3(web, radius - 0.12f, 0.1f));
         for (u32 k = 0; k < 6; ++k)
         {
@@ -600,7 +604,7 @@ void AddWheels(BrickCatalog& catalog)
         // tyre at every turn.
         builder.AddRingCollisionAlongX(Vector3(), 2.0f * half, radius * 0.7f);
         builder.AddAxleHoleAlongX(Vector3(), 2.0f * half);
-        builder.AddFixed(WheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        builder.AddFixed(WheelRim, AxisYOnlyJointFamilies, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
     }
     {
@@ -609,8 +613,8 @@ void AddWheels(BrickCatalog& catalog)
         const float radius = 0.84f;
         const float width = 1.48f;
         builder.AddMesh(MakeRim(radius, 0.5f * width, 0.12f, 32));
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, radius - 0.1f, 0.24f, 32));
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisX, 0.3f, width, 24));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, radius - 0.1f, 0.24f, 32));
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, 0.3f, width, 24));
         builder.ExtendOutline(Vector3(-0.5f * width, -radius, -radius),
                               Vector3(0.5f * width, radius, radius));
         builder.AddRingCollisionAlongX(Vector3(), width, radius);
@@ -624,15 +628,15 @@ void AddWheels(BrickCatalog& catalog)
         const float radius = 0.4f;
         const float width = 0.64f;
         const float flange = 0.08f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisX, radius - 0.06f,
-                                             MeshShapes::PinHoleRadius, width, 24));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-width * 0.5f, 0.0f, 0.0f), AxisXJointFamilies,
+                                             radius - 0.06f, MeshShapes::PinHoleRadius, width, 24));
         for (const float start : {-0.5f * width, 0.5f * width - flange})
-            builder.AddMesh(
-                MeshShapes::MakeTube(Vector3(start, 0.0f, 0.0f), AxisX, radius, radius - 0.1f, flange, 24));
+            builder.AddMesh(MeshShapes::MakeTube(Vector3(start, 0.0f, 0.0f), AxisXJointFamilies, radius,
+                                                 radius - 0.1f, flange, 24));
         builder.ExtendOutline(Vector3(-width * 0.5f, -radius, -radius),
                               Vector3(width * 0.5f, radius, radius));
         builder.AddPinHoleAlongX(Vector3(), width);
-        builder.AddFixed(SmallWheelRim, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        builder.AddFixed(SmallWheelRim, AxisYOnlyJointFamilies, DesignFrame::AlongX(Vector3()));
         builder.AddExactCollisionBox(Vector3(-0.2f, 0.28f, -0.1f), Vector3(0.2f, 0.38f, 0.1f));
         catalog.Add(builder);
     }
@@ -673,7 +677,7 @@ void AddWheels(BrickCatalog& catalog)
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -outer, -side), Vector3(x - 0.02f, -inner, side));
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, inner), Vector3(x - 0.02f, side, outer));
         builder.AddExactCollisionBox(Vector3(-x + 0.02f, -side, -outer), Vector3(x - 0.02f, side, -inner));
-        builder.AddFixed(tyre.fixedType, AxisYOnly, DesignFrame::AlongX(Vector3()));
+        builder.AddFixed(tyre.fixedType, AxisYOnlyJointFamilies, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
     }
 }
@@ -713,7 +717,7 @@ void AddWheelHolders(BrickCatalog& catalog)
         builder.AddMesh(MeshShapes::MakeBox(blockMin, blockMax));
         builder.ExtendOutline(blockMin, blockMax);
         const Vector3 start(0.8f, pinY, 0.0f);
-        builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, pinRadius, pinLength, 16));
+        builder.AddMesh(MeshShapes::MakeCylinder(start, AxisXJointFamilies, pinRadius, pinLength, 16));
         builder.AddAxleField(B::PinType, pinLength, DesignFrame::AlongX(start));
         builder.ExtendOutline(Vector3(0.8f, pinY - pinRadius, -pinRadius),
                               Vector3(0.8f + pinLength, pinY + pinRadius, pinRadius));
@@ -814,11 +818,13 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
         addNeck(builder, clipLength);
         const Vector3 center(0.0f, clipY, clipZ);
-        builder.AddMesh(MeshShapes::MakeTube(center - AxisX * (clipLength * 0.5f), AxisX, clipOuter,
-                                             BarRadius, clipLength));
+        builder.AddMesh(MeshShapes::MakeTube(center - AxisXJointFamilies * (clipLength * 0.5f),
+                                             AxisXJointFamilies, clipOuter, BarRadius, clipLength));
         builder.ExtendOutline(Vector3(-clipLength * 0.5f, clipY - clipOuter, 0.4f),
                               Vector3(clipLength * 0.5f, clipY + clipOuter, clipZ + clipOuter));
-        builder.AddAxleField(ClipType, clipLength, DesignFrame::AlongX(center - AxisX * (clipLength * 0.5f)))
+        builder
+            .AddAxleField(ClipType, clipLength,
+                          DesignFrame::AlongX(center - AxisXJointFamilies * (clipLength * 0.5f)))
             .Set("grabbing", 1u);
         catalog.Add(builder);
     }
@@ -830,7 +836,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
         addNeck(builder, 2.0f * BarRadius);
         const float y0 = -0.056f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, y0, clipZ), Up, clipOuter, BarRadius, clipLength));
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, y0, clipZ), UpOfJointFamilies, clipOuter,
+                                             BarRadius, clipLength));
         builder.ExtendOutline(Vector3(-clipOuter, y0, 0.4f),
                               Vector3(clipOuter, y0 + clipLength, clipZ + clipOuter));
         builder.AddAxleField(ClipType, clipLength, DesignFrame::At(Vector3(0.0f, y0, clipZ)))
@@ -864,8 +871,8 @@ void AddClipsAndBars(BrickCatalog& catalog)
         builder.AddStandardBody(1, 1, B::PlateHeight, true);
         const float outer = 0.32f;
         const Vector3 center(0.0f, 0.24f, 0.8f);
-        const Vector3 start = center - AxisX * 0.4f;
-        builder.AddMesh(MeshShapes::MakeTube(start, AxisX, outer, BarRadius, 0.8f));
+        const Vector3 start = center - AxisXJointFamilies * 0.4f;
+        builder.AddMesh(MeshShapes::MakeTube(start, AxisXJointFamilies, outer, BarRadius, 0.8f));
         builder.AddMesh(MeshShapes::MakeBox(Vector3(-0.3f, 0.04f, 0.4f - MeshShapes::PieceOverlap),
                                             Vector3(0.3f, 0.28f, center.z - outer + 0.04f)));
         builder.ExtendOutline(Vector3(-0.4f, center.y - outer, 0.4f),
@@ -893,7 +900,7 @@ void AddClipsAndBars(BrickCatalog& catalog)
         }
         bar.Append(Vector2(BarRadius, barTop - barEnd));
         bar.Append(Vector2(0.0f, barTop - barEnd));
-        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(0.0f, barEnd, 0.0f), Up, bar, 16));
+        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(0.0f, barEnd, 0.0f), UpOfJointFamilies, bar, 16));
         builder.ExtendOutline(Vector3(-0.44f, barEnd, -0.5f * length), Vector3(0.44f, 0.292f, 0.5f * length));
         builder.AddExactCollisionBox(Vector3(-0.1f, barEnd + 0.12f, -0.1f), Vector3(0.1f, barTop - 0.04f, 0.1f));
         builder.AddAxleField(ClipType, length, DesignFrame::AlongZ(clip))
@@ -907,7 +914,7 @@ void AddClipsAndBars(BrickCatalog& catalog)
         B builder(87994, "Bar 3L");
         const float length = 3.0f * B::StudPitch;
         const Vector3 start(-length * 0.5f, 0.0f, 0.0f);
-        builder.AddMesh(MeshShapes::MakeCylinder(start, AxisX, BarRadius, length));
+        builder.AddMesh(MeshShapes::MakeCylinder(start, AxisXJointFamilies, BarRadius, length));
         builder.ExtendOutline(Vector3(start.x, -BarRadius, -BarRadius),
                               Vector3(-start.x, BarRadius, BarRadius));
         builder.AddExactCollisionBox(Vector3(start.x + 0.02f, -0.1f, -0.1f),
@@ -938,7 +945,8 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         builder.AddStandardBody(2, 1, B::PlateHeight, true);
         const float barZ = -0.4f - barOut;
         const float reach = handle.reach;
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-reach, y, barZ), AxisX, BarRadius, 2.0f * reach));
+        builder.AddMesh(
+            MeshShapes::MakeCylinder(Vector3(-reach, y, barZ), AxisXJointFamilies, BarRadius, 2.0f * reach));
         for (const float x : {-reach, reach - arm})
             builder.AddMesh(
                 MeshShapes::MakeBox(Vector3(x, y - 0.1f, barZ), Vector3(x + arm, y + 0.1f, -0.4f + in)));
@@ -1001,8 +1009,8 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         for (const float x : {-0.8f, 0.64f})
             builder.AddMesh(MeshShapes::MakeBox(Vector3(x, bottom, front), Vector3(x + 0.16f, B::PlateHeight, back + in)));
         for (const float rungY : {-1.4f, -1.0f, -0.6f, -0.2f})
-            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.64f - in, rungY, 0.5f * (front + back)), AxisX, 0.08f,
-                                                     1.28f + 2.0f * in));
+            builder.AddMesh(MeshShapes::MakeCylinder(Vector3(-0.64f - in, rungY, 0.5f * (front + back)),
+                                                     AxisXJointFamilies, 0.08f, 1.28f + 2.0f * in));
         builder.ExtendOutline(Vector3(-0.8f, bottom, front), Vector3(0.8f, B::PlateHeight, back));
         builder.AddExactCollisionBox(Vector3(-0.78f, bottom + 0.04f, front + 0.02f), Vector3(0.78f, -0.04f, back - 0.02f));
         catalog.Add(builder);
@@ -1019,8 +1027,8 @@ void AddPlatesWithHandles(BrickCatalog& catalog)
         // About y, angles run from +x towards +z: the C opens at +z.
         const float gap = 0.45f;
         const float away = 0.5f * Pi;
-        const BrickMesh ring =
-            MeshShapes::MakeTubeSector(start, Up, outer, BarRadius, length, away + gap - 2.0f * Pi, away - gap, 24);
+        const BrickMesh ring = MeshShapes::MakeTubeSector(start, UpOfJointFamilies, outer, BarRadius, length,
+                                                          away + gap - 2.0f * Pi, away - gap, 24);
         builder.AddMesh(ring);
         builder.ExtendOutline(Vector3(-outer, bottom, 0.4f), Vector3(outer, bottom + length, ring.GetBoundingBox().max.z));
         builder.AddAxleField(ClipType, length, DesignFrame::At(start)).Set("grabbing", 1u);
@@ -1067,7 +1075,7 @@ void AddDoor(BrickCatalog& catalog)
     const float border = 0.16f;
     const float rail = 0.2f;
     const float in = MeshShapes::PieceOverlap;
-    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, hingeRadius, height, 16));
+    builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfJointFamilies, hingeRadius, height, 16));
     builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius - in, 0.0f, -panel), Vector3(width, height, panel)));
     builder.AddMesh(MeshShapes::MakeBox(Vector3(hingeRadius - in, 0.0f, -border),
                                         Vector3(hingeRadius + rail, height, border)));
@@ -1098,7 +1106,7 @@ void AddWindow(BrickCatalog& catalog)
         B builder(60592, "Window 1x2x2 Frame");
         AddWindowFrame(builder, 2, 2);
         // The pane stands in a slot of the sill.
-        builder.AddFixed(FrameSlot, BothAxes, DesignFrame::At(Vector3(0.0f, 0.16f, 0.0f)));
+        builder.AddFixed(FrameSlot, BothAxesJointFamilies, DesignFrame::At(Vector3(0.0f, 0.16f, 0.0f)));
         catalog.Add(builder);
     }
     for (const auto& [designID, name, studsZ, bricksHigh] :
@@ -1109,9 +1117,10 @@ void AddWindow(BrickCatalog& catalog)
         AddWindowFrame(builder, studsZ, bricksHigh);
         // The door turns about an upright beside the near (-z) post, standing on the sill.
         if (designID == 60596)
-            builder.AddLimitedHinge(DoorFrameHinge,
-                                    DesignFrame::Turned(Up, -90.0f, Vector3(0.0f, B::PlateHeight, DoorHingeZ)),
-                                    -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
+            builder.AddLimitedHinge(
+                DoorFrameHinge,
+                DesignFrame::Turned(UpOfJointFamilies, -90.0f, Vector3(0.0f, B::PlateHeight, DoorHingeZ)),
+                -QuarterTurn, QuarterTurn, -QuarterTurn, QuarterTurn);
         catalog.Add(builder);
     }
     AddDoor(catalog);
@@ -1121,7 +1130,7 @@ void AddWindow(BrickCatalog& catalog)
         // A little short of the opening in both directions, as the real pane is.
         const float glassHeight = height - 0.36f;
         builder.AddBlockBody(Vector3(-0.08f, 0.0f, -0.66f), Vector3(0.08f, glassHeight, 0.66f), false);
-        builder.AddFixed(PaneEdge, BothAxes, DesignFrame::At(Vector3()));
+        builder.AddFixed(PaneEdge, BothAxesJointFamilies, DesignFrame::At(Vector3()));
         catalog.Add(builder);
     }
 }
@@ -1162,7 +1171,7 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         B builder(4593, "Lever Small");
         const float length = 1.52f;
         builder.AddMesh(MeshShapes::MakeSphere(Vector3(), knobRadius, 12, 6));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.08f, length - knobRadius));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfJointFamilies, 0.08f, length - knobRadius));
         builder.AddMesh(MeshShapes::MakeSphere(Vector3(0.0f, length - knobRadius, 0.0f), knobRadius, 12, 6));
         builder.ExtendOutline(Vector3(-knobRadius, -knobRadius, -knobRadius),
                               Vector3(knobRadius, length, knobRadius));
@@ -1183,8 +1192,8 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         const float columnFoot = B::PlateHeight - MeshShapes::PieceOverlap;
         // The upright ends inside the head, so that the two share no rim.
         const float columnTop = wheelPivot.y - 0.05f;
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, columnFoot, 0.0f), Up, columnRadius,
-                                                 columnTop - columnFoot));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, columnFoot, 0.0f), UpOfJointFamilies,
+                                                 columnRadius, columnTop - columnFoot));
         // The head, square to the wheel's axis.
         const float headLength = 0.2f;
         const Vector3 axis(0.0f, std::cos(lean * Pi / 180.0f), -std::sin(lean * Pi / 180.0f));
@@ -1206,8 +1215,9 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         B builder(3828, "Steering Wheel");
         const float rim = 0.56f;
         const float hub = B::PlateHeight;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(0.0f, 0.04f, 0.0f), Up, rim, rim - 0.1f, 0.1f));
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), Up, 0.12f, hub));
+        builder.AddMesh(
+            MeshShapes::MakeTube(Vector3(0.0f, 0.04f, 0.0f), UpOfJointFamilies, rim, rim - 0.1f, 0.1f));
+        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(), UpOfJointFamilies, 0.12f, hub));
         builder.AddMesh(
             MeshShapes::MakeBox(Vector3(-rim + 0.08f, 0.06f, -0.04f), Vector3(rim - 0.08f, 0.12f, 0.04f)));
         builder.ExtendOutline(Vector3(-rim, 0.0f, -rim), Vector3(rim, hub, rim));

@@ -23,7 +23,7 @@ namespace {
 
 using Picture = MainGroupTable::Picture;
 
-constexpr qreal Pi = std::numbers::pi;
+constexpr qreal PiOfMainGroupDividerImages = std::numbers::pi;
 
 enum class CellState
 {
@@ -90,7 +90,7 @@ public:
 
     QPointF At(qreal x, qreal y, qreal z) const
     {
-        const qreal c = std::cos(Pi / 6.0);
+        const qreal c = std::cos(PiOfMainGroupDividerImages / 6.0);
         return centre + QPointF((x - z) * c * scale, ((x + z) * 0.5 - y) * scale);
     }
 
@@ -117,7 +117,7 @@ public:
     {
         const QPointF bottom = At(x, y, z);
         const QPointF top = At(x, y + height, z);
-        const qreal rx = radius * std::sqrt(2.0) * std::cos(Pi / 6.0) * scale;
+        const qreal rx = radius * std::sqrt(2.0) * std::cos(PiOfMainGroupDividerImages / 6.0) * scale;
         const qreal ry = radius * std::sqrt(2.0) * 0.5 * scale;
         QPainterPath body;
         body.moveTo(bottom + QPointF(-rx, 0));
@@ -227,7 +227,7 @@ void DrawWheel(QPainter& painter, const CellColours& colours, QPointF centre)
     painter.setPen(QPen(colours.side, 2.2, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 16; ++i)
     {
-        const qreal angle = i * Pi / 8.0;
+        const qreal angle = i * PiOfMainGroupDividerImages / 8.0;
         const QPointF direction(std::cos(angle), std::sin(angle));
         painter.drawLine(centre + direction * 14.5, centre + direction * 16.5);
     }
@@ -417,7 +417,7 @@ void DrawCell(QPainter& painter, Picture picture, CellState state)
     painter.restore();
 }
 
-bool WritePNG(Directory* folder, u32 group, const QImage& image)
+bool WritePNGMainGroupDividerImages(Directory* folder, u32 group, const QImage& image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -454,7 +454,7 @@ QImage MainGroupDividerImages::Draw(Picture picture)
 bool MainGroupDividerImages::Write(Directory* dividers)
 {
     for (const MainGroupTable::MainGroup& group : MainGroupTable::GetGroups())
-        if (!WritePNG(dividers, group.id, Draw(group.picture)))
+        if (!WritePNGMainGroupDividerImages(dividers, group.id, Draw(group.picture)))
             return false;
     return true;
 }

@@ -9,9 +9,9 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 Bricks = 202;
-constexpr u32 Plates = 203;
-constexpr u32 Tiles = 204;
+constexpr u32 BricksMainGroupTable = 202;
+constexpr u32 PlatesMainGroupTable = 203;
+constexpr u32 TilesMainGroupTable = 204;
 constexpr u32 Slopes = 205;
 constexpr u32 RoundParts = 206;
 constexpr u32 HingesAndJoints = 207;
@@ -59,7 +59,7 @@ constexpr NameRule NameRules[] = {
     {"Wheel", Wheels},
     {"Tyre", Wheels},
     {"Wedge Belt Wheel", BeamsAndPins},
-    {"Wedge Plate", Plates},
+    {"Wedge Plate", PlatesMainGroupTable},
     {"Gear", BeamsAndPins},
     {"Angle Connector", BeamsAndPins},
     {"Beam", BeamsAndPins},
@@ -67,16 +67,16 @@ constexpr NameRule NameRules[] = {
     {"Pin", BeamsAndPins},
     {"Bush", BeamsAndPins},
     {"Slope", Slopes},
-    {"Tile", Tiles},
-    {"Plate", Plates},
-    {"Bracket", Plates},
-    {"Brick", Bricks},
-    {"Arch", Bricks},
-    {"Window", Bricks},
-    {"Door", Bricks},
-    {"Panel", Bricks},
-    {"Fence", Bricks},
-    {"Glass", Bricks},
+    {"Tile", TilesMainGroupTable},
+    {"Plate", PlatesMainGroupTable},
+    {"Bracket", PlatesMainGroupTable},
+    {"Brick", BricksMainGroupTable},
+    {"Arch", BricksMainGroupTable},
+    {"Window", BricksMainGroupTable},
+    {"Door", BricksMainGroupTable},
+    {"Panel", BricksMainGroupTable},
+    {"Fence", BricksMainGroupTable},
+    {"Glass", BricksMainGroupTable},
     {"Play Ball", SpecialParts},
     {"Ball", SpecialParts},
     {"String", SpecialParts},
@@ -109,9 +109,9 @@ const BasicArray<MainGroupTable::MainGroup>& MainGroupTable::GetGroups()
 {
     // In palette order.
     static const BasicArray<MainGroup> groups = {
-        {Bricks, "Bricks", Bricks, Picture::Brick},
-        {Plates, "Plates", Plates, Picture::Plate},
-        {Tiles, "Tiles", Tiles, Picture::Tile},
+        {BricksMainGroupTable, "Bricks", BricksMainGroupTable, Picture::Brick},
+        {PlatesMainGroupTable, "Plates", PlatesMainGroupTable, Picture::Plate},
+        {TilesMainGroupTable, "Tiles", TilesMainGroupTable, Picture::Tile},
         {Slopes, "Slopes", Slopes, Picture::Slope},
         {RoundParts, "Round parts", RoundParts, Picture::Round},
         {HingesAndJoints, "Hinges and joints", HingesAndJoints, Picture::Hinge},

@@ -24,7 +24,7 @@ String FromUTF8(const AString& text)
     return DecodeString(TextEncoding::UTF8, text.GetData(), text.GetLength());
 }
 
-RefPointer<XMLDOMNode> AddElement(XMLDOMNode& parent, const char* name)
+RefPointer<XMLDOMNode> AddElementPrimitiveXMLWriter(XMLDOMNode& parent, const char* name)
 {
     RefPointer<XMLDOMNode> element = Make<XMLDOMNode>(String(name));
     parent.AddChild(element.Get());
@@ -57,8 +57,8 @@ void SetFrame(XMLDOMNode& element, const DesignFrame& frame)
 
 void AddAnnotations(XMLDOMNode& root, const BrickDesign& design)
 {
-    RefPointer<XMLDOMNode> annotations = AddElement(root, "Annotations");
-    RefPointer<XMLDOMNode> annotation = AddElement(*annotations, "Annotation");
+    RefPointer<XMLDOMNode> annotations = AddElementPrimitiveXMLWriter(root, "Annotations");
+    RefPointer<XMLDOMNode> annotation = AddElementPrimitiveXMLWriter(*annotations, "Annotation");
     annotation->SetAttribute(String("designname"), FromUTF8(design.name));
     if (!design.aliases.IsEmpty())
         annotation->SetAttribute(String("aliases"), FromUTF8(design.aliases));
@@ -76,27 +76,29 @@ void AddCamera(XMLDOMNode& root, const DesignCamera& camera)
 {
     if (camera.IsDefault())
         return;
-    RefPointer<XMLDOMNode> element = AddElement(root, "DefaultCamera");
+    RefPointer<XMLDOMNode> element = AddElementPrimitiveXMLWriter(root, "DefaultCamera");
     element->SetAttribute(String("lat"), LibraryXML::ExactNumber(camera.latitude));
     element->SetAttribute(String("lon"), LibraryXML::ExactNumber(camera.longitude));
 }
 
 void AddBoxes(XMLDOMNode& root, const BrickDesign& design)
 {
-    SetBox(*AddElement(*AddElement(root, "Bounding"), "AABB"), design.outline);
+    SetBox(*AddElementPrimitiveXMLWriter(*AddElementPrimitiveXMLWriter(root, "Bounding"), "AABB"),
+           design.outline);
     const BoundingBox geometry = design.mesh.IsEmpty() ? design.outline : design.mesh.GetBoundingBox();
-    SetBox(*AddElement(*AddElement(root, "GeometryBounding"), "AABB"), geometry);
+    SetBox(*AddElementPrimitiveXMLWriter(*AddElementPrimitiveXMLWriter(root, "GeometryBounding"), "AABB"),
+           geometry);
 }
 
 void AddCollision(XMLDOMNode& root, const BasicArray<DesignVolume>& volumes)
 {
     if (volumes.IsEmpty())
         return;
-    RefPointer<XMLDOMNode> collision = AddElement(root, "Collision");
+    RefPointer<XMLDOMNode> collision = AddElementPrimitiveXMLWriter(root, "Collision");
     for (const DesignVolume& volume : volumes)
     {
         const bool sphere = volume.type == DesignVolume::Sphere;
-        RefPointer<XMLDOMNode> element = AddElement(*collision, sphere ? "Sphere" : "Box");
+        RefPointer<XMLDOMNode> element = AddElementPrimitiveXMLWriter(*collision, sphere ? "Sphere" : "Box");
         if (sphere)
         {
             element->SetAttribute(String("radius"), Number(volume.size.x));
@@ -115,10 +117,10 @@ void AddFields(XMLDOMNode& root, const BasicArray<DesignField>& fields)
 {
     if (fields.IsEmpty())
         return;
-    RefPointer<XMLDOMNode> connectivity = AddElement(root, "Connectivity");
+    RefPointer<XMLDOMNode> connectivity = AddElementPrimitiveXMLWriter(root, "Connectivity");
     for (const DesignField& field : fields)
     {
-        RefPointer<XMLDOMNode> element = AddElement(*connectivity, field.element.GetData());
+        RefPointer<XMLDOMNode> element = AddElementPrimitiveXMLWriter(*connectivity, field.element.GetData());
         for (const DesignAttribute& attribute : field.attributes)
             element->SetAttribute(FromUTF8(attribute.name), FromUTF8(attribute.value));
         SetFrame(*element, field.frame);
@@ -146,7 +148,7 @@ void AddPhysics(XMLDOMNode& root, const BoundingBox& outline, float density)
     centerOfMass += Number(center.y);
     centerOfMass += ",";
     centerOfMass += Number(center.z);
-    RefPointer<XMLDOMNode> physics = AddElement(root, "PhysicsAttributes");
+    RefPointer<XMLDOMNode> physics = AddElementPrimitiveXMLWriter(root, "PhysicsAttributes");
     physics->SetAttribute(String("inertiaTensor"), tensor);
     physics->SetAttribute(String("centerOfMass"), centerOfMass);
     physics->SetAttribute(String("mass"), Number(mass));
@@ -154,18 +156,19 @@ void AddPhysics(XMLDOMNode& root, const BoundingBox& outline, float density)
 }
 
 // Each bone carries its own outline, volumes, fields and mass.
-void AddBones(XMLDOMNode& root, const BrickDesign& design)
+void AddBonesPrimitiveXMLWriter(XMLDOMNode& root, const BrickDesign& design)
 {
-    RefPointer<XMLDOMNode> flex = AddElement(root, "Flex");
+    RefPointer<XMLDOMNode> flex = AddElementPrimitiveXMLWriter(root, "Flex");
     for (u32 i = 0; i < design.bones.GetSize(); ++i)
     {
         const DesignBone& bone = design.bones[i];
-        RefPointer<XMLDOMNode> element = AddElement(*flex, "Bone");
+        RefPointer<XMLDOMNode> element = AddElementPrimitiveXMLWriter(*flex, "Bone");
         String id;
         id.Append(i);
         element->SetAttribute(String("boneId"), id);
         SetFrame(*element, bone.frame);
-        SetBox(*AddElement(*AddElement(*element, "Bounding"), "AABB"), bone.outline);
+        SetBox(*AddElementPrimitiveXMLWriter(*AddElementPrimitiveXMLWriter(*element, "Bounding"), "AABB"),
+               bone.outline);
         AddCollision(*element, bone.collision);
         AddFields(*element, bone.fields);
         AddPhysics(*element, bone.outline, design.density);
@@ -192,12 +195,12 @@ RefPointer<XMLDOM> PrimitiveXMLWriter::MakeDocument(const BrickDesign& design)
         // Surface 0 is the body itself; printable surfaces follow it from 1 on.
         String faces;
         faces.Append(design.decorationSurfaces.GetSize() + 1);
-        AddElement(*document, "Decoration")->SetAttribute(String("faces"), faces);
+        AddElementPrimitiveXMLWriter(*document, "Decoration")->SetAttribute(String("faces"), faces);
     }
     if (design.bones.IsEmpty())
         AddPhysics(*document, design.outline, design.density);
     else
-        AddBones(*document, design);
+        AddBonesPrimitiveXMLWriter(*document, design);
     return document;
 }
 

@@ -15,8 +15,8 @@ using B = DesignBuilder;
 
 constexpr float Wall = 0.12f;
 constexpr float Top = 0.1f;
-constexpr float TubeOuterRadius = 0.3255f;
-constexpr float TubeInnerRadius = 0.24f;
+constexpr float TubeOuterRadiusRoofFamilies = 0.3255f;
+constexpr float TubeInnerRadiusRoofFamilies = 0.24f;
 // Collision cells are half a stud wide; each is a box under (or over) the cut faces at its
 // corners.
 constexpr float CellSize = 0.4f;
@@ -103,11 +103,11 @@ void AddTubesUnder(B& builder, const CutBlock& block, float cornerX, float corne
             float ceiling = block.TopAt(x, z, Top);
             for (const float dx : {-1.0f, 1.0f})
                 for (const float dz : {-1.0f, 1.0f})
-                    ceiling = std::min(ceiling,
-                                       block.TopAt(x + dx * TubeOuterRadius, z + dz * TubeOuterRadius, Top));
+                    ceiling = std::min(ceiling, block.TopAt(x + dx * TubeOuterRadiusRoofFamilies,
+                                                            z + dz * TubeOuterRadiusRoofFamilies, Top));
             // The tube reaches a little into the top, so that their surfaces cross.
             builder.AddMesh(MeshShapes::MakeTube(Vector3(x, 0.0f, z), Vector3(0.0f, 1.0f, 0.0f),
-                                                 TubeOuterRadius, TubeInnerRadius,
+                                                 TubeOuterRadiusRoofFamilies, TubeInnerRadiusRoofFamilies,
                                                  ceiling + MeshShapes::PieceOverlap, B::TubeSegments));
         }
 }

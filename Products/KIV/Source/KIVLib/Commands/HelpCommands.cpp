@@ -12,7 +12,7 @@ namespace VARO {
 
 namespace {
 
-LuaPlus::LuaObject ChildTable(LuaPlus::LuaObject parent, const char* name)
+LuaPlus::LuaObject ChildTableHelpCommands(LuaPlus::LuaObject parent, const char* name)
 {
     LuaPlus::LuaObject child = parent.GetByName(name);
     return child.IsTable() ? child : parent.CreateTable(name);
@@ -24,7 +24,8 @@ void RegisterHelpCommands(LuaPlus::LuaState* state)
 {
     if (!state)
         return;
-    LuaPlus::LuaObject common = ChildTable(ChildTable(ChildTable(state->GetGlobals(), "KIV"), "commands"), "common");
+    LuaPlus::LuaObject common = ChildTableHelpCommands(
+        ChildTableHelpCommands(ChildTableHelpCommands(state->GetGlobals(), "KIV"), "commands"), "common");
     const RefPointer<TextLocale> locale = TextLocale::Get();
     Path manual;
     if (locale && GetManualPath(locale->GetLanguage(), manual))

@@ -7,14 +7,14 @@ namespace VARO {
 
 namespace {
 
-const char* const LineEnd = "\r\n";
+const char* const LineEndPaletteBrickDescription = "\r\n";
 
 void AppendHeader(String& out, BrickDatabase* database, const BrickPalette::Brick& brick)
 {
     const u32 design = static_cast<u32>(brick.designID);
     if (database)
         out += database->GetDesignName(design);
-    out += LineEnd;
+    out += LineEndPaletteBrickDescription;
     out += brick.GetNumberOfParts() >= 2 ? "Assembly: " : "Part: ";
     out.Append(design);
     out += " (";
@@ -31,7 +31,7 @@ void AppendHeader(String& out, BrickDatabase* database, const BrickPalette::Bric
             out += ")";
         }
     }
-    out += LineEnd;
+    out += LineEndPaletteBrickDescription;
 }
 
 void AppendPartBlock(String& out, u32 partDesign, const BasicArray<u32>& materials,
@@ -42,7 +42,7 @@ void AppendPartBlock(String& out, u32 partDesign, const BasicArray<u32>& materia
         out.Append(indent, u' ');
         out += "Part: ";
         out.Append(partDesign);
-        out += LineEnd;
+        out += LineEndPaletteBrickDescription;
         indent += 2;
     }
     for (u32 material : materials)
@@ -55,7 +55,7 @@ void AppendPartBlock(String& out, u32 partDesign, const BasicArray<u32>& materia
         String key("Material");
         key.Append(shown);
         out += LocalizedString(key).GetText();
-        out += LineEnd;
+        out += LineEndPaletteBrickDescription;
     }
     for (u32 i = 0; i < decorations.GetSize(); ++i)
     {
@@ -66,7 +66,7 @@ void AppendPartBlock(String& out, u32 partDesign, const BasicArray<u32>& materia
         out.Append(i);
         out += ", ";
         out.Append(decorations[i]);
-        out += LineEnd;
+        out += LineEndPaletteBrickDescription;
     }
 }
 

@@ -11,7 +11,7 @@ namespace VARO {
 namespace {
 
 // The renderer of the view's control manager, else the scene manager's shared one.
-Render* RendererOf(BrickConnectSceneControl* view)
+Render* RendererOfBGScreenShotCommand(BrickConnectSceneControl* view)
 {
     if (!view)
         return nullptr;
@@ -23,7 +23,7 @@ Render* RendererOf(BrickConnectSceneControl* view)
 } // namespace
 
 BGScreenShotCommand::BGScreenShotCommand(BrickConnectSceneControl* view, BGMode* guideMode)
-    : ScreenShotCommand(view), mode(guideMode), render(RendererOf(view))
+    : ScreenShotCommand(view), mode(guideMode), render(RendererOfBGScreenShotCommand(view))
 {
 }
 

@@ -18,7 +18,7 @@ namespace VARO {
 
 namespace {
 
-LuaPlus::LuaState* ScriptState()
+LuaPlus::LuaState* ScriptStateBrickModeGlobalObject()
 {
     const RefPointer<LuaScriptManager> scripts = LuaScriptManager::Get();
     return scripts ? scripts->GetLuaState() : nullptr;
@@ -98,7 +98,7 @@ bool BrickModeGlobalObject::MakeSharedControl(ControlManager* manager, Control* 
 // The manual and privacy-policy commands are the help commands of "KIV.commands.common".
 void BrickModeGlobalObject::TakeScriptCommands()
 {
-    LuaPlus::LuaState* state = ScriptState();
+    LuaPlus::LuaState* state = ScriptStateBrickModeGlobalObject();
     if (!state)
         return;
     RegisterHelpCommands(state);
@@ -112,7 +112,7 @@ void BrickModeGlobalObject::TakeScriptCommands()
 
 void BrickModeGlobalObject::PublishToScripts()
 {
-    LuaPlus::LuaState* state = ScriptState();
+    LuaPlus::LuaState* state = ScriptStateBrickModeGlobalObject();
     if (!state)
         return;
     LuaPlus::LuaObject kiv = ChildTable(state->GetGlobals(), "KIV");

@@ -28,11 +28,11 @@ namespace {
 constexpr int AlignNear = 1;
 constexpr int AlignCentre = 2;
 constexpr u32 kStatusFont = 11;
-constexpr u32 kStyleVisibleEnabledActive = 7;
+constexpr u32 kStartModeStyleVisibleEnabledActive = 7;
 // The start picture's part that the screen shows.
 const Rect kStartPicture(0, 0, 648, 488);
 
-bool ReadPreference(const char* key, String& value)
+bool ReadPreferenceStartMode(const char* key, String& value)
 {
     RefPointer<Preferences> preferences = Preferences::Get();
     return preferences && preferences->GetPreference(String(key), value);
@@ -42,13 +42,13 @@ u32 ReadUnsignedPreference(const char* key)
 {
     String text;
     u32 value = 0;
-    if (!ReadPreference(key, text) || !FromString(value, text))
+    if (!ReadPreferenceStartMode(key, text) || !FromString(value, text))
         return 0;
     return value;
 }
 
 // A byte count as megabytes with two decimals, rounded down.
-String Decimal(u32 value)
+String DecimalStartMode(u32 value)
 {
     String text;
     ToString(value, text);
@@ -118,7 +118,7 @@ bool StartMode::BuildCompatibilityBackground()
     if (!tile)
         return false;
     compatibilityBackground = new RenderControl(GetManager());
-    compatibilityBackground->Create(this, nullptr, kStyleVisibleEnabledActive, Rect(), 0, true);
+    compatibilityBackground->Create(this, nullptr, kStartModeStyleVisibleEnabledActive, Rect(), 0, true);
     compatibilityBackground->SetMarginAnchors(0, 0, 0, 0, nullptr);
     compatibilityBackground->SetImage(tile.Get(), nullptr);
     compatibilityBackground->SetTransparent(true);
@@ -133,7 +133,7 @@ bool StartMode::BuildStartImage()
     startImage = new RenderControl(GetManager());
     if (!startImage->OnCreate())
         return false;
-    startImage->Create(this, nullptr, kStyleVisibleEnabledActive, Rect(), 0, true);
+    startImage->Create(this, nullptr, kStartModeStyleVisibleEnabledActive, Rect(), 0, true);
     startImage->SetImage(picture.Get(), &kStartPicture);
     startImage->SetAnchor(0, AlignCentre, AlignCentre, 0, nullptr);
     startImage->SetAnchor(1, AlignCentre, AlignCentre, 0, nullptr);
@@ -146,7 +146,7 @@ RefPointer<RenderControl> StartMode::MakeTextLine(const Rect& rectangle)
     RefPointer<RenderControl> line = Make<RenderControl>(GetManager());
     if (!line->OnCreate())
         return nullptr;
-    line->Create(startImage.Get(), nullptr, kStyleVisibleEnabledActive, rectangle, 0, true);
+    line->Create(startImage.Get(), nullptr, kStartModeStyleVisibleEnabledActive, rectangle, 0, true);
     line->SetTransparent(true);
     line->SetHorizontalAlignment(2);
     line->SetVerticalAlignment(0);
@@ -161,7 +161,7 @@ void StartMode::Enter()
     // Nothing is sent to the web service unless the user opted in.
     String serverCall;
     online = false;
-    if (ReadPreference("DoServerCall", serverCall) && !FromString(online, serverCall))
+    if (ReadPreferenceStartMode("DoServerCall", serverCall) && !FromString(online, serverCall))
         online = false;
     if (ApplicationServices* application = ApplicationServices::Get())
         application->SetOnline(online);
@@ -183,7 +183,7 @@ void StartMode::OpenUserPalettesDirectory()
 {
     userPalettesDirectory = nullptr;
     String name("Palettes");
-    ReadPreference("userPalettesDirName", name);
+    ReadPreferenceStartMode("userPalettesDirName", name);
     Application* application = Application::Get();
     RefPointer<Directory> userData =
         application ? application->GetUserDataDirectory() : RefPointer<Directory>();
@@ -413,8 +413,8 @@ void StartMode::ShowBytesReceived(u64 received, u64 total, const String& extra)
 void StartMode::ShowUpdatedFiles(u32 done, u32 total, const String& extra)
 {
     String text = updatedFilesFormat;
-    text.ReplaceAll(String("%s1"), Decimal(done));
-    text.ReplaceAll(String("%s2"), Decimal(total));
+    text.ReplaceAll(String("%s1"), DecimalStartMode(done));
+    text.ReplaceAll(String("%s2"), DecimalStartMode(total));
     text.ReplaceAll(String("%s3"), extra);
     if (filesText)
         filesText->SetText(text);

@@ -16,14 +16,14 @@ namespace VARO {
 
 namespace {
 
-constexpr u32 kAssetFolderId = 9;
+constexpr u32 kStartModeInstallationAssetFolderId = 9;
 const Version kNoDatabase{0, 0, 0, 0};
 // The template models, a folder per brand, which the palette loads as library groups.
 constexpr const char* kLibraryGroups = "LibraryGroups";
 
 RefPointer<Directory> AssetFolder()
 {
-    return Platform::Get().GetSpecialDirectory(kAssetFolderId, true);
+    return Platform::Get().GetSpecialDirectory(kStartModeInstallationAssetFolderId, true);
 }
 
 RefPointer<Directory> UserDataFolder()

@@ -13,7 +13,7 @@ namespace VARO {
 namespace {
 
 // A missing or unreadable value gives the default.
-bool ReadBoolPreference(const char* key, bool defaultValue)
+bool ReadBoolPreferenceStartupDelayedCommand(const char* key, bool defaultValue)
 {
     const RefPointer<Preferences> preferences = Preferences::Get();
     String text;
@@ -77,12 +77,12 @@ void StartupDelayedCommand::OpenFirstModel()
 {
     if (OpenPendingFile())
         return;
-    if (ReadBoolPreference("LoadMostRecentModel", false))
+    if (ReadBoolPreferenceStartupDelayedCommand("LoadMostRecentModel", false))
     {
         OpenMostRecentModel();
         return;
     }
-    if (ReadBoolPreference("ShowStartHelp", true) && startHelp)
+    if (ReadBoolPreferenceStartupDelayedCommand("ShowStartHelp", true) && startHelp)
         startHelp->Do();
 }
 

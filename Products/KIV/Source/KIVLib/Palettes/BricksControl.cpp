@@ -3,6 +3,7 @@
 #include "BrickDatabase/BrickDatabase.h"
 #include "Connectivity/PaletteBrickPart.h"
 #include "Connectivity/PrimitiveElementBrick.h"
+#include "KIVLib/Palettes/PaletteAnchors.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "UI/ControlKitServices.h"
 #include "UI/ControlRenderContext.h"
@@ -14,8 +15,6 @@ namespace {
 
 const Rect kMarkerPiece(183.0f, 294.0f, 183.0f + BricksControl::kMarkerSize,
                         294.0f + BricksControl::kMarkerSize);
-// Top-right: horizontal code 3 (far) in bits 0-1, vertical code 1 (near) in bits 4-5.
-constexpr u32 kTopRight = 3u | (1u << 4);
 
 } // namespace
 
@@ -189,7 +188,8 @@ void BricksControl::MakeFlexibleMarker()
     RefPointer<RenderControl> marker = Make<RenderControl>(GetManager());
     if (!marker->Create(this, nullptr, StyleEnabled | StyleActive, Rect(), 0, true))
         return;
-    marker->SetPositionAnchors(kTopRight, kTopRight, 0.0f, kMarkerOffsetY, nullptr);
+    marker->SetPositionAnchors(kPaletteTopRightAnchors, kPaletteTopRightAnchors, 0.0f, kMarkerOffsetY,
+                               nullptr);
     marker->SetImage(picture.Get(), &kMarkerPiece);
     marker->SetSize(Vector2(kMarkerSize, kMarkerSize));
     marker->SetVisible(true);

@@ -1,6 +1,7 @@
 #include "KIVLib/Palettes/DeleteGroupAugmentation.h"
 
 #include "KIVLib/Palettes/DeleteGroupButtonControl.h"
+#include "KIVLib/Palettes/PaletteAnchors.h"
 #include "KIVLib/Palettes/StorageSceneControl.h"
 
 namespace VARO {
@@ -10,8 +11,6 @@ namespace {
 constexpr const char* kBox = "KIVgraphics01.templatebox";
 constexpr const char* kBoxOver = "KIVgraphics01.templateboxover";
 constexpr const char* kDeleteButton = "KIVgraphics01.deletebutton";
-// Right edge on x, top edge on y.
-constexpr u32 kTopRight = 0x13;
 
 } // namespace
 
@@ -53,7 +52,7 @@ void DeleteGroupAugmentation::MakeDeleteButton()
         return;
     button->SetStateImages(String(kDeleteButton));
     // The button's top-right corner stays 3 pixels inside the picture's.
-    button->SetPositionAnchors(kTopRight, kTopRight, 3.0f, -3.0f, nullptr);
+    button->SetPositionAnchors(kPaletteTopRightAnchors, kPaletteTopRightAnchors, 3.0f, -3.0f, nullptr);
     deleteButton = button;
 }
 

@@ -22,8 +22,8 @@ namespace VARO {
 namespace {
 
 constexpr const char* kExtraPicture = "Graphics/EditScreen/EditMode_Final.png";
-constexpr const char* kExtendedTooltipKey = "ShowExtendedBrickToolTip";
-constexpr const char* kBrickCountsKey = "SHOWBRICKCOUNTS";
+constexpr const char* kMaterialControlExtendedTooltipKey = "ShowExtendedBrickToolTip";
+constexpr const char* kMaterialControlBrickCountsKey = "SHOWBRICKCOUNTS";
 constexpr u32 kPanelStyle = Control::StyleEnabled | Control::StyleActive;
 // Mouse button 1 turns a model picture.
 constexpr u32 kTurningButtonMask = 2;
@@ -224,20 +224,21 @@ void MaterialControl::Close()
 void MaterialControl::ReadPreferences()
 {
     Preferences* preferences = PreferencesObserver::GetSubject();
-    ReadBoolPreference(preferences, kExtendedTooltipKey, showExtendedTooltip);
-    ReadBoolPreference(preferences, kBrickCountsKey, showBrickCounts);
+    ReadBoolPreference(preferences, kMaterialControlExtendedTooltipKey, showExtendedTooltip);
+    ReadBoolPreference(preferences, kMaterialControlBrickCountsKey, showBrickCounts);
 }
 
 void MaterialControl::OnPreferenceChanged(const String& key)
 {
-    if (IsPreferenceKey(key, kExtendedTooltipKey))
+    if (IsPreferenceKey(key, kMaterialControlExtendedTooltipKey))
     {
-        ReadBoolPreference(PreferencesObserver::GetSubject(), kExtendedTooltipKey, showExtendedTooltip);
+        ReadBoolPreference(PreferencesObserver::GetSubject(), kMaterialControlExtendedTooltipKey,
+                           showExtendedTooltip);
         return;
     }
-    if (!IsPreferenceKey(key, kBrickCountsKey))
+    if (!IsPreferenceKey(key, kMaterialControlBrickCountsKey))
         return;
-    ReadBoolPreference(PreferencesObserver::GetSubject(), kBrickCountsKey, showBrickCounts);
+    ReadBoolPreference(PreferencesObserver::GetSubject(), kMaterialControlBrickCountsKey, showBrickCounts);
     FollowCountingSwitch();
 }
 

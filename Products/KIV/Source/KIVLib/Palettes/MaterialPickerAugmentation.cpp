@@ -2,6 +2,7 @@
 
 #include "Base/Clock.h"
 #include "KIVLib/Palettes/BricksControl.h"
+#include "KIVLib/Palettes/PaletteAnchors.h"
 #include "KIVLib/Palettes/PaletteMaterialControl.h"
 #include "UI/ControlManager.h"
 #include "UI/RenderControl.h"
@@ -11,8 +12,6 @@ namespace VARO {
 namespace {
 
 constexpr u32 kHiddenStyle = Control::StyleEnabled | Control::StyleActive;
-// Right edge on x, top edge on y, in the packed codes of SetPositionAnchors.
-constexpr u32 kTopRight = 0x13;
 const Vector2 kMarkTopLeft(406.0f, 175.0f);
 
 s64 Now()
@@ -54,7 +53,7 @@ void MaterialPickerAugmentation::MakeMark(Control* item, Texture* markTexture)
     mark = Make<RenderControl>(item->GetManager());
     if (!mark->OnCreate() || !mark->Create(item, nullptr, kHiddenStyle, Rect(), 0, false))
         return;
-    mark->SetPositionAnchors(kTopRight, kTopRight, 0.0f, -2.0f, nullptr);
+    mark->SetPositionAnchors(kPaletteTopRightAnchors, kPaletteTopRightAnchors, 0.0f, -2.0f, nullptr);
     const Rect region(kMarkTopLeft, kMarkSide, kMarkSide);
     if (markTexture)
         mark->SetImage(markTexture, &region);

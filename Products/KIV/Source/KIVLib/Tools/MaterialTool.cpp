@@ -12,7 +12,7 @@ namespace VARO {
 namespace {
 
 // Where the tools' pop-ups open, relative to the press.
-const Vector2 kChooserOffset(-10.0f, -10.0f);
+const Vector2 kMaterialToolChooserOffset(-10.0f, -10.0f);
 
 } // namespace
 
@@ -107,7 +107,7 @@ void MaterialTool::OnElementClicked()
     BasicArray<RefPointer<BrickPalette::Brick>> candidates;
     matcher->FindMatches(BrickMatcher::Subject::Of(*brick), candidates);
     control->SetBricks(element, candidates, addExtraItem);
-    control->SetPosition(pressPosition + kChooserOffset);
+    control->SetPosition(pressPosition + kMaterialToolChooserOffset);
     control->MoveInsideParent();
 }
 

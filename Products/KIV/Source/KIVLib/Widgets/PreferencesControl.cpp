@@ -15,7 +15,7 @@ namespace VARO {
 
 namespace {
 
-const char* const PopupSheet = "Graphics/General/Popup Final.png";
+const char* const PopupSheetPreferencesControl = "Graphics/General/Popup Final.png";
 constexpr float RowGap = 8.0f;
 constexpr float BoolRowX = 10.0f;
 constexpr float SliderRowMargin = 45.0f;
@@ -33,8 +33,8 @@ constexpr float ButtonGap = 20.0f;
 constexpr float PaneWidth = 430.0f;
 constexpr float PaneBottomExtra = 20.0f;
 // Packed anchor codes: x in bits 0 and 1, y in bits 4 and 5; 1 near edge, 3 far edge.
-constexpr u32 BottomRight = 0x33;
-constexpr u32 BottomLeft = 0x31;
+constexpr u32 BottomRightPreferencesControl = 0x33;
+constexpr u32 BottomLeftPreferencesControl = 0x31;
 constexpr int HorizontalAxis = 0;
 
 bool PreferenceIsTrue(const char* key)
@@ -168,8 +168,8 @@ RefPointer<PreferenceControl> PreferencesControl::AddSliderRow(const char* key, 
 void PreferencesControl::AddSeparator()
 {
     layoutY += SeparatorGap;
-    const RefPointer<Texture> sheet =
-        KIVControlMaking::LoadTexture(String(PopupSheet), RenderControlManager::RenderOf(GetManager()));
+    const RefPointer<Texture> sheet = KIVControlMaking::LoadTexture(
+        String(PopupSheetPreferencesControl), RenderControlManager::RenderOf(GetManager()));
     if (!sheet)
         return;
     RefPointer<RenderControl> separator = Make<RenderControl>(GetManager());
@@ -192,8 +192,8 @@ bool PreferencesControl::AddRestartNotice()
     restartNotice = new Control(GetManager());
     if (!restartNotice->Create(pane, nullptr, Control::StyleShown, Rect(), 0, true))
         return false;
-    const RefPointer<Texture> sheet =
-        KIVControlMaking::LoadTexture(String(PopupSheet), RenderControlManager::RenderOf(GetManager()));
+    const RefPointer<Texture> sheet = KIVControlMaking::LoadTexture(
+        String(PopupSheetPreferencesControl), RenderControlManager::RenderOf(GetManager()));
     if (!sheet)
         return false;
 
@@ -239,10 +239,12 @@ bool PreferencesControl::AddButtons()
     if (!okButton || !cancelButton || !resetButton)
         return false;
     Control* pane = GetContentPane();
-    okButton->SetPositionAnchors(BottomRight, BottomRight, ButtonMargin, ButtonMargin, pane);
-    cancelButton->SetPositionAnchors(BottomRight, BottomRight, okButton->GetSize().x + ButtonGap,
-                                     ButtonMargin, pane);
-    resetButton->SetPositionAnchors(BottomLeft, BottomLeft, -ButtonMargin, ButtonMargin, pane);
+    okButton->SetPositionAnchors(BottomRightPreferencesControl, BottomRightPreferencesControl, ButtonMargin,
+                                 ButtonMargin, pane);
+    cancelButton->SetPositionAnchors(BottomRightPreferencesControl, BottomRightPreferencesControl,
+                                     okButton->GetSize().x + ButtonGap, ButtonMargin, pane);
+    resetButton->SetPositionAnchors(BottomLeftPreferencesControl, BottomLeftPreferencesControl, -ButtonMargin,
+                                    ButtonMargin, pane);
     SetAcceptControl(okButton.Get());
     SetCancelControl(cancelButton.Get());
     return true;

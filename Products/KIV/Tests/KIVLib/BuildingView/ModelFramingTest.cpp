@@ -19,10 +19,10 @@ namespace {
 
 using namespace Testing;
 
-constexpr float kMargin = 0.025f;
+constexpr float kModelFramingMargin = 0.025f;
 constexpr float kShare = 0.8f;
-constexpr float kViewWidth = 1024.0f;
-constexpr float kViewHeight = 768.0f;
+constexpr float kModelFramingViewWidth = 1024.0f;
+constexpr float kModelFramingViewHeight = 768.0f;
 
 class ModelFramingTest : public SceneControlFixture<>
 {
@@ -44,7 +44,7 @@ protected:
     {
         RefPointer<Camera> camera = Make<Camera>(0.1f, 5000.0f, 35.0f, 4000.0f, Camera::kFreeOrbit);
         camera->SetView(eye, target, Vector3(0.0f, 1.0f, 0.0f));
-        camera->UpdateProjection(kViewWidth, kViewHeight);
+        camera->UpdateProjection(kModelFramingViewWidth, kModelFramingViewHeight);
         camera->UpdateView();
         return camera;
     }
@@ -60,9 +60,9 @@ protected:
     Vector3 EyeFittedToEveryPoint(const Vector3& eye, const Vector3& target)
     {
         RefPointer<Camera> camera = LookingFrom(eye, target);
-        CameraFit fit(*camera, ModelCentre(), kViewWidth, kViewHeight, kShare);
+        CameraFit fit(*camera, ModelCentre(), kModelFramingViewWidth, kModelFramingViewHeight, kShare);
         scene->VisitPlacedElements([&](const PrimitiveElement& element, const Matrix3D& world) {
-            Scene::VisitElementVolumePoints(element, world, kMargin,
+            Scene::VisitElementVolumePoints(element, world, kModelFramingMargin,
                                             [&](const Sphere& sphere) { fit.Add(sphere); });
             const Primitive* primitive = element.GetPrimitive();
             const BoundingBox& box = primitive->GetBoneCount() > 1
@@ -82,7 +82,7 @@ protected:
     Vector3 EyeFittedByFraming(const Vector3& eye, const Vector3& target, ModelFraming& framing)
     {
         RefPointer<Camera> camera = LookingFrom(eye, target);
-        CameraFit fit(*camera, ModelCentre(), kViewWidth, kViewHeight, kShare);
+        CameraFit fit(*camera, ModelCentre(), kModelFramingViewWidth, kModelFramingViewHeight, kShare);
         EXPECT_TRUE(framing.Fit(*scene, fit));
         fit.ApplyTo(*camera);
         return camera->GetPosition();
@@ -110,7 +110,7 @@ TEST_F(ModelFramingTest, FramesAsEveryPointWouldVisitingOnlyTheOutermostElements
     }
     const Vector3 eyes[] = {Vector3(200.0f, 150.0f, 300.0f), Vector3(-300.0f, 20.0f, 5.0f),
                             Vector3(0.0f, 400.0f, 1.0f), Vector3(10.0f, -200.0f, -250.0f)};
-    ModelFraming framing(kMargin);
+    ModelFraming framing(kModelFramingMargin);
     for (const Vector3& eye : eyes)
     {
         SCOPED_TRACE(testing::Message() << "from " << eye.x << "," << eye.y << "," << eye.z);
@@ -135,7 +135,7 @@ TEST_F(ModelFramingTest, ASmallElementJustPastALargerOneIsStillSeen)
                       brick.max.z + 0.05f - tile.max.z));
     const Vector3 eyes[] = {Vector3(0.0f, 30.0f, 0.5f), Vector3(0.5f, 2.0f, 30.0f),
                             Vector3(30.0f, 1.0f, 0.0f), Vector3(-3.0f, -25.0f, -4.0f)};
-    ModelFraming framing(kMargin);
+    ModelFraming framing(kModelFramingMargin);
     for (const Vector3& eye : eyes)
     {
         SCOPED_TRACE(testing::Message() << "from " << eye.x << "," << eye.y << "," << eye.z);
@@ -147,9 +147,9 @@ TEST_F(ModelFramingTest, ASmallElementJustPastALargerOneIsStillSeen)
 
 TEST_F(ModelFramingTest, AnEmptySceneHasNothingToFrame)
 {
-    ModelFraming framing(kMargin);
+    ModelFraming framing(kModelFramingMargin);
     RefPointer<Camera> camera = LookingFrom(Vector3(10.0f, 10.0f, 10.0f), Vector3());
-    CameraFit fit(*camera, Vector3(), kViewWidth, kViewHeight, kShare);
+    CameraFit fit(*camera, Vector3(), kModelFramingViewWidth, kModelFramingViewHeight, kShare);
     EXPECT_FALSE(framing.Fit(*scene, fit));
 }
 

@@ -25,7 +25,7 @@ std::string BagFile(const std::string& body,
 }
 
 // A bag as "name: design/colours/decorations xquantity [items]" lines, in bag order.
-std::vector<std::string> Describe(const BrickPalette::Bag& bag)
+std::vector<std::string> DescribeBrickPaletteBagLoaderPAXML(const BrickPalette::Bag& bag)
 {
     std::vector<std::string> lines;
     for (const auto& entry : bag.GetBricks())
@@ -128,7 +128,8 @@ TEST_F(BagLoaderTest, AFolderLoadsDroppingEachBadBrickWithARecord)
     VerboseTraceLines trace;
     ASSERT_TRUE(Load());
     // Main group 5 before main group 7.
-    EXPECT_EQ(Describe(bag), (std::vector<std::string>{"3001/21,0,/ x5 [300121]", "3040/1,0,21,/0,11, x4"}));
+    EXPECT_EQ(DescribeBrickPaletteBagLoaderPAXML(bag),
+              (std::vector<std::string>{"3001/21,0,/ x5 [300121]", "3040/1,0,21,/0,11, x4"}));
     EXPECT_TRUE(trace.Contains("Cannot create brick: 9999 from palette: Basic"));
     EXPECT_TRUE(trace.Contains("Invalid material used: 77 from palette: Basic - possibly for brick: 3003"));
     EXPECT_TRUE(trace.Contains("Brick: 3040 is missing surface: 3 in palette: Basic"));
@@ -177,7 +178,7 @@ TEST_F(BagLoaderTest, TheBrandSetsTheDefaultColourAndOnlyBrandBagsReadTheirGrid)
     folder.Write("bags/brontel/a.paxml", BagFile("\t\t<Brick designID=\"3003\"/>\r\n"));
     folder.Write("bags/brontel/MaterialSelector.xml", "<S><Grid><Material id=\"23\"/></Grid></S>");
     ASSERT_TRUE(Load("bags/brontel"));
-    EXPECT_EQ(Describe(bag), (std::vector<std::string>{"3003/21,/ x0"}));
+    EXPECT_EQ(DescribeBrickPaletteBagLoaderPAXML(bag), (std::vector<std::string>{"3003/21,/ x0"}));
     ASSERT_EQ(bag.materialGrid.solidRows.GetSize(), 1u);
     EXPECT_EQ(bag.materialGrid.solidRows[0][0], Blue);
 
@@ -188,7 +189,7 @@ TEST_F(BagLoaderTest, TheBrandSetsTheDefaultColourAndOnlyBrandBagsReadTheirGrid)
     ASSERT_TRUE(
         BrickPaletteBagLoaderPAXML().Load(*folder.Open("bags/kiv"), other, folder.Database(), descriptors));
     // Colour 0, the default outside Brontel bags, is no material of the database.
-    EXPECT_TRUE(Describe(other).empty());
+    EXPECT_TRUE(DescribeBrickPaletteBagLoaderPAXML(other).empty());
     EXPECT_TRUE(other.materialGrid.IsEmpty());
 
     // A grid file named in other letter case is not the grid file.

@@ -24,10 +24,10 @@ namespace {
 using namespace Testing;
 
 // Records what the mode draws: each mesh's translation.
-class RecordingQueue : public RenderQueue
+class RecordingQueueBGMode : public RenderQueue
 {
 public:
-    RecordingQueue() : RenderQueue(nullptr, 16) {}
+    RecordingQueueBGMode() : RenderQueue(nullptr, 16) {}
     void Add(Mesh*, const Matrix3D& world, float, s32, float) override { places.push_back(world.GetTranslation()); }
 
     std::vector<Vector3> places;
@@ -116,7 +116,7 @@ protected:
     // 40 units apart; brick 0 must stand in its place and every other one 5 units above.
     std::vector<int> DrawnMeshesPerBrick()
     {
-        const RefPointer<RecordingQueue> queue = Make<RecordingQueue>();
+        const RefPointer<RecordingQueueBGMode> queue = Make<RecordingQueueBGMode>();
         RenderSceneSnapshot(mode.Get(), queue.Get());
         std::vector<int> meshesOf(4, 0);
         for (const Vector3& place : queue->places)
@@ -282,7 +282,7 @@ TEST_F(BGModeTest, WithoutACollisionSceneNothingIsDrawn)
     BasicArray<BIBrick*> shown;
     EXPECT_TRUE(mode->NextStep(true, false, shown, false));
     EXPECT_TRUE(mode->GetActiveParts().IsEmpty());
-    const RefPointer<RecordingQueue> queue = Make<RecordingQueue>();
+    const RefPointer<RecordingQueueBGMode> queue = Make<RecordingQueueBGMode>();
     RenderSceneSnapshot(mode.Get(), queue.Get());
     EXPECT_TRUE(queue->places.empty());
 }

@@ -20,7 +20,7 @@ using namespace VARO::BrickLibraryTest;
 
 namespace {
 
-constexpr float UnitsPerModelUnit = 25.0f;
+constexpr float UnitsPerModelUnitBrickLibraryShape = 25.0f;
 
 // A reshaped part's real box in its own LDraw frame (LDraw units, y down, studs included),
 // and the frame that lays our design on it: q = R (25 p) + t.
@@ -115,7 +115,8 @@ void ExpectOnTheRealBoxes(const RealPart* parts, size_t count)
             {
                 const float* row = &part.rotation[3 * r];
                 const float q =
-                    UnitsPerModelUnit * (row[0] * p.x + row[1] * p.y + row[2] * p.z) + part.translation[r];
+                    UnitsPerModelUnitBrickLibraryShape * (row[0] * p.x + row[1] * p.y + row[2] * p.z) +
+                    part.translation[r];
                 min[r] = std::min(min[r], q);
                 max[r] = std::max(max[r], q);
             }
@@ -377,8 +378,9 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         for (u32 r = 0; r < 3; ++r)
         {
             const s8* row = &part->rotation[3 * r];
-            const float q =
-                UnitsPerModelUnit * (row[0] * ours[0] + row[1] * ours[1] + row[2] * ours[2]) + part->translation[r];
+            const float q = UnitsPerModelUnitBrickLibraryShape *
+                                (row[0] * ours[0] + row[1] * ours[1] + row[2] * ours[2]) +
+                            part->translation[r];
             EXPECT_NEAR(q, real[r], 1.0f) << "axis " << r;
         }
     }
