@@ -105,4 +105,5 @@ void BM_ExportHTMLInstructions(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ExportHTMLInstructions)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Wall time: the step pictures are encoded on worker threads, which the main thread's CPU time misses.
+BENCHMARK(BM_ExportHTMLInstructions)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -36,6 +36,7 @@
 #include "UI/ProgressBarDialog.h"
 #include "UI/RenderControlManager.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -113,6 +114,7 @@ HTMLBIGenerator::~HTMLBIGenerator() = default;
 
 void HTMLBIGenerator::FinalRelease()
 {
+    stepPictures.Discard();
     PreferencesObserver::Disconnect();
     DetachAllObservers();
     if (running)
@@ -397,7 +399,8 @@ void HTMLBIGenerator::FinishExport()
 {
     const String elementList = CreateElementList();
     const String text = page.Finish(stepNumber, imagesFolderName, elementList, GetBrickCount());
-    const bool saved = SaveHTML(text);
+    // The page goes out only once every step picture it names is there.
+    const bool saved = stepPictures.WriteAll() && SaveHTML(text);
     EndExport();
     if (!saved)
     {
@@ -410,6 +413,8 @@ void HTMLBIGenerator::FinishExport()
 
 void HTMLBIGenerator::FailExport(const char* messageKey)
 {
+    // The pictures drawn so far stay, as those written did.
+    stepPictures.WriteAll();
     // The alert comes after detaching, so no tick runs while it is shown.
     EndExport();
     ShowExportError(messageKey);
@@ -418,6 +423,7 @@ void HTMLBIGenerator::FailExport(const char* messageKey)
 void HTMLBIGenerator::CancelExport()
 {
     // An open folder is never removed.
+    stepPictures.Discard();
     imagesFolder = nullptr;
     RemoveOutputs();
     EndExport();
@@ -460,19 +466,19 @@ String HTMLBIGenerator::CreateStep()
 
 bool HTMLBIGenerator::RenderStepImage(const String& name, const Vector2& size)
 {
-    if (!renderQueue || !imagesFolder || !sceneControl)
+    if (!renderQueue || !imagesFolder || !sceneControl || !(size.x >= 1.0f && size.y >= 1.0f))
         return false;
     renderQueue->Clear();
     RenderSceneSnapshot(mode, renderQueue.Get());
-    Path target;
-    target.SetFromElement(imagesFolder.Get());
-    if (!target.Append(name))
-        return false;
-    Vector2 pictureSize = size;
-    const bool written =
-        KIVThumbnails::RenderThumbnailPNG(sceneControl.Get(), target, pictureSize, false, false, renderQueue.Get());
+    auto picture = std::make_unique<HTMLBIPictureWriter::Picture>();
+    picture->width = static_cast<u32>(size.x);
+    picture->height = static_cast<u32>(size.y);
+    KIVResources::Surface surface;
+    const bool drawn = KIVThumbnails::RenderPicture(sceneControl.Get(), picture->width, picture->height, false, false,
+                                                    renderQueue.Get(), picture->pixels, surface);
     renderQueue->Clear();
-    return written;
+    // The file is written by the next tick, or at the end, once its encoding is done.
+    return drawn && stepPictures.Add(imagesFolder, name, std::move(picture));
 }
 
 String HTMLBIGenerator::CreatePartList()

@@ -12,6 +12,7 @@
 #include "Connectivity/PrimitiveElementBrick.h"
 #include "KIVLib/Modes/HTMLBIGeneratorObserver.h"
 #include "KIVLib/Modes/HTMLBIPage.h"
+#include "KIVLib/Modes/HTMLBIPictureWriter.h"
 
 namespace VARO {
 
@@ -91,6 +92,7 @@ private:
     RefPointer<RenderQueue> renderQueue;
     u32 eventCount = 0;
     HTMLBIPage page;
+    HTMLBIPictureWriter stepPictures;
     RefPointer<Directory> exportFolder;
     RefPointer<Directory> imagesFolder;
     String modelName;

@@ -373,8 +373,11 @@ TEST_F(HTMLBIGeneratorGuiTest, AModelNameIsEscapedInThePageAndEncodedInItsFileRe
 TEST_F(HTMLBIGeneratorGuiTest, CancelRemovesEverythingWrittenWithoutAnAlert)
 {
     ASSERT_TRUE(Generate());
+    // A step's picture is on disk by the end of the tick after the one that drew it.
+    generator->Update();
     generator->Update();
     ASSERT_TRUE(std::filesystem::exists(Output(imagesName + "/Step1.png")));
+    ASSERT_TRUE(generator->IsRunning());
     generator->GetProgressDialog()->OnCancel();
     generator->Update();
     EXPECT_FALSE(generator->IsRunning());
