@@ -115,17 +115,26 @@ local function Generations(name)
         Say(string.format('%s generations %d steps %d', name, bgAutomaticMode:GetGuideGenerations(), steps))
     end
 end
+local function BrickCount(name)
+    return function()
+        Say(string.format('%s count shown %s', name,
+                          tostring(KIV.controls.editMode.infoControlContainer:GetVisible())))
+    end
+end
 return {
     function() bgAutomaticMode:WatchGuide() Keep('plain') end,
     Look('edit'),
+    BrickCount('edit'),
     function() KIV.commands.common.bgAutomaticMode:Do() end,
     Generations('entered'),
     Look('guide'),
+    BrickCount('guide'),
     function() KIV.commands.bgAutomaticMode.nextStep:Do() end,
     Wait(1),
     Look('step'),
     function() KIV.commands.common.editMode:Do() end,
     Look('back'),
+    BrickCount('back'),
     function() Keep('guided') end,
     function() KIV.commands.common.bgAutomaticMode:Do() end,
     Generations('reentered'),
@@ -145,6 +154,9 @@ return {
     EXPECT_LT(blue(looks["edit"]), 0.02);
     EXPECT_GT(blue(looks["guide"]), 0.3) << "the guide's background fills the view";
     EXPECT_LT(blue(looks["back"]), 0.02) << "leaving gives the view its own background back";
+    // The edit mode's brick count belongs to its own screen, not to the guide's.
+    for (const char* shown : {"\nedit count shown true\n", "\nguide count shown false\n", "\nback count shown true\n"})
+        EXPECT_NE(report.find(shown), std::string::npos) << shown << report;
     // The picture frame in the view's top-left corner shows the step's part once a step is made.
     const QRect view = ViewIn(looks["guide"]);
     const QRect frame(view.left() + 20, view.top() + 20, 200, 200);

@@ -3,6 +3,7 @@
 #include "Base/BasicArray.h"
 #include "Base/BasicSet.h"
 #include "Base/Geometry/Matrix3D.h"
+#include "Base/Geometry/Vector2.h"
 #include "Base/Notifier.h"
 #include "Base/Pair.h"
 #include "Base/RefPointer.h"
@@ -48,6 +49,8 @@ public:
     bool SaveToStorage(BIStorage& storage);
     bool Clear();
     void SetViewSize(float width, float height);
+    // The view size the cameras are framed for.
+    Vector2 GetViewSize() const { return Vector2(viewWidth, viewHeight); }
     void SetProgram(const RefPointer<BIFilter>& program);
 
     void ResetGenerator();

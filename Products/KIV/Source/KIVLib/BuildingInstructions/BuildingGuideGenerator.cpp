@@ -12,6 +12,7 @@
 #include "UI/ProgressBarDialog.h"
 #include "UI/RenderControlManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,6 +27,16 @@ Render* RenderOfView(BrickConnectSceneControl* view)
 }
 
 } // namespace
+
+Vector2 BuildingGuideGenerator::GetGuideViewSize(const Control& view)
+{
+    Vector2 size = view.GetSize();
+    const Control* holder = view.GetParent();
+    const Control* area = holder ? holder->GetParent() : nullptr;
+    if (area)
+        size.x += std::max(0.0f, area->GetSize().x - holder->GetSize().x);
+    return size;
+}
 
 BuildingGuideGenerator::BuildingGuideGenerator(BrickConnectSceneControl* view)
     : application(Make<BGAutomaticApplication>(RenderOfView(view))), sceneControl(view)
@@ -99,7 +110,9 @@ bool BuildingGuideGenerator::Generate(bool clearFirst)
     application->SetProgram(Make<BIProgramGeneric>(true, true, 0.5f, 0.5f, 0.5f));
     UpdateObserver::Connect(MainUpdater::Get().Get());
     started = true;
-    const Vector2& size = sceneControl->GetSize();
+    // The cameras are framed for the wider guide: framed for the view beside the side panel,
+    // a tall model loses its top and foot there.
+    const Vector2 size = GetGuideViewSize(*sceneControl);
     thread = Make<BuildingGuideGenerateThread>(*this, *application, size.x, size.y);
     if (instruction)
         instruction->BeginGeneration();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Geometry/Vector2.h"
 #include "Base/Notifier.h"
 #include "Base/RefPointer.h"
 #include "Base/UpdateObserver.h"
@@ -12,6 +13,7 @@ class BGAutomaticApplication;
 class BI;
 class BrickConnectSceneControl;
 class BuildingGuideGenerateThread;
+class Control;
 class ProgressBarDialog;
 
 // Turns the model of a building view into its building instruction on a worker thread,
@@ -41,6 +43,10 @@ public:
 
     void Finish(bool success);
     void StoreResult();
+
+    // The size the view has in the guide, which shows it without the edit mode's side
+    // panel: across the whole of the area that holds it and that panel.
+    static Vector2 GetGuideViewSize(const Control& view);
 
 private:
     BI* GetInstruction() const;

@@ -599,8 +599,12 @@ void EditMode::CallScriptMethod(const char* name)
 
 void EditMode::Enter()
 {
-    if (paneContainer)
-        paneContainer->SetVisible(true);
+    // The palette and the brick count belong to this mode's screen, not to the other modes'.
+    for (Control* own : {static_cast<Control*>(paneContainer.Get()), static_cast<Control*>(infoControlContainer.Get())})
+    {
+        if (own)
+            own->SetVisible(true);
+    }
     BrickConnectSceneManager* sceneManager = GetSceneManager();
     BrickConnectSceneControl* view = GetSceneControl();
     sceneManager->SetDefaultTool(singleSelectionTool.Get());
@@ -643,8 +647,11 @@ void EditMode::Exit()
         cameraUp = camera->GetUp();
         cameraSaved = true;
     }
-    if (paneContainer)
-        paneContainer->SetVisible(false);
+    for (Control* own : {static_cast<Control*>(paneContainer.Get()), static_cast<Control*>(infoControlContainer.Get())})
+    {
+        if (own)
+            own->SetVisible(false);
+    }
     BrickMode::Exit();
 }
 

@@ -137,6 +137,44 @@ TEST(BICameraFramingTest, AViewWithoutASizeIsFramedAsASquareOne)
     }
 }
 
+// Whether every point lies inside the view of this size seen through the camera.
+bool AllInView(const StorageScene2::Camera& camera, const std::vector<Vector3>& points, float width, float height)
+{
+    Matrix3D view;
+    view.Invert(camera.transformation);
+    const float tanX = std::tan(BICameraChangeFinder::GetHorizontalFieldOfView() * 0.5f);
+    const float tanY = std::tan(BICameraChangeFinder::GetVerticalFieldOfView(width, height) * 0.5f);
+    for (const Vector3& point : points)
+    {
+        const Vector3 seen = point * view;
+        if (seen.z >= 0.0f || std::fabs(seen.x) > -seen.z * tanX || std::fabs(seen.y) > -seen.z * tanY)
+            return false;
+    }
+    return true;
+}
+
+// A tall tower shown in a view wider than the one its camera was framed for loses its top
+// and foot: the lens keeps its horizontal angle, so the wider view sees less height.
+TEST(BICameraFramingTest, ATallModelFitsTheViewItWasFramedForButNotAWiderOne)
+{
+    const Vector3 half(4.0f, 40.0f, 4.0f);
+    FramedModel tower({{1, PrimitiveWith(BoxVolume(half), 40.0f)}});
+    std::vector<Vector3> corners;
+    for (int corner = 0; corner < 8; ++corner)
+        corners.push_back(Vector3(10, 0, 0) + Vector3(corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
+                                                       corner & 4 ? half.z : -half.z));
+    const float height = 600.0f;
+    for (const Vector3& direction : {Vector3(1, 0.5f, 1), Vector3(-1, 1, 0.3f), Vector3(0.2f, -0.4f, -1)})
+    {
+        const RefPointer<StorageScene2::Camera> forGuide = BICameraChangeFinder::CreateCamera(
+            direction, tower.set, 1000.0f, height, BICameraChangeFinder::MinimumCameraDistance);
+        const RefPointer<StorageScene2::Camera> forNarrower = BICameraChangeFinder::CreateCamera(
+            direction, tower.set, 700.0f, height, BICameraChangeFinder::MinimumCameraDistance);
+        EXPECT_TRUE(AllInView(*forGuide, corners, 1000.0f, height)) << direction.x << " " << direction.y;
+        EXPECT_FALSE(AllInView(*forNarrower, corners, 1000.0f, height)) << direction.x << " " << direction.y;
+    }
+}
+
 // The eight corners of a box of half side `half` round `centre`.
 BasicArray<Vector3> CubeCorners(const Vector3& centre, float half)
 {

@@ -314,6 +314,42 @@ TEST_F(BuildingGuideGeneratorTest, ProgressShowsWholePercentsRoundedDown)
     EXPECT_EQ(end->results, std::vector<bool>{true});
 }
 
+// The edit mode's side panel takes the left of the client area and the view's holder the
+// rest; the guide shows the view across the whole client area, which is what its cameras
+// must be framed for.
+TEST_F(BuildingGuideGeneratorTest, TheCamerasAreFramedForTheViewAsWideAsTheGuideShowsIt)
+{
+    struct Case
+    {
+        const char* name;
+        Rect holder;
+        Vector2 framed;
+    };
+    RefPointer<StorageScene2> tree = ReadFixture();
+    ASSERT_NO_FATAL_FAILURE(Open(tree.Get()));
+    for (const Case& c : {Case{"beside the side panel", Rect(Vector2(300.0f, 0.0f), 700.0f, 600.0f), Vector2(1000.0f, 600.0f)},
+                          Case{"the panel slid out", Rect(Vector2(0.0f, 0.0f), 1000.0f, 600.0f), Vector2(1000.0f, 600.0f)}})
+    {
+        SCOPED_TRACE(c.name);
+        const RefPointer<Control> area = Make<Control>(controls.Get());
+        ASSERT_TRUE(area->Create(controls->GetBackground(), nullptr, 7, Rect(Vector2(), 1000.0f, 600.0f), 0, true));
+        const RefPointer<Control> holder = Make<Control>(controls.Get());
+        ASSERT_TRUE(holder->Create(area.Get(), nullptr, 7, c.holder, 0, true));
+        Control* const formerParent = view->GetParent();
+        ASSERT_TRUE(view->SetParent(holder.Get(), nullptr));
+        view->SetRectangle(Vector2(), c.holder.GetSize(), false);
+        end->results.clear();
+        ASSERT_TRUE(generator->Generate(true));
+        RunToEnd();
+        EXPECT_EQ(end->results, std::vector<bool>{true});
+        const Vector2 framed = generator->GetApplication()->GetViewSize();
+        EXPECT_EQ(framed.x, c.framed.x);
+        EXPECT_EQ(framed.y, c.framed.y);
+        view->SetParent(formerParent, nullptr);
+        area->SetParent(nullptr, nullptr);
+    }
+}
+
 TEST_F(BuildingGuideGeneratorTest, ReleasingTheGeneratorMidwayLetsTheWorkerFinishItsMainThreadJobs)
 {
     RefPointer<StorageScene2> tree = ReadFixture();
