@@ -226,7 +226,7 @@ end
     struct HoseAndBeam
     {
         static constexpr float kBoneLength = 0.86f;
-        static constexpr float kHoseRadius = 0.32f;
+        static constexpr float kHoseRadius = 0.16f;
         static constexpr float kHoseAxisHeight = 0.4f;
         static constexpr float kBeamX = -0.5f;
         // The beam's faces across its holes lie this far from its middle.
@@ -241,7 +241,7 @@ end
             };
         }
 
-        // The top of a bone's thick middle.
+        // The top of a bone's middle.
         static Vector3 BoneTop(u32 bone)
         {
             const float along = bone == 0 ? 0.63f : kBoneLength * (static_cast<float>(bone) + 0.5f);
