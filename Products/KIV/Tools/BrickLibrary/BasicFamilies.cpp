@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace VARO {
 
@@ -519,20 +521,128 @@ BasicArray<Vector2> SlopeTop(u32 studsZ, u32 flatRows, float height, float lip)
     return top;
 }
 
-// A curved slope: flat over the back rows, then a quarter ellipse down to lip.
-BasicArray<Vector2> CurvedTop(u32 studsZ, u32 flatRows, float height, float lip)
+// Curved slopes as the real ones are moulded: the top one arc of an ellipse, level at its
+// crest and falling to a lip 4 LDraw units high, and the underside stepped up a plate under
+// each higher stretch, so that every stretch is a shell of its own over its own studs.
+struct CurvedSlopeStretch
 {
-    const float z = B::GridStep * studsZ;
-    const float start = -z + B::StudPitch * flatRows;
+    u32 rows;
+    // How far the stretch's underside stands above the part's bottom.
+    u32 platesUp;
+};
+
+struct CurvedSlope
+{
+    u32 designID;
+    const char* name;
+    u32 studsX;
+    u32 studsZ;
+    float crest;
+    // The angle the arc turns through from the crest to the lip.
+    float arcDegrees;
+    // The crest runs across the middle and the top falls both ways; else it is at the back (-z).
+    bool crestInMiddle;
+    // Cavities of the low parts are only a stud deep; zero lets them follow the top.
+    float cavityDepth;
+    // From the back (-z) to the front; a stretch of no rows ends the list.
+    CurvedSlopeStretch stretches[4];
+};
+
+constexpr float CurvedSlopeLip = 0.16f;
+// Top samples per stud row, enough for the arc to look round at the library's detail.
+constexpr u32 CurvedSlopeSamplesPerRow = 4;
+
+// The height of the curved slope's top at z.
+float CurvedSlopeTopAt(const CurvedSlope& slope, float z)
+{
+    const float half = B::GridStep * slope.studsZ;
+    const float run = slope.crestInMiddle ? half : 2.0f * half;
+    const float along = slope.crestInMiddle ? std::abs(z) : z + half;
+    const float angle = slope.arcDegrees * std::numbers::pi_v<float> / 180.0f;
+    const float radiusAlong = run / std::sin(angle);
+    const float radiusUp = (slope.crest - CurvedSlopeLip) / (1.0f - std::cos(angle));
+    const float u = std::clamp(along / radiusAlong, 0.0f, 1.0f);
+    return slope.crest - radiusUp + radiusUp * std::sqrt(1.0f - u * u);
+}
+
+BasicArray<Vector2> CurvedSlopeTop(const CurvedSlope& slope, float z0, float z1, u32 rows)
+{
     BasicArray<Vector2> top;
-    top.Append(Vector2(-z, height));
-    const u32 steps = 8;
-    for (u32 i = flatRows > 0 ? 0 : 1; i <= steps; ++i)
+    const u32 samples = CurvedSlopeSamplesPerRow * std::max(rows, 1u);
+    for (u32 i = 0; i <= samples; ++i)
     {
-        const float angle = std::numbers::pi_v<float> * 0.5f * i / steps;
-        top.Append(Vector2(start + (z - start) * std::sin(angle), lip + (height - lip) * std::cos(angle)));
+        const float z = z0 + (z1 - z0) * static_cast<float>(i) / samples;
+        top.Append(Vector2(z, CurvedSlopeTopAt(slope, z)));
     }
     return top;
+}
+
+void AddCurvedSlope(BrickCatalog& catalog, const CurvedSlope& slope)
+{
+    B builder(slope.designID, slope.name);
+    const float x = B::GridStep * slope.studsX;
+    const float half = B::GridStep * slope.studsZ;
+    // A higher stretch reaches into its lower neighbour's end wall, so that the wall between
+    // them stands from the lower one's bottom to the top.
+    const float reach = ProfileWall - MeshShapes::PieceOverlap;
+    std::vector<CurvedSlopeStretch> stretches;
+    for (const CurvedSlopeStretch& stretch : slope.stretches)
+        if (stretch.rows > 0)
+            stretches.push_back(stretch);
+    float z0 = -half;
+    for (size_t k = 0; k < stretches.size(); ++k)
+    {
+        const CurvedSlopeStretch& stretch = stretches[k];
+        const float z1 = z0 + B::StudPitch * stretch.rows;
+        const float bottom = B::PlateHeight * stretch.platesUp;
+        const bool lowerBehind = k > 0 && stretches[k - 1].platesUp < stretch.platesUp;
+        const bool lowerAhead = k + 1 < stretches.size() && stretches[k + 1].platesUp < stretch.platesUp;
+        const float shellZ0 = lowerBehind ? z0 - reach : z0;
+        const float shellZ1 = lowerAhead ? z1 + reach : z1;
+        const float ceilingLimit =
+            slope.cavityDepth > 0.0f ? bottom + slope.cavityDepth : std::numeric_limits<float>::max();
+        builder.AddMesh(MeshShapes::MakeHollowProfileBlock(
+            -x, x, bottom, CurvedSlopeTop(slope, shellZ0, shellZ1, stretch.rows), ProfileWall, ProfileTop,
+            ceilingLimit));
+        // Collision in quarter-stud steps, each below the top over its whole depth.
+        for (u32 i = 0; i < 2 * stretch.rows; ++i)
+        {
+            const float a = z0 + B::GridStep * i;
+            const float b = a + B::GridStep;
+            const float low = std::min(CurvedSlopeTopAt(slope, a), CurvedSlopeTopAt(slope, b));
+            if (low - bottom > 2.0f * B::HeightInset + 0.02f)
+                builder.AddCollisionBox(Vector3(-x, bottom, a), Vector3(x, low, b));
+        }
+        builder.AddBottomUnder(
+            -x, bottom, z0, slope.studsX, stretch.rows, [&slope, bottom, ceilingLimit](float z) {
+                return std::max(bottom + 0.01f,
+                                std::min(ceilingLimit, CurvedSlopeTopAt(slope, z) - ProfileTop));
+            });
+        z0 = z1;
+    }
+    builder.ExtendOutline(Vector3(-x, 0.0f, -half), Vector3(x, slope.crest, half));
+    catalog.Add(builder);
+}
+
+// The two-plate slopes and the 3x1 fall through 45 degrees of their ellipse, the 4-stud ones
+// through 30; the two-plate ones are hollow only a stud deep, as the real ones are.
+constexpr float LowCrest = 2.0f * B::PlateHeight;
+constexpr float LowCurveDepth = MeshShapes::StudHeight + 0.01f;
+const CurvedSlope CurvedSlopes[] = {
+    {11477, "Slope Curved 2x1", 1, 2, LowCrest, 45.0f, false, LowCurveDepth, {{1, 1}, {1, 0}}},
+    {15068, "Slope Curved 2x2", 2, 2, LowCrest, 45.0f, false, LowCurveDepth, {{1, 1}, {1, 0}}},
+    {61678, "Slope Curved 4x1", 1, 4, B::BrickHeight, 30.0f, false, 0.0f, {{1, 2}, {1, 1}, {2, 0}}},
+    {93606, "Slope Curved 4x2", 2, 4, B::BrickHeight, 30.0f, false, 0.0f, {{1, 2}, {1, 1}, {2, 0}}},
+    {50950, "Slope Curved 3x1", 1, 3, B::BrickHeight, 45.0f, false, 0.0f, {{1, 1}, {2, 0}}},
+};
+const CurvedSlope DoubleCurvedSlopes[] = {
+    {93273, "Slope Curved 4x1 Double", 1, 4, LowCrest, 45.0f, true, LowCurveDepth, {{1, 0}, {2, 1}, {1, 0}}},
+};
+
+void AddCurvedSlopes(BrickCatalog& catalog)
+{
+    for (const CurvedSlope& slope : CurvedSlopes)
+        AddCurvedSlope(catalog, slope);
 }
 
 void AddSlopeFamily(BrickCatalog& catalog)
@@ -544,30 +654,21 @@ void AddSlopeFamily(BrickCatalog& catalog)
         u32 flatRows;
         float height;
         float lip;
-        bool curved;
     } slopes[] = {
-        {{54200, "Slope 30 1x1x2/3", 1, 1, 0}, 0, 2.0f * third, 0.16f, false},
-        {{85984, "Slope 30 1x2x2/3", 2, 1, 0}, 0, 2.0f * third, 0.16f, false},
-        {{4286, "Slope 33 3x1", 1, 3, 1}, 1, B::BrickHeight, 0.16f, false},
-        {{3298, "Slope 33 3x2", 2, 3, 1}, 1, B::BrickHeight, 0.16f, false},
-        {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.16f, false},
-        {{60481, "Slope 65 2x1x2", 1, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
-        {{3678, "Slope 65 2x2x2", 2, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f, false},
-        // Curved slopes end in a step at the front, a plate high on the tall ones, and are
-        // hollow under the whole curve.
-        {{11477, "Slope Curved 2x1", 1, 2, 0}, 0, 2.0f * third, 0.12f, true},
-        {{15068, "Slope Curved 2x2", 2, 2, 0}, 0, 2.0f * third, 0.12f, true},
-        {{61678, "Slope Curved 4x1", 1, 4, 0}, 1, B::BrickHeight, third, true},
-        {{93606, "Slope Curved 4x2", 2, 4, 0}, 1, B::BrickHeight, third, true},
-        {{50950, "Slope Curved 3x1", 1, 3, 0}, 0, B::BrickHeight, 0.12f, true},
+        {{54200, "Slope 30 1x1x2/3", 1, 1, 0}, 0, 2.0f * third, 0.16f},
+        {{85984, "Slope 30 1x2x2/3", 2, 1, 0}, 0, 2.0f * third, 0.16f},
+        {{4286, "Slope 33 3x1", 1, 3, 1}, 1, B::BrickHeight, 0.16f},
+        {{3298, "Slope 33 3x2", 2, 3, 1}, 1, B::BrickHeight, 0.16f},
+        {{3297, "Slope 33 3x4", 4, 3, 1}, 1, B::BrickHeight, 0.16f},
+        {{60481, "Slope 65 2x1x2", 1, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f},
+        {{3678, "Slope 65 2x2x2", 2, 2, 1}, 1, 2.0f * B::BrickHeight, 0.16f},
     };
     for (const auto& slope : slopes)
     {
         const u32 depth = slope.part.studsZ;
-        AddProfilePart(catalog, slope.part,
-                       slope.curved ? CurvedTop(depth, slope.flatRows, slope.height, slope.lip)
-                                    : SlopeTop(depth, slope.flatRows, slope.height, slope.lip));
+        AddProfilePart(catalog, slope.part, SlopeTop(depth, slope.flatRows, slope.height, slope.lip));
     }
+    AddCurvedSlopes(catalog);
     // Double slopes: a ridge along x over the middle, falling 45 degrees both ways.
     const ProfilePart ridges[] = {{3044, "Slope 45 2x1 Double", 1, 2, 0},
                                   {3043, "Slope 45 2x2 Double", 2, 2, 0}};
@@ -873,22 +974,12 @@ void AddLatticeFence(BrickCatalog& catalog)
     catalog.Add(builder);
 }
 
-// A double curved slope 4x1, two plates high: an arch-backed hump whose top falls in a
-// curve from the middle to a thin lip at both ends.
+// The double curved slope 4x1, two plates high: its crest across the middle, on a stretch
+// raised a plate between two ends that stand on the ground.
 void AddDoubleCurvedSlope(BrickCatalog& catalog)
 {
-    const float height = 2.0f * B::PlateHeight;
-    const float lip = 0.08f;
-    const float z = 4.0f * B::GridStep;
-    BasicArray<Vector2> top;
-    const u32 steps = 16;
-    for (u32 i = 0; i <= steps; ++i)
-    {
-        const float at = -z + 2.0f * z * i / steps;
-        const float u = at / z;
-        top.Append(Vector2(at, lip + (height - lip) * std::sqrt(std::max(0.0f, 1.0f - u * u))));
-    }
-    AddProfilePart(catalog, {93273, "Slope Curved 4x1 Double", 1, 4, 0}, top);
+    for (const CurvedSlope& slope : DoubleCurvedSlopes)
+        AddCurvedSlope(catalog, slope);
 }
 
 // The 2x1x1 1/3 brick with a curved top, as the real one: over one stud (+z) a block

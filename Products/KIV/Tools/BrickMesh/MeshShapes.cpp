@@ -1317,7 +1317,7 @@ float MeshShapes::GetCavityCeiling(float bottomY, const BasicArray<Vector2>& top
 
 BrickMesh MeshShapes::MakeHollowProfileBlock(float x0, float x1, float bottomY,
                                              const BasicArray<Vector2>& top, float wallThickness,
-                                             float topThickness)
+                                             float topThickness, float ceilingLimit)
 {
     BrickMesh mesh;
     if (top.GetSize() < 2 || x1 <= x0)
@@ -1347,7 +1347,9 @@ BrickMesh MeshShapes::MakeHollowProfileBlock(float x0, float x1, float bottomY,
     Profile ceiling;
     for (float z : zs)
         if (ceiling.empty() || z - ceiling.back().z > 1e-4f)
-            ceiling.push_back({z, GetCavityCeiling(bottomY, top, topThickness, z)});
+            ceiling.push_back(
+                {z, std::max(bottomY + CavityFloorClearance,
+                             std::min(ceilingLimit, GetCavityCeiling(bottomY, top, topThickness, z)))});
     AddHollowColumnSolid(mesh, outer,
                          ColumnSolid{x0 + wall, x1 - wall, FlatProfile(iz0, iz1, bottomY), ceiling}, bottomY);
     return mesh;

@@ -8,6 +8,7 @@
 #include "BrickMesh/BrickMesh.h"
 
 #include <functional>
+#include <limits>
 
 namespace VARO {
 
@@ -134,9 +135,11 @@ public:
 
     // The block of MakeProfileBlock on a flat bottom at bottomY, hollow underneath: open at
     // the bottom inside walls of wallThickness, its cavity's ceiling topThickness below the
-    // top outline (never lower than just above the bottom). Closed.
+    // top outline (never lower than just above the bottom) and never above ceilingLimit.
+    // Closed.
     static BrickMesh MakeHollowProfileBlock(float x0, float x1, float bottomY, const BasicArray<Vector2>& top,
-                                            float wallThickness, float topThickness);
+                                            float wallThickness, float topThickness,
+                                            float ceilingLimit = std::numeric_limits<float>::max());
     // The height of the cavity of MakeHollowProfileBlock at z.
     static float GetCavityCeiling(float bottomY, const BasicArray<Vector2>& top, float topThickness, float z);
 
