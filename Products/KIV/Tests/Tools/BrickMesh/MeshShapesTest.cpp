@@ -303,6 +303,29 @@ TEST(MeshShapesTest, HollowSlopeIsOpenFromBelowAndItsCavityFollowsTheSlope)
     EXPECT_NEAR(underSlope->faceNormal.z, -std::numbers::sqrt2_v<float> / 2, 1e-4f);
 }
 
+// A profile block's cavity can be held low (a stud deep) under a high top, yet still follows
+// the top down where the top runs lower than the limit.
+TEST(MeshShapesTest, HollowProfileBlockCavityStopsAtItsCeilingLimit)
+{
+    BasicArray<Vector2> top;
+    top.Append(Vector2(0.0f, 0.96f));
+    top.Append(Vector2(0.8f, 0.96f));
+    top.Append(Vector2(1.6f, 0.16f));
+    const BrickMesh block = MeshShapes::MakeHollowProfileBlock(0.0f, 0.8f, 0.0f, top, 0.12f, 0.1f, 0.3f);
+    EXPECT_EQ(FindUnmatchedEdge(block), "");
+    EXPECT_EQ(CountTrianglesAgainstTheirNormals(block), 0u);
+    ExpectBox(block.GetBoundingBox(), {0, 0, 0}, {0.8f, 0.96f, 1.6f});
+
+    const Vector3 up(0, 1, 0);
+    const auto underHigh = CastRay(block, {0.4f, -1.0f, 0.4f}, up);
+    ASSERT_TRUE(underHigh);
+    EXPECT_NEAR(underHigh->distance, 1.0f + 0.3f, 1e-4f);
+    // Near the low end, where the top is 0.36 high, the ceiling lies one top below it.
+    const auto underLow = CastRay(block, {0.4f, -1.0f, 1.4f}, up);
+    ASSERT_TRUE(underLow);
+    EXPECT_NEAR(underLow->distance, 1.0f + 0.36f - 0.1f, 2e-3f);
+}
+
 TEST(MeshShapesTest, HollowClippedBoxIsOpenFromBelowUnderItsCutFaces)
 {
     // A 2x2 corner slope: flat over the back-left quarter, 45 degrees down towards +x and +z.
