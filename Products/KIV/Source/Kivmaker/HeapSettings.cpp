@@ -8,6 +8,8 @@
 #include <jemalloc/jemalloc.h>
 #include <sys/mman.h>
 
+#include <string>
+
 extern "C" {
 extern const char* malloc_conf;
 const char* malloc_conf = "narenas:1";
@@ -21,6 +23,12 @@ namespace {
 extent_hooks_t* systemExtentHooks = nullptr;
 extent_hooks_t hugePageExtentHooks;
 unsigned modelArena = 0;
+
+// The allocator's own hooks, but not at their own address: the allocator then zeroes a reused
+// block for calloc with memset rather than by handing its pages back to the system and faulting
+// them in anew, which costs every processor of the process a TLB flush (an OpenGL driver callocs
+// and frees the same blocks frame after frame).
+extent_hooks_t memsetZeroingExtentHooks;
 
 void* AllocateOnHugePages(extent_hooks_t*, void* address, size_t size, size_t alignment, bool* zero, bool* commit,
                           unsigned arena)
@@ -46,11 +54,29 @@ void LeaveModelArena(unsigned previous)
     mallctl("thread.arena", nullptr, nullptr, &previous, sizeof(previous));
 }
 
+// Every arena there is so far: the one of "narenas" and the one the allocator keeps for very large
+// blocks.
+void ZeroReusedBlocksWithMemset()
+{
+    memsetZeroingExtentHooks = *systemExtentHooks;
+    unsigned arenas = 0;
+    size_t size = sizeof(arenas);
+    if (mallctl("arenas.narenas", &arenas, &size, nullptr, 0) != 0)
+        return;
+    extent_hooks_t* hooks = &memsetZeroingExtentHooks;
+    for (unsigned arena = 0; arena < arenas; ++arena)
+    {
+        const std::string name = "arena." + std::to_string(arena) + ".extent_hooks";
+        mallctl(name.c_str(), nullptr, nullptr, &hooks, sizeof(hooks));
+    }
+}
+
 bool CreateModelArena()
 {
     size_t size = sizeof(systemExtentHooks);
     if (mallctl("arena.0.extent_hooks", &systemExtentHooks, &size, nullptr, 0) != 0 || systemExtentHooks == nullptr)
         return false;
+    ZeroReusedBlocksWithMemset();
     hugePageExtentHooks = *systemExtentHooks;
     hugePageExtentHooks.alloc = AllocateOnHugePages;
     extent_hooks_t* hooks = &hugePageExtentHooks;

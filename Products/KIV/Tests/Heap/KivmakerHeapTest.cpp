@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <jemalloc/jemalloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -113,6 +118,32 @@ TEST(KivmakerHeapTest, OnlyTheModelHeapAsksForHugePages)
     EXPECT_NE(before, ArenaOf(model.get()));
     EXPECT_TRUE(IsOnHugePageMapping(model.get()));
     EXPECT_EQ(before, ReadArenaOfThisThread());
+}
+
+// calloc hands out a freed block again zeroed with memset, its pages kept: zeroed by giving
+// its pages back, every processor of the process would flush its TLB, and the block would fault
+// in anew.
+TEST(KivmakerHeapTest, CallocZeroesAReusedBlockInPlace)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    // A large block starts anywhere in its first page, so that blocks do not all share cache lines.
+    const auto pageOf = [page](const void* block) { return reinterpret_cast<std::uintptr_t>(block) & ~(page - 1); };
+    void* first = std::malloc(kLargeBlock);
+    ASSERT_NE(nullptr, first);
+    std::memset(first, 0x5a, kLargeBlock);
+    const std::uintptr_t firstPage = pageOf(first);
+    std::free(first);
+    Block again(std::calloc(1, kLargeBlock), &std::free);
+    ASSERT_EQ(firstPage, pageOf(again.get())) << "the freed block is not the one handed out again";
+    const auto* bytes = static_cast<const unsigned char*>(again.get());
+    const std::uintptr_t span = pageOf(bytes + kLargeBlock - 1) + page - pageOf(bytes);
+    std::vector<unsigned char> resident(span / page);
+    ASSERT_EQ(0, mincore(reinterpret_cast<void*>(pageOf(bytes)), span, resident.data()));
+    size_t kept = 0;
+    for (unsigned char flags : resident)
+        kept += flags & 1u;
+    EXPECT_EQ(resident.size(), kept);
+    EXPECT_EQ(kLargeBlock, static_cast<size_t>(std::count(bytes, bytes + kLargeBlock, 0)));
 }
 
 } // namespace
