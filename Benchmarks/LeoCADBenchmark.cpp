@@ -378,6 +378,7 @@ struct LeoCADResult
 {
     double seconds = 0.0;
     double peakBytes = 0.0;
+    double cpuSeconds = 0.0;
     bool done = false;
 };
 
@@ -412,6 +413,7 @@ LeoCADResult LeoCADPicture(const std::string& program, const LeoCADFolder& folde
     const bool ended = WaitForExit(child, status, usage);
     result.seconds = ProgramRun::SteadySeconds() - start;
     result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    result.cpuSeconds = ProgramRun::ProcessorSeconds(usage);
     result.done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::file_size(folder.picture(), ignored) > 0;
     return result;
 }
@@ -448,6 +450,7 @@ LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder
     rusage usage = {};
     WaitForExit(child, status, usage);
     result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    result.cpuSeconds = ProgramRun::ProcessorSeconds(usage);
     return result;
 }
 
@@ -530,6 +533,11 @@ void BesideLeoCAD(benchmark::State& state, Model model)
         state.counters["leocadSeconds"] = theirs.seconds;
         state.counters["leocadPeakMiB"] = theirs.peakBytes / (1024.0 * 1024.0);
         state.counters["timeRatio"] = ours / theirs.seconds;
+        // Both to the process's end: ours quits once the picture is reported, LeoCAD's window
+        // lives a second longer.
+        state.counters["oursCPUSeconds"] = run.cpuSeconds;
+        state.counters["leocadCPUSeconds"] = theirs.cpuSeconds;
+        state.counters["peakRatio"] = run.peakBytes / theirs.peakBytes;
     }
 }
 

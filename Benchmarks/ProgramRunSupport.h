@@ -215,7 +215,16 @@ struct Result
     double startSeconds = 0.0;
     // The process's peak resident memory.
     double peakBytes = 0.0;
+    // The processor time of all its threads, until it ended: steadier than the wall time on
+    // a busy machine.
+    double cpuSeconds = 0.0;
 };
+
+inline double ProcessorSeconds(const rusage& usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 // The program the runs start: the built one, or KIVMAKER_PROGRAM_RUN_EXECUTABLE (a copy of an
 // earlier build, to compare the two run by run).
@@ -294,6 +303,7 @@ inline Result RunProgram(const Folder& folder, const fs::path& cacheFolder, bool
         }
     }
     result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    result.cpuSeconds = ProcessorSeconds(usage);
     return result;
 }
 

@@ -66,6 +66,7 @@ void ProgramStart(benchmark::State& state)
         if (bricks > 0)
             state.counters["pictureSeconds"] = picture - run.startSeconds;
         state.counters["peakMiB"] = run.peakBytes / (1024.0 * 1024.0);
+        state.counters["cpuSeconds"] = run.cpuSeconds;
     }
 }
 
