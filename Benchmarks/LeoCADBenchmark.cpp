@@ -21,9 +21,11 @@
 // body) that give it about as many triangles as we draw. LeoCAD draws a model with
 // `leocad -l <library> -i out.png model.ldr` and exits: its time is to its exit, so it includes
 // writing the picture. Its empty window is timed until the main window is on screen and drawn
-// all over; ours until its first frame was swapped with the edit mode ready. Run it like
-// ProgramStartBenchmark, with --benchmark_repetitions=5 for medians; LeoCAD's pictures stay
-// with KIVMAKER_PROGRAM_RUN_KEEP=1.
+// all over; ours until its first frame was swapped with the edit mode ready. Ours starts as a
+// user starts it, start screen and all, in a home a first start made before. Each model runs
+// with cold caches (both programs' compiled shaders gone, as after a driver update) and with
+// warm ones (those a start with the same model left). Run it like ProgramStartBenchmark, with
+// --benchmark_repetitions=5 for medians; LeoCAD's pictures stay with KIVMAKER_PROGRAM_RUN_KEEP=1.
 
 using namespace VARO;
 namespace fs = std::filesystem;
@@ -271,14 +273,26 @@ struct LeoCADFolder
     fs::path home;
 };
 
-pid_t StartLeoCAD(const std::string& program, const LeoCADFolder& folder, const std::vector<std::string>& arguments)
+// LeoCAD's caches: those of its home, or, cold, a folder emptied before every run.
+fs::path LeoCADCaches(const LeoCADFolder& folder, bool warm)
+{
+    if (warm)
+        return folder.home / "home" / "cache";
+    const fs::path cold = folder.home / "cold-cache";
+    std::error_code ignored;
+    fs::remove_all(cold, ignored);
+    return cold;
+}
+
+pid_t StartLeoCAD(const std::string& program, const LeoCADFolder& folder, const fs::path& caches,
+                  const std::vector<std::string>& arguments)
 {
     const pid_t child = fork();
     if (child != 0)
         return child;
     setenv("HOME", (folder.home / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder.home / "home" / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder.home / "home" / "cache").c_str(), 1);
+    setenv("XDG_CACHE_HOME", caches.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -364,6 +378,7 @@ struct LeoCADResult
 {
     double seconds = 0.0;
     double peakBytes = 0.0;
+    double cpuSeconds = 0.0;
     bool done = false;
 };
 
@@ -383,13 +398,14 @@ bool WaitForExit(pid_t child, int& status, rusage& usage)
 }
 
 // From the process's start to its exit after writing the model's picture.
-LeoCADResult LeoCADPicture(const std::string& program, const LeoCADFolder& folder, const fs::path& model)
+LeoCADResult LeoCADPicture(const std::string& program, const LeoCADFolder& folder, const fs::path& model,
+                           bool warm)
 {
     std::error_code ignored;
     fs::remove(folder.picture(), ignored);
     LeoCADResult result;
     const double start = ProgramRun::SteadySeconds();
-    const pid_t child = StartLeoCAD(program, folder,
+    const pid_t child = StartLeoCAD(program, folder, LeoCADCaches(folder, warm),
                                     {"-l", folder.library().string(), "-i", folder.picture().string(), "-w", "1280",
                                      "-h", "800", model.string()});
     int status = 0;
@@ -397,13 +413,14 @@ LeoCADResult LeoCADPicture(const std::string& program, const LeoCADFolder& folde
     const bool ended = WaitForExit(child, status, usage);
     result.seconds = ProgramRun::SteadySeconds() - start;
     result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    result.cpuSeconds = ProgramRun::ProcessorSeconds(usage);
     result.done = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::file_size(folder.picture(), ignored) > 0;
     return result;
 }
 
 // From the process's start until its window is on screen and drawn; the peak is of the process
 // left a second longer.
-LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder)
+LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder, bool warm)
 {
     LeoCADResult result;
     Display* display = XOpenDisplay(nullptr);
@@ -411,7 +428,7 @@ LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder
         return result;
     XErrorHandler before = XSetErrorHandler(IgnoreXError);
     const double start = ProgramRun::SteadySeconds();
-    const pid_t child = StartLeoCAD(program, folder, {"-l", folder.library().string()});
+    const pid_t child = StartLeoCAD(program, folder, LeoCADCaches(folder, warm), {"-l", folder.library().string()});
     const double deadline = start + ProgramRun::kRunTimeoutSeconds;
     while (!result.done && ProgramRun::SteadySeconds() < deadline)
     {
@@ -433,11 +450,13 @@ LeoCADResult LeoCADWindow(const std::string& program, const LeoCADFolder& folder
     rusage usage = {};
     WaitForExit(child, status, usage);
     result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    result.cpuSeconds = ProgramRun::ProcessorSeconds(usage);
     return result;
 }
 
 // Our time to the picture (to the usable window without a model) and peak memory, or a
-// negative time when the driver reported nothing.
+// negative time when the driver reported nothing. Without a cache folder, the run's caches
+// are cold.
 ProgramRun::Result RunOurs(const std::vector<Placed>& layout, const RefPointer<StorageScene2>& tree,
                            const fs::path& caches, double& seconds)
 {
@@ -446,6 +465,7 @@ ProgramRun::Result RunOurs(const std::vector<Placed>& layout, const RefPointer<S
     seconds = -1.0;
     if (folder.home.empty())
         return ProgramRun::Result();
+    ProgramRun::RunFirstStart(folder);
     const ProgramRun::Result run = ProgramRun::Run(folder, caches);
     std::istringstream lines(run.report);
     const std::string wanted = bricks > 0 ? "picture" : "usable";
@@ -457,6 +477,7 @@ ProgramRun::Result RunOurs(const std::vector<Placed>& layout, const RefPointer<S
 
 void BesideLeoCAD(benchmark::State& state, Model model)
 {
+    const bool warm = state.range(1) != 0;
     if (const char* missing = ProgramRun::MissingDisplay())
     {
         state.SkipWithError(missing);
@@ -478,20 +499,24 @@ void BesideLeoCAD(benchmark::State& state, Model model)
     const RefPointer<StorageScene2> tree = layout.empty() ? RefPointer<StorageScene2>() : MakeTree(layout);
     const fs::path ldraw = leocadFolder.home / ("model-" + std::to_string(static_cast<int>(model)) + ".ldr");
     WriteLDrawModel(ldraw, layout);
-    // Both programs start warm: our shaders compiled and LeoCAD's library read by a start before.
-    static const ProgramRun::Folder caches(0, std::string(), ProgramRun::kPictureDriver);
-    static const bool warmed = [&] {
+    // Warm, both programs find what a start with the same model left: our compiled shaders,
+    // LeoCAD's compiled shaders and its library read.
+    const ProgramRun::Folder caches(static_cast<u32>(layout.size()), std::string(), ProgramRun::kPictureDriver, tree);
+    if (warm)
+    {
+        ProgramRun::RunFirstStart(caches);
         ProgramRun::Run(caches, caches.home / "cache");
-        LeoCADPicture(leocad, leocadFolder, ldraw);
-        return true;
-    }();
-    (void)warmed;
+        if (layout.empty())
+            LeoCADWindow(leocad, leocadFolder, true);
+        else
+            LeoCADPicture(leocad, leocadFolder, ldraw, true);
+    }
     for (auto _ : state)
     {
         double ours = 0.0;
-        const ProgramRun::Result run = RunOurs(layout, tree, caches.home / "cache", ours);
-        const LeoCADResult theirs =
-            layout.empty() ? LeoCADWindow(leocad, leocadFolder) : LeoCADPicture(leocad, leocadFolder, ldraw);
+        const ProgramRun::Result run = RunOurs(layout, tree, warm ? caches.home / "cache" : fs::path(), ours);
+        const LeoCADResult theirs = layout.empty() ? LeoCADWindow(leocad, leocadFolder, warm)
+                                                   : LeoCADPicture(leocad, leocadFolder, ldraw, warm);
         if (ours <= 0.0)
         {
             state.SkipWithError("our driver reported no frame");
@@ -508,13 +533,22 @@ void BesideLeoCAD(benchmark::State& state, Model model)
         state.counters["leocadSeconds"] = theirs.seconds;
         state.counters["leocadPeakMiB"] = theirs.peakBytes / (1024.0 * 1024.0);
         state.counters["timeRatio"] = ours / theirs.seconds;
+        // Both to the process's end: ours quits once the picture is reported, LeoCAD's window
+        // lives a second longer.
+        state.counters["oursCPUSeconds"] = run.cpuSeconds;
+        state.counters["leocadCPUSeconds"] = theirs.cpuSeconds;
+        state.counters["peakRatio"] = run.peakBytes / theirs.peakBytes;
     }
 }
 
 } // namespace
 
 // Empty: to the usable window (ours) and the visible window (LeoCAD's); else to the picture.
-BENCHMARK_CAPTURE(BesideLeoCAD, EmptyWindow, Model::Empty)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BesideLeoCAD, Wall, Model::Wall)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BesideLeoCAD, Plates, Model::Plates)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BesideLeoCAD, Beams, Model::Beams)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BesideLeoCAD, EmptyWindow, Model::Empty)->ArgNames({"bricks", "warmCaches"})
+    ->ArgsProduct({{0}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BesideLeoCAD, Wall, Model::Wall)->ArgNames({"bricks", "warmCaches"})
+    ->ArgsProduct({{10000}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BesideLeoCAD, Plates, Model::Plates)->ArgNames({"bricks", "warmCaches"})
+    ->ArgsProduct({{10000}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BesideLeoCAD, Beams, Model::Beams)->ArgNames({"bricks", "warmCaches"})
+    ->ArgsProduct({{10000}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -67,11 +67,13 @@ inline RefPointer<StorageScene2> MakeWall(u32 bricks)
 
 // What every driver shares: Say(text) writes a line of the report, LoadedBricks() answers the
 // bricks in the scene once the load is over and all of them are drawn (nil until then), and
-// the driver's view:OnUpdate runs on every heartbeat tick from the edit mode's start on.
+// the driver's view:OnUpdate runs on every heartbeat tick from the edit mode's start on. The
+// scene's view is made after the start screen, long after the scripts ran: until the edit
+// mode starts, `view` is a table that keeps what the driver defines for it.
 constexpr const char* kDriverPrelude = R"lua(
 local report = io.open(REPORT, 'w')
 local function Say(text) report:write(text, '\n') report:flush() end
-local view = KIV.sceneControl
+local view = KIV.sceneControl or {}
 local function LoadedBricks()
     return view:CountLoadedBricks()
 end
@@ -86,6 +88,11 @@ function editMode:OnEnter(...)
     if enter then enter(self, ...) end
     if not connected then
         connected = true
+        local control = KIV.sceneControl
+        if control ~= view then
+            for name, value in pairs(view) do control[name] = value end
+            view = control
+        end
         framesBeforeEditMode = view:GetPresentedFrames()
         view:ConnectUpdateObserver()
     end
@@ -161,7 +168,7 @@ struct Folder
         std::ofstream(assets() / "Scripts" / "KIV.xml") << interface;
         std::ofstream(assets() / "Scripts" / "BenchmarkDriver.lua")
             << "local REPORT = '" << report().string() << "'\n"
-            << "local BRICKS = " << bricks << "\n"
+            << "local BRICKS = os.getenv('KIVMAKER_RUN_FIRST_START') and 0 or " << bricks << "\n"
             << settings << kDriverPrelude << driver << kDriverStart;
         if (bricks > 0 && !WriteModel(model ? model : MakeWall(bricks)))
             home.clear();
@@ -208,7 +215,24 @@ struct Result
     double startSeconds = 0.0;
     // The process's peak resident memory.
     double peakBytes = 0.0;
+    // The processor time of all its threads, until it ended: steadier than the wall time on
+    // a busy machine.
+    double cpuSeconds = 0.0;
 };
+
+inline double ProcessorSeconds(const rusage& usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The program the runs start: the built one, or KIVMAKER_PROGRAM_RUN_EXECUTABLE (a copy of an
+// earlier build, to compare the two run by run).
+inline const char* ProgramToRun()
+{
+    const char* chosen = std::getenv("KIVMAKER_PROGRAM_RUN_EXECUTABLE");
+    return chosen != nullptr && *chosen != '\0' ? chosen : KIVMAKER_EXECUTABLE;
+}
 
 // Why a benchmark cannot run the program here, or null when it can.
 inline const char* MissingDisplay()
@@ -222,12 +246,15 @@ inline double SteadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Runs the program until the report has a line "done", then asks it to quit as a
-// termination request does. With a cache folder, the program keeps its caches there (Mesa's
-// compiled shaders) rather than in the run's own home, so that runs can share them.
-inline Result Run(const Folder& folder, const fs::path& cacheFolder = fs::path())
+// Runs the program as a user starts it (its start screen included) until the report has a
+// line "done", then asks it to quit as a termination request does. With a cache folder, the
+// program keeps its caches there (Mesa's compiled shaders) rather than in the run's own home,
+// so that runs can share them. A first start opens no model and reports once usable.
+inline Result RunProgram(const Folder& folder, const fs::path& cacheFolder, bool firstStart)
 {
     Result result;
+    std::error_code ignored;
+    fs::remove(folder.report(), ignored);
     result.startSeconds = SteadySeconds();
     const pid_t child = fork();
     if (child == 0)
@@ -238,12 +265,14 @@ inline Result Run(const Folder& folder, const fs::path& cacheFolder = fs::path()
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("KIVMAKER_ALERTS", "stderr", 1);
         setenv("KIVMAKER_ASSETS", folder.assets().c_str(), 1);
+        if (firstStart)
+            setenv("KIVMAKER_RUN_FIRST_START", "1", 1);
         const std::string model = folder.model().string();
-        if (folder.hasModel)
-            execl(KIVMAKER_EXECUTABLE, KIVMAKER_EXECUTABLE, "-DoStartupChecks", "0", model.c_str(),
-                  static_cast<char*>(nullptr));
+        const char* program = ProgramToRun();
+        if (folder.hasModel && !firstStart)
+            execl(program, program, model.c_str(), static_cast<char*>(nullptr));
         else
-            execl(KIVMAKER_EXECUTABLE, KIVMAKER_EXECUTABLE, "-DoStartupChecks", "0", static_cast<char*>(nullptr));
+            execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunTimeoutSeconds);
@@ -274,7 +303,21 @@ inline Result Run(const Folder& folder, const fs::path& cacheFolder = fs::path()
         }
     }
     result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    result.cpuSeconds = ProcessorSeconds(usage);
     return result;
+}
+
+inline Result Run(const Folder& folder, const fs::path& cacheFolder = fs::path())
+{
+    return RunProgram(folder, cacheFolder, false);
+}
+
+// The start a user makes once, before every other: the start screen installs the brick
+// library and the program notes its version in the home. Its caches go to a folder of their
+// own, so that a later start with the home's caches still finds none.
+inline void RunFirstStart(const Folder& folder)
+{
+    RunProgram(folder, folder.home / "first-start-cache", true);
 }
 
 } // namespace ProgramRun

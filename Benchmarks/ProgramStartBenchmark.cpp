@@ -6,13 +6,13 @@
 #include <sstream>
 #include <string>
 
-// The whole program as a user starts it: from the process's start to the first frame the
-// window swapped with the edit mode ready for input ("usable"), and, with a model named on
-// the command line, to the first frame swapped after every brick was in the scene
-// ("picture"); and the process's peak resident memory. Each run is a process of its own
-// with a fresh home; with warm caches, the home's caches (Mesa's compiled shaders) are those
-// an earlier start left, as for a user's every start but the first (see ProgramRunSupport.h
-// for how to run it).
+// The whole program as a user starts it, start screen and all: from the process's start to
+// the first frame the window swapped with the edit mode ready for input ("usable"), and, with
+// a model named on the command line, to the first frame swapped after every brick was in the
+// scene and drawn ("picture"); and the process's peak resident memory. Each run is a process
+// of its own in a home that one start made before, as for a user's every start but the
+// first; its caches (Mesa's compiled shaders) are cold, as after a driver update, or those an
+// earlier start with the same model left (see ProgramRunSupport.h for how to run it).
 
 using namespace VARO;
 namespace fs = std::filesystem;
@@ -28,10 +28,13 @@ void ProgramStart(benchmark::State& state)
     }
     const u32 bricks = static_cast<u32>(state.range(0));
     const bool warm = state.range(1) != 0;
-    // A warm start finds the shaders an earlier start compiled, as a user's second start does.
-    const ProgramRun::Folder caches(0, std::string(), ProgramRun::kPictureDriver);
+    // A warm start finds the shaders an earlier start with the same model compiled.
+    const ProgramRun::Folder caches(bricks, std::string(), ProgramRun::kPictureDriver);
     if (warm)
+    {
+        ProgramRun::RunFirstStart(caches);
         ProgramRun::Run(caches, caches.home / "cache");
+    }
     for (auto _ : state)
     {
         ProgramRun::Folder folder(bricks, std::string(), ProgramRun::kPictureDriver);
@@ -40,6 +43,7 @@ void ProgramStart(benchmark::State& state)
             state.SkipWithError("could not write the model");
             return;
         }
+        ProgramRun::RunFirstStart(folder);
         const ProgramRun::Result run = ProgramRun::Run(folder, warm ? caches.home / "cache" : fs::path());
         std::istringstream lines(run.report);
         double usable = 0.0;
@@ -62,6 +66,7 @@ void ProgramStart(benchmark::State& state)
         if (bricks > 0)
             state.counters["pictureSeconds"] = picture - run.startSeconds;
         state.counters["peakMiB"] = run.peakBytes / (1024.0 * 1024.0);
+        state.counters["cpuSeconds"] = run.cpuSeconds;
     }
 }
 

@@ -4,20 +4,12 @@
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
-#include <malloc.h>
 
 #include <string>
 
 namespace {
 
 using namespace VARO;
-
-// Every iteration frees all it made. On a heap that holds nothing else, glibc
-// hands those pages back to the system at once (large blocks too, until its
-// mapping threshold has grown past them) and the next iteration faults them in
-// again, so the figures would measure the kernel and swing with the order of
-// the frees. The program's heap never empties like that.
-const bool heapPagesKept = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
 
 AString ToAString(const std::string& text)
 {

@@ -2,6 +2,7 @@
 
 #include "Base/BasicSet.h"
 #include "Base/Geometry/Matrix3D.h"
+#include "Base/SceneHeapScope.h"
 #include "Connectivity/StorageScene2.h"
 #include "ModelIO/ModelLoaderError.h"
 #include "Storage/Descriptor.h"
@@ -146,6 +147,8 @@ ModelLoader::~ModelLoader() = default;
 
 bool ModelLoader::Load(const Path& path, StorageScene2& target, u32 options)
 {
+    // A large model's text and tree are millions of small blocks, as its scene is.
+    const SceneHeapScope sceneHeap;
     ResetErrors();
     AString data;
     if (!ReadModelFile(path, data))

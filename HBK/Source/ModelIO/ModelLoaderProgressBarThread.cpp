@@ -1,6 +1,7 @@
 #include "ModelIO/ModelLoaderProgressBarThread.h"
 
 #include "Base/Preferences.h"
+#include "Base/SceneHeapScope.h"
 #include "Base/TraceHook.h"
 #include "Base/ValueText.h"
 #include "Connectivity/Brick.h"
@@ -57,6 +58,7 @@ void ModelLoaderProgressBarThread::OnThreadStart()
 
 bool ModelLoaderProgressBarThread::Run()
 {
+    const SceneHeapScope sceneHeap;
     const bool loaded = scene->LoadFromStorageScene(*storedTree, maps, unplaceableBricks, missingBricks,
                                                     brickDatabase, this, nullptr);
     if (loaded)

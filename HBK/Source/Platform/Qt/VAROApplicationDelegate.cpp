@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 
 #include <clocale>
@@ -24,6 +25,20 @@ void TickSystemUpdater()
 {
     if (const RefPointer<Updater> system = SystemUpdater::Get())
         system->Update();
+}
+
+// The program talks to no message bus, but the toolkit asks for the session's (for screen
+// readers and a desktop-wide menu bar). In a session that has none, the bus library would start
+// one through dbus-launch, two processes at every start; an address that names no bus lets it
+// answer at once that there is none.
+void AnswerMissingSessionBus()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 } // namespace
@@ -58,6 +73,7 @@ void VAROApplicationDelegate::CreateQtApplication()
         qtArguments.push_back(text.data());
     qtArguments.push_back(nullptr);
     qtArgumentCount = static_cast<int>(qtArgumentText.size());
+    AnswerMissingSessionBus();
     ownQtApplication.Reset(new QApplication(qtArgumentCount, qtArguments.data()));
     // Qt adopts the user's locale for everything; numbers stay with a point.
     std::setlocale(LC_NUMERIC, "C");

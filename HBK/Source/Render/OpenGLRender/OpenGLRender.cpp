@@ -31,7 +31,6 @@
 #include <vector>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 namespace VARO {
@@ -128,10 +127,7 @@ bool OpenGLRender::Initialize()
         SetDefaultState();
         succeeded = ReadLimits() && extensions->glVersion >= kOpenGL11;
         if (succeeded && IsSoftwareRasterizer(reinterpret_cast<const char*>(gl.GetString(GL_RENDERER))))
-        {
-            KeepFreedMemoryForSoftwareRasterizer();
             flushesDrawingInSlices = true;
-        }
     });
     return succeeded;
 }
@@ -149,24 +145,6 @@ bool OpenGLRender::IsSoftwareRasterizer(const char* rendererName)
             return true;
     }
     return false;
-}
-
-void OpenGLRender::KeepFreedMemoryForSoftwareRasterizer()
-{
-#if defined(__GLIBC__)
-    // A software rasterizer allocates tens of megabytes of vertex and binning
-    // memory per frame and frees it once the frame is drawn. glibc would give
-    // it back to the kernel every time and fault it in again on the next frame,
-    // which costs more than the drawing itself. Keep up to 256 MB of freed
-    // memory in the process and grow the heap in 64 MB steps. Process-wide,
-    // so set once.
-    static const bool kept = [] {
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        mallopt(M_TOP_PAD, 64 << 20);
-        return true;
-    }();
-    (void)kept;
-#endif
 }
 
 void OpenGLRender::RegisterCreators()

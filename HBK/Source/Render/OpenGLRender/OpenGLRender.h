@@ -203,7 +203,6 @@ private:
     void RegisterCreators();
     void SetDefaultState();
     bool ReadLimits();
-    void KeepFreedMemoryForSoftwareRasterizer();
     // The rectangle in OpenGL's bottom-left window coordinates: x, y, width, height.
     void ToWindowCoordinates(const Rect& rect, GLint (&box)[4]) const;
     float GetDestinationHeight() const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -337,6 +338,64 @@ TEST_F(KivmakerStartupGuiTest, AFailedSceneManagerAsksForCleanupAndTheIdentifier
             << second.errors;
         EXPECT_EQ(Preference("ApplicationID"), made) << "kept across runs";
     }
+}
+
+
+// The test's own environment for as long as it lives: a variable set or removed, put back
+// as it was afterwards.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char* variableName, const char* value) : name(variableName)
+    {
+        if (const char* before = std::getenv(name))
+            previous = before;
+        else
+            wasSet = false;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironmentVariable()
+    {
+        if (wasSet)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    const char* name;
+    std::string previous;
+    bool wasSet = true;
+};
+
+// In a session without a message bus the program starts none: the bus library would run
+// dbus-launch for the toolkit at every start, and twice. The launcher here only leaves a note.
+TEST_F(KivmakerStartupGuiTest, ASessionWithoutAMessageBusGetsNoneStarted)
+{
+    InstallLibrary();
+    const fs::path tools = home.Child("tools");
+    const fs::path runtime = home.Child("runtime");
+    const std::string note = home.Child("bus-launched.txt");
+    fs::create_directories(tools);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::ofstream(tools / "dbus-launch") << "#!/bin/sh\necho \"$@\" >> '" << note << "'\nexit 1\n";
+    fs::permissions(tools / "dbus-launch", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const ScopedEnvironmentVariable searched("PATH", (tools.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+    const ScopedEnvironmentVariable noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    const ScopedEnvironmentVariable noUserBus("XDG_RUNTIME_DIR", runtime.c_str());
+
+    const StartupRun run = RunUntilEntered(AssetsWithEditMode(kEditModeChecks));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(ReadEditModeReport().find("entered"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(note)) << Testing::ReadWholeFile(note);
 }
 
 } // namespace

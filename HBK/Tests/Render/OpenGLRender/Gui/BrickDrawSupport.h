@@ -306,7 +306,10 @@ private:
         colors.specular = properties.specular;
         colors.emissive = properties.emissive;
         colors.shininess = properties.shininess;
-        RefPointer<Material> material = Make<ShadedMaterial>(render, shader.Get(), colors);
+        // As the building view makes it: the brick shaders write the diffuse alpha, so that an
+        // opaque colour is drawn without blending.
+        RefPointer<ShadedMaterial> material = Make<ShadedMaterial>(render, shader.Get(), colors);
+        material->SetShaderWritesDiffuseAlpha(true);
         materials[materialID] = material;
         return material.Get();
     }

@@ -4,6 +4,7 @@
 #include "Base/Geometry/Sphere.h"
 #include "Base/MainUpdater.h"
 #include "Base/Preferences.h"
+#include "Base/SceneHeapScope.h"
 #include "Base/TraceHook.h"
 #include "Base/ValueText.h"
 #include "BrickDatabase/BrickGeometry.h"
@@ -120,8 +121,10 @@ void BrickConnectSceneControl::BuildPendingRecord(BIBrick& record)
     }
 }
 
+// The meshes of a loaded model's bricks are the bulk of its memory, as its scene is.
 void BrickConnectSceneControl::BuildPendingMeshes(double seconds)
 {
+    const SceneHeapScope sceneHeap;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                               std::chrono::duration<double>(seconds));
@@ -135,6 +138,7 @@ void BrickConnectSceneControl::BuildPendingMeshes(double seconds)
 
 void BrickConnectSceneControl::FinishPendingMeshes()
 {
+    const SceneHeapScope sceneHeap;
     while (BIBrick* record = NextPendingRecord())
         BuildPendingRecord(*record);
 }
