@@ -34,6 +34,9 @@ struct RealPart
 };
 
 const RealPart ReshapedParts[] = {
+    {3482, {-22.0f, -22.0f, -10.0f}, {22.0f, 22.0f, 10.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {4185, {-30.0f, -30.0f, -5.0f}, {30.0f, 30.0f, 5.0f}, {0, 0, 1, 0, -1, 0, 1, 0, 0}, {0, 0, 0}},
+    {3680, {-20.0f, 0.0f, -20.0f}, {20.0f, 8.0f, 20.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 8, 0}},
     {3626, {-13.0f, -4.0f, -13.0f}, {13.0f, 24.0f, 13.0f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 24, 0}},
     {3901, {-15.1f, -7.0f, -15.0f}, {14.9f, 17.0f, 15.9f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 3, 0.5f}},
     {3624, {-16.3f, -9.4f, -18.3f}, {16.4f, 6.4f, 17.4f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}},
@@ -207,7 +210,21 @@ const Probe Probes[] = {
     {14704, "open round the ball's middle", Vector3(0.8f, 1.0f, 0.0f), Down, -1.0f},
     {6589, "a tooth at the wide face", Vector3(-0.19f, 2.0f, 0.0f), Down, 1.3685f},
     {6589, "the tooth fallen at the narrow face", Vector3(0.19f, 2.0f, 0.0f), Down, 1.6915f},
-    {3650, "open between the crown's spokes", Vector3(-2.0f, 0.7f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), -1.0f},
+    {3650, "open between a spoke and a rib", Vector3(-2.0f, 0.407f, 0.235f), Vector3(1.0f, 0.0f, 0.0f), -1.0f},
+    {3650, "a tooth standing out round the edge", Vector3(-0.1f, 2.0f, 0.0f), Down, 0.7f},
+    {3650, "the tooth chamfered at the back", Vector3(-0.23f, 2.0f, 0.0f), Down, 0.784f},
+    {3650, "the hub standing out in front", Vector3(0.44f, 2.0f, 0.0f), Down, 1.65f},
+    {32198, "a tooth's tip at the wide face", Vector3(0.07f, 2.0f, 0.0f), Down, 0.97f},
+    {32198, "the tooth fallen at the narrow face", Vector3(-0.19f, 2.0f, 0.0f), Down, 1.23f},
+    {32198, "the well in the hub's back", Vector3(1.0f, 0.32f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 0.93f},
+    {3482, "the drum between the flanges", Vector3(0.0f, 2.0f, 0.0f), Down, 1.24f},
+    {3482, "open through beside the hub", Vector3(2.0f, 0.0f, 0.48f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
+    {3482, "the web over the hub", Vector3(2.0f, 0.48f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.64f},
+    {4185, "the vee round the rim", Vector3(0.0f, 2.0f, 0.0f), Down, 0.9f},
+    {4185, "a window in the web", Vector3(2.0f, 0.8f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), -1.0f},
+    {4185, "a spoke between the windows", Vector3(2.0f, 0.6928f, 0.4f), Vector3(-1.0f, 0.0f, 0.0f), 1.882f},
+    {3680, "the round well in the top", Vector3(0.0f, 1.0f, 0.0f), Down, 0.81f},
+    {3680, "the square rim at a corner", Vector3(0.75f, 1.0f, 0.75f), Down, 0.68f},
     {32269, "the web, thinner than the rim", Vector3(2.0f, 0.5f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.9f},
     {94925, "the web, thinner than the rim", Vector3(2.0f, 0.45f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 1.95f},
     {3820, "the hand open to the front", Vector3(0.0f, -0.2f, 2.0f), Vector3(0.0f, 0.0f, -1.0f), 2.14f},
@@ -367,6 +384,10 @@ TEST(BrickLibraryShapeTest, LDrawFramesPutFeaturesWhereTheRealPartsHaveThem)
         {3937, "the pivot", Vector3(0.0f, 0.56f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
         {3938, "the pivot", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 10.0f, 0.0f)},
         {3938, "a stud", Vector3(0.0f, 0.4f, 0.4f), Vector3(10.0f, 0.0f, 0.0f)},
+        {3680, "the well's floor", Vector3(0.0f, 0.19f, 0.0f), Vector3(0.0f, 4.0f, 0.0f)},
+        {3482, "the hub's end", Vector3(0.4f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 10.0f)},
+        {4185, "the hub's end", Vector3(0.2f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 5.0f)},
+        {3650, "the disc's front face", Vector3(0.0f, 0.8f, 0.0f), Vector3(0.0f, -20.0f, 0.0f)},
     };
     for (const auto& feature : features)
     {
