@@ -358,6 +358,27 @@ BrickMesh MakeSquareRimRoundHole(float half, float radius, float bottom, float t
     return mesh;
 }
 
+// A prism standing on bottom over a convex outline (x, z), counter-clockwise seen from
+// above, cut off at the top by the plane y = top + rise z. Closed.
+BrickMesh MakeSlopedPrism(const BasicArray<Vector2>& outline, float bottom, float top, float rise)
+{
+    BrickMesh mesh;
+    const u32 count = outline.GetSize();
+    auto low = [&](u32 k) { return Vector3(outline[k % count].x, bottom, outline[k % count].y); };
+    auto high = [&](u32 k) {
+        const Vector2& point = outline[k % count];
+        return Vector3(point.x, top + rise * point.y, point.y);
+    };
+    for (u32 k = 0; k < count; ++k)
+        mesh.AddFlatQuad(low(k), low(k + 1), high(k + 1), high(k));
+    for (u32 k = 1; k + 1 < count; ++k)
+    {
+        mesh.AddFlatTriangle(high(0), high(k), high(k + 1));
+        mesh.AddFlatTriangle(low(0), low(k + 1), low(k));
+    }
+    return mesh;
+}
+
 // Turntable 2x2: a base plate and a round top that turns on it all the way round.
 void AddTurntable(BrickCatalog& catalog)
 {
@@ -1302,30 +1323,46 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         builder.AddHinge(LeverStick, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
     }
-    const float lean = 30.0f;
-    const float columnRadius = 0.16f;
-    // The wheel sits on the column's slanted top, whose upper rim is the part's top.
-    const float top = 1.868f;
-    const Vector3 wheelPivot(0.0f, top - columnRadius * std::sin(lean * Pi / 180.0f), 0.0f);
     {
+        // A plate without studs carrying a wall across its back and, before the wall, a
+        // column round at the front whose top slopes square to the wheel's axis; a short post
+        // stands out of the slope along that axis, leaning 53 degrees to the front, and the
+        // wheel turns at its end.
         B builder(3829, "Steering Column Base");
         builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.4f), Vector3(0.8f, B::PlateHeight, 0.4f), true);
         builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, B::PlateHeight - 0.1f);
-        const float columnFoot = B::PlateHeight - MeshShapes::PieceOverlap;
-        // The upright ends inside the head, so that the two share no rim.
-        const float columnTop = wheelPivot.y - 0.05f;
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, columnFoot, 0.0f), UpOfJointFamilies,
-                                                 columnRadius, columnTop - columnFoot));
-        // The head, square to the wheel's axis.
-        const float headLength = 0.2f;
-        const Vector3 axis(0.0f, std::cos(lean * Pi / 180.0f), -std::sin(lean * Pi / 180.0f));
-        builder.AddMesh(
-            MeshShapes::MakeCylinder(wheelPivot - axis * headLength, axis, columnRadius, headLength));
-        builder.ExtendOutline(Vector3(-columnRadius, B::PlateHeight, -0.3f),
-                              Vector3(columnRadius, top, 0.3f));
-        // Short of the column's top, which the leaning wheel overhangs.
-        builder.AddCollisionBox(Vector3(-columnRadius, B::PlateHeight, -columnRadius),
-                                Vector3(columnRadius, wheelPivot.y - 0.3f, columnRadius));
+        const float foot = B::PlateHeight - MeshShapes::PieceOverlap;
+        const float wallFront = 0.24f;
+        const float wallTop = 1.28f;
+        const Vector3 wallMin(-0.4f, foot, wallFront);
+        const Vector3 wallMax(0.4f, wallTop, 0.4f);
+        builder.AddMesh(MeshShapes::MakeBevelledBox(wallMin, wallMax, MeshShapes::EdgeBevel, 0.0f, 0.0f));
+        // The post's axis, up and to the front, and the foot of the post on the column's top.
+        const Vector3 axis(0.0f, 0.6f, -0.8f);
+        const Vector3 postFoot(0.0f, 1.2288f, 0.2016f);
+        const float postRadius = 0.16f;
+        const float postLength = 0.24f;
+        BasicArray<Vector2> outline;
+        const float halfWidth = 0.24f;
+        const float bulge = 0.144f;
+        for (u32 k = 0; k <= 12; ++k)
+        {
+            const float angle = Pi * static_cast<float>(k) / 12.0f;
+            outline.Append(Vector2(halfWidth * std::cos(angle), postFoot.z - bulge * std::sin(angle)));
+        }
+        outline.Append(Vector2(-halfWidth, wallFront + MeshShapes::PieceOverlap));
+        outline.Append(Vector2(halfWidth, wallFront + MeshShapes::PieceOverlap));
+        // The slope rises towards the back as the axis leans to the front.
+        const float rise = -axis.z / axis.y;
+        builder.AddMesh(MakeSlopedPrism(outline, foot, postFoot.y - rise * postFoot.z, rise));
+        builder.AddMesh(MeshShapes::MakeCylinder(postFoot - axis * 0.05f, axis, postRadius, postLength + 0.05f));
+        const Vector3 wheelPivot = postFoot + axis * postLength;
+        builder.ExtendOutline(Vector3(-0.4f, B::PlateHeight, wheelPivot.z - postRadius * axis.y),
+                              Vector3(0.4f, wheelPivot.y + postRadius * -axis.z, 0.4f));
+        builder.AddCollisionBox(wallMin, wallMax);
+        builder.AddCollisionBox(Vector3(-halfWidth, B::PlateHeight, postFoot.z - bulge),
+                                Vector3(halfWidth, postFoot.y - 0.2f, wallFront));
+        const float lean = std::atan2(-axis.z, axis.y) * 180.0f / Pi;
         builder.AddLimitedHinge(SteeringColumn,
                                 DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -lean, wheelPivot), -Pi, Pi,
                                 -Pi, Pi);
