@@ -554,8 +554,7 @@ void AddBevelGears(BrickCatalog& catalog)
         float bodyWide;
         float bodyNarrow;
         u32 segments;
-    } bevels[] = {{6589, "Gear 12 Tooth Bevel", 12, 0.64f, 0.3f, 0.28f, 0.46f, 0.3f, 24},
-                  {32198, "Gear 20 Tooth Bevel", 20, 1.04f, 0.76f, 0.62f, 0.78f, 0.64f, 40}};
+    } bevels[] = {{6589, "Gear 12 Tooth Bevel", 12, 0.64f, 0.3f, 0.28f, 0.46f, 0.3f, 24}};
     for (const auto& bevel : bevels)
     {
         B builder(bevel.designID, bevel.name);
@@ -580,34 +579,82 @@ void AddBevelGears(BrickCatalog& catalog)
         catalog.Add(builder);
     }
     {
-        // The crown gear: a toothed ring whose teeth stand on its +x face, held by four
-        // spokes round the hub.
+        // The large bevel gear: its teeth fall at 45 degrees from the wide face to the narrow
+        // one (-x) on a cone, behind which the hub stands out with a round well in its back.
+        B builder(32198, "Gear 20 Tooth Bevel");
+        const float front = -0.2f;
+        const float wide = 0.08f;
+        const float back = 0.2f;
+        const float core = 0.28f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.5f * (front + wide), 0.0f, 0.0f), AxisX, core, wide - front, 24));
+        builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), AxisX,
+                                                 {{core - 0.01f, front + 0.01f},
+                                                  {0.52f, front + 0.01f},
+                                                  {0.8f, wide},
+                                                  {0.48f, wide},
+                                                  {0.48f, back},
+                                                  {0.36f, back},
+                                                  {0.36f, wide - 0.01f},
+                                                  {core - 0.01f, wide - 0.01f},
+                                                  {core - 0.01f, front + 0.01f}},
+                                                 40));
+        const float tipFront = 0.76f;
+        const float tipWide = 1.04f;
+        const float slope = (tipWide - tipFront) / (wide - front);
+        BasicArray<ClipPlane> cuts;
+        cuts.Append(ClipPlane{Vector3(-slope, 1.0f, 0.0f), tipFront - slope * front});
+        AddTeeth(builder, MakeTooth(front, wide, 0.5f, tipWide, 0.085f, cuts), 20);
+        builder.ExtendOutline(Vector3(front, -tipWide, -tipWide), Vector3(back, tipWide, tipWide));
+        builder.AddRingCollisionAlongX(Vector3(), back - front, 0.62f);
+        builder.AddAxleHoleAlongX(Vector3(), back - front);
+        catalog.Add(builder);
+    }
+    {
+        // The crown gear: a disc whose teeth stand out round its edge, chamfered off at the
+        // back, on two spokes and four ribs that slope up from the disc to the hub, which
+        // stands out of the disc further to the front than to the back.
         B builder(3650, "Gear 24 Tooth Crown");
-        const float radius = 1.32f;
-        const float disc = 0.32f;
-        const float toothLength = 0.48f;
-        const float ring = 0.24f;
-        builder.AddMesh(MeshShapes::MakeTube(Vector3(-disc, 0.0f, 0.0f), AxisX, radius, radius - ring, disc, 32));
-        AddTeeth(builder,
-                 MakeTooth(-MeshShapes::PieceOverlap, toothLength, radius - ring, radius, 0.1f,
-                           BasicArray<ClipPlane>()),
-                 24);
-        const float hubLength = disc + toothLength;
-        const Vector3 hubCenter(0.5f * (toothLength - disc), 0.0f, 0.0f);
-        // The hub starts a hair inside the disc, so that their holes' edges do not meet.
-        builder.AddMesh(MeshShapes::MakeWheel(hubCenter + AxisX * (0.5f * MeshShapes::PieceOverlap), AxisX,
-                                              hubRadius, hubLength - MeshShapes::PieceOverlap));
+        const float disc = 0.24f;
+        const float bore = 0.6f;
+        builder.AddMesh(MeshShapes::MakeTube(Vector3(-disc, 0.0f, 0.0f), AxisX, 1.06f, bore, disc, 48));
+        const float root = 1.02f;
+        const float tip = 1.3f;
+        // Narrowing from 0.125 either side at the root, and falling at the back from the tip
+        // to 1.195 at the disc's back face.
+        const BasicArray<ClipPlane> toothCuts = {{Vector3(0.0f, 0.26f, 1.0f), 0.3855f},
+                                                 {Vector3(0.0f, 0.26f, -1.0f), 0.3855f},
+                                                 {Vector3(-2.1f, 1.0f, 0.0f), 1.699f}};
+        // Teeth and spokes stop a hair inside the disc's faces, which they would otherwise share.
+        const float inside = MeshShapes::PieceOverlap;
+        AddTeeth(builder, MakeTooth(-disc + inside, -inside, root, tip, 0.13f, toothCuts), 24);
+        const float hubBack = -0.32f;
+        const float hubFront = 0.48f;
+        const float hubRadiusCrown = 0.35f;
+        builder.AddMesh(MeshShapes::MakeWheel(Vector3(0.5f * (hubBack + hubFront), 0.0f, 0.0f), AxisX,
+                                              hubRadiusCrown, hubFront - hubBack, 24));
         const BrickMesh spoke =
-            MeshShapes::MakeBox(Vector3(-disc, hubRadius - 0.02f, -0.08f), Vector3(-0.1f, radius - ring + 0.02f, 0.08f));
-        for (u32 k = 0; k < 4; ++k)
+            MeshShapes::MakeBox(Vector3(-disc + inside, hubRadiusCrown - 0.02f, -0.138f),
+                                Vector3(-inside, bore + 0.01f, 0.138f));
+        Matrix3D halfTurn;
+        halfTurn.SetRotationX(std::numbers::pi_v<float>);
+        builder.AddMesh(spoke);
+        builder.AddMesh(spoke, halfTurn);
+        // A rib is drawn as a block across z, its outline (radial, along the axis) laid in
+        // the block's (z, y); the turn takes the block's x, y and z to the gear's z, x and y.
+        const BrickMesh rib = MeshShapes::MakeProfileBlock(
+            -0.04f, 0.04f, {{hubRadiusCrown - 0.02f, -disc + 0.01f}, {bore + 0.01f, -disc + 0.01f}},
+            {{hubRadiusCrown - 0.02f, 0.2f}, {bore + 0.01f, -0.01f}});
+        const Matrix3D across(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                              0.0f, 1.0f);
+        for (const float degrees : {60.0f, 120.0f, 240.0f, 300.0f})
         {
             Matrix3D turn;
-            turn.SetRotationX(0.5f * std::numbers::pi_v<float> * (static_cast<float>(k) + 0.5f));
-            builder.AddMesh(spoke, turn);
+            turn.SetRotationX(degrees * std::numbers::pi_v<float> / 180.0f);
+            builder.AddMesh(rib, turn * across);
         }
-        builder.ExtendOutline(Vector3(-disc, -radius, -radius), Vector3(toothLength, radius, radius));
-        builder.AddRingCollisionAlongX(Vector3(-0.5f * disc, 0.0f, 0.0f), disc, radius);
-        builder.AddAxleHoleAlongX(hubCenter, hubLength);
+        builder.ExtendOutline(Vector3(hubBack, -tip, -tip), Vector3(hubFront, tip, tip));
+        builder.AddRingCollisionAlongX(Vector3(-0.5f * disc, 0.0f, 0.0f), disc, tip);
+        builder.AddAxleHoleAlongX(Vector3(0.5f * (hubBack + hubFront), 0.0f, 0.0f), hubFront - hubBack);
         catalog.Add(builder);
     }
     {

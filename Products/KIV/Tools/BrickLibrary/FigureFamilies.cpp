@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <numbers>
 #include <utility>
 
@@ -488,43 +489,81 @@ BrickMesh MakeHeadwearShell(float bottom, std::initializer_list<Vector2> dome)
     return MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies, outline, 24);
 }
 
-// Hair: a round crown, a fringe over the forehead and hair reaching lower towards the back,
-// over the ears and down to the neck.
-void AddHair(B& builder, float bottom, float top)
+// Where the real hair's lower edge lies round the head, seen from above from the back (-90
+// degrees) by the side (0) to the forehead (90), as (degrees, height): down to the neck at
+// the back, up over the ear, down again in a sideburn before it and up to the fringe.
+const Vector2 HairEdgeFigureFamilies[] = {{-90.0f, -0.56f}, {-43.0f, -0.52f}, {-27.0f, -0.496f},
+                                         {-18.0f, -0.464f}, {-14.0f, -0.41f}, {-9.0f, -0.224f},
+                                         {2.0f, -0.168f},   {12.0f, -0.25f},  {22.0f, -0.31f},
+                                         {34.0f, -0.2f},    {48.0f, -0.12f},  {70.0f, -0.13f},
+                                         {90.0f, -0.155f}};
+
+// The hair's lower edge at angle (radians from +x towards +z), the same either side.
+float HairEdgeAt(float angle)
 {
-    const float radius = 0.6f;
-    const float crownRim = -0.1f;
-    builder.AddMesh(MakeHeadwearShell(crownRim, {{radius, crownRim},
-                                                 {radius, 0.05f},
-                                                 {0.58f, 0.16f},
-                                                 {0.52f, 0.26f},
-                                                 {0.42f, 0.34f},
-                                                 {0.26f, 0.39f},
-                                                 {0.0f, top}}));
-    // The forehead (angle a half pi, +z) lies at fringe, the neck (one and a half pi) at bottom.
-    const float fringe = -0.2f;
-    const float middle = (fringe + bottom) * 0.5f;
-    const float swing = (fringe - bottom) * 0.5f;
-    const float pi = std::numbers::pi_v<float>;
-    builder.AddMesh(MeshShapes::MakeSkirt(
-        Vector3(0.0f, crownRim + MeshShapes::PieceOverlap, 0.0f), UpOfFigureFamilies, radius, 0.54f, 0.0f,
-        0.0f, 2.0f * pi,
-        [&](float angle) { return middle + swing * std::sin(angle) - crownRim - MeshShapes::PieceOverlap; },
-        32));
+    float degrees = angle * 180.0f / std::numbers::pi_v<float>;
+    degrees = std::remainder(degrees, 360.0f);
+    if (degrees > 90.0f)
+        degrees = 180.0f - degrees;
+    else if (degrees < -90.0f)
+        degrees = -180.0f - degrees;
+    const Vector2* edge = HairEdgeFigureFamilies;
+    const u32 count = std::size(HairEdgeFigureFamilies);
+    for (u32 k = 1; k < count; ++k)
+    {
+        if (degrees <= edge[k].x)
+        {
+            const float t = (degrees - edge[k - 1].x) / (edge[k].x - edge[k - 1].x);
+            return edge[k - 1].y + t * (edge[k].y - edge[k - 1].y);
+        }
+    }
+    return edge[count - 1].y;
 }
 
-// A cap: a round crown with a button on top, a strap at the back and a peak at the front.
+// Hair: a crown narrowing to its top as the real one, and below it hair reaching down to
+// the neck at the back, over the ears and in sideburns, short over the forehead. Narrower
+// than other headwear at the top, its inside follows the head's rounded top instead of
+// rising straight up to the ceiling over the stud.
+void AddHair(B& builder, float, float top)
+{
+    const float radius = 0.6f;
+    const float innerRadius = 0.54f;
+    const float crownRim = -0.1f;
+    const float ceiling = MeshShapes::StudHeight + 0.01f;
+    builder.AddMesh(MeshShapes::MakeRevolved(Vector3(), UpOfFigureFamilies,
+                                             BasicArray<Vector2>({{innerRadius, crownRim},
+                                                                  {radius, crownRim},
+                                                                  {radius, 0.05f},
+                                                                  {0.565f, 0.11f},
+                                                                  {0.46f, 0.235f},
+                                                                  {0.32f, 0.33f},
+                                                                  {0.17f, 0.38f},
+                                                                  {0.0f, top},
+                                                                  {0.0f, ceiling},
+                                                                  {0.3f, ceiling},
+                                                                  {0.44f, 0.06f},
+                                                                  {0.52f, -0.04f},
+                                                                  {innerRadius, crownRim}}),
+                                             24));
+    const float pi = std::numbers::pi_v<float>;
+    builder.AddMesh(MeshShapes::MakeSkirt(
+        Vector3(0.0f, crownRim + MeshShapes::PieceOverlap, 0.0f), UpOfFigureFamilies, radius, innerRadius, 0.0f, 0.0f,
+        2.0f * pi, [&](float angle) { return HairEdgeAt(angle) - crownRim - MeshShapes::PieceOverlap; }, 48));
+}
+
+// A cap as the real one: a band round the head, and over it a crown flaring out wider
+// than the band and flattening to a broad top; a strap at the back and a peak at the front.
 void AddCap(B& builder, float bottom, float top)
 {
-    const float radius = 0.665f;
-    builder.AddMesh(MakeHeadwearShell(bottom, {{0.64f, bottom},
-                                               {radius, -0.1f},
-                                               {0.64f, 0.08f},
-                                               {0.56f, 0.22f},
-                                               {0.42f, 0.31f},
-                                               {0.22f, 0.355f},
-                                               {0.08f, 0.36f},
-                                               {0.08f, top},
+    const float band = 0.6f;
+    builder.AddMesh(MakeHeadwearShell(bottom, {{band, bottom},
+                                               {band, 0.12f},
+                                               {0.656f, 0.196f},
+                                               {0.628f, 0.24f},
+                                               {0.56f, 0.272f},
+                                               {0.45f, 0.306f},
+                                               {0.3f, 0.345f},
+                                               {0.14f, 0.368f},
                                                {0.0f, top}}));
     const Vector3 strapMin(-0.2f, bottom, -0.696f);
     const Vector3 strapMax(0.2f, bottom + 0.1f, -0.6f);
@@ -612,7 +651,7 @@ void AddHeadwear(BrickCatalog& catalog)
         Vector3 max;
         void (*shape)(B& builder, float bottom, float top);
     } parts[] = {{3901, "Figure Hair", Vector3(-0.6f, -0.56f, -0.6f), Vector3(0.6f, 0.4f, 0.6f), AddHair},
-                 {3624, "Figure Cap", Vector3(-0.665f, -0.256f, -0.696f), Vector3(0.665f, 0.376f, 0.732f), AddCap},
+                 {3624, "Figure Cap", Vector3(-0.656f, -0.256f, -0.696f), Vector3(0.656f, 0.376f, 0.732f), AddCap},
                  {3834, "Figure Helmet", Vector3(-0.64f, -0.48f, -1.128f), Vector3(0.64f, 0.56f, 0.8f),
                   AddHelmet}};
     for (const auto& part : parts)

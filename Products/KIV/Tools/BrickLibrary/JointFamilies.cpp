@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <numbers>
 #include <tuple>
@@ -321,13 +322,81 @@ void AddFingerHinges(BrickCatalog& catalog)
     }
 }
 
+// A square frame, half wide about the y axis from bottom to top, round a round hole of
+// radius: the corner of each step round the hole joins the square's edge where the same
+// direction meets it, so that the square's corners fall on steps at 45 degrees. Closed.
+BrickMesh MakeSquareRimRoundHole(float half, float radius, float bottom, float top, u32 segments)
+{
+    BrickMesh mesh;
+    auto inner = [&](u32 k, float y) {
+        const float angle = 2.0f * Pi * static_cast<float>(k % segments) / static_cast<float>(segments);
+        return Vector3(radius * std::cos(angle), y, radius * std::sin(angle));
+    };
+    auto outer = [&](u32 k, float y) {
+        const float angle = 2.0f * Pi * static_cast<float>(k % segments) / static_cast<float>(segments);
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        const float reach = half / std::max(std::abs(c), std::abs(s));
+        return Vector3(reach * c, y, reach * s);
+    };
+    for (u32 k = 0; k < segments; ++k)
+    {
+        mesh.AddFlatQuad(inner(k, top), inner(k + 1, top), outer(k + 1, top), outer(k, top));
+        mesh.AddFlatQuad(inner(k, bottom), outer(k, bottom), outer(k + 1, bottom), inner(k + 1, bottom));
+        mesh.AddFlatQuad(outer(k, bottom), outer(k, top), outer(k + 1, top), outer(k + 1, bottom));
+        // The hole's wall, shaded round: its normals point in towards the axis.
+        const Vector3 a = inner(k, bottom);
+        const Vector3 b = inner(k + 1, bottom);
+        const Vector3 na(-a.x / radius, 0.0f, -a.z / radius);
+        const Vector3 nb(-b.x / radius, 0.0f, -b.z / radius);
+        const u32 first = mesh.AddVertex(a, na);
+        mesh.AddVertex(b, nb);
+        mesh.AddVertex(inner(k + 1, top), nb);
+        mesh.AddVertex(inner(k, top), na);
+        mesh.AddQuad(first, first + 1, first + 2, first + 3);
+    }
+    return mesh;
+}
+
+// A prism standing on bottom over a convex outline (x, z), counter-clockwise seen from
+// above, cut off at the top by the plane y = top + rise z. Closed.
+BrickMesh MakeSlopedPrism(const BasicArray<Vector2>& outline, float bottom, float top, float rise)
+{
+    BrickMesh mesh;
+    const u32 count = outline.GetSize();
+    auto low = [&](u32 k) { return Vector3(outline[k % count].x, bottom, outline[k % count].y); };
+    auto high = [&](u32 k) {
+        const Vector2& point = outline[k % count];
+        return Vector3(point.x, top + rise * point.y, point.y);
+    };
+    for (u32 k = 0; k < count; ++k)
+        mesh.AddFlatQuad(low(k), low(k + 1), high(k + 1), high(k));
+    for (u32 k = 1; k + 1 < count; ++k)
+    {
+        mesh.AddFlatTriangle(high(0), high(k), high(k + 1));
+        mesh.AddFlatTriangle(low(0), low(k + 1), low(k));
+    }
+    return mesh;
+}
+
 // Turntable 2x2: a base plate and a round top that turns on it all the way round.
 void AddTurntable(BrickCatalog& catalog)
 {
     {
+        // A plate whose upper part is a square rim round a round well that the top turns in.
+        // The well is as deep as the room underneath leaves: studs below reach up under its
+        // floor.
         B builder(3680, "Turntable 2x2 Base");
-        builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f), true);
-        builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, B::PlateHeight - 0.1f);
+        const float cavity = MeshShapes::StudHeight + 0.005f;
+        const float floor = cavity + 0.015f;
+        const float wellRadius = 0.7f;
+        // Square edged, as the rim over it, so that no groove runs round at the well's floor.
+        builder.AddMesh(MeshShapes::MakeHollowBox(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, floor, 0.8f), PlateWall,
+                                                  floor - cavity));
+        builder.AddMesh(MakeSquareRimRoundHole(0.8f, wellRadius, floor - MeshShapes::PieceOverlap, B::PlateHeight, 32));
+        builder.ExtendOutline(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f));
+        builder.AddCollisionBox(Vector3(-0.8f, 0.0f, -0.8f), Vector3(0.8f, B::PlateHeight, 0.8f));
+        builder.AddBottom(-0.8f, 0.0f, -0.8f, 2, 2, cavity);
         builder.AddLimitedHinge(TurntableBase, DesignFrame::At(Vector3(0.0f, B::PlateHeight, 0.0f)), -Pi, Pi,
                                 -Pi, Pi);
         catalog.Add(builder);
@@ -559,27 +628,101 @@ BrickMesh MakeTyreBody(float radius, float inside, float halfWidth, u32 segments
     return MeshShapes::MakeRevolved(Vector3(), AxisXJointFamilies, outline, segments);
 }
 
+// A profile in LDraw units (radius, along the axis) in ours.
+BasicArray<Vector2> ProfileFromLDrawUnits(std::initializer_list<Vector2> points)
+{
+    BasicArray<Vector2> profile;
+    for (const Vector2& point : points)
+        profile.Append(point * (1.0f / 25.0f));
+    return profile;
+}
+
+// The small wheel: a rim with a flange either side of a drum, open through between the rim
+// and the hub but for two webs that join them above and below, each waisted by a round
+// notch either side.
+void AddSmallWheel(BrickCatalog& catalog)
+{
+    B builder(3482, "Wheel with Axle Hole");
+    const float radius = 0.88f;
+    const float rimHalf = 0.36f;
+    const float hubRadius = 0.36f;
+    const float width = 0.8f;
+    builder.AddMesh(MeshShapes::MakeRevolved(
+        Vector3(), AxisXJointFamilies,
+        ProfileFromLDrawUnits({{15.0f, -9.0f}, {22.0f, -9.0f}, {22.0f, -6.0f}, {20.0f, -5.333f}, {19.0f, -5.0f},
+                               {19.0f, 5.0f}, {20.0f, 5.333f}, {22.0f, 6.0f}, {22.0f, 9.0f}, {15.0f, 9.0f},
+                               {15.0f, -9.0f}}),
+        32));
+    builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, hubRadius, width, 24));
+    // The web above the hub as (z, y): from inside the hub out into the rim, between the
+    // notches either side, round about (5.54, 10.45) with a radius of 3.
+    const float notchAngles[] = {56.0f, 90.0f, 120.0f, 150.0f, 180.0f};
+    BasicArray<Vector2> left;
+    for (const float angle : notchAngles)
+    {
+        const float turn = angle * Pi / 180.0f;
+        left.Append(Vector2(-5.54f - 3.0f * std::cos(turn), 10.45f + 3.0f * std::sin(turn)) * (1.0f / 25.0f));
+    }
+    left.Append(Vector2(-2.4f, 8.6f) * (1.0f / 25.0f));
+    BasicArray<Vector2> bottom = left;
+    for (u32 k = left.GetSize(); k-- > 0;)
+        bottom.Append(Vector2(-left[k].x, left[k].y));
+    BasicArray<Vector2> top;
+    const float webTop = 15.4f / 25.0f;
+    for (const Vector2& point : bottom)
+        top.Append(Vector2(point.x, std::sqrt(webTop * webTop - point.x * point.x)));
+    const BrickMesh web = MeshShapes::MakeProfileBlock(-rimHalf, rimHalf, bottom, top);
+    builder.AddMesh(web);
+    Matrix3D below;
+    below.SetRotationX(Pi);
+    builder.AddMesh(web, below);
+    builder.ExtendOutline(Vector3(-0.5f * width, -radius, -radius), Vector3(0.5f * width, radius, radius));
+    builder.AddRingCollisionAlongX(Vector3(), width, radius);
+    builder.AddAxleHoleAlongX(Vector3(), width);
+    catalog.Add(builder);
+}
+
+// The belt wheel: a rim with a vee round it for the belt, on a thin web with six round
+// windows, round a hub that stands out of the web either side.
+void AddBeltWheel(BrickCatalog& catalog)
+{
+    B builder(4185, "Wedge Belt Wheel");
+    const float radius = 1.2f;
+    const float width = 0.4f;
+    const float hubRadius = 0.325f;
+    builder.AddMesh(MeshShapes::MakeRevolved(
+        Vector3(), AxisXJointFamilies,
+        ProfileFromLDrawUnits({{24.375f, -3.0f}, {26.25f, -4.375f}, {30.0f, -4.375f}, {30.0f, -3.25f},
+                               {27.5f, -1.625f}, {27.5f, 1.625f}, {30.0f, 3.25f}, {30.0f, 4.375f},
+                               {26.25f, 4.375f}, {24.375f, 3.0f}, {24.375f, -3.0f}}),
+        48));
+    builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, hubRadius, width, 24));
+    // The web: a ring round the hub inside the windows, and spokes between them out to the
+    // rim, a little thinner than the rim's inside so that no faces meet on its edges.
+    const float web = 0.118f;
+    const float windowsInside = 0.56f;
+    builder.AddMesh(MeshShapes::MakeTube(Vector3(-web, 0.0f, 0.0f), AxisXJointFamilies, windowsInside,
+                                         hubRadius - 0.02f, 2.0f * web, 48));
+    const BrickMesh spoke =
+        MeshShapes::MakeBox(Vector3(-web, windowsInside - 0.02f, -0.14f), Vector3(web, 0.985f, 0.14f));
+    for (u32 k = 0; k < 6; ++k)
+    {
+        Matrix3D turn;
+        turn.SetRotationX(2.0f * Pi * (static_cast<float>(k) + 0.5f) / 6.0f);
+        builder.AddMesh(spoke, turn);
+    }
+    builder.ExtendOutline(Vector3(-0.5f * width, -radius, -radius), Vector3(0.5f * width, radius, radius));
+    builder.AddRingCollisionAlongX(Vector3(), width, radius);
+    builder.AddAxleHoleAlongX(Vector3(), width);
+    catalog.Add(builder);
+}
+
 // Wheels turn with their axle: an axle hole along x through the hub. A tyre sits on a
 // wheel by a fixed pair at their common middle, free to sit at any turn.
 void AddWheels(BrickCatalog& catalog)
 {
-    const struct
-    {
-        u32 designID;
-        const char* name;
-        float radius;
-        float width;
-    } wheels[] = {{3482, "Wheel with Axle Hole", 0.9f, 0.8f}, {4185, "Wedge Belt Wheel", 1.2f, 0.4f}};
-    for (const auto& wheel : wheels)
-    {
-        B builder(wheel.designID, wheel.name);
-        builder.AddMesh(MeshShapes::MakeWheel(Vector3(), AxisXJointFamilies, wheel.radius, wheel.width, 32));
-        builder.ExtendOutline(Vector3(-wheel.width * 0.5f, -wheel.radius, -wheel.radius),
-                              Vector3(wheel.width * 0.5f, wheel.radius, wheel.radius));
-        builder.AddRingCollisionAlongX(Vector3(), wheel.width, wheel.radius);
-        builder.AddAxleHoleAlongX(Vector3(), wheel.width);
-        catalog.Add(builder);
-    }
+    AddSmallWheel(catalog);
+    AddBeltWheel(catalog);
     {
         // A rim with a flange either side and a well between, six spokes out from the hub
         // round the axle hole.
@@ -1180,30 +1323,46 @@ void AddLeverAndSteering(BrickCatalog& catalog)
         builder.AddHinge(LeverStick, DesignFrame::AlongX(Vector3()));
         catalog.Add(builder);
     }
-    const float lean = 30.0f;
-    const float columnRadius = 0.16f;
-    // The wheel sits on the column's slanted top, whose upper rim is the part's top.
-    const float top = 1.868f;
-    const Vector3 wheelPivot(0.0f, top - columnRadius * std::sin(lean * Pi / 180.0f), 0.0f);
     {
+        // A plate without studs carrying a wall across its back and, before the wall, a
+        // column round at the front whose top slopes square to the wheel's axis; a short post
+        // stands out of the slope along that axis, leaning 53 degrees to the front, and the
+        // wheel turns at its end.
         B builder(3829, "Steering Column Base");
         builder.AddBlockBody(Vector3(-0.8f, 0.0f, -0.4f), Vector3(0.8f, B::PlateHeight, 0.4f), true);
         builder.AddBottom(-0.8f, 0.0f, -0.4f, 2, 1, B::PlateHeight - 0.1f);
-        const float columnFoot = B::PlateHeight - MeshShapes::PieceOverlap;
-        // The upright ends inside the head, so that the two share no rim.
-        const float columnTop = wheelPivot.y - 0.05f;
-        builder.AddMesh(MeshShapes::MakeCylinder(Vector3(0.0f, columnFoot, 0.0f), UpOfJointFamilies,
-                                                 columnRadius, columnTop - columnFoot));
-        // The head, square to the wheel's axis.
-        const float headLength = 0.2f;
-        const Vector3 axis(0.0f, std::cos(lean * Pi / 180.0f), -std::sin(lean * Pi / 180.0f));
-        builder.AddMesh(
-            MeshShapes::MakeCylinder(wheelPivot - axis * headLength, axis, columnRadius, headLength));
-        builder.ExtendOutline(Vector3(-columnRadius, B::PlateHeight, -0.3f),
-                              Vector3(columnRadius, top, 0.3f));
-        // Short of the column's top, which the leaning wheel overhangs.
-        builder.AddCollisionBox(Vector3(-columnRadius, B::PlateHeight, -columnRadius),
-                                Vector3(columnRadius, wheelPivot.y - 0.3f, columnRadius));
+        const float foot = B::PlateHeight - MeshShapes::PieceOverlap;
+        const float wallFront = 0.24f;
+        const float wallTop = 1.28f;
+        const Vector3 wallMin(-0.4f, foot, wallFront);
+        const Vector3 wallMax(0.4f, wallTop, 0.4f);
+        builder.AddMesh(MeshShapes::MakeBevelledBox(wallMin, wallMax, MeshShapes::EdgeBevel, 0.0f, 0.0f));
+        // The post's axis, up and to the front, and the foot of the post on the column's top.
+        const Vector3 axis(0.0f, 0.6f, -0.8f);
+        const Vector3 postFoot(0.0f, 1.2288f, 0.2016f);
+        const float postRadius = 0.16f;
+        const float postLength = 0.24f;
+        BasicArray<Vector2> outline;
+        const float halfWidth = 0.24f;
+        const float bulge = 0.144f;
+        for (u32 k = 0; k <= 12; ++k)
+        {
+            const float angle = Pi * static_cast<float>(k) / 12.0f;
+            outline.Append(Vector2(halfWidth * std::cos(angle), postFoot.z - bulge * std::sin(angle)));
+        }
+        outline.Append(Vector2(-halfWidth, wallFront + MeshShapes::PieceOverlap));
+        outline.Append(Vector2(halfWidth, wallFront + MeshShapes::PieceOverlap));
+        // The slope rises towards the back as the axis leans to the front.
+        const float rise = -axis.z / axis.y;
+        builder.AddMesh(MakeSlopedPrism(outline, foot, postFoot.y - rise * postFoot.z, rise));
+        builder.AddMesh(MeshShapes::MakeCylinder(postFoot - axis * 0.05f, axis, postRadius, postLength + 0.05f));
+        const Vector3 wheelPivot = postFoot + axis * postLength;
+        builder.ExtendOutline(Vector3(-0.4f, B::PlateHeight, wheelPivot.z - postRadius * axis.y),
+                              Vector3(0.4f, wheelPivot.y + postRadius * -axis.z, 0.4f));
+        builder.AddCollisionBox(wallMin, wallMax);
+        builder.AddCollisionBox(Vector3(-halfWidth, B::PlateHeight, postFoot.z - bulge),
+                                Vector3(halfWidth, postFoot.y - 0.2f, wallFront));
+        const float lean = std::atan2(-axis.z, axis.y) * 180.0f / Pi;
         builder.AddLimitedHinge(SteeringColumn,
                                 DesignFrame::Turned(Vector3(1.0f, 0.0f, 0.0f), -lean, wheelPivot), -Pi, Pi,
                                 -Pi, Pi);

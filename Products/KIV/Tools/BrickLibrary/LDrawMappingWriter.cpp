@@ -27,6 +27,9 @@ const struct
     // Numbers the LDraw library files under another part: the 1x2x2 brick's current mould,
     // the figure's torso and the string with its end studs, complete.
     {3245, "3245c"}, {3814, "973"},     {63141, "76384"},
+    // The steering column's stand alone: under its bare number that library holds the stand
+    // with its wheel.
+    {3829, "3829a"},
 };
 
 // Designs numbered like real parts that they are not: the play ball's launcher and shooter,
@@ -51,7 +54,7 @@ const struct
     bool unmeasured;
 } FormerNames[] = {{63141, "14226c11", false},      {6265, "kivmaker-6265", true},
                    {6266, "kivmaker-6266", true},   {30375, "kivmaker-30375", true},
-                   {30376, "kivmaker-30376", true}};
+                   {30376, "kivmaker-30376", true}, {3829, "3829", false}};
 
 constexpr float LDrawUnitsPerModelUnit = 25.0f;
 

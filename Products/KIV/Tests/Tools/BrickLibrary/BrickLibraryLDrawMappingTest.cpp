@@ -189,7 +189,8 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
                                                     {"kivmaker-6265.dat", 6265},
                                                     {"kivmaker-6266.dat", 6266},
                                                     {"kivmaker-30375.dat", 30375},
-                                                    {"kivmaker-30376.dat", 30376}};
+                                                    {"kivmaker-30376.dat", 30376},
+                                                    {"3829.dat", 3829}};
     std::map<u32, std::string> nameOfDesign;
     std::map<std::string, u32> designOfName;
     for (const Row& row : file.bricks)
@@ -234,7 +235,8 @@ TEST_F(BrickLibraryLDrawMappingTest, EveryDesignHasOneNameAndOneTransformation)
                                                 {6265, "6265.dat"},
                                                 {6266, "6266.dat"},
                                                 {30375, "30375.dat"},
-                                                {30376, "30376.dat"}};
+                                                {30376, "30376.dat"},
+                                                {3829, "3829a.dat"}};
     for (const auto& [designID, name] : renamed)
         EXPECT_EQ(nameOfDesign[designID], name);
     // The play ball, its launcher and its shooter share their numbers with other real parts,
