@@ -25,7 +25,7 @@ constexpr double kOrbitSeconds = 5.0;
 // Waits until the load is over and the view has settled, then presses the secondary button
 // at the view's centre and moves the pointer on a loop, one move a tick.
 constexpr const char* kDriver = R"lua(
-local phase, readyAt, startFrames, startTime, step = 'load', nil, 0, 0, 0
+local phase, readyAt, startFrames, startTime, startCpu, step = 'load', nil, 0, 0, 0, 0
 local cx, cy = 0, 0
 function view:OnUpdate()
     local frames, now = view:GetPresentedFrames()
@@ -39,7 +39,7 @@ function view:OnUpdate()
         local width, height = view:GetSize()
         cx, cy = width / 2, height / 2
         view:PressPointer(cx, cy, 1)
-        startFrames, startTime, phase = frames, now, 'orbit'
+        startFrames, startTime, startCpu, phase = frames, now, os.clock(), 'orbit'
     elseif phase == 'orbit' then
         step = step + 1
         local x, y = cx + 150 * math.sin(step * 0.05), cy + 60 * math.sin(step * 0.031)
@@ -48,7 +48,8 @@ function view:OnUpdate()
             return
         end
         view:ReleasePointer(x, y, 1)
-        Say(string.format('frames %d seconds %.4f ticks %d', frames - startFrames, now - startTime, step))
+        Say(string.format('frames %d seconds %.4f ticks %d cpu %.4f', frames - startFrames, now - startTime, step,
+                          os.clock() - startCpu))
         Say('done')
         phase = 'done'
     end
@@ -80,12 +81,13 @@ void LiveViewOrbit(benchmark::State& state, Model model)
         long frames = -1;
         double seconds = 0.0;
         long ticks = 0;
+        double cpuSeconds = 0.0;
         for (std::string word; lines >> word;)
         {
             if (word == "bricks")
                 lines >> shown;
             else if (word == "frames")
-                lines >> frames >> word >> seconds >> word >> ticks;
+                lines >> frames >> word >> seconds >> word >> ticks >> word >> cpuSeconds;
         }
         if (frames < 0 || seconds <= 0.0)
         {
@@ -94,6 +96,9 @@ void LiveViewOrbit(benchmark::State& state, Model model)
         }
         state.SetIterationTime(seconds / static_cast<double>(frames > 0 ? frames : 1));
         state.counters["fps"] = static_cast<double>(frames) / seconds;
+        // The program's processor time over all its threads (the renderer's among them) per
+        // frame: what a frame costs, however busy the machine was besides.
+        state.counters["cpuMsPerFrame"] = 1000.0 * cpuSeconds / static_cast<double>(frames > 0 ? frames : 1);
         state.counters["ticksPerSecond"] = static_cast<double>(ticks) / seconds;
         state.counters["bricksShown"] = static_cast<double>(shown);
     }

@@ -6,13 +6,13 @@
 
 namespace VARO {
 
-bool InstanceGroups::CanJoinGroup(const RenderEntry& entry, Key& key)
+bool InstanceGroups::CanJoinGroup(const RenderEntry& entry, u32 stretch, Key& key)
 {
     const auto* mesh = dynamic_cast<const SingleMesh*>(entry.mesh.Get());
     const Material* material = mesh ? mesh->GetMaterial() : nullptr;
     if (!material || !mesh->GetVertexBuffer() || entry.alpha < 1.0f || !material->DrawsInstances())
         return false;
-    key = Key(mesh->GetVertexBuffer(), material, entry.layer);
+    key = Key(stretch, mesh->GetVertexBuffer(), material, entry.layer);
     return true;
 }
 
@@ -30,7 +30,7 @@ void InstanceGroups::Collect(const BasicArray<RenderEntry>& list)
     for (u32 i = 0; i < list.GetSize(); ++i)
     {
         Key key;
-        if (!CanJoinGroup(list[i], key))
+        if (!CanJoinGroup(list[i], i / kStretchEntries, key))
             continue;
         const auto [found, added] = groupOfKey.emplace(key, static_cast<u32>(groups.size()));
         if (added)

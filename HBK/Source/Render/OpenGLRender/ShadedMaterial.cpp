@@ -11,6 +11,45 @@ namespace {
 
 constexpr float kAlphaChangeThreshold = 1e-5f;
 
+// The brick shaders' studio light in eye space, from where the world's up points there: the
+// lights follow the camera around the model but keep above it.
+struct StudioLightDirections
+{
+    Vector3 up;
+    Vector3 key;
+    Vector3 fill;
+    // The key mirrored in the floor.
+    Vector3 bouncedKey;
+};
+
+Vector3 NormalizedStudioVector(Vector3 vector)
+{
+    return vector.Normalize();
+}
+
+StudioLightDirections MakeStudioLightDirections(const Vector3& worldUp)
+{
+    StudioLightDirections light;
+    light.up = Dot(worldUp, worldUp) > 0.25f ? NormalizedStudioVector(worldUp) : Vector3(0.0f, 1.0f, 0.0f);
+    const Vector3& up = light.up;
+    // The level direction from the model towards the camera; looking straight down, the
+    // bottom of the screen is the side nearest the camera.
+    Vector3 level = Vector3(0.0f, 0.0f, 1.0f) - up * up.z;
+    if (Dot(level, level) < 1.0e-4f)
+        level = Vector3(0.0f, -1.0f, 0.0f) - up * up.y;
+    const Vector3 toward = NormalizedStudioVector(level);
+    const Vector3 right = Cross(up, toward);
+    light.key = NormalizedStudioVector(up * 0.80f + toward * 0.50f - right * 0.50f);
+    light.fill = NormalizedStudioVector(up * 0.10f + toward * 0.80f + right * 0.50f);
+    light.bouncedKey = light.key - up * (2.0f * Dot(light.key, up));
+    return light;
+}
+
+void SendVector(Shader& shader, const char* name, const Vector3& vector)
+{
+    shader.SetFloat3(name, vector.x, vector.y, vector.z, false);
+}
+
 } // namespace
 
 ShadedMaterial::ShadedMaterial(Render* render, Shader* materialShader, const MaterialColor& materialColors)
@@ -37,7 +76,11 @@ void ShadedMaterial::ShadedApply(Render* render)
     if (worldUp.x != lastWorldUp.x || worldUp.y != lastWorldUp.y || worldUp.z != lastWorldUp.z)
     {
         lastWorldUp = worldUp;
-        shader->SetFloat3("WorldUp", worldUp.x, worldUp.y, worldUp.z, false);
+        const StudioLightDirections light = MakeStudioLightDirections(worldUp);
+        SendVector(*shader, "LightUp", light.up);
+        SendVector(*shader, "KeyDirection", light.key);
+        SendVector(*shader, "FillDirection", light.fill);
+        SendVector(*shader, "BouncedKeyDirection", light.bouncedKey);
     }
     render->SetShader(shader.Get());
 }

@@ -12,8 +12,9 @@ class Render;
 
 // Hands the drawing to a shader fed with the material's colours. The shader
 // forgets its values once bound, so the diffuse colour is sent again whenever
-// the renderer's alpha changes. The shader also learns where the world's up axis
-// points in eye space ("WorldUp"), so its lights can stay above the model.
+// the renderer's alpha changes. The shader also learns its studio light in eye space
+// ("LightUp", "KeyDirection", "FillDirection", "BouncedKeyDirection"), worked out from
+// where the world's up axis points, so its lights can stay above the model.
 class ShadedMaterial : public Material
 {
 public:

@@ -343,25 +343,34 @@ TEST_F(MaterialTest, OpacityAndDecalAnswers)
     EXPECT_FALSE(seeThrough->IsOpaque());
 }
 
-// The brick shaders keep their lights above the model: they learn where the world's up
-// axis points in eye space, once and again whenever the view turns.
-TEST_F(MaterialTest, ShadedMaterialTellsTheShaderWhereUpIsWhenTheViewTurns)
+// The brick shaders keep their lights above the model: they learn their studio light in eye
+// space, worked out from where the world's up axis points there, once and again whenever the
+// view turns. Seen level, the key comes from above, in front and to the left, the fill low
+// from the front right, and the bounced key is the key mirrored in the floor.
+TEST_F(MaterialTest, ShadedMaterialTellsTheShaderItsLightsWhenTheViewTurns)
 {
     RefPointer<ShadedMaterial> material = Make<ShadedMaterial>(render.Get(), shader.Get(), ColorsWithAlpha(1.0f));
     render->SetViewMatrix(Matrix3D());
     ApplyAndUnapply(material.Get());
     ApplyAndUnapply(material.Get());
-    EXPECT_EQ(Log{"WorldUp(0, 1, 0)"}, shader->float3s) << "sent once while the view stays";
+    const Log level = {"LightUp(0, 1, 0)", "KeyDirection(-0.468, 0.749, 0.468)",
+                       "FillDirection(0.527, 0.105, 0.843)", "BouncedKeyDirection(-0.468, -0.749, 0.468)"};
+    EXPECT_EQ(level, shader->float3s) << "sent once while the view stays";
 
+    // Looking straight down, the bottom of the screen is the side nearest the camera.
     Matrix3D lookingDown;
     lookingDown.SetRotationX(1.5707964f);
     render->SetViewMatrix(lookingDown);
     ApplyAndUnapply(material.Get());
-    ASSERT_EQ(2u, shader->float3s.size());
-    Vector3 expected = Vector3(0.0f, 1.0f, 0.0f).GetRotated(lookingDown);
-    EXPECT_EQ(Format("WorldUp(%.3g, %.3g, %.3g)", expected.x + 0.0f, expected.y + 0.0f, expected.z + 0.0f),
-              shader->float3s[1]);
-    EXPECT_NEAR(std::fabs(expected.z), 1.0f, 1e-5f) << "up now points along the view axis";
+    ASSERT_EQ(8u, shader->float3s.size());
+    const Vector3 up = Vector3(0.0f, 1.0f, 0.0f).GetRotated(lookingDown);
+    ASSERT_NEAR(std::fabs(up.z), 1.0f, 1e-5f) << "up now points along the view axis";
+    const float side = up.z > 0.0f ? 1.0f : -1.0f;
+    const Log down = {Format("LightUp(%.3g, %.3g, %.3g)", up.x + 0.0f, up.y + 0.0f, up.z + 0.0f),
+                      Format("KeyDirection(%.3g, -0.468, %.3g)", -0.468f * side, 0.749f * side),
+                      Format("FillDirection(%.3g, -0.843, %.3g)", 0.527f * side, 0.105f * side),
+                      Format("BouncedKeyDirection(%.3g, -0.468, %.3g)", -0.468f * side, -0.749f * side)};
+    EXPECT_EQ(down, Log(shader->float3s.begin() + 4, shader->float3s.end()));
 }
 
 TEST_F(MaterialTest, ShadedMaterialResendsDiffuseOnlyWhenAlphaChanges)

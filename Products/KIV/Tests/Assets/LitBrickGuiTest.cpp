@@ -7,6 +7,7 @@
 #include "Render/OpenGLRender/Gui/OpenGLTestContext.h"
 #include "Render/OpenGLRender/OpenGLCrashGuard.h"
 #include "Render/OpenGLRender/OpenGLRender.h"
+#include "Render/OpenGLRender/ShadedMaterial.h"
 #include "Render/OpenGLRender/Shader.h"
 #include "Render/OpenGLRender/Texture.h"
 #include "Render/OpenGLRender/VertexBuffer.h"
@@ -171,8 +172,12 @@ protected:
             for (u32 i = 0; i < 3; ++i)
                 render->SetTexture(strips[i].Get(), i + 1);
         }
-        shader->SetMaterialColors(RedPlastic());
-        render->SetShader(shader.Get());
+        // The material hands the shader its colours and its lights, here those of a view whose
+        // up is the screen's; the brick is drawn in the view set above.
+        RefPointer<ShadedMaterial> material = Make<ShadedMaterial>(render.Get(), shader.Get(), RedPlastic());
+        render->SetViewMatrix(Matrix3D());
+        material->Apply(render.Get());
+        render->SetViewMatrix(ToMatrix(view));
         render->SetVertexBuffer(buffer.Get());
         render->DrawVertexBuffer();
         render->SetShader(nullptr);

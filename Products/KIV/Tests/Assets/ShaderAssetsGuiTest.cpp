@@ -78,7 +78,8 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
 {
     // Each pair with the uniforms its materials set and the program must read.
     const std::vector<const char*> lit = {"AmbientColor",  "DiffuseColor", "SpecularColor",
-                                          "EmissiveColor", "Shininess",    "WorldUp"};
+                                          "EmissiveColor", "Shininess",    "LightUp",
+                                          "KeyDirection",  "FillDirection"};
     const std::vector<const char*> rounded = {"AmbientColor",
                                               "DiffuseColor",
                                               "SpecularColor",
@@ -92,7 +93,9 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
                                               "PackedRoundEdgeDataTexture",
                                               "vertexNormalTexelOffset",
                                               "packedRedTexelOffset",
-                                              "WorldUp"};
+                                              "LightUp",
+                                              "KeyDirection",
+                                              "FillDirection"};
     const std::vector<const char*> decal = {"DiffuseColor",
                                             "Texture0",
                                             "VertexTexture",
@@ -100,7 +103,9 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
                                             "PackedRoundEdgeDataTexture",
                                             "vertexNormalTexelOffset",
                                             "packedRedTexelOffset",
-                                            "WorldUp"};
+                                            "LightUp",
+                                            "KeyDirection",
+                                            "FillDirection"};
     const struct
     {
         const char* folder;
@@ -109,7 +114,7 @@ TEST_F(ShaderAssetsGuiTest, EveryShippedPairCompilesAndLinks)
     } pairs[] = {
         {"Shaders", "ShinyPlastic.sh", lit},
         {"Shaders", "ShinySteel.sh", lit},
-        {"Shaders", "Decal.sh", {"DiffuseColor", "Texture0", "WorldUp"}},
+        {"Shaders", "Decal.sh", {"DiffuseColor", "Texture0", "LightUp", "KeyDirection", "FillDirection"}},
         {"Shaders", "Grid.sh", {"FadeStart", "FadeEnd"}},
         {"Shaders/RoundEdge", "REShinyPlastic.sh", rounded},
         {"Shaders/RoundEdge", "REShinySteel.sh", rounded},

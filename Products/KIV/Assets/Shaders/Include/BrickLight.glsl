@@ -4,9 +4,14 @@
 // a sky-over-ground ambient. A face turned to the camera keeps most of its colour
 // from any height (the one on the key's side nearly all of it), tops read brightest,
 // faces turned away darker but never black.
-// WorldUp is the world's up axis in eye space (set by the material each frame);
-// without it the screen's up stands in.
-uniform vec3 WorldUp;
+// The directions hang on the camera alone, so the material works them out once a frame
+// rather than every pixel doing so (ShadedMaterial): the world's up axis in eye space
+// ("LightUp"), the key ("KeyDirection"), the fill ("FillDirection") and the key mirrored
+// in the floor ("BouncedKeyDirection"), each of unit length.
+uniform vec3 LightUp;
+uniform vec3 KeyDirection;
+uniform vec3 FillDirection;
+uniform vec3 BouncedKeyDirection;
 
 const vec3 keyColour = vec3(1.0, 0.97, 0.92);
 const vec3 fillColour = vec3(0.88, 0.94, 1.0);
@@ -19,34 +24,7 @@ const float wrap = 0.25;
 
 vec3 SceneUp()
 {
-    return dot(WorldUp, WorldUp) > 0.25 ? normalize(WorldUp) : vec3(0.0, 1.0, 0.0);
-}
-
-// The horizontal direction from the model towards the camera, and the one to its right.
-void CameraFrame(vec3 up, out vec3 toward, out vec3 right)
-{
-    vec3 level = vec3(0.0, 0.0, 1.0) - up * up.z;
-    // Straight down, the bottom of the screen is the side nearest the camera.
-    if (dot(level, level) < 1.0e-4)
-        level = vec3(0.0, -1.0, 0.0) - up * up.y;
-    toward = normalize(level);
-    right = cross(up, toward);
-}
-
-vec3 KeyDirection(vec3 up)
-{
-    vec3 toward;
-    vec3 right;
-    CameraFrame(up, toward, right);
-    return normalize(0.80 * up + 0.50 * toward - 0.50 * right);
-}
-
-vec3 FillDirection(vec3 up)
-{
-    vec3 toward;
-    vec3 right;
-    CameraFrame(up, toward, right);
-    return normalize(0.10 * up + 0.80 * toward + 0.50 * right);
+    return LightUp;
 }
 
 float Wrapped(vec3 normal, vec3 direction)
@@ -57,21 +35,20 @@ float Wrapped(vec3 normal, vec3 direction)
 // Light arriving at a surface of this normal, before its colour is applied.
 vec3 DiffuseLight(vec3 normal)
 {
-    vec3 up = SceneUp();
-    vec3 ambient = mix(groundLight, skyLight, 0.5 + 0.5 * dot(normal, up));
-    return ambient + keyStrength * Wrapped(normal, KeyDirection(up)) * keyColour +
-           fillStrength * Wrapped(normal, FillDirection(up)) * fillColour;
+    vec3 ambient = mix(groundLight, skyLight, 0.5 + 0.5 * dot(normal, LightUp));
+    return ambient + keyStrength * Wrapped(normal, KeyDirection) * keyColour +
+           fillStrength * Wrapped(normal, FillDirection) * fillColour;
 }
 
 // The key light's reflection: a tight highlight and a broad sheen around it, which
 // together trace studs, round ends and rounded edges.
 float KeyHighlight(vec3 normal, vec3 toEye, float shininess)
 {
-    vec3 key = KeyDirection(SceneUp());
-    if (dot(normal, key) <= 0.0)
+    if (dot(normal, KeyDirection) <= 0.0)
         return 0.0;
-    float facing = max(dot(normal, normalize(key + toEye)), 0.0);
-    return pow(facing, clamp(shininess, 24.0, 128.0)) + 0.12 * pow(facing, 6.0);
+    float facing = max(dot(normal, normalize(KeyDirection + toEye)), 0.0);
+    float facing2 = facing * facing;
+    return pow(facing, clamp(shininess, 24.0, 128.0)) + 0.12 * (facing2 * facing2 * facing2);
 }
 
 // Curved plastic (studs, round bricks, beam ends, rounded edges) also mirrors the key
@@ -80,10 +57,7 @@ float KeyHighlight(vec3 normal, vec3 toEye, float shininess)
 // side is never washed out by it.
 float ShapeHighlight(vec3 normal, vec3 toEye, float shininess)
 {
-    vec3 up = SceneUp();
-    vec3 key = KeyDirection(up);
-    vec3 bounced = key - 2.0 * dot(key, up) * up;
-    float facing = max(dot(normal, normalize(bounced + toEye)), 0.0);
+    float facing = max(dot(normal, normalize(BouncedKeyDirection + toEye)), 0.0);
     float curvature = length(fwidth(normal));
     return smoothstep(0.02, 0.12, curvature) * pow(facing, clamp(0.5 * shininess, 16.0, 64.0));
 }
@@ -91,6 +65,7 @@ float ShapeHighlight(vec3 normal, vec3 toEye, float shininess)
 // Plastic mirrors a little more of the room at grazing angles.
 vec3 GrazingSheen(vec3 normal, vec3 toEye)
 {
-    float grazing = pow(1.0 - max(dot(normal, toEye), 0.0), 4.0);
-    return grazing * 0.10 * mix(groundLight, skyLight, 0.5 + 0.5 * dot(normal, SceneUp()));
+    float away = 1.0 - max(dot(normal, toEye), 0.0);
+    float away2 = away * away;
+    return (away2 * away2) * 0.10 * mix(groundLight, skyLight, 0.5 + 0.5 * dot(normal, LightUp));
 }
