@@ -255,6 +255,12 @@ void ModelLoader::LeaveOutMisplacedBricks(StorageScene2& target)
         LeaveOutDroppedParts(instruction.events, dropped);
 }
 
+bool ModelLoader::KeepsModelDespiteFaults() const
+{
+    constexpr u32 wholeDocumentFaults = pathError | versionError | parserError | contentError | miscError;
+    return errorFlags != 0 && (errorFlags & wholeDocumentFaults) == 0;
+}
+
 void ModelLoader::ResetErrors()
 {
     errors.Clear();

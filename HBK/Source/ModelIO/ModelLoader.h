@@ -79,6 +79,10 @@ public:
 
     const BasicArray<RefPointer<Error>>& GetErrors() const { return errors; }
     u32 GetErrorFlags() const { return errorFlags; }
+    // After a failed read: true when every fault recorded is of single parts, joints, cameras
+    // or the instruction, so the rest of the model read is worth keeping; false after a fault
+    // of the whole document (its path, version, XML, content) or a refusal that names none.
+    bool KeepsModelDespiteFaults() const;
 
     // Coordinates of a placement beyond this, in model units, are far outside any model and
     // beyond what a scene places exactly.

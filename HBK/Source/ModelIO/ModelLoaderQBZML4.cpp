@@ -68,6 +68,8 @@ private:
 
     void ReadCamera(const char** attributes);
     void ReadStep(const char** attributes, BasicArray<RefPointer<Old::BIStep>>& steps);
+    // False for a step past the nesting or step bound: the instruction is read no further.
+    bool AdmitStep();
     void ReadPartRef(const char** attributes);
     // The camera a "cameraRefID" names, or null (recorded unless the options say not to).
     StorageScene2::Camera* FindInstructionCamera(const char* value);
@@ -75,6 +77,8 @@ private:
 
     Version brickSetVersion{0, 0, 0, 0};
     BasicDeque<Old::BIStep*> stepStack;
+    u64 stepsLeft = 0;
+    bool instructionRefused = false;
     BasicMap<u32, New::Camera*> cameras;
     BasicMap<u32, Old::Part*> parts;
 };
@@ -231,6 +235,8 @@ void ModelLoaderQBZML4::Context::OnBuildingInstructionsChildStart(const char* na
             instruction.camera = FindInstructionCamera(attribute[1]);
     }
     GetScene().buildingInstructions.Append(instruction);
+    stepsLeft = StepAllowance + static_cast<u64>(MaximumStepsPerPart) * parts.GetSize();
+    instructionRefused = false;
     PushHandlers(&Context::OnBuildingInstructionChildStart, &Context::OnElementEnd, "BuildingInstruction");
 }
 
@@ -252,11 +258,28 @@ void ModelLoaderQBZML4::Context::OnStepChildStart(const char* name, const char**
         SkipChildren();
 }
 
+bool ModelLoaderQBZML4::Context::AdmitStep()
+{
+    if (instructionRefused)
+        return false;
+    // A fault of the instruction costs the instruction, not the model: it is a BIError.
+    if (stepStack.GetSize() >= MaximumNestingDepth)
+        Record(new ModelLoader::BIError(ModelLoader::BIError::nestingTooDeep));
+    else if (stepsLeft == 0)
+        Record(new ModelLoader::BIError(ModelLoader::BIError::tooManySteps));
+    else
+    {
+        --stepsLeft;
+        return true;
+    }
+    instructionRefused = true;
+    return false;
+}
+
 void ModelLoaderQBZML4::Context::ReadStep(const char** attributes, BasicArray<RefPointer<StorageScene::BIStep>>& steps)
 {
-    if (stepStack.GetSize() >= MaximumNestingDepth)
+    if (!AdmitStep())
     {
-        Record(new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep));
         SkipChildren();
         return;
     }

@@ -32,7 +32,7 @@ bool ModelLoaderStorageScene::Read(const AString& data, StorageScene2& target, u
     RefPointer<StorageScene> scene = Make<StorageScene>();
     ResetLeftOut();
     const bool result = ReadStorageScene(data, *scene, options);
-    if (result)
+    if (result || KeepsModelDespiteFaults())
     {
         ConvertToStorageScene2(*scene, target);
         LeaveOutMisplacedBricks(target);
@@ -204,7 +204,8 @@ void ModelLoaderStorageScene::ConvertSteps(const BasicArray<RefPointer<StorageSc
         return;
     if (depth > MaximumNestingDepth)
     {
-        RecordError(new ContentError(ContentError::nestingTooDeep));
+        // A fault of the instruction costs the instruction, not the model.
+        RecordError(new BIError(BIError::nestingTooDeep));
         return;
     }
     for (const RefPointer<Old::BIStep>& step : steps)

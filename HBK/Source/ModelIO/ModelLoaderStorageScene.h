@@ -18,6 +18,10 @@ public:
     // Steps nested deeper than this are neither read nor converted, so a hostile file
     // cannot exhaust the stack.
     static constexpr u32 MaximumNestingDepth = 100;
+    // An instruction names each part once, so a few steps per part are all it can need;
+    // one with more (a hostile file may hold millions) is read no further.
+    static constexpr u32 MaximumStepsPerPart = 8;
+    static constexpr u32 StepAllowance = 1024;
     // A surface or control-point number makes a list grow to the number plus one entries;
     // no brick of the database has more surfaces or bones than this.
     static constexpr u32 MaximumSurfaceCount = 1024;
@@ -26,8 +30,8 @@ public:
     ModelLoaderStorageScene();
     ~ModelLoaderStorageScene() override;
 
-    // On success the old tree is converted into `target`; on failure `target` is left as
-    // it was.
+    // The old tree is converted into `target` unless the read met a fault of the whole
+    // document (see KeepsModelDespiteFaults); then `target` is left as it was.
     bool Read(const AString& data, StorageScene2& target, u32 options) override;
 
     // Fills `scene` and records the problems met; true when it is to be converted.

@@ -255,7 +255,9 @@ TEST_F(ModelLoaderAbstractTest, TheReaderThatDecidesGivesTheResultAndTheRecords)
         EXPECT_EQ(loader->GetDecidingAttempt(), entry.attempt) << name;
         EXPECT_EQ(loader->GetErrorFlags(), entry.flags) << name;
         EXPECT_EQ(RecordTexts(*loader), entry.records) << name;
-        if (!result && entry.attempt != Loader::QBZML5Attempt)
+        // A fault of one part or of the instruction leaves the rest of the model read.
+        const u32 wholeDocumentFaults = ModelLoader::versionError | ModelLoader::parserError | ModelLoader::contentError;
+        if (!result && entry.attempt != Loader::QBZML5Attempt && (entry.flags & wholeDocumentFaults) != 0)
         {
             EXPECT_TRUE(tree->IsEmpty())
                 << name << ": the readers after the first change nothing when they fail";

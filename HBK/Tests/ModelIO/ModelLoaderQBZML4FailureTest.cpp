@@ -1,6 +1,7 @@
 // One small fixture per kind of problem a version 4 model can hold: what is recorded, the
-// flag word, the result, and what the old tree keeps. A failed read leaves the stored
-// model tree untouched.
+// flag word, the result, and what the old tree keeps. A fault of the whole document leaves
+// the stored model tree untouched; a fault of a part, joint, camera or of the instruction
+// costs only what it names, and the rest of the model is converted.
 
 #include "ModelIO/ModelLoaderQBZML4.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,7 +124,7 @@ const std::vector<Version4FailureCase>& Version4FailureCases()
              ASSERT_EQ(group.parts[0]->decorations.GetSize(), 1u);
              EXPECT_EQ(group.parts[0]->decorations[0].surfaceID, 1u);
          }},
-        {"steps-too-deep.qbzml", ModelLoader::contentError, {"unknown error detail nestingTooDeep"},
+        {"steps-too-deep.qbzml", ModelLoader::biError, {"biError error detail nestingTooDeep"},
          [](const Old& scene) {
              u32 depth = 0;
              const BasicArray<RefPointer<Old::BIStep>>* steps = &scene.buildingInstructions[0].steps;
@@ -137,7 +139,14 @@ const std::vector<Version4FailureCase>& Version4FailureCases()
     return cases;
 }
 
-TEST(ModelLoaderQBZML4FailureTest, EveryFixtureGivesItsRecordsAndFlagsAndLeavesTheTargetUntouched)
+bool CostsTheWholeDocument(const Version4FailureCase& entry)
+{
+    static const std::vector<std::string> wholeDocumentFaults = {"malformed.qbzml", "root-not-qbzml.qbzml",
+                                                                 "version-4-1.qbzml", "version-3.qbzml"};
+    return std::find(wholeDocumentFaults.begin(), wholeDocumentFaults.end(), entry.file) != wholeDocumentFaults.end();
+}
+
+TEST(ModelLoaderQBZML4FailureTest, EveryFixtureGivesItsRecordsAndFlagsAndKeepsTheModelUnlessTheDocumentIsAtFault)
 {
     for (const Version4FailureCase& entry : Version4FailureCases())
     {
@@ -148,8 +157,16 @@ TEST(ModelLoaderQBZML4FailureTest, EveryFixtureGivesItsRecordsAndFlagsAndLeavesT
         EXPECT_FALSE(loader->Load(FixturePath(std::string("QBZML4Failures/") + entry.file), *tree, 0));
         EXPECT_EQ(loader->GetErrorFlags(), entry.flags);
         EXPECT_EQ(RecordTexts(*loader), entry.records);
-        EXPECT_EQ(tree->name, String("untouched"));
-        EXPECT_TRUE(tree->bricks.IsEmpty() && tree->cameras.IsEmpty() && tree->metas.IsEmpty());
+        if (CostsTheWholeDocument(entry))
+        {
+            EXPECT_EQ(tree->name, String("untouched"));
+            EXPECT_TRUE(tree->bricks.IsEmpty() && tree->cameras.IsEmpty() && tree->metas.IsEmpty());
+        }
+        else
+        {
+            EXPECT_NE(tree->name, String("untouched"));
+            EXPECT_FALSE(tree->bricks.IsEmpty());
+        }
     }
 }
 

@@ -286,6 +286,42 @@ TEST(ModelLoaderQBZML4Test, QuietInstructionCamerasSilenceOnlyUnknownCameras)
     EXPECT_EQ(RecordTexts(*missingPart.loader), std::vector<std::string>{"biError error detail nonExistingPart"});
 }
 
+// An instruction names each part once, so a few steps per part are all it can need; one with
+// more (a hostile file may hold millions) is read no further, as a fault of the instruction
+// alone: the bricks are kept.
+TEST(ModelLoaderQBZML4Test, AnInstructionOfMoreStepsThanItsModelCanNeedIsNotReadOn)
+{
+    const u32 allowed = ModelLoaderQBZML4::StepAllowance + ModelLoaderQBZML4::MaximumStepsPerPart;
+    const std::string parts = "<Part refID=\"0\" designID=\"3001\" materialID=\"21\"/>";
+    auto model = [&](u32 count, const std::string& step) {
+        std::string steps;
+        for (u32 i = 0; i < count; ++i)
+            steps += step;
+        return Model4(Group(parts) + "<BuildingInstructions><BuildingInstruction>" + steps +
+                      "</BuildingInstruction></BuildingInstructions>");
+    };
+    // Steps count at every depth.
+    const struct
+    {
+        const char* step;
+        u32 steps;
+    } cases[] = {{"<Step/>", 1}, {"<Step><Step><PartRef partRefID=\"0\"/></Step></Step>", 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        NewRead within(model(allowed / c.steps, c.step));
+        EXPECT_TRUE(within.result);
+
+        NewRead past(model(allowed / c.steps + 1, c.step));
+        EXPECT_FALSE(past.result);
+        EXPECT_EQ(RecordTexts(*past.loader), std::vector<std::string>{"biError error detail tooManySteps"});
+        EXPECT_EQ(past.loader->GetErrorFlags(), ModelLoader::biError);
+        EXPECT_EQ(past.tree->bricks.GetSize(), 1u);
+        ASSERT_EQ(past.tree->buildingInstructions.GetSize(), 1u);
+        EXPECT_LE(past.tree->buildingInstructions[0].events.GetSize(), allowed);
+    }
+}
+
 // Files that name their brick set get the fixes of that set; others are left alone.
 TEST(ModelLoaderQBZML4Test, HotFixesHoldAtTheirVersionBoundaries)
 {

@@ -22,10 +22,14 @@ class ScriptedStorageSceneLoader : public ModelLoaderStorageScene
 {
 public:
     std::function<bool(StorageScene&)> fill;
+    // Recorded by the read before it returns, when not null.
+    std::function<ModelLoader::Error*()> fault;
 
     bool ReadStorageScene(const AString&, StorageScene& scene, u32) override
     {
         ResetErrors();
+        if (fault)
+            RecordError(fault());
         return fill(scene);
     }
 };
@@ -445,7 +449,7 @@ TEST(ModelLoaderStorageSceneTest, StepsNestedBeyondTheLimitAreNotConvertedAndAre
         events = &StepAt(*events, 0).events;
     }
     EXPECT_EQ(depth, ModelLoaderStorageScene::MaximumNestingDepth);
-    EXPECT_EQ(RecordTexts(*conversion.loader), std::vector<std::string>{"unknown error detail nestingTooDeep"});
+    EXPECT_EQ(RecordTexts(*conversion.loader), std::vector<std::string>{"biError error detail nestingTooDeep"});
 }
 
 TEST(ModelLoaderStorageSceneTest, ReadConvertsOnlyWhatTheFormatReaderAccepted)
@@ -468,6 +472,40 @@ TEST(ModelLoaderStorageSceneTest, ReadConvertsOnlyWhatTheFormatReaderAccepted)
     EXPECT_TRUE(loader->Read(AString("x"), *target, 0));
     EXPECT_EQ(target->name, String("read"));
     EXPECT_EQ(target->rigidSystems.GetSize(), 1u);
+}
+
+// A fault of one part or of the instruction costs what it names: the rest of the model is
+// kept. A fault of the document as a whole keeps nothing.
+TEST(ModelLoaderStorageSceneTest, AFailedReadIsConvertedUnlessTheWholeDocumentIsAtFault)
+{
+    using Fault = std::function<ModelLoader::Error*()>;
+    const struct
+    {
+        const char* name;
+        Fault fault;
+        bool kept;
+    } cases[] = {
+        {"part", [] { return new ModelLoader::PartError(nullptr, ModelLoader::PartError::flex); }, true},
+        {"instruction", [] { return new ModelLoader::BIError(ModelLoader::BIError::nonExistingPart); }, true},
+        {"content", [] { return new ModelLoader::ContentError(ModelLoader::ContentError::nestingTooDeep); }, false},
+        {"version", [] { return new ModelLoader::VersionError(Version{4, 0, 0, 0}, Version{3, 0, 0, 0}); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RefPointer<ScriptedStorageSceneLoader> loader = Make<ScriptedStorageSceneLoader>();
+        RefPointer<New> target = Make<New>();
+        target->name = String("before");
+        loader->fault = c.fault;
+        loader->fill = [](StorageScene& scene) {
+            scene.name = String("read");
+            scene.models.Append(Old::Model());
+            return false;
+        };
+        EXPECT_FALSE(loader->Read(AString("x"), *target, 0));
+        EXPECT_EQ(target->name, String(c.kept ? "read" : "before"));
+        EXPECT_EQ(target->rigidSystems.GetSize(), c.kept ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -89,13 +89,14 @@ bool QbzMetadataImporter::Import(const Path& file, QbzMetadata& metadata)
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     RefPointer<ModelLoaderQBZML5> version5 = Make<ModelLoaderQBZML5>();
     String version("5");
-    if (!version5->Load(modelPath, *model, 0))
+    // A broken part or instruction does not change what the model is about.
+    if (!version5->Load(modelPath, *model, 0) && !version5->KeepsModelDespiteFaults())
     {
         if ((version5->GetErrorFlags() & OlderVersionErrors) == 0)
             return false;
         model = Make<StorageScene2>();
         RefPointer<ModelLoaderQBZML4> version4 = Make<ModelLoaderQBZML4>();
-        if (!version4->Load(modelPath, *model, 0))
+        if (!version4->Load(modelPath, *model, 0) && !version4->KeepsModelDespiteFaults())
             return false;
         version = String("4");
     }

@@ -10,6 +10,7 @@
 #include "KIVLib/Application/KIVUtilities.h"
 #include "KIVLib/BuildingView/BrickConnectSceneControl.h"
 #include "KIVLib/BuildingView/BrickConnectSceneManager.h"
+#include "KIVLib/Core/KIVModelFiles.h"
 #include "KIVLib/Core/BrickPalette.h"
 #include "ModelIO/ModelLoaderAbstract.h"
 #include "ModelIO/ModelLoaderError.h"
@@ -67,6 +68,19 @@ bool EndsWithNoCase(const std::string& text, const std::string& ending)
     return true;
 }
 
+// One indented line per record of the read.
+std::string DescribeRecords(const ModelLoader& loader)
+{
+    std::string reasons;
+    for (const RefPointer<ModelLoader::Error>& record : loader.GetErrors())
+    {
+        String text;
+        record->AppendDescription(text);
+        reasons += "\n  " + ToNative(text);
+    }
+    return reasons;
+}
+
 // The in-window alert answers only once the run loop runs and the edit screen is up: it waits
 // for the heartbeat's first tick.
 class UnreadCommandLineModelAlert : public UpdateObserver
@@ -112,8 +126,16 @@ StartupSequence::ModelRead StartupSequence::ReadModel(const String& nativePath, 
 
     RefPointer<StorageScene2> model = Make<StorageScene2>();
     RefPointer<ModelLoaderAbstract> loader = Make<ModelLoaderAbstract>(database);
-    if (loader->Load(path, *model, 0))
+    const bool whole = loader->Load(path, *model, 0);
+    // A fault of some parts or of the stored instruction costs only those, as in File > Open:
+    // the user is told and the rest of the model opens.
+    if (whole || KIVModelFiles::EvaluateLoaderErrors(loader.Get(), model.Get()))
     {
+        if (!whole)
+        {
+            ReportToConsole("parts of the model \"" + native + "\" could not be read:" + DescribeRecords(*loader));
+            KIVModelFiles::ShowLoaderErrors(loader.Get());
+        }
         // A model of the program's own format is the document that Save writes back; one of
         // another format stays untitled, as when it is opened from the menu.
         if (loader->GetDecidingAttempt() == ModelLoaderAbstract::QBZML5Attempt)
@@ -121,13 +143,7 @@ StartupSequence::ModelRead StartupSequence::ReadModel(const String& nativePath, 
         read.model = model;
         return read;
     }
-    std::string reasons;
-    for (const RefPointer<ModelLoader::Error>& record : loader->GetErrors())
-    {
-        String text;
-        record->AppendDescription(text);
-        reasons += "\n  " + ToNative(text);
-    }
+    const std::string reasons = DescribeRecords(*loader);
     read.failure =
         "cannot read the model \"" + native + "\"" + (reasons.empty() ? std::string(".") : ":" + reasons);
     return read;

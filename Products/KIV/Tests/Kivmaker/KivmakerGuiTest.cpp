@@ -530,6 +530,26 @@ TEST_F(KivmakerGuiTest, AModelThatCannotBeReadIsReportedAndTheViewStaysEmpty)
     }
 }
 
+// A stored instruction that names no part of the model costs the instruction, not the model:
+// the bricks are drawn and the user gets the alert File > Open gives for it.
+TEST_F(KivmakerGuiTest, AModelWhoseStoredInstructionCannotBeUsedOpensWithoutIt)
+{
+    const std::map<std::string, std::string> texts = Testing::EnglishTexts();
+    const std::string alert = "Alert: " + texts.at("UNABLETOLOADFILE") + "\n" + texts.at("BI_LOADFILEERROR");
+    std::string document = Testing::RedBricksDocument();
+    const std::size_t end = document.rfind("</QBZML>");
+    ASSERT_NE(end, std::string::npos);
+    document.insert(end, "<BuildingInstructions><BuildingInstruction><Step><PartRef partRef=\"999999\"/></Step>"
+                         "</BuildingInstruction></BuildingInstructions>");
+    const std::string model = WriteModel(document, "unusable guide.qbzml");
+    ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}, KIVMAKER_UNDER_TEST_EXECUTABLE));
+    WaitForPicture([](const Testing::Picture& p) { return p.middle.red > p.middle.total / 20; });
+    x.AskToClose();
+    ExpectCleanExit();
+    EXPECT_NE(errors.find(alert), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("cannot read the model"), std::string::npos) << errors;
+}
+
 TEST_F(KivmakerGuiTest, TimingReportsGoToTheTraceLogAndToStderrOnlyInDeveloperMode)
 {
     const std::string model = WriteModel(Testing::RedBricksDocument(), "red bricks.qbzml");

@@ -67,6 +67,43 @@ TEST_F(QbzMetadataImporterTest, AModelWithoutMetaStillGetsVersionAndBricks)
     EXPECT_EQ(JSON(metadata), "{\"version\": \"5\", \"numberOfBricks\": 0, \"listOfBricks\": []}\n");
 }
 
+// A model whose stored instruction or one of whose parts cannot be used is still that model:
+// its metadata is what the rest of it says.
+TEST_F(QbzMetadataImporterTest, AModelWithAFaultyInstructionOrPartStillGivesItsMetadata)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* version;
+    } cases[] = {
+        {"guide5.qbzml",
+         "<QBZML versionMajor=\"5\"><Bricks><Brick refID=\"0\" designID=\"3001\"><Part refID=\"1\" "
+         "designID=\"3001\" materials=\"21\"><Bone refID=\"2\"/></Part></Brick></Bricks><BuildingInstructions>"
+         "<BuildingInstruction><Step><PartRef partRef=\"9\"/></Step></BuildingInstruction></BuildingInstructions>"
+         "</QBZML>",
+         "5"},
+        {"guide4.qbzml",
+         "<QBZML versionMajor=\"4\"><Scene><Model><Group refID=\"0\"><Part refID=\"0\" designID=\"3001\" "
+         "materialID=\"21\"/></Group></Model></Scene><BuildingInstructions><BuildingInstruction><Step>"
+         "<PartRef partRefID=\"9\"/></Step></BuildingInstruction></BuildingInstructions></QBZML>",
+         "4"},
+        {"part4.qbzml",
+         "<QBZML versionMajor=\"4\"><Scene><Model><Group refID=\"0\"><Part refID=\"0\" designID=\"3001\" "
+         "materialID=\"21\"/><Part refID=\"1\" designID=\"3003\"/></Group></Model></Scene></QBZML>",
+         "4"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        files.Write(entry.name, entry.bytes);
+        ASSERT_TRUE(Import(entry.name));
+        EXPECT_EQ(metadata.version, String(entry.version));
+        ASSERT_EQ(metadata.listOfBricks.GetSize(), 1u);
+        EXPECT_EQ(metadata.listOfBricks[0], String("3001"));
+    }
+}
+
 // Each of these is refused, and the metadata is left as it was.
 TEST_F(QbzMetadataImporterTest, DamagedOrForeignFilesGiveNothing)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -135,6 +136,29 @@ protected:
                "</BuildingInstruction></BuildingInstructions></QBZML>\n";
     }
 
+    // The same three bricks in the version 4 grammar; the instruction's parts are named by
+    // "partRefID".
+    static std::string Version4ModelWithInstruction(const std::string& instruction)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QBZML versionMajor=\"4\" versionMinor=\"0\">"
+                           "<Scene><Model><Group refID=\"0\">";
+        for (int i = 0; i < 3; ++i)
+        {
+            text += "<Part refID=\"1" + std::to_string(i) + "\" designID=\"3001\" materialID=\"21\" tx=\"" +
+                    std::to_string(10 * i) + "\"/>";
+        }
+        std::string version4 = instruction;
+        const std::string newer = "partRef=";
+        const std::string older = "partRefID=";
+        for (std::size_t at = version4.find(newer); at != std::string::npos; at = version4.find(newer, at))
+        {
+            version4.replace(at, newer.size(), older);
+            at += older.size();
+        }
+        return text + "</Group></Model></Scene><BuildingInstructions><BuildingInstruction name=\"Guide\">" +
+               version4 + "</BuildingInstruction></BuildingInstructions></QBZML>\n";
+    }
+
     static std::string Step(const std::string& inside) { return "<Step>" + inside + "</Step>"; }
     static std::string Part(int i) { return "<PartRef partRef=\"1" + std::to_string(i) + "\"/>"; }
 
@@ -185,6 +209,47 @@ TEST_F(KIVApplicationGuideLoadTest, AnInstructionThatCannotBeUsedIsDroppedAndThe
             << application->messages[0];
         EXPECT_NE(application->messages[0].find(" / ??UNABLETOLOADFILE"), std::string::npos)
             << application->messages[0];
+    }
+}
+
+// A model of the older version opens as a new untitled model; a fault of its stored
+// instruction costs only the instruction there too.
+TEST_F(KIVApplicationGuideLoadTest, AnOlderModelsInstructionThatCannotBeUsedIsDroppedAndTheModelOpens)
+{
+    std::string deep = Part(0) + Part(1) + Part(2);
+    for (int i = 0; i < 200; ++i)
+        deep = Step(deep);
+    const struct
+    {
+        const char* name;
+        std::string instruction;
+        bool kept;
+    } cases[] = {
+        {"one part a step", Step(Part(0)) + Step(Part(1)) + Step(Part(2)), true},
+        {"a reference to no part", Step(Part(0)) + Step(Part(1) + Part(7)) + Step(Part(2)), false},
+        {"steps nested deeper than the reader goes", deep, false},
+        {"a part in two steps", Step(Part(0)) + Step(Part(0) + Part(1)) + Step(Part(2)), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        application->messages.clear();
+        ASSERT_TRUE(application->NewDocument());
+        const std::string file = Native("models/older.qbzml");
+        std::ofstream(file, std::ios::trunc) << Version4ModelWithInstruction(c.instruction);
+        const Path path = PathOf(file);
+        ASSERT_TRUE(application->LoadModelFile(&path));
+        ASSERT_TRUE(WaitForLoad());
+
+        EXPECT_EQ(scene->GetBricks().GetSize(), 3u);
+        EXPECT_EQ(HasInstruction(), c.kept);
+        const bool reported = std::any_of(application->messages.begin(), application->messages.end(),
+                                           [](const std::string& message) {
+                                               return message.find("BI_LOADFILEERROR") != std::string::npos;
+                                           });
+        EXPECT_EQ(reported, !c.kept);
+        // The older model opens untitled and changed; the next case need not save it.
+        view->SetModified(false);
     }
 }
 
