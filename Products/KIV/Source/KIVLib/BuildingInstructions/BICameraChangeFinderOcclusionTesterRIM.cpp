@@ -246,7 +246,7 @@ BasicArray<SingleMesh*> BICameraChangeFinderOcclusionTesterRIM::CollectCoveringM
     BICameraCoverCells* cells = meshMap->FindCoverCells(camera.index, &set, set.GetSize());
     if (!cells)
         cells = &PlaceSharedOccluders(camera);
-    const std::vector<const BICameraCoverCells::Occluder*>* near =
+    const std::vector<BICameraCoverCells::Occluder*>* near =
         cells->FindReaching(testedExtent, pixelWidth * BICameraOcclusionMeshes::CoverPixelMargin,
                             pixelHeight * BICameraOcclusionMeshes::CoverPixelMargin);
     BasicArray<SingleMesh*> covering;
@@ -257,18 +257,22 @@ BasicArray<SingleMesh*> BICameraChangeFinderOcclusionTesterRIM::CollectCoveringM
         return covering;
     }
     // Drawn in the set's order, as all of them would be. The cells keep each occluder's
-    // mesh and extent, which stay as they are until the mesh map is cleared.
-    std::vector<const BICameraCoverCells::Occluder*> ordered(near->begin(), near->end());
+    // mesh and extent, which stay as they are until the mesh map is cleared; one found
+    // gone from the set is never looked at again.
+    std::vector<BICameraCoverCells::Occluder*> ordered;
+    for (BICameraCoverCells::Occluder* occluder : *near)
+    {
+        if (!BICameraOcclusionMeshes::CanCover(occluder->extent, testedExtent, pixelWidth, pixelHeight))
+            continue;
+        occluder->gone = !set.Contains(occluder->primitive);
+        if (!occluder->gone && !tested->Overlaps(occluder->primitive))
+            ordered.push_back(occluder);
+    }
     std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
         return BIBrickSerialLess()(a->primitive, b->primitive);
     });
     for (const BICameraCoverCells::Occluder* occluder : ordered)
-    {
-        if (set.Contains(occluder->primitive) &&
-            BICameraOcclusionMeshes::CanCover(occluder->extent, testedExtent, pixelWidth, pixelHeight) &&
-            !tested->Overlaps(occluder->primitive))
-            covering.Append(occluder->mesh);
-    }
+        covering.Append(occluder->mesh);
     return covering;
 }
 

@@ -69,7 +69,7 @@ void BICameraCoverCells::Finish()
     seen.assign(occluders.size(), 0u);
 }
 
-const std::vector<const BICameraCoverCells::Occluder*>* BICameraCoverCells::FindReaching(const Extent& covered, float marginX,
+const std::vector<BICameraCoverCells::Occluder*>* BICameraCoverCells::FindReaching(const Extent& covered, float marginX,
                                                                        float marginY)
 {
     if (!HasCellRectangle(covered) || !std::isfinite(marginX) || !std::isfinite(marginY))
@@ -81,7 +81,10 @@ const std::vector<const BICameraCoverCells::Occluder*>* BICameraCoverCells::Find
     }
     found.clear();
     for (u32 index : everywhere)
-        found.push_back(&occluders[index]);
+    {
+        if (!occluders[index].gone)
+            found.push_back(&occluders[index]);
+    }
     // A cell more on every side: the margins' rounding can never leave out a rectangle
     // that reaches.
     u32 firstX, lastX, firstY, lastY;
@@ -98,7 +101,7 @@ const std::vector<const BICameraCoverCells::Occluder*>* BICameraCoverCells::Find
             for (u32 item = cellStart[cell]; item < cellStart[cell + 1]; ++item)
             {
                 const u32 index = cellItems[item];
-                if (seen[index] == lookup)
+                if (seen[index] == lookup || occluders[index].gone)
                     continue;
                 seen[index] = lookup;
                 found.push_back(&occluders[index]);

@@ -23,6 +23,8 @@ public:
         BIBrickPrimitive* primitive = nullptr;
         SingleMesh* mesh = nullptr;
         Extent extent;
+        // Left the set; it never comes back into it.
+        bool gone = false;
     };
 
     // set: what the occluders were taken from; size: how many it held.
@@ -33,10 +35,10 @@ public:
     void Add(BIBrickPrimitive* primitive, SingleMesh* mesh, const Extent& extent);
     // Sorts the added occluders into their cells; to be called once, after the last Add.
     void Finish();
-    // Each added occluder, once, whose rectangle may reach the given one (grown by the
-    // margins), and every one without a bounded rectangle; null when the rectangle cannot
-    // be looked up, in which case every occluder must be looked at.
-    const std::vector<const Occluder*>* FindReaching(const Extent& covered, float marginX, float marginY);
+    // Each added occluder not gone, once, whose rectangle may reach the given one (grown by
+    // the margins), and every one without a bounded rectangle; null when the rectangle
+    // cannot be looked up, in which case every occluder must be looked at.
+    const std::vector<Occluder*>* FindReaching(const Extent& covered, float marginX, float marginY);
 
 private:
     // The cells' range, along either side, from low to high.
@@ -52,7 +54,7 @@ private:
     std::vector<u32> cellItems;
     std::vector<u32> seen;
     u32 lookup = 0;
-    std::vector<const Occluder*> found;
+    std::vector<Occluder*> found;
 };
 
 } // namespace VARO
