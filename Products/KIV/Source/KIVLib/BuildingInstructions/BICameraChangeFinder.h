@@ -25,7 +25,8 @@ class Texture;
 // Chooses, while a generator takes a model apart brick by brick, from which of a fixed set
 // of cameras each short run of removed bricks is best seen, and turns the removal sequence
 // into building-order events with a camera event in front of every run. The renderer is
-// used only in jobs run on the main thread; the finder itself is driven by one thread.
+// used only in jobs run on the main thread; the finder itself is driven by one thread,
+// which waits while such a job groups the bricks it was told of.
 class BICameraChangeFinder : public Object, public BICameraEventRecorder
 {
 public:
