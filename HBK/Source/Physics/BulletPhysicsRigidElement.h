@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Physics/BulletBodyShapeIndex.h"
 #include "Physics/BulletPhysicsSceneElement.h"
 #include "PhysicsInterfaces/BaseBrickPhysicsRigidElement.h"
 #include "Physics/Kit/KitTransform.h"
@@ -35,11 +36,14 @@ public:
     void RestorePose(const KitTransform& pose, const Matrix3D& transformation);
     // None while the element is in no scene on the kit.
     BulletPhysicsScene* GetBulletScene() const;
+    BulletBodyShapeIndex& GetShapeIndex() { return shapeIndex; }
 
     ~BulletPhysicsRigidElement() override;
 
 private:
     void CreateBody();
+
+    BulletBodyShapeIndex shapeIndex;
 };
 
 } // namespace VARO

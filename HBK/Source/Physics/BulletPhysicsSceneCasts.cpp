@@ -128,12 +128,23 @@ void BulletPhysicsScene::CollectShapes(const KitBounds& bounds, std::vector<Cast
         if (found.bounds.Overlaps(bounds))
             out.push_back(found);
     };
+    std::vector<BulletPhysicsPrimitiveElement*> reachedElements;
     for (BaseBrickPhysicsRigidElement* element : GetElements())
     {
         auto* kitElement = dynamic_cast<BulletPhysicsRigidElement*>(element);
         KitPart* part = kitElement ? kitElement->GetPart() : nullptr;
         if (!part || !BodyReaches(*part, bounds))
             continue;
+        if (kitElement->GetPrimitives().GetSize() >= BulletBodyShapeIndex::SmallestIndexedBody)
+        {
+            // A cast reaches a few of a big body's elements; looking at each costs as much
+            // as a whole model's casts.
+            reachedElements.clear();
+            kitElement->GetShapeIndex().FindElements(*kitElement, *part, bounds, reachedElements);
+            for (BulletPhysicsPrimitiveElement* kitPrimitive : reachedElements)
+                CollectElementShapes(*part, *kitPrimitive, bounds, out);
+            continue;
+        }
         for (BaseBrickPhysicsPrimitiveElement* primitive : kitElement->GetPrimitives())
         {
             if (auto* kitPrimitive = dynamic_cast<BulletPhysicsPrimitiveElement*>(primitive))

@@ -1,9 +1,11 @@
 #include "BulletSceneFixture.h"
 
+#include "Physics/BulletBodyShapeIndex.h"
 #include "Physics/BulletPhysicsSceneryElement.h"
 #include "PhysicsInterfaces/PhysicsCollisionCallback.h"
 #include "PhysicsInterfaces/PhysicsSceneryElement.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,55 @@ TEST_F(BulletPhysicsCastsTest, AnElementSweptIntoAnotherMeetsItUnlessAllowedOrLi
     EXPECT_TRUE(Scene().TestCastPrimitiveElement(element, Vector3(5, 0, 0), nullptr));
     element->Unlink(second->GetPrimitives()[0]);
     EXPECT_FALSE(Scene().TestCastPrimitiveElement(element, Vector3(5, 0, 0), nullptr));
+}
+
+// A row of boxes, two apart along x, in one body big enough that casts look its elements up
+// by where they stand; a box apart is cast down through the row where the eleventh stands.
+TEST_F(BulletPhysicsCastsTest, ACastMeetsABigBodyAsItStandsAfterItMovedOrChanged)
+{
+    const u32 count = BulletBodyShapeIndex::SmallestIndexedBody + 8;
+    Scene().BeginUpdate();
+    BulletPhysicsRigidElement* row = NewElement(At(0, 0, 100));
+    std::vector<BulletPhysicsPrimitiveElement*> boxes;
+    for (u32 i = 0; i < count; ++i)
+    {
+        boxes.push_back(NewPrimitive());
+        row->AddPrimitiveElement(boxes.back(), At(2.0f * static_cast<float>(i), 0, 0));
+    }
+    Scene().EndUpdate();
+    auto* element = static_cast<BulletPhysicsPrimitiveElement*>(NewBody(At(20, 3, 0))->GetPrimitives()[0]);
+    const Vector3 through(20, -3, 0);
+    EXPECT_TRUE(Scene().TestCastPrimitiveElement(element, through, nullptr)) << "the row stands elsewhere";
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> make;
+        bool meets;
+    };
+    const Change changes[] = {
+        {"the row moved under the box", [&] { row->SetTransformation(At(0, 0, 0)); }, true},
+        {"the box under it taken out",
+         [&] {
+             Scene().BeginUpdate();
+             row->RemovePrimitiveElement(boxes[10]);
+             Scene().EndUpdate();
+         },
+         false},
+        {"a box put in its place",
+         [&] {
+             Scene().BeginUpdate();
+             row->AddPrimitiveElement(NewPrimitive(), At(20, 0, 0));
+             Scene().EndUpdate();
+         },
+         true},
+        {"the row moved away", [&] { row->SetTransformation(At(0, 0, -100)); }, false},
+    };
+    for (const Change& change : changes)
+    {
+        change.make();
+        EXPECT_EQ(Scene().TestCastPrimitiveElement(element, through, nullptr), !change.meets) << change.name;
+    }
 }
 
 } // namespace

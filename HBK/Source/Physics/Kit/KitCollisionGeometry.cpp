@@ -1,6 +1,7 @@
 #include "Physics/Kit/KitCollisionGeometry.h"
 
 #include "Physics/Kit/KitGeometry.h"
+#include "Physics/Kit/KitPart.h"
 #include "Physics/Kit/KitTransformConversion.h"
 
 #include <btBulletCollisionCommon.h>
@@ -66,6 +67,7 @@ KitCollisionGeometry::~KitCollisionGeometry()
 void KitCollisionGeometry::SetTransform(const KitTransform& newTransform)
 {
     transform = newTransform;
+    NoteChange();
     if (object)
         object->setWorldTransform(ToBulletTransform(transform));
 }
@@ -79,6 +81,7 @@ void KitCollisionGeometry::SetShared(std::shared_ptr<const KitCollisionGeometry>
 {
     shared = std::move(sharedComposite);
     shape = shared ? shared->GetShape() : NothingShape();
+    NoteChange();
     if (object)
         object->setCollisionShape(shape);
     if (parent)
@@ -124,6 +127,7 @@ void KitCollisionGeometry::AppendChild(KitCollisionGeometry* child,
 {
     child->parent = this;
     children.push_back(Child{child, std::move(owned)});
+    NoteChange();
     // Appended on its own: a body of thousands of shapes is built one composite at a time.
     if (!composite)
         return;
@@ -139,6 +143,7 @@ std::unique_ptr<KitCollisionGeometry> KitCollisionGeometry::TakeLastChild()
     std::unique_ptr<KitCollisionGeometry> child = std::move(children.back().owned);
     children.pop_back();
     child->parent = nullptr;
+    NoteChange();
     if (composite)
     {
         composite->removeChildShapeByIndex(composite->getNumChildShapes() - 1);
@@ -160,6 +165,7 @@ bool KitCollisionGeometry::RemoveChild(KitCollisionGeometry* child)
             composite->removeChildShapeByIndex(static_cast<int>(i));
         std::swap(children[i], children.back());
         children.pop_back();
+        NoteChange();
         return true;
     }
     return false;
@@ -187,6 +193,12 @@ void KitCollisionGeometry::ShowChildShape(const KitCollisionGeometry* child)
         composite->updateChildTransform(index, ToBulletTransform(child->GetTransform()), true);
         return;
     }
+}
+
+void KitCollisionGeometry::NoteChange() const
+{
+    if (KitPart* body = GetPart())
+        body->NoteShapeChange();
 }
 
 KitPart* KitCollisionGeometry::GetPart() const

@@ -105,6 +105,8 @@ private:
     };
 
     void AppendChild(KitCollisionGeometry* child, std::unique_ptr<KitCollisionGeometry> owned);
+    // Tells the body below which this geometry stands that its shapes changed.
+    void NoteChange() const;
     void ShowChildShape(const KitCollisionGeometry* child);
     void RebuildComposite();
 

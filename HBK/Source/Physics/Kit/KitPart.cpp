@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,7 @@ btCollisionShape* EmptyShape()
 
 KitPart::KitPart() : root(std::make_unique<KitCollisionGeometry>(0u))
 {
+    NoteShapeChange();
     root->SetPart(this);
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, EmptyShape(), ToBulletVector(unitInertia));
     body = std::make_unique<JointAwareBody>(info);
@@ -317,6 +319,12 @@ KitCollisionGeometry* KitPart::GetGeometry(u32 index) const
 KitCollisionGeometry* KitPart::GetLastGeometry() const
 {
     return root->GetChildCount() == 0 ? nullptr : root->GetChild(root->GetChildCount() - 1);
+}
+
+void KitPart::NoteShapeChange()
+{
+    static std::atomic<u64> lastVersion{0};
+    shapeVersion = ++lastVersion;
 }
 
 void KitPart::UpdateGeometry()

@@ -81,6 +81,11 @@ public:
     KitCollisionGeometry* GetLastGeometry() const;
     // Takes in every change of the geometries below.
     void UpdateGeometry();
+    // Changes whenever a geometry below is added, removed, moved or given another shape,
+    // and differs from that of every other part ever made: what was learnt of the
+    // geometries holds while it stays the same (and the pose does).
+    u64 GetShapeVersion() const { return shapeVersion; }
+    void NoteShapeChange();
 
     void SetUserData(void* data) { userData = data; }
     void* GetUserData() const { return userData; }
@@ -120,6 +125,7 @@ private:
     static constexpr size_t notPending = ~size_t(0);
     size_t indexInPending = notPending;
     std::vector<KitJoint*> joints;
+    u64 shapeVersion = 0;
 };
 
 } // namespace VARO

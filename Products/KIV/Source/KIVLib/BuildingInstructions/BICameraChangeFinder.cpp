@@ -8,6 +8,7 @@
 #include "Base/Thread.h"
 #include "Base/TraceHook.h"
 #include "KIVLib/BuildingInstructions/BICameraChangeFinderClearMeshMapRIM.h"
+#include "KIVLib/BuildingInstructions/BICameraChangeFinderGroupRIM.h"
 #include "KIVLib/BuildingInstructions/BICameraChangeFinderInitializeRIM.h"
 #include "KIVLib/BuildingInstructions/BICameraChangeFinderOcclusionTesterRIM.h"
 #include "KIVLib/BuildingInstructions/BICameraGraph.h"
@@ -160,6 +161,7 @@ void BICameraChangeFinder::SetViewSize(float width, float height)
 void BICameraChangeFinder::Initialize(const PrimitiveSet& primitives)
 {
     pendingBricks.Clear();
+    ungrouped.Clear();
     events.Clear();
     groupMap.Clear();
     visiblePrimitives = primitives;
@@ -181,8 +183,20 @@ bool BICameraChangeFinder::RemoveBrick(BIBrick* brick)
     brick->CollectPrimitives(removed);
     for (BIBrickPrimitive* primitive : removed)
         visiblePrimitives.Erase(primitive);
-    UpdateCameraGroups(brick);
+    ungrouped.Append(brick);
+    if (!occlusionSupported)
+        GroupRemovedBricks();
+    else if (ungrouped.GetSize() >= BricksPerVisit)
+        Make<BICameraChangeFinderGroupRIM>(this)->RunAndWait();
     return true;
+}
+
+void BICameraChangeFinder::GroupRemovedBricks()
+{
+    // Measured in removal order against the occluders each left behind, as one by one.
+    for (BIBrick* brick : ungrouped)
+        UpdateCameraGroups(brick);
+    ungrouped.Clear();
 }
 
 BasicArray<float> BICameraChangeFinder::MeasureVisibility(BIBrick* brick)
@@ -294,6 +308,8 @@ void BICameraChangeFinder::ForgetOccluder(BIBrick* brick)
 
 void BICameraChangeFinder::InsertCameraEvents(EventList& out)
 {
+    if (!ungrouped.IsEmpty())
+        Make<BICameraChangeFinderGroupRIM>(this)->RunAndWait();
     if (!currentCandidates.IsEmpty())
         CloseOpenGroup(events.GetSize() - 1);
     ChooseOneCameraPerGroup();

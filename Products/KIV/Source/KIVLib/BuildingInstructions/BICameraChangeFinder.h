@@ -25,7 +25,8 @@ class Texture;
 // Chooses, while a generator takes a model apart brick by brick, from which of a fixed set
 // of cameras each short run of removed bricks is best seen, and turns the removal sequence
 // into building-order events with a camera event in front of every run. The renderer is
-// used only in jobs run on the main thread; the finder itself is driven by one thread.
+// used only in jobs run on the main thread; the finder itself is driven by one thread,
+// which waits while such a job groups the bricks it was told of.
 class BICameraChangeFinder : public Object, public BICameraEventRecorder
 {
 public:
@@ -60,8 +61,12 @@ public:
     void SetViewSize(float width, float height);
     // Starts a run over a model of these primitives.
     void Initialize(const PrimitiveSet& primitives) override;
-    // The brick is taken out of the model next.
+    // The brick is taken out of the model next. With occlusion tests it is grouped with
+    // the next few, in one visit to the main thread.
     bool RemoveBrick(BIBrick* brick) override;
+    // Groups the bricks removed and not grouped yet, in their order; on the main thread
+    // when the occlusion tests need it, while the driving thread waits.
+    void GroupRemovedBricks();
     // Appends the run's brick events in building order, a camera event in front of each group.
     void InsertCameraEvents(EventList& out) override;
 
@@ -99,6 +104,11 @@ private:
     void ForgetOccluder(BIBrick* brick);
     void ChooseOneCameraPerGroup();
 
+    // Bricks grouped per visit to the main thread: each visit waits for that thread's next
+    // tick (the generation's modal loop ticks every 10 ms), and a brick's pictures take far
+    // less; a visit still stays short enough for the progress to move.
+    static constexpr u32 BricksPerVisit = 32;
+
     bool occlusionSupported = false;
     RefPointer<Texture> renderTarget;
     RefPointer<Material> occlusionMaterial;
@@ -115,6 +125,8 @@ private:
     // The visible primitives, those of the open group's bricks and those of the brick being
     // measured: what may hide the measured brick, which itself is never counted.
     PrimitiveSet occluders;
+    // Removed, in order, and not grouped yet.
+    BasicArray<BIBrick*> ungrouped;
     EventList events;
     float viewWidth = 0.0f;
     float viewHeight = 0.0f;

@@ -4,6 +4,7 @@
 #include "BrickDatabase/Primitive.h"
 #include "Connectivity/PrimitiveElement.h"
 #include "KIVLib/BuildingInstructions/BIBrickPrimitive.h"
+#include "KIVLib/BuildingInstructions/BICameraCoverCells.h"
 #include "Render/OpenGLRender/Material.h"
 #include "Render/OpenGLRender/Mesh.h"
 #include "Render/OpenGLRender/Render.h"
@@ -20,6 +21,9 @@ namespace {
 
 // A camera standing on its target still needs a direction to look along.
 constexpr float kClosestEyeDistance = 1.0f;
+// Bytes from one position (or normal) to the next in a vertex buffer's client copy.
+constexpr u32 kJoinedVertexStride = 12;
+constexpr u32 kFewestJoinedVertices = 4096;
 
 // Per face its four corners as (x, y, z) picks of min (0) or max (1), and its normal.
 struct OcclusionBoxFace
@@ -209,18 +213,85 @@ BasicArray<SingleMesh*> BICameraChangeFinderOcclusionTesterRIM::CollectCoveringM
     const Vector2 targetSize = renderTarget ? renderTarget->GetSize() : Vector2(1.0f, 1.0f);
     const float pixelWidth = 2.0f / std::max(targetSize.x, 1.0f);
     const float pixelHeight = 2.0f / std::max(targetSize.y, 1.0f);
+    if (&set == sharedOccluders && testedExtent->bounded)
+        return CollectCoveringMeshesNear(tested, *testedExtent, camera, pixelWidth, pixelHeight);
+    for (BIBrickPrimitive* occluder : set)
+        AppendIfCovering(tested, *testedExtent, occluder, camera, pixelWidth, pixelHeight, covering);
+    return covering;
+}
+
+void BICameraChangeFinderOcclusionTesterRIM::AppendIfCovering(BIBrick* tested,
+                                                             const BICameraOcclusionMeshes::Extent& testedExtent,
+                                                             BIBrickPrimitive* occluder, const CameraView& camera,
+                                                             float pixelWidth, float pixelHeight,
+                                                             BasicArray<SingleMesh*>& covering)
+{
+    SingleMesh* mesh = GetBrickMesh(occluder);
+    if (!mesh)
+        return;
+    const BICameraOcclusionMeshes::Extent* extent = meshMap->GetExtent(occluder->GetSerial(), camera.index);
+    if (extent && !BICameraOcclusionMeshes::CanCover(*extent, testedExtent, pixelWidth, pixelHeight))
+        return;
+    if (!tested->Overlaps(occluder))
+        covering.Append(mesh);
+}
+
+BasicArray<SingleMesh*> BICameraChangeFinderOcclusionTesterRIM::CollectCoveringMeshesNear(
+    BIBrick* tested, const BICameraOcclusionMeshes::Extent& testedExtent, const CameraView& camera, float pixelWidth,
+    float pixelHeight)
+{
+    // Each brick of a run is looked at through every camera: looking at every occluder each
+    // time would cost the square of the model's size.
+    const BICameraChangeFinder::PrimitiveSet& set = *sharedOccluders;
+    BICameraCoverCells* cells = meshMap->FindCoverCells(camera.index, &set, set.GetSize());
+    if (!cells)
+        cells = &PlaceSharedOccluders(camera);
+    const std::vector<BICameraCoverCells::Occluder*>* near =
+        cells->FindReaching(testedExtent, pixelWidth * BICameraOcclusionMeshes::CoverPixelMargin,
+                            pixelHeight * BICameraOcclusionMeshes::CoverPixelMargin);
+    BasicArray<SingleMesh*> covering;
+    if (!near)
+    {
+        for (BIBrickPrimitive* occluder : set)
+            AppendIfCovering(tested, testedExtent, occluder, camera, pixelWidth, pixelHeight, covering);
+        return covering;
+    }
+    // Drawn in the set's order, as all of them would be. The cells keep each occluder's
+    // mesh and extent, which stay as they are until the mesh map is cleared; one found
+    // gone from the set is never looked at again.
+    std::vector<BICameraCoverCells::Occluder*> ordered;
+    for (BICameraCoverCells::Occluder* occluder : *near)
+    {
+        if (!BICameraOcclusionMeshes::CanCover(occluder->extent, testedExtent, pixelWidth, pixelHeight))
+            continue;
+        occluder->gone = !set.Contains(occluder->primitive);
+        if (!occluder->gone && !tested->Overlaps(occluder->primitive))
+            ordered.push_back(occluder);
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+        return BIBrickSerialLess()(a->primitive, b->primitive);
+    });
+    for (const BICameraCoverCells::Occluder* occluder : ordered)
+        covering.Append(occluder->mesh);
+    return covering;
+}
+
+BICameraCoverCells& BICameraChangeFinderOcclusionTesterRIM::PlaceSharedOccluders(const CameraView& camera)
+{
+    const BICameraChangeFinder::PrimitiveSet& set = *sharedOccluders;
+    BICameraCoverCells& cells = meshMap->StartCoverCells(camera.index, &set, set.GetSize());
     for (BIBrickPrimitive* occluder : set)
     {
+        // An occluder without a mesh draws nothing; asked again, it would make none again.
         SingleMesh* mesh = GetBrickMesh(occluder);
         if (!mesh)
             continue;
+        // Without an extent it may land anywhere.
         const BICameraOcclusionMeshes::Extent* extent = meshMap->GetExtent(occluder->GetSerial(), camera.index);
-        if (extent && !BICameraOcclusionMeshes::CanCover(*extent, *testedExtent, pixelWidth, pixelHeight))
-            continue;
-        if (!tested->Overlaps(occluder))
-            covering.Append(mesh);
+        cells.Add(occluder, mesh, extent ? *extent : BICameraOcclusionMeshes::Extent());
     }
-    return covering;
+    cells.Finish();
+    return cells;
 }
 
 void BICameraChangeFinderOcclusionTesterRIM::DrawMeshes(const BasicArray<SingleMesh*>& meshes)
@@ -228,10 +299,74 @@ void BICameraChangeFinderOcclusionTesterRIM::DrawMeshes(const BasicArray<SingleM
     if (meshes.IsEmpty())
         return;
     RenderQueue* queue = render->GetRenderQueue(0);
-    for (SingleMesh* mesh : meshes)
-        queue->Add(mesh, Matrix3D::GetIdentity(), 0.0f, 0, 1.0f);
+    // Drawn as one mesh: a brick of a large model may have a hundred occluders in each of
+    // its pictures, and every draw costs the driver far more than its few boxes. The depth
+    // test keeps the nearest sample whatever the order, so the counts stay the same.
+    if (SingleMesh* joined = meshes.GetSize() > 1 ? JoinMeshes(meshes) : nullptr)
+        queue->Add(joined, Matrix3D::GetIdentity(), 0.0f, 0, 1.0f);
+    else
+    {
+        for (SingleMesh* mesh : meshes)
+            queue->Add(mesh, Matrix3D::GetIdentity(), 0.0f, 0, 1.0f);
+    }
     queue->Draw(0.1f, true, true);
     queue->Clear();
+}
+
+SingleMesh* BICameraChangeFinderOcclusionTesterRIM::JoinMeshes(const BasicArray<SingleMesh*>& meshes)
+{
+    u32 vertices = 0;
+    u32 indices = 0;
+    for (SingleMesh* mesh : meshes)
+    {
+        vertices += mesh->GetVertexBuffer()->GetVertexCount();
+        indices += mesh->GetVertexBuffer()->GetIndexCount();
+    }
+    VertexBuffer* joined = ReserveJoinedMesh(vertices, indices);
+    if (!joined)
+        return nullptr;
+    u32 firstVertex = 0;
+    u32 firstIndex = 0;
+    for (SingleMesh* mesh : meshes)
+    {
+        VertexBuffer* part = mesh->GetVertexBuffer();
+        u32 positionStride = 0;
+        u32 normalStride = 0;
+        const float* positions = part->GetPositions(positionStride, 0);
+        const float* normals = part->GetNormals(normalStride);
+        const u32* partIndices = part->GetIndices();
+        const u32 count = part->GetVertexCount();
+        const u32 indexCount = part->GetIndexCount();
+        if (!positions || !normals || !partIndices || positionStride != kJoinedVertexStride ||
+            normalStride != kJoinedVertexStride || !joined->SetPositions(positions, firstVertex, count, 0) ||
+            !joined->SetNormals(normals, firstVertex, count) ||
+            !joined->SetIndices(partIndices, firstIndex, indexCount, firstVertex))
+            return nullptr;
+        firstVertex += count;
+        firstIndex += indexCount;
+    }
+    if (!joined->SetVertexCount(firstVertex) || !joined->SetIndexCount(firstIndex))
+        return nullptr;
+    return meshMap->GetJoinedMesh();
+}
+
+VertexBuffer* BICameraChangeFinderOcclusionTesterRIM::ReserveJoinedMesh(u32 vertices, u32 indices)
+{
+    SingleMesh* kept = meshMap->GetJoinedMesh();
+    VertexBuffer* buffer = kept ? kept->GetVertexBuffer() : nullptr;
+    if (buffer && buffer->GetMaxVertexCount() >= vertices && buffer->GetMaxIndexCount() >= indices)
+        return buffer;
+    // Twice what is asked, so that the pictures of a run make it larger only a few times.
+    VertexBuffer::CreateArgs args;
+    args.vertexCount = std::max(vertices * 2, kFewestJoinedVertices);
+    args.indexCount = std::max(indices * 2, kFewestJoinedVertices * 2);
+    args.dynamic = true;
+    args.normals = true;
+    RefPointer<VertexBuffer> made = render->GetObjectFactory()->Make<VertexBuffer>(&args);
+    if (!made)
+        return nullptr;
+    meshMap->SetJoinedMesh(Make<SingleMesh>(material.Get(), made.Get()));
+    return made.Get();
 }
 
 SingleMesh* BICameraChangeFinderOcclusionTesterRIM::GetBrickMesh(BIBrick* tested)

@@ -10,6 +10,7 @@
 #include "KIVLib/BuildingInstructions/BICameraChangeFinder.h"
 
 #include <utility>
+#include <vector>
 
 namespace VARO {
 
@@ -17,6 +18,7 @@ class Material;
 class Render;
 class SingleMesh;
 class Texture;
+class BICameraCoverCells;
 class VertexBuffer;
 
 // On the main thread: how much of a brick each camera still sees past the occluders, by
@@ -37,7 +39,9 @@ public:
         occluders = std::move(set);
         sharedOccluders = nullptr;
     }
-    // A set the caller keeps unchanged until the tester has run, used without a copy.
+    // A set the caller keeps unchanged until the tester has run, used without a copy. From
+    // one clearing of the mesh map to the next it only loses members: where they land is
+    // then learnt once and kept in the map.
     void ShareOccluders(const BICameraChangeFinder::PrimitiveSet* set) { sharedOccluders = set; }
     void SetCameras(const BICameraChangeFinder::CameraArray& array) { cameras = array; }
     // One visible fraction per camera, in camera order.
@@ -84,7 +88,17 @@ private:
     // the same samples as drawing them all.
     BasicArray<SingleMesh*> CollectCoveringMeshes(BIBrick* tested, const BICameraChangeFinder::PrimitiveSet& set,
                                                  const CameraView& camera);
+    // The same of the shared set, looking only at the occluders that land near the brick.
+    BasicArray<SingleMesh*> CollectCoveringMeshesNear(BIBrick* tested, const BICameraOcclusionMeshes::Extent& extent,
+                                                     const CameraView& camera, float pixelWidth, float pixelHeight);
+    BICameraCoverCells& PlaceSharedOccluders(const CameraView& camera);
+    void AppendIfCovering(BIBrick* tested, const BICameraOcclusionMeshes::Extent& testedExtent,
+                          BIBrickPrimitive* occluder, const CameraView& camera, float pixelWidth, float pixelHeight,
+                          BasicArray<SingleMesh*>& covering);
     void DrawMeshes(const BasicArray<SingleMesh*>& meshes);
+    // The meshes copied into the mesh map's joined mesh; null when they cannot be.
+    SingleMesh* JoinMeshes(const BasicArray<SingleMesh*>& meshes);
+    VertexBuffer* ReserveJoinedMesh(u32 vertices, u32 indices);
     BasicArray<PictureCounts> DrawCountedPictures(SingleMesh* mesh, BIBrick* tested,
                                                   const BICameraChangeFinder::PrimitiveSet& set,
                                                   const BICameraChangeFinder::CameraArray& through);

@@ -1,5 +1,6 @@
 #include "KIVLib/BuildingInstructions/BICameraOcclusionMeshes.h"
 
+#include "KIVLib/BuildingInstructions/BICameraCoverCells.h"
 #include "Render/OpenGLRender/Mesh.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@ namespace {
 
 // A corner this close to the eye plane (or behind it) projects anywhere.
 constexpr float kSmallestProjectedDepth = 0.001f;
-// Rasterised samples may lie up to a pixel outside a projected rectangle; two are kept
-// clear so that rounding never decides.
-constexpr float kCoverPixelMargin = 2.0f;
 // A mesh counts as lying behind another only with this much room, far above what a depth
 // buffer of 24 bits tells apart at the cameras' farthest reach.
 constexpr float kCoverDepthShare = 0.005f;
@@ -45,6 +43,33 @@ void BICameraOcclusionMeshes::Clear()
 {
     entries.clear();
     views.Clear();
+    coverCells.clear();
+    joinedMesh = nullptr;
+}
+
+SingleMesh* BICameraOcclusionMeshes::GetJoinedMesh() const
+{
+    return joinedMesh.Get();
+}
+
+void BICameraOcclusionMeshes::SetJoinedMesh(const RefPointer<SingleMesh>& mesh)
+{
+    joinedMesh = mesh;
+}
+
+BICameraCoverCells* BICameraOcclusionMeshes::FindCoverCells(u32 viewIndex, const void* set, u32 size)
+{
+    if (viewIndex >= coverCells.size() || !coverCells[viewIndex] || !coverCells[viewIndex]->IsOf(set, size))
+        return nullptr;
+    return coverCells[viewIndex].get();
+}
+
+BICameraCoverCells& BICameraOcclusionMeshes::StartCoverCells(u32 viewIndex, const void* set, u32 size)
+{
+    if (coverCells.size() <= viewIndex)
+        coverCells.resize(viewIndex + 1);
+    coverCells[viewIndex] = std::make_unique<BICameraCoverCells>(set, size);
+    return *coverCells[viewIndex];
 }
 
 u32 BICameraOcclusionMeshes::GetViewIndex(const Matrix3D& viewProjection)
@@ -83,8 +108,8 @@ bool BICameraOcclusionMeshes::CanCover(const Extent& covering, const Extent& cov
         return true;
     if (covering.nearest > covered.farthest * (1.0f + kCoverDepthShare) + kCoverDepthMargin)
         return false;
-    const float marginX = pixelWidth * kCoverPixelMargin;
-    const float marginY = pixelHeight * kCoverPixelMargin;
+    const float marginX = pixelWidth * CoverPixelMargin;
+    const float marginY = pixelHeight * CoverPixelMargin;
     return covering.left <= covered.right + marginX && covered.left <= covering.right + marginX &&
            covering.bottom <= covered.top + marginY && covered.bottom <= covering.top + marginY;
 }

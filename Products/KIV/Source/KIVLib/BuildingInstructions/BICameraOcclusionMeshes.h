@@ -6,10 +6,13 @@
 #include "Base/RefPointer.h"
 #include "Base/Types.h"
 
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace VARO {
 
+class BICameraCoverCells;
 class SingleMesh;
 
 // The coarse occlusion meshes of one run's bricks, by brick serial (so that a brick freed
@@ -34,6 +37,10 @@ public:
         bool bounded = false;
     };
 
+    // Rasterised samples may lie up to a pixel outside a projected rectangle; two are kept
+    // clear so that rounding never decides.
+    static constexpr float CoverPixelMargin = 2.0f;
+
     BICameraOcclusionMeshes();
     BICameraOcclusionMeshes(BICameraOcclusionMeshes&& other) noexcept;
     BICameraOcclusionMeshes& operator=(BICameraOcclusionMeshes&& other) noexcept;
@@ -57,6 +64,17 @@ public:
     static bool CanCover(const Extent& covering, const Extent& covered, float pixelWidth, float pixelHeight);
     static Extent Measure(const BasicArray<Vector3>& corners, const Matrix3D& viewProjection);
 
+    // What the occluders of one picture are copied into to be drawn at once; kept from
+    // picture to picture.
+    SingleMesh* GetJoinedMesh() const;
+    void SetJoinedMesh(const RefPointer<SingleMesh>& mesh);
+
+    // The occluders of set where they land in the view, when they were placed there from
+    // this set while it was at least as large; null otherwise.
+    BICameraCoverCells* FindCoverCells(u32 viewIndex, const void* set, u32 size);
+    // Empty cells for the set in the view, in place of any before.
+    BICameraCoverCells& StartCoverCells(u32 viewIndex, const void* set, u32 size);
+
 private:
     struct Entry
     {
@@ -69,6 +87,9 @@ private:
 
     std::unordered_map<u32, Entry> entries;
     BasicArray<Matrix3D> views;
+    // By view index.
+    std::vector<std::unique_ptr<BICameraCoverCells>> coverCells;
+    RefPointer<SingleMesh> joinedMesh;
 };
 
 } // namespace VARO

@@ -122,6 +122,33 @@ TEST(BIStrategyTest, IntegrationPrefersSmallGroups)
     EXPECT_FLOAT_EQ(strategy.ScoreInsertion(shape[2], {}, &scene), 0.0f);
 }
 
+// Rated all at once, each candidate gets what it scores alone: inside a model's one graph
+// as well as outside it, with and without other graphs beside it.
+TEST(BIStrategyTest, IntegrationRatesEachCandidateAsItScoresAlone)
+{
+    GraphShape shape(6, {{1, 2}, {2, 3}, {3, 4}});
+    BIBrick::BrickSet candidates;
+    for (u32 i = 0; i < 6; ++i)
+        candidates.Insert(shape[i]);
+    for (const bool apart : {false, true})
+    {
+        BIBrick::PrimitiveSet graphed;
+        for (u32 i = apart ? 0 : 1; i < 5; ++i)
+            graphed.Insert(shape[i]);
+        StrategyScene scene({});
+        BIGraph::BuildGraphs(scene.graphs, graphed);
+        ASSERT_EQ(scene.graphs.GetSize(), apart ? 2u : 1u);
+        BIStrategyIntegration strategy;
+        strategy.SetWeight(1.0f);
+        BIScoreTable table;
+        strategy.RateRemoval(candidates, {}, &scene, table);
+        for (u32 i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(table[shape[i]], strategy.ScoreRemoval(shape[i], {}, &scene)) << i << " " << apart;
+        EXPECT_FLOAT_EQ(table[shape[2]], 0.25f);
+        EXPECT_FLOAT_EQ(table[shape[5]], 0.0f);
+    }
+}
+
 TEST(BIStrategyTest, BalanceSetsSymmetricCandidatesToOne)
 {
     StrategyScene scene({Vector3(-40.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(40.0f, 0.0f, 0.0f)});

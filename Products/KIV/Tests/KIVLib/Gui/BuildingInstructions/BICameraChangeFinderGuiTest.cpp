@@ -302,6 +302,52 @@ TEST_F(BICameraChangeFinderGuiTest, RatiosEqualThoseOfDrawingEveryOccluderCamera
     EXPECT_GT(partlyHidden, 50u) << "the lattice hides most boxes only in part";
 }
 
+// The finder shares its occluders with the tester and takes each brick out of them after it
+// was measured; the tester then draws a brick only against the occluders it finds near it.
+// The ratios must be those of a tester that looks at every occluder of a copy of the set.
+TEST_F(BICameraChangeFinderGuiTest, RatiosOfASharedShrinkingSetEqualThoseOfLookingAtEveryOccluder)
+{
+    CameraTestModel model(BoxLattice());
+    RefPointer<BICameraChangeFinder> finder = MakeFinder();
+    finder->Initialize(model.set);
+    RefPointer<BICameraChangeFinderInitializeRIM> setup = Make<BICameraChangeFinderInitializeRIM>(render.Get(), 128, 128);
+    setup->RunAndWait();
+    ASSERT_TRUE(setup->GetRenderTarget());
+    BICameraChangeFinder::MeshMap sharedMeshes;
+    BICameraChangeFinder::MeshMap copiedMeshes;
+    const auto measure = [&](BICameraChangeFinder::MeshMap& meshes, BIBrickPrimitive* brick,
+                             const BICameraChangeFinder::PrimitiveSet* shared,
+                             const BICameraChangeFinder::PrimitiveSet& copied) {
+        RefPointer<BICameraChangeFinderOcclusionTesterRIM> tester =
+            Make<BICameraChangeFinderOcclusionTesterRIM>(render.Get(), kViewWidth, kViewHeight, &meshes,
+                                                         setup->GetRenderTarget().Get(), setup->GetMaterial().Get());
+        tester->SetBrick(brick);
+        if (shared)
+            tester->ShareOccluders(shared);
+        else
+            tester->SetOccluders(copied);
+        tester->SetCameras(finder->GetCameras());
+        tester->RunAndWait();
+        return tester->GetResults();
+    };
+
+    BICameraChangeFinder::PrimitiveSet occluders = model.set;
+    u32 partlyHidden = 0;
+    for (BIBrickPrimitive* brick : model.ordered)
+    {
+        const BasicArray<float> near = measure(sharedMeshes, brick, &occluders, occluders);
+        const BasicArray<float> every = measure(copiedMeshes, brick, nullptr, occluders);
+        ASSERT_EQ(near.GetSize(), every.GetSize());
+        for (u32 i = 0; i < every.GetSize(); ++i)
+        {
+            EXPECT_EQ(near[i], every[i]) << "brick " << brick->GetSerial() << ", camera " << i;
+            partlyHidden += every[i] > 0.0f && every[i] < 1.0f ? 1 : 0;
+        }
+        occluders.Erase(brick);
+    }
+    EXPECT_GT(partlyHidden, 30u) << "the lattice hides many boxes in part";
+}
+
 TEST_F(BICameraChangeFinderGuiTest, GroupsAndCamerasWithAndWithoutOcclusionTests)
 {
     struct Case
