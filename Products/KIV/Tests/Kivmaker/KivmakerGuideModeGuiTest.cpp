@@ -544,5 +544,47 @@ TEST_F(KivmakerHeldGuideGuiTest, KeysSliderPicturesAndPreviewWalkTheHeldInstruct
     EXPECT_NEAR(red.center().x(), Frame(looks["assembly"]).center().x(), 30);
 }
 
+// Left from inside the sub-assembly and entered again: the preview's titles went with its frame,
+// so the guide's first step shows no title standing on the bare background over no pictures.
+constexpr const char* kLeftInsideSteps = R"lua(
+local function IntoTheSubassembly()
+    for _ = 1, 40 do
+        local _, _, _, depth = guide:GetGuidePosition()
+        if depth > 1 then return end
+        guideCommands.nextPart:Do()
+    end
+end
+local function Seen(name) return { Describe(name), Drawn(), Look(name) } end
+return Steps(
+    { function() guide:WatchGuide() end, function() common.bgAutomaticMode:Do() end, IntoTheSubassembly },
+    Seen('inside'),
+    { function() common.editMode:Do() end, function() common.bgAutomaticMode:Do() end,
+      function() guideCommands.nextStep:Do() end }, Seen('again'),
+    { function() common.editMode:Do() end })
+)lua";
+
+TEST_F(KivmakerHeldGuideGuiTest, ThePreviewsTitlesLeaveWithItsFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(RunTyping(WriteModelWithInstruction(), kLeftInsideSteps));
+    ASSERT_EQ(Guide("inside")["depth"], "2") << report;
+    EXPECT_NE(Guide("inside")["pictures"].find("preview frame"), std::string::npos) << report;
+    const std::size_t inside = report.find("guide inside|");
+    const std::size_t again = report.find("guide again|");
+    ASSERT_NE(again, std::string::npos) << report;
+    EXPECT_LT(report.find("script HidePreview", inside), again) << report;
+    EXPECT_EQ(Guide("again")["step"], "1");
+    EXPECT_EQ(Guide("again")["pictures"].find("preview"), std::string::npos) << report;
+    ASSERT_EQ(looks.count("again"), 1u);
+    const Look& look = looks["again"];
+    const QRect view = ViewIn(look);
+    // Where the title and the hint stand over the frame's top and middle pieces.
+    for (const QRect& area : {QRect(view.left() + 28, view.top() + 220, 184, 34),
+                              QRect(view.left() + 28, view.top() + 427, 184, 41)})
+    {
+        SCOPED_TRACE(area.top() - view.top());
+        EXPECT_GT(Share(area, [&](int x, int y) { return IsGuideBlue(look.picture.pixel(x, y)); }), 0.99);
+    }
+}
+
 } // namespace GuideModeSession
 } // namespace VARO

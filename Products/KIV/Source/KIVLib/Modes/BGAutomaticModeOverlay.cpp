@@ -213,6 +213,10 @@ void BGAutomaticMode::ShowGuideDisplay(bool show)
     if (!show)
     {
         ReleasePartPictures();
+        // The preview's titles leave with its frame: left standing, a guide entered again
+        // would show them on its bare background over no pictures.
+        if (previewFrameTop && previewFrameTop->IsVisible())
+            CallScriptMethod("HidePreview");
         ReleasePreviewPictures();
         ShowPreviewFrame(false);
     }

@@ -149,18 +149,19 @@ RefPointer<BricksControl> BGMode::CreateBrickPictureControl(BIBrick* brick)
     BIBrick::PrimitiveSet primitives;
     brick->CollectPrimitives(primitives);
     BasicArray<RefPointer<PrimitiveElementBrick>> records;
-    Brick* firstBrick = nullptr;
+    // A brick of several parts has a primitive for each; drawn once per part, its copies
+    // fight over the same depths and stripe the picture.
+    BasicArray<Brick*> recorded;
     for (BIBrickPrimitive* primitive : primitives)
     {
         const BasicArray<PrimitiveElement*>& elements = primitive->GetElements();
         Part* part = elements.IsEmpty() || !elements[0] ? nullptr : elements[0]->GetPart();
         Brick* sceneBrick = part ? part->GetBrick() : nullptr;
-        if (!sceneBrick)
+        if (!sceneBrick || !recorded.AppendUnique(sceneBrick))
             continue;
-        if (!firstBrick)
-            firstBrick = sceneBrick;
         records.Append(RecordAnySceneBrick(*sceneBrick, sceneManager->GetBrickDatabase()));
     }
+    Brick* firstBrick = recorded.IsEmpty() ? nullptr : recorded[0];
     if (records.IsEmpty())
         return RefPointer<BricksControl>();
     Vector2 view;

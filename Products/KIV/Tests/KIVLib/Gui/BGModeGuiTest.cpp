@@ -223,12 +223,20 @@ TEST_F(BGModeGuiTest, APartPictureIsAHundredPixelsSquareAndShowsEveryBrick)
     both.Insert(bricks[0].Get());
     both.Insert(bricks[1].Get());
     const RefPointer<BIBrickSubstep> substep = Make<BIBrickSubstep>(both, nullptr, 1.0f);
+    // A brick of several parts gives a primitive for each part; it is drawn once all the same.
+    const RefPointer<BIBrickPrimitive> otherPart = Make<BIBrickPrimitive>();
+    for (const auto& [element, placement] : bricks[0]->GetElementTransformations())
+        otherPart->AddElement(element, placement);
+    BIBrick::PrimitiveSet parts;
+    parts.Insert(bricks[0].Get());
+    parts.Insert(otherPart.Get());
+    const RefPointer<BIBrickSubstep> oneBrick = Make<BIBrickSubstep>(parts, nullptr, 1.0f);
     struct Case
     {
         BIBrick* brick;
         u32 shown;
     };
-    const Case cases[] = {{bricks[0].Get(), 1}, {substep.Get(), 2}};
+    const Case cases[] = {{bricks[0].Get(), 1}, {substep.Get(), 2}, {oneBrick.Get(), 1}};
     for (const Case& c : cases)
     {
         const RefPointer<BricksControl> picture = mode->CreateBrickPictureControl(c.brick);
