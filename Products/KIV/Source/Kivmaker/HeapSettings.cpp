@@ -1,3 +1,5 @@
+#include "Kivmaker/HeapSettings.h"
+
 // The program's heap is Debian's jemalloc, which reads its settings from this symbol when the
 // process starts. Opening a large model makes millions of small blocks at once, and on this
 // kind of machine a page fault costs more than the block: on transparent huge pages one fault
@@ -5,5 +7,5 @@
 // thread still allocates from a cache of its own in front of it, without a lock.
 extern "C" {
 extern const char* malloc_conf;
-const char* malloc_conf = "thp:always,metadata_thp:always,narenas:1";
+const char* malloc_conf = kHeapSettings;
 }
