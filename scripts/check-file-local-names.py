@@ -293,7 +293,8 @@ def target_sources(graph_path):
     with open(graph_path, encoding="utf-8") as graph:
         for line in graph:
             fields = line.rstrip("\n").split("\t")
-            if len(fields) != 6:
+            # The seventh field, a target's layer, is optional.
+            if len(fields) not in (6, 7):
                 continue
             target, _, folder, sources = fields[:4]
             paths = [os.path.normpath(os.path.join(folder, source))

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs check-include-layers.py on small trees: it reports an include across the layers,
-and it ends on an include given by an absolute path."""
+"""Runs check-include-layers.py on small trees: it reports an include across the layers
+and a link to a layer that is not below, and it ends on an include given by an absolute path."""
 import os
 import subprocess
 import sys
@@ -43,6 +43,33 @@ class CheckIncludeLayersTest(unittest.TestCase):
         graph[1] = ("High", "STATIC_LIBRARY", "{root}/HBK/Source/High", "High.cpp", "Low", "")
         linked = self.run_checker(files, graph)
         self.assertEqual(linked.returncode, 0, linked.stdout)
+
+    def test_a_link_to_a_layer_not_below_is_reported_even_through_another_library(self):
+        files = {"Products/KIV/Source/KIVLib/Low/Low.cpp": "", "Products/KIV/Source/KIVLib/High/High.cpp": "",
+                 "Products/KIV/Source/Helper/Helper.cpp": ""}
+
+        def graph(low_links, low_layer="KIVLib 1"):
+            return [
+                ("Low", "STATIC_LIBRARY", "{root}/Products/KIV/Source/KIVLib/Low", "Low.cpp", low_links, "",
+                 low_layer),
+                ("High", "STATIC_LIBRARY", "{root}/Products/KIV/Source/KIVLib/High", "High.cpp", "Low", "Low",
+                 "KIVLib 2"),
+                ("Helper", "STATIC_LIBRARY", "{root}/Products/KIV/Source/Helper", "Helper.cpp", "High", "", ""),
+            ]
+
+        cases = [
+            ("downward only", graph(""), 0, None),
+            ("upward link", graph("High"), 1, "Low (layer 1 of KIVLib) links High (layer 2), which is not below it"),
+            ("through an unlayered library", graph("Helper"), 1, "Low (layer 1 of KIVLib) links High (layer 2)"),
+            ("same rank", graph("", "KIVLib 2"), 1, "High (layer 2 of KIVLib) links Low (layer 2)"),
+            ("another group", graph("", "Other 3"), 0, None),
+        ]
+        for name, lines, code, message in cases:
+            with self.subTest(name):
+                result = self.run_checker(files, lines)
+                self.assertEqual(result.returncode, code, result.stdout)
+                if message:
+                    self.assertIn(message, result.stdout)
 
     def test_an_include_by_absolute_path_is_left_alone(self):
         files = {

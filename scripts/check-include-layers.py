@@ -4,8 +4,12 @@
 The allowed table is the build's own link graph (LinkGraph.tsv, written by CMake
 at configure time): a target may include its own headers, those of the targets it
 links, and those that these pass on to their users (CMake's PUBLIC links). So the
-CMake links are the one statement of the layers, and this check keeps the
-includes to them.
+CMake links are the one statement of which target uses which, and this check
+keeps the includes to them.
+
+A library may carry a layer in the graph ("KIVLib 3": a group and a rank). Within
+a group a library may link, directly or through others, only libraries of lower
+rank: the links state what each library uses, the ranks the order they must keep.
 
 A file belongs to the targets that list it as a source; a header that no target
 lists belongs to the libraries owning the nearest folder that holds their sources.
@@ -30,11 +34,15 @@ class LinkGraph:
         self.owners_of_file = {}
         self.owners_of_folder = {}
         self.programs = set()
+        self.layers = {}
         with open(graph_path, encoding="utf-8") as graph:
             for line in graph:
                 fields = line.rstrip("\n").split("\t")
-                if len(fields) == 6:
-                    self._add_target(*fields)
+                if len(fields) in (6, 7):
+                    self._add_target(*fields[:6])
+                if len(fields) == 7 and fields[6]:
+                    group, rank = fields[6].rsplit(" ", 1)
+                    self.layers[fields[0]] = (group, int(rank))
         known = set(self.links)
         for table in (self.links, self.passed_on):
             for target in table:
@@ -72,6 +80,17 @@ class LinkGraph:
     def libraries_owning(self, relative_path):
         """The libraries a header belongs to; a program's headers (test fixtures) are shared text."""
         return self.owners(relative_path) - self.programs
+
+    def linked(self, target):
+        """Every target that `target` links, directly or through the targets it links."""
+        found = set()
+        pending = list(self.links[target])
+        while pending:
+            current = pending.pop()
+            if current not in found:
+                found.add(current)
+                pending.extend(self.links[current])
+        return found
 
     def includable(self, target):
         """The targets whose headers `target` may include."""
@@ -122,18 +141,32 @@ def violations(root, graph):
     return found
 
 
+def links_against_the_layers(graph):
+    found = []
+    for target, (group, rank) in sorted(graph.layers.items()):
+        for linked in sorted(graph.linked(target)):
+            linked_group, linked_rank = graph.layers.get(linked, (None, 0))
+            if linked_group == group and linked_rank >= rank:
+                found.append(f"{target} (layer {rank} of {group}) links {linked} (layer {linked_rank}), "
+                             f"which is not below it")
+    return found
+
+
 def main():
     if len(sys.argv) != 3:
         print("usage: check-include-layers.py <source folder> <LinkGraph.tsv>")
         return 2
     root = os.path.abspath(sys.argv[1])
-    found = violations(root, LinkGraph(root, sys.argv[2]))
-    for line in found:
+    graph = LinkGraph(root, sys.argv[2])
+    upward = links_against_the_layers(graph)
+    found = violations(root, graph)
+    for line in upward + found:
         print(line)
+    if upward:
+        print(f"{len(upward)} links reach a layer that is not below their own")
     if found:
         print(f"{len(found)} includes reach a target that their own does not link")
-        return 1
-    return 0
+    return 1 if upward or found else 0
 
 
 if __name__ == "__main__":

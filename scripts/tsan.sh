@@ -13,7 +13,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIVMAKER_THREAD
     -DKIVMAKER_BENCHMARKS=OFF
 # Only the test programs of the suites below (the build runs the brick library tool under
 # the sanitizer too). CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL bound the jobs.
-cmake --build "$build" --target HBKBaseTests HBKModelIOTests HBKScriptTests KIVLibTests
+cmake --build "$build" --target HBKBaseTests HBKModelIOTests HBKScriptTests KIVLibBuildingViewTests \
+    KIVLibApplicationTests
 
 # halt_on_error: a report ends the test with a failure instead of a line in its log.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"

@@ -5,6 +5,7 @@
 #include "ModelIO/ModelLoaderQBZML5.h"
 #include "Plugins/QbzMetadata.h"
 #include "Plugins/QbzModelFile.h"
+#include "Storage/Directory.h"
 #include "Storage/Path.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "Base/Platform.h"
 #include "Base/TextEncoding.h"
 #include "Base/TraceHook.h"
+#include "Storage/Directory.h"
 #include "Storage/RegisterStorageFactories.h"
 #include "Storage/Zip/ZipStorageFactory.h"
 

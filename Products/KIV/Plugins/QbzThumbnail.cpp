@@ -1,6 +1,7 @@
 #include "Plugins/QbzThumbnail.h"
 
 #include "Plugins/QbzModelFile.h"
+#include "Storage/Directory.h"
 #include "Storage/Path.h"
 
 #include <cstring>

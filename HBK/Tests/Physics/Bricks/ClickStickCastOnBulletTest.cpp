@@ -1,5 +1,3 @@
-#include "GeneratedLibrary.h"
-
 #include "Connectivity/LibrarySceneSupport.h"
 
 #include "Connectivity/ClickStickCastSimpleUtility.h"
@@ -21,7 +19,7 @@ class ClickStickCastOnBulletTest : public ::testing::Test
 protected:
     ClickStickCastOnBulletTest()
     {
-        creator = new BrickConnect(physics.Get(), library.database.Get());
+        creator = new BrickConnect(physics.Get(), GetLibraryDatabase());
         model = creator->CreateSceneWithPhysics(nullptr);
         dragged = creator->CreateSceneWithPhysics(nullptr);
     }
@@ -30,7 +28,7 @@ protected:
 
     void Insert(Scene* scene, u32 designID, const Matrix3D& placement)
     {
-        Primitive* primitive = library.database->GetPrimitive(designID);
+        Primitive* primitive = LibraryScene::Design(designID);
         ASSERT_NE(primitive, nullptr) << designID;
         RefPointer<Brick> brick(creator->CreateBrick(designID));
         RefPointer<Part> part(creator->CreatePart(primitive));
@@ -67,7 +65,6 @@ protected:
 
     static float NearestStud(float value) { return StudPitch * std::round(value / StudPitch); }
 
-    BrickLibraryTest::GeneratedLibrary& library = BrickLibraryTest::GeneratedLibrary::Get();
     InterfacePointer<BulletBrickPhysics> physics =
         InterfacePointer<BulletBrickPhysics>::Adopt(BulletBrickPhysics::GetInstance());
     RefPointer<BrickConnect> creator;
@@ -81,7 +78,6 @@ protected:
 // the drag came from.
 TEST_F(ClickStickCastOnBulletTest, ADroppedBrickLandsOnTheStudPositionNearestThePointer)
 {
-    ASSERT_TRUE(library.loaded) << library.loadTrace;
     ASSERT_NO_FATAL_FAILURE(Insert(model.Get(), Brick2x4, Matrix3D()));
     ASSERT_NO_FATAL_FAILURE(Insert(dragged.Get(), Brick2x2, Matrix3D()));
     ASSERT_NO_FATAL_FAILURE(BeginDrag());

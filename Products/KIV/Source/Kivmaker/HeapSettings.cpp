@@ -1,3 +1,5 @@
+#include "Kivmaker/HeapSettings.h"
+
 // The program's heap is Debian's jemalloc, which reads its settings from this symbol when the
 // process starts. One arena keeps the peak near the system allocator's; every thread still
 // allocates from a cache of its own in front of it, without a lock. The heap stays on the
@@ -12,7 +14,7 @@
 
 extern "C" {
 extern const char* malloc_conf;
-const char* malloc_conf = "narenas:1";
+const char* malloc_conf = kHeapSettings;
 }
 
 namespace {

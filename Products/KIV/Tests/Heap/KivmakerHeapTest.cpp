@@ -1,6 +1,16 @@
-#include "Base/SceneHeapScope.h"
+#include "Kivmaker/HeapSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#ifdef KIVMAKER_HEAP_LINKED
+#include "Base/SceneHeapScope.h"
+
 #include <jemalloc/jemalloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,15 +18,39 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
-#include <string>
-#include <thread>
 #include <vector>
+#endif
 
 namespace {
+
+// What a plain program on the allocator, given the settings as its environment's, says of the
+// settings it runs with at its exit, with any complaint about them.
+std::string AllocatorReport(const std::string& settings)
+{
+    const std::string command = "MALLOC_CONF='stats_print:true," + settings + "' LD_PRELOAD='" +
+                                KIVMAKER_HEAP_ALLOCATOR + "' /bin/true 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> output(popen(command.c_str(), "r"), &pclose);
+    std::string report;
+    char buffer[4096];
+    while (output && std::fgets(buffer, sizeof(buffer), output.get()) != nullptr)
+        report += buffer;
+    return report;
+}
+
+// A misspelt setting is skipped with a line on the error output: each of the program's settings
+// must be one the allocator takes. This runs in every build, the sanitizers' among them, whose
+// programs run on the sanitizer's allocator instead.
+TEST(KivmakerHeapTest, TheAllocatorTakesEveryOneOfTheSettings)
+{
+    const std::string report = AllocatorReport(kHeapSettings);
+    ASSERT_NE(report.find("opt.narenas:"), std::string::npos) << "no report of the settings:\n" << report;
+    EXPECT_EQ(report.find("Invalid conf"), std::string::npos) << report;
+    EXPECT_NE(report.find("opt.narenas: 1\n"), std::string::npos) << report;
+}
+
+#ifdef KIVMAKER_HEAP_LINKED
 
 std::string ReadTextSetting(const char* name)
 {
@@ -145,5 +179,7 @@ TEST(KivmakerHeapTest, CallocZeroesAReusedBlockInPlace)
     EXPECT_EQ(resident.size(), kept);
     EXPECT_EQ(kLargeBlock, static_cast<size_t>(std::count(bytes, bytes + kLargeBlock, 0)));
 }
+
+#endif
 
 } // namespace

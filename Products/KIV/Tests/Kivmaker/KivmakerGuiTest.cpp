@@ -43,9 +43,11 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr u32 kRed = 21;
-constexpr auto kStartTimeout = 60s;
-constexpr auto kExitTimeout = 30s;
-constexpr auto kLoadTimeout = 120s;
+// Every wait ends when what it waits for happens (the window, a picture, a line, the exit);
+// this bound only ends the wait on a program that never gets there, and it is generous
+// enough for the Debug build on a machine loaded many times over.
+constexpr auto kPatience = 10min;
+constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kPatience).count());
 
 class KivmakerGuiTest : public ::testing::Test
 {
@@ -101,7 +103,7 @@ protected:
     }
 
     // The program with its own home, so no preferences or folders of the user are touched.
-    void Start(const QStringList& arguments, const QString& executable = QString(KIVMAKER_EXECUTABLE))
+    void Start(const QStringList& arguments, const QString& executable = QString(KIVMAKER_UNDER_TEST_EXECUTABLE))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home.Native()));
@@ -112,7 +114,7 @@ protected:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         program.start(executable, arguments);
-        ASSERT_TRUE(program.waitForStarted(10000)) << executable.toStdString();
+        ASSERT_TRUE(program.waitForStarted(kPatienceMs)) << executable.toStdString();
     }
 
     // Grabs the program's window until the picture passes the check or the time is up;
@@ -120,7 +122,7 @@ protected:
     Testing::Picture WaitForPicture(const std::function<bool(const Testing::Picture&)>& good)
     {
         Testing::Picture last;
-        const auto deadline = Clock::now() + kStartTimeout;
+        const auto deadline = Clock::now() + kPatience;
         while (Clock::now() < deadline && program.state() == QProcess::Running)
         {
             QCoreApplication::processEvents();
@@ -154,7 +156,7 @@ protected:
     // Waits until the program's window shows; false when the program ends or the time is up first.
     bool WaitForWindow()
     {
-        const auto deadline = Clock::now() + kStartTimeout;
+        const auto deadline = Clock::now() + kPatience;
         while (Clock::now() < deadline && program.state() == QProcess::Running)
         {
             if (x.FindWindowOf(program.processId()))
@@ -168,7 +170,7 @@ protected:
     // or the time is up first.
     bool WaitForError(const std::string& text)
     {
-        const auto deadline = Clock::now() + kLoadTimeout;
+        const auto deadline = Clock::now() + kPatience;
         while (Clock::now() < deadline)
         {
             errors += program.readAllStandardError().toStdString();
@@ -183,7 +185,7 @@ protected:
 
     void ExpectCleanExit()
     {
-        ASSERT_TRUE(program.waitForFinished(std::chrono::milliseconds(kExitTimeout).count()));
+        ASSERT_TRUE(program.waitForFinished(kPatienceMs));
         errors += program.readAllStandardError().toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
         EXPECT_EQ(program.exitCode(), 0) << "a clean quit (leak reports end with 1)\n" << errors;
@@ -486,7 +488,7 @@ TEST_F(KivmakerGuiTest, InDeveloperModeTheConsoleKeyShowsAndHidesTheConsole)
         x.TypeKey(kKeyL, commandShift);
         const bool shown = press == 0;
         // The next frames show the change.
-        const auto deadline = Clock::now() + kStartTimeout;
+        const auto deadline = Clock::now() + kPatience;
         double share = 0.0;
         do
         {

@@ -43,7 +43,9 @@ namespace PanelsSession {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kRunTimeoutMs = 90000;
+// The waits end when what they wait for shows; this bound only ends a session that never gets
+// there, and it is generous enough for the Debug build on a machine loaded many times over.
+constexpr int kPatienceMs = 10 * 60 * 1000;
 constexpr u32 kRed = 21;
 constexpr u32 kPlate1x2 = 3023;
 // The hinge brick is one brick of two parts, its base and its top, turning on the pivot.
@@ -356,9 +358,13 @@ protected:
 
     std::string Report() const { return home.Child("report.txt"); }
 
+    // What a grab waits for, by the grab's name: the window showing what the test needs of it.
+    // A grab with no such check is taken a second after its step asked.
+    using Readiness = std::map<std::string, std::function<bool(const QImage&)>>;
+
     // Runs the program on the model through the session's steps, grabbing its window whenever
     // a step asks.
-    void RunAndGrab(const ModelBuilding& build, const char* session)
+    void RunAndGrab(const ModelBuilding& build, const char* session, const Readiness& ready = {})
     {
         // The content a first start installs: the brick library and the palettes with their colours.
         Testing::InstallShippedLibrary(home.Native(), KIVMAKER_ASSETS);
@@ -374,9 +380,9 @@ protected:
         environment.insert("KIVMAKER_ASSETS", QString::fromStdString(Assets(model, session)));
         program.setProcessEnvironment(environment);
         program.start(QString(KIVMAKER_UNDER_TEST_EXECUTABLE), {"-DoStartupChecks", "0", QString::fromStdString(model)});
-        ASSERT_TRUE(program.waitForStarted(10000)) << KIVMAKER_UNDER_TEST_EXECUTABLE;
+        ASSERT_TRUE(program.waitForStarted(kPatienceMs)) << KIVMAKER_UNDER_TEST_EXECUTABLE;
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
         std::optional<xcb_window_t> window;
         while (std::chrono::steady_clock::now() < deadline && program.state() == QProcess::Running)
         {
@@ -389,10 +395,16 @@ protected:
             const std::string asked = LastGrabAsked();
             if (window && !asked.empty() && !pictures.count(asked))
             {
-                // The step's drawing reaches the window on the next ticks.
-                std::this_thread::sleep_for(1s);
-                pictures[asked] = QGuiApplication::primaryScreen()->grabWindow(*window).toImage();
-                std::ofstream(home.Child("grabbed-" + asked)).flush();
+                const auto check = ready.find(asked);
+                // Without a check, the step's drawing is taken to reach the window on the next ticks.
+                if (check == ready.end())
+                    std::this_thread::sleep_for(1s);
+                const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(*window).toImage();
+                if (check == ready.end() || check->second(grabbed))
+                {
+                    pictures[asked] = grabbed;
+                    std::ofstream(home.Child("grabbed-" + asked)).flush();
+                }
             }
             std::this_thread::sleep_for(100ms);
         }
@@ -495,25 +507,51 @@ TEST_F(KivmakerPanelsGuiTest, TheHingePanelsTheGroupTreeAndTheColourGridDrawThei
     EXPECT_GT(ChangedPixels(panels, colours, grid, Vivid), 2000);
 }
 
+// Where the decoration chooser opens: at the click in the middle of the view.
+QRect AroundTheViewsMiddle(const QImage& picture)
+{
+    return QRect(kViewLeft, picture.height() / 2 - 80, picture.width() - kViewLeft, 220);
+}
+
+// The chooser shows on a light panel with the tile's pictures: the checker's black and the
+// arrow's yellow among them.
+struct ChooserPixels
+{
+    int light = 0;
+    int black = 0;
+    int yellow = 0;
+
+    ChooserPixels(const QImage& start, const QImage& chooser)
+        : light(ChangedPixels(start, chooser, AroundTheViewsMiddle(start), Light)),
+          black(ChangedPixels(start, chooser, AroundTheViewsMiddle(start), Black)),
+          yellow(ChangedPixels(start, chooser, AroundTheViewsMiddle(start), Yellow))
+    {
+    }
+
+    bool AllShown() const { return light > 3000 && black > 100 && yellow > 50; }
+};
+
 TEST_F(KivmakerPanelsGuiTest, TheDecorationChooserOpensOnAPrintableTileWithItsPicturesDrawn)
 {
+    // The pictures load after the chooser opens: each grab waits until the window shows what
+    // it is taken for.
+    const Readiness ready = {
+        {"start", [](const QImage& picture) { return CountPixels(picture, AroundTheViewsMiddle(picture), Red) > 100; }},
+        {"chooser", [this](const QImage& picture) { return ChooserPixels(pictures["start"], picture).AllShown(); }},
+    };
     ASSERT_NO_FATAL_FAILURE(RunAndGrab(
         [](Testing::StoredModelBuilder& builder, StorageScene2& model) {
             StorageScene2::Brick* tile = builder.Add(model, kTile2x2, At(0.0f), kRed);
             // As the program stores it: a material for the decoration face too, 0 for the tile's own.
             tile->parts[0]->materials.Append(0);
         },
-        kDecorationSession));
+        kDecorationSession, ready));
     for (const char* step : {"start", "chooser"})
         ASSERT_TRUE(pictures.count(step) && !pictures[step].isNull()) << step;
-    const QImage& start = pictures["start"];
-    const QImage& chooser = pictures["chooser"];
-    // The chooser opens at the click in the middle of the view, on a light panel, with the
-    // tile's pictures: the checker's black and the arrow's yellow among them.
-    const QRect around(kViewLeft, start.height() / 2 - 80, start.width() - kViewLeft, 220);
-    EXPECT_GT(ChangedPixels(start, chooser, around, Light), 3000);
-    EXPECT_GT(ChangedPixels(start, chooser, around, Black), 100);
-    EXPECT_GT(ChangedPixels(start, chooser, around, Yellow), 50);
+    const ChooserPixels shown(pictures["start"], pictures["chooser"]);
+    EXPECT_GT(shown.light, 3000);
+    EXPECT_GT(shown.black, 100);
+    EXPECT_GT(shown.yellow, 50);
 }
 
 } // namespace PanelsSession

@@ -63,7 +63,7 @@ local function DragAlong(from, to)
 end
 local function SayCamera(name)
     return function()
-        Say(string.format('camera %s %.4f %.4f %.4f %.4f %.4f %.4f', name, view:GetCamera()))
+        Say(string.format('camera %s %.4f %.4f %.4f %.4f %.4f %.4f', name, view:GetCameraPlace()))
     end
 end
 local function SayOnScreen(name, point)

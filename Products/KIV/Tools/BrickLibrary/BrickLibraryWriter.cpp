@@ -279,8 +279,11 @@ bool WriteMaterialNames(Directory* database)
 
 bool BrickLibraryWriter::StartStorage()
 {
-    static const bool started = RegisterStorageFactories();
-    return started;
+    // The factories refuse a second registration, and another part of the process (a test's
+    // fixture) may have registered them first: the storage is started once the native file
+    // system's volume is mounted, whoever mounted it.
+    [[maybe_unused]] static const bool registered = RegisterStorageFactories();
+    return static_cast<bool>(RootDirectory::Get()->OpenDirectory(String("file"), false));
 }
 
 bool BrickLibraryWriter::WriteDatabase(const BrickCatalog& catalog, const String& nativeFolder, String& error)

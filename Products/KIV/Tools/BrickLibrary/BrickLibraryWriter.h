@@ -18,7 +18,7 @@ public:
     // The brick set version written into "info.xml".
     static constexpr const char* BrickSetVersion = "1.0.0.0";
 
-    // Registers the storage volumes; call once before anything else.
+    // Registers the storage volumes unless they are already; true once they are there.
     static bool StartStorage();
 
     // Replaces the folder at the native path by the catalog's database. False, with

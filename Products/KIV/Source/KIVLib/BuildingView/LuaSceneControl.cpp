@@ -69,21 +69,6 @@ int ZoomInOut(lua_State* state)
     return 0;
 }
 
-// Where the camera stands and the point it turns about, each as three numbers.
-int GetCamera(lua_State* state)
-{
-    const BrickConnectSceneControl* view = CheckSceneControl(state);
-    if (view->GetCamera() == nullptr)
-        return 0;
-    for (const Vector3& point : {view->GetCameraPosition(), view->GetCameraTarget()})
-    {
-        lua_pushnumber(state, point.x);
-        lua_pushnumber(state, point.y);
-        lua_pushnumber(state, point.z);
-    }
-    return 6;
-}
-
 // Where the view, or the control given, lies in the window.
 int GetWindowPosition(lua_State* state)
 {
@@ -96,29 +81,6 @@ int GetWindowPosition(lua_State* state)
     return 2;
 }
 
-// (x, y, z): where a point of the model shows in the view, so a script can point at a
-// brick, a handle or a ring; nothing when the point lies behind the camera.
-int GetScreenPoint(lua_State* state)
-{
-    BrickConnectSceneControl* view = CheckSceneControl(state);
-    const Vector3 point(static_cast<float>(luaL_checknumber(state, 2)), static_cast<float>(luaL_checknumber(state, 3)),
-                        static_cast<float>(luaL_checknumber(state, 4)));
-    const Camera* camera = view->GetCamera();
-    if (camera == nullptr)
-        return 0;
-    const Matrix3D clip = camera->GetProjectionMatrix() * camera->GetViewMatrix();
-    const float* m = clip.m;
-    const float x = m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12];
-    const float y = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
-    const float w = m[3] * point.x + m[7] * point.y + m[11] * point.z + m[15];
-    if (w <= 0.0f)
-        return 0;
-    const Vector2 size = view->GetSize();
-    lua_pushnumber(state, (x / w + 1.0f) * 0.5f * size.x);
-    lua_pushnumber(state, (1.0f - y / w) * 0.5f * size.y);
-    return 2;
-}
-
 const luaL_Reg sceneControlMethods[] = {
     {"ResetCamera", ResetCamera},
     {"SetFramingInsets", SetFramingInsets},
@@ -126,8 +88,6 @@ const luaL_Reg sceneControlMethods[] = {
     {"RotateUpDown", RotateUpDown},
     {"ZoomInOut", ZoomInOut},
     {"GetWindowPosition", GetWindowPosition},
-    {"GetCamera", GetCamera},
-    {"GetScreenPoint", GetScreenPoint},
     {nullptr, nullptr},
 };
 

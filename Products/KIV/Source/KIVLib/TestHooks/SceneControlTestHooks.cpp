@@ -13,6 +13,7 @@
 #include "KIVLib/TestHooks/SceneControlArgument.h"
 #include "KIVLib/Tools/HideToolControl.h"
 #include "Connectivity/Scene.h"
+#include "Render/OpenGLRender/Camera.h"
 #include "Script/LuaControl.h"
 #include "Script/LuaState.h"
 #include "Script/LuaValueConversions.h"
@@ -212,6 +213,44 @@ int GetSceneryPositions(lua_State* state)
     return 1;
 }
 
+// Where the camera stands and the point it turns about, each as three numbers.
+int GetCameraPlace(lua_State* state)
+{
+    const BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    if (view->GetCamera() == nullptr)
+        return 0;
+    for (const Vector3& point : {view->GetCameraPosition(), view->GetCameraTarget()})
+    {
+        lua_pushnumber(state, point.x);
+        lua_pushnumber(state, point.y);
+        lua_pushnumber(state, point.z);
+    }
+    return 6;
+}
+
+// (x, y, z): where a point of the model shows in the view, so a script can point at a
+// brick, a handle or a ring; nothing when the point lies behind the camera.
+int ProjectToView(lua_State* state)
+{
+    BrickConnectSceneControl* view = CheckSceneControlArgument(state);
+    const Vector3 point(static_cast<float>(luaL_checknumber(state, 2)), static_cast<float>(luaL_checknumber(state, 3)),
+                        static_cast<float>(luaL_checknumber(state, 4)));
+    const Camera* camera = view->GetCamera();
+    if (camera == nullptr)
+        return 0;
+    const Matrix3D clip = camera->GetProjectionMatrix() * camera->GetViewMatrix();
+    const float* m = clip.m;
+    const float x = m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12];
+    const float y = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
+    const float w = m[3] * point.x + m[7] * point.y + m[11] * point.z + m[15];
+    if (w <= 0.0f)
+        return 0;
+    const Vector2 size = view->GetSize();
+    lua_pushnumber(state, (x / w + 1.0f) * 0.5f * size.x);
+    lua_pushnumber(state, (1.0f - y / w) * 0.5f * size.y);
+    return 2;
+}
+
 const luaL_Reg sceneControlReadings[] = {
     {"GetSceneryPositions", GetSceneryPositions},
     {"IsAmbientSoundPlaying", IsAmbientSoundPlaying},
@@ -223,6 +262,8 @@ const luaL_Reg sceneControlReadings[] = {
     {"DescribeModel", DescribeModel},
     {"CountLoadedBricks", CountLoadedBricks},
     {"GetUndoDepth", GetUndoDepth},
+    {"GetCameraPlace", GetCameraPlace},
+    {"GetScreenPoint", ProjectToView},
     {nullptr, nullptr},
 };
 

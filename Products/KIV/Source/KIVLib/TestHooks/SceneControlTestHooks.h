@@ -7,7 +7,8 @@ namespace VARO {
 // What process tests read of the building view and the controls over it: where to press
 // ("GetUnhideButtonPosition", "GetDecorationItemPosition", "GetGroupTreeControlPosition"),
 // how many rows the group tree shows ("GetGroupTreeRowCount"), the model as text
-// ("DescribeModel") and the depth of the edit history ("GetUndoDepth"), each of a
+// ("DescribeModel"), the depth of the edit history ("GetUndoDepth"), where the camera stands
+// ("GetCameraPlace") and where a point of the model shows ("GetScreenPoint"), each of a
 // SceneControl.
 class SceneControlTestHooks
 {

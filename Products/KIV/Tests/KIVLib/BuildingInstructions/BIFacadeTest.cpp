@@ -1,5 +1,6 @@
 #include "BIGeneratorHost.h"
 
+#include "Base/AString.h"
 #include "KIVLib/BuildingInstructions/BIGeneratorConstructive.h"
 #include "KIVLib/BuildingInstructions/BIGeneratorDestructive.h"
 #include "KIVLib/BuildingInstructions/BIProgramGeneric.h"
