@@ -544,7 +544,7 @@ TEST_F(KivmakerGuiTest, AModelWhoseStoredInstructionCannotBeUsedOpensWithoutIt)
     document.insert(end, "<BuildingInstructions><BuildingInstruction><Step><PartRef partRef=\"999999\"/></Step>"
                          "</BuildingInstruction></BuildingInstructions>");
     const std::string model = WriteModel(document, "unusable guide.qbzml");
-    ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}, KIVMAKER_UNDER_TEST_EXECUTABLE));
+    ASSERT_NO_FATAL_FAILURE(Start({QString::fromStdString(model)}));
     WaitForPicture([](const Testing::Picture& p) { return p.middle.red > p.middle.total / 20; });
     x.AskToClose();
     ExpectCleanExit();
